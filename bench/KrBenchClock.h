@@ -5,11 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using KrBenchClock = std::chrono::steady_clock;
 
@@ -108,6 +109,74 @@ inline double KrTimedCommand(const std::string& command) {
   const int status = std::system(command.c_str());
   const double seconds = KrSecondsSince(at);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The whole-process figures of one run of a shell command: wall seconds,
+// user and system CPU seconds of the process and the children it waited
+// for, and its peak resident memory (the largest of them). The command is
+// run by `exec` in a child shell, so the figures are its own; `ok` is false
+// when it fails.
+struct KrChildRun {
+  bool ok = false;
+  double wall = 0, user = 0, sys = 0;
+  long peakKiB = 0;
+  double cpu() const { return user + sys; }
+};
+
+inline KrChildRun KrRunChild(const std::string& command) {
+  KrChildRun r;
+  const auto at = KrBenchClock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.wall = KrSecondsSince(at);
+  r.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+  r.sys = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  r.peakKiB = usage.ru_maxrss;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+// The median of each figure over the runs (all of them ok; else not ok).
+inline KrChildRun KrMedianRun(std::vector<KrChildRun> runs) {
+  KrChildRun m;
+  if (runs.empty()) return m;
+  for (const KrChildRun& r : runs) {
+    if (!r.ok) return m;
+  }
+  auto median = [&runs](auto field) {
+    std::vector<double> v;
+    for (const KrChildRun& r : runs) v.push_back(field(r));
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  m.ok = true;
+  m.wall = median([](const KrChildRun& r) { return r.wall; });
+  m.user = median([](const KrChildRun& r) { return r.user; });
+  m.sys = median([](const KrChildRun& r) { return r.sys; });
+  m.peakKiB = static_cast<long>(median([](const KrChildRun& r) { return double(r.peakKiB); }));
+  return m;
+}
+
+// The median of the ratios a / b, run by run (runs taken in turn, so that a
+// drift of the machine's speed hits both alike).
+inline double KrMedianRatio(const std::vector<KrChildRun>& a, const std::vector<KrChildRun>& b,
+                            double (*figure)(const KrChildRun&)) {
+  std::vector<double> v;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i].ok && b[i].ok && figure(b[i]) > 0) v.push_back(figure(a[i]) / figure(b[i]));
+  }
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Keeps the shorter of a run's time and the best so far (negative: none

@@ -1,16 +1,22 @@
 // The command-line host's whole job, end to end: kmvhost (a process of its
-// own over the shipped library) writes every page of a generated 90-page
+// own over the shipped library) writes every page of a generated 94-page
 // prose PDF and of a long generated DOCX at 150 dpi. Beside it, in the same
-// run, `mutool draw -r 150` over the same PDF when MuPDF is installed; the
-// ratio host / mutool is printed (goal: at most 1.0), and the DOCX in text
-// pages a second (goal: at least 30). Each figure is the best of three runs.
-// The serial run at zlib level 6 (the writer before the parallel one) is
-// measured too.
+// run, `mutool draw -r 150` over the same PDF when MuPDF is installed.
+// The PDF is drawn by both in turn, several times (--runs, default 5), and
+// the medians of the whole-process figures are printed (wall seconds, user
+// + system CPU seconds of all threads, peak resident memory) with the
+// medians of the paired ratios host / mutool (goals: CPU at most 0.4, wall
+// at most 1.0). --before LIB runs a library kept from before a change in
+// the same turns (with --before-host, the command-line host kept with it). The DOCX is timed in
+// text pages a second (goal: at least 30), best of three, and the serial run at zlib level 6 (the
+// writer before the parallel one) beside each.
 //
-//   bench_host_job [--pdf-pages N] [--docx-pages N] [--keep DIR]
+//   bench_host_job [--pdf-pages N] [--docx-pages N] [--runs N] [--before LIB]
+//                  [--before-host KMVHOST] [--keep DIR]
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,12 +102,27 @@ int countPages(const std::string& dir) {
 
 }  // namespace
 
+void printRun(const char* who, int pages, const KrChildRun& r) {
+  if (!r.ok) {
+    std::printf("| %s | - | failed | - | - |\n", who);
+    return;
+  }
+  std::printf("| %s | %d | %.3f | %.3f | %.1f |\n", who, pages, r.wall, r.cpu(),
+              r.peakKiB / 1024.0);
+}
+
+double Cpu(const KrChildRun& r) { return r.cpu(); }
+double Wall(const KrChildRun& r) { return r.wall; }
+
 int main(int argc, char** argv) {
-  int pdfPages = 90, docxPages = 100;
-  std::string keep;
+  int pdfPages = 94, docxPages = 100, runs = 5;
+  std::string keep, before, beforeHost = KR_KMVHOST;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--pdf-pages") == 0) pdfPages = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--docx-pages") == 0) docxPages = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--before") == 0) before = argv[i + 1];
+    if (std::strcmp(argv[i], "--before-host") == 0) beforeHost = argv[i + 1];
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
   }
   const char* t = std::getenv("TMPDIR");
@@ -118,7 +139,47 @@ int main(int argc, char** argv) {
   const std::string clean = "rm -rf " + quote(out);
   const std::string quiet = " >/dev/null 2>&1";
 
-  std::printf("| job | pages | seconds | pages a second |\n|---|---|---|---|\n");
+  const bool mupdf = std::system("command -v mutool >/dev/null 2>&1") == 0;
+  // The PDF in turns: host, mutool, the library from before.
+  std::vector<KrChildRun> ours, theirs, earlier;
+  const std::string mutoolDraw =
+      "mutool draw -q -r 150 -o " + quote(out + "/page-%04d.png") + " " + quote(pdf) + quiet;
+  const std::string hostBefore = quote(beforeHost) + " --lib " + quote(before) +
+                                 " --dpi 150 --out " + quote(out) + " " + quote(pdf) + quiet;
+  for (int r = 0; r < runs; ++r) {
+    std::system(clean.c_str());
+    ours.push_back(KrRunChild(host + "--out " + quote(out) + " " + quote(pdf) + quiet));
+    if (mupdf) {
+      std::system((clean + " && mkdir -p " + quote(out)).c_str());
+      theirs.push_back(KrRunChild(mutoolDraw));
+    }
+    if (!before.empty()) {
+      std::system(clean.c_str());
+      earlier.push_back(KrRunChild(hostBefore));
+    }
+  }
+  std::system(clean.c_str());
+  std::system((host + "--out " + quote(out) + " " + quote(pdf) + quiet).c_str());
+  const int drawn = countPages(out);
+  std::printf("The %d-page PDF at 150 dpi, medians of %d runs in turn (whole process)\n\n",
+              pdfPages, runs);
+  std::printf("| run | pages | wall s | CPU s | peak MB |\n|---|---|---|---|---|\n");
+  printRun("kmvhost PDF", drawn, KrMedianRun(ours));
+  if (!before.empty()) printRun("kmvhost PDF, before", drawn, KrMedianRun(earlier));
+  if (mupdf) printRun("mutool draw -r 150", pdfPages, KrMedianRun(theirs));
+  if (mupdf) {
+    std::printf(
+        "\nkmvhost / mutool draw (paired medians): CPU %.2f (goal: at most 0.4), wall %.2f (goal: "
+        "at most 1.0)\n",
+        KrMedianRatio(ours, theirs, Cpu), KrMedianRatio(ours, theirs, Wall));
+  } else {
+    std::printf("\nmutool is not installed: no ratio (tools/compare.sh --install-peers)\n");
+  }
+  if (!before.empty()) {
+    std::printf("kmvhost / before (paired medians): CPU %.2f, wall %.2f\n",
+                KrMedianRatio(ours, earlier, Cpu), KrMedianRatio(ours, earlier, Wall));
+  }
+  std::printf("\n| job | pages | seconds | pages a second |\n|---|---|---|---|\n");
   auto row = [&](const char* name, double seconds) {
     const int pages = countPages(out);
     if (seconds < 0) {
@@ -129,29 +190,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return seconds;
   };
-  const double pdfHost =
-      row("kmvhost PDF", bestOf3(host + "--out " + quote(out) + " " + quote(pdf) + quiet, clean));
   row("kmvhost PDF, serial, zlib 6",
       bestOf3(host + "--jobs 0 --png-level 6 --out " + quote(out) + " " + quote(pdf) + quiet,
               clean));
-  double mutool = -1;
-  if (std::system("command -v mutool >/dev/null 2>&1") == 0) {
-    std::system(("mkdir -p " + quote(out)).c_str());
-    mutool = bestOf3(
-        "mutool draw -q -r 150 -o " + quote(out + "/page-%04d.png") + " " + quote(pdf) + quiet,
-        clean + " && mkdir -p " + quote(out));
-    row("mutool draw -r 150", mutool);
-  }
   row("kmvhost DOCX", bestOf3(host + "--out " + quote(out) + " " + quote(docx) + quiet, clean));
   row("kmvhost DOCX, serial, zlib 6",
       bestOf3(host + "--jobs 0 --png-level 6 --out " + quote(out) + " " + quote(docx) + quiet,
               clean));
-  if (mutool > 0 && pdfHost > 0) {
-    std::printf("\nkmvhost / mutool draw on the %d-page PDF: %.2f (goal: at most 1.0)\n", pdfPages,
-                pdfHost / mutool);
-  } else {
-    std::printf("\nmutool is not installed: no ratio (tools/compare.sh --install-peers)\n");
-  }
   if (keep.empty()) std::system(("rm -rf " + quote(root)).c_str());
   return 0;
 }

@@ -32,24 +32,14 @@ struct Outcome {
   long peakKiB = 0;
 };
 
-// A shell command run as a child of its own (`exec` keeps it the child whose
-// peak memory wait4 reports).
+// A shell command run as a child of its own (KrRunChild: its wall time and
+// the peak memory wait4 reports).
 Outcome runTimed(const std::string& command) {
   Outcome o;
-  const auto at = KrBenchClock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return o;
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return o;
-  const double seconds = KrSecondsSince(at);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return o;
-  o.seconds = seconds;
-  o.peakKiB = usage.ru_maxrss;
+  const KrChildRun r = KrRunChild(command);
+  if (!r.ok) return o;
+  o.seconds = r.wall;
+  o.peakKiB = r.peakKiB;
   return o;
 }
 

@@ -1189,7 +1189,7 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
   KwpFrame* first = nullptr;
   int32_t x = section->marginLeft;
   for (int32_t i = 0; i < n && i < KwpPageProps::kColumns; ++i) {
-    const int32_t w = props.columnWidth[0][i];
+    const int32_t w = props.columnWidth(0, i);
     KwpFrame* column = nullptr;
     try {
       column = new KwpFrame();
@@ -1204,7 +1204,7 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
     column->setId(doc->issueFrameId(), 0);
     column->setContent(column->createContent(kKwpFrameBody));
     list->insertByOrder(column, kKwpOrderAppend);
-    x += w + props.columnGap[0][i];
+    x += w + props.columnGap(0, i);
     if (first == nullptr) first = column;
   }
   if (first == nullptr || first->linkedText() == nullptr) return false;

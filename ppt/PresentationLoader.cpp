@@ -804,8 +804,7 @@ int32_t lineOffMiddle(KwpFrame* f, const KrRect& given) {
   // Positions count from the box's left edge.
   int32_t ml = 0, mt = 0, mr = 0, mb = 0;
   KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
-  const int64_t line =
-      int64_t{f->m_rect.left} * 2 + *first->m_cellX.elementAt(0) + *first->m_cellX.elementAt(n);
+  const int64_t line = int64_t{f->m_rect.left} * 2 + first->m_cellX.at(0) + first->m_cellX.at(n);
   const int64_t middle = int64_t{given.left} + ml + given.right - mr;
   return static_cast<int32_t>(std::clamp<int64_t>((line - middle) / 2, -(1 << 28), 1 << 28));
 }

@@ -55,20 +55,24 @@ void SkiaBitmap::reset() {
 }
 
 void SkiaBitmap::eraseColor(uint32_t argb) {
-  if (m_pixels == nullptr) return;
-  for (int32_t y = 0; y < m_height; ++y) {
-    if (m_config == SkiaConfig::a8) {
-      std::memset(row(y), int(argb >> 24), size_t(m_width));
-    } else if (m_config == SkiaConfig::rgb565) {
-      uint16_t v = SkiaPack565((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-      uint16_t* p = reinterpret_cast<uint16_t*>(row(y));
-      for (int32_t x = 0; x < m_width; ++x) p[x] = v;
-    } else {
-      uint32_t v = SkiaPremultiply(argb);
-      uint32_t* p = reinterpret_cast<uint32_t*>(row(y));
-      for (int32_t x = 0; x < m_width; ++x) p[x] = v;
-    }
+  if (m_pixels == nullptr || m_height <= 0) return;
+  if (m_config == SkiaConfig::a8) {
+    for (int32_t y = 0; y < m_height; ++y) std::memset(row(y), int(argb >> 24), size_t(m_width));
+    return;
   }
+  // The first row is filled, the others are copies of it.
+  size_t bytes;
+  if (m_config == SkiaConfig::rgb565) {
+    SkiaFill565(reinterpret_cast<uint16_t*>(row(0)), size_t(m_width),
+                SkiaPack565((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    bytes = size_t(m_width) * 2;
+  } else {
+    uint32_t v = SkiaPremultiply(argb);
+    uint32_t* p = reinterpret_cast<uint32_t*>(row(0));
+    for (int32_t x = 0; x < m_width; ++x) p[x] = v;
+    bytes = size_t(m_width) * 4;
+  }
+  for (int32_t y = 1; y < m_height; ++y) std::memcpy(row(y), row(0), bytes);
 }
 
 uint32_t SkiaBitmap::getColor(int32_t x, int32_t y) const {

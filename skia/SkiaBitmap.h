@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace krskia {
 
@@ -76,6 +77,18 @@ class SkiaBitmap {
 // Colour packing shared by the bitmap and the canvas.
 inline uint16_t SkiaPack565(uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+// n pixels of one 565 value from p on, four to a store: page fills run to
+// millions of pixels, and a pixel at a time was most of their cost.
+inline void SkiaFill565(uint16_t* p, size_t n, uint16_t v) {
+  if ((v >> 8) == (v & 0xFF)) {
+    std::memset(p, v & 0xFF, n * 2);
+    return;
+  }
+  const uint64_t four = uint64_t(v) * 0x0001000100010001ull;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(p + i, &four, 8);
+  for (; i < n; ++i) p[i] = v;
 }
 inline uint32_t SkiaPremultiply(uint32_t argb) {
   uint32_t a = argb >> 24;

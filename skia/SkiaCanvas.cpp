@@ -327,9 +327,24 @@ void SkiaCanvas::blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* cov
   blendPixels(x, y, len, covers, argb);
 }
 
+namespace {
+
+// The end of the run of full covers from i on (len when it reaches the end),
+// eight covers to a test.
+inline int32_t FullCoversEnd(const uint8_t* covers, int32_t i, int32_t len) {
+  for (; i + 8 <= len; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, covers + i, 8);
+    if (eight != ~uint64_t{0}) break;
+  }
+  while (i < len && covers[i] == 255) ++i;
+  return i;
+}
+
+}  // namespace
+
 void SkiaCanvas::blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* covers,
                              uint32_t argb) {
-
   uint32_t sa = argb >> 24;
   uint32_t sr = (argb >> 16) & 0xFF, sg = (argb >> 8) & 0xFF, sb = argb & 0xFF;
   const uint8_t* mask =
@@ -351,10 +366,8 @@ void SkiaCanvas::blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* c
       }
       if (a == 255) {
         int32_t end = i + 1;
-        if (runs) {
-          while (end < len && covers[end] == 255) ++end;
-        }
-        std::fill(p + i, p + end, packed);
+        if (runs) end = FullCoversEnd(covers, end, len);
+        SkiaFill565(p + i, size_t(end - i), packed);
         i = end;
         continue;
       }
@@ -535,6 +548,10 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
   const bool shift = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == std::floor(m.e) &&
                      m.f == std::floor(m.f) && std::fabs(m.e) < 1e9 && std::fabs(m.f) < 1e9;
   const int64_t tx = shift ? int64_t(m.e) : 0, ty = shift ? int64_t(m.f) : 0;
+  if (shift && isMask && is565) {
+    drawShiftedMask565(src, tx, ty, SkiaIRect::make(left, top, right, bottom), ma, mr, mg, mb);
+    return true;
+  }
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* cover =
         m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * m_bitmap->width() : nullptr;
@@ -601,6 +618,63 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
     }
   }
   return true;
+}
+
+// The blend of the general loop above for its commonest case, a glyph's
+// coverage mask moved by whole pixels onto a 565 page: each mask row is
+// read straight along the device row, and fully covered pixels take the
+// colour at once (what the blend gives them).
+void SkiaCanvas::drawShiftedMask565(const SkiaBitmap& src, int64_t tx, int64_t ty,
+                                    const SkiaIRect& box, uint32_t ma, uint32_t mr, uint32_t mg,
+                                    uint32_t mb) {
+  const int64_t left = std::max<int64_t>(box.left, tx);
+  const int64_t right = std::min<int64_t>(box.right, tx + src.width());
+  const int64_t top = std::max<int64_t>(box.top, ty);
+  const int64_t bottom = std::min<int64_t>(box.bottom, ty + src.height());
+  if (left >= right || top >= bottom) return;
+  const uint32_t colour = (mr << 16) | (mg << 8) | mb;
+  if (m_onWhite.colour != colour) {
+    m_onWhite.colour = colour;
+    std::memset(m_onWhite.known, 0, sizeof m_onWhite.known);
+  }
+  const uint32_t unclipped = Mul255(ma, 255);
+  const uint16_t solid = SkiaPack565(std::min<uint32_t>(255, Mul255(mr, 255)),
+                                     std::min<uint32_t>(255, Mul255(mg, 255)),
+                                     std::min<uint32_t>(255, Mul255(mb, 255)));
+  const int32_t width = m_bitmap->width();
+  for (int64_t y = top; y < bottom; ++y) {
+    const uint8_t* cover =
+        m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * size_t(width) : nullptr;
+    const uint8_t* s = src.row(int32_t(y - ty)) + (left - tx);
+    uint16_t* d = reinterpret_cast<uint16_t*>(m_bitmap->row(int32_t(y)));
+    for (int64_t x = left; x < right; ++x, ++s) {
+      if (*s == 0) continue;
+      const uint32_t k = cover != nullptr ? cover[x] : 255;
+      if (k == 0) continue;
+      const uint32_t c = Mul255(*s, k == 255 ? unclipped : Mul255(ma, k));
+      if (c == 0) continue;
+      if (c == 255) {
+        d[x] = solid;
+        continue;
+      }
+      const uint32_t dv = d[x];
+      if (dv == 0xFFFF && m_onWhite.known[c]) {
+        d[x] = m_onWhite.pixel[c];
+        continue;
+      }
+      const uint32_t sr = Mul255(mr, c), sg = Mul255(mg, c), sb = Mul255(mb, c);
+      const uint32_t ia8 = 255 - c;
+      uint32_t dr = (dv >> 11) & 31, dg = (dv >> 5) & 63, db = dv & 31;
+      dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
+      d[x] = SkiaPack565(std::min<uint32_t>(255, sr + Mul255(dr, ia8)),
+                         std::min<uint32_t>(255, sg + Mul255(dg, ia8)),
+                         std::min<uint32_t>(255, sb + Mul255(db, ia8)));
+      if (dv == 0xFFFF) {
+        m_onWhite.pixel[c] = d[x];
+        m_onWhite.known[c] = 1;
+      }
+    }
+  }
 }
 
 namespace {

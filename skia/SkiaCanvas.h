@@ -120,6 +120,10 @@ class SkiaCanvas {
   // path being drawn (its alpha from `argb`).
   void blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
   void blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
+  // An A8 coverage mask at a whole-pixel offset (tx, ty) onto a 565 bitmap,
+  // inside the device box, in the colour (mr, mg, mb) at alpha ma.
+  void drawShiftedMask565(const SkiaBitmap& src, int64_t tx, int64_t ty, const SkiaIRect& box,
+                          uint32_t ma, uint32_t mr, uint32_t mg, uint32_t mb);
 
   SkiaBitmap* m_bitmap;  // borrowed
   State m_state;
@@ -128,6 +132,13 @@ class SkiaCanvas {
   SkiaMatrix m_toLocal;                  // device to local space for it
   bool m_dither = false;                 // the drawing paint's, during drawPath
   int32_t m_bandFirst = INT32_MIN, m_bandEnd = INT32_MAX;
+  // Text is mostly drawn on white paper: the blends of the last mask colour
+  // onto white, by coverage, as the shifted-mask path made them.
+  struct {
+    uint32_t colour = 0xFFFFFFFFu;  // none yet
+    uint8_t known[256];
+    uint16_t pixel[256];
+  } m_onWhite;
 };
 
 }  // namespace krskia

@@ -24,7 +24,7 @@ for arg in "$@"; do
   if [ "$skip" = 1 ]; then skip=0; continue; fi
   case "$arg" in
     --script) has_script=1; skip=1 ;;
-    --out|--pages|--dpi|--width|--png-level|--jobs|--password-file|--lib) skip=1 ;;
+    --out|--pages|--dpi|--width|--png-level|--jobs|--heap-mib|--password-file|--lib) skip=1 ;;
     -*) ;;
     *) has_document=1 ;;
   esac

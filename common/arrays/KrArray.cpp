@@ -203,9 +203,9 @@ void KrArray::resetRawData(const uint8_t* bytes, uint32_t length) {
 
 // Reallocates to n + headroom zeroed bytes: the old bytes before position stay
 // in place and those from position to the old size move up by gap.
-bool KrArray::grow(uint32_t n, uint32_t position, uint32_t gap) {
+bool KrArray::grow(uint32_t n, uint32_t position, uint32_t gap, uint32_t headroom) {
   if (!fitsWithHeadroom(n)) return false;
-  uint32_t capacity = n + kHeadroom;
+  uint32_t capacity = n + headroom;
   uint8_t* bytes = allocZeroed(capacity);
   if (bytes == nullptr) return false;
   uint8_t* old = block->data;
@@ -219,13 +219,17 @@ bool KrArray::grow(uint32_t n, uint32_t position, uint32_t gap) {
   return true;
 }
 
-bool KrArray::resize(uint32_t n) {
+bool KrArray::resize(uint32_t n) { return setSize(n, kHeadroom); }
+
+bool KrArray::resizeExact(uint32_t n) { return setSize(n, 0); }
+
+bool KrArray::setSize(uint32_t n, uint32_t headroom) {
   if (!ensureBlock()) return false;
   if (n == block->size) return true;
   if (n == 0) return duplicate(nullptr, 0);
   if (block->data == nullptr || n > block->capacity) {
     uint32_t keep = n < block->size ? n : block->size;
-    if (!grow(n, keep, 0)) return false;
+    if (!grow(n, keep, 0, headroom)) return false;
   }
   block->size = n;
   return true;
@@ -239,7 +243,7 @@ bool KrArray::insertGap(uint32_t newSize, uint32_t position, uint32_t gap) {
   // The moved bytes must land inside the new size.
   if (position > oldSize || newSize < oldSize || gap > newSize - oldSize) return false;
   if (block->data == nullptr || newSize > block->capacity) {
-    if (!grow(newSize, position, gap)) return false;
+    if (!grow(newSize, position, gap, kHeadroom)) return false;
   } else {
     std::memmove(block->data + position + gap, block->data + position, oldSize - position);
   }

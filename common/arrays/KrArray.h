@@ -75,6 +75,10 @@ class KrArray {
   // Sets the size in bytes. Growth keeps the old bytes; bytes that reappear
   // within the capacity keep what an earlier, larger size left there.
   bool resize(uint32_t n);
+  // resize without the headroom: an array that must grow gets exactly n
+  // bytes. For arrays made once at their final size and seldom grown (the
+  // cells of a loaded line), where the headroom would be a third of them.
+  bool resizeExact(uint32_t n);
   // Grows the content to newSize and moves the bytes from position up by gap,
   // leaving room at position. False (nothing changes) unless
   // position <= size and size + gap <= newSize.
@@ -106,5 +110,6 @@ class KrArray {
  private:
   void release(Block* b);
   bool ensureBlock();
-  bool grow(uint32_t n, uint32_t position, uint32_t gap);
+  bool setSize(uint32_t n, uint32_t headroom);
+  bool grow(uint32_t n, uint32_t position, uint32_t gap, uint32_t headroom);
 };

@@ -24,7 +24,7 @@ int32_t KwpLayoutCalls::offsetX(KwpDoc* doc, const KwpLine* line, int32_t offset
   if (KwpLineState::laidOut(line) && !KwpLineState::pending(line) &&
       line->m_cellX.count() > static_cast<uint32_t>(count)) {
     int32_t i = offset < 0 ? 0 : offset > count ? count : offset;
-    return *line->m_cellX.elementAt(static_cast<uint32_t>(i));
+    return line->m_cellX.at(static_cast<uint32_t>(i));
   }
   return line->m_nStartX;
 }

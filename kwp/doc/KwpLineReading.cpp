@@ -64,10 +64,9 @@ void KwpLine::moveTableAnchorToFront(KwpDoc* doc, int32_t tableId) {
   std::memmove(d + 1, d, static_cast<size_t>(index) * sizeof(KwpChar));
   d[0] = moved;
   if (static_cast<int32_t>(m_cellX.count()) > index) {
-    int32_t* x = m_cellX.elementAt(0);
-    int32_t keep = x[index];
-    std::memmove(x + 1, x, static_cast<size_t>(index) * sizeof(int32_t));
-    x[0] = keep;
+    const int32_t keep = m_cellX.at(static_cast<uint32_t>(index));
+    m_cellX.eraseAt(static_cast<uint32_t>(index));
+    m_cellX.insertAt(0, keep);
   }
   for (int32_t i = 1; i <= index; ++i) {
     KwpFrame* f = frameOf(doc, getAt(i));
@@ -91,7 +90,7 @@ bool KwpLine::continuesTable(KwpDoc* doc, int32_t* outX) {
   if (outX != nullptr) {
     const int32_t last = prev->getCount() - 1;
     *outX = last >= 0 && static_cast<int32_t>(prev->m_cellX.count()) > last
-                ? *prev->m_cellX.elementAt(static_cast<uint32_t>(last))
+                ? prev->m_cellX.at(static_cast<uint32_t>(last))
                 : 0;
   }
   return true;

@@ -37,7 +37,7 @@ int32_t lineBottom(const KwpLine* line) {
 void KwpLine::setSection(KwpSection* section) {
   KwpDoc* doc = getDoc();
   if (doc == nullptr) doc = KwpDoc::current();
-  m_pSection = section;
+  setSectionRecord(section);
   if (doc == nullptr) return;
   if (section != nullptr) {
     doc->addSectionLine(this);
@@ -48,7 +48,7 @@ void KwpLine::setSection(KwpSection* section) {
 
 int32_t KwpLine::getSectionOption() const {
   for (const KwpLine* l = this; l != nullptr; l = l->prevInFlow()) {
-    if (l->m_pSection != nullptr) return l->m_pSection->optionB;
+    if (const KwpSection* s = l->getSection()) return s->optionB;
   }
   return 0;
 }
@@ -213,8 +213,8 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
     column->m_rect.setCoords(x, top, x + w, top + height);
     column->setId(doc->issueFrameId(), 0);
     list->insertByOrder(column, kKwpOrderAppend);
-    props->columnWidth[groups][i] = w;
-    props->columnGap[groups][i] = gap;
+    props->setColumnWidth(groups, i, w);
+    props->setColumnGap(groups, i, gap);
     x += w + gap;
     if (firstNew == nullptr) firstNew = column;
   }
@@ -307,9 +307,9 @@ void KwpLine::refreshPageSetup(KwpDoc* doc, KwpPage* page) {
     props.bandGap[0] = props.bandGap[lastGroup];
     props.columnCount[0] = props.columnCount[lastGroup];
     for (int32_t c = 0; c < KwpPageProps::kColumns; ++c) {
-      props.columnWidth[0][c] = props.columnWidth[lastGroup][c];
-      props.columnGap[0][c] = props.columnGap[lastGroup][c];
-      props.columnNumber[0][c] = props.columnNumber[lastGroup][c];
+      props.setColumnWidth(0, c, props.columnWidth(lastGroup, c));
+      props.setColumnGap(0, c, props.columnGap(lastGroup, c));
+      props.setColumnNumber(0, c, props.columnNumber(lastGroup, c));
     }
   }
   for (int32_t b = 1; b < KwpPageProps::kBands; ++b) props.columnCount[b] = 0;

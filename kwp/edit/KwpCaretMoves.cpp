@@ -490,7 +490,9 @@ bool KwpCaret::hitTestLine(KwpLine* line, int32_t x, KwpTextPos* out, bool first
   }
   const int32_t n = line->getCount();
   if (static_cast<int32_t>(line->m_cellX.count()) <= n) return false;
-  const int32_t* cx = line->m_cellX.elementAt(0);
+  const KwpCellPositions::Values positions(line->m_cellX);
+  const int32_t* cx = positions.data();
+  if (cx == nullptr) return false;
   int32_t result = 0;
   if (x > cx[n]) {
     result = n > 0 && isLineEnd(line->getAt(n - 1)) ? n - 1 : n;
@@ -539,7 +541,9 @@ int32_t KwpCaret::hitTestOffset(KwpLine* line, int32_t x) {
   }
   const int32_t n = line->getCount();
   if (static_cast<int32_t>(line->m_cellX.count()) <= n) return 0;
-  const int32_t* cx = line->m_cellX.elementAt(0);
+  const KwpCellPositions::Values positions(line->m_cellX);
+  const int32_t* cx = positions.data();
+  if (cx == nullptr) return 0;
   int32_t result;
   if (x > cx[n]) {
     result = isLineEnd(line->getAt(n - 1)) ? n - 1 : n;

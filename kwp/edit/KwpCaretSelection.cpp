@@ -316,7 +316,9 @@ bool KwpCaret::blockRangeInLine(KwpLine* line, int32_t* from, int32_t* to) {
   }
   const int32_t n = line->getCount();
   if (static_cast<int32_t>(line->m_cellX.count()) <= n) return false;
-  const int32_t* cx = line->m_cellX.elementAt(0);
+  const KwpCellPositions::Values positions(line->m_cellX);
+  const int32_t* cx = positions.data();
+  if (cx == nullptr) return false;
   const KwpFrame* f = line->ownerFrame();
   const int32_t width = f != nullptr ? f->m_rect.right - f->m_rect.left : 0;
   const bool endsWithBreak = n > 0 && (line->getAt(n - 1)->code == 10 || line->getAt(n - 1)->code == 11);

@@ -47,12 +47,8 @@ void RemoveCell(KwpLine* line, int32_t i) {
   KwpChar* d = cells->elementAt(0);
   std::memmove(d + i, d + i + 1, static_cast<size_t>(n - i - 1) * sizeof(KwpChar));
   cells->resize(static_cast<uint32_t>(n - 1) * sizeof(KwpChar));
-  const int32_t xs = static_cast<int32_t>(line->m_cellX.count());
-  if (i < xs) {
-    int32_t* x = line->m_cellX.elementAt(0);
-    std::memmove(x + i, x + i + 1, static_cast<size_t>(xs - i - 1) * sizeof(int32_t));
-    line->m_cellX.resize(static_cast<uint32_t>(xs - 1) * sizeof(int32_t));
-  }
+  if (i < static_cast<int32_t>(line->m_cellX.count()))
+    line->m_cellX.eraseAt(static_cast<uint32_t>(i));
   line->setFlag(kKwpLineNeedsLayout, 1);
 }
 

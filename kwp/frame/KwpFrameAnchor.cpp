@@ -61,7 +61,8 @@ void KwpFrame::releaseAnchor() {
   if (c == nullptr || c->getKind() != kKwpCharObject || c->code != static_cast<uint16_t>(m_nId))
     return;
   eraseAt(line->cells(), index);
-  if (static_cast<int32_t>(line->m_cellX.count()) > index) eraseAt(&line->m_cellX, index);
+  if (static_cast<int32_t>(line->m_cellX.count()) > index)
+    line->m_cellX.eraseAt(static_cast<uint32_t>(index));
   markChanged(line);
   shiftLaterAnchors(line, index, -1, this);
   m_pAnchorLine = nullptr;
@@ -83,7 +84,8 @@ int32_t KwpFrame::moveAnchor(KwpLine* line, int32_t index) {
   cell.clear();
   cell.set(static_cast<uint16_t>(m_nId), 0, kKwpCharObject, 0);
   if (!insertAt(line->cells(), index, cell)) return 0;
-  if (static_cast<int32_t>(line->m_cellX.count()) >= index) insertAt(&line->m_cellX, index, 0);
+  if (static_cast<int32_t>(line->m_cellX.count()) >= index)
+    line->m_cellX.insertAt(static_cast<uint32_t>(index), 0);
   line->setFlag(kKwpLineHasObjects, 1);
   markChanged(line);
   m_pAnchorLine = line;

@@ -41,7 +41,7 @@ int32_t lineEnd(const KwpLine* line) {
   const int32_t n = static_cast<int32_t>(line->m_cellX.count());
   if (n == 0) return 0;
   const int32_t at = std::min(n - 1, line->getCount());
-  return *line->m_cellX.elementAt(static_cast<uint32_t>(at));
+  return line->m_cellX.at(static_cast<uint32_t>(at));
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ bool KwpNeighbours::viewTextPositionAt(KwpView* /*view*/, KwpPage* page, int32_t
   int32_t offset = 0;
   const int32_t n = std::min<int32_t>(hit->getCount(), static_cast<int32_t>(hit->m_cellX.count()));
   while (offset < n &&
-         int64_t(frame->m_rect.left) + *hit->m_cellX.elementAt(static_cast<uint32_t>(offset)) < x) {
+         int64_t(frame->m_rect.left) + hit->m_cellX.at(static_cast<uint32_t>(offset)) < x) {
     ++offset;
   }
   out->set(hit, offset);

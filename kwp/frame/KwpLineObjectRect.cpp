@@ -42,7 +42,7 @@ int32_t indentOf(const KwpParaProps* para, const KwpLine* line) {
 
 int32_t cellXAt(const KwpLine* line, int32_t i) {
   return i >= 0 && i < static_cast<int32_t>(line->m_cellX.count())
-             ? *line->m_cellX.elementAt(static_cast<uint32_t>(i))
+             ? line->m_cellX.at(static_cast<uint32_t>(i))
              : 0;
 }
 

@@ -179,7 +179,7 @@ int32_t KwpObjRing::ungroupAll(bool keepGroups) {
           m = next;
         }
         // The members now belong to the owning list.
-        members->head()->m_pNext = members->head()->m_pPrev = members->head();
+        if (KwpFrame* h = members->head()) h->m_pNext = h->m_pPrev = h;
       }
       KwpLinkReleaseAnchor(g);
       owner->unlink(g);

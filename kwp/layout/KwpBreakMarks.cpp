@@ -131,8 +131,8 @@ int32_t findHitRects(const KrViewport* viewport, KwpFrame* frame, KwpLine* line,
     if (n == 1 && line->getAt(0)->code == 10) continue;
     if (from < 0) from = 0;
     if (to > n) to = n;
-    int32_t ps = *line->m_cellX.elementAt(static_cast<uint32_t>(from));
-    int32_t pe = *line->m_cellX.elementAt(static_cast<uint32_t>(to));
+    int32_t ps = line->m_cellX.at(static_cast<uint32_t>(from));
+    int32_t pe = line->m_cellX.at(static_cast<uint32_t>(to));
     int32_t asc = scaled(viewport, line->m_nExtentA, !verticalText);
     KrRect r;
     if (!verticalText) {

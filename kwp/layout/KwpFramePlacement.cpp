@@ -49,11 +49,7 @@ void offsetFrameContent(KwpDoc* doc, KwpFrame* frame, int32_t dx, int32_t dy, bo
     if (l->needsLayout() || l->getCount() == 0) continue;
     if (moveLines) {
       l->m_nTop += dy;
-      if (dx != 0) {
-        const uint32_t n = l->m_cellX.count();
-        for (uint32_t i = 0; i < n && i <= static_cast<uint32_t>(l->getCount()); ++i)
-          *l->m_cellX.elementAt(i) += dx;
-      }
+      if (dx != 0) l->m_cellX.shift(dx, static_cast<uint32_t>(l->getCount()) + 1);
     }
     if (l->getFlag(kKwpLineHasObjects) == 0) continue;
     for (int32_t i = 0; i < l->getCount(); ++i) {

@@ -738,7 +738,7 @@ int32_t getCharOffset(KwpDoc* doc, KwpLine* line, int32_t index) {
   if (static_cast<uint32_t>(count) >= size) return 0;
   int32_t i = index < count ? index : count;
   if (i < 0) i = 0;
-  return *line->m_cellX.elementAt(static_cast<uint32_t>(i));
+  return line->m_cellX.at(static_cast<uint32_t>(i));
 }
 
 int32_t getRangeRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t from, int32_t to,

@@ -138,9 +138,8 @@ KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* care
   if (to == nullptr) {
     if (line->m_pOwner == nullptr) return nullptr;
     to = new KwpLine(*line);
-    to->m_cellX.resize(0);
-    to->m_runArrays[0].resize(0);
-    to->m_runArrays[1].resize(0);
+    to->m_cellX.clear();
+    to->clearRunArrays();
     to->setCells(new KwpItemList());
     // The paragraph end moves with the tail; the start stays.
     to->m_nFlags0 = static_cast<uint8_t>(to->m_nFlags0 & ~0x40);
@@ -242,7 +241,9 @@ int32_t getSelectionRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t f
     r.normalize();
     out[written++] = r;
   };
-  const int32_t* p = line->m_cellX.elementAt(0);
+  const KwpCellPositions::Values positions(line->m_cellX);
+  const int32_t* p = positions.data();
+  if (p == nullptr) return 0;
   if (from == -1 && to == -1) {
     int32_t lo = p[0], hi = p[0];
     for (int32_t k = 1; k < np; ++k) lo = std::min(lo, p[k]), hi = std::max(hi, p[k]);
@@ -257,7 +258,9 @@ int32_t getSelectionRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t f
   if (to > np - 1) to = np - 1;
   // Sorted positions give each character's visual right edge.
   KrTypedArray<int32_t> sorted;
-  if (!sorted.duplicate(line->m_cellX)) return 0;
+  if (!sorted.duplicate(reinterpret_cast<const uint8_t*>(p),
+                        static_cast<uint32_t>(np) * sizeof(int32_t)))
+    return 0;
   int32_t* s = sorted.elementAt(0);
   std::sort(s, s + np);
   const int32_t endPos = p[np - 1];

@@ -40,7 +40,7 @@ KwpLine* copyPart(KwpLine* line, int32_t from, int32_t to) {
     return nullptr;
   }
   copy->setCells(cells);
-  copy->m_cellX.resize(0);
+  copy->m_cellX.clear();
   // The start of a paragraph goes with cell 0, its end with the last cell.
   const bool start = from == 0 && line->isParaStart();
   const bool end = to >= line->getCount() && line->isParaEnd();
@@ -328,26 +328,33 @@ void removeRangeMarkChars(KwpFrame* frame) {
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
     KwpItemList* cells = l->cells();
     if (cells == nullptr) continue;
-    const bool laidOut = l->getFlag(kKwpLinePositionsValid) != 0 && !l->needsLayout() &&
-                         l->m_cellX.count() == cells->count() + 1;
+    bool laidOut = l->getFlag(kKwpLinePositionsValid) != 0 && !l->needsLayout() &&
+                   l->m_cellX.count() == cells->count() + 1;
+    // The positions are closed up with the cells in a copy of them; a line
+    // whose copy cannot be made is laid out again instead.
+    KrTypedArray<int32_t> xs;
+    if (laidOut) {
+      const KwpCellPositions::Values now(l->m_cellX);
+      laidOut = now.data() != nullptr && xs.duplicate(reinterpret_cast<const uint8_t*>(now.data()),
+                                                      now.count() * sizeof(int32_t));
+    }
     int32_t w = 0;
     const int32_t n = static_cast<int32_t>(cells->count());
     for (int32_t r = 0; r < n; ++r) {
       if (isRangeMark(cells->cellAt(r))) continue;
       *cells->elementAt(static_cast<uint32_t>(w)) = *cells->elementAt(static_cast<uint32_t>(r));
       if (laidOut)
-        *l->m_cellX.elementAt(static_cast<uint32_t>(w)) =
-            *l->m_cellX.elementAt(static_cast<uint32_t>(r));
+        *xs.elementAt(static_cast<uint32_t>(w)) = *xs.elementAt(static_cast<uint32_t>(r));
       ++w;
     }
     if (w == n) continue;
     cells->resize(static_cast<uint32_t>(w) * sizeof(KwpChar));
     if (laidOut) {
       // The entry after the last cell holds the line's end.
-      *l->m_cellX.elementAt(static_cast<uint32_t>(w)) =
-          *l->m_cellX.elementAt(static_cast<uint32_t>(n));
-      l->m_cellX.resize(static_cast<uint32_t>(w + 1) * sizeof(int32_t));
-    } else {
+      *xs.elementAt(static_cast<uint32_t>(w)) = *xs.elementAt(static_cast<uint32_t>(n));
+      laidOut = l->m_cellX.assign(xs.elementAt(0), static_cast<uint32_t>(w + 1));
+    }
+    if (!laidOut) {
       markPending(l);
     }
   }

@@ -220,23 +220,21 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
   // Positions: one entry per character plus the end position.
   uint32_t n = static_cast<uint32_t>(line->getCount()) + 1;
   if (n > positions.count()) n = positions.count();
-  line->m_cellX.resize(0);
-  if (line->m_cellX.resize(n * sizeof(int32_t)) && n != 0) {
-    for (uint32_t i = 0; i < n; ++i) *line->m_cellX.elementAt(i) = *positions.elementAt(i);
-  }
+  line->m_cellX.assign(n != 0 ? positions.elementAt(0) : nullptr, n);
   line->setFlag(kKwpLinePositionsValid, 1);
 
-  KrTypedArray<int32_t>& segs = line->m_runArrays[0];
-  segs.resize(0);
-  if (segmentCount > 1) {
-    for (uint32_t i = 0; i < segmentStarts.count(); ++i) segs.append(*segmentStarts.elementAt(i));
+  line->clearRunArrays();
+  if (segmentCount > 1 && segmentStarts.count() > 0) {
+    if (KrTypedArray<int32_t>* segs = line->makeRunArray(0)) {
+      for (uint32_t i = 0; i < segmentStarts.count(); ++i)
+        segs->append(*segmentStarts.elementAt(i));
+    }
   }
-  KrTypedArray<int32_t>& shaped = line->m_runArrays[1];
-  shaped.resize(0);
   if (KwpLineState::test(line, KwpLineState::kShaped)) {
     uint32_t m = shapedCodes.count();
     if (m > static_cast<uint32_t>(line->getCount())) m = line->getCount();
-    for (uint32_t i = 0; i < m; ++i) shaped.append(*shapedCodes.elementAt(i));
+    KrTypedArray<int32_t>* shaped = m > 0 ? line->makeRunArray(1) : nullptr;
+    for (uint32_t i = 0; shaped != nullptr && i < m; ++i) shaped->append(*shapedCodes.elementAt(i));
   }
 
   if (line->getFlag(kKwpLineHasObjects) != 0) placeInlineObjects();

@@ -87,10 +87,10 @@ int32_t getLineRedrawRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, KrRect* o
   uint32_t n = line->m_cellX.count();
   const KrRect& f = frame->m_rect;
   if (n > 0) {
-    int32_t last = *line->m_cellX.elementAt(n - 1);
+    int32_t last = line->m_cellX.at(n - 1);
     int32_t width = frame->m_nVertical != 0 ? f.bottom - f.top : f.right - f.left;
     if (last - width > kLineMargin) rightMargin = last - width + 1;
-    int32_t first = *line->m_cellX.elementAt(0);
+    int32_t first = line->m_cellX.at(0);
     if (first < 0) leftMargin = kLineMargin - first;
   }
   uint32_t sides = para != nullptr ? (para->borderSides & 0xFF) : 0;

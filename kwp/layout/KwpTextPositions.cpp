@@ -520,7 +520,9 @@ int32_t adjustRtlCaret(KwpTextPos* pos) {
     pos->offset = end;
     return 1;
   }
-  const int32_t* x = line->m_cellX.elementAt(0);
+  const KwpCellPositions::Values positions(line->m_cellX);
+  const int32_t* x = positions.data();
+  if (x == nullptr) return 0;
   const int32_t at = x[pos->offset];
   int32_t best = -1;
   for (int32_t k = start; k < end; ++k)

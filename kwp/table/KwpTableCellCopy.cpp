@@ -149,7 +149,7 @@ bool KwpCell::copyContentFrom(const KwpCell* source, bool replaceText, bool copy
     if (src != nullptr && dst != nullptr) {
       dst->m_nParaIndex = src->m_nParaIndex;
       dst->m_nParaStyleId = src->m_nParaStyleId;
-      dst->m_nLayoutWord = src->m_nLayoutWord;
+      dst->setLayoutWord(src->layoutWord());
       const KwpChar* first = src->getAt(0);
       KwpChar* mine = dst->getAt(0);
       if (first != nullptr && mine != nullptr) {

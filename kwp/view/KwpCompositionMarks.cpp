@@ -17,7 +17,7 @@ int32_t positionOf(const KwpLine* line, int32_t i) {
   uint32_t n = line->m_cellX.count();
   if (n == 0) return 0;
   uint32_t k = i < 0 ? 0 : static_cast<uint32_t>(i) < n ? static_cast<uint32_t>(i) : n - 1;
-  return *line->m_cellX.elementAt(k);
+  return line->m_cellX.at(k);
 }
 
 bool sameKind(const KwpFrame* a, const KwpFrame* b) {

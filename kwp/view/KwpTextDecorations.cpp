@@ -102,7 +102,8 @@ void paintMarkerIcons(KwpView* view, KrPainter* painter, const KrViewport* viewp
   const int32_t n = line->getCount();
   for (int32_t i = 0; i < n; ++i) {
     if (!isCommentEnd(line->getAt(i))) continue;
-    const int32_t cx = x + KwpLayout::toDevicePixels(viewport, *line->m_cellX.elementAt(static_cast<uint32_t>(i)), true);
+    const int32_t cx =
+        x + KwpLayout::toDevicePixels(viewport, line->m_cellX.at(static_cast<uint32_t>(i)), true);
     const int32_t left = cx - static_cast<int32_t>(8 * s * size / 18);
     const int32_t upper = top - static_cast<int32_t>(10 * s * size / 18);
     painter->stretchImage(left, upper, static_cast<int32_t>(w * s), static_cast<int32_t>(h * s), icon, 0, 0, w, h,
@@ -145,7 +146,7 @@ void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* v
     const int32_t ascent = toDevicePixels(viewport, line->m_nExtentA, false);
     paintMarkerIcons(view != nullptr ? view : &doc->m_view, painter, viewport, line, x, y - ascent);
   }
-  auto pos = [&](int32_t i) { return *line->m_cellX.elementAt(static_cast<uint32_t>(i)); };
+  auto pos = [&](int32_t i) { return line->m_cellX.at(static_cast<uint32_t>(i)); };
   auto props = [&](int32_t i) -> const KwpCharProps& {
     return KwpChar::recordIn(&doc->m_charProps, line->getAt(i)->propIndex);
   };
@@ -276,7 +277,7 @@ void paintLineDecorationsVertical(KwpView*, KrPainter* painter, const KrViewport
   int32_t n = line->getCount();
   if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return;
   const int32_t direction = KwpPaintDetail::directionOf(frame);
-  auto pos = [&](int32_t i) { return *line->m_cellX.elementAt(static_cast<uint32_t>(i)); };
+  auto pos = [&](int32_t i) { return line->m_cellX.at(static_cast<uint32_t>(i)); };
   int32_t bound = pos(n);
   for (int32_t i = 0; i < n; ++i) {
     if (pos(i) > bound) bound = pos(i);

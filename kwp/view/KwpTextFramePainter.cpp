@@ -374,6 +374,7 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
   TextState text(painter, doc);
   LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), y, fontExtent, view, KrString()};
   int32_t bits = 0;
+  const KrTypedArray<int32_t>* shapedCodes = line->runArray(1);
   // Characters whose drawn text is wider than its room push the rest right.
   int32_t shift = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -449,11 +450,11 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
         continue;
       }
     }
-    if (text0 && static_cast<uint32_t>(i) < line->m_runArrays[1].count()) {
+    if (text0 && shapedCodes != nullptr && static_cast<uint32_t>(i) < shapedCodes->count()) {
       // A shaped line draws the code its layout chose: the joining form of an
       // Arabic letter, a mirrored bracket, a composed letter; 0 is a
       // character absorbed into its neighbour.
-      const int32_t shaped = *line->m_runArrays[1].elementAt(static_cast<uint32_t>(i));
+      const int32_t shaped = *shapedCodes->elementAt(static_cast<uint32_t>(i));
       if (shaped == 0) continue;
       if (shaped != cell->code) {
         KwpChar drawn = *cell;

@@ -48,7 +48,7 @@ inline int32_t positionAt(const KwpLine* line, int32_t i) {
   uint32_t n = line->m_cellX.count();
   if (i < 0 || n == 0) return 0;
   if (static_cast<uint32_t>(i) >= n) i = static_cast<int32_t>(n - 1);
-  return *line->m_cellX.elementAt(static_cast<uint32_t>(i));
+  return line->m_cellX.at(static_cast<uint32_t>(i));
 }
 
 // The writing direction code of a frame: 0 for horizontal text, else 1, 3,

@@ -56,7 +56,7 @@ bool isRtlText(const KwpChar* c) {
 
 int32_t cellX(const KwpLine* l, int32_t i) {
   if (i < 0 || i >= static_cast<int32_t>(l->m_cellX.count())) return 0;
-  return *l->m_cellX.elementAt(static_cast<uint32_t>(i));
+  return l->m_cellX.at(static_cast<uint32_t>(i));
 }
 
 int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }

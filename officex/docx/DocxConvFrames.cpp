@@ -40,8 +40,8 @@ int32_t naturalWidth(KwpDoc* doc, KwpLinkedText* text) {
     const int32_t n = static_cast<int32_t>(l->m_cellX.count());
     if (n == 0 || l->m_nTop == kKwpLineUnplaced) continue;
     const int32_t at = std::min(n - 1, l->getCount());
-    const int64_t begin = *l->m_cellX.elementAt(0);
-    const int64_t end = *l->m_cellX.elementAt(static_cast<uint32_t>(at));
+    const int64_t begin = l->m_cellX.at(0);
+    const int64_t end = l->m_cellX.at(static_cast<uint32_t>(at));
     const KwpParaProps& p = doc->m_paraProps.getAt(l->m_nParaIndex);
     const int64_t indents = std::max(0, p.leftIndent) + std::max(0, p.rightIndent);
     widest = std::max(widest, end - begin + indents);

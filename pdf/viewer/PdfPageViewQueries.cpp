@@ -357,7 +357,15 @@ bool PdfPageView::findText(const char* text, int32_t direction, bool wholeWord, 
 void PdfPageView::clearSearch() {
   if (m_controller == nullptr || !isOpen()) return;
   m_controller->clearSearch();
-  m_controller->redraw();
+  // Outside the laid-out modes the screen is this view's own page image and
+  // the controller's picture is never shown: painting it on every page move
+  // cost as much as the page itself. The notice owed after a paint still
+  // goes out.
+  if (isLaidOut()) {
+    m_controller->redraw();
+  } else {
+    m_controller->flushHostNotification();
+  }
 }
 
 int32_t PdfPageView::getFirstHitPage() const {

@@ -131,6 +131,28 @@ TEST_F(ArrayTest, GrowthLeavesExactlyOneHundredBytesOfHeadroom) {
   }
 }
 
+// The exact form grows to the size asked and no further, keeps the bytes
+// and the sharing of resize, and leaves later growth its headroom.
+TEST_F(ArrayTest, ExactResizeGrowsToTheSizeAskedOnly) {
+  KrArray a;
+  Put(a, "0123456789");
+  KrArray shared(a);
+  ASSERT_TRUE(a.resizeExact(a.capacity() + 7));
+  EXPECT_EQ(a.capacity(), a.size());
+  EXPECT_EQ(Str(a).substr(0, 10), "0123456789");
+  for (uint32_t i = 10; i < a.size(); ++i) ASSERT_EQ(*a.at(i), 0) << i;
+  EXPECT_EQ(shared.size(), a.size());  // explicitly shared, as resize is
+  const uint32_t exact = a.size();
+  ASSERT_TRUE(a.resizeExact(4));  // shrinking keeps the buffer
+  EXPECT_EQ(a.capacity(), exact);
+  ASSERT_TRUE(a.resize(exact + 1));
+  EXPECT_EQ(a.capacity(), exact + 1 + KrArray::kHeadroom);
+  KrTypedArray<int32_t> cells;
+  ASSERT_TRUE(cells.resizeExact(12 * sizeof(int32_t)));
+  EXPECT_EQ(cells.count(), 12u);
+  EXPECT_EQ(cells.capacity(), 48u);
+}
+
 TEST_F(ArrayTest, SizedConstructor) {
   struct Case {
     int32_t n;

@@ -1193,8 +1193,8 @@ TEST_F(HtmlTableTest, TablesAlignedToASideFloatThereWithTheTextRoundThem) {
     ASSERT_NE(body, nullptr);
     const int32_t lineTop = body->m_rect.top + first->m_nTop - first->m_nExtentA;
     EXPECT_NEAR(floating->m_rect.top, lineTop, 60);
-    const int32_t start = body->m_rect.left + *first->m_cellX.elementAt(1);
-    const int32_t end = body->m_rect.left + *first->m_cellX.elementAt(first->m_cellX.count() - 1);
+    const int32_t start = body->m_rect.left + first->m_cellX.at(1);
+    const int32_t end = body->m_rect.left + first->m_cellX.at(first->m_cellX.count() - 1);
     if (right) {
       EXPECT_NEAR(floating->m_rect.right, body->m_rect.right, 20);
       EXPECT_LE(end, floating->m_rect.left);

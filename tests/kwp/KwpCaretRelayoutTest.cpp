@@ -33,8 +33,8 @@ class KwpCaretRelayoutTest : public KwpDocTestBase {
     line->m_nFlags1 |= 0x10;  // mixed directions
   }
   void setSlots(KwpLine* line, std::initializer_list<int32_t> xs) {
-    line->m_cellX.resize(0);
-    for (int32_t x : xs) line->m_cellX.append(x);
+    const std::vector<int32_t> values(xs);
+    line->m_cellX.assign(values.data(), static_cast<uint32_t>(values.size()));
   }
   KwpCaret& caret() { return doc()->m_caret; }
   KwpFrame* body = nullptr;

@@ -281,7 +281,7 @@ TEST_F(DocxNumberingTest, LabelsAreJustifiedAsTheirLevelSays) {
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) lines.push_back(l);
   ASSERT_GE(lines.size(), 3u);
   auto x = [](KwpLine* l, int32_t i) {
-    return l->m_cellX.count() > static_cast<uint32_t>(i) ? *l->m_cellX.elementAt(i) : -1;
+    return l->m_cellX.count() > static_cast<uint32_t>(i) ? l->m_cellX.at(i) : -1;
   };
   for (int32_t level = 0; level < 3; ++level)
     EXPECT_EQ((lines[static_cast<size_t>(level)]->m_nFlags2 >> 4) & 15, level);
@@ -326,7 +326,7 @@ TEST_F(DocxNumberingTest, AWideRightJustifiedLabelReachesIntoTheMargin) {
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) lines.push_back(l);
   ASSERT_GE(lines.size(), 8u);
   auto x = [](KwpLine* l, int32_t i) {
-    return l->m_cellX.count() > static_cast<uint32_t>(i) ? *l->m_cellX.elementAt(i) : -1;
+    return l->m_cellX.count() > static_cast<uint32_t>(i) ? l->m_cellX.at(i) : -1;
   };
   // "I." and its tab; "VIII." and its tab: both end at the number position.
   EXPECT_EQ(x(lines[7], 5), x(lines[0], 2));

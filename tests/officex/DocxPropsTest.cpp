@@ -338,11 +338,11 @@ TEST_F(DocxPropsTest, HeaderParagraphsAreLaidOutAsBodyParagraphs) {
   ASSERT_EQ(headerLine->getCount(), bodyLine->getCount());
   ASSERT_EQ(headerLine->m_cellX.count(), bodyLine->m_cellX.count());
   for (uint32_t i = 0; i < bodyLine->m_cellX.count(); ++i) {
-    EXPECT_EQ(*headerLine->m_cellX.elementAt(i), *bodyLine->m_cellX.elementAt(i)) << i;
+    EXPECT_EQ(headerLine->m_cellX.at(i), bodyLine->m_cellX.at(i)) << i;
   }
   // "Page" ends at the stop, past the right indent; the border does not.
   const uint32_t end = bodyLine->m_cellX.count() - 1;
-  EXPECT_GT(*bodyLine->m_cellX.elementAt(end), 7920);
+  EXPECT_GT(bodyLine->m_cellX.at(end), 7920);
   KrRect headerBorder, bodyBorder;
   ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), h, headerLine, &headerBorder), 1);
   ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), bodyLine->ownerFrame(), bodyLine, &bodyBorder), 1);

@@ -1500,7 +1500,7 @@ TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
       const int32_t y = owner->m_rect.top + l->m_nTop;
       if (y <= 2880 + 300 || y >= 4320) continue;
       ASSERT_GT(l->m_cellX.count(), 0u);
-      starts.push_back(*l->m_cellX.elementAt(0));
+      starts.push_back(l->m_cellX.at(0));
     }
     EXPECT_LT(guard, 1000);
     ASSERT_GE(starts.size(), 3u);
@@ -1707,7 +1707,7 @@ TEST_F(DocxShapeTest, ObjectsAboveTheirAnchorWrapTheLinesBeforeIt) {
       if (top < 2880 || top >= 4320) continue;
       ++beside;
       ASSERT_GT(l->m_cellX.count(), 0u);
-      EXPECT_EQ(*l->m_cellX.elementAt(0), 2880) << "line at " << top;
+      EXPECT_EQ(l->m_cellX.at(0), 2880) << "line at " << top;
     }
     EXPECT_GE(beside, 5);
   }

@@ -411,6 +411,31 @@ TEST_F(PdfViewerTest, ScreenShowsTheWholePageCentred) {
   for (const Row& r : rows) EXPECT_EQ(Pixel(px, w, r.x, r.y), r.rgb) << r.x << "," << r.y;
 }
 
+// Every page move clears the search first. On a single page the screen is
+// the view's own image, so the clear must not paint the controller's unseen
+// picture (it cost as much as the page), yet the notice owed after a paint
+// still reaches the host; in the laid-out modes the clear repaints.
+TEST_F(PdfViewerTest, ClearingTheSearchOnASinglePageSendsTheOwedNoticeWithoutPainting) {
+  const std::string path = WritePdf("clearsearch", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(300, 300);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  RunAll(view);
+  ASSERT_NE(view.screenImage(nullptr, nullptr), nullptr);
+  int32_t code = 0;
+  view.controller()->paintedOnce = 0;
+  view.setPendingEvent(14, nullptr);
+  view.clearSearch();
+  EXPECT_EQ(view.controller()->paintedOnce, 0);
+  view.getPendingEvent(&code);
+  EXPECT_EQ(code, -1);
+
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutContinuous), 1);
+  RunAll(view);
+  view.controller()->paintedOnce = 0;
+  view.clearSearch();
+  EXPECT_EQ(view.controller()->paintedOnce, 1);
+}
+
 TEST_F(PdfViewerTest, APageDrawsWholeIntoAnyBitmap) {
   const std::string path = WritePdf("thumb", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
   PdfPageView view(300, 300);

@@ -1,6 +1,8 @@
 // Bitmap geometry: sizes are checked in 64 bits before anything is taken.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/KrTestHeap.h"
 #include "skia/SkiaBitmap.h"
 
@@ -57,6 +59,27 @@ TEST_F(SkiaBitmapTest, ExternalPixelsAreBorrowed) {
   EXPECT_EQ(pixels[11], 0xF800);
   bm.reset();  // must not free the caller's array
   EXPECT_EQ(pixels[0], 0xF800);
+}
+
+TEST_F(SkiaBitmapTest, ErasingFillsEveryRowUpToItsWidthOnly) {
+  // Rows past the first are copies of it: a row stride wider than the row
+  // keeps the bytes between rows, whatever the width.
+  for (int32_t width : {1, 3, 4, 5, 9}) {
+    for (uint32_t colour : {0xFFFF0000u, 0xFFFFFFFFu, 0xFF123456u}) {
+      const int32_t stride = width + 3;
+      std::vector<uint16_t> pixels(size_t(stride) * 4, 0x5A5A);
+      SkiaBitmap bm;
+      ASSERT_TRUE(bm.setExternalPixels(SkiaConfig::rgb565, width, 4, stride * 2, pixels.data()));
+      bm.eraseColor(colour);
+      const uint16_t v = SkiaPack565((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+      for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < stride; ++x) {
+          EXPECT_EQ(pixels[size_t(y) * stride + x], x < width ? v : 0x5A5A)
+              << width << " " << std::hex << colour << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SkiaBitmapTest, ColoursRoundTrip) {

@@ -433,4 +433,57 @@ TEST_F(SkiaCanvasTest, BitmapsMapEachPixelToTheSourcePixelUnderItsCentre) {
   EXPECT_EQ(bm.getColor(3, 3), kWhite);
 }
 
+TEST_F(SkiaCanvasTest, AMaskMovedByWholePixelsBlendsAsAnyOtherPlacementDoes) {
+  // Glyph masks land on whole pixels and take a path of their own; a move
+  // by a hair more samples the same mask pixels through the general one.
+  SkiaBitmap mask;
+  ASSERT_TRUE(mask.allocPixels(SkiaConfig::a8, 9, 7));
+  for (int32_t y = 0; y < 7; ++y) {
+    for (int32_t x = 0; x < 9; ++x)
+      mask.row(y)[x] = uint8_t((x * 37 + y * 91) % 7 == 0 ? 255 : (x * 53 + y * 29) % 256);
+  }
+  mask.row(3)[4] = 0;
+  struct Case {
+    const char* name;
+    uint32_t colour;
+    uint8_t alpha;
+    int clip;  // 0 none, 1 a rectangle, 2 a turned square (a coverage mask)
+  } cases[] = {{"black", 0xFF000000u, 255, 0},  {"colour", 0xFF3366CCu, 255, 0},
+               {"half", 0xFF3366CCu, 128, 0},   {"clipped", 0xFF000000u, 255, 1},
+               {"masked", 0xFF993300u, 255, 2}, {"masked half", 0xFF000000u, 200, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> got, want;
+    for (int pass = 0; pass < 2; ++pass) {
+      make(SkiaConfig::rgb565, 24, 20);
+      for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 24; ++x) {
+          if ((x + y) % 3 != 0)
+            reinterpret_cast<uint16_t*>(bm.row(y))[x] = uint16_t(x * 2731 + y * 977);
+        }
+      }
+      SkiaCanvas canvas(&bm);
+      if (c.clip == 1) canvas.clipRect(SkiaRect::make(5, 3, 14, 9));
+      if (c.clip == 2) {
+        SkiaPath turned;
+        turned.moveTo(10, 1);
+        turned.lineTo(17, 8);
+        turned.lineTo(10, 15);
+        turned.lineTo(3, 8);
+        turned.close();
+        canvas.clipPath(turned, SkiaClipOp::intersect, true);
+      }
+      const double hair = pass == 0 ? 0 : 1e-7;
+      ASSERT_TRUE(
+          canvas.drawBitmap(mask, SkiaMatrix::translate(6 + hair, 4 + hair), c.alpha, c.colour));
+      std::vector<uint16_t>& out = pass == 0 ? got : want;
+      for (int32_t y = 0; y < 20; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(bm.row(y));
+        out.insert(out.end(), row, row + 24);
+      }
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
 }  // namespace

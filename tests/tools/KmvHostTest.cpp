@@ -227,6 +227,8 @@ TEST_F(KmvHost, EachFailureHasItsStatusAndMessage) {
       {quote(corpus("doc/Word6.doc")), kKmvExitUnknownKind, "DOC from Word 97 on"},
       {quote(corpus("doc/Word95.doc")), kKmvExitUnknownKind, "not a document the engine opens"},
       {"--dpi 0 " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "--dpi takes a number"},
+      {"--heap-mib 8 " + quote(corpus("docx/Headers.docx")), kKmvExitUsage,
+       "--heap-mib takes a number from 16"},
       {"--frobnicate " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "unknown option"},
       {"", kKmvExitUsage, "no document"},
       {"--script " + quote(dir() + "/no-script"), kKmvExitUsage, "cannot read the script"},
@@ -242,6 +244,29 @@ TEST_F(KmvHost, EachFailureHasItsStatusAndMessage) {
     EXPECT_EQ(r.err.find("Password1234_"), std::string::npos);
     EXPECT_EQ(r.out.find("Password1234_"), std::string::npos);
   }
+}
+
+// The host hands the engine the heap budget it is given: a long text that
+// does not fit a small budget loads as far as it goes, and all of it with
+// the default one.
+TEST_F(KmvHost, TheHeapBudgetGivenBoundsHowFarALongTextLoads) {
+  {
+    std::ofstream text(dir() + "/long.txt");
+    for (int line = 0; line < 40000; ++line) {
+      text << "line " << line << " of a long plain text that a small heap cannot hold whole\n";
+    }
+  }
+  std::ofstream(dir() + "/pages.kmv") << "summary\n";
+  auto pages = [&](const std::string& budget) {
+    const HostRun r = runHost(dir(), budget + "--script pages.kmv long.txt");
+    EXPECT_EQ(r.status, kKmvExitOk) << r.err;
+    const size_t at = r.out.find("pages ");
+    return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
+  };
+  const int small = pages("--heap-mib 16 "), whole = pages("");
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small, whole);
+  EXPECT_EQ(pages("--heap-mib 512 "), whole);
 }
 
 TEST_F(KmvHost, TheOutputFolderIsMadeWithTheFoldersAboveIt) {

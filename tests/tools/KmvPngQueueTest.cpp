@@ -135,6 +135,77 @@ TEST(KmvPngQueue, PagesOfFewColoursAreWrittenWithAPalette) {
   }
 }
 
+// Pages are mostly runs of one colour, which the palette pass takes four
+// pixels at a time: runs of every length, rows that start with a colour
+// other than the last row's end, and the bytes past each row's end (of
+// another colour) must all come back as they were.
+TEST(KmvPngQueue, RunsOfOneColourComeBackPixelForPixel) {
+  // r red, w white, k black, g grey; rows 13 pixels, 16 apart (blue between).
+  const char* const rows[] = {"rrwwwwwwwwwkk", "wwwwwkkkkkkkw", "kkkkkwwwwwwww", "wwwwwwwwwwwww",
+                              "kkkkkkkkkkkkk", "gwgwgwwwwwkkk", "wwwwgggggrrrr"};
+  const int w = 13, h = 7, stride = 2 * 16;
+  auto colour = [](char c) -> uint16_t {
+    return c == 'r' ? 0xF800 : c == 'w' ? 0xFFFF : c == 'k' ? 0x0000 : c == 'g' ? 0x8410 : 0x001F;
+  };
+  std::vector<uint8_t> px(size_t(stride) * h);
+  std::vector<uint8_t> want(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < stride / 2; ++x) {
+      const uint16_t v = colour(x < w ? rows[y][x] : 'b');
+      px[size_t(y) * stride + 2 * x] = uint8_t(v);
+      px[size_t(y) * stride + 2 * x + 1] = uint8_t(v >> 8);
+      if (x >= w) continue;
+      const unsigned r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+      uint8_t* o = &want[3 * (size_t(y) * w + x)];
+      o[0] = uint8_t((r << 3) | (r >> 2)), o[1] = uint8_t((g << 2) | (g >> 4)),
+      o[2] = uint8_t((b << 3) | (b >> 2));
+    }
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(KmvEncodePng(png, px.data(), w, h, stride, 1, error)) << error;
+  bool palette = false;
+  EXPECT_TRUE(decodedRgb(png, &palette) == want);
+  EXPECT_TRUE(palette);
+}
+
+// The queue's encoders turn a page of few colours into its palette entries
+// in the page's own memory and give it back once the PNG is made. A page
+// whose 257th colour comes late (after runs and rows of a few) is put back
+// as it was and written as RGB; rows with padding are never overwritten.
+TEST(KmvPngQueue, AnEncoderTurnsAPageIntoItsEntriesInPlaceOrLeavesItAsItWas) {
+  const int w = 61, h = 40;
+  for (int stride : {2 * w, 2 * 64})
+    for (bool late : {false, true}) {
+      SCOPED_TRACE(std::string(late ? "a 257th colour in the last rows" : "a few colours") +
+                   (stride > 2 * w ? ", padded rows" : ""));
+      std::vector<uint8_t> px(size_t(stride) * h, 0xA5);  // the padding stays 0xA5
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          uint16_t v = (x / 7 + y) % 5 == 0 ? uint16_t(0x0841 * (y % 3)) : uint16_t(0xFFFF);
+          // The last six rows: a colour a pixel, 366 in all.
+          if (late && y >= h - 6) v = uint16_t((y * w + x) * 37 + 11);
+          px[size_t(y) * stride + 2 * x] = uint8_t(v);
+          px[size_t(y) * stride + 2 * x + 1] = uint8_t(v >> 8);
+        }
+      }
+      const std::vector<uint8_t> original(px);
+      std::vector<uint8_t> plain, viaSource;
+      std::string error;
+      ASSERT_TRUE(KmvEncodePng(plain, original.data(), w, h, stride, 1, error)) << error;
+      ASSERT_TRUE(KmvEncodePng(viaSource, px.data(), w, h, stride, 1, error, &px)) << error;
+      EXPECT_EQ(viaSource, plain);
+      if (late || stride > 2 * w) {
+        EXPECT_TRUE(px == original) << "the page is as it was";
+      } else {
+        EXPECT_TRUE(px.empty());
+      }
+      bool palette = false;
+      EXPECT_FALSE(decodedRgb(viaSource, &palette).empty());
+      EXPECT_EQ(palette, !late);
+    }
+}
+
 // A page that cannot be written stops the queue: the pages before it are
 // written, the error names the page, and later pages are refused.
 TEST(KmvPngQueue, AFailedWriteStopsAtThatPage) {

@@ -128,11 +128,12 @@ bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& setting
     // A move places the page at the top of the screen: the page shown now
     // takes a move away and back.
     if (session.currentPageShown() == page && session.pageCount() > 1) {
-      KmvScreen away;
       const int other = page < session.pageCount() ? page + 1 : page - 1;
-      if (!session.showPage(other, away, error)) return false;
+      if (!session.showPage(other, error)) return false;
     }
-    if (!session.showPage(page, screen, error)) return false;
+    // The page is cut from the session's own screen image, not a copy of it.
+    if (!session.showPage(page, error)) return false;
+    const KmvScreen* shown = session.lastScreen();
     int x = 0, y = 0, pw = 0, ph = 0, atEngine = 0, unused = 0;
     const bool known = session.pageOnScreen(page, x, y, pw, ph);
     if (known && (pw != w || ph != h) && session.pageSize(page, res, atEngine, unused) &&
@@ -143,11 +144,12 @@ bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& setting
       // where a page shown at that zoom lies.
       const int zoom = static_cast<int>((10000LL * w + atEngine / 2) / atEngine);
       session.setZoom(zoom, 0, std::max(y, 0) + 1);
-      session.takeScreen(screen);
+      shown = session.lastScreen();
       if (!session.pageOnScreen(page, x, y, pw, ph)) x = y = 0;
     }
+    static const KmvScreen kNone;
     KmvScreen part;
-    cropPage(screen, x, y, w, h, part);
+    cropPage(shown != nullptr ? *shown : kNone, x, y, w, h, part);
     screen = std::move(part);
   }
   if (screen.width != w || screen.height != h) {

@@ -52,23 +52,61 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
-// The image's colours as a palette, in the order they first appear, when
-// it has at most 256 of them (pages of text and line art mostly do): its
-// rows are then a byte a pixel, a third of the RGB bytes for zlib to pack.
-// `index` maps each RGB565 value to its entry (-1 unused).
-bool paletteOf(const uint8_t* pixels, int width, int height, int stride, std::vector<int16_t>& index,
-               std::vector<png_color>& palette) {
-  index.assign(65536, -1);
+// The image's colours as a palette, in the order they first appear, and
+// its pixels as entries of it in `out` (a byte a pixel, rows packed), when
+// it has at most 256 colours (pages of text and line art mostly do): zlib
+// then packs a third of the RGB bytes. One pass; runs of one colour, most
+// of a page, go four pixels at a time. `out` may be the pixels' own memory:
+// a pixel's entry lands at a byte no later than the pixel's own, so no
+// pixel is overwritten before it is read; should a 257th colour come, the
+// pixels already turned into entries are put back, last first (the same
+// order of bytes, the other way).
+bool indexImage(uint8_t* pixels, int width, int height, int stride, uint8_t* out,
+                std::vector<png_color>& palette) {
+  std::vector<int16_t> index(65536, -1);
+  uint16_t values[256];
   palette.clear();
   const uint8_t* table = rgbTable();
+  const size_t w = static_cast<size_t>(width), rowBytes = static_cast<size_t>(stride);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    for (int x = 0; x < width; ++x) {
+    const uint8_t* src = pixels + static_cast<size_t>(y) * rowBytes;
+    uint8_t* row = out + static_cast<size_t>(y) * w;
+    uint64_t four = 0;  // the last colour four times, once there is one
+    bool known = false;
+    uint8_t last = 0;
+    int x = 0;
+    while (x < width) {
+      if (known && x + 4 <= width) {
+        uint64_t next;
+        std::memcpy(&next, src + 2 * x, 8);
+        if (next == four) {
+          std::memset(row + x, last, 4);
+          x += 4;
+          continue;
+        }
+      }
       const unsigned v = static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
-      if (index[v] >= 0) continue;
-      if (palette.size() == 256) return false;
-      index[v] = static_cast<int16_t>(palette.size());
-      palette.push_back(png_color{table[3 * v], table[3 * v + 1], table[3 * v + 2]});
+      int16_t entry = index[v];
+      if (entry < 0) {
+        if (palette.size() == 256) {
+          if (out == pixels) {
+            for (size_t q = static_cast<size_t>(y) * w + static_cast<size_t>(x); q-- > 0;) {
+              const uint16_t back = values[out[q]];
+              uint8_t* at = pixels + (q / w) * rowBytes + 2 * (q % w);
+              at[0] = static_cast<uint8_t>(back);
+              at[1] = static_cast<uint8_t>(back >> 8);
+            }
+          }
+          return false;
+        }
+        entry = static_cast<int16_t>(palette.size());
+        index[v] = entry;
+        values[entry] = static_cast<uint16_t>(v);
+        palette.push_back(png_color{table[3 * v], table[3 * v + 1], table[3 * v + 2]});
+      }
+      row[x++] = last = static_cast<uint8_t>(entry);
+      four = uint64_t{v} * 0x0001000100010001ull;
+      known = true;
     }
   }
   return true;
@@ -77,25 +115,22 @@ bool paletteOf(const uint8_t* pixels, int width, int height, int stride, std::ve
 // libpng reports its failures by a long jump back into the encoder; the
 // encoding runs in this function of its own, where nothing with a
 // destructor lives between the set-up and the end. With a palette
-// (`index` not null) the rows are its entries.
+// (`indexes` not null) the rows are its entries.
 bool encodeRows(png_structp png, png_infop info, const uint8_t* pixels, int width, int height,
-                int stride, uint8_t* row, const int16_t* index, const png_color* palette, int colours) {
+                int stride, uint8_t* row, const uint8_t* indexes, const png_color* palette,
+                int colours) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               index != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               indexes != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (index != nullptr) png_set_PLTE(png, info, palette, colours);
+  if (indexes != nullptr) png_set_PLTE(png, info, palette, colours);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    if (index != nullptr) {
-      for (int x = 0; x < width; ++x) {
-        row[x] = static_cast<uint8_t>(
-            index[static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8)]);
-      }
-    } else {
-      toRgb(src, width, row);
+    if (indexes != nullptr) {
+      png_write_row(png, indexes + static_cast<size_t>(y) * static_cast<size_t>(width));
+      continue;
     }
+    toRgb(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), width, row);
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
@@ -122,7 +157,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 }  // namespace
 
 bool KmvEncodePng(std::vector<uint8_t>& out, const uint8_t* pixels, int width, int height,
-                  int stride, int level, std::string& error) {
+                  int stride, int level, std::string& error, std::vector<uint8_t>* source) {
   out.clear();
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < 2 * width) {
     error = "no image to write";
@@ -137,17 +172,30 @@ bool KmvEncodePng(std::vector<uint8_t>& out, const uint8_t* pixels, int width, i
   }
   png_set_write_fn(e.png, &out, appendBytes, noFlush);
   png_set_compression_level(e.png, std::min(std::max(level, 0), 9));
-  std::vector<int16_t> index;
+  // The entries take the source's own memory when it is handed over, else
+  // memory of their own.
+  // (Rows without padding only: the entries of later rows would land on the
+  // padding of earlier ones.)
+  const bool inPlace = source != nullptr && source->data() == pixels && stride == 2 * width &&
+                       source->size() >= static_cast<size_t>(stride) * static_cast<size_t>(height);
+  std::vector<uint8_t> indexes;
+  if (!inPlace) indexes.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  uint8_t* entries = inPlace ? source->data() : indexes.data();
   std::vector<png_color> palette;
-  const bool indexed = paletteOf(pixels, width, height, stride, index, palette);
+  const bool indexed =
+      indexImage(const_cast<uint8_t*>(pixels), width, height, stride, entries, palette);
   // Page images are mostly long runs of one colour: at the fast levels the
   // up filter alone compresses them about as well as trying every filter
   // per row, at a fraction of the time; palette rows go unfiltered.
   if (level <= 3) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_FILTER_UP);
   out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) / 8 + 1024);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  if (!encodeRows(e.png, e.info, pixels, width, height, stride, row.data(), indexed ? index.data() : nullptr,
-                  palette.data(), static_cast<int>(palette.size()))) {
+  std::vector<uint8_t> row(indexed ? 0 : static_cast<size_t>(width) * 3);
+  const bool encoded =
+      encodeRows(e.png, e.info, pixels, width, height, stride, row.data(),
+                 indexed ? entries : nullptr, palette.data(), static_cast<int>(palette.size()));
+  // The source holds entries now, not the image: it goes.
+  if (indexed && inPlace) std::vector<uint8_t>().swap(*source);
+  if (!encoded) {
     error = "the PNG could not be encoded";
     out.clear();
     return false;
@@ -252,10 +300,12 @@ void KmvPngQueue::work() {
     lock.unlock();
     if (!skip) {
       std::vector<uint8_t> png;
+      // The queue's pages wait as raw images; one being encoded gives its
+      // raw image back as soon as it can.
       job->ok = KmvEncodePng(png, job->pixels.data(), job->width, job->height, job->width * 2,
-                             m_level, job->error);
+                             m_level, job->error, &job->pixels);
       if (!job->ok) job->error = job->path + ": " + job->error;
-      job->pixels.swap(png);  // the raw image goes here
+      job->pixels.swap(png);  // the raw image (if still held) goes here
     }
     lock.lock();
     job->encoded = true;

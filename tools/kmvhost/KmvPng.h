@@ -21,9 +21,14 @@ constexpr int kKmvDefaultPngLevel = 1;
 bool KmvWritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
                  std::string& error, int level = kKmvDefaultPngLevel);
 
-// The same image as PNG bytes in memory.
+// The same image as PNG bytes in memory. With `source` (the vector that
+// holds `pixels`, rows without padding), an image of at most 256 colours
+// is turned into its palette entries in the source's own memory, which is
+// released once the PNG is made; an image of more colours is left as it
+// was.
 bool KmvEncodePng(std::vector<uint8_t>& out, const uint8_t* pixels, int width, int height,
-                  int stride, int level, std::string& error);
+                  int stride, int level, std::string& error,
+                  std::vector<uint8_t>* source = nullptr);
 
 // Writes page images in the order they are handed over, encoding them on
 // worker threads. At most `maxWaiting` images wait (queued or encoded but

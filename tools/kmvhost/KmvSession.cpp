@@ -90,8 +90,8 @@ int32_t KmvSession::onMessage(void* message) {
         // sends several notices and goes on painting between them, so only
         // the last one is copied, once the engine is idle (takeScreen).
         m_pendingPixels = notice.pPixels;
-        m_last.width = notice.nWidth;
-        m_last.height = notice.nHeight;
+        m_pendingWidth = notice.nWidth;
+        m_pendingHeight = notice.nHeight;
         m_gotScreen = true;
         ++m_screenCount;
       }
@@ -153,7 +153,7 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   m_engine.SetJNIEnv(&callback, nullptr, nullptr, nullptr);
   m_engine.impNativeSetTempPathUtf8((m_tempFolder + "/").c_str());
   m_engine.impNativeSetBookMarkPathUtf8((m_tempFolder + "/").c_str());
-  m_engine.impNativeSetHeapSize(256);
+  m_engine.impNativeSetHeapSize(static_cast<uint32_t>(m_heapMebibytes));
   // The locale of the host's environment, as a host hands its own: default
   // texts (chart titles, series names) and date orders follow it.
   m_engine.impNativeSetLocale(KmvEnvironmentLocale());
@@ -416,15 +416,23 @@ bool KmvSession::resizeScreen(int width, int height, std::string& error) {
   return true;
 }
 
-bool KmvSession::takeScreen(KmvScreen& screen) {
+const KmvScreen* KmvSession::lastScreen() {
   if (m_pendingPixels != nullptr) {
+    // The size comes with the pixels, so the image kept is always whole.
+    m_last.width = m_pendingWidth;
+    m_last.height = m_pendingHeight;
     const size_t bytes = size_t(m_last.width) * size_t(m_last.height) * 2;
     const auto* src = static_cast<const uint8_t*>(m_pendingPixels);
     m_last.pixels.assign(src, src + bytes);
     m_pendingPixels = nullptr;
   }
-  if (m_last.pixels.empty()) return false;
-  screen = m_last;
+  return m_last.pixels.empty() ? nullptr : &m_last;
+}
+
+bool KmvSession::takeScreen(KmvScreen& screen) {
+  const KmvScreen* last = lastScreen();
+  if (last == nullptr) return false;
+  screen = *last;
   return true;
 }
 
@@ -435,6 +443,12 @@ int KmvSession::pageCount() const {
 }
 
 bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
+  if (!showPage(page, error)) return false;
+  takeScreen(screen);
+  return true;
+}
+
+bool KmvSession::showPage(int page, std::string& error) {
   KrMovePageEvent move;
   clear(move, kKrEvMovePageTo);
   move.nPage = page;
@@ -458,7 +472,6 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
     error = "page " + std::to_string(page) + ": the engine sent no screen image";
     return false;
   }
-  takeScreen(screen);
   m_shownPage = page;
   return true;
 }

@@ -44,6 +44,9 @@ class KmvSession {
   // Whether documents show the viewer's text guide lines (off unless set);
   // applied to every document opened from now on.
   void setGuides(bool on) { m_guides = on; }
+  // The engine's heap budget in MiB, handed over at the start (256 unless
+  // set before it).
+  void setHeapMebibytes(int mebibytes) { m_heapMebibytes = mebibytes; }
   // The password the next open hands over (empty: none). Wiped after the open.
   void setPassword(const std::string& password) { m_password = password; }
   // The engine's answer to the last open: 1 opened, else its open result
@@ -57,10 +60,15 @@ class KmvSession {
   int zoom() const;
   // Shows the page whole on the screen and copies the screen image.
   bool showPage(int page, KmvScreen& screen, std::string& error);
+  // The same without the copy: the screen stays the session's (lastScreen).
+  bool showPage(int page, std::string& error);
   // The page the engine last said it shows (1 after an open).
   int currentPageShown() const { return m_shownPage; }
   // Copies the engine's last screen image (after a command that drew one).
   bool takeScreen(KmvScreen& screen);
+  // The engine's last screen image, read once from the engine; null when
+  // none came yet. Valid until the next call into the session.
+  const KmvScreen* lastScreen();
 
   // The size in pixels of page `page` at `dpi` dots per inch, from the
   // engine's page query; false when the engine has no answer for it.
@@ -161,6 +169,7 @@ class KmvSession {
   std::FILE* m_printOut = nullptr;  // the host-messages action's output
   bool m_started = false;
   bool m_guides = false;
+  int m_heapMebibytes = 256;
   bool m_reflowView = false;
   std::string m_password;
   bool m_open = false;
@@ -182,6 +191,7 @@ class KmvSession {
   std::function<void(const KrHostMessageView&)> m_messageListener;
   KmvScreen m_last;
   const void* m_pendingPixels = nullptr;  // the last screen notice's image, not yet copied
+  int m_pendingWidth = 0, m_pendingHeight = 0;  // and its size
   std::vector<std::pair<int, int>> m_messages;
   int m_editCode = -1;
   int32_t m_editAnswer = 0;

@@ -42,17 +42,19 @@ struct Options {
   bool listExports = false;
   bool quiet = false;
   bool strict = false;
+  int heapMebibytes = 256;   // the engine's heap budget
   std::string passwordFile;  // the document password's file ("-" standard input)
   std::string script;        // the script's file ("-" standard input)
 };
 
 void usage(const char* self) {
-  std::fprintf(stderr,
-               "usage: %s --lib LIB [--out DIR] [--pages FIRST[-LAST]] [--dpi N | --width PIXELS]\n"
-               "           [--guides] [--png-level 0-9] [--jobs N] [--password-file FILE|-]\n"
-               "           [--script FILE|- [--strict]] [DOCUMENT]\n"
-               "       %s --lib LIB --list-exports [--quiet]\n",
-               self, self);
+  std::fprintf(
+      stderr,
+      "usage: %s --lib LIB [--out DIR] [--pages FIRST[-LAST]] [--dpi N | --width PIXELS]\n"
+      "           [--guides] [--png-level 0-9] [--jobs N] [--heap-mib N] [--password-file FILE|-]\n"
+      "           [--script FILE|- [--strict]] [DOCUMENT]\n"
+      "       %s --lib LIB --list-exports [--quiet]\n",
+      self, self);
 }
 
 bool parseInt(const char* text, int min, int max, int& out) {
@@ -114,6 +116,8 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
       ok = number(0, 9, o.pages.pngLevel);
     } else if (a == "--jobs") {
       ok = number(0, 64, o.pages.workers);
+    } else if (a == "--heap-mib") {
+      ok = number(16, 4095, o.heapMebibytes);
     } else if (a == "--guides") {
       o.guides = true;
     } else if (a == "--list-exports") {
@@ -217,6 +221,7 @@ int main(int argc, char** argv) {
   }
   KmvSession session(engine);
   session.setGuides(o.guides);
+  session.setHeapMebibytes(o.heapMebibytes);
   // The screen starts as an A4 page at the resolution asked; every page
   // then gets a screen of its own size.
   int startW = 0, startH = 0;

@@ -481,7 +481,7 @@ int32_t nearestSlotRight(const KwpLine* line, int32_t x, int32_t limit, bool kee
   int32_t best = -1;
   int32_t bestX = 0;
   for (int32_t i = 0; i < slots; ++i) {
-    int32_t v = *line->m_cellX.elementAt(static_cast<uint32_t>(i));
+    int32_t v = line->m_cellX.at(static_cast<uint32_t>(i));
     if (v <= x || v >= limit) continue;
     if (best == -1 || v < bestX || (keepLast && v == bestX)) {
       best = i;
@@ -493,7 +493,7 @@ int32_t nearestSlotRight(const KwpLine* line, int32_t x, int32_t limit, bool kee
 
 int32_t slotX(const KwpLine* line, int32_t slot) {
   if (slot < 0 || slot >= static_cast<int32_t>(line->m_cellX.count())) return 0;
-  return *line->m_cellX.elementAt(static_cast<uint32_t>(slot));
+  return line->m_cellX.at(static_cast<uint32_t>(slot));
 }
 
 }  // namespace

@@ -556,7 +556,7 @@ KwpFrame* KwpPage::findColumnFrame(int32_t columnId, KwpFrame** frames) const {
   int32_t bands = m_props.bandCount();
   for (int32_t b = 0; b < bands; ++b) {
     for (int32_t c = 0; c < m_props.columnCount[b] && c < KwpPageProps::kColumns; ++c) {
-      if (m_props.columnNumber[b][c] == columnId) return frames[KwpPageProps::kColumns * b + c];
+      if (m_props.columnNumber(b, c) == columnId) return frames[KwpPageProps::kColumns * b + c];
     }
   }
   return nullptr;

@@ -21,6 +21,9 @@ class KwpPageProps {
   static constexpr int32_t kSlots = kBands * kColumns;
 
   KwpPageProps();
+  ~KwpPageProps();
+  KwpPageProps(const KwpPageProps& other);
+  KwpPageProps& operator=(const KwpPageProps& other);
 
   // Every field except the two trailing words.
   static void copy(KwpPageProps* destination, const KwpPageProps* source);
@@ -53,10 +56,7 @@ class KwpPageProps {
   int32_t bottomMargin;
   int32_t bandSize[kBands];
   int32_t bandGap[kBands];
-  int32_t columnWidth[kBands][kColumns];
-  int32_t columnGap[kBands][kColumns];
   uint8_t columnCount[kBands];
-  uint8_t columnNumber[kBands][kColumns];  // 1-based reading order
   uint8_t flagBytes[2];
   int32_t indices[2];
   uint8_t direction;  // column numbering: 0 left to right, else right to left (see numberColumns)
@@ -67,4 +67,28 @@ class KwpPageProps {
   int32_t separatorWidth;
   uint32_t separatorColour;
   int32_t trailingWords[2];  // not taken by copy
+
+  // The column grid of each band: widths and gaps (twips) and 1-based
+  // reading numbers; 0 for a band or column outside the grid, where a
+  // change is dropped.
+  int32_t columnWidth(int32_t band, int32_t column) const;
+  int32_t columnGap(int32_t band, int32_t column) const;
+  uint8_t columnNumber(int32_t band, int32_t column) const;
+  void setColumnWidth(int32_t band, int32_t column, int32_t twips);
+  void setColumnGap(int32_t band, int32_t column, int32_t twips);
+  void setColumnNumber(int32_t band, int32_t column, uint8_t number);
+
+ private:
+  struct Band {
+    int32_t width[kColumns];
+    int32_t gap[kColumns];
+    uint8_t number[kColumns];
+  };
+  // Band 0 lies in the record. The other bands are used only by pages that
+  // several sections share: they take a block (owned) on their first
+  // non-zero value; every page of a long document keeps a record.
+  Band m_firstBand;
+  Band* m_pLaterBands;
+  const Band* bandAt(int32_t band) const;
+  Band* bandForChange(int32_t band, bool zero);
 };

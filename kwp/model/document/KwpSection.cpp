@@ -177,9 +177,9 @@ void KwpSection::buildPageProps(KwpPageProps* props) const {
     props->bandSize[b] = 0;
     props->bandGap[b] = 0;
     for (int32_t c = 0; c < KwpPageProps::kColumns; ++c) {
-      props->columnWidth[b][c] = 0;
-      props->columnGap[b][c] = 0;
-      props->columnNumber[b][c] = 0;
+      props->setColumnWidth(b, c, 0);
+      props->setColumnGap(b, c, 0);
+      props->setColumnNumber(b, c, 0);
     }
   }
   int32_t n = columnCount & 0xFF;
@@ -195,9 +195,9 @@ void KwpSection::buildPageProps(KwpPageProps* props) const {
   props->bandSize[0] = down;
   if (n > KwpPageProps::kColumns) n = KwpPageProps::kColumns;
   if (n == 1) {
-    props->columnWidth[0][0] = across;
-    props->columnNumber[0][0] = 1;
-    props->columnGap[0][0] = columnSpacing;
+    props->setColumnWidth(0, 0, across);
+    props->setColumnNumber(0, 0, 1);
+    props->setColumnGap(0, 0, columnSpacing);
     return;
   }
   if (n < 1) return;
@@ -205,9 +205,9 @@ void KwpSection::buildPageProps(KwpPageProps* props) const {
     int32_t room = textDirection != 0 ? down : across;
     int32_t width = (room - columnSpacing * (n - 1)) / n;
     for (int32_t c = 0; c < n; ++c) {
-      props->columnWidth[0][c] = width;
-      props->columnGap[0][c] = columnSpacing;
-      props->columnNumber[0][c] = static_cast<uint8_t>(c + 1);
+      props->setColumnWidth(0, c, width);
+      props->setColumnGap(0, c, columnSpacing);
+      props->setColumnNumber(0, c, static_cast<uint8_t>(c + 1));
     }
     return;
   }
@@ -218,8 +218,8 @@ void KwpSection::buildPageProps(KwpPageProps* props) const {
     const int32_t* g = static_cast<uint32_t>(c) < columnSpacings.count()
                            ? columnSpacings.elementAt(static_cast<uint32_t>(c))
                            : nullptr;
-    props->columnWidth[0][c] = w != nullptr ? *w : 0;
-    props->columnGap[0][c] = g != nullptr ? *g : 0;
-    props->columnNumber[0][c] = static_cast<uint8_t>(c + 1);
+    props->setColumnWidth(0, c, w != nullptr ? *w : 0);
+    props->setColumnGap(0, c, g != nullptr ? *g : 0);
+    props->setColumnNumber(0, c, static_cast<uint8_t>(c + 1));
   }
 }

@@ -4,14 +4,24 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
 
-KwpFrameList::KwpFrameList() : m_pHead(new KwpFrame()) { m_pHead->m_pOwner = this; }
+KwpFrameList::KwpFrameList() = default;
 
 KwpFrameList::~KwpFrameList() {
   clear();
   delete m_pHead;
 }
 
+KwpFrame* KwpFrameList::ensureHead() {
+  if (m_pHead == nullptr) {
+    m_pHead = new KwpFrame();
+    m_pHead->m_pOwner = this;
+    if (m_pHeadPage != nullptr) m_pHead->setPage(m_pHeadPage, 0);
+  }
+  return m_pHead;
+}
+
 void KwpFrameList::clear() {
+  if (m_pHead == nullptr) return;
   KwpFrame* f = m_pHead->m_pNext;
   // Reset the ring first: a frame's destructor may look at its old list.
   m_pHead->m_pNext = m_pHead->m_pPrev = m_pHead;
@@ -43,7 +53,9 @@ void KwpFrameList::remove(KwpFrame* frame) {
 }
 
 void KwpFrameList::prepend(KwpFrame* frame) {
-  if (frame != nullptr) linkBetween(m_pHead, frame, m_pHead->m_pNext);
+  if (frame == nullptr) return;
+  KwpFrame* head = ensureHead();
+  linkBetween(head, frame, head->m_pNext);
 }
 
 void KwpFrameList::insertBefore(KwpFrame* ref, KwpFrame* frame) {
@@ -66,6 +78,7 @@ void KwpFrameList::insertAfter(KwpFrame* ref, KwpFrame* frame) {
 
 void KwpFrameList::insertByOrder(KwpFrame* frame, int32_t orderKey) {
   if (frame == nullptr) return;
+  ensureHead();
   if (orderKey == kKwpOrderAppend) {
     linkBetween(m_pHead->m_pPrev, frame, m_pHead);
     return;
@@ -108,15 +121,15 @@ void KwpFrameList::takeAll(KwpFrameList* other) {
     insertByOrder(f, kKwpOrderAppend);
     f = next;
   }
-  other->m_pHead->m_pNext = other->m_pHead->m_pPrev = other->m_pHead;
+  if (KwpFrame* h = other->m_pHead) h->m_pNext = h->m_pPrev = h;
 }
 
 KwpFrame* KwpFrameList::first() const {
-  return m_pHead->m_pNext != m_pHead ? m_pHead->m_pNext : nullptr;
+  return m_pHead != nullptr && m_pHead->m_pNext != m_pHead ? m_pHead->m_pNext : nullptr;
 }
 
 KwpFrame* KwpFrameList::last() const {
-  return m_pHead->m_pPrev != m_pHead ? m_pHead->m_pPrev : nullptr;
+  return m_pHead != nullptr && m_pHead->m_pPrev != m_pHead ? m_pHead->m_pPrev : nullptr;
 }
 
 KwpFrame* KwpFrameList::next(const KwpFrame* frame) const {
@@ -131,7 +144,7 @@ KwpFrame* KwpFrameList::prev(const KwpFrame* frame) const {
 
 int32_t KwpFrameList::getCount() const {
   int32_t n = 0;
-  for (KwpFrame* f = m_pHead->m_pNext; f != m_pHead; f = f->m_pNext) ++n;
+  for (KwpFrame* f = first(); f != nullptr; f = next(f)) ++n;
   return n;
 }
 
@@ -157,7 +170,8 @@ KwpFrame* KwpFrameList::findById(int32_t id) const {
 
 void KwpFrameList::setPage(KwpPage* page, void* holder, int32_t mode) {
   m_pHolder = holder;
-  m_pHead->setPage(page, 0);
+  m_pHeadPage = page;
+  if (m_pHead != nullptr) m_pHead->setPage(page, 0);
   for (KwpFrame* f = first(); f != nullptr; f = next(f)) {
     f->setPage(page, mode);
     f->ensureStamp();

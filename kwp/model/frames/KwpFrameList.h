@@ -2,7 +2,8 @@
 // each is linked into exactly one list through its own owner/next/prev
 // fields, and the ring is closed by a sentinel frame that navigation never
 // returns (null at both ends). The list owns its frames and deletes them on
-// clear(), remove() and destruction.
+// clear(), remove() and destruction. The sentinel is made with the first
+// frame: a long document's pages each have a list that mostly stays empty.
 #pragma once
 
 #include <cstdint>
@@ -75,15 +76,18 @@ class KwpFrameList : public KwpObject {
   // page's header or footer that page (mode 7).
   static bool isOnPage(KwpPage* page, KwpFrame* frame);
 
-  // The sentinel; for ring walks of the model only.
+  // The sentinel (null while no frame was ever added); for ring walks of
+  // the model only.
   KwpFrame* head() const { return m_pHead; }
   // Group frame or page that holds the list; borrowed.
   void* holder() const { return m_pHolder; }
 
  private:
   void linkBetween(KwpFrame* before, KwpFrame* frame, KwpFrame* after);
+  KwpFrame* ensureHead();
   KwpFrame* findByIdIn(int32_t id, bool forward) const;
 
-  KwpFrame* m_pHead;          // owned sentinel
-  void* m_pHolder = nullptr;  // borrowed
+  KwpFrame* m_pHead = nullptr;     // owned sentinel, made with the first frame
+  KwpPage* m_pHeadPage = nullptr;  // the page setPage gave the sentinel
+  void* m_pHolder = nullptr;       // borrowed
 };

@@ -15,8 +15,10 @@ bool isCjk(uint16_t c) {
 
 }  // namespace
 
+// At the exact size: a document's lines are made once, and the headroom
+// of a growing array would add a third to a line of prose.
 KwpItemList::KwpItemList(int32_t count) {
-  if (count > 0 && resize(static_cast<uint32_t>(count) * sizeof(KwpChar))) {
+  if (count > 0 && resizeExact(static_cast<uint32_t>(count) * sizeof(KwpChar))) {
     std::memset(data(), 0, size());
   }
 }

@@ -37,12 +37,46 @@ KwpLine::KwpLine()
       m_nFlags2(1),
       m_nFlags3(0),
       m_nGroupRef(0),
-      m_nLayoutWord(0),
       m_nNumberingId(0),
-      m_nState(0),
-      m_pSection(nullptr),
       m_nStartX(0),
+      m_nState(0),
       m_nAuxByte(0) {}
+
+KwpLine::Extras* KwpLine::extras() {
+  if (m_pExtras == nullptr) m_pExtras = new Extras();
+  return m_pExtras;
+}
+
+const KrTypedArray<int32_t>* KwpLine::runArray(int32_t k) const {
+  if (m_pExtras == nullptr || k < 0 || k > 1 || m_pExtras->arrays[k].count() == 0) return nullptr;
+  return &m_pExtras->arrays[k];
+}
+
+KrTypedArray<int32_t>* KwpLine::makeRunArray(int32_t k) {
+  if (k < 0 || k > 1) return nullptr;
+  return &extras()->arrays[k];
+}
+
+void KwpLine::setLayoutWord(int32_t word) {
+  if (word == 0 && m_pExtras == nullptr) return;
+  extras()->layoutWord = word;
+}
+
+void KwpLine::clearRunArrays() {
+  if (m_pExtras == nullptr) return;
+  if (m_pExtras->section == nullptr && m_pExtras->layoutWord == 0) {
+    delete m_pExtras;
+    m_pExtras = nullptr;
+    return;
+  }
+  m_pExtras->arrays[0].resize(0);
+  m_pExtras->arrays[1].resize(0);
+}
+
+void KwpLine::setSectionRecord(KwpSection* section) {
+  if (section == nullptr && m_pExtras == nullptr) return;
+  extras()->section = section;
+}
 
 KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
   m_nParaIndex = s.m_nParaIndex;
@@ -55,7 +89,7 @@ KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
   m_nFlags2 = s.m_nFlags2;
   m_nFlags3 = static_cast<uint8_t>(s.m_nFlags3 & ~(0x10 | 0x20 | 0x80));
   m_nGroupRef = s.m_nGroupRef;
-  m_nLayoutWord = s.m_nLayoutWord;
+  setLayoutWord(s.layoutWord());
   m_nNumberingId = s.m_nNumberingId;
   m_nListNumber = s.m_nListNumber;
   m_bListRestart = s.m_bListRestart;
@@ -69,14 +103,13 @@ KwpLine::~KwpLine() {
   KwpLineWatch::removed(this);
   delete m_pCells;
   m_pCells = nullptr;
-  m_cellX.resize(0);
-  m_runArrays[0].resize(0);
-  m_runArrays[1].resize(0);
-  if (m_pSection != nullptr) {
+  m_cellX.clear();
+  if (KwpSection* section = takeSectionRecord()) {
     KwpLinkRemoveSectionLine(KwpLinkCurrentDoc(), this);
-    KwpLinkDeleteSection(m_pSection);
-    m_pSection = nullptr;
+    KwpLinkDeleteSection(section);
   }
+  delete m_pExtras;
+  m_pExtras = nullptr;
 }
 
 void KwpLine::setState(int b, bool on) {
@@ -408,8 +441,8 @@ void KwpLine::destroy() {
 }
 
 KwpSection* KwpLine::takeSectionRecord() {
-  KwpSection* s = m_pSection;
-  m_pSection = nullptr;
+  KwpSection* s = getSection();
+  if (s != nullptr) m_pExtras->section = nullptr;
   return s;
 }
 

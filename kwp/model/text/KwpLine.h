@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "common/arrays/KrTypedArray.h"
-#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpObject.h"
+#include "kwp/model/text/KwpCellPositions.h"
+#include "kwp/model/text/KwpChar.h"
 
 struct KrRect;
 
@@ -174,9 +175,9 @@ class KwpLine : public KwpObject {
   // Lifetime and links.
   // Unlinks the line from its ring (when it has one) and deletes it.
   void destroy();
-  KwpSection* getSection() const { return m_pSection; }
+  KwpSection* getSection() const { return m_pExtras != nullptr ? m_pExtras->section : nullptr; }
   // Owned; the previous record is not touched (sections manage themselves).
-  void setSectionRecord(KwpSection* section) { m_pSection = section; }
+  void setSectionRecord(KwpSection* section);
   KwpSection* takeSectionRecord();
   KwpPage* getPage() const;
   // Sections and section breaks (KwpLineSection.cpp).
@@ -200,7 +201,19 @@ class KwpLine : public KwpObject {
   KwpFrame* ownerFrame() const;
   void applyContextSpacing(KwpDoc* doc);
 
-  // ---- fields, in stored order ----
+  // The two further arrays layout fills: the starts of the wrap segments (0)
+  // when the line has more than one, and the shaped codes (1) of a shaped
+  // line. Most lines have neither, so the pair is made only when one of
+  // them is. runArray answers null while array k is empty; makeRunArray
+  // answers it, empty or not (null only for k other than 0 and 1).
+  const KrTypedArray<int32_t>* runArray(int32_t k) const;
+  KrTypedArray<int32_t>* makeRunArray(int32_t k);
+  void clearRunArrays();
+  // A word stored and copied with the line for layout (0 unless set).
+  int32_t layoutWord() const { return m_pExtras != nullptr ? m_pExtras->layoutWord : 0; }
+  void setLayoutWord(int32_t word);
+
+  // ---- fields (packed: a long document holds one line record a line) ----
   KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
   KwpLine* m_pNext;
   KwpLine* m_pPrev;
@@ -220,22 +233,30 @@ class KwpLine : public KwpObject {
   uint8_t m_nFlags2;
   uint8_t m_nFlags3;
   int32_t m_nGroupRef;
-  int32_t m_nLayoutWord;
   int32_t m_nNumberingId;
-  KrTypedArray<int32_t> m_cellX;
-  KrTypedArray<int32_t> m_runArrays[2];
-  uint16_t m_nState;
+  int32_t m_nStartX;
+  // One position per cell plus the line's end, filled by layout.
+  KwpCellPositions m_cellX;
 
  private:
-  KwpSection* m_pSection;  // owned
+  // What few lines have: the section record of a line that ends a section
+  // (owned), the two arrays of runArray and the layout word.
+  struct Extras {
+    KWP_ENGINE_HEAP_NEW
+    KwpSection* section = nullptr;
+    KrTypedArray<int32_t> arrays[2];
+    int32_t layoutWord = 0;
+  };
+  Extras* m_pExtras = nullptr;  // owned, null while the line has none of them
+  Extras* extras();
 
  public:
-  int32_t m_nStartX;
+  uint16_t m_nState;
   uint8_t m_nAuxByte;
-  // Lists: the paragraph's computed number and the mark of a paragraph
-  // where its list starts again (renumbering stops there).
-  uint16_t m_nListNumber = 0;
+  // Lists: the mark of a paragraph where its list starts again (renumbering
+  // stops there) and the paragraph's computed number.
   uint8_t m_bListRestart = 0;
+  uint16_t m_nListNumber = 0;
 
  private:
   void setState(int bit, bool on);

@@ -153,7 +153,8 @@ TEST_F(KwpLineReadingTest, ContinuedTableIsRecognisedAcrossFrames) {
     KwpLine* prev = lineWith("xO", {c.prevId});
     KwpLine* first = lineWith("Oy", {80});
     prev->setFlag(kKwpLinePositionsValid, c.prevPlaced ? 1 : 0);
-    for (int32_t x : {0, 150, 900}) prev->m_cellX.append(x);
+    const int32_t xs[] = {0, 150, 900};
+    prev->m_cellX.assign(xs, 3);
     // Two body frames of one flow (the document's list owns them).
     KwpFrame* a = makeFrame(kKwpFrameBody, {prev});
     doc()->m_floatFrames.insertByOrder(a, kKwpOrderAppend);

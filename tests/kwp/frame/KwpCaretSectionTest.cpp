@@ -182,9 +182,9 @@ TEST_F(KwpSectionTest, PresetsPaperKindsAndColumns) {
   KwpPageProps props;
   two.buildPageProps(&props);
   EXPECT_EQ(props.columnCount[0], 2);
-  EXPECT_EQ(props.columnWidth[0][0], 4159);
-  EXPECT_EQ(props.columnWidth[0][1], 4159);
-  EXPECT_EQ(props.columnNumber[0][1], 2);
+  EXPECT_EQ(props.columnWidth(0, 0), 4159);
+  EXPECT_EQ(props.columnWidth(0, 1), 4159);
+  EXPECT_EQ(props.columnNumber(0, 1), 2);
   EXPECT_EQ(props.bandSize[0], 16838 - 1701 - 1440);
   EXPECT_TRUE(two.propsMatch(&props, 0));
   EXPECT_FALSE(KwpSection().propsMatch(&props, 0)) << "one column against two";

@@ -37,7 +37,9 @@ class KwpFrameReanchorTest : public KwpDocTestBase {
     l->m_nTop = top;
     l->m_nExtentA = 200;
     l->m_nExtentB = 40;
-    for (int32_t i = 0; i <= l->getCount(); ++i) l->m_cellX.append(i * 100);
+    std::vector<int32_t> xs;
+    for (int32_t i = 0; i <= l->getCount(); ++i) xs.push_back(i * 100);
+    l->m_cellX.assign(xs.data(), static_cast<uint32_t>(xs.size()));
     l->setFlag(kKwpLinePositionsValid, 1);
     l->setFlag(kKwpLineNeedsLayout, 0);
     body->linkedText()->append(l);
@@ -182,8 +184,8 @@ TEST_F(KwpFrameReanchorTest, TextBoxTakesItsFirstParagraphsWidth) {
       l->setFlag(kKwpLineParaPos, end == 800 ? 1 : end == 1200 ? 2 : 3);
       l->m_nTop = 0;
       l->setFlag(kKwpLineNeedsLayout, 0);
-      l->m_cellX.append(0);
-      l->m_cellX.append(end);
+      const int32_t xs[] = {0, end};
+      l->m_cellX.assign(xs, 2);
       box->linkedText()->append(l);
     }
     EXPECT_EQ(box->fitWidthToText(), 1);
@@ -350,9 +352,9 @@ TEST_F(KwpFrameReanchorTest, FrameContentMovesWithItsLines) {
   pic->m_nAnchorIndex = 1;
   KwpLayout::offsetFrameContent(doc(), body, 50, 100, true);
   EXPECT_EQ(a->m_nTop, 100);
-  EXPECT_EQ(*a->m_cellX.elementAt(1), 150);
+  EXPECT_EQ(a->m_cellX.at(1), 150);
   EXPECT_EQ(pending->m_nTop, 300);
-  EXPECT_EQ(*pending->m_cellX.elementAt(1), 100);
+  EXPECT_EQ(pending->m_cellX.at(1), 100);
   EXPECT_EQ(c->m_nTop, 700);
   EXPECT_EQ(after->m_nTop, 1200) << "after the first unplaced line nothing moves";
   EXPECT_EQ(pic->m_rect, KrRect(150, 200, 250, 300));

@@ -44,7 +44,7 @@ class KwpObjRingRelayoutTest : public KwpLayoutTest {
     for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
       const uint32_t n = l->m_cellX.count();
       if (n == 0 || l->m_nTop + body()->m_rect.top >= 2500) continue;
-      widest = std::max(widest, *l->m_cellX.elementAt(n - 1) + body()->m_rect.left);
+      widest = std::max(widest, l->m_cellX.at(n - 1) + body()->m_rect.left);
     }
     return widest;
   }

@@ -330,7 +330,7 @@ TEST_F(KwpLayoutDriverTest, SmallerDriversAndOffsets) {
   EXPECT_EQ(KwpLayout::ensureFrameLaidOut(doc(), box), 1);
   EXPECT_TRUE(KwpLineState::laidOut(a));
   EXPECT_EQ(KwpLayout::getCharOffset(doc(), a, 3), 300);
-  EXPECT_EQ(KwpLayout::getCharOffset(doc(), a, 99), *a->m_cellX.elementAt(a->getCount()));
+  EXPECT_EQ(KwpLayout::getCharOffset(doc(), a, 99), a->m_cellX.at(a->getCount()));
   KrRect r;
   ASSERT_EQ(KwpLayout::getRangeRect(doc(), box, a, 1, 3, &r), 1);
   EXPECT_EQ(r.left, 2100);

@@ -141,7 +141,7 @@ class KwpLayoutTest : public KrTestHeap {
       d.ascent = l->m_nExtentA;
       d.descent = l->m_nExtentB;
       uint32_t n = l->m_cellX.count();
-      d.endX = n > 0 ? *l->m_cellX.elementAt(n - 1) : -1;
+      d.endX = n > 0 ? l->m_cellX.at(n - 1) : -1;
       for (int32_t i = 0; i < l->getCount() && i < 12; ++i) {
         uint16_t c = l->getAt(i)->code;
         d.text += c >= 32 && c < 127 ? static_cast<char>(c) : '~';

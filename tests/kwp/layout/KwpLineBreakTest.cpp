@@ -43,7 +43,7 @@ class KwpLineBreakTest : public KwpLayoutTest {
     }
     return s;
   }
-  static int32_t x(KwpLine* l, int32_t i) { return *l->m_cellX.elementAt(i); }
+  static int32_t x(KwpLine* l, int32_t i) { return l->m_cellX.at(i); }
   KwpLine* lineAt(int32_t n) {
     KwpLine* l = m_last->linkedText()->first();
     while (n-- > 0 && l != nullptr) l = m_last->linkedText()->nextInList(l);
@@ -405,7 +405,7 @@ TEST_F(KwpLineBreakTest, DistributeCentresASingleCharacter) {
   breaks(u"a", 1001, para(0x46));
   KwpLine* l = lineAt(0);
   // Free space 901 (the paragraph mark is not counted): half of it.
-  EXPECT_EQ(x(l, 0) - *l->m_cellX.elementAt(0) + 0, 0);
+  EXPECT_EQ(x(l, 0) - l->m_cellX.at(0) + 0, 0);
   const int32_t start = x(l, 0);
   breaks(u"a", 1001, para(0x40));
   EXPECT_EQ(start - x(lineAt(0), 0), 450);
@@ -457,10 +457,11 @@ TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsLatinWordsAndNumbersInOrder) {
   EXPECT_GT(x(l, 2), x(l, 5));
   EXPECT_LT(x(l, 6), x(l, 3));
   ASSERT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
-  const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
-  ASSERT_GT(shaped.count(), 6u);
-  EXPECT_EQ(*shaped.elementAt(2), ')');
-  EXPECT_EQ(*shaped.elementAt(6), '(');
+  const KrTypedArray<int32_t>* shaped = l->runArray(1);
+  ASSERT_NE(shaped, nullptr);
+  ASSERT_GT(shaped->count(), 6u);
+  EXPECT_EQ(*shaped->elementAt(2), ')');
+  EXPECT_EQ(*shaped->elementAt(6), '(');
 }
 
 // Digits of right-to-left text after Arabic letters are Arabic numbers: a
@@ -543,11 +544,12 @@ TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
     if (text.find(u'(') != std::u16string::npos) {
       // The brackets read right to left are drawn mirrored.
       EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
-      const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
-      EXPECT_GT(shaped.count(), 6u);
-      if (shaped.count() > 6u) {
-        EXPECT_EQ(*shaped.elementAt(4), ')');
-        EXPECT_EQ(*shaped.elementAt(6), '(');
+      const KrTypedArray<int32_t>* shaped = l->runArray(1);
+      ASSERT_NE(shaped, nullptr);
+      EXPECT_GT(shaped->count(), 6u);
+      if (shaped->count() > 6u) {
+        EXPECT_EQ(*shaped->elementAt(4), ')');
+        EXPECT_EQ(*shaped->elementAt(6), '(');
       }
     }
   }
@@ -589,14 +591,15 @@ TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
   breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
   KwpLine* l = lineAt(0);
   ASSERT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
-  const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
-  ASSERT_GE(shaped.count(), 6u);
-  EXPECT_EQ(*shaped.elementAt(0), 0xFE91);
-  EXPECT_EQ(*shaped.elementAt(1), 0xFE92);
-  EXPECT_EQ(*shaped.elementAt(2), 0xFE90);
+  const KrTypedArray<int32_t>* shaped = l->runArray(1);
+  ASSERT_NE(shaped, nullptr);
+  ASSERT_GE(shaped->count(), 6u);
+  EXPECT_EQ(*shaped->elementAt(0), 0xFE91);
+  EXPECT_EQ(*shaped->elementAt(1), 0xFE92);
+  EXPECT_EQ(*shaped->elementAt(2), 0xFE90);
   // lam alef: the lam is absorbed into the isolated ligature on the alef.
-  EXPECT_EQ(*shaped.elementAt(4), 0);
-  EXPECT_EQ(*shaped.elementAt(5), 0xFEFB);
+  EXPECT_EQ(*shaped->elementAt(4), 0);
+  EXPECT_EQ(*shaped->elementAt(5), 0xFEFB);
 }
 
 // The width of a joined Arabic letter is that of the form drawn, not of the
@@ -635,7 +638,7 @@ TEST_F(KwpLineBreakTest, LayingOutTwiceGivesTheSamePositions) {
   std::vector<std::vector<int32_t>> xs;
   for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) {
     xs.emplace_back();
-    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) xs.back().push_back(*l->m_cellX.elementAt(i));
+    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) xs.back().push_back(l->m_cellX.at(i));
     KwpLineState::setPending(l, true);
   }
   // The euro sign replaced the 0x80 cell in the text itself.
@@ -647,7 +650,7 @@ TEST_F(KwpLineBreakTest, LayingOutTwiceGivesTheSamePositions) {
        l = f->linkedText()->nextInList(l), ++k) {
     ASSERT_LT(k, xs.size());
     std::vector<int32_t> now;
-    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) now.push_back(*l->m_cellX.elementAt(i));
+    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) now.push_back(l->m_cellX.at(i));
     EXPECT_EQ(now, xs[k]) << "line " << k;
   }
 }

@@ -159,7 +159,7 @@ TEST_F(KwpLineRulesTest, InlineObjectIsPlacedAtItsCharacter) {
   ASSERT_EQ(first->getCount(), 5);
   EXPECT_EQ(first->m_nExtentA, 300);  // the picture sets the line height
   EXPECT_EQ(first->getFlag(kKwpLineHasObjects), 1);
-  int32_t x = *first->m_cellX.elementAt(2);
+  int32_t x = first->m_cellX.at(2);
   EXPECT_EQ(x, 200);
   EXPECT_EQ(picture->m_rect, KrRect(1440 + 200, 1701, 1440 + 600, 1701 + 300));
   EXPECT_EQ(picture->m_pAnchorLine, first);
@@ -177,7 +177,7 @@ TEST_F(KwpLineRulesTest, GrownTextBoxShrinksToItsText) {
   layoutAll(box);
   KwpLine* first = box->linkedText()->first();
   ASSERT_EQ(first->getCount(), 7);
-  int32_t end = *first->m_cellX.elementAt(7);
+  int32_t end = first->m_cellX.at(7);
   EXPECT_EQ(box->m_rect.right, 2000 + end + 100 + 10);
 }
 

@@ -20,16 +20,16 @@ void expectPoint(const KrPoint& p, int32_t x, int32_t y) {
 KwpPageProps twoBandsOfColumns() {
   KwpPageProps p;
   p.columnCount[0] = 2;
-  p.columnWidth[0][0] = 4000;
-  p.columnGap[0][0] = 626;
-  p.columnWidth[0][1] = 4400;
+  p.setColumnWidth(0, 0, 4000);
+  p.setColumnGap(0, 0, 626);
+  p.setColumnWidth(0, 1, 4400);
   p.bandSize[0] = 5000;
   p.bandGap[0] = 400;
   p.columnCount[1] = 3;
   p.bandSize[1] = 3000;
   for (int c = 0; c < 3; ++c) {
-    p.columnWidth[1][c] = 2000;
-    p.columnGap[1][c] = 100;
+    p.setColumnWidth(1, c, 2000);
+    p.setColumnGap(1, c, 100);
   }
   return p;
 }
@@ -42,7 +42,7 @@ TEST_F(KwpPagePropsTest, FreshRecordIsOneA4BandWithOneColumn) {
   EXPECT_EQ(rects[0], KrRect(1440, 1701, 10466, 15398));
   EXPECT_EQ(p.flagBytes[0], 1);
   EXPECT_EQ(p.indices[1], -1);
-  EXPECT_EQ(p.columnNumber[0][0], 1);
+  EXPECT_EQ(p.columnNumber(0, 0), 1);
 }
 
 TEST_F(KwpPagePropsTest, MarginsFitTheFirstBandAndColumn) {
@@ -51,7 +51,7 @@ TEST_F(KwpPagePropsTest, MarginsFitTheFirstBandAndColumn) {
   a4.init();
   p.setMargins(&a4, 720, 720, 720, 720);
   EXPECT_EQ(p.bandSize[0], 15398);
-  EXPECT_EQ(p.columnWidth[0][0], 10466);
+  EXPECT_EQ(p.columnWidth(0, 0), 10466);
   p.setMargins(nullptr, 1, 2, 3, 4);
   EXPECT_EQ(p.leftMargin, 720);
 }
@@ -63,8 +63,45 @@ TEST_F(KwpPagePropsTest, CopyLeavesTheTrailingWords) {
   b.trailingWords[0] = 9;
   KwpPageProps::copy(&b, &a);
   EXPECT_EQ(b.bandCount(), 2);
-  EXPECT_EQ(b.columnWidth[1][2], 2000);
+  EXPECT_EQ(b.columnWidth(1, 2), 2000);
   EXPECT_EQ(b.trailingWords[0], 9);
+}
+
+// Bands after the first are kept apart from the record: copies and
+// assignments take their own, clearing gives them back, and a place
+// outside the grid reads 0 and takes nothing.
+TEST_F(KwpPagePropsTest, LaterBandsBelongToEachCopyOfTheRecord) {
+  KwpPageProps a = twoBandsOfColumns();
+  KwpPageProps b(a);
+  KwpPageProps c;
+  c = a;
+  b.setColumnWidth(1, 2, 1234);
+  EXPECT_EQ(a.columnWidth(1, 2), 2000);
+  EXPECT_EQ(c.columnWidth(1, 2), 2000);
+  c = KwpPageProps();
+  EXPECT_EQ(c.columnWidth(1, 2), 0);
+  EXPECT_EQ(c.columnWidth(0, 0), 9026);
+  c = b;
+  EXPECT_EQ(c.columnWidth(1, 2), 1234);
+  c = c;
+  EXPECT_EQ(c.columnWidth(1, 2), 1234);
+  a.clearBands(1);
+  EXPECT_EQ(a.bandCount(), 1);
+  EXPECT_EQ(a.columnWidth(1, 0), 0);
+  EXPECT_EQ(a.columnWidth(0, 1), 4400);
+  a.mergeBands();
+  b.mergeBands();
+  EXPECT_EQ(b.bandCount(), 1);
+  EXPECT_EQ(b.columnWidth(0, 2), 1234);
+  EXPECT_EQ(b.columnWidth(1, 2), 0);
+  for (int32_t at : {-1, KwpPageProps::kBands}) {
+    b.setColumnWidth(at, 0, 5);
+    b.setColumnGap(0, at, 5);
+    b.setColumnNumber(at, at, 5);
+    EXPECT_EQ(b.columnWidth(at, 0), 0);
+    EXPECT_EQ(b.columnGap(0, at), 0);
+    EXPECT_EQ(b.columnNumber(at, at), 0);
+  }
 }
 
 TEST_F(KwpPagePropsTest, ColumnRectanglesAndSeparators) {
@@ -101,15 +138,15 @@ TEST_F(KwpPagePropsTest, NumberingFollowsTheDirection) {
   KwpPageProps p = twoBandsOfColumns();
   p.direction = 1;
   p.numberColumns();
-  EXPECT_EQ(p.columnNumber[0][0], 2);
-  EXPECT_EQ(p.columnNumber[0][1], 1);
-  EXPECT_EQ(p.columnNumber[1][0], 5);
-  EXPECT_EQ(p.columnNumber[1][2], 3);
+  EXPECT_EQ(p.columnNumber(0, 0), 2);
+  EXPECT_EQ(p.columnNumber(0, 1), 1);
+  EXPECT_EQ(p.columnNumber(1, 0), 5);
+  EXPECT_EQ(p.columnNumber(1, 2), 3);
   p.direction = 2;
   p.directionFlag = 1;
   p.numberColumns();
-  EXPECT_EQ(p.columnNumber[0][0], 1);
-  EXPECT_EQ(p.columnNumber[1][2], 5);
+  EXPECT_EQ(p.columnNumber(0, 0), 1);
+  EXPECT_EQ(p.columnNumber(1, 2), 5);
 }
 
 TEST_F(KwpPagePropsTest, MergingFoldsAllBandsIntoOne) {
@@ -118,8 +155,8 @@ TEST_F(KwpPagePropsTest, MergingFoldsAllBandsIntoOne) {
   EXPECT_EQ(p.bandCount(), 1);
   EXPECT_EQ(p.bandSize[0], 5000 + 400 + 3000);
   EXPECT_EQ(p.columnCount[0], 3);
-  EXPECT_EQ(p.columnWidth[0][2], 2000);
-  EXPECT_EQ(p.columnNumber[0][2], 3);
+  EXPECT_EQ(p.columnWidth(0, 2), 2000);
+  EXPECT_EQ(p.columnNumber(0, 2), 3);
   p.clearBands(0);
   EXPECT_EQ(p.bandCount(), 0);
   p.clearBands(20);  // out of range: nothing

@@ -240,8 +240,7 @@ TEST_F(KwpTextStepsTest, RightToLeftRunGivesOneSelectionRectangle) {
   KwpLine* l = paragraph(body(), u"abc", 0, 0, false);
   // Visual positions of a right-to-left run: c b a from the left.
   const int32_t xs[] = {200, 100, 0, 300};
-  l->m_cellX.resize(sizeof(xs));
-  for (int i = 0; i < 4; ++i) *l->m_cellX.elementAt(i) = xs[i];
+  l->m_cellX.assign(xs, 4);
   l->m_nTop = 200;
   l->m_nExtentA = 200;
   KrRect out[4];

@@ -209,7 +209,7 @@ TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
     uint32_t n = l->m_cellX.count();
     if (n == 0) continue;
-    int32_t endX = *l->m_cellX.elementAt(n - 1) + body()->m_rect.left;
+    int32_t endX = l->m_cellX.at(n - 1) + body()->m_rect.left;
     if (l->m_nTop + body()->m_rect.top < 2500) {
       EXPECT_LE(endX, 6000);
       sawBeside = true;

@@ -35,7 +35,7 @@ TEST_F(KwpDocTest, NewDocumentHasOneEmptyA4PagePerSet) {
   KwpPage* flow = doc()->m_flowPages.getAt(1);
   EXPECT_EQ(flow->getHeight(), 168380000);
   EXPECT_EQ(flow->getLeftMargin(), 113);
-  EXPECT_EQ(flow->getPageProps()->columnWidth[0][0], 11906 - 226);
+  EXPECT_EQ(flow->getPageProps()->columnWidth(0, 0), 11906 - 226);
   EXPECT_EQ(doc()->m_nLoadStatus, 1);
   EXPECT_EQ(doc()->m_nViewKind, 1);
   EXPECT_EQ(doc()->m_nCompatLevel, 14);

@@ -45,7 +45,22 @@ TEST_F(KwpFrameRingTest, EmptyListAnswersNothing) {
   EXPECT_EQ(list.findById(0), nullptr);
   EXPECT_TRUE(list.isBlank());
   EXPECT_EQ(list.getMaxStamp(-1), 0);
+  // The sentinel comes with the first frame; until then everything of an
+  // empty list works without one.
+  EXPECT_EQ(list.head(), nullptr);
+  list.clear();
+  list.setPage(nullptr, nullptr, 0);
+  KwpFrameList other;
+  other.takeAll(&list);
+  list.takeAll(&other);
+  EXPECT_EQ(list.head(), nullptr);
+  list.prepend(frameWith(7));
+  ASSERT_NE(list.head(), nullptr);
   EXPECT_EQ(list.head()->m_pOwner, &list);
+  EXPECT_EQ(idsOf(list), (std::vector<int32_t>{7}));
+  other.takeAll(&list);
+  EXPECT_EQ(idsOf(list), (std::vector<int32_t>{}));
+  EXPECT_EQ(idsOf(other), (std::vector<int32_t>{7}));
 }
 
 TEST_F(KwpFrameRingTest, InsertByOrderIsStableAndEndsNeverReachTheSentinel) {

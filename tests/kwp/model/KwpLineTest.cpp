@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/base/KwpLineWatch.h"
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
-#include "kwp/base/KwpLineWatch.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
-#include "kwp/base/KwpTextPos.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {
@@ -367,6 +368,40 @@ TEST_F(KwpLineTest, AFreedLineIsForgottenByItsFramesAndWatches) {
   KwpLineWatch none(nullptr);
   text.remove(nullptr);
   EXPECT_EQ(none.line(), nullptr);
+}
+
+// A line's section record and its two layout arrays share one record that
+// few lines need: layout clearing its arrays keeps the section, and taking
+// the section keeps the arrays.
+TEST_F(KwpLineTest, ClearingTheLayoutArraysKeepsTheSectionRecordAndBack) {
+  KwpLine* line = new KwpLine();
+  EXPECT_EQ(line->runArray(0), nullptr);
+  EXPECT_EQ(line->getSection(), nullptr);
+  KwpSection* section = new KwpSection();
+  line->setSectionRecord(section);
+  ASSERT_NE(line->makeRunArray(1), nullptr);
+  line->makeRunArray(1)->append(0xFE91);
+  ASSERT_NE(line->runArray(1), nullptr);
+  line->clearRunArrays();
+  EXPECT_EQ(line->getSection(), section);
+  EXPECT_EQ(line->runArray(1), nullptr);
+  line->makeRunArray(0)->append(3);
+  EXPECT_EQ(line->takeSectionRecord(), section);
+  EXPECT_EQ(line->getSection(), nullptr);
+  ASSERT_NE(line->runArray(0), nullptr);
+  EXPECT_EQ(*line->runArray(0)->elementAt(0), 3);
+  EXPECT_EQ(line->runArray(5), nullptr);
+  // The layout word is kept apart as well, and a copy takes it.
+  line->setLayoutWord(7);
+  line->clearRunArrays();
+  EXPECT_EQ(line->runArray(0), nullptr);
+  EXPECT_EQ(line->layoutWord(), 7);
+  KwpLine* copy = new KwpLine(*line);
+  EXPECT_EQ(copy->layoutWord(), 7);
+  EXPECT_EQ(copy->getSection(), nullptr);
+  delete copy;
+  delete section;
+  delete line;
 }
 
 }  // namespace

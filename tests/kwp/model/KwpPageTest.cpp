@@ -210,11 +210,11 @@ TEST_F(KwpPageTest, BodyFramesFollowTheColumnOrder) {
   KwpPage* p = new KwpPage(&doc()->m_pages);
   KwpPageProps& props = *p->getPageProps();
   props.columnCount[0] = 2;
-  props.columnWidth[0][0] = 4000;
-  props.columnGap[0][0] = 626;
-  props.columnWidth[0][1] = 4400;
-  props.columnNumber[0][0] = 2;  // right to left
-  props.columnNumber[0][1] = 1;
+  props.setColumnWidth(0, 0, 4000);
+  props.setColumnGap(0, 0, 626);
+  props.setColumnWidth(0, 1, 4400);
+  props.setColumnNumber(0, 0, 2);  // right to left
+  props.setColumnNumber(0, 1, 1);
   int32_t before = doc()->lastFrameId();
   KwpFrame* first = p->createBodyFrames(doc());
   ASSERT_NE(first, nullptr);
@@ -230,8 +230,8 @@ TEST_F(KwpPageTest, BodyFramesFollowTheColumnOrder) {
   first->linkedText()->append(makeLine("a"));
   p->bodyRing()->next(first)->linkedText()->append(makeLine("b"));
   props.columnCount[0] = 1;
-  props.columnNumber[0][0] = 1;
-  props.columnWidth[0][0] = 9026;
+  props.setColumnNumber(0, 0, 1);
+  props.setColumnWidth(0, 0, 9026);
   KwpPage::rebuildBodyFrames(p, doc());
   ASSERT_EQ(p->bodyRing()->getCount(), 1);
   EXPECT_EQ(p->getFirstFrame()->m_nId, id1);

@@ -329,7 +329,7 @@ TEST_F(KwpFramePaintExtrasTest, VerticalLinesDrawTabLeadersAndBreakLabels) {
     layoutAll(v);
     Recorder r;
     ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, v, false), 1);
-    const int32_t room = (*line->m_cellX.elementAt(2) - *line->m_cellX.elementAt(1)) / 10;
+    const int32_t room = (line->m_cellX.at(2) - line->m_cellX.at(1)) / 10;
     ASSERT_GT(room, 100) << "the tab reaches its stop";
     std::vector<Recorder::Text> copies;
     int32_t letterX = 0;
@@ -467,7 +467,7 @@ TEST_F(KwpFramePaintExtrasTest, CommentedTextShowsItsMarkerIconBesideTheLine) {
     EXPECT_EQ(at.right - at.left, c.size);
     EXPECT_EQ(at.bottom - at.top, c.size);
     // Left of the comment's end by 8/18 of the icon, above the line's top.
-    const int32_t x = m_vp.toDevice(body()->m_rect.left + *l->m_cellX.elementAt(2), true);
+    const int32_t x = m_vp.toDevice(body()->m_rect.left + l->m_cellX.at(2), true);
     EXPECT_EQ(at.left, x - 8 * c.size / 18);
     EXPECT_LT(at.top, m_vp.toDevice(body()->m_rect.top + l->m_nTop, false));
   }

@@ -56,8 +56,8 @@ TEST_F(KwpTabLeaderTest, ALeaderFillsTheTabWithCopiesAtTheirOwnAdvance) {
     layoutAll(body());
     TextLog log;
     ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &log, &m_vp, body(), false), 1);
-    int32_t tabX = *line->m_cellX.elementAt(1) / 10;
-    int32_t nextX = *line->m_cellX.elementAt(2) / 10;
+    int32_t tabX = line->m_cellX.at(1) / 10;
+    int32_t nextX = line->m_cellX.at(2) / 10;
     int32_t copies = 0;
     int32_t prev = -1000;
     for (const TextLog::Text& t : log.texts) {
@@ -87,7 +87,7 @@ TEST_F(KwpTabLeaderTest, EmphasisDotsSitAboveEachMarkedCharacter) {
   ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &log, &m_vp, body(), false), 1);
   ASSERT_EQ(log.dots.size(), 2u) << "one per marked letter, none for the plain line";
   for (int32_t i = 0; i < 2; ++i) {
-    int32_t x = 144 + *line->m_cellX.elementAt(i) / 10;
+    int32_t x = 144 + line->m_cellX.at(i) / 10;
     EXPECT_EQ(log.dots[i], x + 5) << "centred on the 10-pixel letter";
   }
 }

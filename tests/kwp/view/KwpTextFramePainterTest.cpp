@@ -136,7 +136,7 @@ TEST_F(KwpTextFramePainterTest, DrawsEachCharacterAtItsLaidOutPlace) {
   // Latin letters are 100 twips (10 px) wide; the frame's left edge is 144 px.
   KwpLine* first = body()->linkedText()->first();
   for (int32_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(r.texts[i].x, 144 + *first->m_cellX.elementAt(i) / 10) << i;
+    EXPECT_EQ(r.texts[i].x, 144 + first->m_cellX.at(i) / 10) << i;
   }
   EXPECT_EQ(r.texts[1].x - r.texts[0].x, 10);
   EXPECT_EQ(r.texts[2].x - r.texts[1].x, 20);  // the space is skipped, not drawn
