@@ -200,17 +200,23 @@ PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMa
   int32_t chain[3] = {type, -1, -1};
   if (type == 5 || type == 7 || type == 8) chain[1] = 1;
   if (type == 6) chain[1] = 0;
+  // The document's own "other" styles, when it has them, stand in place of
+  // the master's.
+  const bool documentOther = fallback != nullptr && fallback != this && fallback->m_bHas[4];
+  auto uses = [&](const PptMasterStyles* set, int32_t t) {
+    return set->m_bHas[t] && !(t == 4 && set == this && documentOther);
+  };
   for (const PptMasterStyles* set : {this, fallback}) {
     if (set == nullptr) continue;
     for (int32_t t : chain) {
-      if (t < 0 || !set->m_bHas[t]) continue;
+      if (t < 0 || !uses(set, t)) continue;
       for (int32_t l = level; l >= 0; --l) {
         out.para.inherit(set->m_levels[t][l].para);
         out.chars.inherit(set->m_levels[t][l].chars);
       }
     }
     // Every text falls back on the "other" type last.
-    if (set->m_bHas[4] && type != 4) {
+    if (uses(set, 4) && type != 4) {
       for (int32_t l = level; l >= 0; --l) {
         out.para.inherit(set->m_levels[4][l].para);
         out.chars.inherit(set->m_levels[4][l].chars);
