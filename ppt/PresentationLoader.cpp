@@ -899,7 +899,12 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
           holder.paragraphs.push_back(empty);
           fillLines(doc, cf, holder);
         }
-        anchorText(cf, cs, textInsetsOf(cs, nullptr, KrRect()));
+        // Text at the middle or the bottom of its cell: the table places it
+        // in the cell's height once its rows are fitted to their text (a row
+        // grows to its tallest cell).
+        if (!cs.vertical && (cs.anchor == 1 || cs.anchor == 2)) {
+          cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (cs.anchor << 2));
+        }
         setBorder(c.sides[0], &kc->m_borders.left());
         setBorder(c.sides[1], &kc->m_borders.top());
         setBorder(c.sides[2], &kc->m_borders.right());

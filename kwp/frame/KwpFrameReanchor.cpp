@@ -44,6 +44,24 @@ int32_t lineEnd(const KwpLine* line) {
   return line->m_cellX.at(static_cast<uint32_t>(at));
 }
 
+// The start of a laid-out line: its first position.
+int32_t lineStart(const KwpLine* line) {
+  return line->m_cellX.count() != 0 ? *line->m_cellX.elementAt(0) : 0;
+}
+
+// Every laid-out line of a frame moved by dx along its positions.
+void shiftLinePositions(KwpFrame* f, int32_t dx) {
+  KwpLinkedText* text = f->linkedText();
+  int32_t steps = 0;
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr;
+       l != nullptr && steps < kMaxParagraphLines; l = text->nextInList(l), ++steps) {
+    if (l->m_nTop == kKwpLineUnplaced) break;
+    const uint32_t n = std::min<uint32_t>(l->m_cellX.count(),
+                                          static_cast<uint32_t>(std::max(l->getCount(), 0)) + 1);
+    for (uint32_t i = 0; i < n; ++i) *l->m_cellX.elementAt(i) += dx;
+  }
+}
+
 }  // namespace
 
 bool KwpFrame::locateInText(KwpTextPos* outPosition, int32_t flags) const {
@@ -77,30 +95,42 @@ int32_t KwpFrame::reanchor(KwpLine* line) {
   return moveAnchor(pos.line, index);
 }
 
-int32_t KwpFrame::fitWidthToText() {
+int32_t KwpFrame::fitWidthToText(bool widenOnly) {
   if (m_nType != kKwpFrameTextBox) return 0;
   KwpLine* first = firstLine(this);
   if (first == nullptr || first->m_nTop == kKwpLineUnplaced || first->needsLayout()) return 0;
   KwpDoc* doc = KwpDoc::current();
   const KwpParaProps* para = doc != nullptr ? &doc->m_paraProps.getAt(first->m_nParaIndex) : nullptr;
   const int32_t indent = para != nullptr ? para->leftIndent : 0;
+  const bool right = m_nVertical == 0 && para != nullptr && (para->align & 0x0F) == 1;
   int64_t widest = 0;
   int32_t steps = 0;
   for (KwpLine* l = first; l != nullptr && steps < kMaxParagraphLines;
        l = linkedText()->nextInList(l), ++steps) {
-    widest = std::max<int64_t>(widest, int64_t(lineEnd(l)) + indent);
+    // A right-aligned line is measured from its own start: its positions
+    // count from the box's left edge, which the fit moves.
+    const int64_t start = right ? lineStart(l) : 0;
+    widest = std::max<int64_t>(widest, int64_t(lineEnd(l)) - start + indent);
     if (l->isParaEnd()) break;
   }
   const int32_t w = static_cast<int32_t>(std::clamp<int64_t>(widest, 0, 1 << 28));
   const KrRect before = m_rect;
+  KrRect fitted = m_rect;
   if (m_nVertical != 0) {
-    m_rect.bottom = m_rect.top + w + m_textInsets[3];
-  } else if (para != nullptr && (para->align & 0x0F) == 1) {  // right-aligned
-    m_rect.left = m_rect.right - (w + m_textInsets[0]);
+    fitted.bottom = fitted.top + w + m_textInsets[3];
+  } else if (right) {
+    fitted.left = fitted.right - (w + m_textInsets[0] + m_textInsets[2]);
   } else {
-    m_rect.right = m_rect.left + w + m_textInsets[2];
+    fitted.right = fitted.left + w + m_textInsets[2];
   }
-  if (m_rect == before) return 0;
+  if (fitted == before) return 0;
+  if (widenOnly &&
+      (m_nVertical != 0 ? fitted.bottom < before.bottom : fitted.width() < before.width())) {
+    return 0;
+  }
+  m_rect = fitted;
+  // The lines stay where they stand on the page when the left edge moves.
+  if (fitted.left != before.left) shiftLinePositions(this, before.left - fitted.left);
   if (doc != nullptr) {
     KrRect r = before;
     r.extend(m_rect);

@@ -47,11 +47,7 @@ void fitFrameWidthToLines(KwpDoc*, KwpFrame* frame) {
   if (frame == nullptr || frame->m_nType != kKwpFrameTextBox || (frame->m_nFlags3 & 0x10) == 0) {
     return;
   }
-  const KrRect before = frame->m_rect;
-  if (frame->fitWidthToText() == 0) return;
-  const bool narrower = frame->m_nVertical != 0 ? frame->m_rect.bottom < before.bottom
-                                                : frame->m_rect.width() < before.width();
-  if (narrower) frame->m_rect = before;
+  frame->fitWidthToText(true);
 }
 
 namespace {

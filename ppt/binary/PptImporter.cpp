@@ -1072,6 +1072,13 @@ const PptMasterStyles* PptImporter::stylesOf(int32_t index) {
       for (uint32_t k = 0; k < info.index.count(); ++k) {
         if (info.index.at(k).type() == kPptTextMasterStyleAtom) built->readAtom(m_doc, info.index.at(k));
       }
+      PptRecordIndex blob;
+      if (findVersion9Blob(info.index.container(), &blob)) {
+        for (uint32_t k = 0; k < blob.count(); ++k) {
+          if (blob.at(k).type() == kPptTextMasterStyle9Atom)
+            built->readNumberingAtom(m_doc, blob.at(k));
+        }
+      }
     }
     m_masterStyles[index] = std::move(built);
   }

@@ -213,6 +213,7 @@ enum PptRecordType : uint16_t {
   kPptHeaderMCAtom = 0x0FF9,
   kPptFooterMCAtom = 0x0FFA,
   kPptStyleTextProp9Atom = 0x0FAC,
+  kPptTextMasterStyle9Atom = 0x0FAD,
   kPptOutlineTextProps9 = 0x0FAE,
   kPptOutlineTextPropsHeader9Atom = 0x0FAF,
   kPptProgTags = 0x1388,

@@ -200,17 +200,23 @@ PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMa
   int32_t chain[3] = {type, -1, -1};
   if (type == 5 || type == 7 || type == 8) chain[1] = 1;
   if (type == 6) chain[1] = 0;
+  // The document's own "other" styles, when it has them, stand in place of
+  // the master's.
+  const bool documentOther = fallback != nullptr && fallback != this && fallback->m_bHas[4];
+  auto uses = [&](const PptMasterStyles* set, int32_t t) {
+    return set->m_bHas[t] && !(t == 4 && set == this && documentOther);
+  };
   for (const PptMasterStyles* set : {this, fallback}) {
     if (set == nullptr) continue;
     for (int32_t t : chain) {
-      if (t < 0 || !set->m_bHas[t]) continue;
+      if (t < 0 || !uses(set, t)) continue;
       for (int32_t l = level; l >= 0; --l) {
         out.para.inherit(set->m_levels[t][l].para);
         out.chars.inherit(set->m_levels[t][l].chars);
       }
     }
     // Every text falls back on the "other" type last.
-    if (set->m_bHas[4] && type != 4) {
+    if (uses(set, 4) && type != 4) {
       for (int32_t l = level; l >= 0; --l) {
         out.para.inherit(set->m_levels[4][l].para);
         out.chars.inherit(set->m_levels[4][l].chars);
@@ -227,22 +233,54 @@ char16_t PptSymbolToUnicode(char16_t c) {
   return mapped != 0 ? mapped : c;
 }
 
+namespace {
+
+// The paragraph part of a version-9 entry: its mask, then a picture bullet,
+// the automatic-number flag and the scheme with its start number, each when
+// its bit is set. Only the flag numbers a paragraph: a scheme alone (a
+// picture bullet's entry carries one) numbers nothing.
+void readPara9(Cursor* c, PptAutoNumber* n) {
+  n->mask = c->u32();
+  if (n->mask & kPp9Picture) c->u16();
+  if (n->mask & kPp9Numbered) n->numbered = c->u16() != 0;
+  if (n->mask & kPp9Scheme) {
+    n->scheme = c->u16();
+    n->startAt = static_cast<int16_t>(c->u16());
+  }
+}
+
+}  // namespace
+
+void PptMasterStyles::readNumberingAtom(const PptBytes& bytes, const PptRecordHeader& atom) {
+  const int32_t type = atom.instance();
+  if (type >= kTypes) return;
+  const uint32_t end = atom.body() + bytes.bodyLength(atom);
+  Cursor c{bytes, atom.body(), end};
+  const uint16_t levels = std::min<uint16_t>(c.u16(), kLevels);
+  // No level numbers here: the entries are the levels in order.
+  for (uint16_t i = 0; i < levels && !c.bad && c.pos < end; ++i) {
+    PptAutoNumber n;
+    readPara9(&c, &n);
+    if (n.mask & 0x4000000) c.u32();  // a paragraph extension
+    if (c.u32() & 0x100000) c.u32();  // the character mask and its extension
+    if (c.bad) break;
+    m_numbering[type][i] = n;
+    m_bHasNumbering[type][i] = true;
+  }
+}
+
+const PptAutoNumber* PptMasterStyles::numbering(int32_t type, int32_t level) const {
+  if (type < 0 || type >= kTypes || level < 0 || level >= kLevels) return nullptr;
+  return m_bHasNumbering[type][level] ? &m_numbering[type][level] : nullptr;
+}
+
 void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, std::vector<PptAutoNumber>* out) {
   out->clear();
   const uint32_t end = atom.body() + bytes.bodyLength(atom);
   Cursor c{bytes, atom.body(), end};
   while (!c.bad && c.pos < end && out->size() < 0x10000) {
     PptAutoNumber n;
-    // Paragraph: a picture bullet, the automatic number flag, its scheme.
-    // Only the flag numbers a paragraph: a scheme alone (a picture bullet's
-    // entry carries one) numbers nothing.
-    const uint32_t pf = c.u32();
-    if (pf & 0x800000) c.u16();
-    if (pf & 0x1000000) n.numbered = c.u16() != 0;
-    if (pf & 0x2000000) {
-      n.scheme = c.u16();
-      n.startAt = static_cast<int16_t>(c.u16());
-    }
+    readPara9(&c, &n);
     // Character: a version-10 run id.
     const uint32_t cf = c.u32();
     if (cf & 0x100000) c.u32();
@@ -575,10 +613,19 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     if (para.runs.empty()) para.bullet.clear();
     const int32_t level = std::max(0, std::min(para.level, PptMasterStyles::kLevels - 1));
     const uint32_t entry = (firstProps.style >> 10) & 0xF;
-    const bool numbered = !para.bullet.empty() && (firstProps.has & 0x3C00) != 0 && entry < cx.numbering.size() &&
-                          cx.numbering[entry].numbered;
+    PptAutoNumber n;
+    if ((firstProps.has & 0x3C00) != 0 && entry < cx.numbering.size()) n = cx.numbering[entry];
+    // What the paragraph's entry leaves out, the master's level gives.
+    if (const PptAutoNumber* m =
+            cx.styles != nullptr ? cx.styles->numbering(textType, para.level) : nullptr) {
+      if ((n.mask & kPp9Scheme) == 0 && (m->mask & kPp9Scheme) != 0) {
+        n.scheme = m->scheme;
+        n.startAt = m->startAt;
+      }
+      if ((n.mask & kPp9Numbered) == 0 && (m->mask & kPp9Numbered) != 0) n.numbered = m->numbered;
+    }
+    const bool numbered = !para.bullet.empty() && n.numbered;
     if (numbered) {
-      const PptAutoNumber& n = cx.numbering[entry];
       if (schemes[level] != n.scheme + 1) {
         schemes[level] = static_cast<uint16_t>(n.scheme + 1);
         numbers[level] = 0;

@@ -71,6 +71,19 @@ struct PptCharProps {
 uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptParaProps* out);
 uint32_t PptReadCharProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptCharProps* out);
 
+// A paragraph's version-9 properties: whether its bullet is an automatic
+// number, in which scheme and from which number; `mask` names the fields
+// the entry gives (kPp9*).
+struct PptAutoNumber {
+  uint32_t mask = 0;
+  bool numbered = false;
+  uint16_t scheme = 3;  // 1., 2., 3., ...
+  int16_t startAt = 1;
+};
+constexpr uint32_t kPp9Picture = 0x00800000;   // u16 picture bullet index
+constexpr uint32_t kPp9Scheme = 0x01000000;    // u16 scheme, i16 start number
+constexpr uint32_t kPp9Numbered = 0x02000000;  // u16 automatic-number flag
+
 struct PptLevelStyle {
   PptParaProps para;
   PptCharProps chars;
@@ -93,17 +106,17 @@ class PptMasterStyles {
   // centred title from title), then the fallback set's, then defaults.
   PptLevelStyle resolved(int32_t type, int32_t level, const PptMasterStyles* fallback) const;
 
+  // Reads a master's version-9 style atom (its instance is the text type):
+  // the automatic numbers of the type's levels.
+  void readNumberingAtom(const PptBytes& bytes, const PptRecordHeader& atom);
+  // The version-9 entry of a type's level, or null when the master gave none.
+  const PptAutoNumber* numbering(int32_t type, int32_t level) const;
+
  private:
   bool m_bHas[kTypes] = {};
   PptLevelStyle m_levels[kTypes][kLevels];
-};
-
-// A paragraph's version-9 properties: whether its bullet is an automatic
-// number, in which scheme and from which number.
-struct PptAutoNumber {
-  bool numbered = false;
-  uint16_t scheme = 3;  // 1., 2., 3., ...
-  int16_t startAt = 1;
+  bool m_bHasNumbering[kTypes][kLevels] = {};
+  PptAutoNumber m_numbering[kTypes][kLevels];
 };
 
 // Reads the version-9 style list of a shape's text: one entry per run

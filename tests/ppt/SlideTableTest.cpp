@@ -171,6 +171,21 @@ class PptxTableTest : public KwpDocTestBase {
     m_reader.reset();
     KwpDocTestBase::TearDown();
   }
+  // The deck's one table built on the first page of a new deck's document,
+  // or null.
+  KwpTable* builtTable(PptxTestDeck& deck, const char* name) {
+    auto record = load(deck, name);
+    if (tableOf(record.get()) == nullptr) return nullptr;
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPptx, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr ||
+        PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr) != 1) {
+      return nullptr;
+    }
+    KwpFrame* tf = doc()->m_floatFrames.last();
+    return tf != nullptr ? tf->table() : nullptr;
+  }
   static const SlideTable* tableOf(const SlidePageRecord* record) {
     if (record == nullptr || record->shapes.size() != 1) return nullptr;
     return record->shapes[0]->table.get();
@@ -371,17 +386,9 @@ TEST_F(PptxTableTest, RowsGrowToTextThatWrapsIntoSeveralLines) {
   PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/><a:gridCol w='914400'/>",
                                "<a:tr h='365760'>" + cell("alpha beta gamma delta epsilon zeta") + cell("x") +
                                    "</a:tr>"));
-  auto record = load(deck, "wrapping-row.pptx");
-  ASSERT_NE(tableOf(record.get()), nullptr);
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPptx, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* tf = doc()->m_floatFrames.last();
-  ASSERT_NE(tf, nullptr);
-  ASSERT_NE(tf->table(), nullptr);
-  KwpCell* wrapped = tf->table()->getRowAt(0)->getCellAt(0);
+  KwpTable* table = builtTable(deck, "wrapping-row.pptx");
+  ASSERT_NE(table, nullptr);
+  KwpCell* wrapped = table->getRowAt(0)->getCellAt(0);
   ASSERT_NE(wrapped, nullptr);
   KwpFrame* cf = wrapped->m_pFrame;
   ASSERT_NE(cf, nullptr);
@@ -397,6 +404,42 @@ TEST_F(PptxTableTest, RowsGrowToTextThatWrapsIntoSeveralLines) {
   }
   EXPECT_GE(lines, 3);
   EXPECT_GT(wrapped->getHeight(), 576);  // grown past the written 0.4 inch
+}
+
+// Text at the middle or the bottom of its cell sits there in the row's
+// height once the row has grown to its tallest neighbour: it stayed where
+// the written, lower row put it (near the top of the grown row).
+TEST_F(PptxTableTest, AnchoredCellTextTakesItsPlaceInTheGrownRow) {
+  PptxTestDeck deck(tableFrame("<a:tblPr/>", kGrid3,
+                               "<a:tr h='365760'>" +
+                                   cell("alpha beta gamma delta epsilon zeta eta theta") +
+                                   cell("x", "", "<a:tcPr anchor='ctr'/>") +
+                                   cell("y", "", "<a:tcPr anchor='b'/>") + "</a:tr>"));
+  KwpTable* table = builtTable(deck, "anchored-cells.pptx");
+  ASSERT_NE(table, nullptr);
+  KwpRow* row = table->getRowAt(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_GT(row->getCellAt(0)->getHeight(), 1152);  // grown past twice the written 0.4 inch
+  for (int32_t at : {1, 2}) {
+    SCOPED_TRACE(at);
+    KwpFrame* cf = row->getCellAt(at) != nullptr ? row->getCellAt(at)->m_pFrame : nullptr;
+    ASSERT_NE(cf, nullptr);
+    const KwpLine* line = cf->linkedText() != nullptr ? cf->linkedText()->first() : nullptr;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->m_nTop, kKwpLineUnplaced);
+    const int32_t height = cf->m_rect.bottom - cf->m_rect.top;
+    const int32_t top = line->m_nTop - line->m_nExtentA;
+    const int32_t bottom = line->m_nTop + line->m_nExtentB;
+    // The cell's insets as written: the default 0.05 inch above and below.
+    const int32_t inset = 72;
+    const int32_t room = height - 2 * inset - (bottom - top);
+    if (at == 1) {
+      EXPECT_NEAR(top - inset, room / 2, 40) << "the middle of the grown row";
+    } else {
+      EXPECT_NEAR(top - inset, room, 100)
+          << "the bottom of the grown row";  // less the spacing below
+    }
+  }
 }
 
 TEST_F(PptxTableTest, CorpusTablesBecomeTables) {

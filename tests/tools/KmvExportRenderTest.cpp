@@ -111,6 +111,26 @@ TEST(KmvExportRender, ExportedPagesLookAsTheEnginesPages) {
   }
 }
 
+// A later page of an export keeps all of its tables' cells: the redraw
+// region the screen left after the first page (in the screen's pixels)
+// cut off the cells past its right edge, so the third column of the third
+// slide's table was missing from the PDF.
+TEST(KmvExportRender, LaterPagesExportEveryCellOfTheirTables) {
+  if (Output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string source = KrCorpusDir() + "/pptx/python-pptx-tbl-cell.pptx";
+  if (KrReadFile(source).empty()) GTEST_SKIP() << "no corpus file " << source;
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(source));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  std::string words;
+  for (char c : Output("pdftotext -f 3 -l 3 " + quote(dir.path() + "/out.pdf") + " -")) {
+    if (c != ' ' && c != '\n' && c != '\f') words += c;
+  }
+  EXPECT_EQ(words, "abcdefghi");
+}
+
 // Right-to-left text reads back as it is written: whole words in their
 // order, Arabic as its letters. Hebrew came out one letter a piece with
 // stray breaks, and Arabic as presentation forms with its word spaces lost.

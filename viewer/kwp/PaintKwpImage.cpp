@@ -494,6 +494,19 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     }
   } restore{env, outputBefore};
   {
+    // An output page is painted whole: a redraw region the screen left
+    // pending (in the screen's pixels) would leave out what lies past it, as
+    // the right-hand cells of a later page's table. The screen keeps it.
+    struct RestoreRedraw {
+      KwpDoc* doc;
+      KrRect dirty;
+      uint8_t valid;
+      ~RestoreRedraw() {
+        doc->m_dirty = dirty;
+        doc->m_state[2] = static_cast<uint8_t>((doc->m_state[2] & ~0x02) | valid);
+      }
+    } redraw{doc, doc->m_dirty, static_cast<uint8_t>(doc->m_state[2] & 0x02)};
+    doc->m_state[2] &= static_cast<uint8_t>(~0x02);
     KwpViewStateSaver saver(doc);
     KwpView* kv = &doc->m_view;
     kv->setSurfaceSize(w, h);

@@ -381,8 +381,9 @@ class KwpFrame : public KwpObject {
   // corner. 1 when anchored.
   int32_t reanchor(KwpLine* line);
   // A text box takes the width (a vertical one the height) of its first
-  // paragraph's widest line; 1 when a side moved.
-  int32_t fitWidthToText();
+  // paragraph's widest line; 1 when a side moved. With widenOnly a fit that
+  // would narrow the box leaves it as it is.
+  int32_t fitWidthToText(bool widenOnly = false);
   // A low table rectangle (under 200) grows by the rectangle of the first
   // floating object anchored in its first cell's text; 1 when grown.
   int32_t extendByCellFloat(KwpDoc* doc, KrRect* rect) const;

@@ -163,9 +163,9 @@ TEST_F(KwpFrameReanchorTest, TextBoxTakesItsFirstParagraphsWidth) {
     bool vertical;
     KrRect expect;
   } cases[] = {
-      {0, false, KrRect(2000, 3000, 2000 + 1200 + 30 + 70, 4000)},   // left: the right side
-      {1, false, KrRect(4000 - (1200 + 30 + 50), 3000, 4000, 4000)},  // right: the left side
-      {0, true, KrRect(2000, 3000, 4000, 3000 + 1200 + 30 + 90)},    // vertical: the bottom
+      {0, false, KrRect(2000, 3000, 2000 + 1200 + 30 + 70, 4000)},         // left: the right side
+      {1, false, KrRect(4000 - (1200 + 30 + 50 + 70), 3000, 4000, 4000)},  // right: the left side
+      {0, true, KrRect(2000, 3000, 4000, 3000 + 1200 + 30 + 90)},          // vertical: the bottom
   };
   for (const Case& c : cases) {
     KwpFrame* box = floating(kKwpFrameTextBox, 70, KrRect(2000, 3000, 4000, 4000));
