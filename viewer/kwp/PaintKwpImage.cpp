@@ -106,9 +106,9 @@ class KwpViewStateSaver {
 
 // A picture painted apart from the screen is painted whole: the screen's
 // pending redraw area, which the last paint left at the screen's size, would
-// otherwise cut the table cells below the screen's height out of a taller
-// picture (an exported page lost its lower rows). The screen's area comes
-// back afterwards.
+// otherwise cut the table cells below the screen's height or past its width
+// out of a larger picture (an exported page lost its lower rows, a later
+// slide its right-hand cells). The screen's area comes back afterwards.
 class WholeSurfaceRedraw {
  public:
   WholeSurfaceRedraw(KwpDoc* doc, int32_t w, int32_t h)
@@ -494,19 +494,6 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     }
   } restore{env, outputBefore};
   {
-    // An output page is painted whole: a redraw region the screen left
-    // pending (in the screen's pixels) would leave out what lies past it, as
-    // the right-hand cells of a later page's table. The screen keeps it.
-    struct RestoreRedraw {
-      KwpDoc* doc;
-      KrRect dirty;
-      uint8_t valid;
-      ~RestoreRedraw() {
-        doc->m_dirty = dirty;
-        doc->m_state[2] = static_cast<uint8_t>((doc->m_state[2] & ~0x02) | valid);
-      }
-    } redraw{doc, doc->m_dirty, static_cast<uint8_t>(doc->m_state[2] & 0x02)};
-    doc->m_state[2] &= static_cast<uint8_t>(~0x02);
     KwpViewStateSaver saver(doc);
     KwpView* kv = &doc->m_view;
     kv->setSurfaceSize(w, h);
