@@ -46,7 +46,7 @@ int32_t lineEnd(const KwpLine* line) {
 
 // The start of a laid-out line: its first position.
 int32_t lineStart(const KwpLine* line) {
-  return line->m_cellX.count() != 0 ? *line->m_cellX.elementAt(0) : 0;
+  return line->m_cellX.count() != 0 ? line->m_cellX.at(0) : 0;
 }
 
 // Every laid-out line of a frame moved by dx along its positions.
@@ -58,7 +58,7 @@ void shiftLinePositions(KwpFrame* f, int32_t dx) {
     if (l->m_nTop == kKwpLineUnplaced) break;
     const uint32_t n = std::min<uint32_t>(l->m_cellX.count(),
                                           static_cast<uint32_t>(std::max(l->getCount(), 0)) + 1);
-    for (uint32_t i = 0; i < n; ++i) *l->m_cellX.elementAt(i) += dx;
+    l->m_cellX.shift(dx, n);
   }
 }
 
