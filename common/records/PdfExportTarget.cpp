@@ -39,6 +39,8 @@ int32_t PdfExportTarget::drawImage(const KrDib*, const KrRect&, int32_t, const K
   return 0;
 }
 int32_t PdfExportTarget::setPageFrame(const KrRect&) { return 0; }
+void PdfExportTarget::beginClip(float, float, float, float) {}
+void PdfExportTarget::endClip() {}
 int32_t PdfExportTarget::drawTextRun(const uint16_t*, int32_t, float, float, int32_t, float) {
   return 0;
 }

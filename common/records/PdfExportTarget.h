@@ -102,6 +102,11 @@ class PdfExportTarget {
   // A page frame (the page's visible box); non-zero when taken.
   virtual int32_t setPageFrame(const KrRect& frame);
 
+  // What is drawn between the two is cut to the rectangle (page pixels); a
+  // begin while one is open replaces it.
+  virtual void beginClip(float left, float top, float right, float bottom);
+  virtual void endClip();
+
   // Text. A run of UTF-16 units at (x, y) (the top of the text cell), `width`
   // its advance, `scale` a horizontal factor; non-zero when written.
   virtual int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,

@@ -123,6 +123,12 @@ int32_t KrPdfExportSetPageFrame(const KrRect& frame) {
   PdfExportTarget* t = Target();
   return t != nullptr ? t->setPageFrame(frame) : 0;
 }
+void KrPdfExportBeginClip(float left, float top, float right, float bottom) {
+  if (PdfExportTarget* t = Target()) t->beginClip(left, top, right, bottom);
+}
+void KrPdfExportEndClip() {
+  if (PdfExportTarget* t = Target()) t->endClip();
+}
 int32_t KrPdfExportDrawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,
                                float scale) {
   PdfExportTarget* t = Target();

@@ -46,6 +46,8 @@ void KrPdfExportSetStrokeColor(uint32_t colour);
 int32_t KrPdfExportDrawImage(const KrDib* image, const KrRect& rect, int32_t angle,
                              const KrPoint& centre);
 int32_t KrPdfExportSetPageFrame(const KrRect& frame);
+void KrPdfExportBeginClip(float left, float top, float right, float bottom);
+void KrPdfExportEndClip();
 int32_t KrPdfExportDrawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,
                                float scale);
 int8_t KrPdfExportDrawText(const uint16_t* text, int32_t count, int32_t value,

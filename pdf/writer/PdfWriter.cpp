@@ -365,6 +365,7 @@ int32_t PdfWriter::newPage(int32_t index) {
     m_isStream[num] = 0;
   }
   closeText();
+  endClip();
   forgetPageLookups();
   m_currentPage = index;
   m_fontResources = 0;
@@ -516,7 +517,10 @@ int32_t PdfWriter::finishPage(int32_t index) {
   if (index < 0 || index >= m_pageCount) return kPdfWritePageIndex;
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
-  if (index == m_currentPage) closeText();
+  if (index == m_currentPage) {
+    closeText();
+    endClip();
+  }
   forgetPageLookups();
   PdfObjectHolder contents;
   page->lookupNF("Contents", contents.get());

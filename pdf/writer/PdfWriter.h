@@ -124,6 +124,9 @@ class PdfWriterStream : public PdfHeapObject {
   int32_t lineTo(double x, double y, bool stroke);
   // Two corners; stroked, or filled with the fill operator and stroked.
   int32_t rectangle(double x1, double y1, double x2, double y2, bool fill);
+  // The rectangle as the clip path (intersected with the current clip),
+  // painting nothing.
+  int32_t clipRectangle(double x1, double y1, double x2, double y2);
   // The ellipse inside two corners as four curves; stroked, or filled and
   // stroked.
   int32_t ellipse(double x1, double y1, double x2, double y2, bool fill);
@@ -258,6 +261,12 @@ class PdfWriter : public PdfHeapObject {
                               const float rect[4], int32_t rotation, const float* centre);
   // Stroke and fill alpha 0..255, -1 unset.
   int32_t setAlpha(PdfWriterStream* stream, const int32_t alpha[2]);
+  // Saves the graphics state and cuts what follows on the current page to
+  // the rectangle (two corners) until endClip restores it; a begin while
+  // one is open ends that one first, and the page's end ends it too.
+  int32_t beginClip(const float rect[4]);
+  int32_t endClip();
+  bool clipOpen() const { return m_clipOpen; }
 
   // The value of object `num` (null for a stream, a written or unknown one).
   PdfObject* objectValue(int32_t num) const;
@@ -340,6 +349,8 @@ class PdfWriter : public PdfHeapObject {
   KrArray m_fonts;  // int32_t object numbers, in creation order
   uint8_t m_twoByte = 0;
   float m_lastScale = 100;
+  bool m_clipOpen = false;
+  float m_scaleBeforeClip = 100;  // the horizontal scale a clip's restore brings back
   int32_t m_forcedTwoByte = 0;
   float m_placementStep = 0;
   int32_t m_infoObject = 0;

@@ -260,6 +260,14 @@ int32_t PdfWriterStream::rectangle(double x1, double y1, double x2, double y2, b
   return appendf("%.4f %.4f %.4f %.4f re S\n", Finite(left), Finite(bottom), Finite(w), Finite(h));
 }
 
+int32_t PdfWriterStream::clipRectangle(double x1, double y1, double x2, double y2) {
+  const double left = x1 < x2 ? x1 : x2, top = y1 < y2 ? y1 : y2;
+  const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
+  const double bottom = double(box[3]) - double(box[1]) - top - h;
+  return appendf("%.4f %.4f %.4f %.4f re W n\n", Finite(left), Finite(bottom), Finite(w),
+                 Finite(h));
+}
+
 int32_t PdfWriterStream::ellipse(double x1, double y1, double x2, double y2, bool fill) {
   const double cx = (x1 + x2) / 2, cy = double(box[3]) - double(box[1]) - (y1 + y2) / 2;
   const double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
@@ -1076,6 +1084,37 @@ int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16
     if (r != kPdfWriteOk) return r;
   }
   return drawOneRun(run, kind, text, count, position, advance);
+}
+
+// ---- clipping
+
+int32_t PdfWriter::beginClip(const float rect[4]) {
+  if (rect == nullptr) return kPdfWriteArgument;
+  if (m_currentPage < 0 || m_currentPage >= m_pageCount) return kPdfWritePageIndex;
+  int32_t r = endClip();
+  if (r != kPdfWriteOk) return r;
+  // No text object may hold the state's save.
+  r = closeText();
+  PdfWriterStream* s = pageContent();
+  if (s == nullptr) return kPdfWriteNoPage;
+  if (r == kPdfWriteOk) r = s->save();
+  if (r != kPdfWriteOk) return r;
+  m_clipOpen = true;
+  m_scaleBeforeClip = m_lastScale;
+  return s->clipRectangle(rect[0], rect[1], rect[2], rect[3]);
+}
+
+int32_t PdfWriter::endClip() {
+  if (!m_clipOpen) return kPdfWriteOk;
+  m_clipOpen = false;
+  int32_t r = closeText();
+  PdfWriterStream* s = pageContent();
+  if (s == nullptr) return kPdfWriteNoPage;
+  if (r == kPdfWriteOk) r = s->restore();
+  // The restore takes the text state back with it: a scale set inside is
+  // gone.
+  m_lastScale = m_scaleBeforeClip;
+  return r;
 }
 
 // ---- transparency

@@ -119,6 +119,12 @@ int32_t PdfWriterExportTarget::drawImage(const KrDib* image, const KrRect& rect,
 // The page's boxes come with its start; the frame is taken as it is.
 int32_t PdfWriterExportTarget::setPageFrame(const KrRect&) { return 1; }
 
+void PdfWriterExportTarget::beginClip(float left, float top, float right, float bottom) {
+  const int32_t r[4] = {Round(left), Round(top), Round(right), Round(bottom)};
+  m_target.beginClip(r);
+}
+void PdfWriterExportTarget::endClip() { m_target.endClip(); }
+
 // ---- text
 
 int32_t PdfWriterExportTarget::drawTextRun(const uint16_t* text, int32_t count, float x, float y,

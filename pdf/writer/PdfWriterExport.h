@@ -55,6 +55,8 @@ class PdfWriterExportTarget final : public PdfExportTarget, public PdfHeapObject
   int32_t drawImage(const KrDib* image, const KrRect& rect, int32_t angle,
                     const KrPoint& centre) override;
   int32_t setPageFrame(const KrRect& frame) override;
+  void beginClip(float left, float top, float right, float bottom) override;
+  void endClip() override;
 
   int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,
                       float scale) override;

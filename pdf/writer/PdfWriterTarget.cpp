@@ -745,3 +745,18 @@ void PdfWriterTarget::setAlpha(int32_t stroke, int32_t fill) {
   const int32_t alpha[2] = {stroke, fill};
   m_writer->setAlpha(m_content, alpha);
 }
+
+// ---- clipping
+
+void PdfWriterTarget::beginClip(const int32_t rect[4]) {
+  if (rect == nullptr) return;
+  flushGlyphRuns();
+  if (m_writer == nullptr || (m_state & kPageOpen) == 0) return;
+  const float r[4] = {unit(rect[0]), unit(rect[1]), unit(rect[2]), unit(rect[3])};
+  m_writer->beginClip(r);
+}
+
+void PdfWriterTarget::endClip() {
+  flushGlyphRuns();
+  if (m_writer != nullptr) m_writer->endClip();
+}

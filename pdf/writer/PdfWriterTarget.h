@@ -105,6 +105,10 @@ class PdfWriterTarget : public PdfHeapObject {
   // The ellipse inside the rectangle, as drawRect.
   void drawEllipse(const int32_t rect[4], bool fill);
   void setAlpha(int32_t stroke, int32_t fill);
+  // What follows, up to endClip, is cut to the rectangle (device units);
+  // text buffered before stays outside it.
+  void beginClip(const int32_t rect[4]);
+  void endClip();
 
   // For the tests: the writer (null between exports), the table entry of
   // the current face and the primary font record.

@@ -99,6 +99,10 @@ class KrRecordingExportTarget : public PdfExportTarget {
         " c" + std::to_string(c.x) + "," + std::to_string(c.y));
     return 1;
   }
+  void beginClip(float l, float t, float r, float b) override {
+    add("clip " + num(l) + " " + num(t) + " " + num(r) + " " + num(b));
+  }
+  void endClip() override { add("/clip"); }
   int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t,
                       float) override {
     std::string s;

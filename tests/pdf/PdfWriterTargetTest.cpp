@@ -295,6 +295,51 @@ TEST_F(PdfWriterTargetTest, ShapesAndPicturesOnAPage) {
   EXPECT_NE(file.find("/FXE1 gs"), std::string::npos);
 }
 
+// A clip saves the state and cuts what follows to its rectangle up to its
+// end: the text object before it is closed (no save may stand inside one),
+// the scale set inside is written again after (the restore took it back),
+// and a clip still open at the page's end is ended with the page.
+TEST_F(PdfWriterTargetTest, AClipCutsWhatFollowsUntilItsEndOrThePagesEnd) {
+  const std::string path = dir + "/clip.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 2), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(20, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> arial = U16(u"Arial");
+  t.setFontName(arial.data(), int32_t(arial.size()));
+  const int32_t before[2] = {72, 100}, inside[2] = {72, 130}, after[2] = {200, 130};
+  ASSERT_EQ(t.drawText(Text(u"before"), 0, before, nullptr), 1);
+  const int32_t cell[4] = {70, 110, 120, 135};
+  t.beginClip(cell);
+  t.setTextScale(80);
+  ASSERT_EQ(t.drawText(Text(u"inside"), 0, inside, nullptr), 1);
+  t.endClip();
+  ASSERT_EQ(t.drawText(Text(u"after"), 0, after, nullptr), 1);
+  // The second page's clip is still open when the page ends.
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.beginClip(cell);
+  ASSERT_EQ(t.drawText(Text(u"open"), 0, inside, nullptr), 1);
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  // The cell's box, 25 high with its top at 110, has its bottom at 707.
+  const size_t clip = file.find("q 70.0000 707.0000 50.0000 25.0000 re W n\n");
+  ASSERT_NE(clip, std::string::npos) << file;
+  EXPECT_LT(file.find("(before)] TJ\nET\n EMC \nq "), clip) << file;
+  const size_t in = file.find("(inside)", clip), restore = file.find("Q ", clip);
+  ASSERT_NE(in, std::string::npos);
+  ASSERT_NE(restore, std::string::npos);
+  EXPECT_LT(in, restore) << file;
+  const size_t out = file.find("(after)", restore);
+  ASSERT_NE(out, std::string::npos) << file;
+  EXPECT_NE(file.substr(restore, out - restore).find("80 Tz"), std::string::npos) << file;
+  const size_t second = file.find("q 70.0000 707.0000", clip + 1);
+  ASSERT_NE(second, std::string::npos) << file;
+  const size_t open = file.find("(open)] TJ\nET\n EMC \nQ ", second);
+  EXPECT_NE(open, std::string::npos) << file;
+}
+
 // The painters hand over one glyph at a time and draw no spaces: a line's
 // glyphs must still become one text object a reader takes as words.
 TEST_F(PdfWriterTargetTest, TheGlyphsOfALineJoinOneTextObjectWithSpacesAtWordGaps) {
