@@ -56,6 +56,10 @@ class KrOutputAdapter : public KrFontListener {
   // results truncated toward zero).
   static void rotatePoint(const KrPoint& origin, KrPoint* point, int32_t degrees);
 
+  // The advance width drawRun gives the run upright (0 without a context).
+  int32_t advanceOf(const uint16_t* text, int32_t count) {
+    return m_pFont != nullptr && text != nullptr && count > 0 ? runWidth(m_pFont, text, count) : 0;
+  }
   KrFontContext* font() const { return m_pFont; }
   // The current context's line height and ascent (0 without one), read
   // when asked: every cell of a sheet selects its font, and few runs need

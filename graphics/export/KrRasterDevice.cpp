@@ -7,6 +7,7 @@
 #include "common/context/KrHeap.h"
 #include "common/services/KrPdfExport.h"
 #include "common/text/KrString.h"
+#include "font/KrFontContext.h"
 #include "graphics/export/KrExportAdapter.h"
 #include "graphics/painter/KrPen.h"
 
@@ -141,11 +142,44 @@ void KrRasterDevice::emitSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, u
 int32_t KrRasterDevice::emitText(const KrString* text, int32_t x, int32_t y, int32_t flags) {
   if (text == nullptr || text->length() <= 0 || m_pEmitter == nullptr) return 0;
   static_assert(sizeof(KrChar) == sizeof(uint16_t), "UTF-16 units");
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text->unicode());
   KrPoint at(m_placement.x + x, m_placement.y + y);
   const KrPoint centre(m_placement.x + m_placement.width / 2,
                        m_placement.y + m_placement.height / 2);
-  return m_pEmitter->drawRun(reinterpret_cast<const uint16_t*>(text->unicode()), &at, centre,
-                             text->length(), m_placement.textAngle, flags);
+  KrRect clip;
+  const bool clipped = clipOfRun(units, text->length(), at, &clip);
+  if (clipped) {
+    const float px = static_cast<float>(m_placement.x), py = static_cast<float>(m_placement.y);
+    KrPdfExportBeginClip(clip.left + px, clip.top + py, clip.right + px, clip.bottom + py);
+  }
+  const int32_t width =
+      m_pEmitter->drawRun(units, &at, centre, text->length(), m_placement.textAngle, flags);
+  if (clipped) KrPdfExportEndClip();
+  return width;
+}
+
+bool KrRasterDevice::clipOfRun(const uint16_t* units, int32_t count, const KrPoint& at,
+                               KrRect* clip) {
+  if (!m_bTextClipping || m_clip.right == 0 || m_clip.bottom == 0) return false;
+  // A turned run or placement would need the clip turned with it.
+  const KrFontContext* font = m_pEmitter->font();
+  if (font == nullptr || font->rotation % 360 != 0 || m_placement.angle % 360 != 0 ||
+      m_placement.textAngle % 360 != 0) {
+    return false;
+  }
+  const int32_t left = at.x - m_placement.x;
+  const int32_t right = left + m_pEmitter->advanceOf(units, count);
+  if (left >= m_clip.left && right <= m_clip.right) return false;
+  // A run wholly beside the rectangle is written all the same, cut away: a
+  // reader takes the text of a line that goes on over a page's edge from
+  // the page it starts on.
+  // Only across: the export's faces stand higher or lower in their line
+  // than the screen's, and a cut at the row would take their tops or
+  // descenders.
+  const int32_t top = at.y - m_placement.y, line = m_pEmitter->lineHeight();
+  *clip = KrRect(m_clip.left, std::min(m_clip.top, top) - line, m_clip.right,
+                 std::max(m_clip.bottom, top + line) + line);
+  return true;
 }
 
 bool KrRasterDevice::emitImage(const KrDib* image, const KrRect& rect, int32_t angle,

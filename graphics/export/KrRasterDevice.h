@@ -36,7 +36,18 @@ class KrRasterDevice : public KrRasterDeviceBase {
                  const KrPoint& centre) override;
 
   uint32_t exportState() const { return m_nExportState; }
+  // With it on, an upright text run that reaches out of the painter's clip
+  // rectangle is cut to it in the export, as the screen cuts its glyphs (a
+  // sheet cell's text at a neighbour that is not empty). Off by default:
+  // the other documents' exports draw their text whole.
+  void setTextClipping(bool on) { m_bTextClipping = on; }
+  bool textClipping() const { return m_bTextClipping; }
 
  private:
   uint32_t m_nExportState = 0;
+  bool m_bTextClipping = false;
+  // With text clipping on, whether a run drawn at `at` (page pixels, the
+  // top of its cell) reaches out of the clip rectangle across; `clip` is
+  // then set to the rectangle to cut it to.
+  bool clipOfRun(const uint16_t* units, int32_t count, const KrPoint& at, KrRect* clip);
 };

@@ -327,6 +327,48 @@ TEST(KmvDocScriptExport, NestedTextPassesExportWithoutCrashing) {
   }
 }
 
+// A cell's text that reaches into a neighbour that is not empty stops at
+// the cell's edge in the PDF, as on the screen and the printed page: its
+// run goes out inside a saved state cut to the cell (it was written whole,
+// over the neighbour's text), the neighbour's own text goes out uncut, and
+// the file stays valid.
+TEST(KmvDocScriptExport, CellTextStopsAtANeighbourThatIsNotEmpty) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture book;
+  book.sheets = {
+      "<cols><col min=\"1\" max=\"2\" width=\"6\" customWidth=\"1\"/></cols><sheetData>"
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Overflowing</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Next</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Short</t></is></c></row>"
+      "</sheetData>"};
+  std::ofstream(dir.path() + "/cells.xlsx", std::ios::binary) << book.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  const HostRun r =
+      runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/cells.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const std::string out = quote(dir.path() + "/out.pdf");
+  ASSERT_EQ(std::system(("qpdf --check " + out + " >/dev/null 2>&1").c_str()), 0);
+  const std::string plain = dir.path() + "/plain.pdf";
+  std::system(("qpdf --qdf --object-streams=disable " + out + " " + quote(plain)).c_str());
+  const std::string file = KrReadFile(plain);
+  const size_t overflowing = file.find("(Overflowing)");
+  const size_t next = file.find("(Next)");
+  const size_t shortText = file.find("(Short)");
+  ASSERT_NE(overflowing, std::string::npos) << file;
+  ASSERT_NE(next, std::string::npos) << file;
+  ASSERT_NE(shortText, std::string::npos) << file;
+  // The clip opened last before each run, and whether a restore ended it.
+  auto cut = [&](size_t at) {
+    const size_t clip = file.rfind(" re W n", at);
+    return clip != std::string::npos && file.find("Q ", clip) > at;
+  };
+  EXPECT_TRUE(cut(overflowing)) << file;
+  EXPECT_FALSE(cut(next)) << file;
+  EXPECT_FALSE(cut(shortText)) << file;
+}
+
 // Documents with nothing to read export as valid PDFs all the same: an
 // empty text, a blank HWP file, a document of pictures only, an empty
 // workbook. qpdf checks each file and its pages are the engine's.

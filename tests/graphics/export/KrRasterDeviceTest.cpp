@@ -312,6 +312,81 @@ TEST_F(PdfExportDeviceTest, ShapesAreMovedByTheViewportOrigin) {
 // (another size, style or face).
 class ExportRunWidthTest : public FontEngineFixture {};
 
+// With text clipping on, a run that reaches out of the painter's clip
+// rectangle across is cut to it in the export (a sheet cell's text ran on
+// over its neighbour in the PDF where the screen cut it), a run wholly
+// beside it as well (cut away, its text kept for readers); one inside it
+// goes out as it is, and without clipping (the other documents' exports)
+// every run does. The cut is across only: a line a little higher than its
+// row keeps its glyphs.
+TEST_F(ExportRunWidthTest, TextReachingOutOfTheClipIsCutToItAcross) {
+  RecordingExportScope scope;
+  KrRasterDevice device;
+  ASSERT_TRUE(device.setSize(400, 100));
+  ASSERT_TRUE(device.beginDocument("doc", nullptr, 1));
+  ASSERT_TRUE(device.beginPage(400, 100));
+  KrFontContext font;
+  font.setSize(20, 1);
+  device.selectFont(&font);
+  const KrString text("Hello");
+  const int32_t w = font.rangeWidth(reinterpret_cast<const uint16_t*>(text.unicode()), 0, 5);
+  const int32_t line = font.height();
+  ASSERT_GT(w, 4);
+  ASSERT_GT(line, 0);
+  // The clip: 100 to the run's width and 4 more across, 10 to 20 down (a
+  // row lower than the line).
+  const KrRect clip(100, 10, 104 + w, 20);
+  auto f = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f", v);
+    return std::string(b);
+  };
+  auto cut = [&](int32_t dx) {
+    return "clip " + f(100 + dx) + " " + f(10 - line) + " " + f(104 + w + dx) + " " +
+           f(std::max(20, 10 + line) + line) + "\n";
+  };
+  auto run = [&](int32_t x) { return "text " + f(x) + " 30.0 Hello\n"; };
+  const struct {
+    const char* name;
+    bool clipping;
+    int32_t x;       // the run's left
+    int32_t placeX;  // the placement's origin
+    std::string out;
+  } cases[] = {
+      {"inside", true, 102, 0, run(102)},
+      {"reaching out on the right", true, 104 + w / 2, 0, cut(0) + run(104 + w / 2) + "/clip\n"},
+      {"reaching out on the left", true, 100 - w / 2, 0, cut(0) + run(100 - w / 2) + "/clip\n"},
+      {"moved with its placement", true, 104 + w / 2, 50, cut(50) + run(154 + w / 2) + "/clip\n"},
+      {"wholly beside", true, 105 + w, 0, cut(0) + run(105 + w) + "/clip\n"},
+      {"not clipping", false, 105 + w, 0, run(105 + w)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.setTextClipping(c.clipping);
+    device.setPlacement(c.placeX, 0, 400, 100, 0);
+    device.setClipRect(&clip);
+    KrRecordingExportLog::get().calls.clear();
+    EXPECT_EQ(device.drawText(&text, c.x, 10, 0), w);
+    std::string calls;
+    for (const std::string& call : KrRecordingExportLog::get().calls) {
+      if (call.rfind("text ", 0) == 0 || call.rfind("clip ", 0) == 0 || call == "/clip") {
+        calls += call + "\n";
+      }
+    }
+    EXPECT_EQ(calls, c.out);
+    device.setClipRect(nullptr);
+  }
+  // Without a clip rectangle nothing is cut.
+  device.setTextClipping(true);
+  device.setPlacement(0, 0, 400, 100, 0);
+  KrRecordingExportLog::get().calls.clear();
+  device.drawText(&text, 390, 10, 0);
+  EXPECT_EQ(KrRecordingExportLog::get().count("clip"), 0);
+  EXPECT_EQ(KrRecordingExportLog::get().count("text 390.0 30.0 Hello"), 1);
+  device.endPage();
+  device.endDocument(0);
+}
+
 TEST_F(ExportRunWidthTest, ARunsWidthFollowsEveryChangeOfItsFontsLook) {
   RecordingExportScope scope;
   KrRasterDevice device;

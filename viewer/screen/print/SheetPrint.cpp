@@ -378,6 +378,8 @@ int32_t SheetExportPdf(KrDocView* view, const std::string& path) {
     std::remove(temporary.c_str());
     return -1;
   }
+  // A cell's text stops at a neighbour that is not empty, as on screen.
+  device->setTextClipping(true);
   int32_t status = 1;
   bool begun = false;
   KrSetModeFlags(1, 0x0001);
