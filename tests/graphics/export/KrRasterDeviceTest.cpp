@@ -310,7 +310,19 @@ TEST_F(PdfExportDeviceTest, ShapesAreMovedByTheViewportOrigin) {
 // A run's advance width comes back as the context measures it, look by
 // look: the widths the adapter keeps for a look are not those of the next
 // (another size, style or face).
-class ExportRunWidthTest : public FontEngineFixture {};
+class ExportRunWidthTest : public FontEngineFixture {
+ protected:
+  // A 400 x 100 page of `device` open, with `font` at 20 units selected.
+  static bool openPage(KrRasterDevice* device, KrFontContext* font) {
+    if (!device->setSize(400, 100) || !device->beginDocument("doc", nullptr, 1) ||
+        !device->beginPage(400, 100)) {
+      return false;
+    }
+    font->setSize(20, 1);
+    device->selectFont(font);
+    return true;
+  }
+};
 
 // With text clipping on, a run that reaches out of the painter's clip
 // rectangle across is cut to it in the export (a sheet cell's text ran on
@@ -322,12 +334,8 @@ class ExportRunWidthTest : public FontEngineFixture {};
 TEST_F(ExportRunWidthTest, TextReachingOutOfTheClipIsCutToItAcross) {
   RecordingExportScope scope;
   KrRasterDevice device;
-  ASSERT_TRUE(device.setSize(400, 100));
-  ASSERT_TRUE(device.beginDocument("doc", nullptr, 1));
-  ASSERT_TRUE(device.beginPage(400, 100));
   KrFontContext font;
-  font.setSize(20, 1);
-  device.selectFont(&font);
+  ASSERT_TRUE(openPage(&device, &font));
   const KrString text("Hello");
   const int32_t w = font.rangeWidth(reinterpret_cast<const uint16_t*>(text.unicode()), 0, 5);
   const int32_t line = font.height();
@@ -390,12 +398,8 @@ TEST_F(ExportRunWidthTest, TextReachingOutOfTheClipIsCutToItAcross) {
 TEST_F(ExportRunWidthTest, ARunsWidthFollowsEveryChangeOfItsFontsLook) {
   RecordingExportScope scope;
   KrRasterDevice device;
-  ASSERT_TRUE(device.setSize(400, 100));
-  ASSERT_TRUE(device.beginDocument("doc", nullptr, 1));
-  ASSERT_TRUE(device.beginPage(400, 100));
   KrFontContext font;
-  font.setSize(20, 1);
-  device.selectFont(&font);
+  ASSERT_TRUE(openPage(&device, &font));
   // Latin-1 letters (kept) and others (measured each time).
   const KrChar chars[] = {'W', 'i', 'd', 'e', ' ', 0xE9, 't', 0xE9, ' ', 0x3A9, 0x416, 'm'};
   const KrString text(chars, 12);
