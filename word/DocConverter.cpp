@@ -444,7 +444,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (m_frame == nullptr || !m_frameDropCap) openDropCap(pap, p);
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
-  } else if (tables && !inTable && !m_inNotes && pap.framed()) {
+  } else if (tables && !inTable && !m_inNotes && m_textboxDepth == 0 && pap.framed()) {
     if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) {
       openFrame(pap, story != nullptr);
     }

@@ -276,7 +276,8 @@ class DocConverter {
   TableCell m_cell;  // the cell being read
   bool m_tableOpen = false;
   std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
-  // The header or footer story whose tables are being read (null: the
-  // body's); other stories keep their table paragraphs as paragraphs.
+  // The header, footer or text-box story whose tables are being read (null:
+  // the body's); other stories keep their table paragraphs as paragraphs.
   KwpLinkedText* m_tableStory = nullptr;
+  bool m_bodyBoxTables = false;  // m_tableStory is a text box of the body
 };

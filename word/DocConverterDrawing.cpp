@@ -580,9 +580,16 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     KwpLinkedText* text = f->linkedText();
     if (text != nullptr && m_textboxDepth < 2 &&
         m_importer->textboxText(s->clientTextbox >> 16, header, &tcp, &length)) {
+      // The box's table paragraphs make tables of the box, as a header's do.
+      KwpLinkedText* tableStory = m_tableStory;
+      const bool bodyBoxTables = m_bodyBoxTables;
+      m_tableStory = text;
+      m_bodyBoxTables = !header;
       ++m_textboxDepth;
       const bool ok = convertStory(tcp, length, text);
       --m_textboxDepth;
+      m_tableStory = tableStory;
+      m_bodyBoxTables = bodyBoxTables;
       if (!ok) text->clear();
     }
   }

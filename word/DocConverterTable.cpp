@@ -141,9 +141,9 @@ bool DocConverter::flushTable() {
       std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
       rows.end());
   if (rows.empty()) return true;
-  // A header's table whose cells hold objects keeps its paragraphs as
-  // paragraphs of the header: the objects' places in a header's cells are
-  // not laid out.
+  // A header's (or text box's) table whose cells hold objects keeps its
+  // paragraphs as paragraphs of its story: the objects' places in such
+  // cells are not laid out.
   if (m_tableStory != nullptr) {
     bool objects = false;
     for (const TableRow& r : rows) {
@@ -403,7 +403,7 @@ bool DocConverter::flushTable() {
   int32_t fx = 0, fy = 0;
   if (head.fPositioned != 0) {
     framePosition(page, head.pcHorz, head.pcVert, head.tdxaAbs, head.tdyaAbs, right, y, &fx, &fy);
-    // A header's table flows in the header's lines.
+    // A header's or text box's table flows in its story's lines.
     floating = m_tableStory == nullptr &&
                static_cast<int64_t>(fx) + right <=
                    static_cast<int64_t>(page->getWidth()) - page->getRightMargin() + 500;
@@ -433,7 +433,8 @@ bool DocConverter::flushTable() {
     ++headers;
   }
   kt->m_nHeaderRow = headers;
-  if (m_tableStory != nullptr) {
+  // Headers' and footers' tables are not anchored in body text.
+  if (m_tableStory != nullptr && !m_bodyBoxTables) {
     m_doc->m_extraFrames.insertByOrder(tf, kKwpOrderAppend);
   } else {
     m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);

@@ -16,6 +16,7 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 
@@ -148,8 +149,16 @@ void moveBy(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
     }
   } else if (frame->isTextBearing()) {
     moveAnchored(frame, dx, dy, depth);
+  } else if (KwpTable* table = frame->m_nType == kKwpFrameTable ? frame->table() : nullptr) {
+    // A table moved with the frame whose text holds it (a text box in a
+    // cell that moves) takes its cells along; the cells take their text's
+    // objects.
+    for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame != nullptr && c->m_pFrame != frame) moveBy(c->m_pFrame, dx, dy, depth + 1);
+      }
+    }
   }
-  // Table cells move with the table content (table model).
 }
 
 }  // namespace

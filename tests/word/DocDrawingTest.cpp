@@ -27,6 +27,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpMemoList.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/word/DocFixture.h"
 #include "tests/word/DocTestText.h"
@@ -463,6 +464,42 @@ TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->m_nType, kKwpFramePicture);
+  });
+}
+
+TEST_F(DocDrawingTest, ATextBoxsTableParagraphsMakeATableInTheBox) {
+  // The box's story: two cells and their row end, then a paragraph. The
+  // cells became plain paragraphs of the box, one under the other.
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d(
+        "\x08\rA\x07"
+        "B\x07\x07\r\r");
+    d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
+    d.drawing(Shape(1025, 202, 0xA00, {}, 0x00010000), {});
+    d.textbox(2, 7);
+    const std::vector<uint8_t> cell = {3, 0, 0, 0x16, 0x24, 0x01};
+    const std::vector<uint8_t> rowEnd = {6,    0,    0,    0x16, 0x24, 0x01,
+                                         0x17, 0x24, 0x01, 0x03, 0x24, 0x00};
+    AddRuns(&d.f, DocFib::kPlcfBtePapx, {900, 902, 904, 906, 907, 909},
+            {{}, cell, cell, rowEnd, {}});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    KwpFrame* box = nullptr;
+    for (KwpFrame* f : FramesOf(kdoc)) box = f->m_nType == kKwpFrameTextBox ? f : box;
+    ASSERT_NE(box, nullptr);
+    KwpLine* first = box->linkedText()->first();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getAt(0)->getKind(), kKwpCharObject);
+    KwpFrame* tf = kdoc->findFrameById(first->getAt(0)->code);
+    ASSERT_NE(tf, nullptr);
+    ASSERT_NE(tf->table(), nullptr);
+    EXPECT_EQ(tf->m_pOwner, &kdoc->m_floatFrames);
+    std::vector<std::string> cells;
+    for (KwpCell* c = tf->table()->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->m_pNext)
+      cells.push_back(FrameText(c->m_pFrame));
+    EXPECT_EQ(cells, (std::vector<std::string>{"A\n", "B\n"}));
   });
 }
 

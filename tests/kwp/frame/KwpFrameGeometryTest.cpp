@@ -6,7 +6,9 @@
 #include "common/geometry/KrGeometry.h"
 #include "image/KrDib.h"
 #include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "tests/kwp/KwpPaintFixture.h"
+#include "tests/kwp/KwpTableBuild.h"
 
 namespace {
 
@@ -225,6 +227,43 @@ TEST_F(KwpFrameGeometryTest, MoveToCarriesGroupMembers) {
   EXPECT_EQ(g->moveTo(500, 50, 1500, 1050), 1);
   EXPECT_EQ(m->m_rect, KrRect(600, 250, 800, 450));
   delete g;
+}
+
+TEST_F(KwpFrameGeometryTest, MoveToCarriesTheCellsOfATableInATextBox) {
+  // A text box holding a table in its line: the table's frame and its cells
+  // (with what their text anchors) move with the box; cells left behind
+  // drew the table where the box had been.
+  KwpCharProps objectProps;
+  objectProps.kind = kKwpCharObject;
+  const uint16_t object = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(objectProps));
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);
+  table->m_rect = KrRect(100, 100, 500, 300);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  KwpFillTable(doc(), table, nullptr, {{KrRect(100, 100, 300, 300), KrRect(300, 100, 500, 300)}});
+  KwpFrame* picture = makeFrame(kKwpFramePicture);
+  picture->m_rect = KrRect(120, 120, 140, 140);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  KwpCell* second = table->table()->m_pFirstRow->m_pFirstCell->m_pNext;
+  KwpLine* inCell = makeLine("p", object);
+  inCell->getAt(0)->code = static_cast<uint16_t>(picture->m_nId);
+  inCell->m_nTop = 0;
+  second->m_pFrame->linkedText()->append(inCell);
+  KwpLine* holder = makeLine("t\n", 0);
+  holder->getAt(0)->propIndex = object;
+  holder->getAt(0)->code = static_cast<uint16_t>(table->m_nId);
+  holder->m_nTop = 0;
+  KwpFrame* box = makeFrame(kKwpFrameTextBox, {holder});
+  box->m_rect = KrRect(0, 0, 1000, 1000);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+
+  EXPECT_EQ(box->moveTo(400, 1000, 1400, 2000), 1);
+  EXPECT_EQ(table->m_rect, KrRect(500, 1100, 900, 1300));
+  EXPECT_EQ(table->table()->m_pFirstRow->m_pFirstCell->m_pFrame->m_rect,
+            KrRect(500, 1100, 700, 1300));
+  EXPECT_EQ(second->m_pFrame->m_rect, KrRect(700, 1100, 900, 1300));
+  EXPECT_EQ(picture->m_rect, KrRect(520, 1120, 540, 1140));
 }
 
 TEST_F(KwpFrameGeometryTest, GroupFlipMirrorsMembersAboutTheGroupCentre) {
