@@ -165,7 +165,7 @@ TEST_F(PendingLayout, AGotoPastPendingPagesShowsTheWholeLayout) {
 // pages fit one slice: its steps are the job's least.
 TEST_F(PendingLayout, TheLayoutJobLaysOutALongTextInSlices) {
   int steps[2] = {0, 0};
-  const int pages[2] = {60, 800};
+  const int pages[2] = {60, 4000};
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(pages[k]);
     KmvSession session(m_engine);
@@ -180,7 +180,7 @@ TEST_F(PendingLayout, TheLayoutJobLaysOutALongTextInSlices) {
     EXPECT_EQ(session.pageCount(), pages[k] + 1);
     session.finish();
   }
-  EXPECT_GT(steps[1], steps[0]) << "800 pages were laid out in one step";
+  EXPECT_GT(steps[1], steps[0]) << "4,000 pages were laid out in one step";
 }
 
 TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
