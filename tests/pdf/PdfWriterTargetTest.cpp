@@ -202,6 +202,25 @@ TEST_F(PdfWriterTargetTest, RunsThatGoOnInCyrillicOrGreekKeepEveryLetter) {
   EXPECT_NE(words.find("plain"), std::string::npos) << words;
 }
 
+// The non-breaking and the Unicode hyphen have no code in the faces'
+// encoding: drawn by a fallback font they split the date they joined and
+// read back as another character.
+TEST_F(PdfWriterTargetTest, NonBreakingHyphensReadAsHyphensInTheirWord) {
+  const std::string path = dir + "/hyphens.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  std::vector<uint16_t> times = U16(u"Times New Roman");
+  t.setFontName(times.data(), int32_t(times.size()));
+  const int32_t at[2] = {72, 72};
+  EXPECT_EQ(t.drawText(Text(u"2020\u201103\u201023"), 110, at, nullptr), 1);
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(plain(path).find("/CIDFontType2"), std::string::npos) << "no fallback font";
+  std::string words;
+  if (!readText(path, &words)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(words.find("2020-03-23"), std::string::npos) << words;
+}
+
 // The writer keeps a page's content stream, media box and font name for the
 // runs of that page: pages of other sizes, and a font that changes between
 // runs, must still place and name each page's text by its own.
