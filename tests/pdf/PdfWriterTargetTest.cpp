@@ -221,6 +221,39 @@ TEST_F(PdfWriterTargetTest, NonBreakingHyphensReadAsHyphensInTheirWord) {
   EXPECT_NE(words.find("2020-03-23"), std::string::npos) << words;
 }
 
+// A dash the page sets wider than the font's width (its ink rounded out to
+// whole pixels) is drawn stretched to that advance: a gap after it read as
+// a word break, in the standard faces whose widths cannot be changed.
+TEST_F(PdfWriterTargetTest, ADashDrawnAloneFillsThePagesAdvance) {
+  const std::string path = dir + "/dash.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(8, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> times = U16(u"Times New Roman");
+  t.setFontName(times.data(), int32_t(times.size()));
+  struct Glyph {
+    char16_t c;
+    int32_t x, advance;
+  } const glyphs[] = {{u'e', 72, 4}, {u'\u2014', 76, 9}, {u'S', 85, 4},
+                      {u'a', 89, 4}, {u'\u2013', 93, 4}, {u'b', 97, 4}};
+  for (const Glyph& g : glyphs) {
+    const char16_t one[2] = {g.c, 0};
+    const int32_t at[2] = {g.x, 100};
+    ASSERT_EQ(t.drawText(Text(one), g.advance, at, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  // The em dash, 8 of 8 points wide, takes 9; the en dash keeps its 4.
+  EXPECT_NE(file.find("112 Tz\n[<97>] TJ"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Tz\n[<96>]"), std::string::npos) << file;
+  std::string words;
+  if (!readText(path, &words)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(words.find("e\u2014Sa\u2013b"), std::string::npos) << words;
+}
+
 // The writer keeps a page's content stream, media box and font name for the
 // runs of that page: pages of other sizes, and a font that changes between
 // runs, must still place and name each page's text by its own.
