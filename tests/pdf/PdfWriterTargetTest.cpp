@@ -227,9 +227,7 @@ TEST_F(PdfWriterTargetTest, NonBreakingHyphensReadAsHyphensInTheirWord) {
 TEST_F(PdfWriterTargetTest, ADashDrawnAloneFillsThePagesAdvance) {
   const std::string path = dir + "/dash.pdf";
   PdfWriterTarget t;
-  const int32_t page[4] = {0, 0, 595, 842};
-  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
-  ASSERT_EQ(t.nextPage(page), 1);
+  ASSERT_TRUE(openPage(&t, path));
   t.setTextAttributes(8, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
   std::vector<uint16_t> times = U16(u"Times New Roman");
   t.setFontName(times.data(), int32_t(times.size()));
