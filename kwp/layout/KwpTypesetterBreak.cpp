@@ -29,11 +29,11 @@ bool isSpacedAlphabet(uint16_t c) {
 }
 
 // Quotation marks and primes inside or round a word (an apostrophe U+2019,
-// curly quotes round it) and the numero sign: a break after one would cut
-// the word.
+// curly quotes round it), the numero sign and the non-breaking hyphen
+// ("2020\u201103\u201123" is one word): a break after one would cut the word.
 bool isWordPunctuation(uint16_t c) {
-  return (c >= 0x2018 && c <= 0x201F) || c == 0x2032 || c == 0x2033 || c == 0x2039 ||
-         c == 0x203A || c == 0x2116;
+  return c == 0x2011 || (c >= 0x2018 && c <= 0x201F) || c == 0x2032 || c == 0x2033 ||
+         c == 0x2039 || c == 0x203A || c == 0x2116;
 }
 
 bool isLatinCode(uint16_t c) {

@@ -945,7 +945,8 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   const double height = double(box[3]) - double(box[1]);
   const double x = Finite(position[0]), y = Finite(height - double(position[1]));
   const double size = run->size;
-  const double across = size * (run->scale > 0 ? run->scale : 100) / 100.0;
+  double across = size * (run->scale > 0 ? run->scale : 100) / 100.0;
+  PdfTextRun stretched;
   if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && (kind == 1 || !m_twoByte)) {
     // A glyph drawn alone for the first time: the page's advance is its width.
     auto codeOf = [&](uint16_t u) { return kind == 1 ? uint8_t((u + 1) & 0xFF) : WinAnsiByte(u); };
@@ -968,6 +969,21 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     for (int32_t i = 0; i < count; ++i) {
       const uint8_t c = codeOf(text[i]);
       fm->used[c >> 3] |= uint8_t(1u << (c & 7));
+    }
+    // A dash's ink runs from edge to edge of its advance, and the page's
+    // advance is its ink rounded out to whole pixels: where that is wider
+    // than the font's width, the dash is drawn stretched to it, as the page
+    // draws it, instead of leaving a gap that reads as a word break
+    // ("style\u2014 Submitted").
+    const uint16_t u = text[0];
+    const double own = fm->widths[code] * across / 1000.0;
+    if (kind == 0 && count == 1 && u >= 0x2012 && u <= 0x2015 && code != '?' && own > 0 &&
+        advanceGiven > own * 1.02 && advanceGiven < own * 1.35 && run->rotation == 0) {
+      stretched = *run;
+      const int32_t percent = run->scale > 0 ? run->scale : 100;
+      stretched.scale = int32_t(percent * double(advanceGiven) / own);
+      run = &stretched;
+      across = size * stretched.scale / 100.0;
     }
   }
   // The glyphs first: their string and the advance a reader gives them.

@@ -550,6 +550,24 @@ int32_t PdfWriterTarget::drawText(const uint16_t* units, int32_t length, int32_t
     setFontIndex(fontIndexForFace(m_face, m_faceLength), false);
   }
   if (units == nullptr || length < 0) length = 0;
+  // The Unicode and the non-breaking hyphen are drawn as the face's hyphen:
+  // the faces' encodings lack them, and the fallback font that drew them
+  // split the word and read back as a character other than a hyphen.
+  uint16_t* hyphens = nullptr;
+  for (int32_t i = 0; i < length; ++i) {
+    if (units[i] != 0x2010 && units[i] != 0x2011) continue;
+    if (hyphens == nullptr) {
+      hyphens = static_cast<uint16_t*>(PdfMem::allocArray(length, sizeof(uint16_t)));
+      if (hyphens == nullptr) break;
+      std::memcpy(hyphens, units, size_t(length) * sizeof(uint16_t));
+    }
+    hyphens[i] = '-';
+  }
+  if (hyphens != nullptr) {
+    const int32_t r = drawText(hyphens, length, advance, position, shadowPosition);
+    PdfMem::free(hyphens);
+    return r;
+  }
   int32_t mapIndex = 0, widthIndex = 0;
   if (length > 0 && classifyGlyphChar(units[0], &mapIndex, &widthIndex) == 1 &&
       PdfBuiltinFontAt(m_fontIndex)->specialRanges == 0) {

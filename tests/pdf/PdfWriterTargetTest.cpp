@@ -202,6 +202,56 @@ TEST_F(PdfWriterTargetTest, RunsThatGoOnInCyrillicOrGreekKeepEveryLetter) {
   EXPECT_NE(words.find("plain"), std::string::npos) << words;
 }
 
+// The non-breaking and the Unicode hyphen have no code in the faces'
+// encoding: drawn by a fallback font they split the date they joined and
+// read back as another character.
+TEST_F(PdfWriterTargetTest, NonBreakingHyphensReadAsHyphensInTheirWord) {
+  const std::string path = dir + "/hyphens.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  std::vector<uint16_t> times = U16(u"Times New Roman");
+  t.setFontName(times.data(), int32_t(times.size()));
+  const int32_t at[2] = {72, 72};
+  EXPECT_EQ(t.drawText(Text(u"2020\u201103\u201023"), 110, at, nullptr), 1);
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(plain(path).find("/CIDFontType2"), std::string::npos) << "no fallback font";
+  std::string words;
+  if (!readText(path, &words)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(words.find("2020-03-23"), std::string::npos) << words;
+}
+
+// A dash the page sets wider than the font's width (its ink rounded out to
+// whole pixels) is drawn stretched to that advance: a gap after it read as
+// a word break, in the standard faces whose widths cannot be changed.
+TEST_F(PdfWriterTargetTest, ADashDrawnAloneFillsThePagesAdvance) {
+  const std::string path = dir + "/dash.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  t.setTextAttributes(8, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> times = U16(u"Times New Roman");
+  t.setFontName(times.data(), int32_t(times.size()));
+  struct Glyph {
+    char16_t c;
+    int32_t x, advance;
+  } const glyphs[] = {{u'e', 72, 4}, {u'\u2014', 76, 9}, {u'S', 85, 4},
+                      {u'a', 89, 4}, {u'\u2013', 93, 4}, {u'b', 97, 4}};
+  for (const Glyph& g : glyphs) {
+    const char16_t one[2] = {g.c, 0};
+    const int32_t at[2] = {g.x, 100};
+    ASSERT_EQ(t.drawText(Text(one), g.advance, at, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  // The em dash, 8 of 8 points wide, takes 9; the en dash keeps its 4.
+  EXPECT_NE(file.find("112 Tz\n[<97>] TJ"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Tz\n[<96>]"), std::string::npos) << file;
+  std::string words;
+  if (!readText(path, &words)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(words.find("e\u2014Sa\u2013b"), std::string::npos) << words;
+}
+
 // The writer keeps a page's content stream, media box and font name for the
 // runs of that page: pages of other sizes, and a font that changes between
 // runs, must still place and name each page's text by its own.

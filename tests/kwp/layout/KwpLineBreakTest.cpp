@@ -73,6 +73,10 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       {u"ab cd\u2013ef", 600, 0xC0, 0x06, "ab cd<8211>|ef~"},
       {u"ab cd\u2014ef", 600, 0x40, 0x06, "ab cd<8212>|ef~"},
       {u"ab cd-ef", 600, 0xC0, 0x06, "ab cd-|ef~"},
+      // A non-breaking hyphen keeps its word whole, after it or at it.
+      {u"ab cd\u2011ef", 600, 0x40, 0x06, "ab |cd<8209>ef~"},
+      {u"ab cd\u2011ef", 600, 0xC0, 0x06, "ab |cd<8209>ef~"},
+      {u"ab cde\u2011f", 600, 0x40, 0x06, "ab |cde<8209>f~"},
       // One long word breaks at the margin, every line keeps what fits.
       {u"abcdefghijkl", 500, 0x40, 0x06, "abcde|fghij|kl~"},
       // A character that ends exactly at the edge stays.
