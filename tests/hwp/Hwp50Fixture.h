@@ -429,13 +429,16 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
 }
 
 // A cell of Grid(): its text (one paragraph of that paragraph shape), its
-// list property (bits 5-6 the vertical alignment) and border fill.
+// list property (bits 5-6 the vertical alignment) and border fill; with
+// `lines`, the paragraph as its writer laid it out in them (the first
+// character shape throughout).
 struct GridCell {
   std::u16string text;
   uint32_t property = 0;
   uint16_t borderFill = 0;
   uint16_t paraShape = 0;
   uint32_t charShape = 0;
+  std::vector<Segment> lines;
 };
 
 // A table control of rows x columns cells of one size (HWPUNITs), row by
@@ -463,7 +466,9 @@ inline std::string Grid(uint32_t level, int16_t rows, int16_t columns,
       Le16(&l, cell.borderFill);
       Le32(&l, cellWidth);
       s += Record(72, level + 1, l);
-      s += Paragraph(level + 1, cell.text, {{0, cell.charShape}}, cell.paraShape);
+      s += cell.lines.empty()
+               ? Paragraph(level + 1, cell.text, {{0, cell.charShape}}, cell.paraShape)
+               : SegmentedParagraph(level + 1, cell.text, cell.lines, 0, "", cell.paraShape);
     }
   }
   return s;
