@@ -41,7 +41,6 @@ class KrRasterDevice : public KrRasterDeviceBase {
   // sheet cell's text at a neighbour that is not empty). Off by default:
   // the other documents' exports draw their text whole.
   void setTextClipping(bool on) { m_bTextClipping = on; }
-  bool textClipping() const { return m_bTextClipping; }
 
  private:
   uint32_t m_nExportState = 0;

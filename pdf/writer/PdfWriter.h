@@ -248,7 +248,6 @@ class PdfWriter : public PdfHeapObject {
   void setPlacementStep(float step) {
     m_placementStep = std::isfinite(step) && step > 0 ? step : 0;
   }
-  float placementStep() const { return m_placementStep; }
   // kind 0 UTF-16 text, 1 glyph numbers of a custom-encoded font.
   // `advance`, when known (page units), is the engine's advance of a
   // one-glyph run: a simple font written with widths takes it as the
@@ -266,7 +265,6 @@ class PdfWriter : public PdfHeapObject {
   // one is open ends that one first, and the page's end ends it too.
   int32_t beginClip(const float rect[4]);
   int32_t endClip();
-  bool clipOpen() const { return m_clipOpen; }
 
   // The value of object `num` (null for a stream, a written or unknown one).
   PdfObject* objectValue(int32_t num) const;

@@ -337,8 +337,9 @@ inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
 
 // A control whose list holds one paragraph: a header ("head"), footer
 // ("foot"), footnote ("fn  ") or endnote ("en  ").
-inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text,
-                               uint32_t property = 0) {
+// Its control record and list header, for a caller that writes the one
+// paragraph itself (one holding shapes).
+inline std::string ListControlHead(uint32_t level, uint32_t id, uint32_t property = 0) {
   std::string c;
   Le32(&c, id);
   Le32(&c, property);
@@ -346,7 +347,11 @@ inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string
   Le32(&list, 1);
   Le32(&list, 0);
   list.append(8, '\0');
-  return Record(71, level, c) + Record(72, level + 1, list) + Paragraph(level + 1, text);
+  return Record(71, level, c) + Record(72, level + 1, list);
+}
+inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text,
+                               uint32_t property = 0) {
+  return ListControlHead(level, id, property) + Paragraph(level + 1, text);
 }
 
 // A control of its id and property word alone ("atno", "pgnp"), with the
