@@ -7,7 +7,8 @@
 #include "sheet/base/xlsRect.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 
-xlsEmbeddedChartView::xlsEmbeddedChartView(xlsChartModel* chart) : view_(std::make_unique<xlsChartView>(chart)) {
+xlsEmbeddedChartView::xlsEmbeddedChartView(xlsChartModel* chart)
+    : view_(std::make_unique<xlsChartView>(chart)) {
   view_->setChangeHook(&xlsEmbeddedChartView::chartChanged, this);
 }
 
@@ -20,8 +21,9 @@ void xlsEmbeddedChartView::place(const KrRect& rect, int32_t, int32_t, int32_t, 
   auto extent = [](int32_t from, int32_t to) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{to} - from, 0, INT32_MAX));
   };
-  view_->layout(xlsRect(rect.left, rect.top, extent(rect.left, rect.right), extent(rect.top, rect.bottom)),
-                view_->getDpi());
+  view_->layout(
+      xlsRect(rect.left, rect.top, extent(rect.left, rect.right), extent(rect.top, rect.bottom)),
+      view_->getDpi());
 }
 
 void xlsEmbeddedChartView::contentGone() {
@@ -31,7 +33,9 @@ void xlsEmbeddedChartView::contentGone() {
   view_.reset();
 }
 
-void xlsEmbeddedChartView::chartChanged(void* self) { static_cast<xlsEmbeddedChartView*>(self)->notifyChanged(); }
+void xlsEmbeddedChartView::chartChanged(void* self) {
+  static_cast<xlsEmbeddedChartView*>(self)->notifyChanged();
+}
 
 xlsEmbeddedInnerView* xlsEmbeddedChartView::make(xlsSheetView*, xlsChartFrame* frame) {
   xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);

@@ -21,7 +21,8 @@ class xlsEmbeddedChartView : public xlsEmbeddedInnerView {
   xlsEmbeddedChartView& operator=(const xlsEmbeddedChartView&) = delete;
 
   // The chart is laid out in the rectangle (view pixels).
-  void place(const KrRect& rect, int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow) override;
+  void place(const KrRect& rect, int32_t firstCol, int32_t firstRow, int32_t lastCol,
+             int32_t lastRow) override;
   // The frame's chart goes: the view stops listening and holds nothing.
   void contentGone() override;
   // Null once the chart went.
