@@ -72,6 +72,7 @@ class FontEngine {
   FT_Face* GetFaceTable() { return faces; }
   const char* GetFaceFilePath(uint32_t c);
   int32_t FindRichestFace(uint32_t c);
+  // Always 8: the count the editor's font list is told.
   int32_t GetUsedFontCount() const { return 8; }
   int32_t GetUsedFontNames(char** names);
   void BuildFaceList(KrArray* list);

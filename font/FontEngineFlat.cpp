@@ -206,4 +206,5 @@ int32_t FontEngineGetUsedFontNames(FontEngineHandle* h, char** names) {
   FontEngine* e = E(h);
   return e != nullptr ? e->GetUsedFontNames(names) : 0;
 }
+// The engine's answer to this query is always 0.
 int32_t FontEngineGetZero(FontEngineHandle* h) { return 0; }

@@ -153,6 +153,7 @@ class KrFontContext {
   KrFontMeasureKey measureKey() const;
   int32_t toDeviceX(int32_t v, bool toDevice) const;
   int32_t toDeviceY(int32_t v, bool toDevice) const;
+  // Always 0, as the font engine answers (FontEngineGetZero).
   int32_t engineZero() const { return 0; }
   void releaseFont();
 

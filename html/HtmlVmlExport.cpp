@@ -178,4 +178,5 @@ const char* VmlShapeElementName(int32_t kind) {
   }
 }
 
-const char* HtmlGeneratorVersion() { return "1.0.0"; }
+// The generator meta element names "1.0".
+const char* HtmlGeneratorVersion() { return "1.0"; }

@@ -24,6 +24,7 @@ class GzInputStream : public ImageStream {
   // recorded. 1, or 0 with the engine error word set to -1.
   int OpenMemory(const void* block, int32_t base, int32_t length);
 
+  // Compressed data cannot be compared in place: never a match.
   bool matchBytes(const void*, int32_t) override { return false; }
   // Origins 0 and 1 (uncompressed positions); the new position, or -1
   // (origin 2 is refused: the uncompressed end is not known).
@@ -32,6 +33,7 @@ class GzInputStream : public ImageStream {
   // The uncompressed position, a pending skip included; -1 when not open.
   int32_t tell() override;
   int32_t kind() const override { return kGzip; }
+  // The gzip data has no base to seek from: nothing moves.
   int32_t seekFromBase(int32_t) override { return 0; }
 
  private:

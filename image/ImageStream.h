@@ -240,6 +240,7 @@ class ImageMemInflateStream : public ImageMemStream {
   ~ImageMemInflateStream() override;
   // smallBuffer: 8,192-byte output chunk, else 524,288.
   int Open(const void* data, int32_t base, int32_t length, int smallBuffer);
+  // Inflated data is neither compared in place (never a match) nor lent.
   bool matchBytes(const void*, int32_t) override { return false; }
   int32_t seek(int32_t offset, int32_t origin) override;
   int32_t read(void* buffer, int32_t n) override;

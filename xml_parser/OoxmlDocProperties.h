@@ -11,6 +11,7 @@ class OoxmlPackage;
 
 class DocCoreReader : public XmlHandler {
  public:
+  // The values are the elements' texts: nothing happens at a start.
   int32_t CallbackStartElement(XmlCallbackFrame*) override { return 1; }
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   // Reads the core properties part; false without one or when it fails.
@@ -23,6 +24,7 @@ class DocCoreReader : public XmlHandler {
 
 class DocAppReader : public XmlHandler {
  public:
+  // The values are the elements' texts: nothing happens at a start.
   int32_t CallbackStartElement(XmlCallbackFrame*) override { return 1; }
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   // Reads the extended and then the core properties and merges what was

@@ -140,6 +140,18 @@ bool OoxmlPackage::openFromMemory(const uint8_t* buffer, uint32_t size) {
   return readStructure();
 }
 
+bool OoxmlPackage::openOwnedMemory(uint8_t* buffer, uint32_t size) {
+  close();
+  m_path = KrString();
+  if (buffer == nullptr) return false;
+  m_ownedBuffer = buffer;
+  if (size == 0 || !openZip(buffer, size)) {
+    closeArchive();
+    return false;
+  }
+  return readStructure();
+}
+
 // Part names match without regard to ASCII case ("Sheet1.xml" is the part
 // whose relationships sit in "_rels/sheet1.xml.rels"); an entry of the exact
 // name is preferred when the archive holds names differing only in case.
@@ -373,6 +385,8 @@ bool OoxmlPackage::reopenArchive() {
 void OoxmlPackage::closeArchive() {
   if (m_zip != nullptr) ZipClose(m_zip);
   m_zip = nullptr;
+  if (m_ownedBuffer != nullptr) KrFree(m_ownedBuffer);
+  m_ownedBuffer = nullptr;
   m_memoryBuffer = nullptr;
   m_memorySize = 0;
 }

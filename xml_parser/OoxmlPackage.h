@@ -29,6 +29,11 @@ struct OoxmlImageInfo {
 // true and the header fields when `bytes` start a known picture.
 using OoxmlImageProbe = bool (*)(const uint8_t* bytes, uint32_t size, OoxmlImageInfo* info);
 
+// Where a chart's embedded workbook goes to be shown (the sheet frame, which
+// lies above this folder, installs it): it takes `bytes` (engine heap) over
+// and answers whether the workbook opened.
+using OoxmlChartWorkbookOpener = bool (*)(uint8_t* bytes, uint32_t size);
+
 // An object of a higher layer that lives with the package (the picture data
 // objects of its image parts): the package deletes it at close.
 class OoxmlPackageAttachment {
@@ -76,6 +81,8 @@ class OoxmlPackage {
   OoxmlPackage& operator=(const OoxmlPackage&) = delete;
 
   static void setImageProbe(OoxmlImageProbe probe);
+  // Null removes the opener; loadChartWorkbook then answers false.
+  static void setChartWorkbookOpener(OoxmlChartWorkbookOpener opener);
 
   // The attachment kept under `tag` (borrowed), or null; setAttachment hands
   // one over (a previous one under the tag is deleted).
@@ -85,6 +92,9 @@ class OoxmlPackage {
   bool open(const KrString& path);
   // The caller keeps `buffer` alive while the package is open.
   bool openFromMemory(const uint8_t* buffer, uint32_t size);
+  // As openFromMemory over an engine-heap buffer the package takes over: it
+  // is freed when the archive closes, at once when the open fails.
+  bool openOwnedMemory(uint8_t* buffer, uint32_t size);
   void close();
 
   // Parses the entry named exactly `name` with the binding. With `keep` the
@@ -214,9 +224,14 @@ class OoxmlPackage {
   int32_t chartHasEmbeddedWorkbook(const char* partName, const char* id, KrString* out = nullptr);
   bool readPartByName(const XmlHandlerBinding& binding, const char* name);
   bool readPenDrawing(const XmlHandlerBinding& binding);
-  // Answers false: nothing asks for it, since a chart of a word or
-  // presentation document reads its embedded workbook from the bytes the
-  // chart's reader hands the sheet frame (RenderChartPartImage).
+  // The embedded workbook of the chart `chartId` of a word or presentation
+  // part ("word/document.xml", "ppt/slides/slide1.xml") handed to the
+  // installed opener, for the sheet frame to show the chart's data. The
+  // workbook is the "../embeddings/..." target of the chart's relationships
+  // entry, found by the chart's number ("chart3.xml" has
+  // "charts/_rels/chart3.xml.rels"). False when the chart, that entry, its
+  // target or the opener is missing, the target is an XML part, or the
+  // workbook does not open.
   bool loadChartWorkbook(const char* partName, const char* chartId);
 
   int32_t entryCount() const { return m_entryCount; }
@@ -248,7 +263,8 @@ class OoxmlPackage {
   OoxmlPackageAttachment* m_attachments[kAttachmentSlots] = {};  // owned
   int32_t m_entryCount = 0;
   std::vector<ZipEntryInfo> m_entryInfos;
-  const uint8_t* m_memoryBuffer = nullptr;  // borrowed
+  const uint8_t* m_memoryBuffer = nullptr;  // borrowed, or m_ownedBuffer
+  uint8_t* m_ownedBuffer = nullptr;         // engine heap, freed by closeArchive
   uint32_t m_memorySize = 0;
   OoxmlPartName* m_rootName = nullptr;  // "/", owned
   std::vector<OoxmlPart*> m_refusedParts;  // parts the prefix rule kept out of the list

@@ -2,11 +2,13 @@
 // chain of relationship types from the package relationships (or from a
 // named part), turns the last target into a part and reads it with the
 // caller's binding, or answers a path, a text or a list.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "common/context/KrHeap.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -16,6 +18,7 @@ const char* const kNamespace = "http://schemas.openxmlformats.org/officeDocument
 // their own namespace.
 const char* const kStrictNamespace = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 std::string g_penDrawingType = "http://schemas.taveloexternel.local/relationships/penDrawing";
+OoxmlChartWorkbookOpener g_chartWorkbookOpener = nullptr;
 
 bool IdEquals(OoxmlRelationship* relationship, const char* id) {
   const char* text = relationship->id().latin1();
@@ -536,4 +539,50 @@ bool OoxmlPackage::readPenDrawing(const XmlHandlerBinding& b) {
   return pen != nullptr && read(partOf(pen), b);
 }
 
-bool OoxmlPackage::loadChartWorkbook(const char*, const char*) { return false; }
+void OoxmlPackage::setChartWorkbookOpener(OoxmlChartWorkbookOpener opener) { g_chartWorkbookOpener = opener; }
+
+bool OoxmlPackage::loadChartWorkbook(const char* partName, const char* chartId) {
+  if (partName == nullptr || chartId == nullptr) return false;
+  OoxmlRelationship* chart = select(partNamed(partName), "chart", chartId);
+  if (chart == nullptr) return false;
+  if (*partName == '/') ++partName;
+  const char* tree = std::strncmp(partName, "word/", 5) == 0 ? "word" : "ppt";
+  // The chart's number: the digits just before ".xml" in its target.
+  KrString target;
+  cleanTarget(chart, &target);
+  const char* path = target.latin1();
+  int32_t number = 0;
+  const char* dot = nullptr;
+  for (const char* at = path != nullptr ? std::strstr(path, ".xml") : nullptr; at != nullptr;
+       at = std::strstr(at + 1, ".xml"))
+    dot = at;
+  if (dot != nullptr) {
+    const char* digit = dot;
+    int32_t scale = 1;
+    for (int32_t n = 0; digit > path && digit[-1] >= '0' && digit[-1] <= '9' && n < 9; ++n, scale *= 10)
+      number += (*--digit - '0') * scale;
+  }
+  char relsName[64];
+  std::snprintf(relsName, sizeof relsName, "%s/charts/_rels/chart%d.xml.rels", tree, number);
+  // The workbook is the relationships entry's "../embeddings/..." target,
+  // taken from its "/" on.
+  std::string name;
+  uint32_t size = 0;
+  if (uint8_t* rels = loadPart(relsName, &size)) {
+    const char* text = reinterpret_cast<const char*>(rels);
+    if (const char* found = std::strstr(text, " Target=\"../embeddings")) {
+      const char* from = found + 11;
+      const char* end = std::strchr(from, '"');
+      if (end != nullptr) name = std::string(tree) + std::string(from, static_cast<size_t>(end - from));
+    }
+    KrFree(rels);
+  }
+  if (name.empty() || (name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0)) return false;
+  uint8_t* workbook = loadPart(name.c_str(), &size);
+  if (workbook == nullptr) return false;
+  if (g_chartWorkbookOpener == nullptr) {
+    KrFree(workbook);
+    return false;
+  }
+  return g_chartWorkbookOpener(workbook, size);
+}

@@ -293,8 +293,8 @@ void KrPainter::freeBrushRects() {
   m_pFillBounds = nullptr;
 }
 
-// The image attribute record belongs to the picture formats (a later
-// addition); until it exists no copy is kept.
+// The picture's display attributes (crop and colour adjustments) that the
+// next image draws take.
 void KrPainter::setImageAttributes(const KrImageAttributes* attributes) {
   // A copy of the caller's record, or none; without memory the painter keeps
   // none rather than a stale one.

@@ -397,6 +397,8 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   bool isClosedOutline() const;
   virtual bool hasPicture(bool* drawable) const;
   virtual bool pictureIsMetafile() const;
+  // Six queries answered 0, "no answer", for every shape: their callers go
+  // on with their own handling.
   int32_t queryPoint(const KrPoint&) { return 0; }
   int32_t queryAt(int32_t, int32_t, uint8_t*, int32_t) { return 0; }
   int32_t queryState() { return 0; }

@@ -10,6 +10,8 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 
+// A plain shape format has no adjust handles: it draws no feedback (0) and
+// changes no value (0); the shape answers for its own presets.
 int32_t KrShapeFormat::moveAdjustHandle(KrPainter*, const KrRect&, bool, int32_t, const KrPoint&) { return 0; }
 
 int32_t KrShapeFormat::applyAdjustHandle(const KrRect&, int32_t, const KrPoint&) { return 0; }

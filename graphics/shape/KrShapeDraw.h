@@ -60,5 +60,6 @@ struct KrShapeRenderProbe {
   // Draws the shape when it needs anything (nNeeds not 0).
   void draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
             int32_t originY, int32_t flag);
+  // Nothing to end: the probe keeps no state past draw.
   void end() {}
 };

@@ -164,7 +164,9 @@ void KrShape::buildExtrusion(const KrRect& box, int32_t widthPx, int32_t heightP
   if (m_pExtrusionModel == nullptr) return;
   ShapeOutlineList polygons;
   if (!flattenGeometry(&polygons, widthPx, heightPx)) {
-    // Past the outline caps the body is not built: the shape draws flat.
+    // An outline with more points or polygons than the caps allow (kept
+    // so that a file cannot make the body take unbounded memory) gets no
+    // body: its faces go and the shape draws flat.
     m_pExtrusionModel->clearFaces();
     return;
   }

@@ -48,6 +48,17 @@ void ShapeContour::reverse() {
   }
 }
 
+void ShapeContour::trim() {
+  const uint32_t bytes = m_points.size();
+  if (m_points.capacity() == bytes) return;
+  KrTypedArray<KrPoint> exact;
+  if (bytes != 0) {
+    if (!exact.resizeExact(bytes)) return;
+    std::memcpy(exact.data(), m_points.data(), bytes);
+  }
+  m_points = exact;
+}
+
 int32_t ShapeContour::indexOfMaxX() const {
   int32_t best = -1;
   for (int32_t i = 0; i < count(); ++i) {

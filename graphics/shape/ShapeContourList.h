@@ -27,7 +27,10 @@ class ShapeContour : public KrShapeHeapObject {
   int32_t indexOfMaxX() const;
   int32_t prevIndex(int32_t i) const { return i == 0 ? count() - 1 : i - 1; }
   int32_t nextIndex(int32_t i) const { return i + 1 >= count() ? 0 : i + 1; }
-  void trim() {}
+  // The points' storage cut to exactly the points held (a contour is
+  // complete when the list takes it); kept as it was when no smaller block
+  // can be had.
+  void trim();
   // The outline with a one-pixel pen and a small square on every vertex
   // (inspection only).
   virtual void draw(KrPainter* painter, const KrPoint& offset) const;

@@ -137,6 +137,16 @@ PictureCache* xlsBook::getPictures() {
   return pictures_;
 }
 
+namespace {
+xlsSheetsChangedHook g_sheetsChanged = nullptr;
+}  // namespace
+
+void xlsSetSheetsChangedHook(xlsSheetsChangedHook hook) { g_sheetsChanged = hook; }
+
+void xlsBook::notifySheetsChanged() {
+  if (!auxiliary_ && g_sheetsChanged != nullptr) g_sheetsChanged(owner_, this);
+}
+
 void xlsBook::setOwner(void* owner) {
   if (bookSet_ != nullptr && owner == owner_) return;
   if (bookSet_ != nullptr) {
@@ -145,8 +155,8 @@ void xlsBook::setOwner(void* owner) {
     if (ownsBookSet_) delete bookSet_;
   }
   owner_ = owner;
-  // Each owner gives the workbook a new set of its own (the owner's set
-  // service makes one a call).
+  // A new owner means a new workbook set: the workbook leaves (and
+  // deletes) the one it had and registers with one made for the owner.
   bookSet_ = new xlsBookSet(owner);
   ownsBookSet_ = true;
   bookSet_->add(this);

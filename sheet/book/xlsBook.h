@@ -91,6 +91,13 @@ class xlsValidation : public xlsCellValue {
   KrString message;
 };
 
+class xlsBook;
+
+// Where a workbook's owner hears that the workbook's sheet list changed
+// (null: nowhere).
+using xlsSheetsChangedHook = void (*)(void* owner, xlsBook* book);
+void xlsSetSheetsChangedHook(xlsSheetsChangedHook hook);
+
 class xlsBook : public xlsCollection {
  public:
   xlsBook(void* owner, bool auxiliary, bool largeGrid);
@@ -194,6 +201,10 @@ class xlsBook : public xlsCollection {
   class xlsDxfList* createDxfList();
   xlsBookSet* getBookSet() const { return bookSet_; }
   void setOwner(void* owner);
+  // Tells the owner, through the installed hook, that the sheet list
+  // changed; what the owner does with the notice is its own. An auxiliary
+  // workbook tells nobody.
+  void notifySheetsChanged();
   xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
   // Reads `text` as a reference in sheet `sheetIndex` (areas, cells and
   // their unions, "A1:B2,D4"): true with its areas in `out`; otherwise (or

@@ -8,8 +8,10 @@
 #include "image/KrDib.h"
 #include "image/KrOleObject.h"
 #include "kwp/view/KwpInkContent.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
+#include "sheet/window/xlsSheetView.h"
 
 bool xlsShapeText::isEmpty() const {
   for (const xlsShapeParagraph& p : paragraphs) {
@@ -298,7 +300,27 @@ xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType =
 
 xlsChartFrame::~xlsChartFrame() {
   delete picture;
-  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+  releaseDrawing();
+}
+
+void xlsChartFrame::releaseDrawing() {
+  if (drawing == nullptr) return;
+  for (xlsEmbeddedView* v = attachedItems(); v != nullptr; v = v->link)
+    if (v->innerView() != nullptr) v->innerView()->contentGone();
+  SheetReleaseChartDrawing(drawing);
+  drawing = nullptr;
+}
+
+xlsEmbeddedInnerView* xlsChartFrame::bindCompanion(xlsSheetView* companion, void*) {
+  xlsEmbeddedInnerView* view = companion != nullptr ? companion->createChartView(this) : nullptr;
+  if (view != nullptr) view->setListener(&listener_);
+  return view;
+}
+
+void xlsChartFrame::ViewListener::innerViewChanged(xlsEmbeddedInnerView* view) {
+  if (xlsBook* book = frame_->getBook()) ++book->modificationCounter;
+  for (xlsEmbeddedView* v = frame_->attachedItems(); v != nullptr; v = v->link)
+    if (v->innerView() == view && v->sheetView() != nullptr) v->sheetView()->onObjectChanged(frame_, true, true);
 }
 
 void xlsChartFrame::itemReleased(xlsObjectItem* item) {
@@ -337,7 +359,7 @@ void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
   shadowDx = other->shadowDx;
   shadowDy = other->shadowDy;
   shadowColour = other->shadowColour;
-  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+  releaseDrawing();
   // The copy holds the chart its source holds now, edits included; a
   // source whose chart was not made yet is made again from the copied
   // part, records or cells.

@@ -26,6 +26,7 @@
 #include "sheet/base/xlsPalette.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetControl.h"
+#include "sheet/window/xlsEmbeddedView.h"
 
 class KrDib;
 class KrShape;
@@ -664,10 +665,29 @@ class xlsChartFrame : public xlsGroup {
   uint32_t shadowColour = 0x808080;
   // The group's reader, then the shadow of the drawing layer's properties.
   void readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) override;
+  // The view of the chart that an embedded-view record places over the
+  // frame: the companion sheet view makes it for the frame's chart and the
+  // frame listens to it. Null when the sheet view makes none.
+  xlsEmbeddedInnerView* bindCompanion(xlsSheetView* companion, void* arg) override;
+  // Lets go of the chart (made again on the next paint); the views placed
+  // over the frame let go of it first.
+  void releaseDrawing();
 
  private:
+  // A chart view over the frame told of a change of its chart: the
+  // workbook counts a modification and each sheet view showing that chart
+  // view draws the frame again.
+  class ViewListener : public xlsEmbeddedViewListener {
+   public:
+    explicit ViewListener(xlsChartFrame* frame) : frame_(frame) {}
+    void innerViewChanged(xlsEmbeddedInnerView* view) override;
+
+   private:
+    xlsChartFrame* frame_;  // the owner
+  };
   xlsLineFormat lineFormat_;
   xlsFillFormat fillFormat_;
+  ViewListener listener_{this};
 };
 
 struct ChartStyleRecord;

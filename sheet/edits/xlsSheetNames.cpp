@@ -70,9 +70,9 @@ void xlsSheet::setupNewSheet(bool notify) {
 }
 
 // A temporary sheet says nothing; others count a modification of the
-// workbook, which is how its owner's tabs and pages learn of the change
-// (the frame's sheet commands refresh their tabs themselves).
+// workbook and have it tell its owner that its sheets changed.
 void xlsSheet::notifyOwnerOfSheets() {
   if (temporary_ || book_ == nullptr) return;
   ++book_->modificationCounter;
+  book_->notifySheetsChanged();
 }

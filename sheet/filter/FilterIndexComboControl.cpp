@@ -21,6 +21,8 @@ int32_t FilterIndexComboControl::onMouseLButtonDown(const xlsOverlayMessage& m) 
   return 1;
 }
 
+// A release over the button is the button's; the menu stays as the press
+// left it.
 int32_t FilterIndexComboControl::onMouseLButtonUp(const xlsOverlayMessage&) { return 1; }
 
 int32_t FilterIndexComboControl::onMouseLButtonClick(const xlsOverlayMessage&) {

@@ -39,7 +39,9 @@ class xlsOverlayWindow {
   virtual int32_t onMouseLButtonClick(const xlsOverlayMessage&) { return 0; }
   virtual int32_t onMouseMove(const xlsOverlayMessage&) { return 0; }
   virtual int32_t onMouseDrag(const xlsOverlayMessage&) { return 0; }
-  // The windows here are drawn by the sheet painter with the grid.
+  // No window takes a paint message (0): the filter buttons are placed as
+  // the grid is painted (xlsAutoFilter::paintButtons) and the formula's
+  // ranges are outlined by their list, and the frame sends none.
   virtual int32_t onPaint(const xlsOverlayMessage&) { return 0; }
   // The workbook index of the sheet the window belongs to; -2 for none.
   virtual int32_t getSheetIndex() const { return -2; }

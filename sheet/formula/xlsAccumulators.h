@@ -26,6 +26,7 @@ class xlsMirrAccumulator : public xlsAccumulator {
   }
   void reset() override;
   void addNumber(double x) override;
+  // The caller reads the two sums and the count: nothing to write.
   void finish() override {}
 
   int32_t added = 0;
@@ -41,6 +42,7 @@ class xlsDiscountAccumulator : public xlsAccumulator {
   void setRate(double rate) { rateFactor = 1 + rate; }
   void reset() override;
   void addNumber(double x) override;
+  // The caller reads the sum: nothing to write.
   void finish() override {}
 
   int32_t count = 0;

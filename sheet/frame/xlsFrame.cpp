@@ -9,6 +9,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
 #include "common/context/KrSetErrorCode.h"
 #include "common/text/KrString.h"
 #include "common/services/KrSummaryInfo.h"
@@ -329,6 +330,26 @@ void xlsFrame::attachPackageBook(xlsxBook* book, const char* path) {
   }
   m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
+}
+
+bool xlsFrame::openChartWorkbook(uint8_t* bytes, uint32_t size) {
+  std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
+  if (book == nullptr) {
+    KrFree(bytes);
+    return false;
+  }
+  book->embeddedChartMode = 1;
+  if (!book->package().openOwnedMemory(bytes, size) || book->ReadWorkbook() != 1 || book->getVisibleCount() < 1)
+    return false;
+  attachPackageBook(book.release(), "");
+  const int32_t index = getCurrentSheetIndex();
+  xlsSheet* sheet = index >= 0 ? m_pBook->getSheet(index) : nullptr;
+  if (sheet != nullptr) {
+    m_pBook->ReadXlsxPage(index);
+    sheet->setLoadState(1);
+    if (!m_read.empty()) m_read[0] = 1;
+  }
+  return true;
 }
 
 int32_t xlsFrame::nearestUnreadSheet() const {
@@ -1111,6 +1132,15 @@ void xlsFrame::headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const {
 xlsFrame* GetSheetFrame() {
   KrEngineContext* ctx = KrGetContext();
   return ctx != nullptr ? ctx->m_pSheetFrame : nullptr;
+}
+
+void SheetInstallChartWorkbookOpener() {
+  OoxmlPackage::setChartWorkbookOpener([](uint8_t* bytes, uint32_t size) {
+    xlsFrame* frame = GetSheetFrame();
+    if (frame != nullptr) return frame->openChartWorkbook(bytes, size);
+    KrFree(bytes);
+    return false;
+  });
 }
 
 int32_t SheetGetNearestUnloadedSheet() {

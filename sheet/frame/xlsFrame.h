@@ -129,6 +129,12 @@ class xlsFrame {
   // place as the document at `path`, with its package properties and a new
   // document window.
   void attachPackageBook(class xlsxBook* book, const char* path);
+  // The embedded workbook of a chart of a word or presentation document
+  // (its package's bytes, engine heap, taken over) becomes the frame's
+  // workbook, marked as a chart's data, in place of the open one; its
+  // current sheet is read and marked loaded. False, with the open workbook
+  // kept, when the bytes hold no readable workbook.
+  bool openChartWorkbook(uint8_t* bytes, uint32_t size);
   // Sets up an empty document of `kind` in place of the open one: its
   // recorded edits and window go, a new workbook (an XLSX one when
   // `isXlsx`, prepared as a new workbook when `isNew`) gets a new document
@@ -1710,6 +1716,10 @@ class xlsFrame {
 
 // The sheet-frame slot's frame, or null.
 xlsFrame* GetSheetFrame();
+// Hands the OOXML package the slot's frame as the place where a chart's
+// embedded workbook opens (OoxmlPackage::loadChartWorkbook); without a frame
+// in the slot the workbook is let go and the load answers false.
+void SheetInstallChartWorkbookOpener();
 // The sheet-frame slot's frame with its workbook, made when the slot is
 // empty (with the engine objects and a new XLSX document of kind 0). Null
 // without an engine context, when the new frame gets no workbook (it is then

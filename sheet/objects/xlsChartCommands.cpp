@@ -57,10 +57,7 @@ int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType) {
   if (kind < 0) return hostType == 11 ? 1 : 0;
   frame->sourceKind = kind;
   // The chart is made again from its cells with the new kind.
-  if (frame->drawing != nullptr) {
-    SheetReleaseChartDrawing(frame->drawing);
-    frame->drawing = nullptr;
-  }
+  frame->releaseDrawing();
   frame->refresh();
   return 1;
 }
@@ -74,10 +71,7 @@ int32_t SheetSetChartDataRange(xlsChartFrame* frame, const xlsRange& range, uint
   // The series come from the cells now, no longer from the file's chart.
   frame->chartStream.reset();
   frame->chartPart.clear();
-  if (frame->drawing != nullptr) {
-    SheetReleaseChartDrawing(frame->drawing);
-    frame->drawing = nullptr;
-  }
+  frame->releaseDrawing();
   frame->refresh();
   return 1;
 }

@@ -85,6 +85,7 @@ class xlsDocWindow : public xlsWnd {
   KrString getActiveNumberFormatText() const;
   // The last row of the grid (65,535 or 1,048,575).
   int32_t getRowBound() const;
+  // Always 0: the document window has nothing to answer here.
   int32_t queryNothing(int32_t) const { return 0; }
   // The last error code reported (2 bad index, 7 bad cell; 0 none).
   int32_t lastError() const { return m_nLastError; }

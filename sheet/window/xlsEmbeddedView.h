@@ -15,6 +15,16 @@
 class xlsSheetObj;
 class xlsSheetView;
 
+class xlsEmbeddedInnerView;
+
+// Hears that what an inner view shows changed (a chart frame hears its
+// chart views).
+class xlsEmbeddedViewListener {
+ public:
+  virtual ~xlsEmbeddedViewListener() = default;
+  virtual void innerViewChanged(xlsEmbeddedInnerView* view) = 0;
+};
+
 // The inner view an object makes for a sheet view.
 class xlsEmbeddedInnerView {
  public:
@@ -22,6 +32,21 @@ class xlsEmbeddedInnerView {
   // The rectangle (view pixels) and the cells it covers, first and last
   // column and row.
   virtual void place(const KrRect& rect, int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow) = 0;
+  // The object's content the view shows is about to go (a chart made
+  // again): a view that holds on to it lets go; one that holds nothing of
+  // the object's has nothing to do.
+  virtual void contentGone() {}
+  // Who hears of changes (borrowed; null: nobody).
+  void setListener(xlsEmbeddedViewListener* listener) { m_pListener = listener; }
+  xlsEmbeddedViewListener* listener() const { return m_pListener; }
+
+ protected:
+  void notifyChanged() {
+    if (m_pListener != nullptr) m_pListener->innerViewChanged(this);
+  }
+
+ private:
+  xlsEmbeddedViewListener* m_pListener = nullptr;  // borrowed
 };
 
 class xlsEmbeddedView : public xlsObj {
@@ -51,8 +76,11 @@ class xlsEmbeddedView : public xlsObj {
 
   // The next record attached to the same object.
   xlsEmbeddedView* link = nullptr;
-  // Set by the object when it goes away first.
-  void forgetObject() { m_pObject = nullptr; }
+  // Set by the object when it goes away first: its listener goes with it.
+  void forgetObject() {
+    m_pObject = nullptr;
+    if (m_pInner != nullptr) m_pInner->setListener(nullptr);
+  }
 
  private:
   xlsSheetObj* m_pObject = nullptr;          // borrowed

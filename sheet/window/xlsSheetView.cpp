@@ -26,7 +26,15 @@ void EmptyExtent(int32_t* mins, int32_t* maxs) {
   maxs[0] = maxs[1] = maxs[2] = -2;
 }
 
+xlsChartViewMaker g_chartViewMaker = nullptr;
+
 }  // namespace
+
+void xlsSetChartViewMaker(xlsChartViewMaker maker) { g_chartViewMaker = maker; }
+
+xlsEmbeddedInnerView* xlsSheetView::createChartView(xlsChartFrame* frame) {
+  return g_chartViewMaker != nullptr && frame != nullptr ? g_chartViewMaker(this, frame) : nullptr;
+}
 
 xlsSheetView::xlsSheetView(xlsBook* book, xlsWndContainer* owner) : m_pBook(book), m_pOwner(owner) {
   if (m_pBook == nullptr) {

@@ -21,6 +21,8 @@
 class xlsBook;
 class xlsBookVector;
 class xlsBookWindow;
+class xlsChartFrame;
+class xlsEmbeddedInnerView;
 class xlsGraphics;
 class xlsPainter;
 class xlsSelection;
@@ -29,6 +31,13 @@ class xlsSheetObj;
 class xlsSheetWindow;
 class xlsViewItem;
 class xlsWndContainer;
+class xlsSheetView;
+
+// Makes the view of a chart frame's chart that an embedded-view record
+// places over the frame (the chart views lie above this folder and install
+// it); null when the frame has no chart to show.
+using xlsChartViewMaker = xlsEmbeddedInnerView* (*)(xlsSheetView* view, xlsChartFrame* frame);
+void xlsSetChartViewMaker(xlsChartViewMaker maker);
 
 class xlsSheetView : public xlsBookListener {
  public:
@@ -169,6 +178,9 @@ class xlsSheetView : public xlsBookListener {
   // The object the painter's last layout shows under `key` (its
   // identifier), or null.
   xlsSheetObj* getDrawnObject(int32_t key) const;
+  // A view of `frame`'s chart for this view (owned by the caller), made by
+  // the installed maker; null without one.
+  xlsEmbeddedInnerView* createChartView(xlsChartFrame* frame);
   // Lets go of the workbook's selection objects and of the owner
   // container; the view keeps its workbook and sheet and stays usable.
   void detach();

@@ -111,6 +111,7 @@ class xlsWndContainer {
  public:
   virtual ~xlsWndContainer() = default;
 
+  // A container takes no calls: 0.
   virtual int32_t onContainerCall(int32_t, int32_t) { return 0; }
   virtual KrRect getClientRect() const { return KrRect(0, 0, width_, height_); }
   // Twice the client size, each side first cut to a signed 16-bit value.

@@ -1377,4 +1377,5 @@ TEST(HtmlVmlTest, ElementNamesByDrawingKind) {
                {1006, "shape"},   {-2, "shape"},      {5, "shape"}};
   for (const auto& c : cases) EXPECT_STREQ(VmlShapeElementName(c.kind), c.name) << c.kind;
   EXPECT_EQ(std::string(HtmlGeneratorVersion()).substr(0, 3), "1.0");
+  EXPECT_STREQ(HtmlGeneratorVersion(), "1.0");  // the version text itself
 }

@@ -416,6 +416,51 @@ TEST_F(CellEntryTest, SheetNamesAndNewSheetDefaults) {
 }  // namespace
 
 namespace {
+// The workbook's owner hears of renamed sheets; a temporary sheet, an
+// auxiliary workbook and a name that did not change tell nobody.
+std::vector<std::pair<void*, xlsBook*>> g_sheetLists;
+void RecordSheetList(void* owner, xlsBook* book) { g_sheetLists.emplace_back(owner, book); }
+
+TEST(SheetListNotice, TheOwnerHearsOfRenamedSheets) {
+  int owner = 0;
+  xlsBook plain(&owner, false, false);
+  plain.reset(true);
+  xlsBook auxiliary(&owner, true, false);
+  auxiliary.reset(true);
+  xlsSheet temporary(&plain, 1, true, false);
+  struct Case {
+    const char* what;
+    xlsSheet* sheet;
+    const char* name;
+    bool notify, notifyOwner;
+    bool heard;
+  } cases[] = {
+      {"a rename", plain.getSheet(0), "Totals", true, true, true},
+      {"the same name again", plain.getSheet(0), "Totals", true, true, false},
+      {"a name set without the owner", plain.getSheet(0), "Sums", true, false, false},
+      {"a temporary sheet", &temporary, "Scratch", true, true, false},
+      {"an auxiliary workbook", auxiliary.getSheet(0), "Hidden", true, true, false},
+  };
+  xlsSetSheetsChangedHook(&RecordSheetList);
+  for (const Case& c : cases) {
+    g_sheetLists.clear();
+    c.sheet->setName(KrString(c.name), c.notify, c.notifyOwner);
+    if (c.heard) {
+      ASSERT_EQ(g_sheetLists.size(), 1u) << c.what;
+      EXPECT_EQ(g_sheetLists[0].first, &owner) << c.what;
+      EXPECT_EQ(g_sheetLists[0].second, &plain) << c.what;
+    } else {
+      EXPECT_TRUE(g_sheetLists.empty()) << c.what;
+    }
+  }
+  xlsSetSheetsChangedHook(nullptr);
+  g_sheetLists.clear();
+  EXPECT_EQ(plain.getSheet(0)->renameSheet(KrString("Again")), 1);
+  EXPECT_TRUE(g_sheetLists.empty());  // no hook: nobody to tell
+}
+}  // namespace
+
+namespace {
 // The aggregates that look at all their numbers at once.
 TEST_F(CellEntryTest, CollectingAggregates) {
   const char* values[] = {"1", "2", "3", "4", "10"};

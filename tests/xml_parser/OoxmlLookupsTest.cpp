@@ -2,6 +2,7 @@
 // presentation and workbook packages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,4 +242,111 @@ TEST_F(OoxmlLookupsTest, ChartsNameTheirEmbeddedWorkbooks) {
   }
   EXPECT_EQ(package.chartHasEmbeddedWorkbook("ppt/slides/slide1.xml", nullptr), 0);
   EXPECT_EQ(package.chartHasEmbeddedWorkbook(nullptr, "rId1"), 0);
+}
+
+namespace {
+
+// What the chart-workbook opener was handed; it answers `g_openerAnswer`.
+std::vector<std::string> g_opened;
+bool g_openerAnswer = true;
+
+bool RecordingOpener(uint8_t* bytes, uint32_t size) {
+  g_opened.emplace_back(reinterpret_cast<const char*>(bytes), size);
+  KrFree(bytes);
+  return g_openerAnswer;
+}
+
+}  // namespace
+
+TEST_F(OoxmlLookupsTest, ChartWorkbooksGoToTheOpener) {
+  OoxmlPackage package;
+  ASSERT_TRUE(open(package,
+                   {{"_rels/.rels", Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                    {"word/document.xml", "<w:document/>"},
+                    {"word/_rels/document.xml.rels",
+                     Rels({{"rId1", "chart", "charts/chart12.xml"},
+                           {"rId2", "chart", "charts/chart2.xml"},
+                           {"rId3", "chart", "charts/chart3.xml"},
+                           {"rId4", "image", "charts/chart12.xml"},
+                           {"rId5", "chart", "charts/chart5.xml"},
+                           {"rId6", "chart", "charts/chart6.xml"},
+                           {"rId7", "chart", "charts/chart.xml"}})},
+                    {"word/charts/_rels/chart12.xml.rels", Rels({{"rId1", "package", "../embeddings/Book12.xlsx"}})},
+                    {"word/embeddings/Book12.xlsx", "workbook twelve"},
+                    // The target is an XML part, not a workbook.
+                    {"word/charts/_rels/chart2.xml.rels", Rels({{"rId1", "package", "../embeddings/Drawing2.xml"}})},
+                    {"word/embeddings/Drawing2.xml", "<x/>"},
+                    // A workbook outside the embeddings folder.
+                    {"word/charts/_rels/chart5.xml.rels", Rels({{"rId1", "package", "../media/Book5.xlsx"}})},
+                    {"word/media/Book5.xlsx", "workbook five"},
+                    // The entry the target names is missing.
+                    {"word/charts/_rels/chart6.xml.rels", Rels({{"rId1", "package", "../embeddings/Gone.xlsx"}})},
+                    {"ppt/slides/slide1.xml", "<p:sld/>"},
+                    {"ppt/slides/_rels/slide1.xml.rels", Rels({{"rId2", "chart", "../charts/chart1.xml"}})},
+                    {"ppt/charts/_rels/chart1.xml.rels", Rels({{"rId1", "package", "../embeddings/Book1.xlsx"}})},
+                    {"ppt/embeddings/Book1.xlsx", "workbook one"}}));
+  OoxmlPackage::setChartWorkbookOpener(&RecordingOpener);
+  struct Case {
+    const char* part;
+    const char* id;
+    bool openerAnswer;
+    bool answer;
+    const char* handed;  // null: the opener is not called
+  } cases[] = {
+      {"word/document.xml", "rId1", true, true, "workbook twelve"},
+      {"/word/document.xml", "rId1", true, true, "workbook twelve"},
+      {"word/document.xml", "rId1", false, false, "workbook twelve"},  // the opener's answer
+      {"ppt/slides/slide1.xml", "rId2", true, true, "workbook one"},
+      {"word/document.xml", "rId2", true, false, nullptr},
+      {"word/document.xml", "rId3", true, false, nullptr},  // no relationships entry
+      {"word/document.xml", "rId4", true, false, nullptr},  // not a chart relationship
+      {"word/document.xml", "rId5", true, false, nullptr},
+      {"word/document.xml", "rId6", true, false, nullptr},
+      {"word/document.xml", "rId7", true, false, nullptr},  // no number: "chart0.xml.rels"
+      {"word/document.xml", "rId9", true, false, nullptr},
+      {"ppt/slides/slide9.xml", "rId2", true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_opened.clear();
+    g_openerAnswer = c.openerAnswer;
+    EXPECT_EQ(package.loadChartWorkbook(c.part, c.id), c.answer) << c.part << " " << c.id;
+    if (c.handed == nullptr) {
+      EXPECT_TRUE(g_opened.empty()) << c.part << " " << c.id;
+    } else {
+      EXPECT_EQ(g_opened, std::vector<std::string>{c.handed}) << c.part << " " << c.id;
+    }
+  }
+  EXPECT_FALSE(package.loadChartWorkbook(nullptr, "rId1"));
+  EXPECT_FALSE(package.loadChartWorkbook("word/document.xml", nullptr));
+  // Without an opener the workbook is let go (the heap check sees it).
+  OoxmlPackage::setChartWorkbookOpener(nullptr);
+  g_opened.clear();
+  EXPECT_FALSE(package.loadChartWorkbook("word/document.xml", "rId1"));
+  EXPECT_TRUE(g_opened.empty());
+}
+
+TEST_F(OoxmlLookupsTest, PackagesOpenedOverTheirOwnBytesFreeThem) {
+  zipfx::ZipFixture f;
+  f.entries.push_back({"[Content_Types].xml", "<Types/>"});
+  f.entries.push_back({"_rels/.rels", Rels({{"rId1", "officeDocument", "word/document.xml"}})});
+  f.entries.push_back({"word/document.xml", "<w:document/>"});
+  const std::string zip = f.build();
+  auto heapCopy = [](const std::string& bytes) {
+    auto* copy = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return copy;
+  };
+  {
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openOwnedMemory(heapCopy(zip), static_cast<uint32_t>(zip.size())));
+    EXPECT_EQ(package.getDocumentKind(), 15);
+    // Opening another package lets the first one's bytes go.
+    ASSERT_TRUE(package.openOwnedMemory(heapCopy(zip), static_cast<uint32_t>(zip.size())));
+    EXPECT_TRUE(package.hasMainDocument());
+  }
+  const std::string garbage(64, 'x');
+  OoxmlPackage package;
+  EXPECT_FALSE(package.openOwnedMemory(heapCopy(garbage), static_cast<uint32_t>(garbage.size())));
+  EXPECT_FALSE(package.openOwnedMemory(heapCopy(garbage), 0));
+  EXPECT_FALSE(package.openOwnedMemory(nullptr, 10));
 }

@@ -8,6 +8,7 @@
 #include "common/geometry/KrRect.h"
 #include "common/text/KrUtf8.h"
 #include "officex/docx/DmlTheme.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/ranges/xlsA1Reference.h"
@@ -163,7 +164,10 @@ const SheetChartHooks kHooks = {&createHook, &paintHook, &releaseHook, &copyHook
 
 }  // namespace
 
-void xlsChartDrawing::installSheetHooks() { SheetSetChartHooks(&kHooks); }
+void xlsChartDrawing::installSheetHooks() {
+  SheetSetChartHooks(&kHooks);
+  SheetInstallChartWorkbookOpener();
+}
 
 // The sheet painter's chart seam: the chart frame's part read from the
 // workbook's package (its uncached ranges from the workbook) and painted in

@@ -64,7 +64,8 @@ class xlsChartDrawing : public xlsChartHost {
   // may be null: layout only). False when only the chart box was drawn.
   bool paint(KrPainter* painter, const KrRect& rect, int32_t dpi = 96, int32_t zoom = 10000);
 
-  // Installs the chart hooks the sheet painter calls.
+  // Installs the chart hooks the sheet painter calls, and the sheet frame as
+  // the place where the package opens a chart's embedded workbook.
   static void installSheetHooks();
 
   // Set for charts embedded in documents and presentations: the drawing

@@ -70,8 +70,7 @@ bool RunColour(const ChartXmlFragment* rPr, uint32_t* rgb) {
 
 int32_t xlsxChartFrame::applyChartStyle(const ChartStyleRecord& style, int32_t framed) {
   // The chart is made again from its part.
-  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
-  drawing = nullptr;
+  releaseDrawing();
   dirty = 1;
   xlsLineFormat* line = getLineFormat();
   xlsFillFormat* fill = getFillFormat();

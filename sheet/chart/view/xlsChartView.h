@@ -3,9 +3,12 @@
 // handles, and the tracker that moves and resizes the selected element
 // with one undo step per drag.
 //
-// The view takes its bounds and paints directly, and the tracker hands its
-// undo steps to an xlsUndoListener (the session the host's chart-view
-// functions run, xlsChartViewSession), not to the sheet frame's history.
+// The view takes its bounds and paints directly. The tracker hands its
+// undo steps to an xlsUndoListener: the one its chart window is given
+// (xlsChartWnd::setUndoListener), or the session the host's chart-view
+// functions run (xlsChartViewSession), which keeps them beside the chart
+// they move and lets them go when that chart goes. They do not join the
+// sheet frame's history, where a step would outlive a chart made again.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/view/xlsChartView.h"
+#include "sheet/chart/view/xlsEmbeddedChartView.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/base/xlsRect.h"
 
 xlsChartWnd::xlsChartWnd(xlsChartModel* chart, int32_t owner) : xlsWnd(owner) {
@@ -65,4 +67,7 @@ xlsWndObject* MakeChartWindow(void* chartModel, int32_t owner) {
 
 }  // namespace
 
-void xlsChartWndInstall() { xlsSetChartWindowMaker(&MakeChartWindow); }
+void xlsChartWndInstall() {
+  xlsSetChartWindowMaker(&MakeChartWindow);
+  xlsSetChartViewMaker(&xlsEmbeddedChartView::make);
+}

@@ -57,5 +57,7 @@ class xlsChartWnd : public xlsWnd {
   KrRect bounds_;
 };
 
-// Sheet windows make their chart windows as xlsChartWnd from now on.
+// Sheet windows make their chart windows as xlsChartWnd, and sheet views
+// the chart views placed over chart frames as xlsEmbeddedChartView, from
+// now on.
 void xlsChartWndInstall();

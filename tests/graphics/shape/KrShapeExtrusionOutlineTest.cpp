@@ -210,6 +210,29 @@ TEST_F(ExtrusionOutlineTest, ContoursLoseRepeatsAndTurnConsistently) {
   EXPECT_EQ(empty.outerOrientation(), 0);
 }
 
+// A contour the list takes holds its points in storage of exactly their
+// size, points and order kept; one grown again after that still takes points.
+TEST_F(ExtrusionOutlineTest, ContoursTakenByTheListKeepNoSpareRoom) {
+  const std::vector<std::vector<KrPoint>> cases = {
+      {}, {{5, 5}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+  };
+  for (const std::vector<KrPoint>& points : cases) {
+    ShapeContourList list;
+    ShapeContour* c = contour(points);
+    ASSERT_TRUE(list.add(c));
+    EXPECT_EQ(c->m_points.capacity(), points.size() * sizeof(KrPoint)) << points.size();
+    ASSERT_EQ(c->count(), static_cast<int32_t>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(c->at(static_cast<int32_t>(i)).x, points[i].x);
+      EXPECT_EQ(c->at(static_cast<int32_t>(i)).y, points[i].y);
+    }
+    c->trim();  // already exact: nothing changes
+    EXPECT_EQ(c->count(), static_cast<int32_t>(points.size()));
+    ASSERT_TRUE(c->addPoint({7, 8}));
+    EXPECT_EQ(c->at(c->count() - 1).y, 8);
+  }
+}
+
 TEST_F(ExtrusionOutlineTest, OutlinesBecomeClosedContours) {
   KrShape s(23);
   setGeometry(&s, {{0, 0}, {100, 0}, {100, 100}, {20, 20}, {80, 20}, {80, 80}},

@@ -17,12 +17,18 @@
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/view/xlsChartWnd.h"
+#include "sheet/chart/view/xlsEmbeddedChartView.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/window/xlsEmbeddedView.h"
+#include "sheet/window/xlsSheetView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/sheet/KrSheetChartEvents.h"
@@ -231,3 +237,56 @@ TEST_F(ChartViewSessionTest, StylePreviewsReachTheHostOneByOne) {
 }
 
 }  // namespace
+
+// A chart frame's embedded view: the sheet view makes the chart view of
+// the frame's chart, laid out in the record's rectangle; a change of the
+// chart counts in the workbook and redraws the sheet view; a chart made
+// again leaves the view holding nothing of the old one.
+TEST_F(ChartViewSessionTest, AChartFramesEmbeddedViewShowsItsChartAndRedrawsTheSheetView) {
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  xlsChartFrame* chart = frame->charts().singleSelectedChart();
+  ASSERT_NE(chart, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view, nullptr);
+  // Without the chart views' maker the record has no inner view.
+  xlsSetChartViewMaker(nullptr);
+  chart->setEmbeddedView(view, 0, 0, 100, 100);
+  ASSERT_NE(chart->embeddedView(), nullptr);
+  EXPECT_EQ(chart->embeddedView()->innerView(), nullptr);
+  delete chart->embeddedView();
+
+  xlsChartWndInstall();
+  chart->setEmbeddedView(view, 10, 20, 400, 300);
+  ASSERT_NE(chart->embeddedView(), nullptr);
+  auto* inner = dynamic_cast<xlsEmbeddedChartView*>(chart->embeddedView()->innerView());
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(inner->chartView(), nullptr);
+  auto* drawing = static_cast<xlsChartDrawing*>(chart->drawing);
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(inner->chartView()->getChart(), drawing->model());
+  EXPECT_NE(inner->listener(), nullptr);
+  const xlsRect placed = inner->chartView()->bounds();
+  EXPECT_EQ(placed.x, 10);
+  EXPECT_EQ(placed.y, 20);
+  EXPECT_EQ(placed.width, 400);
+  EXPECT_EQ(placed.height, 300);
+  chart->setEmbeddedView(view, 30, 40, 200, 100);
+  EXPECT_EQ(inner->chartView()->bounds().x, 30);
+  EXPECT_EQ(inner->chartView()->bounds().width, 200);
+
+  xlsBook* book = frame->getBook();
+  const int32_t counted = book->modificationCounter;
+  view->commitImageState();
+  ASSERT_FALSE(view->hasChangedSincePaint());
+  drawing->model()->notifyListeners();
+  EXPECT_EQ(book->modificationCounter, counted + 1);
+  EXPECT_TRUE(view->hasChangedSincePaint());
+
+  // The chart made again: the view lets go of the old one first.
+  ASSERT_EQ(SheetSetChartType(chart, 3), 1);
+  EXPECT_EQ(chart->drawing, nullptr);
+  EXPECT_EQ(inner->chartView(), nullptr);
+  chart->setEmbeddedView(view, 0, 0, 50, 50);  // nothing to lay out
+  xlsSetChartViewMaker(nullptr);
+}

@@ -27,6 +27,7 @@
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
@@ -395,6 +396,63 @@ TEST_F(HostChartBookTest, ChartPartsBecomeImagesWithTheirEmbeddedWorkbooks) {
   EXPECT_EQ(RenderChartPartImage(&second, request), 1);
   EXPECT_EQ(GetSheetFrame()->getBook(), book);
   EXPECT_EQ(book->getCount(), sheets);
+}
+
+TEST_F(HostChartBookTest, ChartsOfWordAndSlideDocumentsOpenTheirWorkbooksInTheSheetFrame) {
+  xlsChartDrawing::installSheetHooks();
+  struct Case {
+    const char* file;
+    const char* part;
+    const char* chart;
+    double b2;  // the first series' first value in the embedded sheet
+  } cases[] = {
+      {"docx/CU009-Chart-Embedded-Xlsx-01.docx", "word/document.xml", "rId4", 4.3},
+      {"pptx/bar-chart.pptx", "ppt/slides/slide1.xml", "rId2", 8.2},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/" + c.file);
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size())))
+        << c.file;
+    CloseSheetFrame();
+    EXPECT_FALSE(package.loadChartWorkbook(c.part, c.chart)) << c.file;  // no frame to show it
+    xlsFrame* frame = SheetFrameOnDemand();
+    ASSERT_NE(frame, nullptr);
+    const xlsBook* before = frame->getBook();
+    ASSERT_TRUE(package.loadChartWorkbook(c.part, c.chart)) << c.file;
+    xlsxBook* book = frame->getXlsxBook();
+    ASSERT_NE(book, nullptr);
+    EXPECT_NE(static_cast<const xlsBook*>(book), before) << c.file;
+    EXPECT_EQ(book->embeddedChartMode, 1) << c.file;
+    ASSERT_EQ(book->getCount(), 1) << c.file;
+    EXPECT_STREQ(book->getSheet(0)->getName().latin1(), "Sheet1") << c.file;
+    xlsSheet* sheet = frame->getCurrentSheet();
+    ASSERT_EQ(sheet, book->getSheet(0)) << c.file;
+    EXPECT_EQ(sheet->loaded, 1) << c.file;
+    const xlsCellRecord* cell = sheet->getCell(1, 1);
+    ASSERT_NE(cell, nullptr) << c.file;
+    EXPECT_DOUBLE_EQ(cell->getNumber(), c.b2) << c.file;
+  }
+  // An embedded workbook that is no package changes nothing.
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string zip = DocxStoredZip(
+      {{"[Content_Types].xml", "<Types/>"},
+       {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels +
+                           "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml", "<w:document/>"},
+       {"word/_rels/document.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels +
+                                            "chart\" Target=\"charts/chart1.xml\"/></Relationships>"},
+       {"word/charts/_rels/chart1.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels +
+                                                 "package\" Target=\"../embeddings/Bad.xlsx\"/></Relationships>"},
+       {"word/embeddings/Bad.xlsx", "not a workbook"}});
+  OoxmlPackage bad;
+  ASSERT_TRUE(bad.openFromMemory(reinterpret_cast<const uint8_t*>(zip.data()), static_cast<uint32_t>(zip.size())));
+  xlsFrame* frame = GetSheetFrame();
+  const xlsBook* kept = frame->getBook();
+  EXPECT_FALSE(bad.loadChartWorkbook("word/document.xml", "rId1"));
+  EXPECT_EQ(frame->getBook(), kept);
+  EXPECT_EQ(frame->getCurrentSheet(), kept->getSheet(0));
 }
 
 TEST_F(HostChartBookTest, PackageChartPartsArePicturesThroughTheRenderer) {
