@@ -1357,15 +1357,13 @@ TEST_F(HtmlDrawingTest, InlineDataPicturesShowAndOtherDataDoesNot) {
   ASSERT_EQ(openAll(doc(), write("inline.htm", page)), 1);
   // Two pictures, the first at its attributes' size, the second (its source
   // longer than other attribute values may be) at the picture's own; the
-  // others are not pictures, and their text stands in.
-  EXPECT_EQ(Frames(&doc()->m_floatFrames), "picture 300x150;picture 15x15;");
+  // others are not pictures and keep a 28 x 30 pixel placeholder, without
+  // their alternative text.
+  EXPECT_EQ(Frames(&doc()->m_floatFrames),
+            "picture 300x150;picture 15x15;shape1 420x450;shape1 420x450;shape1 420x450;");
   std::string text;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) text += textOf(l);
-  EXPECT_EQ(text.find("one"), std::string::npos) << text;
-  EXPECT_EQ(text.find("two"), std::string::npos) << text;
-  EXPECT_NE(text.find("three"), std::string::npos) << text;
-  EXPECT_NE(text.find("four"), std::string::npos) << text;
-  EXPECT_NE(text.find("five"), std::string::npos) << text;
+  for (const char* alt : {"one", "two", "three", "four", "five"}) EXPECT_EQ(text.find(alt), std::string::npos) << text;
 }
 
 TEST(HtmlVmlTest, ElementNamesByDrawingKind) {

@@ -327,15 +327,18 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
       "<img src='http://example.com/x.png' width=30 height=20>"
       "<img src='pipe.png' width=10 height=10>"
       "<img src='huge.png' width=12 height=12>"
-      "<img src='missing.png' alt='gone'>"
+      "<img src='missing.png' alt='gone'>"             // a placeholder, 28 x 30 pixels
+      "<img src='missing.png' width=100>"             // the placeholder's proportions
+      "<img data-src='dot.png' alt='lazy'>"           // no source: nothing
       "</p></body></html>";
   ASSERT_EQ(openAll(write("p.htm", page)), 1);
   const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
-  ASSERT_EQ(pictures.size(), 5u);
+  ASSERT_EQ(pictures.size(), 7u);
   struct Expect {
     int32_t width, height;
     bool picture;
-  } const expect[] = {{30, 15, true}, {600, 300, true}, {450, 300, false}, {150, 150, false}, {180, 180, false}};
+  } const expect[] = {{30, 15, true},    {600, 300, true},  {450, 300, false}, {150, 150, false},
+                      {180, 180, false}, {420, 450, false}, {1500, 1713, false}};
   for (size_t i = 0; i < pictures.size(); ++i) {
     KwpFrame* f = pictures[i];
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, expect[i].width) << i;
@@ -344,14 +347,16 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   }
   // The two references to one file share one picture.
   EXPECT_EQ(doc()->m_pictures.count(), 1u);
-  // The picture without a place shows its alternative text.
+  // Alternative texts are not shown: the placeholder stands in (they were
+  // drawn as text, so a page of lazily loaded pictures read twice).
   std::string body;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
       if (l->getAt(i)->code < 0x80 && l->getAt(i)->getKind() == kKwpCharText) body += static_cast<char>(l->getAt(i)->code);
     }
   }
-  EXPECT_NE(body.find("gone"), std::string::npos);
+  EXPECT_EQ(body.find("gone"), std::string::npos) << body;
+  EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
 TEST_F(HtmlTableTest, WebArchivePicturesComeFromTheirParts) {
