@@ -428,9 +428,9 @@ void HtmlDeclarations::parse(const std::string& block) {
           mark(kCssPaddingLeft), mark(kCssPaddingRight), mark(kCssPaddingTop), mark(kCssPaddingBottom);
         }
       }
-    } else if (name == "margin-top" || name == "mso-margin-top-alt") {
+    } else if (name == "margin-top") {
       if (HtmlCssParseLength(lv, &len)) marginTop = len, mark(kCssMarginTop);
-    } else if (name == "margin-bottom" || name == "mso-margin-bottom-alt") {
+    } else if (name == "margin-bottom") {
       if (HtmlCssParseLength(lv, &len)) marginBottom = len, mark(kCssMarginBottom);
     } else if (name == "margin-left") {
       if (HtmlCssParseLength(lv, &len)) marginLeft = len, mark(kCssMarginLeft);

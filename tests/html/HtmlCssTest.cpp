@@ -101,6 +101,25 @@ TEST(HtmlCss, Declarations) {
   d.merge(later);
   EXPECT_EQ(d.color, 0x563412u);
   EXPECT_FALSE(d.bold);
+  // Word's "Single File Web Page" margins: its own mso-margin-*-alt words are
+  // not margins (read as margin-top and margin-bottom "auto" they took the gap
+  // between paragraphs away); the plain margins of the same rule are.
+  struct {
+    const char* text;
+    bool top, bottom;
+    int32_t topTwips;
+  } const word[] = {
+      {"mso-margin-top-alt:auto;margin-right:0in;mso-margin-bottom-alt:auto;margin-left:0in", false, false, 0},
+      {"mso-margin-top-alt:auto;margin-top:6pt;mso-margin-bottom-alt:auto", true, false, 120},
+      {"margin-top:6pt;mso-margin-top-alt:auto", true, false, 120},
+  };
+  for (const auto& c : word) {
+    HtmlDeclarations w;
+    w.parse(c.text);
+    EXPECT_EQ(((w.set >> kCssMarginTop) & 1) != 0, c.top) << c.text;
+    EXPECT_EQ(((w.set >> kCssMarginBottom) & 1) != 0, c.bottom) << c.text;
+    if (c.top) EXPECT_EQ(HtmlCssResolve(w.marginTop, 240), c.topTwips) << c.text;
+  }
 }
 
 // Rules apply in specificity order, then in sheet order; the style attribute
