@@ -140,11 +140,13 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
       // second column keeps its share instead of the first taking the page.
       {"fixed widths wider than the page share it in their proportions", 2,
        {{0, 1, 100, 100, 567}, {1, 1, 100, 105, 105}}, 0, 7200, {6054, 7200}},
-      // 1,200 pixels (18,000 twips) on a 9,000-twip page.
-      {"a fixed-width table wider than the page is shrunk to it", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
-       1200, 9000, {2250, 9000}},
-      {"a shrunk table still keeps its content's minimums", 2, {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}},
-       1200, 9000, {6000, 12000}},
+      // 1,200 pixels (18,000 twips) on a 9,000-twip page: the width in
+      // pixels is kept (it was shrunk to the page, its columns below their
+      // content's minimums).
+      {"a fixed-width table wider than the page keeps its width", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
+       1200, 9000, {4500, 18000}},
+      {"a fixed-width table wider than the page spreads it over its columns", 2,
+       {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}}, 1200, 9000, {9000, 18000}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
@@ -191,6 +193,12 @@ class HtmlTableTest : public KwpDocTestBase {
   }
 
   static std::string cellText(KwpCell* cell) { return frameText(cell->m_pFrame); }
+  static int32_t lineCount(KwpCell* cell) {
+    KwpLinkedText* text = cell->m_pFrame->linkedText();
+    int32_t n = 0;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) ++n;
+    return n;
+  }
   static std::string frameText(KwpFrame* frame) {
     std::string s;
     KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
@@ -601,14 +609,19 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     nowrap += "<td nowrap>nowrap cell number " + std::to_string(i) + " with a long text in it</td>";
     fixed += "<td width=400>fixed " + std::to_string(i) + "</td>";
   }
+  // Fixed cell widths give up their room to the measure; a nowrap cell is
+  // one unbreakable run and keeps it, its table running past the measure
+  // (its text was wrapped to fit).
   struct Case {
     std::string page;
     std::string text;
+    bool fits;
   } cases[] = {
       {nowrap + "</tr></table>",
        "nowrap cell number 0 with a long text in it/|nowrap cell number 1 with a long text in it/|"
-       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n"},
-      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n"},
+       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n",
+       false},
+      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page.substr(0, 40));
@@ -618,7 +631,7 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left <= measure, c.fits);
     KwpTable* t = tables[0]->table();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tableText(t), c.text);
@@ -627,7 +640,9 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     ASSERT_EQ(r->getCellCount(), 4);
     for (int32_t i = 0; i < 4; ++i) {
       KwpCell* cell = r->getCellAt(i);
-      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      if (c.fits) {
+        EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      }
       EXPECT_GE(cell->getHeight(), KwpTable::cellContentHeight(doc(), cell->m_pFrame, false)) << "cell " << i;
     }
   }
@@ -666,12 +681,11 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
   EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
 }
 
-// Columns whose longest words together are wider than the measure ran off
-// the paper and were cut at its edge, whole columns lost; the words now
-// break at their cells' margins, as the layout breaks any word longer than
-// its line, and the table fits. Columns beside a nested table wider than
-// the measure keep their words whole: breaking them would not fit it.
-TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
+// Columns whose longest words together are wider than the measure keep
+// them whole: a column is never narrower than its longest unbreakable run,
+// and the table runs past the measure (the words were broken at their
+// cells' margins to make the table fit).
+TEST_F(HtmlTableTest, ColumnsKeepTheirLongestWordsWhole) {
   struct Case {
     int32_t columns;
     const char* word;
@@ -694,16 +708,32 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
     const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    EXPECT_GT(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
     KwpRow* r = tables[0]->table()->getRowAt(0);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->getCellCount(), c.columns);
     for (int32_t i = 0; i < c.columns; ++i) {
       KwpCell* cell = r->getCellAt(i);
-      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
       EXPECT_EQ(cellText(cell), std::string(c.word) + std::to_string(i) + "/") << "cell " << i;
+      EXPECT_EQ(lineCount(cell), 1) << "cell " << i;
     }
   }
+  // A table of a width in pixels keeps it past the measure, its columns at
+  // least their longest words ("LeMonde.fr" was broken beside the search
+  // box of a 1000-pixel page head).
+  ASSERT_EQ(openAll(write("head.html",
+                          "<html><body><table width=1000><tr><td width=340>LeMonde.fr Mise a jour</td>"
+                          "<td>Recherchez depuis un mois</td><td nowrap>sur Le Monde.fr ou Yahoo!</td>"
+                          "</tr></table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 15000);
+  KwpRow* r = tables[0]->table()->getRowAt(0);
+  ASSERT_EQ(r->getCellCount(), 3);
+  const KrRect& first = r->getCellAt(0)->m_pFrame->m_rect;
+  EXPECT_GE(first.right - first.left, 340 * 15);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << "cell " << i;
 }
 
 // A centring block round a table centres the table; its cells' text
@@ -717,7 +747,7 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
 TEST_F(HtmlTableTest, NestedTablesWithoutAWidthFitTheirCell) {
   const std::string inner =
       "<table width='100%' border=1><tr><td>inner text that is long enough to want the whole line for "
-      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text in the innermost table, "
+      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text, "
       "wide</td></tr></table></td></tr></table>";
   struct Case {
     std::string page;
