@@ -396,7 +396,11 @@ void HtmlDeclarations::parse(const std::string& block) {
       mark(kCssStrike);
     } else if (name == "color") {
       uint32_t c = 0;
-      if (HtmlCssParseColour(lv, &c) && c != kCssNoColour) color = c, mark(kCssColor);
+      if (lv == "inherit") {
+        color = kCssInheritColour, mark(kCssColor);
+      } else if (HtmlCssParseColour(lv, &c) && c != kCssNoColour) {
+        color = c, mark(kCssColor);
+      }
     } else if (name == "background-color" || name == "background") {
       for (const std::string& w : Words(lv)) {
         uint32_t c = 0;

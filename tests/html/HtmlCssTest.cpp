@@ -136,6 +136,8 @@ TEST(HtmlCss, CascadeOnAPage) {
       "<p id=one class='x BIG'>a</p><p class=big>b</p><div><p id=three style='color:#00ff00'>c"
       "<span id=four>d</span></p><b id=five>e</b><i><b id=six>f</b></i></div>"
       "<font id=seven size=5 color=red face=Arial>g</font><h1 id=eight>h</h1>"
+      "<p style='color:green'><a id=nine href=x style='color:inherit;text-decoration:none'>i</a>"
+      "<a id=ten href=y>j</a></p>"
       "</body></html>"));
   ASSERT_NE(root, nullptr);
   struct Case {
@@ -151,6 +153,10 @@ TEST(HtmlCss, CascadeOnAPage) {
       {"six", kCssNoColour, 240, true, false},  // not a child of the div
       {"seven", 0x0000FF, 360, false, false},
       {"eight", kCssNoColour, 480, false, false},
+      // A link's own blue and underline give way to the page's rules:
+      // "inherit" is the parent's colour (the link stayed blue).
+      {"nine", 0x008000, 200, false, false},
+      {"ten", 0xFF0000, 200, false, true},
   };
   for (const Case& c : cases) {
     const HtmlElement* e = FindById(root, c.id);
