@@ -291,7 +291,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssFontStyle)) s->italic = d.italic;
     if (d.has(kCssUnderline)) s->underline = d.underline;
     if (d.has(kCssStrike)) s->strike = d.strike;
-    if (d.has(kCssColor)) s->color = d.color;
+    if (d.has(kCssColor)) s->color = d.color == kCssInheritColour ? p.color : d.color;
     if (d.has(kCssBackground)) s->background = d.background;
     if (d.has(kCssTextAlign)) s->textAlign = d.textAlign, s->alignGiven = true;
     const int32_t fs = s->fontSize;

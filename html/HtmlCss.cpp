@@ -396,7 +396,11 @@ void HtmlDeclarations::parse(const std::string& block) {
       mark(kCssStrike);
     } else if (name == "color") {
       uint32_t c = 0;
-      if (HtmlCssParseColour(lv, &c) && c != kCssNoColour) color = c, mark(kCssColor);
+      if (lv == "inherit") {
+        color = kCssInheritColour, mark(kCssColor);
+      } else if (HtmlCssParseColour(lv, &c) && c != kCssNoColour) {
+        color = c, mark(kCssColor);
+      }
     } else if (name == "background-color" || name == "background") {
       for (const std::string& w : Words(lv)) {
         uint32_t c = 0;
@@ -428,9 +432,9 @@ void HtmlDeclarations::parse(const std::string& block) {
           mark(kCssPaddingLeft), mark(kCssPaddingRight), mark(kCssPaddingTop), mark(kCssPaddingBottom);
         }
       }
-    } else if (name == "margin-top" || name == "mso-margin-top-alt") {
+    } else if (name == "margin-top") {
       if (HtmlCssParseLength(lv, &len)) marginTop = len, mark(kCssMarginTop);
-    } else if (name == "margin-bottom" || name == "mso-margin-bottom-alt") {
+    } else if (name == "margin-bottom") {
       if (HtmlCssParseLength(lv, &len)) marginBottom = len, mark(kCssMarginBottom);
     } else if (name == "margin-left") {
       if (HtmlCssParseLength(lv, &len)) marginLeft = len, mark(kCssMarginLeft);

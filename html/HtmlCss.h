@@ -99,6 +99,8 @@ struct HtmlDeclarations {
 };
 
 constexpr uint32_t kCssNoColour = 0xFFFFFFFFu;
+// A colour given as "inherit": the parent's, over any the element's tag gives.
+constexpr uint32_t kCssInheritColour = 0xFFFFFFFEu;
 
 // CSS numbers: at most 9 integer and 4 fraction digits are read; larger
 // values saturate.

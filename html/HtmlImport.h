@@ -344,6 +344,12 @@ class HtmlConverter {
   // Tables that may be narrowed to fit the cell they stand in (no width of
   // their own, or a percentage), by id, with the least width they keep.
   std::map<int32_t, int32_t> m_tableFloors;
+  // Their column edges (from the table's left) and what each column keeps
+  // when the table narrows: its longest unbreakable run and what it holds.
+  struct NarrowColumns {
+    std::vector<int32_t> edges, keep;
+  };
+  std::map<int32_t, NarrowColumns> m_tableColumns;
   std::map<std::string, uint32_t> m_pictureIds;
   std::string m_pagePath;
   std::map<std::string, std::unique_ptr<HtmlParseDriver>> m_pages;  // by path, each loaded once

@@ -2,7 +2,7 @@
 // Its bytes come from the page itself (a base64 "data:" reference), the web
 // archive's part of that name, or a regular file beside the page; remote
 // references are never fetched, and a picture that cannot be read keeps the
-// place its attributes give it.
+// place its attributes give it, or a small placeholder.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -110,7 +110,10 @@ uint32_t HtmlConverter::loadPicture(const std::string& reference) {
 
 void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char* source) {
   if (s.hidden) return;
-  const uint32_t id = loadPicture(e->attributeUtf8(source));
+  // A picture without a source (one a script would fill in) is not there.
+  const std::string reference = e->attributeUtf8(source);
+  if (reference.empty()) return;
+  const uint32_t id = loadPicture(reference);
   // Sizes in twips: the attributes, the style, the picture's own.
   int64_t w = 0, h = 0;
   const int32_t available = textWidth();
@@ -149,18 +152,22 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
       ph = static_cast<int64_t>(info.height) * 1440 / std::max(1, info.dpiY > 0 ? info.dpiY : 96);
     }
   }
-  if (w > 0 && h == 0) h = pw > 0 ? w * ph / pw : w;
-  if (h > 0 && w == 0) w = ph > 0 ? h * pw / ph : h;
+  if (pw <= 0 || ph <= 0) {
+    // A picture that cannot be read or recognised keeps a small placeholder
+    // of 28 x 30 pixels, and a given side the proportions 1 : 1.142; its
+    // alternative text is not shown.
+    if (w > 0 && h == 0) h = w * 1142 / 1000;
+    if (h > 0 && w == 0) w = h * 1000 / 1142;
+    pw = 28 * 15;
+    ph = 30 * 15;
+  }
+  if (w > 0 && h == 0) h = w * ph / pw;
+  if (h > 0 && w == 0) w = h * pw / ph;
   if (w == 0 && h == 0) {
     w = pw;
     h = ph;
   }
-  if (w <= 0 || h <= 0) {
-    // Nothing to show and no place given: the alternative text stands in.
-    const std::u16string* alt = e->attribute("alt");
-    if (alt != nullptr && !alt->empty()) text(*alt, s, false);
-    return;
-  }
+  if (w <= 0 || h <= 0) return;
   // A picture wider than the text shrinks to it, keeping its proportions.
   if (w > available && available > 0 && !member) {
     h = h * available / w;

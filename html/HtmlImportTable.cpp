@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int32_t kCellFills = 0x20;  // table flag: cell frames' shapes are drawn
-constexpr int64_t kFewLetters = 600;  // what a column whose words break keeps, twips
 
 void SetNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
@@ -216,9 +215,12 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
       const KwpChar* c = l->getAt(i);
       const uint8_t kind = c->getKind();
       if (kind == kKwpCharObject) {
+        // A nested table without a width of its own narrows to its cell:
+        // only the least it can narrow to is unbreakable.
         const auto it = m_frameWidths.find(c->code);
+        const auto floor = m_tableFloors.find(c->code);
         const int64_t w = it != m_frameWidths.end() ? it->second : 0;
-        longest = std::max(longest, w);
+        longest = std::max(longest, floor != m_tableFloors.end() ? std::min<int64_t>(w, floor->second) : w);
         line += w;
         word = 0;
         continue;
@@ -283,8 +285,54 @@ void HtmlConverter::narrowTable(KwpFrame* tf, int32_t width, int32_t depth) {
   const int64_t old = tf->m_rect.right - tf->m_rect.left;
   const int64_t wanted = std::max<int64_t>(width, floor->second);
   if (old <= 0 || wanted >= old) return;
-  // The columns keep their shares; the table was built from 0 across.
-  auto map = [&](int32_t x) { return static_cast<int32_t>((x - int64_t{tf->m_rect.left}) * wanted / old + tf->m_rect.left); };
+  // The columns give up what they have beyond what they keep, in
+  // proportion; without a record of them they keep their shares.
+  std::vector<int32_t> from, to;
+  const auto columns = m_tableColumns.find(tf->m_nId);
+  if (columns != m_tableColumns.end() && !columns->second.edges.empty() && columns->second.edges.back() == old) {
+    const std::vector<int32_t>& e = columns->second.edges;
+    const std::vector<int32_t>& keep = columns->second.keep;
+    const size_t n = e.size();
+    std::vector<int64_t> spare(n);
+    int64_t room = 0;
+    for (size_t c = 0; c < n; ++c) {
+      const int64_t w = e[c] - (c == 0 ? 0 : e[c - 1]);
+      spare[c] = std::max<int64_t>(0, w - (c < keep.size() ? keep[c] : 0));
+      room += spare[c];
+    }
+    const int64_t cut = std::min<int64_t>(old - wanted, room);
+    if (room > 0) {
+      from.push_back(0);
+      to.push_back(0);
+      int64_t taken = 0, x = 0;
+      size_t last = 0;
+      for (size_t c = 0; c < n; ++c) {
+        if (spare[c] > 0) last = c;
+      }
+      for (size_t c = 0; c < n; ++c) {
+        const int64_t w = e[c] - (c == 0 ? 0 : e[c - 1]);
+        int64_t give = spare[c] * cut / room;
+        if (c == last) give = cut - taken;
+        taken += give;
+        x += std::max<int64_t>(1, w - give);
+        from.push_back(e[c]);
+        to.push_back(static_cast<int32_t>(x));
+      }
+      columns->second.edges.assign(to.begin() + 1, to.end());
+    }
+  }
+  const int64_t narrowed = to.empty() ? wanted : to.back();
+  // An edge moves to its column's new edge; the table was built from 0
+  // across, and a point between edges keeps its share of its column.
+  auto map = [&](int32_t x) {
+    const int64_t at = x - int64_t{tf->m_rect.left};
+    if (to.empty()) return static_cast<int32_t>(at * wanted / old + tf->m_rect.left);
+    size_t k = 1;
+    while (k + 1 < from.size() && from[k] < at) ++k;
+    const int64_t a = from[k - 1], b = from[k];
+    const int64_t y = b > a ? to[k - 1] + (at - a) * (to[k] - to[k - 1]) / (b - a) : to[k];
+    return static_cast<int32_t>(y + tf->m_rect.left);
+  };
   for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
     for (int32_t i = 0; i < r->getCellCount(); ++i) {
       KwpFrame* cf = r->getCellAt(i)->m_pFrame;
@@ -299,63 +347,35 @@ void HtmlConverter::narrowTable(KwpFrame* tf, int32_t width, int32_t depth) {
       narrowTablesIn(lines, std::max(inner, 60), depth);
     }
   }
-  tf->m_rect.right = static_cast<int32_t>(tf->m_rect.left + wanted);
-  m_frameWidths[tf->m_nId] = static_cast<int32_t>(wanted);
+  tf->m_rect.right = static_cast<int32_t>(tf->m_rect.left + narrowed);
+  m_frameWidths[tf->m_nId] = static_cast<int32_t>(narrowed);
 }
 
 void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed,
                                int32_t inset, int32_t available, std::vector<int32_t>* edges) {
-  // Cells whose widths (nowrap cells, fixed and percentage widths) add up
-  // past the measure would run off the paper and be cut there: the columns
-  // give up, in proportion, what their text can wrap into. A column keeps
-  // its longest unbreakable run and the nested table or picture it holds
-  // (a narrower cell would draw it over its neighbours).
+  // Cells whose widths (fixed and percentage widths) add up past the
+  // measure would run off the paper and be cut there: the columns give up,
+  // in proportion, what their text can wrap into. A column keeps its
+  // longest unbreakable run (a nowrap cell all its text) and the nested
+  // table or picture it holds; a table still wider than the measure runs
+  // past it.
   std::vector<int32_t>& e = *edges;
   if (available <= 0 || e.empty() || e.back() <= available) return;
   const size_t n = e.size();
-  std::vector<int64_t> width(n), hard(n, 1), objects(n, 0);
+  std::vector<int64_t> width(n), hard(n, 1);
   for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
   for (const HtmlTableBox& b : boxes) {
     if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
     const std::vector<KwpLine*>& lines = placed[static_cast<size_t>(b.cell)]->lines;
     int32_t least = 0, most = 0;
     measureCell(lines, &least, &most);
+    if (placed[static_cast<size_t>(b.cell)]->element->attribute("nowrap") != nullptr) least = most;
     const size_t col = static_cast<size_t>(b.column);
     hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
-    objects[col] = std::max(objects[col], objectFloor(lines, inset));
   }
-  int64_t room = 0, hardSum = 0;
-  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]), hardSum += hard[c];
+  int64_t room = 0;
+  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
   const int64_t excess = int64_t{e.back()} - available;
-  if (hardSum > available) {
-    // Even the longest words of the columns do not fit side by side: the
-    // text columns give up what their words need too (a word longer than
-    // its line breaks at the margin, as the layout breaks any), down to a
-    // few letters; a picture or a table of a fixed width keeps its width,
-    // a nested table of none its floor (it is narrowed to its cell once
-    // the columns are settled). When those alone overrun the measure,
-    // breaking words would not make the table fit, and the words stay
-    // whole.
-    std::vector<int64_t> floor(n);
-    int64_t fixed = 0, give = 0;
-    for (size_t c = 0; c < n; ++c) {
-      floor[c] = std::min(hard[c], std::max(objects[c], int64_t{2 * inset + 5} + kFewLetters));
-      fixed += floor[c];
-      give += hard[c] - floor[c];
-    }
-    if (give > 0 && fixed <= available) {
-      const int64_t over = std::min(hardSum - available, give);
-      int64_t taken = 0;
-      for (size_t c = 0; c < n; ++c) {
-        int64_t cut = (hard[c] - floor[c]) * over / give;
-        if (c + 1 == n) cut = std::min(hard[c] - floor[c], over - taken);
-        taken += cut;
-        hard[c] -= cut;
-      }
-      room = 0;
-      for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
-    }
-  }
   if (room <= 0) return;
   const int64_t take = std::min(excess, room);
   int64_t taken = 0, edge = 0;
@@ -484,26 +504,37 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     inputs.push_back(in);
   }
   std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
-  fitColumns(boxes, placed, inset, t->available, &edges);
+  if (tableWidth <= 0) fitColumns(boxes, placed, inset, t->available, &edges);
   auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
   auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
   // Tables nested without a width of their own were made as wide as the
   // whole measure allowed: they now fit the cell they stand in.
   int64_t floor = 0;
+  NarrowColumns narrowColumns;
   {
-    std::vector<int64_t> objects(edges.size(), 0);
+    // A column narrowed with its table keeps its longest unbreakable run
+    // and what it holds.
+    std::vector<int64_t> keep(edges.size(), 0);
     for (const HtmlTableBox& b : boxes) {
       if (b.cell < 0) continue;
-      const std::vector<KwpLine*>& lines = placed[static_cast<size_t>(b.cell)]->lines;
+      const TableCell* cell = placed[static_cast<size_t>(b.cell)];
+      const std::vector<KwpLine*>& lines = cell->lines;
       const int32_t inner = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset - 5;
       narrowTablesIn(lines, std::max(inner, 60), 0);
-      if (b.colspan == 1) objects[static_cast<size_t>(b.column)] =
-          std::max(objects[static_cast<size_t>(b.column)], objectFloor(lines, inset));
+      if (b.colspan != 1) continue;
+      int32_t least = 0, most = 0;
+      measureCell(lines, &least, &most);
+      if (cell->element->attribute("nowrap") != nullptr) least = most;
+      int64_t& k = keep[static_cast<size_t>(b.column)];
+      k = std::max({k, objectFloor(lines, inset), int64_t{least} + 2 * inset + 5});
     }
     for (size_t c = 0; c < edges.size(); ++c) {
       const int64_t w = edges[c] - (c == 0 ? 0 : edges[c - 1]);
-      floor += std::min(w, std::max(objects[c], int64_t{2 * inset + 5} + kFewLetters));
+      keep[c] = std::min(w, keep[c]);
+      floor += keep[c];
     }
+    narrowColumns.edges = edges;
+    narrowColumns.keep.assign(keep.begin(), keep.end());
   }
 
   // ---- heights ----
@@ -733,7 +764,10 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   if (m_frameWidths.size() < 65536) {
     m_frameWidths[tf->m_nId] = width;
     m_frameHeights[tf->m_nId] = height;
-    if (tableWidth <= 0 && !m_tables.empty()) m_tableFloors[tf->m_nId] = static_cast<int32_t>(std::min<int64_t>(floor, width));
+    if (tableWidth <= 0 && !m_tables.empty()) {
+      m_tableFloors[tf->m_nId] = static_cast<int32_t>(std::min<int64_t>(floor, width));
+      m_tableColumns[tf->m_nId] = std::move(narrowColumns);
+    }
   }
 
   const std::string align = LowerAscii(te->attributeUtf8("align"));

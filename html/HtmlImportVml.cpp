@@ -242,9 +242,15 @@ bool HtmlConverter::floatVmlFrame(KwpFrame* f, const HtmlElement* e) {
   KwpPage* page = currentPage();
   if (page == nullptr) return false;
   const int32_t w = f->m_rect.right - f->m_rect.left, h = f->m_rect.bottom - f->m_rect.top;
-  const int64_t left = static_cast<int64_t>(vmlLength(HtmlStyleValue(e, "left"), 0, false)) +
+  // A line's "from" gives its start, before a "left" of the style; a "top"
+  // of the style still wins over it.
+  const std::string from = e->attributeUtf8("from");
+  std::string fromX, fromY;
+  if (!from.empty()) Pair(from, &fromX, &fromY);
+  const std::string styleTop = HtmlStyleValue(e, "top");
+  const int64_t left = static_cast<int64_t>(vmlLength(!from.empty() ? fromX : HtmlStyleValue(e, "left"), 0, false)) +
                        vmlLength(HtmlStyleValue(e, "margin-left"), 0, true);
-  const int64_t top = static_cast<int64_t>(vmlLength(HtmlStyleValue(e, "top"), 1, false)) +
+  const int64_t top = static_cast<int64_t>(vmlLength(!from.empty() && styleTop.empty() ? fromY : styleTop, 1, false)) +
                       vmlLength(HtmlStyleValue(e, "margin-top"), 1, true);
   // Against the page, its margins, or (the default) the anchor's paragraph.
   const std::string across = HtmlStyleValue(e, "mso-position-horizontal-relative");

@@ -174,9 +174,8 @@ std::vector<int32_t> HtmlTableColumns::solve(int32_t columns, const std::vector<
   int64_t W;
   const bool given = tableWidth != 0;
   if (tableWidth > 0) {
-    // A table wider than the room it stands in is shrunk to that room (its
-    // content's minimums still win below).
-    W = std::min<int64_t>(std::min<int64_t>(tableWidth, 100000) * 15, available);
+    // A width in pixels is kept, wider than the room it stands in or not.
+    W = std::min<int64_t>(tableWidth, 100000) * 15;
   } else if (tableWidth < 0) {
     W = static_cast<int64_t>(available) * std::min(100, -tableWidth) / 100;
   } else {

@@ -2,6 +2,7 @@
 // positions, tab stops, right-to-left runs in visual order, the break
 // decision and the pull-back of text from the following line.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
@@ -237,6 +238,63 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // before and after [a, b) (the embedding's where there is none).
   std::vector<uint8_t> levels;
   enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+  // The strong direction of a cell read outside the line's own resolution:
+  // right-to-left letters, other letters; digits, spaces, punctuation and
+  // signs are neutral.
+  auto strongOf = [](const KwpChar* c) -> uint8_t {
+    if (c == nullptr || !KwpLayout::isTextCell(c) || KwpLayout::isRtlMarkerCell(c)) return kN;
+    const uint16_t code = c->code;
+    if (isRtlRange(code)) return kR;
+    if ((code >= '0' && code <= '9') || code <= 32 || KwpText::isPunctuation(code)) return kN;
+    if (code == '+' || code == '-' || code == 0x2212 || code == 0x00A0 || code == '#' ||
+        code == '$' || code == '%' || code == 0x00B0 || (code >= 0x00A2 && code <= 0x00A5) ||
+        code == 0x2030 || code == 0x2031 || (code >= 0x20A0 && code <= 0x20CF)) {
+      return kN;
+    }
+    return kL;
+  };
+  constexpr int32_t kContextCells = 4096;
+  // A closing bracket at `end` of this line whose opening one stands earlier
+  // in the paragraph (on an earlier line): the side of the pair, found as
+  // for a pair within one line from what it encloses and the text before
+  // it; kN when the opening bracket is not found. `inLine` gives the
+  // resolved side of this line's cells before `end` (kN for neutrals and
+  // cells it does not cover).
+  auto splitPairSide = [&](int32_t end, uint16_t opening, uint16_t closing, uint8_t embedding,
+                           uint8_t sos, const std::function<uint8_t(int32_t)>& inLine) -> uint8_t {
+    bool same = false, other = false, found = false;
+    int32_t depth = 0, budget = kContextCells;
+    uint8_t before = kN;
+    auto visit = [&](const KwpChar* c, uint8_t strong) {
+      if (!found) {
+        if (c != nullptr && KwpLayout::isTextCell(c) && c->code == closing) ++depth;
+        if (c != nullptr && KwpLayout::isTextCell(c) && c->code == opening && depth-- == 0) {
+          found = true;
+          return false;
+        }
+        if (strong != kN) (strong == embedding ? same : other) = true;
+        return false;
+      }
+      if (strong == kN) return false;
+      before = strong;
+      return true;
+    };
+    bool done = false;
+    for (int32_t i = end - 1; i >= 0 && budget-- > 0 && !done; --i) {
+      const uint8_t inner = inLine(i);
+      done = visit(cellAt(i), inner != kN ? inner : strongOf(cellAt(i)));
+    }
+    for (KwpLine* p = line->prevInFlow(); p != nullptr && !p->isParaEnd() && budget > 0 && !done;
+         p = p->prevInFlow()) {
+      for (int32_t i = p->getCount() - 1; i >= 0 && budget-- > 0 && !done; --i) {
+        done = visit(p->getAt(i), strongOf(p->getAt(i)));
+      }
+    }
+    if (!found || (!same && !other)) return kN;
+    if (same) return embedding;
+    if (before == kN) before = sos;
+    return before != embedding ? before : embedding;
+  };
   auto resolveLevels = [&](int32_t a, int32_t b, bool ltr, uint8_t sos, uint8_t eos) {
     const uint8_t embedding = ltr ? kL : kR;
     auto arabicLetter = [](uint16_t code) {
@@ -343,7 +401,15 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
         if (opening == 0) continue;
         size_t o = open.size();
         while (o > 0 && cellAt(a + open[o - 1])->code != opening) --o;
-        if (o == 0) continue;
+        if (o == 0) {
+          // Its opening bracket stands on a line before (a pair that the
+          // line's end cut): the pair takes the side the whole of it gives.
+          const uint8_t side = splitPairSide(a + k, opening, code, embedding, sos, [&](int32_t j) {
+            return j >= a && j < a + k && at(j - a) != kN ? sideOf(at(j - a)) : uint8_t{kN};
+          });
+          if (side != kN) t[static_cast<size_t>(k)] = side;
+          continue;
+        }
         const int32_t from = open[o - 1];
         open.resize(o - 1);
         bool same = false, other = false;
@@ -444,19 +510,6 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // A line of a paragraph that goes on from the line before (or on to the
   // next) resolves with the strong text there: its first bracket or
   // punctuation belongs to the right-to-left sentence the line continues.
-  auto strongOf = [](const KwpChar* c) -> uint8_t {
-    if (c == nullptr || !KwpLayout::isTextCell(c) || KwpLayout::isRtlMarkerCell(c)) return kN;
-    const uint16_t code = c->code;
-    if (isRtlRange(code)) return kR;
-    if ((code >= '0' && code <= '9') || code <= 32 || KwpText::isPunctuation(code)) return kN;
-    if (code == '+' || code == '-' || code == 0x2212 || code == 0x00A0 || code == '#' ||
-        code == '$' || code == '%' || code == 0x00B0 || (code >= 0x00A2 && code <= 0x00A5) ||
-        code == 0x2030 || code == 0x2031 || (code >= 0x20A0 && code <= 0x20CF)) {
-      return kN;
-    }
-    return kL;
-  };
-  constexpr int32_t kContextCells = 4096;
   auto strongBefore = [&](int32_t a) -> uint8_t {
     int32_t budget = kContextCells;
     for (int32_t i = a - 1; i >= 0 && budget-- > 0; --i) {

@@ -19,10 +19,10 @@ KrRect DocxAnchoredRect(const KwpPage* page, int64_t filled, const DocxAnchor& a
   const int32_t left = page->getLeftMargin(), top = page->getTopMargin();
   const int32_t right = page->getWidth() - page->getRightMargin();
   const int32_t bottom = page->getHeight() - page->getBottomMargin();
-  const int32_t spanLeft = a.hRelative == 0 ? 0 : left;
-  const int32_t spanRight = a.hRelative == 0 ? page->getWidth() : right;
-  int32_t spanTop = a.vRelative == 0 ? 0 : top;
-  const int32_t spanBottom = a.vRelative == 0 ? page->getHeight() : bottom;
+  const int32_t spanLeft = a.hRelative == 0 || a.hRelative == 4 ? 0 : a.hRelative == 5 ? right : left;
+  const int32_t spanRight = a.hRelative == 0 || a.hRelative == 5 ? page->getWidth() : a.hRelative == 4 ? left : right;
+  int32_t spanTop = a.vRelative == 0 || a.vRelative == 4 ? 0 : a.vRelative == 5 ? bottom : top;
+  const int32_t spanBottom = a.vRelative == 0 || a.vRelative == 5 ? page->getHeight() : a.vRelative == 4 ? top : bottom;
   if (a.vRelative == 3) {
     const int64_t y = static_cast<int64_t>(top) + filled;
     spanTop = static_cast<int32_t>(y < bottom ? y : bottom);

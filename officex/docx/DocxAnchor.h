@@ -11,7 +11,9 @@
 class KwpPage;
 
 struct DocxAnchor {
-  int32_t hRelative = 2, vRelative = 3;  // 0 page, 1 margin, 2 column, 3 paragraph
+  // 0 page, 1 margin, 2 column, 3 paragraph; 4 the margin area before the
+  // text (left, top), 5 the one after it (right, bottom).
+  int32_t hRelative = 2, vRelative = 3;
   // 0 offset, 1 left/top, 2 centre, 3 right/bottom, 4 inside (as 1), 5 outside (as 3)
   int32_t hAlign = 0, vAlign = 0;
   int32_t x = 0, y = 0;

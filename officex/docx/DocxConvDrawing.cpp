@@ -1114,9 +1114,11 @@ void DocxConv::placePict() {
     }
     if (!inlineObject) {
       DocxAnchor a;
-      // Relations: 0 margin, 1 page, 2 text, 3 character, 4 line, 5-8 margin areas.
-      static const int32_t kH[9] = {1, 0, 2, 3, 2, 0, 0, 0, 0};
-      static const int32_t kV[9] = {1, 0, 3, 3, 3, 0, 0, 0, 0};
+      // Relations: 0 margin, 1 page, 2 text, 3 character, 4 line, 5 and 6 the
+      // left and right margin areas, 7 and 8 the top and bottom ones (a
+      // footer's page number centred in the bottom margin stood mid-page).
+      static const int32_t kH[9] = {1, 0, 2, 3, 2, 4, 5, 0, 0};
+      static const int32_t kV[9] = {1, 0, 3, 3, 3, 0, 0, 4, 5};
       a.hRelative = st.relationH >= 0 && st.relationH < 9 ? kH[st.relationH] : 2;
       a.vRelative = st.relationV >= 0 && st.relationV < 9 ? kV[st.relationV] : 3;
       // Positions: 1 left, 2 top, 3 right, 4 bottom, 5 centre, 6 inside, 7 outside.

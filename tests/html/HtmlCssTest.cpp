@@ -101,6 +101,25 @@ TEST(HtmlCss, Declarations) {
   d.merge(later);
   EXPECT_EQ(d.color, 0x563412u);
   EXPECT_FALSE(d.bold);
+  // Word's "Single File Web Page" margins: its own mso-margin-*-alt words are
+  // not margins (read as margin-top and margin-bottom "auto" they took the gap
+  // between paragraphs away); the plain margins of the same rule are.
+  struct {
+    const char* text;
+    bool top, bottom;
+    int32_t topTwips;
+  } const word[] = {
+      {"mso-margin-top-alt:auto;margin-right:0in;mso-margin-bottom-alt:auto;margin-left:0in", false, false, 0},
+      {"mso-margin-top-alt:auto;margin-top:6pt;mso-margin-bottom-alt:auto", true, false, 120},
+      {"margin-top:6pt;mso-margin-top-alt:auto", true, false, 120},
+  };
+  for (const auto& c : word) {
+    HtmlDeclarations w;
+    w.parse(c.text);
+    EXPECT_EQ(((w.set >> kCssMarginTop) & 1) != 0, c.top) << c.text;
+    EXPECT_EQ(((w.set >> kCssMarginBottom) & 1) != 0, c.bottom) << c.text;
+    if (c.top) EXPECT_EQ(HtmlCssResolve(w.marginTop, 240), c.topTwips) << c.text;
+  }
 }
 
 // Rules apply in specificity order, then in sheet order; the style attribute
@@ -117,6 +136,8 @@ TEST(HtmlCss, CascadeOnAPage) {
       "<p id=one class='x BIG'>a</p><p class=big>b</p><div><p id=three style='color:#00ff00'>c"
       "<span id=four>d</span></p><b id=five>e</b><i><b id=six>f</b></i></div>"
       "<font id=seven size=5 color=red face=Arial>g</font><h1 id=eight>h</h1>"
+      "<p style='color:green'><a id=nine href=x style='color:inherit;text-decoration:none'>i</a>"
+      "<a id=ten href=y>j</a></p>"
       "</body></html>"));
   ASSERT_NE(root, nullptr);
   struct Case {
@@ -132,6 +153,10 @@ TEST(HtmlCss, CascadeOnAPage) {
       {"six", kCssNoColour, 240, true, false},  // not a child of the div
       {"seven", 0x0000FF, 360, false, false},
       {"eight", kCssNoColour, 480, false, false},
+      // A link's own blue and underline give way to the page's rules:
+      // "inherit" is the parent's colour (the link stayed blue).
+      {"nine", 0x008000, 200, false, false},
+      {"ten", 0xFF0000, 200, false, true},
   };
   for (const Case& c : cases) {
     const HtmlElement* e = FindById(root, c.id);

@@ -1174,6 +1174,45 @@ TEST_F(HtmlDrawingTest, ParagraphPlacedVmlShapesStandBelowTheirParagraph) {
   EXPECT_NEAR(shapes[0]->m_rect.top, top + 200, 300);
 }
 
+// Word's clipboard connector, a v:line from 21pt,60.1pt to 63.75pt,99.1pt,
+// ends at the left edge of the box it leads to (margin-left 63.75pt,
+// margin-top 60.1pt): its start comes from "from" (it stood at the
+// paragraph's corner, with only the style's left and top read).
+TEST_F(HtmlDrawingTest, LinesStartWhereTheirFromSays) {
+  const std::string page =
+      "<html><body><p>"
+      "<v:line style='position:absolute;z-index:2;mso-position-horizontal-relative:text;"
+      "mso-position-vertical-relative:text' from='21pt,60.1pt' to='63.75pt,99.1pt' strokecolor='#5b9bd5'/>"
+      "<v:roundrect style='position:absolute;margin-left:63.75pt;margin-top:60.1pt;width:88.5pt;height:35.25pt;"
+      "z-index:1;mso-position-horizontal-relative:text;mso-position-vertical-relative:text'/>"
+      "<v:line style='position:absolute;top:10pt' from='5pt,40pt' to='15pt,50pt'/>"
+      "text</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("line.htm", page)), 1);
+  std::vector<KwpFrame*> shapes;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) == 0) shapes.push_back(f);
+  }
+  ASSERT_EQ(shapes.size(), 3u);
+  auto byWidth = [&](int32_t w) -> const KwpFrame* {
+    for (const KwpFrame* f : shapes) {
+      if (f->m_rect.right - f->m_rect.left == w) return f;
+    }
+    return nullptr;
+  };
+  const KwpFrame* box = byWidth(1770);
+  const KwpFrame* line = byWidth(855);
+  const KwpFrame* other = byWidth(200);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(line->m_rect.bottom - line->m_rect.top, 780);
+  EXPECT_EQ(line->m_rect.right, box->m_rect.left);
+  EXPECT_EQ(line->m_nParagraphOffsetY, box->m_nParagraphOffsetY);
+  // A top of the style wins over the one of "from".
+  EXPECT_EQ(other->m_nParagraphOffsetY, 200);
+  EXPECT_EQ(other->m_rect.left, line->m_rect.left - 320);
+}
+
 TEST(HtmlVmlTest, ArcPathsBecomeQuarterEllipsesAndPies) {
   using Point = HtmlVmlPath::Point;
   struct Case {
@@ -1357,15 +1396,13 @@ TEST_F(HtmlDrawingTest, InlineDataPicturesShowAndOtherDataDoesNot) {
   ASSERT_EQ(openAll(doc(), write("inline.htm", page)), 1);
   // Two pictures, the first at its attributes' size, the second (its source
   // longer than other attribute values may be) at the picture's own; the
-  // others are not pictures, and their text stands in.
-  EXPECT_EQ(Frames(&doc()->m_floatFrames), "picture 300x150;picture 15x15;");
+  // others are not pictures and keep a 28 x 30 pixel placeholder, without
+  // their alternative text.
+  EXPECT_EQ(Frames(&doc()->m_floatFrames),
+            "picture 300x150;picture 15x15;shape1 420x450;shape1 420x450;shape1 420x450;");
   std::string text;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) text += textOf(l);
-  EXPECT_EQ(text.find("one"), std::string::npos) << text;
-  EXPECT_EQ(text.find("two"), std::string::npos) << text;
-  EXPECT_NE(text.find("three"), std::string::npos) << text;
-  EXPECT_NE(text.find("four"), std::string::npos) << text;
-  EXPECT_NE(text.find("five"), std::string::npos) << text;
+  for (const char* alt : {"one", "two", "three", "four", "five"}) EXPECT_EQ(text.find(alt), std::string::npos) << text;
 }
 
 TEST(HtmlVmlTest, ElementNamesByDrawingKind) {

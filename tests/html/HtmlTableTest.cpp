@@ -140,11 +140,13 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
       // second column keeps its share instead of the first taking the page.
       {"fixed widths wider than the page share it in their proportions", 2,
        {{0, 1, 100, 100, 567}, {1, 1, 100, 105, 105}}, 0, 7200, {6054, 7200}},
-      // 1,200 pixels (18,000 twips) on a 9,000-twip page.
-      {"a fixed-width table wider than the page is shrunk to it", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
-       1200, 9000, {2250, 9000}},
-      {"a shrunk table still keeps its content's minimums", 2, {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}},
-       1200, 9000, {6000, 12000}},
+      // 1,200 pixels (18,000 twips) on a 9,000-twip page: the width in
+      // pixels is kept (it was shrunk to the page, its columns below their
+      // content's minimums).
+      {"a fixed-width table wider than the page keeps its width", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
+       1200, 9000, {4500, 18000}},
+      {"a fixed-width table wider than the page spreads it over its columns", 2,
+       {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}}, 1200, 9000, {9000, 18000}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
@@ -191,6 +193,12 @@ class HtmlTableTest : public KwpDocTestBase {
   }
 
   static std::string cellText(KwpCell* cell) { return frameText(cell->m_pFrame); }
+  static int32_t lineCount(KwpCell* cell) {
+    KwpLinkedText* text = cell->m_pFrame->linkedText();
+    int32_t n = 0;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) ++n;
+    return n;
+  }
   static std::string frameText(KwpFrame* frame) {
     std::string s;
     KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
@@ -327,15 +335,18 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
       "<img src='http://example.com/x.png' width=30 height=20>"
       "<img src='pipe.png' width=10 height=10>"
       "<img src='huge.png' width=12 height=12>"
-      "<img src='missing.png' alt='gone'>"
+      "<img src='missing.png' alt='gone'>"             // a placeholder, 28 x 30 pixels
+      "<img src='missing.png' width=100>"             // the placeholder's proportions
+      "<img data-src='dot.png' alt='lazy'>"           // no source: nothing
       "</p></body></html>";
   ASSERT_EQ(openAll(write("p.htm", page)), 1);
   const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
-  ASSERT_EQ(pictures.size(), 5u);
+  ASSERT_EQ(pictures.size(), 7u);
   struct Expect {
     int32_t width, height;
     bool picture;
-  } const expect[] = {{30, 15, true}, {600, 300, true}, {450, 300, false}, {150, 150, false}, {180, 180, false}};
+  } const expect[] = {{30, 15, true},    {600, 300, true},  {450, 300, false}, {150, 150, false},
+                      {180, 180, false}, {420, 450, false}, {1500, 1713, false}};
   for (size_t i = 0; i < pictures.size(); ++i) {
     KwpFrame* f = pictures[i];
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, expect[i].width) << i;
@@ -344,14 +355,16 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   }
   // The two references to one file share one picture.
   EXPECT_EQ(doc()->m_pictures.count(), 1u);
-  // The picture without a place shows its alternative text.
+  // Alternative texts are not shown: the placeholder stands in (they were
+  // drawn as text, so a page of lazily loaded pictures read twice).
   std::string body;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
       if (l->getAt(i)->code < 0x80 && l->getAt(i)->getKind() == kKwpCharText) body += static_cast<char>(l->getAt(i)->code);
     }
   }
-  EXPECT_NE(body.find("gone"), std::string::npos);
+  EXPECT_EQ(body.find("gone"), std::string::npos) << body;
+  EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
 TEST_F(HtmlTableTest, WebArchivePicturesComeFromTheirParts) {
@@ -596,14 +609,19 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     nowrap += "<td nowrap>nowrap cell number " + std::to_string(i) + " with a long text in it</td>";
     fixed += "<td width=400>fixed " + std::to_string(i) + "</td>";
   }
+  // Fixed cell widths give up their room to the measure; a nowrap cell is
+  // one unbreakable run and keeps it, its table running past the measure
+  // (its text was wrapped to fit).
   struct Case {
     std::string page;
     std::string text;
+    bool fits;
   } cases[] = {
       {nowrap + "</tr></table>",
        "nowrap cell number 0 with a long text in it/|nowrap cell number 1 with a long text in it/|"
-       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n"},
-      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n"},
+       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n",
+       false},
+      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page.substr(0, 40));
@@ -613,7 +631,7 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left <= measure, c.fits);
     KwpTable* t = tables[0]->table();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tableText(t), c.text);
@@ -622,7 +640,9 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     ASSERT_EQ(r->getCellCount(), 4);
     for (int32_t i = 0; i < 4; ++i) {
       KwpCell* cell = r->getCellAt(i);
-      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      if (c.fits) {
+        EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      }
       EXPECT_GE(cell->getHeight(), KwpTable::cellContentHeight(doc(), cell->m_pFrame, false)) << "cell " << i;
     }
   }
@@ -661,12 +681,11 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
   EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
 }
 
-// Columns whose longest words together are wider than the measure ran off
-// the paper and were cut at its edge, whole columns lost; the words now
-// break at their cells' margins, as the layout breaks any word longer than
-// its line, and the table fits. Columns beside a nested table wider than
-// the measure keep their words whole: breaking them would not fit it.
-TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
+// Columns whose longest words together are wider than the measure keep
+// them whole: a column is never narrower than its longest unbreakable run,
+// and the table runs past the measure (the words were broken at their
+// cells' margins to make the table fit).
+TEST_F(HtmlTableTest, ColumnsKeepTheirLongestWordsWhole) {
   struct Case {
     int32_t columns;
     const char* word;
@@ -689,16 +708,32 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
     const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    EXPECT_GT(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
     KwpRow* r = tables[0]->table()->getRowAt(0);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->getCellCount(), c.columns);
     for (int32_t i = 0; i < c.columns; ++i) {
       KwpCell* cell = r->getCellAt(i);
-      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
       EXPECT_EQ(cellText(cell), std::string(c.word) + std::to_string(i) + "/") << "cell " << i;
+      EXPECT_EQ(lineCount(cell), 1) << "cell " << i;
     }
   }
+  // A table of a width in pixels keeps it past the measure, its columns at
+  // least their longest words ("LeMonde.fr" was broken beside the search
+  // box of a 1000-pixel page head).
+  ASSERT_EQ(openAll(write("head.html",
+                          "<html><body><table width=1000><tr><td width=340>LeMonde.fr Mise a jour</td>"
+                          "<td>Recherchez depuis un mois</td><td nowrap>sur Le Monde.fr ou Yahoo!</td>"
+                          "</tr></table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 15000);
+  KwpRow* r = tables[0]->table()->getRowAt(0);
+  ASSERT_EQ(r->getCellCount(), 3);
+  const KrRect& first = r->getCellAt(0)->m_pFrame->m_rect;
+  EXPECT_GE(first.right - first.left, 340 * 15);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << "cell " << i;
 }
 
 // A centring block round a table centres the table; its cells' text
@@ -712,7 +747,7 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
 TEST_F(HtmlTableTest, NestedTablesWithoutAWidthFitTheirCell) {
   const std::string inner =
       "<table width='100%' border=1><tr><td>inner text that is long enough to want the whole line for "
-      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text in the innermost table, "
+      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text, "
       "wide</td></tr></table></td></tr></table>";
   struct Case {
     std::string page;

@@ -1641,6 +1641,47 @@ TEST_F(DocxShapeTest, ColumnObjectsStandInTheirParagraphsColumn) {
   }
 }
 
+// VML shapes placed against the margin areas stand in them: a footer's
+// page-number oval centred in the bottom margin (relative to
+// bottom-margin-area) stood in the middle of the page, the areas being
+// taken for the page.
+TEST_F(DocxShapeTest, VmlShapesStandInTheMarginAreasTheyArePlacedIn) {
+  struct Case {
+    const char* style;
+    KrRect expected;  // 1000 x 500 twips on a 12,240 x 15,840 page, margins 1,440 and 1,800 (bottom)
+  } const cases[] = {
+      {"mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+       "mso-position-vertical:center;mso-position-vertical-relative:bottom-margin-area",
+       KrRect(5620, 14690, 6620, 15190)},
+      {"mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+       "mso-position-vertical:center;mso-position-vertical-relative:top-margin-area",
+       KrRect(5620, 470, 6620, 970)},
+      {"mso-position-horizontal:center;mso-position-horizontal-relative:left-margin-area;"
+       "mso-position-vertical:top;mso-position-vertical-relative:margin",
+       KrRect(220, 1440, 1220, 1940)},
+      {"mso-position-horizontal:right;mso-position-horizontal-relative:right-margin-area;"
+       "mso-position-vertical:bottom;mso-position-vertical-relative:bottom-margin-area",
+       KrRect(11240, 15340, 12240, 15840)},
+      {"margin-left:10pt;margin-top:20pt;mso-position-horizontal-relative:right-margin-area;"
+       "mso-position-vertical-relative:bottom-margin-area",
+       KrRect(11000, 14440, 12000, 14940)},
+  };
+  std::string body = "<w:p>";
+  for (const Case& c : cases) {
+    body += std::string("<w:r><w:pict ") + kNs + "><v:oval style=\"position:absolute;width:50pt;height:25pt;" +
+            c.style + "\"/></w:pict></w:r>";
+  }
+  body += "<w:r><w:t>anchor</w:t></w:r></w:p>";
+  open(body + "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+              "w:bottom=\"1800\" w:left=\"1440\"/></w:sectPr>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), sizeof(cases) / sizeof(cases[0]));
+  for (size_t i = 0; i < f.size(); ++i) {
+    ASSERT_NE(f[i], nullptr);
+    EXPECT_EQ(f[i]->m_rect, cases[i].expected) << i;
+  }
+}
+
 // A VML picture's colour adjustments reach its picture: a washed-out one
 // (blacklevel 0.35, gain 0.3) is light and flat, grayscale greys it and
 // bilevel with it draws it in black and white. They were read and dropped.

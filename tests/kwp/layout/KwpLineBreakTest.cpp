@@ -572,6 +572,32 @@ TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int32_t a, int32_t b) { return x(second, a) < x(second, b); });
   EXPECT_EQ(order, (std::vector<int32_t>{3, 2, 1, 0, 4, 5}));
+  // A pair the line's end cuts: the closing bracket that ends the last line
+  // belongs to the right-to-left words before it, as its opening one on the
+  // line before does, and stands at their left, drawn mirrored (it stood
+  // after them, unmirrored, taken for text of the paragraph's direction).
+  // Plain right-to-left text and a run marked right to left alike.
+  for (const uint16_t prop : {uint16_t{0}, rtlRun}) {
+    SCOPED_TRACE(prop);
+    KwpFrame* cut = box(800);
+    paragraph(cut, u"\u05E9\u05E9\u05E9 (\u05E9\u05E9 \u05E9\u05E9)", prop, para(0x40));
+    layoutAll(cut);
+    m_last = cut;
+    KwpLine* first = lineAt(0);
+    KwpLine* last = lineAt(1);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(lineAt(2), nullptr);
+    ASSERT_GT(first->getCount(), 4);
+    ASSERT_EQ(first->getAt(4)->code, '(');
+    const int32_t n = last->getCount() - 1;  // the paragraph mark ends it
+    ASSERT_GE(n, 2);
+    ASSERT_EQ(last->getAt(n - 1)->code, ')');
+    for (int32_t i = 0; i + 1 < n; ++i) EXPECT_LT(x(last, n - 1), x(last, i)) << i;
+    const KrTypedArray<int32_t>* shaped = last->runArray(1);
+    ASSERT_NE(shaped, nullptr);
+    ASSERT_GT(shaped->count(), static_cast<uint32_t>(n - 1));
+    EXPECT_EQ(*shaped->elementAt(static_cast<uint32_t>(n - 1)), '(');
+  }
 }
 
 // A stop that overflows the body text's margin stays on the line only when
