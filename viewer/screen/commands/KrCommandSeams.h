@@ -80,6 +80,10 @@ int32_t KrFindText(KrEngineCommand* command);
 void KrResetRequests();
 void KrSetPageMapGeometry(const int16_t values[5], uint8_t last);
 void KrRequestPage();
+// Fills the context's save request for `path` (the open document's path
+// when empty) with the document type its extension names: 1, or 0 without
+// a path while no document is open.
+int32_t KrRequestSave(const char* path, int32_t format, int32_t option);
 void KrMarkDocumentPending();
 void KrClearRunState();
 int32_t KrCanEditDocument();
