@@ -293,8 +293,8 @@ void KrPainter::freeBrushRects() {
   m_pFillBounds = nullptr;
 }
 
-// The image attribute record belongs to the picture formats (a later
-// addition); until it exists no copy is kept.
+// The image attributes the picture formats hand over; the painter keeps its
+// own copy.
 void KrPainter::setImageAttributes(const KrImageAttributes* attributes) {
   // A copy of the caller's record, or none; without memory the painter keeps
   // none rather than a stale one.
