@@ -57,6 +57,8 @@ void ISetForceDocumentModified(JNIEnv*, jobject, jint a1) { KrSetModifiedFlag(a1
 
 jint IPageModified(JNIEnv*, jobject, jint a1) { return KrIsPageModified(a1) == 1 ? 1 : 0; }
 
+// Exports the host may call that do nothing in this engine; the two queries
+// answer 0.
 void IChangeDisplay(JNIEnv*, jobject) {}
 void IPivotScreen(JNIEnv*, jobject) {}
 void ISetPreview(JNIEnv*, jobject) {}

@@ -241,6 +241,7 @@ void BOnSetDataRange(const int32_t* range) {
   BNativeOnSetDataRange(env, range[0], range[1], range[2], range[3]);
 }
 
+// The end of a data range needs nothing from the host: no call.
 void BOnEndDataRange(void) {}
 
 int32_t BOnGetSystemTime(char* buffer, int32_t value, int32_t value2) {

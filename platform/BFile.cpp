@@ -99,6 +99,8 @@ int32_t BFputc(int32_t byte, void* handle) {
   return c == EOF ? -1 : c;
 }
 
+// Nothing is pushed back (0); no DRM service, no zero-identifier opens and
+// no protected content's extension on this platform.
 int32_t Bungetc(int32_t byte, void* handle) { return 0; }
 
 int32_t BIsDRMDocumentSupport(void) { return 0; }
@@ -164,6 +166,7 @@ int32_t BMakeDirectory(const char* path) {
   return made;
 }
 
+// Folders stay in place (1) and file times are not changed (0).
 int32_t BDeleteDirectory(const char* path) { return 1; }
 
 int32_t BSetFileTime(const char* path, uint32_t created, uint32_t modified) { return 0; }

@@ -30,6 +30,7 @@ int32_t unLock(int32_t descriptor) {
   return released;
 }
 
+// The host's thread bracket needs nothing on this platform.
 void BGetThreadsEnter(void) {}
 
 void BGetThreadsLeave(void) {}

@@ -174,6 +174,8 @@ const char* BGetBookmarkPath(void) { return resolved(g_bookmarkPath); }
 
 const char* BGetFontFilePath(void) { return resolved(g_fontPath); }
 
+// No further font files, PDF fonts, blank image, built-in font data or
+// placeholder picture are configured on this platform.
 const char* BGetFontFilePath2(void) { return nullptr; }
 
 const char* BGetFontFilePath3(void) { return nullptr; }
@@ -203,6 +205,8 @@ int32_t BGetNumOfAvailableCores(void) {
 
 uint32_t BGetLocale(void) { return g_locale.load(std::memory_order_relaxed); }
 
+// The host gives no document password through this service, and no stack
+// address.
 const char* BGetDocPassword(void) { return nullptr; }
 
 uintptr_t BGetStackAddress(void) { return 0; }

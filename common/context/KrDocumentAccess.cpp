@@ -3,15 +3,37 @@
 #include "common/context/KrEngineContext.h"
 #include "platform/BSettings.h"
 
-// The engine's document record holds no page bitmap to lend, no font record
-// and no sub-records (the view keeps its images in the view record, the
-// fonts are the font engine's): these answer "nothing there", and the font
-// data is the platform's. Only the work buffer's bitmap road asks for the
-// bitmap, and no caller of the work buffer takes that road.
-void* KrGetDocumentBitmap() { return nullptr; }
+namespace {
 
+const KrDocumentBitmapHooks* g_bitmapHooks = nullptr;
+
+}  // namespace
+
+void KrSetDocumentBitmapHooks(const KrDocumentBitmapHooks* hooks) { g_bitmapHooks = hooks; }
+
+void* KrGetDocumentBitmap() {
+  const KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_pDocument == nullptr || ctx->m_viewSettings.nKeepPageBitmap == 1) {
+    return nullptr;
+  }
+  if (g_bitmapHooks == nullptr || g_bitmapHooks->pageBitmap == nullptr) return nullptr;
+  return g_bitmapHooks->pageBitmap(ctx->m_pDocument);
+}
+
+void* KrDocumentBitmapPixels(int32_t size) {
+  void* bitmap = KrGetDocumentBitmap();
+  if (bitmap == nullptr || g_bitmapHooks->pixels == nullptr) return nullptr;
+  int32_t bytes = 0;
+  void* pixels = g_bitmapHooks->pixels(bitmap, &bytes);
+  return pixels != nullptr && bytes > size ? pixels : nullptr;
+}
+
+// The engine keeps its fonts in the font engine, not in a record of the
+// document: the font data is the platform's.
 const void* KrGetDocumentFontData() { return BGetFontDataAddress(); }
 
+// The view record keeps no sub-records, and nothing says what the first one
+// or its field would hold: there is no field to point at.
 void* KrGetDocumentSubField() { return nullptr; }
 
 uint8_t KrIsEngineThreadAlive(const KrEngineContext* context) {

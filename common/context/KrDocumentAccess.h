@@ -4,11 +4,24 @@
 
 #include <cstdint>
 
+struct KrDocView;
 struct KrEngineContext;
 
-// The current document's page bitmap, or null (also while the view settings
-// forbid lending it).
+// The current document's page bitmap (a KrDib), or null (also while the view
+// settings' nKeepPageBitmap word is 1).
 void* KrGetDocumentBitmap();
+// The viewer answers a document's page bitmap and the pixels of such a
+// bitmap with their size in bytes: the foundation knows no images. Null
+// hooks (or none installed) answer that there is no bitmap.
+struct KrDocumentBitmapHooks {
+  void* (*pageBitmap)(KrDocView* document);
+  void* (*pixels)(void* bitmap, int32_t* bytes);
+};
+// `hooks` must outlive their use (a static table); null removes them.
+void KrSetDocumentBitmapHooks(const KrDocumentBitmapHooks* hooks);
+// The pixels of the current document's page bitmap when they hold more than
+// `size` bytes, else null.
+void* KrDocumentBitmapPixels(int32_t size);
 // The current document's font data, else the platform's built-in font.
 const void* KrGetDocumentFontData();
 // A field of the current document's first sub-record, or null.

@@ -182,6 +182,8 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nLastTick = 0;
   m_pFontEngine = nullptr;
   std::memset(&m_ThumbRequest, 0, sizeof m_ThumbRequest);
+  std::memset(&m_saveRequest, 0, sizeof m_saveRequest);
+  m_saveRequest.nState = kKrSaveRequestIdle;
   m_bThumbnailsEnabled = 0;
   m_nMaxThumbnailPage = 0;
   m_gesture.clear();

@@ -19,6 +19,7 @@
 #include "common/context/KrHeap.h"
 #include "common/records/KrFormulaRangeRects.h"
 #include "common/geometry/KrRect.h"
+#include "common/records/KrSaveRequest.h"
 #include "common/records/KrSelectionMarks.h"
 #include "common/records/KrThreadState.h"
 #include "common/records/KrThumbRequest.h"
@@ -63,6 +64,7 @@ struct KrViewSettings {
   uint8_t records[10][32];
   int32_t nPair[2];  // 20, 2
   int32_t nValue;    // 200
+  uint16_t nKeepPageBitmap;  // 1: the page bitmap is not lent (KrGetDocumentBitmap); 0
 };
 
 // Document options: the loaded document's description.
@@ -225,6 +227,7 @@ struct KrEngineContext {
   uint32_t m_nLastTick;      // BGetTickCount of the last drain, timer work or resume
   FontEngine* m_pFontEngine;  // owned; created at start-up, destroyed at finalise
   KrThumbRequest m_ThumbRequest;
+  KrSaveRequest m_saveRequest;
   uint8_t m_bThumbnailsEnabled;
   int32_t m_nMaxThumbnailPage;
   KrGestureRequest m_gesture;

@@ -11,6 +11,8 @@
 #include "common/records/KrDocumentMemoryCopy.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFileContext_p.h"
+
+#include "common/context/KrDocumentAccess.h"
 #include "common/context/KrHeap.h"
 #include "platform/BMemory.h"
 
@@ -99,11 +101,7 @@ void KrFileContextSetStatus(int32_t status) {
   if (ctx != nullptr) ctx->m_status.nStatus = status;
 }
 
-void* KrFileContextBitmapPixels(int32_t) {
-  // The document record lends no page bitmap (KrGetDocumentBitmap): a scratch
-  // buffer is never taken from a page the view still shows.
-  return nullptr;
-}
+void* KrFileContextBitmapPixels(int32_t size) { return KrDocumentBitmapPixels(size); }
 
 void KrSetDocumentMemoryLimit(int32_t bytes) {
   KrDocumentMemoryCopy* copy = KrFileContextMemoryCopy();

@@ -26,6 +26,7 @@ class FileStream {
   virtual int32_t getSize();
   virtual int32_t read(void* buffer, uint32_t count);
   virtual int32_t write(const void* buffer, uint32_t count);
+  // Writes go straight to the file handle: nothing is held back.
   virtual void flush() {}
   virtual void close();
 

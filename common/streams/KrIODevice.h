@@ -21,6 +21,8 @@ class KrIODevice {
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
+  // The base answers as a device with no file behind it (always open,
+  // nameless, empty); the file device and the memory stream override these.
   virtual int32_t open(const char* mode, int32_t flag) { return 1; }
   virtual void close() {}
   virtual int32_t finish() { return 1; }

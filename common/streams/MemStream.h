@@ -24,6 +24,7 @@ class MemStream : public FileStream {
   // Writing past the end zero-fills the gap first. Nothing is written (0)
   // when the room cannot be had.
   int32_t write(const void* buffer, uint32_t count) override;
+  // Every byte is already in memory: nothing to flush.
   void flush() override {}
   // Empties the stream for good: the grow step becomes 0 too.
   void close() override;

@@ -43,4 +43,5 @@ int32_t WideToBytesLE(const uint16_t* src, uint8_t* dest, int32_t capacity);
 int32_t KrStringRunLength(const KrString& s, int32_t index);
 // 0x21 to 0x7F.
 bool KrIsGraphicAscii(uint16_t unit);
+// The value itself: the mapping of a table that maps nothing.
 uint32_t IdentityU32(uint32_t value);

@@ -157,8 +157,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   void fillBounds(KrRect* out, const KrRect& rect, const ShapeDrawView* view, int32_t originX,
                   int32_t originY) const;
   // The drawing driver: one shape on a painter for a rectangle (twips) at
-  // a device origin. Effects and 3-D are drawn by their own steps; until
-  // they exist a shape that has them is drawn flat.
+  // a device origin: text effects, the print route and the effects route
+  // (effects and 3-D through their render items) by their own steps, other
+  // shapes as their shadow and body.
   void draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
             int32_t originY, int32_t flag);
   // Text effects (presets 136 to 175): the shadow copy and the text through

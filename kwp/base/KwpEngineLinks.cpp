@@ -26,10 +26,11 @@ int32_t KwpScreenHeight() {
   return ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
 }
 
-// The engine's save request is what names a type for a new document, and no
-// event or command makes one: always "none", so a new document takes the
-// default type of its kind.
-int32_t KwpRequestedDocType() { return 0; }
+int32_t KwpRequestedDocType() {
+  const KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_saveRequest.nState != kKrSaveRequested) return 0;
+  return ctx->m_saveRequest.nDocType;
+}
 
 void KwpSetHostNotify(KwpHostNotifyFn hook) { g_hostNotify = hook; }
 

@@ -18,8 +18,8 @@ int32_t KwpSystemLocale();
 // The screen size in pixels (0 when the engine has none).
 int32_t KwpScreenWidth();
 int32_t KwpScreenHeight();
-// The document type requested for a new document, 0 when none (always, as
-// nothing makes the save request that would name one).
+// The document type requested for a new document: the type of the path of
+// the engine's save request while one is requested, else 0.
 int32_t KwpRequestedDocType();
 // Notifications (code, value) to the host, such as the memos that appear
 // (1, id) or go (2, id): through the hook the engine installs, nothing

@@ -51,6 +51,9 @@ class KwpHyperlinkList {
   KwpLinkRecord* findById(int32_t id) const;
   // Deletes one record of the list (its marker cells stay where they are).
   void removeRecord(KwpLinkRecord* record);
+  // Takes the record with the id out of the list and hands it to the
+  // caller (who owns it then); null when there is none.
+  KwpLinkRecord* takeRecord(int32_t id);
   // The first record with the target, its index in *outIndex (-1 when
   // none).
   KwpLinkRecord* findByTarget(const KrString& name, int32_t* outIndex) const;

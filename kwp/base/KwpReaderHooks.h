@@ -32,9 +32,10 @@ struct KwpReaderHooks {
   bool (*docIsIdle)(const KwpObject* importer);
   void (*docCloseStorage)(KwpObject* importer);
 
-  // DOCX: the OOXML package at the path, or decrypted from a compound file
-  // (owned by the caller, null: none); a loader over a borrowed package;
-  // loads up to the page.
+  // DOCX: an empty OOXML package, the package at the path, or decrypted
+  // from a compound file (owned by the caller, null: none); a loader over a
+  // borrowed package; loads up to the page.
+  KwpObject* (*docxNewPackage)();
   KwpObject* (*docxOpenPackage)(const char* path);
   KwpObject* (*docxOpenEncryptedPackage)(const char* path);
   KwpObject* (*docxNewLoader)(KwpObject* package);

@@ -122,6 +122,16 @@ void KwpHyperlinkList::removeRecord(KwpLinkRecord* record) {
   delete record;
 }
 
+KwpLinkRecord* KwpHyperlinkList::takeRecord(int32_t id) {
+  for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+    if ((*it)->id != id) continue;
+    KwpLinkRecord* record = *it;
+    m_records.erase(it);
+    return record;
+  }
+  return nullptr;
+}
+
 KwpLinkRecord* KwpHyperlinkList::findById(int32_t id) const {
   for (KwpLinkRecord* r : m_records) {
     if (r->id == id) return r;

@@ -57,6 +57,17 @@ class TimeCheckScope {
   bool m_bSaved;
 };
 
+// The depth of the layoutText passes running on this thread.
+thread_local int32_t g_passDepth = 0;
+
+class PassScope {
+ public:
+  PassScope() { ++g_passDepth; }
+  ~PassScope() { --g_passDepth; }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+};
+
 bool hasChars(const KwpLine* l) {
   return l != nullptr && l->cells() != nullptr && l->getCount() > 0;
 }
@@ -275,10 +286,13 @@ int32_t formatLine(KwpDoc* doc, KwpLine* line, bool modeA, bool modeB, bool noPa
   return kKwpStepLaidOut;
 }
 
+bool isLayingOut() { return g_passDepth > 0; }
+
 KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool resume,
                     int32_t pageLimit, bool noPageBreakStep, bool firstPageOnly) {
   if (doc == nullptr || startLine == nullptr) return nullptr;
   TimeCheckScope timeScope;
+  PassScope pass;
   KwpFrame* startFrame = startLine->ownerFrame();
   KwpPage* startPage = pageOfFrame(doc, startFrame);
   if (startLine->m_pOwner == nullptr || startFrame == nullptr || startPage == nullptr) {

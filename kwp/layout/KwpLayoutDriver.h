@@ -76,4 +76,8 @@ void setTimeChecksOn(bool on);
 // A counter of per-line step attempts in this process (for work-bound tests).
 int64_t formatAttempts();
 
+// Whether a layoutText pass runs on this thread now (it lays out every frame
+// it reaches, so a frame moved or resized inside it needs no pass of its own).
+bool isLayingOut();
+
 }  // namespace KwpLayout

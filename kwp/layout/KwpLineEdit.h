@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/geometry/KrRect.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
@@ -15,6 +16,7 @@ class KwpFrame;
 class KwpFrameList;
 class KwpItemList;
 class KwpLine;
+class KwpLinkRecord;
 class KwpLinkedText;
 struct KwpChar;
 
@@ -33,10 +35,12 @@ KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* care
 // Moves the first count cells of a line to the end of the previous line.
 KwpLine* joinIntoPrevious(KwpLine* line, int32_t count, KwpLine* previous, KwpCaret* caret);
 
-// Paired range marks of cells are taken out (their records leave the
-// hyperlink list); unpaired marks stay in cells, which keeps only them.
-// The number of paired marks removed.
-int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells);
+// Paired range marks of cells are taken out: the hyperlink record of each
+// pair leaves the document's list into outRecords (the caller owns them
+// then), or is deleted when outRecords is null. Unpaired marks stay in
+// cells, which keeps only them. The number of paired marks removed.
+int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells,
+                         std::vector<KwpLinkRecord*>* outRecords = nullptr);
 // For each note reference in cells, the note's text leaves the document
 // (into footnoteLines or endnoteLines, numbered 1.. there; deleted when
 // null) and later note numbers (in the following lines' references and in

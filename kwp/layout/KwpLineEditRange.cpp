@@ -205,9 +205,9 @@ int32_t cutRange(KwpLine* first, KwpLine* last, int32_t from, int32_t to, KwpLin
   return 1;
 }
 
-int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells) {
+int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells,
+                         std::vector<KwpLinkRecord*>* outRecords) {
   if (cells == nullptr) return 0;
-  (void)doc;  // The hyperlink list keeps no records yet; nothing to take out.
   const int32_t n = static_cast<int32_t>(cells->count());
   KwpItemList kept;
   int32_t removed = 0;
@@ -223,6 +223,14 @@ int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells) {
     }
     if (paired) {
       ++removed;
+      // The pair's record goes once, with its start mark.
+      KwpLinkRecord* record =
+          doc != nullptr && (role & 0x01) != 0 ? doc->m_linkStore.m_hyperlinks.takeRecord(c->code) : nullptr;
+      if (record != nullptr && outRecords != nullptr) {
+        outRecords->push_back(record);
+      } else {
+        delete record;
+      }
     } else {
       appendCell(&kept, *c);
     }

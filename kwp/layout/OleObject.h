@@ -1,8 +1,8 @@
 // OleObject: the base of the embedded-object records that frames of type 28
-// carry as content (every type-28 content is one of this family): a kind, a storage mode, an owned
-// name, two more strings and an owned chain of sub-objects. The family belongs with the image and
-// OLE code; it stands here, in its smallest form, for the records of object
-// frames until that code lands.
+// carry as content (every type-28 content is one of this family): a kind, a
+// storage mode, an owned name, two more strings and an owned chain of
+// sub-objects. The records of this folder derive from it (OleObjectRecord,
+// OleLinkRecord, HwpObjectRecord), and the readers' objects from those.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ class OleObject : public KwpObject {
   OleObject& operator=(const OleObject&) = delete;
 
   // What the record's source yields when the object is taken out; 0 when
-  // the record cannot extract anything.
+  // the record cannot extract anything (this base: the records that can
+  // override it).
   virtual int32_t extract() { return 0; }
   // The record class (the engine runs without run-time type information):
   // 0 this base, 1 OleObjectRecord, 2 OleLinkRecord, 7 HwpObjectRecord.

@@ -69,7 +69,6 @@ class KrObjectList : public KrPageHeader {
   // An order map: entry i names the item itemAt(i) answers. Null clears it.
   bool setOrderMap(const int32_t* order, int32_t n);
   bool hasOrderMap() const { return m_pOrder != nullptr; }
-  void prepare() {}
 
   // The serialised form above. `read` reads a region of `length` bytes and
   // answers the bytes it took account of; `write` answers the bytes written.

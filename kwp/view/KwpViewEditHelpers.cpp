@@ -17,6 +17,7 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 
 namespace {
 
@@ -142,10 +143,11 @@ int32_t KwpView::compareParaProps(const KwpParaProps& a, const KwpParaProps& b,
 
 void KwpView::forwardKey(int32_t key, bool shift, bool ctrl) {
   if (caret == nullptr || m_pDoc == nullptr) return;
-  (void)shift;
   (void)ctrl;
-  // The table editor takes no keys yet; the caret types the tab.
-  if (key == kKwpKeyTab && (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText)) {
-    caret->keyChar(key, true);
-  }
+  // The table editor gets the key first: a tab goes to the next cell (the
+  // previous one with shift), any other key steps a cell block.
+  KwpTableSelection& table = m_pDoc->m_tableSel;
+  table.setView(this);
+  if (key == kKwpKeyTab ? table.tabToCell(shift) : table.handleKey(key) != 0) return;
+  if (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText) caret->keyChar(key, true);
 }

@@ -153,7 +153,8 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     if (pointerState != 9) startShapeDrawing(x, y);
     return;
   }
-  if (drawingMode(pointerMode) && pointerMode != 1) return;  // the other drawing tools come later
+  // The other drawing modes (14, 16 and above) start no gesture at a press.
+  if (drawingMode(pointerMode) && pointerMode != 1) return;
   if (flickActive != 0) {
     const int32_t before = currentPage;
     KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);

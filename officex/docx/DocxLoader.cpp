@@ -1,5 +1,7 @@
 #include "officex/docx/DocxLoader.h"
 
+#include <new>
+
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrSetErrorCode.h"
 #include "common/text/KrString.h"
@@ -89,6 +91,13 @@ KwpObject* DocxLoader::openEncryptedPackage(const char* path) {
 
 namespace {
 
+KwpObject* NewPackage() {
+  try {
+    return new DocxPackage();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 KwpObject* NewLoader(KwpObject* package) { return new DocxLoader(package); }
 bool Load(KwpObject* loader, const char* path, int32_t pageSizeCode, int32_t pageLimit) {
   return static_cast<DocxLoader*>(loader)->load(path, pageSizeCode, pageLimit);
@@ -103,6 +112,7 @@ bool OpenDecrypted(OoxmlPackage* package, const char* path) {
 void DocxInstallReader() {
   KrOffCrypt::setPackageOpener(OpenDecrypted);
   KwpReaderHooks& hooks = KwpGetReaderHooks();
+  hooks.docxNewPackage = NewPackage;
   hooks.docxOpenPackage = DocxLoader::openPackage;
   hooks.docxOpenEncryptedPackage = DocxLoader::openEncryptedPackage;
   hooks.docxNewLoader = NewLoader;

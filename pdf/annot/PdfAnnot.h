@@ -88,6 +88,8 @@ class PdfAnnot : public PdfHeapObject {
   // Draws the normal appearance over the rectangle with `gfx`, set up for
   // the page.
   virtual void draw(PdfGfx* gfx, bool printing);
+  // The kinds with an interior colour, line endings, a border effect or
+  // clouds answer these; the others have none.
   virtual const PdfColorSpec* interiorColor() const { return nullptr; }
   virtual void setInteriorColor(uint32_t argb) { (void)argb; }
   virtual PdfLineEnding lineEndingStart() const { return kPdfLineEndNone; }

@@ -647,8 +647,8 @@ bool PdfDocBackend::runNextRequest() {
     m_mainRequest.b2 = r.b2;
     mainRenderStep();
   } else if (r.kind == 2) {
-    // Page text is built by the text road; until it exists the step only
-    // takes the request.
+    // A page's text is built when it is first asked for (textPage): the
+    // step only takes the request.
     m_textRequest.page = r.page;
     m_textRequest.kind = r.mode;
     m_textRequest.b0 = r.b0;

@@ -294,6 +294,7 @@ PdfAnnotEditor* PdfDocView::resetAnnotEditor(bool flag) {
   return m_editor;
 }
 
+// Always 0: the annotation state this query names is not kept.
 int32_t PdfDocView::queryAnnotState(int32_t a, int32_t b, int32_t c, int32_t d) const {
   (void)a, (void)b, (void)c, (void)d;
   return 0;

@@ -403,7 +403,9 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 41:
     case 42:
     case 46:
-      return ready ? 1 : 0;  // text, search, marks and annotations come later
+      // Requests named without an answer of their own: taken while a
+      // document is shown.
+      return ready ? 1 : 0;
     default:
       return 0;
   }

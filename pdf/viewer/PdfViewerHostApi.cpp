@@ -259,6 +259,9 @@ KR_EXPORT void KrReleaseData(void* block, int32_t flag) {
   if (block != nullptr && flag == 0) PdfMem::free(block);
 }
 
+// The annotation-edit and pen setters of the host's PDF calls do nothing in
+// this engine (the viewer's own annotation store and pen do that work); the
+// pen mode answers 0 and the remove-all 0.
 KR_EXPORT void KrCreatePDFAnnotation(void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 KR_EXPORT void KrCreatePDFStickyNote(int32_t, int32_t) {}
 KR_EXPORT void KrCreatePDFStickyNote_ex(int32_t, int32_t) {}

@@ -18,6 +18,9 @@ KR_SHEET_PAINTER_WEAK int32_t SheetGetScrollAvailability(int32_t* vertical, int3
 
 KR_SHEET_PAINTER_WEAK int32_t SheetGotoPage(KrDocView*, int32_t) { return 0; }
 
+// The notice before the engine's resolution changes: one of the sheet
+// painter's two resolution notices, named and never described, so it does
+// nothing; the sheet takes the new resolution from the second one.
 KR_SHEET_PAINTER_WEAK void SheetPainterNotifyResolution(int32_t) {}
 
 KR_SHEET_PAINTER_WEAK void SheetPainterSetResolution(int32_t, int32_t) {}

@@ -17,6 +17,7 @@
 #include "sheet/frame/xlsClipboard.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/state/KrEngineTempFolder.h"
+#include "viewer/state/KrFileKind.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
@@ -211,23 +212,7 @@ int32_t KrHandleNewDocument(void* event, KrEventProcessFn callback) {
   job.u16(1024, Ev16(event, 1026));
   for (int i = 0; i < 4; ++i) job.i32(1028 + 4 * i, Ev32(event, 1028 + 4 * i));
 
-  const char* path = reinterpret_cast<const char*>(job.payload());
-  const char* dot = std::strrchr(path, '.');
-  char ext[8] = {};
-  if (dot && std::strlen(dot) < sizeof ext) {
-    for (size_t i = 0; dot[i]; ++i) {
-      ext[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(dot[i])));
-    }
-  }
-  static const struct {
-    const char* ext;
-    int32_t format;
-  } kFormats[] = {{".XLS", 10},  {".XLSX", 19}, {".DOC", 3}, {".PPT", 11},
-                  {".DOCX", 15}, {".PPTX", 20}, {".TXT", 4}, {".NOTE", 27}};
-  int32_t format = -1;
-  for (const auto& f : kFormats) {
-    if (std::strcmp(ext, f.ext) == 0) format = f.format;
-  }
+  const int32_t format = ViewerFileFormatOfName(reinterpret_cast<const char*>(job.payload()));
   if (format < 0) return kNotQueued;
   if (KrGetFileFormat() != format) KrSetFileFormat(format);
   return job.post();

@@ -6,6 +6,8 @@
 // thread's recovery point; a raise gives the entry's failure answer.
 #include "viewer/engine/KrEditEntries.h"
 
+#include <cstdio>
+
 #include "common/context/KibTry.h"
 #include "common/context/KrHeap.h"
 #include "common/context/KrEngineContext.h"
@@ -15,6 +17,7 @@
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrFileKind.h"
 #include "viewer/engine/KrEngineQueries.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -249,7 +252,7 @@ void KrResetRequests() {
   state->nPageRequestState = 8192;
   state->nPageRequestPage = 0;
   state->nPageRequestResult = 0;
-  state->nSaveRequestState = 12288;
+  ctx->m_saveRequest.nState = kKrSaveRequestIdle;
   state->nLoaderState = 4097;
   state->nLoaderResult = 255;
   ctx->m_nPreviousPage = 0;
@@ -272,6 +275,25 @@ void KrRequestPage() {
   state->nPageRequestState = 8193;
   state->nPageRequestPage = doc->m_nCurPage;
   state->nPageRequestResult = 255;
+}
+
+int32_t KrRequestSave(const char* path, int32_t format, int32_t option) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return 0;
+  const bool empty = path == nullptr || path[0] == '\0';
+  if (empty && !KrIsDocumentOpen()) return 0;
+  KrSaveRequest& r = ctx->m_saveRequest;
+  r.nState = kKrSaveRequested;
+  r.nResult = 255;
+  r.nFormat[0] = r.nFormat[1] = format != 0 ? format : 1;
+  r.nOption = option;
+  r.nCleared = 0;
+  // An empty path saves the open document where it came from.
+  const char* target = empty ? ctx->m_docOptions.szPath : path;
+  std::snprintf(r.szPath, sizeof r.szPath, "%s", target);
+  const int32_t type = ViewerFileFormatOfName(r.szPath);
+  r.nDocType = type > 0 ? type : 0;
+  return 1;
 }
 
 void KrReportHitTest(int32_t a, int32_t b, int32_t c, KrEventProcessFn callback) {

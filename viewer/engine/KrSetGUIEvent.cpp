@@ -35,7 +35,9 @@
 #include "viewer/sheet/KrSheetChartEvents.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/records/ViewerFocusSpeech.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 #include "viewer/screen/services/ViewerServices.h"
+#include "viewer/state/KrContextAccess.h"
 
 using namespace kr_handlers;
 
@@ -43,8 +45,7 @@ namespace {
 
 std::atomic<KrGUIEventHook> g_hook{nullptr};
 
-// The document's transient hint would expire here; the document keeps none yet.
-void ExpireDocumentHint() {}
+void ExpireDocumentHint() { KrExpireDocumentHint(); }
 
 bool IsPdf() { return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6; }
 bool IsWorkbook() {
@@ -236,6 +237,9 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     } else if (IsWorkbook() && ViewerSheetsPending(doc)) {
       drain = KrPostWorkbookStep(callback) == kOk;
     } else {
+      // Nothing else waits: the page cache reads one more page around the
+      // current one (a page at a time, so the next event is not held up).
+      ViewerFillPageCache(doc);
       SendIdle(callback);
     }
     return kOk;

@@ -354,6 +354,8 @@ KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
 
 KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }
 
+// The ruler's page numbers always answer 0, the outputs left as the host set
+// them.
 KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
 
 // ---- edit state: the table, memo and format code answers ----
@@ -459,6 +461,8 @@ KR_EXPORT int32_t KrGetTopUndoDataInfo(void) {
 KR_EXPORT int32_t KrGetTopRedoDataInfo(void) {
   return Ask(0, [] { return GetTopRedoInfo_KWP(); });
 }
+// Fixed answers: no summary information (0), shape style 0 (1: answered),
+// no misspelt word (0).
 KR_EXPORT int32_t KrGetSummaryInfo_Editor(void) { return 0; }
 
 KR_EXPORT int32_t KrGetShapeStyle(int32_t* out) {

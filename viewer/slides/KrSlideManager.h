@@ -19,8 +19,9 @@
 //   1026 a text box on the current slide
 //   1032, 1033, 1036, 1037, 1049 slide pictures (1036: slide +4 drawn at
 //        exactly +8 x +12 pixels)
-// Taken and answered 0 (not built): 1035 (objects on slides), 1043 (adding
-// an animation).
+// Taken and answered 0: 1035 (an object inserted on a slide: its slide-object
+// step answers 0) and 1043 (adding an animation: named among the viewer's
+// services, its record described nowhere).
 #pragma once
 
 #include <cstddef>

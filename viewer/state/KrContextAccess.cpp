@@ -2,6 +2,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "platform/BTime.h"
 #include "viewer/state/KrDocView.h"
 
 KrDocView* KrGetDocument() {
@@ -39,6 +40,12 @@ void KrSetViewHeight(int32_t height) {
     doc->m_view.extentHeight = doc->m_view.maxExtentHeight = height;
 }
 
-void KrExpireDocumentHint() {}
+void KrExpireDocumentHint() {
+  KrDocView* doc = KrGetDocument();
+  if (doc == nullptr || doc->m_bHint == 0 || doc->m_bHintShown == 0) return;
+  if (BGetElapsedTime(doc->m_nHintTick) >= 3000) doc->m_bHint = 0;
+}
+
+// Nothing to report: the library keeps no diagnosis of its own.
 
 void KrLibraryDiagnosis(void) {}

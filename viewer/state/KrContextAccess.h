@@ -28,8 +28,8 @@ bool KrIsDocumentOpen();
 // its extent from the pages again.
 void KrSetViewWidth(int32_t width);
 void KrSetViewHeight(int32_t height);
-// Clears the document's transient hint once it has been shown for 3,000 ms
-// (the document keeps no hint yet: no effect).
+// Clears the current document's transient hint flag when its hint is shown
+// and at least 3,000 ms have passed since it was raised.
 void KrExpireDocumentHint();
 
 KR_BEGIN_C

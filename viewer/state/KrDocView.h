@@ -49,6 +49,11 @@ struct KrDocViewDocumentPart : KrDocumentHead {
   uint8_t m_bLoadFinished = 0;
   uint8_t m_bWantsNotify = 0;  // the document wants periodic position notices
   uint8_t m_nValue107 = 0;     // the value that event 107 sets
+  // The document's transient hint: raised, shown, and the tick it was raised
+  // at (BGetTickCount); the timer clears it 3,000 ms after.
+  uint8_t m_bHint = 0;
+  uint8_t m_bHintShown = 0;
+  uint32_t m_nHintTick = 0;
   int32_t m_nCurPage = 0;      // current page, 1-based; 0 before the first page is bound
   uint16_t m_nDirection = 0;   // bits 0 and 1: direction of the last page move
   int32_t m_nFocusX = -1;      // zoom focus in page coordinates

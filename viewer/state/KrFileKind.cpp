@@ -78,6 +78,20 @@ int32_t ViewerGetFileExtension(const char* name, char out[8]) {
   return 1;
 }
 
+int32_t ViewerFileFormatOfName(const char* name) {
+  char ext[8] = {};
+  if (ViewerGetFileExtension(name, ext) == 0) return -1;
+  static const struct {
+    const char* ext;
+    int32_t format;
+  } kFormats[] = {{".xls", 10},  {".xlsx", 19}, {".doc", 3}, {".ppt", 11},
+                  {".docx", 15}, {".pptx", 20}, {".txt", 4}, {".note", 27}};
+  for (const auto& f : kFormats) {
+    if (std::strcmp(ext, f.ext) == 0) return f.format;
+  }
+  return -1;
+}
+
 int32_t ViewerClassifyFile(const char* name) {
   if (name == nullptr) {
     setError(-4);

@@ -34,6 +34,10 @@ ViewerFileKindState* ViewerGetFileKindState();
 // with the NUL). 0 without a dot or when that part is longer than 7
 // characters (out untouched), else 1.
 int32_t ViewerGetFileExtension(const char* name, char out[8]);
+// The file format code a new or saved document of the name takes from its
+// extension (any letter case): 10 XLS, 19 XLSX, 3 DOC, 11 PPT, 15 DOCX,
+// 20 PPTX, 4 TXT, 27 NOTE; -1 for any other name.
+int32_t ViewerFileFormatOfName(const char* name);
 // The document kind of the name (0 on failure, and for ".kmv"). On success
 // the name, format code and kind are recorded; on failure nothing is, and the
 // error word gets -4 (null name) or -3.

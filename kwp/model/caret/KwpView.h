@@ -382,6 +382,7 @@ class KwpView {
   static int32_t compareParaProps(const KwpParaProps& a, const KwpParaProps& b, bool ignoreSpacing);
   // Keys the table editor does not take go to the caret.
   void forwardKey(int32_t key, bool shift, bool ctrl);
+  // A hook the caret calls when its marks change; it does nothing.
   void onCaretMarkChange(int32_t, int32_t, int32_t) {}
 
   // ---- caret visibility (KwpViewCaretScroll.cpp) ----
@@ -402,6 +403,7 @@ class KwpView {
   // in a table continued across lines out of the object selection; a caret
   // selecting an object then selects nothing. 1 when a frame went.
   int32_t dropAnchoredTablesFromSelection();
+  // A hook the caret calls after it moved; it does nothing.
   void onCaretMoved() {}
 
   // ---- tables and bookmarks (KwpViewTables.cpp) ----

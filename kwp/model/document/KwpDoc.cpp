@@ -289,6 +289,11 @@ void KwpDoc::init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32
   m_nFreeDrawWord = 0;
   m_bStrokeInProgress = 0;
   m_nCompatLevel = (m_state[2] & 0x40) != 0 ? 14 : 0;
+  // Without the DOCX reader, or without memory, the document stays without
+  // one.
+  if (wantPackage != 0 && m_pPackage == nullptr && KwpGetReaderHooks().docxNewPackage != nullptr) {
+    m_pPackage = KwpGetReaderHooks().docxNewPackage();
+  }
 }
 
 void KwpDoc::setUpDefaultPages(bool presentation, int32_t newDocument, int32_t viewOption) {

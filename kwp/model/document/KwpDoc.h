@@ -86,8 +86,9 @@ class KwpDoc {
 
   // Lifecycle.
   void clear(bool full);
-  // wantPackage asks for the OOXML package object; the DOCX road of the open
-  // switch makes it from the file it opens (m_pPackage), so init makes none.
+  // wantPackage asks for an empty OOXML package object (m_pPackage) when the
+  // document has none; the DOCX road of the open switch replaces it by the
+  // package of the file it opens.
   void init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32_t viewOption,
             int32_t wantPackage);
   void setUpDefaultPages(bool presentation, int32_t newDocument, int32_t viewOption);

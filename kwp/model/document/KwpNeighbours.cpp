@@ -17,9 +17,11 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "image/KrDib.h"
 #include "kwp/base/KwpMemo.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/base/KwpTimeSlice.h"
+#include "kwp/base/KwpViewProps.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
@@ -129,6 +131,11 @@ void KwpNeighbours::viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRe
   if (view != nullptr) view->docToScreenRect(page, rect);
 }
 
+uint32_t KwpNeighbours::viewProperty(KwpView* view, int32_t index) {
+  const KwpDoc* doc = view != nullptr && view->m_pDoc != nullptr ? view->m_pDoc : KwpDoc::current();
+  return doc != nullptr ? static_cast<uint32_t>(KwpGetViewProp(doc->m_viewport.viewProps, index)) : 0;
+}
+
 void KwpNeighbours::viewSetRepaintBytes(KwpView* view) {
   if (view != nullptr) view->repaintPending[0] = view->repaintPending[1] = 1;
 }
@@ -151,6 +158,18 @@ bool KwpNeighbours::memoMarkerPosition(void* memo, KrPoint* out) {
 }
 
 void KwpNeighbours::checkTimeSlice() { KwpCheckTimeSlice(); }
+
+bool KwpNeighbours::rotateImage(KrDib* image, int32_t angle) {
+  if (image == nullptr || image->dib() == nullptr) return false;
+  KrDib* turned = image->rotate(angle);
+  if (turned == nullptr) return false;
+  // The turned pixels move into the caller's image; its mask goes with its
+  // old shape.
+  image->dropMask();
+  const bool taken = image->takeDib(turned, 0) != 0;
+  delete turned;
+  return taken;
+}
 
 uint16_t KwpNeighbours::engineModeWord() {
   const KrEngineContext* ctx = KrGetContext();

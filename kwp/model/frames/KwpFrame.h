@@ -187,6 +187,7 @@ class KwpFrame : public KwpObject {
   bool isInlineInMainText() const;
   bool isInlineWithin(const KwpFrame* frame) const;
   bool isCellOfInlineTable() const;
+  // Answers 0 for every frame.
   int32_t queryReserved(int32_t) const { return 0; }
   // The vertical alignment of the frame's text: 0 top, 1 centre, 2 bottom.
   int32_t verticalAlignment() const { return (m_nFlags0 >> 2) & 0x03; }

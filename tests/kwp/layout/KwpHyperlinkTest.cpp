@@ -9,6 +9,8 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 namespace {
 
@@ -165,6 +167,37 @@ TEST_F(KwpHyperlinkTest, MemoLookups) {
   EXPECT_EQ(start.offset, 3);
   EXPECT_EQ(end.line, l2);
   EXPECT_EQ(end.offset, 2);
+}
+
+// Deleting text takes the links whose two markers both lie in it out of the
+// document's list; a link that keeps a marker outside keeps its record and
+// its marker inside comes back where the text was.
+TEST_F(KwpHyperlinkTest, DeletedTextTakesTheLinksInsideItAlong) {
+  KwpLinkRecord* inside = links().add(KrString("#in"), {}, {});
+  KwpLinkRecord* across = links().add(KrString("#across"), {}, {});
+  const auto id = [](const KwpLinkRecord* r) { return static_cast<uint16_t>(r->id); };
+  // "a[b]c[d e]f" with link `across` ending after the deleted part.
+  KwpLine* l = line(body(), {text('a'), link(id(inside), 1), text('b'), link(id(inside), 2),
+                             text('c'), link(id(across), 1), text('d'), link(id(across), 2),
+                             text('e')});
+  const int32_t inId = inside->id, acrossId = across->id;
+  ASSERT_EQ(KwpLayout::deleteRange(doc(), l, l, 1, 6, false), 1);
+  EXPECT_EQ(links().findById(inId), nullptr) << "both markers went";
+  EXPECT_EQ(links().findById(acrossId), across);
+  EXPECT_EQ(textOf(l), "a[d]e");
+
+  // Handed to the caller instead of deleted.
+  KwpLinkRecord* kept = links().add(KrString("#kept"), {}, {});
+  KwpItemList cells(2);
+  *cells.cellAt(0) = link(static_cast<uint16_t>(kept->id), 1);
+  *cells.cellAt(1) = link(static_cast<uint16_t>(kept->id), 2);
+  std::vector<KwpLinkRecord*> out;
+  EXPECT_EQ(KwpLayout::removeRangeMarks(doc(), &cells, &out), 2);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], kept);
+  EXPECT_EQ(links().findById(out[0]->id), nullptr);
+  EXPECT_EQ(cells.count(), 0u);
+  delete out[0];
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "common/context/KrSetErrorCode.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpObject.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
@@ -47,6 +49,60 @@ TEST_F(KwpDocTest, NewDocumentHasOneEmptyA4PagePerSet) {
   EXPECT_NE(doc()->m_pages.getAt(1)->getFirstFrame()->m_nId,
             doc()->m_flowPages.getAt(1)->getFirstFrame()->m_nId);
   EXPECT_TRUE(doc()->isEmpty());
+}
+
+// Initialising with wantPackage makes the package object once, when the
+// document has none; without the request, the reader or memory, none.
+TEST_F(KwpDocTest, InitMakesThePackageObjectItIsAskedFor) {
+  static int made = 0;
+  static bool refuse = false;
+  struct Package : KwpObject {};
+  KwpReaderHooks& hooks = KwpGetReaderHooks();
+  const KwpReaderHooks saved = hooks;
+  hooks.docxNewPackage = []() -> KwpObject* {
+    if (refuse) return nullptr;
+    ++made;
+    return new Package();
+  };
+  struct Case {
+    const char* name;
+    int32_t want;
+    bool refused, withPackage;
+    int made;
+  };
+  const Case cases[] = {
+      {"asked for", 1, false, true, 1},
+      {"not asked for", 0, false, false, 0},
+      {"no memory", 1, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete doc()->m_pPackage;
+    doc()->m_pPackage = nullptr;
+    made = 0;
+    refuse = c.refused;
+    doc()->clear(true);
+    doc()->init(0, -1, 1, 0, c.want);
+    EXPECT_EQ(doc()->m_pPackage != nullptr, c.withPackage);
+    EXPECT_EQ(made, c.made);
+  }
+  // A later initialisation keeps the package there is.
+  refuse = false;
+  doc()->init(0, -1, 1, 0, 1);
+  KwpObject* first = doc()->m_pPackage;
+  ASSERT_NE(first, nullptr);
+  made = 0;
+  doc()->clear(true);
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(doc()->m_pPackage, first);
+  EXPECT_EQ(made, 0);
+  // Without the reader the document has none.
+  delete doc()->m_pPackage;
+  doc()->m_pPackage = nullptr;
+  hooks.docxNewPackage = nullptr;
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(doc()->m_pPackage, nullptr);
+  hooks = saved;
 }
 
 TEST_F(KwpDocTest, FirstRecordedFailureReachesTheLoadStatusAndTheEngine) {

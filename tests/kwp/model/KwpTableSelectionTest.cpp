@@ -431,6 +431,25 @@ TEST_F(KwpTableSelectionTest, TheCaretInACell) {
 
 // The caret in a cell makes its table current; the host's edit targets
 // pick a cell, rows, columns, the whole table or the table frame.
+// A tab the view forwards goes to the table first: the caret moves to the
+// next cell (the previous one with shift) and the cell's text stays as it
+// was.
+TEST_F(KwpTableSelectionTest, AForwardedTabMovesTheCaretBetweenCells) {
+  KwpFrame* f = grid(2, 2);
+  doc()->m_view.attach(doc());
+  sel().selectTable(f->table());
+  KwpCaret& caret = doc()->m_caret;
+  KwpLine* first = KwpFrame::firstLine(at(f, 0, 0)->m_pFrame);
+  const int32_t cells = first->getCount();
+  caret.setLine(first, 1, kKwpCaretInsert, false, false);
+  doc()->m_view.forwardKey(kKwpKeyTab, false, false);
+  EXPECT_EQ(sel().caretCell(), at(f, 0, 1));
+  EXPECT_EQ(first->getCount(), cells) << "no tab was typed";
+  doc()->m_view.forwardKey(kKwpKeyTab, true, false);
+  EXPECT_EQ(sel().caretCell(), at(f, 0, 0));
+  caret.reset();
+}
+
 TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
   KwpFrame* f = grid(3, 3);
   f->table()->m_nTableId = 5;

@@ -18,6 +18,7 @@
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/state/KrContextAccess.h"
+#include "platform/BTime.h"
 
 namespace {
 
@@ -111,6 +112,33 @@ TEST_F(KrViewSwitchesTest, LeftTopOffsetReachesTheSlideShowRenderer) {
     EXPECT_EQ(renderer->useLeftTopScrOffset(), 0);
   }
   context()->m_pEnvState = nullptr;
+}
+
+// The timer clears a shown hint once 3,000 ms have passed since it was
+// raised; a hint not shown yet stays.
+uint32_t g_now = 0;
+uint32_t Now() { return g_now; }
+
+TEST_F(KrViewSwitchesTest, AShownHintGoesThreeSecondsAfterItWasRaised) {
+  BClock clock{&Now, nullptr};
+  BSetClock(&clock);
+  context()->m_pDocument = &m_view;
+  struct Case {
+    uint8_t shown;
+    uint32_t elapsedMs;
+    uint8_t after;
+  } const cases[] = {{1, 2999, 1}, {1, 3000, 0}, {0, 9000, 1}};
+  for (const Case& c : cases) {
+    m_view.m_bHint = 1;
+    m_view.m_bHintShown = c.shown;
+    m_view.m_nHintTick = 5000000;
+    g_now = 5000000 + c.elapsedMs * 1000;
+    KrExpireDocumentHint();
+    EXPECT_EQ(m_view.m_bHint, c.after) << c.elapsedMs << " ms, shown " << int{c.shown};
+  }
+  context()->m_pDocument = nullptr;
+  KrExpireDocumentHint();  // no document: nothing
+  BSetClock(nullptr);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 
 #include "common/context/KrEventQueue.h"
 #include "common/context/KrHeap.h"
+#include "kwp/records/KrRecordView.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/kwp/KmvTestWriter.h"
 #include "viewer/KrDispatcherTestSupport.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/screen/records/RecordDocument.h"
 #include "viewer/state/KrEngineTempFolder.h"
 
 using namespace kr_test;
@@ -246,6 +250,45 @@ TEST_F(Dispatcher, IdleTimerWithDocumentStepsToTheNextPage) {
   EXPECT_EQ(run[0].code, 9);
   EXPECT_EQ(run[0].eventType, 46);
   EXPECT_EQ(KrGetI32(KrPayload(run[0].bytes.data()), 0), 4);
+}
+
+// A viewer file with nothing else to do reads one page of the window around
+// the current page into its cache at each idle tick, and the host still
+// hears that the engine is idle.
+TEST_F(Dispatcher, IdleTimerReadsAPageAheadIntoTheCache) {
+  Start();
+  OpenDocument(0);
+  const std::string file = testing::TempDir() + "idle-fill.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  ASSERT_EQ(ViewerLoadViewerFile(&doc, file.c_str()), 1);
+  doc.m_bLoaded = 1;
+  KrRecordView model("");
+  model.sourcePath = KrString(file.c_str());
+  model.pageCount = doc.m_nPageCount;
+  doc.m_pDocModel = &model;
+  doc.m_nResX = doc.m_nResY = 96;
+  doc.m_nZoom = 5000;
+  auto cached = [&] {
+    int32_t n = 0;
+    for (int32_t p = 1; p <= doc.m_nPageCount; ++p) {
+      n += PageCache::recordData(&doc, p, nullptr, nullptr) != nullptr ? 1 : 0;
+    }
+    return n;
+  };
+  ASSERT_GT(doc.m_nPageCount, 2);
+  EXPECT_EQ(cached(), 0);
+  for (int32_t tick = 1; tick <= 2; ++tick) {
+    EXPECT_EQ(Send(Event(46, 8)), 1);
+    EXPECT_EQ(cached(), tick) << "one page a tick";
+    const auto messages = Recorder::get().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].code, 10) << "idle";
+    EXPECT_TRUE(Recorder::get().takeDispatched().empty());
+  }
+  EXPECT_EQ(doc.m_nCurPage, 1) << "the view keeps its page";
+  PageCache::destroy(&doc);
+  doc.m_pDocModel = nullptr;
+  std::remove(file.c_str());
 }
 
 // ---- routing ----------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrDocumentAccess.h"
 #include "common/context/KrHeap.h"
+#include "common/context/KrWorkBuffer.h"
 #include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "graphics/painter/KrPainter.h"
@@ -707,4 +709,41 @@ TEST_F(PageCacheTest, StoredPageImageComesBackAtItsSize) {
   EXPECT_EQ(PixelAt(back, 119, 89), kBlue565);
   delete back;
   EXPECT_EQ(PageCache::storePage(&view, 3, image), 0);  // outside the table
+}
+
+// The current document lends its page image (the view's second screen
+// image) unless the view settings keep it; a scratch buffer borrows its
+// pixels only when they hold more than asked for.
+TEST_F(ViewerPaintTest, TheDocumentLendsItsPageImage) {
+  ViewerInstallDocumentBitmap();
+  KrDib* page = NewImage(40, 30, kRedRef);  // 40 x 30 x 2 bytes
+  view.m_dibScreen2 = {page, 1};
+  KrEngineContext* ctx = context();
+  KrDocView* before = ctx->m_pDocument;
+  ctx->m_pDocument = nullptr;
+  EXPECT_EQ(KrGetDocumentBitmap(), nullptr) << "no document";
+  ctx->m_pDocument = &view;
+  EXPECT_EQ(KrGetDocumentBitmap(), page);
+
+  struct Case {
+    int32_t size;
+    int32_t kind;
+  };
+  const Case cases[] = {{100, kKrWorkBufferBitmap}, {40 * 30 * 2, kKrWorkBufferHeap}};
+  for (const Case& c : cases) {
+    KrWorkBuffer work{};
+    ASSERT_EQ(KrGetWorkBuffer(c.size, &work, kKrWorkBufferFromBitmap), 1) << c.size;
+    EXPECT_EQ(work.kind, c.kind) << c.size;
+    if (c.kind == kKrWorkBufferBitmap) {
+      EXPECT_EQ(work.data, page->bits());
+    }
+    KrReleaseWorkBuffer(&work);
+  }
+
+  ctx->m_viewSettings.nKeepPageBitmap = 1;
+  EXPECT_EQ(KrGetDocumentBitmap(), nullptr) << "the view settings keep it";
+  ctx->m_viewSettings.nKeepPageBitmap = 0;
+  view.m_dibScreen2 = {};
+  EXPECT_EQ(KrGetDocumentBitmap(), nullptr) << "no page image";
+  ctx->m_pDocument = before;
 }

@@ -13,6 +13,7 @@
 #include "common/context/KrHeap_p.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
+#include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrShapeObject.h"
@@ -852,6 +853,78 @@ TEST_F(ViewerRecordTest, AStripEntryClearsTheFindMarksOfItsPageRecord) {
   PageEntry empty(2, KrRect(0, 100, 100, 200));
   empty.resetRecordMarks(v);
   EXPECT_EQ(empty.record, nullptr);
+}
+
+// The text a search found is brought to the middle of the screen: above the
+// first half screen the page stays at its top, in the last half screen it
+// shows its end, and a page that fits stays at its origin.
+TEST_F(ViewerRecordTest, TheFoundTextIsScrolledToTheMiddleOfTheScreen) {
+  struct Case {
+    const char* name;
+    int32_t pageH, hitY;  // pixels (144 dpi, 100 %), the line's baseline
+    int32_t scrollY;      // -1: the hit's middle stands at the screen's middle
+  } const cases[] = {
+      {"near the top", 3000, 200, 0},
+      {"in the middle", 3000, 1500, -1},
+      {"in the last half screen", 3000, 2900, 2200},
+      {"a page that fits", 700, 500, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KrDocView* v = NewView();  // screen 480 x 800
+    v->m_nZoom = 10000;
+    SetPage(v, 1000, c.pageH);
+    auto* model = new KrRecordView();
+    v->m_pDocModel = model;
+    auto* list = static_cast<KrObjectList*>(v->m_pPageRecord);
+    KrRunList* line = KmvTextLine(Twips(40), Twips(c.hitY), 0, Twips(24), u"xxabyy");
+    ASSERT_NE(line, nullptr);
+    list->append(line);
+    ASSERT_EQ(KrPageTextFind(model, KrString("ab"), false, true, true, list, 0), 1);
+    v->m_nScrollX = v->m_nScrollY = 77;
+    ViewerScrollToFoundText(v);
+    if (c.scrollY >= 0) {
+      EXPECT_EQ(v->m_nScrollY, c.scrollY);
+    } else {
+      const int32_t middle = c.hitY - 12;  // the line stands 24 pixels above its baseline
+      EXPECT_NEAR(v->m_nScrollY + 400, middle, 8);
+    }
+    EXPECT_EQ(v->m_nScrollX, 0) << "the hit lies in the first half screen across";
+  }
+}
+
+// A named anchor is the point text holding the name: the alternate display
+// mode scrolls to it; in every mode the origin stays on the page and the
+// name is used up.
+TEST_F(ViewerRecordTest, ANamedAnchorIsScrolledToInTheAlternateMode) {
+  struct Case {
+    const char* name;
+    const char* anchor;
+    bool alternate;
+    int32_t x, y;
+  } const cases[] = {
+      {"found", "part2", true, 300, 900},
+      {"not the alternate mode", "part2", false, 0, 0},
+      {"no such anchor", "other", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KrDocView* v = NewView();  // screen 480 x 800
+    v->m_nZoom = 10000;
+    SetPage(v, 1000, 3000);
+    auto* list = static_cast<KrObjectList*>(v->m_pPageRecord);
+    auto* point = new KrPointText();
+    point->x = Twips(300);
+    point->y = Twips(900);
+    point->text = KrString("part2");
+    list->append(point);
+    if (c.alternate) v->m_wFlags |= kDocViewAltMode;
+    v->m_pAnchorName = new KrString(c.anchor);
+    ViewerScrollToNamedAnchor(v);
+    EXPECT_EQ(v->m_nScrollX, c.x);
+    EXPECT_EQ(v->m_nScrollY, c.y);
+    EXPECT_EQ(v->m_pAnchorName, nullptr);
+  }
 }
 
 TEST_F(ViewerRecordTest, PageMovesOutsideTheKnownPagesAreRefused) {

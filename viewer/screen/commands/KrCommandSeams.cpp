@@ -1,6 +1,7 @@
-// Weak stand-ins for the operations of KrCommandSeams.h whose code comes
-// later: each answers as nothing was done, so a command that needs one
-// starts no job and sends nothing.
+// Weak bodies of KrCommandSeams.h. Five operations are named by the commands
+// that run them and described nowhere: each does nothing, and the command
+// goes on as it would after it. The others are defined by their own code,
+// whose strong definitions replace the bodies here.
 #include "viewer/screen/commands/KrCommandSeams.h"
 
 #include "viewer/state/KrDocView.h"
@@ -9,6 +10,8 @@
 
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 
+// "Mark the document pending" after a save or path job starts: nothing says
+// what it marks or what clears it, so the document is left as it is.
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 
@@ -27,10 +30,17 @@ KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
 KR_SEAM void ViewerRepaint(KrDocView*) {}
+// The screen change's "the viewer resets its view" and "the painter prepares
+// the mode change": named only, so the view keeps its state and the change
+// goes on from it.
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
 KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}
 KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
+// After a page load the painter "forgets the old page": named only; the
+// page state was reset just before (ViewerResetPageState).
 KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
 KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
+// The animated scroll's band painting is named only: 0, nothing to paint,
+// which ends the animation before its first step.
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }

@@ -1,9 +1,10 @@
 // Operations of neighbouring code that the command dispatcher, the job
 // processor and the gesture steps call: the edit and sheet command
 // processors, the engine API's view, state and editing operations, and the
-// document viewer's services. Their own code comes later; until then weak
-// bodies in KrCommandSeams.cpp answer as nothing was done (0, null, no
-// effect), and the real definitions replace them without touching callers.
+// document viewer's services. Each is defined by the code it belongs to;
+// the weak bodies in KrCommandSeams.cpp stand for the few operations that
+// are named and never described (they do nothing) and for the view test
+// that the command tests replace.
 // The engine API's view entries (zoom, scroll, screen size, view modes,
 // thumbnails...) are KrViewEntries.cpp and KrThumbnailEntries.cpp; rotation
 // and the editing state operations are KrEditEntries.cpp, and page move has
@@ -40,7 +41,7 @@ int32_t KrRotateBy270();
 int32_t KrMoveToPage(int32_t page, int32_t mode);
 
 // ---- Engine API: further view operations (KrViewEntries.cpp,
-// KrThumbnailEntries.cpp; the others answer 0 until built).
+// KrThumbnailEntries.cpp and the files their names lead to).
 void KrStopFlaggedJob();
 int32_t KrZoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t KrFitViewMode();
@@ -80,6 +81,10 @@ int32_t KrFindText(KrEngineCommand* command);
 void KrResetRequests();
 void KrSetPageMapGeometry(const int16_t values[5], uint8_t last);
 void KrRequestPage();
+// Fills the context's save request for `path` (the open document's path
+// when empty) with the document type its extension names: 1, or 0 without
+// a path while no document is open.
+int32_t KrRequestSave(const char* path, int32_t format, int32_t option);
 void KrMarkDocumentPending();
 void KrClearRunState();
 int32_t KrCanEditDocument();

@@ -1,11 +1,10 @@
 // Engine-context state that the command dispatcher, the job processor and
-// the gesture steps share and that the context record does not carry yet:
-// the run state, the print and screen settings of the last commands, the
-// flick motion and a few flags. One record per engine context.
+// the gesture steps share and that the context record does not carry: the
+// run state, the print and screen settings of the last commands, the flick
+// motion and a few flags. One record per engine context.
 //
 // Like KrDocumentViewState the records live in a small table keyed by the
-// context's address until the context carries them; KrForgetCommandState
-// drops a context's record.
+// context's address; KrForgetCommandState drops a context's record.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +34,11 @@ struct KrCommandState {
   int32_t nPageRequestResult = 0;
   // The request records of the engine state operations: the open request
   // word (255 while a request is prepared), the page request (8192 idle,
-  // 8193 requested) and its page, the save request (12288 idle) and the
-  // loader state (4097) with its result.
+  // 8193 requested) and its page, and the loader state (4097) with its
+  // result. The save request is the context's (m_saveRequest).
   int32_t nOpenRequest = 0;
   int32_t nPageRequestState = 8192;
   int32_t nPageRequestPage = 0;
-  int32_t nSaveRequestState = 12288;
   int32_t nLoaderState = 4097;
   int32_t nLoaderResult = 255;
   int32_t nLastZoom = 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/context/KibTry.h"
+#include "common/context/KrDocumentAccess.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/text/KrString.h"
@@ -53,7 +54,25 @@ KrPainter* NewPainter() {
   }
 }
 
+// The document's page bitmap is the view's second screen image, the page (or
+// slide) image it paints into.
+void* PageBitmapOf(KrDocView* view) {
+  KrDib* image = view != nullptr ? view->m_dibScreen2.pDib : nullptr;
+  return image != nullptr && image->bits() != nullptr ? image : nullptr;
+}
+
+void* PixelsOf(void* bitmap, int32_t* bytes) {
+  auto* image = static_cast<KrDib*>(bitmap);
+  *bytes = image->imageSize();
+  return image->bits();
+}
+
 }  // namespace
+
+void ViewerInstallDocumentBitmap() {
+  static const KrDocumentBitmapHooks kHooks = {PageBitmapOf, PixelsOf};
+  KrSetDocumentBitmapHooks(&kHooks);
+}
 
 void ViewerInitDocView(KrDocView* view) {
   if (!view) return;
@@ -210,6 +229,7 @@ int32_t ViewerInitContextDefaults() {
   }
   ViewerResetProperties();
   ViewerResetPaintSettings();
+  ViewerInstallDocumentBitmap();
   ctx->m_nDocumentBgColour = 0xFFFFFF;
   ctx->m_nDocumentTextColour = 0;
   ctx->m_status.nSearchState = 0;

@@ -18,6 +18,9 @@ void ViewerSetResolution(int16_t resolution, int32_t sheetValue);
 // and sets the viewer defaults. 1, or 0 when the thread could not be
 // registered (the defaults are then left unset).
 int32_t ViewerInitContextDefaults();
+// Lets the foundation lend the current document's page bitmap (its second
+// screen image); start-up installs it.
+void ViewerInstallDocumentBitmap();
 // Frees what the view record itself owns (painter, tile grid, layout,
 // counter, typed array, render buffer and images, page table, anchor name,
 // slide-show objects, font list) and clears those members. The view teardown

@@ -101,8 +101,11 @@ int32_t ViewerRecordTwipsToPx(int32_t length, int32_t resolution, int32_t zoom) 
 }
 
 int32_t ViewerIsSheetPainted(KrDocView*) {
-  // Workbooks (XLS and XLSX) paint through their sheet pages, HTML pages and
-  // web archives as word-processor pages: no document takes this path now.
+  // A workbook (XLS and XLSX alike) is drawn by its sheet frame through the
+  // sheet view (ViewerIsSheetView), which scrolls by the view's own origin;
+  // HTML pages and web archives are laid out and drawn by the word
+  // processor in every view mode. No view is left for a sheet painter of
+  // its own.
   return 0;
 }
 

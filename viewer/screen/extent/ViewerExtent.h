@@ -28,7 +28,7 @@ constexpr int32_t kScrollCanDown = 8;
 constexpr int32_t kScrollHasPrevPage = 16;
 constexpr int32_t kScrollHasNextPage = 32;
 
-// 1 when the sheet painter draws the document.
+// 1 when a view is drawn by a sheet painter of its own; no view is (0).
 int32_t ViewerIsSheetPainted(KrDocView* view);
 // 1 for the non-sheet kinds the sheet painter draws (view may be null).
 int32_t ViewerIsSheetDrawnDocument(KrDocView* view);

@@ -12,6 +12,7 @@
 #include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
+#include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrShapeObject.h"
@@ -517,8 +518,19 @@ int32_t ViewerGotoPage(KrDocView* view, int32_t page, int32_t contentOrigin, int
 
 void ViewerScrollToNamedAnchor(KrDocView* view) {
   if (!view || !view->m_pAnchorName) return;
-  // The page records carry no object names yet, so no anchor is found; the
-  // origin is still brought back onto the page.
+  // A named anchor is a point text (kind 78) holding the name; the
+  // alternate display mode scrolls to it. The origin is then brought back
+  // onto the page in every mode.
+  const auto* list = static_cast<const KrObjectList*>(view->m_pPageRecord);
+  const bool alt = (view->m_wFlags & kDocViewAltMode) != 0;
+  for (int32_t i = 0; alt && list != nullptr && !view->m_pAnchorName->isEmpty() && i < list->count(); ++i) {
+    const KrDrawRecord* item = list->itemAt(i);
+    if (item == nullptr || item->typeId() != KrPointText::kType) continue;
+    if (static_cast<const KrPointText*>(item)->text != *view->m_pAnchorName) continue;
+    view->m_nScrollX = ViewerRecordTwipsToPx(item->left(true), view->m_nResX, view->m_nZoom);
+    view->m_nScrollY = ViewerRecordTwipsToPx(item->top(true), view->m_nResY, view->m_nZoom);
+    break;
+  }
   const int32_t W = ScreenW(view), H = ScreenH(view);
   const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
   const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
@@ -555,13 +567,6 @@ void ViewerZoomAtPoint(KrDocView* view, int32_t newZoom, int32_t oldZoom) {
     if (fh < H)
       view->m_nScrollY = ViewerSat32(std::max<int64_t>(0, (ph1 * oldZoom / newZoom - H) / 2));
   }
-}
-
-void ViewerScrollToFoundText(KrDocView* view) {
-  if (!view || KrGetFileFormat() == 10) return;
-  // The document model keeps no found-character state yet: only the rule
-  // for pages that fit the screen applies.
-  if (ViewerGetPageHeight(view, view->m_nZoom, 0) <= ScreenH(view)) view->m_nScrollY = 0;
 }
 
 void ViewerScrollToFoundLine(KrDocView* view) {

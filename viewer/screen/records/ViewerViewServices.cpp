@@ -20,6 +20,9 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/extent/ViewerDocView.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerExtentMath.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/records/ViewerTextObject.h"
 
@@ -594,6 +597,40 @@ bool ViewerCurrentHitBounds(KrDocView* view, KrObjectList* list, KrRect* bounds)
   }
   KrFree(block);
   return !bounds->isEmpty();
+}
+
+namespace {
+
+// The scroll origin along one axis that centres a hit of `size` pixels at
+// `at` on a screen of `screen` pixels over a page of `page` pixels: the
+// page's end when the hit lies in its last half screen; 0 for a page that
+// fits; never negative.
+int32_t CentreOn(int32_t at, int32_t size, int32_t screen, int32_t page) {
+  if (page <= screen) return 0;
+  const int32_t origin = at >= page - screen / 2 ? page - screen : at - (screen - size) / 2;
+  return std::max(origin, 0);
+}
+
+}  // namespace
+
+void ViewerScrollToFoundText(KrDocView* view) {
+  if (!view || KrGetFileFormat() == 10) return;
+  const int32_t W = KrGetRotatedScreenWidth(view->m_nRotation);
+  const int32_t H = KrGetRotatedScreenHeight(view->m_nRotation);
+  const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
+  const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+  KrRect hit;
+  if (!ViewerCurrentHitBounds(view, static_cast<KrObjectList*>(view->m_pPageRecord), &hit)) {
+    // Nothing found on the page: only a page that fits goes to its top.
+    if (ph <= H) view->m_nScrollY = 0;
+    return;
+  }
+  const auto px = [view](int32_t twips, bool vertical) {
+    return ViewerRecordTwipsToPx(twips, vertical ? view->m_nResY : view->m_nResX, view->m_nZoom);
+  };
+  const int32_t top = px(hit.top, true), left = px(hit.left, false);
+  view->m_nScrollY = CentreOn(top, px(hit.bottom, true) - top, H, ph);
+  view->m_nScrollX = CentreOn(left, px(hit.right, false) - left, W, pw);
 }
 
 int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argument, int32_t x,

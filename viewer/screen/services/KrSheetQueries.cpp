@@ -419,6 +419,7 @@ int32_t KrGetCommentText(char* buffer) {
   return frame != nullptr ? frame->getCommentText(buffer, kKrCommentTextSize) : 0;
 }
 
+// Fixed 0: the walk from comment to comment runs as queued events.
 int32_t KrGetPrevCommentText(void) { return 0; }
 int32_t KrGetNextCommentText(void) { return 0; }
 int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {

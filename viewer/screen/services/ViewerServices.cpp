@@ -48,6 +48,7 @@ int32_t ViewerGetCurrentPage(KrDocView* document) {
   return document ? document->m_nCurPage : 0;
 }
 
+// The view shows its pages one column wide.
 int32_t ViewerGetColumnCount(KrDocView*, int8_t) { return 1; }
 
 // Bit 1 wraps a sideways scroll onto the lines above or below: a picture
@@ -135,6 +136,8 @@ int32_t ViewerGetResumePage(KrDocView* document) {
   return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
 }
 
+// A restricted document has no sub-view here (see the file's comment): no
+// step runs, there is none to stop.
 int32_t ViewerRunSubViewStep(KrDocView*) { return 0; }
 
 bool ViewerHasSubView(KrDocView*) { return false; }
@@ -232,6 +235,8 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
   return 1;
 }
 
+// The viewer's steps after a load are named and never described: the view
+// is ready as the load left it.
 void ViewerPostLoadReset(KrDocView*, int32_t) {}
 
 void ViewerPostOpen() {}
