@@ -522,7 +522,8 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
                                     uint8_t breakFlags, const KwpChar* lead,
-                                    std::vector<const Hwp50Control*>* inText) {
+                                    std::vector<const Hwp50Control*>* inText,
+                                    std::vector<KwpChar>* marksOnly) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
   if (p.align >= 0) {
     KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
@@ -756,6 +757,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   cutAt(p.text.size());
   marksBefore(p.text.size());
   closeLinks(p.text.size());
+  if (marksOnly != nullptr) {
+    for (const KwpChar& c : cells) {
+      if (c.getKind() != kKwpCharText) marksOnly->push_back(c);
+    }
+    return true;
+  }
   KwpChar end;
   end.set(10, props, kKwpCharText, breakFlags);
   cells.push_back(end);
@@ -974,8 +981,15 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   // with text, a table set as a character stands in the text.
   std::vector<const Hwp50Control*> inText;
   const bool tableText = into.text == nullptr && !p.text.empty();
-  if (!(tables && p.text.empty()) &&
-      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr)) {
+  // A paragraph of tables alone still places its other objects (a
+  // template's photograph over its page-sized table): their anchors stand
+  // in its first table's line.
+  std::vector<KwpChar> marks;
+  const bool tablesOnly = tables && p.text.empty();
+  // A band's tables keep their text as paragraphs, without objects.
+  if (!(tablesOnly && into.text != nullptr) &&
+      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr,
+                       tablesOnly ? &marks : nullptr)) {
     return false;
   }
   for (const auto& c : p.controls) {
@@ -988,11 +1002,27 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     }
     // Tables of headers and footers keep their text as paragraphs.
     const bool built =
-        placed || (into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into));
+        placed || (into.text == nullptr &&
+                   buildTable(doc, *c->table, p, c->placement, into, marks.empty() ? nullptr : &marks));
+    if (built && !placed) marks.clear();
     if (!built && !flowTable(doc, *c->table, into)) return false;
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
     }
+  }
+  if (!marks.empty()) {
+    // No table could take them: they stand on the paragraph's own line.
+    KwpItemList* list = new KwpItemList(static_cast<int32_t>(marks.size()) + 1);
+    for (size_t i = 0; i < marks.size(); ++i) *list->cellAt(static_cast<int32_t>(i)) = marks[i];
+    list->cellAt(static_cast<int32_t>(marks.size()))->set(10, charProps(doc, 0), kKwpCharText, 0);
+    KwpLine* line = new KwpLine();
+    line->setCells(list);
+    line->m_nParaIndex = paraProps(doc, p.paraShapeId);
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, 3);
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    line->setFlag(kKwpLineHasObjects, 1);
+    emitLine(doc, line, into);
   }
   if (!objectText) return true;
   for (const auto& c : p.controls) {
@@ -1885,18 +1915,26 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
 }
 
 bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
-                               const Hwp50ObjectPlacement& placement, const Into& into) {
+                               const Hwp50ObjectPlacement& placement, const Into& into,
+                               const std::vector<KwpChar>* marks) {
   KwpFrame* tf = makeTableFrame(doc, t, into);
   if (tf == nullptr) return false;
   const uint16_t plainProps = charProps(doc, 0);
   KwpPage* page = tf->storedPage();
   const int32_t index =
       tableAnchorProps(doc, paragraph, placement, tf->m_rect.right - tf->m_rect.left, page);
-  KwpItemList* list = new KwpItemList(2);
+  const int32_t extra = marks != nullptr ? static_cast<int32_t>(marks->size()) : 0;
+  KwpItemList* list = new KwpItemList(2 + extra);
   list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
-  list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
+  bool noteRefs = false;
+  for (int32_t i = 0; i < extra; ++i) {
+    *list->cellAt(1 + i) = (*marks)[static_cast<size_t>(i)];
+    noteRefs = noteRefs || list->cellAt(1 + i)->getKind() == kKwpCharMark;
+  }
+  list->cellAt(1 + extra)->set(10, plainProps, kKwpCharText, 0);
   KwpLine* line = new KwpLine();
   line->setCells(list);
+  if (noteRefs) line->setFlag(kKwpLineHasNoteRefs, 1);
   line->m_nParaIndex = index >= 0 ? index : 0;
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, 3);
@@ -1906,6 +1944,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
   emitLine(doc, line, into);
+  if (noteRefs && into.text == nullptr && into.lines == nullptr) placeFootnotes(doc);
   return true;
 }
 

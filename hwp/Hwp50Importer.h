@@ -181,10 +181,14 @@ class Hwp50Importer : public HwpImporter {
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
   // `lead` (may be null) goes in front of the paragraph's first cell. With
   // `inText`, the tables set as characters stand in the text where their
-  // controls are, and their controls are listed there.
+  // controls are, and their controls are listed there. With `marksOnly`,
+  // no line is made: the paragraph's objects are placed and the cells that
+  // anchor them (and its other marks) go to `marksOnly`, for a line that
+  // holds them instead.
   bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags,
                        const struct KwpChar* lead,
-                       std::vector<const Hwp50Control*>* inText = nullptr);
+                       std::vector<const Hwp50Control*>* inText = nullptr,
+                       std::vector<struct KwpChar>* marksOnly = nullptr);
   // A note's text, its number mark first, appended to `out`.
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
@@ -259,10 +263,12 @@ class Hwp50Importer : public HwpImporter {
   // marks, then hangs on `line` and is the current one.
   void addSectionProps(KwpLine* line);
   // A table frame with its rows and cells, anchored by a line of its own
-  // that stands as the table's own paragraph and placement say; false
-  // (nothing made) when it cannot be built.
+  // that stands as the table's own paragraph and placement say, `marks`
+  // (may be null) before its end; false (nothing made) when it cannot be
+  // built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Hwp50Paragraph& owner,
-                  const Hwp50ObjectPlacement& placement, const Into& into);
+                  const Hwp50ObjectPlacement& placement, const Into& into,
+                  const std::vector<struct KwpChar>* marks = nullptr);
   // The table frame with its rows and cells, listed with the document; null
   // (nothing made) when it cannot be built.
   class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
