@@ -32,6 +32,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "image/KrDibLoad.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -559,6 +560,52 @@ bool Hwp50Importer::floatsOnPage(const Into& into) const {
   return (into.text == nullptr && into.lines == nullptr) || inBand(into) || inMaster(into);
 }
 
+namespace {
+
+// Wrap: square 1, tight 2, through and behind the text 0 with the behind
+// bit, top and bottom 3, in front of the text 2.
+void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+  uint8_t mode = 0xFF;
+  bool behind = false;
+  switch (o.wrap()) {
+    case 0: mode = 1; break;
+    case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
+    case 2: mode = 0; behind = true; break;
+    case 3: mode = 3; break;
+    case 4: mode = 0; behind = true; break;
+    case 5: mode = 2; break;
+    default: break;
+  }
+  if (mode != 0xFF) {
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
+    if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+  }
+}
+
+}  // namespace
+
+bool Hwp50Importer::tableFloatsOnPage(const Hwp50Control& c, const Into& into) const {
+  return c.table != nullptr && !c.placement.asCharacter() && c.placement.vRelative() != 2 &&
+         into.text == nullptr && into.lines == nullptr;
+}
+
+void Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlacement& o) {
+  KwpPage* page = tf->storedPage();
+  if (page == nullptr) return;
+  const int32_t width = tf->m_rect.right - tf->m_rect.left;
+  const int32_t height = tf->m_rect.bottom - tf->m_rect.top;
+  const int32_t x = Hwp50PictureLeft(o, page->getWidth(), page->getLeftMargin(),
+                                     page->getRightMargin(), width, (page->m_nPageNumber & 1) != 0);
+  const int32_t y = Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(),
+                                    page->getBottomMargin(), height);
+  // The cells go with the frame.
+  KwpLayout::moveFrameBy(doc, page, tf, x - tf->m_rect.left, y - tf->m_rect.top);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
+  tf->m_nHAnchor = 0;
+  tf->m_nVAnchor = 0;
+  SetFloatingWrap(o, tf);
+}
+
 KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement& o,
                                         const Into& into, uint8_t type) {
   if (o.width <= 0 || o.height <= 0) return nullptr;
@@ -610,23 +657,7 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
-    // Wrap: square 1, tight 2, through and behind the text 0 with the
-    // behind bit, top and bottom 3, in front of the text 2.
-    uint8_t mode = 0xFF;
-    bool behind = false;
-    switch (o.wrap()) {
-      case 0: mode = 1; break;
-      case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
-      case 2: mode = 0; behind = true; break;
-      case 3: mode = 3; break;
-      case 4: mode = 0; behind = true; break;
-      case 5: mode = 2; break;
-      default: break;
-    }
-    if (mode != 0xFF) {
-      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
-      if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
-    }
+    SetFloatingWrap(o, f);
     // Outer margins: left, top, right, bottom.
     f->m_outerMargins[0] = o.margins[0];
     f->m_outerMargins[1] = o.margins[2];

@@ -658,6 +658,16 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         }
         continue;
       }
+      if (tableFloatsOnPage(c, into)) {
+        // A table against the paper or the page stands at its offset.
+        KwpFrame* tf = makeTableFrame(doc, *c.table, into);
+        if (tf == nullptr) continue;
+        floatTable(doc, tf, c.placement);
+        KwpChar anchor;
+        anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+        cells.push_back(anchor);
+        continue;
+      }
       if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
         // A table set as a character stands in its line with the text.
         KwpFrame* tf = makeTableFrame(doc, *c.table, into);
@@ -994,7 +1004,8 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   }
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
-    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end();
+    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end() ||
+                        tableFloatsOnPage(*c, into);
     // A caption above its table comes before it; any other follows it.
     const bool above = c->table->captionSide == 2;
     for (const Hwp50Paragraph& caption : c->list) {
