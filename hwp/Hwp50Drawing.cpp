@@ -585,25 +585,41 @@ void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
 }  // namespace
 
 bool Hwp50Importer::tableFloatsOnPage(const Hwp50Control& c, const Into& into) const {
+  const bool body = into.text == nullptr && into.lines == nullptr;
   return c.table != nullptr && !c.placement.asCharacter() && c.placement.vRelative() != 2 &&
-         into.text == nullptr && into.lines == nullptr;
+         (body || inMaster(into));
 }
 
-void Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlacement& o) {
+bool Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlacement& o,
+                               const Into& into) {
   KwpPage* page = tf->storedPage();
-  if (page == nullptr) return;
+  if (page == nullptr) return false;
+  // A master page has the section's geometry.
+  const bool master = inMaster(into);
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  const bool fromSection = master && section != nullptr;
   const int32_t width = tf->m_rect.right - tf->m_rect.left;
   const int32_t height = tf->m_rect.bottom - tf->m_rect.top;
-  const int32_t x = Hwp50PictureLeft(o, page->getWidth(), page->getLeftMargin(),
-                                     page->getRightMargin(), width, (page->m_nPageNumber & 1) != 0);
-  const int32_t y = Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(),
-                                    page->getBottomMargin(), height);
+  const int32_t x = Hwp50PictureLeft(
+      o, fromSection ? section->pageWidth : page->getWidth(),
+      fromSection ? section->marginLeft : page->getLeftMargin(),
+      fromSection ? section->marginRight : page->getRightMargin(), width,
+      master || (page->m_nPageNumber & 1) != 0);
+  const int32_t y = Hwp50PictureTop(o, fromSection ? section->pageHeight : page->getHeight(),
+                                    fromSection ? section->marginTop : page->getTopMargin(),
+                                    fromSection ? section->marginBottom : page->getBottomMargin(),
+                                    height);
   // The cells go with the frame.
   KwpLayout::moveFrameBy(doc, page, tf, x - tf->m_rect.left, y - tf->m_rect.top);
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
   tf->m_nHAnchor = 0;
   tf->m_nVAnchor = 0;
   SetFloatingWrap(o, tf);
+  if (!master) return true;
+  // A master page's table stands on it by itself, as its other objects do.
+  doc->m_floatFrames.unlink(tf);
+  doc->m_masterFrames.insertByOrder(tf, kKwpOrderAppend);
+  return false;
 }
 
 KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement& o,

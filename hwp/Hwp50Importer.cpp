@@ -661,8 +661,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (tableFloatsOnPage(c, into)) {
         // A table against the paper or the page stands at its offset.
         KwpFrame* tf = makeTableFrame(doc, *c.table, into);
-        if (tf == nullptr) continue;
-        floatTable(doc, tf, c.placement);
+        if (tf == nullptr || !floatTable(doc, tf, c.placement, into)) continue;
         KwpChar anchor;
         anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
         cells.push_back(anchor);
@@ -990,16 +989,18 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   // A paragraph that only holds its tables is their anchor lines; in one
   // with text, a table set as a character stands in the text.
   std::vector<const Hwp50Control*> inText;
-  const bool tableText = into.text == nullptr && !p.text.empty();
+  // Tables are made in the body, cells, master pages and bands; other
+  // texts keep their tables' text as paragraphs.
+  const bool tablesMade = into.text == nullptr || inBand(into);
+  const bool tableText = tablesMade && !p.text.empty();
   // A paragraph of tables alone still places its other objects (a
   // template's photograph over its page-sized table): their anchors stand
   // in its first table's line.
   std::vector<KwpChar> marks;
   const bool tablesOnly = tables && p.text.empty();
-  // A band's tables keep their text as paragraphs, without objects.
-  if (!(tablesOnly && into.text != nullptr) &&
+  if (!(tablesOnly && !tablesMade) &&
       !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr,
-                       tablesOnly ? &marks : nullptr)) {
+                       tablesOnly && tablesMade ? &marks : nullptr)) {
     return false;
   }
   for (const auto& c : p.controls) {
@@ -1011,9 +1012,8 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
-    // Tables of headers and footers keep their text as paragraphs.
     const bool built =
-        placed || (into.text == nullptr &&
+        placed || (tablesMade &&
                    buildTable(doc, *c->table, p, c->placement, into, marks.empty() ? nullptr : &marks));
     if (built && !placed) marks.clear();
     if (!built && !flowTable(doc, *c->table, into)) return false;
@@ -1813,6 +1813,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
   KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
+  if (inMaster(into)) page = m_masterPage;
 
   const std::vector<int32_t> edges = ColumnEdges(t);
   const size_t rows = static_cast<size_t>(t.rows);
@@ -1921,7 +1922,8 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   setTableRoom(tf, t);
   tf->setPage(page, 0);
   kt->assignId(doc);
-  doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  // A band's table goes with its text to every page the band shows on.
+  (inBand(into) ? doc->m_extraFrames : doc->m_floatFrames).insertByOrder(tf, kKwpOrderAppend);
   return tf;
 }
 

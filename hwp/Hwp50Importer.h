@@ -235,11 +235,14 @@ class Hwp50Importer : public HwpImporter {
   class KwpFrame* newObjectFrame(KwpDoc* doc, const struct Hwp50ObjectPlacement& o,
                                  const Into& into, uint8_t type);
   // Whether the table floats at its offset on the page, against the paper
-  // or the page (in the body), its anchor standing in its paragraph's line.
+  // or the page (in the body, its anchor standing in its paragraph's line,
+  // or on a master page).
   bool tableFloatsOnPage(const struct Hwp50Control& c, const Into& into) const;
   // Moves the table frame, its cells with it, to where its placement puts
-  // it on its page, and lets the text go round it as the placement says.
-  void floatTable(KwpDoc* doc, class KwpFrame* tf, const struct Hwp50ObjectPlacement& o);
+  // it on its page, and lets the text go round it as the placement says;
+  // false when it needs no anchor (it stands on a master page).
+  bool floatTable(KwpDoc* doc, class KwpFrame* tf, const struct Hwp50ObjectPlacement& o,
+                  const Into& into);
   // Lists the frame with the document and sets the cell that anchors it;
   // false when the frame needs no anchor (it stands on a master page).
   bool listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
