@@ -584,6 +584,9 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      // Beside tables alone, an object set as a character has no line to
+      // stand in: its text follows the tables, as it did.
+      if (marksOnly != nullptr && c.table == nullptr && c.placement.asCharacter()) continue;
       if (c.id == HwpCtrlId('%', '%', 'm', 'e')) {
         // A memo: its marks stand either side of the text it is about.
         const int32_t memo = memoFor(doc, c.memoId, c.script);
