@@ -1599,7 +1599,8 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
   Hwp50Paragraph number;
   const uint32_t position = (property >> 8) & 0xF;
   number.align = position <= 10 ? kNumberAlign[position] : -1;
-  if (dash != 0) number.text.push_back(static_cast<char16_t>(dash));
+  // A dash character frames the number as "- 1 -", a space either side.
+  if (dash != 0) number.text = u"- ";
   number.positions.assign(number.text.size(), 0);
   auto page = std::unique_ptr<Hwp50Control>(new Hwp50Control());
   page->id = HwpCtrlId('a', 't', 'n', 'o');
@@ -1607,8 +1608,8 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
   page->property = (property & 0xFF) << 4;
   number.controls.push_back(std::move(page));
   if (dash != 0) {
-    number.text.push_back(static_cast<char16_t>(dash));
-    number.positions.push_back(8);
+    number.text += u" -";
+    number.positions.insert(number.positions.end(), 2, 8);
   }
   return number;
 }
