@@ -1077,8 +1077,10 @@ bool Hwp50Importer::flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& 
 }
 
 void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold) {
-  // A section's page-number controls replace only its own numbers.
+  // A section's page-number controls replace only its own numbers, and its
+  // bands only its own.
   m_numberParagraphs.clear();
+  std::fill(std::begin(m_bandPages), std::end(m_bandPages), 0);
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1716,6 +1718,15 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   const bool footer = c.id == HwpCtrlId('f', 'o', 'o', 't');
   // Pages: 0 both, 1 even, 2 odd.
   const uint32_t pages = c.property & 3;
+  if (!pageNumber && !firstPage) {
+    // A band for pages a band of the section already heads, met on a later
+    // page, is dropped: the first stays. One met on the page the first
+    // stands on replaces it before any page shows the first.
+    const int32_t page = m_writerPages;
+    int32_t& seen = m_bandPages[(footer ? 3 : 0) + std::min<uint32_t>(pages, 2)];
+    if (seen != 0 && page > seen) return;
+    seen = page;
+  }
   if (!firstPage && pages != 1 && section->titlePage != 0) {
     // The section's first page has a band of its own: this one again,
     // unless the page hides it.
@@ -2079,7 +2090,10 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
       nextColumn(doc);
     }
   }
-  if (pageBegun) m_writerPageCount = doc->getPageCount();
+  if (pageBegun) {
+    m_writerPageCount = doc->getPageCount();
+    ++m_writerPages;
+  }
   if (!p.lines.empty()) {
     m_lastLineSet = true;
     m_lastLineTop = p.lines.back().top;

@@ -384,6 +384,11 @@ class Hwp50Importer : public HwpImporter {
   // The document's pages when the writer's current page began, and the
   // body frame (its id) its current column began in.
   int32_t m_writerPageCount = 0;
+  // The writer's pages begun so far, and the one each kind of band of the
+  // section was met on (headers of every, even and odd pages, then
+  // footers; 0 none yet).
+  int32_t m_writerPages = 0;
+  int32_t m_bandPages[6] = {0, 0, 0, 0, 0, 0};
   // Bands of columns the importer added to the current page (the page's
   // first is 0): a column change inside a section adds one.
   int32_t m_columnSet = 0;
