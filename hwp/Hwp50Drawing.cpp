@@ -584,10 +584,30 @@ void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
 
 }  // namespace
 
+bool Hwp50HoldsTable(const Hwp50Table& t) {
+  for (const Hwp50Cell& cell : t.cells) {
+    for (const Hwp50Paragraph& p : cell.paragraphs) {
+      for (const auto& c : p.controls) {
+        if (c->table != nullptr) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool Hwp50Importer::tableFloatsOnPage(const Hwp50Control& c, const Into& into) const {
-  const bool body = into.text == nullptr && into.lines == nullptr;
-  return c.table != nullptr && !c.placement.asCharacter() && c.placement.vRelative() != 2 &&
-         (body || inMaster(into));
+  if (c.table == nullptr || c.placement.asCharacter() || c.placement.vRelative() == 2) return false;
+  if (std::find(m_floatedTables.begin(), m_floatedTables.end(), &c) != m_floatedTables.end()) {
+    return true;
+  }
+  if (inMaster(into)) return true;
+  if (into.text != nullptr || into.lines != nullptr) return false;
+  const Hwp50Table& t = *c.table;
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  const int32_t body =
+      section != nullptr ? section->pageHeight - section->marginTop - section->marginBottom : 0;
+  return (t.property & 4) == 0 && t.height > 0 && (body <= 0 || t.height <= body) &&
+         !m_nestedTableSeen && !Hwp50HoldsTable(t);
 }
 
 bool Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlacement& o,

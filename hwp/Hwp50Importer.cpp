@@ -663,6 +663,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       }
       if (tableFloatsOnPage(c, into)) {
         // A table against the paper or the page stands at its offset.
+        m_floatedTables.push_back(&c);
         KwpFrame* tf = makeTableFrame(doc, *c.table, into);
         if (tf == nullptr || !floatTable(doc, tf, c.placement, into)) continue;
         KwpChar anchor;
@@ -1037,6 +1038,10 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     line->setFlag(kKwpLineNeedsLayout, 1);
     line->setFlag(kKwpLineHasObjects, 1);
     emitLine(doc, line, into);
+  }
+  for (const auto& c : p.controls) {
+    m_floatedTables.erase(std::remove(m_floatedTables.begin(), m_floatedTables.end(), c.get()),
+                          m_floatedTables.end());
   }
   if (!objectText) return true;
   for (const auto& c : p.controls) {
@@ -1830,6 +1835,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
   if (inMaster(into)) page = m_masterPage;
 
+  if (Hwp50HoldsTable(t)) m_nestedTableSeen = true;
   const std::vector<int32_t> edges = ColumnEdges(t);
   const size_t rows = static_cast<size_t>(t.rows);
   // Row heights from the cells of one row; rows no such cell sets share what

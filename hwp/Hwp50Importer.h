@@ -236,7 +236,9 @@ class Hwp50Importer : public HwpImporter {
                                  const Into& into, uint8_t type);
   // Whether the table floats at its offset on the page, against the paper
   // or the page (in the body, its anchor standing in its paragraph's line,
-  // or on a master page).
+  // or on a master page). A body table flows in its line instead when it
+  // is higher than the page's body, has no height, carries bit 2 of its
+  // table property, or once a table inside a table has been met.
   bool tableFloatsOnPage(const struct Hwp50Control& c, const Into& into) const;
   // Moves the table frame, its cells with it, to where its placement puts
   // it on its page, and lets the text go round it as the placement says;
@@ -384,6 +386,11 @@ class Hwp50Importer : public HwpImporter {
   // The document's pages when the writer's current page began, and the
   // body frame (its id) its current column began in.
   int32_t m_writerPageCount = 0;
+  // Tables floating at their offsets, placed with their paragraph's line
+  // (the controls of the paragraphs being placed), and whether a table
+  // inside a table has been met in the document yet.
+  std::vector<const struct Hwp50Control*> m_floatedTables;
+  bool m_nestedTableSeen = false;
   // The writer's pages begun so far, and the one each kind of band of the
   // section was met on (headers of every, even and odd pages, then
   // footers; 0 none yet).
@@ -430,6 +437,9 @@ int32_t Hwp50PictureLeft(const struct Hwp50ObjectPlacement& o, int32_t pageWidth
                          int32_t leftMargin, int32_t rightMargin, int32_t width, bool oddPage);
 int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight,
                         int32_t topMargin, int32_t bottomMargin, int32_t height);
+
+// Whether a cell of the table holds a table.
+bool Hwp50HoldsTable(const struct Hwp50Table& t);
 
 // The picture an OLE object's compound file shows: its native data, its
 // presentation or its contents, whichever is a picture the engine reads,
