@@ -229,6 +229,20 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   SetBorder(f.sides[1], &set.right());
   SetBorder(f.sides[2], &set.top());
   SetBorder(f.sides[3], &set.bottom());
+  // The diagonal line: property bit 3 draws it rising (a slash), bit 6
+  // falling (a backslash); both cross the cell out.
+  if (f.diagonal.kind == 0 || (f.property & 0x48) == 0) return;
+  KwpCellDiagonals d;
+  d.init();
+  if ((f.property & 0x08) != 0) {
+    d.mask |= 1;
+    SetBorder(f.diagonal, &d.rising);
+  }
+  if ((f.property & 0x40) != 0) {
+    d.mask |= 2;
+    SetBorder(f.diagonal, &d.falling);
+  }
+  cell->setDiagonals(&d);
 }
 
 // Importers are told apart by a running number.
