@@ -32,6 +32,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "image/KrDibLoad.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -559,6 +560,88 @@ bool Hwp50Importer::floatsOnPage(const Into& into) const {
   return (into.text == nullptr && into.lines == nullptr) || inBand(into) || inMaster(into);
 }
 
+namespace {
+
+// Wrap: square 1, tight 2, through and behind the text 0 with the behind
+// bit, top and bottom 3, in front of the text 2.
+void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+  uint8_t mode = 0xFF;
+  bool behind = false;
+  switch (o.wrap()) {
+    case 0: mode = 1; break;
+    case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
+    case 2: mode = 0; behind = true; break;
+    case 3: mode = 3; break;
+    case 4: mode = 0; behind = true; break;
+    case 5: mode = 2; break;
+    default: break;
+  }
+  if (mode != 0xFF) {
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
+    if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+  }
+}
+
+}  // namespace
+
+bool Hwp50HoldsTable(const Hwp50Table& t) {
+  for (const Hwp50Cell& cell : t.cells) {
+    for (const Hwp50Paragraph& p : cell.paragraphs) {
+      for (const auto& c : p.controls) {
+        if (c->table != nullptr) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool Hwp50Importer::tableFloatsOnPage(const Hwp50Control& c, const Into& into) const {
+  if (c.table == nullptr || c.placement.asCharacter() || c.placement.vRelative() == 2) return false;
+  if (std::find(m_floatedTables.begin(), m_floatedTables.end(), &c) != m_floatedTables.end()) {
+    return true;
+  }
+  if (inMaster(into)) return true;
+  if (into.text != nullptr || into.lines != nullptr) return false;
+  const Hwp50Table& t = *c.table;
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  const int32_t body =
+      section != nullptr ? section->pageHeight - section->marginTop - section->marginBottom : 0;
+  return (t.property & 4) == 0 && t.height > 0 && (body <= 0 || t.height <= body) &&
+         !m_nestedTableSeen && !Hwp50HoldsTable(t);
+}
+
+bool Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlacement& o,
+                               const Into& into) {
+  KwpPage* page = tf->storedPage();
+  if (page == nullptr) return false;
+  // A master page has the section's geometry.
+  const bool master = inMaster(into);
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  const bool fromSection = master && section != nullptr;
+  const int32_t width = tf->m_rect.right - tf->m_rect.left;
+  const int32_t height = tf->m_rect.bottom - tf->m_rect.top;
+  const int32_t x = Hwp50PictureLeft(
+      o, fromSection ? section->pageWidth : page->getWidth(),
+      fromSection ? section->marginLeft : page->getLeftMargin(),
+      fromSection ? section->marginRight : page->getRightMargin(), width,
+      master || (page->m_nPageNumber & 1) != 0);
+  const int32_t y = Hwp50PictureTop(o, fromSection ? section->pageHeight : page->getHeight(),
+                                    fromSection ? section->marginTop : page->getTopMargin(),
+                                    fromSection ? section->marginBottom : page->getBottomMargin(),
+                                    height);
+  // The cells go with the frame.
+  KwpLayout::moveFrameBy(doc, page, tf, x - tf->m_rect.left, y - tf->m_rect.top);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
+  tf->m_nHAnchor = 0;
+  tf->m_nVAnchor = 0;
+  SetFloatingWrap(o, tf);
+  if (!master) return true;
+  // A master page's table stands on it by itself, as its other objects do.
+  doc->m_floatFrames.unlink(tf);
+  doc->m_masterFrames.insertByOrder(tf, kKwpOrderAppend);
+  return false;
+}
+
 KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement& o,
                                         const Into& into, uint8_t type) {
   if (o.width <= 0 || o.height <= 0) return nullptr;
@@ -610,23 +693,7 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
-    // Wrap: square 1, tight 2, through and behind the text 0 with the
-    // behind bit, top and bottom 3, in front of the text 2.
-    uint8_t mode = 0xFF;
-    bool behind = false;
-    switch (o.wrap()) {
-      case 0: mode = 1; break;
-      case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
-      case 2: mode = 0; behind = true; break;
-      case 3: mode = 3; break;
-      case 4: mode = 0; behind = true; break;
-      case 5: mode = 2; break;
-      default: break;
-    }
-    if (mode != 0xFF) {
-      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
-      if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
-    }
+    SetFloatingWrap(o, f);
     // Outer margins: left, top, right, bottom.
     f->m_outerMargins[0] = o.margins[0];
     f->m_outerMargins[1] = o.margins[2];

@@ -229,6 +229,20 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   SetBorder(f.sides[1], &set.right());
   SetBorder(f.sides[2], &set.top());
   SetBorder(f.sides[3], &set.bottom());
+  // The diagonal line: property bit 3 draws it rising (a slash), bit 6
+  // falling (a backslash); both cross the cell out.
+  if (f.diagonal.kind == 0 || (f.property & 0x48) == 0) return;
+  KwpCellDiagonals d;
+  d.init();
+  if ((f.property & 0x08) != 0) {
+    d.mask |= 1;
+    SetBorder(f.diagonal, &d.rising);
+  }
+  if ((f.property & 0x40) != 0) {
+    d.mask |= 2;
+    SetBorder(f.diagonal, &d.falling);
+  }
+  cell->setDiagonals(&d);
 }
 
 // Importers are told apart by a running number.
@@ -522,7 +536,8 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
                                     uint8_t breakFlags, const KwpChar* lead,
-                                    std::vector<const Hwp50Control*>* inText) {
+                                    std::vector<const Hwp50Control*>* inText,
+                                    std::vector<KwpChar>* marksOnly) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
   if (p.align >= 0) {
     KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
@@ -583,6 +598,9 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      // Beside tables alone, an object set as a character has no line to
+      // stand in: its text follows the tables, as it did.
+      if (marksOnly != nullptr && c.table == nullptr && c.placement.asCharacter()) continue;
       if (c.id == HwpCtrlId('%', '%', 'm', 'e')) {
         // A memo: its marks stand either side of the text it is about.
         const int32_t memo = memoFor(doc, c.memoId, c.script);
@@ -655,6 +673,16 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         if (placePicture(doc, c, into, props, &anchor, &anchored) && anchored) {
           cells.push_back(anchor);
         }
+        continue;
+      }
+      if (tableFloatsOnPage(c, into)) {
+        // A table against the paper or the page stands at its offset.
+        m_floatedTables.push_back(&c);
+        KwpFrame* tf = makeTableFrame(doc, *c.table, into);
+        if (tf == nullptr || !floatTable(doc, tf, c.placement, into)) continue;
+        KwpChar anchor;
+        anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+        cells.push_back(anchor);
         continue;
       }
       if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
@@ -756,6 +784,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   cutAt(p.text.size());
   marksBefore(p.text.size());
   closeLinks(p.text.size());
+  if (marksOnly != nullptr) {
+    for (const KwpChar& c : cells) {
+      if (c.getKind() != kKwpCharText) marksOnly->push_back(c);
+    }
+    return true;
+  }
   KwpChar end;
   end.set(10, props, kKwpCharText, breakFlags);
   cells.push_back(end);
@@ -973,26 +1007,55 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   // A paragraph that only holds its tables is their anchor lines; in one
   // with text, a table set as a character stands in the text.
   std::vector<const Hwp50Control*> inText;
-  const bool tableText = into.text == nullptr && !p.text.empty();
-  if (!(tables && p.text.empty()) &&
-      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr)) {
+  // Tables are made in the body, cells, master pages and bands; other
+  // texts keep their tables' text as paragraphs.
+  const bool tablesMade = into.text == nullptr || inBand(into);
+  const bool tableText = tablesMade && !p.text.empty();
+  // A paragraph of tables alone still places its other objects (a
+  // template's photograph over its page-sized table): their anchors stand
+  // in its first table's line.
+  std::vector<KwpChar> marks;
+  const bool tablesOnly = tables && p.text.empty();
+  if (!(tablesOnly && !tablesMade) &&
+      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr,
+                       tablesOnly && tablesMade ? &marks : nullptr)) {
     return false;
   }
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
-    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end();
+    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end() ||
+                        tableFloatsOnPage(*c, into);
     // A caption above its table comes before it; any other follows it.
     const bool above = c->table->captionSide == 2;
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
-    // Tables of headers and footers keep their text as paragraphs.
     const bool built =
-        placed || (into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into));
+        placed || (tablesMade &&
+                   buildTable(doc, *c->table, p, c->placement, into, marks.empty() ? nullptr : &marks));
+    if (built && !placed) marks.clear();
     if (!built && !flowTable(doc, *c->table, into)) return false;
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
     }
+  }
+  if (!marks.empty()) {
+    // No table could take them: they stand on the paragraph's own line.
+    KwpItemList* list = new KwpItemList(static_cast<int32_t>(marks.size()) + 1);
+    for (size_t i = 0; i < marks.size(); ++i) *list->cellAt(static_cast<int32_t>(i)) = marks[i];
+    list->cellAt(static_cast<int32_t>(marks.size()))->set(10, charProps(doc, 0), kKwpCharText, 0);
+    KwpLine* line = new KwpLine();
+    line->setCells(list);
+    line->m_nParaIndex = paraProps(doc, p.paraShapeId);
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, 3);
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    line->setFlag(kKwpLineHasObjects, 1);
+    emitLine(doc, line, into);
+  }
+  for (const auto& c : p.controls) {
+    m_floatedTables.erase(std::remove(m_floatedTables.begin(), m_floatedTables.end(), c.get()),
+                          m_floatedTables.end());
   }
   if (!objectText) return true;
   for (const auto& c : p.controls) {
@@ -1033,8 +1096,10 @@ bool Hwp50Importer::flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& 
 }
 
 void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold) {
-  // A section's page-number controls replace only its own numbers.
+  // A section's page-number controls replace only its own numbers, and its
+  // bands only its own.
   m_numberParagraphs.clear();
+  std::fill(std::begin(m_bandPages), std::end(m_bandPages), 0);
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1555,7 +1620,8 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
   Hwp50Paragraph number;
   const uint32_t position = (property >> 8) & 0xF;
   number.align = position <= 10 ? kNumberAlign[position] : -1;
-  if (dash != 0) number.text.push_back(static_cast<char16_t>(dash));
+  // A dash character frames the number as "- 1 -", a space either side.
+  if (dash != 0) number.text = u"- ";
   number.positions.assign(number.text.size(), 0);
   auto page = std::unique_ptr<Hwp50Control>(new Hwp50Control());
   page->id = HwpCtrlId('a', 't', 'n', 'o');
@@ -1563,8 +1629,8 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
   page->property = (property & 0xFF) << 4;
   number.controls.push_back(std::move(page));
   if (dash != 0) {
-    number.text.push_back(static_cast<char16_t>(dash));
-    number.positions.push_back(8);
+    number.text += u" -";
+    number.positions.insert(number.positions.end(), 2, 8);
   }
   return number;
 }
@@ -1671,6 +1737,15 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   const bool footer = c.id == HwpCtrlId('f', 'o', 'o', 't');
   // Pages: 0 both, 1 even, 2 odd.
   const uint32_t pages = c.property & 3;
+  if (!pageNumber && !firstPage) {
+    // A band for pages a band of the section already heads, met on a later
+    // page, is dropped: the first stays. One met on the page the first
+    // stands on replaces it before any page shows the first.
+    const int32_t page = m_writerPages;
+    int32_t& seen = m_bandPages[(footer ? 3 : 0) + std::min<uint32_t>(pages, 2)];
+    if (seen != 0 && page > seen) return;
+    seen = page;
+  }
   if (!firstPage && pages != 1 && section->titlePage != 0) {
     // The section's first page has a band of its own: this one again,
     // unless the page hides it.
@@ -1772,7 +1847,9 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
   KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
+  if (inMaster(into)) page = m_masterPage;
 
+  if (Hwp50HoldsTable(t)) m_nestedTableSeen = true;
   const std::vector<int32_t> edges = ColumnEdges(t);
   const size_t rows = static_cast<size_t>(t.rows);
   // Row heights from the cells of one row; rows no such cell sets share what
@@ -1880,23 +1957,32 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   setTableRoom(tf, t);
   tf->setPage(page, 0);
   kt->assignId(doc);
-  doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  // A band's table goes with its text to every page the band shows on.
+  (inBand(into) ? doc->m_extraFrames : doc->m_floatFrames).insertByOrder(tf, kKwpOrderAppend);
   return tf;
 }
 
 bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
-                               const Hwp50ObjectPlacement& placement, const Into& into) {
+                               const Hwp50ObjectPlacement& placement, const Into& into,
+                               const std::vector<KwpChar>* marks) {
   KwpFrame* tf = makeTableFrame(doc, t, into);
   if (tf == nullptr) return false;
   const uint16_t plainProps = charProps(doc, 0);
   KwpPage* page = tf->storedPage();
   const int32_t index =
       tableAnchorProps(doc, paragraph, placement, tf->m_rect.right - tf->m_rect.left, page);
-  KwpItemList* list = new KwpItemList(2);
+  const int32_t extra = marks != nullptr ? static_cast<int32_t>(marks->size()) : 0;
+  KwpItemList* list = new KwpItemList(2 + extra);
   list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
-  list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
+  bool noteRefs = false;
+  for (int32_t i = 0; i < extra; ++i) {
+    *list->cellAt(1 + i) = (*marks)[static_cast<size_t>(i)];
+    noteRefs = noteRefs || list->cellAt(1 + i)->getKind() == kKwpCharMark;
+  }
+  list->cellAt(1 + extra)->set(10, plainProps, kKwpCharText, 0);
   KwpLine* line = new KwpLine();
   line->setCells(list);
+  if (noteRefs) line->setFlag(kKwpLineHasNoteRefs, 1);
   line->m_nParaIndex = index >= 0 ? index : 0;
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, 3);
@@ -1906,6 +1992,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
   emitLine(doc, line, into);
+  if (noteRefs && into.text == nullptr && into.lines == nullptr) placeFootnotes(doc);
   return true;
 }
 
@@ -2023,7 +2110,10 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
       nextColumn(doc);
     }
   }
-  if (pageBegun) m_writerPageCount = doc->getPageCount();
+  if (pageBegun) {
+    m_writerPageCount = doc->getPageCount();
+    ++m_writerPages;
+  }
   if (!p.lines.empty()) {
     m_lastLineSet = true;
     m_lastLineTop = p.lines.back().top;

@@ -181,10 +181,14 @@ class Hwp50Importer : public HwpImporter {
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
   // `lead` (may be null) goes in front of the paragraph's first cell. With
   // `inText`, the tables set as characters stand in the text where their
-  // controls are, and their controls are listed there.
+  // controls are, and their controls are listed there. With `marksOnly`,
+  // no line is made: the paragraph's objects are placed and the cells that
+  // anchor them (and its other marks) go to `marksOnly`, for a line that
+  // holds them instead.
   bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags,
                        const struct KwpChar* lead,
-                       std::vector<const Hwp50Control*>* inText = nullptr);
+                       std::vector<const Hwp50Control*>* inText = nullptr,
+                       std::vector<struct KwpChar>* marksOnly = nullptr);
   // A note's text, its number mark first, appended to `out`.
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
@@ -230,6 +234,17 @@ class Hwp50Importer : public HwpImporter {
   // null when it cannot be made.
   class KwpFrame* newObjectFrame(KwpDoc* doc, const struct Hwp50ObjectPlacement& o,
                                  const Into& into, uint8_t type);
+  // Whether the table floats at its offset on the page, against the paper
+  // or the page (in the body, its anchor standing in its paragraph's line,
+  // or on a master page). A body table flows in its line instead when it
+  // is higher than the page's body, has no height, carries bit 2 of its
+  // table property, or once a table inside a table has been met.
+  bool tableFloatsOnPage(const struct Hwp50Control& c, const Into& into) const;
+  // Moves the table frame, its cells with it, to where its placement puts
+  // it on its page, and lets the text go round it as the placement says;
+  // false when it needs no anchor (it stands on a master page).
+  bool floatTable(KwpDoc* doc, class KwpFrame* tf, const struct Hwp50ObjectPlacement& o,
+                  const Into& into);
   // Lists the frame with the document and sets the cell that anchors it;
   // false when the frame needs no anchor (it stands on a master page).
   bool listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
@@ -259,10 +274,12 @@ class Hwp50Importer : public HwpImporter {
   // marks, then hangs on `line` and is the current one.
   void addSectionProps(KwpLine* line);
   // A table frame with its rows and cells, anchored by a line of its own
-  // that stands as the table's own paragraph and placement say; false
-  // (nothing made) when it cannot be built.
+  // that stands as the table's own paragraph and placement say, `marks`
+  // (may be null) before its end; false (nothing made) when it cannot be
+  // built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Hwp50Paragraph& owner,
-                  const Hwp50ObjectPlacement& placement, const Into& into);
+                  const Hwp50ObjectPlacement& placement, const Into& into,
+                  const std::vector<struct KwpChar>* marks = nullptr);
   // The table frame with its rows and cells, listed with the document; null
   // (nothing made) when it cannot be built.
   class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
@@ -369,6 +386,16 @@ class Hwp50Importer : public HwpImporter {
   // The document's pages when the writer's current page began, and the
   // body frame (its id) its current column began in.
   int32_t m_writerPageCount = 0;
+  // Tables floating at their offsets, placed with their paragraph's line
+  // (the controls of the paragraphs being placed), and whether a table
+  // inside a table has been met in the document yet.
+  std::vector<const struct Hwp50Control*> m_floatedTables;
+  bool m_nestedTableSeen = false;
+  // The writer's pages begun so far, and the one each kind of band of the
+  // section was met on (headers of every, even and odd pages, then
+  // footers; 0 none yet).
+  int32_t m_writerPages = 0;
+  int32_t m_bandPages[6] = {0, 0, 0, 0, 0, 0};
   // Bands of columns the importer added to the current page (the page's
   // first is 0): a column change inside a section adds one.
   int32_t m_columnSet = 0;
@@ -410,6 +437,9 @@ int32_t Hwp50PictureLeft(const struct Hwp50ObjectPlacement& o, int32_t pageWidth
                          int32_t leftMargin, int32_t rightMargin, int32_t width, bool oddPage);
 int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight,
                         int32_t topMargin, int32_t bottomMargin, int32_t height);
+
+// Whether a cell of the table holds a table.
+bool Hwp50HoldsTable(const struct Hwp50Table& t);
 
 // The picture an OLE object's compound file shows: its native data, its
 // presentation or its contents, whichever is a picture the engine reads,
