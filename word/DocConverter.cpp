@@ -716,6 +716,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;
+      // A page number shows with the properties of its paragraph's mark.
+      if (markAt != DocParagraph::kNoMark) {
+        const DocChp* markChp = nullptr;
+        props = charIndex(markAt, pap, &markChp);
+        }
       KwpChar c;
       c.set(static_cast<uint16_t>(p.text[i]), props, kKwpCharText, kPageCellFlags);
       cells.push_back(c);
