@@ -1574,8 +1574,8 @@ KwpLinkedText* RtfReader::bodyText() {
   return frame != nullptr ? frame->linkedText() : nullptr;
 }
 
-uint16_t RtfReader::paraIndex() {
-  const RtfParaFormat& p = group().para;
+uint16_t RtfReader::paraIndex(const RtfParaFormat* format) {
+  const RtfParaFormat& p = format != nullptr ? *format : group().para;
   // The factor that gives the tallest face's line at the line's largest
   // size, from which layout takes the line's height.
   const double markFactor = RtfLineFactor(m_pDoc, group().chars);
@@ -1595,10 +1595,10 @@ uint16_t RtfReader::paraIndex() {
   return m_nAppliedParaIndex;
 }
 
-int32_t RtfReader::paraStyleId() {
+int32_t RtfReader::paraStyleId(const RtfParaFormat* format) {
   // The document's lines number their styles from 1, the default style;
   // RTF numbers them from 0, Normal.
-  const int32_t style = group().para.style;
+  const int32_t style = (format != nullptr ? *format : group().para).style;
   return style >= 0 && style < INT32_MAX ? style + 1 : 1;
 }
 
@@ -1707,6 +1707,22 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
     }
     KrContainerTimeCheck();
   }
+}
+
+void RtfReader::endStoryParagraph(int32_t groupIndex) {
+  KwpLine* open = m_story.line;
+  if (open == nullptr) return;
+  // The story's last paragraph needs no \par: it ends with the group and
+  // keeps the format its text was written in, the closed group's (kept
+  // until a group opens again), not the one around the group. Its line may
+  // have been opened before the paragraph's own words (by a note's number
+  // mark) or by text that went out at the group's end.
+  const RtfParaFormat format = m_pGroups[std::max(0, std::min(groupIndex, kMaxGroups - 1))].para;
+  const uint16_t index = paraIndex(&format);
+  const int32_t style = paraStyleId(&format);
+  paragraphEnd(10);
+  open->m_nParaIndex = index;
+  open->m_nParaStyleId = style;
 }
 
 void RtfReader::pageBreak() {
@@ -1906,13 +1922,14 @@ void RtfReader::headerFooter(int32_t slot) {
       default: s->setHeader(frame); break;
     }
   }
+  const int32_t storyGroup = m_nDepth;
   const Story saved = m_story;
   m_story = Story();
   m_story.kind = kHeaderFooter;
   m_story.text = text;
   readGroupBody();
   flushText();
-  if (m_story.line != nullptr) paragraphEnd(10);
+  endStoryParagraph(storyGroup);
   m_story = saved;
   if (text->first() == nullptr) {
     // Every header holds at least an empty paragraph.
@@ -1947,6 +1964,7 @@ void RtfReader::footnote() {
     skipGroup();
     return;
   }
+  const int32_t storyGroup = m_nDepth;
   // The reference in the body.
   const int32_t number = endnote ? ++m_nEndnotes : ++m_nFootnotes;
   writeCell(static_cast<uint16_t>(number), kKwpCharMark, endnote ? 4 : 1);
@@ -1960,7 +1978,7 @@ void RtfReader::footnote() {
             endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark);
   readGroupBody();
   flushText();
-  if (m_story.line != nullptr) paragraphEnd(10);
+  endStoryParagraph(storyGroup);
   m_story = saved;
   if (endnote) {
     for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = number;

@@ -159,9 +159,13 @@ class RtfReader {
   void pageBreak();
   KwpLine* openLine();
   KwpLinkedText* bodyText();
-  uint16_t paraIndex();
-  // The document's style id of the current paragraph's style.
-  int32_t paraStyleId();
+  // The pool index of the open group's paragraph format, or of `format`.
+  uint16_t paraIndex(const RtfParaFormat* format = nullptr);
+  // The document's style id of the current paragraph's style (or `format`'s).
+  int32_t paraStyleId(const RtfParaFormat* format = nullptr);
+  // Ends the paragraph a header's or note's group left open; the group's
+  // state is kept at `groupIndex`.
+  void endStoryParagraph(int32_t groupIndex);
   void estimate(KwpLine* line);
   // The page's body height for the estimate (0 when the margins leave none)
   // and the twips the text filled, counted into whole pages.

@@ -716,6 +716,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;
+      // A page number shows with the properties of its paragraph's mark.
+      if (markAt != DocParagraph::kNoMark) {
+        const DocChp* markChp = nullptr;
+        props = charIndex(markAt, pap, &markChp);
+        }
       KwpChar c;
       c.set(static_cast<uint16_t>(p.text[i]), props, kKwpCharText, kPageCellFlags);
       cells.push_back(c);
@@ -1281,6 +1286,11 @@ void DocConverter::startSectionNumbering(const DocSep& sep) {
   if (!table.append(record)) table.getAt(table.count() - 1)->pageCount = before;
 }
 
+bool DocConverter::oddPage(const KwpPage* page) const {
+  if (m_storyPageParity >= 0) return m_storyPageParity == 1;
+  return page != nullptr && (page->m_nPageNumber & 1) != 0;
+}
+
 bool DocConverter::readHeadersFooters(KwpSection* section) {
   // Story order of the file, with the slot each fills.
   static const struct {
@@ -1313,7 +1323,14 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
     }
     text->clear();
     m_tableStory = text;
+    // A header's objects placed inside or outside stand as on the pages it
+    // shows on: it is read once, on the section's first page.
+    m_storyPageParity = story.slot == KwpSection::kEvenHeader || story.slot == KwpSection::kEvenFooter
+                            ? 0
+                        : story.slot == KwpSection::kHeader || story.slot == KwpSection::kFooter ? 1
+                                                                                                : -1;
     const bool converted = convertStory(cp, length, text);
+    m_storyPageParity = -1;
     m_tableStory = nullptr;
     if (!converted) {
       delete frame;

@@ -280,4 +280,9 @@ class DocConverter {
   // the body's); other stories keep their table paragraphs as paragraphs.
   KwpLinkedText* m_tableStory = nullptr;
   bool m_bodyBoxTables = false;  // m_tableStory is a text box of the body
+  // The pages the header or footer being read shows on: 1 odd, 0 even,
+  // -1 the current page's (a first-page story, or no story).
+  int8_t m_storyPageParity = -1;
+  // Whether objects placed inside or outside stand as on an odd page.
+  bool oddPage(const KwpPage* page) const;
 };

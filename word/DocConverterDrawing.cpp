@@ -414,7 +414,7 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
     const int64_t span = pageRef ? page->getWidth()
                                  : static_cast<int64_t>(page->getWidth()) - page->getLeftMargin() -
                                        page->getRightMargin();
-    const bool odd = (page->m_nPageNumber & 1) != 0;
+    const bool odd = oddPage(page);
     uint32_t align = posH;
     if (align == 4) align = odd ? 1 : 3;
     if (align == 5) align = odd ? 3 : 1;
@@ -794,7 +794,7 @@ void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, 
   const bool pageH = pcHorz == 2;
   const int64_t from = pageH ? 0 : page->getLeftMargin();
   const int64_t span = pageH ? page->getWidth() : textWidth;
-  const bool odd = (page->m_nPageNumber & 1) != 0;
+  const bool odd = oddPage(page);
   int64_t x = from + dxaAbs;
   switch (dxaAbs) {
     case 0:

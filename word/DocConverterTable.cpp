@@ -461,9 +461,10 @@ bool DocConverter::flushTable() {
   pp.spaceBefore = pp.spaceAfter = 0;
   pp.borderSides = 0;
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (jc == 1 ? 2 : (jc == 2 ? 1 : 0)));
-  if (jc == 0 && left0 + std::max(0, rows[0].tap.dxaGapHalf) > 0) {
-    pp.leftIndent = left0 + std::max(0, rows[0].tap.dxaGapHalf);
-  }
+  // A left-aligned table starts at its first boundary, which stands left
+  // of the margin by the cell padding when the cells' text is to line up
+  // with the text around the table.
+  if (jc == 0 && left0 != 0) pp.leftIndent = left0;
   int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   if (index < 0) index = 0;
   KwpChar anchor;

@@ -419,6 +419,8 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     const DocBrc& b = pap.brc[s.side];
     if (b.brcType == 0) continue;
     p->borderSides |= s.flag;
+    // A border with a shadow makes the paragraph a box with a shadow.
+    if (b.fShadow != 0) p->borderSides |= 0x2F;
     p->borderWords[s.word] = b.dptSpace * 20;
     p->borderAttrB = static_cast<int32_t>(b.cv);
     const uint16_t style = borderStyle(b.brcType);

@@ -279,6 +279,31 @@ TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
   EXPECT_EQ(text(end), "end note\n");
 }
 
+// A note's or header's last paragraph ends with its group, without \par: it
+// took the paragraph format around the group, so a hanging note lost its
+// indents (its tab went to the default stop) and a centred footer stood left.
+TEST_F(RtfStructureTest, AStorysLastParagraphKeepsItsOwnFormat) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\footer\\pard\\qc foot}\\pard\\fi-339\\li339 hang\\par"
+                      "\\pard body{\\super\\chftn}{\\footnote\\pard\\fi-339\\li339 {\\super\\chftn}\\tab note}"
+                      "\\par}"),
+            1);
+  KwpLine* hang = nullptr;
+  ASSERT_NE(cellOf('h', &hang), nullptr);
+  const KwpParaProps& hanging = doc()->m_paraProps.getAt(hang->m_nParaIndex);
+  ASSERT_LT(hanging.firstIndent, 0);
+  KwpLine* note = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(note, nullptr);
+  const KwpParaProps& inNote = doc()->m_paraProps.getAt(note->m_nParaIndex);
+  EXPECT_EQ(inNote.firstIndent, hanging.firstIndent);
+  EXPECT_EQ(inNote.leftIndent, hanging.leftIndent);
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kFooter), nullptr);
+  KwpLine* footer = s->frameAt(KwpSection::kFooter)->linkedText()->first();
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(doc()->m_paraProps.getAt(footer->m_nParaIndex).align & 0x0F, 2) << "centred";
+}
+
 // LibreOffice writes its notes as ignorable destinations ({\*\footnote});
 // a note referenced in a table cell waits for the table's line. Both were
 // dropped, the references with them.

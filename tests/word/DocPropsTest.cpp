@@ -329,6 +329,11 @@ TEST(DocPropConvTest, ParagraphRecords) {
   EXPECT_EQ(p.borderSides, 2u);
   EXPECT_EQ(p.borderWidth, 20);
   EXPECT_EQ(p.borderWords[3], 40);
+  // A border with a shadow boxes the paragraph with a shadow: the shadow was
+  // dropped.
+  flags.brc[DocPap::kBottom].fShadow = 1;
+  DocPropConv::paraProps(flags, context, &p);
+  EXPECT_EQ(p.borderSides, 0x2Fu);
 }
 
 // A paragraph's coloured pattern is that pattern in its colour over white,
