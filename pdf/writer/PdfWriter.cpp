@@ -161,6 +161,7 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_written);
   PdfMem::free(m_buffer);
   PdfMem::free(m_metrics);
+  PdfMem::free(m_metricsAt);
   PdfMem::free(m_alphaStates);
   PdfMem::free(m_imageKeys);
   delete m_encoder;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -647,6 +648,42 @@ TEST_F(PdfWriterTargetTest, RepeatedStatesAndPicturesAreWrittenOnce) {
   EXPECT_EQ(count("/CA 0.50196"), 1) << file;
   EXPECT_EQ(count("/Subtype /Image"), 1) << file;
   EXPECT_EQ(count(" Do "), 4) << file;
+}
+
+// Among many pictures, each is found again by its bytes and its form alone:
+// pictures of the same pixels in another shape are pictures of their own.
+TEST_F(PdfWriterTargetTest, PicturesAmongManyAreEachWrittenOnce) {
+  const std::string path = dir + "/many.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  constexpr int32_t kPictures = 150;
+  std::vector<std::unique_ptr<KrDib>> pictures;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    pictures.push_back(std::make_unique<KrDib>());
+    // Sizes that leave every remainder of the hash's eight-byte words, and
+    // two shapes of the same 24 pixels.
+    const int32_t w = i == 1 ? 6 : 3 + i % 7, h = i == 1 ? 4 : i == 0 ? 6 : 2 + i % 5;
+    ASSERT_TRUE(pictures.back()->create(i == 0 ? 4 : w, h, 24));
+    pictures.back()->fill(i <= 1 ? 0x102030u : uint32_t(0x010203 * i), 255);
+  }
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < kPictures; ++i) {
+      const int32_t at[4] = {i % 15 * 30, i / 15 * 30, i % 15 * 30 + 20, i / 15 * 30 + 20};
+      ASSERT_EQ(t.drawImage(pictures[i].get(), at, 0, nullptr), 1) << i;
+    }
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  auto count = [&](const std::string& what) {
+    int32_t n = 0;
+    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("/Subtype /Image"), kPictures);
+  EXPECT_EQ(count(" Do "), 2 * kPictures);
 }
 
 TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
