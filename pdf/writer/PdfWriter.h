@@ -62,9 +62,19 @@ class PdfEncoder : public PdfHeapObject {
 
 class PdfFlateEncoder : public PdfEncoder {
  public:
+  PdfFlateEncoder() = default;
+  ~PdfFlateEncoder() override;
+  PdfFlateEncoder(const PdfFlateEncoder&) = delete;
+  PdfFlateEncoder& operator=(const PdfFlateEncoder&) = delete;
   int32_t begin(int32_t, int32_t) override { return 0; }
   int32_t compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
                    int32_t inLength) override;
+
+ private:
+  // The zlib stream (z_stream), made on the first compress and reset for
+  // each one after: a document writes thousands of small image streams,
+  // and making a stream anew costs more than compressing them.
+  void* m_stream = nullptr;  // owned
 };
 
 // A stream object of the writer: a page's content, an image or a CMap.
