@@ -42,18 +42,27 @@ int32_t Dib565To24(const KrBitmapInfoHeader* src, const KrBitmapInfoHeader* mask
                    KrBitmapInfoHeader* dst, int32_t orderFlag) {
   if (!src || !dst || src->biBitCount != 16 || dst->biBitCount != 24 || !SameSize(src, dst)) return 0;
   mask = UsableMask(mask, src);
+  // The first and last byte of each pixel: blue first or red first.
+  const int32_t firstShift = orderFlag ? 0 : 16, lastShift = orderFlag ? 16 : 0;
   for (int32_t y = 0; y < src->biHeight; ++y) {
     const auto* s = reinterpret_cast<const uint16_t*>(DibRow(src, y));
     const uint8_t* m = mask ? DibRow(mask, y) : nullptr;
     uint8_t* d = DibRow(dst, y);
     for (int32_t x = 0; x < src->biWidth; ++x, d += 3) {
-      uint8_t bgr[3];
-      Rgb565ToBgr888(bgr, &s[x]);
-      const uint8_t out[3] = {orderFlag ? bgr[0] : bgr[2], bgr[1], orderFlag ? bgr[2] : bgr[0]};
+      const uint16_t p = s[x];
+      // Blue in the low byte, red in the third.
+      const uint32_t bgr = Rgb565Blue(p) | uint32_t{Rgb565Green(p)} << 8 |
+                           uint32_t{Rgb565Red(p)} << 16;
+      const uint32_t out[3] = {(bgr >> firstShift) & 0xFF, (bgr >> 8) & 0xFF,
+                               (bgr >> lastShift) & 0xFF};
       const uint32_t a = m ? m[x] : 255;
-      for (int k = 0; k < 3; ++k) {
-        d[k] = a == 255 ? out[k] : static_cast<uint8_t>((out[k] * a + d[k] * (255 - a)) >> 8);
+      if (a == 255) {
+        d[0] = static_cast<uint8_t>(out[0]);
+        d[1] = static_cast<uint8_t>(out[1]);
+        d[2] = static_cast<uint8_t>(out[2]);
+        continue;
       }
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((out[k] * a + d[k] * (255 - a)) >> 8);
     }
   }
   return 1;

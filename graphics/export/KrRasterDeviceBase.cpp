@@ -10,6 +10,7 @@
 #include "font/KrFontContext.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPen.h"
+#include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/export/KrOutputAdapter.h"
 #include "image/KrDib.h"
 
@@ -72,6 +73,7 @@ bool KrRasterDeviceBase::setSize(int32_t width, int32_t height) {
     }
     m_bTargetOwned = 1;
     m_pTarget->fill(m_nBkColor, 255);
+    m_drawn = KrRect(0, 0, 0, 0);
     m_nFlags &= kKeptPainterFlags;
     m_nModeFlags = 0;
     if (!reattachTarget()) {
@@ -86,7 +88,10 @@ bool KrRasterDeviceBase::setSize(int32_t width, int32_t height) {
   bool recreated = false;
   if (w != width || h != height) {
     recreated = m_pTarget->create(width, height, 16) != 0;
-    if (recreated) m_pTarget->fill(m_nBkColor, 255);
+    if (recreated) {
+      m_pTarget->fill(m_nBkColor, 255);
+      m_drawn = KrRect(0, 0, 0, 0);
+    }
   }
   if (m_nFlags & kFlagAlphaMode) setAlphaMode(false, true);
   if (m_nFlags & kFlagLayer) setTransparencyLayer(false);
@@ -186,6 +191,7 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
   KrDib drawn;
   KrRect area;
   bool emitted = true;
+  const KrRect looked = drawnBounds();
   if (takeDrawnArea(&drawn, &area)) {
     const KrRect rect(left + area.left, top + area.top, left + area.right, top + area.bottom);
     if (centre != nullptr) {
@@ -200,8 +206,57 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
       emitted = emitImageRotated(&drawn, rect, m_placement.angle, nullptr);
     }
   }
-  clear();
+  // Outside the area looked over the image is the background already.
+  const bool whole = looked.left == 0 && looked.top == 0 && looked.right == w && looked.bottom == h;
+  if (whole || m_pTarget->bitCount() != 16 || m_pTarget->maskBits() != nullptr ||
+      (m_nFlags & (kFlagAlphaMode | kFlagLayer)) != 0) {
+    clear();
+  } else {
+    const uint16_t background = ColorRefToRgb565(m_nBkColor);
+    const int32_t stride = m_pTarget->bytesPerLine(8);
+    uint8_t* bits = m_pTarget->bits();
+    for (int32_t y = looked.top; y < looked.bottom; ++y) {
+      uint16_t* row = reinterpret_cast<uint16_t*>(bits + static_cast<int64_t>(y) * stride);
+      std::fill(row + looked.left, row + looked.right, background);
+    }
+  }
+  m_drawn = KrRect(0, 0, 0, 0);
+  m_bDirectPixels = 0;
   return emitted;
+}
+
+void KrRasterDeviceBase::markDrawn(const KrRect& area) {
+  m_nModeFlags |= kRasterDirty;
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  if (m_drawn.right <= m_drawn.left || m_drawn.bottom <= m_drawn.top) {
+    m_drawn = area;
+    return;
+  }
+  m_drawn = KrRect(std::min(m_drawn.left, area.left), std::min(m_drawn.top, area.top),
+                   std::max(m_drawn.right, area.right), std::max(m_drawn.bottom, area.bottom));
+}
+
+void KrRasterDeviceBase::markOutlineDrawn() {
+  const KrCellRasterizer& r = m_raster.m_rasterizer;
+  if (r.minX() > r.maxX() || r.minY() > r.maxY()) {
+    markRasterDirty();
+    return;
+  }
+  // A pixel of margin about the edges' cells: the coverage of a cell at the
+  // edge's end reaches no further.
+  markDrawn(KrRect(r.minX() - 1, r.minY() - 1, r.maxX() + 2, r.maxY() + 2));
+}
+
+KrRect KrRasterDeviceBase::drawnBounds() const {
+  int32_t w = 0, h = 0;
+  if (m_pTarget != nullptr) m_pTarget->size(&w, &h);
+  // Alpha-plane and layer drawing, and pixels written past the slots, are
+  // not where the marks say: the whole image.
+  if ((m_nFlags & (kFlagAlphaMode | kFlagLayer)) != 0 || m_bDirectPixels) return KrRect(0, 0, w, h);
+  const KrRect r(std::max(m_drawn.left, 0), std::max(m_drawn.top, 0), std::min(m_drawn.right, w),
+                 std::min(m_drawn.bottom, h));
+  if (r.right <= r.left || r.bottom <= r.top) return KrRect(0, 0, 0, 0);
+  return r;
 }
 
 bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
@@ -213,17 +268,18 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
     *area = KrRect(0, 0, w, h);
     return out->copy(m_pTarget, 0, 1) != 0;
   }
-  const int32_t w = dib->biWidth, h = dib->biHeight;
+  const KrRect looked = drawnBounds();
   const int32_t stride = m_pTarget->bytesPerLine(8);
   const uint8_t* bits = m_pTarget->bits();
   const uint16_t background = ColorRefToRgb565(m_nBkColor);
-  int32_t l = w, t = h, r = -1, b = -1;
-  for (int32_t y = 0; y < h; ++y) {
+  const int32_t x0 = looked.left, x1 = looked.right;
+  int32_t l = x1, t = looked.bottom, r = -1, b = -1;
+  for (int32_t y = looked.top; y < looked.bottom; ++y) {
     const uint16_t* row = reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(y) * stride);
-    int32_t first = 0;
-    while (first < w && row[first] == background) ++first;
-    if (first == w) continue;
-    int32_t last = w - 1;
+    int32_t first = x0;
+    while (first < x1 && row[first] == background) ++first;
+    if (first == x1) continue;
+    int32_t last = x1 - 1;
     while (row[last] == background) --last;
     l = std::min(l, first), r = std::max(r, last);
     t = std::min(t, y), b = y;
@@ -370,6 +426,9 @@ void KrRasterDeviceBase::rasteriseRect(int32_t l, int32_t t, int32_t r, int32_t 
                                        uint8_t fill) {
   const int32_t w = r - l, h = b - t;
   KrRect savedOverride, savedFill;
+  // The off-screen flush settles the surface's marks; the backing image's
+  // stay for its own flush.
+  const KrRect drawn = m_drawn;
   if (!beginOffscreen(true, w, h, &savedOverride, &savedFill)) {
     // No surface: drawn into the backing image as in raster mode.
     markRasterDirty();
@@ -393,6 +452,7 @@ void KrRasterDeviceBase::rasteriseRect(int32_t l, int32_t t, int32_t r, int32_t 
   flushRasterLayer(l, t, false, nullptr);
   if (alpha) setAlphaMode(false, true);
   beginOffscreen(false, 0, 0, &savedOverride, &savedFill);
+  m_drawn = drawn;
 }
 
 bool KrRasterDeviceBase::fillRect(int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -425,7 +485,14 @@ void KrRasterDeviceBase::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32
           ColorRefToRgb565(m_nBkColor)) {
     return;
   }
-  markRasterDirty();
+  if (m_nRotation == 0 && m_nMirror == 0) {
+    // Upright, the fill (or the hairline of a flat rectangle) stays within
+    // a pixel of the rectangle.
+    markDrawn(KrRect(std::min(l, r) - 1, std::min(t, b) - 1, std::max(l, r) + 2,
+                     std::max(t, b) + 2));
+  } else {
+    markRasterDirty();
+  }
   KrPainter::fillSolidRectRGB(l, t, r, b, red, green, blue);
 }
 
@@ -452,14 +519,34 @@ void KrRasterDeviceBase::drawRectOutline(int32_t l, int32_t t, int32_t r, int32_
 
 void KrRasterDeviceBase::fillOutlineWith(agg::scanline_p8* sl, double x1, double y1, double x2,
                                          double y2) {
-  markRasterDirty();
+  // A pen that collects its outline paints the collected path, not the
+  // scan converter's.
+  if (m_pPen != nullptr && m_pPen->patternView() != nullptr && m_pPen->collectsPath()) {
+    markRasterDirty();
+  } else {
+    markOutlineDrawn();
+  }
   KrPainter::fillOutlineWith(sl, x1, y1, x2, y2);
 }
 
 void KrRasterDeviceBase::fillOutline(agg::scanline_p8* sl, double x1, double y1, double x2,
                                      double y2, bool roundShape) {
-  markRasterDirty();
+  markOutlineDrawn();
   KrPainter::fillOutline(sl, x1, y1, x2, y2, roundShape);
+}
+
+void KrRasterDeviceBase::markBlitDrawn(int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
+  if (m_nRotation != 0) {
+    markRasterDirty();
+    return;
+  }
+  const int64_t x2 = int64_t{dx} + dw, y2 = int64_t{dy} + dh;
+  const int64_t l = std::min<int64_t>(dx, x2) - 1, t = std::min<int64_t>(dy, y2) - 1;
+  const int64_t r = std::max<int64_t>(dx, x2) + 2, b = std::max<int64_t>(dy, y2) + 2;
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  markDrawn(KrRect(clamp(l), clamp(t), clamp(r), clamp(b)));
 }
 
 bool KrRasterDeviceBase::blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t dh,
@@ -470,7 +557,7 @@ bool KrRasterDeviceBase::blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t d
   if ((m_nModeFlags & kVectorMode) == 0 || bitmap == nullptr) {
     const bool drawn = KrPainter::blitImage(dx, dy, dw, dh, bitmap, sx, sy, sw, sh, stretch,
                                             transparent, rop, attributes, alphaMask);
-    if (drawn) markRasterDirty();
+    if (drawn) markBlitDrawn(dx, dy, dw, dh);
     return drawn;
   }
   KrDib image;
@@ -489,7 +576,7 @@ bool KrRasterDeviceBase::blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t d
     // A picture the export cannot take as it is goes through the raster layer.
     const bool drawn = KrPainter::blitImage(dx, dy, dw, dh, bitmap, sx, sy, sw, sh, stretch,
                                             transparent, rop, attributes, alphaMask);
-    if (drawn) markRasterDirty();
+    if (drawn) markBlitDrawn(dx, dy, dw, dh);
     return drawn;
   }
   if (alphaMask != nullptr) {

@@ -20,6 +20,7 @@
 // position (the origin of the part being drawn, with its angle).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "common/geometry/KrPoint.h"
@@ -87,7 +88,9 @@ class KrRasterDeviceBase : public KrPainter {
   void setPlacementRecord(const KrPlacement* record);       // 69
   int32_t getOutputMode() const;                            // 70
   int32_t setOutputMode(int32_t mode);                      // 71
-  void markRasterDirty() { m_nModeFlags |= kRasterDirty; }  // 72
+  // Marks the layer dirty; where the drawing lies is not told, so the next
+  // flush looks over the whole backing image.
+  void markRasterDirty() { markDrawn(KrRect(0, 0, INT32_MAX, INT32_MAX)); }  // 72
 
   // ---- operations 77 to 90 ----
   virtual bool beginDocument(const char* name, const void* info, int32_t option) = 0;        // 77
@@ -125,6 +128,19 @@ class KrRasterDeviceBase : public KrPainter {
   // an alpha plane clear where it does not (none when it is drawn all over),
   // and its place in the image; false when nothing was drawn.
   bool takeDrawnArea(KrDib* out, KrRect* area) const;
+  // Marks the layer dirty with drawing that lies within `area` (backing-image
+  // pixels, right and bottom excluded). The flush looks for drawing within
+  // the union of the areas since the last flush only, and clears only that:
+  // a page-sized image looked over whole for each small drawing cost the
+  // export most of its time.
+  void markDrawn(const KrRect& area);
+  // What the scan converter holds, as an area marked drawn.
+  void markOutlineDrawn();
+  // A picture drawn into (dx, dy, dw, dh) marked drawn: the whole image
+  // when the painter turns it.
+  void markBlitDrawn(int32_t dx, int32_t dy, int32_t dw, int32_t dh);
+  // The marked area within the backing image (empty when nothing is marked).
+  KrRect drawnBounds() const;
   // A rectangle rasterised off-screen at its own size and handed to the
   // export as an image at (l, t).
   void rasteriseRect(int32_t l, int32_t t, int32_t r, int32_t b, bool outline, uint8_t fill);
@@ -141,4 +157,5 @@ class KrRasterDeviceBase : public KrPainter {
   uint8_t m_nModeFlags = 0;
   float m_run[4] = {0, 0, 0, 0};  // start x, y, end x, y (export coordinates)
   int32_t m_nUserWord = 0;
+  KrRect m_drawn{0, 0, 0, 0};  // where drawing may lie since the last flush (empty: none)
 };

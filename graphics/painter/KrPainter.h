@@ -456,6 +456,11 @@ class KrPainter : public KrPainterAbstract {
   uint8_t m_bPathOpen = 0;
   uint8_t m_nCoverageMode = 1;
   bool m_bHighlightLayer = false;  // the transparency layer is the highlight layer
+  // Set by the operations that write the target's pixels past the shape,
+  // picture and text slots (glyph and cell output, pixel and target fills,
+  // surface modes); a raster device, which marks what its slots draw, then
+  // looks over its whole image. Cleared by whoever reads it.
+  uint8_t m_bDirectPixels = 0;
   KrDib* m_pLayerBackground = nullptr;              // owned
   KrDib* m_pLayerSurface = nullptr;                 // owned
   KrLayerPlanes* m_pLayerPlanes = nullptr;          // owned record while the layer is active

@@ -122,6 +122,7 @@ bool KrPainter::ptInClipRect(int32_t x, int32_t y) const {
 }
 
 void KrPainter::setPixel(int32_t x, int32_t y, uint32_t color) {
+  m_bDirectPixels = 1;
   if (!hasTarget() || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
   if (!ptInClipRect(x, y) || !ptInClipRegion(x, y)) return;
   uint16_t* px = m_raster.m_view.row16(y) + x;
@@ -147,6 +148,7 @@ int32_t KrPainter::setPenColorRGB(uint8_t r, uint8_t g, uint8_t b) {
 
 void KrPainter::fillTargetRectRGB(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t r,
                                   uint8_t g, uint8_t b) {
+  m_bDirectPixels = 1;
   if (!hasTarget() || m_pTarget == nullptr) return;
   int32_t w = m_nWidth, h = m_nHeight;
   if (x1 < 1 && y1 < 1 && x2 >= w && y2 >= h) {
@@ -183,6 +185,7 @@ double KrAngleOfVector(double x1, double y1, double x2, double y2) {
 
 void KrPainter::drawGlyph(int32_t x, int32_t y, int32_t bottomInset, const KrGlyphBitmap* glyph,
                           uint32_t color, const uint16_t* color565) {
+  m_bDirectPixels = 1;
   if (!hasTarget() || glyph == nullptr) return;
   syncRaster();
   KrGlyphOutput::drawGlyph(m_raster, clipsOf(this), x, y, bottomInset, glyph, color, color565);
@@ -191,6 +194,7 @@ void KrPainter::drawGlyph(int32_t x, int32_t y, int32_t bottomInset, const KrGly
 void KrPainter::drawGlyphClipped(const KrRect* clip, int32_t x, int32_t y, int32_t bottomInset,
                                  const KrGlyphBitmap* glyph, uint32_t color,
                                  const uint16_t* color565) {
+  m_bDirectPixels = 1;
   if (!hasTarget() || glyph == nullptr) return;
   syncRaster();
   KrClipRects::Rect c;
@@ -201,6 +205,7 @@ void KrPainter::drawGlyphClipped(const KrRect* clip, int32_t x, int32_t y, int32
 
 void KrPainter::fillTextCell(int32_t x, int32_t y, const KrGlyphBitmap* cell, uint32_t textColor,
                              uint32_t cellColor, int32_t advance, int32_t height) {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return;
   syncRaster();
   KrGlyphOutput::fillTextCell(m_raster, clipsOf(this), x, y, cell, textColor, cellColor, advance,
@@ -210,6 +215,7 @@ void KrPainter::fillTextCell(int32_t x, int32_t y, const KrGlyphBitmap* cell, ui
 void KrPainter::fillTextCellClipped(const KrRect* clip, int32_t x, int32_t y,
                                     const KrGlyphBitmap* cell, uint32_t textColor,
                                     uint32_t cellColor, int32_t advance, int32_t height) {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return;
   syncRaster();
   KrClipRects::Rect c;

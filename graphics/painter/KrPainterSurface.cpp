@@ -131,6 +131,7 @@ int32_t KrPainter::setSurfaceOption(int32_t option, int32_t value) {
 }
 
 bool KrPainter::setAlphaMode(bool on, bool dropPlane) {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return false;
   if (on) {
     if (m_nFlags & kFlagLayer) setTransparencyLayer(false);
@@ -150,6 +151,7 @@ bool KrPainter::setAlphaMode(bool on, bool dropPlane) {
 }
 
 bool KrPainter::setTransparencyLayer(bool on) {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return false;
   auto end = [&](bool orderly) {
     m_nFlags &= ~(kFlagLayer | kFlagLayerSwapped);
@@ -204,6 +206,7 @@ void KrPainter::flushHighlightLayer() {
 }
 
 void KrPainter::clear() {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return;
   if (m_nFlags & kFlagAlphaMode) {
     if (uint8_t* plane = m_pTarget->maskBits()) {
@@ -217,6 +220,7 @@ void KrPainter::clear() {
 }
 
 void KrPainter::fillTarget(uint32_t color) {
+  m_bDirectPixels = 1;
   if (!hasTarget() || m_pTarget == nullptr) return;
   m_pTarget->fill(color, 255);
 }
@@ -227,6 +231,7 @@ void KrPainter::fillTargetRGB(uint8_t r, uint8_t g, uint8_t b) {
 
 bool KrPainter::beginOffscreen(bool on, int32_t width, int32_t height, KrRect* outOverride,
                                KrRect* outFill) {
+  m_bDirectPixels = 1;
   if (!hasTarget()) return false;
   if (on) {
     // Passes do not nest: a second start would hand the real target out as

@@ -40,6 +40,7 @@ bool FindFile(const char* family, int32_t style, char* out) {
 }  // namespace
 
 PdfFaceWidths::PdfFaceWidths(const char* family, int32_t style) {
+  for (int32_t& key : m_askedKey) key = kMissing;
   if (family == nullptr) return;
   char path[kSlotBytes];
   const char* standIn = KrFontStandInFor(family);
@@ -65,9 +66,19 @@ PdfFaceWidths::~PdfFaceWidths() {
 int32_t PdfFaceWidths::width(uint32_t unicode, int32_t fallback) const {
   FT_Face face = static_cast<FT_Face>(m_face);
   if (face == nullptr || face->units_per_EM == 0) return fallback;
+  const int32_t slot = int32_t((unicode ^ (unicode >> 9)) % kRemembered);
+  if (unicode <= INT32_MAX && m_askedKey[slot] == int32_t(unicode)) {
+    return m_askedAdvance[slot] == kMissing ? fallback : m_askedAdvance[slot];
+  }
+  int32_t advance = kMissing;
   const FT_UInt glyph = FT_Get_Char_Index(face, unicode);
-  if (glyph == 0) return fallback;
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return fallback;
-  return int32_t((int64_t(face->glyph->metrics.horiAdvance) * 1000 + face->units_per_EM / 2) /
-                 face->units_per_EM);
+  if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+    advance = int32_t((int64_t(face->glyph->metrics.horiAdvance) * 1000 + face->units_per_EM / 2) /
+                      face->units_per_EM);
+  }
+  if (unicode <= INT32_MAX) {
+    m_askedKey[slot] = int32_t(unicode);
+    m_askedAdvance[slot] = advance;
+  }
+  return advance == kMissing ? fallback : advance;
 }

@@ -24,4 +24,11 @@ class PdfFaceWidths : public PdfHeapObject {
  private:
   void* m_library = nullptr;  // FT_Library
   void* m_face = nullptr;     // FT_Face
+  // The advances asked before (a glyph loaded for each of a font record's
+  // 224 codes at every record made): by character, kMissing where the
+  // face lacks it, slot unused while its key is kMissing.
+  static constexpr int32_t kMissing = INT32_MIN;
+  static constexpr int32_t kRemembered = 512;
+  mutable int32_t m_askedKey[kRemembered];
+  mutable int32_t m_askedAdvance[kRemembered];
 };

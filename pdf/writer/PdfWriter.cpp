@@ -38,19 +38,35 @@ char* Name(const char* text) { return PdfMem::copyString(text); }
 
 // ---- Deflate
 
+PdfFlateEncoder::~PdfFlateEncoder() {
+  if (m_stream == nullptr) return;
+  deflateEnd(static_cast<z_stream*>(m_stream));
+  PdfMem::free(m_stream);
+}
+
 int32_t PdfFlateEncoder::compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
                                   int32_t inLength) {
   if (out == nullptr || outLength == nullptr || *outLength <= 0 || inLength < 0) return -2;
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return -2;
+  auto* stream = static_cast<z_stream*>(m_stream);
+  if (stream == nullptr) {
+    stream = static_cast<z_stream*>(PdfMem::alloc(sizeof(z_stream)));
+    if (stream == nullptr) return -2;
+    std::memset(stream, 0, sizeof *stream);
+    if (deflateInit(stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+      PdfMem::free(stream);
+      return -2;
+    }
+    m_stream = stream;
+  } else if (deflateReset(stream) != Z_OK) {
+    return -2;
+  }
+  z_stream& z = *stream;
   z.next_in = const_cast<Bytef*>(in);
   z.avail_in = uInt(inLength);
   z.next_out = out;
   z.avail_out = uInt(*outLength);
   const int r = deflate(&z, Z_FINISH);
   const int32_t produced = int32_t(z.total_out);
-  deflateEnd(&z);
   if (r == Z_STREAM_END && z.avail_in == 0) {
     *outLength = produced;
     return 0;
@@ -161,6 +177,7 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_written);
   PdfMem::free(m_buffer);
   PdfMem::free(m_metrics);
+  PdfMem::free(m_metricsAt);
   PdfMem::free(m_alphaStates);
   PdfMem::free(m_imageKeys);
   delete m_encoder;

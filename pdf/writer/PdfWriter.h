@@ -62,9 +62,19 @@ class PdfEncoder : public PdfHeapObject {
 
 class PdfFlateEncoder : public PdfEncoder {
  public:
+  PdfFlateEncoder() = default;
+  ~PdfFlateEncoder() override;
+  PdfFlateEncoder(const PdfFlateEncoder&) = delete;
+  PdfFlateEncoder& operator=(const PdfFlateEncoder&) = delete;
   int32_t begin(int32_t, int32_t) override { return 0; }
   int32_t compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
                    int32_t inLength) override;
+
+ private:
+  // The zlib stream (z_stream), made on the first compress and reset for
+  // each one after: a document writes thousands of small image streams,
+  // and making a stream anew costs more than compressing them.
+  void* m_stream = nullptr;  // owned
 };
 
 // A stream object of the writer: a page's content, an image or a CMap.
@@ -372,6 +382,11 @@ class PdfWriter : public PdfHeapObject {
   } m_text;
   struct PdfFontMetrics* m_metrics = nullptr;  // owned, one a font made
   int32_t m_metricsCount = 0, m_metricsCapacity = 0;
+  // Where each font object's metrics stand in m_metrics, by object number
+  // (the place plus one; 0: none): every run asks for its font's, and a
+  // search through the fonts made grew with the document.
+  int32_t* m_metricsAt = nullptr;  // owned
+  int32_t m_metricsAtSize = 0;
   int32_t m_toUnicodeIdentity = 0;  // the two-byte ToUnicode map, once made
   // The last font program embedded and its stream, written once for the
   // fonts that share it.
@@ -389,8 +404,13 @@ class PdfWriter : public PdfHeapObject {
     int32_t length;
     int32_t object;
   };
+  // A table of m_imageKeyCapacity slots (a power of two, at most half
+  // used), probed from the hash on; object 0 marks a free slot.
   ImageKey* m_imageKeys = nullptr;  // owned
   int32_t m_imageKeyCount = 0, m_imageKeyCapacity = 0;
+  // The image stream written for these bytes and form, or 0.
+  int32_t findImageKey(uint64_t hash, int32_t length) const;
+  void addImageKey(const ImageKey& key);
   // What every text run of the current page looks up in its dictionaries:
   // the content stream's number, the media box and the last font's
   // resource name. Kept for one page; a new page, a finished one and new

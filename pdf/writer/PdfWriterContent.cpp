@@ -1,6 +1,7 @@
 // The drawing half of the writer: content operators, fonts and text runs,
 // graphics states.
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -813,10 +814,8 @@ int32_t PdfWriter::closeText() {
 }
 
 PdfFontMetrics* PdfWriter::metricsOf(int32_t fontNum) const {
-  for (int32_t i = 0; i < m_metricsCount; ++i) {
-    if (m_metrics[i].font == fontNum) return &m_metrics[i];
-  }
-  return nullptr;
+  if (fontNum < 0 || fontNum >= m_metricsAtSize || m_metricsAt[fontNum] == 0) return nullptr;
+  return &m_metrics[m_metricsAt[fontNum] - 1];
 }
 
 int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
@@ -830,6 +829,19 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
     m_metrics = static_cast<PdfFontMetrics*>(grown);
     m_metricsCapacity = capacity;
   }
+  if (fontNum >= m_metricsAtSize) {
+    const int64_t size = std::max<int64_t>(int64_t(fontNum) + 1, int64_t(m_metricsAtSize) * 2);
+    void* grown = size <= INT32_MAX ? PdfMem::reallocArray(m_metricsAt, size, sizeof(int32_t)) : nullptr;
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    m_metricsAt = static_cast<int32_t*>(grown);
+    std::fill(m_metricsAt + m_metricsAtSize, m_metricsAt + size, 0);
+    m_metricsAtSize = int32_t(size);
+  }
+  // A font kept twice is found by its first metrics.
+  if (fontNum >= 0 && m_metricsAt[fontNum] == 0) m_metricsAt[fontNum] = m_metricsCount + 1;
   PdfFontMetrics& m = m_metrics[m_metricsCount++];
   std::memset(&m, 0, sizeof m);
   m.font = fontNum;

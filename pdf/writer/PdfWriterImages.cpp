@@ -20,6 +20,33 @@ namespace {
 
 char* Name(const char* text) { return PdfMem::copyString(text); }
 
+uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+
+// A 64-bit hash of `n` bytes, continuing from `seed`. Four lanes take eight
+// bytes each in turn, so that a page-sized picture costs a few cycles a
+// word instead of a multiply a byte.
+uint64_t ImageHash(const void* bytes, int64_t n, uint64_t seed) {
+  constexpr uint64_t kOdd1 = 0x9E3779B185EBCA87ull, kOdd2 = 0xC2B2AE3D27D4EB4Full;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  uint64_t lane[4] = {seed + kOdd1, seed ^ kOdd2, seed - kOdd1, ~seed};
+  int64_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int j = 0; j < 4; ++j) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * j, 8);
+      lane[j] = Rotl(lane[j] ^ (w * kOdd2), 31) * kOdd1;
+    }
+  }
+  uint64_t h = uint64_t(n) * kOdd1;
+  for (uint64_t l : lane) h = Rotl(h ^ (l * kOdd2), 27) * kOdd1 + kOdd2;
+  for (; i < n; ++i) h = Rotl(h ^ (p[i] * kOdd1), 23) * kOdd2;
+  h ^= h >> 33;
+  h *= kOdd2;
+  h ^= h >> 29;
+  h *= kOdd1;
+  return h ^ (h >> 32);
+}
+
 // ---- JPEG header
 
 struct JpegError {
@@ -189,17 +216,10 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
                                   int32_t width, int32_t height, bool grey, int32_t smask) {
   // A picture placed again (a logo in every header, a slide master's
   // background) is written once: its pixels and form name the object.
-  uint64_t hash = 1469598103934665603ull;
   const uint32_t form[5] = {uint32_t(filterKind), uint32_t(width), uint32_t(height),
                             uint32_t(grey ? 1 : 0), uint32_t(smask)};
-  auto mix = [&hash](const uint8_t* p, int64_t n) {
-    for (int64_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-  };
-  mix(reinterpret_cast<const uint8_t*>(form), sizeof form);
-  mix(data, length);
-  for (int32_t i = 0; i < m_imageKeyCount; ++i) {
-    if (m_imageKeys[i].hash == hash && m_imageKeys[i].length == length) return m_imageKeys[i].object;
-  }
+  const uint64_t hash = ImageHash(data, length, ImageHash(form, sizeof form, 0));
+  if (const int32_t known = findImageKey(hash, length)) return known;
   PdfWriterStream* s = new PdfWriterStream(filterKind);
   if (s == nullptr) return 0;
   PdfDict* d = s->dict();
@@ -232,15 +252,43 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
     }
     s->setData(m_buffer, out);
   }
-  if (m_imageKeyCount == m_imageKeyCapacity) {
-    const int32_t capacity = m_imageKeyCapacity + 32;
-    void* grown = PdfMem::reallocArray(m_imageKeys, capacity, sizeof(ImageKey));
-    if (grown == nullptr) return num;  // written all the same, only not found again
-    m_imageKeys = static_cast<ImageKey*>(grown);
-    m_imageKeyCapacity = capacity;
-  }
-  m_imageKeys[m_imageKeyCount++] = ImageKey{hash, length, num};
+  addImageKey(ImageKey{hash, length, num});  // when memory is short, only not found again
   return num;
+}
+
+int32_t PdfWriter::findImageKey(uint64_t hash, int32_t length) const {
+  if (m_imageKeyCapacity == 0) return 0;
+  const uint64_t last = uint64_t(m_imageKeyCapacity) - 1;
+  for (uint64_t i = hash & last;; i = (i + 1) & last) {
+    const ImageKey& k = m_imageKeys[i];
+    if (k.object == 0) return 0;
+    if (k.hash == hash && k.length == length) return k.object;
+  }
+}
+
+void PdfWriter::addImageKey(const ImageKey& key) {
+  // Open addressing, at most half full, so that a probe ends at a free slot.
+  if (2 * (int64_t(m_imageKeyCount) + 1) > m_imageKeyCapacity) {
+    const int64_t capacity = m_imageKeyCapacity == 0 ? 64 : int64_t(m_imageKeyCapacity) * 2;
+    if (capacity > INT32_MAX / 2) return;
+    auto* grown = static_cast<ImageKey*>(PdfMem::allocArray(int32_t(capacity), sizeof(ImageKey)));
+    if (grown == nullptr) return;
+    std::memset(grown, 0, size_t(capacity) * sizeof(ImageKey));
+    ImageKey* old = m_imageKeys;
+    const int32_t oldCapacity = m_imageKeyCapacity;
+    m_imageKeys = grown;
+    m_imageKeyCapacity = int32_t(capacity);
+    m_imageKeyCount = 0;
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+      if (old[i].object != 0) addImageKey(old[i]);
+    }
+    PdfMem::free(old);
+  }
+  const uint64_t last = uint64_t(m_imageKeyCapacity) - 1;
+  uint64_t i = key.hash & last;
+  while (m_imageKeys[i].object != 0) i = (i + 1) & last;
+  m_imageKeys[i] = key;
+  ++m_imageKeyCount;
 }
 
 int32_t PdfWriter::placeImage(int32_t page, int32_t imageNum, const float rect[4],

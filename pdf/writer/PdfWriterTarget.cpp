@@ -87,8 +87,11 @@ PdfWriterTarget::PdfWriterTarget() {
 
 PdfWriterTarget::~PdfWriterTarget() {
   delete m_writer;
-  delete m_namedWidths;
-  for (PdfFaceWidths* f : m_faces) delete f;
+  for (int32_t i = 0; i < m_namedCount; ++i) delete m_named[i].widths;
+  PdfMem::free(m_named);
+  for (auto& styles : m_faces) {
+    for (PdfFaceWidths* f : styles) delete f;
+  }
   PdfMem::free(m_buffer);
   PdfMem::free(m_bufferX);
   PdfMem::free(m_bufferAdvances);
@@ -264,12 +267,31 @@ int32_t PdfWriterTarget::matchFace(const uint16_t* n, int32_t length) {
 PdfFaceWidths* PdfWriterTarget::faceWidths(int32_t index) {
   const PdfBuiltinFont* e = PdfBuiltinFontAt(index);
   if (e == nullptr) return nullptr;
-  const int32_t style = m_style & 3;
-  if (m_faces[index] != nullptr && m_facesStyle[index] == style) return m_faces[index];
-  delete m_faces[index];
-  m_faces[index] = new PdfFaceWidths(e->family, style);
-  m_facesStyle[index] = style;
-  return m_faces[index];
+  PdfFaceWidths*& face = m_faces[index][m_style & 3];
+  if (face == nullptr) face = new PdfFaceWidths(e->family, m_style & 3);
+  return face;
+}
+
+PdfFaceWidths* PdfWriterTarget::namedWidths(const char* family, int32_t style) {
+  for (int32_t i = 0; i < m_namedCount; ++i) {
+    if (m_named[i].style == style && std::strcmp(m_named[i].family, family) == 0) {
+      return m_named[i].widths;
+    }
+  }
+  if (m_namedCount == m_namedCapacity) {
+    const int32_t capacity = m_namedCapacity + 8;
+    void* grown = PdfMem::reallocArray(m_named, capacity, sizeof(NamedWidths));
+    if (grown == nullptr) return nullptr;
+    m_named = static_cast<NamedWidths*>(grown);
+    m_namedCapacity = capacity;
+  }
+  PdfFaceWidths* widths = new PdfFaceWidths(family, style);
+  if (widths == nullptr) return nullptr;
+  NamedWidths& entry = m_named[m_namedCount++];
+  std::snprintf(entry.family, sizeof entry.family, "%s", family);
+  entry.style = style;
+  entry.widths = widths;
+  return widths;
 }
 
 void PdfWriterTarget::setCidCollection(int32_t script, PdfFontRecord* record) {
@@ -319,8 +341,7 @@ void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
     char family[64];
     FontUnicodeToNameAscii(m_face, m_faceLength, family, sizeof family);
     if (m_namedWidths == nullptr || m_namedStyle != (m_style & 3)) {
-      delete m_namedWidths;
-      m_namedWidths = new PdfFaceWidths(family, m_style & 3);
+      m_namedWidths = namedWidths(family, m_style & 3);
       m_namedStyle = m_style & 3;
     }
     // Not installed: the Times stand-in's widths to start with; the glyphs'
@@ -427,7 +448,6 @@ int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
   // An unknown face with a plain name: its PDF name drops what a name
   // cannot hold.
   m_namedFace[0] = 0;
-  delete m_namedWidths;
   m_namedWidths = nullptr;
   m_namedStyle = -1;
   if (index < 0) {

@@ -207,8 +207,10 @@ class PdfWriterTarget : public PdfHeapObject {
   float* m_runX = nullptr;  // beside m_runGlyphs: where a right-to-left run's glyph stands (NaN: after the one before)
   float* m_runAdvance = nullptr;  // beside m_runGlyphs: a one-glyph piece's advance, else 0
   int32_t m_runGlyphCount = 0, m_runGlyphCapacity = 0;
-  PdfFaceWidths* m_faces[kPdfBuiltinFontCount] = {};  // owned, made when first measured
-  int32_t m_facesStyle[kPdfBuiltinFontCount] = {};
+  // Owned, by style (bit 0 bold, bit 1 italic), made when first measured and
+  // kept for the document: runs that switch bold or italic on and off met a
+  // face opened anew (the font list searched, the file read) at each switch.
+  PdfFaceWidths* m_faces[kPdfBuiltinFontCount][4] = {};
   int32_t m_pageIndex = -1;
   int32_t m_resolution = 0;
   // A face the table lacks whose stand-in face is installed is written by
@@ -216,8 +218,19 @@ class PdfWriterTarget : public PdfHeapObject {
   // leave gaps or overlaps a reader takes for word breaks): the name as a
   // PDF name, and its widths (made when first measured).
   char m_namedFace[32] = {};
-  PdfFaceWidths* m_namedWidths = nullptr;  // owned
+  PdfFaceWidths* m_namedWidths = nullptr;  // borrowed from m_named: the current face's
   int32_t m_namedStyle = -1;
+  // Every named face measured, by family and style, kept for the document.
+  struct NamedWidths {
+    char family[64];
+    int32_t style;
+    PdfFaceWidths* widths;  // owned
+  };
+  NamedWidths* m_named = nullptr;  // owned
+  int32_t m_namedCount = 0, m_namedCapacity = 0;
+  // The widths of `family` in `style`, made when first asked; null when
+  // memory is short.
+  PdfFaceWidths* namedWidths(const char* family, int32_t style);
   bool namedFace() const { return m_namedFace[0] != 0; }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ class PdfWriterTargetTest : public KrTestHeap {
   }
   std::string dir;
 };
+
+// How often `what` stands in `file`.
+int32_t Occurrences(const std::string& file, const std::string& what) {
+  int32_t n = 0;
+  for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+  return n;
+}
 
 std::vector<uint16_t> U16(const char16_t* s) {
   std::vector<uint16_t> out;
@@ -420,11 +428,7 @@ TEST_F(PdfWriterTargetTest, TheGlyphsOfALineJoinOneTextObjectWithSpacesAtWordGap
   ASSERT_EQ(t.endDocument(1), 1);
   ASSERT_TRUE(PdfQpdfChecks(path));
   const std::string file = plain(path);
-  auto count = [&](const std::string& what) {
-    int32_t n = 0;
-    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
-    return n;
-  };
+  auto count = [&](const std::string& what) { return Occurrences(file, what); };
   EXPECT_EQ(count("BT\n"), 2) << file;
   EXPECT_EQ(count(" BDC"), 2) << file;
   EXPECT_EQ(count("] TJ"), 2) << file;
@@ -639,14 +643,50 @@ TEST_F(PdfWriterTargetTest, RepeatedStatesAndPicturesAreWrittenOnce) {
   ASSERT_EQ(t.endDocument(1), 1);
   ASSERT_TRUE(PdfQpdfChecks(path));
   const std::string file = plain(path);
-  auto count = [&](const std::string& what) {
-    int32_t n = 0;
-    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
-    return n;
-  };
+  auto count = [&](const std::string& what) { return Occurrences(file, what); };
   EXPECT_EQ(count("/CA 0.50196"), 1) << file;
   EXPECT_EQ(count("/Subtype /Image"), 1) << file;
   EXPECT_EQ(count(" Do "), 4) << file;
+}
+
+// Among many pictures, each is found again by its bytes and its form alone:
+// pictures of the same pixels in another shape are pictures of their own.
+// The pictures are the raster layer's kind: 16-bit with an alpha plane,
+// written as they are.
+TEST_F(PdfWriterTargetTest, PicturesAmongManyAreEachWrittenOnce) {
+  const std::string path = dir + "/many.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  constexpr int32_t kPictures = 150;
+  std::vector<std::unique_ptr<KrDib>> pictures;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    pictures.push_back(std::make_unique<KrDib>());
+    // Sizes that leave every remainder of the hash's eight-byte words, and
+    // two shapes (4 x 6, 6 x 4) of the same 24 pixels.
+    const int32_t w = i == 0 ? 4 : i == 1 ? 6 : 3 + i % 7;
+    const int32_t h = i == 0 ? 6 : i == 1 ? 4 : 2 + i % 5;
+    KrDib& p = *pictures.back();
+    ASSERT_TRUE(p.create(w, h, 16));
+    // Colours apart in 565: red from the low five bits, green above.
+    const uint32_t colour = i <= 1 ? 0x0000F8u : uint32_t((i % 32) * 8 | (i / 32 * 32) << 8);
+    p.fill(colour, 255);
+    ASSERT_EQ(p.createMask(nullptr, 0), 1);
+    std::memset(p.maskBits(), 255, size_t(w) * h);
+    p.maskBits()[0] = 0;
+  }
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < kPictures; ++i) {
+      const int32_t at[4] = {i % 15 * 30, i / 15 * 30, i % 15 * 30 + 20, i / 15 * 30 + 20};
+      ASSERT_EQ(t.drawImage(pictures[i].get(), at, 0, nullptr), 1) << i;
+    }
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  EXPECT_EQ(Occurrences(file, "/ColorSpace /DeviceRGB"), kPictures);
+  EXPECT_EQ(Occurrences(file, " Do "), 2 * kPictures);
 }
 
 TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {

@@ -3,6 +3,10 @@
 // output, placement, and the device's page and document brackets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "graphics/export/KrRasterDevice.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPen.h"
+#include "graphics/raster/KrGlyphBitmap.h"
 #include "image/KrDib.h"
 #include "tests/common/KrRecordingExportTarget.h"
 
@@ -191,6 +196,92 @@ TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   // The same size is nothing to remake.
   EXPECT_FALSE(m_device->setSize(200, 100));
   EXPECT_TRUE(m_device->setSize(100, 50));
+}
+
+// The flush looks for drawing only where the device marked some: the cut
+// it hands over must be the one a look over the whole backing image finds,
+// and the image must be background all over after it.
+std::string WholeImageCut(KrRasterDevice* device) {
+  KrDib* image = device->m_pTarget;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const uint16_t background = ColorRefToRgb565(device->m_nBkColor);
+  int32_t l = w, t = h, r = -1, b = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image->bits() + y * image->bytesPerLine(8));
+    for (int32_t x = 0; x < w; ++x) {
+      if (row[x] == background) continue;
+      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+  }
+  if (r < 0) return "none";
+  return std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r + 1) + " " +
+         std::to_string(b + 1);
+}
+
+std::string FlushedCut(const KrRecordingExportLog& log) {
+  for (const std::string& c : log.calls) {
+    if (c.rfind("image ", 0) != 0) continue;
+    std::istringstream in(c.substr(6));
+    int32_t l, t, r, b;
+    in >> l >> t >> r >> b;
+    return std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
+           std::to_string(b);
+  }
+  return "none";
+}
+
+TEST_F(RasterDeviceTest, TheFlushedCutIsTheOneAWholeImageLookFinds) {
+  static uint8_t coverage[6 * 5];
+  std::fill(std::begin(coverage), std::end(coverage), 200);
+  const KrGlyphBitmap glyph{6, 5, 0, -5, KrGlyphBitmap::kGray, coverage};
+  KrDib picture;
+  ASSERT_TRUE(picture.create(8, 6, 16));
+  picture.fill(0x0000FF, 255);
+  KrBrush green(0x00AA00);
+  struct Case {
+    const char* name;
+    std::function<void(KrRasterDevice*)> draw;
+  };
+  const Case cases[] = {
+      {"solid fill", [](KrRasterDevice* d) { d->fillSolidRectRGB(30, 20, 45, 28, 9, 9, 9); }},
+      {"slanted pen line", [](KrRasterDevice* d) { d->drawLine(12, 80, 90, 15); }},
+      {"brush ellipse",
+       [&](KrRasterDevice* d) {
+         d->selectBrush(&green);
+         d->fillEllipse(100, 10, 140, 60);
+         d->selectBrush(d->m_pDefaultBrush);
+       }},
+      {"fill past the image's corner", [](KrRasterDevice* d) { d->fillSolidRectRGB(-20, -10, 6, 4, 1, 1, 1); }},
+      {"two shapes far apart",
+       [](KrRasterDevice* d) {
+         d->fillSolidRectRGB(2, 2, 5, 5, 1, 1, 1);
+         d->drawLine(150, 90, 190, 90);
+       }},
+      {"picture",
+       [&](KrRasterDevice* d) { d->drawImage(60, 40, &picture, 0, 0, 8, 6, 0x00CC0020, nullptr); }},
+      {"turned painter's fill",
+       [](KrRasterDevice* d) {
+         d->m_nRotation = 30;
+         d->fillSolidRectRGB(60, 30, 120, 50, 1, 1, 1);
+         d->m_nRotation = 0;
+       }},
+      // A metafile's text reaches the image through the glyph output, which
+      // marks nothing: the next drawing that does mark takes it along.
+      {"glyph written past the slots, then a fill",
+       [&](KrRasterDevice* d) {
+         d->drawGlyph(170, 60, 0, &glyph, 0x000000, nullptr);
+         d->fillSolidRectRGB(10, 10, 12, 12, 1, 1, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    log().calls.clear();
+    c.draw(m_device);
+    const std::string expected = WholeImageCut(m_device);
+    m_device->flushPending();
+    EXPECT_EQ(FlushedCut(log()), expected) << c.name << "\n" << log().joined();
+    EXPECT_EQ(WholeImageCut(m_device), "none") << c.name;
+  }
 }
 
 TEST_F(RasterDeviceTest, TheDocumentEndsOnceAndARefusedPageChangesNothing) {
