@@ -635,6 +635,10 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       picture->setContrast(-70, 1);
     }
     if (s.pictureTransparent != kQbNoColour) picture->setTransparentColor(s.pictureTransparent);
+    // The recolour colour: the third extra colour keeps black, the second
+    // keeps white.
+    if (s.pictureDuotoneMode == 1) picture->setExtraColor3(s.pictureDuotone & 0xFFFFFF);
+    if (s.pictureDuotoneMode == 2) picture->setExtraColor2(s.pictureDuotone & 0xFFFFFF);
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   } else if (s.fill.kind == 4) {
