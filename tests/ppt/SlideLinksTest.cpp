@@ -349,6 +349,16 @@ Bytes pptSlide(const std::vector<Bytes>& shapes, const Bytes& background = Bytes
   return box(kPptSlide, {slideAtom(0x80000000, 0), box(kPptDrawing, {box(kPptDgContainer, dg)})});
 }
 
+// The first slide of a binary deck that holds only this slide.
+std::unique_ptr<SlidePageRecord> firstPptSlide(const Bytes& slide) {
+  Deck deck;
+  deck.slides.push_back(slide);
+  PptImporter importer;
+  if (deck.open(&importer) != 1) return nullptr;
+  int32_t master = -1;
+  return importer.loadSlide(1, &master);
+}
+
 Bytes interactive(uint32_t linkId, uint8_t action, uint8_t type) {
   Bytes atom = words({0, linkId, 0, 0});
   atom[8] = action;
@@ -502,12 +512,7 @@ TEST_F(SlideLinksTest, PptShapeShadesSweepAsTheirAngleAndFocusSay) {
     const Case& c = cases[i];
     std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0180, 7}, {0x0181, 0x0000FF}, {0x0183, 0xFF0000}, {0x01BF, 0x100010}};
     props.insert(props.end(), c.props.begin(), c.props.end());
-    Deck deck;
-    deck.slides.push_back(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576), fopt(props)})}));
-    PptImporter importer;
-    ASSERT_EQ(deck.open(&importer), 1);
-    int32_t master = -1;
-    auto record = importer.loadSlide(1, &master);
+    auto record = firstPptSlide(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576), fopt(props)})}));
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->shapes.size(), 1u);
     KwpPage* page = newPage();
