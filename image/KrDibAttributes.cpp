@@ -142,9 +142,34 @@ void EachPaletteEntry(KrBitmapInfoHeader* dib, F f) {
   for (int32_t i = 0; i < n; ++i) f(pal + 4 * i);
 }
 
-int32_t TintValue(int32_t v, uint32_t g) {
-  if (v > 0) return v * static_cast<int32_t>(g) / 255;
+// A component of a tint: a positive value runs from black to it, any other
+// from minus it to white; a zero runs from black when the tint is one that
+// keeps black (so that no white is left in it).
+int32_t TintValue(int32_t v, uint32_t g, bool keepsBlack) {
+  if (v > 0 || (v == 0 && keepsBlack)) return v * static_cast<int32_t>(g) / 255;
   return (255 + v) * static_cast<int32_t>(g) / 255 - v;
+}
+
+// The tint of a palette or 16-bit image.
+int TintImage(KrBitmapInfoHeader* dib, int32_t red, int32_t green, int32_t blue, bool keepsBlack) {
+  if (IsPalette(dib)) {
+    EachPaletteEntry(dib, [&](uint8_t* e) {
+      const uint32_t g = GreyOf(e);
+      e[2] = static_cast<uint8_t>(std::clamp(TintValue(red, g, keepsBlack), 0, 255));
+      e[1] = static_cast<uint8_t>(std::clamp(TintValue(green, g, keepsBlack), 0, 255));
+      e[0] = static_cast<uint8_t>(std::clamp(TintValue(blue, g, keepsBlack), 0, 255));
+    });
+    return 1;
+  }
+  if (dib->biBitCount != 16) return 1;
+  uint16_t table[256];
+  for (uint32_t g = 0; g < 256; ++g) {
+    const uint8_t rgb[3] = {static_cast<uint8_t>(std::clamp(TintValue(red, g, keepsBlack), 0, 255)),
+                            static_cast<uint8_t>(std::clamp(TintValue(green, g, keepsBlack), 0, 255)),
+                            static_cast<uint8_t>(std::clamp(TintValue(blue, g, keepsBlack), 0, 255))};
+    Rgb888ToRgb565(&table[g], rgb);
+  }
+  return RunRowEffect(dib, 2, reinterpret_cast<const uint8_t*>(table), 0);
 }
 
 void ContrastCurve(int32_t* t, int32_t c, bool clamp) {
@@ -236,30 +261,13 @@ int KrDib::blackAndWhite(int32_t percent) {
 
 int KrDib::tint(int32_t red, int32_t green, int32_t blue) {
   if (!m_pDib) return 0;
-  if (IsPalette(m_pDib)) {
-    EachPaletteEntry(m_pDib, [&](uint8_t* e) {
-      const uint32_t g = GreyOf(e);
-      e[2] = static_cast<uint8_t>(std::clamp(TintValue(red, g), 0, 255));
-      e[1] = static_cast<uint8_t>(std::clamp(TintValue(green, g), 0, 255));
-      e[0] = static_cast<uint8_t>(std::clamp(TintValue(blue, g), 0, 255));
-    });
-    return 1;
-  }
-  if (m_pDib->biBitCount != 16) return 1;
-  uint16_t table[256];
-  for (uint32_t g = 0; g < 256; ++g) {
-    const uint8_t rgb[3] = {static_cast<uint8_t>(std::clamp(TintValue(red, g), 0, 255)),
-                            static_cast<uint8_t>(std::clamp(TintValue(green, g), 0, 255)),
-                            static_cast<uint8_t>(std::clamp(TintValue(blue, g), 0, 255))};
-    Rgb888ToRgb565(&table[g], rgb);
-  }
-  return RunRowEffect(m_pDib, 2, reinterpret_cast<const uint8_t*>(table), 0);
+  return TintImage(m_pDib, red, green, blue, false);
 }
 
 int KrDib::darkTint(uint32_t color) {
   if (!m_pDib) return 0;
   if (color == ObjDataAttr::kNoColor) return 1;
-  return tint(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return TintImage(m_pDib, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, true);
 }
 
 int KrDib::lightTint(uint32_t color) {

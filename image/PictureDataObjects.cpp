@@ -556,6 +556,8 @@ void CachedPicture::applyFormat(const PictureFormatValues& format, uint8_t opaci
   if (format.brightness != 0) attr->setBrightness(format.brightness);
   if (format.contrast != 0) attr->setContrast(format.contrast);
   if (format.transparentColor != ObjDataAttr::kNoColor) attr->setColor(format.transparentColor);
+  attr->m_nDarkTint = format.darkTint;
+  attr->m_nLightTint = format.lightTint;
   if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
 }
 

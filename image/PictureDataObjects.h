@@ -193,6 +193,10 @@ struct PictureFormatValues {
   int16_t brightness = 0;
   int16_t contrast = 0;
   uint32_t transparentColor = ObjDataAttr::kNoColor;
+  // Recolouring: black stays and white becomes the dark tint; white stays
+  // and black becomes the light tint.
+  uint32_t darkTint = ObjDataAttr::kNoColor;
+  uint32_t lightTint = ObjDataAttr::kNoColor;
 };
 
 // The cached picture: its source object decodes, the cache keeps the result.

@@ -532,13 +532,17 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
       shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, transparency, 0);
     }
     // An angled linear gradient along the fill's angle, unless the fill
-    // names a style and variant of the format's own.
+    // names a style and variant of the format's own. A binary
+    // presentation's angled line (style 7) counts its angle from the left
+    // edge: the eight compass angles are sweeps of their own.
     static const int8_t kStyles[6][4] = {{2, 3, 6, 7},     {0, 1, 4, 5},     {8, 9, 12, 13},
                                          {11, 10, 14, 15}, {20, 21, 22, 23}, {41, 40, -1, -1}};
+    static const int8_t kCompass[8] = {0, 8, 2, 11, 1, 9, 3, 10};
     const int32_t style = fill.gradientStyle, variant = fill.gradientVariant;
-    const int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
+    int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
+    if (style == 7 && fill.angle >= 0 && fill.angle < 360 && fill.angle % 45 == 0) named = kCompass[fill.angle / 45];
     shape->m_fill.m_nGradientStyle = named >= 0 ? named : 60;
-    shape->m_fill.m_nAngle = named >= 0 ? 0 : fill.angle;
+    shape->m_fill.m_nAngle = named >= 0 && style != 7 ? 0 : fill.angle;
     if (named < 0 && fill.path != 0) {
       // Circles or rectangles growing from the focus, the first stop there.
       shape->m_fill.m_nGradientStyle = fill.path == 1 ? 55 : 25;
@@ -631,6 +635,10 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       picture->setContrast(-70, 1);
     }
     if (s.pictureTransparent != kQbNoColour) picture->setTransparentColor(s.pictureTransparent);
+    // The recolour colour: the third extra colour keeps black, the second
+    // keeps white.
+    if (s.pictureDuotoneMode == 1) picture->setExtraColor3(s.pictureDuotone & 0xFFFFFF);
+    if (s.pictureDuotoneMode == 2) picture->setExtraColor2(s.pictureDuotone & 0xFFFFFF);
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   } else if (s.fill.kind == 4) {

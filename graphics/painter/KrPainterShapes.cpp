@@ -1427,6 +1427,15 @@ bool KrPainter::replayPath(bool fill) {
     DashArray local;
     if (dashes.count > 0) scaledDashes(dashes, 1.0, local);
     affordDashes(source, local);
+    if (params.snap && !collect) {
+      // A recorded figure snaps as a drawn one does: its horizontal and
+      // vertical edges fall on whole pixels, drawn at full strength.
+      agg::path_storage whole, snapped;
+      whole.concat_path(source, 0);
+      KrSnapFigurePath(whole, snapped, params.cap);
+      KrStrokeOutline(this, snapped, matrix, local.pairs, local.count, params, false);
+      return;
+    }
     KrStrokeOutline(this, source, matrix, local.pairs, local.count, params, false);
   };
   auto closedParams = [&] {

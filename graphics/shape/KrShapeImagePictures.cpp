@@ -132,6 +132,10 @@ PictureFormatValues formatValues(const KrPictureFormat& format) {
   v.brightness = static_cast<int16_t>(format.m_nBrightness);
   v.contrast = static_cast<int16_t>(format.m_nContrast);
   v.transparentColor = format.m_crTransparent;
+  // The recolour colours: the third extra colour keeps black, the second
+  // keeps white.
+  v.darkTint = format.m_crExtra3;
+  v.lightTint = format.m_crExtra2;
   return v;
 }
 

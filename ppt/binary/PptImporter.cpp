@@ -149,26 +149,36 @@ bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallb
 
 constexpr uint16_t kBlipDib = 7;  // the picture store's type of a device-independent bitmap
 
-// A background's gradient as a style and variant. The fill type picks the
-// style (shade types 4, 7 and 8 horizontal, 5 from a corner, 6 from the
-// centre); the angle turns a horizontal one (-90 vertical, -45 and -135
-// diagonal); the focus, and for a corner its far edges, pick the variant.
-void backgroundGradient(const PptPropertyTable& props, QbFill* fill) {
+// A shade fill's gradient as a style and variant. The fill type picks the
+// style (shade types 4, 7 and 8 along a line, 5 from a corner, 6 from the
+// centre). The angle turns a line's shade: -90, -45 and -135 are styles of
+// their own, any other angle but 0 an angled line (style 7) whose angle
+// counts from the left edge (90 - angle, or -90 - angle when negative);
+// corner and centre shades keep their style. The focus, and for a corner
+// its far edges, pick the variant.
+void shadeGradient(const PptPropertyTable& props, QbFill* fill) {
   const uint32_t type = propValue(&props, 0x0180, 0);
   int32_t style = type == 5 ? 5 : type == 6 ? 6 : 1;
   int32_t variant = 2;
-  const int32_t angle = static_cast<int32_t>(propValue(&props, 0x018B, 0)) >> 16;
-  if (angle == -90) {
-    style = 2;
-  } else if (angle == -45) {
-    style = 4;
-    variant = 1;
-  } else if (angle == -135) {
-    style = 3;
+  int32_t angle = 0;
+  if (hasProp(&props, kPropFillAngle) && style != 5 && style != 6) {
+    const int32_t a = static_cast<int16_t>(propValue(&props, kPropFillAngle, 0) >> 16);
+    if (a == -90) {
+      style = 2;
+    } else if (a == -45) {
+      style = 4;
+      variant = 1;
+    } else if (a == -135) {
+      style = 3;
+    } else if (a != 0) {
+      style = 7;
+      angle = a > 0 ? 90 - a : -90 - a;
+      if (angle < 0) angle += 360;
+    }
   }
   // The focus decides only when given: an angle's own variant stays.
-  if (hasProp(&props, 0x018C)) {
-    const int32_t focus = static_cast<int32_t>(propValue(&props, 0x018C, 0));
+  if (hasProp(&props, kPropFillFocus)) {
+    const int32_t focus = static_cast<int32_t>(propValue(&props, kPropFillFocus, 0));
     if (focus == 50) {
       variant = style == 1 ? 3 : 4;
     } else if (focus == 100) {
@@ -183,6 +193,7 @@ void backgroundGradient(const PptPropertyTable& props, QbFill* fill) {
   }
   fill->gradientStyle = style;
   fill->gradientVariant = variant;
+  fill->angle = angle;
 }
 
 // The 3-D records of a property table: a perspective record when the
@@ -1658,7 +1669,6 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       fill.pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropFillBlip, 0));
     } else if (fillType >= 4 && fillType <= 8) {
       fill.kind = 3;
-      fill.angle = ((static_cast<int32_t>(propValue(&props, kPropFillAngle, 0)) >> 16) % 360 + 360 + 90) % 360;
       fill.stops.push_back(QbFill::Stop{0, colour});
       fill.stops.push_back(QbFill::Stop{100, back});
       // Stops of their own: a 16-bit count, then 8-byte stops (colour,
@@ -1681,11 +1691,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
           fill.colour2 = fill.stops.back().colour;
         }
       }
-      // A two-colour shade along a line with its focus half way runs out
-      // from the middle both ways: at 50 fore, back, fore; at -50 back,
-      // fore, back.
-      if (fill.stops.size() == 2 && (fillType == 4 || fillType == 7 || fillType == 8) &&
-          hasProp(&props, kPropFillFocus)) {
+      shadeGradient(props, &fill);
+      // An angled line has no mirrored sweeps of its own: a two-colour
+      // shade whose focus lies half way runs out from the middle both ways
+      // through its stops (at 50 fore, back, fore; at -50 back, fore, back).
+      if (fill.gradientStyle == 7 && fill.stops.size() == 2 && hasProp(&props, kPropFillFocus)) {
         const int32_t focus = static_cast<int32_t>(propValue(&props, kPropFillFocus, 100));
         if (focus == 50 || focus == -50) {
           const uint32_t ends = focus == 50 ? colour : back, middle = focus == 50 ? back : colour;
@@ -1697,7 +1707,6 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     }
   }
   if (background) {
-    if (fill.kind == 3) backgroundGradient(props, &fill);
     cx.record->background = fill;
     if (fill.kind == 0) {
       cx.record->background.kind = 1;

@@ -280,6 +280,11 @@ class QbShape {
   int32_t pictureContrast = 0;
   int32_t pictureColourMode = 1;
   uint32_t pictureTransparent = kQbNoColour;
+  // A picture recoloured between two colours: 1 black stays black and
+  // white becomes the duotone colour, 2 white stays white and black
+  // becomes it; 0 none.
+  int32_t pictureDuotoneMode = 0;
+  uint32_t pictureDuotone = kQbNoColour;
   // Normal autofit: the text's font scale (thousandths of a percent).
   int32_t fontScale = 100000;
   // A custom outline (preset 0): its coordinate space (left, top, right,

@@ -228,11 +228,14 @@ struct PptxLoader::Context {
   // that say grpFill take; null outside groups and for groups without one.
   const PptxXmlNode* groupFill = nullptr;
 
+  // The holder's first colour child (or the one after `skip` others)
+  // resolved through the page's theme.
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
-              uint32_t placeholderColour = kQbNoColour) const {
+              uint32_t placeholderColour = kQbNoColour, int32_t skip = 0) const {
     if (holder == nullptr) return false;
     for (const auto& c : holder->children) {
       if (!isColourName(c->name)) continue;
+      if (skip-- > 0) continue;
       DmlColor dml;
       const char* val = c->attr("val");
       if (c->name == "schemeClr" && val != nullptr && std::strcmp(val, "phClr") == 0) {
@@ -2202,6 +2205,21 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       uint32_t key = 0;
       if (const PptxXmlNode* change = blip->child("clrChange")) {
         if (cx.colour(change->child("clrFrom"), &key)) shape->pictureTransparent = key;
+      }
+      // A duotone from black keeps black and turns white into its second
+      // colour; one to white keeps white and turns black into its first.
+      // Any other pair of colours is not shown.
+      if (const PptxXmlNode* duo = blip->child("duotone")) {
+        uint32_t first = kQbNoColour, second = kQbNoColour;
+        if (cx.colour(duo, &first) && cx.colour(duo, &second, nullptr, kQbNoColour, 1)) {
+          if ((first & 0xFFFFFF) == 0) {
+            shape->pictureDuotoneMode = 1;
+            shape->pictureDuotone = second;
+          } else if ((second & 0xFFFFFF) == 0xFFFFFF) {
+            shape->pictureDuotoneMode = 2;
+            shape->pictureDuotone = first;
+          }
+        }
       }
     }
     return shape;

@@ -682,8 +682,9 @@ struct Compiler {
       s->appendUnit(kTokGeneral);
       s->category = 0;
     }
+    // An empty section holds no literals: a text keeps its own.
+    s->literalOnly = s->category == 10 && s->getLength() > 0;
     s->appendUnit(kTokEnd);
-    s->literalOnly = s->category == 10;
     if (s->category == 7) describeFraction(s);
     if (s->category == 7 || s->category == 8) s->scale = 0;
     return true;

@@ -176,9 +176,9 @@ TEST_F(DrawTargetTest, GlyphEndsAreLeftOutOfTheStrokeWithTheTextFlag) {
     EXPECT_EQ(t.devicePolygons().glyphEnds.size(), 2u);
     EXPECT_EQ(t.devicePolygons().glyphEnds[0], 1);
     // The first contour is always stroked; the glyph-ending one only
-    // without the flag.
+    // without the flag (its left edge, snapped to the column left of x 40).
     EXPECT_NE(c.at(0, 10), 0xFFFF) << int(flag);
-    EXPECT_EQ(c.at(40, 10) != 0xFFFF, flag == 0) << int(flag);
+    EXPECT_EQ(c.at(39, 10) != 0xFFFF, flag == 0) << int(flag);
   }
 }
 

@@ -573,6 +573,37 @@ TEST_F(PainterTest, RecordedPathReplaysIntoAFill) {
   EXPECT_FALSE(m_painter->strokePath());
 }
 
+// A one-pixel outline replayed from a recorded path lies on whole pixels
+// as a drawn one does: its top edge is one row at the pen's full colour.
+TEST_F(PainterTest, RecordedOnePixelOutlinesDrawAtFullStrength) {
+  usePen();
+  const int kinds = 3;
+  for (int kind = 0; kind < kinds; ++kind) {
+    fillAll(kBg);
+    m_painter->beginPath(true);
+    if (kind == 0) {
+      m_painter->rectangle(10, 10, 40, 30);
+    } else if (kind == 1) {
+      m_painter->roundRect(10, 10, 40, 30, 8, 8);
+    } else {
+      m_painter->moveTo(10, 10);
+      m_painter->lineTo(40, 10);
+      m_painter->lineTo(40, 30);
+      m_painter->closeFigure();
+    }
+    m_painter->endPath();
+    ASSERT_TRUE(m_painter->strokePath()) << kind;
+    int rows = 0, full = 0;
+    for (int y = 5; y < 16; ++y) {
+      if (px(25, y) != kBg) ++rows;
+      if (px(25, y) == pack(kRed)) ++full;
+    }
+    EXPECT_EQ(rows, 1) << kind;
+    EXPECT_EQ(full, 1) << kind;
+    m_painter->abortPath();
+  }
+}
+
 TEST_F(PainterTest, SelectedClipPathLimitsLaterDrawing) {
   useBrush();
   usePen();

@@ -267,6 +267,10 @@ TEST_F(DibOpsTest, ColourEffects) {
       {"washout black", 0x0000, Pack565(224, 224, 224), [](KrDib& d) { return d.washout(); }},
       {"light tint black", 0x0000, Pack565(128, 0, 0), [](KrDib& d) { return d.lightTint(0x80); }},
       {"light tint white", 0xFFFF, 0xFFFF, [](KrDib& d) { return d.lightTint(0x80); }},
+      // A dark tint keeps black and turns white into its colour, its zero
+      // components included (pure red leaves no green or blue).
+      {"dark tint white", 0xFFFF, Pack565(255, 0, 0), [](KrDib& d) { return d.darkTint(0x0000FF); }},
+      {"dark tint black", 0x0000, 0x0000, [](KrDib& d) { return d.darkTint(0x0000FF); }},
       {"brightness 0", 0x1234, 0x1234, [](KrDib& d) { return d.brightnessContrast(0, 0, 1); }},
   };
   for (const Row& row : rows) {

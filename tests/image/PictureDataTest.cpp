@@ -241,6 +241,7 @@ TEST_F(PictureDataTest, FormatsFillThePicturesAttributes) {
   format.threshold = 40;
   format.brightness = -20;
   format.transparentColor = 0x00FF00;
+  format.darkTint = 0x0000FF;
   CachedPicturePlain plain(nullptr, nullptr, 0);
   CachedPictureFlagged flagged(nullptr, nullptr, 0);
   struct Case {
@@ -270,6 +271,8 @@ TEST_F(PictureDataTest, FormatsFillThePicturesAttributes) {
     ASSERT_EQ(attr.getContrast(&v), 1);
     EXPECT_EQ(v, 30);
     EXPECT_EQ(attr.getColor(), 0x00FF00u) << c.name;
+    EXPECT_EQ(attr.m_nDarkTint, 0x0000FFu) << c.name;
+    EXPECT_EQ(attr.m_nLightTint, ObjDataAttr::kNoColor) << c.name;
     EXPECT_EQ((attr.m_nFlagsA & ObjDataAttr::kTransparencySet) != 0, c.transparency) << c.name;
     if (c.transparency) EXPECT_EQ(attr.m_nTransparency, c.percent) << c.name;
   }

@@ -257,8 +257,12 @@ TEST_F(SlideLinksTest, BackgroundGradientStylesAndVariantsPickTheFormatsStyle) {
   struct Case {
     int32_t style, variant;
     int32_t formatStyle;
-  } cases[] = {{1, 1, 2}, {1, 4, 7}, {2, 2, 1}, {3, 3, 12}, {4, 1, 11}, {4, 2, 10}, {5, 4, 23}, {6, 1, 41},
-               {6, 3, 60}, {0, 0, 60}};
+    int32_t angle = 30;
+  } cases[] = {{1, 1, 2},      {1, 4, 7},      {2, 2, 1},       {3, 3, 12},      {4, 1, 11},
+               {4, 2, 10},     {5, 4, 23},     {6, 1, 41},      {6, 3, 60},      {0, 0, 60},
+               // An angled line: the compass angles from the left edge are
+               // sweeps of their own, any other angle stays an angle.
+               {7, 1, 0, 0},   {7, 4, 2, 90},  {7, 2, 1, 180},  {7, 2, 10, 315}, {7, 2, 60, 30}};
   for (const Case& c : cases) {
     SlidePageRecord record;
     auto s = std::make_unique<QbShape>();
@@ -266,7 +270,7 @@ TEST_F(SlideLinksTest, BackgroundGradientStylesAndVariantsPickTheFormatsStyle) {
     s->fill.kind = 3;
     s->fill.colour = 0x0000FF;
     s->fill.colour2 = 0xFF0000;
-    s->fill.angle = 30;
+    s->fill.angle = c.angle;
     s->fill.stops = {{0, 0x0000FF}, {100, 0xFF0000}};
     s->fill.gradientStyle = c.style;
     s->fill.gradientVariant = c.variant;
@@ -276,7 +280,7 @@ TEST_F(SlideLinksTest, BackgroundGradientStylesAndVariantsPickTheFormatsStyle) {
     KrShapeFormat* shape = doc()->m_floatFrames.last()->shapeFormat();
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.formatStyle) << c.style << "/" << c.variant;
-    EXPECT_EQ(shape->m_fill.m_nAngle, c.formatStyle == 60 ? 30 : 0) << c.style << "/" << c.variant;
+    EXPECT_EQ(shape->m_fill.m_nAngle, c.formatStyle == 60 || c.style == 7 ? c.angle : 0) << c.style << "/" << c.variant;
   }
 }
 
@@ -343,6 +347,16 @@ Bytes pptSlide(const std::vector<Bytes>& shapes, const Bytes& background = Bytes
   std::vector<Bytes> dg = {rec(kPptFdg, words({2, 1025}), 1), box(kPptSpgrContainer, group)};
   if (!background.empty()) dg.push_back(background);
   return box(kPptSlide, {slideAtom(0x80000000, 0), box(kPptDrawing, {box(kPptDgContainer, dg)})});
+}
+
+// The first slide of a binary deck that holds only this slide.
+std::unique_ptr<SlidePageRecord> firstPptSlide(const Bytes& slide) {
+  Deck deck;
+  deck.slides.push_back(slide);
+  PptImporter importer;
+  if (deck.open(&importer) != 1) return nullptr;
+  int32_t master = -1;
+  return importer.loadSlide(1, &master);
 }
 
 Bytes interactive(uint32_t linkId, uint8_t action, uint8_t type) {
@@ -430,6 +444,7 @@ TEST_F(SlideLinksTest, PptBackgroundGradientsTakeTheirStyleAndVariant) {
     std::vector<std::pair<uint16_t, uint32_t>> props;  // besides fill type and booleans
     uint32_t fillType;
     int32_t style, variant;
+    int32_t angle = 0;
   } cases[] = {
       {{}, 4, 1, 2},
       {{{0x018C, 50}}, 4, 1, 3},
@@ -444,6 +459,16 @@ TEST_F(SlideLinksTest, PptBackgroundGradientsTakeTheirStyleAndVariant) {
       {{{0x018C, 100}, {0x018F, 0x10000}, {0x0190, 0x10000}}, 5, 5, 4},
       {{{0x018C, 100}, {0x0190, 0x10000}}, 5, 5, 3},
       {{{0x018C, 0}}, 6, 6, 2},
+      // Any other angle makes a line at an angle counted from the left
+      // edge: 90 sweeps from the left, 30 runs at 60, -30 at 300, 180 at
+      // 270; 0 changes nothing, and corner and centre shades keep theirs.
+      {{{0x018B, 90 << 16}, {0x018C, 100}}, 7, 7, 1, 0},
+      {{{0x018B, 30 << 16}}, 4, 7, 2, 60},
+      {{{0x018B, static_cast<uint32_t>(-30 * 65536)}, {0x018C, 50}}, 4, 7, 4, 300},
+      {{{0x018B, 180 << 16}}, 8, 7, 2, 270},
+      {{{0x018B, 0}}, 4, 1, 2},
+      {{{0x018B, static_cast<uint32_t>(-90 * 65536)}}, 5, 5, 2},
+      {{{0x018B, 45 << 16}, {0x018C, 0}}, 6, 6, 2},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];
@@ -460,6 +485,44 @@ TEST_F(SlideLinksTest, PptBackgroundGradientsTakeTheirStyleAndVariant) {
     EXPECT_EQ(record->background.kind, 3) << i;
     EXPECT_EQ(record->background.gradientStyle, c.style) << i;
     EXPECT_EQ(record->background.gradientVariant, c.variant) << i;
+    EXPECT_EQ(record->background.angle, c.angle) << i;
+  }
+}
+
+// A shape's shade takes the background's styles: an angle of 90 sweeps
+// from the left, a focus half way comes from the variant (not from stops
+// of its own), a diagonal focus of -50 runs mirrored.
+TEST_F(SlideLinksTest, PptShapeShadesSweepAsTheirAngleAndFocusSay) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t formatStyle;
+    std::vector<uint32_t> stops = {0x0000FF, 0xFF0000};  // colours of the format's stops
+  } cases[] = {
+      {{{0x018B, 90 << 16}, {0x018C, 100}}, 0},
+      {{{0x018B, 90 << 16}, {0x018C, 0}}, 0},
+      {{{0x018B, static_cast<uint32_t>(-135 * 65536)}, {0x018C, static_cast<uint32_t>(-50)}}, 12},
+      {{{0x018B, static_cast<uint32_t>(-90 * 65536)}, {0x018C, 100}}, 0},
+      {{{0x018C, 50}}, 6},
+      {{{0x018B, 30 << 16}}, 60},
+      // An angled line half way out runs both ways through its stops.
+      {{{0x018B, 90 << 16}, {0x018C, 50}}, 0, {0x0000FF, 0xFF0000, 0x0000FF}},
+      {{{0x018B, 30 << 16}, {0x018C, static_cast<uint32_t>(-50)}}, 60, {0xFF0000, 0x0000FF, 0xFF0000}},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0180, 7}, {0x0181, 0x0000FF}, {0x0183, 0xFF0000}, {0x01BF, 0x100010}};
+    props.insert(props.end(), c.props.begin(), c.props.end());
+    auto record = firstPptSlide(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576), fopt(props)})}));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    KwpPage* page = newPage();
+    ASSERT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+    KrShapeFormat* shape = doc()->m_floatFrames.last()->shapeFormat();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.formatStyle) << i;
+    EXPECT_EQ(shape->m_fill.m_crColor, 0x0000FFu) << i;
+    ASSERT_EQ(shape->m_fill.m_aStops.count(), c.stops.size()) << i;
+    for (uint32_t k = 0; k < c.stops.size(); ++k) EXPECT_EQ(shape->m_fill.m_aStops.elementAt(k)->color, c.stops[k]) << i << "/" << k;
   }
 }
 

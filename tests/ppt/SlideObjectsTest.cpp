@@ -753,6 +753,35 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
   EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
 }
 
+// A duotone from black recolours the picture in its second colour (read
+// through the theme), one to white in its first; any other pair is not
+// shown.
+TEST_F(SlideObjectsTest, DuotonesFromBlackOrToWhiteRecolourThePicture) {
+  struct Case {
+    const char* colours;
+    int32_t mode;
+    uint32_t colour;
+  } cases[] = {
+      {"<a:prstClr val='black'/><a:schemeClr val='accent1'/>", 1, 0xBD814F},
+      {"<a:srgbClr val='000000'/><a:srgbClr val='00FF00'/>", 1, 0x00FF00},
+      {"<a:srgbClr val='FF0000'/><a:prstClr val='white'/>", 2, 0x0000FF},
+      {"<a:schemeClr val='accent1'/><a:schemeClr val='accent2'/>", 0, kQbNoColour},
+      {"<a:prstClr val='black'/>", 0, kQbNoColour},
+  };
+  for (const Case& c : cases) {
+    const std::string pic =
+        "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+        "<a:blip r:embed='rId9'><a:duotone>" + std::string(c.colours) +
+        "</a:duotone></a:blip></p:blipFill><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+        "<a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr></p:pic>";
+    auto record = load(pic, "duotone.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->pictureDuotoneMode, c.mode) << c.colours;
+    EXPECT_EQ(record->shapes[0]->pictureDuotone, c.colour) << c.colours;
+  }
+}
+
 // A picture in an ellipse keeps the ellipse as its outline (it was drawn
 // as a rectangle, its corners showing); one in a rectangle stays a plain
 // picture frame.

@@ -93,6 +93,10 @@ TEST(NumFormatRender, TextAndBooleanValues) {
   EXPECT_EQ(SheetRender("0;-0;0;\"[\"@\"]\"", text), "[abc]");
   EXPECT_EQ(SheetRender("@", boolean), "TRUE");
   EXPECT_EQ(SheetRender("0.00", error), "#N/A");
+  // An empty code has one empty section: numbers show nothing, a text
+  // keeps its own.
+  EXPECT_EQ(SheetRender("", text), "abc");
+  EXPECT_EQ(SheetRenderNumber("", 5), "");
 }
 
 TEST(NumFormatRender, ColoursAndFill) {

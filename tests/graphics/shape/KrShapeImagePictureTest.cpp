@@ -336,6 +336,48 @@ TEST_F(ShapeImagePictureTest, TheFormatsAdjustmentsReachThePicturesAttributes) {
   EXPECT_EQ(v, -30);
   EXPECT_EQ(attr.getColor(), 0x00FF00u);
   EXPECT_EQ(attr.m_nTransparency, 49);
+  // The recolour colours: the third extra colour keeps black, the second
+  // keeps white.
+  EXPECT_EQ(attr.m_nDarkTint, ObjDataAttr::kNoColor);
+  EXPECT_EQ(attr.m_nLightTint, ObjDataAttr::kNoColor);
+  format.setExtraColor3(0xBD814F);
+  format.setExtraColor2(0x0000FF);
+  KrShapePictureAttributes(format, 255, &attr);
+  EXPECT_EQ(attr.m_nDarkTint, 0xBD814Fu);
+  EXPECT_EQ(attr.m_nLightTint, 0x0000FFu);
+}
+
+// A picture recoloured from black keeps its dark parts and takes the
+// colour where it is light: in red, no green or blue is left.
+TEST_F(ShapeImagePictureTest, ARecolouredPictureTakesItsColour) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  Target out(50, 50);
+  ASSERT_GT(out.stride, 0);
+  KrShape s(1);
+  s.m_fill.reset(kFillNone);
+  s.m_line.m_nStyle = 0;
+  s.picture()->m_nPictureId = id;
+  s.picture()->setExtraColor3(0x0000FF);
+  s.preparePictures(&cache);
+  ASSERT_NE(s.m_pPictureCache, nullptr);
+  s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&out.image));
+  s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+  s.releasePictures(true, false);
+  int red = 0;
+  for (int32_t y = 8; y < 34; y += 5) {
+    for (int32_t x = 8; x < 34; x += 5) {
+      const uint16_t c = out.at(x, y);
+      EXPECT_LE((c >> 5) & 63, 2) << x << "," << y;
+      EXPECT_LE(c & 31, 1) << x << "," << y;
+      if ((c >> 11) > 4) ++red;
+    }
+  }
+  EXPECT_GT(red, 5);
 }
 
 TEST_F(ShapeImagePictureTest, AGreyscalePictureDrawsGrey) {
