@@ -163,6 +163,7 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_metrics);
   PdfMem::free(m_alphaStates);
   PdfMem::free(m_imageKeys);
+  PdfMem::free(m_fontKeys);
   delete m_encoder;
 }
 

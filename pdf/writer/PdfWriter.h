@@ -293,6 +293,10 @@ class PdfWriter : public PdfHeapObject {
   int32_t placeNow(int32_t num);
   void dropObject(int32_t num);
   int32_t findFont(const PdfFontRecord* font);
+  // Whether font object `num` is what `font` asks for.
+  bool fontMatches(int32_t num, const PdfFontRecord* font) const;
+  // Enters font object `num`, just made from `font`, in the font index.
+  int32_t indexFont(int32_t num, const PdfFontRecord* font);
   int32_t makeFont(const PdfFontRecord* font);
   int32_t makeDescriptor(const PdfFontRecord* font);
   int32_t makeToUnicode(const PdfFontRecord* font);
@@ -345,6 +349,15 @@ class PdfWriter : public PdfHeapObject {
   int32_t m_stateCount = 0;
   int32_t m_currentFont = -1;
   KrArray m_fonts;  // int32_t object numbers, in creation order
+  // The fonts made, by a hash of what they are found by: a run finds its
+  // font without comparing every font written before (a long workbook
+  // makes thousands). Open addressing; object 0: an empty slot.
+  struct FontKey {
+    uint64_t hash;
+    int32_t object;
+  };
+  FontKey* m_fontKeys = nullptr;  // owned
+  int32_t m_fontKeyCount = 0, m_fontKeyCapacity = 0;
   uint8_t m_twoByte = 0;
   float m_lastScale = 100;
   bool m_clipOpen = false;

@@ -395,40 +395,111 @@ int32_t PdfWriter::selectFontResource(int32_t fontNum) {
   return kPdfWriteOk;
 }
 
-int32_t PdfWriter::findFont(const PdfFontRecord* f) {
-  const int32_t n = fontCount();
-  const bool custom = (f->encodingFlags & 1) != 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t num = reinterpret_cast<const int32_t*>(m_fonts.data())[i];
-    const PdfObject* font = objectValue(num);
-    if (font == nullptr || !font->isDict()) continue;
-    PdfObjectHolder base, enc;
-    font->dict->lookupNF("BaseFont", base.get());
-    if (!base->isName(f->name)) continue;
-    font->dict->lookupNF("Encoding", enc.get());
-    if (!custom) {
-      if (IsStandardName(f->name) || enc->isName(f->encoding)) return num;
-      continue;
-    }
-    if (!enc->isDict()) continue;
-    PdfObjectHolder baseEnc, diffs;
-    enc->dict->lookupNF("BaseEncoding", baseEnc.get());
-    enc->dict->lookupNF("Differences", diffs.get());
-    if (!baseEnc->isName(f->encoding) || !diffs->isArray() ||
-        diffs->array->getLength() != f->glyphCount + 1) {
-      continue;
-    }
-    const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
-    bool same = true;
-    for (int32_t g = 0; g < f->glyphCount && same; ++g) {
-      PdfObjectHolder e;
-      diffs->array->getNF(g + 1, e.get());
-      char own[16];
-      same = e->isName(GlyphName(glyphs, g, own));
-    }
-    if (same) return num;
+namespace {
+
+// FNV-1a over a text and the byte that ends it.
+uint64_t MixText(uint64_t h, const char* s) {
+  for (; *s != 0; ++s) h = (h ^ uint8_t(*s)) * 0x100000001b3ull;
+  return (h ^ 0xFFu) * 0x100000001b3ull;
+}
+
+// What a font is found by, as fontMatches compares it: a standard face by
+// its name alone (it is written in WinAnsiEncoding whatever was asked); a
+// two-byte font or a simple one in a named encoding by its name and
+// encoding; a custom-encoded one by its name, base encoding and the names
+// of its glyphs. `made`: the key of the font the record made (a two-byte
+// font takes its encoding by name even from a custom record).
+uint64_t FontKeyOf(const PdfFontRecord* f, bool made) {
+  uint64_t h = MixText(0xcbf29ce484222325ull, f->name);
+  if (IsStandardName(f->name)) return h;
+  h = MixText(h, f->encoding);
+  const bool custom = (f->encodingFlags & 1) != 0 && !(made && (f->kind == 5 || f->kind == 6));
+  if (!custom) return MixText(h, "N");
+  h = MixText(h, "C");
+  char count[16];
+  std::snprintf(count, sizeof count, "%d", f->glyphCount);
+  h = MixText(h, count);
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  for (int32_t g = 0; g < f->glyphCount; ++g) {
+    char own[16];
+    h = MixText(h, GlyphName(glyphs, g, own));
   }
-  return 0;
+  return h;
+}
+
+}  // namespace
+
+bool PdfWriter::fontMatches(int32_t num, const PdfFontRecord* f) const {
+  const PdfObject* font = objectValue(num);
+  if (font == nullptr || !font->isDict()) return false;
+  PdfObjectHolder base, enc;
+  font->dict->lookupNF("BaseFont", base.get());
+  if (!base->isName(f->name)) return false;
+  font->dict->lookupNF("Encoding", enc.get());
+  if ((f->encodingFlags & 1) == 0) return IsStandardName(f->name) || enc->isName(f->encoding);
+  if (!enc->isDict()) return false;
+  PdfObjectHolder baseEnc, diffs;
+  enc->dict->lookupNF("BaseEncoding", baseEnc.get());
+  enc->dict->lookupNF("Differences", diffs.get());
+  if (!baseEnc->isName(f->encoding) || !diffs->isArray() ||
+      diffs->array->getLength() != f->glyphCount + 1) {
+    return false;
+  }
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  for (int32_t g = 0; g < f->glyphCount; ++g) {
+    PdfObjectHolder e;
+    diffs->array->getNF(g + 1, e.get());
+    char own[16];
+    if (!e->isName(GlyphName(glyphs, g, own))) return false;
+  }
+  return true;
+}
+
+int32_t PdfWriter::findFont(const PdfFontRecord* f) {
+  // A standard face is written without the custom encoding: no font made
+  // answers a custom one.
+  if ((f->encodingFlags & 1) != 0 && IsStandardName(f->name)) return 0;
+  if (m_fontKeyCapacity == 0) return 0;
+  // The fonts of the key's chain that match; the first made wins.
+  const uint64_t key = FontKeyOf(f, false);
+  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
+  int32_t found = 0;
+  for (uint32_t i = uint32_t(key) & mask; m_fontKeys[i].object != 0; i = (i + 1) & mask) {
+    const int32_t num = m_fontKeys[i].object;
+    if (m_fontKeys[i].hash == key && (found == 0 || num < found) && fontMatches(num, f)) {
+      found = num;
+    }
+  }
+  return found;
+}
+
+int32_t PdfWriter::indexFont(int32_t num, const PdfFontRecord* f) {
+  // Kept at most half full, so every chain ends at an empty slot.
+  if (2 * (m_fontKeyCount + 1) > m_fontKeyCapacity) {
+    const int32_t capacity = m_fontKeyCapacity == 0 ? 64 : 2 * m_fontKeyCapacity;
+    auto* grown = static_cast<FontKey*>(PdfMem::allocArray(capacity, sizeof(FontKey)));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    std::memset(grown, 0, size_t(capacity) * sizeof(FontKey));
+    for (int32_t i = 0; i < m_fontKeyCapacity; ++i) {
+      if (m_fontKeys[i].object == 0) continue;
+      uint32_t at = uint32_t(m_fontKeys[i].hash) & uint32_t(capacity - 1);
+      while (grown[at].object != 0) at = (at + 1) & uint32_t(capacity - 1);
+      grown[at] = m_fontKeys[i];
+    }
+    PdfMem::free(m_fontKeys);
+    m_fontKeys = grown;
+    m_fontKeyCapacity = capacity;
+  }
+  const uint64_t key = FontKeyOf(f, true);
+  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
+  uint32_t at = uint32_t(key) & mask;
+  while (m_fontKeys[at].object != 0) at = (at + 1) & mask;
+  m_fontKeys[at] = FontKey{key, num};
+  ++m_fontKeyCount;
+  return kPdfWriteOk;
 }
 
 int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
@@ -776,7 +847,8 @@ int32_t PdfWriter::setFont(const PdfFontRecord* f) {
   if (num == 0) {
     num = makeFont(f);
     if (num == 0) return kPdfWriteFont;
-    const int32_t kept = keepMetrics(num, f);
+    int32_t kept = keepMetrics(num, f);
+    if (kept == kPdfWriteOk) kept = indexFont(num, f);
     if (kept != kPdfWriteOk) return kept;
     const uint32_t at = m_fonts.size();
     if (!m_fonts.resize(at + sizeof(int32_t))) {

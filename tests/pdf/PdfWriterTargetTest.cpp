@@ -697,6 +697,103 @@ TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
   EXPECT_NE(file.find("<03> <03> <0627>"), std::string::npos);
 }
 
+// The writer finds a record's font through an index; a plain scan of the
+// fonts made before, comparing what a reader would see (name, encoding and
+// the glyph names of a custom encoding), must give the same fonts.
+TEST_F(PdfWriterTargetTest, FontsFoundByTheirIndexAreTheFontsAScanFinds) {
+  static const char* const kNames[] = {"A", "lslash", "alef", nullptr, "afii10017", "one"};
+  struct Row {
+    const char* name;
+    const char* encoding;
+    bool standard;      // a standard face: found by its name alone
+    int32_t glyphs;     // 0: a named encoding; n: custom, the first n glyphs of the pool
+    int32_t widthStep;  // widths are not compared
+    int32_t kind;
+  } const rows[] = {
+      {"Helvetica", "WinAnsiEncoding", true, 0, 0, 4},
+      {"Helvetica", "MacRomanEncoding", true, 0, 0, 4},  // the first Helvetica
+      {"Arial", "WinAnsiEncoding", false, 0, 0, 4},
+      {"Arial", "MacRomanEncoding", false, 0, 0, 4},  // a font of its own
+      {"Arial", "WinAnsiEncoding", false, 0, 0, 4},   // the first Arial again
+      {"Gulim", "UniKS-UTF16-H", false, 0, 0, 6},
+      {"Gulim", "UniKS-UTF16-H", false, 0, 0, 6},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 3, 0, 4},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 4, 0, 4},  // a batch that grew
+      {"TimesNewRoman", "WinAnsiEncoding", false, 3, 7, 4},  // other widths, same names
+      {"TimesNewRoman", "WinAnsiEncoding", false, 6, 0, 4},
+      {"TimesNewRoman", "MacRomanEncoding", false, 3, 0, 4},
+      {"TimesNewRoman,Bold", "WinAnsiEncoding", false, 3, 0, 4},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 0, 0, 4},  // named, not custom
+      {"TimesNewRoman", "WinAnsiEncoding", false, 4, 0, 4},
+  };
+  const std::string path = dir + "/font-index.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 595, 842};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
+  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
+  ASSERT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+  struct Asked {
+    std::string name, encoding;
+    bool standard;
+    std::vector<std::string> glyphNames;  // empty: a named encoding
+    int32_t font;
+  };
+  std::vector<Asked> made;
+  std::vector<std::vector<PdfGlyphEntry>> glyphLists;
+  auto ask = [&](const Row& r, int32_t serial) {
+    PdfFontRecord f = {};
+    std::snprintf(f.name, sizeof f.name, "%s", r.name);
+    std::snprintf(f.encoding, sizeof f.encoding, "%s", r.encoding);
+    f.kind = uint8_t(r.kind);
+    glyphLists.emplace_back();
+    std::vector<PdfGlyphEntry>& list = glyphLists.back();
+    Asked a{r.name, r.encoding, r.standard, {}, 0};
+    // Serials past the table's rows make glyph lists of their own.
+    const int32_t count = serial < 0 ? r.glyphs : 1 + serial % 5;
+    for (int32_t g = 0; g < count; ++g) {
+      const int32_t pick = serial < 0 ? g : (serial / 5 + g) % 6;
+      const uint16_t unicode = uint16_t(0x400 + pick + (serial < 0 ? 0 : serial / 30 * 8));
+      list.push_back({unicode, uint16_t(500 + r.widthStep * g), kNames[pick]});
+      char own[16];
+      std::snprintf(own, sizeof own, "uni%04X", unicode);
+      a.glyphNames.push_back(kNames[pick] != nullptr ? kNames[pick] : own);
+    }
+    if (count > 0) {
+      f.encodingFlags = 1;
+      f.glyphCount = count, f.firstCode = 1, f.lastCode = count;
+      f.glyphs = list.data();
+    }
+    EXPECT_EQ(w.setFont(&f), kPdfWriteOk);
+    a.font = w.currentFont();
+    // The plain scan: the first font made for what a reader would see alike.
+    int32_t expected = 0;
+    for (const Asked& m : made) {
+      const bool same = m.name == a.name &&
+                        (a.standard ? a.glyphNames.empty()
+                                    : m.encoding == a.encoding && m.glyphNames == a.glyphNames);
+      if (same) {
+        expected = m.font;
+        break;
+      }
+    }
+    if (expected != 0) {
+      EXPECT_EQ(a.font, expected) << r.name << " " << r.encoding << " " << count << " " << serial;
+    } else {
+      for (const Asked& m : made) EXPECT_NE(a.font, m.font) << r.name << " " << serial;
+      made.push_back(a);
+    }
+  };
+  for (const Row& r : rows) ask(r, -1);
+  // Enough fonts that the index grows several times, asked again in turn.
+  const Row batch = {"CourierNew", "WinAnsiEncoding", false, 1, 0, 4};
+  for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t serial = 0; serial < 400; ++serial) ask(batch, serial);
+  }
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+}
+
 TEST_F(PdfWriterTargetTest, PicturesBecomePagesOfTheirOwnSize) {
   const char* corpus = std::getenv("KR_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
