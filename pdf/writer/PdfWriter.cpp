@@ -630,6 +630,7 @@ int32_t PdfWriter::endDocument(int32_t write) {
     r = kPdfWriteFile;
   } else if (write) {
     writeObservedWidths();
+    writeGrownMaps();
     // Pages announced but never made leave the tree: Kids would name free
     // objects and Count would be wrong.
     const PdfObject* kids = objectValue(3);
