@@ -63,6 +63,16 @@ class PdfWriterTargetTest : public KrTestHeap {
     PdfTestRun("pdftotext '" + path + "' -", out);
     return true;
   }
+  // The writer's one-page document at `path`, its A4 page begun.
+  static ::testing::AssertionResult openWriterPage(PdfWriter* w, const std::string& path) {
+    const float box[4] = {0, 0, 595, 842};
+    PdfString name(path.c_str());
+    if (w->beginDocument(1, box, &name) != kPdfWriteOk || w->newPage(0) != kPdfWriteOk ||
+        w->setPageBoxes(0, box) != kPdfWriteOk) {
+      return ::testing::AssertionFailure() << "no page at " << path;
+    }
+    return ::testing::AssertionSuccess();
+  }
   static bool hasMutool() {
     std::string out;
     return PdfTestRun("command -v mutool", &out) == 0;
@@ -728,11 +738,7 @@ TEST_F(PdfWriterTargetTest, FontsFoundByTheirIndexAreTheFontsAScanFinds) {
   };
   const std::string path = dir + "/font-index.pdf";
   PdfWriter w;
-  const float box[4] = {0, 0, 595, 842};
-  PdfString name(path.c_str());
-  ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
-  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
-  ASSERT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+  ASSERT_TRUE(openWriterPage(&w, path));
   std::vector<PdfGlyphEntry> pool;
   for (int32_t g = 0; g < 300; ++g) pool.push_back({uint16_t(0x400 + g), 500, nullptr});
   struct Asked {
@@ -793,11 +799,7 @@ TEST_F(PdfWriterTargetTest, FontsFoundByTheirIndexAreTheFontsAScanFinds) {
 TEST_F(PdfWriterTargetTest, GlyphBatchesOfOneFaceShareAFont) {
   const std::string path = dir + "/shared-glyphs.pdf";
   PdfWriter w;
-  const float box[4] = {0, 0, 595, 842};
-  PdfString name(path.c_str());
-  ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
-  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
-  ASSERT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+  ASSERT_TRUE(openWriterPage(&w, path));
   const PdfTextRun run = {12, 0, 0, 0xFFFFFFFFu, 0, 100};
   // Each batch: its characters in the order its glyph numbers give them.
   struct Batch {
