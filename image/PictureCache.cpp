@@ -242,3 +242,9 @@ uint32_t PictureCache::addPictureBytes(uint8_t* bytes, uint32_t size) {
   entry->setSourceData(bytes, size, 0xFFFFFFFF, 0, 0);
   return get(entry, kind, 1, 1, nullptr);
 }
+
+bool PictureCache::reserveKept(int64_t bytes) {
+  if (bytes < 0 || m_keptBytes + bytes > kKeptBudget) return false;
+  m_keptBytes += bytes;
+  return true;
+}

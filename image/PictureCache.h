@@ -53,7 +53,15 @@ class PictureCache {
                        const ObjDataAttr* attr) const;
   uint32_t nextId() const;
 
+  // Bytes of decoded pictures that holders keep beside the entries to
+  // draw them again (CachedPicture): false when `bytes` more would pass
+  // the budget.
+  bool reserveKept(int64_t bytes);
+  void returnKept(int64_t bytes) { m_keptBytes -= bytes; }
+  static constexpr int64_t kKeptBudget = 48 << 20;
+
  private:
+  int64_t m_keptBytes = 0;
   PictureCacheEntry* at(uint32_t index) const {
     return static_cast<PictureCacheEntry*>(m_entries.at(index));
   }

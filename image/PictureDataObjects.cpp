@@ -522,7 +522,105 @@ bool CachedPictureScreenRule(int32_t kind, int32_t screenWidth, int32_t screenHe
 CachedPicture::CachedPicture(PictureCache* cache, ObjDataBase* source, uint32_t sourceEntry)
     : m_pCache(cache), m_pSource(source), m_nSourceId(sourceEntry) {}
 
+struct CachedPicture::KeptDecode {
+  const KrDib* cached;  // the entry's picture it was decoded from (identity only)
+  const uint8_t* data;
+  uint32_t size;
+  int32_t width, height;
+  int32_t kind;
+  ObjDataAttr attributes;
+  KrDib* image;  // owned
+  int64_t bytes;
+};
+
+namespace {
+
+// Every field a decode reads (ObjDataAttr::equals leaves the shadow out).
+bool SameAttributes(const ObjDataAttr& a, const ObjDataAttr& b) {
+  return a.m_nColor == b.m_nColor && a.m_nColor2 == b.m_nColor2 && a.m_nDarkTint == b.m_nDarkTint &&
+         a.m_nLightTint == b.m_nLightTint && a.m_dCropLeft == b.m_dCropLeft &&
+         a.m_dCropTop == b.m_dCropTop && a.m_dCropRight == b.m_dCropRight &&
+         a.m_dCropBottom == b.m_dCropBottom && a.m_nBrightness == b.m_nBrightness &&
+         a.m_nContrast == b.m_nContrast && a.m_nBlurRadius == b.m_nBlurRadius &&
+         a.m_nValueA6 == b.m_nValueA6 && a.m_nTransparency == b.m_nTransparency &&
+         a.m_nThreshold == b.m_nThreshold && a.m_nShadowColor == b.m_nShadowColor &&
+         a.m_nShadowTransparency == b.m_nShadowTransparency && a.m_nShadowBlur == b.m_nShadowBlur &&
+         a.m_nShadowAngle == b.m_nShadowAngle && a.m_nShadowDistance == b.m_nShadowDistance &&
+         a.m_nFlagsA == b.m_nFlagsA && a.m_nFlagsB == b.m_nFlagsB && a.m_nFlagsC == b.m_nFlagsC &&
+         a.m_nFlagsD == b.m_nFlagsD;
+}
+
+// The bitmap kind of a picture's data, or 0 (metafiles and unknown data
+// decode through the painter or not at all).
+int32_t BitmapKind(const uint8_t* data, uint32_t size) {
+  if (data == nullptr || size == 0 || size > INT32_MAX) return 0;
+  const int32_t kind =
+      ImageDetectKindFromHeader(data, static_cast<int32_t>(size), static_cast<int32_t>(size));
+  return kind == kImageJpeg || kind == kImagePng || kind == kImageGif ? kind : 0;
+}
+
+}  // namespace
+
+void CachedPicture::dropKept() {
+  if (m_pKept == nullptr) return;
+  if (m_pCache != nullptr) m_pCache->returnKept(m_pKept->bytes);
+  delete m_pKept->image;
+  delete m_pKept;
+  m_pKept = nullptr;
+}
+
+bool CachedPicture::reuseKept(const KrDib* cached, const KrPictureTarget* request,
+                              const ObjDataAttr* attributes, KrDib* image) {
+  const KeptDecode* k = m_pKept;
+  if (k == nullptr || k->cached != cached || request == nullptr) return false;
+  uint32_t size = 0;
+  const uint8_t* data = const_cast<KrDib*>(cached)->sourceData(&size, 0);
+  const ObjDataAttr none;
+  if (data != k->data || size != k->size || RequestWidth(request) != k->width ||
+      RequestHeight(request) != k->height ||
+      !SameAttributes(attributes != nullptr ? *attributes : none, k->attributes)) {
+    return false;
+  }
+  image->clear();
+  return image->copy(k->image, 1, 1) != 0;
+}
+
+void CachedPicture::keepDecode(const KrDib* cached, const KrPictureTarget* request,
+                               const ObjDataAttr* attributes, const KrDib* image) {
+  dropKept();
+  if (m_pCache == nullptr || request == nullptr || image == nullptr || image->dib() == nullptr ||
+      cached->sourceProvider() != nullptr) {
+    return;
+  }
+  uint32_t size = 0;
+  const uint8_t* data = const_cast<KrDib*>(cached)->sourceData(&size, 0);
+  const int32_t kind = BitmapKind(data, size);
+  if (kind == 0) return;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const int64_t bytes =
+      int64_t(w) * h * ((image->bitCount() + 7) / 8 + (image->maskBits() ? 1 : 0));
+  if (!m_pCache->reserveKept(bytes)) return;
+  auto* k = new KeptDecode{cached,
+                           data,
+                           size,
+                           RequestWidth(request),
+                           RequestHeight(request),
+                           kind,
+                           attributes != nullptr ? *attributes : ObjDataAttr(),
+                           KrDibNew(),
+                           bytes};
+  if (k->image == nullptr || !k->image->copy(const_cast<KrDib*>(image), 1, 1)) {
+    m_pCache->returnKept(bytes);
+    delete k->image;
+    delete k;
+    return;
+  }
+  m_pKept = k;
+}
+
 CachedPicture::~CachedPicture() {
+  dropKept();
   release();
   delete m_pImage;
   m_pImage = nullptr;
@@ -720,6 +818,7 @@ uint32_t CachedPicture::storeInCache(KrDib* image) {
 }
 
 void CachedPicture::release() {
+  dropKept();
   if (!m_pCache) return;
   if (m_nOwnId) {
     m_pCache->release(m_nOwnId, 1, 1);
@@ -786,8 +885,17 @@ int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request,
     image->clear();
     return image->copy(cached, 1, 1);
   }
-  return cached->loadPicture(attributes, request, 0, RequestWidth(request), RequestHeight(request),
-                             100, image);
+  if (reuseKept(cached, request, attributes, image)) {
+    // As the decode tells it, unless a crop hides the kind.
+    if (!(attributes != nullptr && (attributes->m_nFlagsA & ObjDataAttr::kCropSet))) {
+      request->kind = m_pKept->kind;
+    }
+    return 1;
+  }
+  const int32_t decoded = cached->loadPicture(attributes, request, 0, RequestWidth(request),
+                                              RequestHeight(request), 100, image);
+  if (decoded) keepDecode(cached, request, attributes, image);
+  return decoded;
 }
 
 uint8_t* CachedPicture::rawData(int32_t* size) {

@@ -260,6 +260,18 @@ class CachedPicture : public ObjDataBase {
   uint32_t m_nSourceId;
   int32_t m_nCachedWidth = 0, m_nCachedHeight = 0, m_nCachedKind = 0;
   KrDib* m_pImage = nullptr;  // owned
+
+ private:
+  // The last decode of the source entry's data (a bitmap kind, never a
+  // metafile), kept while the cache's budget allows: a picture of a master
+  // slide is drawn again on every page at the same size.
+  struct KeptDecode;
+  KeptDecode* m_pKept = nullptr;  // owned
+  bool reuseKept(const KrDib* cached, const KrPictureTarget* request, const ObjDataAttr* attributes,
+                 KrDib* image);
+  void keepDecode(const KrDib* cached, const KrPictureTarget* request,
+                  const ObjDataAttr* attributes, const KrDib* image);
+  void dropKept();
 };
 
 class CachedPictureFlagged : public CachedPicture {

@@ -210,7 +210,7 @@ uint32_t NextBin(const KrHeapArenaBins* b, uint32_t bin) {
 void SetLargest(KrHeapArena* a, KrHeapArenaBins* b, uint32_t largest) {
   if (a->largestFree == largest) return;
   a->largestFree = largest;
-  if (b->ring) RingSet(b->ring, b->slot, largest);
+  if (b->ring && !b->searchStart) RingSet(b->ring, b->slot, largest);
 }
 
 uint32_t Head(const KrHeapArenaBins* b, uint32_t bin) { return uint32_t{b->head[bin]} * 8u; }
@@ -492,6 +492,18 @@ bool RingFind(KrHeap* heap, KrHeapArena** ring, KrHeapArena* cur, uint32_t r,
   return true;
 }
 
+// `a` becomes the arena the ring's searches start from; the one before it
+// gets its leaf brought up to date.
+void SetSearchStart(KrHeapArena* before, KrHeapArena* a) {
+  if (before == a) return;
+  if (before) {
+    KrHeapArenaBins* b = Bins(before);
+    b->searchStart = 0;
+    if (b->ring) RingSet(b->ring, b->slot, before->largestFree);
+  }
+  if (a) Bins(a)->searchStart = 1;
+}
+
 void RingForget(KrHeapArena* start) {
   if (!start) return;
   KrHeapArena* a = start;
@@ -689,6 +701,8 @@ KrHeapArena* FindArena(const PoolRef& pool, const void* p, uint32_t* off) {
   // Compared as integers: a foreign pointer may lie anywhere, even below 8.
   uintptr_t hdr = reinterpret_cast<uintptr_t>(p) - kBlockHeader;
   bool misaligned = false;
+  // Most blocks freed lie in the arena allocations start from.
+  if (ArenaHolds(start, hdr, off, &misaligned)) return misaligned ? nullptr : start;
   if (const KrHeapArenaIndex* index = *IndexSlot(pool.heap, pool.start)) {
     // The last arena that starts at or below the header.
     uint32_t at = IndexLowerBound(index, hdr + 1);
@@ -734,7 +748,10 @@ void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
   } else {
     a->prev->next = a->next;
     a->next->prev = a->prev;
-    if (*pool.start == a) *pool.start = a->next;
+    if (*pool.start == a) {
+      *pool.start = a->next;
+      SetSearchStart(nullptr, a->next);
+    }
   }
   FreeArenaMemory(a);
 }
@@ -819,7 +836,10 @@ void* ArenaMalloc(const PoolRef& pool, uint32_t r) {
   }
   KrHeapArena* grown = Grow(pool, a, r);
   if (!grown) return nullptr;
-  if (pool.main && pool.settings->arenaPolicy == 1) *pool.start = grown;
+  if (pool.main && pool.settings->arenaPolicy == 1) {
+    SetSearchStart(*pool.start, grown);
+    *pool.start = grown;
+  }
   uint32_t off = BestFit(grown, r);
   return off ? TakeBlock(grown, off, r) : nullptr;
 }
@@ -1042,6 +1062,7 @@ void SetUpMainPool(KrHeap* heap, KrHeapSettings* settings) {
       heap->currentArena = a;
       heap->inUse += a->total;
       IndexStartBoth(heap, &heap->currentArena, a);
+      SetSearchStart(nullptr, a);
       heap->mainPoolReady = 1;
       return;
     }
@@ -1065,6 +1086,7 @@ bool SetUpAuxPool(KrHeap* heap, KrHeapSettings* settings) {
   heap->auxArena = a;
   heap->inUse += a->total;
   IndexStartBoth(heap, &heap->auxArena, a);
+  SetSearchStart(nullptr, a);
   return true;
 }
 

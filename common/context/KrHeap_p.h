@@ -47,7 +47,8 @@ struct KrHeapArenaIndex {
 // which made the heap quadratic in its size. New arenas join the ring just
 // before the current arena, which the current arena's position makes an
 // end of the occupied range, so they take the next free position at either
-// end; when an end is full the tree is rebuilt from the ring. Like the
+// end; when an end is full the tree is rebuilt from the ring. The leaf of
+// the arena the searches start from may lag (see KrHeapArenaBins). Like the
 // address index it lives on the platform allocator, and when it cannot be
 // had the ring walk answers instead.
 struct KrHeapRingIndex {
@@ -91,6 +92,10 @@ struct KrHeapArenaBins {
   uint32_t nonEmpty[krheap::kBinWords];
   uint16_t head[krheap::kBinCount];  // first list block of each class / 8, 0: none
   uint8_t binned;                    // the heads are kept (the arena is small enough)
+  // The arena the ring's searches start from: they never take it, so its
+  // leaf in the ring index is brought up to date only when another arena
+  // takes its place (every allocation changes its largest free block).
+  uint8_t searchStart;
 };
 
 // A large block as taken from the platform: the list links, then the 16

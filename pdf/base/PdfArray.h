@@ -20,6 +20,10 @@ class PdfArray : public PdfHeapObject {
   void add(PdfObject* obj);
   PdfObject* get(int32_t i, PdfObject* dst) const;
   PdfObject* getNF(int32_t i, PdfObject* dst) const;
+  // Element i as it is stored (lent, not copied), or null.
+  const PdfObject* at(int32_t i) const {
+    return i >= 0 && i < length && elements != nullptr ? &elements[i] : nullptr;
+  }
   bool getString(int32_t i, PdfString* str) const;
   int32_t getCapacity() const { return capacity; }
 

@@ -93,6 +93,11 @@ PdfObject* PdfDict::lookupNF(const char* key, PdfObject* dst) const {
   return e != nullptr ? e->val.copy(dst) : dst->initNull();
 }
 
+PdfObject* PdfDict::findValue(const char* key) const {
+  PdfDictEntry* e = find(key);
+  return e != nullptr ? &e->val : nullptr;
+}
+
 void PdfDict::lookupRef(const char* key, int32_t* num, int32_t* gen) const {
   PdfDictEntry* e = find(key);
   if (e != nullptr && e->val.isRef()) {

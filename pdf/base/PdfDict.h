@@ -32,6 +32,8 @@ class PdfDict : public PdfHeapObject {
   void erase(const char* key);
   PdfObject* lookup(const char* key, PdfObject* dst) const;
   PdfObject* lookupNF(const char* key, PdfObject* dst) const;
+  // The value under `key` as it is stored (lent, not copied), or null.
+  PdfObject* findValue(const char* key) const;
   void lookupRef(const char* key, int32_t* num, int32_t* gen) const;
   bool hasKey(const char* key) const;
   bool isType(const char* type) const;

@@ -180,6 +180,7 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_metricsAt);
   PdfMem::free(m_alphaStates);
   PdfMem::free(m_imageKeys);
+  PdfMem::free(m_fontKeys);
   delete m_encoder;
 }
 
@@ -646,6 +647,7 @@ int32_t PdfWriter::endDocument(int32_t write) {
     r = kPdfWriteFile;
   } else if (write) {
     writeObservedWidths();
+    writeGrownMaps();
     // Pages announced but never made leave the tree: Kids would name free
     // objects and Count would be wrong.
     const PdfObject* kids = objectValue(3);

@@ -302,10 +302,32 @@ class PdfWriter : public PdfHeapObject {
   int32_t compressStream(PdfWriterStream* stream);
   int32_t placeNow(int32_t num);
   void dropObject(int32_t num);
-  int32_t findFont(const PdfFontRecord* font);
+  // The font object for `font`, or 0; *slot (when asked) the index entry
+  // that found it.
+  int32_t findFont(const PdfFontRecord* font, int32_t** slot);
+  // Whether font object `num` is what `font` asks for.
+  bool fontMatches(int32_t num, const PdfFontRecord* font) const;
+  // Enters font object `num`, just made from `font`, in the font index.
+  int32_t indexFont(int32_t num, const PdfFontRecord* font);
+  // The glyphs of custom-encoded `font` in shared font object `num`: the
+  // codes the record's glyph numbers take (m_glyphCodes), adding what the
+  // font lacks; `made`: the font was made from the record. 1, 0 when the
+  // font has no room for them, -1 without memory.
+  int32_t shareGlyphs(int32_t num, const PdfFontRecord* font, bool made);
+  // The code of a glyph at a width in shared font object `num`, added when
+  // missing and `add`; 0 when missing (or the font is full), -1 without
+  // memory. A glyph takes a code a width: its first lone drawing in a font
+  // selection gives it the page's advance, as it gave a font of its own.
+  int32_t sharedCode(int32_t num, const char* name, uint16_t unicode, int32_t width, bool add);
+  uint8_t glyphCode(uint16_t glyph) const {
+    return glyph < 255 ? m_glyphCodes[glyph] : uint8_t((glyph + 1) & 0xFF);
+  }
   int32_t makeFont(const PdfFontRecord* font);
   int32_t makeDescriptor(const PdfFontRecord* font);
-  int32_t makeToUnicode(const PdfFontRecord* font);
+  // The ToUnicode map of codes 1 to `count` into `stream`.
+  static int32_t writeToUnicode(PdfWriterStream* stream, const uint16_t* unicode, int32_t count);
+  // The maps of the custom-encoded fonts, once they grow no more.
+  void writeGrownMaps();
   int32_t selectFontResource(int32_t fontNum);
   const char* fontResourceName(int32_t fontNum, char out[32]) const;
   PdfDict* pageResources(int32_t index, const char* category);
@@ -355,6 +377,20 @@ class PdfWriter : public PdfHeapObject {
   int32_t m_stateCount = 0;
   int32_t m_currentFont = -1;
   KrArray m_fonts;  // int32_t object numbers, in creation order
+  // The fonts made, by a hash of what they are found by: a run finds its
+  // font without comparing every font written before. Open addressing;
+  // object 0: an empty slot. The glyph-mapped text of a face shares one
+  // font (until it holds 255 glyphs) instead of a font a batch of glyphs,
+  // and its glyph numbers take that font's codes.
+  struct FontKey {
+    uint64_t hash;
+    int32_t object;
+  };
+  FontKey* m_fontKeys = nullptr;  // owned
+  int32_t m_fontKeyCount = 0, m_fontKeyCapacity = 0;
+  uint8_t m_glyphCodes[255] = {};
+  uint8_t m_glyphFresh[255] = {};  // not drawn yet since the font was selected
+  uint32_t m_textSelection = 0;    // counts the selections of shared fonts
   uint8_t m_twoByte = 0;
   float m_lastScale = 100;
   bool m_clipOpen = false;
@@ -374,6 +410,7 @@ class PdfWriter : public PdfHeapObject {
     bool lastString = false;  // the array ends with a glyph string
     int32_t page = -1;
     int32_t font = -1;
+    uint32_t selection = 0;  // m_textSelection when it began
     int32_t kind = 0;
     float size = 0;
     uint32_t color = 0;
@@ -429,6 +466,8 @@ class PdfWriter : public PdfHeapObject {
   void forgetPageLookups() const { m_lookups = PageLookups(); }
 };
 
+constexpr uint32_t kPdfGlyphSlots = 512;
+
 // The advances a reader takes for the codes of one font (thousandths of the
 // em): simple and glyph-mapped fonts by their one-byte code, two-byte fonts
 // by the ASCII range their width list holds and their default width.
@@ -441,4 +480,12 @@ struct PdfFontMetrics {
   int16_t firstCode, lastCode;
   int16_t widths[256];
   uint8_t used[32];  // codes drawn, one bit each
+  // A custom encoding: the characters of its codes, and its ToUnicode map,
+  // written as the document ends (0: none to write).
+  uint8_t glyphs;  // the characters are known
+  int32_t toUnicode;
+  uint16_t unicode[256];
+  // A shared font's codes by glyph name, character and width; 0 empty.
+  uint8_t shared;
+  uint8_t slots[kPdfGlyphSlots];
 };

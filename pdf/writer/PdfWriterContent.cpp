@@ -396,40 +396,218 @@ int32_t PdfWriter::selectFontResource(int32_t fontNum) {
   return kPdfWriteOk;
 }
 
-int32_t PdfWriter::findFont(const PdfFontRecord* f) {
-  const int32_t n = fontCount();
-  const bool custom = (f->encodingFlags & 1) != 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t num = reinterpret_cast<const int32_t*>(m_fonts.data())[i];
-    const PdfObject* font = objectValue(num);
-    if (font == nullptr || !font->isDict()) continue;
-    PdfObjectHolder base, enc;
-    font->dict->lookupNF("BaseFont", base.get());
-    if (!base->isName(f->name)) continue;
-    font->dict->lookupNF("Encoding", enc.get());
-    if (!custom) {
-      if (IsStandardName(f->name) || enc->isName(f->encoding)) return num;
-      continue;
-    }
-    if (!enc->isDict()) continue;
-    PdfObjectHolder baseEnc, diffs;
-    enc->dict->lookupNF("BaseEncoding", baseEnc.get());
-    enc->dict->lookupNF("Differences", diffs.get());
-    if (!baseEnc->isName(f->encoding) || !diffs->isArray() ||
-        diffs->array->getLength() != f->glyphCount + 1) {
-      continue;
-    }
-    const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
-    bool same = true;
-    for (int32_t g = 0; g < f->glyphCount && same; ++g) {
-      PdfObjectHolder e;
-      diffs->array->getNF(g + 1, e.get());
-      char own[16];
-      same = e->isName(GlyphName(glyphs, g, own));
-    }
-    if (same) return num;
+namespace {
+
+// FNV-1a over a text and the byte that ends it.
+uint64_t MixText(uint64_t h, const char* s) {
+  for (; *s != 0; ++s) h = (h ^ uint8_t(*s)) * 0x100000001b3ull;
+  return (h ^ 0xFFu) * 0x100000001b3ull;
+}
+
+// A custom-encoded record whose glyphs join a font shared among records: a
+// simple font (a standard face is written in WinAnsiEncoding, a two-byte
+// font by its CMap) of one-byte codes, with room left for a second code of
+// each glyph (see PdfWriter::sharedCode).
+bool Shared(const PdfFontRecord* f) {
+  return (f->encodingFlags & 1) != 0 && !IsStandardName(f->name) && f->kind != 5 && f->kind != 6 &&
+         f->glyphCount >= 0 && f->glyphCount <= 127;
+}
+
+// What a font is found by: a standard face by its name alone (it is
+// written in WinAnsiEncoding whatever was asked); a two-byte font or a
+// simple one in a named encoding by its name and encoding; a custom-encoded
+// one by its name, base encoding and the names of its glyphs. `made`: the
+// key of the font the record made (a two-byte font takes its encoding by
+// name even from a custom record). The shared fonts of custom encodings
+// are found by name and base encoding under a key of their own.
+uint64_t FontKeyOf(const PdfFontRecord* f, bool made) {
+  uint64_t h = MixText(0xcbf29ce484222325ull, f->name);
+  if (IsStandardName(f->name)) return h;
+  h = MixText(h, f->encoding);
+  if (Shared(f)) return MixText(h, "S");
+  const bool custom = (f->encodingFlags & 1) != 0 && !(made && (f->kind == 5 || f->kind == 6));
+  if (!custom) return MixText(h, "N");
+  h = MixText(h, "C");
+  char count[16];
+  std::snprintf(count, sizeof count, "%d", f->glyphCount);
+  h = MixText(h, count);
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  for (int32_t g = 0; g < f->glyphCount; ++g) {
+    char own[16];
+    h = MixText(h, GlyphName(glyphs, g, own));
   }
-  return 0;
+  return h;
+}
+
+// The first slot of a glyph at a width in a shared font's table of codes.
+uint32_t GlyphSlot(const char* name, uint16_t unicode, int32_t width) {
+  const uint64_t h =
+      MixText(0xcbf29ce484222325ull ^ unicode ^ (uint64_t(uint32_t(width)) << 16), name);
+  return uint32_t(h ^ (h >> 32)) & (kPdfGlyphSlots - 1);
+}
+
+}  // namespace
+
+bool PdfWriter::fontMatches(int32_t num, const PdfFontRecord* f) const {
+  const PdfObject* font = objectValue(num);
+  if (font == nullptr || !font->isDict()) return false;
+  const PdfObject* base = font->dict->findValue("BaseFont");
+  if (base == nullptr || !base->isName(f->name)) return false;
+  const PdfObject* enc = font->dict->findValue("Encoding");
+  if ((f->encodingFlags & 1) == 0) {
+    return IsStandardName(f->name) || (enc != nullptr && enc->isName(f->encoding));
+  }
+  if (enc == nullptr || !enc->isDict()) return false;
+  const PdfObject* baseEnc = enc->dict->findValue("BaseEncoding");
+  const PdfObject* diffs = enc->dict->findValue("Differences");
+  if (baseEnc == nullptr || !baseEnc->isName(f->encoding) || diffs == nullptr ||
+      !diffs->isArray()) {
+    return false;
+  }
+  // A shared font: its name and base encoding; the glyphs it takes.
+  if (Shared(f)) return true;
+  if (diffs->array->getLength() != f->glyphCount + 1) return false;
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  for (int32_t g = 0; g < f->glyphCount; ++g) {
+    const PdfObject* e = diffs->array->at(g + 1);
+    char own[16];
+    if (e == nullptr || !e->isName(GlyphName(glyphs, g, own))) return false;
+  }
+  return true;
+}
+
+int32_t PdfWriter::findFont(const PdfFontRecord* f, int32_t** slot) {
+  if (slot != nullptr) *slot = nullptr;
+  // A standard face is written without the custom encoding: no font made
+  // answers a custom one.
+  if ((f->encodingFlags & 1) != 0 && IsStandardName(f->name)) return 0;
+  if (m_fontKeyCapacity == 0) return 0;
+  // The fonts of the key's chain that match; the first made wins. A shared
+  // font's key leads to the one open for more glyphs.
+  const uint64_t key = FontKeyOf(f, false);
+  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
+  int32_t found = 0;
+  for (uint32_t i = uint32_t(key) & mask; m_fontKeys[i].object != 0; i = (i + 1) & mask) {
+    const int32_t num = m_fontKeys[i].object;
+    if (m_fontKeys[i].hash == key && (found == 0 || num < found) && fontMatches(num, f)) {
+      found = num;
+      if (slot != nullptr) *slot = &m_fontKeys[i].object;
+    }
+  }
+  return found;
+}
+
+int32_t PdfWriter::indexFont(int32_t num, const PdfFontRecord* f) {
+  // Kept at most half full, so every chain ends at an empty slot.
+  if (2 * (m_fontKeyCount + 1) > m_fontKeyCapacity) {
+    const int32_t capacity = m_fontKeyCapacity == 0 ? 64 : 2 * m_fontKeyCapacity;
+    auto* grown = static_cast<FontKey*>(PdfMem::allocArray(capacity, sizeof(FontKey)));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    std::memset(grown, 0, size_t(capacity) * sizeof(FontKey));
+    for (int32_t i = 0; i < m_fontKeyCapacity; ++i) {
+      if (m_fontKeys[i].object == 0) continue;
+      uint32_t at = uint32_t(m_fontKeys[i].hash) & uint32_t(capacity - 1);
+      while (grown[at].object != 0) at = (at + 1) & uint32_t(capacity - 1);
+      grown[at] = m_fontKeys[i];
+    }
+    PdfMem::free(m_fontKeys);
+    m_fontKeys = grown;
+    m_fontKeyCapacity = capacity;
+  }
+  const uint64_t key = FontKeyOf(f, true);
+  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
+  uint32_t at = uint32_t(key) & mask;
+  while (m_fontKeys[at].object != 0) at = (at + 1) & mask;
+  m_fontKeys[at] = FontKey{key, num};
+  ++m_fontKeyCount;
+  return kPdfWriteOk;
+}
+
+int32_t PdfWriter::sharedCode(int32_t num, const char* name, uint16_t unicode, int32_t width,
+                              bool add) {
+  PdfObject* font = objectValue(num);
+  PdfFontMetrics* m = metricsOf(num);
+  PdfObject* enc = font != nullptr && font->isDict() ? font->dict->findValue("Encoding") : nullptr;
+  PdfObject* diffs =
+      enc != nullptr && enc->isDict() ? enc->dict->findValue("Differences") : nullptr;
+  PdfObject* widths = font != nullptr && font->isDict() ? font->dict->findValue("Widths") : nullptr;
+  if (m == nullptr || diffs == nullptr || !diffs->isArray() || widths == nullptr ||
+      !widths->isArray()) {
+    return -1;
+  }
+  // A code whose width was since taken from the page no longer answers
+  // its slot's width: the search goes past it.
+  uint32_t at = GlyphSlot(name, unicode, width);
+  for (; m->slots[at] != 0; at = (at + 1) & (kPdfGlyphSlots - 1)) {
+    const int32_t code = m->slots[at];
+    const PdfObject* e = diffs->array->at(code);
+    if (m->unicode[code] == unicode && m->widths[code] == width && e != nullptr &&
+        e->isName(name)) {
+      return code;
+    }
+  }
+  if (!add || m->lastCode >= 255) return 0;
+  char* glyphName = Name(name);
+  if (glyphName == nullptr) {
+    PdfSetError(-1);
+    return -1;
+  }
+  const int32_t code = m->lastCode + 1;
+  PdfObject v;
+  diffs->array->add(v.initName(glyphName));
+  widths->array->add(v.initInt(width));
+  if (diffs->array->getLength() != code + 1 || widths->array->getLength() != code) {
+    PdfSetError(-1);
+    return -1;
+  }
+  m->lastCode = int16_t(code);
+  m->widths[code] = int16_t(width);
+  m->unicode[code] = unicode;
+  m->adjustable = 1;
+  m->slots[at] = uint8_t(code);
+  font->dict->set("LastChar", v.initInt(code));
+  return code;
+}
+
+int32_t PdfWriter::shareGlyphs(int32_t num, const PdfFontRecord* f, bool made) {
+  PdfFontMetrics* m = metricsOf(num);
+  if (m == nullptr) return -1;
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  auto find = [&](int32_t g, bool add) {
+    char own[16];
+    return sharedCode(num, GlyphName(glyphs, g, own), glyphs != nullptr ? glyphs[g].unicode : 0,
+                      glyphs != nullptr ? glyphs[g].width : 0, add);
+  };
+  if (!made) {
+    // Room for the glyphs the font lacks and for a second code of every
+    // glyph; else the record takes a font of its own.
+    int32_t missing = 0;
+    for (int32_t g = 0; g < f->glyphCount; ++g) {
+      const int32_t code = find(g, false);
+      if (code < 0) return -1;
+      missing += code == 0 ? 1 : 0;
+    }
+    if (m->lastCode + missing + f->glyphCount > 255) return 0;
+  }
+  for (int32_t g = 0; g < f->glyphCount; ++g) {
+    int32_t code = g + 1;
+    if (made) {
+      // The font's codes as made: entered in its table.
+      char own[16];
+      uint32_t at = GlyphSlot(GlyphName(glyphs, g, own), m->unicode[code], m->widths[code]);
+      while (m->slots[at] != 0) at = (at + 1) & (kPdfGlyphSlots - 1);
+      m->slots[at] = uint8_t(code);
+    } else {
+      code = find(g, true);
+      if (code <= 0) return -1;
+    }
+    m_glyphCodes[g] = uint8_t(code);
+    m_glyphFresh[g] = 1;
+  }
+  return 1;
 }
 
 int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
@@ -519,11 +697,7 @@ bool HalfWidthKana(const PdfFontRecord* f) {
 
 }  // namespace
 
-int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
-  PdfWriterStream* s = new PdfWriterStream(1);
-  if (s == nullptr || addObject(s, true) != kPdfWriteOk) return 0;
-  const int32_t num = m_lastObject;
-  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+int32_t PdfWriter::writeToUnicode(PdfWriterStream* s, const uint16_t* unicode, int32_t count) {
   static const char kHead[] =
       "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo<</Registry(EE)/Ordering(UCS)/Supplement 0>>def\n/CMapName/EE def\n"
@@ -531,24 +705,30 @@ int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
   static const char kTail[] = "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
   int32_t r = s->append(kHead, int32_t(sizeof kHead) - 1);
   // A CMap block holds at most 100 ranges; longer lists take several.
-  const int32_t count = f->glyphCount < 255 ? f->glyphCount : 255;
+  if (count > 255) count = 255;
   for (int32_t first = 1; first <= count && r == kPdfWriteOk; first += 100) {
     const int32_t last = first + 99 < count ? first + 99 : count;
     r = s->appendf("%d beginbfrange\n", last - first + 1);
     for (int32_t i = first; i <= last && r == kPdfWriteOk; ++i) {
       uint16_t text[2] = {0, 0};
-      const int32_t n = glyphs != nullptr ? ReaderText(glyphs[i - 1].unicode, text) : 1;
+      const int32_t n = unicode != nullptr ? ReaderText(unicode[i], text) : 1;
       r = n == 2 ? s->appendf("<%02x> <%02x> <%04x%04x>\n", i, i, text[0], text[1])
                  : s->appendf("<%02x> <%02x> <%04x>\n", i, i, text[0]);
     }
     if (r == kPdfWriteOk) r = s->append("endbfrange\n", 11);
   }
-  if (r == kPdfWriteOk) {
-    r = s->append(kTail, int32_t(sizeof kTail) - 1);
+  if (r == kPdfWriteOk) r = s->append(kTail, int32_t(sizeof kTail) - 1);
+  return r;
+}
+
+void PdfWriter::writeGrownMaps() {
+  for (int32_t i = 0; i < m_metricsCount; ++i) {
+    const PdfFontMetrics& m = m_metrics[i];
+    if (m.toUnicode == 0) continue;
+    PdfWriterStream* s = objectStream(m.toUnicode);
+    if (s == nullptr || s->contentLength() > 0) continue;
+    if (writeToUnicode(s, m.glyphs != 0 ? m.unicode : nullptr, m.lastCode) != kPdfWriteOk) return;
   }
-  if (r == kPdfWriteOk) r = compressStream(s);
-  if (r == kPdfWriteOk) r = placeNow(num);
-  return r == kPdfWriteOk ? num : 0;
 }
 
 int32_t PdfWriter::makeSymbolToUnicode() {
@@ -761,7 +941,15 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
   // letters of the same codes ("l" for a bullet).
   const bool symbolic = !custom && (f->flags & 4) != 0;
   if (custom || symbolic) {
-    const int32_t cmap = custom ? makeToUnicode(f) : makeSymbolToUnicode();
+    // A custom encoding's map is written when the document ends: the font
+    // may grow by further glyphs until then.
+    int32_t cmap = 0;
+    if (!custom) {
+      cmap = makeSymbolToUnicode();
+    } else if (PdfWriterStream* s = new PdfWriterStream(1);
+               s != nullptr&& addObject(s, true) == kPdfWriteOk) {
+      cmap = m_lastObject;
+    }
     if (cmap == 0) {
       font.free();
       return 0;
@@ -773,11 +961,35 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
 
 int32_t PdfWriter::setFont(const PdfFontRecord* f) {
   if (f == nullptr) return kPdfWriteArgument;
-  int32_t num = findFont(f);
+  // Glyph numbers of a custom encoding are the codes 1.. of its font,
+  // unless the font is shared.
+  for (int32_t g = 0; g < 255; ++g) m_glyphCodes[g] = uint8_t(g + 1);
+  std::memset(m_glyphFresh, 0, sizeof m_glyphFresh);
+  // Each selection of a shared font was a font of its own: its runs join
+  // no text object of another.
+  if (Shared(f)) ++m_textSelection;
+  int32_t* open = nullptr;
+  int32_t num = findFont(f, &open);
+  if (num != 0 && Shared(f)) {
+    // The glyphs join the font open for this face; a full one is closed
+    // and the record starts the next.
+    const int32_t shared = shareGlyphs(num, f, false);
+    if (shared < 0) return kPdfWriteMemory;
+    if (shared == 0) num = 0;
+  }
   if (num == 0) {
     num = makeFont(f);
     if (num == 0) return kPdfWriteFont;
-    const int32_t kept = keepMetrics(num, f);
+    int32_t kept = keepMetrics(num, f);
+    if (kept == kPdfWriteOk && open != nullptr) {
+      *open = num;  // the key now leads to the new font
+    } else if (kept == kPdfWriteOk) {
+      kept = indexFont(num, f);
+    }
+    if (kept == kPdfWriteOk && Shared(f)) {
+      metricsOf(num)->shared = 1;
+      if (shareGlyphs(num, f, true) < 0) kept = kPdfWriteMemory;
+    }
     if (kept != kPdfWriteOk) return kept;
     const uint32_t at = m_fonts.size();
     if (!m_fonts.resize(at + sizeof(int32_t))) {
@@ -861,6 +1073,17 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
   if (custom) {
     // Codes 1.. are the glyphs.
     for (int32_t g = 0; g < f->glyphCount && g < 255; ++g) m.widths[g + 1] = widthOf(g);
+    const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+    for (int32_t g = 0; g < f->glyphCount && g < 255 && glyphs != nullptr; ++g) {
+      m.unicode[g + 1] = glyphs[g].unicode;
+    }
+    m.glyphs = glyphs != nullptr ? 1 : 0;
+    if (!cid) {
+      const PdfObject* font = objectValue(fontNum);
+      const PdfObject* map =
+          font != nullptr && font->isDict() ? font->dict->findValue("ToUnicode") : nullptr;
+      m.toUnicode = map != nullptr && map->isRef() ? map->ref.num : 0;
+    }
     m.adjustable = !cid && f->glyphCount > 0;
     m.firstCode = 1;
     m.lastCode = int16_t(f->glyphCount < 255 ? f->glyphCount : 255);
@@ -918,7 +1141,7 @@ bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, 
   };
   for (int32_t i = 0; i < count; ++i) {
     if (kind == 1) {
-      const uint8_t code = uint8_t((text[i] + 1) & 0xFF);
+      const uint8_t code = glyphCode(text[i]);
       char oct[8];
       std::snprintf(oct, sizeof oct, "\\%03o", code);
       op->append(oct, 4);
@@ -961,9 +1184,12 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   PdfTextRun stretched;
   if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && (kind == 1 || !m_twoByte)) {
     // A glyph drawn alone for the first time: the page's advance is its width.
-    auto codeOf = [&](uint16_t u) { return kind == 1 ? uint8_t((u + 1) & 0xFF) : WinAnsiByte(u); };
-    const uint8_t code = codeOf(text[0]);
-    const bool used = (fm->used[code >> 3] >> (code & 7)) & 1;
+    auto codeOf = [&](uint16_t u) { return kind == 1 ? glyphCode(u) : WinAnsiByte(u); };
+    uint8_t code = codeOf(text[0]);
+    // A shared font's glyph is new to the text of each font selection, as
+    // a font of its own was.
+    const bool shared = kind == 1 && text[0] < 255 && fm->shared;
+    const bool used = shared ? m_glyphFresh[text[0]] == 0 : (fm->used[code >> 3] >> (code & 7)) & 1;
     // In text a few placement steps high an advance within a step of the
     // width is that width, rounded: taken as the width, it set the reader's
     // pen off the letters until a gap read as a word break inside a word.
@@ -973,7 +1199,22 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     if (count == 1 && advanceGiven > 0 && fm->adjustable && !used && code >= fm->firstCode &&
         code <= fm->lastCode && (kind == 1 || code != '?') && !rounded) {
       const int32_t width = int32_t(std::lround(advanceGiven * 1000.0 / across));
-      if (width > 0 && width < 4000 && width != fm->widths[code]) {
+      const bool drawn = (fm->used[code >> 3] >> (code & 7)) & 1;
+      if (width > 0 && width < 4000 && width != fm->widths[code] && shared && drawn) {
+        // Drawn before at its width: the glyph's code at this width.
+        const PdfObject* font = objectValue(m_currentFont);
+        const PdfObject* enc = font != nullptr ? font->dict->findValue("Encoding") : nullptr;
+        const PdfObject* diffs =
+            enc != nullptr && enc->isDict() ? enc->dict->findValue("Differences") : nullptr;
+        const PdfObject* e =
+            diffs != nullptr && diffs->isArray() ? diffs->array->at(code) : nullptr;
+        const int32_t other =
+            e != nullptr && e->isName()
+                ? sharedCode(m_currentFont, e->name, fm->unicode[code], width, true)
+                : 0;
+        if (other < 0) return kPdfWriteMemory;
+        if (other > 0) code = m_glyphCodes[text[0]] = uint8_t(other);
+      } else if (width > 0 && width < 4000 && width != fm->widths[code]) {
         fm->widths[code] = int16_t(width);
         fm->changed = 1;
       }
@@ -981,6 +1222,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     for (int32_t i = 0; i < count; ++i) {
       const uint8_t c = codeOf(text[i]);
       fm->used[c >> 3] |= uint8_t(1u << (c & 7));
+      if (kind == 1 && text[i] < 255) m_glyphFresh[text[i]] = 0;
     }
     // A dash's ink runs from edge to edge of its advance, and the page's
     // advance is its ink rounded out to whole pixels: where that is wider
@@ -1017,11 +1259,12 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     if (r == kPdfWriteOk) r = s->beginActualText(text, count);
     if (r != kPdfWriteOk) return kPdfWriteMemory;
   }
-  const bool join =
-      !actual && m_text.open && measured && m_text.page == m_currentPage &&
-      m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
-      m_text.color == run->color && m_text.scale == run->scale && run->rotation == 0 &&
-      std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 && x <= m_text.x + size * 40;
+  const bool join = !actual && m_text.open && measured && m_text.page == m_currentPage &&
+                    m_text.font == m_currentFont && m_text.selection == m_textSelection &&
+                    m_text.kind == kind && m_text.size == run->size && m_text.color == run->color &&
+                    m_text.scale == run->scale && run->rotation == 0 &&
+                    std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 &&
+                    x <= m_text.x + size * 40;
   // Glyph strings follow one another in one string until a number has to
   // move the next glyph.
   auto putString = [&](const char* bytes, int32_t n) {
@@ -1077,6 +1320,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
       m_text.lastString = false;
       m_text.page = m_currentPage;
       m_text.font = m_currentFont;
+      m_text.selection = m_textSelection;
       m_text.kind = kind;
       m_text.size = run->size;
       m_text.color = run->color;

@@ -160,8 +160,9 @@ std::vector<KrHeapArena*> Ring(KrHeapArena* start) {
 
 // The ring-order index, when the ring has one: it holds every arena of the
 // ring once, at positions whose order is a rotation of the ring order, with
-// each leaf equal to the arena's largest free size and every inner node the
-// larger of its children.
+// each leaf equal to the arena's largest free size (but the leaf of the
+// arena the searches start from, which only that arena marks, and which is
+// never searched) and every inner node the larger of its children.
 std::string CheckRingIndex(KrHeapArena* const& start) {
   std::ostringstream why;
   KrHeap* heap = KrGetContext()->m_pHeap;
@@ -178,8 +179,10 @@ std::string CheckRingIndex(KrHeapArena* const& start) {
   std::vector<KrHeapArena*> byPosition;
   for (uint32_t pos = 0; pos < x->capacity; ++pos) {
     KrHeapArena* a = arenas[pos];
-    if (best[x->capacity + pos] != (a ? a->largestFree : 0)) why << "leaf " << pos << "; ";
+    const bool lags = a != nullptr && a == start;
+    if (!lags && best[x->capacity + pos] != (a ? a->largestFree : 0)) why << "leaf " << pos << "; ";
     if (!a) continue;
+    if ((Bins(a)->searchStart != 0) != (a == start)) why << "search start mark at " << pos << "; ";
     if (pos < x->lo || pos >= x->hi) why << "arena outside the live range; ";
     if (Bins(a)->ring != x || Bins(a)->slot != pos) why << "back link at " << pos << "; ";
     byPosition.push_back(a);

@@ -2,12 +2,14 @@
 // files, and cached pictures shared through the picture cache.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "KrCorpusFiles.h"
+#include "KrDibTestImages.h"
+#include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
-#include "common/KrTestHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
@@ -310,6 +312,48 @@ TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
     EXPECT_EQ(cache.count(), 0u);
   }
   delete source;
+}
+
+// A picture of the document's cache drawn again at the same size, as a
+// master slide's is on every page, is decoded once: each load gives what
+// a picture object decoding afresh gives, at each size and attribute.
+TEST_F(PictureDataTest, APictureDrawnAgainIsWhatAFreshDecodeGives) {
+  for (const char* name : {"cat.jpg", "basn6a08.png"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/images/" + name);
+    ASSERT_FALSE(bytes.empty());
+    PictureCache cache;
+    auto* data = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
+    std::memcpy(data, bytes.data(), bytes.size());
+    const uint32_t id = cache.addPictureBytes(data, static_cast<uint32_t>(bytes.size()));
+    ASSERT_NE(id, 0u);
+    struct Row {
+      int32_t width, height;
+      int16_t brightness;  // 0: none
+    } const rows[] = {
+        {100, 80, 0},  {100, 80, 0},  {120, 80, 0}, {100, 80, 0},
+        {100, 80, 30}, {100, 80, 30}, {100, 80, 0}, {33, 17, 0},
+    };
+    CachedPicturePlain kept(&cache, nullptr, id);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " " << r.brightness);
+      CachedPicturePlain fresh(&cache, nullptr, id);
+      for (CachedPicture* picture :
+           {static_cast<CachedPicture*>(&kept), static_cast<CachedPicture*>(&fresh)}) {
+        picture->m_attr = ObjDataAttr();
+        if (r.brightness != 0) picture->m_attr.setBrightness(r.brightness);
+      }
+      KrPictureTarget asked, again;
+      asked.right = again.right = r.width;
+      asked.bottom = again.bottom = r.height;
+      KrDib a, b;
+      ASSERT_EQ(kept.load(&asked, &a, 0), 1);
+      ASSERT_EQ(fresh.load(&again, &b, 0), 1);
+      EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
+      EXPECT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
+      EXPECT_EQ(asked.kind, again.kind);
+    }
+  }
 }
 
 }  // namespace

@@ -64,6 +64,16 @@ class PdfWriterTargetTest : public KrTestHeap {
     PdfTestRun("pdftotext '" + path + "' -", out);
     return true;
   }
+  // The writer's one-page document at `path`, its A4 page begun.
+  static ::testing::AssertionResult openWriterPage(PdfWriter* w, const std::string& path) {
+    const float box[4] = {0, 0, 595, 842};
+    PdfString name(path.c_str());
+    if (w->beginDocument(1, box, &name) != kPdfWriteOk || w->newPage(0) != kPdfWriteOk ||
+        w->setPageBoxes(0, box) != kPdfWriteOk) {
+      return ::testing::AssertionFailure() << "no page at " << path;
+    }
+    return ::testing::AssertionSuccess();
+  }
   static bool hasMutool() {
     std::string out;
     return PdfTestRun("command -v mutool", &out) == 0;
@@ -735,6 +745,195 @@ TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
   EXPECT_NE(file.find("[(H\\ri)] TJ"), std::string::npos);
   EXPECT_NE(file.find("3 beginbfrange"), std::string::npos);
   EXPECT_NE(file.find("<03> <03> <0627>"), std::string::npos);
+}
+
+// The writer finds a record's font through an index; a plain scan of the
+// fonts made before, comparing what a reader would see (name, encoding and,
+// for a custom encoding too long to share, its glyph names), must give the
+// same fonts.
+TEST_F(PdfWriterTargetTest, FontsFoundByTheirIndexAreTheFontsAScanFinds) {
+  struct Row {
+    const char* name;
+    const char* encoding;
+    bool standard;   // a standard face: found by its name alone
+    int32_t glyphs;  // 0: a named encoding; n: custom, n glyphs from `first`
+    int32_t first;
+    int32_t kind;
+  } const rows[] = {
+      {"Helvetica", "WinAnsiEncoding", true, 0, 0, 4},
+      {"Helvetica", "MacRomanEncoding", true, 0, 0, 4},  // the first Helvetica
+      {"Arial", "WinAnsiEncoding", false, 0, 0, 4},
+      {"Arial", "MacRomanEncoding", false, 0, 0, 4},  // a font of its own
+      {"Arial", "WinAnsiEncoding", false, 0, 0, 4},   // the first Arial again
+      {"Gulim", "UniKS-UTF16-H", false, 0, 0, 6},
+      {"Gulim", "UniKS-UTF16-H", false, 0, 0, 6},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 0, 0, 4},
+      // Custom encodings too long to share a font: found by their glyphs.
+      {"TimesNewRoman", "WinAnsiEncoding", false, 200, 0, 4},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 201, 0, 4},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 200, 1, 4},
+      {"TimesNewRoman", "MacRomanEncoding", false, 200, 0, 4},
+      {"TimesNewRoman", "WinAnsiEncoding", false, 200, 0, 4},
+      {"TimesNewRoman,Bold", "WinAnsiEncoding", false, 200, 0, 4},
+  };
+  const std::string path = dir + "/font-index.pdf";
+  PdfWriter w;
+  ASSERT_TRUE(openWriterPage(&w, path));
+  std::vector<PdfGlyphEntry> pool;
+  for (int32_t g = 0; g < 300; ++g) pool.push_back({uint16_t(0x400 + g), 500, nullptr});
+  struct Asked {
+    std::string name, encoding;
+    bool standard;
+    int32_t glyphs, first;
+    int32_t font;
+  };
+  std::vector<Asked> made;
+  auto ask = [&](const Row& r, int32_t serial) {
+    PdfFontRecord f = {};
+    std::snprintf(f.name, sizeof f.name, "%s", r.name);
+    std::snprintf(f.encoding, sizeof f.encoding, "%s", r.encoding);
+    f.kind = uint8_t(r.kind);
+    if (r.glyphs > 0) {
+      f.encodingFlags = 1;
+      f.glyphCount = r.glyphs, f.firstCode = 1, f.lastCode = r.glyphs;
+      f.glyphs = pool.data() + r.first;
+    }
+    EXPECT_EQ(w.setFont(&f), kPdfWriteOk);
+    const Asked a{r.name, r.encoding, r.standard, r.glyphs, r.first, w.currentFont()};
+    // The plain scan: the first font made for what a reader would see alike.
+    int32_t expected = 0;
+    for (const Asked& m : made) {
+      const bool same =
+          m.name == a.name &&
+          (a.standard || (m.encoding == a.encoding && m.glyphs == a.glyphs && m.first == a.first));
+      if (same) {
+        expected = m.font;
+        break;
+      }
+    }
+    if (expected != 0) {
+      EXPECT_EQ(a.font, expected) << r.name << " " << r.encoding << " " << serial;
+    } else {
+      for (const Asked& m : made) EXPECT_NE(a.font, m.font) << r.name << " " << serial;
+      made.push_back(a);
+    }
+  };
+  for (int32_t i = 0; i < int32_t(std::size(rows)); ++i) ask(rows[i], i);
+  // Enough fonts that the index grows several times, asked again in turn.
+  for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t serial = 0; serial < 300; ++serial) {
+      const std::string face = "Face" + std::to_string(serial);
+      const Row r = {face.c_str(), "WinAnsiEncoding", false, 0, 0, 4};
+      ask(r, serial);
+    }
+  }
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+}
+
+// The glyph-mapped text of one face shares a font, whatever batches of
+// glyphs it comes in, instead of a font a batch: the glyph numbers of each
+// batch take the shared font's codes, a glyph drawn alone keeps the
+// page's advance as it did in a font of its own, and a full font makes
+// way for the next.
+TEST_F(PdfWriterTargetTest, GlyphBatchesOfOneFaceShareAFont) {
+  const std::string path = dir + "/shared-glyphs.pdf";
+  PdfWriter w;
+  ASSERT_TRUE(openWriterPage(&w, path));
+  const PdfTextRun run = {12, 0, 0, 0xFFFFFFFFu, 0, 100};
+  // Each batch: its characters in the order its glyph numbers give them.
+  struct Batch {
+    const char16_t* text;
+    const char* face;
+  } const batches[] = {
+      {u"жить", "TimesNewRoman"}, {u"быть", "TimesNewRoman"},  // shares two glyphs
+      {u"жить", "TimesNewRoman"}, {u"быть", "TimesNewRoman,Bold"}, {u"łódź", "TimesNewRoman"},
+  };
+  std::vector<std::vector<PdfGlyphEntry>> lists;
+  std::string expected;
+  float y = 60;
+  auto draw = [&](const std::u16string& text, const char* face, float advance) {
+    std::vector<PdfGlyphEntry> list;
+    std::vector<uint16_t> numbers;
+    for (char16_t c : text) {
+      int32_t g = 0;
+      while (g < int32_t(list.size()) && list[g].unicode != c) ++g;
+      if (g == int32_t(list.size())) list.push_back({uint16_t(c), 480, nullptr});
+      numbers.push_back(uint16_t(g));
+    }
+    lists.push_back(list);
+    PdfFontRecord f = {};
+    std::snprintf(f.name, sizeof f.name, "%s", face);
+    std::strcpy(f.encoding, "WinAnsiEncoding");
+    f.kind = 4;
+    f.encodingFlags = 1;
+    f.glyphCount = int32_t(list.size()), f.firstCode = 1, f.lastCode = f.glyphCount;
+    f.glyphs = lists.back().data();
+    ASSERT_EQ(w.setFont(&f), kPdfWriteOk);
+    const float at[2] = {72, y};
+    y += 20;
+    ASSERT_EQ(w.drawTextRun(&run, 1, numbers.data(), int32_t(numbers.size()), at, nullptr, advance),
+              kPdfWriteOk);
+  };
+  for (const Batch& b : batches) draw(b.text, b.face, -1);
+  EXPECT_EQ(w.fontCount(), 2);  // one font a face
+  // A lone glyph at two advances in two selections: two codes of it.
+  draw(u"ж", "TimesNewRoman", 7.2f);
+  draw(u"ж", "TimesNewRoman", 8.4f);
+  EXPECT_EQ(w.fontCount(), 2);
+  // More glyphs than a font holds: further fonts of the face.
+  for (int32_t start = 0; start < 400; start += 40) {
+    std::u16string text;
+    for (int32_t i = 0; i < 40; ++i) text.push_back(char16_t(0x100 + start + i));
+    draw(text, "TimesNewRoman", -1);
+  }
+  EXPECT_GE(w.fontCount(), 3);
+  EXPECT_LE(w.fontCount(), 4);
+  ASSERT_EQ(w.finishPage(0), kPdfWriteOk);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  std::string read;
+  if (readText(path, &read)) {
+    std::u16string all;
+    for (const Batch& b : batches) all += std::u16string(b.text) + u"\n";
+    all += u"ж\nж\n";
+    for (int32_t start = 0; start < 400; start += 40) {
+      for (int32_t i = 0; i < 40; ++i) all.push_back(char16_t(0x100 + start + i));
+      all += u"\n";
+    }
+    std::string utf8;
+    for (char16_t c : all) {
+      if (c < 0x80) {
+        utf8 += char(c);
+      } else if (c < 0x800) {
+        utf8 += char(0xC0 | (c >> 6)), utf8 += char(0x80 | (c & 0x3F));
+      } else {
+        utf8 += char(0xE0 | (c >> 12)), utf8 += char(0x80 | ((c >> 6) & 0x3F));
+        utf8 += char(0x80 | (c & 0x3F));
+      }
+    }
+    std::string lines;
+    for (char c : read) {
+      if (c != '\f') lines += c;
+    }
+    while (lines.find("\n\n") != std::string::npos) lines.replace(lines.find("\n\n"), 2, "\n");
+    EXPECT_EQ(lines, utf8);
+  }
+  const std::string file = plain(path);
+  // The glyph drawn in batches and alone at two advances: three codes of
+  // it in the face's Differences, at its width and the two advances (600
+  // and 700 thousandths of 12 units).
+  const size_t diffs = file.find("/Differences");
+  ASSERT_NE(diffs, std::string::npos);
+  const std::string list = file.substr(diffs, file.find("]", diffs) - diffs);
+  size_t names = 0;
+  for (size_t at = list.find("/uni0436"); at != std::string::npos;
+       at = list.find("/uni0436", at + 1)) {
+    ++names;
+  }
+  EXPECT_EQ(names, 3u) << list;
+  EXPECT_NE(file.find(" 600\n"), std::string::npos);
+  EXPECT_NE(file.find(" 700\n"), std::string::npos);
 }
 
 TEST_F(PdfWriterTargetTest, PicturesBecomePagesOfTheirOwnSize) {
