@@ -826,6 +826,21 @@ class xlsFrame {
   // The sheet takes the input focus (the view's flag A cleared first):
   // 1; 0 without a document window.
   int32_t setFocus();
+  // Select all: with drawing objects selected, the sheet's objects in list
+  // order join them while fewer than 10 are selected; otherwise the used
+  // area when the current cell stands alone (isCellIsolated), else the
+  // current region grown from the current cell (or its merged area). The
+  // current cell stays the cursor. 1; 0 without a document window or sheet.
+  int32_t selectAll();
+  // Whether the cell (row, col) stands alone: no data right of it, below it
+  // or below-right of it (beside its merged area), and either no data of its
+  // own or none in the other five neighbours either. A cell has data when
+  // the window shows a text for it.
+  bool isCellIsolated(int32_t row, int32_t col) const;
+  // Grows (row1, col1, row2, col2) pass by pass, by one row or column or
+  // onto the bound of a merged area, until none of its four corners and four
+  // side strips holds data.
+  void expandCurrentRegion(int32_t* row1, int32_t* col1, int32_t* row2, int32_t* col2) const;
   // The cells of every selected range cleared: mode 3 everything, 1 the
   // formats, 2 the contents. 1; 0 without a selection; kProtected.
   int32_t clearSelection(int32_t mode);
