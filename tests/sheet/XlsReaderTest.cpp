@@ -256,6 +256,32 @@ TEST(XlsImportStream, SheetRecordsWithBadCountsEndClearly) {
   EXPECT_EQ(reader.readSheet(5, &status), 0);
 }
 
+// The sheet's WSBOOL: bit 0x100 fits its printed pages, bit 0x4000 sets its
+// formulas to the alternate expression evaluation.
+TEST(XlsImportStream, WsBoolGivesFitToPageAndTheAlternateEvaluation) {
+  const struct {
+    uint32_t flags;
+    uint8_t fit;
+    bool alternate;
+  } cases[] = {{0x04C1, 0, false}, {0x4000, 0, true}, {0x44C1 | 0x100, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x0081, Words({c.flags}));
+    const std::vector<uint8_t> bytes = Workbook({"x"}, sheet);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    ASSERT_EQ(reader.readSheet(0, &status), 1);
+    xlsSheet* s = book.getSheet(0);
+    EXPECT_EQ(s->getPageSetup()->m_bFitToPage, c.fit);
+    EXPECT_EQ(s->isAlternateEvaluation(), c.alternate);
+  }
+}
+
 TEST(XlsImportStream, DimensionsAndRowFloodsStayBounded) {
   // DIMENSIONS claiming 0xFFFFFFFF rows, then 65,536 ROW records of 65,535 columns.
   std::vector<uint8_t> sheet;
