@@ -1295,8 +1295,8 @@ class xlsFrame {
   // where it says so.
   // The cell-information record (xlsHostCellInfo.h, cleared by the
   // caller): heading strips, the active cell (widened to its merged area),
-  // the selection's first range, the editor area (the active range; the
-  // editor does not widen it over the text yet) and the selected rows'
+  // the selection's first range, the editor area (the active range widened
+  // over the columns its text reaches, editorArea) and the selected rows'
   // height and columns' width. Rectangles are the painter's of the last
   // paint (the empty rectangle 0, 0, -32767, -32767 before one); with a
   // view the painter lays the page out for it first, as its paint would.
@@ -1776,7 +1776,8 @@ uint16_t xlsTokenBaseId(uint16_t id);
 int32_t SheetHasContent();
 // Releases the frame and its workbook (nothing without a frame).
 void CloseSheetFrame();
-// The objects the sheet engine keeps beside the frame; nothing is kept
-// beyond the frame in this engine yet.
+// The sheet engine's start-up beside the frame (the sheet-properties hook,
+// RAND's seed, the operator table, the largest double) and its release (the
+// workbook's pivot records, the pivot event processor).
 void InitSheetEngineObjects();
 void ReleaseSheetEngineObjects();
