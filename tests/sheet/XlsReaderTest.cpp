@@ -117,6 +117,16 @@ std::vector<uint8_t> Workbook(const std::vector<std::string>& sst,
   Record(&g, 0x000A, {});
   return g;
 }
+// Reads the globals and the one sheet of a BIFF8 stream into `book`: the
+// sheet read, or null when either read fails.
+xlsSheet* ReadOneSheet(const std::vector<uint8_t>& bytes, xlsBook* book) {
+  book->clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(book, &stream, true);
+  int32_t status = 0;
+  if (reader.readWorkbookGlobals(&status) != 11 || reader.readSheet(0, &status) != 1) return nullptr;
+  return book->getSheet(0);
+}
 std::vector<uint8_t> Label(uint16_t row, uint16_t col, uint32_t sst) {
   std::vector<uint8_t> d = Words({row, col, 15});
   Put32(&d, sst);
@@ -268,15 +278,9 @@ TEST(XlsImportStream, WsBoolGivesFitToPageAndTheAlternateEvaluation) {
     SCOPED_TRACE(c.flags);
     std::vector<uint8_t> sheet;
     Record(&sheet, 0x0081, Words({c.flags}));
-    const std::vector<uint8_t> bytes = Workbook({"x"}, sheet);
     xlsBook book(nullptr, false, false);
-    book.clear();
-    XlsMemoryStream stream(bytes);
-    XlsImport reader(&book, &stream, true);
-    int32_t status = 0;
-    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
-    ASSERT_EQ(reader.readSheet(0, &status), 1);
-    xlsSheet* s = book.getSheet(0);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getPageSetup()->m_bFitToPage, c.fit);
     EXPECT_EQ(s->isAlternateEvaluation(), c.alternate);
   }
