@@ -461,6 +461,7 @@ class KwpView {
   // camera) with its view and built path; a 3-D look given by the document
   // stays. Both answer 0, as the callers look at no result.
   static int32_t set3DFormat(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_FORMAT* record);
+  // The 3-D rotation group changes nothing of the frame: 0.
   static int32_t set3DRotation(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_ROATION* record);
 
   // ---- undo and redo ----
