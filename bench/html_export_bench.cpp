@@ -26,7 +26,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpCharMeasurer.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/layout/KwpCharMeasurer.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "tests/hwp/Hwp30Fixture.h"
 #include "tests/hwp/Hwp50Fixture.h"

@@ -27,7 +27,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/layout/KwpCharMeasurer.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"

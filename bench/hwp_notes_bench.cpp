@@ -18,7 +18,7 @@
 #include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
 #include "kwp/model/document/KwpDoc.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "tests/hwp/Hwp50Fixture.h"
 

@@ -17,7 +17,7 @@
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpCharMeasurer.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpNotes.h"

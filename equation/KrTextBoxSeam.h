@@ -1,6 +1,6 @@
-// KrTextBox: an equation embedded in a text run, as the text-object painter
-// draws it. The equation tree itself comes with the equation code; until
-// then no run carries one, so nothing implements this yet.
+// KrTextBox: an equation embedded in a text run or held by an equation
+// frame, as the text-object painter draws it and layout measures it
+// (OmmlEquation is the equation tree behind it).
 #pragma once
 
 #include <cstdint>

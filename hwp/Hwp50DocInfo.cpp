@@ -275,7 +275,7 @@ int32_t ReadAll(Hwp50RecordReader* reader, Hwp50DocInfo* info) {
         if (Hwp50Style* s = Append(&info->styles)) status = ReadStyle(&r, s);
         break;
       default:
-        break;  // the rest is not used yet
+        break;  // the import takes nothing from the other records
     }
     if (status != kHwpOk) return status;
   }

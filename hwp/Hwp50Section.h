@@ -338,8 +338,9 @@ struct Hwp50Control {
   // "secd": the paragraphs of each master page, in the file's order.
   std::vector<std::vector<Hwp50Paragraph>> masterPages;
   std::unique_ptr<Hwp50ColumnDef> columnDef;  // "cold"
-  // "head", "foot" and notes; the text of drawing objects ("gso ") and
-  // tables' captions, which are not placed as objects yet.
+  // "head", "foot" and notes; the text of drawing objects ("gso ") and of
+  // captions (a shape takes it as its own text; what no drawn object takes
+  // follows the paragraph).
   std::vector<Hwp50Paragraph> list;
   std::u16string script;              // "eqed": the equation's script; "%hlk": the link command
   // "%hlk" of an HWP 3.0 button: the text is the link, its target comes

@@ -27,8 +27,8 @@ struct KrPictureTarget {
   // What the shape asks of the decode: its turn in degrees, whether the
   // picture format is of mode 50 (drawn with the extra flag), and the
   // shape's decode mode (2 the picture's own decode, 3 without its turn).
-  // Kept with the request for the loaders; none of them changes the decode
-  // by them yet.
+  // Kept with the request for the loaders, which decode the same whatever
+  // they say.
   int16_t turn = 0;
   uint8_t extraFlag = 0;
   uint8_t decodeMode = 0;

@@ -1,9 +1,9 @@
 // The file layer's fields of the engine context.
 //
-// The context record does not carry them yet, so they are kept here, one
-// state per context, keyed by the context and its heap: a context that was
-// torn down and started again (new heap) starts with a clean state, so a
-// memory copy from a released main pool is never served.
+// The file layer keeps them beside the context record, one state per
+// context, keyed by the context and its heap: a context that was torn down
+// and started again (new heap) starts with a clean state, so a memory copy
+// from a released main pool is never served.
 #include <pthread.h>
 
 #include <cstring>

@@ -1456,8 +1456,9 @@ KrHeapEngineFigures KrHeapGetEngineFigures() {
   fig.screenHeight = ctx->m_nCurScreenHeight;
   fig.colourDepth = ctx->m_nColorDepth;
   fig.hostFormatCode = KrGetHostFormatCode();
-  // The document's page-image cache is not reachable from here yet: until
-  // the viewer document reports it, no page images are counted.
+  // The page-image cache is the viewer's and reports nothing to the heap:
+  // the figures count no page images held, so the tests keep room for one
+  // screen image more.
   fig.keepsPageImages = false;
   fig.pageImageBytes = 0;
   return fig;

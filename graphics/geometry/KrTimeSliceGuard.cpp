@@ -9,8 +9,12 @@ KrTimeSliceGuard::KrTimeSliceGuard() {
   m_pState = context ? KrFindThreadState(context) : nullptr;
   if (!m_pState) return;
   m_nSaved = m_pState->m_bTimeSliced;
-  // The engine option that keeps time slices during fills (0x4000) has no
-  // field in the context yet, so fills always run unsliced.
+  // The fill runs to its end without yielding unless the engine's mode flag
+  // 0x4000 keeps operations time-sliced.
+  if (KrHasModeFlags(0x4000)) {
+    m_nSaved = 0;
+    return;
+  }
   m_pState->m_bTimeSliced = 0;
 }
 

@@ -385,7 +385,8 @@ bool isOpenEntry(const GfxObjList* list, int32_t i) {
 }
 
 bool isClosedEntry(const GfxObjList* list, int32_t i) {
-  // Kinds 8 and 13 (float polygons) are closed too; nothing records them yet.
+  // Kinds 8 and 13 count as closed too; the recorded path has no operation
+  // that makes them, so no list holds them.
   switch (static_cast<int>(list->kind(i))) {
     case kGfxRectangle:
     case kGfxRoundRect:

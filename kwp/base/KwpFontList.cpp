@@ -7,9 +7,11 @@
 
 namespace {
 
-// The engine context has no slot of its own for the font list yet: the list
-// is registered here together with the context it belongs to, and is only
-// answered while that context is current.
+// Nothing in the engine says where a font list's records come from, so no
+// start-up makes one: an empty list would send every face name to its
+// default record. A filled list (the tests make one) is registered here with
+// the context it belongs to and answered only while that context is current;
+// without one the font tables keep the face names they are given.
 KwpFontList* g_pFontList = nullptr;
 KrEngineContext* g_pFontListContext = nullptr;
 

@@ -26,6 +26,7 @@ class KwpPenStroke {
 
   // attributes: name/value pairs ending in a null name. Always 1.
   virtual int32_t onElement(const char* name, const char** attributes);
+  // An element's end changes nothing: 1.
   virtual int32_t onElementEnd() { return 1; }
 
   int32_t strokeId;

@@ -4,7 +4,7 @@
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/text/KwpLineState.h"
 

@@ -11,7 +11,7 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpFrameRings_p.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 

@@ -18,7 +18,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpGlyphRecord.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"

@@ -17,7 +17,7 @@
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpParaProps.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 
 namespace KwpFormatBits {
 

@@ -17,7 +17,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpFieldText.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"

@@ -15,7 +15,7 @@
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFontExtents.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/document/KwpWrapRectList.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
 

@@ -16,7 +16,7 @@
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFieldText.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 
 namespace {
 

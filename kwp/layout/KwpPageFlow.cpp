@@ -13,7 +13,7 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"

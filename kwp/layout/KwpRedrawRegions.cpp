@@ -15,7 +15,7 @@
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"

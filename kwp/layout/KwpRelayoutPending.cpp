@@ -5,7 +5,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"

@@ -6,7 +6,7 @@
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFontExtents.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"

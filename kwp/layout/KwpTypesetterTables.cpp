@@ -17,7 +17,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineGeometry.h"

@@ -12,7 +12,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpWrapRectList.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/model/text/KwpLineState.h"

@@ -31,6 +31,8 @@ class KrDrawRecord {
   virtual int32_t top(bool /*useAlternate*/) const { return y; }
   virtual int32_t width(bool /*useAlternate*/) const { return w; }
   virtual int32_t height(bool /*useAlternate*/) const { return h; }
+  // Only the records that hold an alternate rectangle keep one; this base
+  // keeps none.
   virtual void setAltRect(int32_t, int32_t, int32_t, int32_t) {}
   virtual int32_t typeId() const = 0;
   // The body of `length` bytes: answers the bytes understood; the device

@@ -18,7 +18,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFontExtents.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpTextFramePainter.h"

@@ -21,7 +21,7 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpGlyphRecord.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"

@@ -25,7 +25,7 @@
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/base/KwpTimeSlice.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/vml/DocxPictReader.h"

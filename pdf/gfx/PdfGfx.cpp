@@ -523,8 +523,9 @@ int32_t PdfGfx::runContent(PdfObject* obj, bool topLevel) {
 }
 
 PdfRenderJob* PdfGfx::renderJob() {
-  // The current PDF view's job is not reachable from here yet: a device
-  // without a job cannot be stopped.
+  // The device's own job: the PDF views stop a drawing through their
+  // layout's cancel flag and keep no render job besides it, so a device
+  // without one runs to its end.
   return m_out != nullptr ? m_out->m_renderJob : nullptr;
 }
 

@@ -5,9 +5,11 @@
 // stack of records holding the rectangle clip and the clip paths.
 //
 // Text becomes text items (runs of glyphs drawn from the fonts' glyph
-// stores at any zoom); images become image items with their decoded bitmaps. Not recorded yet: transparency groups (their
-// content is drawn directly), shadings as gradients (the interpreter's own
-// band fills are used instead), progressive drawing onto a render target.
+// stores at any zoom); images become image items with their decoded bitmaps.
+// This device makes no group items: a transparency group's content is
+// recorded straight into the page; shadings are recorded as the
+// interpreter's own band fills, not as gradients; nothing is drawn
+// progressively onto a render target while the page is recorded.
 #pragma once
 
 #include <agg_array.h>
@@ -122,9 +124,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                              int32_t maskWidth, int32_t maskHeight, PdfImageColorMap* maskColorMap,
                              PdfRGB* matte) override;
   // Transparency groups: their content is recorded straight into the page
-  // (no group items yet). The content of a soft-mask group becomes the
-  // mask of the state (setSoftMask): every item drawn under it carries the
-  // mask items and is drawn through them.
+  // (this device makes no group items). The content of a soft-mask group
+  // becomes the mask of the state (setSoftMask): every item drawn under it
+  // carries the mask items and is drawn through them.
   void beginTransparencyGroup(PdfGfxState* state, const float* box,
                               PdfColorSpace* blendingColorSpace, bool isolated, bool knockout,
                               bool forSoftMask) override;

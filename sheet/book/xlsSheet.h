@@ -495,6 +495,10 @@ class xlsSheet : public xlsCollection {
   // at every zoom.
   bool isHeadingHalved() const { return headingHalved_ != 0; }
   void setHeadingHalved(bool on) { headingHalved_ = on ? 1 : 0; }
+  // The sheet's alternate expression evaluation (an XLS sheet's setting):
+  // its formulas count text as 0 in arithmetic and comparison.
+  bool isAlternateEvaluation() const { return alternateEvaluation_ != 0; }
+  void setAlternateEvaluation(bool on) { alternateEvaluation_ = on ? 1 : 0; }
   // How the sheet is printed (made on first use; owned).
   class xlsPageSetup* getPageSetup();
   const class xlsPageSetup* peekPageSetup() const { return pageSetup_; }
@@ -550,6 +554,7 @@ class xlsSheet : public xlsCollection {
   uint8_t protection_[3] = {0, 0, 0};
   uint8_t editFlag_ = 1;
   uint8_t headingHalved_ = 0;
+  uint8_t alternateEvaluation_ = 0;
   xlsRange usedRange_;
   xlsSortState sortState_;
   xlsRange lastDestination_;

@@ -22,6 +22,13 @@ bool SameText(const std::string& a, const std::string& b) { return xlsCalculator
 
 }  // namespace
 
+int32_t xlsAdvancedFilter::setListRange(xlsBook* book, const std::string& text) {
+  const int32_t status = setRange(book, text, &list_);
+  const xlsSheet* sheet = list_.set ? list_.book->getSheet(list_.sheet) : nullptr;
+  alternate_ = sheet != nullptr && sheet->isAlternateEvaluation();
+  return status;
+}
+
 int32_t xlsAdvancedFilter::setRange(xlsBook* book, const std::string& text, Field* field) {
   *field = Field();
   if (text.empty()) return kOk;

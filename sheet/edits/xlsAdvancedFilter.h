@@ -26,7 +26,7 @@ class xlsAdvancedFilter {
 
   // The three ranges as reference text ("Sheet2!A1:C20", or a range of the
   // workbook's active sheet); an empty text clears the range.
-  int32_t setListRange(xlsBook* book, const std::string& text) { return setRange(book, text, &list_); }
+  int32_t setListRange(xlsBook* book, const std::string& text);
   int32_t setCriteriaRange(xlsBook* book, const std::string& text) {
     return setRange(book, text, &criteria_);
   }
@@ -43,8 +43,8 @@ class xlsAdvancedFilter {
   // What aggregate gathers over one field of the matching rows: the
   // database query's aggregate (booleans as numbers).
   using Aggregate = xlsDatabaseQuery::Aggregate;
-  // The sheet's alternate evaluation: booleans and texts of the field also
-  // count as values (the model's sheets keep no such flag yet: off).
+  // The alternate evaluation: booleans and texts of the field also count as
+  // values. The list's sheet sets it when the list range is set.
   void setAlternateEvaluation(bool on) { alternate_ = on; }
   // Gathers the field of the rows the last run matched: field empty (no
   // field: both value counters are the row count), a 1-based column number

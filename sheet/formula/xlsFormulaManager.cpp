@@ -232,12 +232,21 @@ std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t 
   return out;
 }
 
+namespace {
+// Formulas of a sheet set to the alternate expression evaluation compute so.
+bool AlternateEvaluation(xlsBook* book, int32_t sheet) {
+  const xlsSheet* s = book != nullptr ? book->getSheet(sheet) : nullptr;
+  return s != nullptr && s->isAlternateEvaluation();
+}
+}  // namespace
+
 bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet,
                                  int32_t row, int32_t col, xlsOperand* result) {
   if (formula == nullptr || result == nullptr) return false;
   xlsSheetCellSource source(book, sheet);
   xlsCalculator calc(&source);
   calc.setDate1904(book != nullptr && book->date1904 != 0);
+  calc.setAlternateEvaluation(AlternateEvaluation(book, sheet));
   calc.evaluate(*formula, row, col, result);
   return true;
 }
@@ -358,6 +367,7 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   if (busy_) source.shareUsedAreas(&usedAreas_);
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
+  calc.setAlternateEvaluation(AlternateEvaluation(book, e.sheet));
   if (busy_ && sharingTotals_) calc.shareRangeTotals(&rangeTotals_);
   xlsOperand result;
   if (e.cell->isArrayCell()) {

@@ -826,6 +826,21 @@ class xlsFrame {
   // The sheet takes the input focus (the view's flag A cleared first):
   // 1; 0 without a document window.
   int32_t setFocus();
+  // Select all: with drawing objects selected, the sheet's objects in list
+  // order join them while fewer than 10 are selected; otherwise the used
+  // area when the current cell stands alone (isCellIsolated), else the
+  // current region grown from the current cell (or its merged area). The
+  // current cell stays the cursor. 1; 0 without a document window or sheet.
+  int32_t selectAll();
+  // Whether the cell (row, col) stands alone: no data right of it, below it
+  // or below-right of it (beside its merged area), and either no data of its
+  // own or none in the other five neighbours either. A cell has data when
+  // the window shows a text for it.
+  bool isCellIsolated(int32_t row, int32_t col) const;
+  // Grows (row1, col1, row2, col2) pass by pass, by one row or column or
+  // onto the bound of a merged area, until none of its four corners and four
+  // side strips holds data.
+  void expandCurrentRegion(int32_t* row1, int32_t* col1, int32_t* row2, int32_t* col2) const;
   // The cells of every selected range cleared: mode 3 everything, 1 the
   // formats, 2 the contents. 1; 0 without a selection; kProtected.
   int32_t clearSelection(int32_t mode);
@@ -1280,8 +1295,8 @@ class xlsFrame {
   // where it says so.
   // The cell-information record (xlsHostCellInfo.h, cleared by the
   // caller): heading strips, the active cell (widened to its merged area),
-  // the selection's first range, the editor area (the active range; the
-  // editor does not widen it over the text yet) and the selected rows'
+  // the selection's first range, the editor area (the active range widened
+  // over the columns its text reaches, editorArea) and the selected rows'
   // height and columns' width. Rectangles are the painter's of the last
   // paint (the empty rectangle 0, 0, -32767, -32767 before one); with a
   // view the painter lays the page out for it first, as its paint would.
@@ -1761,7 +1776,8 @@ uint16_t xlsTokenBaseId(uint16_t id);
 int32_t SheetHasContent();
 // Releases the frame and its workbook (nothing without a frame).
 void CloseSheetFrame();
-// The objects the sheet engine keeps beside the frame; nothing is kept
-// beyond the frame in this engine yet.
+// The sheet engine's start-up beside the frame (the sheet-properties hook,
+// RAND's seed, the operator table, the largest double) and its release (the
+// workbook's pivot records, the pivot event processor).
 void InitSheetEngineObjects();
 void ReleaseSheetEngineObjects();

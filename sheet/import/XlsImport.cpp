@@ -1361,9 +1361,13 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         break;
       }
       case kWsBool: {
-        // Bit 0x100: the sheet prints fitted to its SETUP's pages.
+        // Bit 0x100: the sheet prints fitted to its SETUP's pages; bit
+        // 0x4000: its formulas use the alternate expression evaluation.
         const uint16_t flags = readU16();
-        if (lastReadComplete()) sheet->getPageSetup()->m_bFitToPage = (flags & 0x100) != 0 ? 1 : 0;
+        if (lastReadComplete()) {
+          sheet->getPageSetup()->m_bFitToPage = (flags & 0x100) != 0 ? 1 : 0;
+          sheet->setAlternateEvaluation((flags & 0x4000) != 0);
+        }
         break;
       }
       case kPrintGrid:

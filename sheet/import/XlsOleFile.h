@@ -1,5 +1,6 @@
 // The compound-file signature test the workbook's load makes on a file's
-// first bytes, and the input pattern table (it knows no pattern yet).
+// first bytes, and the built-in number formats of the input patterns the
+// text parser recognises.
 #pragma once
 
 #include <cstdint>

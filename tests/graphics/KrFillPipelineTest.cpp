@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
+#include "graphics/geometry/KrTimeSliceGuard.h"
 #include "graphics/painter/KrBrushFillDriver.h"
 #include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/fills/KrFillPipeline.h"
@@ -19,6 +22,26 @@
 namespace {
 
 using W = KrPixelWriter565;
+
+// A fill runs unsliced (the thread's time-sliced flag cleared and given
+// back afterwards) unless the engine's mode flag 0x4000 keeps it sliced.
+TEST(FillTimeSlicing, AFillRunsUnslicedUnlessTheModeFlagKeepsSlices) {
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{0x4000}}) {
+    SCOPED_TRACE(flags);
+    KrEngineContext ctx;
+    KrSetContext(&ctx);
+    ctx.m_nModeFlags = flags;
+    KrThreadState* state = KrFindThreadState(&ctx);
+    ASSERT_NE(state, nullptr);
+    state->m_bTimeSliced = 1;
+    {
+      KrTimeSliceGuard guard;
+      EXPECT_EQ(state->m_bTimeSliced, flags != 0 ? 1 : 0);
+    }
+    EXPECT_EQ(state->m_bTimeSliced, 1);
+    KrSetContext(nullptr);
+  }
+}
 
 // Renders whatever is in the converter in white (alpha 255) over black and
 // answers the coverage of each pixel (the blend weight, recovered from red).

@@ -24,7 +24,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/view/KwpParagraphShading.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"

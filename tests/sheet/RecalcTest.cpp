@@ -641,6 +641,24 @@ TEST_F(RecalcTest, ChainsComputeFromTheirCursor) {
   EXPECT_FALSE(manager->isCalcLatched());
 }
 
+// A sheet set to the alternate expression evaluation computes its formulas
+// so (text counts as 0), in a recalculation and for a text computed there;
+// the workbook's other sheets keep the ordinary rules.
+TEST_F(RecalcTest, ASheetsAlternateEvaluationRulesItsFormulas) {
+  set("A1", "=\"3\"+1");
+  set("A1", "=\"3\"+1", 1);
+  book->getSheet(0)->setAlternateEvaluation(true);
+  recalc();
+  EXPECT_EQ(value("A1"), 1);
+  EXPECT_EQ(value("A1", 1), 4);
+  for (int32_t sheet : {0, 1}) {
+    xlsOperand v;
+    ASSERT_TRUE(manager->evaluateText("\"2\"*5", book, sheet, 0, 0, &v));
+    ASSERT_EQ(v.type, xlsOperand::kNumber);
+    EXPECT_EQ(v.number, sheet == 0 ? 0 : 10) << sheet;
+  }
+}
+
 // A text computed at a cell without keeping its formula: references read
 // from that cell, a text that does not compile or is empty gives false.
 TEST_F(RecalcTest, TextsComputeAtACellWithoutBeingKept) {

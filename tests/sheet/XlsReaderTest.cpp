@@ -117,6 +117,16 @@ std::vector<uint8_t> Workbook(const std::vector<std::string>& sst,
   Record(&g, 0x000A, {});
   return g;
 }
+// Reads the globals and the one sheet of a BIFF8 stream into `book`: the
+// sheet read, or null when either read fails.
+xlsSheet* ReadOneSheet(const std::vector<uint8_t>& bytes, xlsBook* book) {
+  book->clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(book, &stream, true);
+  int32_t status = 0;
+  if (reader.readWorkbookGlobals(&status) != 11 || reader.readSheet(0, &status) != 1) return nullptr;
+  return book->getSheet(0);
+}
 std::vector<uint8_t> Label(uint16_t row, uint16_t col, uint32_t sst) {
   std::vector<uint8_t> d = Words({row, col, 15});
   Put32(&d, sst);
@@ -254,6 +264,26 @@ TEST(XlsImportStream, SheetRecordsWithBadCountsEndClearly) {
   // A second read answers at once.
   EXPECT_EQ(reader.readSheet(0, &status), 1);
   EXPECT_EQ(reader.readSheet(5, &status), 0);
+}
+
+// The sheet's WSBOOL: bit 0x100 fits its printed pages, bit 0x4000 sets its
+// formulas to the alternate expression evaluation.
+TEST(XlsImportStream, WsBoolGivesFitToPageAndTheAlternateEvaluation) {
+  const struct {
+    uint32_t flags;
+    uint8_t fit;
+    bool alternate;
+  } cases[] = {{0x04C1, 0, false}, {0x4000, 0, true}, {0x44C1 | 0x100, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x0081, Words({c.flags}));
+    xlsBook book(nullptr, false, false);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getPageSetup()->m_bFitToPage, c.fit);
+    EXPECT_EQ(s->isAlternateEvaluation(), c.alternate);
+  }
 }
 
 TEST(XlsImportStream, DimensionsAndRowFloodsStayBounded) {

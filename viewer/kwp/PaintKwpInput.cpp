@@ -537,12 +537,9 @@ int32_t GuardedViewCommand_KWP(int32_t) {
   return 1;
 }
 
-int32_t GetChartThumbnail_KWP(KrDib*) {
-  KwpDoc* doc = KwpDoc::current();
-  const KwpFrame* f = doc != nullptr ? doc->m_selFrames.firstItem() : nullptr;
-  // The chart-style preview comes with the charts of the view.
-  return f != nullptr && f->m_nType == kKwpFrameChart ? 0 : 0;
-}
+// The word processor's chart frames make no chart-style preview image, so
+// the output stays as it is: 0, also with a chart selected.
+int32_t GetChartThumbnail_KWP(KrDib*) { return 0; }
 
 int32_t RedrawPageBitmap_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();

@@ -1,5 +1,6 @@
-// Stand-in bodies of the neighbours the word-processor painter calls; the
-// real definitions (strong) replace them.
+// The neighbours the word-processor painter calls: the heap test, and weak
+// bodies of the zoom range and the page image for tests that link the
+// painter without the code that defines them.
 #include "viewer/kwp/PaintKwpNeeds.h"
 
 #include "common/context/KrHeap.h"

@@ -1,6 +1,8 @@
 // Operations of neighbouring viewer code that the word-processor painter
-// calls before their own files exist. Weak bodies in PaintKwpNeeds.cpp give
-// the smallest sound answer; the real definitions replace them at link time.
+// calls. The heap test is this file's own; the zoom range and the page image
+// are defined by the zoom rules and the view painting, and the weak bodies
+// in PaintKwpNeeds.cpp (the smallest sound answer) serve the tests that link
+// the painter without them.
 #pragma once
 
 #include <cstdint>

@@ -432,7 +432,5 @@ void PublishDocExtent_KWP() {
   KrSetViewerWordB(Sat32(doc->m_view.extentHeight));
 }
 
-void ReadingViewCommand_KWP(KrDocView* view, int32_t /*a*/, int32_t /*b*/) {
-  KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || doc->m_view.getOption(15) != 4) return;
-}
+// Named and never described: nothing to hand the two widths to.
+void ReadingViewCommand_KWP(KrDocView*, int32_t, int32_t) {}

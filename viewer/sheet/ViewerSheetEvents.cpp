@@ -398,6 +398,9 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 788:
       status = frame != nullptr ? frame->setFocus() : 0;
       break;
+    case 288:
+      status = frame != nullptr ? frame->selectAll() : 0;
+      break;
     case 792:
       // +4 one byte: whether the switch is an undo step.
       status = frame != nullptr ? frame->toggleFormatFlag11(Byte(command, 4)) : 0;
@@ -595,9 +598,12 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = frame != nullptr ? frame->setPenAlpha(Word(command, 1)) : 0;
       break;
     default:
-      // Every other command reaches a sheet operation that comes with
-      // workbook editing (cells, formats, rows and columns, objects, sort,
-      // autofilter, comments, pens, printing): not done.
+      // Not done. The chart commands (790, 794-797, 804, 808, 818) are run
+      // by the chart processor before this switch, the fling, the zoom to a
+      // width and the pointer actions (30, 64, 284) by the engine's event
+      // road; the others (61, 62, 289, 296, 324, 325, 339, 360, 770, 819,
+      // 824, 1284) each name a frame operation whose work is described
+      // nowhere, so nothing is done for them.
       status = 0;
       break;
   }

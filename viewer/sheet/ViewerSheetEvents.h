@@ -1,8 +1,10 @@
 // The sheet event switch: the edit stage of the queued commands of an open
 // workbook hands each command here, and the switch forwards its arguments
 // to the sheet frame (or does the few cases of its own: the view-mode
-// switch, the cursor keys, the stream open). Commands whose frame operation
-// the frame does not offer yet answer 0 ("not done").
+// switch, the cursor keys, the stream open). A command the switch does not
+// list answers 0 ("not done"): the chart commands have run on their own
+// road before it, the fling, zoom and pointer commands on the engine's, and
+// the rest name a frame operation that nothing describes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
-// A small table of records keyed by an owner's address, for state whose
-// owner record does not carry it yet. Only the thread that holds the
-// engine's turn touches it. When every slot is taken the oldest record is
-// given up: the engine has one document per engine handle and few handles.
+// A small table of records keyed by an owner's address, for state kept
+// beside an owner record that has no room for it. Only the thread that
+// holds the engine's turn touches it. When every slot is taken the oldest
+// record is given up: the engine has one document per engine handle and few
+// handles.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// Weak bodies of the operations in KrViewEntryNeeds.h that nothing provides
-// yet: each answers as nothing could be done.
+// Weak bodies of two operations in KrViewEntryNeeds.h for the tests that link
+// the view entries without the viewer's own definitions (the page services'
+// text areas, the PDF viewer's thumbnail): each answers as nothing could be
+// done.
 #include "viewer/state/KrViewEntryNeeds.h"
 
 #include "viewer/host/KrHostMessagePosters.h"

@@ -1,8 +1,8 @@
 // Viewer, pen-layer, image and sheet operations that the engine API's view
-// entries call and that no viewer code provides yet. Each has a weak body in
-// KrViewEntryNeeds.cpp with the answer of "nothing could be done"; the real
-// operation replaces it at link time. The operations the viewer does provide
-// are given these names in KrViewEntryMap.cpp.
+// entries call. Each is defined by the viewer code it belongs to (some are
+// given these names in KrViewEntryMap.cpp); the two of KrViewEntryNeeds.cpp
+// have weak bodies with the answer of "nothing could be done" for the tests
+// that link the entries without that code.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,7 @@ int32_t ViewerSheetThumbnail(KrDocView* document, const KrEngineCommand* request
 // Web (258) or print (259) layout of the word-processor view.
 void ViewerSetPageMode(KrDocView* document, int32_t mode, int32_t unused);
 
-// ---- Not provided yet (weak bodies). ----
+// ---- Pen layer, page records, images and the view's requests. ----
 int32_t ViewerEraseAllPen(KrDocView* document);  // 0
 void ViewerSetPenViewMode(KrDocView* document, int32_t mode, KrEngineCommand* record,
                           int32_t value);  // nothing

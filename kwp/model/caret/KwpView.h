@@ -266,8 +266,10 @@ class KwpView {
   // ---- inserting text and objects at the caret ----
   // Splices a set of new lines (an unattached ring; its lines move into the
   // text, a single line's cells are copied) at a plain caret. undo: record
-  // the insertion (there is no undo record yet, so the history is reset
-  // instead). 1, or 0 without a plain caret or with an empty set.
+  // the insertion (text, and note references with their notes, as an
+  // inserted range; a set holding objects has no undo record, so the
+  // history is reset instead). 1, or 0 without a plain caret or with an
+  // empty set.
   int32_t insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, int32_t relayoutKind,
                         bool keepParaProps, bool cellFlag);
   // Typed or pasted UTF-16 text with right-to-left property selection.
@@ -459,6 +461,7 @@ class KwpView {
   // camera) with its view and built path; a 3-D look given by the document
   // stays. Both answer 0, as the callers look at no result.
   static int32_t set3DFormat(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_FORMAT* record);
+  // The 3-D rotation group changes nothing of the frame: 0.
   static int32_t set3DRotation(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_ROATION* record);
 
   // ---- undo and redo ----
@@ -1221,7 +1224,8 @@ class KwpView {
   int32_t prevCurrentPage = 1;
   int32_t layoutFlags = 2;
   // Page arrangement of the document: 0 or 2 one column, else facing pages.
-  // The document model has no such word yet; whoever loads one sets it here.
+  // No reader gives a document one, so the view keeps it (0, one column)
+  // for whoever sets it.
   int16_t pageArrangement = 0;
   uint8_t dualView = 0;
   uint8_t proportionalPages = 0;

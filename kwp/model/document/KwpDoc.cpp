@@ -27,18 +27,15 @@ bool isImportedLayoutType(int32_t type) {
   return type == 20 || type == 11 || type == 3 || type == 15 || type == 2 || type == 5;
 }
 
-KwpTextLayoutDefaults* g_pLayoutDefaults = nullptr;
-KrEngineContext* g_pLayoutDefaultsContext = nullptr;
-
 }  // namespace
 
 KwpTextLayoutDefaults* KwpTextLayoutDefaults::current() {
-  return g_pLayoutDefaultsContext == KrGetContext() ? g_pLayoutDefaults : nullptr;
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_pLayoutState : nullptr;
 }
 
 void KwpTextLayoutDefaults::setCurrent(KwpTextLayoutDefaults* defaults) {
-  g_pLayoutDefaults = defaults;
-  g_pLayoutDefaultsContext = defaults != nullptr ? KrGetContext() : nullptr;
+  if (KrEngineContext* ctx = KrGetContext()) ctx->m_pLayoutState = defaults;
 }
 
 namespace {

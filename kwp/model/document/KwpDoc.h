@@ -25,6 +25,7 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDocExtras.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/frames/KwpDrawDefaults.h"
 #include "kwp/model/text/KwpFieldList.h"
 #include "kwp/base/KwpFontTable.h"
@@ -336,6 +337,9 @@ class KwpDoc {
   // ---- members, in the order of the record ----
   KwpSectionLineVector m_sectionLines;  // lines carrying a section, page order
   KwpDocExtras m_extras;                // note settings and link ids
+  // Layout's own state of the document (mutable: layout keeps it while it
+  // reads the document).
+  mutable KwpLayoutDocState m_layoutState;
   KrString m_basePath;                  // folder of the opened file
   KrString m_secondPath;
   KwpObject* m_pPackage;  // the OOXML package of the current load, owned

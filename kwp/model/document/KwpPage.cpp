@@ -286,15 +286,15 @@ void KwpPage::getBodyArea(const KwpFrame* frame, bool withFootnotes, KrRect* out
   if (frame == nullptr || out == nullptr) return;
   *out = frame->m_rect;
   if (frame->m_pOwner != m_pBody || m_pSecond == nullptr) return;
-  KwpDoc* doc = getDoc();
   for (KwpFrame* f = m_pSecond->first(); f != nullptr; f = m_pSecond->next(f)) {
     if (f->m_nType == 19 && f->m_rect.bottom > out->top) {
       out->top = f->m_rect.bottom + (m_pHeaderArea != nullptr ? m_pHeaderArea->gap : 0);
     } else if (f->m_nType == 20 && f->m_rect.top < out->bottom) {
       out->bottom = f->m_rect.top - (m_pFooterArea != nullptr ? m_pFooterArea->gap : 0);
     } else if (withFootnotes && f->m_nType == 18 && f->m_rect.top < out->bottom) {
-      // The footnote gap belongs to layout's settings; none is kept yet.
-      out->bottom = f->m_rect.top + (doc != nullptr ? 0 : 0);
+      // The document's footnote gap below the note area's top is named and
+      // held by no record: the body ends at the note area.
+      out->bottom = f->m_rect.top;
     }
   }
 }

@@ -116,7 +116,7 @@ void KwpPageProps::loadTemplate(KwpPageProps* record, int32_t selector) {
   if (record == nullptr) return;
   const KwpTextLayoutDefaults* defaults = KwpTextLayoutDefaults::current();
   if (defaults == nullptr) {
-    // No text-layout state registered: the built-in defaults stand in.
+    // Without text-layout defaults in the context the built-in ones serve.
     KwpPageProps fresh;
     copy(record, &fresh);
     return;

@@ -3,9 +3,9 @@
 // size, two default page formats, the default character and paragraph
 // records and the default font name.
 //
-// The engine context has no slot for the text-layout state yet: the loading
-// session registers the defaults here for its context (setCurrent); without
-// one a document uses built-in defaults.
+// The defaults live in the engine context's layout-state slot, which the
+// loading session fills (setCurrent writes the slot of the current
+// context); without them a document uses built-in defaults.
 #pragma once
 
 #include "common/text/KrString.h"
@@ -29,6 +29,7 @@ class KwpTextLayoutDefaults {
   KwpTextLayoutDefaults(const KwpTextLayoutDefaults&) = delete;
   KwpTextLayoutDefaults& operator=(const KwpTextLayoutDefaults&) = delete;
 
+  // The current context's defaults (null without a context or defaults).
   static KwpTextLayoutDefaults* current();
   static void setCurrent(KwpTextLayoutDefaults* defaults);
 

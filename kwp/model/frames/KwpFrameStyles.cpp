@@ -437,7 +437,9 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
       r->nShadowStyle = shadow.nPreset;
     }
   }
-  // No frame field stands behind the host's frame byte yet: it stays 0.
+  // The host's frame byte names a signed field of the frame without saying
+  // which one, and no frame field answers to it: 0, so an embedded object
+  // is kind 5.
   r->nFrameByte = 0;
   const int32_t rotatable = frame->isRotatable() ? 1 : 0;
   r->nRotationState = rotatable;

@@ -982,8 +982,9 @@ void KwpUndoManager::markChanged(KwpDoc* doc) {
   doc->setModified(true);
 }
 
-// The view keeps no pointer-selection flag or selection display of its
-// own yet; the caret's composition is what undo and redo reset.
+// The last step of an undo or redo: the caret's composition ends and the
+// selection display follows the selected frames (the pointer-selection flag
+// was cleared before the step ran).
 void KwpUndoManager::finishView(KwpDoc* doc, KwpView* view) {
   if (doc != nullptr) doc->m_caret.composeLength = 0;
   // The selection display follows the selected frames (or the text).

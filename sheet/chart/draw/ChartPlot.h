@@ -23,7 +23,8 @@ class xlsChartSeries;
 class xlsChartValueScale;
 class ChartAxesPlot;
 
-// One series drawn: its point rectangles (or nothing until its type is built).
+// One series drawn: its point rectangles. The base draws nothing; each chart
+// type's renderer derives from it.
 class ChartSeriesRenderer : public ChartSelectable {
  public:
   ChartSeriesRenderer(ChartAxesPlot* plot, int32_t index) : plot_(plot), index_(index) {}

@@ -9,7 +9,7 @@
 
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"

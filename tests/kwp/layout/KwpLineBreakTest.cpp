@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpTypesetter.h"
 #include "kwp/model/styles/KwpNumberLevel.h"

@@ -2,11 +2,15 @@
 // redraw region, frame ids, and text walked through the document.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "common/context/KrSetErrorCode.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
 #include "tests/kwp/KwpDocFixture.h"
@@ -141,6 +145,40 @@ TEST_F(KwpDocTest, ParityModeGivesTwoMasterPagesWithOppositeFormats) {
   EXPECT_EQ(doc()->m_sections.m_bParityMode, 1);
   EXPECT_EQ(doc()->m_pages.getCount(), 1);
   delete defaults;
+}
+
+// The defaults a new document takes are the ones the engine context holds
+// in its layout-state slot, where the loading session puts them; another
+// context sees its own (here none).
+TEST_F(KwpDocTest, NewDocumentTakesTheDefaultsOfItsContext) {
+  KwpTextLayoutDefaults defaults;
+  defaults.pageFormats[0].leftMargin = 900;
+  context()->m_pLayoutState = &defaults;
+  EXPECT_EQ(KwpTextLayoutDefaults::current(), &defaults);
+  doc()->clear(true);
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(doc()->m_pages.getAt(1)->getLeftMargin(), 900);
+  KrEngineContext other;
+  other.init(nullptr);
+  KrSetContext(&other);
+  EXPECT_EQ(KwpTextLayoutDefaults::current(), nullptr);
+  KwpTextLayoutDefaults::setCurrent(&defaults);
+  EXPECT_EQ(other.m_pLayoutState, &defaults);
+  KrSetContext(context());
+  context()->m_pLayoutState = nullptr;
+}
+
+// Layout's state is the document's own: however many documents live side by
+// side, each keeps what layout set on it, and a new one starts clean.
+TEST_F(KwpDocTest, EveryDocumentKeepsItsOwnLayoutState) {
+  std::vector<std::unique_ptr<KwpDoc>> docs;
+  for (int32_t i = 0; i < 12; ++i) {
+    docs.push_back(std::make_unique<KwpDoc>());
+    EXPECT_EQ(KwpLayoutDocState::of(docs.back().get())->pendingPage, 0);
+    KwpLayoutDocState::of(docs.back().get())->pendingPage = i + 1;
+  }
+  context()->m_pKwpDocument = doc();
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(KwpLayoutDocState::of(docs[i].get())->pendingPage, i + 1) << i;
 }
 
 TEST_F(KwpDocTest, PresentationTypeSetsSlideSizeAndKeepsType) {

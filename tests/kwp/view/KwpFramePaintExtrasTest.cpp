@@ -18,7 +18,7 @@
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpFontExtents.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"

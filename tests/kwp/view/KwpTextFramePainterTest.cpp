@@ -16,7 +16,7 @@
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpFontExtents.h"
-#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpNeighbours.h"

@@ -977,6 +977,40 @@ TEST_F(FrameEditingTest, WrappingTurnsOnUnlessEveryCellWrapsAlready) {
   EXPECT_TRUE(wraps(1, 0));
 }
 
+// Select all from a cell: the block of data around it, grown through
+// diagonal neighbours and from a merged area; from a cell standing alone the
+// used area. The cell stays the cursor.
+TEST_F(FrameEditingTest, SelectAllTakesTheRegionAroundTheCellOrTheUsedArea) {
+  xlsFrame* frame = openThree(
+      "<row r=\"5\"><c r=\"D5\" t=\"inlineStr\"><is><t>m</t></is></c><c r=\"F5\"><v>4</v></c></row>"
+      "<row r=\"9\"><c r=\"H9\"><v>5</v></c></row><row r=\"11\"><c r=\"K11\"><v>1</v></c></row>"
+      "<row r=\"12\"><c r=\"L12\"><v>2</v></c></row>");
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    int32_t row, col;
+    std::vector<int32_t> want;  // row1, col1, row2, col2
+  } cases[] = {
+      {"a corner of the block", 0, 0, {0, 0, 2, 2}},
+      {"inside the block, grown up-left first", 1, 2, {0, 0, 2, 2}},
+      {"a merged area with data beside it", 4, 3, {4, 3, 5, 5}},
+      {"a diagonal neighbour", 10, 10, {10, 10, 11, 11}},
+      {"an empty cell alone: the used area", 2, 6, {0, 0, 11, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    EXPECT_EQ(frame->selectAll(), 1);
+    ASSERT_EQ(frame->getSelectionRangeCount(), 1);
+    const xlsRange* got = frame->getSelectionRange(0);
+    EXPECT_EQ((std::vector<int32_t>{got->row1, got->col1, got->row2, got->col2}), c.want);
+    EXPECT_EQ(frame->getActiveRow(), c.row);
+    EXPECT_EQ(frame->getActiveCol(), c.col);
+  }
+  CloseSheetFrame();
+  EXPECT_EQ(xlsFrame().selectAll(), 0);  // no document window
+}
+
 TEST_F(FrameEditingTest, PageBreaksComeBeforeTheActiveCellAndGoAgain) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);

@@ -13,6 +13,7 @@
 #include "common/KrTestHeap.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/host/KrHostMessage.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
@@ -276,31 +277,34 @@ int32_t CaptureLinks(void* message, intptr_t, void*) {
   return 1;
 }
 
+// The engine API's text-area report posts the same list.
 TEST_F(ViewServices, HyperlinkListIsPostedAndFreed) {
-  auto* list = new KrObjectList();
-  auto* link = new KrTextBoxRecord();
-  link->x = 10;
-  link->y = 20;
-  link->w = 30;
-  link->h = 5;
-  link->value = 77;
-  const uint16_t text[] = {'h', 0xC5, 'p'};  // "h\u00C5p"
-  link->text.setUnicodeCodes(text, 3);
-  ASSERT_TRUE(list->append(link));
-  view->m_pPageRecord = list;
-  g_posted = PostedLinks{};
-  EXPECT_EQ(ViewerPostHyperlinkList(view.get(), CaptureLinks), 1);
-  EXPECT_EQ(g_posted.count, 1);
-  ASSERT_EQ(g_posted.texts.size(), 1u);
-  EXPECT_EQ(g_posted.texts[0], "h\xC3\x85p");
-  EXPECT_EQ(g_posted.values[0], 77);
-  EXPECT_EQ(g_posted.rects[0], KrRect(10, 20, 40, 25));
-  list->clearItems();
-  g_posted = PostedLinks{};
-  EXPECT_EQ(ViewerPostHyperlinkList(view.get(), CaptureLinks), 1);
-  EXPECT_EQ(g_posted.count, 0) << "an empty list is posted with count 0";
-  delete list;
-  view->m_pPageRecord = nullptr;
+  for (auto post : {ViewerPostHyperlinkList, ViewerReportTextAreas}) {
+    auto* list = new KrObjectList();
+    auto* link = new KrTextBoxRecord();
+    link->x = 10;
+    link->y = 20;
+    link->w = 30;
+    link->h = 5;
+    link->value = 77;
+    const uint16_t text[] = {'h', 0xC5, 'p'};  // "h\u00C5p"
+    link->text.setUnicodeCodes(text, 3);
+    ASSERT_TRUE(list->append(link));
+    view->m_pPageRecord = list;
+    g_posted = PostedLinks{};
+    EXPECT_EQ(post(view.get(), CaptureLinks), 1);
+    EXPECT_EQ(g_posted.count, 1);
+    ASSERT_EQ(g_posted.texts.size(), 1u);
+    EXPECT_EQ(g_posted.texts[0], "h\xC3\x85p");
+    EXPECT_EQ(g_posted.values[0], 77);
+    EXPECT_EQ(g_posted.rects[0], KrRect(10, 20, 40, 25));
+    list->clearItems();
+    g_posted = PostedLinks{};
+    EXPECT_EQ(post(view.get(), CaptureLinks), 1);
+    EXPECT_EQ(g_posted.count, 0) << "an empty list is posted with count 0";
+    delete list;
+    view->m_pPageRecord = nullptr;
+  }
 }
 
 }  // namespace

@@ -57,6 +57,24 @@ class ZoomRules : public KrTestHeap {
   std::unique_ptr<KrDocView> view;
 };
 
+// The zoom and text-mark settings are the engine context's: a second
+// engine's opening or marking never shows in the first.
+TEST_F(ZoomRules, ZoomSettingsBelongToTheirContext) {
+  ViewerGetTextZoomSettings()->bOpening = 1;
+  ViewerGetTextZoomSettings()->nCacheWindow = 4;
+  KrEngineContext other;
+  other.init(nullptr);
+  KrSetContext(&other);
+  EXPECT_EQ(ViewerGetTextZoomSettings()->bOpening, 0);
+  EXPECT_EQ(ViewerGetTextZoomSettings()->nCacheWindow, 10);
+  ViewerGetTextZoomSettings()->bMarkAllHits = 1;
+  ViewerForgetProperties(&other);
+  KrSetContext(context());
+  EXPECT_EQ(ViewerGetTextZoomSettings()->bOpening, 1);
+  EXPECT_EQ(ViewerGetTextZoomSettings()->nCacheWindow, 4);
+  EXPECT_EQ(ViewerGetTextZoomSettings()->bMarkAllHits, 0);
+}
+
 TEST_F(ZoomRules, FitZoomsOfAPortraitPage) {
   const KrPoint e = ViewerGetPageExtent(view.get(), 10000, 1);
   ASSERT_EQ(e.x, 600);

@@ -9,6 +9,26 @@
 
 struct KrEngineContext;
 
+// The text-object painter's and the zoom rules' settings, with their
+// defaults.
+struct ViewerTextZoomSettings {
+  int32_t nZoomPhase = 0;        // nZoomPhase: zoom levels, 0 none
+  int8_t bVariableScale = 0;     // bVariableScale
+  int32_t nPendingOpenZoom = 0;  // the open request's zoom while opening
+  uint8_t bOpening = 0;          // the view is still opening
+  uint8_t bMakeThumbnailImage = 0;
+  int32_t nCacheWindow = 10;  // pages of the page cache window
+  uint32_t nTextColour = 0;   // the engine's text colour (0xBBGGRR)
+  uint8_t bMarkAllHits = 0;   // all search hits are marked
+  uint32_t nCurrentHitColour = 0x969600;
+  uint8_t nTextMarkMode = 0;            // the text-mark mode byte
+  int32_t nFirstMark[3] = {-1, 0, -1};  // object, reserved, character
+  // Current-hit boxes of the document (pixels), set by the painter.
+  int32_t nHitStart[4] = {0, 0, 0, 0};
+  int32_t nHitEnd[4] = {0, 0, 0, 0};
+  uint8_t bHitStartSet = 0;
+};
+
 struct ViewerProperties {
   uint32_t dwTileBgColor = 0xFFFFFF;  // background of new tile bitmaps, 0x00BBGGRR
   uint32_t dwFurtherColor = 0;
@@ -73,6 +93,7 @@ struct ViewerProperties {
   uint8_t bCompressImages[2] = {0, 0};  // both set: page images are re-encoded
   uint16_t wOpenOption = 0;             // the open request's option word after the host format code
   int16_t nPersistent[3] = {0, 0, 0};   // view settings that survive from one document to the next
+  ViewerTextZoomSettings textZoom;
 };
 
 // The record of the current engine context (a spare default record without

@@ -1,6 +1,6 @@
-// Weak stand-ins for TextObjectsNeeds.h: each answers as nothing was done
-// (or with the plain reading of the view record), until the area that owns
-// the operation links its strong definition.
+// The weak bodies of TextObjectsNeeds.h for tests that link without the area
+// that defines the operation: each answers as nothing was done (or with the
+// plain reading of the view record). The settings are the context's own.
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 
 #include "common/context/KrEngineContext.h"
@@ -9,17 +9,14 @@
 
 #define KR_TEXT_WEAK __attribute__((weak))
 
-namespace {
-ViewerTextZoomSettings g_settings;
+ViewerTextZoomSettings* ViewerGetTextZoomSettings() { return &ViewerGetProperties()->textZoom; }
 
+namespace {
 int32_t Scaled(int32_t v, int32_t zoom) {
   const int64_t r = static_cast<int64_t>(v) * zoom / 10000;
   return r > INT32_MAX ? INT32_MAX : static_cast<int32_t>(r);
 }
 }  // namespace
-
-KR_TEXT_WEAK ViewerTextZoomSettings* ViewerGetTextZoomSettings() { return &g_settings; }
-
 
 KR_TEXT_WEAK int32_t GetFitZoom_KWP(KrDocView*, int32_t) { return 10000; }
 KR_TEXT_WEAK int32_t GetFitPageZoom_KWP(KrDocView*) { return 10000; }

@@ -1,7 +1,8 @@
 // What the text-object painter, the zoom rules and the view services need of
-// other viewer areas and of the engine's viewer settings. Each has a weak
-// stand-in body in TextObjectsNeeds.cpp; the area that provides it replaces
-// it with its strong definition.
+// other viewer areas and of the engine's viewer settings. Each is defined by
+// the area it belongs to; TextObjectsNeeds.cpp holds weak bodies (an answer
+// as if nothing was done, or the plain reading of the view record) for the
+// tests that link these callers without that area.
 #pragma once
 
 #include <cstdint>
@@ -14,27 +15,7 @@ struct KrDocView;
 class KrRecordView;
 class KrRunList;
 
-// Viewer settings of the engine context read here that ViewerProperties
-// (nPageMargin, the page edges, the display mode, the keep-zoom flag) does
-// not hold yet, with their defaults.
-struct ViewerTextZoomSettings {
-  int32_t nZoomPhase = 0;        // nZoomPhase: zoom levels, 0 none
-  int8_t bVariableScale = 0;     // bVariableScale
-  int32_t nPendingOpenZoom = 0;  // the open request's zoom while opening
-  uint8_t bOpening = 0;          // the view is still opening
-  uint8_t bMakeThumbnailImage = 0;
-  int32_t nCacheWindow = 10;  // pages of the page cache window
-  uint32_t nTextColour = 0;   // the engine's text colour (0xBBGGRR)
-  uint8_t bMarkAllHits = 0;   // all search hits are marked
-  uint32_t nCurrentHitColour = 0x969600;
-  uint8_t nTextMarkMode = 0;            // the text-mark mode byte
-  int32_t nFirstMark[3] = {-1, 0, -1};  // object, reserved, character
-  // Current-hit boxes of the document (pixels), set by the painter.
-  int32_t nHitStart[4] = {0, 0, 0, 0};
-  int32_t nHitEnd[4] = {0, 0, 0, 0};
-  uint8_t bHitStartSet = 0;
-};
-// The current context's settings (a process default without one); never null.
+// The current context's settings (ViewerProperties::textZoom); never null.
 ViewerTextZoomSettings* ViewerGetTextZoomSettings();
 
 // The record document whose font table the view's text objects use
@@ -57,7 +38,7 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom);
 int32_t ViewerKwpSmallZoom(KrDocView* view);
 
 // ---- Page extents, scrolling and the view lifecycle: ViewerExtent.h and
-// ViewerLifecycle.h (weak stand-ins here until their bodies exist), and:
+// ViewerLifecycle.h (with weak bodies here for those tests), and:
 void ViewerRelayoutTextObjects(KrDocView* view);
 void ViewerFreeObjectLists(KrDocView* view);
 // Whether the view shows the continuous layout, and that layout's fit zoom

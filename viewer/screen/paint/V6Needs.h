@@ -1,7 +1,7 @@
 // Operations of other viewer areas that the view painting, the screen
 // composition, the screen handlers, the document binding and the page cache
-// call and that no header of theirs declares yet; each is defined by the
-// area that provides it.
+// call, declared here for those callers; each is defined by the area that
+// provides it (the reflow page, the continuous forwarding, the paint).
 #pragma once
 
 #include <cstdint>

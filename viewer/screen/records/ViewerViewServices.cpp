@@ -13,6 +13,7 @@
 #include "kwp/records/KrObjectList.h"
 #include "sheet/seams/SheetViewSeam.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrRunList.h"
@@ -450,6 +451,11 @@ int32_t ViewerFillPageCache(KrDocView* view) {
     if (ViewerPageNeedsRender(view, order[i], &full) >= 0) return 2;
   }
   return 1;
+}
+
+// The engine API's report of the page's text areas is the link list.
+int32_t ViewerReportTextAreas(KrDocView* document, KrEventProcessFn callback) {
+  return ViewerPostHyperlinkList(document, callback);
 }
 
 int32_t ViewerPostHyperlinkList(KrDocView* view, KrEventProcessFn callback) {

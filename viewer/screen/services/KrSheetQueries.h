@@ -3,9 +3,7 @@
 // They run on the host's thread and read the sheet frame of the workbook on
 // view. Each answers its "nothing" value (0, -1 where said, an untouched
 // record) when the engine is not ready or the open document is not a
-// workbook; so does every question whose sheet operation the frame does not
-// offer yet (the clipboard, conditional formats),
-// so a host sees "not done", never a wrong answer.
+// workbook, so a host sees "not done", never a wrong answer.
 #pragma once
 
 #include <cstdint>

@@ -78,8 +78,6 @@ void DocLoadSession::release() {
   m_pEnvState = nullptr;
   if (m_pLayoutState != nullptr && m_bOwnsLayoutState) {
     if (ctx != nullptr && ctx->m_pLayoutState == m_pLayoutState) ctx->m_pLayoutState = nullptr;
-    if (KwpTextLayoutDefaults::current() == m_pLayoutState)
-      KwpTextLayoutDefaults::setCurrent(nullptr);
     delete m_pLayoutState;
   }
   m_pLayoutState = nullptr;
@@ -120,17 +118,14 @@ int32_t DocLoadSession::reset() {
     }
   }
   if (m_pLayoutState == nullptr) {
-    // Only the context's own slot is trusted: a registration left from an
-    // earlier context may point at memory that is gone.
     if (ctx->m_pLayoutState != nullptr) {
-      m_pLayoutState = ctx->m_pLayoutState;
+      m_pLayoutState = ctx->m_pLayoutState;  // someone else's: used, not owned
     } else {
       m_pLayoutState = make<TextLayoutState>();
       if (m_pLayoutState == nullptr) return 0;
       m_bOwnsLayoutState = 1;
       ctx->m_pLayoutState = m_pLayoutState;
     }
-    KwpTextLayoutDefaults::setCurrent(m_pLayoutState);
   }
   if (m_pDocument == nullptr && ctx->m_pKwpDocument != nullptr) {
     m_pDocument = ctx->m_pKwpDocument;

@@ -215,8 +215,9 @@ void PublishDocExtent_KWP();
 // and scroll origin, the document's view kind (1 or 3), and the document
 // extent, also published to the engine's viewer words.
 void NewDocumentView_KWP(KrDocView* view);
-// Hands (a, b) to the view's reading-view operation while the reading view
-// is on; the view offers none yet, so this changes nothing.
+// The reading view's command (the page width and the screen width): the
+// view's reading-view operation that would take them while the reading
+// view is on is named and never described, so nothing changes.
 void ReadingViewCommand_KWP(KrDocView* view, int32_t a, int32_t b);
 
 // ---- Zoom, screen and page navigation ----

@@ -1,16 +1,12 @@
-// KwpLayoutDocState: the per-document layout state that the document record
-// does not carry yet: layout-mode flags set by importers, the load-state bits
-// of layout, the page target, the per-line step counter and the bytes that
-// importers and anchor processing raise while they change the document.
+// KwpLayoutDocState: the document's layout state: layout-mode flags set by
+// importers, the load-state bits of layout, the page target, the per-line
+// step counter and the bytes that importers and anchor processing raise
+// while they change the document. Each document holds one
+// (KwpDoc::m_layoutState); it lives and dies with the document.
 //
-// The flags that the document record does carry are read from it through the
+// The view-mode flags of the document record itself are read through the
 // accessors below (Word layout, HWP layout, reflow, alternate page array), so
 // every layout file asks one place.
-//
-// One record per document, created on first use and dropped with forget()
-// (the document's owner calls it before deleting a document; a stale record
-// of a deleted document is also dropped when a new document takes its
-// address through reset()).
 #pragma once
 
 #include <cstdint>
@@ -52,12 +48,12 @@ struct KwpLayoutDocState {
   // the scheduler's layout job, or first by whatever reads those pages.
   int32_t pendingPage = 0;
 
-  // The record of a document (created on first use); null for a null document.
+  // The record of a document; null for a null document.
   static KwpLayoutDocState* of(const KwpDoc* doc);
-  // Drops the record of a document.
-  static void forget(const KwpDoc* doc);
-  // A fresh record for the document (everything back to its default).
+  // Everything back to its default (forget: the same, for a document whose
+  // owner is done with it).
   static void reset(const KwpDoc* doc);
+  static void forget(const KwpDoc* doc) { reset(doc); }
 
   // Flags the document record carries.
   static bool wordLayout(const KwpDoc* doc);
