@@ -490,10 +490,11 @@ TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   EXPECT_EQ(s->headerDistance, 500);
   EXPECT_EQ(s->columnCount, 2);
   EXPECT_EQ(s->columnSpacing, 400);
-  // The section's last paragraph ends with a new-page section break.
-  KwpLine* mark = line(1);
+  // The section's last paragraph ends with a new-page section break: the
+  // empty paragraph that carries the section adds no line of its own.
+  KwpLine* mark = line(0);
   EXPECT_TRUE(mark->endsWithNewPageSection());
-  KwpLine* second = line(2);
+  KwpLine* second = line(1);
   ASSERT_NE(second->getSection(), nullptr);
   const KwpSection* t = second->getSection();
   EXPECT_EQ(t->pageWidth, 16838);
