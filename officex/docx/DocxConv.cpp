@@ -1356,6 +1356,9 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     text->clear();
     {
       DocxConv story(m_reader, m_doc, text);
+      // The part is its section's: page numbers in its format, widths of
+      // its page.
+      story.m_sectionIndex = index;
       story.m_noteOwner = this;
       story.m_storyType = ref.footer ? "footer" : "header";
       story.m_storyId = ref.id;
