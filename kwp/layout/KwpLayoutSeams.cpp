@@ -10,6 +10,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 
@@ -64,7 +65,7 @@ void moveMembersBy(KwpFrame* group, int32_t dx, int32_t dy, int32_t depth) {
 
 }  // namespace
 
-void placeFrameAt(KwpDoc*, KwpPage* page, KwpFrame* frame, const KrRect& rect) {
+void placeFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& rect) {
   if (frame == nullptr) return;
   // The frame stands on the page of the line placing it (a table part
   // continued from an earlier page among them), with its content.
@@ -72,12 +73,14 @@ void placeFrameAt(KwpDoc*, KwpPage* page, KwpFrame* frame, const KrRect& rect) {
   if (frame->isGroup()) {
     moveMembersBy(frame, rect.left - frame->m_rect.left, rect.top - frame->m_rect.top, 0);
   }
+  const int32_t dx = rect.left - frame->m_rect.left, dy = rect.top - frame->m_rect.top;
   // A table's cells follow its frame.
-  if (frame->m_nType == kKwpFrameTable) {
-    KwpTableCode::current().moveCellsBy(frame, rect.left - frame->m_rect.left,
-                                        rect.top - frame->m_rect.top);
-  }
+  if (frame->m_nType == kKwpFrameTable) KwpTableCode::current().moveCellsBy(frame, dx, dy);
   frame->m_rect = rect;
+  // So do the objects standing in a text box's laid-out lines: a table in
+  // a header's text box stayed where the box was laid out, off the page
+  // the box went to.
+  if (frame->isTextBearing()) offsetFrameContent(doc, frame, dx, dy, false);
 }
 
 }  // namespace KwpLayout

@@ -231,9 +231,12 @@ int32_t KwpTypesetter::measureChar(KwpDoc* doc, const KwpCharProps* props, uint1
     if (size < 20) size = 20;
     uint16_t c = code;
     const uint16_t* face = faceOf(doc, p.latinFont);
-    if ((smallCaps(p) || allCaps(p)) && c >= 'a' && c <= 'z' && !faceIs(face, "Wingdings"))
-      c = static_cast<uint16_t>(c - 32);
-    if (smallCaps(p)) size = static_cast<int32_t>(size * 0.8);
+    // Small capitals shrink the lower-case letters only: the capitals and
+    // every other character keep their size, as they are drawn.
+    if (c >= 'a' && c <= 'z') {
+      if ((smallCaps(p) || allCaps(p)) && !faceIs(face, "Wingdings")) c = static_cast<uint16_t>(c - 32);
+      if (smallCaps(p)) size = static_cast<int32_t>(size * 0.8);
+    }
     int32_t w = fontWidth(c, size, face, p, shrink);
     return w != 0 ? w : size / 2;
   }

@@ -269,6 +269,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = 7;
       } else if (is(name, "w:r")) {
         frame->binding.user1 = kRun;
+        m_paraHasRuns = true;
         m_runProps.reset();
         m_runResolved = false;
       } else if (is(name, "w:sdt")) {
@@ -634,6 +635,7 @@ bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize)
 void DocxConv::beginParagraph() {
   if (!m_headerMode && m_sectionPending) startSection();
   m_inPara = true;
+  m_paraHasRuns = false;
   m_pageBreakEndsPiece = false;
   m_paraProps.reset();
   m_runProps.reset();
@@ -1147,6 +1149,15 @@ void DocxConv::endParagraph() {
     ++m_sectionIndex;
     m_sectionPending = true;
   }
+  // An empty paragraph that only carries the section's end adds no line of
+  // its own: the break ends the paragraph before it (a line of its own
+  // could take a page of its own, or a list number).
+  if (breakFlags != 0 && !m_paraHasRuns && m_cells.empty() && !m_paraStarted &&
+      m_pendingMarks.empty() && !m_paraProps->pageBreakBefore() && paragraphFramePr() == nullptr &&
+      moveSectionBreakBack(breakFlags)) {
+    m_inPara = false;
+    return;
+  }
   // A page field never spans paragraphs: one left open by a damaged story
   // ends here instead of hiding the rest of it.
   while (!m_fields.empty() && m_fields.back().suppress && m_fieldOverflow == 0) endField();
@@ -1201,6 +1212,17 @@ void DocxConv::endParagraph() {
   if (!m_headerMode && !m_inParaFrame) estimate(cells);
   m_inParaFrame = false;
   KrContainerTimeCheck();
+}
+
+bool DocxConv::moveSectionBreakBack(uint8_t breakFlags) {
+  // Only onto the section's own text: the section's first line carries the
+  // section, and a line ending in another break keeps it.
+  if (m_newSection != nullptr || m_target != nullptr) return false;
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+  if (c == nullptr || c->code != 10 || c->getKind() != kKwpCharText || c->getFlags() != 0) return false;
+  c->setFlags(breakFlags);
+  return true;
 }
 
 void DocxConv::estimate(int32_t cells) {
@@ -1334,6 +1356,9 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     text->clear();
     {
       DocxConv story(m_reader, m_doc, text);
+      // The part is its section's: page numbers in its format, widths of
+      // its page.
+      story.m_sectionIndex = index;
       story.m_noteOwner = this;
       story.m_storyType = ref.footer ? "footer" : "header";
       story.m_storyId = ref.id;

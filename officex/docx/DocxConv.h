@@ -185,6 +185,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The list label of the paragraph, when its numbering reference (its own
   // or its style's) gives one: label cells at its start.
   void insertListLabel(const DocxNumRef& ref);
+  bool moveSectionBreakBack(uint8_t breakFlags);
   // An inline frame of the picture bullet's picture, as the label's first
   // cell; false when it shows no picture.
   bool placePictureBullet(const DocxPicBullet& bullet, int32_t textSize);
@@ -431,6 +432,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   uint16_t m_runComplexFont = 0;  // the paragraph's last letter was complex script
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
+  bool m_paraHasRuns = false;  // a w:r of this paragraph was met
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)

@@ -179,11 +179,10 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
   } else if (std::strcmp(name, "w:caps") == 0) {
     setFlag(&p->extFlags, kKwpExtAllCaps, on);
   } else if (std::strcmp(name, "w:smallCaps") == 0) {
+    // The size stays: measuring and drawing make the lower-case letters
+    // capitals of 0.8 of it (halving it as well drew them at 0.4, and the
+    // capitals at half their size).
     setFlag(&p->extFlags, kKwpExtSmallCaps, on);
-    if (on) {
-      p->altSize = static_cast<uint16_t>(p->size / 2);
-      if (p->altSize == 0) p->altSize = 200;
-    }
   } else if (std::strcmp(name, "w:strike") == 0 || std::strcmp(name, "w:dstrike") == 0) {
     setBit(&p->style, kKwpStyleStrike, on);
     p->strikeKind = on && name[2] == 'd' ? 1 : 0;

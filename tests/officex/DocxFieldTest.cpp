@@ -177,6 +177,18 @@ TEST_F(DocxFieldTest, FooterPageFieldsBecomePageCells) {
   }
 }
 
+// A later section's footer numbers its pages in that section's format: it
+// was read with the first section's, and a roman front matter after a
+// title page came out in arabic figures.
+TEST_F(DocxFieldTest, ALaterSectionsFooterTakesThatSectionsNumberFormat) {
+  const std::string title = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>" +
+                            run("title") + "</w:p>";
+  open(title + "<w:p>" + run("body") + "</w:p>" + sectPr("<w:pgNumType w:fmt=\"lowerRoman\" w:start=\"1\"/>"),
+       "<w:p>" + simpleField("PAGE", "i") + "</w:p>");
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  EXPECT_EQ(footer(2), "[133]");
+}
+
 TEST_F(DocxFieldTest, BodyPageFieldsKeepTheirCachedResult) {
   open("<w:p>" + run("p") + complexField("PAGE", "3") + simpleField("NUMPAGES", "4") + "</w:p>" +
            sectPr(""),

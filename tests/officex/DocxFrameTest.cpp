@@ -459,3 +459,37 @@ TEST_F(DocxFrameTest, AFrameThatOpensASectionStandsOnItsPage) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->storedPage(), doc()->getPageAt(2));
 }
+
+// A table in a header's text box stands in the box: the box went to the
+// header's place after its lines were laid out, and the table, a little
+// wider than the box, stayed where the box had been, below the header.
+TEST_F(DocxFrameTest, ATableInAHeadersTextBoxMovesWithTheBox) {
+  const std::string table =
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders><w:bottom w:val=\"single\" w:sz=\"2\" "
+      "w:space=\"0\" w:color=\"000000\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"4932\"/>"
+      "<w:gridCol w:w=\"4933\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"4932\" w:type=\"dxa\"/></w:tcPr>" +
+      plain("left") + "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"4933\" w:type=\"dxa\"/></w:tcPr>" + plain("right") +
+      "</w:tc></w:tr></w:tbl><w:p/>";
+  const std::string box =
+      "<w:p><w:r><w:pict><v:shape id=\"s1\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:0;"
+      "margin-top:0;width:492.5pt;height:50.4pt;z-index:2\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" +
+      table + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+  const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + ">" + box + "</w:hdr>";
+  const std::string body = plain("one") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_frame_hdr_table.docx",
+                    DocxPackageBytes(DocxDocumentXml(body), {{"rIdH", "header", "header1.xml", header}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpFrame* boxFrame = nullptr;
+  KwpFrame* tableFrame = nullptr;
+  for (KwpFrame* f = doc()->m_extraFrames.first(); f != nullptr; f = doc()->m_extraFrames.next(f)) {
+    if (f->table() != nullptr) tableFrame = f;
+    if (f->linkedText() != nullptr && f->m_nType != kKwpFrameTable) boxFrame = f;
+  }
+  ASSERT_NE(boxFrame, nullptr);
+  ASSERT_NE(tableFrame, nullptr);
+  // The table is the box's first line and the box has no inset.
+  EXPECT_GE(tableFrame->m_rect.top, boxFrame->m_rect.top);
+  EXPECT_LT(tableFrame->m_rect.top, boxFrame->m_rect.top + 100);
+  EXPECT_EQ(tableFrame->m_rect.left, boxFrame->m_rect.left);
+}

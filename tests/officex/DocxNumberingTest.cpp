@@ -607,3 +607,14 @@ TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
   }
   EXPECT_EQ(i, 4u);
 }
+
+// An empty numbered paragraph that only carries a section's end shows no
+// number and takes none from the count: the next item goes on with 2.
+TEST_F(DocxNumberingTest, AnEmptyParagraphEndingASectionTakesNoNumber) {
+  const std::string sect =
+      "<w:sectPr><w:type w:val=\"continuous\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  const std::string end = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>" +
+                          sect + "</w:pPr></w:p>";
+  open(item(1, 0, "a") + end + item(1, 0, "b") + sect, abstractNum(0, lvl(0, "decimal", "%1.")) + num(1, 0));
+  EXPECT_EQ(labels(1), (std::vector<std::string>{"1.\\t|a", "2.\\t|b"}));
+}

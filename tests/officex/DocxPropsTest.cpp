@@ -279,6 +279,21 @@ TEST_F(DocxPropsTest, OnOffValues) {
   EXPECT_NE(b.style & kKwpStyleSuperscript, 0);
 }
 
+// Small capitals keep the run's size: the layout makes the lower-case
+// letters capitals of 0.8 of it. The size was halved as well, and such text
+// came out at 0.4 of its size, its capitals at half.
+TEST_F(DocxPropsTest, SmallCapitalsKeepTheirSize) {
+  open("<w:p><w:r><w:rPr><w:smallCaps/><w:sz w:val=\"24\"/></w:rPr><w:t>a</w:t></w:r>"
+       "<w:r><w:rPr><w:sz w:val=\"24\"/><w:smallCaps/></w:rPr><w:t>b</w:t></w:r>"
+       "<w:r><w:rPr><w:sz w:val=\"24\"/><w:smallCaps w:val=\"0\"/></w:rPr><w:t>c</w:t></w:r></w:p>");
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell(0, i).size, 240);
+    EXPECT_EQ(cell(0, i).altSize, 240);
+    EXPECT_EQ((cell(0, i).extFlags & kKwpExtSmallCaps) != 0, i < 2);
+  }
+}
+
 // A run's raised or lowered position (half-points, or a length with its
 // unit) is kept in twips, from its character style or its own properties;
 // before it was dropped and such text stood on the baseline.
@@ -490,10 +505,11 @@ TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   EXPECT_EQ(s->headerDistance, 500);
   EXPECT_EQ(s->columnCount, 2);
   EXPECT_EQ(s->columnSpacing, 400);
-  // The section's last paragraph ends with a new-page section break.
-  KwpLine* mark = line(1);
+  // The section's last paragraph ends with a new-page section break: the
+  // empty paragraph that carries the section adds no line of its own.
+  KwpLine* mark = line(0);
   EXPECT_TRUE(mark->endsWithNewPageSection());
-  KwpLine* second = line(2);
+  KwpLine* second = line(1);
   ASSERT_NE(second->getSection(), nullptr);
   const KwpSection* t = second->getSection();
   EXPECT_EQ(t->pageWidth, 16838);

@@ -71,6 +71,25 @@ TEST_F(KwpFieldTextTest, PageFieldWidthIsItsMeasuredText) {
   EXPECT_EQ(KwpLayout::fieldWidth(doc(), page(), &plain, &cell), 0);
 }
 
+// Small capitals measure their lower-case letters as capitals of 0.8 of
+// the size and every other character at its size, as the glyphs are drawn:
+// the capitals were measured at 0.8 too and overlapped their neighbours.
+TEST_F(KwpFieldTextTest, SmallCapitalsShrinkOnlyTheLowerCaseLetters) {
+  const uint16_t plainIndex = charProps(200);
+  const uint16_t plain160 = charProps(160);
+  KwpCharProps small = KwpChar::recordIn(&doc()->m_charProps, plainIndex);
+  small.extFlags = 0x01;
+  const uint16_t smallIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(small));
+  auto width = [&](uint16_t index, uint16_t code) {
+    return KwpLayout::measureCharIfAny(doc(), &KwpChar::recordIn(&doc()->m_charProps, index), code,
+                                       nullptr, 0, 0);
+  };
+  EXPECT_EQ(width(smallIndex, 'A'), width(plainIndex, 'A'));
+  EXPECT_EQ(width(smallIndex, '7'), width(plainIndex, '7'));
+  EXPECT_EQ(width(smallIndex, 'a'), width(plain160, 'A'));
+  EXPECT_LT(width(smallIndex, 'a'), width(smallIndex, 'A'));
+}
+
 TEST_F(KwpFieldTextTest, NoteMarksSplitWideDigits) {
   KwpLayout::FieldText t;
   KwpLayout::noteMarkText(doc(), 12, &t, 1);

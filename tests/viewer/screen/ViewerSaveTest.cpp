@@ -76,8 +76,21 @@ class ViewerSaveTest : public OutputFixture {
   }
 };
 
+// A body of empty paragraphs (its section breaks on the paragraphs before
+// them) is an empty document: the plain text holds nothing, not even the
+// byte-order mark; the headers are not body text.
+TEST_F(ViewerSaveTest, ADocxOfEmptyParagraphsSavesAsAnEmptyFile) {
+  const std::string source = Corpus("docx/Headers.docx");
+  if (!Exists(source)) GTEST_SKIP() << "corpus file missing: " << source;
+  ASSERT_TRUE(open(source, 15));
+  const std::string target = m_dir + "/empty.txt";
+  ASSERT_EQ(save(target), 1);
+  EXPECT_TRUE(Exists(target));
+  EXPECT_TRUE(ReadAll(target).empty());
+}
+
 TEST_F(ViewerSaveTest, PlainTextOfADocxReopensWithTheSameText) {
-  for (const char* name : {"docx/Headers.docx", "docx/VariousPictures.docx"}) {
+  for (const char* name : {"docx/sct-first-page-hdrftr.docx", "docx/VariousPictures.docx"}) {
     const std::string source = Corpus(name);
     if (!Exists(source)) GTEST_SKIP() << "corpus file missing: " << source;
     ASSERT_TRUE(open(source, 15)) << name;
