@@ -736,6 +736,26 @@ TEST_F(HtmlTableTest, ColumnsKeepTheirLongestWordsWhole) {
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << "cell " << i;
 }
 
+// Cells are measured as the layout sets their text: with the characters'
+// own advances and within the paddings their style gives. Words of a
+// heading in padded percentage columns were broken ("MONT" over "H:").
+TEST_F(HtmlTableTest, CellsAreMeasuredAsTheirTextIsSet) {
+  const std::string padded = "style='padding:0 5.4pt;font-size:16pt;font-family:Century Gothic'";
+  std::string heading = "<table style='width:100%'><tr>";
+  const char* words[] = {"NAME:", "Eric White", "MONTH:", "January", "YEAR:", "2014"};
+  const int percents[] = {13, 33, 14, 18, 10, 12};
+  for (int i = 0; i < 6; ++i) {
+    heading += "<td " + padded + " width=" + std::to_string(percents[i]) + "%>" + words[i] + "</td>";
+  }
+  heading += "</tr></table>";
+  ASSERT_EQ(openAll(write("heading.html", "<html><body>" + heading + "</body></html>")), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpRow* r = tables[0]->table()->getRowAt(0);
+  ASSERT_EQ(r->getCellCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << words[i];
+}
+
 // A centring block round a table centres the table; its cells' text
 // starts at their left unless the cell, a header cell or the table's own
 // style centres it. The cells' text was centred with the table.
