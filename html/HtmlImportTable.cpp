@@ -222,6 +222,7 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
   // given its longest unbreakable run holds that run on one line; each
   // paragraph's runs and lines stand within its indents.
   int64_t widest = 0, word = 0, line = 0, longest = 0, indent = 0;
+  KwpPage* page = currentPage();
   for (const KwpLine* l : lines) {
     const int32_t n = l->getCount();
     if ((l->getFlag(kKwpLineParaPos) & 1) != 0) {
@@ -248,8 +249,8 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
         line = word = 0;
         continue;
       }
-      const KwpCharProps& props = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
-      const int32_t a = std::max(0, KwpLayout::measureCharIfAny(m_doc, &props, c->code, l->cells(), i, 0));
+      // Markers (a link's ends, a bookmark) take no room.
+      const int32_t a = std::max(0, KwpLayout::charAdvance(m_doc, page, c, false, l->cells(), i));
       line += a;
       // Spaces and tabs end runs; ideographs and wide forms stand alone.
       if (c->code == u' ' || c->code == 9 || c->code >= 0x2E80) {
@@ -412,6 +413,7 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
 int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_t width) {
   if (width < 60) width = 60;
   int64_t h = 0, run = 0, size = 0, objects = 0;
+  KwpPage* page = currentPage();
   for (const KwpLine* l : lines) {
     const int32_t n = l->getCount();
     for (int32_t i = 0; i < n; ++i) {
@@ -423,15 +425,15 @@ int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_
         if (w != m_frameWidths.end()) run += w->second;
         continue;
       }
-      const KwpCharProps& props = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
-      size = std::max<int64_t>(size, props.size > 0 ? props.size : 240);
+      const int32_t s = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex).size;
+      size = std::max<int64_t>(size, s > 0 ? s : 240);
       if (c->code == 10 || c->code == 11) {
         const int64_t rows = std::max<int64_t>(1, (run + width - 1) / width);
         h += std::max(rows * size * 6 / 5, objects);
         run = size = objects = 0;
         continue;
       }
-      run += std::max(0, KwpLayout::measureCharIfAny(m_doc, &props, c->code, l->cells(), i, 0));
+      run += std::max(0, KwpLayout::charAdvance(m_doc, page, c, false, l->cells(), i));
     }
     if (h > 0x3FFFFFFF) break;
   }
