@@ -754,6 +754,17 @@ TEST_F(HtmlTableTest, CellsAreMeasuredAsTheirTextIsSet) {
   KwpRow* r = tables[0]->table()->getRowAt(0);
   ASSERT_EQ(r->getCellCount(), 6);
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << words[i];
+  // A link's markers take no room: a menu of links stays as narrow as its
+  // words.
+  std::string menu = "<table><tr>";
+  for (int i = 0; i < 12; ++i) menu += "<td><a href='p" + std::to_string(i) + ".html'>Item</a></td>";
+  menu += "</tr></table>";
+  ASSERT_EQ(openAll(write("menu.html", "<html><body>" + menu + "</body></html>")), 1);
+  KwpPage* p = doc()->getPageAt(1);
+  ASSERT_NE(p, nullptr);
+  const std::vector<KwpFrame*> menus = frames(kKwpFrameTable);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_LT(menus[0]->m_rect.right - menus[0]->m_rect.left, p->getWidth() - p->getLeftMargin() - p->getRightMargin());
 }
 
 // A centring block round a table centres the table; its cells' text
