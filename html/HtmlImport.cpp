@@ -630,11 +630,14 @@ void HtmlConverter::horizontalRule(const HtmlStyle& s) {
   // A rule right after a break (another rule's) stands at the top of the
   // next page and breaks no page again.
   const bool breaks = m_paragraphs > 0 && !m_pageBreak;
-  // The rule is an empty paragraph two pixels high whose bottom border is
-  // drawn across the block, half an em of room on either side.
+  // The rule is an empty paragraph of a line two pixels high (its mark set
+  // that small, so that no text box of the line reaches into the line
+  // above) whose bottom border is drawn across the block, half an em of
+  // room on either side.
   HtmlStyle rule = s;
-  rule.lineExact = 30;
-  rule.lineHeight = 0;
+  rule.lineExact = 0;
+  rule.lineHeight = 100;
+  rule.fontSize = 30;
   rule.rtl = false;
   for (HtmlCssBorder& b : rule.borders) b = HtmlCssBorder();
   HtmlCssBorder& bottom = rule.borders[3];

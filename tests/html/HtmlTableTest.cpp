@@ -597,6 +597,21 @@ TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   EXPECT_EQ(doc()->getPageCount(), 2);
   ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr style='page-break-after:always'>")), 1);
   EXPECT_EQ(doc()->getPageCount(), 1);
+  // The rule's paragraph is a line no taller than the rule, below the text
+  // before it, also after a block without margins: it was a line of the
+  // text's height squeezed to two pixels, whose text box reached up into the
+  // line above, and the rule was drawn through that text (it looked struck
+  // out).
+  for (const char* page : {"<p>above</p><hr>", "<div><div><span>above</span></div></div><hr>", "above<hr>"}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(openAll(write("hr.htm", page)), 1);
+    KwpLine* text = doc()->getFirstBodyLine();
+    ASSERT_NE(text, nullptr);
+    KwpLine* rule = text->nextInFlow();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_LE(rule->getHeight(), 60);
+    EXPECT_GT(rule->m_nTop - rule->m_nExtentA, text->m_nTop + text->m_nExtentB);
+  }
 }
 
 // A table whose cells' widths add up past the page's measure (nowrap cells,
