@@ -147,6 +147,10 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
        1200, 9000, {4500, 18000}},
       {"a fixed-width table wider than the page spreads it over its columns", 2,
        {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}}, 1200, 9000, {9000, 18000}},
+      // Its percentages were of the width its content wanted: the table
+      // came out as narrow as its text and a column too narrow for its words.
+      {"a table without a width takes the whole room for its percentage columns", 3,
+       {{0, 1, 500, 800, -20}, {1, 1, 400, 700, -40}, {2, 1, 400, 700, -40}}, 0, 9000, {1800, 5400, 9000}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
