@@ -46,6 +46,16 @@ int32_t WidthOf(const HtmlElement* e) {
   return 0;
 }
 
+// A row's or cell's height in pixels: its height attribute, else the
+// height its style gives; 0 when it has none (percentages are not read).
+int32_t HeightOf(const HtmlElement* e) {
+  if (e == nullptr) return 0;
+  const int32_t h = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+  if (h > 0) return h;
+  if (h == 0 && e->style != nullptr && e->style->height > 0) return std::min(100000, e->style->height / 15);
+  return 0;
+}
+
 bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
   return e != nullptr && HtmlParseColourAttribute(e->attributeUtf8(name), out);
 }
@@ -564,8 +574,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   // ---- heights ----
   std::vector<int64_t> rowHeight(static_cast<size_t>(rows), 0);
   for (int32_t r = 0; r < rows; ++r) {
-    const int32_t h = Pixels(r < static_cast<int32_t>(gridRows.size()) ? gridRows[static_cast<size_t>(r)] : nullptr,
-                             "height", 0);
+    const int32_t h = HeightOf(r < static_cast<int32_t>(gridRows.size()) ? gridRows[static_cast<size_t>(r)] : nullptr);
     rowHeight[static_cast<size_t>(r)] = std::min<int64_t>(static_cast<int64_t>(h) * 15, 31680);
   }
   std::vector<int32_t> boxHeight(boxes.size(), 0);
@@ -576,7 +585,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       const TableCell* cell = placed[static_cast<size_t>(b.cell)];
       const int32_t w = right(b.column + b.colspan - 1) - left(b.column) - HorizontalInsets(cell->element, inset);
       h = std::max<int64_t>(h, estimateHeight(cell->lines, w) + 2 * inset);
-      const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+      const int32_t own = cell->height > 0 ? cell->height : HeightOf(cell->element);
       h = std::max<int64_t>(h, static_cast<int64_t>(own) * 15);
     }
     boxHeight[i] = static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFF));
@@ -648,11 +657,11 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         // have when the rows are fitted to their laid-out text.
         if (list[i].start && b.rowspan == 1) {
           int64_t spec = r < static_cast<int32_t>(gridRows.size())
-                             ? static_cast<int64_t>(Pixels(gridRows[static_cast<size_t>(r)], "height", 0)) * 15
+                             ? static_cast<int64_t>(HeightOf(gridRows[static_cast<size_t>(r)])) * 15
                              : 0;
           if (b.cell >= 0) {
             const TableCell* cell = placed[static_cast<size_t>(b.cell)];
-            const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+            const int32_t own = cell->height > 0 ? cell->height : HeightOf(cell->element);
             spec = std::max<int64_t>(spec, static_cast<int64_t>(own) * 15);
           }
           kc->m_nSpecHeight = static_cast<int32_t>(std::min<int64_t>(spec, 31680));

@@ -316,6 +316,22 @@ TEST_F(HtmlTableTest, RowsGrowToTheirCellsLaidOutText) {
       EXPECT_GE(r->getCellAt(0)->getHeight(), 200 * 15);
     }
   }
+  // A height a row's or a cell's style gives stays too (only the height
+  // attribute was read).
+  struct {
+    const char* row;
+    int32_t least;
+  } const styled[] = {
+      {"<tr style='height:39.75pt'><td>a</td></tr>", 795},
+      {"<tr><td style='height:50px'>a</td></tr>", 750},
+      {"<tr><td height=60 style='height:10px'>a</td></tr>", 900},
+  };
+  for (const auto& c : styled) {
+    ASSERT_EQ(openAll(write("styled.html", std::string("<html><body><table>") + c.row + "</table></body></html>")), 1);
+    const std::vector<KwpFrame*> styledTables = frames(kKwpFrameTable);
+    ASSERT_EQ(styledTables.size(), 1u);
+    EXPECT_GE(styledTables[0]->table()->getRowAt(0)->getCellAt(0)->getHeight(), c.least) << c.row;
+  }
 }
 
 TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) {
