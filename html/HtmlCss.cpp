@@ -470,7 +470,7 @@ void HtmlDeclarations::parse(const std::string& block) {
         inlineBlock = lv == "inline-block";
       if (lv == "list-item") display = kCssDisplayListItem, mark(kCssDisplay);
     } else if (name == "visibility") {
-      hidden = lv == "hidden" || lv == "collapse";
+      hidden = lv == "hidden";
       mark(kCssVisibility);
     } else if (name == "direction") {
       rtl = lv == "rtl";

@@ -452,10 +452,17 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
   // Nested blocks add up their margins: held within 22 inches either way.
   Block b = m_blocks.back();
-  b.left = ClampIndent(int64_t{b.left} + s.marginLeft);
-  b.right = ClampIndent(int64_t{b.right} + s.marginRight);
+  // A block's margins indent its paragraphs, a margin below 0 counting 0.
+  // Its paddings are room inside a border or background it draws, and a
+  // list's indent for its labels; a plain block's do not indent (a column
+  // layout's padding had squeezed the text into a strip of the page).
+  const bool boxed = s.paragraphBox && (DrawsBorder(s) || s.background != kCssNoColour);
+  const bool padded = boxed || tag == kHtmlTagUl || tag == kHtmlTagOl || tag == kHtmlTagDir ||
+                      tag == kHtmlTagMenu || s.display == kCssDisplayListItem;
+  b.left = ClampIndent(int64_t{b.left} + std::max(0, padded ? s.marginLeft : s.marginLeft - s.padding[0]));
+  b.right = ClampIndent(int64_t{b.right} + std::max(0, padded ? s.marginRight : s.marginRight - s.padding[2]));
   m_blocks.push_back(b);
-  if (s.paragraphBox && (DrawsBorder(s) || s.background != kCssNoColour)) {
+  if (boxed) {
     // The margins above stand outside the border and background, the
     // padding inside them.
     Box box;
@@ -623,11 +630,14 @@ void HtmlConverter::horizontalRule(const HtmlStyle& s) {
   // A rule right after a break (another rule's) stands at the top of the
   // next page and breaks no page again.
   const bool breaks = m_paragraphs > 0 && !m_pageBreak;
-  // The rule is an empty paragraph two pixels high whose bottom border is
-  // drawn across the block, half an em of room on either side.
+  // The rule is an empty paragraph of a line two pixels high (its mark set
+  // that small, so that no text box of the line reaches into the line
+  // above) whose bottom border is drawn across the block, half an em of
+  // room on either side.
   HtmlStyle rule = s;
-  rule.lineExact = 30;
-  rule.lineHeight = 0;
+  rule.lineExact = 0;
+  rule.lineHeight = 100;
+  rule.fontSize = 30;
   rule.rtl = false;
   for (HtmlCssBorder& b : rule.borders) b = HtmlCssBorder();
   HtmlCssBorder& bottom = rule.borders[3];

@@ -14,6 +14,7 @@
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/layout/KwpFieldText.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -42,6 +43,16 @@ int32_t WidthOf(const HtmlElement* e) {
   if (w != 0 || e->style == nullptr) return w;
   if (e->style->widthPercent > 0) return -std::max(1, std::min(100, (e->style->widthPercent + 5) / 10));
   if (e->style->width > 0) return std::max(1, std::min(100000, e->style->width / 15));
+  return 0;
+}
+
+// A row's or cell's height in pixels: its height attribute, else the
+// height its style gives; 0 when it has none (percentages are not read).
+int32_t HeightOf(const HtmlElement* e) {
+  if (e == nullptr) return 0;
+  const int32_t h = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+  if (h > 0) return h;
+  if (h == 0 && e->style != nullptr && e->style->height > 0) return std::min(100000, e->style->height / 15);
   return 0;
 }
 
@@ -196,21 +207,39 @@ void HtmlConverter::flowTable(TableBuild* t) {
 
 namespace {
 
-// The advance the layout will roughly give a character: half an em for
-// Latin text, a whole one for ideographs and wide forms.
-int32_t Advance(uint16_t code, int32_t size) {
-  if (code == u' ') return size / 4;
-  if (code >= 0x2E80) return size;
-  if ((code >= 'A' && code <= 'Z') || code == 'm' || code == 'w') return size * 7 / 10;
-  return size * 11 / 20;
+// The left and right insets a cell's text gets: the paddings of its style
+// (kept in its margins) when it has any, else the table's inset.
+struct SideInsets {
+  int32_t left, right;
+};
+SideInsets CellSideInsets(const HtmlElement* cell, int32_t inset) {
+  const HtmlStyle* cs = cell != nullptr ? cell->style.get() : nullptr;
+  if (cs != nullptr && (cs->marginLeft > 0 || cs->marginRight > 0)) {
+    return {std::clamp(cs->marginLeft, 0, 1500), std::clamp(cs->marginRight, 0, 1500)};
+  }
+  return {inset, inset};
+}
+
+int32_t HorizontalInsets(const HtmlElement* cell, int32_t inset) {
+  const SideInsets s = CellSideInsets(cell, inset);
+  return s.left + s.right;
 }
 
 }  // namespace
 
 void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth) {
-  int64_t widest = 0, word = 0, line = 0, longest = 0;
+  // Characters are measured as the layout measures them, so that a column
+  // given its longest unbreakable run holds that run on one line; each
+  // paragraph's runs and lines stand within its indents.
+  int64_t widest = 0, word = 0, line = 0, longest = 0, indent = 0;
+  KwpPage* page = currentPage();
   for (const KwpLine* l : lines) {
     const int32_t n = l->getCount();
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) {
+      const KwpParaProps& pp = m_doc->m_paraProps.getAt(l->m_nParaIndex);
+      indent = std::max<int64_t>(0, int64_t{pp.leftIndent} + pp.rightIndent + std::min(0, pp.firstIndent));
+      word = 0;
+    }
     for (int32_t i = 0; i < n; ++i) {
       const KwpChar* c = l->getAt(i);
       const uint8_t kind = c->getKind();
@@ -220,28 +249,29 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
         const auto it = m_frameWidths.find(c->code);
         const auto floor = m_tableFloors.find(c->code);
         const int64_t w = it != m_frameWidths.end() ? it->second : 0;
-        longest = std::max(longest, floor != m_tableFloors.end() ? std::min<int64_t>(w, floor->second) : w);
+        longest = std::max(longest, indent + (floor != m_tableFloors.end() ? std::min<int64_t>(w, floor->second) : w));
         line += w;
         word = 0;
         continue;
       }
-      const int32_t size = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex).size;
       if (c->code == 10 || c->code == 11) {
-        widest = std::max(widest, line);
+        widest = std::max(widest, indent + line);
         line = word = 0;
         continue;
       }
-      const int32_t a = Advance(c->code, size > 0 ? size : 240);
+      // Markers (a link's ends, a bookmark) take no room.
+      const int32_t a = std::max(0, KwpLayout::charAdvance(m_doc, page, c, false, l->cells(), i));
       line += a;
+      // Spaces and tabs end runs; ideographs and wide forms stand alone.
       if (c->code == u' ' || c->code == 9 || c->code >= 0x2E80) {
         word = c->code >= 0x2E80 ? a : 0;
       } else {
         word += a;
       }
-      longest = std::max(longest, word);
+      longest = std::max(longest, indent + word);
     }
   }
-  widest = std::max(widest, line);
+  widest = std::max(widest, indent + line);
   *minWidth = static_cast<int32_t>(std::min<int64_t>(longest, 0x3FFFFFFF));
   *maxWidth = static_cast<int32_t>(std::min<int64_t>(std::max(widest, longest), 0x3FFFFFFF));
 }
@@ -371,7 +401,8 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
     measureCell(lines, &least, &most);
     if (placed[static_cast<size_t>(b.cell)]->element->attribute("nowrap") != nullptr) least = most;
     const size_t col = static_cast<size_t>(b.column);
-    hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
+    hard[col] = std::max(hard[col],
+                         std::min(width[col], int64_t{least} + HorizontalInsets(placed[static_cast<size_t>(b.cell)]->element, inset) + 5));
   }
   int64_t room = 0;
   for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
@@ -392,6 +423,7 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
 int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_t width) {
   if (width < 60) width = 60;
   int64_t h = 0, run = 0, size = 0, objects = 0;
+  KwpPage* page = currentPage();
   for (const KwpLine* l : lines) {
     const int32_t n = l->getCount();
     for (int32_t i = 0; i < n; ++i) {
@@ -411,7 +443,7 @@ int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_
         run = size = objects = 0;
         continue;
       }
-      run += Advance(c->code, static_cast<int32_t>(size));
+      run += std::max(0, KwpLayout::charAdvance(m_doc, page, c, false, l->cells(), i));
     }
     if (h > 0x3FFFFFFF) break;
   }
@@ -497,8 +529,9 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       const TableCell* cell = placed[static_cast<size_t>(b.cell)];
       measureCell(cell->lines, &in.minWidth, &in.maxWidth);
       if (cell->element->attribute("nowrap") != nullptr) in.minWidth = in.maxWidth;
-      in.minWidth += 2 * inset + 5;
-      in.maxWidth += 2 * inset + 5;
+      const int32_t sides = HorizontalInsets(cell->element, inset);
+      in.minWidth += sides + 5;
+      in.maxWidth += sides + 5;
       in.width = cell->width != 0 ? cell->width : WidthOf(cell->element);
     }
     inputs.push_back(in);
@@ -519,14 +552,15 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       if (b.cell < 0) continue;
       const TableCell* cell = placed[static_cast<size_t>(b.cell)];
       const std::vector<KwpLine*>& lines = cell->lines;
-      const int32_t inner = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset - 5;
+      const int32_t sides = HorizontalInsets(cell->element, inset);
+      const int32_t inner = right(b.column + b.colspan - 1) - left(b.column) - sides - 5;
       narrowTablesIn(lines, std::max(inner, 60), 0);
       if (b.colspan != 1) continue;
       int32_t least = 0, most = 0;
       measureCell(lines, &least, &most);
       if (cell->element->attribute("nowrap") != nullptr) least = most;
       int64_t& k = keep[static_cast<size_t>(b.column)];
-      k = std::max({k, objectFloor(lines, inset), int64_t{least} + 2 * inset + 5});
+      k = std::max({k, objectFloor(lines, inset), int64_t{least} + sides + 5});
     }
     for (size_t c = 0; c < edges.size(); ++c) {
       const int64_t w = edges[c] - (c == 0 ? 0 : edges[c - 1]);
@@ -540,8 +574,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   // ---- heights ----
   std::vector<int64_t> rowHeight(static_cast<size_t>(rows), 0);
   for (int32_t r = 0; r < rows; ++r) {
-    const int32_t h = Pixels(r < static_cast<int32_t>(gridRows.size()) ? gridRows[static_cast<size_t>(r)] : nullptr,
-                             "height", 0);
+    const int32_t h = HeightOf(r < static_cast<int32_t>(gridRows.size()) ? gridRows[static_cast<size_t>(r)] : nullptr);
     rowHeight[static_cast<size_t>(r)] = std::min<int64_t>(static_cast<int64_t>(h) * 15, 31680);
   }
   std::vector<int32_t> boxHeight(boxes.size(), 0);
@@ -550,9 +583,9 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     int64_t h = 2 * inset + 240 * 6 / 5;
     if (b.cell >= 0) {
       const TableCell* cell = placed[static_cast<size_t>(b.cell)];
-      const int32_t w = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset;
+      const int32_t w = right(b.column + b.colspan - 1) - left(b.column) - HorizontalInsets(cell->element, inset);
       h = std::max<int64_t>(h, estimateHeight(cell->lines, w) + 2 * inset);
-      const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+      const int32_t own = cell->height > 0 ? cell->height : HeightOf(cell->element);
       h = std::max<int64_t>(h, static_cast<int64_t>(own) * 15);
     }
     boxHeight[i] = static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFF));
@@ -624,11 +657,11 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         // have when the rows are fitted to their laid-out text.
         if (list[i].start && b.rowspan == 1) {
           int64_t spec = r < static_cast<int32_t>(gridRows.size())
-                             ? static_cast<int64_t>(Pixels(gridRows[static_cast<size_t>(r)], "height", 0)) * 15
+                             ? static_cast<int64_t>(HeightOf(gridRows[static_cast<size_t>(r)])) * 15
                              : 0;
           if (b.cell >= 0) {
             const TableCell* cell = placed[static_cast<size_t>(b.cell)];
-            const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+            const int32_t own = cell->height > 0 ? cell->height : HeightOf(cell->element);
             spec = std::max<int64_t>(spec, static_cast<int64_t>(own) * 15);
           }
           kc->m_nSpecHeight = static_cast<int32_t>(std::min<int64_t>(spec, 31680));
@@ -682,13 +715,11 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       }
       if (cell == nullptr) continue;  // fillers draw no lines
       const HtmlStyle* cs = cell->element->style.get();
-      if (cs != nullptr) {
-        // Paddings of the cell's style (kept in its margins) are its insets.
-        if (cs->marginLeft > 0 || cs->marginRight > 0) {
-          cf->m_textInsets[0] = std::min(cs->marginLeft, 1500);
-          cf->m_textInsets[2] = std::min(cs->marginRight, 1500);
-          cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
-        }
+      if (cs != nullptr && (cs->marginLeft > 0 || cs->marginRight > 0)) {
+        const SideInsets sides = CellSideInsets(cell->element, inset);
+        cf->m_textInsets[0] = sides.left;
+        cf->m_textInsets[2] = sides.right;
+        cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
       }
       for (int k = 0; k < 4; ++k) {
         KwpBorder& side = p.cell->m_borders.m_sides[k];

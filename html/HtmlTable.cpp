@@ -179,7 +179,12 @@ std::vector<int32_t> HtmlTableColumns::solve(int32_t columns, const std::vector<
   } else if (tableWidth < 0) {
     W = static_cast<int64_t>(available) * std::min(100, -tableWidth) / 100;
   } else {
-    W = std::min<int64_t>(sumMax, available);
+    // Without a width of its own a table is as wide as its content wants,
+    // within the room it stands in; a percentage column makes it take that
+    // whole room (the percentages are of it).
+    bool anyPercent = false;
+    for (size_t k = 0; k < n; ++k) anyPercent = anyPercent || percent[k] > 0;
+    W = anyPercent ? available : std::min<int64_t>(sumMax, available);
   }
   W = std::max(W, sumMin);
   // Every column its minimum; then percentages, fixed widths and the

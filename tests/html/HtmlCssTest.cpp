@@ -120,6 +120,20 @@ TEST(HtmlCss, Declarations) {
     EXPECT_EQ(((w.set >> kCssMarginBottom) & 1) != 0, c.bottom) << c.text;
     if (c.top) EXPECT_EQ(HtmlCssResolve(w.marginTop, 240), c.topTwips) << c.text;
   }
+  // Only "hidden" hides: a row of "visibility: collapse" kept its place with
+  // its cells emptied.
+  struct {
+    const char* text;
+    bool hidden;
+  } const visibility[] = {
+      {"visibility:hidden", true}, {"VISIBILITY: HIDDEN", true}, {"visibility:collapse", false},
+      {"visibility:visible", false}};
+  for (const auto& c : visibility) {
+    HtmlDeclarations v;
+    v.parse(c.text);
+    EXPECT_TRUE((v.set >> kCssVisibility) & 1) << c.text;
+    EXPECT_EQ(v.hidden, c.hidden) << c.text;
+  }
 }
 
 // Rules apply in specificity order, then in sheet order; the style attribute

@@ -147,6 +147,10 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
        1200, 9000, {4500, 18000}},
       {"a fixed-width table wider than the page spreads it over its columns", 2,
        {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}}, 1200, 9000, {9000, 18000}},
+      // Its percentages were of the width its content wanted: the table
+      // came out as narrow as its text and a column too narrow for its words.
+      {"a table without a width takes the whole room for its percentage columns", 3,
+       {{0, 1, 500, 800, -20}, {1, 1, 400, 700, -40}, {2, 1, 400, 700, -40}}, 0, 9000, {1800, 5400, 9000}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
@@ -311,6 +315,22 @@ TEST_F(HtmlTableTest, RowsGrowToTheirCellsLaidOutText) {
     if (row == 2) {
       EXPECT_GE(r->getCellAt(0)->getHeight(), 200 * 15);
     }
+  }
+  // A height a row's or a cell's style gives stays too (only the height
+  // attribute was read).
+  struct {
+    const char* row;
+    int32_t least;
+  } const styled[] = {
+      {"<tr style='height:39.75pt'><td>a</td></tr>", 795},
+      {"<tr><td style='height:50px'>a</td></tr>", 750},
+      {"<tr><td height=60 style='height:10px'>a</td></tr>", 900},
+  };
+  for (const auto& c : styled) {
+    ASSERT_EQ(openAll(write("styled.html", std::string("<html><body><table>") + c.row + "</table></body></html>")), 1);
+    const std::vector<KwpFrame*> styledTables = frames(kKwpFrameTable);
+    ASSERT_EQ(styledTables.size(), 1u);
+    EXPECT_GE(styledTables[0]->table()->getRowAt(0)->getCellAt(0)->getHeight(), c.least) << c.row;
   }
 }
 
@@ -597,6 +617,21 @@ TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   EXPECT_EQ(doc()->getPageCount(), 2);
   ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr style='page-break-after:always'>")), 1);
   EXPECT_EQ(doc()->getPageCount(), 1);
+  // The rule's paragraph is a line no taller than the rule, below the text
+  // before it, also after a block without margins: it was a line of the
+  // text's height squeezed to two pixels, whose text box reached up into the
+  // line above, and the rule was drawn through that text (it looked struck
+  // out).
+  for (const char* page : {"<p>above</p><hr>", "<div><div><span>above</span></div></div><hr>", "above<hr>"}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(openAll(write("hr.htm", page)), 1);
+    KwpLine* text = doc()->getFirstBodyLine();
+    ASSERT_NE(text, nullptr);
+    KwpLine* rule = text->nextInFlow();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_LE(rule->getHeight(), 60);
+    EXPECT_GT(rule->m_nTop - rule->m_nExtentA, text->m_nTop + text->m_nExtentB);
+  }
 }
 
 // A table whose cells' widths add up past the page's measure (nowrap cells,
@@ -734,6 +769,37 @@ TEST_F(HtmlTableTest, ColumnsKeepTheirLongestWordsWhole) {
   const KrRect& first = r->getCellAt(0)->m_pFrame->m_rect;
   EXPECT_GE(first.right - first.left, 340 * 15);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << "cell " << i;
+}
+
+// Cells are measured as the layout sets their text: with the characters'
+// own advances and within the paddings their style gives. Words of a
+// heading in padded percentage columns were broken ("MONT" over "H:").
+TEST_F(HtmlTableTest, CellsAreMeasuredAsTheirTextIsSet) {
+  const std::string padded = "style='padding:0 5.4pt;font-size:16pt;font-family:Century Gothic'";
+  std::string heading = "<table style='width:100%'><tr>";
+  const char* words[] = {"NAME:", "Eric White", "MONTH:", "January", "YEAR:", "2014"};
+  const int percents[] = {13, 33, 14, 18, 10, 12};
+  for (int i = 0; i < 6; ++i) {
+    heading += "<td " + padded + " width=" + std::to_string(percents[i]) + "%>" + words[i] + "</td>";
+  }
+  heading += "</tr></table>";
+  ASSERT_EQ(openAll(write("heading.html", "<html><body>" + heading + "</body></html>")), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpRow* r = tables[0]->table()->getRowAt(0);
+  ASSERT_EQ(r->getCellCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(lineCount(r->getCellAt(i)), 1) << words[i];
+  // A link's markers take no room: a menu of links stays as narrow as its
+  // words.
+  std::string menu = "<table><tr>";
+  for (int i = 0; i < 12; ++i) menu += "<td><a href='p" + std::to_string(i) + ".html'>Item</a></td>";
+  menu += "</tr></table>";
+  ASSERT_EQ(openAll(write("menu.html", "<html><body>" + menu + "</body></html>")), 1);
+  KwpPage* p = doc()->getPageAt(1);
+  ASSERT_NE(p, nullptr);
+  const std::vector<KwpFrame*> menus = frames(kKwpFrameTable);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_LT(menus[0]->m_rect.right - menus[0]->m_rect.left, p->getWidth() - p->getLeftMargin() - p->getRightMargin());
 }
 
 // A centring block round a table centres the table; its cells' text
