@@ -509,6 +509,33 @@ TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
   EXPECT_EQ(docUtf8(), "fine\n");
 }
 
+// A cell without text holds one paragraph mark of the first character and
+// paragraph records, whatever format its \cell came in: it took the reader's
+// plain 12-point format, so rows left empty stood a third taller than the
+// reference's.
+TEST_F(RtfStructureTest, AnEmptyCellTakesTheFirstRecords) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f1\\fswiss Arial;}}\\trowd\\trgaph108\\cellx3000\\cellx6000"
+                      "\\pard\\intbl{\\f1\\fs18 \\cell}{\\f1\\fs18 x\\cell}\\row\\pard after\\par}"),
+            1);
+  const std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  KwpCell* empty = t[0]->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->m_pFrame, nullptr);
+  KwpLine* line = empty->m_pFrame->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getCount(), 1);
+  EXPECT_EQ(line->getAt(0)->code, 10);
+  EXPECT_EQ(line->getAt(0)->propIndex, 0);
+  EXPECT_EQ(line->m_nParaIndex, 0);
+  // A cell with text keeps the format of its text for its mark.
+  KwpLine* full = empty->next()->m_pFrame->linkedText()->first();
+  ASSERT_NE(full, nullptr);
+  ASSERT_EQ(full->getCount(), 2);
+  EXPECT_EQ(full->getAt(1)->propIndex, full->getAt(0)->propIndex);
+  EXPECT_NE(full->getAt(0)->propIndex, 0);
+}
+
 }  // namespace
 
 // A footer is as tall as its lines and ends at its distance from the page
