@@ -1687,8 +1687,7 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
     cells->append(c);
   }
   if (mark != 10) return;
-  line->m_nParaIndex = paraIndex();
-  line->m_nParaStyleId = paraStyleId();
+  setParagraphFormat(line, paraIndex(), paraStyleId());
   m_runLineHeight = 0;
   m_nRunMaxSize = 0;
   m_nRunFactorIndex = -1;
@@ -1721,8 +1720,26 @@ void RtfReader::endStoryParagraph(int32_t groupIndex) {
   const uint16_t index = paraIndex(&format);
   const int32_t style = paraStyleId(&format);
   paragraphEnd(10);
-  open->m_nParaIndex = index;
-  open->m_nParaStyleId = style;
+  setParagraphFormat(open, index, style);
+}
+
+void RtfReader::setParagraphFormat(KwpLine* line, uint16_t index, int32_t style) {
+  // A paragraph takes the format it ends in, as one written line would: the
+  // first piece of a long one kept the format of its first words (those of
+  // a list label's group), and layout reads a paragraph's format there.
+  // Pieces before `line` go back to the paragraph's start, never into the
+  // paragraph before.
+  auto piece = [](const KwpLine* l) { return l != nullptr && (l->getFlag(kKwpLineParaPos) & 2) == 0; };
+  std::vector<KwpLine*>* cells = m_story.kind == kCell ? m_story.cells : nullptr;
+  size_t at = cells != nullptr ? cells->size() : 0;
+  while (at > 0 && (*cells)[at - 1] != line) --at;
+  for (KwpLine* l = line; l != nullptr;) {
+    l->m_nParaIndex = index;
+    l->m_nParaStyleId = style;
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+    KwpLine* before = cells != nullptr ? (at > 1 ? (*cells)[--at - 1] : nullptr) : l->prevInFlow();
+    l = piece(before) ? before : nullptr;
+  }
 }
 
 void RtfReader::pageBreak() {

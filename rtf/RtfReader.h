@@ -163,6 +163,9 @@ class RtfReader {
   uint16_t paraIndex(const RtfParaFormat* format = nullptr);
   // The document's style id of the current paragraph's style (or `format`'s).
   int32_t paraStyleId(const RtfParaFormat* format = nullptr);
+  // Gives the paragraph ending in `line` the format: the line and the
+  // earlier pieces of a long paragraph.
+  void setParagraphFormat(KwpLine* line, uint16_t index, int32_t style);
   // Ends the paragraph a header's or note's group left open; the group's
   // state is kept at `groupIndex`.
   void endStoryParagraph(int32_t groupIndex);
