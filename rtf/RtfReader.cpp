@@ -1944,6 +1944,7 @@ void RtfReader::headerFooter(int32_t slot) {
   m_story = Story();
   m_story.kind = kHeaderFooter;
   m_story.text = text;
+  m_story.band = true;
   readGroupBody();
   flushText();
   endStoryParagraph(storyGroup);

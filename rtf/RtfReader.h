@@ -101,6 +101,7 @@ class RtfReader {
     KwpLinkedText* text = nullptr;          // header, footer and note lines
     std::vector<KwpLine*>* cells = nullptr; // the lines of the open table cell
     KwpLine* line = nullptr;                // the open paragraph's line
+    bool band = false;                      // a header's or footer's own lines
   };
 
   int32_t readChar();
@@ -239,6 +240,12 @@ class RtfReader {
   // The frame of a shape without a picture; its text lines are those the
   // shape's \shptxt group gives (read when `text` is set).
   KwpFrame* makeShapeFrame(const ShapeState& shape);
+  // Places a floating frame of the given size at the shape's box, against
+  // the reference the shape names, with its wrap.
+  void placeAtShape(KwpFrame* frame, const ShapeState& shape, int32_t width, int32_t height);
+  // Anchors a floating frame in the open line: a header's or footer's go to
+  // the frames shown with their band.
+  void anchorFloatingFrame(KwpFrame* frame);
   void readShapeText(KwpFrame* frame);
   // A drawing object (\do): its kind, box, line and fill words, drawn as a
   // shape frame (a text box holds its \dptxbxtext text).
@@ -361,6 +368,8 @@ class RtfReader {
   PictureState m_picture;
   int32_t m_nShapeWidth = 0;  // the size of the shape whose picture is read
   int32_t m_nShapeHeight = 0;
+  // The shape of a header's or footer's picture, which floats at its box.
+  const ShapeState* m_pBandShape = nullptr;
   // The frame format of the paragraph (\posx, \absw and the like): the
   // pictures of a positioned paragraph are placed at its rectangle.
   struct FrameFormat {
