@@ -1050,6 +1050,16 @@ bool RtfReader::readGroupBody() {
   return !m_bFailed;
 }
 
+void RtfReader::readStoryGroup() {
+  // A table the story's group ends in ends with it (its last row needs no
+  // paragraph after it): left open, it took the text after the group into
+  // its cells, and the story lost it.
+  const int32_t tables = tableDepth();
+  readGroupBody();
+  endTablesTo(tables);
+  flushText();
+}
+
 bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
   // The token's name, without its parameter.
   const int32_t nameLength = static_cast<int32_t>(std::strcspn(m_pToken, "1234567890-"));
@@ -1945,8 +1955,7 @@ void RtfReader::headerFooter(int32_t slot) {
   m_story.kind = kHeaderFooter;
   m_story.text = text;
   m_story.band = true;
-  readGroupBody();
-  flushText();
+  readStoryGroup();
   endStoryParagraph(storyGroup);
   m_story = saved;
   if (text->first() == nullptr) {
@@ -1994,8 +2003,7 @@ void RtfReader::footnote() {
   // The note's number mark shows the reference's number.
   writeCell(static_cast<uint16_t>(number), kKwpCharMark,
             endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark);
-  readGroupBody();
-  flushText();
+  readStoryGroup();
   endStoryParagraph(storyGroup);
   m_story = saved;
   if (endnote) {

@@ -114,6 +114,9 @@ class RtfReader {
   bool processToken();
   // Reads tokens until the group open now closes.
   bool readGroupBody();
+  // Reads a header's, note's or text box's group: tables opened in it end
+  // with it, and its pending text is written.
+  void readStoryGroup();
   void dispatch(int32_t id, int32_t param, bool hasParam);
   bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();

@@ -418,8 +418,7 @@ void RtfReader::readShapeText(KwpFrame* frame) {
   m_story = Story();
   m_story.kind = kHeaderFooter;
   m_story.text = text;
-  readGroupBody();
-  flushText();
+  readStoryGroup();
   if (m_story.line != nullptr) paragraphEnd(10);
   m_story = saved;
 }

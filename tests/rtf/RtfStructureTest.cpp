@@ -536,6 +536,37 @@ TEST_F(RtfStructureTest, AnEmptyCellTakesTheFirstRecords) {
   EXPECT_NE(full->getAt(0)->propIndex, 0);
 }
 
+// A table that a header's, footer's or note's group ends in ends with the
+// group, as its last row needs no paragraph after it: it stayed open, so the
+// footer lost its table and every table of the body after it became loose
+// paragraphs.
+TEST_F(RtfStructureTest, ATableEndsWithItsStorysGroup) {
+  const std::string row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row";
+  for (const std::string story : {"\\footer", "\\header"}) {
+    SCOPED_TRACE(story);
+    ASSERT_EQ(openBytes("{\\rtf1{" + story + " \\pard text\\par" + row + "}\\pard body\\par" + row +
+                        row + "\\pard after\\par}"),
+              1);
+    const std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(tableText(t[0]), "a|b/a|b");
+    EXPECT_EQ(docUtf8(), "body\n\nafter\n") << "the table's line between";
+    KwpSection* s = firstSection();
+    ASSERT_NE(s, nullptr);
+    KwpFrame* band = s->frameAt(story == "\\footer" ? KwpSection::kFooter : KwpSection::kHeader);
+    ASSERT_NE(band, nullptr);
+    int32_t anchors = 0;
+    for (KwpLine* l = band->linkedText()->first(); l != nullptr; l = band->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->table() != nullptr) ++anchors;
+      }
+    }
+    EXPECT_EQ(anchors, 1) << "the band's own table";
+  }
+}
+
 }  // namespace
 
 // A footer is as tall as its lines and ends at its distance from the page
