@@ -1663,6 +1663,17 @@ KwpLine* RtfReader::openLine() {
   } else {
     text->append(line);
   }
+  if ((m_story.kind == kFootnote || m_story.kind == kEndnote) && m_nNoteMark != 0) {
+    // The note's first line starts with its number mark, in the format of
+    // what is written first.
+    KwpChar mark;
+    mark.set(m_nNoteMark, m_nAppliedCharIndex, kKwpCharMark, m_nNoteMarkFlags);
+    if (line->cells()->append(mark)) {
+      if (m_nNoteMarkFlags == 2) line->setFlag(kKwpLineHasMarks2, 1);
+      if (m_nNoteMarkFlags == 8) line->setFlag(kKwpLineHasMarks8, 1);
+    }
+    m_nNoteMark = 0;
+  }
   if (first != nullptr) placeSection(line);
   if (later != nullptr) {
     // The line owns its section; later headers and section words go to it.
@@ -2000,11 +2011,13 @@ void RtfReader::footnote() {
   m_story = Story();
   m_story.kind = endnote ? kEndnote : kFootnote;
   m_story.text = lines.get();
-  // The note's number mark shows the reference's number.
-  writeCell(static_cast<uint16_t>(number), kKwpCharMark,
-            endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark);
+  // The note's number mark shows the reference's number in the format of
+  // the note's first text (the format around the note is the reference's).
+  m_nNoteMark = static_cast<uint16_t>(number);
+  m_nNoteMarkFlags = endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark;
   readStoryGroup();
   endStoryParagraph(storyGroup);
+  m_nNoteMark = 0;
   m_story = saved;
   if (endnote) {
     for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = number;

@@ -366,6 +366,10 @@ class RtfReader {
   std::vector<std::pair<int32_t, std::unique_ptr<KwpLinkedText>>> m_notes;
   std::unique_ptr<KwpLinkedText> m_pEndnotes;
   int32_t m_nFootnotes = 0;
+  // The open note's number mark (its number, its mark flags), written with
+  // the note's first text.
+  uint16_t m_nNoteMark = 0;
+  uint8_t m_nNoteMarkFlags = 0;
   int32_t m_nEndnotes = 0;
 
   PictureState m_picture;

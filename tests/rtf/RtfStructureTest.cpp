@@ -304,6 +304,25 @@ TEST_F(RtfStructureTest, AStorysLastParagraphKeepsItsOwnFormat) {
   EXPECT_EQ(doc()->m_paraProps.getAt(footer->m_nParaIndex).align & 0x0F, 2) << "centred";
 }
 
+// A note's number mark takes the format of the note's first text, not the
+// format around the note (the reference's, a 12-point body's): the mark
+// stood larger than its note.
+TEST_F(RtfStructureTest, ANotesMarkTakesItsFirstTextsFormat) {
+  for (const char* note : {"\\pard\\plain\\fs16 {\\super\\chftn}\\tab note", "\\pard\\plain\\fs16 note",
+                           "\\ftnalt\\pard\\plain\\fs16 {\\super\\chftn} note"}) {
+    SCOPED_TRACE(note);
+    ASSERT_EQ(openBytes(std::string("{\\rtf1\\fs24 body{\\super\\chftn}{\\footnote") + note + "}\\par}"), 1);
+    const bool endnote = std::string(note).find("ftnalt") != std::string::npos;
+    KwpLine* line = KwpNotes::findNoteLine(doc(), endnote ? KwpNotes::kEndnote : KwpNotes::kFootnote, 1);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->getCount(), 1);
+    const KwpChar* mark = line->getAt(0);
+    EXPECT_EQ(mark->getKind(), kKwpCharMark);
+    EXPECT_EQ(mark->code, 1);
+    EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, mark->propIndex).size, 160);
+  }
+}
+
 // LibreOffice writes its notes as ignorable destinations ({\*\footnote});
 // a note referenced in a table cell waits for the table's line. Both were
 // dropped, the references with them.
