@@ -829,8 +829,10 @@ void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
     case kRtfLang:
     case kRtfLangFe: c.language = param; break;
     case kRtfHidden: c.hidden = !hasParam || param != 0 ? 1 : 0; break;
-    case kRtfCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 2) : (c.caps & ~2)); break;
-    case kRtfSmallCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 1) : (c.caps & ~1)); break;
+    case kRtfCaps:
+    case kRtfSmallCaps:
+      // Capitals and small capitals leave the run as it is written.
+      break;
     default:
       if (id >= kRtfUl && id <= kRtfUlWave && id != kRtfUlNone) flag(kRtfStyleUnderline, on);
       break;
