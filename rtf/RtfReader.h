@@ -375,8 +375,8 @@ class RtfReader {
   PictureState m_picture;
   int32_t m_nShapeWidth = 0;  // the size of the shape whose picture is read
   int32_t m_nShapeHeight = 0;
-  // The shape of a header's or footer's picture, which floats at its box.
-  const ShapeState* m_pBandShape = nullptr;
+  // The shape whose picture is read: the picture floats at its box.
+  const ShapeState* m_pPictureShape = nullptr;
   // The frame format of the paragraph (\posx, \absw and the like): the
   // pictures of a positioned paragraph are placed at its rectangle.
   struct FrameFormat {

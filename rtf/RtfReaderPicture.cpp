@@ -145,10 +145,11 @@ void RtfReader::readPicture() {
 void RtfReader::placePicture() {
   PictureState& p = m_picture;
   if (p.tooLarge || p.size <= 0 || m_pDoc == nullptr || group().chars.hidden != 0) return;
-  // Headers and footers draw no inline frames of their own (a picture there
-  // would only push their text out of the frame); a shape's picture floats.
-  const ShapeState* band = m_story.band ? m_pBandShape : nullptr;
-  if (m_story.kind == kHeaderFooter && band == nullptr) return;
+  // A shape's picture floats at the shape's box. Headers and footers draw
+  // no inline frames of their own: a picture there would only push their
+  // text out of the frame.
+  const ShapeState* shapeBox = m_story.kind == kHeaderFooter && !m_story.band ? nullptr : m_pPictureShape;
+  if (m_story.kind == kHeaderFooter && shapeBox == nullptr) return;
   const int32_t kind = KrDibDetectKind(p.data, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size));
   // Data no decoder knows is not placed.
   if (kind <= 0) return;
@@ -198,8 +199,8 @@ void RtfReader::placePicture() {
   f->setShapeFormat(shape);
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   const FrameFormat& ff = m_frameFormat;
-  if (band != nullptr) {
-    placeAtShape(f, *band, width, height);
+  if (shapeBox != nullptr) {
+    placeAtShape(f, *shapeBox, width, height);
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
   } else if (!ff.empty() && m_story.kind == kBody && m_pTable == nullptr && m_nShapeWidth == 0) {
     // The picture of a positioned paragraph: at the paragraph's frame, its
@@ -272,9 +273,9 @@ void RtfReader::placeShapePicture(ShapeState* shape) {
   const int64_t h = static_cast<int64_t>(shape->rect[3]) - shape->rect[1];
   m_nShapeWidth = w > 0 && w < 0x7FFFFFFF ? static_cast<int32_t>(w) : 0;
   m_nShapeHeight = h > 0 && h < 0x7FFFFFFF ? static_cast<int32_t>(h) : 0;
-  if (m_story.band && m_nShapeWidth > 0 && m_nShapeHeight > 0) m_pBandShape = shape;
+  if (m_nShapeWidth > 0 && m_nShapeHeight > 0) m_pPictureShape = shape;
   readPicture();
-  m_pBandShape = nullptr;
+  m_pPictureShape = nullptr;
   m_nShapeWidth = m_nShapeHeight = 0;
   shape->picturePlaced = true;
 }
