@@ -604,8 +604,9 @@ void RtfReader::readShape() {
       }
     }
   }
-  // A shape without a picture is drawn from its properties.
-  if (!shape.picturePlaced && frame == nullptr) frame = makeShapeFrame(shape);
+  // A shape without a picture is drawn from its properties; a picture frame
+  // (type 75) whose picture is missing draws nothing.
+  if (!shape.picturePlaced && frame == nullptr && shape.shapeType != 75) frame = makeShapeFrame(shape);
   if (frame != nullptr) finishShapeFrame(frame, shape);
 }
 

@@ -320,6 +320,22 @@ TEST_F(RtfShapeTest, AShapeInACellIsAnchoredInTheCell) {
   EXPECT_LT(f->m_rect.top, cell->m_rect.top + 500) << cell->m_rect.top;
 }
 
+// A picture frame whose picture is missing draws nothing: it was drawn as
+// a black box where the picture had been taken out of the file.
+TEST_F(RtfShapeTest, APictureFrameWithoutItsPictureDrawsNothing) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "before {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom1000"
+                      "\\shpbxcolumn\\shpbypara\\shpwr2" +
+                      sp("shapeType", "75") + sp("pib", "") + "}}"
+                      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom1000" + sp("shapeType", "1") +
+                      "}} after\\par}"),
+            1);
+  std::vector<KwpFrame*> found = floatingShapes(doc());
+  ASSERT_EQ(found.size(), 1u) << "the rectangle only";
+  EXPECT_EQ(shapeOf(found[0])->presetNumber(), 1);
+  EXPECT_EQ(docUtf8(), "before  after\n");
+}
+
 // A shape's picture floats at the shape's box, and a header's shapes float
 // in its band: shapes of headers and footers were not made and their
 // pictures dropped (a letterhead's logo was missing from every page), and a
