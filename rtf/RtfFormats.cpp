@@ -121,9 +121,6 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& f, KwpCharProps* p) {
   if ((f.style & kRtfStyleSubscript) != 0) style |= kKwpStyleSubscript;
   p->style = style;
   p->textColour = f.colour;
-  if ((f.caps & 2) != 0) p->extFlags |= kKwpExtAllCaps;
-  // Small capitals (\scaps) change nothing: the run keeps its size and
-  // weight.
   if (f.highlighted != 0) {
     p->hasBackColour = 1;
     p->backColour = f.highlight;

@@ -33,7 +33,6 @@ struct RtfCharFormat {
   int32_t size;  // twips
   uint8_t hidden;
   uint8_t style;
-  uint8_t caps;         // 1 small capitals (\scaps), 2 capitals (\caps)
   uint8_t highlighted;  // \highlight with a colour
   uint32_t highlight;   // the highlight's colour
   int32_t faceCodePage;  // the code page the face names are written in

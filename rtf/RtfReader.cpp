@@ -829,8 +829,10 @@ void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
     case kRtfLang:
     case kRtfLangFe: c.language = param; break;
     case kRtfHidden: c.hidden = !hasParam || param != 0 ? 1 : 0; break;
-    case kRtfCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 2) : (c.caps & ~2)); break;
-    case kRtfSmallCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 1) : (c.caps & ~1)); break;
+    case kRtfCaps:
+    case kRtfSmallCaps:
+      // Capitals and small capitals leave the run as it is written.
+      break;
     default:
       if (id >= kRtfUl && id <= kRtfUlWave && id != kRtfUlNone) flag(kRtfStyleUnderline, on);
       break;
@@ -1048,6 +1050,16 @@ bool RtfReader::readGroupBody() {
     if (!processToken()) return false;
   }
   return !m_bFailed;
+}
+
+void RtfReader::readStoryGroup() {
+  // A table the story's group ends in ends with it (its last row needs no
+  // paragraph after it): left open, it took the text after the group into
+  // its cells, and the story lost it.
+  const int32_t tables = tableDepth();
+  readGroupBody();
+  endTablesTo(tables);
+  flushText();
 }
 
 bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
@@ -1653,6 +1665,17 @@ KwpLine* RtfReader::openLine() {
   } else {
     text->append(line);
   }
+  if ((m_story.kind == kFootnote || m_story.kind == kEndnote) && m_nNoteMark != 0) {
+    // The note's first line starts with its number mark, in the format of
+    // what is written first.
+    KwpChar mark;
+    mark.set(m_nNoteMark, m_nAppliedCharIndex, kKwpCharMark, m_nNoteMarkFlags);
+    if (line->cells()->append(mark)) {
+      if (m_nNoteMarkFlags == 2) line->setFlag(kKwpLineHasMarks2, 1);
+      if (m_nNoteMarkFlags == 8) line->setFlag(kKwpLineHasMarks8, 1);
+    }
+    m_nNoteMark = 0;
+  }
   if (first != nullptr) placeSection(line);
   if (later != nullptr) {
     // The line owns its section; later headers and section words go to it.
@@ -1687,8 +1710,7 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
     cells->append(c);
   }
   if (mark != 10) return;
-  line->m_nParaIndex = paraIndex();
-  line->m_nParaStyleId = paraStyleId();
+  setParagraphFormat(line, paraIndex(), paraStyleId());
   m_runLineHeight = 0;
   m_nRunMaxSize = 0;
   m_nRunFactorIndex = -1;
@@ -1721,8 +1743,26 @@ void RtfReader::endStoryParagraph(int32_t groupIndex) {
   const uint16_t index = paraIndex(&format);
   const int32_t style = paraStyleId(&format);
   paragraphEnd(10);
-  open->m_nParaIndex = index;
-  open->m_nParaStyleId = style;
+  setParagraphFormat(open, index, style);
+}
+
+void RtfReader::setParagraphFormat(KwpLine* line, uint16_t index, int32_t style) {
+  // A paragraph takes the format it ends in, as one written line would: the
+  // first piece of a long one kept the format of its first words (those of
+  // a list label's group), and layout reads a paragraph's format there.
+  // Pieces before `line` go back to the paragraph's start, never into the
+  // paragraph before.
+  auto piece = [](const KwpLine* l) { return l != nullptr && (l->getFlag(kKwpLineParaPos) & 2) == 0; };
+  std::vector<KwpLine*>* cells = m_story.kind == kCell ? m_story.cells : nullptr;
+  size_t at = cells != nullptr ? cells->size() : 0;
+  while (at > 0 && (*cells)[at - 1] != line) --at;
+  for (KwpLine* l = line; l != nullptr;) {
+    l->m_nParaIndex = index;
+    l->m_nParaStyleId = style;
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+    KwpLine* before = cells != nullptr ? (at > 1 ? (*cells)[--at - 1] : nullptr) : l->prevInFlow();
+    l = piece(before) ? before : nullptr;
+  }
 }
 
 void RtfReader::pageBreak() {
@@ -1927,8 +1967,8 @@ void RtfReader::headerFooter(int32_t slot) {
   m_story = Story();
   m_story.kind = kHeaderFooter;
   m_story.text = text;
-  readGroupBody();
-  flushText();
+  m_story.band = true;
+  readStoryGroup();
   endStoryParagraph(storyGroup);
   m_story = saved;
   if (text->first() == nullptr) {
@@ -1973,12 +2013,13 @@ void RtfReader::footnote() {
   m_story = Story();
   m_story.kind = endnote ? kEndnote : kFootnote;
   m_story.text = lines.get();
-  // The note's number mark shows the reference's number.
-  writeCell(static_cast<uint16_t>(number), kKwpCharMark,
-            endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark);
-  readGroupBody();
-  flushText();
+  // The note's number mark shows the reference's number in the format of
+  // the note's first text (the format around the note is the reference's).
+  m_nNoteMark = static_cast<uint16_t>(number);
+  m_nNoteMarkFlags = endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark;
+  readStoryGroup();
   endStoryParagraph(storyGroup);
+  m_nNoteMark = 0;
   m_story = saved;
   if (endnote) {
     for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = number;

@@ -101,6 +101,7 @@ class RtfReader {
     KwpLinkedText* text = nullptr;          // header, footer and note lines
     std::vector<KwpLine*>* cells = nullptr; // the lines of the open table cell
     KwpLine* line = nullptr;                // the open paragraph's line
+    bool band = false;                      // a header's or footer's own lines
   };
 
   int32_t readChar();
@@ -113,6 +114,9 @@ class RtfReader {
   bool processToken();
   // Reads tokens until the group open now closes.
   bool readGroupBody();
+  // Reads a header's, note's or text box's group: tables opened in it end
+  // with it, and its pending text is written.
+  void readStoryGroup();
   void dispatch(int32_t id, int32_t param, bool hasParam);
   bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();
@@ -163,6 +167,9 @@ class RtfReader {
   uint16_t paraIndex(const RtfParaFormat* format = nullptr);
   // The document's style id of the current paragraph's style (or `format`'s).
   int32_t paraStyleId(const RtfParaFormat* format = nullptr);
+  // Gives the paragraph ending in `line` the format: the line and the
+  // earlier pieces of a long paragraph.
+  void setParagraphFormat(KwpLine* line, uint16_t index, int32_t style);
   // Ends the paragraph a header's or note's group left open; the group's
   // state is kept at `groupIndex`.
   void endStoryParagraph(int32_t groupIndex);
@@ -236,6 +243,12 @@ class RtfReader {
   // The frame of a shape without a picture; its text lines are those the
   // shape's \shptxt group gives (read when `text` is set).
   KwpFrame* makeShapeFrame(const ShapeState& shape);
+  // Places a floating frame of the given size at the shape's box, against
+  // the reference the shape names, with its wrap.
+  void placeAtShape(KwpFrame* frame, const ShapeState& shape, int32_t width, int32_t height);
+  // Anchors a floating frame in the open line: a header's or footer's go to
+  // the frames shown with their band.
+  void anchorFloatingFrame(KwpFrame* frame);
   void readShapeText(KwpFrame* frame);
   // A drawing object (\do): its kind, box, line and fill words, drawn as a
   // shape frame (a text box holds its \dptxbxtext text).
@@ -353,11 +366,17 @@ class RtfReader {
   std::vector<std::pair<int32_t, std::unique_ptr<KwpLinkedText>>> m_notes;
   std::unique_ptr<KwpLinkedText> m_pEndnotes;
   int32_t m_nFootnotes = 0;
+  // The open note's number mark (its number, its mark flags), written with
+  // the note's first text.
+  uint16_t m_nNoteMark = 0;
+  uint8_t m_nNoteMarkFlags = 0;
   int32_t m_nEndnotes = 0;
 
   PictureState m_picture;
   int32_t m_nShapeWidth = 0;  // the size of the shape whose picture is read
   int32_t m_nShapeHeight = 0;
+  // The shape whose picture is read: the picture floats at its box.
+  const ShapeState* m_pPictureShape = nullptr;
   // The frame format of the paragraph (\posx, \absw and the like): the
   // pictures of a positioned paragraph are placed at its rectangle.
   struct FrameFormat {

@@ -145,9 +145,11 @@ void RtfReader::readPicture() {
 void RtfReader::placePicture() {
   PictureState& p = m_picture;
   if (p.tooLarge || p.size <= 0 || m_pDoc == nullptr || group().chars.hidden != 0) return;
-  // Headers and footers draw no inline frames of their own: a picture there
-  // would only push their text out of the frame.
-  if (m_story.kind == kHeaderFooter) return;
+  // A shape's picture floats at the shape's box. Headers and footers draw
+  // no inline frames of their own: a picture there would only push their
+  // text out of the frame.
+  const ShapeState* shapeBox = m_story.kind == kHeaderFooter && !m_story.band ? nullptr : m_pPictureShape;
+  if (m_story.kind == kHeaderFooter && shapeBox == nullptr) return;
   const int32_t kind = KrDibDetectKind(p.data, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size));
   // Data no decoder knows is not placed.
   if (kind <= 0) return;
@@ -197,7 +199,10 @@ void RtfReader::placePicture() {
   f->setShapeFormat(shape);
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   const FrameFormat& ff = m_frameFormat;
-  if (!ff.empty() && m_story.kind == kBody && m_pTable == nullptr && m_nShapeWidth == 0) {
+  if (shapeBox != nullptr) {
+    placeAtShape(f, *shapeBox, width, height);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+  } else if (!ff.empty() && m_story.kind == kBody && m_pTable == nullptr && m_nShapeWidth == 0) {
     // The picture of a positioned paragraph: at the paragraph's frame, its
     // size unless the frame gives one; text goes round it.
     KwpSection* s = section();
@@ -233,7 +238,11 @@ void RtfReader::placePicture() {
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
     if (page != nullptr) f->setPage(page, 0);
   }
-  m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  anchorFloatingFrame(f);
+}
+
+void RtfReader::anchorFloatingFrame(KwpFrame* f) {
+  (m_story.band ? m_pDoc->m_extraFrames : m_pDoc->m_floatFrames).insertByOrder(f, kKwpOrderAppend);
   writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
   KwpLine* line = m_story.line;
   if (line != nullptr) {
@@ -264,7 +273,9 @@ void RtfReader::placeShapePicture(ShapeState* shape) {
   const int64_t h = static_cast<int64_t>(shape->rect[3]) - shape->rect[1];
   m_nShapeWidth = w > 0 && w < 0x7FFFFFFF ? static_cast<int32_t>(w) : 0;
   m_nShapeHeight = h > 0 && h < 0x7FFFFFFF ? static_cast<int32_t>(h) : 0;
+  if (m_nShapeWidth > 0 && m_nShapeHeight > 0) m_pPictureShape = shape;
   readPicture();
+  m_pPictureShape = nullptr;
   m_nShapeWidth = m_nShapeHeight = 0;
   shape->picturePlaced = true;
 }
@@ -327,7 +338,7 @@ void RtfReader::shapeProperty(ShapeState* shape) {
 }
 
 KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
-  if (m_pDoc == nullptr || (m_story.kind != kBody && m_story.kind != kCell)) return nullptr;
+  if (m_pDoc == nullptr || (m_story.kind != kBody && m_story.kind != kCell && !m_story.band)) return nullptr;
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   if (page == nullptr) return nullptr;
   const int64_t w = static_cast<int64_t>(shape.rect[2]) - shape.rect[0];
@@ -353,6 +364,18 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
     delete format;
     return nullptr;
   }
+  f->setShapeFormat(format);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  // The default text insets of shapes: a tenth of an inch across, half of
+  // that up and down.
+  static const int32_t kInsets[4] = {144, 72, 144, 72};
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = kInsets[i];
+  placeAtShape(f, shape, width, height);
+  return f;
+}
+
+void RtfReader::placeAtShape(KwpFrame* f, const ShapeState& shape, int32_t width, int32_t height) {
+  KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   // Against the page, the margins or the column (the margins here); the
   // vertical position against the page, the margins or the paragraph.
   KwpSection* s = section();
@@ -363,15 +386,11 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   const int32_t x = shape.rect[0] + (shape.horizontal == 0 || inCell ? 0 : marginLeft);
   const int32_t y = shape.rect[1] + (shape.vertical == 0 || inCell ? 0 : marginTop);
   f->m_rect = KrRect(x, y, x + width, y + height);
-  f->setShapeFormat(format);
-  f->setContent(f->createContent(kKwpFrameTextBox));
-  // The default text insets of shapes: a tenth of an inch across, half of
-  // that up and down.
-  static const int32_t kInsets[4] = {144, 72, 144, 72};
-  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = kInsets[i];
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
+  if (page != nullptr) {
+    f->setPage(page, 0);
+    f->m_nCreationPage = page->m_nPageNumber;
+    f->m_nOrderKey = page->nextOrderKey();
+  }
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
   f->m_nAnchorOffsetX = f->m_rect.left;
@@ -387,7 +406,6 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   const int32_t wrap = shape.wrap >= 0 && shape.wrap <= 5 ? shape.wrap : 3;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[wrap] << 4));
   if (wrap == 3 && shape.behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
-  return f;
 }
 
 void RtfReader::readShapeText(KwpFrame* frame) {
@@ -401,8 +419,7 @@ void RtfReader::readShapeText(KwpFrame* frame) {
   m_story = Story();
   m_story.kind = kHeaderFooter;
   m_story.text = text;
-  readGroupBody();
-  flushText();
+  readStoryGroup();
   if (m_story.line != nullptr) paragraphEnd(10);
   m_story = saved;
 }
@@ -517,14 +534,7 @@ void RtfReader::finishShapeFrame(KwpFrame* f, const ShapeState& shape) {
     m_story = saved;
   }
   f->ensureStamp();
-  m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
-  writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
-  KwpLine* line = m_story.line;
-  if (line != nullptr) {
-    line->setFlag(kKwpLineHasObjects, 1);
-    f->m_pAnchorLine = line;
-    f->m_nAnchorIndex = static_cast<uint16_t>(line->getCount() > 0 ? line->getCount() - 1 : 0);
-  }
+  anchorFloatingFrame(f);
 }
 
 void RtfReader::readShape() {
@@ -594,8 +604,9 @@ void RtfReader::readShape() {
       }
     }
   }
-  // A shape without a picture is drawn from its properties.
-  if (!shape.picturePlaced && frame == nullptr) frame = makeShapeFrame(shape);
+  // A shape without a picture is drawn from its properties; a picture frame
+  // (type 75) whose picture is missing draws nothing.
+  if (!shape.picturePlaced && frame == nullptr && shape.shapeType != 75) frame = makeShapeFrame(shape);
   if (frame != nullptr) finishShapeFrame(frame, shape);
 }
 

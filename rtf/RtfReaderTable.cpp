@@ -360,7 +360,7 @@ void RtfReader::buildTable(RtfTable* t) {
     flow();
     return;
   }
-  // The empty paragraph of a cell without text.
+  // The table's anchor line carries the plain character format.
   KwpCharProps plainChars;
   RtfCharFormat plainFormat;
   plainFormat.reset();
@@ -481,8 +481,10 @@ void RtfReader::buildTable(RtfTable* t) {
       if (text != nullptr) {
         text->clear();
         if (lines.empty()) {
+          // A cell without text holds one paragraph mark of the pools' first
+          // records, whatever format its \cell word came in.
           KwpItemList* cells = new KwpItemList(1);
-          cells->cellAt(0)->set(10, emptyProps, kKwpCharText, 0);
+          cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
           KwpLine* line = new KwpLine();
           line->setCells(cells);
           line->m_nParaIndex = 0;

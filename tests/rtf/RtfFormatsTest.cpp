@@ -159,18 +159,18 @@ TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {
   FontEngine::Release(engine);
 }
 
-// Capitals and highlights were dropped: the words carry them, small
-// capitals leave the run as it is, and a style's page break and keeping
-// reach its paragraphs.
+// Highlights were dropped: the words carry them; capitals and small
+// capitals leave the run as it is (small capitals had halved it, capitals
+// raised its letters), and a style's page break and keeping reach its
+// paragraphs.
 TEST_F(RtfFormatsTest, CapitalsHighlightsAndKeepingReachTheRecords) {
   ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}"
                       "{\\stylesheet{\\s0 Normal;}{\\*\\cs5\\pagebb Char;}{\\s2\\keepn\\pagebb Heading;}}"
                       "{\\caps a}{\\fs36\\b\\scaps b}{\\caps\\caps0 c}{\\highlight1 d}{\\highlight0 e}\\par"
                       "\\pard\\keepn f\\par\\pard\\s2 g\\par\\pard\\s5 h\\par\\pard\\keep\\pagebb0 i\\par}"),
             1);
-  EXPECT_NE(charsOf('a').extFlags & kKwpExtAllCaps, 0);
-  // Small capitals keep the run's size (they had halved it).
-  EXPECT_EQ(charsOf('b').extFlags & kKwpExtSmallCaps, 0);
+  EXPECT_EQ(charsOf('a').extFlags & (kKwpExtAllCaps | kKwpExtSmallCaps), 0);
+  EXPECT_EQ(charsOf('b').extFlags & (kKwpExtAllCaps | kKwpExtSmallCaps), 0);
   EXPECT_EQ(charsOf('b').size, 360);
   EXPECT_EQ(charsOf('b').altSize, 360);
   EXPECT_NE(charsOf('b').style & kKwpStyleBold, 0);

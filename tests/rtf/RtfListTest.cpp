@@ -4,6 +4,9 @@
 #include "tests/rtf/RtfDocTestSupport.h"
 
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/styles/KwpNumberLevel.h"
 #include "kwp/model/styles/KwpNumbering.h"
 
@@ -88,6 +91,44 @@ TEST_F(RtfListTest, ALabelGroupLeftOpenEndsWithTheFile) {
   // A label group inside the paragraph's text makes no list.
   ASSERT_EQ(openBytes(std::string(kHead) + "text {\\pntext\\f1\\'b7\\tab}more\\par}"), 1);
   EXPECT_EQ(line(0)->m_nNumberingId, 0);
+}
+
+// A paragraph takes the format it ends in, also when a list label's group
+// starts it with a \pard of its own and the paragraph is long enough to be
+// kept in pieces: the first piece kept the label group's format, so a long
+// numbered paragraph without a \pard after its label stood at the margin.
+TEST_F(RtfListTest, ALongParagraphTakesTheFormatItEndsIn) {
+  std::string words;
+  while (words.size() < 3000) words += "words of a long numbered paragraph ";
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell);
+    const std::string cell = inCell ? "\\intbl" : "";
+    ASSERT_EQ(openBytes(std::string(kHead) + (inCell ? "\\trowd\\cellx6000" : "") +
+                        "\\pard" + cell + "\\fi-360\\li720 {first\\par {\\listtext\\pard\\plain 2.\\tab}}{" +
+                        words + "\\par}" + (inCell ? "\\cell\\row" : "") + "\\pard after\\par}"),
+              1);
+    KwpLine* first = doc()->getFirstBodyLine();
+    if (inCell) {
+      ASSERT_NE(first, nullptr);
+      KwpFrame* table = first->getCount() > 0 ? doc()->findFrameById(first->getAt(0)->code) : nullptr;
+      ASSERT_NE(table, nullptr);
+      ASSERT_NE(table->table(), nullptr);
+      first = table->table()->m_pFirstRow->m_pFirstCell->m_pFrame->linkedText()->first();
+    }
+    // The numbered paragraph: from its label to its mark.
+    KwpLine* l = first;
+    while (l != nullptr && (l->getCount() == 0 || l->getAt(0)->code != '2')) l = l->nextInFlow();
+    ASSERT_NE(l, nullptr);
+    const int32_t index = l->m_nParaIndex;
+    EXPECT_EQ(doc()->m_paraProps.getAt(index).firstIndent, -360);
+    int32_t pieces = 0;
+    for (; l != nullptr; l = l->nextInFlow()) {
+      EXPECT_EQ(l->m_nParaIndex, index) << "piece " << pieces;
+      ++pieces;
+      if ((l->getFlag(kKwpLineParaPos) & 2) != 0) break;
+    }
+    EXPECT_GE(pieces, 3);
+  }
 }
 
 }  // namespace

@@ -320,4 +320,65 @@ TEST_F(RtfShapeTest, AShapeInACellIsAnchoredInTheCell) {
   EXPECT_LT(f->m_rect.top, cell->m_rect.top + 500) << cell->m_rect.top;
 }
 
+// A picture frame whose picture is missing draws nothing: it was drawn as
+// a black box where the picture had been taken out of the file.
+TEST_F(RtfShapeTest, APictureFrameWithoutItsPictureDrawsNothing) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "before {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom1000"
+                      "\\shpbxcolumn\\shpbypara\\shpwr2" +
+                      sp("shapeType", "75") + sp("pib", "") + "}}"
+                      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom1000" + sp("shapeType", "1") +
+                      "}} after\\par}"),
+            1);
+  std::vector<KwpFrame*> found = floatingShapes(doc());
+  ASSERT_EQ(found.size(), 1u) << "the rectangle only";
+  EXPECT_EQ(shapeOf(found[0])->presetNumber(), 1);
+  EXPECT_EQ(docUtf8(), "before  after\n");
+}
+
+// A shape's picture floats at the shape's box, and a header's shapes float
+// in its band: shapes of headers and footers were not made and their
+// pictures dropped (a letterhead's logo was missing from every page), and a
+// body's shape picture flowed in its line at the margin.
+TEST_F(RtfShapeTest, ShapePicturesFloatAtTheirBoxes) {
+  const std::string png =
+      "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da636460f8"
+      "5f0f0002870180eb47ba920000000049454e44ae426082";
+  const std::string shapes =
+      "{\\shp{\\*\\shpinst\\shpleft600\\shptop-11\\shpright1425\\shpbottom814\\shpbxcolumn\\shpbypara"
+      "\\shpwr3" +
+      sp("shapeType", "75") + sp("pib", "{\\pict\\pngblip\\picw1\\pich1\\picwgoal825\\pichgoal825 " + png + "}") +
+      "}{\\shprslt}}"
+      "{\\shp{\\*\\shpinst\\shpleft2000\\shptop0\\shpright3000\\shpbottom500\\shpbxmargin\\shpbymargin"
+      "\\shpwr3" +
+      sp("shapeType", "1") + "}}";
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header" : "body");
+    const std::string body = header ? "{\\header \\pard " + shapes + "\\tab date\\par}body\\par}"
+                                    : "\\pard " + shapes + "body\\par}";
+    ASSERT_EQ(openBytes(std::string(kHead) + body), 1);
+    KwpFrameList& list = header ? doc()->m_extraFrames : doc()->m_floatFrames;
+    KwpFrameList& other = header ? doc()->m_floatFrames : doc()->m_extraFrames;
+    std::vector<KwpFrame*> found;
+    for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) found.push_back(f);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(other.first(), nullptr);
+    KwpFrame* logo = found[0];
+    EXPECT_EQ(logo->m_nType, kKwpFramePicture);
+    EXPECT_FALSE(logo->isInline());
+    EXPECT_EQ(logo->m_rect.left, 1440 + 600);
+    EXPECT_EQ(logo->m_rect.right - logo->m_rect.left, 825);
+    EXPECT_EQ(logo->m_rect.bottom - logo->m_rect.top, 825);
+    KwpFrame* box = found[1];
+    EXPECT_EQ(box->m_nType, kKwpFrameTextBox);
+    EXPECT_EQ(box->m_rect.left, 1440 + 2000);
+    for (KwpFrame* f : found) {
+      ASSERT_NE(f->m_pAnchorLine, nullptr);
+      ASSERT_NE(f->m_pAnchorLine->ownerFrame(), nullptr);
+      EXPECT_EQ(f->m_pAnchorLine->ownerFrame()->m_nType, header ? kKwpFrameHeader : kKwpFrameBody);
+    }
+    EXPECT_NE(docUtf8().find("body"), std::string::npos);
+  }
+}
+
 }  // namespace

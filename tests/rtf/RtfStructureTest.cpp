@@ -304,6 +304,25 @@ TEST_F(RtfStructureTest, AStorysLastParagraphKeepsItsOwnFormat) {
   EXPECT_EQ(doc()->m_paraProps.getAt(footer->m_nParaIndex).align & 0x0F, 2) << "centred";
 }
 
+// A note's number mark takes the format of the note's first text, not the
+// format around the note (the reference's, a 12-point body's): the mark
+// stood larger than its note.
+TEST_F(RtfStructureTest, ANotesMarkTakesItsFirstTextsFormat) {
+  for (const char* note : {"\\pard\\plain\\fs16 {\\super\\chftn}\\tab note", "\\pard\\plain\\fs16 note",
+                           "\\ftnalt\\pard\\plain\\fs16 {\\super\\chftn} note"}) {
+    SCOPED_TRACE(note);
+    ASSERT_EQ(openBytes(std::string("{\\rtf1\\fs24 body{\\super\\chftn}{\\footnote") + note + "}\\par}"), 1);
+    const bool endnote = std::string(note).find("ftnalt") != std::string::npos;
+    KwpLine* line = KwpNotes::findNoteLine(doc(), endnote ? KwpNotes::kEndnote : KwpNotes::kFootnote, 1);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->getCount(), 1);
+    const KwpChar* mark = line->getAt(0);
+    EXPECT_EQ(mark->getKind(), kKwpCharMark);
+    EXPECT_EQ(mark->code, 1);
+    EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, mark->propIndex).size, 160);
+  }
+}
+
 // LibreOffice writes its notes as ignorable destinations ({\*\footnote});
 // a note referenced in a table cell waits for the table's line. Both were
 // dropped, the references with them.
@@ -507,6 +526,64 @@ TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
   }
   ASSERT_EQ(openBytes("{\\rtf1 fine\\par}"), 1);
   EXPECT_EQ(docUtf8(), "fine\n");
+}
+
+// A cell without text holds one paragraph mark of the first character and
+// paragraph records, whatever format its \cell came in: it took the reader's
+// plain 12-point format, so rows left empty stood a third taller than the
+// reference's.
+TEST_F(RtfStructureTest, AnEmptyCellTakesTheFirstRecords) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f1\\fswiss Arial;}}\\trowd\\trgaph108\\cellx3000\\cellx6000"
+                      "\\pard\\intbl{\\f1\\fs18 \\cell}{\\f1\\fs18 x\\cell}\\row\\pard after\\par}"),
+            1);
+  const std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  KwpCell* empty = t[0]->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->m_pFrame, nullptr);
+  KwpLine* line = empty->m_pFrame->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getCount(), 1);
+  EXPECT_EQ(line->getAt(0)->code, 10);
+  EXPECT_EQ(line->getAt(0)->propIndex, 0);
+  EXPECT_EQ(line->m_nParaIndex, 0);
+  // A cell with text keeps the format of its text for its mark.
+  KwpLine* full = empty->next()->m_pFrame->linkedText()->first();
+  ASSERT_NE(full, nullptr);
+  ASSERT_EQ(full->getCount(), 2);
+  EXPECT_EQ(full->getAt(1)->propIndex, full->getAt(0)->propIndex);
+  EXPECT_NE(full->getAt(0)->propIndex, 0);
+}
+
+// A table that a header's, footer's or note's group ends in ends with the
+// group, as its last row needs no paragraph after it: it stayed open, so the
+// footer lost its table and every table of the body after it became loose
+// paragraphs.
+TEST_F(RtfStructureTest, ATableEndsWithItsStorysGroup) {
+  const std::string row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row";
+  for (const std::string story : {"\\footer", "\\header"}) {
+    SCOPED_TRACE(story);
+    ASSERT_EQ(openBytes("{\\rtf1{" + story + " \\pard text\\par" + row + "}\\pard body\\par" + row +
+                        row + "\\pard after\\par}"),
+              1);
+    const std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(tableText(t[0]), "a|b/a|b");
+    EXPECT_EQ(docUtf8(), "body\n\nafter\n") << "the table's line between";
+    KwpSection* s = firstSection();
+    ASSERT_NE(s, nullptr);
+    KwpFrame* band = s->frameAt(story == "\\footer" ? KwpSection::kFooter : KwpSection::kHeader);
+    ASSERT_NE(band, nullptr);
+    int32_t anchors = 0;
+    for (KwpLine* l = band->linkedText()->first(); l != nullptr; l = band->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->table() != nullptr) ++anchors;
+      }
+    }
+    EXPECT_EQ(anchors, 1) << "the band's own table";
+  }
 }
 
 }  // namespace
