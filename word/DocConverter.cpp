@@ -114,7 +114,10 @@ int32_t DocConverter::run(int32_t pageLimit) {
       if (pageLimit != kNoLimit && !m_tableOpen && ++sinceCheck >= kCheckEvery) {
         sinceCheck = 0;
         layoutPending();
-        if (m_doc->getPageCount() > pageLimit + 2) return DocImporter::kStatusOk;
+        if (m_doc->getPageCount() > pageLimit + 2) {
+          orderByDrawing();
+          return DocImporter::kStatusOk;
+        }
       }
     }
     if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
@@ -124,6 +127,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
       if (!convertParagraph(DocParagraph(), nullptr)) return fail(DocImporter::kStatusBroken);
     }
     if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
+    orderByDrawing();
   } catch (const std::bad_alloc&) {
     return fail(DocImporter::kStatusNoMemory);
   }

@@ -167,6 +167,9 @@ class DocConverter {
   static constexpr size_t kMaxTextEffectUnits = 4096;
   static ShapeTextPath* textEffectPath(const OfficeArtShape* s);
   void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
+  // The frames of drawn objects go in the order of their drawing's shape
+  // list (back to front), whatever the order of their anchors in the text.
+  void orderByDrawing();
   int32_t paragraphTop(KwpPage* page, bool header);
   // The cell code of a text character: spaces, dashes, quotes and the
   // ellipsis in their plain forms; the private area of symbol faces as
@@ -232,6 +235,8 @@ class DocConverter {
   DocPap m_framePap;
   bool m_frameDropCap = false;  // the frame holds a drop cap
   std::vector<uint16_t> m_frameCells;
+  // The frames made for drawn objects and the shape id of their anchor.
+  std::vector<std::pair<uint16_t, uint32_t>> m_drawnShapes;
   // Comments with a range: (range start CP, number) in CP order, the next
   // one to open, and each comment's memo id + 1 (0: none yet).
   std::vector<std::pair<uint32_t, uint32_t>> m_rangeStarts;

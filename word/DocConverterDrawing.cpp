@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -436,6 +437,7 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
                     static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
   const size_t before = ids->size();
   shapeFrames(s, rect, fspa, page, header, 0, ids);
+  for (size_t i = before; i < ids->size(); ++i) m_drawnShapes.emplace_back((*ids)[i], fspa.spid);
   // Against its paragraph the object keeps its offset: layout puts it below
   // the paragraph's top where the paragraph lands (in a header, in the
   // header's text, not under the body's top margin).
@@ -604,6 +606,55 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     f->linkedText()->append(line);
   }
   ids->push_back(static_cast<uint16_t>(f->m_nId));
+}
+
+void DocConverter::orderByDrawing() {
+  const OfficeArtReader* art = m_importer->drawings();
+  if (art == nullptr || m_drawnShapes.empty()) return;
+  // A drawn object's place in its drawing's shape list; the members of a
+  // group share their group's and keep the order they were made in.
+  // The reader lists the shapes read before a drawing's first loose shape
+  // apart from those after it; both lists keep the file's order.
+  std::unordered_map<uint32_t, uint32_t> rankOfShape;
+  uint32_t rank = 0;
+  for (const KrTypedArray<OfficeArtShape*>* list : {&art->m_shapes, &art->m_drawing}) {
+    for (uint32_t i = 0; i < list->count(); ++i, ++rank) {
+      const OfficeArtShape* s = *list->elementAt(i);
+      if (s != nullptr) rankOfShape.emplace(s->spid, rank);
+    }
+  }
+  std::unordered_map<int32_t, uint32_t> rankOfFrame;
+  for (const auto& made : m_drawnShapes) {
+    const auto found = rankOfShape.find(made.second);
+    if (found != rankOfShape.end()) rankOfFrame.emplace(made.first, found->second);
+  }
+  for (KwpFrameList* ring : {&m_doc->m_floatFrames, &m_doc->m_extraFrames}) {
+    std::vector<KwpFrame*> frames, drawn;
+    std::vector<uint32_t> ranks;
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      frames.push_back(f);
+      const auto found = rankOfFrame.find(f->m_nId & 0xFFFF);
+      if (found == rankOfFrame.end()) continue;
+      drawn.push_back(f);
+      ranks.push_back(found->second);
+    }
+    if (drawn.size() < 2) continue;
+    std::vector<size_t> order(drawn.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    bool moved = false;
+    for (size_t i = 0; i < order.size(); ++i) moved = moved || order[i] != i;
+    if (!moved) continue;
+    // The other frames keep their places; the drawn ones fill theirs in
+    // the drawing's order, which is the order they are painted in.
+    size_t next = 0;
+    for (KwpFrame*& f : frames) {
+      if (rankOfFrame.count(f->m_nId & 0xFFFF) != 0) f = drawn[order[next++]];
+    }
+    for (KwpFrame* f : frames) ring->unlink(f);
+    for (KwpFrame* f : frames) ring->insertByOrder(f, kKwpOrderAppend);
+  }
 }
 
 int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {

@@ -427,6 +427,43 @@ TEST_F(DocDrawingTest, GroupsGiveAFramePerMemberInTheGroupsRectangle) {
   });
 }
 
+TEST_F(DocDrawingTest, DrawnObjectsArePaintedInTheirDrawingsOrderNotTheirAnchors) {
+  // Two objects anchored at CPs 0 and 1; the drawing lists the second one
+  // first, so it lies under the first (a cover page's box over its panel).
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d("\x08\x08\r");
+    const uint16_t kPage = (1 << 1) | (1 << 3) | (3 << 5);
+    d.anchor(1025, 1440, 720, 4320, 2160, kPage);
+    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    // CPs 0, 1 and the end, then the two anchors.
+    std::vector<uint8_t> spas(d.f.table.begin() + plex + 8, d.f.table.begin() + plex + 8 + 26);
+    d.f.table.resize(plex);
+    for (uint32_t cp : {0u, 1u, 3u}) Put32(&d.f.table, d.f.table.size(), cp);
+    Append(&d.f.table, spas);
+    Put32(&spas, 0, 1026);
+    Append(&d.f.table, spas);
+    d.f.setPair(DocFib::kPlcSpaMom, plex, 12 + 2 * 26);
+    std::vector<uint8_t> shapes =
+        Shape(1026, 1, 0xA00, {{0x0181, 0x00FF00}, {0x01BF, 0x00100010}});
+    Append(&shapes, Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}));
+    d.drawing(shapes, {});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 2u);
+    const uint32_t colours[2] = {0x00FF00u, 0x0000FFu};
+    for (size_t i = 0; i < 2; ++i) {
+      KrShape* shape = static_cast<KrShape*>(frames[i]->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, colours[i]) << i;
+      EXPECT_NE(AnchorOf(kdoc, frames[i]), nullptr);
+    }
+  });
+}
+
 TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
   withDoc([&](KwpDoc* kdoc) {
     DrawnFixture d("\x08\rBoxed\r\r");
