@@ -120,7 +120,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
         }
       }
     }
-    if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
+    if (m_tableOpen && !closeTables()) return fail(DocImporter::kStatusBroken);
     // Frames of the text's last paragraphs get a line of their own.
     if (!m_frameCells.empty()) {
       m_frame = nullptr;
@@ -318,7 +318,7 @@ bool DocConverter::convertEndnotes() {
       break;
     }
   }
-  if (ok && m_tableOpen) ok = flushTable();
+  if (ok && m_tableOpen) ok = closeTables();
   m_inNotes = false;
   return ok;
 }
@@ -341,9 +341,11 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   std::vector<TableRow> rows;
   TableRow row;
   TableCell cell;
+  std::vector<TableLevel> outerTables;
   rows.swap(m_rows);
   std::swap(row, m_row);
   std::swap(cell, m_cell);
+  outerTables.swap(m_outerTables);
   const bool tableOpen = m_tableOpen;
   m_tableOpen = false;
   // So do the body's positioned paragraphs.
@@ -361,7 +363,7 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   }
   if (m_tableOpen) {
     if (ok && target == m_tableStory) {
-      ok = flushTable();
+      ok = closeTables();
     } else {
       dropTable();
     }
@@ -387,6 +389,7 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   rows.swap(m_rows);
   std::swap(row, m_row);
   std::swap(cell, m_cell);
+  outerTables.swap(m_outerTables);
   m_tableOpen = tableOpen;
   text.swap(m_text);
   runs.swap(m_runs);
@@ -437,7 +440,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   m_paraStyle = pap.istd;
   const bool tables = story == nullptr || story == m_tableStory;
   const bool inTable = tables && pap.fInTable != 0;
-  if (tables && !inTable && m_tableOpen && !flushTable()) return false;
+  if (tables && !inTable && m_tableOpen && !closeTables()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
   // Framed paragraphs of the body go into a positioned text frame; the
   // frame's object cell starts the next paragraph of the body.
@@ -457,13 +460,29 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   } else if (tables) {
     m_frame = nullptr;
   }
-  // Rows deeper than the first table level flow as paragraphs of their
-  // cell; their row ends hold nothing to show.
-  const bool nested = inTable && (pap.itap > 1 || pap.fInnerTableCell != 0 || pap.fInnerTtp != 0);
-  if (inTable && (nested ? pap.fInnerTtp != 0 : pap.fTtp != 0)) {
-    if (!nested) {
+  // A table inside a cell is read as a table of its own, built into that
+  // cell when a paragraph of a shallower level follows; rows deeper than
+  // the levels kept flow as paragraphs of their cell, their row ends
+  // holding nothing to show.
+  int32_t depth = 0;
+  bool tooDeep = false;
+  if (inTable) {
+    depth = pap.itap >= 1 ? pap.itap : 1;
+    if (depth < 2 && (pap.fInnerTableCell != 0 || pap.fInnerTtp != 0)) depth = 2;
+    // A level past the ones kept flows in the innermost cell open.
+    tooDeep = depth > kMaxTableDepth;
+    if (tooDeep) depth = std::max(1, tableDepth());
+    while (m_tableOpen && tableDepth() > depth) {
+      if (!closeNested()) return false;
+    }
+    m_tableOpen = true;
+    while (tableDepth() < depth) openNested();
+  }
+  const bool nested = depth > 1;
+  const bool rowEnd = inTable && (nested ? pap.fInnerTtp != 0 : pap.fTtp != 0);
+  if (rowEnd) {
+    if (!tooDeep) {
       // The row end: its mark carries the row's properties.
-      m_tableOpen = true;
       if (!m_cell.lines.empty()) {
         m_row.cells.push_back(std::move(m_cell));
         m_cell = TableCell();
@@ -473,7 +492,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       // A row without a position of its own takes that of the frame its
       // row end stands in (Word 97's table in a frame).
       DocTap& tap = m_row.tap;
-      if (tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) && pap.fPcSet != 0) {
+      if (!nested && tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) &&
+          pap.fPcSet != 0) {
         tap.fPositioned = 1;
         tap.pcVert = pap.pcVert;
         tap.pcHorz = pap.pcHorz;
@@ -489,16 +509,17 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
     return true;
   }
-  if (inTable) {
-    m_tableOpen = true;
-    m_cellLines = &m_cell.lines;
-  }
+  // A cell ends with its cell mark; in a table inside a cell, with a
+  // paragraph mark that says so.
+  const bool endsCell = inTable && !tooDeep && p.end < m_text.size() &&
+                        (m_text[p.end] == 7 || (nested && pap.fInnerTableCell != 0));
+  if (inTable) m_cellLines = &m_cell.lines;
   DocPropConv::ParaContext context;
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
   context.noGridInCells = m_importer->dopNoGridInCells();
   context.firstInCell = inTable && m_cell.lines.empty();
-  context.endsCell = inTable && !nested && p.end < m_text.size() && m_text[p.end] == 7;
+  context.endsCell = endsCell;
   context.startsPage = story == nullptr && (m_pageStarted || pap.fPageBreakBefore != 0);
   // The tallest character's face sets the line height: its East Asian face
   // where the paragraph holds ideographs, its Latin face otherwise.
@@ -830,8 +851,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   }
   if (inTable) {
     m_cellLines = nullptr;
-    // A cell mark of the first level ends the cell.
-    if (!nested && p.end < m_text.size() && m_text[p.end] == 7) {
+    if (endsCell) {
       m_row.cells.push_back(std::move(m_cell));
       m_cell = TableCell();
     }

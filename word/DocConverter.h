@@ -129,9 +129,28 @@ class DocConverter {
     DocTap tap;
   };
   // Builds the rows collected into a table frame anchored in a line of its
-  // own; false when the model refuses.
+  // own; false when the model refuses. A table inside a cell is anchored
+  // in the lines of the cell around it (m_nestTarget).
   bool flushTable();
   void dropTable();
+  // The tables around the one being read, outermost first: each level's
+  // rows, its row and its cell waiting for the inner table to end.
+  struct TableLevel {
+    std::vector<TableRow> rows;
+    TableRow row;
+    TableCell cell;
+  };
+  static constexpr int32_t kMaxTableDepth = 16;
+  int32_t tableDepth() const {
+    return m_tableOpen ? 1 + static_cast<int32_t>(m_outerTables.size()) : 0;
+  }
+  // A table starts in the current cell.
+  void openNested();
+  // The innermost table is built into the cell around it, which becomes the
+  // current one again.
+  bool closeNested();
+  // Every open table is built, the innermost first.
+  bool closeTables();
   KwpPage* currentPage();
   int32_t textWidth();
   static int32_t estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines);
@@ -142,6 +161,9 @@ class DocConverter {
   // With an object location (non-zero), the picture is the preview of an
   // embedded object and its frame the object's (type 28).
   uint16_t inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation = 0);
+  // A shape other than a picture standing in its line (the shape of a
+  // picture record without a picture).
+  uint16_t inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header);
   // A text effect standing in its line (the shape of a picture record).
   uint16_t inlineTextEffect(const OfficeArtShape* s, const DocPic& pic, bool header);
   // A drawn object gives a frame per shape (a group one per member).
@@ -280,6 +302,8 @@ class DocConverter {
   TableRow m_row;    // the row being read
   TableCell m_cell;  // the cell being read
   bool m_tableOpen = false;
+  std::vector<TableLevel> m_outerTables;
+  std::vector<KwpLine*>* m_nestTarget = nullptr;  // the cell a nested table is built into
   std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
   // The header, footer or text-box story whose tables are being read (null:
   // the body's); other stories keep their table paragraphs as paragraphs.

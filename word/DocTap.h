@@ -34,6 +34,10 @@ class DocTap {
   int32_t dxaGapHalf = 0;
   // Default cell padding (-1: not given).
   int32_t dxaPadLeft = -1, dxaPadRight = -1, dxaPadTop = -1, dxaPadBottom = -1;
+  // Each cell's own padding: left, top, right, bottom (-1: the default's).
+  enum PadSide { kPadLeft, kPadTop, kPadRight, kPadBottom };
+  int16_t cellPad[kMaxCells][4];
+  DocTap();
   int32_t dyaRowHeight = 0;  // positive: at least; negative: exactly
   uint8_t fCantSplit = 0, fTableHeader = 0;
   int16_t itcMac = 0;

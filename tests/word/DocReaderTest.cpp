@@ -1136,6 +1136,93 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// A table inside a cell is a table of that cell: its paragraphs (level 2,
+// cells ended by marks that say so) went into the outer cell as plain
+// paragraphs, and its rows into nothing.
+TEST_F(DocConvertFixtureTest, ATableInACellIsATableOfThatCell) {
+  DocFixture f({{"A\x07"
+                 "n1\r"
+                 "n2\r"
+                 "\r"
+                 "\x07\x07"
+                 "after\r",
+                 true}});
+  // Table paragraphs of a level; a nested cell's end says so.
+  auto level = [](uint8_t itap, bool cellEnd) {
+    std::vector<uint8_t> l = {0x16, 0x24, 0x01, 0x49, 0x66, itap, 0, 0, 0};
+    if (cellEnd) l.insert(l.end(), {0x4B, 0x24, 0x01});
+    return l;
+  };
+  // A row end of two cells 1000 twips wide (nested: its own mark), with
+  // the cells' own padding of 55 twips (outer row only).
+  auto rowEnd = [&](bool nested) {
+    std::vector<uint8_t> l = level(nested ? 2 : 1, nested);
+    l.insert(l.end(), nested ? std::initializer_list<uint8_t>{0x4C, 0x24, 0x01}
+                             : std::initializer_list<uint8_t>{0x17, 0x24, 0x01});
+    std::vector<uint8_t> op = {2};
+    for (uint32_t b : {0u, 1000u, 2000u}) {
+      op.push_back(static_cast<uint8_t>(b));
+      op.push_back(static_cast<uint8_t>(b >> 8));
+    }
+    op.resize(op.size() + 2 * 20, 0);
+    const uint32_t n = static_cast<uint32_t>(op.size()) + 1;
+    l.insert(l.end(), {0x08, 0xD6, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
+    l.insert(l.end(), op.begin(), op.end());
+    if (!nested) l.insert(l.end(), {0x32, 0xD6, 6, 0, 2, 0x0F, 3, 55, 0});
+    return Papx(l);
+  };
+  AddPapxRuns(&f, {900, 902, 905, 908, 909, 910, 911, 917},
+              {Papx(level(1, false)), Papx(level(2, true)), Papx(level(2, true)), rowEnd(true),
+               Papx(level(1, false)), rowEnd(false), Papx({0x03, 0x24, 0x01})});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  // Each cell's text, an inner table's anchor as '#'.
+  auto cellTexts = [&](KwpTable* t, std::vector<int32_t>* insets) {
+    std::vector<std::string> out;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+        if (insets != nullptr) insets->push_back(c->m_pFrame->m_textInsets[0]);
+        std::u16string text;
+        KwpLinkedText* lines = c->m_pFrame->linkedText();
+        for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i) {
+            const KwpChar* ch = l->getAt(i);
+            text.push_back(ch->getKind() == kKwpCharObject ? u'#' : static_cast<char16_t>(ch->code));
+          }
+        }
+        out.push_back(DocUtf8(text));
+      }
+    }
+    return out;
+  };
+  KwpTable* outer = nullptr;
+  KwpTable* inner = nullptr;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr) continue;
+    KwpLine* anchor = fr->m_pAnchorLine;
+    ASSERT_NE(anchor, nullptr);
+    KwpFrame* holder = anchor->ownerFrame();
+    if (holder != nullptr && holder->m_nType == kKwpFrameCell) {
+      inner = t;
+    } else {
+      outer = t;
+    }
+  }
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  std::vector<int32_t> insets;
+  EXPECT_EQ(cellTexts(outer, &insets), (std::vector<std::string>{"A\n", "#\n\n"}));
+  EXPECT_EQ(insets, (std::vector<int32_t>{55, 55}));
+  EXPECT_EQ(cellTexts(inner, nullptr), (std::vector<std::string>{"n1\n", "n2\n"}));
+  KwpLine* last = doc()->getLastBodyLine();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->getAt(0)->code, u'a');
+}
+
 // Automatic spacing (14 pt) is left out before the text's first paragraph,
 // before a paragraph that starts a page and at a table cell's edges: every
 // paragraph took it on both sides, and a long file printed a page in seven
