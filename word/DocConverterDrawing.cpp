@@ -297,6 +297,12 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   if (s != nullptr && s->shapeType >= 136 && s->shapeType <= 175 && objectLocation == 0) {
     return inlineTextEffect(s, pic, header);
   }
+  // A drawn shape other than a picture (a horizontal rule is a filled
+  // rectangle) stands in its line as the shape.
+  if (s != nullptr && objectLocation == 0 && s->shapeType != 75 && s->shapeType > 0 &&
+      s->shapeType <= 203 && !HasProp(s, kPropPib)) {
+    return inlineShape(s, pic, header);
+  }
   // Only pictures are drawn; a picture without its store entry makes
   // nothing, unless it stands for an embedded object (whose frame is the
   // object's, with or without its preview).
@@ -335,6 +341,43 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   ApplyCrop(s, shape);
   f->m_rect = KrRect(0, 0, width, height);
   // A picture that flows in its line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  registerFrame(f, page, header);
+  return static_cast<uint16_t>(f->m_nId);
+}
+
+uint16_t DocConverter::inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return 0;
+  const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
+  const int32_t type = s->shapeType;
+  const int32_t preset = type == 202 || !IsSupportedPresetNumber(type) ? 1 : type;
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete shape;
+    return 0;
+  }
+  f->setShapeFormat(shape);
+  ApplyLook(s, shape, false);
+  f->m_rect = KrRect(0, 0, width, height);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  if (KwpLinkedText* text = f->linkedText()) {
+    KwpItemList* cells = new KwpItemList(1);
+    cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
+    KwpLine* line = new KwpLine();
+    line->setCells(cells);
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, 3);
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    text->append(line);
+  }
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   registerFrame(f, page, header);
   return static_cast<uint16_t>(f->m_nId);

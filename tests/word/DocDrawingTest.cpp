@@ -226,6 +226,41 @@ TEST_F(DocDrawingTest, InlinePicturesBecomeInlineFramesOrNothing) {
   }
 }
 
+// A picture record whose shape is no picture (Word's horizontal rule: a
+// filled rectangle without a store entry) stands in its line as that
+// shape; it made nothing.
+TEST_F(DocDrawingTest, APictureRecordsShapeWithoutAPictureStandsInItsLine) {
+  withDoc([&](KwpDoc* kdoc) {
+    DocFixture f({{"a\x01z\r", true}});
+    AddSpecialRun(&f);
+    std::vector<uint8_t> pic(68, 0);
+    Put16(&pic, 4, 68);
+    Put16(&pic, 6, 0x64);
+    Put16(&pic, 28, 1000);
+    Put16(&pic, 30, 500);
+    Put16(&pic, 32, 9072);
+    Put16(&pic, 34, 60);
+    Append(&pic, Shape(1025, 1, 0xA00, {{0x0181, 0x99A8AC}, {0x01BF, 0x100010}, {0x01FF, 0x80000}}));
+    Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table, pic));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* rule = frames[0];
+    EXPECT_EQ(rule->m_nType, kKwpFrameTextBox);
+    EXPECT_TRUE(rule->isInline());
+    EXPECT_EQ(rule->m_rect.right - rule->m_rect.left, 9072);
+    EXPECT_EQ(rule->m_rect.bottom - rule->m_rect.top, 30);
+    KrShape* shape = static_cast<KrShape*>(rule->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x99A8ACu);
+    EXPECT_EQ(shape->m_line.m_nStyle, 0);
+    EXPECT_NE(AnchorOf(kdoc, rule), nullptr);
+  });
+}
+
 // A document with one drawn-object character "\x08" at CP 0, its anchor,
 // and a drawing of a patriarch and the shape; optionally a text-box story.
 struct DrawnFixture {
