@@ -6,6 +6,7 @@
 
 #include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -464,7 +465,8 @@ bool DocConverter::flushTable() {
   // The table frame and its line.
   tf->m_rect = KrRect(0, 0, right, y);
   if (floating) {
-    tf->m_rect = KrRect(fx, fy, fx + right, fy + y);
+    // The cells go with the frame to its place.
+    KwpLayout::moveFrameBy(m_doc, page, tf, fx, fy);
     tf->m_nHAnchor = 0;
     tf->m_nVAnchor = 0;
     // The text goes round it, at its distances.

@@ -1354,6 +1354,13 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
       EXPECT_EQ(table->m_rect.right, page->getWidth() - page->getRightMargin());
       EXPECT_EQ(table->m_rect.top, 1440);
       EXPECT_EQ((table->m_nFlags0 >> 4) & 3, 1);
+      // Its cell stands where the table does (the cells stayed at the
+      // page's corner, and only their right border showed).
+      KwpCell* cell = table->table()->m_pFirstRow->m_pFirstCell;
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->m_pFrame->m_rect.left, table->m_rect.left);
+      EXPECT_EQ(cell->m_pFrame->m_rect.top, table->m_rect.top);
+      EXPECT_EQ(cell->m_pFrame->m_rect.right, table->m_rect.right);
       // Anchored at the start of the paragraph after it.
       EXPECT_EQ(anchor->getAt(0)->code, table->m_nId);
       EXPECT_EQ(anchor->getAt(1)->code, 'a');
