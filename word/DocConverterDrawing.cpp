@@ -977,10 +977,10 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
   const uint8_t wrap = pap.wr == 1 ? 2 : 1;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
   for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = i % 2 == 0 ? pap.dxaFromText : pap.dyaFromText;
-  if (header && pap.pcVert == 2) {
-    // Against its paragraph in a header: layout puts it its offset below
-    // where the paragraph lands in the header's text.
-    f->m_rect.offset(0, page->getTopMargin() + pap.dyaAbs - f->m_rect.top);
+  if (pap.pcVert == 2) {
+    // Against its paragraph: layout puts it its offset below where the
+    // paragraph it is anchored in lands (in a header, in the header's text).
+    if (header) f->m_rect.offset(0, page->getTopMargin() + pap.dyaAbs - f->m_rect.top);
     f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
     f->m_nParagraphOffsetY = pap.dyaAbs;
   }

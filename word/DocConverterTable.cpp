@@ -467,6 +467,12 @@ bool DocConverter::flushTable() {
   if (floating) {
     // The cells go with the frame to its place.
     KwpLayout::moveFrameBy(m_doc, page, tf, fx, fy);
+    // Against its paragraph it stands its offset below the top of the
+    // paragraph it is anchored in, wherever layout puts that.
+    if (head.pcVert == 2) {
+      tf->m_nFlags3 = static_cast<uint8_t>(tf->m_nFlags3 | 0x60);
+      tf->m_nParagraphOffsetY = head.tdyaAbs;
+    }
     tf->m_nHAnchor = 0;
     tf->m_nVAnchor = 0;
     // The text goes round it, at its distances.

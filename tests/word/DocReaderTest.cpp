@@ -1280,6 +1280,51 @@ TEST_F(DocConvertFixtureTest, AutomaticSpacingStopsAtTheCellsAndPagesEdges) {
   EXPECT_EQ(spaces, expected);
 }
 
+// A table placed against its paragraph stands its offset below the top of
+// the paragraph it is anchored in (the one after it), where layout puts
+// that: it was placed against the text converted so far, before any of it
+// was laid out, and stood at the page's top over the text before it.
+TEST_F(DocConvertFixtureTest, ATableAgainstItsParagraphStandsBelowThatParagraphsTop) {
+  DocFixture f({{"one\rtwo\rthree\r"
+                 "A\x07\x07"
+                 "after\r",
+                 true}});
+  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+  std::vector<uint8_t> def = {1, 0, 0, 0xA0, 0x0F};
+  def.resize(def.size() + 20, 0);
+  row.push_back(static_cast<uint8_t>(def.size() + 1));
+  row.push_back(0);
+  row.insert(row.end(), def.begin(), def.end());
+  // Against the margins across and its paragraph down, 360 below it.
+  row.insert(row.end(), {0x0D, 0x36, 0x60, 0x0E, 0x94, 0, 0, 0x0F, 0x94, 0x68, 0x01});
+  if (row.size() % 2 == 1) row.push_back(0);
+  row[0] = static_cast<uint8_t>(row.size() / 2);
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 914, 916, 917, 1000},
+          {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* table = nullptr;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
+    if (fr->table() != nullptr) table = fr;
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->isInline());
+  KwpLine* anchor = table->m_pAnchorLine;
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->getAt(1)->code, 'a');
+  KwpFrame* body = anchor->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  // The anchor's paragraph begins below the three lines before it.
+  const int32_t paragraphTop = body->m_rect.top + anchor->m_nTop - anchor->getHeight();
+  EXPECT_GT(paragraphTop, body->m_rect.top + 3 * 200);
+  EXPECT_EQ(table->m_rect.top, paragraphTop + 360);
+  KwpCell* cell = table->table()->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->m_pFrame->m_rect.top, table->m_rect.top);
+}
+
 // A table is positioned by its row's own position, or (as Word 97 writes a
 // table in a frame) by the frame its row-end paragraph stands in: such a
 // table at the margin's right was drawn at the text's start.
