@@ -664,6 +664,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       }
       if (m_text[index] == 8) {
         drawnObject(index, header, &ids);
+        // A SHAPE field's object (one shape, not a group's members) flows
+        // in its line at its size.
+        if (ids.size() == 1 && nextObject < p.objectInShape.size() && p.objectInShape[nextObject]) {
+          if (KwpFrame* f = m_doc->findFrameById(ids[0])) {
+            f->m_rect.offset(-f->m_rect.left, -f->m_rect.top);
+            f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 & ~0x60);
+            f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+          }
+        }
       } else if (chp->fData == 0) {
         // The preview of an embedded object: the EMBED field's separator
         // names the object (its properties mark it as one).

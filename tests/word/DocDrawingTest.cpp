@@ -499,6 +499,35 @@ TEST_F(DocDrawingTest, DrawnObjectsArePaintedInTheirDrawingsOrderNotTheirAnchors
   });
 }
 
+// A drawn object in a SHAPE field's result flows in its line at its size;
+// it floated at its anchor's offsets over the text around it.
+TEST_F(DocDrawingTest, ASHAPEFieldsObjectFlowsInItsLine) {
+  for (const bool inField : {true, false}) {
+    SCOPED_TRACE(inField ? "in a SHAPE field" : "alone");
+    withDoc([&](KwpDoc* kdoc) {
+      const std::string text = inField ? "\x13 SHAPE \x14\x08\x15\r" : "\x08\r";
+      const uint32_t at = inField ? 9 : 0;
+      DrawnFixture d(text);
+      d.anchor(1025, 720, 360, 3600, 1800, 3 << 5);
+      const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                            d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+      Put32(&d.f.table, plex, at);
+      Put32(&d.f.table, plex + 4, static_cast<uint32_t>(text.size()));
+      d.drawing(Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      EXPECT_EQ(frames[0]->isInline(), inField);
+      EXPECT_EQ(frames[0]->m_rect.right - frames[0]->m_rect.left, 2880);
+      EXPECT_EQ(frames[0]->m_rect.bottom - frames[0]->m_rect.top, 1440);
+      EXPECT_NE(AnchorOf(kdoc, frames[0]), nullptr);
+    });
+  }
+}
+
 TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
   withDoc([&](KwpDoc* kdoc) {
     DrawnFixture d("\x08\rBoxed\r\r");
