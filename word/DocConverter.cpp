@@ -22,6 +22,7 @@
 #include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpNumberingList.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/text/KwpParaProps.h"
@@ -128,6 +129,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
     }
     if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
     orderByDrawing();
+    settleListSpacing();
   } catch (const std::bad_alloc&) {
     return fail(DocImporter::kStatusNoMemory);
   }
@@ -146,6 +148,35 @@ int32_t DocConverter::run(int32_t pageLimit) {
     KwpLayout::layoutText(m_doc, first, nullptr, false, 0, false, false);
   }
   return DocImporter::kStatusOk;
+}
+
+void DocConverter::settleListSpacing() {
+  if (!m_listSpacingPending) return;
+  m_listSpacingPending = false;
+  auto settle = [&](KwpLine* l) {
+    if ((l->m_nFlags3 & 0x30) != 0) l->applyContextSpacing(m_doc);
+  };
+  for (KwpLine* l = m_doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) settle(l);
+  // The lines of cells and text boxes.
+  auto settleText = [&](KwpLinkedText* text) {
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+         l = text->nextInList(l)) {
+      settle(l);
+    }
+  };
+  for (KwpFrameList* ring : {&m_doc->m_floatFrames, &m_doc->m_extraFrames}) {
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      if (KwpTable* t = f->table()) {
+        for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+          for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+            if (c->m_pFrame != nullptr) settleText(c->m_pFrame->linkedText());
+          }
+        }
+      } else {
+        settleText(f->linkedText());
+      }
+    }
+  }
 }
 
 void DocConverter::convertStyles() {
@@ -833,6 +864,16 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (m_paraNumbering != 0 && line != nullptr) {
       line->m_nNumberingId = m_paraNumbering;
       line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (m_paraLevel << 4));
+      // A list item's automatic 5 pt spacing goes between it and a
+      // neighbour that is no list item only (settled once its neighbours
+      // exist).
+      if (begin == 0) {
+        uint8_t pending = 0;
+        if (pap.fDyaBeforeAuto != 0 && pap.dyaBefore == 100) pending |= 0x10;
+        if (pap.fDyaAfterAuto != 0 && pap.dyaAfter == 100) pending |= 0x20;
+        line->m_nFlags3 = static_cast<uint8_t>(line->m_nFlags3 | pending);
+        m_listSpacingPending = m_listSpacingPending || pending != 0;
+      }
     }
   }
   m_paraNumbering = 0;

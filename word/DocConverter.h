@@ -224,6 +224,9 @@ class DocConverter {
   // the paragraph that follows, as wide as its letters, the text round it.
   void openDropCap(const DocPap& pap, const DocParagraph& p);
 
+  // Drops the automatic spacing of list items between two list items.
+  void settleListSpacing();
+  bool m_listSpacingPending = false;
   int32_t fail(int32_t status);
   // The named styles as document styles (by name); m_styleIds maps istd.
   void convertStyles();

@@ -1559,6 +1559,59 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   EXPECT_EQ(i, n);
 }
 
+// List items with automatic spacing keep it only towards a neighbour that
+// is no list item: every item stood 14 pt from the next, as a list of
+// paragraphs does.
+TEST_F(DocConvertFixtureTest, AutomaticSpacingOfListItemsStaysOutOfTheList) {
+  DocFixture f({{"intro\ritem\ritem\ritem\rafter\r", true}});
+  auto put16 = [](std::vector<uint8_t>* b, uint32_t v) { Put16(b, b->size(), v); };
+  auto put32 = [](std::vector<uint8_t>* b, uint32_t v) { Put32(b, b->size(), v); };
+  // One simple bulleted list and its override.
+  std::vector<uint8_t> lists;
+  put16(&lists, 1);
+  put32(&lists, 100);
+  put32(&lists, 0);
+  for (int32_t k = 0; k < 9; ++k) put16(&lists, 0x0FFF);
+  lists.push_back(1);
+  lists.push_back(0);
+  const uint32_t lcbLst = static_cast<uint32_t>(lists.size());
+  put32(&lists, 1);
+  lists.push_back(23);
+  lists.push_back(0);
+  for (int32_t k = 0; k < 9; ++k) lists.push_back(0);
+  lists.push_back(0);
+  put32(&lists, 0);
+  put32(&lists, 0);
+  lists.push_back(0);
+  lists.push_back(0);
+  put16(&lists, 0);
+  put16(&lists, 1);
+  put16(&lists, 0xF0B7);
+  const uint32_t lfoAt = static_cast<uint32_t>(lists.size());
+  put32(&lists, 1);
+  for (uint32_t v : {100u, 0u, 0u, 0u}) put32(&lists, v);
+  const uint32_t base = static_cast<uint32_t>(f.table.size());
+  f.table.insert(f.table.end(), lists.begin(), lists.end());
+  f.setPair(DocFib::kPlfLst, base, lcbLst);
+  f.setPair(DocFib::kPlfLfo, base + lfoAt, static_cast<uint32_t>(lists.size()) - lfoAt);
+  // The items: in the list, 100 before and after, both automatic.
+  const std::vector<uint8_t> item = {11,   0,    0, 0x0B, 0x46, 1,    0,    0x13, 0xA4, 100, 0,
+                                     0x14, 0xA4, 100, 0, 0x5B, 0x24, 1, 0x5C, 0x24, 1, 0};
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 906, 911, 916, 921, 927},
+          {{}, item, item, item, {}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  std::vector<std::pair<int32_t, int32_t>> spaces;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    if (l->m_nNumberingId == 0) continue;
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    spaces.emplace_back(pp.spaceBefore, pp.spaceAfter);
+  }
+  EXPECT_EQ(spaces, (std::vector<std::pair<int32_t, int32_t>>{{280, 0}, {0, 0}, {0, 280}}));
+}
+
 namespace {
 
 // Makes the fixture's text after its first `body` characters the section's
