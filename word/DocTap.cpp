@@ -102,8 +102,8 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       break;
     }
     case 0xD605:
-      // Word 97 borders: top, left, bottom, inside horizontal, inside
-      // vertical, right.
+      // Word 97 borders: top, left, bottom, right, between rows, between
+      // columns.
       for (uint32_t i = 0; i < kTableSides && 1 + 4 * (i + 1) <= size; ++i)
         rgbrcTable[i].read97(op + 1 + 4 * i);
       break;

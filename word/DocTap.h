@@ -23,8 +23,9 @@ struct DocTc {
 class DocTap {
  public:
   static constexpr int32_t kMaxCells = 64;
-  // Table borders, as the file orders them.
-  enum TableSide { kTop, kLeft, kBottom, kInsideH, kInsideV, kRight, kTableSides };
+  // Table borders, as the file orders them: the outer sides, then the
+  // lines between rows and between columns.
+  enum TableSide { kTop, kLeft, kBottom, kRight, kInsideH, kInsideV, kTableSides };
 
   void applySprm(uint16_t sprm, const uint8_t* operand, uint32_t size);
   // Walks a list of table modifiers to its length.
