@@ -161,6 +161,11 @@ class DocConverter {
   // With an object location (non-zero), the picture is the preview of an
   // embedded object and its frame the object's (type 28).
   uint16_t inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation = 0);
+  // A text-box frame with a shape format of the preset over (0, 0, width,
+  // height); null when the model refuses.
+  KwpFrame* newShapeFrame(int32_t preset, int32_t width, int32_t height, KrShape** shape);
+  // A line holding one empty paragraph.
+  static KwpLine* emptyParagraph();
   // A shape other than a picture standing in its line (the shape of a
   // picture record without a picture).
   uint16_t inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header);

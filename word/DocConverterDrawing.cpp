@@ -346,38 +346,49 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   return static_cast<uint16_t>(f->m_nId);
 }
 
+KwpFrame* DocConverter::newShapeFrame(int32_t preset, int32_t width, int32_t height,
+                                      KrShape** shape) {
+  KwpFrame* f = nullptr;
+  *shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    *shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || *shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete *shape;
+    *shape = nullptr;
+    return nullptr;
+  }
+  f->setShapeFormat(*shape);
+  f->m_rect = KrRect(0, 0, width, height);
+  return f;
+}
+
+KwpLine* DocConverter::emptyParagraph() {
+  KwpItemList* cells = new KwpItemList(1);
+  cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(cells);
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  return line;
+}
+
 uint16_t DocConverter::inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header) {
   KwpPage* page = currentPage();
   if (page == nullptr) return 0;
   const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
   const int32_t type = s->shapeType;
   const int32_t preset = type == 202 || !IsSupportedPresetNumber(type) ? 1 : type;
-  KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
-  try {
-    f = m_doc->createFrame(kKwpFrameTextBox);
-    shape = KrShape::create(preset, KrRect(0, 0, width, height));
-  } catch (const std::bad_alloc&) {
-  }
-  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-    delete f;
-    delete shape;
-    return 0;
-  }
-  f->setShapeFormat(shape);
+  KwpFrame* f = newShapeFrame(preset, width, height, &shape);
+  if (f == nullptr) return 0;
   ApplyLook(s, shape, false);
-  f->m_rect = KrRect(0, 0, width, height);
   f->setContent(f->createContent(kKwpFrameTextBox));
-  if (KwpLinkedText* text = f->linkedText()) {
-    KwpItemList* cells = new KwpItemList(1);
-    cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
-    KwpLine* line = new KwpLine();
-    line->setCells(cells);
-    line->m_nTop = 0;
-    line->setFlag(kKwpLineParaPos, 3);
-    line->setFlag(kKwpLineNeedsLayout, 1);
-    text->append(line);
-  }
+  if (KwpLinkedText* text = f->linkedText()) text->append(emptyParagraph());
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   registerFrame(f, page, header);
   return static_cast<uint16_t>(f->m_nId);
@@ -388,22 +399,11 @@ uint16_t DocConverter::inlineTextEffect(const OfficeArtShape* s, const DocPic& p
   KwpPage* page = currentPage();
   if (path == nullptr || page == nullptr) return 0;
   const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
-  KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
-  try {
-    f = m_doc->createFrame(kKwpFrameTextBox);
-    shape = KrShape::create(s->shapeType, KrRect(0, 0, width, height));
-  } catch (const std::bad_alloc&) {
-  }
-  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-    delete f;
-    delete shape;
-    return 0;
-  }
-  f->setShapeFormat(shape);
+  KwpFrame* f = newShapeFrame(s->shapeType, width, height, &shape);
+  if (f == nullptr) return 0;
   shape->m_pTextPath = path.release();
   ApplyLook(s, shape, false);
-  f->m_rect = KrRect(0, 0, width, height);
   // It flows in its line.
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   registerFrame(f, page, header);
@@ -639,14 +639,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     }
   }
   if (!picture && f->linkedText() != nullptr && f->linkedText()->first() == nullptr) {
-    KwpItemList* cells = new KwpItemList(1);
-    cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
-    KwpLine* line = new KwpLine();
-    line->setCells(cells);
-    line->m_nTop = 0;
-    line->setFlag(kKwpLineParaPos, 3);
-    line->setFlag(kKwpLineNeedsLayout, 1);
-    f->linkedText()->append(line);
+    f->linkedText()->append(emptyParagraph());
   }
   ids->push_back(static_cast<uint16_t>(f->m_nId));
 }

@@ -362,14 +362,7 @@ bool DocConverter::flushTable() {
         text->clear();
         if (lines.empty()) {
           // Every cell holds at least an empty paragraph.
-          KwpItemList* cells = new KwpItemList(1);
-          cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
-          KwpLine* line = new KwpLine();
-          line->setCells(cells);
-          line->m_nTop = 0;
-          line->setFlag(kKwpLineParaPos, 3);
-          line->setFlag(kKwpLineNeedsLayout, 1);
-          lines.push_back(line);
+          lines.push_back(emptyParagraph());
         }
         for (KwpLine* line : lines) text->append(line);
         lines.clear();

@@ -110,17 +110,25 @@ std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
   return Record(15, 0, 0xF004, body);
 }
 
+// The 68-byte header of a picture record: its header size, the goal size
+// and the scales (per mille); the total size is set when it is complete.
+std::vector<uint8_t> PicHeader(uint16_t cbHeader, uint16_t goalX, uint16_t goalY, uint16_t mx,
+                               uint16_t my) {
+  std::vector<uint8_t> pic(68, 0);
+  Put16(&pic, 4, cbHeader);
+  Put16(&pic, 6, 0x64);
+  Put16(&pic, 28, goalX);
+  Put16(&pic, 30, goalY);
+  Put16(&pic, 32, mx);
+  Put16(&pic, 34, my);
+  return pic;
+}
+
 // A picture record of "Data": the 68-byte header (header size `cbHeader`,
 // the total size `lcb`, 0: the real one), the goal size and scales, then
 // a picture shape and its store entry.
 std::vector<uint8_t> Picf(uint16_t cbHeader, uint32_t lcb, bool withEntry) {
-  std::vector<uint8_t> pic(68, 0);
-  Put16(&pic, 4, cbHeader);
-  Put16(&pic, 6, 0x64);
-  Put16(&pic, 28, 1440);
-  Put16(&pic, 30, 720);
-  Put16(&pic, 32, 500);
-  Put16(&pic, 34, 1000);
+  std::vector<uint8_t> pic = PicHeader(cbHeader, 1440, 720, 500, 1000);
   Append(&pic, Shape(1025, 75, 0xA00, {{0x0104, 1}}));
   if (withEntry) Append(&pic, StoreEntry(true, 0));
   Put32(&pic, 0, lcb != 0 ? lcb : static_cast<uint32_t>(pic.size()));
@@ -233,13 +241,7 @@ TEST_F(DocDrawingTest, APictureRecordsShapeWithoutAPictureStandsInItsLine) {
   withDoc([&](KwpDoc* kdoc) {
     DocFixture f({{"a\x01z\r", true}});
     AddSpecialRun(&f);
-    std::vector<uint8_t> pic(68, 0);
-    Put16(&pic, 4, 68);
-    Put16(&pic, 6, 0x64);
-    Put16(&pic, 28, 1000);
-    Put16(&pic, 30, 500);
-    Put16(&pic, 32, 9072);
-    Put16(&pic, 34, 60);
+    std::vector<uint8_t> pic = PicHeader(68, 1000, 500, 9072, 60);
     Append(&pic, Shape(1025, 1, 0xA00, {{0x0181, 0x99A8AC}, {0x01BF, 0x100010}, {0x01FF, 0x80000}}));
     Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
     DocImporter importer;
@@ -1227,13 +1229,7 @@ TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
     withDoc([&](KwpDoc* kdoc) {
       // The picture record: the 68-byte header (1440 x 720 at 50 % and
       // 100 %), then a text-effect shape with its text.
-      std::vector<uint8_t> pic(68, 0);
-      Put16(&pic, 4, 68);
-      Put16(&pic, 6, 0x64);
-      Put16(&pic, 28, 1440);
-      Put16(&pic, 30, 720);
-      Put16(&pic, 32, 500);
-      Put16(&pic, 34, 1000);
+      std::vector<uint8_t> pic = PicHeader(68, 1440, 720, 500, 1000);
       const std::vector<uint8_t> text = {'H', 0, 'i', 0, 0, 0};
       std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x0000FF}};
       if (withText) props.push_back({0x80C0, static_cast<uint32_t>(text.size())});

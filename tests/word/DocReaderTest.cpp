@@ -1063,6 +1063,26 @@ std::vector<uint8_t> Papx(std::vector<uint8_t> list) {
   return r;
 }
 
+// The formatting-page record of a row end: in a table, the row's end, the
+// row's cell boundaries (TCs all zero), then further table modifiers.
+std::vector<uint8_t> RowEndRecord(const std::vector<uint16_t>& boundaries,
+                                  const std::vector<uint8_t>& more = {}) {
+  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+  std::vector<uint8_t> def = {static_cast<uint8_t>(boundaries.size() - 1)};
+  for (uint16_t b : boundaries) {
+    def.push_back(static_cast<uint8_t>(b));
+    def.push_back(static_cast<uint8_t>(b >> 8));
+  }
+  def.resize(def.size() + 20 * (boundaries.size() - 1), 0);
+  row.push_back(static_cast<uint8_t>(def.size() + 1));
+  row.push_back(static_cast<uint8_t>((def.size() + 1) >> 8));
+  row.insert(row.end(), def.begin(), def.end());
+  row.insert(row.end(), more.begin(), more.end());
+  if (row.size() % 2 == 1) row.push_back(0);
+  row[0] = static_cast<uint8_t>(row.size() / 2);
+  return row;
+}
+
 }  // namespace
 
 TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
@@ -1289,16 +1309,9 @@ TEST_F(DocConvertFixtureTest, ATableAgainstItsParagraphStandsBelowThatParagraphs
                  "A\x07\x07"
                  "after\r",
                  true}});
-  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
-  std::vector<uint8_t> def = {1, 0, 0, 0xA0, 0x0F};
-  def.resize(def.size() + 20, 0);
-  row.push_back(static_cast<uint8_t>(def.size() + 1));
-  row.push_back(0);
-  row.insert(row.end(), def.begin(), def.end());
   // Against the margins across and its paragraph down, 360 below it.
-  row.insert(row.end(), {0x0D, 0x36, 0x60, 0x0E, 0x94, 0, 0, 0x0F, 0x94, 0x68, 0x01});
-  if (row.size() % 2 == 1) row.push_back(0);
-  row[0] = static_cast<uint8_t>(row.size() / 2);
+  const std::vector<uint8_t> row =
+      RowEndRecord({0, 4000}, {0x0D, 0x36, 0x60, 0x0E, 0x94, 0, 0, 0x0F, 0x94, 0x68, 0x01});
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 914, 916, 917, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
   DocImporter importer;
@@ -1641,14 +1654,7 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
                  "after\r\r",
                  true}});
   SetHeaderStory(&f, 5, 13, 1);
-  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
-  std::vector<uint8_t> def = {2, 0, 0, 0x40, 0x06, 0x80, 0x0C};
-  def.resize(def.size() + 40, 0);
-  row.push_back(static_cast<uint8_t>(def.size() + 1));
-  row.push_back(0);
-  row.insert(row.end(), def.begin(), def.end());
-  if (row.size() % 2 == 1) row.push_back(0);
-  row[0] = static_cast<uint8_t>(row.size() / 2);
+  const std::vector<uint8_t> row = RowEndRecord({0, 1600, 3200});
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
   DocImporter importer;
