@@ -650,6 +650,10 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
                      dec->m_bSwapRB);
         } else if (bits == 24) {
           ImageRowBgr(s, maskRow, out16, src, srcStride, outSize.width, fx, rows, 3);
+        } else if (bits == 32 && maskRow && params && params->transparency) {
+          // A picture drawn with its transparency: the fourth byte is the
+          // pixel's alpha, and goes to the mask.
+          ImageRowBgra(s, maskRow, out16, src, srcStride, outSize.width, fx, rows, 4);
         } else if (bits == 32) {
           // The fourth byte of a 32-bit BMP is unused in the 40-byte header.
           ImageRowBgr(s, maskRow, out16, src, srcStride, outSize.width, fx, rows, 4);
@@ -682,7 +686,8 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
 KrBitmapInfoHeader* BmpDecodeFromMemory(const uint8_t* data, int32_t length, int32_t base,
                                         int32_t width, int32_t height,
                                         const ImageDecodeParams* params, int32_t percent,
-                                        int32_t topDown) {
+                                        int32_t topDown, KrBitmapInfoHeader** mask) {
+  if (mask) *mask = nullptr;
   if (!data || length < 1) return nullptr;
   KrBitmapInfoHeader* result = nullptr;
   {
@@ -690,6 +695,7 @@ KrBitmapInfoHeader* BmpDecodeFromMemory(const uint8_t* data, int32_t length, int
     BmpDecoder decoder;
     if (plain.Open(data, base, length)) {
       result = BmpDecode(&decoder, &plain, width, height, params, percent, topDown);
+      if (result && mask) *mask = decoder.takeMask();
     }
   }
   if (!result) {
@@ -697,6 +703,7 @@ KrBitmapInfoHeader* BmpDecodeFromMemory(const uint8_t* data, int32_t length, int
     BmpDecoder decoder;
     if (packed.Open(data, base, length, 0)) {
       result = BmpDecode(&decoder, &packed, width, height, params, percent, topDown);
+      if (result && mask) *mask = decoder.takeMask();
     }
   }
   return result;

@@ -31,11 +31,12 @@ class BmpDecoder : public ImageDecoder {
 KrBitmapInfoHeader* BmpDecode(BmpDecoder* decoder, ImageStream* stream, int32_t width,
                               int32_t height, const ImageDecodeParams* params, int32_t percent,
                               int32_t topDown);
-// The same for a BMP file or bare DIB in memory at `base`, plain or zlib-wrapped.
+// The same for a BMP file or bare DIB in memory at `base`, plain or zlib-wrapped;
+// the mask, when one was made and `mask` is given, goes to the caller.
 KrBitmapInfoHeader* BmpDecodeFromMemory(const uint8_t* data, int32_t length, int32_t base,
                                         int32_t width, int32_t height,
                                         const ImageDecodeParams* params, int32_t percent,
-                                        int32_t topDown);
+                                        int32_t topDown, KrBitmapInfoHeader** mask = nullptr);
 // Headers only: kind (4 with a file header, 12 without), width, |height|, bits.
 int32_t BmpReadInfo(BmpDecoder* decoder, ImageStream* stream, KrImageInfo* info);
 int32_t BmpReadInfoFromFile(KrFile* file, int32_t length, KrImageInfo* info);

@@ -22,6 +22,7 @@
 #include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpNumberingList.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/text/KwpParaProps.h"
@@ -114,16 +115,21 @@ int32_t DocConverter::run(int32_t pageLimit) {
       if (pageLimit != kNoLimit && !m_tableOpen && ++sinceCheck >= kCheckEvery) {
         sinceCheck = 0;
         layoutPending();
-        if (m_doc->getPageCount() > pageLimit + 2) return DocImporter::kStatusOk;
+        if (m_doc->getPageCount() > pageLimit + 2) {
+          orderByDrawing();
+          return DocImporter::kStatusOk;
+        }
       }
     }
-    if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
+    if (m_tableOpen && !closeTables()) return fail(DocImporter::kStatusBroken);
     // Frames of the text's last paragraphs get a line of their own.
     if (!m_frameCells.empty()) {
       m_frame = nullptr;
       if (!convertParagraph(DocParagraph(), nullptr)) return fail(DocImporter::kStatusBroken);
     }
     if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
+    orderByDrawing();
+    settleListSpacing();
   } catch (const std::bad_alloc&) {
     return fail(DocImporter::kStatusNoMemory);
   }
@@ -142,6 +148,35 @@ int32_t DocConverter::run(int32_t pageLimit) {
     KwpLayout::layoutText(m_doc, first, nullptr, false, 0, false, false);
   }
   return DocImporter::kStatusOk;
+}
+
+void DocConverter::settleListSpacing() {
+  if (!m_listSpacingPending) return;
+  m_listSpacingPending = false;
+  auto settle = [&](KwpLine* l) {
+    if ((l->m_nFlags3 & 0x30) != 0) l->applyContextSpacing(m_doc);
+  };
+  for (KwpLine* l = m_doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) settle(l);
+  // The lines of cells and text boxes.
+  auto settleText = [&](KwpLinkedText* text) {
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+         l = text->nextInList(l)) {
+      settle(l);
+    }
+  };
+  for (KwpFrameList* ring : {&m_doc->m_floatFrames, &m_doc->m_extraFrames}) {
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      if (KwpTable* t = f->table()) {
+        for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+          for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+            if (c->m_pFrame != nullptr) settleText(c->m_pFrame->linkedText());
+          }
+        }
+      } else {
+        settleText(f->linkedText());
+      }
+    }
+  }
 }
 
 void DocConverter::convertStyles() {
@@ -314,7 +349,7 @@ bool DocConverter::convertEndnotes() {
       break;
     }
   }
-  if (ok && m_tableOpen) ok = flushTable();
+  if (ok && m_tableOpen) ok = closeTables();
   m_inNotes = false;
   return ok;
 }
@@ -337,9 +372,11 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   std::vector<TableRow> rows;
   TableRow row;
   TableCell cell;
+  std::vector<TableLevel> outerTables;
   rows.swap(m_rows);
   std::swap(row, m_row);
   std::swap(cell, m_cell);
+  outerTables.swap(m_outerTables);
   const bool tableOpen = m_tableOpen;
   m_tableOpen = false;
   // So do the body's positioned paragraphs.
@@ -357,7 +394,7 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   }
   if (m_tableOpen) {
     if (ok && target == m_tableStory) {
-      ok = flushTable();
+      ok = closeTables();
     } else {
       dropTable();
     }
@@ -383,6 +420,7 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   rows.swap(m_rows);
   std::swap(row, m_row);
   std::swap(cell, m_cell);
+  outerTables.swap(m_outerTables);
   m_tableOpen = tableOpen;
   text.swap(m_text);
   runs.swap(m_runs);
@@ -433,7 +471,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   m_paraStyle = pap.istd;
   const bool tables = story == nullptr || story == m_tableStory;
   const bool inTable = tables && pap.fInTable != 0;
-  if (tables && !inTable && m_tableOpen && !flushTable()) return false;
+  if (tables && !inTable && m_tableOpen && !closeTables()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
   // Framed paragraphs of the body go into a positioned text frame; the
   // frame's object cell starts the next paragraph of the body.
@@ -453,13 +491,29 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   } else if (tables) {
     m_frame = nullptr;
   }
-  // Rows deeper than the first table level flow as paragraphs of their
-  // cell; their row ends hold nothing to show.
-  const bool nested = inTable && (pap.itap > 1 || pap.fInnerTableCell != 0 || pap.fInnerTtp != 0);
-  if (inTable && (nested ? pap.fInnerTtp != 0 : pap.fTtp != 0)) {
-    if (!nested) {
+  // A table inside a cell is read as a table of its own, built into that
+  // cell when a paragraph of a shallower level follows; rows deeper than
+  // the levels kept flow as paragraphs of their cell, their row ends
+  // holding nothing to show.
+  int32_t depth = 0;
+  bool tooDeep = false;
+  if (inTable) {
+    depth = pap.itap >= 1 ? pap.itap : 1;
+    if (depth < 2 && (pap.fInnerTableCell != 0 || pap.fInnerTtp != 0)) depth = 2;
+    // A level past the ones kept flows in the innermost cell open.
+    tooDeep = depth > kMaxTableDepth;
+    if (tooDeep) depth = std::max(1, tableDepth());
+    while (m_tableOpen && tableDepth() > depth) {
+      if (!closeNested()) return false;
+    }
+    m_tableOpen = true;
+    while (tableDepth() < depth) openNested();
+  }
+  const bool nested = depth > 1;
+  const bool rowEnd = inTable && (nested ? pap.fInnerTtp != 0 : pap.fTtp != 0);
+  if (rowEnd) {
+    if (!tooDeep) {
       // The row end: its mark carries the row's properties.
-      m_tableOpen = true;
       if (!m_cell.lines.empty()) {
         m_row.cells.push_back(std::move(m_cell));
         m_cell = TableCell();
@@ -469,7 +523,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       // A row without a position of its own takes that of the frame its
       // row end stands in (Word 97's table in a frame).
       DocTap& tap = m_row.tap;
-      if (tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) && pap.fPcSet != 0) {
+      if (!nested && tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) &&
+          pap.fPcSet != 0) {
         tap.fPositioned = 1;
         tap.pcVert = pap.pcVert;
         tap.pcHorz = pap.pcHorz;
@@ -485,16 +540,17 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
     return true;
   }
-  if (inTable) {
-    m_tableOpen = true;
-    m_cellLines = &m_cell.lines;
-  }
+  // A cell ends with its cell mark; in a table inside a cell, with a
+  // paragraph mark that says so.
+  const bool endsCell = inTable && !tooDeep && p.end < m_text.size() &&
+                        (m_text[p.end] == 7 || (nested && pap.fInnerTableCell != 0));
+  if (inTable) m_cellLines = &m_cell.lines;
   DocPropConv::ParaContext context;
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
   context.noGridInCells = m_importer->dopNoGridInCells();
   context.firstInCell = inTable && m_cell.lines.empty();
-  context.endsCell = inTable && !nested && p.end < m_text.size() && m_text[p.end] == 7;
+  context.endsCell = endsCell;
   context.startsPage = story == nullptr && (m_pageStarted || pap.fPageBreakBefore != 0);
   // The tallest character's face sets the line height: its East Asian face
   // where the paragraph holds ideographs, its Latin face otherwise.
@@ -639,6 +695,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       }
       if (m_text[index] == 8) {
         drawnObject(index, header, &ids);
+        // A SHAPE field's object (one shape, not a group's members) flows
+        // in its line at its size.
+        if (ids.size() == 1 && nextObject < p.objectInShape.size() && p.objectInShape[nextObject]) {
+          if (KwpFrame* f = m_doc->findFrameById(ids[0])) {
+            f->m_rect.offset(-f->m_rect.left, -f->m_rect.top);
+            f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 & ~0x60);
+            f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+          }
+        }
       } else if (chp->fData == 0) {
         // The preview of an embedded object: the EMBED field's separator
         // names the object (its properties mark it as one).
@@ -799,6 +864,16 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (m_paraNumbering != 0 && line != nullptr) {
       line->m_nNumberingId = m_paraNumbering;
       line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (m_paraLevel << 4));
+      // A list item's automatic 5 pt spacing goes between it and a
+      // neighbour that is no list item only (settled once its neighbours
+      // exist).
+      if (begin == 0) {
+        uint8_t pending = 0;
+        if (pap.fDyaBeforeAuto != 0 && pap.dyaBefore == 100) pending |= 0x10;
+        if (pap.fDyaAfterAuto != 0 && pap.dyaAfter == 100) pending |= 0x20;
+        line->m_nFlags3 = static_cast<uint8_t>(line->m_nFlags3 | pending);
+        m_listSpacingPending = m_listSpacingPending || pending != 0;
+      }
     }
   }
   m_paraNumbering = 0;
@@ -826,8 +901,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   }
   if (inTable) {
     m_cellLines = nullptr;
-    // A cell mark of the first level ends the cell.
-    if (!nested && p.end < m_text.size() && m_text[p.end] == 7) {
+    if (endsCell) {
       m_row.cells.push_back(std::move(m_cell));
       m_cell = TableCell();
     }

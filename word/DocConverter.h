@@ -129,9 +129,28 @@ class DocConverter {
     DocTap tap;
   };
   // Builds the rows collected into a table frame anchored in a line of its
-  // own; false when the model refuses.
+  // own; false when the model refuses. A table inside a cell is anchored
+  // in the lines of the cell around it (m_nestTarget).
   bool flushTable();
   void dropTable();
+  // The tables around the one being read, outermost first: each level's
+  // rows, its row and its cell waiting for the inner table to end.
+  struct TableLevel {
+    std::vector<TableRow> rows;
+    TableRow row;
+    TableCell cell;
+  };
+  static constexpr int32_t kMaxTableDepth = 16;
+  int32_t tableDepth() const {
+    return m_tableOpen ? 1 + static_cast<int32_t>(m_outerTables.size()) : 0;
+  }
+  // A table starts in the current cell.
+  void openNested();
+  // The innermost table is built into the cell around it, which becomes the
+  // current one again.
+  bool closeNested();
+  // Every open table is built, the innermost first.
+  bool closeTables();
   KwpPage* currentPage();
   int32_t textWidth();
   static int32_t estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines);
@@ -142,6 +161,14 @@ class DocConverter {
   // With an object location (non-zero), the picture is the preview of an
   // embedded object and its frame the object's (type 28).
   uint16_t inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation = 0);
+  // A text-box frame with a shape format of the preset over (0, 0, width,
+  // height); null when the model refuses.
+  KwpFrame* newShapeFrame(int32_t preset, int32_t width, int32_t height, KrShape** shape);
+  // A line holding one empty paragraph.
+  static KwpLine* emptyParagraph();
+  // A shape other than a picture standing in its line (the shape of a
+  // picture record without a picture).
+  uint16_t inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header);
   // A text effect standing in its line (the shape of a picture record).
   uint16_t inlineTextEffect(const OfficeArtShape* s, const DocPic& pic, bool header);
   // A drawn object gives a frame per shape (a group one per member).
@@ -167,6 +194,9 @@ class DocConverter {
   static constexpr size_t kMaxTextEffectUnits = 4096;
   static ShapeTextPath* textEffectPath(const OfficeArtShape* s);
   void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
+  // The frames of drawn objects go in the order of their drawing's shape
+  // list (back to front), whatever the order of their anchors in the text.
+  void orderByDrawing();
   int32_t paragraphTop(KwpPage* page, bool header);
   // The cell code of a text character: spaces, dashes, quotes and the
   // ellipsis in their plain forms; the private area of symbol faces as
@@ -199,6 +229,9 @@ class DocConverter {
   // the paragraph that follows, as wide as its letters, the text round it.
   void openDropCap(const DocPap& pap, const DocParagraph& p);
 
+  // Drops the automatic spacing of list items between two list items.
+  void settleListSpacing();
+  bool m_listSpacingPending = false;
   int32_t fail(int32_t status);
   // The named styles as document styles (by name); m_styleIds maps istd.
   void convertStyles();
@@ -232,6 +265,8 @@ class DocConverter {
   DocPap m_framePap;
   bool m_frameDropCap = false;  // the frame holds a drop cap
   std::vector<uint16_t> m_frameCells;
+  // The frames made for drawn objects and the shape id of their anchor.
+  std::vector<std::pair<uint16_t, uint32_t>> m_drawnShapes;
   // Comments with a range: (range start CP, number) in CP order, the next
   // one to open, and each comment's memo id + 1 (0: none yet).
   std::vector<std::pair<uint32_t, uint32_t>> m_rangeStarts;
@@ -275,6 +310,8 @@ class DocConverter {
   TableRow m_row;    // the row being read
   TableCell m_cell;  // the cell being read
   bool m_tableOpen = false;
+  std::vector<TableLevel> m_outerTables;
+  std::vector<KwpLine*>* m_nestTarget = nullptr;  // the cell a nested table is built into
   std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
   // The header, footer or text-box story whose tables are being read (null:
   // the body's); other stories keep their table paragraphs as paragraphs.

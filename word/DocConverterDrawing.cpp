@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -296,6 +297,12 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   if (s != nullptr && s->shapeType >= 136 && s->shapeType <= 175 && objectLocation == 0) {
     return inlineTextEffect(s, pic, header);
   }
+  // A drawn shape other than a picture (a horizontal rule is a filled
+  // rectangle) stands in its line as the shape.
+  if (s != nullptr && objectLocation == 0 && s->shapeType != 75 && s->shapeType > 0 &&
+      s->shapeType <= 203 && !HasProp(s, kPropPib)) {
+    return inlineShape(s, pic, header);
+  }
   // Only pictures are drawn; a picture without its store entry makes
   // nothing, unless it stands for an embedded object (whose frame is the
   // object's, with or without its preview).
@@ -339,27 +346,64 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   return static_cast<uint16_t>(f->m_nId);
 }
 
+KwpFrame* DocConverter::newShapeFrame(int32_t preset, int32_t width, int32_t height,
+                                      KrShape** shape) {
+  KwpFrame* f = nullptr;
+  *shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    *shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || *shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete *shape;
+    *shape = nullptr;
+    return nullptr;
+  }
+  f->setShapeFormat(*shape);
+  f->m_rect = KrRect(0, 0, width, height);
+  return f;
+}
+
+KwpLine* DocConverter::emptyParagraph() {
+  KwpItemList* cells = new KwpItemList(1);
+  cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(cells);
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  return line;
+}
+
+uint16_t DocConverter::inlineShape(const OfficeArtShape* s, const DocPic& pic, bool header) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return 0;
+  const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
+  const int32_t type = s->shapeType;
+  const int32_t preset = type == 202 || !IsSupportedPresetNumber(type) ? 1 : type;
+  KrShape* shape = nullptr;
+  KwpFrame* f = newShapeFrame(preset, width, height, &shape);
+  if (f == nullptr) return 0;
+  ApplyLook(s, shape, false);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  if (KwpLinkedText* text = f->linkedText()) text->append(emptyParagraph());
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  registerFrame(f, page, header);
+  return static_cast<uint16_t>(f->m_nId);
+}
+
 uint16_t DocConverter::inlineTextEffect(const OfficeArtShape* s, const DocPic& pic, bool header) {
   std::unique_ptr<ShapeTextPath> path(textEffectPath(s));
   KwpPage* page = currentPage();
   if (path == nullptr || page == nullptr) return 0;
   const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
-  KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
-  try {
-    f = m_doc->createFrame(kKwpFrameTextBox);
-    shape = KrShape::create(s->shapeType, KrRect(0, 0, width, height));
-  } catch (const std::bad_alloc&) {
-  }
-  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-    delete f;
-    delete shape;
-    return 0;
-  }
-  f->setShapeFormat(shape);
+  KwpFrame* f = newShapeFrame(s->shapeType, width, height, &shape);
+  if (f == nullptr) return 0;
   shape->m_pTextPath = path.release();
   ApplyLook(s, shape, false);
-  f->m_rect = KrRect(0, 0, width, height);
   // It flows in its line.
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   registerFrame(f, page, header);
@@ -436,6 +480,7 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
                     static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
   const size_t before = ids->size();
   shapeFrames(s, rect, fspa, page, header, 0, ids);
+  for (size_t i = before; i < ids->size(); ++i) m_drawnShapes.emplace_back((*ids)[i], fspa.spid);
   // Against its paragraph the object keeps its offset: layout puts it below
   // the paragraph's top where the paragraph lands (in a header, in the
   // header's text, not under the body's top margin).
@@ -594,16 +639,58 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     }
   }
   if (!picture && f->linkedText() != nullptr && f->linkedText()->first() == nullptr) {
-    KwpItemList* cells = new KwpItemList(1);
-    cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
-    KwpLine* line = new KwpLine();
-    line->setCells(cells);
-    line->m_nTop = 0;
-    line->setFlag(kKwpLineParaPos, 3);
-    line->setFlag(kKwpLineNeedsLayout, 1);
-    f->linkedText()->append(line);
+    f->linkedText()->append(emptyParagraph());
   }
   ids->push_back(static_cast<uint16_t>(f->m_nId));
+}
+
+void DocConverter::orderByDrawing() {
+  const OfficeArtReader* art = m_importer->drawings();
+  if (art == nullptr || m_drawnShapes.empty()) return;
+  // A drawn object's place in its drawing's shape list; the members of a
+  // group share their group's and keep the order they were made in.
+  // The reader lists the shapes read before a drawing's first loose shape
+  // apart from those after it; both lists keep the file's order.
+  std::unordered_map<uint32_t, uint32_t> rankOfShape;
+  uint32_t rank = 0;
+  for (const KrTypedArray<OfficeArtShape*>* list : {&art->m_shapes, &art->m_drawing}) {
+    for (uint32_t i = 0; i < list->count(); ++i, ++rank) {
+      const OfficeArtShape* s = *list->elementAt(i);
+      if (s != nullptr) rankOfShape.emplace(s->spid, rank);
+    }
+  }
+  std::unordered_map<int32_t, uint32_t> rankOfFrame;
+  for (const auto& made : m_drawnShapes) {
+    const auto found = rankOfShape.find(made.second);
+    if (found != rankOfShape.end()) rankOfFrame.emplace(made.first, found->second);
+  }
+  for (KwpFrameList* ring : {&m_doc->m_floatFrames, &m_doc->m_extraFrames}) {
+    std::vector<KwpFrame*> frames, drawn;
+    std::vector<uint32_t> ranks;
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      frames.push_back(f);
+      const auto found = rankOfFrame.find(f->m_nId & 0xFFFF);
+      if (found == rankOfFrame.end()) continue;
+      drawn.push_back(f);
+      ranks.push_back(found->second);
+    }
+    if (drawn.size() < 2) continue;
+    std::vector<size_t> order(drawn.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    bool moved = false;
+    for (size_t i = 0; i < order.size(); ++i) moved = moved || order[i] != i;
+    if (!moved) continue;
+    // The other frames keep their places; the drawn ones fill theirs in
+    // the drawing's order, which is the order they are painted in.
+    size_t next = 0;
+    for (KwpFrame*& f : frames) {
+      if (rankOfFrame.count(f->m_nId & 0xFFFF) != 0) f = drawn[order[next++]];
+    }
+    for (KwpFrame* f : frames) ring->unlink(f);
+    for (KwpFrame* f : frames) ring->insertByOrder(f, kKwpOrderAppend);
+  }
 }
 
 int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
@@ -883,10 +970,10 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
   const uint8_t wrap = pap.wr == 1 ? 2 : 1;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
   for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = i % 2 == 0 ? pap.dxaFromText : pap.dyaFromText;
-  if (header && pap.pcVert == 2) {
-    // Against its paragraph in a header: layout puts it its offset below
-    // where the paragraph lands in the header's text.
-    f->m_rect.offset(0, page->getTopMargin() + pap.dyaAbs - f->m_rect.top);
+  if (pap.pcVert == 2) {
+    // Against its paragraph: layout puts it its offset below where the
+    // paragraph it is anchored in lands (in a header, in the header's text).
+    if (header) f->m_rect.offset(0, page->getTopMargin() + pap.dyaAbs - f->m_rect.top);
     f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
     f->m_nParagraphOffsetY = pap.dyaAbs;
   }

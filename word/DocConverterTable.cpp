@@ -6,6 +6,7 @@
 
 #include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -119,9 +120,47 @@ void DocConverter::dropTable() {
   }
   for (TableCell& c : m_row.cells) drop(c);
   drop(m_cell);
+  for (TableLevel& level : m_outerTables) {
+    for (TableRow& r : level.rows) {
+      for (TableCell& c : r.cells) drop(c);
+    }
+    for (TableCell& c : level.row.cells) drop(c);
+    drop(level.cell);
+  }
+  m_outerTables.clear();
   m_rows.clear();
   m_row = TableRow();
   m_tableOpen = false;
+}
+
+void DocConverter::openNested() {
+  TableLevel outer;
+  outer.rows.swap(m_rows);
+  std::swap(outer.row, m_row);
+  std::swap(outer.cell, m_cell);
+  m_outerTables.push_back(std::move(outer));
+  m_tableOpen = true;
+}
+
+bool DocConverter::closeNested() {
+  if (m_outerTables.empty()) return flushTable();
+  TableLevel& outer = m_outerTables.back();
+  m_nestTarget = &outer.cell.lines;
+  const bool ok = flushTable();
+  m_nestTarget = nullptr;
+  m_rows.swap(outer.rows);
+  std::swap(m_row, outer.row);
+  std::swap(m_cell, outer.cell);
+  m_outerTables.pop_back();
+  m_tableOpen = true;
+  return ok;
+}
+
+bool DocConverter::closeTables() {
+  while (!m_outerTables.empty()) {
+    if (!closeNested()) return false;
+  }
+  return flushTable();
 }
 
 bool DocConverter::flushTable() {
@@ -142,8 +181,8 @@ bool DocConverter::flushTable() {
       rows.end());
   if (rows.empty()) return true;
   // A header's (or text box's) table whose cells hold objects keeps its
-  // paragraphs as paragraphs of its story: the objects' places in such
-  // cells are not laid out.
+  // paragraphs as paragraphs of its story (or of the cell it stands in):
+  // the objects' places in such cells are not laid out.
   if (m_tableStory != nullptr) {
     bool objects = false;
     for (const TableRow& r : rows) {
@@ -154,7 +193,13 @@ bool DocConverter::flushTable() {
     if (objects) {
       for (TableRow& r : rows) {
         for (TableCell& c : r.cells) {
-          for (KwpLine* l : c.lines) m_tableStory->append(l);
+          for (KwpLine* l : c.lines) {
+            if (m_nestTarget != nullptr) {
+              m_nestTarget->push_back(l);
+            } else {
+              m_tableStory->append(l);
+            }
+          }
           c.lines.clear();
         }
       }
@@ -277,10 +322,17 @@ bool DocConverter::flushTable() {
         placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr});
         if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
         if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
-        cf->m_textInsets[0] = tap.dxaPadLeft >= 0 ? tap.dxaPadLeft : insets;
-        cf->m_textInsets[1] = tap.dxaPadTop >= 0 ? tap.dxaPadTop : 0;
-        cf->m_textInsets[2] = tap.dxaPadRight >= 0 ? tap.dxaPadRight : insets;
-        cf->m_textInsets[3] = tap.dxaPadBottom >= 0 ? tap.dxaPadBottom : 0;
+        // The cell's own padding, else the table's, else the half gap
+        // across and none down.
+        const int16_t* own = known && from < DocTap::kMaxCells ? tap.cellPad[from] : nullptr;
+        auto pad = [&](DocTap::PadSide side, int32_t table, int32_t fallback) {
+          if (own != nullptr && own[side] >= 0) return static_cast<int32_t>(own[side]);
+          return table >= 0 ? table : fallback;
+        };
+        cf->m_textInsets[0] = pad(DocTap::kPadLeft, tap.dxaPadLeft, insets);
+        cf->m_textInsets[1] = pad(DocTap::kPadTop, tap.dxaPadTop, 0);
+        cf->m_textInsets[2] = pad(DocTap::kPadRight, tap.dxaPadRight, insets);
+        cf->m_textInsets[3] = pad(DocTap::kPadBottom, tap.dxaPadBottom, 0);
         x += width;
         right = std::max(right, x);
       }
@@ -310,14 +362,7 @@ bool DocConverter::flushTable() {
         text->clear();
         if (lines.empty()) {
           // Every cell holds at least an empty paragraph.
-          KwpItemList* cells = new KwpItemList(1);
-          cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
-          KwpLine* line = new KwpLine();
-          line->setCells(cells);
-          line->m_nTop = 0;
-          line->setFlag(kKwpLineParaPos, 3);
-          line->setFlag(kKwpLineNeedsLayout, 1);
-          lines.push_back(line);
+          lines.push_back(emptyParagraph());
         }
         for (KwpLine* line : lines) text->append(line);
         lines.clear();
@@ -401,7 +446,7 @@ bool DocConverter::flushTable() {
   int32_t jc = head.jc;
   bool floating = false;
   int32_t fx = 0, fy = 0;
-  if (head.fPositioned != 0) {
+  if (head.fPositioned != 0 && m_nestTarget == nullptr) {
     framePosition(page, head.pcHorz, head.pcVert, head.tdxaAbs, head.tdyaAbs, right, y, &fx, &fy);
     // A header's or text box's table flows in its story's lines.
     floating = m_tableStory == nullptr &&
@@ -413,7 +458,14 @@ bool DocConverter::flushTable() {
   // The table frame and its line.
   tf->m_rect = KrRect(0, 0, right, y);
   if (floating) {
-    tf->m_rect = KrRect(fx, fy, fx + right, fy + y);
+    // The cells go with the frame to its place.
+    KwpLayout::moveFrameBy(m_doc, page, tf, fx, fy);
+    // Against its paragraph it stands its offset below the top of the
+    // paragraph it is anchored in, wherever layout puts that.
+    if (head.pcVert == 2) {
+      tf->m_nFlags3 = static_cast<uint8_t>(tf->m_nFlags3 | 0x60);
+      tf->m_nParagraphOffsetY = head.tdyaAbs;
+    }
     tf->m_nHAnchor = 0;
     tf->m_nVAnchor = 0;
     // The text goes round it, at its distances.
@@ -451,7 +503,9 @@ bool DocConverter::flushTable() {
 
   // The line takes the paragraph properties of the line before it, without
   // indents or spacing, aligned as the table is.
-  KwpLine* before = m_tableStory != nullptr ? m_tableStory->last() : m_doc->getLastBodyLine();
+  KwpLine* before = m_nestTarget != nullptr   ? (m_nestTarget->empty() ? nullptr : m_nestTarget->back())
+                   : m_tableStory != nullptr ? m_tableStory->last()
+                                             : m_doc->getLastBodyLine();
   KwpParaProps pp = m_doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
   KwpParaProps plain;
   plain.reset();
@@ -472,8 +526,12 @@ bool DocConverter::flushTable() {
   KwpChar mark;
   mark.set(10, 0, kKwpCharText, 0);
   KwpLine* line = nullptr;
-  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, m_tableStory, &line) ||
-      line == nullptr) {
+  std::vector<KwpLine*>* cellLines = m_cellLines;
+  if (m_nestTarget != nullptr) m_cellLines = m_nestTarget;
+  const bool appended =
+      appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, m_tableStory, &line);
+  m_cellLines = cellLines;
+  if (!appended || line == nullptr) {
     freeRows(&rest);
     return false;
   }
@@ -481,7 +539,7 @@ bool DocConverter::flushTable() {
   line->setFlag(kKwpLineTables, 1);
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
-  if (!m_cellNotes.empty() && !placeCellNotes(line)) {
+  if (m_nestTarget == nullptr && !m_cellNotes.empty() && !placeCellNotes(line)) {
     freeRows(&rest);
     return false;
   }

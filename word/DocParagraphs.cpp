@@ -292,6 +292,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
   uint32_t embedAt[kMaxFieldDepth];
   // Per open field: true for a table of contents (nothing in it links).
   bool toc[kMaxFieldDepth];
+  // Per open field: true for a SHAPE field.
+  bool shapeField[kMaxFieldDepth];
   // The open INCLUDEPICTURE field whose pictures link to their source: the
   // depth of its field (0: none), the source.
   int32_t pictureDepth = 0;
@@ -330,6 +332,9 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
                                                       : std::u16string());
     current.objectLinksSource.push_back(linkDepth == 0 && pictureDepth != 0);
     current.objectForms.push_back(0);
+    bool inShape = false;
+    for (int32_t k = 0; k < depth; ++k) inShape = inShape || (shapeField[k] && shown[k]);
+    current.objectInShape.push_back(inShape);
   };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
     // A link ends with its paragraph.
@@ -347,6 +352,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
         if (depth < kMaxFieldDepth) {
           embedAt[depth] = DocParagraph::kNoMark;
           toc[depth] = false;
+          shapeField[depth] = false;
           shown[depth++] = false;
           code.clear();
         } else {
@@ -368,6 +374,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
             pictureSource = target;
           }
           if (isTocField(code)) toc[depth - 1] = true;
+          if (FieldIs(code, u"SHAPE")) shapeField[depth - 1] = true;
           if (isEmbedField(code)) embedAt[depth - 1] = static_cast<uint32_t>(i);
           const bool dropDown = FieldIs(code, u"FORMDROPDOWN");
           if (!dropDown && !(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;

@@ -55,6 +55,9 @@ struct DocParagraph {
   // result holds it (the embedded object's character properties stand
   // there), kNoMark for an object outside one.
   std::vector<uint32_t> objectEmbeds;
+  // Per object, true when it stands in the result of a SHAPE field (such a
+  // drawn object flows in its line).
+  std::vector<bool> objectInShape;
   // Per object, the target of the HYPERLINK field whose result holds it
   // (a picture that links), empty for none.
   std::vector<std::u16string> objectLinks;

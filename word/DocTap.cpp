@@ -24,6 +24,10 @@ void DocTc::read(const uint8_t* b) {
   brcRight.read97(b + 16);
 }
 
+DocTap::DocTap() {
+  for (auto& pad : cellPad) std::fill(pad, pad + 4, static_cast<int16_t>(-1));
+}
+
 void DocTap::applyList(const uint8_t* bytes, uint32_t size) {
   DocSprm::walk(bytes, size, 2, [this](const DocSprm::Item& item) {
     if (DocSprm::group(item.sprm) == DocSprm::kTable) applySprm(item.sprm, item.operand, item.size);
@@ -98,8 +102,8 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       break;
     }
     case 0xD605:
-      // Word 97 borders: top, left, bottom, inside horizontal, inside
-      // vertical, right.
+      // Word 97 borders: top, left, bottom, right, between rows, between
+      // columns.
       for (uint32_t i = 0; i < kTableSides && 1 + 4 * (i + 1) <= size; ++i)
         rgbrcTable[i].read97(op + 1 + 4 * i);
       break;
@@ -136,6 +140,23 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       if (op[3] & 2) dxaPadLeft = width;
       if (op[3] & 4) dxaPadBottom = width;
       if (op[3] & 8) dxaPadRight = width;
+      break;
+    }
+    case 0xD632: {
+      // Length, cell range [first, limit), sides (bit 0 top, 1 left,
+      // 2 bottom, 3 right), width type (3 twips, 2 fiftieths) and the
+      // 16-bit width.
+      if (size < 7 || op[4] < 2) break;
+      int32_t width = S16(op + 5);
+      if (op[4] == 2) width /= 50;
+      if (width < 0) break;
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      static const PadSide kSides[4] = {kPadTop, kPadLeft, kPadBottom, kPadRight};
+      for (uint32_t i = op[1]; i < limit; ++i) {
+        for (int32_t k = 0; k < 4; ++k) {
+          if ((op[3] & (1 << k)) != 0) cellPad[i][kSides[k]] = static_cast<int16_t>(width);
+        }
+      }
       break;
     }
     case 0xD62C: {

@@ -23,8 +23,9 @@ struct DocTc {
 class DocTap {
  public:
   static constexpr int32_t kMaxCells = 64;
-  // Table borders, as the file orders them.
-  enum TableSide { kTop, kLeft, kBottom, kInsideH, kInsideV, kRight, kTableSides };
+  // Table borders, as the file orders them: the outer sides, then the
+  // lines between rows and between columns.
+  enum TableSide { kTop, kLeft, kBottom, kRight, kInsideH, kInsideV, kTableSides };
 
   void applySprm(uint16_t sprm, const uint8_t* operand, uint32_t size);
   // Walks a list of table modifiers to its length.
@@ -34,6 +35,10 @@ class DocTap {
   int32_t dxaGapHalf = 0;
   // Default cell padding (-1: not given).
   int32_t dxaPadLeft = -1, dxaPadRight = -1, dxaPadTop = -1, dxaPadBottom = -1;
+  // Each cell's own padding: left, top, right, bottom (-1: the default's).
+  enum PadSide { kPadLeft, kPadTop, kPadRight, kPadBottom };
+  int16_t cellPad[kMaxCells][4];
+  DocTap();
   int32_t dyaRowHeight = 0;  // positive: at least; negative: exactly
   uint8_t fCantSplit = 0, fTableHeader = 0;
   int16_t itcMac = 0;

@@ -45,35 +45,42 @@ uint64_t MfDibPackedSize(const uint8_t* dib, uint32_t available) {
 
 // The one place where a record's DIB meets the picture decoder: the BMP
 // decoder reads the bare DIB from a memory stream bounded by `length`.
-KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height) {
+KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height,
+                   bool alpha) {
   if (dib == nullptr || length < kDibHeaderSize || length > 0x7FFFFFFF) return nullptr;
   ImageDecodeParams params;
+  params.transparency = alpha;
+  params.noDither = alpha;
+  KrBitmapInfoHeader* mask = nullptr;
   KrBitmapInfoHeader* packed = BmpDecodeFromMemory(dib, static_cast<int32_t>(length), 0, width,
-                                                   height, &params, 100, 0);
+                                                   height, &params, 100, 0, alpha ? &mask : nullptr);
   if (packed == nullptr) return nullptr;
   KrDib* image = nullptr;
   try {
     image = new KrDib();
   } catch (const std::bad_alloc&) {
     KrFree(packed);
+    KrFree(mask);
     throw;
   }
   if (image->attach(packed, 0) != 1) {
     KrFree(packed);
+    KrFree(mask);
     delete image;
     return nullptr;
   }
+  if (mask != nullptr && image->setMaskDib(mask) != 1) KrFree(mask);
   return image;
 }
 
 void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x, int32_t y,
                int32_t width, int32_t height, uint32_t rop, int32_t srcX, int32_t srcY,
-               bool useMask) {
+               bool useMask, bool alpha) {
   if (dib == nullptr || length == 0) return;
   const int32_t dw = width == 0 ? 1 : width, dh = height == 0 ? 1 : height;
   const int32_t decodeW = std::min(KrAbs(dw), MetafileRenderer::kMaxRenderSide);
   const int32_t decodeH = std::min(KrAbs(dh), MetafileRenderer::kMaxRenderSide);
-  KrDib* image = MfDecodeDib(dib, length, decodeW, decodeH);
+  KrDib* image = MfDecodeDib(dib, length, decodeW, decodeH, alpha);
   if (image == nullptr) return;
   int32_t sw = 0, sh = 0;
   image->size(&sw, &sh);
@@ -204,14 +211,14 @@ int8_t EmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint32_t type) {
   if (header == 0) return 1;
   const int32_t w = MfClamp32(int64_t{x2} - x1), h = MfClamp32(int64_t{y2} - y1);
   if (offBits == uint64_t{offBmi} + header) {
-    MfDrawDib(play, rec.p + offBmi, header + cbBits, x1, y1, w, h, rop, sx, sy, false);
+    MfDrawDib(play, rec.p + offBmi, header + cbBits, x1, y1, w, h, rop, sx, sy, false, type == 114);
   } else {
     // Header and bits apart: one block made of the two.
     std::vector<uint8_t> block(uint64_t{header} + cbBits);
     std::memcpy(block.data(), rec.p + offBmi, header);
     if (cbBits != 0) std::memcpy(block.data() + header, rec.p + offBits, cbBits);
     MfDrawDib(play, block.data(), static_cast<uint32_t>(block.size()), x1, y1, w, h, rop, sx, sy,
-              false);
+              false, type == 114);
   }
   return 1;
 }

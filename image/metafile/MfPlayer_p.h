@@ -120,7 +120,10 @@ int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect
 // A bare DIB of a record (header, palette, masks, bits; `length` bytes
 // checked against the record by the caller) decoded into an engine image at
 // width x height (0: its own size); null when it cannot be decoded.
-KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height);
+// With `alpha`, a 32-bit bitmap's fourth byte is its transparency (the
+// bitmap of EMR_ALPHABLEND).
+KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height,
+                   bool alpha = false);
 // The header part (40 + palette + masks) of a bare DIB, 0 when the header is
 // unusable or does not fit in `available` bytes.
 uint32_t MfDibHeaderPart(const uint8_t* dib, uint32_t available);
@@ -128,7 +131,7 @@ uint32_t MfDibHeaderPart(const uint8_t* dib, uint32_t available);
 uint64_t MfDibPackedSize(const uint8_t* dib, uint32_t available);
 void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x, int32_t y,
                int32_t width, int32_t height, uint32_t rop, int32_t srcX, int32_t srcY,
-               bool useMask);
+               bool useMask, bool alpha = false);
 void WmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint16_t function);
 void WmfExcludeClipRect(MfPlayback* play, const MfRecord& rec);
 int8_t EmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint32_t type);

@@ -601,6 +601,26 @@ TEST_F(MetafileTest, EmfBitmapsDrawInsideTheirRecordOnly) {
   EXPECT_EQ(px(skipped.get(), 50, 50), ColorRefToRgb565(0xFFFFFF));
 }
 
+// EMR_ALPHABLEND's 32-bit bitmap carries its transparency in the fourth
+// byte: transparent pixels leave the target as it was (an icon's corners
+// were drawn black).
+TEST_F(MetafileTest, AlphaBlendBitmapsKeepTheirTransparency) {
+  // A 2 x 2 bitmap: its left column opaque red, its right one transparent.
+  const std::string mf =
+      EmfBuilder(2540, 2540)
+          .rec(114, {0, 0, 0, 0, 0, 0, 50, 50, 0x01FF0000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 108, 40,
+                     148, 16, 2, 2, 40, 2, 2, 1 | (32 << 16), 0, 16, 0, 0, 0, 0,
+                     static_cast<int32_t>(0xFFFF0000u), 0, static_cast<int32_t>(0xFFFF0000u), 0})
+          .finish();
+  auto drawn = playInto(mf, 200, 200);
+  // Red (within the scaler's blending at the picture's edge) where the
+  // bitmap is opaque, the white target where it is not.
+  const uint16_t red = px(drawn.get(), 5, 50);
+  EXPECT_EQ(red >> 11, 31);
+  EXPECT_LE(red & 31, 8);
+  EXPECT_EQ(px(drawn.get(), 95, 50), ColorRefToRgb565(0xFFFFFF));
+}
+
 TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
   std::vector<std::string> cases;
   // Record size 0 in the middle.

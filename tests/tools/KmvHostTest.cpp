@@ -1601,7 +1601,9 @@ TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
     const size_t at = line.find(" order ");
     return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(" screen") - at - 1);
   };
-  EXPECT_EQ(place(o[2]), "order 0 of 5 placement 0") << o[2];
+  // Second in the drawing's order: the file draws it over the picture
+  // anchored after it.
+  EXPECT_EQ(place(o[2]), "order 1 of 5 placement 0") << o[2];
   EXPECT_EQ(place(o[3]), "order 4 of 5 placement 0") << o[3];
   EXPECT_EQ(place(o[4]), "order 0 of 5 placement 1") << "sent back behind the text: " << o[4];
   EXPECT_EQ(o[5], o[3]);

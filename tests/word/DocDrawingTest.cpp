@@ -110,17 +110,25 @@ std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
   return Record(15, 0, 0xF004, body);
 }
 
+// The 68-byte header of a picture record: its header size, the goal size
+// and the scales (per mille); the total size is set when it is complete.
+std::vector<uint8_t> PicHeader(uint16_t cbHeader, uint16_t goalX, uint16_t goalY, uint16_t mx,
+                               uint16_t my) {
+  std::vector<uint8_t> pic(68, 0);
+  Put16(&pic, 4, cbHeader);
+  Put16(&pic, 6, 0x64);
+  Put16(&pic, 28, goalX);
+  Put16(&pic, 30, goalY);
+  Put16(&pic, 32, mx);
+  Put16(&pic, 34, my);
+  return pic;
+}
+
 // A picture record of "Data": the 68-byte header (header size `cbHeader`,
 // the total size `lcb`, 0: the real one), the goal size and scales, then
 // a picture shape and its store entry.
 std::vector<uint8_t> Picf(uint16_t cbHeader, uint32_t lcb, bool withEntry) {
-  std::vector<uint8_t> pic(68, 0);
-  Put16(&pic, 4, cbHeader);
-  Put16(&pic, 6, 0x64);
-  Put16(&pic, 28, 1440);
-  Put16(&pic, 30, 720);
-  Put16(&pic, 32, 500);
-  Put16(&pic, 34, 1000);
+  std::vector<uint8_t> pic = PicHeader(cbHeader, 1440, 720, 500, 1000);
   Append(&pic, Shape(1025, 75, 0xA00, {{0x0104, 1}}));
   if (withEntry) Append(&pic, StoreEntry(true, 0));
   Put32(&pic, 0, lcb != 0 ? lcb : static_cast<uint32_t>(pic.size()));
@@ -224,6 +232,35 @@ TEST_F(DocDrawingTest, InlinePicturesBecomeInlineFramesOrNothing) {
       EXPECT_NE(shape->picture()->m_nPictureId, 0u);
     });
   }
+}
+
+// A picture record whose shape is no picture (Word's horizontal rule: a
+// filled rectangle without a store entry) stands in its line as that
+// shape; it made nothing.
+TEST_F(DocDrawingTest, APictureRecordsShapeWithoutAPictureStandsInItsLine) {
+  withDoc([&](KwpDoc* kdoc) {
+    DocFixture f({{"a\x01z\r", true}});
+    AddSpecialRun(&f);
+    std::vector<uint8_t> pic = PicHeader(68, 1000, 500, 9072, 60);
+    Append(&pic, Shape(1025, 1, 0xA00, {{0x0181, 0x99A8AC}, {0x01BF, 0x100010}, {0x01FF, 0x80000}}));
+    Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table, pic));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* rule = frames[0];
+    EXPECT_EQ(rule->m_nType, kKwpFrameTextBox);
+    EXPECT_TRUE(rule->isInline());
+    EXPECT_EQ(rule->m_rect.right - rule->m_rect.left, 9072);
+    EXPECT_EQ(rule->m_rect.bottom - rule->m_rect.top, 30);
+    KrShape* shape = static_cast<KrShape*>(rule->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x99A8ACu);
+    EXPECT_EQ(shape->m_line.m_nStyle, 0);
+    EXPECT_NE(AnchorOf(kdoc, rule), nullptr);
+  });
 }
 
 // A document with one drawn-object character "\x08" at CP 0, its anchor,
@@ -425,6 +462,72 @@ TEST_F(DocDrawingTest, GroupsGiveAFramePerMemberInTheGroupsRectangle) {
     EXPECT_EQ(frames[1]->m_rect.bottom, 2160);
     for (KwpFrame* f : frames) EXPECT_NE(AnchorOf(kdoc, f), nullptr);
   });
+}
+
+TEST_F(DocDrawingTest, DrawnObjectsArePaintedInTheirDrawingsOrderNotTheirAnchors) {
+  // Two objects anchored at CPs 0 and 1; the drawing lists the second one
+  // first, so it lies under the first (a cover page's box over its panel).
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d("\x08\x08\r");
+    const uint16_t kPage = (1 << 1) | (1 << 3) | (3 << 5);
+    d.anchor(1025, 1440, 720, 4320, 2160, kPage);
+    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    // CPs 0, 1 and the end, then the two anchors.
+    std::vector<uint8_t> spas(d.f.table.begin() + plex + 8, d.f.table.begin() + plex + 8 + 26);
+    d.f.table.resize(plex);
+    for (uint32_t cp : {0u, 1u, 3u}) Put32(&d.f.table, d.f.table.size(), cp);
+    Append(&d.f.table, spas);
+    Put32(&spas, 0, 1026);
+    Append(&d.f.table, spas);
+    d.f.setPair(DocFib::kPlcSpaMom, plex, 12 + 2 * 26);
+    std::vector<uint8_t> shapes =
+        Shape(1026, 1, 0xA00, {{0x0181, 0x00FF00}, {0x01BF, 0x00100010}});
+    Append(&shapes, Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}));
+    d.drawing(shapes, {});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 2u);
+    const uint32_t colours[2] = {0x00FF00u, 0x0000FFu};
+    for (size_t i = 0; i < 2; ++i) {
+      KrShape* shape = static_cast<KrShape*>(frames[i]->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, colours[i]) << i;
+      EXPECT_NE(AnchorOf(kdoc, frames[i]), nullptr);
+    }
+  });
+}
+
+// A drawn object in a SHAPE field's result flows in its line at its size;
+// it floated at its anchor's offsets over the text around it.
+TEST_F(DocDrawingTest, ASHAPEFieldsObjectFlowsInItsLine) {
+  for (const bool inField : {true, false}) {
+    SCOPED_TRACE(inField ? "in a SHAPE field" : "alone");
+    withDoc([&](KwpDoc* kdoc) {
+      const std::string text = inField ? "\x13 SHAPE \x14\x08\x15\r" : "\x08\r";
+      const uint32_t at = inField ? 9 : 0;
+      DrawnFixture d(text);
+      d.anchor(1025, 720, 360, 3600, 1800, 3 << 5);
+      const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                            d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+      Put32(&d.f.table, plex, at);
+      Put32(&d.f.table, plex + 4, static_cast<uint32_t>(text.size()));
+      d.drawing(Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      EXPECT_EQ(frames[0]->isInline(), inField);
+      EXPECT_EQ(frames[0]->m_rect.right - frames[0]->m_rect.left, 2880);
+      EXPECT_EQ(frames[0]->m_rect.bottom - frames[0]->m_rect.top, 1440);
+      EXPECT_NE(AnchorOf(kdoc, frames[0]), nullptr);
+    });
+  }
 }
 
 TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
@@ -1126,13 +1229,7 @@ TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
     withDoc([&](KwpDoc* kdoc) {
       // The picture record: the 68-byte header (1440 x 720 at 50 % and
       // 100 %), then a text-effect shape with its text.
-      std::vector<uint8_t> pic(68, 0);
-      Put16(&pic, 4, 68);
-      Put16(&pic, 6, 0x64);
-      Put16(&pic, 28, 1440);
-      Put16(&pic, 30, 720);
-      Put16(&pic, 32, 500);
-      Put16(&pic, 34, 1000);
+      std::vector<uint8_t> pic = PicHeader(68, 1440, 720, 500, 1000);
       const std::vector<uint8_t> text = {'H', 0, 'i', 0, 0, 0};
       std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x0000FF}};
       if (withText) props.push_back({0x80C0, static_cast<uint32_t>(text.size())});

@@ -668,6 +668,31 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   tap.applyList(align.data(), static_cast<uint32_t>(align.size()));
   EXPECT_EQ(tap.rgtc[0].vertAlign, 2);
   EXPECT_EQ(tap.rgtc[1].vertAlign, 0);
+  // Table borders, Word 97's and Word 2000's, widths 1 to 6 in the file's
+  // order: top, left, bottom, right, between rows, between columns (read
+  // with right last, a table's row lines stood between its columns).
+  std::vector<uint8_t> borders97 = {0x05, 0xD6, 24};
+  std::vector<uint8_t> borders2000 = {0x13, 0xD6, 48};
+  for (uint8_t w = 1; w <= 6; ++w) {
+    borders97.insert(borders97.end(), {w, 1, 0, 0});
+    borders2000.insert(borders2000.end(), {0, 0, 0, 0, w, 1, 0, 0});
+  }
+  for (const auto* bytes : {&borders97, &borders2000}) {
+    DocTap t;
+    t.applyList(bytes->data(), static_cast<uint32_t>(bytes->size()));
+    const DocTap::TableSide sides[] = {DocTap::kTop,   DocTap::kLeft,    DocTap::kBottom,
+                                       DocTap::kRight, DocTap::kInsideH, DocTap::kInsideV};
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(t.rgbrcTable[sides[k]].dptLineWidth, k + 1) << k;
+  }
+  // A cell's own padding: cells [1, 2), all sides, 55 twips; the others
+  // keep none of their own.
+  const std::vector<uint8_t> pad = {0x32, 0xD6, 6, 1, 2, 0x0F, 3, 55, 0};
+  DocTap padded;
+  padded.applyList(pad.data(), static_cast<uint32_t>(pad.size()));
+  for (int32_t side = 0; side < 4; ++side) {
+    EXPECT_EQ(padded.cellPad[1][side], 55);
+    EXPECT_EQ(padded.cellPad[0][side], -1);
+  }
   // A definition of more than 64 cells changes nothing.
   std::vector<uint8_t> big = {0x08, 0xD6};
   Put16(&big, 2 + 2 * 66);

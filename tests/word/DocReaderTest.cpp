@@ -1063,6 +1063,26 @@ std::vector<uint8_t> Papx(std::vector<uint8_t> list) {
   return r;
 }
 
+// The formatting-page record of a row end: in a table, the row's end, the
+// row's cell boundaries (TCs all zero), then further table modifiers.
+std::vector<uint8_t> RowEndRecord(const std::vector<uint16_t>& boundaries,
+                                  const std::vector<uint8_t>& more = {}) {
+  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+  std::vector<uint8_t> def = {static_cast<uint8_t>(boundaries.size() - 1)};
+  for (uint16_t b : boundaries) {
+    def.push_back(static_cast<uint8_t>(b));
+    def.push_back(static_cast<uint8_t>(b >> 8));
+  }
+  def.resize(def.size() + 20 * (boundaries.size() - 1), 0);
+  row.push_back(static_cast<uint8_t>(def.size() + 1));
+  row.push_back(static_cast<uint8_t>((def.size() + 1) >> 8));
+  row.insert(row.end(), def.begin(), def.end());
+  row.insert(row.end(), more.begin(), more.end());
+  if (row.size() % 2 == 1) row.push_back(0);
+  row[0] = static_cast<uint8_t>(row.size() / 2);
+  return row;
+}
+
 }  // namespace
 
 TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
@@ -1136,6 +1156,93 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// A table inside a cell is a table of that cell: its paragraphs (level 2,
+// cells ended by marks that say so) went into the outer cell as plain
+// paragraphs, and its rows into nothing.
+TEST_F(DocConvertFixtureTest, ATableInACellIsATableOfThatCell) {
+  DocFixture f({{"A\x07"
+                 "n1\r"
+                 "n2\r"
+                 "\r"
+                 "\x07\x07"
+                 "after\r",
+                 true}});
+  // Table paragraphs of a level; a nested cell's end says so.
+  auto level = [](uint8_t itap, bool cellEnd) {
+    std::vector<uint8_t> l = {0x16, 0x24, 0x01, 0x49, 0x66, itap, 0, 0, 0};
+    if (cellEnd) l.insert(l.end(), {0x4B, 0x24, 0x01});
+    return l;
+  };
+  // A row end of two cells 1000 twips wide (nested: its own mark), with
+  // the cells' own padding of 55 twips (outer row only).
+  auto rowEnd = [&](bool nested) {
+    std::vector<uint8_t> l = level(nested ? 2 : 1, nested);
+    l.insert(l.end(), nested ? std::initializer_list<uint8_t>{0x4C, 0x24, 0x01}
+                             : std::initializer_list<uint8_t>{0x17, 0x24, 0x01});
+    std::vector<uint8_t> op = {2};
+    for (uint32_t b : {0u, 1000u, 2000u}) {
+      op.push_back(static_cast<uint8_t>(b));
+      op.push_back(static_cast<uint8_t>(b >> 8));
+    }
+    op.resize(op.size() + 2 * 20, 0);
+    const uint32_t n = static_cast<uint32_t>(op.size()) + 1;
+    l.insert(l.end(), {0x08, 0xD6, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
+    l.insert(l.end(), op.begin(), op.end());
+    if (!nested) l.insert(l.end(), {0x32, 0xD6, 6, 0, 2, 0x0F, 3, 55, 0});
+    return Papx(l);
+  };
+  AddPapxRuns(&f, {900, 902, 905, 908, 909, 910, 911, 917},
+              {Papx(level(1, false)), Papx(level(2, true)), Papx(level(2, true)), rowEnd(true),
+               Papx(level(1, false)), rowEnd(false), Papx({0x03, 0x24, 0x01})});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  // Each cell's text, an inner table's anchor as '#'.
+  auto cellTexts = [&](KwpTable* t, std::vector<int32_t>* insets) {
+    std::vector<std::string> out;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+        if (insets != nullptr) insets->push_back(c->m_pFrame->m_textInsets[0]);
+        std::u16string text;
+        KwpLinkedText* lines = c->m_pFrame->linkedText();
+        for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i) {
+            const KwpChar* ch = l->getAt(i);
+            text.push_back(ch->getKind() == kKwpCharObject ? u'#' : static_cast<char16_t>(ch->code));
+          }
+        }
+        out.push_back(DocUtf8(text));
+      }
+    }
+    return out;
+  };
+  KwpTable* outer = nullptr;
+  KwpTable* inner = nullptr;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr) continue;
+    KwpLine* anchor = fr->m_pAnchorLine;
+    ASSERT_NE(anchor, nullptr);
+    KwpFrame* holder = anchor->ownerFrame();
+    if (holder != nullptr && holder->m_nType == kKwpFrameCell) {
+      inner = t;
+    } else {
+      outer = t;
+    }
+  }
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  std::vector<int32_t> insets;
+  EXPECT_EQ(cellTexts(outer, &insets), (std::vector<std::string>{"A\n", "#\n\n"}));
+  EXPECT_EQ(insets, (std::vector<int32_t>{55, 55}));
+  EXPECT_EQ(cellTexts(inner, nullptr), (std::vector<std::string>{"n1\n", "n2\n"}));
+  KwpLine* last = doc()->getLastBodyLine();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->getAt(0)->code, u'a');
+}
+
 // Automatic spacing (14 pt) is left out before the text's first paragraph,
 // before a paragraph that starts a page and at a table cell's edges: every
 // paragraph took it on both sides, and a long file printed a page in seven
@@ -1191,6 +1298,44 @@ TEST_F(DocConvertFixtureTest, AutomaticSpacingStopsAtTheCellsAndPagesEdges) {
       {'l', {280, 280}},
   };
   EXPECT_EQ(spaces, expected);
+}
+
+// A table placed against its paragraph stands its offset below the top of
+// the paragraph it is anchored in (the one after it), where layout puts
+// that: it was placed against the text converted so far, before any of it
+// was laid out, and stood at the page's top over the text before it.
+TEST_F(DocConvertFixtureTest, ATableAgainstItsParagraphStandsBelowThatParagraphsTop) {
+  DocFixture f({{"one\rtwo\rthree\r"
+                 "A\x07\x07"
+                 "after\r",
+                 true}});
+  // Against the margins across and its paragraph down, 360 below it.
+  const std::vector<uint8_t> row =
+      RowEndRecord({0, 4000}, {0x0D, 0x36, 0x60, 0x0E, 0x94, 0, 0, 0x0F, 0x94, 0x68, 0x01});
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 914, 916, 917, 1000},
+          {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* table = nullptr;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
+    if (fr->table() != nullptr) table = fr;
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->isInline());
+  KwpLine* anchor = table->m_pAnchorLine;
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->getAt(1)->code, 'a');
+  KwpFrame* body = anchor->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  // The anchor's paragraph begins below the three lines before it.
+  const int32_t paragraphTop = body->m_rect.top + anchor->m_nTop - anchor->getHeight();
+  EXPECT_GT(paragraphTop, body->m_rect.top + 3 * 200);
+  EXPECT_EQ(table->m_rect.top, paragraphTop + 360);
+  KwpCell* cell = table->table()->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->m_pFrame->m_rect.top, table->m_rect.top);
 }
 
 // A table is positioned by its row's own position, or (as Word 97 writes a
@@ -1267,6 +1412,13 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
       EXPECT_EQ(table->m_rect.right, page->getWidth() - page->getRightMargin());
       EXPECT_EQ(table->m_rect.top, 1440);
       EXPECT_EQ((table->m_nFlags0 >> 4) & 3, 1);
+      // Its cell stands where the table does (the cells stayed at the
+      // page's corner, and only their right border showed).
+      KwpCell* cell = table->table()->m_pFirstRow->m_pFirstCell;
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->m_pFrame->m_rect.left, table->m_rect.left);
+      EXPECT_EQ(cell->m_pFrame->m_rect.top, table->m_rect.top);
+      EXPECT_EQ(cell->m_pFrame->m_rect.right, table->m_rect.right);
       // Anchored at the start of the paragraph after it.
       EXPECT_EQ(anchor->getAt(0)->code, table->m_nId);
       EXPECT_EQ(anchor->getAt(1)->code, 'a');
@@ -1420,6 +1572,59 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   EXPECT_EQ(i, n);
 }
 
+// List items with automatic spacing keep it only towards a neighbour that
+// is no list item: every item stood 14 pt from the next, as a list of
+// paragraphs does.
+TEST_F(DocConvertFixtureTest, AutomaticSpacingOfListItemsStaysOutOfTheList) {
+  DocFixture f({{"intro\ritem\ritem\ritem\rafter\r", true}});
+  auto put16 = [](std::vector<uint8_t>* b, uint32_t v) { Put16(b, b->size(), v); };
+  auto put32 = [](std::vector<uint8_t>* b, uint32_t v) { Put32(b, b->size(), v); };
+  // One simple bulleted list and its override.
+  std::vector<uint8_t> lists;
+  put16(&lists, 1);
+  put32(&lists, 100);
+  put32(&lists, 0);
+  for (int32_t k = 0; k < 9; ++k) put16(&lists, 0x0FFF);
+  lists.push_back(1);
+  lists.push_back(0);
+  const uint32_t lcbLst = static_cast<uint32_t>(lists.size());
+  put32(&lists, 1);
+  lists.push_back(23);
+  lists.push_back(0);
+  for (int32_t k = 0; k < 9; ++k) lists.push_back(0);
+  lists.push_back(0);
+  put32(&lists, 0);
+  put32(&lists, 0);
+  lists.push_back(0);
+  lists.push_back(0);
+  put16(&lists, 0);
+  put16(&lists, 1);
+  put16(&lists, 0xF0B7);
+  const uint32_t lfoAt = static_cast<uint32_t>(lists.size());
+  put32(&lists, 1);
+  for (uint32_t v : {100u, 0u, 0u, 0u}) put32(&lists, v);
+  const uint32_t base = static_cast<uint32_t>(f.table.size());
+  f.table.insert(f.table.end(), lists.begin(), lists.end());
+  f.setPair(DocFib::kPlfLst, base, lcbLst);
+  f.setPair(DocFib::kPlfLfo, base + lfoAt, static_cast<uint32_t>(lists.size()) - lfoAt);
+  // The items: in the list, 100 before and after, both automatic.
+  const std::vector<uint8_t> item = {11,   0,    0, 0x0B, 0x46, 1,    0,    0x13, 0xA4, 100, 0,
+                                     0x14, 0xA4, 100, 0, 0x5B, 0x24, 1, 0x5C, 0x24, 1, 0};
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 906, 911, 916, 921, 927},
+          {{}, item, item, item, {}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  std::vector<std::pair<int32_t, int32_t>> spaces;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    if (l->m_nNumberingId == 0) continue;
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    spaces.emplace_back(pp.spaceBefore, pp.spaceAfter);
+  }
+  EXPECT_EQ(spaces, (std::vector<std::pair<int32_t, int32_t>>{{280, 0}, {0, 0}, {0, 280}}));
+}
+
 namespace {
 
 // Makes the fixture's text after its first `body` characters the section's
@@ -1449,14 +1654,7 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
                  "after\r\r",
                  true}});
   SetHeaderStory(&f, 5, 13, 1);
-  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
-  std::vector<uint8_t> def = {2, 0, 0, 0x40, 0x06, 0x80, 0x0C};
-  def.resize(def.size() + 40, 0);
-  row.push_back(static_cast<uint8_t>(def.size() + 1));
-  row.push_back(0);
-  row.insert(row.end(), def.begin(), def.end());
-  if (row.size() % 2 == 1) row.push_back(0);
-  row[0] = static_cast<uint8_t>(row.size() / 2);
+  const std::vector<uint8_t> row = RowEndRecord({0, 1600, 3200});
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
   DocImporter importer;
