@@ -923,6 +923,43 @@ std::u16string SlideAutoNumberText(const std::string& scheme, int32_t n) { retur
 
 namespace {
 
+// The automatic numbers of one text body. The count runs on while the
+// scheme stays the same, whatever the level; paragraphs without a number
+// leave it alone. A change of scheme keeps the count of the level left
+// (levels 0 to 4) and takes up a shallower level's kept count, so an outer
+// list resumes after a differently numbered inner one.
+struct AutoNumbering {
+  std::string scheme;
+  int32_t level = 0;
+  int32_t start = 1;
+  int32_t counter = 0;
+  int32_t kept[5] = {};
+
+  int32_t next(const std::string& s, int32_t l, bool levelGiven, int32_t startAt) {
+    if (s != scheme) {
+      if (l >= 1 && l <= 4) {
+        if (level >= 0 && level <= 4) kept[level] = counter;
+        counter = l < level ? kept[l] : 0;
+      } else if (l > 4 || levelGiven) {
+        counter = 0;
+      } else {
+        counter = kept[0];
+      }
+    }
+    scheme = s;
+    level = l;
+    int32_t n;
+    if (startAt != 1 && startAt != start) {
+      start = startAt;
+      n = 0;
+      counter = 1;
+    } else {
+      n = counter++;
+    }
+    return n + startAt;
+  }
+};
+
 // Turns and mirrors a group's members about the group's centre: each
 // member's centre moves, its own rotation and flips change with the group.
 void turnMember(QbShape* m, double cx, double cy, double cosA, double sinA, int32_t rotation,
@@ -2414,8 +2451,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
                              const std::string& fontRefFace) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
-  int32_t autoNumber[10] = {};
-  std::string autoScheme[10];
+  AutoNumbering numbering;
   for (const auto& pn : txBody->children) {
     if (pn->name != "p") continue;
     SlideParagraph para;
@@ -2522,15 +2558,10 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     if (any && bullet.kind == 1) {
       para.bullet = bullet.ch;
     } else if (any && bullet.kind == 2) {
-      if (autoScheme[level] != bullet.scheme) {
-        autoScheme[level] = bullet.scheme;
-        autoNumber[level] = 0;
-      }
-      para.bullet = numberText(bullet.scheme, bullet.startAt + autoNumber[level]++);
-    }
-    if (bullet.kind != 2 || !any) {
-      // A paragraph without a number restarts the numbering of deeper levels.
-      for (int32_t l = level + (any ? 1 : 0); l < 10; ++l) autoNumber[l] = 0;
+      // An empty paragraph shows no number and takes none, so the list
+      // around it keeps counting.
+      const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
+      para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the

@@ -154,25 +154,61 @@ TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   EXPECT_EQ(master->background.colour, 0x302010u);
 }
 
-TEST_F(PptxFixtureTest, AutomaticNumbersCountPerLevelAndRestart) {
-  std::string paras;
-  const char* rows[] = {"0", "0", "1", "0"};
-  for (const char* level : rows) {
-    paras += std::string("<a:p><a:pPr lvl='") + level +
-             "'><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
+// Automatic numbers run on while the scheme stays the same; paragraphs
+// without a number, empty ones included, leave the count alone (an empty
+// numbered line or an unnumbered sub-point used to restart the list at 1).
+TEST_F(PptxFixtureTest, AutomaticNumbersRunOnAcrossParagraphsWithoutNumbers) {
+  // Each paragraph: its lvl attribute ("" for none), its bullet, its text.
+  struct Para {
+    const char* level;
+    const char* bullet;
+    const char* text;
+  };
+  const char* arabic = "<a:buAutoNum type='arabicPeriod'/>";
+  const char* alpha = "<a:buAutoNum type='alphaLcPeriod'/>";
+  struct Case {
+    const char* name;
+    std::vector<Para> paras;
+    std::vector<const char*> bullets;
+  };
+  const Case cases[] = {
+      {"same scheme over levels, then a new scheme with its start",
+       {{"0", arabic, "t"}, {"0", arabic, "t"}, {"1", arabic, "t"}, {"0", arabic, "t"},
+        {"", "<a:buNone/>", "plain"}, {"", "<a:buAutoNum type='romanUcParenR' startAt='3'/>", "t"},
+        {"", "<a:buChar char='-'/>", "t"}},
+       {"1.", "2.", "3.", "4.", "", "III)", "-"}},
+      {"start values",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"", arabic, "t"},
+        {"", "<a:buAutoNum type='arabicPeriod' startAt='5'/>", "t"},
+        {"", "<a:buAutoNum type='arabicPeriod' startAt='5'/>", "t"}, {"", arabic, "t"}},
+       {"1.", "2.", "3.", "5.", "6.", "3."}},
+      {"an outer list resumes after an inner one of another scheme",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"1", alpha, "t"}, {"", arabic, "t"}},
+       {"1.", "2.", "a.", "3."}},
+      {"an outer list written with lvl 0 restarts after an inner one",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"1", alpha, "t"}, {"0", arabic, "t"}},
+       {"1.", "2.", "a.", "1."}},
+      {"empty and unnumbered paragraphs between numbers",
+       {{"", arabic, "a"}, {"2", "", "sub"}, {"", arabic, ""}, {"", arabic, "b"}, {"1", "<a:buNone/>", ""},
+        {"", arabic, "c"}},
+       {"1.", "", "", "2.", "", "3."}},
+  };
+  for (const Case& c : cases) {
+    std::string paras;
+    for (const Para& p : c.paras) {
+      const std::string level = *p.level != '\0' ? std::string(" lvl='") + p.level + "'" : std::string();
+      const std::string run = *p.text != '\0' ? std::string("<a:r><a:t>") + p.text + "</a:t></a:r>" : std::string();
+      paras += "<a:p><a:pPr" + level + ">" + p.bullet + "</a:pPr>" + run + "</a:p>";
+    }
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/>" + paras +
+                         "</p:txBody>"));
+    auto record = load(deck, "numbers.pptx");
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.name;
+    const auto& p = record->shapes[0]->paragraphs;
+    ASSERT_EQ(p.size(), c.bullets.size()) << c.name;
+    for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(text(p[i].bullet), c.bullets[i]) << c.name << " " << i;
   }
-  paras += "<a:p><a:pPr><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>";
-  paras += "<a:p><a:pPr><a:buAutoNum type='romanUcParenR' startAt='3'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
-  paras += "<a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
-  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/>" + paras +
-                       "</p:txBody>"));
-  auto record = load(deck, "numbers.pptx");
-  ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 1u);
-  const auto& p = record->shapes[0]->paragraphs;
-  ASSERT_EQ(p.size(), 7u);
-  const char* expected[] = {"1.", "2.", "1.", "3.", "", "III)", "-"};
-  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(text(p[i].bullet), expected[i]) << i;
 }
 
 TEST_F(PptxFixtureTest, SlideNumberFieldShowsTheSlidesNumber) {
