@@ -778,6 +778,7 @@ void applyParaProps(const PptxXmlNode* pPr,
     else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) para->align = 3;
     else para->align = 0;
   }
+  if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
   if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
   if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
   if (pPr->attr("defTabSz") != nullptr) {
@@ -823,6 +824,11 @@ void applyParaProps(const PptxXmlNode* pPr,
     }
   }
   if (pPr->child("buNone") != nullptr) bullet->kind = 0;
+  // A picture bullet shows as the round bullet character.
+  if (pPr->child("buBlip") != nullptr) {
+    bullet->kind = 1;
+    bullet->ch = u"\u2022";
+  }
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
     const char* c = bu->attr("char");
@@ -2510,6 +2516,13 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
           }
         }
         run.text = utf8ToUtf16(text);
+        if (const PptxXmlNode* rPr = rn->child("rPr")) {
+          // Hebrew and Arabic runs read right to left.
+          const char* lang = rPr->attr("lang");
+          if (lang != nullptr) {
+            run.rightToLeft = std::strncmp(lang, "he", 2) == 0 || std::strncmp(lang, "ar-", 3) == 0;
+          }
+        }
         resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
         SlidePushSymbolRuns(std::move(run), &para.runs);

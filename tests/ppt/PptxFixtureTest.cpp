@@ -987,6 +987,38 @@ TEST_F(PptxFixtureTest, SymbolCharactersTakeTheRunsSymbolFace) {
 // A bullet's size given in points is that size whatever the text's (it was
 // drawn at the text's size), one in percent follows the text, and a bullet
 // character is the first of those written.
+// Hebrew and Arabic slides: a paragraph reads right to left where its
+// properties (its own or its list style's) say so, and a run where its
+// language is Hebrew or Arabic. Both were read left to right, which put
+// their bullets and closing punctuation at the wrong end.
+TEST_F(PptxFixtureTest, HebrewAndArabicTextReadsRightToLeft) {
+  struct Case {
+    const char* lstStyle;
+    const char* pPr;
+    const char* lang;
+    bool paragraph, run;
+  } cases[] = {
+      {"", "rtl='1'", "he-IL", true, true},
+      {"", "", "ar-SA", false, true},
+      {"", "rtl='1'", "en-US", true, false},
+      {"<a:lvl1pPr rtl='1'/>", "", "he", true, true},
+      {"<a:lvl1pPr rtl='1'/>", "rtl='0'", "HE-IL", false, false},
+      {"", "", "ar", false, false},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle>" +
+                         c.lstStyle + "</a:lstStyle><a:p><a:pPr " + c.pPr + "/><a:r><a:rPr lang='" + c.lang +
+                         "'/><a:t>text:</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "rtl.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    ASSERT_EQ(p.runs.size(), 1u);
+    EXPECT_EQ(p.rightToLeft, c.paragraph) << c.lstStyle << " " << c.pPr;
+    EXPECT_EQ(p.runs[0].rightToLeft, c.run) << c.lang;
+  }
+}
+
 TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
   struct Case {
     const char* pPr;
@@ -996,6 +1028,8 @@ TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
       {"<a:buSzPts val='1200'/><a:buChar char='\xE2\x96\xAA'/>", 1200, u"\u25AA"},
       {"<a:buSzPct val='50000'/><a:buChar char='ab'/>", 1600, u"a"},
       {"<a:buSzPts val='1200'/><a:buSzTx/><a:buChar char='-'/>", 3200, u"-"},
+      // A picture bullet shows the round bullet (it showed none).
+      {"<a:buBlip><a:blip r:embed='rId9'/></a:buBlip>", 3200, u"\u2022"},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr>" + c.pPr +
