@@ -219,6 +219,8 @@ struct PptxLoader::Context {
   const PptxXmlNode* fillStyles = nullptr;
   const PptxXmlNode* backgroundFillStyles = nullptr;
   const PptxXmlNode* lineStyles = nullptr;
+  // The theme part, whose relationships name the pictures of its styles.
+  std::string themePart;
   // Which top-level shapes of the tree are read: all; on a master or layout
   // page all but those showing the slide number; for a slide, only those of
   // its master and layout.
@@ -1282,6 +1284,10 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
   return true;
 }
 
+namespace {
+const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx);
+}  // namespace
+
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
   const PptxXmlNode* bg = cSld != nullptr ? cSld->child("bg") : nullptr;
   if (bg == nullptr) return;
@@ -1302,10 +1308,33 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     return;
   }
   if (const PptxXmlNode* ref = bg->child("bgRef")) {
-    if (cx.colour(ref, &c)) {
-      out->kind = 1;
-      out->colour = c;
+    // The theme's fill style (1 to 999) or background fill style (from
+    // 1001) of that number, drawn in the reference's colour; a picture
+    // style's image is the theme part's.
+    uint32_t refColour = 0xFFFFFF;
+    const bool coloured = cx.colour(ref, &refColour);
+    const int64_t idx = ref->attrInt("idx", 0);
+    const PptxXmlNode* style = styleEntry(cx.fillStyles, cx.backgroundFillStyles, idx);
+    if (style == nullptr) {
+      // A theme without that list of styles: the reference's colour alone.
+      const PptxXmlNode* list = idx > 1000 ? cx.backgroundFillStyles : cx.fillStyles;
+      if (list == nullptr && idx > 0 && idx != 1000 && coloured) {
+        out->kind = 1;
+        out->colour = refColour;
+      }
+      return;
     }
+    QbFill fill;
+    if (style->name == "blipFill") {
+      Context theme = cx;
+      theme.part = cx.themePart;
+      if (!readPictureFill(style, theme, &fill)) return;
+    } else if (style->name == "solidFill" || style->name == "gradFill" || style->name == "pattFill") {
+      if (!applyFill(style, cx, refColour, &fill)) return;
+    } else {
+      return;
+    }
+    if (fill.kind != 0) *out = fill;
   }
 }
 
@@ -2651,6 +2680,7 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
       if (!themePart.empty()) master->themeTree = PptxXmlNode::parsePart(m_pPackage, themePart.c_str());
     }
     if (master->themeTree != nullptr) {
+      cx.themePart = relatedPart(master->part, "theme");
       cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
       cx.fillStyles = master->themeTree->path("themeElements/fmtScheme/fillStyleLst");
       cx.backgroundFillStyles = master->themeTree->path("themeElements/fmtScheme/bgFillStyleLst");

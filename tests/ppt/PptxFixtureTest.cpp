@@ -154,6 +154,57 @@ TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   EXPECT_EQ(master->background.colour, 0x302010u);
 }
 
+// A background that refers to the theme takes the theme's fill style of its
+// number (from 1001 its background fill styles) in the reference's colour:
+// a gradient, or a tiled picture named by the theme part. Only the
+// reference's colour was taken, so such backgrounds came out plain.
+TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
+  struct Case {
+    int idx;
+    int kind;              // 0 none, 1 solid, 3 gradient, 4 picture
+    uint32_t colour;       // the fill's first colour
+    const char* picture;   // the picture part, for picture fills
+  } cases[] = {
+      {2, 1, 0x00FF00, ""},                      // fill style 2, its own colour
+      {1001, 1, 0xBD814F, ""},                   // phClr: the reference's accent1 (4F81BD)
+      {1002, 3, 0xFFFFFF, ""},                   // from white to the reference's colour
+      {1003, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1000, 0, 0, ""},
+      {1009, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("");
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.replace(theme.find("</a:themeElements>"), 0,
+                  "<a:fmtScheme name='f'><a:fillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
+                  "<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:fillStyleLst>"
+                  "<a:bgFillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
+                  "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FFFFFF'/></a:gs>"
+                  "<a:gs pos='100000'><a:schemeClr val='phClr'/></a:gs></a:gsLst><a:lin ang='5400000'/></a:gradFill>"
+                  "<a:blipFill><a:blip r:embed='rId1' xmlns:r='http://schemas.openxmlformats.org/officeDocument/"
+                  "2006/relationships'/><a:tile tx='0' ty='0' sx='50000' sy='50000'/></a:blipFill>"
+                  "</a:bgFillStyleLst></a:fmtScheme>");
+    deck.parts["ppt/theme/_rels/theme1.xml.rels"] = PptxTestDeck::rels({{"rId1", "image", "../media/image1.png"}});
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='" + std::to_string(c.idx) +
+                                                 "'><a:schemeClr val='accent1'/></p:bgRef></p:bg>");
+    auto record = load(deck, "bgref.pptx");
+    ASSERT_NE(record, nullptr) << c.idx;
+    const QbFill& bg = record->background;
+    EXPECT_EQ(bg.kind, c.kind) << c.idx;
+    if (c.kind == 1 || c.kind == 3) EXPECT_EQ(bg.colour, c.colour) << c.idx;
+    if (c.kind == 3) {
+      ASSERT_EQ(bg.stops.size(), 2u);
+      EXPECT_EQ(bg.stops[1].colour, 0xBD814Fu);
+    }
+    if (c.kind == 4) {
+      EXPECT_EQ(bg.pictureTarget, c.picture);
+      EXPECT_TRUE(bg.tile);
+      EXPECT_EQ(bg.tileScaleX, 50);
+    }
+  }
+}
+
 // Automatic numbers run on while the scheme stays the same; paragraphs
 // without a number, empty ones included, leave the count alone (an empty
 // numbered line or an unnumbered sub-point used to restart the list at 1).
