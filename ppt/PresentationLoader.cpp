@@ -116,6 +116,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   cp.extFlags = static_cast<uint8_t>(cp.extFlags & ~(kKwpExtAllCaps | kKwpExtSmallCaps));
   if (run.caps == 1) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtAllCaps);
   if (run.caps == 2) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSmallCaps);
+  if (run.rightToLeft) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtRightToLeft);
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
   if (run.highlight != kQbNoColour) {
     cp.backColour = run.highlight;
@@ -136,6 +137,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
 int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   KwpParaProps pp(doc->m_paraProps.defaultRecord());
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
+  if (p.rightToLeft) pp.paraFlags = static_cast<uint8_t>(pp.paraFlags | 0x01);
   // A slide paragraph's first line starts at its margin plus its indent,
   // the others at the margin. The layout starts the first line at the left
   // indent and, with a negative first indent, hangs the others that far in.

@@ -177,16 +177,21 @@ bool KwpTypesetter::pullParaMarkAfterObject(int32_t i) {
 }
 
 int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t x) {
-  const int32_t here = segX + x;
-  const int32_t limit = segX + segW;
   if (paraProps == nullptr) return 0;
+  // Stops count from the frame's text inset, where its lines start (a text
+  // box's or a cell's margin, none on a page).
+  int32_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
+  KwpLayout::frameTextMargins(frame, &insetLeft, &insetTop, &insetRight, &insetBottom);
+  const int32_t inset = frame != nullptr && frame->m_nVertical != 0 ? insetTop : insetLeft;
+  const int32_t here = segX + x - inset;
+  const int32_t limit = segX + segW - inset;
   // On a paragraph's first line with a hanging indent the first stop is at
   // least the hanging position, where the paragraph's other lines start.
   int32_t minimum = 0;
   const KwpLine* prev = line->prevInFlow();
   const bool firstLine = prev == nullptr || prev->isParaEnd();
   if (firstLine && paraProps->firstIndent < 0 && !rightToLeft(paraProps)) {
-    minimum = xStart - paraProps->firstIndent;
+    minimum = xStart - paraProps->firstIndent - inset;
   }
   uint8_t kind = 0;
   int32_t stop;
@@ -202,7 +207,7 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   // margin: the text it aligns reaches the stop without wrapping the line.
   if ((kind == 1 || kind == 3) && stop > limit &&
       (wordLayout(doc) || sourceType(doc) == kKwpDocRtf)) {
-    tabReach = std::max(tabReach, stop - segX);
+    tabReach = std::max(tabReach, stop + inset - segX);
   }
   if (kind == 1 || kind == 3) {
     int32_t w = 0;

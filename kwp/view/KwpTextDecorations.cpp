@@ -245,7 +245,10 @@ void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* v
     } else {
       uint32_t colour = p.underlineColour == 0xFFFFFFFFu ? C : p.underlineColour;
       if (run.open && run.y == underY && run.style == p.underlineStyle && run.colour == colour) {
-        run.x1 = x0 + w;
+        // Right-to-left letters stand leftwards of the ones before them:
+        // the run grows to whichever side the character lies.
+        run.x0 = std::min(run.x0, x0);
+        run.x1 = std::max(run.x1, x0 + w);
       } else {
         closeRun(painter, &run);
         run.open = true;

@@ -48,6 +48,9 @@ struct SlideTextRun {
   uint16_t language = 0;
   uint32_t languageMask = 0;
   bool hyperlink = false;  // the run is a link's text
+  // The run is Hebrew or Arabic text: its characters, spaces and
+  // punctuation included, run right to left.
+  bool rightToLeft = false;
   // The link the run's text belongs to (its action and target), or null;
   // neighbouring runs sharing one link make one document hyperlink.
   std::shared_ptr<const SlideLink> link;
@@ -84,6 +87,7 @@ inline void SlidePushSymbolRuns(SlideTextRun run, std::vector<SlideTextRun>* out
 struct SlideParagraph {
   std::vector<SlideTextRun> runs;
   int32_t align = 0;        // 0 left, 1 right, 2 centre, 3 justified
+  bool rightToLeft = false;  // the paragraph reads right to left
   int32_t level = 0;
   int32_t leftMargin = 0;   // twips
   int32_t indent = 0;       // twips (first line, relative)

@@ -219,6 +219,8 @@ struct PptxLoader::Context {
   const PptxXmlNode* fillStyles = nullptr;
   const PptxXmlNode* backgroundFillStyles = nullptr;
   const PptxXmlNode* lineStyles = nullptr;
+  // The theme part, whose relationships name the pictures of its styles.
+  std::string themePart;
   // Which top-level shapes of the tree are read: all; on a master or layout
   // page all but those showing the slide number; for a slide, only those of
   // its master and layout.
@@ -778,6 +780,7 @@ void applyParaProps(const PptxXmlNode* pPr,
     else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) para->align = 3;
     else para->align = 0;
   }
+  if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
   if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
   if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
   if (pPr->attr("defTabSz") != nullptr) {
@@ -823,6 +826,11 @@ void applyParaProps(const PptxXmlNode* pPr,
     }
   }
   if (pPr->child("buNone") != nullptr) bullet->kind = 0;
+  // A picture bullet shows as the round bullet character.
+  if (pPr->child("buBlip") != nullptr) {
+    bullet->kind = 1;
+    bullet->ch = u"\u2022";
+  }
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
     const char* c = bu->attr("char");
@@ -922,6 +930,43 @@ std::u16string numberText(const std::string& scheme, int32_t n) {
 std::u16string SlideAutoNumberText(const std::string& scheme, int32_t n) { return numberText(scheme, n); }
 
 namespace {
+
+// The automatic numbers of one text body. The count runs on while the
+// scheme stays the same, whatever the level; paragraphs without a number
+// leave it alone. A change of scheme keeps the count of the level left
+// (levels 0 to 4) and takes up a shallower level's kept count, so an outer
+// list resumes after a differently numbered inner one.
+struct AutoNumbering {
+  std::string scheme;
+  int32_t level = 0;
+  int32_t start = 1;
+  int32_t counter = 0;
+  int32_t kept[5] = {};
+
+  int32_t next(const std::string& s, int32_t l, bool levelGiven, int32_t startAt) {
+    if (s != scheme) {
+      if (l >= 1 && l <= 4) {
+        if (level >= 0 && level <= 4) kept[level] = counter;
+        counter = l < level ? kept[l] : 0;
+      } else if (l > 4 || levelGiven) {
+        counter = 0;
+      } else {
+        counter = kept[0];
+      }
+    }
+    scheme = s;
+    level = l;
+    int32_t n;
+    if (startAt != 1 && startAt != start) {
+      start = startAt;
+      n = 0;
+      counter = 1;
+    } else {
+      n = counter++;
+    }
+    return n + startAt;
+  }
+};
 
 // Turns and mirrors a group's members about the group's centre: each
 // member's centre moves, its own rotation and flips change with the group.
@@ -1239,6 +1284,10 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
   return true;
 }
 
+namespace {
+const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx);
+}  // namespace
+
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
   const PptxXmlNode* bg = cSld != nullptr ? cSld->child("bg") : nullptr;
   if (bg == nullptr) return;
@@ -1259,10 +1308,33 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     return;
   }
   if (const PptxXmlNode* ref = bg->child("bgRef")) {
-    if (cx.colour(ref, &c)) {
-      out->kind = 1;
-      out->colour = c;
+    // The theme's fill style (1 to 999) or background fill style (from
+    // 1001) of that number, drawn in the reference's colour; a picture
+    // style's image is the theme part's.
+    uint32_t refColour = 0xFFFFFF;
+    const bool coloured = cx.colour(ref, &refColour);
+    const int64_t idx = ref->attrInt("idx", 0);
+    const PptxXmlNode* style = styleEntry(cx.fillStyles, cx.backgroundFillStyles, idx);
+    if (style == nullptr) {
+      // A theme without that list of styles: the reference's colour alone.
+      const PptxXmlNode* list = idx > 1000 ? cx.backgroundFillStyles : cx.fillStyles;
+      if (list == nullptr && idx > 0 && idx != 1000 && coloured) {
+        out->kind = 1;
+        out->colour = refColour;
+      }
+      return;
     }
+    QbFill fill;
+    if (style->name == "blipFill") {
+      Context theme = cx;
+      theme.part = cx.themePart;
+      if (!readPictureFill(style, theme, &fill)) return;
+    } else if (style->name == "solidFill" || style->name == "gradFill" || style->name == "pattFill") {
+      if (!applyFill(style, cx, refColour, &fill)) return;
+    } else {
+      return;
+    }
+    if (fill.kind != 0) *out = fill;
   }
 }
 
@@ -2414,8 +2486,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
                              const std::string& fontRefFace) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
-  int32_t autoNumber[10] = {};
-  std::string autoScheme[10];
+  AutoNumbering numbering;
   for (const auto& pn : txBody->children) {
     if (pn->name != "p") continue;
     SlideParagraph para;
@@ -2474,6 +2545,13 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
           }
         }
         run.text = utf8ToUtf16(text);
+        if (const PptxXmlNode* rPr = rn->child("rPr")) {
+          // Hebrew and Arabic runs read right to left.
+          const char* lang = rPr->attr("lang");
+          if (lang != nullptr) {
+            run.rightToLeft = std::strncmp(lang, "he", 2) == 0 || std::strncmp(lang, "ar-", 3) == 0;
+          }
+        }
         resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
         SlidePushSymbolRuns(std::move(run), &para.runs);
@@ -2522,15 +2600,10 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     if (any && bullet.kind == 1) {
       para.bullet = bullet.ch;
     } else if (any && bullet.kind == 2) {
-      if (autoScheme[level] != bullet.scheme) {
-        autoScheme[level] = bullet.scheme;
-        autoNumber[level] = 0;
-      }
-      para.bullet = numberText(bullet.scheme, bullet.startAt + autoNumber[level]++);
-    }
-    if (bullet.kind != 2 || !any) {
-      // A paragraph without a number restarts the numbering of deeper levels.
-      for (int32_t l = level + (any ? 1 : 0); l < 10; ++l) autoNumber[l] = 0;
+      // An empty paragraph shows no number and takes none, so the list
+      // around it keeps counting.
+      const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
+      para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the
@@ -2607,6 +2680,7 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
       if (!themePart.empty()) master->themeTree = PptxXmlNode::parsePart(m_pPackage, themePart.c_str());
     }
     if (master->themeTree != nullptr) {
+      cx.themePart = relatedPart(master->part, "theme");
       cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
       cx.fillStyles = master->themeTree->path("themeElements/fmtScheme/fillStyleLst");
       cx.backgroundFillStyles = master->themeTree->path("themeElements/fmtScheme/bgFillStyleLst");

@@ -154,25 +154,112 @@ TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   EXPECT_EQ(master->background.colour, 0x302010u);
 }
 
-TEST_F(PptxFixtureTest, AutomaticNumbersCountPerLevelAndRestart) {
-  std::string paras;
-  const char* rows[] = {"0", "0", "1", "0"};
-  for (const char* level : rows) {
-    paras += std::string("<a:p><a:pPr lvl='") + level +
-             "'><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
+// A background that refers to the theme takes the theme's fill style of its
+// number (from 1001 its background fill styles) in the reference's colour:
+// a gradient, or a tiled picture named by the theme part. Only the
+// reference's colour was taken, so such backgrounds came out plain.
+TEST_F(PptxFixtureTest, ThemeBackgroundReferencesTakeTheirFillStyle) {
+  struct Case {
+    int idx;
+    int kind;              // 0 none, 1 solid, 3 gradient, 4 picture
+    uint32_t colour;       // the fill's first colour
+    const char* picture;   // the picture part, for picture fills
+  } cases[] = {
+      {2, 1, 0x00FF00, ""},                      // fill style 2, its own colour
+      {1001, 1, 0xBD814F, ""},                   // phClr: the reference's accent1 (4F81BD)
+      {1002, 3, 0xFFFFFF, ""},                   // from white to the reference's colour
+      {1003, 4, 0, "ppt/media/image1.png"},      // the theme's picture, tiled
+      {1000, 0, 0, ""},
+      {1009, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("");
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.replace(theme.find("</a:themeElements>"), 0,
+                  "<a:fmtScheme name='f'><a:fillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
+                  "<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:fillStyleLst>"
+                  "<a:bgFillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
+                  "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FFFFFF'/></a:gs>"
+                  "<a:gs pos='100000'><a:schemeClr val='phClr'/></a:gs></a:gsLst><a:lin ang='5400000'/></a:gradFill>"
+                  "<a:blipFill><a:blip r:embed='rId1' xmlns:r='http://schemas.openxmlformats.org/officeDocument/"
+                  "2006/relationships'/><a:tile tx='0' ty='0' sx='50000' sy='50000'/></a:blipFill>"
+                  "</a:bgFillStyleLst></a:fmtScheme>");
+    deck.parts["ppt/theme/_rels/theme1.xml.rels"] = PptxTestDeck::rels({{"rId1", "image", "../media/image1.png"}});
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgRef idx='" + std::to_string(c.idx) +
+                                                 "'><a:schemeClr val='accent1'/></p:bgRef></p:bg>");
+    auto record = load(deck, "bgref.pptx");
+    ASSERT_NE(record, nullptr) << c.idx;
+    const QbFill& bg = record->background;
+    EXPECT_EQ(bg.kind, c.kind) << c.idx;
+    if (c.kind == 1 || c.kind == 3) EXPECT_EQ(bg.colour, c.colour) << c.idx;
+    if (c.kind == 3) {
+      ASSERT_EQ(bg.stops.size(), 2u);
+      EXPECT_EQ(bg.stops[1].colour, 0xBD814Fu);
+    }
+    if (c.kind == 4) {
+      EXPECT_EQ(bg.pictureTarget, c.picture);
+      EXPECT_TRUE(bg.tile);
+      EXPECT_EQ(bg.tileScaleX, 50);
+    }
   }
-  paras += "<a:p><a:pPr><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>";
-  paras += "<a:p><a:pPr><a:buAutoNum type='romanUcParenR' startAt='3'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
-  paras += "<a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
-  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/>" + paras +
-                       "</p:txBody>"));
-  auto record = load(deck, "numbers.pptx");
-  ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 1u);
-  const auto& p = record->shapes[0]->paragraphs;
-  ASSERT_EQ(p.size(), 7u);
-  const char* expected[] = {"1.", "2.", "1.", "3.", "", "III)", "-"};
-  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(text(p[i].bullet), expected[i]) << i;
+}
+
+// Automatic numbers run on while the scheme stays the same; paragraphs
+// without a number, empty ones included, leave the count alone (an empty
+// numbered line or an unnumbered sub-point used to restart the list at 1).
+TEST_F(PptxFixtureTest, AutomaticNumbersRunOnAcrossParagraphsWithoutNumbers) {
+  // Each paragraph: its lvl attribute ("" for none), its bullet, its text.
+  struct Para {
+    const char* level;
+    const char* bullet;
+    const char* text;
+  };
+  const char* arabic = "<a:buAutoNum type='arabicPeriod'/>";
+  const char* alpha = "<a:buAutoNum type='alphaLcPeriod'/>";
+  struct Case {
+    const char* name;
+    std::vector<Para> paras;
+    std::vector<const char*> bullets;
+  };
+  const Case cases[] = {
+      {"same scheme over levels, then a new scheme with its start",
+       {{"0", arabic, "t"}, {"0", arabic, "t"}, {"1", arabic, "t"}, {"0", arabic, "t"},
+        {"", "<a:buNone/>", "plain"}, {"", "<a:buAutoNum type='romanUcParenR' startAt='3'/>", "t"},
+        {"", "<a:buChar char='-'/>", "t"}},
+       {"1.", "2.", "3.", "4.", "", "III)", "-"}},
+      {"start values",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"", arabic, "t"},
+        {"", "<a:buAutoNum type='arabicPeriod' startAt='5'/>", "t"},
+        {"", "<a:buAutoNum type='arabicPeriod' startAt='5'/>", "t"}, {"", arabic, "t"}},
+       {"1.", "2.", "3.", "5.", "6.", "3."}},
+      {"an outer list resumes after an inner one of another scheme",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"1", alpha, "t"}, {"", arabic, "t"}},
+       {"1.", "2.", "a.", "3."}},
+      {"an outer list written with lvl 0 restarts after an inner one",
+       {{"", arabic, "t"}, {"", arabic, "t"}, {"1", alpha, "t"}, {"0", arabic, "t"}},
+       {"1.", "2.", "a.", "1."}},
+      {"empty and unnumbered paragraphs between numbers",
+       {{"", arabic, "a"}, {"2", "", "sub"}, {"", arabic, ""}, {"", arabic, "b"}, {"1", "<a:buNone/>", ""},
+        {"", arabic, "c"}},
+       {"1.", "", "", "2.", "", "3."}},
+  };
+  for (const Case& c : cases) {
+    std::string paras;
+    for (const Para& p : c.paras) {
+      const std::string level = *p.level != '\0' ? std::string(" lvl='") + p.level + "'" : std::string();
+      const std::string run = *p.text != '\0' ? std::string("<a:r><a:t>") + p.text + "</a:t></a:r>" : std::string();
+      paras += "<a:p><a:pPr" + level + ">" + p.bullet + "</a:pPr>" + run + "</a:p>";
+    }
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/>" + paras +
+                         "</p:txBody>"));
+    auto record = load(deck, "numbers.pptx");
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.name;
+    const auto& p = record->shapes[0]->paragraphs;
+    ASSERT_EQ(p.size(), c.bullets.size()) << c.name;
+    for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(text(p[i].bullet), c.bullets[i]) << c.name << " " << i;
+  }
 }
 
 TEST_F(PptxFixtureTest, SlideNumberFieldShowsTheSlidesNumber) {
@@ -951,6 +1038,38 @@ TEST_F(PptxFixtureTest, SymbolCharactersTakeTheRunsSymbolFace) {
 // A bullet's size given in points is that size whatever the text's (it was
 // drawn at the text's size), one in percent follows the text, and a bullet
 // character is the first of those written.
+// Hebrew and Arabic slides: a paragraph reads right to left where its
+// properties (its own or its list style's) say so, and a run where its
+// language is Hebrew or Arabic. Both were read left to right, which put
+// their bullets and closing punctuation at the wrong end.
+TEST_F(PptxFixtureTest, HebrewAndArabicTextReadsRightToLeft) {
+  struct Case {
+    const char* lstStyle;
+    const char* pPr;
+    const char* lang;
+    bool paragraph, run;
+  } cases[] = {
+      {"", "rtl='1'", "he-IL", true, true},
+      {"", "", "ar-SA", false, true},
+      {"", "rtl='1'", "en-US", true, false},
+      {"<a:lvl1pPr rtl='1'/>", "", "he", true, true},
+      {"<a:lvl1pPr rtl='1'/>", "rtl='0'", "HE-IL", false, false},
+      {"", "", "ar", false, false},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle>" +
+                         c.lstStyle + "</a:lstStyle><a:p><a:pPr " + c.pPr + "/><a:r><a:rPr lang='" + c.lang +
+                         "'/><a:t>text:</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "rtl.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    ASSERT_EQ(p.runs.size(), 1u);
+    EXPECT_EQ(p.rightToLeft, c.paragraph) << c.lstStyle << " " << c.pPr;
+    EXPECT_EQ(p.runs[0].rightToLeft, c.run) << c.lang;
+  }
+}
+
 TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
   struct Case {
     const char* pPr;
@@ -960,6 +1079,8 @@ TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
       {"<a:buSzPts val='1200'/><a:buChar char='\xE2\x96\xAA'/>", 1200, u"\u25AA"},
       {"<a:buSzPct val='50000'/><a:buChar char='ab'/>", 1600, u"a"},
       {"<a:buSzPts val='1200'/><a:buSzTx/><a:buChar char='-'/>", 3200, u"-"},
+      // A picture bullet shows the round bullet (it showed none).
+      {"<a:buBlip><a:blip r:embed='rId9'/></a:buBlip>", 3200, u"\u2022"},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr>" + c.pPr +

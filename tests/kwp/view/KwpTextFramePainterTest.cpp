@@ -674,6 +674,27 @@ TEST_F(KwpDecorationTest, WordsOnlyUnderlineLeavesTheSpaceBare) {
   EXPECT_EQ(r.fills.size(), 1u);
 }
 
+// An underlined right-to-left word is underlined under all its letters:
+// its letters stand right to left, and the run was stretched as if they
+// went the other way, so that it covered only the letters between the
+// first and the last.
+TEST_F(KwpDecorationTest, UnderlinedRightToLeftWordIsUnderlinedWhole) {
+  KwpCharProps p = props(200);
+  p.style |= 0x2000;
+  p.underlineStyle = 1;
+  KwpLine* l = line(u"\u05D0\u05D1\u05D2\u05D3", p);
+  ASSERT_EQ(l->m_cellX.at(3), 0);  // the last letter stands leftmost
+  Recorder r;
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  ASSERT_EQ(r.fills.size(), 1u);
+  int32_t l0 = 0, t0 = 0, r0 = 0, b0 = 0;
+  ASSERT_EQ(std::sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l0, &t0, &r0, &b0), 4) << r.fills[0];
+  // The four letters, ten pixels each, span 0..40.
+  EXPECT_EQ(l0, 0);
+  EXPECT_GE(r0, 40);
+  EXPECT_LE(r0, 41);
+}
+
 TEST_F(KwpDecorationTest, UnderlineColourChangeSplitsTheRun) {
   KwpCharProps p = props(200);
   p.style |= 0x2000;
