@@ -56,6 +56,37 @@ void UniteShape(const PdfDisplayItem* item, PdfRenderContext& off, SkiaBitmap& s
   }
 }
 
+// Whether `item` mixes with what lies under it by more than covering it: a
+// blend mode of its own, or a group that is not isolated holding such an
+// item.
+bool BlendsWithBackdrop(const PdfDisplayItem* item) {
+  if (item->blendMode() != 0) return true;
+  if (item->kind() != 4) return false;
+  const PdfGroupItem* g = static_cast<const PdfGroupItem*>(item);
+  if (g->isolated) return false;
+  for (unsigned i = 0; i < g->childCount(); ++i) {
+    if (BlendsWithBackdrop(g->child(i))) return true;
+  }
+  return false;
+}
+
+// Copies the opaque pixels of `target` at (x0, y0) into `layer`; false (the
+// layer cleared) where any of them is not opaque.
+bool CopyBackdrop(const SkiaBitmap& target, int32_t x0, int32_t y0, SkiaBitmap* layer) {
+  for (int32_t y = 0; y < layer->height(); ++y) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(layer->row(y));
+    for (int32_t x = 0; x < layer->width(); ++x) {
+      const uint32_t c = target.getColor(x0 + x, y0 + y);
+      if ((c >> 24) != 255) {
+        layer->eraseColor(0);
+        return false;
+      }
+      d[x] = c;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 PdfGroupItem::~PdfGroupItem() {
@@ -74,7 +105,7 @@ int64_t PdfGroupItem::byteSize() const {
   return n;
 }
 
-bool PdfGroupItem::addChild(PdfDisplayItem* item) {
+bool PdfGroupItem::addChild(PdfDisplayItem* item, bool widen) {
   if (item == nullptr) return false;
   try {
     m_children.add(item);
@@ -82,7 +113,7 @@ bool PdfGroupItem::addChild(PdfDisplayItem* item) {
     PdfSetError(-1);
     return false;
   }
-  if (item->bounds[2] <= 0 || item->bounds[3] <= 0) return true;
+  if (!widen || item->bounds[2] <= 0 || item->bounds[3] <= 0) return true;
   if (bounds[2] <= 0 || bounds[3] <= 0) {
     for (int32_t k = 0; k < 4; ++k) bounds[k] = item->bounds[k];
     return true;
@@ -104,8 +135,16 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   SkiaBitmap* target = canvas->bitmap();
   const PdfItemAttributes* a = attributes();
   const uint8_t alpha = a != nullptr ? a->fillAlpha : 255;
+  // Items that mix with what lies under them mix inside an isolated group
+  // with the group's own items only, and inside one that is not with the
+  // page as well.
+  bool blending = false;
+  for (unsigned i = 0; i < m_children.size() && !blending; ++i) {
+    blending = BlendsWithBackdrop(m_children[i]);
+  }
   // An opaque group that knocks nothing out looks the same drawn straight on.
-  if (target == nullptr || target->isEmpty() || (alpha == 255 && !knockout)) {
+  if (target == nullptr || target->isEmpty() ||
+      (alpha == 255 && !knockout && (!isolated || !blending))) {
     for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(ctx);
     return;
   }
@@ -131,6 +170,13 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   off.originX = ctx.originX + x0;
   off.originY = ctx.originY + y0;
   off.window = krskia::SkiaIRect::make(0, 0, w, h);
+  // The page under a group that is not isolated is where its items start
+  // from; the group's opacity then lies between that page and what they
+  // made of it (on an opaque page that is the group's own result laid
+  // over it).
+  if (!knockout && !isolated && blending && alpha < 255) {
+    CopyBackdrop(*target, x0, y0, &layer);
+  }
   if (!knockout) {
     SkiaCanvas c(&layer);
     off.canvas = &c;
@@ -189,6 +235,18 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
     }
   }
   canvas->save();
+  // The group's clip, through the zoom, narrows what the layer covers.
+  canvas->translate(-ctx.originX, -ctx.originY);
+  canvas->scale(z, z);
+  if (const int32_t* clip = clipRect()) {
+    canvas->clipRect(krskia::SkiaRect::make(float(clip[0]), float(clip[1]),
+                                            float(clip[0] + clip[2]), float(clip[1] + clip[3])));
+  }
+  if (const SkiaClipRecord* record = clipRecord()) {
+    for (unsigned i = 0; i < record->paths.size(); ++i) {
+      canvas->clipPath(record->paths[i]->path, krskia::SkiaClipOp::intersect, true);
+    }
+  }
   canvas->setMatrix(krskia::SkiaMatrix());
   canvas->drawBitmap(layer, krskia::SkiaMatrix::translate(x0, y0), alpha);
   canvas->restore();

@@ -18,8 +18,9 @@ class PdfGroupItem : public PdfDisplayItem {
   void draw(const PdfRenderContext& ctx) const override;
   void releasePath() override;
 
-  // Takes over `item` (its reference) and widens the bounds to hold it.
-  bool addChild(PdfDisplayItem* item);
+  // Takes over `item` (its reference); with `widen` the bounds grow to
+  // hold it.
+  bool addChild(PdfDisplayItem* item, bool widen = true);
   unsigned childCount() const { return unsigned(m_children.size()); }
   const PdfDisplayItem* child(unsigned i) const { return m_children[i]; }
 

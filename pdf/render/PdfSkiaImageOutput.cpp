@@ -185,7 +185,7 @@ void PdfSkiaOutputDevice::appendJoined(unsigned first, unsigned end) {
     for (unsigned i = first; i < end; ++i) {
       registerImageItem(m_strips[i]);
       try {
-        m_pageList.add(m_strips[i]);
+        m_currentList->add(m_strips[i]);
       } catch (const std::bad_alloc&) {
         PdfSetError(-1);
         delete m_strips[i];
@@ -257,7 +257,7 @@ void PdfSkiaOutputDevice::appendJoined(unsigned first, unsigned end) {
   }
   registerImageItem(joined);
   try {
-    m_pageList.add(joined);
+    m_currentList->add(joined);
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);
     delete joined;
@@ -303,11 +303,11 @@ bool PdfSkiaOutputDevice::stackMask(PdfImageItem* item, PdfGfxState* state) {
   const float* m = state->m_ctm;
   if (int32_t(m[1] * 100) != 0 || int32_t(m[2] * 100) != 0) return false;
   if (std::fabs(m[0] * 100) > 1600 && std::fabs(m[3] * 100) > 1600) return false;
-  if (m_pageList.size() == 0 || m_strips.size() > 0) return false;
+  if (m_currentList->size() == 0 || m_strips.size() > 0) return false;
   // Glyph procedures keep their items apart: they are recorded once and
   // drawn wherever the glyph is shown.
   if (m_type3Depth > 0) return false;
-  PdfDisplayItem* last = m_pageList[m_pageList.size() - 1];
+  PdfDisplayItem* last = (*m_currentList)[m_currentList->size() - 1];
   if (last->kind() != 1) return false;
   auto* prev = static_cast<PdfImageItem*>(last);
   // Neither may be cut by the clip: their clip rectangles are their placements.

@@ -1,5 +1,6 @@
 #include "pdf/render/PdfSkiaOutputDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -22,7 +23,7 @@ using krskia::SkiaFillType;
 PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(renderTarget) {}
 
 PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
-  PdfSoftMask::release(m_pendingMask);
+  releaseGroups();
   delete m_textClip;
   delete m_glyphStores;
   releaseStates();
@@ -30,7 +31,7 @@ PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
 }
 
 void PdfSkiaOutputDevice::releaseLists() {
-  m_pendingText = m_lastRun = nullptr;
+  releaseGroups();
   for (unsigned i = 0; i < m_pageList.size(); ++i) delete m_pageList[i];
   m_pageList.remove_all();
   for (unsigned i = 0; i < m_strips.size(); ++i) delete m_strips[i];
@@ -82,10 +83,10 @@ bool PdfSkiaOutputDevice::clipsImageMaskForPattern(PdfGfxState* state) {
   // The stencil just drawn becomes an alpha mask over the pattern's items
   // (a mask already in force keeps the stencil as it was drawn).
   if (!clipsTextForPattern(state) || m_state == nullptr || m_state->softMask != nullptr ||
-      m_pageList.size() == 0) {
+      m_currentList->size() == 0) {
     return false;
   }
-  PdfDisplayItem* last = m_pageList[m_pageList.size() - 1];
+  PdfDisplayItem* last = (*m_currentList)[m_currentList->size() - 1];
   if (last->kind() != 1 || !static_cast<PdfImageItem*>(last)->isStencil) return false;
   PdfSoftMask* mask = new PdfSoftMask();
   if (mask == nullptr) {
@@ -101,7 +102,7 @@ bool PdfSkiaOutputDevice::clipsImageMaskForPattern(PdfGfxState* state) {
     return false;
   }
   ++last->refCount;  // the mask's reference
-  m_pageList.remove_last();
+  m_currentList->remove_last();
   saveState(state);
   if (m_state->previous == nullptr) {
     PdfSoftMask::release(mask);
@@ -114,123 +115,212 @@ bool PdfSkiaOutputDevice::clipsImageMaskForPattern(PdfGfxState* state) {
 
 void PdfSkiaOutputDevice::endImageMaskClip(PdfGfxState* state) { restoreState(state); }
 
+SkiaGroupRecord::~SkiaGroupRecord() {
+  for (unsigned i = 0; i < groupList.size(); ++i) delete groupList[i];
+  delete groupItem;
+}
+
+void PdfSkiaOutputDevice::releaseGroups() {
+  while (m_groupStack != nullptr) {
+    SkiaGroupRecord* below = m_groupStack->next;
+    delete m_groupStack;
+    m_groupStack = below;
+  }
+  m_currentList = &m_pageList;
+  m_pendingText = m_lastRun = nullptr;
+  m_lostGroups = 0;
+  m_lostPaint = false;
+}
+
 void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float* box,
                                                  PdfColorSpace* blendingColorSpace, bool isolated,
                                                  bool knockout, bool forSoftMask) {
+  // Strips drawn before the group keep their place before it.
   joinStrips();
-  if (m_groupDepth < kMaxGroups) {
-    m_groupStart[m_groupDepth] = m_pageList.size();
-    m_groupIsMask[m_groupDepth] = forSoftMask;
-    m_groupSpace[m_groupDepth] = blendingColorSpace;
-    m_groupKind[m_groupDepth] = uint8_t((isolated ? 1 : 0) | (knockout ? 2 : 0));
+  if (m_lostGroups > 0) {
+    ++m_lostGroups;  // inside a group already lost: this one goes with it
+    return;
   }
-  ++m_groupDepth;
+  SkiaGroupRecord* g = new SkiaGroupRecord();
+  if (g == nullptr) {
+    PdfSetError(-1);
+    ++m_lostGroups;
+    return;
+  }
+  g->savedList = m_currentList;
+  g->colourSpace = blendingColorSpace;
+  if (!forSoftMask) {
+    g->groupItem = new PdfGroupItem(isolated, knockout);
+    if (g->groupItem == nullptr) {
+      PdfSetError(-1);
+      delete g;
+      ++m_lostGroups;
+      return;
+    }
+    // The group's box through the CTM, cut by the clip.
+    int32_t rect[4] = {0, 0, 0, 0}, c[4] = {0, 0, 0, 0};
+    if (box != nullptr && m_state != nullptr) {
+      const float* m = state->m_ctm;
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      for (int32_t k = 0; k < 4; ++k) {
+        const double ux = box[k & 1 ? 2 : 0], uy = box[k & 2 ? 3 : 1];
+        const double x = m[0] * ux + m[2] * uy + m[4], y = m[1] * ux + m[3] * uy + m[5];
+        x0 = k == 0 ? x : std::min(x0, x), x1 = k == 0 ? x : std::max(x1, x);
+        y0 = k == 0 ? y : std::min(y0, y), y1 = k == 0 ? y : std::max(y1, y);
+      }
+      if (x0 > -1e8 && y0 > -1e8 && x1 < 1e8 && y1 < 1e8) {
+        rect[0] = int32_t(std::floor(x0)), rect[1] = int32_t(std::floor(y0));
+        rect[2] = std::max(1, int32_t(std::ceil(x1)) - rect[0]);
+        rect[3] = std::max(1, int32_t(std::ceil(y1)) - rect[1]);
+        if (itemClip(rect, c)) {
+          for (int32_t k = 0; k < 4; ++k) g->groupItem->bounds[k] = c[k];
+        } else {
+          c[0] = c[1] = 0, c[2] = c[3] = 0;  // clipped away: the item shows nothing
+        }
+      }
+    }
+    const bool clipped = c[2] > 0 && c[3] > 0;
+    if ((clipped && !g->groupItem->setClipRect(c)) ||
+        !g->groupItem->setClipRecord(m_state != nullptr ? m_state->clipPaths : nullptr)) {
+      PdfSetError(-1);
+      delete g;
+      ++m_lostGroups;
+      return;
+    }
+  }
+  g->next = m_groupStack;
+  m_groupStack = g;
+  m_currentList = &g->groupList;
+  m_pendingText = m_lastRun = nullptr;
 }
 
 void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
+  // Strips drawn inside the group belong to it.
   joinStrips();
-  if (m_groupDepth <= 0) return;
-  --m_groupDepth;
-  if (m_groupDepth >= kMaxGroups) return;
-  if (!m_groupIsMask[m_groupDepth]) {
-    m_closedGroupStart = m_groupStart[m_groupDepth];
-    m_closedGroupKind = m_groupKind[m_groupDepth];
+  if (m_lostGroups > 0) {
+    --m_lostGroups;
+    m_lostPaint = true;
     return;
   }
-  // The mask group's items leave the page for the pending mask.
-  unsigned start = m_groupStart[m_groupDepth];
-  m_maskSpace = m_groupSpace[m_groupDepth];
-  PdfSoftMask::release(m_pendingMask);
-  m_pendingMask = new PdfSoftMask();
-  for (unsigned i = start; i < m_pageList.size(); ++i) {
-    PdfDisplayItem* item = m_pageList[i];
-    bool kept = false;
-    if (m_pendingMask != nullptr) {
-      try {
-        m_pendingMask->items.add(item);
-        ++item->refCount;  // the mask's reference
-        kept = true;
-      } catch (const std::bad_alloc&) {
-        PdfSetError(-1);
-      }
-    }
-    if (!kept) delete item;
+  // A group closed and never painted (its content was cut short) cannot be
+  // painted once the group around it ends.
+  while (m_groupStack != nullptr && !m_groupStack->open) {
+    SkiaGroupRecord* below = m_groupStack->next;
+    delete m_groupStack;
+    m_groupStack = below;
   }
-  while (m_pageList.size() > start) m_pageList.remove_last();
+  if (m_groupStack == nullptr) return;
+  m_groupStack->open = 0;
+  m_currentList = m_groupStack->savedList;
+  m_pendingText = m_lastRun = nullptr;
 }
 
-void PdfSkiaOutputDevice::paintTransparencyGroup(PdfGfxState* state, const float* box) {
-  if (m_closedGroupStart >= m_pageList.size()) {
-    m_closedGroupStart = m_pageList.size();
-    return;  // an empty group leaves nothing
+SkiaGroupRecord* PdfSkiaOutputDevice::takeClosedGroup() {
+  if (m_lostPaint) {
+    m_lostPaint = false;
+    return nullptr;
   }
-  // The group's items move into one group item, which takes the group's
-  // opacity, blend mode and soft mask.
-  PdfGroupItem* group = new PdfGroupItem((m_closedGroupKind & 1) != 0,
-                                                        (m_closedGroupKind & 2) != 0);
-  if (group == nullptr) {
-    PdfSetError(-1);
-    m_closedGroupStart = m_pageList.size();
+  SkiaGroupRecord* g = m_groupStack;
+  if (g == nullptr || g->open) return nullptr;
+  m_groupStack = g->next;
+  g->next = nullptr;
+  return g;
+}
+
+namespace {
+
+// The top byte of a 16.16 component (1.0 gives 255).
+uint8_t TopByte(PdfColorComp c) { return uint8_t(c <= 0 ? 0 : c >= 0xFFFF ? 255 : c >> 8); }
+
+}  // namespace
+
+void PdfSkiaOutputDevice::paintTransparencyGroup(PdfGfxState* state, const float* box) {
+  SkiaGroupRecord* g = takeClosedGroup();
+  if (g == nullptr) return;
+  PdfGroupItem* group = g->groupItem;
+  if (group == nullptr || g->groupList.size() == 0) {
+    delete g;  // an empty group leaves nothing
     return;
   }
-  const unsigned start = m_closedGroupStart;
-  for (unsigned i = start; i < m_pageList.size(); ++i) {
-    if (!group->addChild(m_pageList[i])) delete m_pageList[i];
+  g->groupItem = nullptr;
+  group->setFillOpacity(state->m_fillOpacity);
+  group->setBlendMode(state->m_blendMode);
+  // The children keep the box the group item was made with.
+  const bool boxed = group->bounds[2] > 0 && group->bounds[3] > 0;
+  for (unsigned i = 0; i < g->groupList.size(); ++i) {
+    if (!group->addChild(g->groupList[i], !boxed)) delete g->groupList[i];
   }
-  while (m_pageList.size() > start) m_pageList.remove_last();
-  m_closedGroupStart = start;
-  if (state->m_fillOpacity < 1.0f) group->setFillOpacity(state->m_fillOpacity);
-  if (state->m_blendMode != 0) group->setBlendMode(state->m_blendMode);
-  if (m_state != nullptr && m_state->softMask != nullptr) {
-    group->setSoftMask(&m_state->softMask->items);
-    group->setSoftMaskAlpha(m_state->softMask->alpha);
-    group->setSoftMaskParams(m_state->softMask->backdrop, m_state->softMask->transfer);
+  g->groupList.remove_all();
+  if (g->colourSpace != nullptr) {
+    if (g->colourSpace->getMode() == csDeviceGray) {
+      PdfColorComp grey = 0;
+      g->colourSpace->getGray(&g->backdrop, &grey);
+      group->setBackdrop(TopByte(grey), 0, 0, 0);
+    } else {
+      PdfRGB rgb;
+      g->colourSpace->getRGB(&g->backdrop, &rgb);
+      group->setBackdrop(0, TopByte(rgb.r), TopByte(rgb.g), TopByte(rgb.b));
+    }
   }
-  try {
-    m_pageList.add(group);
-  } catch (const std::bad_alloc&) {
-    PdfSetError(-1);
-    delete group;
-  }
-  m_closedGroupStart = m_pageList.size();
+  delete g;
+  appendItem(group);  // the state's soft mask goes with it
 }
 
 void PdfSkiaOutputDevice::setSoftMask(PdfGfxState* state, const float* box, bool alpha,
                                       PdfFunction* transferFunc, const PdfColor* backdropColor) {
-  if (m_pendingMask == nullptr) return;
-  m_pendingMask->alpha = alpha;
+  SkiaGroupRecord* g = takeClosedGroup();
+  if (g == nullptr) return;
+  struct Drop {
+    SkiaGroupRecord* g;
+    ~Drop() { delete g; }
+  } drop{g};
+  if (m_state == nullptr) return;
+  // A mask group that draws nothing still masks: by its backdrop's
+  // luminosity, or by no coverage at all.
+  PdfSoftMask* mask = new PdfSoftMask();
+  if (mask == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  mask->alpha = alpha;
+  try {
+    for (unsigned i = 0; i < g->groupList.size(); ++i) mask->items.add(g->groupList[i]);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    PdfSoftMask::release(mask);
+    return;
+  }
+  for (unsigned i = 0; i < mask->items.size(); ++i) ++mask->items[i]->refCount;  // the mask's
+  g->groupList.remove_all();
   // The backdrop through the group's colour space; the transfer function
   // sampled into a table.
-  if (!alpha && backdropColor != nullptr && m_maskSpace != nullptr) {
-    PdfRGB rgb;
-    m_maskSpace->getRGB(backdropColor, &rgb);
-    auto byte = [](PdfColorComp c) -> uint32_t {
-      const int64_t v = (int64_t(c) * 255 + 0x8000) >> 16;
-      return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
-    };
-    m_pendingMask->backdrop = 0xFF000000u | byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+  if (g->colourSpace != nullptr && backdropColor != nullptr) {
+    g->backdrop = *backdropColor;
+    if (!alpha) {
+      PdfRGB rgb;
+      g->colourSpace->getRGB(&g->backdrop, &rgb);
+      auto byte = [](PdfColorComp c) -> uint32_t {
+        const int64_t v = (int64_t(c) * 255 + 0x8000) >> 16;
+        return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+      };
+      mask->backdrop = 0xFF000000u | byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+    }
   }
-  m_maskSpace = nullptr;
-  if (transferFunc != nullptr && m_pendingMask->transfer == nullptr) {
-    m_pendingMask->transfer = static_cast<uint8_t*>(PdfMem::alloc(256));
-    if (m_pendingMask->transfer == nullptr) {
+  if (transferFunc != nullptr) {
+    mask->transfer = static_cast<uint8_t*>(PdfMem::alloc(256));
+    if (mask->transfer == nullptr) {
       PdfSetError(-1);
     } else {
       for (int32_t i = 0; i < 256; ++i) {
         float in = i / 255.0f, out[kPdfMaxColorComps] = {0};
         transferFunc->transform(&in, out);
         const float v = out[0] < 0 ? 0 : out[0] > 1 ? 1 : out[0];
-        m_pendingMask->transfer[i] = uint8_t(v * 255.0f + 0.5f);
+        mask->transfer[i] = uint8_t(v * 255.0f + 0.5f);
       }
     }
   }
-  if (m_state == nullptr) {
-    PdfSoftMask::release(m_pendingMask);
-  } else {
-    PdfSoftMask::release(m_state->softMask);
-    m_state->softMask = m_pendingMask;
-  }
-  m_pendingMask = nullptr;
+  PdfSoftMask::release(m_state->softMask);
+  m_state->softMask = mask;
 }
 
 void PdfSkiaOutputDevice::clearSoftMask(PdfGfxState* state) {
@@ -240,7 +330,7 @@ void PdfSkiaOutputDevice::clearSoftMask(PdfGfxState* state) {
 }
 
 void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
-  m_groupDepth = 0;
+  releaseGroups();
   m_imageItems = 0;
   m_imageBytes = 0;
   releaseStates();
@@ -256,6 +346,8 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
 
 void PdfSkiaOutputDevice::endPage() {
   joinStrips();
+  // A group left open or unpainted by a cut-short page draws nothing.
+  releaseGroups();
   while (m_state != nullptr && m_state->previous != nullptr) restoreState(nullptr);
 }
 
@@ -340,7 +432,7 @@ void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
     item->setSoftMaskParams(m_state->softMask->backdrop, m_state->softMask->transfer);
   }
   try {
-    m_pageList.add(item);
+    m_currentList->add(item);
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);
     delete item;

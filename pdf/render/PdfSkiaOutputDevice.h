@@ -6,9 +6,9 @@
 //
 // Text becomes text items (runs of glyphs drawn from the fonts' glyph
 // stores at any zoom); images become image items with their decoded bitmaps.
-// This device makes no group items: a transparency group's content is
-// recorded straight into the page; shadings are recorded as the
-// interpreter's own band fills, not as gradients; nothing is drawn
+// A transparency group collects what is drawn inside it in a list of its
+// own and becomes one group item when it is painted; the items of a
+// soft-mask group become the state's soft mask. Nothing is drawn
 // progressively onto a render target while the page is recorded.
 #pragma once
 
@@ -16,13 +16,30 @@
 
 #include <cstdint>
 
+#include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfOutputDevice.h"
 #include "pdf/render/PdfPathItem.h"
 #include "pdf/render/SkiaDeviceState.h"
 
 struct PdfRenderContext;
 class PdfDisplayList;
+class PdfGroupItem;
 class PdfImageItem;
+
+// One transparency group between its begin and its paint (or its use as a
+// soft mask): what was being drawn into before it, the items drawn inside
+// it, the group item that will hold them (none for a soft-mask group), the
+// group's colour space and backdrop colour. Records stack through `next`.
+struct SkiaGroupRecord : PdfHeapObject {
+  ~SkiaGroupRecord();
+  PdfItemList* savedList = nullptr;      // borrowed
+  PdfItemList groupList;                 // owned items
+  SkiaGroupRecord* next = nullptr;
+  uint8_t open = 1;                      // cleared at the group's end
+  PdfGroupItem* groupItem = nullptr;     // owned until painted
+  PdfColorSpace* colourSpace = nullptr;  // borrowed: the interpreter's, alive until the paint
+  PdfColor backdrop = {};
+};
 
 class PdfSkiaOutputDevice : public PdfOutputDevice {
  public:
@@ -123,16 +140,16 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                              int32_t height, PdfImageColorMap* colorMap, PdfStream* maskStr,
                              int32_t maskWidth, int32_t maskHeight, PdfImageColorMap* maskColorMap,
                              PdfRGB* matte) override;
-  // Transparency groups: their content is recorded straight into the page
-  // (this device makes no group items). The content of a soft-mask group
-  // becomes the mask of the state (setSoftMask): every item drawn under it
-  // carries the mask items and is drawn through them.
+  // Transparency groups: a group record collects the items drawn between
+  // begin and end; painting moves them into the group item made at the
+  // begin (its box, isolation, knockout and clip), which then takes the
+  // state's opacity, blend mode and soft mask. The items of a soft-mask
+  // group become the mask of the state (setSoftMask): every item drawn
+  // under it carries the mask items and is drawn through them.
   void beginTransparencyGroup(PdfGfxState* state, const float* box,
                               PdfColorSpace* blendingColorSpace, bool isolated, bool knockout,
                               bool forSoftMask) override;
   void endTransparencyGroup(PdfGfxState* state) override;
-  // The group's items take the state's opacity, blend mode and soft mask
-  // (item by item: overlaps inside the group blend twice).
   void paintTransparencyGroup(PdfGfxState* state, const float* box) override;
   void setSoftMask(PdfGfxState* state, const float* box, bool alpha, PdfFunction* transferFunc,
                    const PdfColor* backdropColor) override;
@@ -156,12 +173,19 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   const float* pageMatrix() const { return m_pageMatrix; }
   int32_t pageHeight() const { return m_pageHeight; }
   const SkiaDeviceState* state() const { return m_state; }
+  // The innermost group record, or null.
+  const SkiaGroupRecord* groupStack() const { return m_groupStack; }
   // Draws every recorded item in order.
   void drawItems(const PdfRenderContext& ctx) const;
 
  private:
   void setFlag(uint32_t flag, bool on);
   void releaseStates();
+  // Drops every group record with its items; new items go to the page.
+  void releaseGroups();
+  // The closed group record on top, taken off the stack; null when none is
+  // waiting (or its begin was lost to memory).
+  SkiaGroupRecord* takeClosedGroup();
   void fillPath(PdfGfxState* state, krskia::SkiaFillType rule, int32_t bandFlag, int32_t fillFlag);
   void clipPath(PdfGfxState* state, krskia::SkiaFillType rule);
   // The item clip of a device rectangle (x, y, w, h); false when the
@@ -204,7 +228,7 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   bool runIsLast() const;
 
   void* m_renderTarget;                       // borrowed, or null
-  agg::pod_bvector<PdfDisplayItem*> m_pageList;  // owned items
+  PdfItemList m_pageList;  // owned items
   agg::pod_bvector<class PdfImageItem*> m_strips;  // owned, waiting to be joined
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   int32_t m_imageItems = 0;
@@ -228,17 +252,11 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   class PdfGlyphStoreList* m_glyphStores = nullptr;  // owned, made on first text
   int32_t m_type3Depth = 0;            // glyph procedures running
   PdfPath* m_textClip = nullptr;       // owned: glyphs of the clipping modes
-  // Open groups, innermost last: the page-list size at their start and
-  // whether they build a soft mask. Deeper nesting than this is counted
-  // and treated as ordinary groups.
-  static constexpr int32_t kMaxGroups = 32;
-  uint32_t m_groupStart[kMaxGroups];
-  bool m_groupIsMask[kMaxGroups];
-  PdfColorSpace* m_groupSpace[kMaxGroups];  // borrowed for the group's run
-  uint8_t m_groupKind[kMaxGroups];          // bit 0 isolated, bit 1 knockout
-  uint8_t m_closedGroupKind = 0;
-  PdfColorSpace* m_maskSpace = nullptr;     // borrowed: the last mask group's colour space
-  int32_t m_groupDepth = 0;
-  uint32_t m_closedGroupStart = 0;  // page-list size at the start of the group last closed
-  struct PdfSoftMask* m_pendingMask = nullptr;  // owned: the last mask group's items
+  // The list new items go to: the page's, or the innermost open group's.
+  PdfItemList* m_currentList = &m_pageList;
+  SkiaGroupRecord* m_groupStack = nullptr;  // owned chain
+  // Groups whose record could not be made (memory): their items go to the
+  // enclosing list, and their end and paint are passed over.
+  int32_t m_lostGroups = 0;
+  bool m_lostPaint = false;
 };

@@ -104,8 +104,8 @@ int32_t PdfSkiaOutputDevice::textQuadrant(const float* m) {
 }
 
 bool PdfSkiaOutputDevice::runIsLast() const {
-  return m_lastRun != nullptr && m_pageList.size() == m_lastRunIndex + 1 &&
-         m_pageList[m_lastRunIndex] == m_lastRun;
+  return m_lastRun != nullptr && m_currentList->size() == m_lastRunIndex + 1 &&
+         (*m_currentList)[m_lastRunIndex] == m_lastRun;
 }
 
 void PdfSkiaOutputDevice::beginString(PdfGfxState* state, PdfString* s) {
@@ -262,8 +262,8 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
     return;
   }
   appendItem(item);  // joined strips may go first
-  unsigned n = unsigned(m_pageList.size());
-  if (n == 0 || m_pageList[n - 1] != item) {
+  unsigned n = unsigned(m_currentList->size());
+  if (n == 0 || (*m_currentList)[n - 1] != item) {
     m_pendingText = m_lastRun = nullptr;  // not kept (memory)
     return;
   }
@@ -296,7 +296,7 @@ void PdfSkiaOutputDevice::closeRun(PdfGfxState* state) {
   int32_t clip[4];
   if (!itemClip(item->bounds, clip)) {
     // Nothing of the run shows: it never reaches the list.
-    m_pageList.remove_last();
+    m_currentList->remove_last();
     delete item;
     m_pendingText = m_lastRun = nullptr;
     return;
@@ -305,7 +305,7 @@ void PdfSkiaOutputDevice::closeRun(PdfGfxState* state) {
                clip[2] == item->bounds[2] && clip[3] == item->bounds[3];
   if (!whole && !item->setClipRect(clip)) {
     PdfSetError(-1);
-    m_pageList.remove_last();
+    m_currentList->remove_last();
     delete item;
     m_pendingText = m_lastRun = nullptr;
   }

@@ -50,6 +50,8 @@ const std::vector<SweepLine>& SweepLines() {
        A},
       {"thumbnails", "property bMakeThumbnailImage 1\ngoto 2\nthumbnails current 1 1 @OUT@", A},
       {"overview", "property bMakeThumbnailImage 1\noverview", A},
+      {"chart-styles", "chart-styles 80 60", A},
+      {"chart-styles", "select 160 200\nchart-styles 80 60 @OUT@", G},
       // A workbook's screen at the grid's far corner, a tap and a scroll
       // back there.
       {"capture", "cell XFD1048576\ntap 160 240\nscroll -200 -300\ncapture @OUT@/corner.png png",

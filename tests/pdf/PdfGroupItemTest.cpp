@@ -67,7 +67,18 @@ class PdfGroupItemTest : public KrTestHeap {
     doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
                      nullptr, nullptr, nullptr);
     kinds.clear();
-    for (int32_t i = 0; i < dev.itemCount(); ++i) kinds.push_back(dev.item(i)->kind());
+    seen.clear();
+    for (int32_t i = 0; i < dev.itemCount(); ++i) {
+      const PdfDisplayItem* it = dev.item(i);
+      kinds.push_back(it->kind());
+      Seen v;
+      for (int32_t k = 0; k < 4; ++k) v.bounds[k] = it->bounds[k];
+      v.clipped = it->clipRect() != nullptr;
+      if (it->kind() == 4) v.children = static_cast<const PdfGroupItem*>(it)->childCount();
+      if (it->backdrop() != nullptr) v.backdrop = *it->backdrop(), v.hasBackdrop = true;
+      seen.push_back(v);
+    }
+    groupsLeft = dev.groupStack() != nullptr;
     bm.reset();
     ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, pageHeight));
     bm.eraseColor(0xFFFFFFFFu);
@@ -87,9 +98,19 @@ class PdfGroupItemTest : public KrTestHeap {
     EXPECT_NEAR(int32_t(c & 0xFF), b, 6) << x << "," << y << " " << std::hex << c;
   }
 
+  // What the page's items were made with.
+  struct Seen {
+    int32_t bounds[4] = {0, 0, 0, 0};
+    bool clipped = false;
+    unsigned children = 0;
+    bool hasBackdrop = false;
+    uint32_t backdrop = 0;
+  };
   PdfDocument* doc = nullptr;
   SkiaBitmap bm;
   std::vector<int32_t> kinds;
+  std::vector<Seen> seen;
+  bool groupsLeft = false;
   int32_t height = 100;
 };
 
@@ -258,4 +279,114 @@ TEST_F(PdfGroupItemTest, AGroupWithNothingVisibleMakesNoLayer) {
   EXPECT_GT(group.byteSize(), inner->byteSize());
 }
 
+TEST_F(PdfGroupItemTest, AGroupItemTakesItsBoxCutByTheClip) {
+  // A form box of 20..120 x 10..40 on a 100-point page: the group item
+  // covers the part the page leaves, not just its square (30..40 x 15..25),
+  // and leaves nothing open behind it.
+  render("/X Do", "<< /XObject << /X 5 0 R >> >>",
+         {Stream("/Type /XObject /Subtype /Form /BBox [20 10 120 40] /Group << /S /Transparency >>",
+                 "0 0 1 rg 30 15 10 10 re f")});
+  ASSERT_EQ(kinds, std::vector<int32_t>({4}));
+  const Seen& g = seen[0];
+  EXPECT_EQ(g.bounds[0], 20);
+  EXPECT_EQ(g.bounds[1], 60);  // device y grows downwards
+  EXPECT_EQ(g.bounds[2], 80);
+  EXPECT_EQ(g.bounds[3], 30);
+  EXPECT_EQ(g.children, 1u);
+  EXPECT_FALSE(groupsLeft);
+  expectRgb(35, 20, 0, 0, 255);
+}
+
+TEST_F(PdfGroupItemTest, AGroupsColourSpaceGivesItABackground) {
+  // A group with a colour space takes its backdrop colour (black) through
+  // it: (0, r, g, b) for RGB spaces, (grey, 0, 0, 0) for DeviceGray.
+  struct Case {
+    const char* space;
+    bool has;
+    uint32_t backdrop;
+  } cases[] = {{"", false, 0}, {"/CS /DeviceRGB", true, 0}, {"/CS /DeviceGray", true, 0},
+               {"/CS /DeviceCMYK", true, 0x00FFFFFFu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.space);
+    render("/X Do", "<< /XObject << /X 5 0 R >> >>",
+           {Stream(std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                               "/Transparency ") + c.space + " >>",
+                   "0 0 1 rg 30 15 10 10 re f")});
+    ASSERT_EQ(kinds, std::vector<int32_t>({4}));
+    EXPECT_EQ(seen[0].hasBackdrop, c.has);
+    if (c.has) EXPECT_EQ(seen[0].backdrop, c.backdrop);
+  }
+}
+
+TEST_F(PdfGroupItemTest, NestedGroupsAndMasksKeepTheirOwnItems) {
+  // A group holding a plain square, a soft-masked square (its mask group
+  // drawn inside the group) and a nested group: one group item on the page
+  // with three children; the mask's items are nobody's children.
+  const std::string mask = Stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceRGB >>",
+      "1 g 0 0 100 100 re f");
+  const std::string inner = Stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+      "0 1 0 rg 70 70 10 10 re f");
+  const std::string outer = Stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> "
+      "/Resources << /XObject << /I 7 0 R >> /ExtGState << /M << /SMask << /S /Luminosity /G 6 0 R >> >> >> >>",
+      "1 0 0 rg 10 10 10 10 re f q /M gs 0 0 1 rg 40 40 10 10 re f Q /I Do");
+  render("/X Do 0 g 90 90 5 5 re f", "<< /XObject << /X 5 0 R >> >>", {outer, mask, inner});
+  ASSERT_EQ(kinds, std::vector<int32_t>({4, 3}));
+  EXPECT_EQ(seen[0].children, 3u);
+  EXPECT_FALSE(groupsLeft);
+  expectRgb(15, 15, 255, 0, 0);
+  expectRgb(45, 45, 0, 0, 255);  // the white mask shows the square
+  expectRgb(75, 75, 0, 255, 0);
+  expectRgb(92, 92, 0, 0, 0);
+}
+
+TEST_F(PdfGroupItemTest, AMaskStartingAGroupIsNotJoinedToTheMaskBeforeIt) {
+  // Two 10-point image masks that stack without a gap share one item; when
+  // the second is the first thing drawn in a half-opaque group it stays in
+  // the group and is drawn at half.
+  const std::string m =
+      Stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true /BitsPerComponent 1 "
+             "/Decode [1 0] /Filter /ASCIIHexDecode",
+             "FF>");
+  const std::string form = Stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> "
+      "/Resources << /XObject << /M 5 0 R >> >>",
+      "q 10 0 0 10 10 10 cm /M Do Q 0 0 1 rg 60 60 10 10 re f");
+  const std::string res = "<< /XObject << /M 5 0 R /F 6 0 R >> /ExtGState << /H << /ca 0.5 >> >> >>";
+  render("q 10 0 0 10 10 20 cm /M Do Q q 10 0 0 10 10 10 cm /M Do Q", res, {m, form});
+  EXPECT_EQ(kinds, std::vector<int32_t>({1}));
+  render("q 10 0 0 10 10 20 cm /M Do Q /H gs /F Do", res, {m, form});
+  ASSERT_EQ(kinds, std::vector<int32_t>({1, 4}));
+  expectRgb(15, 25, 0, 0, 0);
+  expectRgb(15, 15, 128, 128, 128);
+}
+
+TEST_F(PdfGroupItemTest, IsolatedGroupsKeepTheirBlendModesFromThePage) {
+  // A cyan square multiplied in a group over a yellow page: an isolated
+  // group multiplies with nothing (cyan); one that is not multiplies with
+  // the page (green), also when the group is drawn at half opacity.
+  struct Case {
+    const char* group;
+    const char* alpha;
+    int32_t r, g, b;
+  } cases[] = {{"/I true", "1", 0, 255, 255},
+               {"", "1", 0, 255, 0},
+               {"/I true", "0.5", 128, 255, 128},
+               {"", "0.5", 128, 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " at " + c.alpha);
+    render("1 1 0 rg 0 0 100 100 re f /A gs /X Do",
+           std::string("<< /XObject << /X 5 0 R >> /ExtGState << /A << /ca ") + c.alpha + " >> >> >>",
+           {Stream(std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                               "/Transparency ") + c.group + " >> /Resources << /ExtGState << /B << "
+                               "/BM /Multiply >> >> >>",
+                   "/B gs 0 1 1 rg 20 20 50 50 re f")});
+    expectRgb(40, 40, c.r, c.g, c.b);
+    expectRgb(90, 90, 255, 255, 0);
+  }
+}
+
 }  // namespace
+

@@ -1204,3 +1204,33 @@ TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
     EXPECT_EQ(notices, k.pageMove ? 2 : 1) << r.out;
   }
 }
+
+// The chart-style gallery of a document's chart: nothing before the chart
+// is selected; with it selected, 24 previews in the gallery's order (styles
+// 1, 9, 25, 41, 2, ...), each at the size asked and drawn in its own style.
+TEST(KmvDocScript, ASelectedDocumentChartSendsItsStylePreviews) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "chart-styles 160 120\nselect 300 300\nchart-styles 160 120 out\n";
+  const HostRun r =
+      runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/docx/CU001-Chart-Cached-Data-01.docx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("chart-styles: no style preview reached the host"), std::string::npos) << r.err;
+  const size_t at = r.out.find("chart-styles: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int count = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "chart-styles: %d", &count), 1);
+  EXPECT_EQ(count, 24);
+  std::vector<RgbPicture> previews;
+  for (int i = 0; i < 24; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/out/style_%02d.png", i);
+    previews.push_back(ReadPng(dir.path() + name));
+    EXPECT_EQ(previews.back().width, 160) << name;
+    EXPECT_EQ(previews.back().height, 120) << name;
+    EXPECT_GT(InkedPixels(previews.back()), 1000) << name;
+  }
+  // Styles 1 (grey) and 2 (the theme's colours) and 41 (its own look).
+  EXPECT_NE(previews[0].rgb, previews[4].rgb);
+  EXPECT_NE(previews[0].rgb, previews[3].rgb);
+}

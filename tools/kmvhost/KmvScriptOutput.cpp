@@ -1,6 +1,6 @@
 // The script actions of the engine's output and of the files it keeps:
-// close, save, export-pdf, print, the sheet bitmaps, thumbnail, capture,
-// summary, bookclip and label. Each builds the record the host's I* function would build (or
+// close, save, export-pdf, print, the sheet bitmaps, thumbnail, the chart
+// styles, capture, summary, bookclip and label. Each builds the record the host's I* function would build (or
 // calls the engine's exported function), and reports what the engine
 // answered: the save and export results, the pages printed, the thumbnail
 // written.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/KrChartEventRecords.h"
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
@@ -361,6 +362,70 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
              char name[32];
              std::snprintf(name, sizeof name, "/strip_%03d.png", n.page);
              if (!KmvWritePng(a[3].text + name, n.pixels.data(), n.width, n.height, n.width * 2, error))
+               return KmvActionResult::failed(error);
+           }
+         }
+         std::fputc('\n', run.out());
+         return KmvActionResult::done();
+       }},
+
+      {"chart-styles",
+       {{A::kInteger, "WIDTH", false, 1, 4096}, {A::kInteger, "HEIGHT", false, 1, 4096}, {A::kWord, "DIR", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IGetChartThumbnail: the style previews of the selected chart,
+         // each a message 0x507 of event 357 whose block lends the image
+         // (16-bit pixels, rows padded to four bytes), copied here.
+         auto r = cleared<KrChartThumbnailEvent>(kKrEvChartThumbnail);
+         r.nCount = 24;
+         r.nWidth = static_cast<int32_t>(a[0].number);
+         r.nHeight = static_cast<int32_t>(a[1].number);
+         struct Preview {
+           int32_t index, width, height;
+           std::vector<uint8_t> pixels;
+         };
+         std::vector<Preview> previews;
+         run.session().setMessageListener([&previews](const KrHostMessageView& m) {
+           if (m.nEvent != kKrEvChartThumbnail || m.nCode != 0x507 || m.pPayload == nullptr) return;
+           struct Block {
+             const void* pixels;
+             int32_t width, height, reserved, index;
+           } b;
+           std::memcpy(&b, m.pPayload, sizeof b);
+           Preview seen{b.index, 0, 0, {}};
+           if (b.pixels != nullptr && b.width > 0 && b.height > 0 && b.width <= 4096 && b.height <= 4096) {
+             seen.width = b.width, seen.height = b.height;
+             const auto* bytes = static_cast<const uint8_t*>(b.pixels);
+             seen.pixels.assign(bytes, bytes + static_cast<size_t>((b.width * 2 + 3) & ~3) * b.height);
+           }
+           previews.push_back(std::move(seen));
+         });
+         KmvActionResult sent = run.send(&r);
+         run.session().setMessageListener(nullptr);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (previews.empty()) return KmvActionResult::notDone("no style preview reached the host");
+         std::string error;
+         if (a[2].present && !KmvMakeFolders(a[2].text, error)) return KmvActionResult::failed(error);
+         std::fprintf(run.out(), "chart-styles: %zu", previews.size());
+         for (const Preview& p : previews) {
+           if (p.pixels.empty()) {
+             std::fprintf(run.out(), " %d(none)", p.index);
+             continue;
+           }
+           // The share of pixels that are not white.
+           const size_t stride = static_cast<size_t>((p.width * 2 + 3) & ~3);
+           size_t ink = 0;
+           for (int32_t y = 0; y < p.height; ++y) {
+             for (int32_t x = 0; x < p.width; ++x) {
+               const uint8_t* px = p.pixels.data() + y * stride + x * 2;
+               if (px[0] != 0xFF || px[1] != 0xFF) ++ink;
+             }
+           }
+           const double share = 100.0 * static_cast<double>(ink) / (static_cast<double>(p.width) * p.height);
+           std::fprintf(run.out(), " %d[%dx%d ink %.1f%%]", p.index, p.width, p.height, share);
+           if (a[2].present) {
+             char name[32];
+             std::snprintf(name, sizeof name, "/style_%02d.png", p.index);
+             if (!KmvWritePng(a[2].text + name, p.pixels.data(), p.width, p.height, static_cast<int32_t>(stride), error))
                return KmvActionResult::failed(error);
            }
          }

@@ -118,7 +118,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"merge", kWords | kSheets}, {"border", kWords | kSheets}, {"pen-draw-mode", kPages | kSheets},
     {"crop", kPages | kSheets}, {"crop-mode", kPages | kSheets}, {"move-object", kPages | kSheets},
     {"shape-property", kPages | kSheets}, {"format", kPages | kSheets}, {"pen", kPages | kSheets},
-    {"select", kPages | kPdf},
+    {"select", kPages | kPdf}, {"chart-styles", kPages | kSheets},
 };
 
 // The actions that need no document open.

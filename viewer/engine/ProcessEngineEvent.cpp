@@ -328,7 +328,9 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       Change(command, 354, 317);
       return 1;
     case 357:
+      // The chart-style previews go to the host one by one; no answer follows.
       KrStopFlaggedJob();
+      if (IsWordClass(doc)) KrWithRecoveryPoint([&] { GetChartThumbnail_KWP(doc, command); });
       return 1;
     case 512: {
       // A picture file (the path, 1,024 bytes, first) goes into the text;

@@ -27,6 +27,21 @@ int32_t NotifyHostCancelled(KrEventProcessFn callback);                // {49, 1
 int32_t NotifyHostStartup(int32_t result, KrEventProcessFn callback);  // {0, 0, 0, {result}}
 int32_t NotifyHostFinalized(KrEventProcessFn callback);                // {1, 1, 0, 0}
 int32_t NotifyHostClosed(int32_t event, KrEventProcessFn callback);    // {event, 6, 0, 0}
+
+// One chart-style preview as the host gets it (the payload of message
+// 0x507 of the previews' command, for a workbook's or a document's chart):
+// the 16-bit pixels of the image, its size, the preview's index in the
+// style table; the image lives for the call only.
+struct KrChartPreviewImage {
+  void* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t reserved;
+  int32_t index;
+  int32_t spare[4];
+};
+constexpr int32_t kKrChartPreviewMessage = 0x507;
+
 // {event, code, value, data}; the callback gets the code and the value.
 int32_t PostEngineCall(int32_t event, int32_t code, int32_t value, KrEventProcessFn callback,
                        void* data);

@@ -14,6 +14,8 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
+#include "image/KrDib.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjNode.h"
@@ -25,6 +27,7 @@
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/caret/KwpView.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/kwp/KrEditorTextQueries.h"
@@ -537,9 +540,31 @@ int32_t GuardedViewCommand_KWP(int32_t) {
   return 1;
 }
 
-// The word processor's chart frames make no chart-style preview image, so
-// the output stays as it is: 0, also with a chart selected.
-int32_t GetChartThumbnail_KWP(KrDib*) { return 0; }
+namespace {
+
+void PostChartPreview(void* context, int32_t index, int32_t, const KrDib* image) {
+  const auto* request = static_cast<const KrEngineCommand*>(context);
+  KrChartPreviewImage record = {};
+  record.pixels = image->bits();
+  image->size(&record.width, &record.height);
+  record.index = index;
+  PostEngineCall(request->nEventType, kKrChartPreviewMessage, 0, request->pfnCallback, &record);
+}
+
+}  // namespace
+
+int32_t GetChartThumbnail_KWP(KrDocView* view, const KrEngineCommand* request) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || request == nullptr) return 0;
+  KwpObjNode* first = doc->m_selFrames.firstNode();
+  KwpFrame* frame = first != nullptr ? first->item : nullptr;
+  if (frame == nullptr || frame->m_nType != kKwpFrameChart) return 0;
+  const int32_t dpi = view != nullptr && view->m_nResX > 0 ? view->m_nResX : 96;
+  static_cast<KwpChartFrame*>(frame)->getChartStyleBitmap(kr_commands::Word(request, 2), kr_commands::Word(request, 3), dpi,
+                                                          &PostChartPreview,
+                                                          const_cast<KrEngineCommand*>(request));
+  return 1;
+}
 
 int32_t RedrawPageBitmap_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();

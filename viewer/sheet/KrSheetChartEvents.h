@@ -11,6 +11,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/geometry/KrExport.h"
+#include "viewer/host/KrHostMessagePosters.h"
 
 struct KrEngineCommand;
 
@@ -23,18 +24,6 @@ bool KrIsSheetChartEvent(uint16_t type);
 // (it then ran and answered the host), 0 for other commands.
 int32_t KrSheetChartCommand(KrEngineCommand* command);
 
-// One style preview as the host gets it (the payload of message 0x507 of
-// the previews' command): the 16-bit pixels of the image, its size, the
-// preview's index in the style table; the image lives for the call only.
-struct KrChartPreviewImage {
-  void* pixels;
-  int32_t width;
-  int32_t height;
-  int32_t reserved;
-  int32_t index;
-  int32_t spare[4];
-};
-constexpr int32_t kKrChartPreviewMessage = 0x507;
 
 KR_BEGIN_C
 // The selected chart's information (352-byte record) and type information

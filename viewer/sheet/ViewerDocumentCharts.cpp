@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "image/KrDib.h"
 #include "kwp/records/KrChartData.h"
 #include "kwp/model/frames/KwpChartFrame.h"
 #include "officex/package/OoxmlChartPart.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsHostChartBook.h"
+#include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/reader/ChartSettings.h"
 
 namespace {
@@ -122,7 +124,30 @@ int32_t effect(void* chart) {
   return row == 4 ? 2 : row == 6 ? 4 : 0;
 }
 
-const KwpChartHooks kHooks = {&createChart, &paintChart, &releaseChart, &getData, &setData, &styleNumber, &effect};
+// The style previews draw a sample chart of the chart's type, 3-D choice
+// and stacking in the chart's own colours.
+void* createPreview(void* chart) {
+  auto* host = static_cast<xlsHostChart*>(chart);
+  ChartSettingsRecord record;
+  if (host == nullptr || host->drawing() == nullptr || !HostChartRecord(host, &record)) return nullptr;
+  xlsChartDrawing* drawing = host->drawing();
+  return CreateSampleChart(record.typeIndex, record.threeD, record.stacking, drawing->model()->hostValue,
+                           drawing->getPalette())
+      .release();
+}
+
+KrDib* previewImage(void* preview, int32_t style, int32_t width, int32_t height, int32_t dpi) {
+  auto* chart = static_cast<xlsChartDrawing*>(preview);
+  if (chart == nullptr) return nullptr;
+  chart->model()->styleNumber = style;
+  chart->model()->markDirty();
+  return RenderChartImage(chart, width, height, false, dpi).release();
+}
+
+void releasePreview(void* preview) { delete static_cast<xlsChartDrawing*>(preview); }
+
+const KwpChartHooks kHooks = {&createChart,  &paintChart,    &releaseChart,  &getData,       &setData,
+                              &styleNumber,  &effect,        &createPreview, &previewImage, &releasePreview};
 
 }  // namespace
 

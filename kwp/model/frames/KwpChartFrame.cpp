@@ -93,6 +93,29 @@ bool KwpChartFrame::paintChart(KrPainter* painter, const KrRect& deviceRect, int
   return g_hooks->paint(m_pChart, painter, &deviceRect, dpi, zoom);
 }
 
+int32_t KwpChartFrame::getChartStyleBitmap(int32_t width, int32_t height, int32_t dpi,
+                                          KwpStylePreviewSink sink, void* context) {
+  const KwpChartHooks* h = g_hooks;
+  if (sink == nullptr || h == nullptr || h->createPreview == nullptr || h->previewImage == nullptr ||
+      h->releasePreview == nullptr || ensureChart() == nullptr) {
+    return 0;
+  }
+  void* preview = h->createPreview(m_pChart);
+  if (preview == nullptr) return 0;
+  int32_t index = 0;
+  for (int32_t row = 1; row <= 6; ++row) {
+    for (int32_t column = 0; column < 6; ++column) {
+      if (column == 2 || column == 4) continue;
+      const int32_t style = row + 8 * column;
+      std::unique_ptr<KrDib> image(h->previewImage(preview, style, width, height, dpi));
+      if (image) sink(context, index, style, image.get());
+      ++index;
+    }
+  }
+  h->releasePreview(preview);
+  return 0;
+}
+
 void KwpChartFrame::takeCache(KrPainter* painter, const KrRect& rect, const KrRect* clip, int32_t zoom, int32_t dpi) {
   releaseCache();
   KrDib* target = painter->m_pTarget;

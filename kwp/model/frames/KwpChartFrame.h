@@ -34,7 +34,11 @@ struct KrChartData;
 // `setData` applies the parts of a record the modify mask names (the host's
 // mask: type, titles, legend, data) and answers whether the chart changed;
 // `styleNumber` and `effect` read the chart's style number and effect
-// word. The last four may be null.
+// word. `createPreview` makes the scratch chart of the style previews (a
+// sample chart of the chart's type, 3-D choice and stacking; null when it
+// cannot), `previewImage` draws it in a chart style into a new image of
+// width x height pixels at a resolution (null when it cannot) and
+// `releasePreview` frees it. Every hook after the first three may be null.
 struct KwpChartHooks {
   void* (*create)(const char* bytes, size_t size);
   bool (*paint)(void* chart, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
@@ -43,7 +47,14 @@ struct KwpChartHooks {
   bool (*setData)(void* chart, const KrChartData* data, int32_t mask);
   int32_t (*styleNumber)(void* chart);
   int32_t (*effect)(void* chart);
+  void* (*createPreview)(void* chart);
+  KrDib* (*previewImage)(void* preview, int32_t style, int32_t width, int32_t height, int32_t dpi);
+  void (*releasePreview)(void* preview);
 };
+
+// One style preview as it is made: its place in the preview table (from 0),
+// its chart style and the image, which lives for the call only.
+using KwpStylePreviewSink = void (*)(void* context, int32_t index, int32_t style, const KrDib* image);
 
 class KwpChartFrame : public KwpFrame {
  public:
@@ -85,6 +96,13 @@ class KwpChartFrame : public KwpFrame {
   // (the settings as kind 2078, the data as kind 2084, in one step) and
   // marks the cache dirty. 1 when something changed, else 0.
   int32_t applyChartData(const KrChartData* data, int32_t mask);
+  // The chart-style previews of the gallery: a scratch chart of the chart's
+  // type, 3-D choice and stacking drawn in styles r + 8c (rows r = 1..6,
+  // columns c = 0, 1, 3 and 5: 1, 9, 25, 41, 2, 10, ...) into width x
+  // height images at `dpi`, each handed to `sink` as it is made. Answers 0
+  // whether or not previews were made.
+  int32_t getChartStyleBitmap(int32_t width, int32_t height, int32_t dpi, KwpStylePreviewSink sink,
+                              void* context);
   // The chart's style number (-1 without a chart) and effect word.
   int32_t getStyleNumber();
   int32_t getEffect();

@@ -110,7 +110,8 @@ std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant
   return chart;
 }
 
-std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white) {
+std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white,
+                                        int32_t dpi) {
   if (chart == nullptr) return nullptr;
   const int32_t w = width < 1 ? 1 : width, h = height < 1 ? 1 : height;
   size_t bytes = 0;
@@ -120,7 +121,7 @@ std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, i
   if (white) image->fill(0xFFFFFF, 255);
   KrPainter painter;
   if (!painter.begin(image.get())) return nullptr;
-  if (!chart->paint(&painter, KrRect(0, 0, w, h), 96, 10000)) return nullptr;
+  if (!chart->paint(&painter, KrRect(0, 0, w, h), dpi > 0 ? dpi : 96, 10000)) return nullptr;
   return image;
 }
 

@@ -32,10 +32,11 @@ ChartSettingsRecord SampleChartRecord(int32_t type, int32_t variant, int32_t ext
 std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant, int32_t extra, int32_t hostValue,
                                                    xlsPalette* palette);
 
-// The chart drawn at 100 % into a new 16-bit image of width x height pixels
-// (at least one each way; white first when `white`). Null for sizes beyond
-// the screen limit (32,767) or when the chart did not lay out.
-std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white);
+// The chart drawn at 100 % and `dpi` into a new 16-bit image of width x
+// height pixels (at least one each way; white first when `white`). Null for
+// sizes beyond the screen limit (32,767) or when the chart did not lay out.
+std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white,
+                                        int32_t dpi = 96);
 
 // The size a host document's chart is drawn at: its rectangle when
 // `fullSize`, else the part of it on a screen of screenWidth x screenHeight;

@@ -67,7 +67,29 @@ bool setData(void* chart, const KrChartData* data, int32_t mask) {
 int32_t styleNumber(void*) { return 7; }
 int32_t effect(void*) { return 2; }
 
-const KwpChartHooks kHooks = {&createChart, &paintChart, &releaseChart, &getData, &setData, &styleNumber, &effect};
+// Style previews: a preview of a chart whose value is 0 cannot be made;
+// each image is 2 x 1 pixels and the styles drawn are noted.
+std::vector<int32_t> g_previewStyles;
+int32_t g_previewsLive = 0;
+void* createPreview(void* chart) {
+  if (static_cast<FakeChart*>(chart)->value == 0) return nullptr;
+  ++g_previewsLive;
+  return new int32_t(0);
+}
+KrDib* previewImage(void*, int32_t style, int32_t width, int32_t height, int32_t dpi) {
+  g_previewStyles.push_back(style);
+  if (style == 9 || dpi != 120) return nullptr;  // a style that cannot be drawn goes unsent
+  auto* image = new KrDib();
+  image->create(width, height, 16);
+  return image;
+}
+void releasePreview(void* preview) {
+  --g_previewsLive;
+  delete static_cast<int32_t*>(preview);
+}
+
+const KwpChartHooks kHooks = {&createChart, &paintChart,    &releaseChart, &getData,       &setData,
+                              &styleNumber, &effect,        &createPreview, &previewImage, &releasePreview};
 
 class KwpChartFrameTest : public KwpFrameTest {
  protected:
@@ -241,4 +263,43 @@ TEST_F(KwpChartFrameTest, TheFrameIsHitLikeOtherFrames) {
   EXPECT_FALSE(f->hitTest(450, 200, 5, false));
 }
 
+struct SentPreviews {
+  std::vector<int32_t> indexes, styles;
+};
+
+void NotePreview(void* context, int32_t index, int32_t style, const KrDib* image) {
+  auto* sent = static_cast<SentPreviews*>(context);
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  sent->indexes.push_back(index);
+  sent->styles.push_back(style);
+}
+
+TEST_F(KwpChartFrameTest, StylePreviewsGoInTheGalleryOrderAndTheScratchChartGoes) {
+  KwpChartFrame* f = chartFrame("3", KrRect(0, 0, 100, 80));
+  SentPreviews sent;
+  g_previewStyles.clear();
+  EXPECT_EQ(f->getChartStyleBitmap(2, 1, 120, &NotePreview, &sent), 0);
+  // Rows 1..6, columns 0, 1, 3 and 5 of the style table: r + 8c.
+  std::vector<int32_t> table;
+  for (int32_t r = 1; r <= 6; ++r)
+    for (int32_t c : {0, 1, 3, 5}) table.push_back(r + 8 * c);
+  EXPECT_EQ(g_previewStyles, table);
+  ASSERT_EQ(sent.styles.size(), 23u);  // style 9's image could not be made
+  EXPECT_EQ(sent.styles[0], 1);
+  EXPECT_EQ(sent.styles[1], 25);
+  EXPECT_EQ(sent.indexes[1], 2);  // each keeps its place in the table
+  EXPECT_EQ(sent.indexes.back(), 23);
+  EXPECT_EQ(g_previewsLive, 0);
+  // No scratch chart, or no sink: nothing drawn.
+  KwpChartFrame* none = chartFrame("0", KrRect(0, 100, 100, 180));
+  g_previewStyles.clear();
+  EXPECT_EQ(none->getChartStyleBitmap(2, 1, 120, &NotePreview, &sent), 0);
+  EXPECT_EQ(f->getChartStyleBitmap(2, 1, 120, nullptr, nullptr), 0);
+  EXPECT_TRUE(g_previewStyles.empty());
+}
+
 }  // namespace
+

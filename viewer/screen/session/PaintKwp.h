@@ -104,7 +104,12 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
                          int32_t count);
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
 int32_t GuardedViewCommand_KWP(int32_t argument);
-int32_t GetChartThumbnail_KWP(KrDib* out);
+// The chart-style previews of the selected chart frame (the first selected
+// frame must be one), width x height pixels each (the command's second and
+// third payload words), at the view's resolution: each goes to the host as
+// message 0x507 of event 357 as it is made. 1 when a chart frame is
+// selected, else 0.
+int32_t GetChartThumbnail_KWP(KrDocView* view, const KrEngineCommand* request);
 int32_t RedrawPageBitmap_KWP(KrDocView* view);
 // 1 when the document was changed; a page's changed mark (-1 without one).
 int32_t DocumentModified_KWP();
