@@ -1477,9 +1477,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     *m_fine.large = font;
     m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
   }
+  // A General number fits within the cell less its margins and the width of
+  // a space; past that it loses digits.
+  const int32_t generalRoom =
+      std::max(0, roomAcross - widthOf(KrString(static_cast<KrChar>(' '))));
   const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
-                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
+                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, generalRoom,
                                        std::max(1, digitWidth()), widthOf, &text);
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());

@@ -1075,6 +1075,49 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   }
 }
 
+// A General number keeps the width of a space free beside its two margins:
+// over columns a pixel or two apart it loses digits once it would fill the
+// cell closer than that, never only when it would pass the cell's edge.
+TEST_F(SheetPainterTest, GeneralNumberLeavesASpaceInItsCell) {
+  XlsxFixture f;
+  std::string cols = "<cols>", values, spaces;
+  const int32_t kColumns = 26;
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const std::string n = std::to_string(i + 1);
+    char width[16];
+    std::snprintf(width, sizeof width, "%.2f", 5.0 + 0.25 * i);
+    cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + width + "\" customWidth=\"1\"/>";
+    const std::string ref = std::string(1, static_cast<char>('A' + i)) + "1";
+    values += Num(ref.c_str(), "0.841470984807897");
+  }
+  cols += "</cols>";
+  spaces = Str("A2", "11") + Str("B2", "1 1");
+  f.sheets = {cols + "<sheetData>" + Row(1, values) + Row(2, spaces) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 1, kColumns - 1), "general-space");
+  // The ink's extent across a cell: first and last columns with ink.
+  const auto extent = [&](const Box& b) {
+    int32_t first = -1, last = -1;
+    for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+        if (pixel(x, y) != 0xF8FCF8) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int32_t space = extent(cell(1, 1)) - extent(cell(1, 0));
+  ASSERT_GT(space, 0);
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const Box b = cell(0, i);
+    const int32_t ink = extent(b);
+    ASSERT_GT(ink, 0) << "column " << i;
+    // Two margins of 2 px at 96 dpi and the space.
+    EXPECT_LE(ink + 4 + space, b.right - b.left) << "column " << i << " ink " << ink;
+  }
+}
+
 // The General form against the column: every value in widths of 1 to 20
 // characters (10 px each) shows either a text that fits and reads back as
 // the value to the digits shown, or a run of "#" filling the cell; dates and
