@@ -1118,6 +1118,49 @@ TEST_F(SheetPainterTest, GeneralNumberLeavesASpaceInItsCell) {
   }
 }
 
+// A whole number that no shorter form fits keeps its digits wherever they
+// lie within the cell, space or not: it turns to "#" only past the cell.
+TEST_F(SheetPainterTest, WholeNumberWithinItsCellKeepsItsDigits) {
+  XlsxFixture f;
+  std::string cols = "<cols>", values;
+  const int32_t kColumns = 20;
+  for (int32_t i = 0; i <= kColumns; ++i) {
+    const std::string n = std::to_string(i + 1);
+    char width[16];
+    std::snprintf(width, sizeof width, "%.2f", i == kColumns ? 12.0 : 4.0 + 0.1 * i);
+    cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + width + "\" customWidth=\"1\"/>";
+    const std::string ref = std::string(1, static_cast<char>('A' + i)) + "1";
+    values += Num(ref.c_str(), "1184");
+  }
+  cols += "</cols>";
+  f.sheets = {cols + "<sheetData>" + Row(1, values) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, kColumns), "whole-number");
+  const auto extent = [&](const Box& b) {
+    int32_t first = -1, last = -1;
+    for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+        if (pixel(x, y) != 0xF8FCF8) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const Box wide = cell(0, kColumns);
+  const int32_t digits = extent(wide), ink = inkIn(wide);
+  ASSERT_GT(digits, 0);
+  int32_t checked = 0;
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const Box b = cell(0, i);
+    // Two margins of 2 px at 96 dpi and a pixel for the glyphs' bearings.
+    if (digits + 4 + 1 > b.right - b.left) continue;
+    ++checked;
+    EXPECT_NEAR(inkIn(b), ink, ink / 10) << "column " << i << " of " << b.right - b.left << " px";
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // The General form against the column: every value in widths of 1 to 20
 // characters (10 px each) shows either a text that fits and reads back as
 // the value to the digits shown, or a run of "#" filling the cell; dates and
