@@ -1478,17 +1478,20 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
   }
   // A General number fits within the cell less its margins and the width of
-  // a space; past that it loses digits. One that no shorter form fits (a
-  // whole number) keeps the form it had, which shows where it lies within
-  // the cell.
+  // a space; past that it loses digits. Where no shorter form fits so (a
+  // whole number), it keeps the form that fits the cell itself.
   const int32_t generalRoom =
       std::max(0, roomAcross - widthOf(KrString(static_cast<KrChar>(' '))));
-  const bool general = !merged && format != nullptr && !wrap && m_pBook != nullptr && formatted.isGeneralNumber;
-  const KrString asWritten =
-      general ? KrString(reinterpret_cast<const KrChar*>(display.units()), display.getLength()) : KrString();
-  const bool fitted = general && fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, generalRoom,
-                                                  std::max(1, digitWidth()), widthOf, &text);
-  if (fitted && widthOf(text) > generalRoom && widthOf(asWritten) <= roomAcross) text = asWritten;
+  const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr && formatted.isGeneralNumber &&
+                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
+                                       std::max(1, digitWidth()), widthOf, &text);
+  if (fitted && widthOf(text) > generalRoom) {
+    // A copy of its own: the fitting writes into the string's block.
+    const KrString inCell(text.unicode(), text.length());
+    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, generalRoom, std::max(1, digitWidth()),
+                     widthOf, &text);
+    if (widthOf(text) > generalRoom) text = inCell;
+  }
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
