@@ -1095,23 +1095,11 @@ TEST_F(SheetPainterTest, GeneralNumberLeavesASpaceInItsCell) {
   f.sheets = {cols + "<sheetData>" + Row(1, values) + Row(2, spaces) + "</sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 1, kColumns - 1), "general-space");
-  // The ink's extent across a cell: first and last columns with ink.
-  const auto extent = [&](const Box& b) {
-    int32_t first = -1, last = -1;
-    for (int32_t x = b.left + 1; x < b.right - 1; ++x)
-      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
-        if (pixel(x, y) != 0xF8FCF8) {
-          if (first < 0) first = x;
-          last = x;
-          break;
-        }
-    return first < 0 ? 0 : last - first + 1;
-  };
-  const int32_t space = extent(cell(1, 1)) - extent(cell(1, 0));
+  const int32_t space = inkExtent(cell(1, 1)) - inkExtent(cell(1, 0));
   ASSERT_GT(space, 0);
   for (int32_t i = 0; i < kColumns; ++i) {
     const Box b = cell(0, i);
-    const int32_t ink = extent(b);
+    const int32_t ink = inkExtent(b);
     ASSERT_GT(ink, 0) << "column " << i;
     // Two margins of 2 px at 96 dpi and the space.
     EXPECT_LE(ink + 4 + space, b.right - b.left) << "column " << i << " ink " << ink;
@@ -1136,19 +1124,8 @@ TEST_F(SheetPainterTest, WholeNumberWithinItsCellKeepsItsDigits) {
   f.sheets = {cols + "<sheetData>" + Row(1, values) + "</sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 0, kColumns), "whole-number");
-  const auto extent = [&](const Box& b) {
-    int32_t first = -1, last = -1;
-    for (int32_t x = b.left + 1; x < b.right - 1; ++x)
-      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
-        if (pixel(x, y) != 0xF8FCF8) {
-          if (first < 0) first = x;
-          last = x;
-          break;
-        }
-    return first < 0 ? 0 : last - first + 1;
-  };
   const Box wide = cell(0, kColumns);
-  const int32_t digits = extent(wide), ink = inkIn(wide);
+  const int32_t digits = inkExtent(wide), ink = inkIn(wide);
   ASSERT_GT(digits, 0);
   int32_t checked = 0;
   for (int32_t i = 0; i < kColumns; ++i) {
