@@ -1048,12 +1048,15 @@ TEST_F(SheetPainterTest, NumbersInWrappingCellsKeepOneLine) {
   EXPECT_EQ(number, painter.TextHeight(0, 0, 400));
 }
 
-// General numbers shorten to their column (10 px a character here).
+// General numbers shorten to their column (10 px a character here); with a
+// wider fall-back room, one that no form fits takes the longest form tried
+// that fits the fall-back.
 TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   static const struct {
     double value;
     int32_t width;
     const char* text;
+    int32_t fallback;
   } kCases[] = {
       {3.14159265358979, 200, "3.141592654"},
       {3.14159265358979, 60, "3.1416"},
@@ -1061,6 +1064,10 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
       {-0.000123456, 70, "-0.0001"},
       {42, 20, "42"},
       {1234567, 40, "1E+06"},
+      {1184, 35, "1184", 40},
+      {1184.5, 35, "1185", 45},
+      {1184.5, 35, "1E+03", 30},
+      {3.14159265358979, 60, "3.1416", 70},
   };
   xlsxBook book(nullptr);
   for (const auto& c : kCases) {
@@ -1070,8 +1077,8 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
     formatted.toDisplayText(&display);
     xlsPainter::fitGeneralNumber(
         book.getNumFormatContext(), &formatted, &display, c.width, 10,
-        [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; });
-    EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width;
+        [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; }, nullptr, c.fallback);
+    EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width << " or " << c.fallback;
   }
 }
 
