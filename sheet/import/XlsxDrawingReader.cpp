@@ -1,6 +1,7 @@
 #include "sheet/import/XlsxDrawingReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -651,9 +652,20 @@ void ReadNonVisual(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheetO
   }
 }
 
-void ApplyXfrm(const Xfrm& x, xlsSheetObj* obj) {
+// `scale` multiplies the coordinates first: the factor the parent group
+// gives its child space (1 outside groups); saturated, never wrapped.
+int64_t ScaleUnits(int64_t v, int64_t scale) {
+  constexpr int64_t kMax = INT64_MAX / 2;
+  if (scale <= 1) return v;
+  if (v > kMax / scale) return kMax;
+  if (v < -kMax / scale) return -kMax;
+  return v * scale;
+}
+
+void ApplyXfrm(const Xfrm& x, xlsSheetObj* obj, int64_t scale = 1) {
   if (!x.has) return;
-  obj->logical = TwipsRect(x.x, x.y, x.cx, x.cy);
+  obj->logical = TwipsRect(ScaleUnits(x.x, scale), ScaleUnits(x.y, scale), ScaleUnits(x.cx, scale),
+                           ScaleUnits(x.cy, scale));
   obj->setRotation(x.rotation);
   obj->setFlips(x.flipH, x.flipV);
 }
@@ -766,7 +778,20 @@ KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
   return shape;
 }
 
-xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth);
+xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth,
+                        int64_t scale = 1);
+
+// The factor a group's child space is taken at: its members' places are
+// kept in twips, and a child space of a few hundred units (as groups carried
+// over from older files have) would round to nothing; such a space is
+// enlarged until its shorter side spans an inch. Its members are laid out
+// over the group's box by their proportions, which the factor keeps.
+int64_t ChildSpaceScale(const Xfrm& x) {
+  constexpr int64_t kInchEmu = 914400, kMaxScale = 1000000;
+  const int64_t side = x.chcx > 0 && x.chcy > 0 ? std::min(x.chcx, x.chcy) : std::max(x.chcx, x.chcy);
+  if (!x.hasChild || side <= 0 || side >= kInchEmu) return 1;
+  return std::min(kMaxScale, (kInchEmu + side - 1) / side);
+}
 
 // The group's child space refitted to its children: it starts at the least
 // of its old far corner and each child's start and ends at the largest of 0
@@ -795,26 +820,30 @@ void FitGroupToChildren(xlsGroup* group) {
   group->childBox = KrRect(ClampTwips(left), ClampTwips(top), ClampTwips(right), ClampTwips(bottom));
 }
 
-xlsSheetObj* ReadGroup(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth) {
+xlsSheetObj* ReadGroup(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth,
+                       int64_t scale) {
   auto* group = new xlsGroup(sheet);
   ReadNonVisual(n, cx, group);
   const Xfrm x = ReadXfrm(n.path("grpSpPr/xfrm"));
-  ApplyXfrm(x, group);
+  ApplyXfrm(x, group, scale);
+  const int64_t childScale = ChildSpaceScale(x);
   if (x.hasChild) {
-    group->childBox = TwipsRect(x.chx, x.chy, x.chcx, x.chcy);
+    group->childBox = TwipsRect(ScaleUnits(x.chx, childScale), ScaleUnits(x.chy, childScale),
+                                ScaleUnits(x.chcx, childScale), ScaleUnits(x.chcy, childScale));
   } else {
     group->childBox = group->logical;
   }
   // Past the nesting bound a group is read as empty.
   if (depth + 1 >= xlsGroup::kMaxDepth) return group;
   for (const auto& c : n.children) {
-    if (xlsSheetObj* child = ReadObject(*c, cx, sheet, depth + 1)) group->addChild(child);
+    if (xlsSheetObj* child = ReadObject(*c, cx, sheet, depth + 1, childScale)) group->addChild(child);
   }
   FitGroupToChildren(group);
   return group;
 }
 
-xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth) {
+xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth,
+                        int64_t scale) {
   if (depth >= xlsGroup::kMaxDepth) return nullptr;
   xlsBook* book = sheet->getBook();
   if (n.name == "AlternateContent") {
@@ -825,13 +854,13 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
       for (const auto& part : n.children) {
         if (part->name != branch) continue;
         for (const auto& c : part->children) {
-          if (xlsSheetObj* o = ReadObject(*c, cx, sheet, depth + 1)) return o;
+          if (xlsSheetObj* o = ReadObject(*c, cx, sheet, depth + 1, scale)) return o;
         }
       }
     }
     return nullptr;
   }
-  if (n.name == "grpSp") return ReadGroup(n, cx, sheet, depth);
+  if (n.name == "grpSp") return ReadGroup(n, cx, sheet, depth, scale);
   if (n.name == "graphicFrame") {
     const XlsxXmlNode* data = n.path("graphic/graphicData");
     const XlsxXmlNode* chart = data != nullptr ? data->child("chart") : nullptr;
@@ -853,7 +882,7 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
       obj->setShapeType(xlsSheetObj::kRect);
     }
     ReadNonVisual(n, cx, obj);
-    ApplyXfrm(ReadXfrm(n.child("xfrm")), obj);
+    ApplyXfrm(ReadXfrm(n.child("xfrm")), obj, scale);
     return obj;
   }
   const bool pic = n.name == "pic";
@@ -867,14 +896,14 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     xlsSheetObj* ink = xlsCreateInkObj(sheet, 0);
     if (ink == nullptr) return nullptr;
     ReadNonVisual(n, cx, ink);
-    ApplyXfrm(ReadXfrm(spPr->child("xfrm")), ink);
+    ApplyXfrm(ReadXfrm(spPr->child("xfrm")), ink, scale);
     XlsxApplyInk(cx, ink);
     return ink;
   }
   auto* obj = new xlsSheetObj(sheet);
   ReadNonVisual(n, cx, obj);
   const Xfrm placed = ReadXfrm(spPr != nullptr ? spPr->child("xfrm") : nullptr);
-  ApplyXfrm(placed, obj);
+  ApplyXfrm(placed, obj, scale);
   KrShape* shape = MakeShape(spPr, connector ? 20 : 1);
   if (shape == nullptr) {
     delete obj;

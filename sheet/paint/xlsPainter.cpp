@@ -806,7 +806,7 @@ int32_t xlsPainter::HashRunLength(int32_t width, int32_t hashWidth) {
 bool xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                   xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                   const std::function<int32_t(const KrString&)>& measure,
-                                  KrString* shown) {
+                                  KrString* shown, int32_t fallback) {
   if (context == nullptr || formatted == nullptr || display == nullptr ||
       !formatted->isGeneralNumber)
     return false;
@@ -822,10 +822,24 @@ bool xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
     whole.setUnicode(reinterpret_cast<const KrChar*>(display->units()), display->getLength());
   };
   take();
-  for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
-       --chars) {
+  // The first form tried that fits the fallback room, kept aside only while
+  // the room proper is not met.
+  KrString wide;
+  auto within = [&] {
+    const int32_t w = measure(whole);
+    if (w > width && w <= fallback && wide.isNull())
+      wide = KrString(whole.unicode(), whole.length());
+    return w <= width;
+  };
+  bool fits = within();
+  for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && !fits; --chars) {
     xlsNumFormatSection::shorten(context, formatted, chars);
     formatted->toDisplayText(display);
+    take();
+    fits = within();
+  }
+  if (!fits && !wide.isNull()) {
+    display->assign(wide);
     take();
   }
   return true;
@@ -1477,10 +1491,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     *m_fine.large = font;
     m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
   }
-  const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr &&
-                      formatted.isGeneralNumber &&
-                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                                       std::max(1, digitWidth()), widthOf, &text);
+  // A General number fits within the cell less its margins and the width of
+  // a space; past that it loses digits. Where no shorter form fits so (a
+  // whole number), it keeps the longest form that fits the cell itself.
+  const int32_t generalRoom =
+      std::max(0, roomAcross - widthOf(KrString(static_cast<KrChar>(' '))));
+  const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr && formatted.isGeneralNumber &&
+                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, generalRoom,
+                                       std::max(1, digitWidth()), widthOf, &text, roomAcross);
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());

@@ -295,11 +295,14 @@ class xlsPainter {
   // the exponent form, until it fits (or one character is left); `display`
   // (the formatted text as shown) receives the shortened text. Other texts
   // stay as they are. True for a General number, with the text measured
-  // last, which is `display`'s, in *shown when asked.
+  // last, which is `display`'s, in *shown when asked. With `fallback`
+  // wider than `width`, a number that no form fits into `width` takes the
+  // longest form tried that fits `fallback` (the cell, where `width` leaves
+  // a space free).
   static bool fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                const std::function<int32_t(const KrString&)>& measure,
-                               KrString* shown = nullptr);
+                               KrString* shown = nullptr, int32_t fallback = -1);
   // How many "#" a number, date or time that does not fit shows across
   // `width` pixels of room: as many as fit, at least one, at most 4,096.
   static int32_t HashRunLength(int32_t width, int32_t hashWidth);

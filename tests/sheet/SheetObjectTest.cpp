@@ -519,13 +519,47 @@ TEST_F(SheetObjects, GroupsKeepTheirMembersInTheirChildSpace) {
   ASSERT_TRUE(g->isGroupObject());
   const auto* grp = static_cast<const xlsGroup*>(g);
   EXPECT_EQ(grp->getObjectType(), xlsSheetObj::kKindGroup);
-  // The child space is refitted to the member read: 1..6 across, 1..11 down.
-  EXPECT_EQ(grp->childBox, KrRect(1, 1, 6, 11));
+  // The child space is refitted to the member read: 1..6 across, 1..11 down
+  // (in units of its first corner: a space this small is kept enlarged).
+  const int32_t unit = grp->childBox.left;
+  ASSERT_GT(unit, 0);
+  EXPECT_EQ(grp->childBox, KrRect(unit, unit, 6 * unit, 11 * unit));
   // The picture part is missing from the package: the picture is left out.
   ASSERT_EQ(grp->childCount(), 1);
-  EXPECT_EQ(grp->childAt(0)->logical.right, 6);
+  EXPECT_EQ(grp->childAt(0)->logical.right, 6 * unit);
   EXPECT_EQ(grp->childAt(0)->getParent(), g);
   EXPECT_EQ(s->peekObjects()->findById(5), grp->childAt(0));
+}
+
+// Groups carried over from older files give their members a child space of
+// a few hundred units: the members still take their share of the group's
+// box (two bands of 906 and 954 units across a space of 1860 x 137 over a
+// group of 1728 x 173 twips), where rounding the space to twips first left
+// them no height.
+TEST_F(SheetObjects, MembersOfATinyChildSpaceKeepTheirShareOfTheGroup) {
+  const std::string band = "<a:prstGeom prst=\"rect\"/>";
+  const std::string group =
+      "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"4\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+      "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1097280\" cy=\"109728\"/>"
+      "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1860\" cy=\"137\"/></a:xfrm></xdr:grpSpPr>" +
+      Shape(5, "A", "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"906\" cy=\"137\"/></a:xfrm>" + band) +
+      Shape(6, "B", "<a:xfrm><a:off x=\"906\" y=\"0\"/><a:ext cx=\"954\" cy=\"137\"/></a:xfrm>" + band) +
+      "</xdr:grpSp>";
+  xlsSheet* s = load(WithDrawing(TwoCell(group)));
+  ASSERT_EQ(count(s), 1);
+  const auto* g = static_cast<const xlsGroup*>(s->peekObjects()->at(0));
+  ASSERT_TRUE(g->isGroupObject());
+  EXPECT_EQ(g->logical, KrRect(0, 0, 1728, 173));
+  std::vector<KrRect> got;
+  g->layoutChildren(g->logical, 0, [&](xlsSheetObj*, const KrRect& r, int32_t, int32_t) { got.push_back(r); });
+  ASSERT_EQ(got.size(), 2u);
+  const KrRect want[2] = {KrRect(0, 0, 842, 173), KrRect(842, 0, 1728, 173)};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(got[i].left, want[i].left, 2) << i;
+    EXPECT_NEAR(got[i].right, want[i].right, 2) << i;
+    EXPECT_NEAR(got[i].top, want[i].top, 2) << i;
+    EXPECT_NEAR(got[i].bottom, want[i].bottom, 2) << i;
+  }
 }
 
 TEST_F(SheetObjects, HostileDrawingsOpenWithoutTheBadObjects) {

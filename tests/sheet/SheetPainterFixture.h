@@ -102,6 +102,19 @@ class SheetPainterTest : public FontEngineFixture {
       for (int32_t x = b.left + 1; x < b.right - 1; ++x) n += pixel(x, y) != background;
     return n;
   }
+  // The ink's extent across a cell: from its first column with ink to its
+  // last (0 without ink).
+  int32_t inkExtent(const Box& b, uint32_t background = 0xF8FCF8) const {
+    int32_t first = -1, last = -1;
+    for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+        if (pixel(x, y) != background) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  }
   // The mean x of the ink in a cell.
   double inkCentreX(const Box& b, uint32_t background = 0xF8FCF8) const {
     double sum = 0;

@@ -1048,12 +1048,15 @@ TEST_F(SheetPainterTest, NumbersInWrappingCellsKeepOneLine) {
   EXPECT_EQ(number, painter.TextHeight(0, 0, 400));
 }
 
-// General numbers shorten to their column (10 px a character here).
+// General numbers shorten to their column (10 px a character here); with a
+// wider fall-back room, one that no form fits takes the longest form tried
+// that fits the fall-back.
 TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   static const struct {
     double value;
     int32_t width;
     const char* text;
+    int32_t fallback;
   } kCases[] = {
       {3.14159265358979, 200, "3.141592654"},
       {3.14159265358979, 60, "3.1416"},
@@ -1061,6 +1064,10 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
       {-0.000123456, 70, "-0.0001"},
       {42, 20, "42"},
       {1234567, 40, "1E+06"},
+      {1184, 35, "1184", 40},
+      {1184.5, 35, "1185", 45},
+      {1184.5, 35, "1E+03", 30},
+      {3.14159265358979, 60, "3.1416", 70},
   };
   xlsxBook book(nullptr);
   for (const auto& c : kCases) {
@@ -1070,9 +1077,72 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
     formatted.toDisplayText(&display);
     xlsPainter::fitGeneralNumber(
         book.getNumFormatContext(), &formatted, &display, c.width, 10,
-        [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; });
-    EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width;
+        [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; }, nullptr, c.fallback);
+    EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width << " or " << c.fallback;
   }
+}
+
+// A General number keeps the width of a space free beside its two margins:
+// over columns a pixel or two apart it loses digits once it would fill the
+// cell closer than that, never only when it would pass the cell's edge.
+TEST_F(SheetPainterTest, GeneralNumberLeavesASpaceInItsCell) {
+  XlsxFixture f;
+  std::string cols = "<cols>", values, spaces;
+  const int32_t kColumns = 26;
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const std::string n = std::to_string(i + 1);
+    char width[16];
+    std::snprintf(width, sizeof width, "%.2f", 5.0 + 0.25 * i);
+    cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + width + "\" customWidth=\"1\"/>";
+    const std::string ref = std::string(1, static_cast<char>('A' + i)) + "1";
+    values += Num(ref.c_str(), "0.841470984807897");
+  }
+  cols += "</cols>";
+  spaces = Str("A2", "11") + Str("B2", "1 1");
+  f.sheets = {cols + "<sheetData>" + Row(1, values) + Row(2, spaces) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 1, kColumns - 1), "general-space");
+  const int32_t space = inkExtent(cell(1, 1)) - inkExtent(cell(1, 0));
+  ASSERT_GT(space, 0);
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const Box b = cell(0, i);
+    const int32_t ink = inkExtent(b);
+    ASSERT_GT(ink, 0) << "column " << i;
+    // Two margins of 2 px at 96 dpi and the space.
+    EXPECT_LE(ink + 4 + space, b.right - b.left) << "column " << i << " ink " << ink;
+  }
+}
+
+// A whole number that no shorter form fits keeps its digits wherever they
+// lie within the cell, space or not: it turns to "#" only past the cell.
+TEST_F(SheetPainterTest, WholeNumberWithinItsCellKeepsItsDigits) {
+  XlsxFixture f;
+  std::string cols = "<cols>", values;
+  const int32_t kColumns = 20;
+  for (int32_t i = 0; i <= kColumns; ++i) {
+    const std::string n = std::to_string(i + 1);
+    char width[16];
+    std::snprintf(width, sizeof width, "%.2f", i == kColumns ? 12.0 : 4.0 + 0.1 * i);
+    cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + width + "\" customWidth=\"1\"/>";
+    const std::string ref = std::string(1, static_cast<char>('A' + i)) + "1";
+    values += Num(ref.c_str(), "1184");
+  }
+  cols += "</cols>";
+  f.sheets = {cols + "<sheetData>" + Row(1, values) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, kColumns), "whole-number");
+  const Box wide = cell(0, kColumns);
+  const int32_t digits = inkExtent(wide), ink = inkIn(wide);
+  ASSERT_GT(digits, 0);
+  int32_t checked = 0;
+  for (int32_t i = 0; i < kColumns; ++i) {
+    const Box b = cell(0, i);
+    // Two margins of 2 px at 96 dpi and a pixel for the glyphs' bearings.
+    if (digits + 4 + 1 > b.right - b.left) continue;
+    ++checked;
+    EXPECT_NEAR(inkIn(b), ink, ink / 10) << "column " << i << " of " << b.right - b.left << " px";
+  }
+  EXPECT_GT(checked, 0);
 }
 
 // The General form against the column: every value in widths of 1 to 20
