@@ -29,6 +29,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/word/DocConvert.h"
 #include "tests/word/DocFixture.h"
 #include "tests/word/DocTestText.h"
 #include "word/DocConverter.h"
@@ -203,10 +204,7 @@ TEST_F(DocDrawingTest, InlinePicturesBecomeInlineFramesOrNothing) {
     withDoc([&](KwpDoc* kdoc) {
       DocFixture f({{"a\x01z\r", true}});
       AddSpecialRun(&f);
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(f.word, f.table, Picf(c.cbHeader, c.lcb, c.entry)));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table, Picf(c.cbHeader, c.lcb, c.entry)));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       if (!c.framed) {
         EXPECT_TRUE(frames.empty());
@@ -244,10 +242,7 @@ TEST_F(DocDrawingTest, APictureRecordsShapeWithoutAPictureStandsInItsLine) {
     std::vector<uint8_t> pic = PicHeader(68, 1000, 500, 9072, 60);
     Append(&pic, Shape(1025, 1, 0xA00, {{0x0181, 0x99A8AC}, {0x01BF, 0x100010}, {0x01FF, 0x80000}}));
     Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(f.word, f.table, pic));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table, pic));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 1u);
     KwpFrame* rule = frames[0];
@@ -343,10 +338,7 @@ TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
                c.flags);
       // A red rectangle with a line.
       d.drawing(Shape(1025, c.type, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       if (!c.framed) {
         EXPECT_TRUE(frames.empty());
@@ -416,10 +408,7 @@ TEST_F(DocDrawingTest, FreeFormsDrawTheirOwnOutlineOrARectangle) {
                        {0x8146, static_cast<uint32_t>(segments.size())}},
                       0, {}, {}, complex),
                 {});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       ASSERT_EQ(frames.size(), 1u);
       KrShape* shape = static_cast<KrShape*>(frames[0]->shapeFormat());
@@ -446,10 +435,7 @@ TEST_F(DocDrawingTest, GroupsGiveAFramePerMemberInTheGroupsRectangle) {
     Append(&group, Shape(1026, 1, 0xA02, {}, 0, {}, Rect(0xF00F, 0, 0, 500, 500)));
     Append(&group, Shape(1027, 3, 0xA02, {}, 0, {}, Rect(0xF00F, 500, 500, 1000, 1000)));
     d.drawing(Record(15, 0, 0xF003, group), {});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0]->m_rect.left, 1440);
@@ -485,10 +471,7 @@ TEST_F(DocDrawingTest, DrawnObjectsArePaintedInTheirDrawingsOrderNotTheirAnchors
         Shape(1026, 1, 0xA00, {{0x0181, 0x00FF00}, {0x01BF, 0x00100010}});
     Append(&shapes, Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}));
     d.drawing(shapes, {});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 2u);
     const uint32_t colours[2] = {0x00FF00u, 0x0000FFu};
@@ -516,10 +499,7 @@ TEST_F(DocDrawingTest, ASHAPEFieldsObjectFlowsInItsLine) {
       Put32(&d.f.table, plex, at);
       Put32(&d.f.table, plex + 4, static_cast<uint32_t>(text.size()));
       d.drawing(Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       ASSERT_EQ(frames.size(), 1u);
       EXPECT_EQ(frames[0]->isInline(), inField);
@@ -536,10 +516,7 @@ TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
     d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
     d.drawing(Shape(1025, 202, 0xA00, {}, 0x00010000), {});
     d.textbox(2, 7);
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0]->m_nType, kKwpFrameTextBox);
@@ -585,10 +562,7 @@ TEST_F(DocDrawingTest, ATextBoxsTableParagraphsMakeATableInTheBox) {
                                          0x17, 0x24, 0x01, 0x03, 0x24, 0x00};
     AddRuns(&d.f, DocFib::kPlcfBtePapx, {900, 902, 904, 906, 907, 909},
             {{}, cell, cell, rowEnd, {}});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     KwpFrame* box = nullptr;
     for (KwpFrame* f : FramesOf(kdoc)) box = f->m_nType == kKwpFrameTextBox ? f : box;
     ASSERT_NE(box, nullptr);
@@ -732,10 +706,7 @@ TEST_F(DocDrawingTest, ACommentsRangeOpensItsMemoWhereTheRangeStarts) {
       at = static_cast<uint32_t>(f.table.size());
       for (uint32_t v : {2u, 6u}) Put32(&f.table, f.table.size(), v);
       f.setPair(DocFib::kPlcfAtnBkl, at, 8);
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(f.word, f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table));
       ASSERT_EQ(kdoc->m_memos.getCount(), 1);
       std::string marks;
       KwpLine* line = kdoc->getFirstBodyLine();
@@ -771,10 +742,7 @@ TEST_F(DocDrawingTest, AShapesOwnAlignmentPlacesItOnThePage) {
           Shape(1025, 1, 0xA00,
                 {{0x038F, c.posH}, {0x0390, c.posRelH}, {0x0391, c.posV}, {0x0392, c.posRelV}}),
           {});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       ASSERT_EQ(frames.size(), 1u);
       KwpPage* page = frames[0]->storedPage();
@@ -810,10 +778,7 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
     Put32(&d.f.table, plex, cp);
     Put32(&d.f.table, plex + 4, cp + 2);
     d.drawing(Shape(1025, 1, 0xA00, {}), {});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 1u);
     KwpLine* line = AnchorOf(kdoc, frames[0]);
@@ -857,10 +822,7 @@ TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
     AddPage(&f, DocFib::kPlcfBtePapx, 900, 1, 100,
             {9, 0, 0, 0x18, 0x84, 0xFC, 0xFF, 0x19, 0x84, 0xD0, 0x02, 0x1B, 0x26, 0x90, 0x1A, 0x84,
              0x40, 0x0B});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(f.word, f.table));
-    DocConverter converter(&importer, kdoc);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
     ASSERT_EQ(frames.size(), 1u);
     KwpFrame* fr = frames[0];
@@ -928,10 +890,7 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
         props.push_back({0x80C0, static_cast<uint32_t>(complex.size())});
       }
       d.drawing(Shape(1025, 136, 0xA00, props, 0, {}, {}, complex), {});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       if (!c.framed) {
         EXPECT_TRUE(frames.empty());
@@ -1099,10 +1058,7 @@ TEST_F(DocDrawingTest, DropCapsStandInAFrameBesideTheirParagraph) {
       if (papx.size() % 2 == 1) papx.push_back(0);
       papx[0] = static_cast<uint8_t>(papx.size() / 2);  // 2 cb - 1 bytes follow
       AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 1000}, {papx, {2, 0, 0, 0}});
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(f.word, f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       if (!c.framed) {
         EXPECT_TRUE(frames.empty());
@@ -1156,10 +1112,7 @@ TEST_F(DocDrawingTest, TheBackgroundShapeGivesThePageItsColourOrPicture) {
       const uint32_t at = static_cast<uint32_t>(d.f.word.size());
       Append(&d.f.word, PngBlip());
       d.drawing(Shape(1025, 1, c.flags, c.props), StoreEntry(false, at));
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
       if (c.picture) {
         EXPECT_NE(kdoc->m_nBackgroundPicture, 0);
       } else {
@@ -1197,10 +1150,7 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
     withDoc([&](KwpDoc* kdoc) {
       DocFixture f({{c.text, true}});
       AddSpecialRun(&f);
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(f.word, f.table, Picf(68, 0, true)));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table, Picf(68, 0, true)));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       ASSERT_EQ(frames.size(), 1u);
       const int32_t link = frames[0]->getHyperlink();
@@ -1238,10 +1188,7 @@ TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
       Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
       DocFixture f({{"a\x01z\r", true}});
       AddSpecialRun(&f);
-      DocImporter importer;
-      ASSERT_TRUE(importer.parse(f.word, f.table, pic));
-      DocConverter converter(&importer, kdoc);
-      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table, pic));
       const std::vector<KwpFrame*> frames = FramesOf(kdoc);
       if (!withText) {
         EXPECT_TRUE(frames.empty());

@@ -25,6 +25,7 @@
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/word/DocConvert.h"
 #include "tests/word/DocFixture.h"
 #include "tests/word/DocTestText.h"
 #include "word/DocConverter.h"
@@ -1121,10 +1122,7 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   const std::vector<uint8_t> cell = Papx({0x16, 0x24, 0x01});
   AddPapxRuns(&f, {900, 906, 907, 913, 914, 920},
               {cell, row(true), cell, row(false), Papx({0x03, 0x24, 0x01})});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   std::vector<std::string> rows;
   std::vector<std::vector<int32_t>> widths;
   for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
@@ -1194,10 +1192,7 @@ TEST_F(DocConvertFixtureTest, ATableInACellIsATableOfThatCell) {
   AddPapxRuns(&f, {900, 902, 905, 908, 909, 910, 911, 917},
               {Papx(level(1, false)), Papx(level(2, true)), Papx(level(2, true)), rowEnd(true),
                Papx(level(1, false)), rowEnd(false), Papx({0x03, 0x24, 0x01})});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   // Each cell's text, an inner table's anchor as '#'.
   auto cellTexts = [&](KwpTable* t, std::vector<int32_t>* insets) {
     std::vector<std::string> out;
@@ -1269,10 +1264,7 @@ TEST_F(DocConvertFixtureTest, AutomaticSpacingStopsAtTheCellsAndPagesEdges) {
   AddPapxRuns(&f, {900, 904, 908, 911, 914, 915, 921, 926},
               {with({}), with({}), with({0x16, 0x24, 0x01}), with({0x16, 0x24, 0x01}), Papx(row),
                with({0x07, 0x24, 0x01}), with({})});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   // Each paragraph's first character, its space before and after.
   std::map<char, std::pair<int32_t, int32_t>> spaces;
   auto note = [&](KwpLine* l) {
@@ -1314,10 +1306,7 @@ TEST_F(DocConvertFixtureTest, ATableAgainstItsParagraphStandsBelowThatParagraphs
       RowEndRecord({0, 4000}, {0x0D, 0x36, 0x60, 0x0E, 0x94, 0, 0, 0x0F, 0x94, 0x68, 0x01});
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 914, 916, 917, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   KwpFrame* table = nullptr;
   for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
     if (fr->table() != nullptr) table = fr;
@@ -1386,10 +1375,7 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     row[0] = static_cast<uint8_t>(row.size() / 2);
     AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 903, 1000},
             {{3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(f.word, f.table));
-    DocConverter converter(&importer, local);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(local, f.word, f.table));
     KwpFrame* table = nullptr;
     for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr;
          fr = local->m_floatFrames.next(fr)) {
@@ -1464,10 +1450,7 @@ TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
     const std::vector<uint8_t> cell = {3, 0, 0, 0x16, 0x24, 1};
     AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 903, 905, 906, 908, 909, 1000},
             {cell, rowEnd(0), cell, rowEnd(c.secondJc), cell, rowEnd(1), {2, 0, 0, 0}});
-    DocImporter importer;
-    ASSERT_TRUE(importer.parse(f.word, f.table));
-    DocConverter converter(&importer, local);
-    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(local, f.word, f.table));
     std::vector<int32_t> rowsPerTable;
     for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr;
          fr = local->m_floatFrames.next(fr)) {
@@ -1553,10 +1536,7 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   for (uint32_t i = 0; i < n; ++i)
     records.push_back({4, 0, 0, 0x0B, 0x46, static_cast<uint8_t>(i + 1), 0, 0});
   AddRuns(&f, DocFib::kPlcfBtePapx, fcs, records);
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   uint32_t i = 0;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < n; l = l->nextInFlow()) {
     if (l->getCount() == 0 || l->getAt(l->getCount() - 1)->code != 10) continue;
@@ -1612,10 +1592,7 @@ TEST_F(DocConvertFixtureTest, AutomaticSpacingOfListItemsStaysOutOfTheList) {
                                      0x14, 0xA4, 100, 0, 0x5B, 0x24, 1, 0x5C, 0x24, 1, 0};
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 906, 911, 916, 921, 927},
           {{}, item, item, item, {}});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   std::vector<std::pair<int32_t, int32_t>> spaces;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
     if (l->m_nNumberingId == 0) continue;
@@ -1657,10 +1634,7 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
   const std::vector<uint8_t> row = RowEndRecord({0, 1600, 3200});
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   KwpFrame* table = nullptr;
   for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
     if (fr->table() != nullptr) table = fr;
@@ -1713,10 +1687,7 @@ TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) 
   const std::vector<uint8_t> framed = {9,    0,    0,    0x1B, 0x26, 0x60, 0x18, 0x84, 0xF8,
                                        0xFF, 0x19, 0x84, 0,    0,    0x1A, 0x84, 0x20, 0x03};
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 907, 1000}, {{2, 0, 0, 0}, framed, {2, 0, 0, 0}});
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
   KwpFrame* box = nullptr;
   for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
     if (fr->m_nType == kKwpFrameTextBox) box = fr;
@@ -1793,10 +1764,7 @@ TEST_F(DocConvertFixtureTest, FormFieldsShowTheirState) {
     for (uint32_t c = 0; c < n; ++c) Put16(&data, at + 2 + 2 * c, static_cast<uint8_t>(entry[c]));
     at += 2 + 2 * n;
   }
-  DocImporter importer;
-  ASSERT_TRUE(importer.parse(f.word, f.table, data));
-  DocConverter converter(&importer, doc());
-  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table, data));
   KwpLine* line = doc()->getFirstBodyLine();
   ASSERT_NE(line, nullptr);
   std::vector<const KwpChar*> boxes;
