@@ -216,7 +216,7 @@ class DocConverter {
   void convertBackground();
   // The page borders: frames on the master page that every page shows.
   void convertPageBorders();
-  bool addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour);
+  bool addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour, uint8_t style);
   // Where a positioned frame of this size goes on the page: position codes
   // (horizontal 0 column, 1 margin, 2 page; vertical 0 margin, 1 page, 2
   // paragraph) and positions (special values: left 0, centre -4, right -8,
