@@ -595,11 +595,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (paraIndex < 0) paraIndex = 0;
 
   // A page break before the paragraph ends the line before it with a break.
-  if (story == nullptr && !inTable && pap.fPageBreakBefore != 0 && m_newSection == nullptr) {
+  if (story == nullptr && !inTable && pap.fPageBreakBefore != 0 &&
+      (m_newSection == nullptr || !pendingSectionStartsPage())) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
-    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
-      c->setFlags(1);
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText) {
+      // A plain paragraph end becomes a page break; the end of a continuous
+      // section the paragraph follows becomes that of a section on a new page.
+      if (c->getFlags() == 0) c->setFlags(1);
+      if (c->getFlags() == DocPropConv::sectionBreakFlags(0)) c->setFlags(DocPropConv::sectionBreakFlags(2));
     }
   }
 
@@ -1278,6 +1282,12 @@ void DocConverter::layoutPending() {
   KwpLine* from = last->firstPendingBefore();
   KwpTimeSliceSuspend keep;
   KwpLayout::layoutText(m_doc, from, nullptr, false, 0, false, false);
+}
+
+bool DocConverter::pendingSectionStartsPage() const {
+  if (m_section >= m_importer->sectionCount()) return true;
+  const uint8_t bkc = m_importer->section(m_section).bkc;
+  return bkc != 0 && bkc != 1;
 }
 
 bool DocConverter::startSection() {

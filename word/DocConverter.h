@@ -95,6 +95,9 @@ class DocConverter {
   // The record a character of a table of contents' result shows with.
   uint16_t tocProps(uint16_t props, const DocChp& chp);
   bool startSection();
+  // Whether the section whose record waits for its first line begins on a
+  // page of its own (its break is not continuous nor a new column).
+  bool pendingSectionStartsPage() const;
   // The page numbers of the section's pages start again where it says.
   void startSectionNumbering(const DocSep& sep);
   // The end cell of a hyperlink and its field in the document.
