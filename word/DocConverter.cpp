@@ -463,6 +463,12 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   // The paragraph's properties stand at its mark (or its last character).
   uint32_t markAt = p.end;
   if (markAt == DocParagraph::kNoMark && !p.source.empty()) markAt = p.source.back();
+  // A section mark ends its paragraph: the paragraph mark taken in after it
+  // is the next section's first, and its properties are that paragraph's.
+  if (markAt != DocParagraph::kNoMark && markAt > 0 && markAt < m_text.size() && m_text[markAt] == 13 &&
+      m_text[markAt - 1] == 12 && isSectionMark(markAt - 1)) {
+    --markAt;
+  }
   DocPap pap(m_importer->fib().nFib);
   if (markAt != DocParagraph::kNoMark) {
     const Position pos = positionOf(markAt);
@@ -1460,3 +1466,4 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
 void DocConverter::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {
   KwpLayout::fitHeaderFooterFrame(m_doc, frame, section, footer);
 }
+
