@@ -232,11 +232,10 @@ void DocChp::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
   }
 }
 
-void DocChp::copyFields(const DocChp& s, bool merge) {
+void DocChp::copyFrom(const DocChp& s) {
   const uint8_t keepSymbol = fSymbol;
   const uint16_t keepHpsBi = hpsBi;
   const uint16_t a = ftcAscii, f = ftcFE, o = ftcOther, bi = ftcBi;
-  const DocChp own = *this;
   *this = s;
   fSymbol = keepSymbol;
   hpsBi = keepHpsBi;
@@ -244,7 +243,13 @@ void DocChp::copyFields(const DocChp& s, bool merge) {
   if (s.ftcFE == 0xFFFF) ftcFE = f;
   if (s.ftcOther == 0xFFFF) ftcOther = o;
   if (s.ftcBi == 0xFFFF) ftcBi = bi;
-  if (!merge) return;
+}
+
+void DocChp::applyStyleList(const uint8_t* bytes, uint32_t size) {
+  const DocChp own = *this;
+  applyList(bytes, size, 3);
+  fSymbol = own.fSymbol;
+  hpsBi = own.hpsBi;
   fRMarkDel = own.fRMarkDel;
   fFldVanish = own.fFldVanish;
   fSpec = own.fSpec;
@@ -259,9 +264,6 @@ void DocChp::copyFields(const DocChp& s, bool merge) {
   cvHighlight = own.cvHighlight;
 }
 
-void DocChp::copyFrom(const DocChp& style) { copyFields(style, false); }
-
-void DocChp::mergeFrom(const DocChp& style) { copyFields(style, true); }
 
 void DocChp::applyShort(uint32_t selector, uint8_t v) {
   switch (selector) {

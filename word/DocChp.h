@@ -20,10 +20,10 @@ class DocChp {
   void applyList(const uint8_t* bytes, uint32_t size, uint32_t minLeft);
   // A style's record: every field, except that fonts of 0xFFFF are not taken.
   void copyFrom(const DocChp& style);
-  // A character style applied to a run: as copyFrom, but the run's own
-  // marks (revisions, field, special and object flags, symbol, picture
-  // position) stay.
-  void mergeFrom(const DocChp& style);
+  // A character style's own list applied to a run: what the list sets, but
+  // the run's own marks (revisions, field, special and object flags,
+  // symbol, picture position) stay.
+  void applyStyleList(const uint8_t* bytes, uint32_t size);
 
   // The short form of a piece's modifier: field selector and value.
   void applyShort(uint32_t selector, uint8_t value);
@@ -60,7 +60,4 @@ class DocChp {
   uint8_t fFitText = 0;
   int32_t dxaFitText = 0, fitTextId = 0;
   uint32_t cvUl = 0;
-
- private:
-  void copyFields(const DocChp& style, bool merge);
 };

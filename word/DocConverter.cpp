@@ -463,6 +463,12 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   // The paragraph's properties stand at its mark (or its last character).
   uint32_t markAt = p.end;
   if (markAt == DocParagraph::kNoMark && !p.source.empty()) markAt = p.source.back();
+  // A section mark ends its paragraph: the paragraph mark taken in after it
+  // is the next section's first, and its properties are that paragraph's.
+  if (markAt != DocParagraph::kNoMark && markAt > 0 && markAt < m_text.size() && m_text[markAt] == 13 &&
+      m_text[markAt - 1] == 12 && isSectionMark(markAt - 1)) {
+    --markAt;
+  }
   DocPap pap(m_importer->fib().nFib);
   if (markAt != DocParagraph::kNoMark) {
     const Position pos = positionOf(markAt);
@@ -595,11 +601,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (paraIndex < 0) paraIndex = 0;
 
   // A page break before the paragraph ends the line before it with a break.
-  if (story == nullptr && !inTable && pap.fPageBreakBefore != 0 && m_newSection == nullptr) {
+  if (story == nullptr && !inTable && pap.fPageBreakBefore != 0 &&
+      (m_newSection == nullptr || !pendingSectionStartsPage())) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
-    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
-      c->setFlags(1);
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText) {
+      // A plain paragraph end becomes a page break; the end of a continuous
+      // section the paragraph follows becomes that of a section on a new page.
+      if (c->getFlags() == 0) c->setFlags(1);
+      if (c->getFlags() == DocPropConv::sectionBreakFlags(0)) c->setFlags(DocPropConv::sectionBreakFlags(2));
     }
   }
 
@@ -1280,6 +1290,12 @@ void DocConverter::layoutPending() {
   KwpLayout::layoutText(m_doc, from, nullptr, false, 0, false, false);
 }
 
+bool DocConverter::pendingSectionStartsPage() const {
+  if (m_section >= m_importer->sectionCount()) return true;
+  const uint8_t bkc = m_importer->section(m_section).bkc;
+  return bkc != 0 && bkc != 1;
+}
+
 bool DocConverter::startSection() {
   m_sectionPending = false;
   const DocSep fallback;
@@ -1450,3 +1466,4 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
 void DocConverter::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {
   KwpLayout::fitHeaderFooterFrame(m_doc, frame, section, footer);
 }
+

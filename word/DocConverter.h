@@ -95,6 +95,9 @@ class DocConverter {
   // The record a character of a table of contents' result shows with.
   uint16_t tocProps(uint16_t props, const DocChp& chp);
   bool startSection();
+  // Whether the section whose record waits for its first line begins on a
+  // page of its own (its break is not continuous nor a new column).
+  bool pendingSectionStartsPage() const;
   // The page numbers of the section's pages start again where it says.
   void startSectionNumbering(const DocSep& sep);
   // The end cell of a hyperlink and its field in the document.
@@ -216,7 +219,7 @@ class DocConverter {
   void convertBackground();
   // The page borders: frames on the master page that every page shows.
   void convertPageBorders();
-  bool addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour);
+  bool addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour, uint8_t style);
   // Where a positioned frame of this size goes on the page: position codes
   // (horizontal 0 column, 1 margin, 2 page; vertical 0 margin, 1 page, 2
   // paragraph) and positions (special values: left 0, centre -4, right -8,

@@ -23,6 +23,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "word/DocConverter.h"
 #include "word/DocOleObject.h"
+#include "word/DocPropConv.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {
@@ -773,7 +774,10 @@ void DocConverter::convertPageBorders() {
     }
     // A page too small for its borders draws none.
     if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
-    // A double line: its outer and inner thirds.
+    // A double line: its outer and inner thirds, each a solid line; the
+    // other kinds keep their dash.
+    const uint8_t dash = static_cast<uint8_t>(DocPropConv::borderStyle(brc.brcType) & 0xFF);
+    uint8_t style = dash != 0 ? dash : 1;
     std::vector<KrRect> bars;
     const bool across = k < 2;  // left and right: the width runs along x
     if (brc.brcType == 3 && width >= 3) {
@@ -787,21 +791,22 @@ void DocConverter::convertPageBorders() {
         inner.top = inner.bottom - third;
       }
       bars = {outer, inner};
+      style = 1;
     } else {
       bars = {rect};
     }
     for (const KrRect& bar : bars) {
-      if (!addPageBorder(master, bar, brc.cv & 0xFFFFFF)) return;
+      if (!addPageBorder(master, bar, brc.cv & 0xFFFFFF, style)) return;
     }
   }
 }
 
-bool DocConverter::addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour) {
+bool DocConverter::addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour, uint8_t style) {
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
   try {
     f = m_doc->createFrame(kKwpFrameTextBox);
-    shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+    shape = KrShape::create(20, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
   } catch (const std::bad_alloc&) {
   }
   if (f == nullptr || shape == nullptr) {
@@ -809,9 +814,14 @@ bool DocConverter::addPageBorder(KwpPage* master, const KrRect& rect, uint32_t c
     delete shape;
     return false;
   }
-  shape->m_fill.reset(kFillSolid);
-  shape->m_fill.setColor(colour);
-  shape->m_line.m_nStyle = 0;
+  // A line drawn with a pen as wide as the border: a border thinner than a
+  // pixel still shows, where a filled bar that thin came out blank.
+  shape->m_fill.reset(kFillNone);
+  shape->m_line.m_crColor = colour;
+  shape->m_line.m_nWidth = std::min(rect.right - rect.left, rect.bottom - rect.top);
+  shape->m_line.m_bHasWidth = 1;
+  shape->m_line.m_nStyle = style;
+  shape->m_line.m_nCompound = 1;
   f->setShapeFormat(shape);
   f->m_rect = rect;
   f->m_nHAnchor = 0;

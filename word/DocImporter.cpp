@@ -893,12 +893,36 @@ void DocImporter::buildChp(uint32_t fc, uint32_t piece, uint16_t istdPara, DocCh
     // A character style: its properties, then the rest of the run's own.
     if (item.sprm == 0x4A30) {
       const uint16_t istd = out->istd;
-      const DocStyle* cs = style(istd);
-      if (cs != nullptr && cs->chp != nullptr) out->mergeFrom(*cs->chp);
+      applyCharacterStyle(istd, out);
       out->istd = istd;
     }
   });
   applyPieceModifier(piece, out, nullptr);
+}
+
+// A character style sets only what its own lists and those of its bases
+// set, from the farthest base on; the rest stays the paragraph style's and
+// the run's. Its resolved record starts from the defaults and would give
+// every run of the style the default size and face. Bases are followed as
+// when the styles are resolved: at most kMaxDepth deep, not into a style
+// of the other kind, and a loop ends at the style met twice.
+void DocImporter::applyCharacterStyle(uint16_t istd, DocChp* out) const {
+  constexpr int32_t kMaxDepth = 64;
+  std::vector<const DocStyle*> chain;
+  const DocStyle* s = style(istd);
+  for (int32_t depth = 0; s != nullptr && depth <= kMaxDepth; ++depth) {
+    if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;
+    chain.push_back(s);
+    const uint16_t base = s->istdBase();
+    if (base == DocStyle::kNoBase) break;
+    const DocStyle* b = style(base);
+    if (b != nullptr && b->stk() != s->stk()) break;
+    s = b;
+  }
+  for (size_t k = chain.size(); k-- > 0;) {
+    const DocStyle* c = chain[k];
+    if (c->hasChpx) out->applyStyleList(c->upxChpx.data(), static_cast<uint32_t>(c->upxChpx.size()));
+  }
 }
 
 void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {

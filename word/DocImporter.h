@@ -287,6 +287,7 @@ class DocImporter {
                     std::vector<uint32_t>* ref, std::vector<uint32_t>* txt);
   bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
+  void applyCharacterStyle(uint16_t istd, DocChp* out) const;
   void readDrawings();
   void readBookmarks();
   void setCodePage(int32_t codePage);

@@ -46,6 +46,8 @@ int32_t alignedRunWidth(int32_t tabIndex, int32_t tabKind, int32_t space, int32_
 // are measured, so that one line attempt touches a bounded number of cells
 // and every 16-bit index list stays in range.
 static constexpr int32_t kMaxLineCells = 1024;
+// A cut moves past a run of spaces, up to this many cells in the line.
+static constexpr int32_t kMaxHangingLineCells = 32768;
 // State bit of a line cut off by that bound: the cut is no line break, so
 // the line before it always pulls text back from it.
 static constexpr uint16_t kChunkTail = 0x1000;

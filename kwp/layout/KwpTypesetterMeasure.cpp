@@ -1,6 +1,7 @@
 // The measuring pass and character measurement of the typesetting context.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/text/KrSurrogates.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -291,10 +292,24 @@ void KwpTypesetter::handEndToTail(KwpLine* tail) {
 bool KwpTypesetter::chunkLongLine() {
   const int32_t n = countCells();
   if (n <= kMaxLineCells || line == nullptr) return false;
+  // A cut never falls inside a run of spaces: the spaces that pass the
+  // margin hang at the end of the line however many there are, and a tail
+  // of them would take a line of its own. The paragraph mark after such a
+  // run stays with it.
+  std::vector<int32_t> cuts;
+  for (int32_t start = 0, cut = kMaxLineCells; cut < n; cut = start + kMaxLineCells) {
+    const int32_t most = std::min(n, start + kMaxHangingLineCells);
+    while (cut < most && isTextCell(cut) && cellAt(cut)->code == 32) ++cut;
+    if (cut > start + kMaxLineCells && cut < most && isTextCell(cut) &&
+        (cellAt(cut)->code == 10 || cellAt(cut)->code == 11))
+      ++cut;
+    if (cut >= n) break;
+    cuts.push_back(cut);
+    start = cut;
+  }
   // Cut from the end so that every split moves at most one chunk of cells.
-  int32_t cut = ((n - 1) / kMaxLineCells) * kMaxLineCells;
-  for (; cut >= kMaxLineCells; cut -= kMaxLineCells) {
-    KwpLine* tail = KwpLayout::splitLine(line, cut, nullptr, caret);
+  for (size_t k = cuts.size(); k-- > 0;) {
+    KwpLine* tail = KwpLayout::splitLine(line, cuts[k], nullptr, caret);
     if (tail == nullptr) return false;
     KwpLineState::set(tail, kChunkTail, true);
     handEndToTail(tail);

@@ -1220,22 +1220,26 @@ TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
     std::vector<uint8_t> sprms;
     std::vector<KrRect> rects;  // left, right, top, bottom as made (double lines: two)
     uint32_t colour;
+    uint8_t style;  // the pen's dash (the two lines of a double one solid)
   };
   // Letter size: 12240 x 15840.
   const Case cases[] = {
       {"left and right, single, 1 pt in red",
        {0x2C, 0x70, 8, 1, 6, 0, 0x2E, 0x70, 8, 1, 6, 0},
        {KrRect(400, 500, 420, 15440), KrRect(11840, 500, 11860, 15440)},
-       0x0000FF},
+       0x0000FF, 1},
+      {"a hairline: an eighth of a point, 3 twips, in green", {0x2B, 0x70, 1, 1, 4, 1},
+       {KrRect(400, 500, 11840, 503)}, 0x00FF00, 1},
+      {"dotted", {0x2D, 0x70, 8, 6, 1, 0}, {KrRect(400, 15440 - 20, 11840, 15440)}, 0, 2},
       {"a double line, at least 90 twips: its outer and inner thirds", {0x2B, 0x70, 4, 3, 1, 0},
-       {KrRect(400, 500, 11840, 530), KrRect(400, 560, 11840, 590)}, 0},
+       {KrRect(400, 500, 11840, 530), KrRect(400, 560, 11840, 590)}, 0, 1},
       {"a double line at the side", {0x2C, 0x70, 24, 3, 1, 0},
-       {KrRect(400, 500, 430, 15440), KrRect(460, 500, 490, 15440)}, 0},
+       {KrRect(400, 500, 430, 15440), KrRect(460, 500, 490, 15440)}, 0, 1},
       {"the later form, bottom, 3 pt in a colour of its own",
        {0x36, 0xD2, 8, 0x11, 0x22, 0x33, 0, 24, 1, 0, 0},
-       {KrRect(400, 15440 - 60, 11840, 15440)}, 0x332211},
+       {KrRect(400, 15440 - 60, 11840, 15440)}, 0x332211, 1},
       {"kind 0 and the empty record draw nothing",
-       {0x2B, 0x70, 8, 0, 1, 0, 0x2D, 0x70, 0xFF, 0xFF, 0xFF, 0xFF}, {}, 0},
+       {0x2B, 0x70, 8, 0, 1, 0, 0x2D, 0x70, 0xFF, 0xFF, 0xFF, 0xFF}, {}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1274,9 +1278,15 @@ TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
         EXPECT_EQ(r.right, c.rects[i].right) << i;
         EXPECT_EQ(r.bottom, c.rects[i].bottom) << i;
         EXPECT_EQ(made[i]->getPage(), master);
+        // Drawn with a pen as wide as the line: a filled bar of a twip or
+        // two, as a hairline border is, came out blank at screen resolution.
         auto* shape = static_cast<KrShape*>(made[i]->shapeFormat());
         ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(shape->m_fill.m_crColor, c.colour) << i;
+        EXPECT_EQ(shape->m_nPreset, 20) << i;
+        EXPECT_EQ(shape->m_fill.m_nType, kFillNone) << i;
+        EXPECT_EQ(shape->m_line.m_crColor, c.colour) << i;
+        EXPECT_EQ(shape->m_line.m_nWidth, std::min(r.right - r.left, r.bottom - r.top)) << i;
+        EXPECT_EQ(shape->m_line.m_nStyle, c.style) << i;
         // Over the text, which does not flow round it.
         EXPECT_EQ((made[i]->m_nFlags0 >> 4) & 3, 3);
       }

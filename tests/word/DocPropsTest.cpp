@@ -102,8 +102,8 @@ TEST(DocChpTest, TogglesSizesAndColours) {
   fresh.fBold = chp.fBold;
   EXPECT_EQ(fresh.fBold, chp.fBold);
 
-  // A style record's unset fonts keep the run's defaults; merging a
-  // character style keeps the run's own marks.
+  // A style record's unset fonts keep the run's defaults; a character
+  // style's list keeps the run's own marks.
   DocChp style;
   style.fBold = 1;
   style.ftcAscii = 3;
@@ -114,7 +114,9 @@ TEST(DocChpTest, TogglesSizesAndColours) {
   EXPECT_EQ(run.ftcFE, 2);
   EXPECT_EQ(run.fRMarkDel, 0);
   run.fRMarkDel = 1;
-  run.mergeFrom(style);
+  run.fBold = 0;
+  const uint8_t list[] = {0x35, 0x08, 0x01, 0x00, 0x08, 0x00};
+  run.applyStyleList(list, sizeof list);
   EXPECT_EQ(run.fRMarkDel, 1);
   EXPECT_EQ(run.fBold, 1);
 }

@@ -711,6 +711,47 @@ TEST(DocStylesheetTest, AStyleTakesNothingFromABaseOfTheOtherKind) {
   EXPECT_EQ(note->chp->iss, 1);
 }
 
+// A character style brings what its chain sets and leaves the rest of the
+// paragraph style's properties alone: runs of such a style in 12-point
+// paragraphs were drawn at 10 points in the default face.
+TEST(DocStylesheetTest, ACharacterStyleKeepsWhatItDoesNotSet) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> record;  // the run's CHPX
+    uint16_t hps;
+    uint8_t bold, italic;
+    uint16_t ftc;
+  };
+  const Case cases[] = {
+      {"style of a style", {4, 0x30, 0x4A, 3, 0}, 24, 1, 1, 4},
+      {"style without properties", {4, 0x30, 0x4A, 1, 0}, 24, 0, 0, 4},
+      {"the run's own size after it", {8, 0x30, 0x4A, 3, 0, 0x43, 0x4A, 30, 0}, 30, 1, 1, 4},
+      {"a size the style sets", {4, 0x30, 0x4A, 4, 0}, 16, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    DocFixture f({{"Hello\r", true}});
+    AddStylesheet(&f, {
+                          // 0 Normal: 12-point text in font 4.
+                          Std(0xFFF, u"Normal", {{0, 0}, {0x43, 0x4A, 24, 0, 0x4F, 0x4A, 4, 0}}),
+                          Std(0xFFF, u"Default Paragraph Font", {{}}, 2),
+                          Std(1, u"Emphasis", {{0x36, 0x08, 0x01}}, 2),
+                          Std(2, u"Strong Emphasis", {{0x35, 0x08, 0x01}}, 2),
+                          Std(1, u"Small", {{0x43, 0x4A, 16, 0}}, 2),
+                      });
+    AddPage(&f, DocFib::kPlcfBteChpx, 1000, 1, 100, c.record);
+    DocImporter doc;
+    ASSERT_TRUE(doc.parse(f.word, f.table)) << c.name;
+    DocChp chp;
+    uint32_t end = 0;
+    doc.buildChp(1000, 0, 0, &chp, &end);
+    EXPECT_EQ(chp.hps, c.hps) << c.name;
+    EXPECT_EQ(chp.fBold, c.bold) << c.name;
+    EXPECT_EQ(chp.fItalic, c.italic) << c.name;
+    EXPECT_EQ(chp.ftcAscii, c.ftc) << c.name;
+    EXPECT_EQ(chp.istd, c.record[3]) << c.name;
+  }
+}
+
 TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {
   DocFixture f({{"Hello\r", true}});
   std::vector<uint8_t> bad = Std(0, u"Bad", {{0x35, 0x08, 0x01}});

@@ -184,6 +184,28 @@ TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
   EXPECT_EQ(x(second, 1), x(second, 0)) << dumpText(dump(f));
 }
 
+// Spaces past the margin hang at the line's end however many there are: a
+// run of thousands of spaces (a cell padded with them) is one line, also
+// where the run crosses the cut of an over-long paragraph. It took a line
+// for each cut.
+TEST_F(KwpLineBreakTest, ALongRunOfSpacesHangsOnOneLine) {
+  const std::string spaces(3000, ' ');
+  const std::u16string run(3000, u' ');
+  std::string letters;
+  for (int32_t k = 0; k < 200; ++k) letters += "aaaaa|";
+  struct {
+    std::u16string text;
+    std::string expected;
+  } cases[] = {
+      {run, spaces + "~"},
+      {run + u"ab", spaces + "|ab~"},
+      {std::u16string(1000, u'a') + run + u"b", letters.substr(0, letters.size() - 1) + spaces + "|b~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(breaks(c.text, 500, para(0x40)), c.expected) << dumpText(dump(m_last));
+  }
+}
+
 // A right tab stop in the right indent or past the margin holds the text it
 // aligns on the line, as in a table of contents whose page numbers stand
 // beyond the indent: the line wrapped at the indent, the number on a line
