@@ -1,6 +1,7 @@
 #include "graphics/export/KrRasterDeviceBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -29,6 +30,34 @@ uint32_t BrushColour(const KrBrush* brush) {
 
 // The painter's flag bits that survive a resize (the four high bits).
 constexpr uint16_t kKeptPainterFlags = 0xF000;
+
+// The first pixel of row[from, to) that is not `background` (`to` when
+// none): four pixels a compare while they all are.
+int32_t FirstOther(const uint16_t* row, int32_t from, int32_t to, uint16_t background) {
+  const uint64_t four = 0x0001000100010001ull * background;
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    uint64_t w;
+    std::memcpy(&w, row + x, sizeof w);
+    if (w != four) break;
+  }
+  while (x < to && row[x] == background) ++x;
+  return x;
+}
+
+// The last pixel of row[from, to) that is not `background`; the row holds
+// one.
+int32_t LastOther(const uint16_t* row, int32_t from, int32_t to, uint16_t background) {
+  const uint64_t four = 0x0001000100010001ull * background;
+  int32_t x = to;
+  for (; x - 4 >= from; x -= 4) {
+    uint64_t w;
+    std::memcpy(&w, row + x - 4, sizeof w);
+    if (w != four) break;
+  }
+  while (row[x - 1] == background) --x;
+  return x - 1;
+}
 
 }  // namespace
 
@@ -276,11 +305,9 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
   int32_t l = x1, t = looked.bottom, r = -1, b = -1;
   for (int32_t y = looked.top; y < looked.bottom; ++y) {
     const uint16_t* row = reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(y) * stride);
-    int32_t first = x0;
-    while (first < x1 && row[first] == background) ++first;
+    const int32_t first = FirstOther(row, x0, x1, background);
     if (first == x1) continue;
-    int32_t last = x1 - 1;
-    while (row[last] == background) --last;
+    const int32_t last = LastOther(row, first, x1, background);
     l = std::min(l, first), r = std::max(r, last);
     t = std::min(t, y), b = y;
   }
@@ -296,11 +323,14 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
         reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
     uint16_t* to = reinterpret_cast<uint16_t*>(pixels + static_cast<int64_t>(y) * outStride);
     uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
+    std::memcpy(to, from, static_cast<size_t>(cw) * sizeof *to);
+    uint32_t clear = 0;
     for (int32_t x = 0; x < cw; ++x) {
-      to[x] = from[x];
-      alpha[x] = from[x] == background ? 0 : 255;
-      clearSomewhere |= alpha[x] == 0;
+      const uint32_t isBackground = from[x] == background;
+      alpha[x] = static_cast<uint8_t>(isBackground - 1);  // 0 or 255
+      clear |= isBackground;
     }
+    clearSomewhere |= clear != 0;
   }
   // A cut drawn all over (a picture) needs no plane, and goes to the export
   // as a picture of its own kind.
