@@ -531,9 +531,25 @@ struct CachedPicture::KeptDecode {
   ObjDataAttr attributes;
   KrDib* image;  // owned
   int64_t bytes;
+  // The decode resampled to the size it was last drawn at (within the
+  // budget: scaledBytes reserved).
+  KrDibScaleMemo scaled;
+  int64_t scaledBytes = 0;
 };
 
 namespace {
+
+bool SameBlock(const KrBitmapInfoHeader* a, const KrBitmapInfoHeader* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  const int32_t n = KrDibBlockSize(a);
+  return n == KrDibBlockSize(b) && std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+}
+
+// The same pixels and mask (a copy of the kept decode).
+bool SamePixels(const KrDib* a, const KrDib* b) {
+  return a != nullptr && b != nullptr && a->dib() != nullptr && SameBlock(a->dib(), b->dib()) &&
+         SameBlock(a->maskDib(), b->maskDib());
+}
 
 // Every field a decode reads (ObjDataAttr::equals leaves the shadow out).
 bool SameAttributes(const ObjDataAttr& a, const ObjDataAttr& b) {
@@ -563,7 +579,7 @@ int32_t BitmapKind(const uint8_t* data, uint32_t size) {
 
 void CachedPicture::dropKept() {
   if (m_pKept == nullptr) return;
-  if (m_pCache != nullptr) m_pCache->returnKept(m_pKept->bytes);
+  if (m_pCache != nullptr) m_pCache->returnKept(m_pKept->bytes + m_pKept->scaledBytes);
   delete m_pKept->image;
   delete m_pKept;
   m_pKept = nullptr;
@@ -873,7 +889,20 @@ int32_t CachedPicture::fitToTarget(KrDib* image, const KrPictureTarget* request)
   int32_t iw = 0, ih = 0;
   image->size(&iw, &ih);
   if (w <= 0 || h <= 0 || (w == iw && h == ih)) return 1;
-  return image->scaleTo(w, h);
+  KeptDecode* k = m_pKept;
+  if (k == nullptr || m_pCache == nullptr || !SamePixels(image, k->image)) return image->scaleTo(w, h);
+  // The kept decode, drawn again: resampled once a size.
+  if (!k->scaled.empty() && (k->scaled.width != w || k->scaled.height != h)) {
+    k->scaled.clear();
+    m_pCache->returnKept(k->scaledBytes);
+    k->scaledBytes = 0;
+  }
+  if (k->scaled.empty() && k->scaledBytes == 0) {
+    const int64_t bytes = int64_t(w) * h * (2 + (image->maskBits() ? 1 : 0));
+    if (!m_pCache->reserveKept(bytes)) return image->scaleTo(w, h);
+    k->scaledBytes = bytes;
+  }
+  return image->scaleTo(w, h, &k->scaled);
 }
 
 int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request,

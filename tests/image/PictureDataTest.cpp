@@ -315,8 +315,9 @@ TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
 }
 
 // A picture of the document's cache drawn again at the same size, as a
-// master slide's is on every page, is decoded once: each load gives what
-// a picture object decoding afresh gives, at each size and attribute.
+// master slide's is on every page, is decoded and resampled once: each load
+// and fit gives what a picture object decoding afresh gives, at each size
+// and attribute.
 TEST_F(PictureDataTest, APictureDrawnAgainIsWhatAFreshDecodeGives) {
   for (const char* name : {"cat.jpg", "basn6a08.png"}) {
     SCOPED_TRACE(name);
@@ -352,6 +353,25 @@ TEST_F(PictureDataTest, APictureDrawnAgainIsWhatAFreshDecodeGives) {
       EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
       EXPECT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
       EXPECT_EQ(asked.kind, again.kind);
+      // Fitted to the rectangle it is drawn in (the kept decode's resampling
+      // is kept too): what the fresh decode's resampling gives.
+      KrPictureTarget fit;
+      fit.right = r.width * 3 / 2 + (r.brightness != 0 ? 1 : 0);
+      fit.bottom = r.height * 2 / 3;
+      // Other pixels of the decode's size fitted through the same object
+      // are resampled, not given the kept decode's resampling.
+      KrDib other, otherPlain;
+      ASSERT_EQ(other.copy(&a, 1, 1), 1);
+      other.bits()[0] ^= 0xFF;
+      ASSERT_EQ(otherPlain.copy(&other, 1, 1), 1);
+      ASSERT_EQ(kept.fitToTarget(&a, &fit), 1);
+      ASSERT_EQ(fresh.fitToTarget(&b, &fit), 1);
+      EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
+      ASSERT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
+      if (a.maskBits() != nullptr) EXPECT_TRUE(SamePixels(a.maskDib(), b.maskDib()));
+      ASSERT_EQ(kept.fitToTarget(&other, &fit), 1);
+      ASSERT_EQ(otherPlain.scaleTo(fit.rectWidth(), fit.rectHeight()), 1);
+      EXPECT_TRUE(SamePixels(other.dib(), otherPlain.dib()));
     }
   }
 }
