@@ -14,6 +14,7 @@
 #include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/export/KrOutputAdapter.h"
 #include "image/KrDib.h"
+#include "image/KrPixelFormat.h"
 
 namespace {
 
@@ -220,8 +221,9 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
   KrDib drawn;
   KrRect area;
   bool emitted = true;
-  const KrRect looked = drawnBounds();
-  if (takeDrawnArea(&drawn, &area)) {
+  KrRect looked = drawnBounds();
+  const bool took = takeDrawnArea(&drawn, &area);
+  if (took) {
     const KrRect rect(left + area.left, top + area.top, left + area.right, top + area.bottom);
     if (centre != nullptr) {
       // Turned about the backing image's point, which is the cut's own
@@ -235,8 +237,10 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
       emitted = emitImageRotated(&drawn, rect, m_placement.angle, nullptr);
     }
   }
-  // Outside the area looked over the image is the background already.
+  // Outside the area looked over the image is the background already, and
+  // outside the cut within it too.
   const bool whole = looked.left == 0 && looked.top == 0 && looked.right == w && looked.bottom == h;
+  if (took && m_pTarget->bitCount() == 16) looked = area;
   if (whole || m_pTarget->bitCount() != 16 || m_pTarget->maskBits() != nullptr ||
       (m_nFlags & (kFlagAlphaMode | kFlagLayer)) != 0) {
     clear();
@@ -313,28 +317,40 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
   }
   if (r < 0) return false;
   const int32_t cw = r - l + 1, ch = b - t + 1;
-  if (!out->create(cw, ch, 16) || !out->createMask(nullptr, 0)) return false;
-  const int32_t outStride = out->bytesPerLine(8);
-  uint8_t* pixels = out->bits();
-  uint8_t* mask = out->maskBits();
+  auto rowOf = [&](int32_t y) {
+    return reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
+  };
+  // The cut's corners are mostly clear: the look ends at the first.
   bool clearSomewhere = false;
-  for (int32_t y = 0; y < ch; ++y) {
-    const uint16_t* from =
-        reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
-    uint16_t* to = reinterpret_cast<uint16_t*>(pixels + static_cast<int64_t>(y) * outStride);
-    uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
-    std::memcpy(to, from, static_cast<size_t>(cw) * sizeof *to);
-    uint32_t clear = 0;
-    for (int32_t x = 0; x < cw; ++x) {
-      const uint32_t isBackground = from[x] == background;
-      alpha[x] = static_cast<uint8_t>(isBackground - 1);  // 0 or 255
-      clear |= isBackground;
-    }
-    clearSomewhere |= clear != 0;
+  for (int32_t y = 0; y < ch && !clearSomewhere; ++y) {
+    const uint16_t* from = rowOf(y);
+    for (int32_t x = 0; x < cw && !clearSomewhere; ++x) clearSomewhere = from[x] == background;
   }
-  // A cut drawn all over (a picture) needs no plane, and goes to the export
-  // as a picture of its own kind.
-  if (!clearSomewhere) out->dropMask();
+  if (!clearSomewhere) {
+    // A cut drawn all over (a picture) needs no plane, and goes to the
+    // export as a picture of its own kind.
+    if (!out->create(cw, ch, 16)) return false;
+    const int32_t outStride = out->bytesPerLine(8);
+    for (int32_t y = 0; y < ch; ++y) {
+      std::memcpy(out->bits() + static_cast<int64_t>(y) * outStride, rowOf(y),
+                  static_cast<size_t>(cw) * sizeof(uint16_t));
+    }
+  } else {
+    // The export's own form: red-first colour and the alpha plane, clear
+    // where the image is background.
+    if (!out->create(cw, ch, 24) || !out->createMask(nullptr, 0)) return false;
+    const int32_t outStride = out->bytesPerLine(8);
+    uint8_t* pixels = out->bits();
+    uint8_t* mask = out->maskBits();
+    for (int32_t y = 0; y < ch; ++y) {
+      const uint16_t* from = rowOf(y);
+      Rgb565RowToRgb888(pixels + static_cast<int64_t>(y) * outStride, from, cw);
+      uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
+      for (int32_t x = 0; x < cw; ++x) {
+        alpha[x] = static_cast<uint8_t>((from[x] == background) - 1);  // 0 or 255
+      }
+    }
+  }
   *area = KrRect(l, t, l + cw, t + ch);
   return true;
 }
