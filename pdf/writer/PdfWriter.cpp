@@ -758,20 +758,25 @@ int32_t PdfWriter::writeAll() {
 int32_t PdfWriter::writeXref(int64_t* xrefOffset) {
   *xrefOffset = m_out->getPos();
   // Free entries form the usual chain from object 0, the last naming 0.
-  auto nextFree = [&](int32_t after) {
-    for (int32_t i = after + 1; i < m_capacity; ++i) {
-      if (!m_xref[i].inUse) return i;
-    }
-    return 0;
+  // Each names the next free one after it, found walking on as the entries
+  // are written: a table of many free entries was looked through again
+  // from each one.
+  int32_t nextFree = 0;  // the first free entry after `num` (0: none)
+  auto findNext = [&](int32_t after) {
+    int32_t i = after + 1;
+    while (i < m_capacity && m_xref[i].inUse) ++i;
+    return i < m_capacity ? i : 0;
   };
+  nextFree = findNext(0);
   if (!m_out->printf("xref\r\n%i %i\r\n", 0, m_capacity) ||
-      !m_out->printf("%010i %05i %c\r\n", nextFree(0), 65535, 'f')) {
+      !m_out->printf("%010i %05i %c\r\n", nextFree, 65535, 'f')) {
     return failWrite();
   }
   for (int32_t num = 1; num < m_capacity; ++num) {
     const XrefEntry& e = m_xref[num];
     const int32_t gen = e.gen > 65535 ? 65535 : e.gen;
-    const int64_t offset = e.inUse ? e.offset : nextFree(num);
+    if (!e.inUse) nextFree = findNext(num);
+    const int64_t offset = e.inUse ? e.offset : nextFree;
     if (!m_out->printf("%010lld %05i %c\r\n", static_cast<long long>(offset), gen,
                        e.inUse ? 'n' : 'f')) {
       return failWrite();
