@@ -46,6 +46,23 @@ int32_t FirstOther(const uint16_t* row, int32_t from, int32_t to, uint16_t backg
   return x;
 }
 
+// alpha[x] = 0 where row[x] is `background`, else 255: eight pixels a step.
+void ClearWhereBackground(const uint16_t* row, int32_t count, uint16_t background, uint8_t* alpha) {
+  typedef uint16_t Pixels __attribute__((vector_size(16)));
+  typedef uint8_t Levels __attribute__((vector_size(8)));
+  const Pixels ground = {background, background, background, background,
+                         background, background, background, background};
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    Pixels p;
+    std::memcpy(&p, row + x, sizeof p);
+    // Lanes that differ read all ones, which narrow to 255.
+    const Levels a = __builtin_convertvector(p != ground, Levels);
+    std::memcpy(alpha + x, &a, sizeof a);
+  }
+  for (; x < count; ++x) alpha[x] = static_cast<uint8_t>((row[x] == background) - 1);
+}
+
 // The last pixel of row[from, to) that is not `background`; the row holds
 // one.
 int32_t LastOther(const uint16_t* row, int32_t from, int32_t to, uint16_t background) {
@@ -345,10 +362,7 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
     for (int32_t y = 0; y < ch; ++y) {
       const uint16_t* from = rowOf(y);
       Rgb565RowToRgb888(pixels + static_cast<int64_t>(y) * outStride, from, cw);
-      uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
-      for (int32_t x = 0; x < cw; ++x) {
-        alpha[x] = static_cast<uint8_t>((from[x] == background) - 1);  // 0 or 255
-      }
+      ClearWhereBackground(from, cw, background, mask + static_cast<int64_t>(y) * cw);
     }
   }
   *area = KrRect(l, t, l + cw, t + ch);

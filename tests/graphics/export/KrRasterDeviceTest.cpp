@@ -345,7 +345,9 @@ TEST_F(RasterDeviceTest, TheFlushedCutIsTheOneAWholeImageLookFinds) {
     EXPECT_EQ(WholeImageCut(m_device), "none") << c.name;
     // The pixels a reader gets; a cut drawn all over goes as drawn.
     EXPECT_EQ(m_device->plane, pixels.plane) << c.name;
-    if (!pixels.plane) EXPECT_EQ(m_device->bitCount, 16) << c.name;
+    if (!pixels.plane) {
+      EXPECT_EQ(m_device->bitCount, 16) << c.name;
+    }
     EXPECT_TRUE(m_device->rgb == pixels.rgb) << c.name;
     EXPECT_TRUE(m_device->alpha == pixels.alpha) << c.name;
   }
