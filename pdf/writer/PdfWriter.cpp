@@ -82,8 +82,13 @@ struct ThreadDeflate {
 // written and freed on it.
 class QueuedStream : public KrOrderedJobs::Job {
  public:
-  QueuedStream(int32_t num, PdfWriterStream* stream) : num(num), stream(stream) {}
-  ~QueuedStream() override { delete stream; }
+  // `owned`: the job frees the stream (a placed one); else the writer's
+  // table keeps it (a stream written as the document ends).
+  QueuedStream(int32_t num, PdfWriterStream* stream, bool owned = true)
+      : num(num), stream(stream), owned(owned) {}
+  ~QueuedStream() override {
+    if (owned) delete stream;
+  }
   void run() override {
     thread_local ThreadDeflate held;
     const uLong bound = compressBound(uLong(input.size()));
@@ -99,7 +104,8 @@ class QueuedStream : public KrOrderedJobs::Job {
     std::vector<uint8_t>().swap(input);
   }
   const int32_t num;
-  PdfWriterStream* const stream;  // owned
+  PdfWriterStream* const stream;
+  const bool owned;
   std::vector<uint8_t> input;
   std::unique_ptr<uint8_t[]> output;
   int32_t outputLength = -1;  // -1: not deflated (no memory)
@@ -616,16 +622,18 @@ int32_t PdfWriter::placeDeflated(int32_t num) {
   return placeNow(num);
 }
 
-int32_t PdfWriter::queueStream(int32_t num, PdfWriterStream* stream) {
+KrOrderedJobs* PdfWriter::jobs() {
   if (m_jobs == nullptr) {
     const int32_t threads =
         m_compressionThreads >= 0 ? m_compressionThreads : KrOrderedJobs::defaultThreads();
     m_jobs = new (std::nothrow) KrOrderedJobs(threads, kQueuedStreams, kQueuedBytes);
-    if (m_jobs == nullptr) {
-      PdfSetError(-1);
-      return kPdfWriteMemory;
-    }
+    if (m_jobs == nullptr) PdfSetError(-1);
   }
+  return m_jobs;
+}
+
+int32_t PdfWriter::queueStream(int32_t num, PdfWriterStream* stream) {
+  if (jobs() == nullptr) return kPdfWriteMemory;
   std::unique_ptr<QueuedStream> job(new (std::nothrow) QueuedStream(num, stream));
   if (job == nullptr) {
     PdfSetError(-1);
@@ -747,8 +755,45 @@ int32_t PdfWriter::writeObjectAt(int32_t num) {
 
 int32_t PdfWriter::writeAll() {
   if (writeQueued(true) != kPdfWriteOk) return m_queuedStatus;
+  // The streams still to be deflated (a document's character maps, filled
+  // as it ends) go to the queue's threads ahead of the loop that writes
+  // every object in its order; the loop takes each back as it comes to it.
+  // Without threads the loop deflates each stream itself.
+  KrOrderedJobs* queue = jobs();
+  if (queue != nullptr && queue->threads() == 0) queue = nullptr;
+  int32_t ahead = 1;  // the next object to look at for the queue
+  auto deflateAhead = [&] {
+    for (; queue != nullptr && ahead < m_capacity && !queue->full(); ++ahead) {
+      if (m_written[ahead] || m_objects[ahead] == nullptr || !m_isStream[ahead]) continue;
+      auto* s = static_cast<PdfWriterStream*>(m_objects[ahead]);
+      if (s->deflatePending() || s->data() != nullptr || s->contentLength() <= 0) continue;
+      std::unique_ptr<QueuedStream> job(new (std::nothrow) QueuedStream(ahead, s, false));
+      if (job == nullptr) return;  // the loop deflates it itself
+      try {
+        job->input.assign(reinterpret_cast<const uint8_t*>(s->content()),
+                          reinterpret_cast<const uint8_t*>(s->content()) + s->contentLength());
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+      const size_t bytes = job->input.size();
+      queue->push(std::move(job), bytes);
+    }
+  };
   for (int32_t num = 1; num < m_capacity; ++num) {
+    deflateAhead();
     if (m_written[num]) continue;
+    std::unique_ptr<KrOrderedJobs::Job> job;
+    if (num < ahead && m_objects[num] != nullptr && m_isStream[num] && queue != nullptr &&
+        !queue->empty()) {
+      auto* s = static_cast<PdfWriterStream*>(m_objects[num]);
+      if (!s->deflatePending() && s->data() == nullptr && s->contentLength() > 0) {
+        job = queue->pop();
+        auto* deflated = static_cast<QueuedStream*>(job.get());
+        if (deflated->num != num) return kPdfWriteCompression;
+        // A thread that ran out of memory leaves it to the loop's own deflate.
+        if (deflated->outputLength >= 0) s->setData(deflated->output.get(), deflated->outputLength);
+      }
+    }
     const int32_t r = writeObjectAt(num);
     if (r != kPdfWriteOk) return r;
   }

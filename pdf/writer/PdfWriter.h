@@ -319,6 +319,9 @@ class PdfWriter : public PdfHeapObject {
   int32_t placeNow(int32_t num);
   // The same for a stream whose operator text is to be deflated.
   int32_t placeDeflated(int32_t num);
+  // The queue of streams being deflated, made on first use (null without
+  // memory).
+  KrOrderedJobs* jobs();
   // Hands stream `num` to the queue of streams written in order as their
   // deflate ends.
   int32_t queueStream(int32_t num, PdfWriterStream* stream);

@@ -8,7 +8,9 @@
 
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfString.h"
+#include "common/text/KrString.h"
 #include "pdf/writer/PdfWriter.h"
+#include "pdf/writer/PdfWriterTarget.h"
 #include "PdfWrittenFile.h"
 
 namespace {
@@ -113,6 +115,47 @@ TEST_F(PdfWriterThreadsTest, AWriterGoneBeforeItsEndLeavesNoFile) {
   }
   EXPECT_FALSE(PdfTestExists(path));
   EXPECT_FALSE(PdfTestExists(path + ".part"));
+}
+
+// Pages of text in several scripts through the export target: the fonts'
+// character maps are filled as the document ends and deflated then, on
+// the threads too.
+std::string WriteText(const std::string& path, int32_t threads) {
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 612, 792};
+  EXPECT_EQ(t.beginDocument(path.c_str(), page, 3), 1);
+  if (t.writer() != nullptr) t.writer()->setCompressionThreads(threads);
+  const char16_t* lines[] = {u"Plain Latin text, 2024", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440",
+                             u"\u4E2D\u6587\u6587\u672C", u"\u0141\u00F3d\u017A \u00E9t\u00E9",
+                             u"\u03B1\u03B2\u03B3 \u0394\u03A3"};
+  std::vector<uint16_t> arial;
+  for (const char16_t* c = u"Arial"; *c != 0; ++c) arial.push_back(uint16_t(*c));
+  for (int32_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(t.nextPage(page), 1);
+    t.setTextAttributes(10 + p, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, p == 1, p == 2);
+    t.setFontName(arial.data(), int32_t(arial.size()));
+    for (int32_t i = 0; i < 40; ++i) {
+      std::vector<uint16_t> u;
+      for (const char16_t* c = lines[i % 5]; *c != 0; ++c) u.push_back(uint16_t(*c));
+      const int32_t at[2] = {40 + (i % 3) * 150, 40 + i * 17};
+      EXPECT_EQ(t.drawText(KrString(reinterpret_cast<const KrChar*>(u.data()), int32_t(u.size())),
+                           140, at, nullptr),
+                1);
+    }
+  }
+  EXPECT_EQ(t.endDocument(1), 1);
+  return PdfTestReadAll(path);
+}
+
+TEST_F(PdfWriterThreadsTest, TextFilesWrittenWithThreadsAreTheOneThreadFile) {
+  const std::string plain = WriteText(dir + "/text0.pdf", 0);
+  ASSERT_GT(plain.size(), 1000u);
+  EXPECT_TRUE(PdfQpdfChecks(dir + "/text0.pdf"));
+  EXPECT_NE(plain.find("/ToUnicode"), std::string::npos);
+  for (int32_t threads : {1, 4}) {
+    const std::string path = dir + "/text" + std::to_string(threads) + ".pdf";
+    EXPECT_TRUE(WriteText(path, threads) == plain) << threads << " threads wrote another file";
+  }
 }
 
 }  // namespace
