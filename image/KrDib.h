@@ -180,8 +180,10 @@ class KrDib {
   // for an image without a packed DIB.
 
   // Resamples in place (not in host-heap mode, not a borrowed DIB); the mask
-  // follows.
-  int scaleTo(int32_t width, int32_t height);
+  // follows. With a memo, the caller vouches that these are the pixels the
+  // memo was made from: a memo of this size gives its blocks instead of a
+  // resampling, an empty one keeps what the resampling made.
+  int scaleTo(int32_t width, int32_t height, struct KrDibScaleMemo* memo = nullptr);
   // Makes target (not in host-heap mode) a copy of this image at the size.
   int scaledCopyInto(int32_t width, int32_t height, KrDib* target) const;
   // A new image (the caller deletes it) at the size, or null.
@@ -361,6 +363,20 @@ class KrDib {
   KrDibSource* m_pSource = nullptr;  // owned
   KrBitmapInfoHeader* m_pDib = nullptr;
   KrBitmapInfoHeader* m_pMask = nullptr;
+};
+
+// What one image's scaleTo to one size made: a picture of a master slide
+// is resampled to the same size on every page.
+struct KrDibScaleMemo {
+  KrDibScaleMemo() = default;
+  ~KrDibScaleMemo() { clear(); }
+  KrDibScaleMemo(const KrDibScaleMemo&) = delete;
+  KrDibScaleMemo& operator=(const KrDibScaleMemo&) = delete;
+  void clear();
+  bool empty() const { return image == nullptr; }
+  int32_t width = 0, height = 0;
+  KrBitmapInfoHeader* image = nullptr;  // owned
+  KrBitmapInfoHeader* mask = nullptr;   // owned
 };
 
 // A new empty image on the engine heap, or null when the heap is full.

@@ -42,6 +42,17 @@ int32_t Dib565To24(const KrBitmapInfoHeader* src, const KrBitmapInfoHeader* mask
                    KrBitmapInfoHeader* dst, int32_t orderFlag) {
   if (!src || !dst || src->biBitCount != 16 || dst->biBitCount != 24 || !SameSize(src, dst)) return 0;
   mask = UsableMask(mask, src);
+  if (mask == nullptr) {
+    for (int32_t y = 0; y < src->biHeight; ++y) {
+      const auto* s = reinterpret_cast<const uint16_t*>(DibRow(src, y));
+      if (orderFlag) {
+        Rgb565RowToBgr888(DibRow(dst, y), s, src->biWidth);
+      } else {
+        Rgb565RowToRgb888(DibRow(dst, y), s, src->biWidth);
+      }
+    }
+    return 1;
+  }
   // The first and last byte of each pixel: blue first or red first.
   const int32_t firstShift = orderFlag ? 0 : 16, lastShift = orderFlag ? 16 : 0;
   for (int32_t y = 0; y < src->biHeight; ++y) {

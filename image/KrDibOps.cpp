@@ -51,9 +51,30 @@ KrDib* KrDibNew() {
   }
 }
 
-int KrDib::scaleTo(int32_t width, int32_t height) {
+void KrDibScaleMemo::clear() {
+  KrDibFreeBlock(&image);
+  KrDibFreeBlock(&mask);
+  width = height = 0;
+}
+
+int KrDib::scaleTo(int32_t width, int32_t height, KrDibScaleMemo* memo) {
   if (!m_pDib || m_bHostHeap || (m_nFlags & kDibBorrowed) || width < 1 || height < 1) return 0;
   if (m_pDib->biWidth == width && m_pDib->biHeight == height) return 1;
+  const uint8_t adopt = m_nFlags & kAdoptMask;
+  if (memo != nullptr && !memo->empty() && memo->width == width && memo->height == height &&
+      (memo->mask != nullptr) == (m_pMask != nullptr)) {
+    KrBitmapInfoHeader* scaled = KrDibDuplicateBlock(this, memo->image, 0);
+    KrBitmapInfoHeader* mask = m_pMask ? KrDibDuplicateBlock(this, memo->mask, 0) : nullptr;
+    if (!scaled || (m_pMask && !mask)) {
+      KrDibFreeBlock(&scaled);
+      KrDibFreeBlock(&mask);
+      return 0;
+    }
+    setDib(scaled);
+    setMaskDib(mask);
+    m_nFlags |= adopt;
+    return 1;
+  }
   const int32_t bits = m_pDib->biBitCount;
   KrBitmapInfoHeader* scaled = nullptr;
   if (bits == 8 && HasGreyPalette(m_pDib)) {
@@ -80,7 +101,16 @@ int KrDib::scaleTo(int32_t width, int32_t height) {
     }
     mask->biClrImportant = kDibIsMask;
   }
-  const uint8_t adopt = m_nFlags & kAdoptMask;
+  if (memo != nullptr && memo->empty()) {
+    // Kept only whole: a memo without the mask would give another picture.
+    memo->image = KrDibDuplicateBlock(nullptr, scaled, 0);
+    memo->mask = mask ? KrDibDuplicateBlock(nullptr, mask, 0) : nullptr;
+    if (memo->image && (!mask || memo->mask)) {
+      memo->width = width, memo->height = height;
+    } else {
+      memo->clear();
+    }
+  }
   setDib(scaled);
   setMaskDib(mask);
   m_nFlags |= adopt;

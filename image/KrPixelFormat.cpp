@@ -23,12 +23,61 @@ void Rgb565ToBgra8888(uint8_t* dst, const uint16_t* src, uint8_t a) {
   dst[3] = a;
 }
 
+namespace {
+
+// Every 565 value expanded, red in the low byte: a row of a raster flush is
+// thousands of pixels, and a load a pixel beats the expansion's tests.
+const uint32_t* ExpansionTable() {
+  static const uint32_t* const table = [] {
+    static uint32_t values[65536];
+    for (uint32_t p = 0; p < 65536; ++p) {
+      const uint16_t v = static_cast<uint16_t>(p);
+      values[p] = Rgb565Red(v) | uint32_t{Rgb565Green(v)} << 8 | uint32_t{Rgb565Blue(v)} << 16;
+    }
+    return values;
+  }();
+  return table;
+}
+
+inline uint32_t Swapped(uint32_t rgb) {
+  return (rgb & 0xFF00) | (rgb >> 16 & 0xFF) | (rgb & 0xFF) << 16;
+}
+
+// Four pixels go out as twelve bytes in three stores.
+template <bool kBgr>
+void ExpandRow(uint8_t* dst, const uint16_t* src, int32_t count) {
+  const uint32_t* table = ExpansionTable();
+  auto at = [&](int32_t i) -> uint32_t {
+    const uint32_t c = table[src[i]];
+    return kBgr ? Swapped(c) : c;
+  };
+  int32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; i + 4 <= count; i += 4, dst += 12) {
+    const uint64_t c0 = at(i), c1 = at(i + 1), c2 = at(i + 2);
+    const uint32_t c3 = at(i + 3);
+    const uint64_t low = c0 | c1 << 24 | c2 << 48;
+    const uint32_t high = static_cast<uint32_t>(c2 >> 16) | c3 << 8;
+    std::memcpy(dst, &low, sizeof low);
+    std::memcpy(dst + 8, &high, sizeof high);
+  }
+#endif
+  for (; i < count; ++i, dst += 3) {
+    const uint32_t c = at(i);
+    dst[0] = static_cast<uint8_t>(c);
+    dst[1] = static_cast<uint8_t>(c >> 8);
+    dst[2] = static_cast<uint8_t>(c >> 16);
+  }
+}
+
+}  // namespace
+
 void Rgb565RowToBgr888(uint8_t* dst, const uint16_t* src, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) Rgb565ToBgr888(dst + 3 * i, src + i);
+  ExpandRow<true>(dst, src, count);
 }
 
 void Rgb565RowToRgb888(uint8_t* dst, const uint16_t* src, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) Rgb565ToRgb888(dst + 3 * i, src + i);
+  ExpandRow<false>(dst, src, count);
 }
 
 void Rgb565RowToBgra8888(uint8_t* dst, const uint16_t* src, int32_t count) {

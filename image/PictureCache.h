@@ -18,6 +18,7 @@
 class KrDib;
 class ObjDataAttr;
 class ObjDataBase;
+struct PictureKeptDecode;
 
 class PictureCache {
  public:
@@ -59,9 +60,14 @@ class PictureCache {
   bool reserveKept(int64_t bytes);
   void returnKept(int64_t bytes) { m_keptBytes -= bytes; }
   static constexpr int64_t kKeptBudget = 48 << 20;
+  // The kept decodes, listed for holders of other entries of the same
+  // bytes (a picture added again for every slide is an entry a slide) to
+  // draw from; their holders count them, free them and keep the list.
+  PictureKeptDecode*& keptList() { return m_keptList; }
 
  private:
   int64_t m_keptBytes = 0;
+  PictureKeptDecode* m_keptList = nullptr;  // borrowed: the first
   PictureCacheEntry* at(uint32_t index) const {
     return static_cast<PictureCacheEntry*>(m_entries.at(index));
   }

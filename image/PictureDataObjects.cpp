@@ -522,18 +522,37 @@ bool CachedPictureScreenRule(int32_t kind, int32_t screenWidth, int32_t screenHe
 CachedPicture::CachedPicture(PictureCache* cache, ObjDataBase* source, uint32_t sourceEntry)
     : m_pCache(cache), m_pSource(source), m_nSourceId(sourceEntry) {}
 
-struct CachedPicture::KeptDecode {
-  const KrDib* cached;  // the entry's picture it was decoded from (identity only)
-  const uint8_t* data;
+// A kept decode, listed in its cache for every holder of the same bytes.
+struct PictureKeptDecode {
+  uint8_t* source;  // owned (engine heap): a copy of the picture's bytes
   uint32_t size;
   int32_t width, height;
   int32_t kind;
   ObjDataAttr attributes;
   KrDib* image;  // owned
-  int64_t bytes;
+  int64_t bytes;  // reserved with the cache: image and source
+  int32_t holders = 1;
+  PictureKeptDecode* prev = nullptr;
+  PictureKeptDecode* next = nullptr;
+  // The decode resampled to the size it was last drawn at (within the
+  // budget: scaledBytes reserved).
+  KrDibScaleMemo scaled;
+  int64_t scaledBytes = 0;
 };
 
 namespace {
+
+bool SameBlock(const KrBitmapInfoHeader* a, const KrBitmapInfoHeader* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  const int32_t n = KrDibBlockSize(a);
+  return n == KrDibBlockSize(b) && std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+}
+
+// The same pixels and mask (a copy of the kept decode).
+bool SamePixels(const KrDib* a, const KrDib* b) {
+  return a != nullptr && b != nullptr && a->dib() != nullptr && SameBlock(a->dib(), b->dib()) &&
+         SameBlock(a->maskDib(), b->maskDib());
+}
 
 // Every field a decode reads (ObjDataAttr::equals leaves the shadow out).
 bool SameAttributes(const ObjDataAttr& a, const ObjDataAttr& b) {
@@ -562,24 +581,47 @@ int32_t BitmapKind(const uint8_t* data, uint32_t size) {
 }  // namespace
 
 void CachedPicture::dropKept() {
-  if (m_pKept == nullptr) return;
-  if (m_pCache != nullptr) m_pCache->returnKept(m_pKept->bytes);
-  delete m_pKept->image;
-  delete m_pKept;
+  PictureKeptDecode* k = m_pKept;
   m_pKept = nullptr;
+  if (k == nullptr || --k->holders > 0) return;
+  if (m_pCache != nullptr) {
+    m_pCache->returnKept(k->bytes + k->scaledBytes);
+    if (k->prev != nullptr) {
+      k->prev->next = k->next;
+    } else {
+      m_pCache->keptList() = k->next;
+    }
+    if (k->next != nullptr) k->next->prev = k->prev;
+  }
+  KrFree(k->source);
+  delete k->image;
+  delete k;
 }
 
 bool CachedPicture::reuseKept(const KrDib* cached, const KrPictureTarget* request,
                               const ObjDataAttr* attributes, KrDib* image) {
-  const KeptDecode* k = m_pKept;
-  if (k == nullptr || k->cached != cached || request == nullptr) return false;
+  if (request == nullptr || m_pCache == nullptr) return false;
   uint32_t size = 0;
   const uint8_t* data = const_cast<KrDib*>(cached)->sourceData(&size, 0);
+  if (data == nullptr || size == 0) return false;
   const ObjDataAttr none;
-  if (data != k->data || size != k->size || RequestWidth(request) != k->width ||
-      RequestHeight(request) != k->height ||
-      !SameAttributes(attributes != nullptr ? *attributes : none, k->attributes)) {
-    return false;
+  const ObjDataAttr& asked = attributes != nullptr ? *attributes : none;
+  auto serves = [&](const PictureKeptDecode* k) {
+    return k->size == size && k->width == RequestWidth(request) &&
+           k->height == RequestHeight(request) && SameAttributes(asked, k->attributes) &&
+           std::memcmp(k->source, data, size) == 0;
+  };
+  PictureKeptDecode* k = m_pKept;
+  if (k == nullptr || !serves(k)) {
+    // Another entry's picture of these bytes may have been decoded so.
+    k = m_pCache->keptList();
+    while (k != nullptr && !serves(k)) k = k->next;
+    if (k == nullptr) return false;
+    if (k != m_pKept) {
+      ++k->holders;
+      dropKept();
+      m_pKept = k;
+    }
   }
   image->clear();
   return image->copy(k->image, 1, 1) != 0;
@@ -599,23 +641,30 @@ void CachedPicture::keepDecode(const KrDib* cached, const KrPictureTarget* reque
   int32_t w = 0, h = 0;
   image->size(&w, &h);
   const int64_t bytes =
-      int64_t(w) * h * ((image->bitCount() + 7) / 8 + (image->maskBits() ? 1 : 0));
+      int64_t(w) * h * ((image->bitCount() + 7) / 8 + (image->maskBits() ? 1 : 0)) + size;
   if (!m_pCache->reserveKept(bytes)) return;
-  auto* k = new KeptDecode{cached,
-                           data,
-                           size,
-                           RequestWidth(request),
-                           RequestHeight(request),
-                           kind,
-                           attributes != nullptr ? *attributes : ObjDataAttr(),
-                           KrDibNew(),
-                           bytes};
-  if (k->image == nullptr || !k->image->copy(const_cast<KrDib*>(image), 1, 1)) {
+  auto* k = new (std::nothrow) PictureKeptDecode{static_cast<uint8_t*>(KrMalloc(int32_t(size))),
+                                                 size,
+                                                 RequestWidth(request),
+                                                 RequestHeight(request),
+                                                 kind,
+                                                 attributes != nullptr ? *attributes : ObjDataAttr(),
+                                                 KrDibNew(),
+                                                 bytes};
+  if (k == nullptr || k->source == nullptr || k->image == nullptr ||
+      !k->image->copy(const_cast<KrDib*>(image), 1, 1)) {
     m_pCache->returnKept(bytes);
-    delete k->image;
-    delete k;
+    if (k != nullptr) {
+      KrFree(k->source);
+      delete k->image;
+      delete k;
+    }
     return;
   }
+  std::memcpy(k->source, data, size);
+  k->next = m_pCache->keptList();
+  if (k->next != nullptr) k->next->prev = k;
+  m_pCache->keptList() = k;
   m_pKept = k;
 }
 
@@ -873,7 +922,20 @@ int32_t CachedPicture::fitToTarget(KrDib* image, const KrPictureTarget* request)
   int32_t iw = 0, ih = 0;
   image->size(&iw, &ih);
   if (w <= 0 || h <= 0 || (w == iw && h == ih)) return 1;
-  return image->scaleTo(w, h);
+  PictureKeptDecode* k = m_pKept;
+  if (k == nullptr || m_pCache == nullptr || !SamePixels(image, k->image)) return image->scaleTo(w, h);
+  // The kept decode, drawn again: resampled once a size.
+  if (!k->scaled.empty() && (k->scaled.width != w || k->scaled.height != h)) {
+    k->scaled.clear();
+    m_pCache->returnKept(k->scaledBytes);
+    k->scaledBytes = 0;
+  }
+  if (k->scaled.empty() && k->scaledBytes == 0) {
+    const int64_t bytes = int64_t(w) * h * (2 + (image->maskBits() ? 1 : 0));
+    if (!m_pCache->reserveKept(bytes)) return image->scaleTo(w, h);
+    k->scaledBytes = bytes;
+  }
+  return image->scaleTo(w, h, &k->scaled);
 }
 
 int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request,

@@ -16,6 +16,7 @@
 class KrStorage;
 class KrStream;
 class PictureCache;
+struct PictureKeptDecode;
 
 // How a reader's stream or file picture is shown: a colour, the crop
 // fractions a to d (left, top, right, bottom) and three image values, kept
@@ -264,9 +265,9 @@ class CachedPicture : public ObjDataBase {
  private:
   // The last decode of the source entry's data (a bitmap kind, never a
   // metafile), kept while the cache's budget allows: a picture of a master
-  // slide is drawn again on every page at the same size.
-  struct KeptDecode;
-  KeptDecode* m_pKept = nullptr;  // owned
+  // slide is drawn again on every page at the same size. Shared with the
+  // pictures of other entries of the same bytes and attributes.
+  PictureKeptDecode* m_pKept = nullptr;  // one of its holders
   bool reuseKept(const KrDib* cached, const KrPictureTarget* request, const ObjDataAttr* attributes,
                  KrDib* image);
   void keepDecode(const KrDib* cached, const KrPictureTarget* request,

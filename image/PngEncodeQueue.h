@@ -7,14 +7,11 @@
 // not, goes back to the engine's thread, which frees it.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "common/context/KrOrderedJobs.h"
 #include "image/KrDib.h"
 
 class PngEncodeQueue {
@@ -33,43 +30,27 @@ class PngEncodeQueue {
   // default, the bytes of KrDib::saveToFile). At most threads + 1 images
   // and about `maxBytes` of pixels wait at once (one image always may).
   PngEncodeQueue(int32_t threads, int32_t level, size_t maxBytes = size_t{96} << 20);
-  // Waits for the encodings under way; images not taken back are freed.
-  ~PngEncodeQueue();
   PngEncodeQueue(const PngEncodeQueue&) = delete;
   PngEncodeQueue& operator=(const PngEncodeQueue&) = delete;
 
   // The thread count for a machine: the cores beside the engine's thread
   // and its worker, 1 to 4.
-  static int32_t defaultThreads();
+  static int32_t defaultThreads() { return KrOrderedJobs::defaultThreads(); }
 
   // Hands over a page image (a packed DIB). Call only while not full().
   void push(std::unique_ptr<KrDib> image, int32_t tag);
   // No more images may wait until the oldest is taken back.
-  bool full() const;
-  bool empty() const;
+  bool full() const { return m_jobs.full(); }
+  bool empty() const { return m_jobs.empty(); }
   // The oldest image's encoding is over (false when none waits).
-  bool frontDone() const;
+  bool frontDone() const { return m_jobs.frontDone(); }
   // Waits for the oldest image's encoding and hands it back. Call only
   // while not empty().
   Page pop();
 
  private:
-  struct Job {
-    Page page;
-    size_t pixelBytes = 0;
-    bool taken = false;  // a thread is encoding it
-    bool done = false;
-  };
-  void work();
-  static void encode(Job* job, int32_t level);
-
   const int32_t m_level;
-  const size_t m_maxImages;
-  const size_t m_maxBytes;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<std::unique_ptr<Job>> m_jobs;  // oldest first
-  size_t m_bytes = 0;                       // pixel bytes of the waiting images
-  bool m_stop = false;
-  std::vector<std::thread> m_threads;
+  // Declared last: its threads are joined, and the images not taken back
+  // freed, before the rest goes.
+  KrOrderedJobs m_jobs;
 };

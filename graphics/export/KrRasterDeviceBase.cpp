@@ -1,6 +1,7 @@
 #include "graphics/export/KrRasterDeviceBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/export/KrOutputAdapter.h"
 #include "image/KrDib.h"
+#include "image/KrPixelFormat.h"
 
 namespace {
 
@@ -29,6 +31,51 @@ uint32_t BrushColour(const KrBrush* brush) {
 
 // The painter's flag bits that survive a resize (the four high bits).
 constexpr uint16_t kKeptPainterFlags = 0xF000;
+
+// The first pixel of row[from, to) that is not `background` (`to` when
+// none): four pixels a compare while they all are.
+int32_t FirstOther(const uint16_t* row, int32_t from, int32_t to, uint16_t background) {
+  const uint64_t four = 0x0001000100010001ull * background;
+  int32_t x = from;
+  for (; x + 4 <= to; x += 4) {
+    uint64_t w;
+    std::memcpy(&w, row + x, sizeof w);
+    if (w != four) break;
+  }
+  while (x < to && row[x] == background) ++x;
+  return x;
+}
+
+// alpha[x] = 0 where row[x] is `background`, else 255: eight pixels a step.
+void ClearWhereBackground(const uint16_t* row, int32_t count, uint16_t background, uint8_t* alpha) {
+  typedef uint16_t Pixels __attribute__((vector_size(16)));
+  typedef uint8_t Levels __attribute__((vector_size(8)));
+  const Pixels ground = {background, background, background, background,
+                         background, background, background, background};
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    Pixels p;
+    std::memcpy(&p, row + x, sizeof p);
+    // Lanes that differ read all ones, which narrow to 255.
+    const Levels a = __builtin_convertvector(p != ground, Levels);
+    std::memcpy(alpha + x, &a, sizeof a);
+  }
+  for (; x < count; ++x) alpha[x] = static_cast<uint8_t>((row[x] == background) - 1);
+}
+
+// The last pixel of row[from, to) that is not `background`; the row holds
+// one.
+int32_t LastOther(const uint16_t* row, int32_t from, int32_t to, uint16_t background) {
+  const uint64_t four = 0x0001000100010001ull * background;
+  int32_t x = to;
+  for (; x - 4 >= from; x -= 4) {
+    uint64_t w;
+    std::memcpy(&w, row + x - 4, sizeof w);
+    if (w != four) break;
+  }
+  while (row[x - 1] == background) --x;
+  return x - 1;
+}
 
 }  // namespace
 
@@ -191,8 +238,9 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
   KrDib drawn;
   KrRect area;
   bool emitted = true;
-  const KrRect looked = drawnBounds();
-  if (takeDrawnArea(&drawn, &area)) {
+  KrRect looked = drawnBounds();
+  const bool took = takeDrawnArea(&drawn, &area);
+  if (took) {
     const KrRect rect(left + area.left, top + area.top, left + area.right, top + area.bottom);
     if (centre != nullptr) {
       // Turned about the backing image's point, which is the cut's own
@@ -206,8 +254,10 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
       emitted = emitImageRotated(&drawn, rect, m_placement.angle, nullptr);
     }
   }
-  // Outside the area looked over the image is the background already.
+  // Outside the area looked over the image is the background already, and
+  // outside the cut within it too.
   const bool whole = looked.left == 0 && looked.top == 0 && looked.right == w && looked.bottom == h;
+  if (took && m_pTarget->bitCount() == 16) looked = area;
   if (whole || m_pTarget->bitCount() != 16 || m_pTarget->maskBits() != nullptr ||
       (m_nFlags & (kFlagAlphaMode | kFlagLayer)) != 0) {
     clear();
@@ -276,35 +326,45 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
   int32_t l = x1, t = looked.bottom, r = -1, b = -1;
   for (int32_t y = looked.top; y < looked.bottom; ++y) {
     const uint16_t* row = reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(y) * stride);
-    int32_t first = x0;
-    while (first < x1 && row[first] == background) ++first;
+    const int32_t first = FirstOther(row, x0, x1, background);
     if (first == x1) continue;
-    int32_t last = x1 - 1;
-    while (row[last] == background) --last;
+    const int32_t last = LastOther(row, first, x1, background);
     l = std::min(l, first), r = std::max(r, last);
     t = std::min(t, y), b = y;
   }
   if (r < 0) return false;
   const int32_t cw = r - l + 1, ch = b - t + 1;
-  if (!out->create(cw, ch, 16) || !out->createMask(nullptr, 0)) return false;
-  const int32_t outStride = out->bytesPerLine(8);
-  uint8_t* pixels = out->bits();
-  uint8_t* mask = out->maskBits();
+  auto rowOf = [&](int32_t y) {
+    return reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
+  };
+  // The cut's corners are mostly clear: the look ends at the first.
   bool clearSomewhere = false;
-  for (int32_t y = 0; y < ch; ++y) {
-    const uint16_t* from =
-        reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
-    uint16_t* to = reinterpret_cast<uint16_t*>(pixels + static_cast<int64_t>(y) * outStride);
-    uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
-    for (int32_t x = 0; x < cw; ++x) {
-      to[x] = from[x];
-      alpha[x] = from[x] == background ? 0 : 255;
-      clearSomewhere |= alpha[x] == 0;
+  for (int32_t y = 0; y < ch && !clearSomewhere; ++y) {
+    const uint16_t* from = rowOf(y);
+    for (int32_t x = 0; x < cw && !clearSomewhere; ++x) clearSomewhere = from[x] == background;
+  }
+  if (!clearSomewhere) {
+    // A cut drawn all over (a picture) needs no plane, and goes to the
+    // export as a picture of its own kind.
+    if (!out->create(cw, ch, 16)) return false;
+    const int32_t outStride = out->bytesPerLine(8);
+    for (int32_t y = 0; y < ch; ++y) {
+      std::memcpy(out->bits() + static_cast<int64_t>(y) * outStride, rowOf(y),
+                  static_cast<size_t>(cw) * sizeof(uint16_t));
+    }
+  } else {
+    // The export's own form: red-first colour and the alpha plane, clear
+    // where the image is background.
+    if (!out->create(cw, ch, 24) || !out->createMask(nullptr, 0)) return false;
+    const int32_t outStride = out->bytesPerLine(8);
+    uint8_t* pixels = out->bits();
+    uint8_t* mask = out->maskBits();
+    for (int32_t y = 0; y < ch; ++y) {
+      const uint16_t* from = rowOf(y);
+      Rgb565RowToRgb888(pixels + static_cast<int64_t>(y) * outStride, from, cw);
+      ClearWhereBackground(from, cw, background, mask + static_cast<int64_t>(y) * cw);
     }
   }
-  // A cut drawn all over (a picture) needs no plane, and goes to the export
-  // as a picture of its own kind.
-  if (!clearSomewhere) out->dropMask();
   *area = KrRect(l, t, l + cw, t + ch);
   return true;
 }

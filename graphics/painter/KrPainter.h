@@ -375,6 +375,13 @@ class KrPainter : public KrPainterAbstract {
   bool beginOffscreen(bool on, int32_t width, int32_t height, KrRect* outOverride, KrRect* outFill);
   void prepareWriter(bool ropPath, const KrImageView* source);
   void resetShapeState(bool ropPath);
+  // A solid fill of the upright rectangle [l, r) x [t, b) on whole pixels,
+  // handed to the renderer as the scan converter would hand it (a run of
+  // full cover a row) without building its cells; false, with nothing done,
+  // where the converter could answer otherwise (a turned or mirrored
+  // painter, bounds tracked or measured, an outline being collected, edges
+  // already waiting, a clip region's mask, coordinates far out).
+  bool fillUprightRect(int32_t l, int32_t t, int32_t r, int32_t b, const agg::rgba8& colour);
   void blendPixelAlpha(uint16_t* pixel, uint8_t r, uint8_t g, uint8_t b) {
     blendPixel(pixel, r, g, b, m_nConstAlpha);
   }

@@ -220,6 +220,8 @@ void KrPainter::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32_t b, uin
     Box bounds = m_pBrushOverride ? boxOf(*m_pBrushOverride)
                                   : Box{double(l), double(t), double(r), double(b)};
     m_shapeMatrix = shapeMatrixFor(this, bounds, false);
+    // A sheet's cell borders are thousands of these.
+    if (fillUprightRect(l, t, r, b, agg::rgba8(red, green, blue, m_nConstAlpha))) return;
     agg::path_storage path;
     int32_t kind = KrOutlineBuilder::addRectOrLine(path, &l, &t, &r, &b);
     if (kind == 0) return;
@@ -249,6 +251,34 @@ void KrPainter::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32_t b, uin
                          agg::rgba8(red, green, blue, m_nConstAlpha));
     resetShapeState(true);
   });
+}
+
+bool KrPainter::fillUprightRect(int32_t l, int32_t t, int32_t r, int32_t b,
+                                const agg::rgba8& colour) {
+  KrCellRasterizer& ras = m_raster.m_rasterizer;
+  constexpr int32_t kFar = 1 << 22;
+  if (l >= r || t >= b || l < -kFar || t < -kFar || r > kFar || b > kFar || m_nRotation != 0 ||
+      m_nMirror != 0 || (m_nFlags & (kFlagMergeBounds | kFlagMeasureOnly)) != 0 ||
+      (m_pPen != nullptr && m_pPen->collectsPath()) || ras.hasEdges() ||
+      m_raster.m_renderer.hasMask()) {
+    return false;
+  }
+  // Edges on whole pixels cover the pixels between them whole: each row
+  // inside the clip box is one run [x1, x2) of cover 255, whatever the
+  // fill rule, coverage table or anti-aliasing.
+  constexpr int kOne = 1 << agg::poly_subpixel_shift;
+  if (ras.clipX1() % kOne != 0 || ras.clipY1() % kOne != 0 || ras.clipX2() % kOne != 0 ||
+      ras.clipY2() % kOne != 0) {
+    return false;
+  }
+  const int32_t x1 = std::max(l, ras.clipX1() / kOne), x2 = std::min(r, ras.clipX2() / kOne);
+  const int32_t y1 = std::max(t, ras.clipY1() / kOne), y2 = std::min(b, ras.clipY2() / kOne);
+  prepareWriter(true, nullptr);
+  for (int32_t y = y1; x1 < x2 && y < y2; ++y) {
+    m_raster.m_renderer.blendHLine(x1, y, x2 - 1, colour, 255, nullptr);
+  }
+  resetShapeState(true);
+  return true;
 }
 
 // --- slots 31-33: round rectangles -------------------------------------------------------------

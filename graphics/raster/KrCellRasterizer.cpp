@@ -86,6 +86,8 @@ void KrCellRasterizer::resetClip(double x1, double y1, double x2, double y2) {
   int cx1 = ClipCoord(x1, kMaxClipX), cy1 = ClipCoord(y1, kMaxClipY);
   int cx2 = ClipCoord(x2, kMaxClipX), cy2 = ClipCoord(y2, kMaxClipY);
   m_clipper.clip_box(cx1, cy1, cx2, cy2);  // normalises
+  m_nClipX1 = std::min(cx1, cx2), m_nClipX2 = std::max(cx1, cx2);
+  m_nClipY1 = std::min(cy1, cy2), m_nClipY2 = std::max(cy1, cy2);
 }
 
 void KrCellRasterizer::line(int x1, int y1, int x2, int y2) {

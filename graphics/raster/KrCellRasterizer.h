@@ -73,6 +73,12 @@ class KrCellRasterizer {
   uint32_t coverageMode() const { return m_nCoverageMode; }
   void setMoveToIgnored(bool on) { m_bMoveToIgnored = on ? 1 : 0; }
 
+  // The clip box (24.8 fixed point, normalised).
+  int clipX1() const { return m_nClipX1; }
+  int clipY1() const { return m_nClipY1; }
+  int clipX2() const { return m_nClipX2; }
+  int clipY2() const { return m_nClipY2; }
+
   // Integer pixel bounds of the clipped edges (min > max when there are none).
   int minX() const { return m_nMinX; }
   int minY() const { return m_nMinY; }
@@ -133,6 +139,7 @@ class KrCellRasterizer {
   bool m_bSweptAliased = false;
   int m_nScanRow = 0;
 
+  int m_nClipX1 = 0, m_nClipY1 = 0, m_nClipX2 = 0, m_nClipY2 = 0;
   int m_nMinX, m_nMinY, m_nMaxX, m_nMaxY;
   float m_fMinX, m_fMinY, m_fMaxX, m_fMaxY;
 };

@@ -1,6 +1,8 @@
 #include "kwp/base/KwpFontClasses.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -322,12 +324,20 @@ int32_t MapFontName(const uint16_t* faceName, int32_t defaultClass) {
   name[len] = 0;
   char packed[72];
   pack(name, packed, sizeof(packed));
-  for (const FaceClass& entry : kFaceClasses) {
-    char candidate[72];
-    pack(entry.name, candidate, sizeof(candidate));
-    if (std::strcmp(packed, candidate) == 0) return entry.fontClass;
-  }
-  return defaultClass;
+  // The table's names packed once, the first entry of a name kept: every
+  // line's height asks, and packing the whole table each time cost a
+  // document's layout a few per cent.
+  static const std::unordered_map<std::string, int32_t> byName = [] {
+    std::unordered_map<std::string, int32_t> map;
+    for (const FaceClass& entry : kFaceClasses) {
+      char candidate[72];
+      pack(entry.name, candidate, sizeof(candidate));
+      map.emplace(candidate, entry.fontClass);
+    }
+    return map;
+  }();
+  const auto found = byName.find(packed);
+  return found != byName.end() ? found->second : defaultClass;
 }
 
 double GetFontMetricValue(int32_t fontClass) {

@@ -22,6 +22,7 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
         style->type = type != nullptr ? type : "paragraph";
         style->isDefault =
             DocxAttr(e, "w:default") != nullptr && DocxOnOff(DocxAttr(e, "w:default"));
+        m_byId.emplace(style->id, style.get());
         m_styles.push_back(std::move(style));
         frame->binding.user1 = kStyle;
         frame->binding.user2 = m_styles.size() - 1;
@@ -191,10 +192,8 @@ int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat
 
 const DocxStyle* DocxStyles::find(const char* id) const {
   if (id == nullptr) return nullptr;
-  for (const auto& s : m_styles) {
-    if (s->id == id) return s.get();
-  }
-  return nullptr;
+  const auto found = m_byId.find(id);
+  return found != m_byId.end() ? found->second : nullptr;
 }
 
 const DocxStyle* DocxStyles::defaultStyle(const char* type) const {

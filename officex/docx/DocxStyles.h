@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "officex/docx/DocxParaProps.h"
@@ -133,6 +134,9 @@ class DocxStyles : public XmlHandler {
   std::vector<DocxNode>* nodeList(uintptr_t state, uintptr_t styleIndex, uintptr_t slot);
 
   std::vector<std::unique_ptr<DocxStyle>> m_styles;
+  // The first style of each id: a document of a thousand styles looked
+  // each chain's links up through all of them.
+  std::unordered_map<std::string, const DocxStyle*> m_byId;
   DocxRunProps m_defaultRun;
   DocxParaProps m_defaultPara;
 };

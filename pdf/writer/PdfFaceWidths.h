@@ -9,6 +9,8 @@
 
 #include "pdf/base/PdfMem.h"
 
+struct PdfFaceFile;
+
 class PdfFaceWidths : public PdfHeapObject {
  public:
   // style: bit 0 bold, bit 1 italic.
@@ -17,13 +19,20 @@ class PdfFaceWidths : public PdfHeapObject {
   PdfFaceWidths(const PdfFaceWidths&) = delete;
   PdfFaceWidths& operator=(const PdfFaceWidths&) = delete;
 
-  bool isOk() const { return m_face != nullptr; }
+  bool isOk() const { return m_file != nullptr; }
   // The advance of `unicode`, or `fallback` when the face lacks it.
   int32_t width(uint32_t unicode, int32_t fallback) const;
 
  private:
-  void* m_library = nullptr;  // FT_Library
-  void* m_face = nullptr;     // FT_Face
+  // Opens the face of m_file for an advance no document read before.
+  bool open() const;
+
+  // The advances read from the face's file so far, kept for the process
+  // (each document's records asked every face for them again): shared by
+  // the objects over one file, found again while the file is unchanged.
+  PdfFaceFile* m_file = nullptr;  // the process's
+  mutable void* m_library = nullptr;  // FT_Library, opened on a first miss
+  mutable void* m_face = nullptr;     // FT_Face
   // The advances asked before (a glyph loaded for each of a font record's
   // 224 codes at every record made): by character, kMissing where the
   // face lacks it, slot unused while its key is kMissing.

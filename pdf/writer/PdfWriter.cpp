@@ -1,11 +1,14 @@
 #include "pdf/writer/PdfWriter.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <zlib.h>
 
 #include "common/context/KrFile.h"
+#include "common/context/KrOrderedJobs.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
@@ -34,6 +37,80 @@ void FreeValue(PdfObject* v) {
 
 char* Name(const char* text) { return PdfMem::copyString(text); }
 
+// At most this many streams, and about this many bytes to deflate, wait
+// for their deflate at once; the oldest is written before one more waits.
+constexpr size_t kQueuedStreams = 4096;
+constexpr size_t kQueuedBytes = size_t{64} << 20;
+
+// Deflates `in` whole into `out` (room *outLength) with the zlib stream
+// `z`, made on first use (`*made`) and reset for each one after: 0 with the
+// length in *outLength, else the zlib code (-5 when it did not fit).
+int32_t DeflateWhole(z_stream* z, bool* made, uint8_t* out, int32_t* outLength, const uint8_t* in,
+                     int32_t inLength) {
+  if (!*made) {
+    std::memset(z, 0, sizeof *z);
+    if (deflateInit(z, Z_DEFAULT_COMPRESSION) != Z_OK) return -2;
+    *made = true;
+  } else if (deflateReset(z) != Z_OK) {
+    return -2;
+  }
+  z->next_in = const_cast<Bytef*>(in);
+  z->avail_in = uInt(inLength);
+  z->next_out = out;
+  z->avail_out = uInt(*outLength);
+  const int r = deflate(z, Z_FINISH);
+  const int32_t produced = int32_t(z->total_out);
+  if (r == Z_STREAM_END && z->avail_in == 0) {
+    *outLength = produced;
+    return 0;
+  }
+  return r == Z_OK || r == Z_BUF_ERROR ? -5 : r;
+}
+
+// A zlib stream of one deflate thread, ended with the thread.
+struct ThreadDeflate {
+  z_stream z;
+  bool made = false;
+  ~ThreadDeflate() {
+    if (made) deflateEnd(&z);
+  }
+};
+
+// A placed stream in the write queue: its bytes deflated on a queue thread
+// (or given as they are), written in the order placed. Only the bytes it
+// holds are touched off the caller's thread; the stream object itself is
+// written and freed on it.
+class QueuedStream : public KrOrderedJobs::Job {
+ public:
+  // `owned`: the job frees the stream (a placed one); else the writer's
+  // table keeps it (a stream written as the document ends).
+  QueuedStream(int32_t num, PdfWriterStream* stream, bool owned = true)
+      : num(num), stream(stream), owned(owned) {}
+  ~QueuedStream() override {
+    if (owned) delete stream;
+  }
+  void run() override {
+    thread_local ThreadDeflate held;
+    const uLong bound = compressBound(uLong(input.size()));
+    if (bound > uLong(INT32_MAX)) return;
+    output.reset(new (std::nothrow) uint8_t[bound]);
+    if (output == nullptr) return;
+    int32_t length = int32_t(bound);
+    if (DeflateWhole(&held.z, &held.made, output.get(), &length, input.data(),
+                     int32_t(input.size())) != 0) {
+      return;
+    }
+    outputLength = length;
+    std::vector<uint8_t>().swap(input);
+  }
+  const int32_t num;
+  PdfWriterStream* const stream;
+  const bool owned;
+  std::vector<uint8_t> input;
+  std::unique_ptr<uint8_t[]> output;
+  int32_t outputLength = -1;  // -1: not deflated (no memory)
+};
+
 }  // namespace
 
 // ---- Deflate
@@ -48,30 +125,18 @@ int32_t PdfFlateEncoder::compress(uint8_t* out, int32_t* outLength, const uint8_
                                   int32_t inLength) {
   if (out == nullptr || outLength == nullptr || *outLength <= 0 || inLength < 0) return -2;
   auto* stream = static_cast<z_stream*>(m_stream);
+  bool made = stream != nullptr;
   if (stream == nullptr) {
     stream = static_cast<z_stream*>(PdfMem::alloc(sizeof(z_stream)));
     if (stream == nullptr) return -2;
-    std::memset(stream, 0, sizeof *stream);
-    if (deflateInit(stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
-      PdfMem::free(stream);
-      return -2;
-    }
+  }
+  const int32_t r = DeflateWhole(stream, &made, out, outLength, in, inLength);
+  if (!made) {
+    PdfMem::free(stream);
+  } else {
     m_stream = stream;
-  } else if (deflateReset(stream) != Z_OK) {
-    return -2;
   }
-  z_stream& z = *stream;
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = uInt(inLength);
-  z.next_out = out;
-  z.avail_out = uInt(*outLength);
-  const int r = deflate(&z, Z_FINISH);
-  const int32_t produced = int32_t(z.total_out);
-  if (r == Z_STREAM_END && z.avail_in == 0) {
-    *outLength = produced;
-    return 0;
-  }
-  return r == Z_OK || r == Z_BUF_ERROR ? -5 : r;
+  return r;
 }
 
 // ---- stream objects
@@ -111,6 +176,22 @@ void PdfWriterStream::setData(const uint8_t* data, int32_t length) {
     n.initInt(length);
     d->set("Length", &n);
   }
+}
+
+bool PdfWriterStream::keepForDeflate(const uint8_t* bytes, int32_t length) {
+  try {
+    m_deflateInput.assign(bytes, bytes + (length > 0 ? length : 0));
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return false;
+  }
+  m_deflatePending = true;
+  return true;
+}
+
+std::vector<uint8_t> PdfWriterStream::takeDeflateInput() {
+  m_deflatePending = false;
+  return std::move(m_deflateInput);
 }
 
 int32_t PdfWriterStream::append(const char* bytes, int32_t length) {
@@ -157,6 +238,7 @@ int32_t PdfWriterStream::appendString(PdfString* text) {
 PdfWriter::PdfWriter() = default;
 
 PdfWriter::~PdfWriter() {
+  delete m_jobs;  // its threads joined, the streams it holds freed
   for (int32_t i = 0; i < m_capacity; ++i) {
     if (m_objects == nullptr || m_objects[i] == nullptr) continue;
     if (m_isStream[i]) {
@@ -519,16 +601,88 @@ void PdfWriter::dropObject(int32_t num) {
   m_objects[num] = nullptr;
 }
 
-// Writes stream object `num` now, frees it and marks it written.
 int32_t PdfWriter::placeNow(int32_t num) {
   PdfWriterStream* s = objectStream(num);
   if (s == nullptr) return kPdfWriteMissing;
+  if (s->deflatePending() || (m_jobs != nullptr && !m_jobs->empty())) return queueStream(num, s);
   int64_t start = 0;
   const int32_t r = writeStream(s, num, &start);
   m_xref[num].offset = start;
   m_written[num] = 1;
   dropObject(num);
   return r;
+}
+
+int32_t PdfWriter::placeDeflated(int32_t num) {
+  PdfWriterStream* s = objectStream(num);
+  if (s == nullptr) return kPdfWriteMissing;
+  if (!s->keepForDeflate(reinterpret_cast<const uint8_t*>(s->content()), s->contentLength())) {
+    return kPdfWriteMemory;
+  }
+  return placeNow(num);
+}
+
+KrOrderedJobs* PdfWriter::jobs() {
+  if (m_jobs == nullptr) {
+    const int32_t threads =
+        m_compressionThreads >= 0 ? m_compressionThreads : KrOrderedJobs::defaultThreads();
+    m_jobs = new (std::nothrow) KrOrderedJobs(threads, kQueuedStreams, kQueuedBytes);
+    if (m_jobs == nullptr) PdfSetError(-1);
+  }
+  return m_jobs;
+}
+
+int32_t PdfWriter::queueStream(int32_t num, PdfWriterStream* stream) {
+  if (jobs() == nullptr) return kPdfWriteMemory;
+  std::unique_ptr<QueuedStream> job(new (std::nothrow) QueuedStream(num, stream));
+  if (job == nullptr) {
+    PdfSetError(-1);
+    return kPdfWriteMemory;
+  }
+  // From here the queue owns the stream; the number counts as written.
+  m_objects[num] = nullptr;
+  m_written[num] = 1;
+  const bool deflate = stream->deflatePending();
+  size_t bytes = 0;
+  if (deflate) {
+    job->input = stream->takeDeflateInput();
+    bytes = job->input.size();
+  } else {
+    // Data borrowed from the caller or the writer's buffer, which go on
+    // being used: a copy waits.
+    const int32_t n = stream->dataLength() > 0 ? stream->dataLength() : 0;
+    job->output.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
+    if (job->output == nullptr) {
+      PdfSetError(-1);
+      m_xref[num].inUse = 0;
+      return kPdfWriteMemory;
+    }
+    if (n > 0) std::memcpy(job->output.get(), stream->data(), size_t(n));
+    job->outputLength = n;
+    bytes = size_t(n);
+  }
+  while (m_jobs->full()) writeQueued(false);
+  m_jobs->push(std::move(job), bytes, !deflate);
+  return writeQueued(false);
+}
+
+int32_t PdfWriter::writeQueued(bool all) {
+  while (m_jobs != nullptr && !m_jobs->empty() &&
+         (all || m_jobs->full() || m_jobs->frontDone())) {
+    std::unique_ptr<KrOrderedJobs::Job> job = m_jobs->pop();
+    auto* queued = static_cast<QueuedStream*>(job.get());
+    int32_t r = kPdfWriteCompression;
+    if (queued->outputLength >= 0) {
+      queued->stream->setData(queued->output.get(), queued->outputLength);
+      int64_t start = 0;
+      r = writeStream(queued->stream, queued->num, &start);
+      m_xref[queued->num].offset = start;
+    } else {
+      m_xref[queued->num].inUse = 0;  // never written: a free entry
+    }
+    if (r != kPdfWriteOk && m_queuedStatus == kPdfWriteOk) m_queuedStatus = r;
+  }
+  return m_queuedStatus;
 }
 
 int32_t PdfWriter::finishPage(int32_t index) {
@@ -547,9 +701,7 @@ int32_t PdfWriter::finishPage(int32_t index) {
   const int32_t num = contents->ref.num;
   PdfWriterStream* s = objectStream(num);
   if (s == nullptr) return kPdfWriteMissing;
-  int32_t r = compressStream(s);
-  if (r != kPdfWriteOk) return r;
-  r = placeNow(num);
+  int32_t r = placeDeflated(num);
   if (r != kPdfWriteOk) return r;
   PdfObject group, v;
   group.initDict(nullptr);
@@ -570,7 +722,21 @@ int32_t PdfWriter::writeObjectAt(int32_t num) {
   if (m_objects[num] != nullptr) {
     if (m_isStream[num]) {
       PdfWriterStream* s = static_cast<PdfWriterStream*>(m_objects[num]);
-      if (s->data() == nullptr && s->contentLength() > 0) r = compressStream(s);
+      if (s->deflatePending()) {
+        // Made and never placed: deflated here.
+        const std::vector<uint8_t> input = s->takeDeflateInput();
+        PdfEncoder* encoder = getEncoder();
+        int32_t out = 0;
+        if (encoder == nullptr || !reserveBuffer(int32_t(input.size())) ||
+            (out = m_bufferSize, encoder->compress(m_buffer, &out, input.data(),
+                                                   int32_t(input.size())) != 0)) {
+          r = kPdfWriteCompression;
+        } else {
+          s->setData(m_buffer, out);
+        }
+      } else if (s->data() == nullptr && s->contentLength() > 0) {
+        r = compressStream(s);
+      }
       if (r == kPdfWriteOk) r = writeStream(s, num, &start);
     } else {
       PdfValueWriter w(m_out);
@@ -588,8 +754,46 @@ int32_t PdfWriter::writeObjectAt(int32_t num) {
 }
 
 int32_t PdfWriter::writeAll() {
+  if (writeQueued(true) != kPdfWriteOk) return m_queuedStatus;
+  // The streams still to be deflated (a document's character maps, filled
+  // as it ends) go to the queue's threads ahead of the loop that writes
+  // every object in its order; the loop takes each back as it comes to it.
+  // Without threads the loop deflates each stream itself.
+  KrOrderedJobs* queue = jobs();
+  if (queue != nullptr && queue->threads() == 0) queue = nullptr;
+  int32_t ahead = 1;  // the next object to look at for the queue
+  auto deflateAhead = [&] {
+    for (; queue != nullptr && ahead < m_capacity && !queue->full(); ++ahead) {
+      if (m_written[ahead] || m_objects[ahead] == nullptr || !m_isStream[ahead]) continue;
+      auto* s = static_cast<PdfWriterStream*>(m_objects[ahead]);
+      if (s->deflatePending() || s->data() != nullptr || s->contentLength() <= 0) continue;
+      std::unique_ptr<QueuedStream> job(new (std::nothrow) QueuedStream(ahead, s, false));
+      if (job == nullptr) return;  // the loop deflates it itself
+      try {
+        job->input.assign(reinterpret_cast<const uint8_t*>(s->content()),
+                          reinterpret_cast<const uint8_t*>(s->content()) + s->contentLength());
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+      const size_t bytes = job->input.size();
+      queue->push(std::move(job), bytes);
+    }
+  };
   for (int32_t num = 1; num < m_capacity; ++num) {
+    deflateAhead();
     if (m_written[num]) continue;
+    std::unique_ptr<KrOrderedJobs::Job> job;
+    if (num < ahead && m_objects[num] != nullptr && m_isStream[num] && queue != nullptr &&
+        !queue->empty()) {
+      auto* s = static_cast<PdfWriterStream*>(m_objects[num]);
+      if (!s->deflatePending() && s->data() == nullptr && s->contentLength() > 0) {
+        job = queue->pop();
+        auto* deflated = static_cast<QueuedStream*>(job.get());
+        if (deflated->num != num) return kPdfWriteCompression;
+        // A thread that ran out of memory leaves it to the loop's own deflate.
+        if (deflated->outputLength >= 0) s->setData(deflated->output.get(), deflated->outputLength);
+      }
+    }
     const int32_t r = writeObjectAt(num);
     if (r != kPdfWriteOk) return r;
   }
@@ -599,20 +803,25 @@ int32_t PdfWriter::writeAll() {
 int32_t PdfWriter::writeXref(int64_t* xrefOffset) {
   *xrefOffset = m_out->getPos();
   // Free entries form the usual chain from object 0, the last naming 0.
-  auto nextFree = [&](int32_t after) {
-    for (int32_t i = after + 1; i < m_capacity; ++i) {
-      if (!m_xref[i].inUse) return i;
-    }
-    return 0;
+  // Each names the next free one after it, found walking on as the entries
+  // are written: a table of many free entries was looked through again
+  // from each one.
+  int32_t nextFree = 0;  // the first free entry after `num` (0: none)
+  auto findNext = [&](int32_t after) {
+    int32_t i = after + 1;
+    while (i < m_capacity && m_xref[i].inUse) ++i;
+    return i < m_capacity ? i : 0;
   };
+  nextFree = findNext(0);
   if (!m_out->printf("xref\r\n%i %i\r\n", 0, m_capacity) ||
-      !m_out->printf("%010i %05i %c\r\n", nextFree(0), 65535, 'f')) {
+      !m_out->printf("%010i %05i %c\r\n", nextFree, 65535, 'f')) {
     return failWrite();
   }
   for (int32_t num = 1; num < m_capacity; ++num) {
     const XrefEntry& e = m_xref[num];
     const int32_t gen = e.gen > 65535 ? 65535 : e.gen;
-    const int64_t offset = e.inUse ? e.offset : nextFree(num);
+    if (!e.inUse) nextFree = findNext(num);
+    const int64_t offset = e.inUse ? e.offset : nextFree;
     if (!m_out->printf("%010lld %05i %c\r\n", static_cast<long long>(offset), gen,
                        e.inUse ? 'n' : 'f')) {
       return failWrite();
@@ -680,6 +889,8 @@ int32_t PdfWriter::endDocument(int32_t write) {
     if (r == kPdfWriteOk) r = writeTrailer(xrefOffset);
     if (r == kPdfWriteOk && !m_out->flush()) r = failWrite();
   }
+  delete m_jobs;  // what waits is not written when the document is not
+  m_jobs = nullptr;
   delete m_out;
   m_out = nullptr;
   if (m_file != nullptr && KrFileClose(m_file) != 0 && r == kPdfWriteOk && write) r = failWrite();

@@ -25,11 +25,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "common/arrays/KrArray.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
 
+class KrOrderedJobs;
 class PdfDict;
 class PdfFileOutStream;
 class PdfString;
@@ -88,6 +90,11 @@ class PdfWriterStream : public PdfHeapObject {
 
   // The bytes between "stream" and "endstream" (borrowed); adds Length.
   void setData(const uint8_t* data, int32_t length);
+  // Bytes (copied) that the writer deflates into the stream's data when it
+  // places the stream; false without memory.
+  bool keepForDeflate(const uint8_t* bytes, int32_t length);
+  bool deflatePending() const { return m_deflatePending; }
+  std::vector<uint8_t> takeDeflateInput();
   // Appends to the operator text: 0 or 11.
   int32_t append(const char* bytes, int32_t length);
   int32_t appendString(PdfString* text);  // takes `text` over
@@ -148,6 +155,8 @@ class PdfWriterStream : public PdfHeapObject {
   double flipY(double y) const { return double(box[3]) - double(box[1]) - y; }
 
   PdfObject m_dict;
+  std::vector<uint8_t> m_deflateInput;
+  bool m_deflatePending = false;
   const uint8_t* m_data = nullptr;  // borrowed
   int32_t m_dataLength = 0;
   int32_t m_filterKind;
@@ -240,6 +249,11 @@ class PdfWriter : public PdfHeapObject {
   int32_t endDocument(int32_t write);
   PdfEncoder* getEncoder();
   bool reserveBuffer(int32_t size);
+  // Threads that deflate placed streams while the caller draws on (0: on
+  // the caller's thread; the default is a share of the machine's cores).
+  // The file's bytes are the same either way. Set before the first stream
+  // is placed.
+  void setCompressionThreads(int32_t threads) { m_compressionThreads = threads; }
 
   // The drawing half. The content stream of the current page, made when
   // missing; an open text object is closed first, so what the caller
@@ -300,7 +314,21 @@ class PdfWriter : public PdfHeapObject {
   int32_t writeXref(int64_t* xrefOffset);
   int32_t writeTrailer(int64_t xrefOffset);
   int32_t compressStream(PdfWriterStream* stream);
+  // Writes stream object `num` (or queues it behind the streams waiting
+  // for their deflate), frees it and marks it written.
   int32_t placeNow(int32_t num);
+  // The same for a stream whose operator text is to be deflated.
+  int32_t placeDeflated(int32_t num);
+  // The queue of streams being deflated, made on first use (null without
+  // memory).
+  KrOrderedJobs* jobs();
+  // Hands stream `num` to the queue of streams written in order as their
+  // deflate ends.
+  int32_t queueStream(int32_t num, PdfWriterStream* stream);
+  // Writes the queued streams whose deflate is over (all of them, waiting,
+  // when `all`; the oldest ones while the queue is full); the first
+  // failure of a queued stream.
+  int32_t writeQueued(bool all);
   void dropObject(int32_t num);
   // The font object for `font`, or 0; *slot (when asked) the index entry
   // that found it.
@@ -366,6 +394,11 @@ class PdfWriter : public PdfHeapObject {
   int32_t m_pageTreeObject = 2;
   float m_version = 1.6f;
   PdfEncoder* m_encoder = nullptr;   // owned
+  // Streams placed while earlier ones are still being deflated, oldest
+  // first (made with the first such stream).
+  KrOrderedJobs* m_jobs = nullptr;  // owned
+  int32_t m_compressionThreads = -1;  // -1: the machine's share
+  int32_t m_queuedStatus = 0;         // the first failure of a queued stream
   uint8_t* m_buffer = nullptr;       // owned
   int32_t m_bufferSize = 0;
   PdfFileOutStream* m_out = nullptr;  // owned

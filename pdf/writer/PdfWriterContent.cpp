@@ -640,8 +640,7 @@ int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
       int32_t r = s->append(reinterpret_cast<const char*>(f->program), f->programSize);
       if (r == kPdfWriteOk && s->dict() == nullptr) r = kPdfWriteMemory;
       if (r == kPdfWriteOk) s->dict()->add(Name("Length1"), v.initInt(f->programSize));
-      if (r == kPdfWriteOk) r = compressStream(s);
-      if (r == kPdfWriteOk) r = placeNow(num);
+      if (r == kPdfWriteOk) r = placeDeflated(num);
       if (r != kPdfWriteOk) {
         d.free();
         return 0;
@@ -742,8 +741,7 @@ int32_t PdfWriter::makeSymbolToUnicode() {
       "1 beginbfrange\n<20><ff><f020>\nendbfrange\n"
       "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
   int32_t r = s->append(kMap, int32_t(sizeof kMap) - 1);
-  if (r == kPdfWriteOk) r = compressStream(s);
-  if (r == kPdfWriteOk) r = placeNow(num);
+  if (r == kPdfWriteOk) r = placeDeflated(num);
   return r == kPdfWriteOk ? num : 0;
 }
 
@@ -773,8 +771,7 @@ int32_t PdfWriter::toUnicodeIdentity() {
     if (r == kPdfWriteOk) r = s->append("endbfrange\n", 11);
   }
   if (r == kPdfWriteOk) r = s->append(kTail, int32_t(sizeof kTail) - 1);
-  if (r == kPdfWriteOk) r = compressStream(s);
-  if (r == kPdfWriteOk) r = placeNow(num);
+  if (r == kPdfWriteOk) r = placeDeflated(num);
   if (r != kPdfWriteOk) return 0;
   m_toUnicodeIdentity = num;
   return num;

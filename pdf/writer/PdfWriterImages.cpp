@@ -239,18 +239,12 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
   const int32_t num = m_lastObject;
   if (filterKind == 2) {
     s->setData(data, length);
-  } else {
-    PdfEncoder* encoder = getEncoder();
-    int32_t out = m_bufferSize;
-    if (encoder == nullptr || !reserveBuffer(length) ||
-        (out = m_bufferSize, encoder->compress(m_buffer, &out, data, length) != 0)) {
-      // Not placed: the number stays a free entry.
-      dropObject(num);
-      m_xref[num].inUse = 0;
-      m_written[num] = 1;
-      return 0;
-    }
-    s->setData(m_buffer, out);
+  } else if (!s->keepForDeflate(data, length)) {
+    // Not placed: the number stays a free entry.
+    dropObject(num);
+    m_xref[num].inUse = 0;
+    m_written[num] = 1;
+    return 0;
   }
   addImageKey(ImageKey{hash, length, num});  // when memory is short, only not found again
   return num;

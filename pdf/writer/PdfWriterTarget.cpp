@@ -626,7 +626,15 @@ int32_t PdfWriterTarget::drawImage(const KrDib* picture, const int32_t rect[4], 
     return 0;
   }
   int32_t status = kPdfWriteArgument;
-  if (picture->maskBits() != nullptr && picture->bitCount() < 17) {
+  if (picture->maskBits() != nullptr && picture->bitCount() == 24) {
+    // Already a colour bitmap of three bytes a pixel (the raster flush's).
+    int32_t w = 0, h = 0;
+    picture->size(&w, &h);
+    const PdfRawBitmap colour = {w, h, 3, picture->bits()};
+    const PdfRawBitmap alpha = {w, h, 1, picture->maskBits()};
+    status = m_writer->drawBitmapWithAlpha(&colour, &alpha, r, -rotation,
+                                           centre != nullptr ? c : nullptr);
+  } else if (picture->maskBits() != nullptr && picture->bitCount() < 17) {
     // A colour bitmap (three bytes a pixel) and its alpha plane.
     KrBitmapInfoHeader* converted = nullptr;
     if (picture->convertTo(0, 7, 0, &converted) && converted != nullptr) {

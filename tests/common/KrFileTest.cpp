@@ -53,16 +53,19 @@ class KrFileLayerTest : public KrTestHeap {
 // --- fills -----------------------------------------------------------------
 
 TEST(KrFill, Memset16WritesExactlyCountValuesAtAnyAlignment) {
-  for (int offset = 0; offset < 4; ++offset) {
-    for (int count : {0, -3, 1, 2, 3, 7, 64}) {
-      std::vector<uint8_t> bytes(4 + 2 * 64 + 8, 0xEE);
-      kr_memset16_arm(bytes.data() + offset, 0x1234, count);
-      const int written = count > 0 ? 2 * count : 0;
-      for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
-        const int rel = i - offset;
-        uint8_t want = 0xEE;
-        if (rel >= 0 && rel < written) want = rel % 2 == 0 ? 0x34 : 0x12;
-        ASSERT_EQ(bytes[i], want) << "offset " << offset << " count " << count << " byte " << i;
+  // Two bytes that differ and one byte twice (a memset).
+  for (uint16_t value : {uint16_t{0x1234}, uint16_t{0xABAB}}) {
+    for (int offset = 0; offset < 4; ++offset) {
+      for (int count : {0, -3, 1, 2, 3, 4, 5, 7, 64, 67}) {
+        std::vector<uint8_t> bytes(4 + 2 * 67 + 8, 0xEE);
+        kr_memset16_arm(bytes.data() + offset, value, count);
+        const int written = count > 0 ? 2 * count : 0;
+        for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
+          const int rel = i - offset;
+          uint8_t want = 0xEE;
+          if (rel >= 0 && rel < written) want = rel % 2 == 0 ? value & 0xFF : value >> 8;
+          ASSERT_EQ(bytes[i], want) << "offset " << offset << " count " << count << " byte " << i;
+        }
       }
     }
   }
@@ -71,7 +74,7 @@ TEST(KrFill, Memset16WritesExactlyCountValuesAtAnyAlignment) {
 TEST(KrFill, Memset32WritesExactlyCountValuesAtAnyAlignment) {
   const uint8_t pattern[4] = {0x78, 0x56, 0x34, 0x12};
   for (int offset = 0; offset < 4; ++offset) {
-    for (int count : {0, -1, 1, 3, 5, 33}) {
+    for (int count : {0, -1, 1, 2, 3, 5, 33}) {
       std::vector<uint8_t> bytes(4 + 4 * 33 + 8, 0xEE);
       kr_memset32_arm(bytes.data() + offset, 0x12345678u, count);
       const int written = count > 0 ? 4 * count : 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/KrTestHeap.h"
 #include "graphics/geometry/GfxObjList.h"
@@ -456,6 +457,62 @@ TEST_F(PainterTest, HostileCoordinatesNeverWriteOutsideTheClip) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(changedOutside(8, 8, 56, 40), 0);
   EXPECT_EQ(px(30, 30), pack(kGreen));
+}
+
+// Solid upright rectangles on whole pixels go to the renderer without the
+// scan converter's cells; every pixel must be the one the converter gives
+// (bounds tracking keeps a fill on the converter's path): over a varied
+// background, through clips, constant alpha, raster operations and
+// anti-aliasing off, for rectangles inside, across and outside the target.
+TEST_F(PainterTest, UprightSolidFillsAreThePixelsTheScanConverterGives) {
+  struct Rect {
+    int32_t l, t, r, b;
+  } const rects[] = {
+      {4, 4, 8, 8},     {8, 8, 4, 4},      {0, 0, 64, 48},   {-5, -3, 10, 7},  {60, 40, 90, 70},
+      {10, 20, 11, 44}, {2, 30, 62, 31},   {70, 5, 80, 9},   {-9, -9, -1, -1}, {5, 5, 5, 20},
+      {7, 9, 30, 9},    {-100, 12, 200, 13}, {33, -40, 34, 100},
+  };
+  struct Setting {
+    const char* name;
+    KrRect clip;  // empty: none
+    uint8_t alpha;
+    uint32_t rop;
+    bool aliased;
+  } const settings[] = {
+      {"plain", KrRect(0, 0, 0, 0), 255, 0x00CC0020, false},
+      {"clipped", KrRect(6, 5, 40, 30), 255, 0x00CC0020, false},
+      {"alpha", KrRect(0, 0, 0, 0), 100, 0x00CC0020, false},
+      {"xor", KrRect(3, 3, 50, 44), 255, 0x00660046, false},
+      {"aliased", KrRect(0, 0, 0, 0), 180, 0x00CC0020, true},
+  };
+  auto background = [&] {
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+  };
+  for (const Setting& s : settings) {
+    std::vector<uint16_t> result[2];
+    for (int tracked = 0; tracked < 2; ++tracked) {
+      background();
+      m_painter->setBoundsTracking(tracked == 1, true);
+      m_painter->setClipRect(s.clip.right > s.clip.left ? &s.clip : nullptr);
+      m_painter->m_nConstAlpha = s.alpha;
+      m_painter->m_nRasterOp = s.rop;
+      m_painter->setAntiAlias(!s.aliased);
+      uint32_t colour = 0x3060F0;
+      for (const Rect& r : rects) {
+        m_painter->fillSolidRectRGB(r.l, r.t, r.r, r.b, colour & 255, (colour >> 8) & 255,
+                                    (colour >> 16) & 255);
+        colour = colour * 1103515245u + 12345u;
+      }
+      m_painter->setBoundsTracking(false, true);
+      m_painter->m_nConstAlpha = 255;
+      m_painter->m_nRasterOp = 0x00CC0020;
+      m_painter->setAntiAlias(true);
+      const auto* p = reinterpret_cast<const uint16_t*>(m_target->bits());
+      result[tracked].assign(p, p + 64 * 48);
+    }
+    EXPECT_TRUE(result[0] == result[1]) << s.name;
+  }
 }
 
 // --- recorded path ----------------------------------------------------------------------------

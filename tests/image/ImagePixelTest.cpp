@@ -56,6 +56,38 @@ TEST_F(ImagePixelTest, ExpansionAndPacking) {
   EXPECT_EQ(quad[7], 128);
 }
 
+// The row expansions and the unmasked 24-bit conversion run without the
+// per-pixel tests of the single-pixel expansion: every 565 value, both
+// orders, checked against it.
+TEST_F(ImagePixelTest, RowExpansionAndUnmaskedConversionMatchThePixelExpansion) {
+  std::vector<uint16_t> all(65536);
+  for (uint32_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>(i);
+  std::vector<uint8_t> rgb(all.size() * 3), bgr(all.size() * 3);
+  Rgb565RowToRgb888(rgb.data(), all.data(), static_cast<int32_t>(all.size()));
+  Rgb565RowToBgr888(bgr.data(), all.data(), static_cast<int32_t>(all.size()));
+  for (uint32_t i = 0; i < all.size(); ++i) {
+    uint8_t want[3];
+    Rgb565ToRgb888(want, &all[i]);
+    ASSERT_EQ(std::memcmp(&rgb[3 * i], want, 3), 0) << i;
+    Rgb565ToBgr888(want, &all[i]);
+    ASSERT_EQ(std::memcmp(&bgr[3 * i], want, 3), 0) << i;
+  }
+  // A 256-pixel-wide image of all values (odd row bytes), whole.
+  KrDib image;
+  ASSERT_EQ(image.create(256, 256, 16), 1);
+  for (int32_t y = 0; y < 256; ++y) {
+    std::memcpy(image.bits() + y * image.bytesPerLine(8), &all[256 * y], 512);
+  }
+  for (int32_t format : {6, 7}) {
+    KrBitmapInfoHeader* out = nullptr;
+    ASSERT_EQ(image.convertTo(0, format, 0, &out), 1);
+    const uint8_t* px = reinterpret_cast<const uint8_t*>(out) + KrDibPixelOffset(out);
+    const std::vector<uint8_t>& want = format == 6 ? bgr : rgb;
+    EXPECT_EQ(std::memcmp(px, want.data(), want.size()), 0) << format;
+    KrDibFreeBlock(&out);
+  }
+}
+
 TEST_F(ImagePixelTest, RectangleFillsClipAndKeepStrides) {
   KrDib image;
   ASSERT_EQ(image.create(10, 2, 16), 1);

@@ -315,18 +315,30 @@ TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
 }
 
 // A picture of the document's cache drawn again at the same size, as a
-// master slide's is on every page, is decoded once: each load gives what
-// a picture object decoding afresh gives, at each size and attribute.
+// master slide's is on every page, is decoded and resampled once, also for
+// the picture of another entry of the same bytes (a slide's own copy of the
+// master's picture): each load and fit gives what a picture object of a
+// cache of its own gives, at each size and attribute, and a picture of
+// other bytes gets its own.
+uint32_t AddBytes(PictureCache* cache, const std::string& bytes) {
+  auto* data = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
+  std::memcpy(data, bytes.data(), bytes.size());
+  return cache->addPictureBytes(data, static_cast<uint32_t>(bytes.size()));
+}
+
 TEST_F(PictureDataTest, APictureDrawnAgainIsWhatAFreshDecodeGives) {
-  for (const char* name : {"cat.jpg", "basn6a08.png"}) {
-    SCOPED_TRACE(name);
-    const std::string bytes = KrReadFile(KrCorpusDir() + "/images/" + name);
+  const std::string files[2] = {KrReadFile(KrCorpusDir() + "/images/cat.jpg"),
+                                KrReadFile(KrCorpusDir() + "/images/basn6a08.png")};
+  for (int32_t f = 0; f < 2; ++f) {
+    const std::string& bytes = files[f];
+    const std::string& otherBytes = files[1 - f];
     ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(otherBytes.empty());
     PictureCache cache;
-    auto* data = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
-    std::memcpy(data, bytes.data(), bytes.size());
-    const uint32_t id = cache.addPictureBytes(data, static_cast<uint32_t>(bytes.size()));
+    const uint32_t id = AddBytes(&cache, bytes), twinId = AddBytes(&cache, bytes);
+    const uint32_t otherId = AddBytes(&cache, otherBytes);
     ASSERT_NE(id, 0u);
+    ASSERT_NE(twinId, id);
     struct Row {
       int32_t width, height;
       int16_t brightness;  // 0: none
@@ -334,24 +346,50 @@ TEST_F(PictureDataTest, APictureDrawnAgainIsWhatAFreshDecodeGives) {
         {100, 80, 0},  {100, 80, 0},  {120, 80, 0}, {100, 80, 0},
         {100, 80, 30}, {100, 80, 30}, {100, 80, 0}, {33, 17, 0},
     };
-    CachedPicturePlain kept(&cache, nullptr, id);
+    CachedPicturePlain kept(&cache, nullptr, id), twin(&cache, nullptr, twinId),
+        other(&cache, nullptr, otherId);
     for (const Row& r : rows) {
-      SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " " << r.brightness);
-      CachedPicturePlain fresh(&cache, nullptr, id);
-      for (CachedPicture* picture :
-           {static_cast<CachedPicture*>(&kept), static_cast<CachedPicture*>(&fresh)}) {
-        picture->m_attr = ObjDataAttr();
-        if (r.brightness != 0) picture->m_attr.setBrightness(r.brightness);
+      SCOPED_TRACE(testing::Message() << f << ": " << r.width << "x" << r.height << " "
+                                      << r.brightness);
+      for (CachedPicture* picture : {static_cast<CachedPicture*>(&kept),
+                                     static_cast<CachedPicture*>(&twin),
+                                     static_cast<CachedPicture*>(&other)}) {
+        const bool own = picture != &other;
+        PictureCache alone;
+        CachedPicturePlain fresh(&alone, nullptr, AddBytes(&alone, own ? bytes : otherBytes));
+        for (CachedPicture* p : {picture, static_cast<CachedPicture*>(&fresh)}) {
+          p->m_attr = ObjDataAttr();
+          if (r.brightness != 0) p->m_attr.setBrightness(r.brightness);
+        }
+        KrPictureTarget asked, again;
+        asked.right = again.right = r.width;
+        asked.bottom = again.bottom = r.height;
+        KrDib a, b;
+        ASSERT_EQ(picture->load(&asked, &a, 0), 1);
+        ASSERT_EQ(fresh.load(&again, &b, 0), 1);
+        EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
+        EXPECT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
+        EXPECT_EQ(asked.kind, again.kind);
+        // Fitted to the rectangle it is drawn in (the kept decode's
+        // resampling is kept too): what the fresh decode's resampling gives.
+        KrPictureTarget fit;
+        fit.right = r.width * 3 / 2 + (r.brightness != 0 ? 1 : 0);
+        fit.bottom = r.height * 2 / 3;
+        // Other pixels of the decode's size fitted through the same object
+        // are resampled, not given the kept decode's resampling.
+        KrDib changed, changedPlain;
+        ASSERT_EQ(changed.copy(&a, 1, 1), 1);
+        changed.bits()[0] ^= 0xFF;
+        ASSERT_EQ(changedPlain.copy(&changed, 1, 1), 1);
+        ASSERT_EQ(picture->fitToTarget(&a, &fit), 1);
+        ASSERT_EQ(fresh.fitToTarget(&b, &fit), 1);
+        EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
+        ASSERT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
+        if (a.maskBits() != nullptr) EXPECT_TRUE(SamePixels(a.maskDib(), b.maskDib()));
+        ASSERT_EQ(picture->fitToTarget(&changed, &fit), 1);
+        ASSERT_EQ(changedPlain.scaleTo(fit.rectWidth(), fit.rectHeight()), 1);
+        EXPECT_TRUE(SamePixels(changed.dib(), changedPlain.dib()));
       }
-      KrPictureTarget asked, again;
-      asked.right = again.right = r.width;
-      asked.bottom = again.bottom = r.height;
-      KrDib a, b;
-      ASSERT_EQ(kept.load(&asked, &a, 0), 1);
-      ASSERT_EQ(fresh.load(&again, &b, 0), 1);
-      EXPECT_TRUE(SamePixels(a.dib(), b.dib()));
-      EXPECT_EQ(a.maskBits() != nullptr, b.maskBits() != nullptr);
-      EXPECT_EQ(asked.kind, again.kind);
     }
   }
 }

@@ -769,6 +769,34 @@ TEST_F(DocxPropsTest, TableStyleBands) {
   }
 }
 
+// Styles are found by id: a second style of an id is not the one found,
+// and a chain runs from the root to the style through its bases.
+TEST_F(DocxPropsTest, AStyleIdNamesItsFirstStyleAndChainsRunThroughTheBases) {
+  std::string inner;
+  for (int32_t i = 0; i < 300; ++i) {
+    inner += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\">" +
+             (i > 0 ? "<w:basedOn w:val=\"S" + std::to_string(i / 2) + "\"/>" : std::string()) +
+             "</w:style>";
+  }
+  inner += "<w:style w:type=\"character\" w:styleId=\"S7\"/>";
+  const std::string bytes = DocxPackageBytes(DocxDocumentXml("<w:p/>"),
+                                             {{"rId1", "styles", "styles.xml", stylesXml(inner)}});
+  OoxmlPackage package;
+  ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size())));
+  DocxStyles styles;
+  ASSERT_TRUE(package.readStyles(XmlHandlerBinding{&styles, 3, 0}));
+  ASSERT_EQ(styles.count(), 301);
+  ASSERT_NE(styles.find("S7"), nullptr);
+  EXPECT_EQ(styles.find("S7")->type, "paragraph");
+  EXPECT_EQ(styles.find("S7"), styles.at(7));
+  EXPECT_EQ(styles.find("S300"), nullptr);
+  EXPECT_EQ(styles.find(nullptr), nullptr);
+  std::string ids;
+  for (const DocxStyle* s : styles.chain("S299")) ids += s->id + " ";
+  EXPECT_EQ(ids, "S0 S1 S2 S4 S9 S18 S37 S74 S149 S299 ");
+}
+
 TEST_F(DocxPropsTest, ParagraphStylesBecomeDocumentStyles) {
   // Named styles with their chains' properties and bases; the paragraphs'
   // lines name their style; a cycle of bases ends and keeps both styles.

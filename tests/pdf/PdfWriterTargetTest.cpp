@@ -17,6 +17,7 @@
 #include "image/KrDib.h"
 #include "pdf/base/PdfString.h"
 #include "common/services/KrPdfExport.h"
+#include "image/KrPixelFormat.h"
 #include "pdf/writer/PdfWriterExport.h"
 #include "pdf/writer/PdfWriterTarget.h"
 #include "pdf/writer/PdfWriter.h"
@@ -661,8 +662,7 @@ TEST_F(PdfWriterTargetTest, RepeatedStatesAndPicturesAreWrittenOnce) {
 
 // Among many pictures, each is found again by its bytes and its form alone:
 // pictures of the same pixels in another shape are pictures of their own.
-// The pictures are the raster layer's kind: 16-bit with an alpha plane,
-// written as they are.
+// The pictures are 16-bit with an alpha plane, written as they are.
 TEST_F(PdfWriterTargetTest, PicturesAmongManyAreEachWrittenOnce) {
   const std::string path = dir + "/many.pdf";
   PdfWriterTarget t;
@@ -697,6 +697,48 @@ TEST_F(PdfWriterTargetTest, PicturesAmongManyAreEachWrittenOnce) {
   const std::string file = plain(path);
   EXPECT_EQ(Occurrences(file, "/ColorSpace /DeviceRGB"), kPictures);
   EXPECT_EQ(Occurrences(file, " Do "), 2 * kPictures);
+}
+
+// The raster layer hands its cuts over as red-first colour of three bytes
+// with the alpha plane: the file is the one its 16-bit form gives.
+TEST_F(PdfWriterTargetTest, AColourPictureWithAPlaneIsWrittenAsItsSixteenBitForm) {
+  const int32_t page[4] = {0, 0, 595, 842};
+  std::string files[2];
+  for (int32_t form = 0; form < 2; ++form) {
+    const std::string path = dir + "/form" + std::to_string(form) + ".pdf";
+    PdfWriterTarget t;
+    ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+    ASSERT_EQ(t.nextPage(page), 1);
+    for (int32_t i = 0; i < 6; ++i) {
+      const int32_t w = 5 + 7 * i, h = 3 + 2 * i;
+      KrDib wide;
+      ASSERT_TRUE(wide.create(w, h, 16));
+      for (int32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(wide.bits() + y * wide.bytesPerLine(8));
+        for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint16_t>((x * 2311 + y * 97 + i) * 40503u);
+      }
+      ASSERT_EQ(wide.createMask(nullptr, 0), 1);
+      for (int32_t k = 0; k < w * h; ++k) wide.maskBits()[k] = k % 3 == 0 ? 0 : 255;
+      KrDib colour;
+      if (form == 1) {
+        ASSERT_TRUE(colour.create(w, h, 24));
+        for (int32_t y = 0; y < h; ++y) {
+          const auto* from = reinterpret_cast<const uint16_t*>(wide.bits() + y * wide.bytesPerLine(8));
+          for (int32_t x = 0; x < w; ++x) {
+            Rgb565ToRgb888(colour.bits() + y * colour.bytesPerLine(8) + 3 * x, from + x);
+          }
+        }
+        ASSERT_EQ(colour.createMask(wide.maskBits(), 0), 1);
+      }
+      const int32_t at[4] = {20 * i, 30, 20 * i + w, 30 + h};
+      ASSERT_EQ(t.drawImage(form == 0 ? &wide : &colour, at, 0, nullptr), 1) << i;
+    }
+    ASSERT_EQ(t.endDocument(1), 1);
+    ASSERT_TRUE(PdfQpdfChecks(path));
+    files[form] = PdfTestReadAll(path);
+  }
+  EXPECT_GT(Occurrences(files[0], "/SMask"), 0);
+  EXPECT_TRUE(files[0] == files[1]);
 }
 
 TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,41 @@ TEST_F(PdfWriterTest, PagesNeverMadeLeaveTheTree) {
   ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
   EXPECT_TRUE(PdfQpdfChecks(path));
   EXPECT_EQ(PdfQpdfPages(path), 1);
+}
+
+// Free entries (pages announced and never made, here every other one)
+// chain from entry 0, each naming the next free one, the last naming 0.
+TEST_F(PdfWriterTest, FreeEntriesChainFromEntryZeroToTheLast) {
+  const std::string path = dir + "/free.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 200, 300};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(400, box, &name), kPdfWriteOk);
+  for (int32_t i = 0; i < 400; i += 2) ASSERT_EQ(w.newPage(i), kPdfWriteOk);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 200);
+  const std::string bytes = PdfTestReadAll(path);
+  const size_t at = bytes.find("xref\r\n0 ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream table(bytes.substr(at + 6));
+  int32_t first = 0, count = 0;
+  table >> first >> count;
+  std::vector<int32_t> freeOnes, named;
+  for (int32_t num = 0; num < count; ++num) {
+    long long offset = 0;
+    int32_t gen = 0;
+    char kind = 0;
+    ASSERT_TRUE(table >> offset >> gen >> kind) << num;
+    if (kind == 'f') {
+      freeOnes.push_back(num);
+      named.push_back(static_cast<int32_t>(offset));
+    }
+  }
+  ASSERT_EQ(freeOnes.size(), 201u);
+  for (size_t i = 0; i < freeOnes.size(); ++i) {
+    EXPECT_EQ(named[i], i + 1 < freeOnes.size() ? freeOnes[i + 1] : 0) << freeOnes[i];
+  }
 }
 
 TEST_F(PdfWriterTest, TheTableGrowsWithoutMovingEarlierObjects) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -21,16 +22,48 @@
 #include "graphics/painter/KrPen.h"
 #include "graphics/raster/KrGlyphBitmap.h"
 #include "image/KrDib.h"
+#include "image/KrPixelFormat.h"
 #include "tests/common/KrRecordingExportTarget.h"
 
 namespace {
+
+// The device with what it hands the export as a picture kept: the pixels
+// as a reader gets them (red-first colour, alpha 255 without a plane).
+class CapturingDevice : public KrRasterDevice {
+ public:
+  bool emitImage(const KrDib* image, const KrRect& rect, int32_t angle,
+                 const KrPoint& centre) override {
+    int32_t w = 0, h = 0;
+    image->size(&w, &h);
+    bitCount = image->bitCount();
+    plane = image->maskBits() != nullptr;
+    rgb.assign(static_cast<size_t>(w) * h * 3, 0);
+    alpha.assign(static_cast<size_t>(w) * h, 255);
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* row = image->bits() + static_cast<int64_t>(y) * image->bytesPerLine(8);
+      for (int32_t x = 0; x < w; ++x) {
+        uint8_t* to = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        if (bitCount == 16) {
+          Rgb565ToRgb888(to, reinterpret_cast<const uint16_t*>(row) + x);
+        } else {
+          std::memcpy(to, row + 3 * x, 3);
+        }
+        if (plane) alpha[static_cast<size_t>(y) * w + x] = image->maskBits()[y * w + x];
+      }
+    }
+    return KrRasterDevice::emitImage(image, rect, angle, centre);
+  }
+  int32_t bitCount = 0;
+  bool plane = false;
+  std::vector<uint8_t> rgb, alpha;
+};
 
 class RasterDeviceTest : public KrTestHeap {
  protected:
   void SetUp() override {
     KrTestHeap::SetUp();
     m_scope = new RecordingExportScope();
-    m_device = new KrRasterDevice();
+    m_device = new CapturingDevice();
     ASSERT_TRUE(m_device->setSize(200, 100));
     ASSERT_TRUE(m_device->beginDocument("doc", nullptr, 1));
     ASSERT_TRUE(m_device->beginPage(200, 100));
@@ -58,7 +91,7 @@ class RasterDeviceTest : public KrTestHeap {
   }
 
   RecordingExportScope* m_scope = nullptr;
-  KrRasterDevice* m_device = nullptr;
+  CapturingDevice* m_device = nullptr;
   KrPen* m_pen = nullptr;
 };
 
@@ -198,6 +231,32 @@ TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   EXPECT_TRUE(m_device->setSize(100, 50));
 }
 
+// What a flush must hand over for what the backing image holds: the
+// pixels of the cut, clear (alpha 0) where they are background, with no
+// plane when none is.
+struct Cut {
+  std::vector<uint8_t> rgb, alpha;
+  bool plane = false;
+};
+
+Cut ExpectedCut(KrRasterDevice* device, int32_t l, int32_t t, int32_t r, int32_t b) {
+  KrDib* image = device->m_pTarget;
+  const uint16_t background = ColorRefToRgb565(device->m_nBkColor);
+  Cut cut;
+  for (int32_t y = t; y < b; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image->bits() + y * image->bytesPerLine(8));
+    for (int32_t x = l; x < r; ++x) {
+      uint8_t px[3];
+      Rgb565ToRgb888(px, &row[x]);
+      cut.rgb.insert(cut.rgb.end(), px, px + 3);
+      cut.alpha.push_back(row[x] == background ? 0 : 255);
+      cut.plane |= row[x] == background;
+    }
+  }
+  if (!cut.plane) std::fill(cut.alpha.begin(), cut.alpha.end(), 255);
+  return cut;
+}
+
 // The flush looks for drawing only where the device marked some: the cut
 // it hands over must be the one a look over the whole backing image finds,
 // and the image must be background all over after it.
@@ -278,9 +337,19 @@ TEST_F(RasterDeviceTest, TheFlushedCutIsTheOneAWholeImageLookFinds) {
     log().calls.clear();
     c.draw(m_device);
     const std::string expected = WholeImageCut(m_device);
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    std::istringstream(expected) >> l >> t >> r >> b;
+    const Cut pixels = ExpectedCut(m_device, l, t, r, b);
     m_device->flushPending();
     EXPECT_EQ(FlushedCut(log()), expected) << c.name << "\n" << log().joined();
     EXPECT_EQ(WholeImageCut(m_device), "none") << c.name;
+    // The pixels a reader gets; a cut drawn all over goes as drawn.
+    EXPECT_EQ(m_device->plane, pixels.plane) << c.name;
+    if (!pixels.plane) {
+      EXPECT_EQ(m_device->bitCount, 16) << c.name;
+    }
+    EXPECT_TRUE(m_device->rgb == pixels.rgb) << c.name;
+    EXPECT_TRUE(m_device->alpha == pixels.alpha) << c.name;
   }
 }
 
