@@ -88,6 +88,9 @@ enum : uint16_t {
   kPropCropLeft = 0x0102,
   kPropCropRight = 0x0103,
   kPropPib = 0x0104,
+  kPropPictureContrast = 0x0108,
+  kPropPictureBrightness = 0x0109,
+  kPropPictureBooleans = 0x013F,
   kPropTextEffectText = 0x00C0,
   kPropTextEffectAlign = 0x00C2,
   kPropTextEffectSize = 0x00C3,
@@ -128,6 +131,16 @@ void ApplyCrop(const OfficeArtShape* s, KrShape* shape) {
   crop.right = v[2];
   crop.bottom = v[3];
   shape->picture()->setCrop(&crop);
+}
+
+// A picture in its line drawn grey, black and white, brighter or with
+// another contrast as its shape says.
+void ApplyPictureColour(const OfficeArtShape* s, KrShape* shape) {
+  if (s == nullptr) return;
+  OfficeArtReader::setPictureColour(shape->picture(), PropValue(s, kPropPictureBooleans, 0),
+                                    PropValue(s, kPropPictureBrightness, 0),
+                                    HasProp(s, kPropPictureContrast),
+                                    PropValue(s, kPropPictureContrast, 0));
 }
 
 // The shape's turn, flips, fill and line.
@@ -340,6 +353,7 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   }
   if (embedded) ++m_objectFrames;
   ApplyCrop(s, shape);
+  ApplyPictureColour(s, shape);
   f->m_rect = KrRect(0, 0, width, height);
   // A picture that flows in its line.
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);

@@ -114,6 +114,22 @@ int32_t KwpTypesetter::numberedSegmentIndent() const {
   return d > 0 ? d : 0;
 }
 
+int32_t KwpTypesetter::wideTableExcess(int32_t count, int32_t segWidth) const {
+  int32_t width = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const KwpChar* cell = cellAt(i);
+    if (isTextCell(i)) {
+      if (cell->code != 10) return 0;
+      continue;
+    }
+    if (cell->getKind() != kKwpCharObject) continue;
+    const KwpFrame* f = KwpFindFrameById(cell, doc);
+    if (f == nullptr || f->m_nType != kKwpFrameTable || !f->isInline() || width >= 0) return 0;
+    width = adv(i);
+  }
+  return width > segWidth ? width - segWidth : 0;
+}
+
 int32_t KwpTypesetter::labelShift(int32_t /*segX*/) const {
   if (!wordLayout(doc) || line->m_nNumberingId <= 0 || rightToLeft(paraProps)) return 0;
   const KwpNumbering* list = doc->m_numbering.getAt(line->m_nNumberingId - 1);
@@ -740,6 +756,12 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
   for (; seg < segCount; ++seg) {
     int32_t segX = 0, segW = 0;
     segmentAt(seg, &segX, &segW);
+    // A centred table wider than its one segment runs past both edges alike.
+    if (segCount == 1 && i == 0 && alignKind(paraProps) == 2) {
+      const int32_t excess = wideTableExcess(n, segW);
+      segX -= excess / 2;
+      if (KwpLayoutDocState::reflow(doc) && segX < 0) segX = 0;
+    }
     if (seg > firstSeg && wordLayout(doc) && line->m_nNumberingId > 0) {
       const int32_t indent = numberedSegmentIndent();
       segX += indent;

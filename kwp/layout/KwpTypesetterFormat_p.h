@@ -97,6 +97,10 @@ int32_t numberedSegmentIndent() const;
 // its width for a right-justified level, half of it for a centred one (never
 // past the text area's left edge); 0 when the line opens with no label.
 int32_t labelShift(int32_t segX) const;
+// How far the line's one inline table (beside marker characters and its
+// paragraph mark) runs past the segment width; 0 when the line holds
+// anything else or the table fits.
+int32_t wideTableExcess(int32_t count, int32_t segWidth) const;
 // In a no-wrap text box that is still wrapped, one of the last three
 // characters may run up to 25 units past the segment.
 static bool mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after, int32_t segWidth);

@@ -150,11 +150,66 @@ static KrRect wrapRectOf(const KwpFrame* f) {
   return r;
 }
 
+// The wrap rectangles of the objects anchored in one line: the new count,
+// or -1 when a top-and-bottom object took the band (rectangle 0).
+static int32_t collectFromLine(KwpDoc* doc, KwpFrame* frame, KwpLine* l, const KrRect& band,
+                               int32_t count, int32_t mode, bool after) {
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  int32_t n = l->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = l->getAt(i);
+    if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    if (f == nullptr || f == frame || f->isInline()) continue;
+    if (after && f->m_bWrapsFromFrameTop == 0) continue;
+    int32_t wrap = frameWrapMode(f);
+    if (wrap == 0) continue;
+    bool topBottom = wrap == 2 || (wrap == 1 && mode == 1);
+    if (wrap == 1 && mode != 0 && mode != 1) continue;
+    if (wrap == 3) continue;
+    KrRect r = wrapRectOf(f);
+    // HWP keeps a line above an object placed against its paragraph
+    // where it is when the object itself begins below it: the object's
+    // top margin does not push it down.
+    if ((f->m_nFlags3 & 0x60) == 0x60 && KwpLayoutDocState::hwpLayout(doc))
+      r.top += f->m_outerMargins[1];
+    if (topBottom) {
+      if (r.left < band.right && r.right > band.left) {
+        r.left = band.left;
+        r.right = band.right;
+      }
+      if (rectMeetsBand(r, band)) {
+        env.wrapRects[0] = r;
+        return -1;
+      }
+      continue;
+    }
+    if (!rectMeetsBand(r, band)) continue;
+    if (count >= KwpLayoutEnv::kMaxWrapRects) return count;
+    if (f->m_wrapOutline != nullptr && !outlineWrapRect(f, r, band, &r)) continue;
+    env.wrapRects[count++] = r;
+  }
+  return count;
+}
+
 int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& band,
                          int32_t count, int32_t mode) {
   KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
   if (doc == nullptr || list == nullptr || line == nullptr) return count;
-  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  // Word flows the body around the objects anchored in the page's header
+  // too: its lines are looked at first.
+  KwpPage* page = frame->getPage();
+  KwpFrame* header = frame->m_nType == kKwpFrameBody && page != nullptr &&
+                             KwpLayoutDocState::wordLayout(doc)
+                         ? page->getHeaderFrame()
+                         : nullptr;
+  if (KwpLinkedText* lines = header != nullptr ? header->linkedText() : nullptr) {
+    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+      if (!KwpLineState::holdsAnchor(l)) continue;
+      count = collectFromLine(doc, frame, l, band, count, mode, false);
+      if (count < 0) return 1;
+    }
+  }
   // Objects anchored up to the line, and those below it that wrap from the
   // frame's first line.
   bool after = false;
@@ -162,40 +217,8 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
   const uint8_t aboveAnchors = st != nullptr ? st->wrapsFromFrameTop : 0;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
     if (l == line || KwpLineState::holdsAnchor(l)) {
-      int32_t n = l->getCount();
-      for (int32_t i = 0; i < n; ++i) {
-        const KwpChar* c = l->getAt(i);
-        if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
-        KwpFrame* f = doc->findFrameById(c->code);
-        if (f == nullptr || f == frame || f->isInline()) continue;
-        if (after && f->m_bWrapsFromFrameTop == 0) continue;
-        int32_t wrap = frameWrapMode(f);
-        if (wrap == 0) continue;
-        bool topBottom = wrap == 2 || (wrap == 1 && mode == 1);
-        if (wrap == 1 && mode != 0 && mode != 1) continue;
-        if (wrap == 3) continue;
-        KrRect r = wrapRectOf(f);
-        // HWP keeps a line above an object placed against its paragraph
-        // where it is when the object itself begins below it: the object's
-        // top margin does not push it down.
-        if ((f->m_nFlags3 & 0x60) == 0x60 && KwpLayoutDocState::hwpLayout(doc))
-          r.top += f->m_outerMargins[1];
-        if (topBottom) {
-          if (r.left < band.right && r.right > band.left) {
-            r.left = band.left;
-            r.right = band.right;
-          }
-          if (rectMeetsBand(r, band)) {
-            env.wrapRects[0] = r;
-            return 1;
-          }
-          continue;
-        }
-        if (!rectMeetsBand(r, band)) continue;
-        if (count >= KwpLayoutEnv::kMaxWrapRects) return count;
-        if (f->m_wrapOutline != nullptr && !outlineWrapRect(f, r, band, &r)) continue;
-        env.wrapRects[count++] = r;
-      }
+      count = collectFromLine(doc, frame, l, band, count, mode, after);
+      if (count < 0) return 1;
     }
     if (l == line) {
       if (aboveAnchors == 0) break;

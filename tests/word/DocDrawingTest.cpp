@@ -128,9 +128,12 @@ std::vector<uint8_t> PicHeader(uint16_t cbHeader, uint16_t goalX, uint16_t goalY
 // A picture record of "Data": the 68-byte header (header size `cbHeader`,
 // the total size `lcb`, 0: the real one), the goal size and scales, then
 // a picture shape and its store entry.
-std::vector<uint8_t> Picf(uint16_t cbHeader, uint32_t lcb, bool withEntry) {
+std::vector<uint8_t> Picf(uint16_t cbHeader, uint32_t lcb, bool withEntry,
+                          const std::vector<std::pair<uint16_t, uint32_t>>& more = {}) {
   std::vector<uint8_t> pic = PicHeader(cbHeader, 1440, 720, 500, 1000);
-  Append(&pic, Shape(1025, 75, 0xA00, {{0x0104, 1}}));
+  std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0104, 1}};
+  props.insert(props.end(), more.begin(), more.end());
+  Append(&pic, Shape(1025, 75, 0xA00, props));
   if (withEntry) Append(&pic, StoreEntry(true, 0));
   Put32(&pic, 0, lcb != 0 ? lcb : static_cast<uint32_t>(pic.size()));
   return pic;
@@ -228,6 +231,39 @@ TEST_F(DocDrawingTest, InlinePicturesBecomeInlineFramesOrNothing) {
       KrShape* shape = static_cast<KrShape*>(pic->shapeFormat());
       ASSERT_NE(shape, nullptr);
       EXPECT_NE(shape->picture()->m_nPictureId, 0u);
+    });
+  }
+}
+
+// A picture in its line keeps the colour switches of its shape: the
+// picture booleans count only with their use bits.
+TEST_F(DocDrawingTest, AnInlinePictureIsDrawnGreyOrBlackAndWhiteAsItsShapeSays) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    uint8_t grey, bilevel;
+    int32_t brightness, contrast;
+  };
+  const Case cases[] = {
+      {"colour", {}, 0, 0, 0, 0},
+      {"grey and black and white", {{0x013F, 0x60006}}, 1, 1, 0, 0},
+      {"grey", {{0x013F, 0x40004}}, 1, 0, 0, 0},
+      {"switches without their use bits", {{0x013F, 0x6}}, 0, 0, 0, 0},
+      {"washed out", {{0x0109, 0x4CCD}, {0x0108, 0x4CCD}}, 0, 0, 60, -70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{"a\x01z\r", true}});
+      AddSpecialRun(&f);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table, Picf(68, 0, true, c.props)));
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      const KrPictureFormat* picture = static_cast<KrShape*>(frames[0]->shapeFormat())->picture();
+      EXPECT_EQ(picture->m_bGrayscale, c.grey);
+      EXPECT_EQ(picture->m_bBilevel, c.bilevel);
+      EXPECT_EQ(picture->m_nBrightness, c.brightness);
+      EXPECT_EQ(picture->m_nContrast, c.contrast);
     });
   }
 }

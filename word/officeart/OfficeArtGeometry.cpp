@@ -167,6 +167,20 @@ void OfficeArtReader::setPictureName(KrShape* format, const uint8_t* data, uint3
   target->m_strName = units.count() > 0 ? KrString(units.elementAt(0), units.count()) : KrString();
 }
 
+void OfficeArtReader::setPictureColour(KrPictureFormat* target, uint32_t booleans,
+                                       uint32_t brightness, bool contrastGiven,
+                                       uint32_t contrast) {
+  if (target == nullptr) return;
+  // Each switch counts only where its use bit (16 higher) says it is given.
+  const bool bilevel = (booleans & 0x20000) != 0 && (booleans & 0x2) != 0;
+  target->setBilevel(bilevel ? 1 : 0, 50);
+  target->setGrayscale((booleans & 0x40000) != 0 && (booleans & 0x4) != 0 ? 1 : 0);
+  const int32_t bright = static_cast<int32_t>(brightness) / 327;
+  const int32_t percent = contrastGiven ? ContrastToPercent(static_cast<int32_t>(contrast)) : 0;
+  if (bright != 0) target->setBrightness(bright, 1);
+  if (percent != 0) target->setContrast(percent, 1);
+}
+
 void OfficeArtReader::applyBlip(KrShape* format, OfficeArtStream* stream) {
   OfficeArtPropertySet* set = m_pSet;
   if (set == nullptr || format == nullptr) return;
@@ -178,7 +192,8 @@ void OfficeArtReader::applyBlip(KrShape* format, OfficeArtStream* stream) {
   bool cropGiven = false;
   int32_t index = -1;
   uint32_t transparent = 0;
-  int32_t contrast = 0, brightness = 0;
+  uint32_t contrast = 0, brightness = 0;
+  bool contrastGiven = false;
   uint32_t b = 0;
   for (uint32_t i = 0; i < list.count(); ++i) {
     const OfficeArtProperty& p = *list.elementAt(i);
@@ -200,19 +215,18 @@ void OfficeArtReader::applyBlip(KrShape* format, OfficeArtStream* stream) {
         if (data != nullptr) setPictureName(format, data, v < size ? v : size, toFill);
         break;
       case 263: transparent = v; break;
-      case 264: contrast = ContrastToPercent(static_cast<int32_t>(v)); break;
-      case 265: brightness = static_cast<int32_t>(v) / 327; break;
+      case 264:
+        contrast = v;
+        contrastGiven = true;
+        break;
+      case 265: brightness = v; break;
       case 319: b = v; break;
       default: break;
     }
   }
   if (m_blips.count() == 0) return;
   KrPictureFormat* target = TargetOf(format, toFill);
-  const bool bilevel = (b & 0x20000) != 0 && (b & 0x2) != 0;
-  target->setBilevel(bilevel ? 1 : 0, 50);
-  target->setGrayscale((b & 0x40000) != 0 && (b & 0x4) != 0 ? 1 : 0);
-  if (brightness != 0) target->setBrightness(brightness, 1);
-  if (contrast != 0) target->setContrast(contrast, 1);
+  setPictureColour(target, b, brightness, contrastGiven, contrast);
   if (!m_conversion.pictureFill && !m_conversion.isPicture) return;
   if (cropGiven) {
     KrCropRect r{};

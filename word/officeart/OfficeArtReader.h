@@ -31,6 +31,7 @@
 #include "common/arrays/KrTypedArray.h"
 
 class KrDib;
+class KrPictureFormat;
 class KrShape;
 class KwpDoc;
 class KwpFrame;
@@ -243,6 +244,10 @@ class OfficeArtReader {
   // The picture group: crop, colour adjustments and the picture of the
   // BLIP store the shape shows.
   void applyBlip(KrShape* format, OfficeArtStream* stream);
+  // The colour adjustments of a picture from the picture booleans (0x13F),
+  // the brightness (0x109) and the contrast (0x108, when given) as stored.
+  static void setPictureColour(KrPictureFormat* target, uint32_t booleans, uint32_t brightness,
+                               bool contrastGiven, uint32_t contrast);
   // Lists the picture of a BLIP store entry (0-based) in the document's
   // picture cache for the fill's picture (toFill) or the shape's own;
   // answers 1.

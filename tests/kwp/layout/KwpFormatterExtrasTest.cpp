@@ -228,6 +228,40 @@ TEST_F(KwpFormatterExtrasTest, InlineObjectsCentreRotationAndShiftByBorder) {
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
+// A centred table wider than the column runs past both edges by half the
+// excess each; one that fits is centred, and a left-aligned one keeps the
+// left edge.
+TEST_F(KwpFormatterExtrasTest, AWideCentredTableRunsPastBothEdgesAlike) {
+  const int32_t width = body()->m_rect.right - body()->m_rect.left;
+  struct Case {
+    const char* name;
+    uint8_t align;
+    int32_t tableWidth, x;
+  };
+  const Case cases[] = {
+      {"centred, wider", 2, width + 2000, -1000},
+      {"centred, narrower", 2, width - 2000, 1000},
+      {"left, wider", 0, width + 2000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    KwpFrame* table = inlinePicture(c.tableWidth, 300);
+    table->m_nType = kKwpFrameTable;
+    KwpParaProps pp;
+    pp.lineRule = 0;
+    pp.lineValue = 0;
+    pp.align = c.align;
+    KwpLine* line = cells(body(), "?~", paraProps(pp));
+    anchor(line, 0, table);
+    layoutAll(body());
+    KwpLine* first = body()->linkedText()->first();
+    ASSERT_NE(first, nullptr);
+    ASSERT_GE(first->m_cellX.count(), 1u);
+    EXPECT_EQ(first->m_cellX.at(0), c.x);
+  }
+}
+
 // An inline object too wide for the rest of its line goes on to the next
 // line and takes its height along: the line it left had kept the object's
 // height and stood as tall as the next one, a gap the object's height above

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutSeams.h"
@@ -190,6 +191,47 @@ TEST_F(KwpWrapTest, AnchoredFramesWrapTheirLines) {
   pic->m_nFlags1 |= 0x01;
   n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
   EXPECT_EQ(readSegments(n), (Segs{{1440, 10466}}));
+}
+
+// Word flows the body around the floating objects anchored in the page's
+// header as well: a header logo reaching down into the body pushes the
+// body's lines aside or below it.
+TEST_F(KwpWrapTest, TheBodyFlowsAroundObjectsAnchoredInThePagesHeader) {
+  struct Case {
+    const char* name;
+    bool wordLayout;
+    int32_t mode;  // the logo's wrap mode
+    Segs expected;
+  };
+  const Case cases[] = {
+      {"beside a wrap-around logo", true, 1, {{1440, 6000}, {8000, 10466}}},
+      {"below a top-and-bottom logo", true, 2, {}},
+      {"not in other layouts", false, 2, {{1440, 10466}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    KwpFrame* header = new KwpFrame();
+    header->m_nType = kKwpFrameHeader;
+    header->setContent(header->createContent(kKwpFrameHeader));
+    header->setId(doc()->issueFrameId(), 0);
+    header->m_rect = KrRect(1440, 720, 10466, 1000);
+    page()->secondRing()->insertByOrder(header, kKwpOrderAppend);
+    header->setPage(page(), 0);
+    KwpFrame* logo = floating(KrRect(6000, 500, 8000, 2500), c.mode, true);
+    anchoringParagraph(header, logo, 5);
+    KwpLine* line = paragraph("abc");
+    KwpSection* section = new KwpSection();
+    section->frames[KwpSection::kHeader] = header;
+    line->setSectionRecord(section);
+    doc()->addSectionLine(line);
+    const KrRect band(1440, 1701, 10466, 1901);
+    const int32_t n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+    EXPECT_EQ(readSegments(n), c.expected);
+    doc()->removeSectionLine(line);
+    clearFrame(body());
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
