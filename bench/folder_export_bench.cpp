@@ -3,8 +3,10 @@
 // and every document opened, exported whole (the export-pdf action of
 // kmvhost's scripts) and closed in turn. Printed: the documents, the ones
 // that failed, the total seconds and PDF bytes, and the slowest documents
-// with their pages, seconds and PDF bytes. A folder is taken flat (its
-// MANIFEST.tsv and other non-documents left out); a file is taken as given.
+// with their pages, seconds and PDF bytes. The pages are the PDF's (a
+// workbook's view counts its sheets, its PDF the printed pages). A folder
+// is taken flat (its MANIFEST.tsv and other non-documents left out); a
+// file is taken as given.
 //
 //   bench_folder_export [--lib LIB] [--keep DIR] [--slowest N] PATH...
 #include <dirent.h>
@@ -42,6 +44,30 @@ bool isFolder(const std::string& path) {
 long sizeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The pages of a written PDF: the count of its page tree's root, the
+// largest count a page tree node gives; -1 when the file has none.
+int pdfPageCount(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  std::string bytes;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  int pages = -1;
+  for (const char* type : {"/Type /Pages", "/Type/Pages"}) {
+    for (size_t at = bytes.find(type); at != std::string::npos; at = bytes.find(type, at + 1)) {
+      // The node's dictionary: from its opening to its closing bracket.
+      const size_t open = bytes.rfind("<<", at);
+      const size_t close = bytes.find(">>", at);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      const size_t count = bytes.find("/Count", open);
+      if (count == std::string::npos || count > close) continue;
+      pages = std::max(pages, std::atoi(bytes.c_str() + count + 6));
+    }
+  }
+  return pages;
 }
 
 // The documents of a folder, by name; its manifests and notes are no documents.
@@ -85,7 +111,6 @@ Document exportOne(KmvEngine& engine, KmvSession& session, const std::string& pa
     KmvScriptContext context(engine, session, KmvPageSettings{}, quiet != nullptr ? quiet : stdout);
     const KmvActionResult opened = context.open(path);
     if (opened.status == KmvActionResult::kDone) {
-      doc.pages = session.pageCount();
       KmvRunScript(context, steps, "export", true);
     } else {
       std::fprintf(stderr, "%s\n", opened.message.c_str());
@@ -95,6 +120,7 @@ Document exportOne(KmvEngine& engine, KmvSession& session, const std::string& pa
   doc.seconds = KrSecondsSince(at);
   if (quiet != nullptr) std::fclose(quiet);
   doc.pdfBytes = sizeOf(pdf);
+  if (doc.pdfBytes >= 0) doc.pages = std::max(0, pdfPageCount(pdf));
   return doc;
 }
 
