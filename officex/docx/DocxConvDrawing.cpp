@@ -1320,10 +1320,14 @@ void DocxConv::placePict() {
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
     }
     f->ensureStamp();
+    // Positioned shapes stack by their z-index, as drawings by their height.
+    const int32_t key = !inlineObject && st.zIndex != 0
+                            ? std::clamp(st.zIndex, -kDocxMaxStackHeight, kDocxMaxStackHeight)
+                            : kKwpOrderAppend;
     if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
-      m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+      m_doc->m_extraFrames.insertByOrder(f, key);
     } else {
-      m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+      m_doc->m_floatFrames.insertByOrder(f, key);
     }
     if (f->m_nId <= 0 || f->m_nId > 0xFFFF) continue;
     KwpChar anchor;
