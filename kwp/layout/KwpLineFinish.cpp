@@ -377,13 +377,13 @@ void KwpTypesetter::wrapFromFrameTop(KwpFrame* f) {
   if (wrap != 1 && wrap != 2) return;
   const int32_t top = f->m_rect.top - f->m_outerMargins[1] - textRect.top;
   const int32_t bottom = f->m_rect.bottom + f->m_outerMargins[3] - textRect.top;
-  // An object placed at or below the top of its paragraph stands clear of
-  // the paragraphs before it, whose lines keep their places: only its own
-  // paragraph's lines above the anchor's are looked at. (Its top margin
-  // may reach a line above; the line below it then pushed under the
-  // object would move the paragraph, and the object with it, down.)
+  // An object placed against its paragraph leaves the paragraphs before it
+  // in place: only its own paragraph's lines above the anchor's are looked
+  // at. A line before the paragraph pushed under the object would move the
+  // paragraph, and the object with it, down as far, leaving a gap where
+  // the object stood; so also when it stands above the paragraph's top.
   KwpLine* from = lineList->first();
-  if ((f->m_nFlags3 & 0x60) == 0x60 && f->m_nParagraphOffsetY >= 0) {
+  if ((f->m_nFlags3 & 0x60) == 0x60) {
     from = line;
     for (int32_t guard = 0; guard < 4096; ++guard) {
       KwpLine* p = lineList->prevInList(from);

@@ -1010,10 +1010,14 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
   }
   if (info.inlineObject) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   f->ensureStamp();
+  // Anchored objects stack by their stacking height: a higher one is drawn
+  // over a lower one whatever their order in the text.
+  const int32_t key =
+      !info.inlineObject && info.relativeHeight > 0 ? info.relativeHeight : kKwpOrderAppend;
   if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
-    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+    m_doc->m_extraFrames.insertByOrder(f, key);
   } else {
-    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    m_doc->m_floatFrames.insertByOrder(f, key);
   }
   if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;  // no cell can name it
   KwpChar anchor;
@@ -1316,10 +1320,14 @@ void DocxConv::placePict() {
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
     }
     f->ensureStamp();
+    // Positioned shapes stack by their z-index, as drawings by their height.
+    const int32_t key = !inlineObject && st.zIndex != 0
+                            ? std::clamp(st.zIndex, -kDocxMaxStackHeight, kDocxMaxStackHeight)
+                            : kKwpOrderAppend;
     if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
-      m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+      m_doc->m_extraFrames.insertByOrder(f, key);
     } else {
-      m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+      m_doc->m_floatFrames.insertByOrder(f, key);
     }
     if (f->m_nId <= 0 || f->m_nId > 0xFFFF) continue;
     KwpChar anchor;

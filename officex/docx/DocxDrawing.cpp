@@ -1,5 +1,6 @@
 #include "officex/docx/DocxDrawing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,8 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
       out->distance[i] = d > 0 ? emuToTwips(d) : 0;
       if (out->distance[i] > 14400) out->distance[i] = 14400;
     }
+    const int64_t height = holder->attrInt("relativeHeight", 0);
+    out->relativeHeight = static_cast<int32_t>(std::clamp<int64_t>(height, 0, kDocxMaxStackHeight));
     const char* behind = holder->attr("behindDoc");
     if (holder->child("wp:wrapSquare") != nullptr) {
       out->wrap = 1;

@@ -33,6 +33,10 @@ struct DocxDrawingNode {
   int64_t attrPercent(const char* qualified, int64_t fallback) const;
 };
 
+// The largest stacking height kept as a frame's order key: keys after it
+// still fit in 32 bits.
+inline constexpr int32_t kDocxMaxStackHeight = 0x7FFF0000;
+
 // What a drawing describes, in twips.
 struct DocxDrawingInfo {
   bool inlineObject = true;
@@ -56,6 +60,9 @@ struct DocxDrawingInfo {
   std::vector<KrPoint> wrapOutline;
   // The room kept clear around an anchored object (left, top, right, bottom).
   int32_t distance[4] = {0, 0, 0, 0};
+  // Anchored objects: the stacking height (relativeHeight; 0 when not
+  // given); higher ones are drawn over lower ones.
+  int32_t relativeHeight = 0;
   // The picture's relationship id (empty: no picture) and its crop in
   // thousandths of a percent of each side.
   std::string pictureId;

@@ -281,6 +281,31 @@ TEST_F(DocxDrawingTest, AnOffsetFromTheParagraphCountsFromAboveItsSpaceBefore) {
   EXPECT_EQ(f->m_rect.top, body->m_rect.top + KwpLayout::getLineBottom(body, first) + 200);
 }
 
+// Anchored objects are drawn in the order of their stacking heights, not
+// of the text: a box the cover page names first but stacks lowest was drawn
+// over the boxes it carries, hiding them.
+TEST_F(DocxDrawingTest, AnchoredObjectsStackByTheirRelativeHeight) {
+  auto placed = [](int32_t x, const char* height) {
+    const std::string position =
+        "<wp:positionH relativeFrom=\"page\"><wp:posOffset>" + std::to_string(x * 635) +
+        "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>635000"
+        "</wp:posOffset></wp:positionV>";
+    return drawingRun(std::string("wp:anchor behindDoc=\"0\"") + height, position + kExtent,
+                      "<wp:wrapNone/>", picGraphic("<a:blip r:embed=\"rIdP\"/>"));
+  };
+  // In the text: the box at 1000 twips stacks highest, the one at 3000 lowest.
+  open("<w:p>" + textRun("a") + placed(1000, " relativeHeight=\"251663360\"") +
+       placed(2000, " relativeHeight=\"251662336\"") +
+       placed(3000, " relativeHeight=\"251661312\"") + placed(4000, "") + "</w:p>");
+  std::vector<int32_t> drawn;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFramePicture) continue;
+    drawn.push_back(f->m_rect.left);
+  }
+  // Lowest first; one without a height keeps its place in the text's order.
+  EXPECT_EQ(drawn, (std::vector<int32_t>{3000, 2000, 1000, 4000}));
+}
+
 TEST_F(DocxDrawingTest, DeepOrHugeDrawingsAreCutAndTheTextGoesOn) {
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "<a:x>";

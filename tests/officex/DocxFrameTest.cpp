@@ -329,6 +329,55 @@ TEST_F(DocxFrameTest, PositionedTablesFloatWhereTheySay) {
   }
 }
 
+// A table placed a little above the top of the paragraph it is anchored in
+// reaches into the line before: that line was laid out again below the
+// table, taking the paragraph and the table down with it and leaving a
+// table-high gap.
+TEST_F(DocxFrameTest, ATableAboveItsParagraphLeavesTheLinesBeforeInPlace) {
+  auto cell = [](const char* t) {
+    return std::string(
+               "<w:tc><w:tcPr><w:tcW w:w=\"4500\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>") +
+           t + "</w:t></w:r></w:p></w:tc>";
+  };
+  const std::string table =
+      "<w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" "
+      "w:vertAnchor=\"text\" w:horzAnchor=\"margin\" w:tblpY=\"-28\"/><w:tblOverlap w:val=\"never\"/>"
+      "<w:tblW w:w=\"9000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4500\"/>"
+      "<w:gridCol w:w=\"4500\"/></w:tblGrid><w:tr>" +
+      cell("a1") + cell("b1") + "</w:tr><w:tr>" + cell("a2") + cell("b2") + "</w:tr></w:tbl>";
+  // The tops of the lines that end with each text, and the table's frame.
+  auto tops = [this](const std::vector<std::string>& texts, KwpFrame** tf) {
+    std::vector<int32_t> out(texts.size(), -1);
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      const std::string text = trimmed(DocxTextOfLine(doc(), l, 0));
+      for (size_t k = 0; k < texts.size(); ++k) {
+        if (out[k] < 0 && text.size() >= texts[k].size() &&
+            text.compare(text.size() - texts[k].size(), texts[k].size(), texts[k]) == 0) {
+          out[k] = l->ownerFrame()->m_rect.top + l->m_nTop;
+        }
+      }
+      for (int32_t i = 0; tf != nullptr && i < l->getCount(); ++i) {
+        const KwpChar* ch = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, ch->propIndex).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(ch->code);
+        if (f != nullptr && f->table() != nullptr) *tf = f;
+      }
+    }
+    return out;
+  };
+  open(plain("first") + plain("before") + plain("after") + plain("more"));
+  const std::vector<int32_t> plainTops = tops({"first", "before"}, nullptr);
+  open(plain("first") + plain("before") + table + plain("after") + plain("more"));
+  KwpFrame* tf = nullptr;
+  const std::vector<int32_t> withTable = tops({"first", "before", "after"}, &tf);
+  ASSERT_NE(tf, nullptr);
+  EXPECT_FALSE(tf->isInline());
+  EXPECT_EQ(withTable[0], plainTops[0]);
+  EXPECT_EQ(withTable[1], plainTops[1]) << "the line before the table keeps its place";
+  EXPECT_GT(tf->m_rect.top, withTable[1]) << "the table stands below the line before it";
+  EXPECT_GT(withTable[2], tf->m_rect.bottom) << "its own paragraph goes below it";
+}
+
 TEST_F(DocxFrameTest, CellsKeepTheirTextDirection) {
   const struct {
     const char* direction;  // w:textDirection of the cell; null: none

@@ -895,6 +895,25 @@ TEST_F(DocxShapeTest, WidthPercentsTakeTheirShareOfTheText) {
   }
 }
 
+// Positioned shapes are drawn in the order of their z-index, not of the
+// text: one written first but stacked lower covered the one over it.
+TEST_F(DocxShapeTest, PositionedShapesStackByTheirZIndex) {
+  auto rect = [](int32_t left, const char* z) {
+    return std::string("<w:r><w:pict ") + kNs + "><v:rect style=\"position:absolute;margin-left:" +
+           std::to_string(left) + "pt;margin-top:72pt;width:72pt;height:72pt" + z +
+           "\" fillcolor=\"#aca899\"/></w:pict></w:r>";
+  };
+  open("<w:p>" + rect(10, ";z-index:3") + rect(20, ";z-index:1") + rect(30, ";z-index:2") +
+       rect(40, "") + "</w:p>");
+  // Each shape by its offset in points from the text's left edge.
+  std::vector<int32_t> drawn;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    drawn.push_back((f->m_rect.left - f->storedPage()->getLeftMargin()) / 20);
+  }
+  // Lowest first; one without a z-index keeps its place in the text's order.
+  EXPECT_EQ(drawn, (std::vector<int32_t>{20, 30, 10, 40}));
+}
+
 TEST_F(DocxShapeTest, HeaderPicturesComeFromTheHeaderPart) {
   const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + "><w:p>" +
                              "<w:r><w:drawing " + kNs +
