@@ -85,7 +85,12 @@ Document exportOne(KmvEngine& engine, KmvSession& session, const std::string& pa
     KmvScriptContext context(engine, session, KmvPageSettings{}, quiet != nullptr ? quiet : stdout);
     const KmvActionResult opened = context.open(path);
     if (opened.status == KmvActionResult::kDone) {
-      doc.pages = session.pageCount();
+      // As kmvhost does after its open: a workbook's pages are its print
+      // pages, and the count waits for the engine to finish the screen the
+      // open's fit started, so that the export starts from the same state
+      // (the pictures the screen decoded are the ones the export reuses).
+      const int sheetPages = KmvSheetPrintPageCount(session);
+      doc.pages = sheetPages != 0 ? sheetPages : session.pageCount();
       KmvRunScript(context, steps, "export", true);
     } else {
       std::fprintf(stderr, "%s\n", opened.message.c_str());
