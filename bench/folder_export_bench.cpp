@@ -111,6 +111,11 @@ Document exportOne(KmvEngine& engine, KmvSession& session, const std::string& pa
     KmvScriptContext context(engine, session, KmvPageSettings{}, quiet != nullptr ? quiet : stdout);
     const KmvActionResult opened = context.open(path);
     if (opened.status == KmvActionResult::kDone) {
+      // As kmvhost does after its open: the print-page count waits for the
+      // engine to finish the screen the open's fit started, so that the
+      // export starts from the same state (the pictures the screen decoded
+      // are the ones the export reuses). The pages reported are the PDF's.
+      (void)KmvSheetPrintPageCount(session);
       KmvRunScript(context, steps, "export", true);
     } else {
       std::fprintf(stderr, "%s\n", opened.message.c_str());

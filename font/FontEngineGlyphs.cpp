@@ -361,7 +361,14 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   FT_Set_Transform(face, nullptr, nullptr);
   const int32_t diff = fitted ? target - actual : 0;
   const int32_t symbolAdvance = e.ProportionalSymbolAdvance(c, index);
-  if (CachedGlyph* hit = e.cache->Lookup(e.MakeCacheKey(c, diff, index))) {
+  // The key tells an italic face's upright measure apart: the compiled-in
+  // faces share one face index, so without the flag the italic face's
+  // advance answered for the upright face's (and the other way round),
+  // whichever of the two was measured first in the process.
+  e.italic = styledItalic != 0 && FontEngine::IsItalicFace(face) ? 1 : 0;
+  const GlyphCacheKey key = e.MakeCacheKey(c, diff, index);
+  e.italic = 0;
+  if (CachedGlyph* hit = e.cache->Lookup(key)) {
     int32_t sum = hit->width + hit->left + e.extraSpacing;
     if (symbolAdvance > sum) sum = symbolAdvance;
     const int32_t a = e.ConvertX(sum, false);
@@ -373,6 +380,12 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   if (e.LoadChar(face, c, e.loadFlags, index) != 0 || !SlotHasBitmap(face)) {
     drawn = FontEngine::kMissingGlyph;
     face = e.FaceForChar(drawn, &index, nullptr);
+    // The box's face is set up as the character's was: the bold and the
+    // transform that another text left on it widened the box.
+    if (face != nullptr) {
+      FontSetSlotBold(face, e.bold != 0 && !FontEngine::IsBoldFace(face));
+      if (!fit) FT_Set_Transform(face, nullptr, nullptr);
+    }
     if (face == nullptr || e.LoadChar(face, drawn, e.loadFlags, index) != 0) return 0;
   }
   const FT_GlyphSlot slot = face->glyph;
@@ -381,7 +394,7 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   if (drawn == c && symbolAdvance > sum) sum = symbolAdvance;
   if (drawn == c && SlotHasBitmap(face)) {
     if (CachedGlyph* g = e.CacheGlyphBitmap(face))
-      e.cache->Insert(e.MakeCacheKey(c, diff, index), g);
+      e.cache->Insert(key, g);
   }
   int32_t a = e.ConvertX(sum, false);
   a = AdvanceRules(c, a, e.ConvertX(width, false), kind != Measure::kAdvance);

@@ -431,3 +431,44 @@ TEST_F(FontGlyphTest, ScaledBoldAndItalicGlyphsAreWidened) {
   e->SetBold(0);
   e->SetItalic(0);
 }
+
+// The box that stands for a character no face draws is measured as the
+// character would be, on a face of its own whose transform another text's
+// fitted italic run had left slanted and widened: every later document
+// measured the box wider than the same document did in a process of its own.
+TEST_F(FontGlyphTest, TheMissingGlyphBoxMeasuresTheSameAfterAnotherRunsTransform) {
+  setFace("Wingdings");
+  e->SetSize(24);
+  const int32_t fresh = e->CharAdvance(0x96);
+  ASSERT_GT(fresh, 0);
+  FT_Matrix left{0x12492, 0x4000, 0, 0x10000};  // an italic run fitted 1.14 times wider
+  e->SetTransformAll(&left, nullptr);
+  EXPECT_EQ(e->CharAdvance(0x96), fresh);
+  e->SetTransformAll(nullptr, nullptr);
+}
+
+// An italic run is measured upright in the italic face that draws it; the
+// glyph cache keeps that measure apart from the upright face's, which the
+// compiled-in faces share a face index with: whichever style a process
+// measured first answered for the other style too.
+TEST_F(FontGlyphTest, ItalicAndUprightMeasuresOfOneFamilyKeepTheirOwnAdvances) {
+  setFace("Times New Roman");
+  e->SetSize(22);
+  for (const uint32_t c : {0xF4u, 0xE9u, 0x2014u}) {
+    SCOPED_TRACE(c);
+    int32_t fresh[2] = {};  // upright, italic, each measured in an empty cache
+    for (int italic = 0; italic < 2; ++italic) {
+      e->cache->Clear();
+      e->SetItalic(italic);
+      fresh[italic] = e->CharAdvance(c);
+    }
+    for (int first = 0; first < 2; ++first) {
+      e->cache->Clear();
+      e->SetItalic(first);
+      e->CharAdvance(c);
+      e->SetItalic(1 - first);
+      EXPECT_EQ(e->CharAdvance(c), fresh[1 - first]) << "after the " << (first ? "italic" : "upright");
+    }
+  }
+  e->SetItalic(0);
+}

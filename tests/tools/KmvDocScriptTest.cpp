@@ -396,6 +396,36 @@ TEST(KmvDocScriptExport, DocumentsWithoutTextExportValidPdfs) {
   }
 }
 
+// A document exports the same bytes after another document in the same
+// host as in a host of its own: an italic run measured in the italic face
+// took the advances that the document before had measured upright in the
+// same family (and the other way round), so its tab leaders and line
+// breaks moved with what was open before.
+TEST(KmvDocScriptExport, ADocumentExportsTheSameAfterAnotherOneInTheSameHost) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const char* const head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs22 ";
+  std::ofstream(dir.path() + "/upright.rtf") << head << "Le contr\\'f4le du r\\'f4le\\tab 35\\par}\n";
+  std::ofstream(dir.path() + "/italic.rtf") << head << "{\\i Le contr\\'f4le du r\\'f4le}\\tab 35\\par}\n";
+  const struct {
+    const char* before;
+    const char* after;
+  } kPairs[] = {{"upright.rtf", "italic.rtf"}, {"italic.rtf", "upright.rtf"}};
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(std::string(pair.before) + " then " + pair.after);
+    std::ofstream(dir.path() + "/alone.kmv") << "export-pdf alone.pdf\n";
+    std::ofstream(dir.path() + "/both.kmv")
+        << "export-pdf first.pdf\nclose\nopen " << pair.after << "\nexport-pdf second.pdf\n";
+    const HostRun alone = runHost(dir.path(), std::string("--strict --script alone.kmv ") + pair.after);
+    ASSERT_EQ(alone.status, kKmvExitOk) << alone.err << alone.out;
+    const HostRun both = runHost(dir.path(), std::string("--strict --script both.kmv ") + pair.before);
+    ASSERT_EQ(both.status, kKmvExitOk) << both.err << both.out;
+    const std::string single = KrReadFile(dir.path() + "/alone.pdf");
+    ASSERT_EQ(single.compare(0, 5, "%PDF-"), 0);
+    EXPECT_TRUE(KrReadFile(dir.path() + "/second.pdf") == single);
+  }
+}
+
 // A web archive is a word-processor document like the page it holds: it
 // exports to PDF, saves as text and as an archive, and prints, under either
 // name a browser gives it. The export answered "engine status 0" for every
