@@ -270,6 +270,18 @@ TEST_F(PdfWriterTest, FlateStreamsInflateBackToTheirBytes) {
   for (size_t i = 100; i < small.size(); ++i) EXPECT_EQ(small[i], 0xA5);
 }
 
+// A document of one A4 page begun at `path`, deflating on `threads`
+// threads: 0, else the first failure.
+int32_t BeginOnePage(PdfWriter* w, const std::string& path, int32_t threads) {
+  w->setCompressionThreads(threads);
+  const float box[4] = {0, 0, 595, 842};
+  PdfString name(path.c_str());
+  int32_t r = w->beginDocument(1, box, &name);
+  if (r == kPdfWriteOk) r = w->newPage(0);
+  if (r == kPdfWriteOk) r = w->setPageBoxes(0, box);
+  return r;
+}
+
 // A page of operator text and a picture that do not shrink: the room given
 // to their deflate, on the writer's threads or without them, holds them.
 TEST_F(PdfWriterTest, StreamsThatDoNotShrinkAreWritten) {
@@ -277,12 +289,7 @@ TEST_F(PdfWriterTest, StreamsThatDoNotShrinkAreWritten) {
   for (int32_t threads : {0, 4}) {
     const std::string path = dir + "/noise" + std::to_string(threads) + ".pdf";
     PdfWriter w;
-    w.setCompressionThreads(threads);
-    const float box[4] = {0, 0, 595, 842};
-    PdfString name(path.c_str());
-    ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
-    ASSERT_EQ(w.newPage(0), kPdfWriteOk);
-    ASSERT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+    ASSERT_EQ(BeginOnePage(&w, path, threads), kPdfWriteOk);
     PdfWriterStream* content = w.getContentStream();
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->append(noise.data(), 400000), kPdfWriteOk);
@@ -305,12 +312,8 @@ void* NoMemory(size_t) { return nullptr; }
 TEST_F(PdfWriterTest, ACompressorThatCannotBeMadeFailsTheDocument) {
   auto write = [&](const std::string& path) {
     PdfWriter w;
-    w.setCompressionThreads(4);  // threads of their own: compressors made anew
-    const float box[4] = {0, 0, 595, 842};
-    PdfString name(path.c_str());
-    EXPECT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
-    EXPECT_EQ(w.newPage(0), kPdfWriteOk);
-    EXPECT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+    // Threads of their own: compressors made anew.
+    EXPECT_EQ(BeginOnePage(&w, path, 4), kPdfWriteOk);
     PdfWriterStream* content = w.getContentStream();
     if (content != nullptr) content->appendf("0 0 m 10 10 l S\n");
     const int32_t finished = w.finishPage(0);
