@@ -30,7 +30,7 @@ build="$top/build/armhf"
 # The -dev packages of every library the CMake lists find; apt adds what they
 # need to run.
 packages=(
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libexpat1-dev libssl-dev libicu-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libexpat1-dev libssl-dev libicu-dev
   libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libfontconfig-dev libagg-dev libegl-dev libgles-dev
   libgtest-dev libgmock-dev
 )

@@ -11,7 +11,7 @@ else
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libgs-common libexpat1-dev libfreetype-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libgs-common libexpat1-dev libfreetype-dev
   libssl-dev libicu-dev libagg-dev libfontconfig-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless

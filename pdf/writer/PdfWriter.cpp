@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "common/context/KrFile.h"
 #include "common/context/KrOrderedJobs.h"
@@ -42,38 +42,34 @@ char* Name(const char* text) { return PdfMem::copyString(text); }
 constexpr size_t kQueuedStreams = 4096;
 constexpr size_t kQueuedBytes = size_t{64} << 20;
 
-// Deflates `in` whole into `out` (room *outLength) with the zlib stream
-// `z`, made on first use (`*made`) and reset for each one after: 0 with the
-// length in *outLength, else the zlib code (-5 when it did not fit).
-int32_t DeflateWhole(z_stream* z, bool* made, uint8_t* out, int32_t* outLength, const uint8_t* in,
-                     int32_t inLength) {
-  if (!*made) {
-    std::memset(z, 0, sizeof *z);
-    if (deflateInit(z, Z_DEFAULT_COMPRESSION) != Z_OK) return -2;
-    *made = true;
-  } else if (deflateReset(z) != Z_OK) {
-    return -2;
+// The compression level of every Flate stream: libdeflate's 7 makes the
+// files of documents and workbooks smaller than zlib's default level did,
+// in less time (its 6 makes workbooks larger).
+constexpr int kFlateLevel = 7;
+
+// The room a zlib stream of `inLength` bytes may need, from any compressor.
+size_t DeflateBound(size_t inLength) { return libdeflate_zlib_compress_bound(nullptr, inLength); }
+
+// Deflates `in` whole into `out` (room *outLength) as a zlib stream with the
+// compressor `*c`, made on first use: 0 with the length in *outLength, -2
+// when no compressor could be made, -5 when it did not fit.
+int32_t DeflateWhole(libdeflate_compressor** c, uint8_t* out, int32_t* outLength,
+                     const uint8_t* in, int32_t inLength) {
+  if (*c == nullptr) {
+    *c = libdeflate_alloc_compressor(kFlateLevel);
+    if (*c == nullptr) return -2;
   }
-  z->next_in = const_cast<Bytef*>(in);
-  z->avail_in = uInt(inLength);
-  z->next_out = out;
-  z->avail_out = uInt(*outLength);
-  const int r = deflate(z, Z_FINISH);
-  const int32_t produced = int32_t(z->total_out);
-  if (r == Z_STREAM_END && z->avail_in == 0) {
-    *outLength = produced;
-    return 0;
-  }
-  return r == Z_OK || r == Z_BUF_ERROR ? -5 : r;
+  const size_t produced =
+      libdeflate_zlib_compress(*c, in, size_t(inLength), out, size_t(*outLength));
+  if (produced == 0) return -5;
+  *outLength = int32_t(produced);
+  return 0;
 }
 
-// A zlib stream of one deflate thread, ended with the thread.
+// The compressor of one deflate thread, freed with the thread.
 struct ThreadDeflate {
-  z_stream z;
-  bool made = false;
-  ~ThreadDeflate() {
-    if (made) deflateEnd(&z);
-  }
+  libdeflate_compressor* compressor = nullptr;
+  ~ThreadDeflate() { libdeflate_free_compressor(compressor); }
 };
 
 // A placed stream in the write queue: its bytes deflated on a queue thread
@@ -91,12 +87,12 @@ class QueuedStream : public KrOrderedJobs::Job {
   }
   void run() override {
     thread_local ThreadDeflate held;
-    const uLong bound = compressBound(uLong(input.size()));
-    if (bound > uLong(INT32_MAX)) return;
+    const size_t bound = DeflateBound(input.size());
+    if (bound > size_t(INT32_MAX)) return;
     output.reset(new (std::nothrow) uint8_t[bound]);
     if (output == nullptr) return;
     int32_t length = int32_t(bound);
-    if (DeflateWhole(&held.z, &held.made, output.get(), &length, input.data(),
+    if (DeflateWhole(&held.compressor, output.get(), &length, input.data(),
                      int32_t(input.size())) != 0) {
       return;
     }
@@ -115,28 +111,12 @@ class QueuedStream : public KrOrderedJobs::Job {
 
 // ---- Deflate
 
-PdfFlateEncoder::~PdfFlateEncoder() {
-  if (m_stream == nullptr) return;
-  deflateEnd(static_cast<z_stream*>(m_stream));
-  PdfMem::free(m_stream);
-}
+PdfFlateEncoder::~PdfFlateEncoder() { libdeflate_free_compressor(m_compressor); }
 
 int32_t PdfFlateEncoder::compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
                                   int32_t inLength) {
   if (out == nullptr || outLength == nullptr || *outLength <= 0 || inLength < 0) return -2;
-  auto* stream = static_cast<z_stream*>(m_stream);
-  bool made = stream != nullptr;
-  if (stream == nullptr) {
-    stream = static_cast<z_stream*>(PdfMem::alloc(sizeof(z_stream)));
-    if (stream == nullptr) return -2;
-  }
-  const int32_t r = DeflateWhole(stream, &made, out, outLength, in, inLength);
-  if (!made) {
-    PdfMem::free(stream);
-  } else {
-    m_stream = stream;
-  }
-  return r;
+  return DeflateWhole(&m_compressor, out, outLength, in, inLength);
 }
 
 // ---- stream objects
@@ -540,7 +520,10 @@ int32_t PdfWriter::readMediaBox(int32_t index, float out[4]) const {
 }
 
 bool PdfWriter::reserveBuffer(int32_t size) {
+  if (size < 0) size = 0;
   int64_t want = int64_t(size) + 12 + int64_t(double(size) * 0.001);
+  const int64_t bound = int64_t(DeflateBound(size_t(size)));
+  if (want < bound) want = bound;
   if (want < kMinBuffer) want = kMinBuffer;
   if (want > INT32_MAX - 1) return false;
   if (m_buffer == nullptr || m_bufferSize < want) {

@@ -36,6 +36,7 @@ class PdfDict;
 class PdfFileOutStream;
 class PdfString;
 struct KrFile;
+struct libdeflate_compressor;
 
 enum : int32_t {
   kPdfWriteOk = 0,
@@ -57,7 +58,7 @@ class PdfEncoder : public PdfHeapObject {
   virtual ~PdfEncoder() = default;
   virtual int32_t begin(int32_t components, int32_t rows) = 0;
   // On entry *outLength is the room in `out`; 0 with the compressed length
-  // there, else the zlib code (-5 when it did not fit).
+  // there, else -2 (no compressor, a bad argument) or -5 (it did not fit).
   virtual int32_t compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
                            int32_t inLength) = 0;
 };
@@ -73,10 +74,10 @@ class PdfFlateEncoder : public PdfEncoder {
                    int32_t inLength) override;
 
  private:
-  // The zlib stream (z_stream), made on the first compress and reset for
-  // each one after: a document writes thousands of small image streams,
-  // and making a stream anew costs more than compressing them.
-  void* m_stream = nullptr;  // owned
+  // The compressor, made on the first compress and kept for each one
+  // after: a document writes thousands of small image streams, and making
+  // a compressor anew costs more than compressing them.
+  libdeflate_compressor* m_compressor = nullptr;  // owned
 };
 
 // A stream object of the writer: a page's content, an image or a CMap.

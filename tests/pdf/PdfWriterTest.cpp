@@ -4,12 +4,16 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
@@ -217,6 +221,116 @@ TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileAtTheName) {
   EXPECT_EQ(status, kPdfWriteFailed);
   EXPECT_FALSE(PdfTestExists(path));
   EXPECT_FALSE(PdfTestExists(path + ".part"));
+}
+
+// Bytes that do not shrink when deflated.
+std::string Noise(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = char(seed >> 24);
+  }
+  return s;
+}
+
+TEST_F(PdfWriterTest, FlateStreamsInflateBackToTheirBytes) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += std::to_string(i % 97) + " 0 0 RG 1 w 0 0 m 10 10 l S\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"one byte", "q"},
+      {"short operators", "q 1 0 0 1 0 0 cm Q\n"},
+      {"long operators", text},
+      {"noise", Noise(700000, 7)},
+  };
+  PdfFlateEncoder encoder;  // one for all, as a document keeps it
+  for (const auto& c : cases) {
+    const uLong n = uLong(c.bytes.size());
+    std::vector<uint8_t> packed(compressBound(n));
+    int32_t length = int32_t(packed.size());
+    ASSERT_EQ(encoder.compress(packed.data(), &length,
+                               reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(n)),
+              0)
+        << c.what;
+    std::vector<uint8_t> unpacked(n + 1);
+    uLongf got = uLongf(unpacked.size());
+    ASSERT_EQ(uncompress(unpacked.data(), &got, packed.data(), uLong(length)), Z_OK) << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(unpacked.data()), got), c.bytes) << c.what;
+  }
+  // Room too small is said, not overrun.
+  const std::string noise = Noise(5000, 3);
+  std::vector<uint8_t> small(100 + 16, 0xA5);
+  int32_t length = 100;
+  EXPECT_EQ(encoder.compress(small.data(), &length, reinterpret_cast<const uint8_t*>(noise.data()),
+                             int32_t(noise.size())),
+            -5);
+  for (size_t i = 100; i < small.size(); ++i) EXPECT_EQ(small[i], 0xA5);
+}
+
+// A document of one A4 page begun at `path`, deflating on `threads`
+// threads: 0, else the first failure.
+int32_t BeginOnePage(PdfWriter* w, const std::string& path, int32_t threads) {
+  w->setCompressionThreads(threads);
+  const float box[4] = {0, 0, 595, 842};
+  PdfString name(path.c_str());
+  int32_t r = w->beginDocument(1, box, &name);
+  if (r == kPdfWriteOk) r = w->newPage(0);
+  if (r == kPdfWriteOk) r = w->setPageBoxes(0, box);
+  return r;
+}
+
+// A page of operator text and a picture that do not shrink: the room given
+// to their deflate, on the writer's threads or without them, holds them.
+TEST_F(PdfWriterTest, StreamsThatDoNotShrinkAreWritten) {
+  const std::string noise = Noise(600 * 400 * 3, 11);
+  for (int32_t threads : {0, 4}) {
+    const std::string path = dir + "/noise" + std::to_string(threads) + ".pdf";
+    PdfWriter w;
+    ASSERT_EQ(BeginOnePage(&w, path, threads), kPdfWriteOk);
+    PdfWriterStream* content = w.getContentStream();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->append(noise.data(), 400000), kPdfWriteOk);
+    const PdfRawBitmap colour = {600, 400, 3,
+                                 reinterpret_cast<const uint8_t*>(noise.data())};
+    const PdfRawBitmap alpha = {600, 400, 1,
+                                reinterpret_cast<const uint8_t*>(noise.data()) + 7};
+    const float rect[4] = {10, 10, 310, 210};
+    EXPECT_EQ(w.drawBitmapWithAlpha(&colour, &alpha, rect, 0, nullptr), kPdfWriteOk) << threads;
+    EXPECT_EQ(w.finishPage(0), kPdfWriteOk) << threads;
+    EXPECT_EQ(w.endDocument(1), kPdfWriteOk) << threads;
+    EXPECT_TRUE(PdfTestExists(path)) << threads;
+  }
+}
+
+void* NoMemory(size_t) { return nullptr; }
+
+// Without memory for a compressor the export fails plainly: no file, and
+// the next document is written.
+TEST_F(PdfWriterTest, ACompressorThatCannotBeMadeFailsTheDocument) {
+  auto write = [&](const std::string& path) {
+    PdfWriter w;
+    // Threads of their own: compressors made anew.
+    EXPECT_EQ(BeginOnePage(&w, path, 4), kPdfWriteOk);
+    PdfWriterStream* content = w.getContentStream();
+    if (content != nullptr) content->appendf("0 0 m 10 10 l S\n");
+    const int32_t finished = w.finishPage(0);
+    const int32_t ended = w.endDocument(1);
+    return finished != kPdfWriteOk ? finished : ended;
+  };
+  // On a thread of its own: a thread that deflated before keeps its
+  // compressor (freed with the same free either way).
+  int32_t failed = kPdfWriteOk;
+  libdeflate_set_memory_allocator(NoMemory, free);
+  std::thread([&] { failed = write(dir + "/nomemory.pdf"); }).join();
+  libdeflate_set_memory_allocator(malloc, free);
+  EXPECT_EQ(failed, kPdfWriteCompression);
+  EXPECT_FALSE(PdfTestExists(dir + "/nomemory.pdf"));
+  EXPECT_FALSE(PdfTestExists(dir + "/nomemory.pdf.part"));
+  EXPECT_EQ(write(dir + "/after.pdf"), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(dir + "/after.pdf"));
 }
 
 TEST_F(PdfWriterTest, AnOutStreamRemembersAFailedWrite) {
