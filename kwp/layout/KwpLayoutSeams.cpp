@@ -70,10 +70,8 @@ void placeFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& rec
   // The frame stands on the page of the line placing it (a table part
   // continued from an earlier page among them), with its content.
   if (page != nullptr && frame->storedPage() != page) frame->setPage(page, 7);
-  if (frame->isGroup()) {
-    moveMembersBy(frame, rect.left - frame->m_rect.left, rect.top - frame->m_rect.top, 0);
-  }
   const int32_t dx = rect.left - frame->m_rect.left, dy = rect.top - frame->m_rect.top;
+  if (frame->isGroup()) moveMembersBy(frame, dx, dy, 0);
   // A table's cells follow its frame.
   if (frame->m_nType == kKwpFrameTable) KwpTableCode::current().moveCellsBy(frame, dx, dy);
   frame->m_rect = rect;
