@@ -2676,11 +2676,13 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   if (master != nullptr) {
     if (!master->themeTreeRead) {
       master->themeTreeRead = true;
-      const std::string themePart = relatedPart(master->part, "theme");
-      if (!themePart.empty()) master->themeTree = PptxXmlNode::parsePart(m_pPackage, themePart.c_str());
+      master->themePart = relatedPart(master->part, "theme");
+      if (!master->themePart.empty()) {
+        master->themeTree = PptxXmlNode::parsePart(m_pPackage, master->themePart.c_str());
+      }
     }
     if (master->themeTree != nullptr) {
-      cx.themePart = relatedPart(master->part, "theme");
+      cx.themePart = master->themePart;
       cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
       cx.fillStyles = master->themeTree->path("themeElements/fmtScheme/fillStyleLst");
       cx.backgroundFillStyles = master->themeTree->path("themeElements/fmtScheme/bgFillStyleLst");

@@ -79,6 +79,7 @@ class PptxLoader {
     std::unique_ptr<PptxXmlNode> tree;
     std::unique_ptr<DmlTheme> theme;
     std::unique_ptr<PptxXmlNode> themeTree;  // the theme part, for its effect styles
+    std::string themePart;                   // its name (read with the tree)
     bool themeTreeRead = false;
     int64_t id = 0;  // the presentation part's sldMasterId id
   };
