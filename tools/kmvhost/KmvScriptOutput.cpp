@@ -39,6 +39,20 @@ bool copyField(char (&field)[N], const std::string& text) {
   return true;
 }
 
+// The share (in percent) of an RGB565 image's pixels, rows `stride` bytes
+// apart, that are not white: a page with text or pictures has some, an
+// undrawn image none.
+double InkShare(const uint8_t* pixels, int32_t width, int32_t height, size_t stride) {
+  size_t ink = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* px = pixels + y * stride + x * 2;
+      if (px[0] != 0xFF || px[1] != 0xFF) ++ink;
+    }
+  }
+  return 100.0 * static_cast<double>(ink) / (static_cast<double>(width) * height);
+}
+
 // Writes a sheet bitmap the engine handed back (RGB565 rows 2 x width
 // bytes apart) as DIR/NAME; not done when the engine gave none.
 KmvActionResult writeBitmap(KmvScriptContext& run, const uint8_t* pixels, int32_t w, int32_t h,
@@ -350,13 +364,7 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
              std::fprintf(run.out(), " %d(none)", n.page);
              continue;
            }
-           // The share of pixels that are not white: a page with text or
-           // pictures has some, an undrawn image none.
-           size_t ink = 0;
-           for (size_t i = 0; i + 1 < n.pixels.size(); i += 2) {
-             if (n.pixels[i] != 0xFF || n.pixels[i + 1] != 0xFF) ++ink;
-           }
-           const double share = 100.0 * static_cast<double>(ink) / (n.pixels.size() / 2);
+           const double share = InkShare(n.pixels.data(), n.width, n.height, static_cast<size_t>(n.width) * 2);
            std::fprintf(run.out(), " %d[%dx%d ink %.1f%%]", n.page, n.width, n.height, share);
            if (a[3].present) {
              char name[32];
@@ -411,16 +419,8 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
              std::fprintf(run.out(), " %d(none)", p.index);
              continue;
            }
-           // The share of pixels that are not white.
            const size_t stride = static_cast<size_t>((p.width * 2 + 3) & ~3);
-           size_t ink = 0;
-           for (int32_t y = 0; y < p.height; ++y) {
-             for (int32_t x = 0; x < p.width; ++x) {
-               const uint8_t* px = p.pixels.data() + y * stride + x * 2;
-               if (px[0] != 0xFF || px[1] != 0xFF) ++ink;
-             }
-           }
-           const double share = 100.0 * static_cast<double>(ink) / (static_cast<double>(p.width) * p.height);
+           const double share = InkShare(p.pixels.data(), p.width, p.height, stride);
            std::fprintf(run.out(), " %d[%dx%d ink %.1f%%]", p.index, p.width, p.height, share);
            if (a[2].present) {
              char name[32];

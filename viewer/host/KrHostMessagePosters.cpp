@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "image/KrDib.h"
 #include "viewer/host/KrHostCall.h"
 
 namespace {
@@ -96,6 +97,14 @@ int32_t PostEngineCall(int32_t event, int32_t code, int32_t value, KrEventProces
                        void* data) {
   return KrSendHostMessage(callback, KrHostMessage{event, code, value, data}, code,
                            reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+}
+
+int32_t PostChartPreview(int32_t event, KrEventProcessFn callback, int32_t index, const KrDib* image) {
+  KrChartPreviewImage record = {};
+  record.pixels = image->bits();
+  image->size(&record.width, &record.height);
+  record.index = index;
+  return PostEngineCall(event, kKrChartPreviewMessage, 0, callback, &record);
 }
 
 int32_t PostCallbackMessage(const KrEngineCommand* command, int32_t a, int32_t b, int32_t c) {

@@ -14,6 +14,7 @@
 
 #include "viewer/host/KrHostMessage.h"
 
+class KrDib;
 struct KrEngineCommand;
 
 // Sends `message` to `callback` on the host side: callback(&message, value, data).
@@ -41,6 +42,9 @@ struct KrChartPreviewImage {
   int32_t spare[4];
 };
 constexpr int32_t kKrChartPreviewMessage = 0x507;
+// Posts one preview image as that message (index: its place in the style
+// table) to the callback under `event`.
+int32_t PostChartPreview(int32_t event, KrEventProcessFn callback, int32_t index, const KrDib* image);
 
 // {event, code, value, data}; the callback gets the code and the value.
 int32_t PostEngineCall(int32_t event, int32_t code, int32_t value, KrEventProcessFn callback,

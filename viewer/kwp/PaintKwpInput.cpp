@@ -14,7 +14,6 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
-#include "image/KrDib.h"
 #include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
@@ -542,13 +541,9 @@ int32_t GuardedViewCommand_KWP(int32_t) {
 
 namespace {
 
-void PostChartPreview(void* context, int32_t index, int32_t, const KrDib* image) {
+void PreviewToHost(void* context, int32_t index, int32_t, const KrDib* image) {
   const auto* request = static_cast<const KrEngineCommand*>(context);
-  KrChartPreviewImage record = {};
-  record.pixels = image->bits();
-  image->size(&record.width, &record.height);
-  record.index = index;
-  PostEngineCall(request->nEventType, kKrChartPreviewMessage, 0, request->pfnCallback, &record);
+  PostChartPreview(request->nEventType, request->pfnCallback, index, image);
 }
 
 }  // namespace
@@ -561,7 +556,7 @@ int32_t GetChartThumbnail_KWP(KrDocView* view, const KrEngineCommand* request) {
   if (frame == nullptr || frame->m_nType != kKwpFrameChart) return 0;
   const int32_t dpi = view != nullptr && view->m_nResX > 0 ? view->m_nResX : 96;
   static_cast<KwpChartFrame*>(frame)->getChartStyleBitmap(kr_commands::Word(request, 2), kr_commands::Word(request, 3), dpi,
-                                                          &PostChartPreview,
+                                                          &PreviewToHost,
                                                           const_cast<KrEngineCommand*>(request));
   return 1;
 }

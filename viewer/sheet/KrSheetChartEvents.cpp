@@ -71,12 +71,7 @@ struct PreviewPost {
 void postPreview(void* context, int32_t index, int32_t, std::unique_ptr<KrDib> image) {
   const auto* post = static_cast<const PreviewPost*>(context);
   if (post == nullptr || !image) return;
-  KrChartPreviewImage record = {};
-  record.pixels = image->bits();
-  image->size(&record.width, &record.height);
-  record.index = index;
-  PostEngineCall(post->command->nEventType, kKrChartPreviewMessage, 0, post->command->pfnCallback,
-                 &record);
+  PostChartPreview(post->command->nEventType, post->command->pfnCallback, index, image.get());
 }
 
 // The previews of the selected chart of the open workbook: 1 sent, else 0.
