@@ -241,8 +241,6 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_metrics);
   PdfMem::free(m_metricsAt);
   PdfMem::free(m_alphaStates);
-  PdfMem::free(m_imageKeys);
-  PdfMem::free(m_fontKeys);
   delete m_encoder;
 }
 

@@ -30,6 +30,7 @@
 #include "common/arrays/KrArray.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/writer/PdfKeyIndex.h"
 
 class KrOrderedJobs;
 class PdfDict;
@@ -416,12 +417,7 @@ class PdfWriter : public PdfHeapObject {
   // object 0: an empty slot. The glyph-mapped text of a face shares one
   // font (until it holds 255 glyphs) instead of a font a batch of glyphs,
   // and its glyph numbers take that font's codes.
-  struct FontKey {
-    uint64_t hash;
-    int32_t object;
-  };
-  FontKey* m_fontKeys = nullptr;  // owned
-  int32_t m_fontKeyCount = 0, m_fontKeyCapacity = 0;
+  PdfKeyIndex m_fontKeys;
   uint8_t m_glyphCodes[255] = {};
   uint8_t m_glyphFresh[255] = {};  // not drawn yet since the font was selected
   uint32_t m_textSelection = 0;    // counts the selections of shared fonts
@@ -469,19 +465,9 @@ class PdfWriter : public PdfHeapObject {
   };
   AlphaState* m_alphaStates = nullptr;  // owned
   int32_t m_alphaCount = 0, m_alphaCapacity = 0;
-  // Image streams written, by a hash of their bytes and form.
-  struct ImageKey {
-    uint64_t hash;
-    int32_t length;
-    int32_t object;
-  };
-  // A table of m_imageKeyCapacity slots (a power of two, at most half
-  // used), probed from the hash on; object 0 marks a free slot.
-  ImageKey* m_imageKeys = nullptr;  // owned
-  int32_t m_imageKeyCount = 0, m_imageKeyCapacity = 0;
-  // The image stream written for these bytes and form, or 0.
-  int32_t findImageKey(uint64_t hash, int32_t length) const;
-  void addImageKey(const ImageKey& key);
+  // Image streams written, by a hash of their bytes and form and their
+  // length.
+  PdfKeyIndex m_imageKeys;
   // What every text run of the current page looks up in its dictionaries:
   // the content stream's number, the media box and the last font's
   // resource name. Kept for one page; a new page, a finished one and new

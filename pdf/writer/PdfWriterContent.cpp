@@ -481,48 +481,24 @@ int32_t PdfWriter::findFont(const PdfFontRecord* f, int32_t** slot) {
   // A standard face is written without the custom encoding: no font made
   // answers a custom one.
   if ((f->encodingFlags & 1) != 0 && IsStandardName(f->name)) return 0;
-  if (m_fontKeyCapacity == 0) return 0;
   // The fonts of the key's chain that match; the first made wins. A shared
   // font's key leads to the one open for more glyphs.
-  const uint64_t key = FontKeyOf(f, false);
-  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
   int32_t found = 0;
-  for (uint32_t i = uint32_t(key) & mask; m_fontKeys[i].object != 0; i = (i + 1) & mask) {
-    const int32_t num = m_fontKeys[i].object;
-    if (m_fontKeys[i].hash == key && (found == 0 || num < found) && fontMatches(num, f)) {
-      found = num;
-      if (slot != nullptr) *slot = &m_fontKeys[i].object;
+  m_fontKeys.visit(FontKeyOf(f, false), [&](PdfKeyIndex::Entry& k) {
+    if ((found == 0 || k.object < found) && fontMatches(k.object, f)) {
+      found = k.object;
+      if (slot != nullptr) *slot = &k.object;
     }
-  }
+    return false;
+  });
   return found;
 }
 
 int32_t PdfWriter::indexFont(int32_t num, const PdfFontRecord* f) {
-  // Kept at most half full, so every chain ends at an empty slot.
-  if (2 * (m_fontKeyCount + 1) > m_fontKeyCapacity) {
-    const int32_t capacity = m_fontKeyCapacity == 0 ? 64 : 2 * m_fontKeyCapacity;
-    auto* grown = static_cast<FontKey*>(PdfMem::allocArray(capacity, sizeof(FontKey)));
-    if (grown == nullptr) {
-      PdfSetError(-1);
-      return kPdfWriteMemory;
-    }
-    std::memset(grown, 0, size_t(capacity) * sizeof(FontKey));
-    for (int32_t i = 0; i < m_fontKeyCapacity; ++i) {
-      if (m_fontKeys[i].object == 0) continue;
-      uint32_t at = uint32_t(m_fontKeys[i].hash) & uint32_t(capacity - 1);
-      while (grown[at].object != 0) at = (at + 1) & uint32_t(capacity - 1);
-      grown[at] = m_fontKeys[i];
-    }
-    PdfMem::free(m_fontKeys);
-    m_fontKeys = grown;
-    m_fontKeyCapacity = capacity;
+  if (!m_fontKeys.add({FontKeyOf(f, true), 0, num})) {
+    PdfSetError(-1);
+    return kPdfWriteMemory;
   }
-  const uint64_t key = FontKeyOf(f, true);
-  const uint32_t mask = uint32_t(m_fontKeyCapacity) - 1;
-  uint32_t at = uint32_t(key) & mask;
-  while (m_fontKeys[at].object != 0) at = (at + 1) & mask;
-  m_fontKeys[at] = FontKey{key, num};
-  ++m_fontKeyCount;
   return kPdfWriteOk;
 }
 

@@ -219,7 +219,12 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
   const uint32_t form[5] = {uint32_t(filterKind), uint32_t(width), uint32_t(height),
                             uint32_t(grey ? 1 : 0), uint32_t(smask)};
   const uint64_t hash = ImageHash(data, length, ImageHash(form, sizeof form, 0));
-  if (const int32_t known = findImageKey(hash, length)) return known;
+  int32_t known = 0;
+  m_imageKeys.visit(hash, [&](const PdfKeyIndex::Entry& k) {
+    if (k.length == length) known = k.object;
+    return known != 0;
+  });
+  if (known != 0) return known;
   PdfWriterStream* s = new PdfWriterStream(filterKind);
   if (s == nullptr) return 0;
   PdfDict* d = s->dict();
@@ -246,43 +251,8 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
     m_written[num] = 1;
     return 0;
   }
-  addImageKey(ImageKey{hash, length, num});  // when memory is short, only not found again
+  m_imageKeys.add({hash, length, num});  // when memory is short, only not found again
   return num;
-}
-
-int32_t PdfWriter::findImageKey(uint64_t hash, int32_t length) const {
-  if (m_imageKeyCapacity == 0) return 0;
-  const uint64_t last = uint64_t(m_imageKeyCapacity) - 1;
-  for (uint64_t i = hash & last;; i = (i + 1) & last) {
-    const ImageKey& k = m_imageKeys[i];
-    if (k.object == 0) return 0;
-    if (k.hash == hash && k.length == length) return k.object;
-  }
-}
-
-void PdfWriter::addImageKey(const ImageKey& key) {
-  // Open addressing, at most half full, so that a probe ends at a free slot.
-  if (2 * (int64_t(m_imageKeyCount) + 1) > m_imageKeyCapacity) {
-    const int64_t capacity = m_imageKeyCapacity == 0 ? 64 : int64_t(m_imageKeyCapacity) * 2;
-    if (capacity > INT32_MAX / 2) return;
-    auto* grown = static_cast<ImageKey*>(PdfMem::allocArray(int32_t(capacity), sizeof(ImageKey)));
-    if (grown == nullptr) return;
-    std::memset(grown, 0, size_t(capacity) * sizeof(ImageKey));
-    ImageKey* old = m_imageKeys;
-    const int32_t oldCapacity = m_imageKeyCapacity;
-    m_imageKeys = grown;
-    m_imageKeyCapacity = int32_t(capacity);
-    m_imageKeyCount = 0;
-    for (int32_t i = 0; i < oldCapacity; ++i) {
-      if (old[i].object != 0) addImageKey(old[i]);
-    }
-    PdfMem::free(old);
-  }
-  const uint64_t last = uint64_t(m_imageKeyCapacity) - 1;
-  uint64_t i = key.hash & last;
-  while (m_imageKeys[i].object != 0) i = (i + 1) & last;
-  m_imageKeys[i] = key;
-  ++m_imageKeyCount;
 }
 
 int32_t PdfWriter::placeImage(int32_t page, int32_t imageNum, const float rect[4],
