@@ -8,7 +8,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash tools/install-deps.sh
 # ccache keeps its own default cache folder (or the caller's CCACHE_DIR), so a
-# fresh clone compiles warm.
+# fresh clone compiles warm: paths below the clone's parent folder are hashed
+# relative to it, and the build folder's own path is left out, so a clone in
+# another folder finds what an earlier one compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$top/.." && pwd)}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 jobs=$(nproc)
 # The corpus-driven tests are listed by running each test binary before CTest
