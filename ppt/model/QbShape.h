@@ -234,6 +234,10 @@ class QbShape {
   bool legacyGeometry = false;
   uint16_t adjustMask = 0;
   QbFill fill;
+  // A binary presentation's shape filled with the background its page
+  // shows (fill type 9): the page's own, else its master's; the fill above
+  // stands in on a page without one.
+  bool fillsWithBackground = false;
   QbLine line;
   QbShadow shadow;
   QbEffects effects;
