@@ -282,7 +282,11 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     std::vector<KwpChar> cells;
     OpenTextLink link;
     if (!p.bullet.empty()) {
-      const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
+      // The bullet is set as the first run; a bullet character (not a
+      // number) leaves out its bold, italic and underline, so that a
+      // paragraph opening with a link is not underlined under its bullet.
+      SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
+      if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;
       const uint16_t props =
           charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
       for (char16_t u : p.bullet) {

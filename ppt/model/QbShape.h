@@ -100,6 +100,9 @@ struct SlideParagraph {
   int32_t spaceBeforePercent = -1;
   int32_t spaceAfterPercent = -1;
   std::u16string bullet;    // the bullet's text (a character or a number)
+  // The bullet is the paragraph's number: it takes the first run's bold,
+  // italic and underline, which a bullet character does not.
+  bool bulletNumbered = false;
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;

@@ -2604,6 +2604,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       // around it keeps counting.
       const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
       para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
+      para.bulletNumbered = true;
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the

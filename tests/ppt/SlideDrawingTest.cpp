@@ -635,3 +635,68 @@ TEST_F(SlideDrawingTest, BulletsMeetTheirTextAsTheIndentsSay) {
     EXPECT_EQ(line->getAt(1)->code, c.after);
   }
 }
+
+// A bullet character is set in its paragraph's first run without that run's
+// bold, italic and underline (a paragraph opening with a link drew the
+// link's underline under its bullet and the gap after it); a number takes
+// them.
+TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
+  constexpr uint16_t kFaces = kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline;
+  struct Case {
+    const char16_t* bullet;
+    bool numbered;
+    uint16_t expected;
+  } cases[] = {{u"\u2022", false, 0}, {u"1.", true, kFaces}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbered);
+    SlidePageRecord record;
+    auto shape = std::make_unique<QbShape>();
+    shape->rect = KrRect(0, 0, 4000, 1000);
+    SlideParagraph para;
+    para.bullet = c.bullet;
+    para.bulletNumbered = c.numbered;
+    para.leftMargin = 360;
+    para.indent = -360;
+    SlideTextRun run;
+    run.text = u"Link";
+    run.bold = run.italic = run.underline = true;
+    para.runs.push_back(run);
+    shape->paragraphs.push_back(para);
+    record.shapes.push_back(std::move(shape));
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPptx, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    ASSERT_NE(line, nullptr);
+    const int32_t label = static_cast<int32_t>(std::u16string(c.bullet).size());
+    // The bullet's characters and the tab after them, then the text.
+    for (int32_t i = 0; i <= label + 1; ++i) {
+      ASSERT_NE(line->getAt(i), nullptr);
+      const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(i)->propIndex);
+      EXPECT_EQ(props.style & kFaces, i <= label ? c.expected : kFaces) << i;
+    }
+    EXPECT_EQ(line->getAt(label)->code, u'\t');
+  }
+  // The reader tells a number from a bullet character.
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='4' name='List'/><p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='914400' y='914400'/><a:ext cx='6400800' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr>"
+      "<p:txBody><a:bodyPr/><a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>one</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>two</a:t></a:r></a:p></p:txBody></p:sp>");
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("bullets.pptx").c_str()), 1);
+  std::string layoutKey, masterKey;
+  auto slide = reader.loadSlide(1, &layoutKey, &masterKey);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_EQ(slide->shapes.size(), 1u);
+  const std::vector<SlideParagraph>& paras = slide->shapes[0]->paragraphs;
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[0].bullet, u"-");
+  EXPECT_FALSE(paras[0].bulletNumbered);
+  EXPECT_EQ(paras[1].bullet, u"1.");
+  EXPECT_TRUE(paras[1].bulletNumbered);
+}
