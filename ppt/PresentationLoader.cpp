@@ -619,6 +619,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     // stretched fill.
     const bool outlined = pictureInOutline(s);
     shape->m_fill.reset(outlined ? kFillPicture : kFillNone);
+    // The picture's opacity: the shape's own picture is blended by it too.
+    shape->m_fill.m_nAlpha = std::clamp(s.pictureAlpha, 0, 255);
     KrPictureFormat* picture = outlined ? shape->m_fill.picture() : shape->picture();
     picture->m_nPictureId = id;
     picture->m_nMode = 0;

@@ -296,6 +296,8 @@ class QbShape {
   // becomes it; 0 none.
   int32_t pictureDuotoneMode = 0;
   uint32_t pictureDuotone = kQbNoColour;
+  // The picture's opacity, 0 clear to 255 opaque (a faded overlay).
+  int32_t pictureAlpha = 255;
   // Normal autofit: the text's font scale (thousandths of a percent).
   int32_t fontScale = 100000;
   // A custom outline (preset 0): its coordinate space (left, top, right,

@@ -700,3 +700,36 @@ TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
   EXPECT_EQ(paras[1].bullet, u"1.");
   EXPECT_TRUE(paras[1].bulletNumbered);
 }
+
+// A picture faded by a fixed opacity lets what lies beneath show through, as
+// a picture fill's opacity does: drawn opaque, a 10 % overlay hid the slide
+// under it. A picture in an outline (drawn as its fill) fades the same way.
+TEST_F(SlideDrawingTest, FadedPicturesLetTheSlideShowThrough) {
+  struct Case {
+    const char* opacity;  // the blip's effects
+    const char* geometry;
+    int32_t blue;  // the picture is orange over white
+  } cases[] = {
+      {"", "rect", 0},
+      {"<a:alphaModFix amt='10000'/>", "rect", 230},
+      {"<a:alphaModFix amt='40000'/>", "rect", 153},
+      {"<a:alphaModFix amt='10000'/>", "ellipse", 230},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opacity) + " " + c.geometry);
+    PptxTestDeck deck(std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                                  "<p:blipFill><a:blip r:embed='rIdP'>") +
+                      c.opacity +
+                      "</a:blip><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+                      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='" +
+                      c.geometry + "'/></p:spPr></p:pic>");
+    addPicture(deck);
+    paint(deck, "faded.pptx");
+    if (HasFatalFailure()) return;
+    // The picture covers (48, 48) to (288, 240); its middle.
+    const Rgb mid = at(168, 144);
+    EXPECT_NEAR(mid.b, c.blue, 20);
+    EXPECT_GT(mid.r, 230);
+    doc()->clear(true);
+  }
+}
