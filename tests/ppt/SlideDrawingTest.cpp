@@ -733,3 +733,42 @@ TEST_F(SlideDrawingTest, FadedPicturesLetTheSlideShowThrough) {
     doc()->clear(true);
   }
 }
+
+// A slide's headers and footers take the slide's colour map, a layout's
+// override included: its footer placeholder's text (in tx1 by the master's
+// footer placeholder) and the master's own slide number (a text box in tx1)
+// are light on the dark background the override gives, not dark on it.
+TEST_F(SlideDrawingTest, HeadersAndFootersTakeTheLayoutsColourMap) {
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='5' name='Footer'/><p:cNvSpPr/><p:nvPr><p:ph type='ftr' idx='11'/></p:nvPr>"
+      "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>footer</a:t></a:r></a:p></p:txBody></p:sp>");
+  std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+  master.replace(master.find("<p:spTree></p:spTree>"), 21,
+                 "<p:spTree><p:sp><p:nvSpPr><p:cNvPr id='6' name='Footer'/><p:cNvSpPr/><p:nvPr><p:ph type='ftr' "
+                 "idx='11'/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x='914400' y='6172200'/><a:ext cx='2743200' "
+                 "cy='365125'/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:defRPr sz='1200'>"
+                 "<a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:defRPr></a:lvl1pPr></a:lstStyle><a:p/>"
+                 "</p:txBody></p:sp><p:sp><p:nvSpPr><p:cNvPr id='7' name='Number'/><p:cNvSpPr txBox='1'/><p:nvPr/>"
+                 "</p:nvSpPr><p:spPr><a:xfrm><a:off x='7315200' y='6172200'/><a:ext cx='914400' cy='365125'/>"
+                 "</a:xfrm><a:prstGeom prst='rect'/></p:spPr><p:txBody><a:bodyPr/><a:p><a:fld id='{1}' "
+                 "type='slidenum'><a:rPr sz='1200'><a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:rPr>"
+                 "<a:t>1</a:t></a:fld></a:p></p:txBody></p:sp></p:spTree>");
+  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+  layout.replace(layout.find("</p:sldLayout>"), 0,
+                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("footers.pptx").c_str()), 1);
+  std::string layoutKey, masterKey;
+  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->background.kind, 1);
+  int32_t seen = 0;
+  for (const auto& s : record->shapes) {
+    if (s->paragraphs.empty() || s->paragraphs[0].runs.empty()) continue;
+    const SlideTextRun& run = s->paragraphs[0].runs[0];
+    SCOPED_TRACE(s->name);
+    EXPECT_EQ(run.colour, 0xFFFFFFu);  // lt1
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
+}
