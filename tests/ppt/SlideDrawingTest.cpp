@@ -67,14 +67,16 @@ std::string pngOf(int32_t w, int32_t h, F colour) {
 }
 
 // The slide tree of one picture at (x, y) of cx by cy EMU, with an effect
-// list when effects are given; addPicture gives the deck the picture
-// (orange) and the slide's relationships to it.
+// list when effects are given, the blip's own effects and an outline of its
+// own; addPicture gives the deck the picture (orange) and the slide's
+// relationships to it.
 std::string pictureTree(const char* x, const char* y, const char* cx, const char* cy,
-                        const std::string& effects = std::string()) {
+                        const std::string& effects = std::string(), const std::string& blipEffects = std::string(),
+                        const std::string& geometry = "rect") {
   return std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
-                     "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
-                     "<a:off x='") +
-         x + "' y='" + y + "'/><a:ext cx='" + cx + "' cy='" + cy + "'/></a:xfrm><a:prstGeom prst='rect'/>" +
+                     "<a:blip r:embed='rIdP'>") +
+         blipEffects + "</a:blip><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x='" + x +
+         "' y='" + y + "'/><a:ext cx='" + cx + "' cy='" + cy + "'/></a:xfrm><a:prstGeom prst='" + geometry + "'/>" +
          (effects.empty() ? std::string() : "<a:effectLst>" + effects + "</a:effectLst>") + "</p:spPr></p:pic>";
 }
 
@@ -100,6 +102,7 @@ class SlideDrawingTest : public KwpDocTestBase {
     doc()->clear(true);
     KrShapeInstallPictureHooks(KrShapePictureHooks{});
     m_image.release();
+    m_reader.reset();
     KwpDocTestBase::TearDown();
   }
 
@@ -149,7 +152,35 @@ class SlideDrawingTest : public KwpDocTestBase {
     return count(x, y, w, h, [](const Rgb& c) { return !c.white(); });
   }
 
+  // The deck's layout maps the theme's colours the dark way round.
+  static void darkenLayout(PptxTestDeck& deck) {
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layout.replace(layout.find("</p:sldLayout>"), 0,
+                   "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
+  }
+  // The deck's first slide as the reader gives it, or null.
+  std::unique_ptr<SlidePageRecord> readFirstSlide(PptxTestDeck& deck, const char* name) {
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    std::string layoutKey, masterKey;
+    return m_reader->loadSlide(1, &layoutKey, &masterKey);
+  }
+  // The first line of the last frame of the record built on the first page
+  // of a new document of that kind, or null.
+  KwpLine* firstLineBuilt(const SlidePageRecord& record, int32_t docType) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, docType, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr ||
+        PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr) != 1) {
+      return nullptr;
+    }
+    KwpFrame* f = doc()->m_floatFrames.last();
+    return f != nullptr && f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+  }
+
   KrDib m_image;
+  std::unique_ptr<PptxLoader> m_reader;  // the last deck read, until the test ends
 };
 
 // A connector's tail end sits where its path ends and its head end where it
@@ -565,13 +596,8 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
   const std::string solidBg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='102030'/></a:solidFill></p:bgPr></p:bg>";
   master.replace(master.find(solidBg), solidBg.size(), "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
-  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
-  layout.replace(layout.find("</p:sldLayout>"), 0,
-                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("colourmap.pptx").c_str()), 1);
-  std::string layoutKey, masterKey;
-  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  darkenLayout(deck);
+  auto record = readFirstSlide(deck, "colourmap.pptx");
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
@@ -581,15 +607,7 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   EXPECT_EQ(record->background.kind, 1);
   EXPECT_EQ(record->background.colour, 0x000000u);  // dk1
   // On the page the run's text is drawn in capitals.
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPptx, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* f = doc()->m_floatFrames.last();
-  ASSERT_NE(f, nullptr);
-  ASSERT_NE(f->linkedText(), nullptr);
-  KwpLine* line = f->linkedText()->first();
+  KwpLine* line = firstLineBuilt(*record, kKwpDocPptx);
   ASSERT_NE(line, nullptr);
   ASSERT_NE(line->getAt(0), nullptr);
   const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
@@ -621,14 +639,7 @@ TEST_F(SlideDrawingTest, BulletsMeetTheirTextAsTheIndentsSay) {
     para.runs.push_back(run);
     shape->paragraphs.push_back(para);
     record.shapes.push_back(std::move(shape));
-    doc()->clear(true);
-    doc()->newDocument(nullptr, c.binary ? kKwpDocPpt : kKwpDocPptx, 7);
-    KwpPage* page = doc()->m_pages.getAt(1);
-    ASSERT_NE(page, nullptr);
-    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
-    KwpFrame* f = doc()->m_floatFrames.last();
-    ASSERT_NE(f, nullptr);
-    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    KwpLine* line = firstLineBuilt(record, c.binary ? kKwpDocPpt : kKwpDocPptx);
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->getAt(1), nullptr);
     EXPECT_EQ(line->getAt(0)->code, 0x2022);
@@ -663,14 +674,7 @@ TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
     para.runs.push_back(run);
     shape->paragraphs.push_back(para);
     record.shapes.push_back(std::move(shape));
-    doc()->clear(true);
-    doc()->newDocument(nullptr, kKwpDocPptx, 7);
-    KwpPage* page = doc()->m_pages.getAt(1);
-    ASSERT_NE(page, nullptr);
-    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
-    KwpFrame* f = doc()->m_floatFrames.last();
-    ASSERT_NE(f, nullptr);
-    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    KwpLine* line = firstLineBuilt(record, kKwpDocPptx);
     ASSERT_NE(line, nullptr);
     const int32_t label = static_cast<int32_t>(std::u16string(c.bullet).size());
     // The bullet's characters and the tab after them, then the text.
@@ -687,10 +691,7 @@ TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
       "<a:off x='914400' y='914400'/><a:ext cx='6400800' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr>"
       "<p:txBody><a:bodyPr/><a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>one</a:t></a:r></a:p>"
       "<a:p><a:pPr><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>two</a:t></a:r></a:p></p:txBody></p:sp>");
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("bullets.pptx").c_str()), 1);
-  std::string layoutKey, masterKey;
-  auto slide = reader.loadSlide(1, &layoutKey, &masterKey);
+  auto slide = readFirstSlide(deck, "bullets.pptx");
   ASSERT_NE(slide, nullptr);
   ASSERT_EQ(slide->shapes.size(), 1u);
   const std::vector<SlideParagraph>& paras = slide->shapes[0]->paragraphs;
@@ -717,12 +718,7 @@ TEST_F(SlideDrawingTest, FadedPicturesLetTheSlideShowThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.opacity) + " " + c.geometry);
-    PptxTestDeck deck(std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
-                                  "<p:blipFill><a:blip r:embed='rIdP'>") +
-                      c.opacity +
-                      "</a:blip><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
-                      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='" +
-                      c.geometry + "'/></p:spPr></p:pic>");
+    PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800", std::string(), c.opacity, c.geometry));
     addPicture(deck);
     paint(deck, "faded.pptx");
     if (HasFatalFailure()) return;
@@ -753,13 +749,8 @@ TEST_F(SlideDrawingTest, HeadersAndFootersTakeTheLayoutsColourMap) {
                  "</a:xfrm><a:prstGeom prst='rect'/></p:spPr><p:txBody><a:bodyPr/><a:p><a:fld id='{1}' "
                  "type='slidenum'><a:rPr sz='1200'><a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:rPr>"
                  "<a:t>1</a:t></a:fld></a:p></p:txBody></p:sp></p:spTree>");
-  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
-  layout.replace(layout.find("</p:sldLayout>"), 0,
-                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("footers.pptx").c_str()), 1);
-  std::string layoutKey, masterKey;
-  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  darkenLayout(deck);
+  auto record = readFirstSlide(deck, "footers.pptx");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->background.kind, 1);
   int32_t seen = 0;
