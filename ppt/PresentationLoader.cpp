@@ -497,9 +497,12 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
 }
 
 // A DrawingML picture in an outline other than a rectangle (an ellipse, a
-// rounded box): it shows only inside that outline.
+// rounded box): it shows only inside that outline. A faded picture is drawn
+// as its box's fill too, which keeps its opacity however the box is drawn
+// (with effects its own picture would be drawn through the outline opaque).
 bool pictureInOutline(const QbShape& s) {
-  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry && s.preset > 1;
+  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry &&
+         (s.preset > 1 || s.pictureAlpha < 255);
 }
 
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {

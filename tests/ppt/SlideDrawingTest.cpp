@@ -704,21 +704,25 @@ TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
 
 // A picture faded by a fixed opacity lets what lies beneath show through, as
 // a picture fill's opacity does: drawn opaque, a 10 % overlay hid the slide
-// under it. A picture in an outline (drawn as its fill) fades the same way.
+// under it. A picture in an outline, or with effects, fades the same way.
 TEST_F(SlideDrawingTest, FadedPicturesLetTheSlideShowThrough) {
   struct Case {
     const char* opacity;  // the blip's effects
     const char* geometry;
     int32_t blue;  // the picture is orange over white
+    const char* effects = "";
   } cases[] = {
       {"", "rect", 0},
       {"<a:alphaModFix amt='10000'/>", "rect", 230},
       {"<a:alphaModFix amt='40000'/>", "rect", 153},
       {"<a:alphaModFix amt='10000'/>", "ellipse", 230},
+      // One with effects, drawn through its outline.
+      {"<a:alphaModFix amt='10000'/>", "rect", 230,
+       "<a:effectLst><a:glow rad='63500'><a:srgbClr val='0000FF'/></a:glow></a:effectLst>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.opacity) + " " + c.geometry);
-    PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800", std::string(), c.opacity, c.geometry));
+    PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800", c.effects, c.opacity, c.geometry));
     addPicture(deck);
     paint(deck, "faded.pptx");
     if (HasFatalFailure()) return;
