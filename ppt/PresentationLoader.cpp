@@ -282,7 +282,11 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     std::vector<KwpChar> cells;
     OpenTextLink link;
     if (!p.bullet.empty()) {
-      const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
+      // The bullet is set as the first run; a bullet character (not a
+      // number) leaves out its bold, italic and underline, so that a
+      // paragraph opening with a link is not underlined under its bullet.
+      SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
+      if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;
       const uint16_t props =
           charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
       for (char16_t u : p.bullet) {
@@ -493,9 +497,12 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
 }
 
 // A DrawingML picture in an outline other than a rectangle (an ellipse, a
-// rounded box): it shows only inside that outline.
+// rounded box): it shows only inside that outline. A faded picture is drawn
+// as its box's fill too, which keeps its opacity however the box is drawn
+// (with effects its own picture would be drawn through the outline opaque).
 bool pictureInOutline(const QbShape& s) {
-  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry && s.preset > 1;
+  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry &&
+         (s.preset > 1 || s.pictureAlpha < 255);
 }
 
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
@@ -615,6 +622,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     // stretched fill.
     const bool outlined = pictureInOutline(s);
     shape->m_fill.reset(outlined ? kFillPicture : kFillNone);
+    // The picture's opacity: the shape's own picture is blended by it too.
+    shape->m_fill.m_nAlpha = std::clamp(s.pictureAlpha, 0, 255);
     KrPictureFormat* picture = outlined ? shape->m_fill.picture() : shape->picture();
     picture->m_nPictureId = id;
     picture->m_nMode = 0;

@@ -47,10 +47,11 @@ bool isRtlRange(uint16_t c) {
          (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-// Characters a Latin word walk passes over.
+// Characters a Latin word walk passes over; a no-break space (U+00A0) is
+// one of them, so that the words it joins stay on one line.
 bool isLatinWordChar(uint16_t c) {
   if (c >= 0x21 && c <= 0x7E) return c != '-';
-  return (c >= 0x00A1 && c <= 0x00FF) || (c >= 0x0100 && c <= 0x024F) ||
+  return (c >= 0x00A0 && c <= 0x00FF) || (c >= 0x0100 && c <= 0x024F) ||
          (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF) || isRtlRange(c) ||
          isSpacedAlphabet(c) || isWordPunctuation(c);
 }

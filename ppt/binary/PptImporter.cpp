@@ -358,6 +358,9 @@ struct PptImporter::ShapeContext {
   // slide number (a slide-number field in their text): each slide shows its
   // own number, so the master page leaves them out.
   bool numbered = false;
+  // Set while only a page's background is read (a master's, for the shapes
+  // of a slide that show it): the drawing's shapes are passed over.
+  bool backgroundOnly = false;
   // Group space to master units of the page: x' = ox + sx * x.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   bool topLevel = true;
@@ -1417,7 +1420,35 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   }
   readDrawing(cx, info.index, ownBackground);
   if (!ownBackground) record->background = QbFill();
+  fillWithBackground(cx, master, ownBackground);
   return record;
+}
+
+void PptImporter::fillWithBackground(const ShapeContext& cx, const PageInfo* master, bool ownBackground) {
+  SlidePageRecord* record = cx.record;
+  const bool any = std::any_of(record->shapes.begin(), record->shapes.end(),
+                               [](const std::unique_ptr<QbShape>& s) { return s->fillsWithBackground; });
+  if (!any) return;
+  // The background the page shows: its own, else its master's, whose
+  // colours the page's scheme gives.
+  QbFill shown = ownBackground ? record->background : QbFill();
+  if (!ownBackground && master != nullptr) {
+    SlidePageRecord scratch;
+    ShapeContext bx;
+    bx.record = &scratch;
+    bx.entry = cx.entry;
+    bx.scheme = cx.scheme;
+    bx.styles = cx.styles;
+    bx.pageKind = SlidePageRecord::kMaster;
+    bx.backgroundOnly = true;
+    PptRecordIndex masterIndex = master->index;
+    readDrawing(bx, masterIndex, true);
+    shown = scratch.background;
+  }
+  if (shown.kind == 0) return;
+  for (auto& s : record->shapes) {
+    if (s->fillsWithBackground) s->fill = shown;
+  }
 }
 
 void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool background) {
@@ -1451,7 +1482,7 @@ void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool backg
   }
   for (uint32_t i = 0; i < dgIndex.count(); ++i) {
     const PptRecordHeader h = dgIndex.at(i);
-    if (h.type() == kPptSpgrContainer) {
+    if (h.type() == kPptSpgrContainer && !cx.backgroundOnly) {
       readShapes(cx, h, 0);
     } else if (h.type() == kPptSpContainer && background) {
       readShape(cx, h, false, nullptr, nullptr);
@@ -1827,6 +1858,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
                                              shape->pictureContrast);
   }
   shape->fill = fill;
+  shape->fillsWithBackground = filled && propValue(&props, kPropFillType, 0) == 9;
   // Line.
   const bool defaultLine = type != 202 && type != 75 && type != 0 && placeholder == 0;
   shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);

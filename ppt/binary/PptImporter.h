@@ -200,6 +200,9 @@ class PptImporter : public SlidePictureSource {
   std::unique_ptr<SlidePageRecord> buildRecord(const SlideEntry& entry, PageInfo& info, uint8_t kind,
                                                const PageInfo* master, const PptMasterStyles* styles);
   void readDrawing(ShapeContext& cx, PptRecordIndex& page, bool background);
+  // The shapes of the page that show its background take the background's
+  // fill (after the page's drawing was read).
+  void fillWithBackground(const ShapeContext& cx, const PageInfo* master, bool ownBackground);
   void readShapes(ShapeContext& cx, const PptRecordHeader& group, int32_t depth);
   void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
                  KrRect* groupSpace);

@@ -631,6 +631,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
         numbers[level] = 0;
       }
       para.bullet = SlideAutoNumberText(schemeName(n.scheme), std::max<int32_t>(1, n.startAt) + numbers[level]++);
+      para.bulletNumbered = true;
     }
     // A paragraph without a number restarts the numbering of deeper levels.
     for (int32_t l = level + (numbered ? 1 : 0); l < PptMasterStyles::kLevels; ++l) {

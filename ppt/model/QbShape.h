@@ -100,6 +100,9 @@ struct SlideParagraph {
   int32_t spaceBeforePercent = -1;
   int32_t spaceAfterPercent = -1;
   std::u16string bullet;    // the bullet's text (a character or a number)
+  // The bullet is the paragraph's number: it takes the first run's bold,
+  // italic and underline, which a bullet character does not.
+  bool bulletNumbered = false;
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;
@@ -234,6 +237,10 @@ class QbShape {
   bool legacyGeometry = false;
   uint16_t adjustMask = 0;
   QbFill fill;
+  // A binary presentation's shape filled with the background its page
+  // shows (fill type 9): the page's own, else its master's; the fill above
+  // stands in on a page without one.
+  bool fillsWithBackground = false;
   QbLine line;
   QbShadow shadow;
   QbEffects effects;
@@ -289,6 +296,8 @@ class QbShape {
   // becomes it; 0 none.
   int32_t pictureDuotoneMode = 0;
   uint32_t pictureDuotone = kQbNoColour;
+  // The picture's opacity, 0 clear to 255 opaque (a faded overlay).
+  int32_t pictureAlpha = 255;
   // Normal autofit: the text's font scale (thousandths of a percent).
   int32_t fontScale = 100000;
   // A custom outline (preset 0): its coordinate space (left, top, right,

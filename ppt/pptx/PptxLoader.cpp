@@ -1936,6 +1936,15 @@ const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgr
   return nullptr;
 }
 
+// A picture's fixed opacity (alphaModFix, thousandths of a percent) as 0 to
+// 255; the given value without one.
+int32_t blipAlpha(const PptxXmlNode* blip, int32_t alpha) {
+  const PptxXmlNode* opacity = blip != nullptr ? blip->child("alphaModFix") : nullptr;
+  if (opacity == nullptr) return alpha;
+  const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
+  return static_cast<int32_t>((amount * 255 + 50000) / 100000);
+}
+
 }  // namespace
 
 bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t styleColour, QbFill* out) {
@@ -1986,10 +1995,7 @@ bool PptxLoader::readPictureFill(const PptxXmlNode* blipFill, const Context& cx,
     out->tileScaleX = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sx", 100000) / 1000, 1, 10000));
     out->tileScaleY = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sy", 100000) / 1000, 1, 10000));
   }
-  if (const PptxXmlNode* opacity = blip->child("alphaModFix")) {
-    const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
-    out->alpha = static_cast<int32_t>((amount * 255 + 50000) / 100000);
-  }
+  out->alpha = blipAlpha(blip, out->alpha);
   return true;
 }
 
@@ -2272,6 +2278,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
         shape->pictureBrightness = clampInt(lum->attrInt("bright", 0) / 1000, -100, 100);
         shape->pictureContrast = clampInt(lum->attrInt("contrast", 0) / 1000, -100, 100);
       }
+      // A faded picture lets what lies beneath show through.
+      shape->pictureAlpha = blipAlpha(blip, 255);
       if (blip->child("grayscl") != nullptr) shape->pictureColourMode = 2;
       if (blip->child("biLevel") != nullptr) shape->pictureColourMode = 3;
       uint32_t key = 0;
@@ -2604,6 +2612,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       // around it keeps counting.
       const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
       para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
+      para.bulletNumbered = true;
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the

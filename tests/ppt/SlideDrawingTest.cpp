@@ -67,14 +67,16 @@ std::string pngOf(int32_t w, int32_t h, F colour) {
 }
 
 // The slide tree of one picture at (x, y) of cx by cy EMU, with an effect
-// list when effects are given; addPicture gives the deck the picture
-// (orange) and the slide's relationships to it.
+// list when effects are given, the blip's own effects and an outline of its
+// own; addPicture gives the deck the picture (orange) and the slide's
+// relationships to it.
 std::string pictureTree(const char* x, const char* y, const char* cx, const char* cy,
-                        const std::string& effects = std::string()) {
+                        const std::string& effects = std::string(), const std::string& blipEffects = std::string(),
+                        const std::string& geometry = "rect") {
   return std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
-                     "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
-                     "<a:off x='") +
-         x + "' y='" + y + "'/><a:ext cx='" + cx + "' cy='" + cy + "'/></a:xfrm><a:prstGeom prst='rect'/>" +
+                     "<a:blip r:embed='rIdP'>") +
+         blipEffects + "</a:blip><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x='" + x +
+         "' y='" + y + "'/><a:ext cx='" + cx + "' cy='" + cy + "'/></a:xfrm><a:prstGeom prst='" + geometry + "'/>" +
          (effects.empty() ? std::string() : "<a:effectLst>" + effects + "</a:effectLst>") + "</p:spPr></p:pic>";
 }
 
@@ -100,6 +102,7 @@ class SlideDrawingTest : public KwpDocTestBase {
     doc()->clear(true);
     KrShapeInstallPictureHooks(KrShapePictureHooks{});
     m_image.release();
+    m_reader.reset();
     KwpDocTestBase::TearDown();
   }
 
@@ -149,7 +152,35 @@ class SlideDrawingTest : public KwpDocTestBase {
     return count(x, y, w, h, [](const Rgb& c) { return !c.white(); });
   }
 
+  // The deck's layout maps the theme's colours the dark way round.
+  static void darkenLayout(PptxTestDeck& deck) {
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layout.replace(layout.find("</p:sldLayout>"), 0,
+                   "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
+  }
+  // The deck's first slide as the reader gives it, or null.
+  std::unique_ptr<SlidePageRecord> readFirstSlide(PptxTestDeck& deck, const char* name) {
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    std::string layoutKey, masterKey;
+    return m_reader->loadSlide(1, &layoutKey, &masterKey);
+  }
+  // The first line of the last frame of the record built on the first page
+  // of a new document of that kind, or null.
+  KwpLine* firstLineBuilt(const SlidePageRecord& record, int32_t docType) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, docType, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr ||
+        PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr) != 1) {
+      return nullptr;
+    }
+    KwpFrame* f = doc()->m_floatFrames.last();
+    return f != nullptr && f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+  }
+
   KrDib m_image;
+  std::unique_ptr<PptxLoader> m_reader;  // the last deck read, until the test ends
 };
 
 // A connector's tail end sits where its path ends and its head end where it
@@ -565,13 +596,8 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
   const std::string solidBg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='102030'/></a:solidFill></p:bgPr></p:bg>";
   master.replace(master.find(solidBg), solidBg.size(), "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
-  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
-  layout.replace(layout.find("</p:sldLayout>"), 0,
-                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("colourmap.pptx").c_str()), 1);
-  std::string layoutKey, masterKey;
-  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  darkenLayout(deck);
+  auto record = readFirstSlide(deck, "colourmap.pptx");
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
@@ -581,15 +607,7 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   EXPECT_EQ(record->background.kind, 1);
   EXPECT_EQ(record->background.colour, 0x000000u);  // dk1
   // On the page the run's text is drawn in capitals.
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPptx, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* f = doc()->m_floatFrames.last();
-  ASSERT_NE(f, nullptr);
-  ASSERT_NE(f->linkedText(), nullptr);
-  KwpLine* line = f->linkedText()->first();
+  KwpLine* line = firstLineBuilt(*record, kKwpDocPptx);
   ASSERT_NE(line, nullptr);
   ASSERT_NE(line->getAt(0), nullptr);
   const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
@@ -621,17 +639,131 @@ TEST_F(SlideDrawingTest, BulletsMeetTheirTextAsTheIndentsSay) {
     para.runs.push_back(run);
     shape->paragraphs.push_back(para);
     record.shapes.push_back(std::move(shape));
-    doc()->clear(true);
-    doc()->newDocument(nullptr, c.binary ? kKwpDocPpt : kKwpDocPptx, 7);
-    KwpPage* page = doc()->m_pages.getAt(1);
-    ASSERT_NE(page, nullptr);
-    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
-    KwpFrame* f = doc()->m_floatFrames.last();
-    ASSERT_NE(f, nullptr);
-    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    KwpLine* line = firstLineBuilt(record, c.binary ? kKwpDocPpt : kKwpDocPptx);
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->getAt(1), nullptr);
     EXPECT_EQ(line->getAt(0)->code, 0x2022);
     EXPECT_EQ(line->getAt(1)->code, c.after);
   }
+}
+
+// A bullet character is set in its paragraph's first run without that run's
+// bold, italic and underline (a paragraph opening with a link drew the
+// link's underline under its bullet and the gap after it); a number takes
+// them.
+TEST_F(SlideDrawingTest, OnlyNumbersTakeTheirFirstRunsBoldItalicAndUnderline) {
+  constexpr uint16_t kFaces = kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline;
+  struct Case {
+    const char16_t* bullet;
+    bool numbered;
+    uint16_t expected;
+  } cases[] = {{u"\u2022", false, 0}, {u"1.", true, kFaces}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbered);
+    SlidePageRecord record;
+    auto shape = std::make_unique<QbShape>();
+    shape->rect = KrRect(0, 0, 4000, 1000);
+    SlideParagraph para;
+    para.bullet = c.bullet;
+    para.bulletNumbered = c.numbered;
+    para.leftMargin = 360;
+    para.indent = -360;
+    SlideTextRun run;
+    run.text = u"Link";
+    run.bold = run.italic = run.underline = true;
+    para.runs.push_back(run);
+    shape->paragraphs.push_back(para);
+    record.shapes.push_back(std::move(shape));
+    KwpLine* line = firstLineBuilt(record, kKwpDocPptx);
+    ASSERT_NE(line, nullptr);
+    const int32_t label = static_cast<int32_t>(std::u16string(c.bullet).size());
+    // The bullet's characters and the tab after them, then the text.
+    for (int32_t i = 0; i <= label + 1; ++i) {
+      ASSERT_NE(line->getAt(i), nullptr);
+      const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(i)->propIndex);
+      EXPECT_EQ(props.style & kFaces, i <= label ? c.expected : kFaces) << i;
+    }
+    EXPECT_EQ(line->getAt(label)->code, u'\t');
+  }
+  // The reader tells a number from a bullet character.
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='4' name='List'/><p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='914400' y='914400'/><a:ext cx='6400800' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr>"
+      "<p:txBody><a:bodyPr/><a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>one</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>two</a:t></a:r></a:p></p:txBody></p:sp>");
+  auto slide = readFirstSlide(deck, "bullets.pptx");
+  ASSERT_NE(slide, nullptr);
+  ASSERT_EQ(slide->shapes.size(), 1u);
+  const std::vector<SlideParagraph>& paras = slide->shapes[0]->paragraphs;
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[0].bullet, u"-");
+  EXPECT_FALSE(paras[0].bulletNumbered);
+  EXPECT_EQ(paras[1].bullet, u"1.");
+  EXPECT_TRUE(paras[1].bulletNumbered);
+}
+
+// A picture faded by a fixed opacity lets what lies beneath show through, as
+// a picture fill's opacity does: drawn opaque, a 10 % overlay hid the slide
+// under it. A picture in an outline, or with effects, fades the same way.
+TEST_F(SlideDrawingTest, FadedPicturesLetTheSlideShowThrough) {
+  struct Case {
+    const char* opacity;  // the blip's effects
+    const char* geometry;
+    int32_t blue;  // the picture is orange over white
+    const char* effects = "";
+  } cases[] = {
+      {"", "rect", 0},
+      {"<a:alphaModFix amt='10000'/>", "rect", 230},
+      {"<a:alphaModFix amt='40000'/>", "rect", 153},
+      {"<a:alphaModFix amt='10000'/>", "ellipse", 230},
+      // One with effects, drawn through its outline.
+      {"<a:alphaModFix amt='10000'/>", "rect", 230,
+       "<a:effectLst><a:glow rad='63500'><a:srgbClr val='0000FF'/></a:glow></a:effectLst>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opacity) + " " + c.geometry);
+    PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800", c.effects, c.opacity, c.geometry));
+    addPicture(deck);
+    paint(deck, "faded.pptx");
+    if (HasFatalFailure()) return;
+    // The picture covers (48, 48) to (288, 240); its middle.
+    const Rgb mid = at(168, 144);
+    EXPECT_NEAR(mid.b, c.blue, 20);
+    EXPECT_GT(mid.r, 230);
+    doc()->clear(true);
+  }
+}
+
+// A slide's headers and footers take the slide's colour map, a layout's
+// override included: its footer placeholder's text (in tx1 by the master's
+// footer placeholder) and the master's own slide number (a text box in tx1)
+// are light on the dark background the override gives, not dark on it.
+TEST_F(SlideDrawingTest, HeadersAndFootersTakeTheLayoutsColourMap) {
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='5' name='Footer'/><p:cNvSpPr/><p:nvPr><p:ph type='ftr' idx='11'/></p:nvPr>"
+      "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>footer</a:t></a:r></a:p></p:txBody></p:sp>");
+  std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+  master.replace(master.find("<p:spTree></p:spTree>"), 21,
+                 "<p:spTree><p:sp><p:nvSpPr><p:cNvPr id='6' name='Footer'/><p:cNvSpPr/><p:nvPr><p:ph type='ftr' "
+                 "idx='11'/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x='914400' y='6172200'/><a:ext cx='2743200' "
+                 "cy='365125'/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:defRPr sz='1200'>"
+                 "<a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:defRPr></a:lvl1pPr></a:lstStyle><a:p/>"
+                 "</p:txBody></p:sp><p:sp><p:nvSpPr><p:cNvPr id='7' name='Number'/><p:cNvSpPr txBox='1'/><p:nvPr/>"
+                 "</p:nvSpPr><p:spPr><a:xfrm><a:off x='7315200' y='6172200'/><a:ext cx='914400' cy='365125'/>"
+                 "</a:xfrm><a:prstGeom prst='rect'/></p:spPr><p:txBody><a:bodyPr/><a:p><a:fld id='{1}' "
+                 "type='slidenum'><a:rPr sz='1200'><a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:rPr>"
+                 "<a:t>1</a:t></a:fld></a:p></p:txBody></p:sp></p:spTree>");
+  darkenLayout(deck);
+  auto record = readFirstSlide(deck, "footers.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->background.kind, 1);
+  int32_t seen = 0;
+  for (const auto& s : record->shapes) {
+    if (s->paragraphs.empty() || s->paragraphs[0].runs.empty()) continue;
+    const SlideTextRun& run = s->paragraphs[0].runs[0];
+    SCOPED_TRACE(s->name);
+    EXPECT_EQ(run.colour, 0xFFFFFFu);  // lt1
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
 }

@@ -77,6 +77,10 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       {u"ab cd\u2011ef", 600, 0x40, 0x06, "ab |cd<8209>ef~"},
       {u"ab cd\u2011ef", 600, 0xC0, 0x06, "ab |cd<8209>ef~"},
       {u"ab cde\u2011f", 600, 0x40, 0x06, "ab |cde<8209>f~"},
+      // A no-break space joins the words round it: the line breaks at the
+      // space before them (it broke after the no-break space).
+      {u"ab cd\u00a0ef", 600, 0x40, 0x06, "ab |cd<160>ef~"},
+      {u"ab cd\u00a0ef", 600, 0xC0, 0x06, "ab |cd<160>ef~"},
       // One long word breaks at the margin, every line keeps what fits.
       {u"abcdefghijkl", 500, 0x40, 0x06, "abcde|fghij|kl~"},
       // A character that ends exactly at the edge stays.
