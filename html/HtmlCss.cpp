@@ -798,13 +798,16 @@ bool ParseCompound(const std::string& text, HtmlSelectorPart* part, uint32_t* sp
       *specificity += 10000;
     } else if (c == ':') {
       if (i < text.size() && text[i] == ':') ++i;
-      const std::string pseudo = Lower(ident(&i));
+      ident(&i);
       if (i < text.size() && text[i] == '(') {
         const size_t close = text.find(')', i);
         i = close == std::string::npos ? text.size() : close + 1;
       }
       *specificity += 100;
-      if (pseudo != "link" && pseudo != "visited") part->never = true;
+      // No pseudo-class is followed, not even :link or :visited: a rule for
+      // visited or hovered links would colour or underline every link, and
+      // the named anchors with them.
+      part->never = true;
     } else if (c == '[') {
       const size_t close = text.find(']', i);
       i = close == std::string::npos ? text.size() : close + 1;

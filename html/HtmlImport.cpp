@@ -216,7 +216,7 @@ uint16_t HtmlConverter::fontIndex(const std::string& face) {
 }
 
 uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
-  if (&s == m_lastStyle && rtl == m_lastRtl) return m_lastIndex;
+  if (&s == m_lastStyle && rtl == m_lastRtl && m_linkOpen == m_lastInLink) return m_lastIndex;
   KwpCharProps cp;
   cp.latinFont = cp.eastAsianFont = fontIndex(s.fontFamily);
   cp.size = cp.altSize = static_cast<uint16_t>(s.fontSize);
@@ -240,8 +240,12 @@ uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
   if (s.upperCase) cp.extFlags |= kKwpExtAllCaps;
   if (s.smallCaps) cp.extFlags |= kKwpExtSmallCaps;
   if (rtl) cp.extFlags |= kKwpExtRightToLeft;
+  // A link's text is drawn with the link's own line under it; a link whose
+  // style takes the underline away (text-decoration: none) keeps it off.
+  if (m_linkOpen && !s.underline) cp.extFlags2 |= kKwpExt2NoUnderline;
   m_lastStyle = &s;
   m_lastRtl = rtl;
+  m_lastInLink = m_linkOpen;
   m_lastIndex = m_doc->m_charProps.findOrAdd(cp);
   return m_lastIndex;
 }

@@ -375,6 +375,7 @@ class HtmlConverter {
   // Property caches.
   const HtmlStyle* m_lastStyle = nullptr;
   bool m_lastRtl = false;
+  bool m_lastInLink = false;
   uint16_t m_lastIndex = 0;
   std::map<std::string, uint16_t> m_fonts;
   // The open hyperlink.

@@ -260,9 +260,12 @@ int32_t HtmlConverter::captionPixels(const std::u16string& caption, const HtmlSt
   if (n == 0) return 0;
   std::vector<uint16_t> units(caption.begin(), caption.begin() + static_cast<std::ptrdiff_t>(n));
   const uint16_t flags = static_cast<uint16_t>((s.bold ? 0x8000 : 0) | (s.italic ? 0x4000 : 0));
-  const int32_t twips = KwpLayout::measureWideText(m_doc, units.data(), static_cast<int32_t>(n),
-                                                   fontIndex(s.fontFamily), s.fontSize, flags, 0);
-  return std::max(TextPixels(caption), (twips + 14) / 15);
+  // The label's letter spacing widens it as it is drawn: every character
+  // takes it (a spaced label measured without it lost its last letters).
+  const int64_t twips = int64_t{KwpLayout::measureWideText(m_doc, units.data(), static_cast<int32_t>(n),
+                                                           fontIndex(s.fontFamily), s.fontSize, flags, 0)} +
+                        std::max<int64_t>(0, int64_t{s.letterSpacing} * static_cast<int64_t>(n));
+  return std::max(TextPixels(caption), static_cast<int32_t>(std::min<int64_t>((twips + 14) / 15, 1 << 20)));
 }
 
 void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {

@@ -130,10 +130,14 @@ void HtmlTreeBuilder::endTag(int16_t tag, const std::string& name) {
       m_open.resize(i);
       return;
     }
-    // An end tag never reaches out of a table cell or past a table.
-    if (tag != kHtmlTagTable && (e->tag() == kHtmlTagTable || e->tag() == kHtmlTagTd || e->tag() == kHtmlTagTh) &&
-        tag != kHtmlTagTd && tag != kHtmlTagTh && tag != kHtmlTagTr && tag != kHtmlTagTbody &&
-        tag != kHtmlTagThead && tag != kHtmlTagTfoot)
+    // An end tag never reaches past a table but the table's own, and only
+    // the table's parts reach out of a cell: a stray cell end tag
+    // ("</td></td>") after a nested table's last cell left the nested
+    // table standing, not the outer cell.
+    if (e->tag() == kHtmlTagTable && tag != kHtmlTagTable) return;
+    if ((e->tag() == kHtmlTagTd || e->tag() == kHtmlTagTh) && tag != kHtmlTagTable && tag != kHtmlTagTd &&
+        tag != kHtmlTagTh && tag != kHtmlTagTr && tag != kHtmlTagTbody && tag != kHtmlTagThead &&
+        tag != kHtmlTagTfoot)
       return;
   }
 }

@@ -864,7 +864,8 @@ TEST_F(HtmlDrawingTest, ButtonsShowTheirLabels) {
 }
 
 // A button is as wide as its label is drawn: wide letters, bold and Arabic
-// labels broke inside a box measured at eight pixels a character ("بح/ث").
+// labels broke inside a box measured at eight pixels a character ("بح/ث"),
+// and a spaced label ("検 索") inside one measured without its spacing.
 // In a right-to-left flow the controls stand at its right, as its text
 // starts there; a left-to-right flow keeps them at its left.
 TEST_F(HtmlDrawingTest, ButtonsFitTheirLabelsAndStandWhereTheirFlowStarts) {
@@ -886,6 +887,18 @@ TEST_F(HtmlDrawingTest, ButtonsFitTheirLabelsAndStandWhereTheirFlowStarts) {
   }
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(aligns, (std::vector<int32_t>{0, 0, 1}));
+  // Letter spacing widens the label by a spacing a character (half an em of
+  // 12 points is 120 twips), and the box with it.
+  const std::string spaced =
+      "<p><input type=submit style='font-weight:bold' value='\xE6\xA4\x9C\xE7\xB4\xA2'>"
+      "<input type=submit style='letter-spacing:0.5em;font-weight:bold' value='\xE6\xA4\x9C\xE7\xB4\xA2'></p>";
+  ASSERT_EQ(openAll(doc(), write("spaced.htm", spaced)), 1);
+  std::vector<int32_t> widths;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (ControlText(f) != nullptr) widths.push_back(f->m_rect.right - f->m_rect.left);
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GE(widths[1] - widths[0], 2 * 120) << widths[0] << " " << widths[1];
 }
 
 // Controls stand in their paragraph where they are met, as pictures do:

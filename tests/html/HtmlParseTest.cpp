@@ -69,6 +69,13 @@ TEST(HtmlParse, TagsAndImplicitCloses) {
       {"<table><tr><td>a</td><table><tr><td>b</table>", "table(tr(td('a'))) table(tr(td('b')))"},
       {"<table><tr><td>a<table><tr><td>b</table></table>", "table(tr(td('a' table(tr(td('b'))))))"},
       {"<table><table><tr><td>b</table>", "table table(tr(td('b')))"},
+      // A stray cell end tag after a nested table's last cell does nothing:
+      // it closed the outer cell and dissolved the nested table into the
+      // outer grid.
+      {"<table><tr><td><table><tr><td>a</td></td></tr></table>b</td><td>c</td></tr></table>",
+       "table(tr(td(table(tr(td('a'))) 'b') td('c')))"},
+      {"<table><tr><td><table><tr><td>a</td></tr></table></td><td>b</td></tr></table>",
+       "table(tr(td(table(tr(td('a')))) td('b')))"},
       {"<p>a<div>b</div>c", "p('a') div('b') 'c'"},
       {"<p><b>bold</b> text", "p(b('bold') ' text')"},
       {"<b>x<i>y</b>z</i>", "b('x' i('y')) 'z'"},
