@@ -1084,10 +1084,9 @@ void xlsChartReader::readLegendLayout(Record& r) {
   // The automatic place the layout starts from: bottom, corner, top, right, left.
   static const int16_t kPositions[] = {0, 4, 3, 2, 1};
   const uint16_t autoType = static_cast<uint16_t>(flags >> 1);
-  if ((flags & ~0x1Eu) == 0 && autoType <= 4) {
-    legend.position = kPositions[autoType];
-    legend.vertical = legend.position == xlsChartLegend::kBottom || legend.position == xlsChartLegend::kTop ? 0 : 1;
-  }
+  // The place only: whether the entries stack is the legend record's own
+  // vertical flag.
+  if ((flags & ~0x1Eu) == 0 && autoType <= 4) legend.position = kPositions[autoType];
   if (xMode == 0 && yMode == 0) return;
   auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };
   if (fraction(x)) legend.mx = x, legend.manual = 1;

@@ -1395,7 +1395,9 @@ xlsChartStream BinaryGroupChart(
     uint16_t type, const std::vector<uint8_t>& data,
     const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
     const std::vector<std::vector<double>>& values,
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {}) {
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {},
+    const std::vector<uint8_t>& legendTail = {0x03, 1, 0x1F, 0},
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& legendBlock = {}) {
   xlsChartStream st;
   auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
   rec(0x1033, {});
@@ -1419,8 +1421,13 @@ xlsChartStream BinaryGroupChart(
   rec(type, data);
   for (const auto& r : group) rec(r.first, r.second);
   std::vector<uint8_t> legend(16, 0);
-  legend.push_back(3), legend.push_back(1), legend.push_back(0x1F), legend.push_back(0);
+  legend.insert(legend.end(), legendTail.begin(), legendTail.end());
   rec(0x1015, legend);
+  if (!legendBlock.empty()) {
+    rec(0x1033, {});
+    for (const auto& r : legendBlock) rec(r.first, r.second);
+    rec(0x1034, {});
+  }
   rec(0x1034, {});
   rec(0x1034, {});
   rec(0x1065, Words({1}));
@@ -1433,6 +1440,29 @@ xlsChartStream BinaryGroupChart(
   rec(0x1034, {});
   rec(0x000A, {});
   return st;
+}
+
+// A binary legend placed at the bottom by its manual layout keeps the
+// legend record's vertical flag: stacked, its entries stand in one column in
+// the layout's box (the layout record set the flag from the place, and the
+// box laid them out in a row); without the flag they stand in a row.
+TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItInItsManualBox) {
+  std::vector<uint8_t> layout = Words({0x089D, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0});
+  for (double v : {0.3, 0.6, 0.4, 0.35}) AppendDouble(&layout, v);
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical);
+    const xlsChartStream st =
+        BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}, {}, {}}, {{1, 2}, {3, 4}, {5, 6}}, {},
+                         {0, 1, static_cast<uint8_t>(vertical ? 0x1F : 0x0F), 0}, {{0x089D, layout}});
+    ASSERT_TRUE(paintBinary(st, nullptr));
+    EXPECT_EQ(frame_->model()->legend().position, xlsChartLegend::kBottom);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->entryCount(), 3);
+    const xlsRect &a = legend->entry(0).keyRect, &c = legend->entry(2).keyRect;
+    EXPECT_EQ(a.x == c.x && a.y < c.y, vertical);
+    EXPECT_EQ(a.y == c.y, !vertical);
+  }
 }
 
 // Series of a binary line chart whose format blocks leave out the marker
