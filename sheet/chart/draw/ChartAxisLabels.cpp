@@ -190,6 +190,13 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
                           : std::string());
     return texts;
   }
+  // The labels are the categories of the group's series with the most
+  // points (the first of them): a first series shorter than the others
+  // left the last categories without their labels.
+  for (int32_t i = 0; first != nullptr && i < container->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = container->getSeries(i);
+    if ((s->getAxisGroup() == group || group == 0) && s->getPointCount() > first->getPointCount()) first = s;
+  }
   // Hidden points have no category slot.
   const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
   // Categories are numbered only when the series names none: an empty

@@ -860,6 +860,25 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
 }
 
+// The category labels are those of the series with the most points: a
+// first series shorter than the next left the last category unlabelled.
+TEST_F(ChartTypesPaintTest, CategoryLabelsComeFromTheLongestSeries) {
+  auto cats = [](const std::vector<std::string>& names) {
+    std::string c = "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$9</c:f><c:strCache><c:ptCount val=\"" +
+                    std::to_string(names.size()) + "\"/>";
+    for (size_t i = 0; i < names.size(); ++i)
+      c += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + names[i] + "</c:v></c:pt>";
+    return c + "</c:strCache></c:strRef></c:cat>";
+  };
+  const std::string two = series(0, {"1", "2"}, "", cats({"a", "b"})) +
+                          series(1, {"3", "4", "5"}, "", cats({"a", "b", "c"}));
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", two) + axes())), 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& axis = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, axis.getModel()),
+            (std::vector<std::string>{"a", "b", "c"}));
+}
+
 // Columns over a date axis stand at their dates, one slot per day from
 // the first date to the last (a date without a point leaves its slot
 // empty), and the axis labels each slot with its date; they stood in the
