@@ -861,7 +861,8 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
 }
 
 // The category labels are those of the series with the most points: a
-// first series shorter than the next left the last category unlabelled.
+// first series shorter than the next left the last category unlabelled;
+// categories referring to cells that are gone were left empty.
 TEST_F(ChartTypesPaintTest, CategoryLabelsComeFromTheLongestSeries) {
   auto cats = [](const std::vector<std::string>& names) {
     std::string c = "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$9</c:f><c:strCache><c:ptCount val=\"" +
@@ -877,6 +878,12 @@ TEST_F(ChartTypesPaintTest, CategoryLabelsComeFromTheLongestSeries) {
   const ChartAxisObj& axis = plot->getPlotArea(0)->categoryAxis;
   EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, axis.getModel()),
             (std::vector<std::string>{"a", "b", "c"}));
+  // Categories whose cells are gone, with no cache, are numbered.
+  const std::string lost = series(0, {"1", "2", "3"}, "", "<c:cat><c:numRef><c:f>#REF!</c:f></c:numRef></c:cat>");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", lost) + axes())), 400, 300, nullptr), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, plot->getPlotArea(0)->categoryAxis.getModel()),
+            (std::vector<std::string>{"1", "2", "3"}));
 }
 
 // Columns over a date axis stand at their dates, one slot per day from
