@@ -1491,6 +1491,17 @@ TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItInItsManualBox) {
   }
 }
 
+// A binary chart whose texts name no font draws them in the first font of
+// the workbook's table: they fell to the engine's default face, a serif.
+TEST_F(ChartTypesPaintTest, BinaryChartTextsWithoutAFontTakeTheWorkbooksFirstFont) {
+  xlsChartStream st = BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}}, {{1, 2}});
+  st.fontFaces = {"Arial", "Courier New"};
+  st.fontHeights = {200, 240};
+  ASSERT_TRUE(paintBinary(st, nullptr));
+  EXPECT_EQ(frame_->model()->getChartAreaText()->faceName, "Arial");
+  EXPECT_EQ(frame_->model()->legend().effectiveFaceName(), "Arial");
+}
+
 // Series of a binary line chart whose format blocks leave out the marker
 // record (automatic) show the automatic marker of their index, diamond then
 // square, on the plot and in their legend key alike: the key showed a
