@@ -1600,11 +1600,11 @@ void xlsChartReader::finish() {
   }
   attachAuxiliarySeries();
   // The chart's default text without a font record of its own takes the
-  // first font of the workbook's table, as every text inheriting from it
-  // does: it fell to the engine's default face (a serif) instead.
+  // workbook's first font (index 0), and so does every text inheriting from
+  // it: they fell to the engine's default face (a serif) instead.
   xlsChartText* area = chart_->getChartAreaText();
   const std::vector<std::string>& faces = stream_->fontFaces;
-  if (area != nullptr && area->faceName.empty() && !faces.empty()) area->faceName = faces[0];
+  if (area != nullptr && area->fontIndex <= 0 && area->faceName.empty() && !faces.empty()) area->faceName = faces[0];
   plot_->updateRanges();
 }
 
