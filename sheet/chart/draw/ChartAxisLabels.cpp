@@ -190,11 +190,20 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
                           : std::string());
     return texts;
   }
+  // The labels are the categories of the group's series with the most
+  // points (the first of them): a first series shorter than the others
+  // left the last categories without their labels.
+  for (int32_t i = 0; first != nullptr && i < container->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = container->getSeries(i);
+    if ((s->getAxisGroup() == group || group == 0) && s->getPointCount() > first->getPointCount()) first = s;
+  }
   // Hidden points have no category slot.
   const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
   // Categories are numbered only when the series names none: an empty
   // cell of a category range shows an empty label.
-  bool named = first != nullptr && !first->categoryRef.empty();
+  // A reference to cells that are gone ("#REF!") names nothing: without a
+  // cached label the categories are numbered.
+  bool named = first != nullptr && !first->categoryRef.empty() && first->categoryRef.find("#REF!") == std::string::npos;
   for (int32_t k = 0; first != nullptr && !named && k < first->getPointCount(); ++k) {
     const xlsChartDataPoint* p = first->findPoint(k);
     named = p != nullptr && !p->category.empty();

@@ -343,10 +343,10 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   const int32_t KC = getKeyColumnWidth(lh);
   const int32_t TW = std::max(1, measureTexts(g, w * 5 / 2));
   int32_t columns = std::max(1, w / std::max(1, TW + KC));
-  const bool stacked =
-      legend->vertical != 0 && legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
-  // Stacked legends at the sides take a second column only when one is
-  // not tall enough.
+  // A legend the file stacks (a binary chart's vertical flag, whatever its
+  // place) lies in one column in its box, a second one only when one is
+  // not tall enough; it was laid out in a row at the bottom and the top.
+  const bool stacked = legend->vertical != 0;
   if (stacked && (columns < 2 || n * (lh + g8 / 2) <= h)) columns = 1;
   int32_t rows = (n + columns - 1) / columns;
   columns = std::max(1, (n + rows - 1) / rows);

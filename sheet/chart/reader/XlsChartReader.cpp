@@ -1084,10 +1084,9 @@ void xlsChartReader::readLegendLayout(Record& r) {
   // The automatic place the layout starts from: bottom, corner, top, right, left.
   static const int16_t kPositions[] = {0, 4, 3, 2, 1};
   const uint16_t autoType = static_cast<uint16_t>(flags >> 1);
-  if ((flags & ~0x1Eu) == 0 && autoType <= 4) {
-    legend.position = kPositions[autoType];
-    legend.vertical = legend.position == xlsChartLegend::kBottom || legend.position == xlsChartLegend::kTop ? 0 : 1;
-  }
+  // The place only: whether the entries stack is the legend record's own
+  // vertical flag.
+  if ((flags & ~0x1Eu) == 0 && autoType <= 4) legend.position = kPositions[autoType];
   if (xMode == 0 && yMode == 0) return;
   auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };
   if (fraction(x)) legend.mx = x, legend.manual = 1;
@@ -1600,6 +1599,12 @@ void xlsChartReader::finish() {
     }
   }
   attachAuxiliarySeries();
+  // The chart's default text without a font record of its own takes the
+  // workbook's first font (index 0), and so does every text inheriting from
+  // it: they fell to the engine's default face (a serif) instead.
+  xlsChartText* area = chart_->getChartAreaText();
+  const std::vector<std::string>& faces = stream_->fontFaces;
+  if (area != nullptr && area->fontIndex <= 0 && area->faceName.empty() && !faces.empty()) area->faceName = faces[0];
   plot_->updateRanges();
 }
 

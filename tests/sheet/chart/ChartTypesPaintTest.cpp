@@ -860,6 +860,32 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
 }
 
+// The category labels are those of the series with the most points: a
+// first series shorter than the next left the last category unlabelled;
+// categories referring to cells that are gone were left empty.
+TEST_F(ChartTypesPaintTest, CategoryLabelsComeFromTheLongestSeries) {
+  auto cats = [](const std::vector<std::string>& names) {
+    std::string c = "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$9</c:f><c:strCache><c:ptCount val=\"" +
+                    std::to_string(names.size()) + "\"/>";
+    for (size_t i = 0; i < names.size(); ++i)
+      c += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + names[i] + "</c:v></c:pt>";
+    return c + "</c:strCache></c:strRef></c:cat>";
+  };
+  const std::string two = series(0, {"1", "2"}, "", cats({"a", "b"})) +
+                          series(1, {"3", "4", "5"}, "", cats({"a", "b", "c"}));
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", two) + axes())), 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& axis = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, axis.getModel()),
+            (std::vector<std::string>{"a", "b", "c"}));
+  // Categories whose cells are gone, with no cache, are numbered.
+  const std::string lost = series(0, {"1", "2", "3"}, "", "<c:cat><c:numRef><c:f>#REF!</c:f></c:numRef></c:cat>");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", lost) + axes())), 400, 300, nullptr), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, plot->getPlotArea(0)->categoryAxis.getModel()),
+            (std::vector<std::string>{"1", "2", "3"}));
+}
+
 // Columns over a date axis stand at their dates, one slot per day from
 // the first date to the last (a date without a point leaves its slot
 // empty), and the axis labels each slot with its date; they stood in the
@@ -1395,7 +1421,9 @@ xlsChartStream BinaryGroupChart(
     uint16_t type, const std::vector<uint8_t>& data,
     const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
     const std::vector<std::vector<double>>& values,
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {}) {
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {},
+    const std::vector<uint8_t>& legendTail = {0x03, 1, 0x1F, 0},
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& legendBlock = {}) {
   xlsChartStream st;
   auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
   rec(0x1033, {});
@@ -1419,8 +1447,13 @@ xlsChartStream BinaryGroupChart(
   rec(type, data);
   for (const auto& r : group) rec(r.first, r.second);
   std::vector<uint8_t> legend(16, 0);
-  legend.push_back(3), legend.push_back(1), legend.push_back(0x1F), legend.push_back(0);
+  legend.insert(legend.end(), legendTail.begin(), legendTail.end());
   rec(0x1015, legend);
+  if (!legendBlock.empty()) {
+    rec(0x1033, {});
+    for (const auto& r : legendBlock) rec(r.first, r.second);
+    rec(0x1034, {});
+  }
   rec(0x1034, {});
   rec(0x1034, {});
   rec(0x1065, Words({1}));
@@ -1433,6 +1466,40 @@ xlsChartStream BinaryGroupChart(
   rec(0x1034, {});
   rec(0x000A, {});
   return st;
+}
+
+// A binary legend placed at the bottom by its manual layout keeps the
+// legend record's vertical flag: stacked, its entries stand in one column in
+// the layout's box (the layout record set the flag from the place, and the
+// box laid them out in a row); without the flag they stand in a row.
+TEST_F(ChartTypesPaintTest, ABinaryLegendsVerticalFlagStacksItInItsManualBox) {
+  std::vector<uint8_t> layout = Words({0x089D, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0});
+  for (double v : {0.3, 0.6, 0.4, 0.35}) AppendDouble(&layout, v);
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical);
+    const xlsChartStream st =
+        BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}, {}, {}}, {{1, 2}, {3, 4}, {5, 6}}, {},
+                         {0, 1, static_cast<uint8_t>(vertical ? 0x1F : 0x0F), 0}, {{0x089D, layout}});
+    ASSERT_TRUE(paintBinary(st, nullptr));
+    EXPECT_EQ(frame_->model()->legend().position, xlsChartLegend::kBottom);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->entryCount(), 3);
+    const xlsRect &a = legend->entry(0).keyRect, &c = legend->entry(2).keyRect;
+    EXPECT_EQ(a.x == c.x && a.y < c.y, vertical);
+    EXPECT_EQ(a.y == c.y, !vertical);
+  }
+}
+
+// A binary chart whose texts name no font draws them in the first font of
+// the workbook's table: they fell to the engine's default face, a serif.
+TEST_F(ChartTypesPaintTest, BinaryChartTextsWithoutAFontTakeTheWorkbooksFirstFont) {
+  xlsChartStream st = BinaryGroupChart(0x1017, Words({0, 150, 0}), {{}}, {{1, 2}});
+  st.fontFaces = {"Arial", "Courier New"};
+  st.fontHeights = {200, 240};
+  ASSERT_TRUE(paintBinary(st, nullptr));
+  EXPECT_EQ(frame_->model()->getChartAreaText()->faceName, "Arial");
+  EXPECT_EQ(frame_->model()->legend().effectiveFaceName(), "Arial");
 }
 
 // Series of a binary line chart whose format blocks leave out the marker
