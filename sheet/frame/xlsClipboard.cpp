@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text/KrCodePage.h"
+#include "common/text/KrStringData.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
@@ -49,13 +50,23 @@ namespace {
 // The text of a block as a copy gives it: the cells' texts as their number
 // formats show them, a tab between the cells of a row, a line feed between
 // rows.
+// The units are gathered first and made one string at the end: a string
+// grown cell by cell copied the whole text at every step, and a large
+// sheet's copy took seconds.
 KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
-  KrString text;
+  std::vector<KrChar> units;
+  const size_t limit = static_cast<size_t>(kKrStringMaxCapacity);
+  auto add = [&](const uint16_t* from, size_t n) {
+    if (units.size() + n > limit) return false;
+    for (size_t i = 0; i < n; ++i) units.push_back(KrChar(from[i]));
+    return true;
+  };
+  const uint16_t newline = '\n', tab = '\t';
   const int32_t lastRow = std::min(range.row2, sheet->getCount() - 1);
   for (int32_t r = range.row1; r <= range.row2; ++r) {
-    if (r > range.row1) text += KrChar('\n');
+    if (r > range.row1 && !add(&newline, 1)) break;
     for (int32_t c = range.col1; c <= range.col2; ++c) {
-      if (c > range.col1) text += KrChar('\t');
+      if (c > range.col1 && !add(&tab, 1)) break;
       if (r > lastRow) continue;
       const xlsRow* line = sheet->getRow(r);
       if (line == nullptr || c >= line->getCount() || line->cellAt(c) == nullptr) continue;
@@ -63,10 +74,10 @@ KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
       sheet->getFormattedText(r, c, &formatted);
       xlsTextBuffer shown;
       formatted.toDisplayText(&shown);
-      text += shown.toString();
+      if (!add(shown.units(), static_cast<size_t>(std::max(0, shown.getLength())))) break;
     }
   }
-  return text;
+  return KrString(units.data(), static_cast<uint32_t>(units.size()));
 }
 
 // A workbook of the clipboard's own. A new workbook sets the grid of its
