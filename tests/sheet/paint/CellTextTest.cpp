@@ -383,3 +383,40 @@ TEST_F(CellTextTest, AFrozenColumnsTextCrossesTheBoundaryOnlyUnscrolled) {
 }
 
 }  // namespace
+
+// Under a text format ("@", the built-in 49 or a code of its own) a number
+// stands at the left of its cell by the general rule, as a text does; a
+// General number stands at the right.
+TEST_F(CellTextTest, ANumberUnderATextFormatStandsAtTheLeft) {
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"@\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"49\"/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Num("A1", "123", 0) + Num("B1", "123", 1) + Num("C1", "123", 2) + Str("D1", "123", 0)) +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 3), "textformat");
+  struct Case {
+    int32_t col;
+    const char* what;
+    bool left;
+  };
+  const Case cases[] = {
+      {0, "General number", false},
+      {1, "number under the built-in @", true},
+      {2, "number under a code of @", true},
+      {3, "text", true},
+  };
+  for (const Case& c : cases) {
+    const Box b = cell(0, c.col);
+    const Ink k = inkOf(b);
+    ASSERT_GE(k.right, 0) << c.what;
+    const int32_t middle = (b.left + b.right) / 2;
+    if (c.left) {
+      EXPECT_LT(k.right, middle) << c.what;
+    } else {
+      EXPECT_GT(k.left, middle) << c.what;
+    }
+  }
+}
