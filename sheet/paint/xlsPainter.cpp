@@ -896,9 +896,9 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
           break;
         }
         // Before and after a CJK, kana or Hangul character the line may end
-        // without a space.
+        // without a space, but never just after an opening bracket.
         if ((breaksAround(units[i - 1]) || breaksAround(units[i])) && units[i] != ' ' &&
-            measure(from, i - from) <= wrapWidth) {
+            !xlsOpensBracket(units[i - 1]) && measure(from, i - from) <= wrapWidth) {
           cut = i;
           afterBreakChar = true;
           break;

@@ -194,6 +194,35 @@ TEST(CellTextBreaking, TheBottomCountsEachLinesOwnHeight) {
   }
 }
 
+// A wrapped cell text never ends a line just after an opening bracket: the
+// bracket goes to the next line with what it opens.
+TEST(CellTextBreaking, AnOpeningBracketStartsTheNextLine) {
+  auto measure = [](int32_t, int32_t count) { return count * 3; };
+  struct Case {
+    std::u16string text;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      // The character after the bracket overflows, or the bracket itself.
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"\uff08\u4eba\u4eba"}},
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", 6, {u"\u4e2d\u6587", u"\uff08\u4eba", u"\u4eba"}},
+      {u"\u4e2d\u6587(\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"(\u4eba\u4eba"}},
+      {u"\u4e2d\u6587\u300a\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"\u300a\u4eba\u4eba"}},
+      // A closing bracket stays at the end of its line.
+      {u"\u4e2d\u6587\uff09\u4eba\u4eba", 9, {u"\u4e2d\u6587\uff09", u"\u4eba\u4eba"}},
+  };
+  for (const Case& c : cases) {
+    const auto* units = reinterpret_cast<const uint16_t*>(c.text.data());
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::BreakLines(units, static_cast<int32_t>(c.text.size()), c.width, 512, measure, &lines,
+                           xlsPainter::BreakRoom{});
+    std::vector<std::u16string> got;
+    for (const auto& l : lines) got.push_back(c.text.substr(static_cast<size_t>(l.first), static_cast<size_t>(l.second)));
+    EXPECT_EQ(got, c.lines) << c.width;
+  }
+}
+
 class CellTextTest : public SheetPainterTest {
  protected:
   struct Ink {
