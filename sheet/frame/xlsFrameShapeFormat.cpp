@@ -691,6 +691,15 @@ int32_t xlsFrame::setObjectOrder(int32_t code) {
   return 1;
 }
 
+void xlsFrame::updateSelectedObject(int32_t update) {
+  m_nObjectUpdate = update;
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr || selection->getObjectCount() == 0) return;
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i)
+    if (xlsSheetObj* o = selection->objectAt(i)) o->imageCached = 0;
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
+}
+
 int32_t xlsFrame::getGradientDrawColors(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3) {
   xlsSelection* selection = getSelection();
   const xlsSheetObj* o = selection != nullptr ? selection->objectAt(0) : nullptr;
