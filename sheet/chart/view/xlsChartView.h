@@ -7,10 +7,10 @@
 // undo steps to its listeners (xlsUndoListener): those its chart window is
 // given (a copy of the listeners of the controller of the container that
 // made the window, or xlsChartWnd::setUndoListener), or the session the
-// host's chart-view
-// functions run (xlsChartViewSession), which keeps them beside the chart
-// they move and lets them go when that chart goes. They do not join the
-// sheet frame's history, where a step would outlive a chart made again.
+// host's chart-view functions run (xlsChartViewSession), which keeps them
+// beside the chart they move and lets them go when that chart goes. They
+// do not join the sheet frame's history, where a step would outlive a
+// chart made again.
 #pragma once
 
 #include <cstdint>
