@@ -1219,6 +1219,13 @@ class xlsFrame {
   // Drawing order of the selected objects: 1 one place up, 2 one place
   // down, 3 to the top, 4 to the bottom. Always 1 (the edit is recorded).
   int32_t setObjectOrder(int32_t code);
+  // The host's object command and its update request (event 325): the
+  // command is kept as the frame's object command; the update draws the
+  // selected objects again (their cached images go) and is kept beside it.
+  void applyObjectCommand(int32_t command) { m_nObjectCommand = command; }
+  void updateSelectedObject(int32_t update);
+  int32_t getObjectCommand() const { return m_nObjectCommand; }
+  int32_t getObjectUpdate() const { return m_nObjectUpdate; }
   // The picture cropping mode: entered (on) for the first selected object
   // showing a picture, whose sizing handles then cut the picture rather
   // than scale it (each drag one undo step); left (off), then finished:
@@ -1672,6 +1679,8 @@ class xlsFrame {
   int32_t m_nResizeGuide = 0;
   uint8_t m_bFillMode = 0;
   uint8_t m_bCropMode = 0;
+  int32_t m_nObjectCommand = 0;
+  int32_t m_nObjectUpdate = 0;
   // The picture being cropped (by sheet and identifier) and how it was.
   xlsSheet* m_pCropSheet = nullptr;  // borrowed: compared with the current sheet
   uint32_t m_nCropObjectId = 0;

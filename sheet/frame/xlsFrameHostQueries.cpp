@@ -251,9 +251,14 @@ KrRect xlsFrame::editorArea(xlsSheet* sheet, const xlsRange& active, const KrRec
   if (width <= 0) return editor;
   enum { kLeft, kCentre, kRight } side = kLeft;
   switch (format != nullptr ? format->hAlign : kAlignGeneral) {
-    case kAlignGeneral:
-      side = cell->getType() == xlsValue::kText ? kLeft : cell->getType() == xlsValue::kNumber ? kRight : kCentre;
+    case kAlignGeneral: {
+      // A value under a text format ("@") stands at the left as a text does.
+      const xlsNumFormat* numberFormat =
+          sheet->getBook() != nullptr ? sheet->getBook()->getNumberFormatOfCell(cell) : nullptr;
+      const bool text = cell->getType() == xlsValue::kText || (numberFormat != nullptr && numberFormat->getKind() == 9);
+      side = text ? kLeft : cell->getType() == xlsValue::kNumber ? kRight : kCentre;
       break;
+    }
     case 2: case 4: case 6: case 7: side = kCentre; break;
     case 3: side = kRight; break;
     default: side = kLeft; break;

@@ -74,6 +74,16 @@ int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FI
   xlsBook* book = getBook();
   if (shape == nullptr || g == nullptr || book == nullptr) return 0;
   const KR_FRAME_FORMAT_FILL_PICTURE& p = g->picture;
+  if (p.nSourceKind == 0 && p.nTextureType != 0 && KrShapeFillPixels(p) == nullptr) {
+    // A texture named without its pixels: the fill becomes a texture fill
+    // with no picture yet (it paints nothing until one is given).
+    shape->releasePictures(true, false);
+    shape->m_fill.reset(kFillViewPicture);
+    shape->m_fill.m_nAlpha =
+        static_cast<int32_t>(std::lround((100 - std::clamp(g->nPictureTransparency, 0, 100)) * 2.55));
+    object->imageCached = 0;
+    return 1;
+  }
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   bool tiled = false;
@@ -679,6 +689,15 @@ int32_t xlsFrame::setObjectOrder(int32_t code) {
     if (xlsSheetView* view = getSheetView()) view->invalidate();
   }
   return 1;
+}
+
+void xlsFrame::updateSelectedObject(int32_t update) {
+  m_nObjectUpdate = update;
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr || selection->getObjectCount() == 0) return;
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i)
+    if (xlsSheetObj* o = selection->objectAt(i)) o->imageCached = 0;
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
 }
 
 int32_t xlsFrame::getGradientDrawColors(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3) {

@@ -764,13 +764,27 @@ int32_t xlsRichTextLine::textLength() const {
   return n;
 }
 
+bool xlsOpensBracket(uint16_t c) {
+  switch (c) {
+    case '(': case '[': case '{':
+    case 0x3008: case 0x300A: case 0x300E: case 0x3010: case 0x3014: case 0x3016: case 0x3018: case 0x301A:
+    case 0xFE35: case 0xFE37: case 0xFE39: case 0xFE3B: case 0xFE3D: case 0xFE3F: case 0xFE41: case 0xFE43:
+    case 0xFE47:
+    case 0xFF08: case 0xFF3B: case 0xFF5B: case 0xFF5F:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 // Characters a line may break after: Hangul jamo, the CJK radicals, the
 // ideographic comma and full stop, corner brackets, kana and ideographs
-// (also the upper ideographs, Hangul syllables and fullwidth forms), arrows
-// and a few box and shape signs.
+// (also the upper ideographs, Hangul syllables and fullwidth forms but
+// their opening brackets), arrows and a few box and shape signs.
 bool BreaksAfter(uint16_t c) {
+  if (xlsOpensBracket(c)) return false;
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 ||
          c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) ||
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFFEF) ||

@@ -66,6 +66,13 @@ struct xlsRichTextSource {
   int32_t margins[4] = {0, 0, 0, 0};
 };
 
+// An opening bracket that never ends a line: a line breaks before it, so
+// that it stays with what it opens ("(", "[", "{", the CJK angle, double
+// angle, white corner, lenticular and tortoise-shell brackets and their
+// fullwidth and vertical forms). The corner bracket U+300C is not one: a
+// line may end after it.
+bool xlsOpensBracket(uint16_t unit);
+
 class xlsGraphics {
  public:
   // Text flags of the wrapped-text operations.

@@ -896,9 +896,9 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
           break;
         }
         // Before and after a CJK, kana or Hangul character the line may end
-        // without a space.
+        // without a space, but never just after an opening bracket.
         if ((breaksAround(units[i - 1]) || breaksAround(units[i])) && units[i] != ' ' &&
-            measure(from, i - from) <= wrapWidth) {
+            !xlsOpensBracket(units[i - 1]) && measure(from, i - from) <= wrapWidth) {
           cut = i;
           afterBreakChar = true;
           break;
@@ -1434,6 +1434,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
   const bool isText = cell->isString();
   const bool isNumber = cell->isNumber();
+  // A value under a text format ("@") stands as text does: at the left by
+  // the general rule.
+  const xlsNumFormat* numberFormat = m_pBook != nullptr ? m_pBook->getNumberFormatOfCell(cell) : nullptr;
+  const bool textFormat = numberFormat != nullptr && numberFormat->getKind() == 9;
   uint16_t logical = align;
   // A text whose first letter reads from the right stands at the right
   // (the start of its reading) by the general rule, and reads from the
@@ -1441,7 +1445,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const bool rtlText = FirstStrongIsRtl(display.units(), display.getLength());
   const bool readsFromRight = rtlText && (format == nullptr || format->alignWord3 != 1);
   if (logical == kAlignGeneral)
-    logical = isText ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
+    logical = isText || textFormat ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
   if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
   // A right-to-left sheet exchanges left and right.
   uint16_t h = logical;
@@ -1587,7 +1591,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (rotation > 0 && rotation <= 180) {
     // Text turned upwards stands at the cell's right by the general rule
     // (a turned text's start is at its bottom).
-    const uint16_t across = align == kAlignGeneral && isText && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
+    const uint16_t across = align == kAlignGeneral && (isText || textFormat) && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
     paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
@@ -1770,7 +1774,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // The lines' widths (a rich line measured run by run, as drawn) and
   // heights; a line of rich text is as high as its tallest run and stands
   // on that font's baseline.
-  const bool isNumeric = isNumber && !isText;
+  const bool isNumeric = isNumber && !isText && !textFormat;
   for (CellTextLine& l : lines) {
     l.numeric = isNumeric;
     l.height = lineHeight;

@@ -92,8 +92,17 @@ xlsChartWindowMaker gChartWindowMaker = nullptr;
 
 void xlsSetChartWindowMaker(xlsChartWindowMaker maker) { gChartWindowMaker = maker; }
 
+void xlsWndHandler::removeUndoListener(xlsUndoListener* listener) {
+  for (auto it = undoListeners_.begin(); it != undoListeners_.end(); ++it) {
+    if (*it == listener) {
+      undoListeners_.erase(it);
+      return;
+    }
+  }
+}
+
 xlsWndObject* xlsWndContainer::createChartWindow(void* chartModel) {
-  return gChartWindowMaker != nullptr ? gChartWindowMaker(chartModel, owner_) : nullptr;
+  return gChartWindowMaker != nullptr ? gChartWindowMaker(chartModel, controller_, owner_) : nullptr;
 }
 xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return new (std::nothrow) xlsFormulaField(owner_); }
 xlsWndObject* xlsWndContainer::createRectObject() { return new (std::nothrow) xlsWndRect(owner_); }

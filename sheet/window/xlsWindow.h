@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/geometry/KrRect.h"
@@ -40,11 +41,21 @@ class xlsWndObject {
 };
 
 class xlsWndContainer;
+class xlsWndHandler;
+class xlsChartUndoableEdit;
+
+// Where the undo steps of a chart window's drags go (the frame's undo
+// manager); the record is the chart views' own.
+class xlsUndoListener {
+ public:
+  virtual ~xlsUndoListener() = default;
+  virtual void undoableEditHappened(std::unique_ptr<xlsChartUndoableEdit> edit) = 0;
+};
 
 // Makes a chart window (kind 126) over a chart model (null: one of its
-// own) for a container's owner; installed by the chart views, which sit
-// above the windows.
-using xlsChartWindowMaker = xlsWndObject* (*)(void* chartModel, int32_t owner);
+// own) for a container's controller (null: none) and owner; installed by
+// the chart views, which sit above the windows.
+using xlsChartWindowMaker = xlsWndObject* (*)(void* chartModel, xlsWndHandler* controller, int32_t owner);
 void xlsSetChartWindowMaker(xlsChartWindowMaker maker);
 
 // What a paint request hands the window: the bitmap the view is drawn into
@@ -101,6 +112,17 @@ class xlsWndHandler {
   }
   virtual int32_t onChar(int32_t unit) = 0;
   virtual int32_t onPointer(int32_t x, int32_t y, int32_t message, int32_t keyFlags) = 0;
+
+  // The listeners the controller's undo steps go to (borrowed, in the
+  // order added); the chart windows its container makes start with a copy.
+  void addUndoListener(xlsUndoListener* listener) {
+    if (listener != nullptr) undoListeners_.push_back(listener);
+  }
+  void removeUndoListener(xlsUndoListener* listener);
+  const std::vector<xlsUndoListener*>& getUndoListeners() const { return undoListeners_; }
+
+ private:
+  std::vector<xlsUndoListener*> undoListeners_;
 };
 
 // The container of a window: the view it shows, its client size, the last

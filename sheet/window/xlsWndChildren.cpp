@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text/KrUtf8.h"
+#include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeImagePictures.h"
@@ -34,6 +35,19 @@ void xlsPicture::drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t wi
   image_->size(&w, &h);
   if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
   constexpr uint32_t kSourceCopy = 0x00CC0020;
+  if (!fit && (painter->m_nFlags & kPainterRecords) != 0) {
+    // A painter that records what it is given gets the image mapped onto
+    // the rectangle (its alpha plane with it) as an image fill, not a copy
+    // of the pixels it would have drawn.
+    KrBrush brush;
+    if (!brush.setStretchedImage(image_.get(), 0, 0xFFFFFFFFu, kSourceCopy)) return;
+    KrBrush* previousBrush = painter->selectBrush(&brush);
+    painter->setBrushRects(x, y, x + width, y + height);
+    painter->fillRect(x, y, x + width, y + height);
+    painter->freeBrushRects();
+    painter->selectBrush(previousBrush);
+    return;
+  }
   if (!fit && width == w && height == h) {
     painter->drawImage(x, y, image_.get(), 0, 0, w, h, kSourceCopy, nullptr);
   } else {

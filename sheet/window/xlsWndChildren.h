@@ -51,9 +51,13 @@ class xlsPicture : public xlsWndRect {
   explicit xlsPicture(int32_t owner);
   ~xlsPicture() override;
   bool isKindOf(int32_t kind) const override { return kind == kWndKindDrawable || xlsWndRect::isKindOf(kind); }
+  // The painter's flag of a painter that records what it is given rather
+  // than drawing it (as the word processor's text painter reads it).
+  static constexpr uint16_t kPainterRecords = 0x1000;
   // Draws the bitmap (nothing without one): with `fit` scaled into the
-  // rectangle; otherwise copied at (x, y) when the rectangle has the
-  // bitmap's size, else stretched over it.
+  // rectangle; otherwise, for a recording painter, mapped onto the
+  // rectangle as an image fill; for any other copied at (x, y) when the
+  // rectangle has the bitmap's size, else stretched over it.
   void drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t width, int32_t height, bool fit);
   // The picture decoded into the bitmap, `width` pixels wide (0: its own
   // width) and as high as its proportions give, each side held to 4,096

@@ -429,6 +429,28 @@ TEST_F(RichTextLayout, LinesEndAtBreaksAndOverflow) {
   EXPECT_EQ(Texts(cut), (std::vector<std::u16string>{u"mm", u"mm", u"mm"}));
 }
 
+// An opening bracket after ideographs goes to the next line with what it
+// opens, whether it overflows itself or the character after it does.
+TEST_F(RichTextLayout, AnOpeningBracketStartsTheNextLine) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  const int32_t wrap = xlsGraphics::kRichWrap;
+  struct Case {
+    const char16_t* text;
+    const char16_t* fits;  // as wide as the box
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", u"\u4e2d\u6587\uff08", {u"\u4e2d\u6587", u"\uff08\u4eba\u4eba"}},
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", u"\u4e2d\u6587", {u"\u4e2d\u6587", u"\uff08\u4eba", u"\u4eba"}},
+      {u"\u4e2d\u6587\u3010\u4eba\u4eba", u"\u4e2d\u6587\u3010", {u"\u4e2d\u6587", u"\u3010\u4eba\u4eba"}},
+      // A closing bracket stays at the end of its line.
+      {u"\u4e2d\u6587\uff09\u4eba\u4eba", u"\u4e2d\u6587\uff09", {u"\u4e2d\u6587\uff09", u"\u4eba\u4eba"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Texts(lay(g, c.text, width(g, c.fits), wrap)), c.lines);
+  }
+}
+
 TEST_F(RichTextLayout, TheBoxHeightEndsTheLayout) {
   xlsGraphics g(book_.get(), nullptr, 96, 10000);
   const int32_t narrow = width(g, u"aaa ");

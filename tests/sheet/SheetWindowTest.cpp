@@ -917,6 +917,50 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint8_t r, uint8_t g, ui
 
 }  // namespace
 
+// A painter that records what it is given gets a picture object's bitmap
+// mapped onto the rectangle as an image fill: no pixel copy reaches it. A
+// painter that draws gets the copy.
+TEST_F(SheetWindowTest, APictureObjectDrawsIntoARecordingPainterThroughAnImageFill) {
+  struct Counting : KrPainter {
+    int32_t copies = 0, stretches = 0;
+    bool drawImage(int32_t x, int32_t y, KrDib* source, int32_t sx, int32_t sy, int32_t w, int32_t h, uint32_t rop,
+                   const KrImageAttributes* attributes) override {
+      ++copies;
+      return KrPainter::drawImage(x, y, source, sx, sy, w, h, rop, attributes);
+    }
+    bool stretchImage(int32_t dl, int32_t dt, int32_t dw, int32_t dh, KrDib* source, int32_t sx, int32_t sy,
+                      int32_t sw, int32_t sh, uint32_t rop, const KrImageAttributes* attributes) override {
+      ++stretches;
+      return KrPainter::stretchImage(dl, dt, dw, dh, source, sx, sy, sw, sh, rop, attributes);
+    }
+  };
+  xlsPicture picture(3);
+  const std::vector<uint8_t> bytes = Bmp(8, 4, 255, 0, 0);
+  ASSERT_EQ(picture.drawPicture(xlsPictureSource{bytes.data(), static_cast<int32_t>(bytes.size())}, 8), 1);
+  ASSERT_NE(picture.getImage(), nullptr);
+  for (bool records : {false, true}) {
+    SCOPED_TRACE(records);
+    KrDib target;
+    ASSERT_EQ(target.create(40, 20, 16), 1);
+    Counting painter;
+    ASSERT_TRUE(painter.begin(&target));
+    painter.fillSolidRect(0, 0, 40, 20, 0x00FFFFFF);
+    if (records) painter.m_nFlags |= xlsPicture::kPainterRecords;
+    auto at = [&](int32_t x, int32_t y) {
+      return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(32) / 2) + x];
+    };
+    const uint16_t white = at(0, 0);
+    picture.drawBitmap(&painter, 4, 4, 8, 4, false);
+    picture.drawBitmap(&painter, 20, 4, 16, 8, false);
+    EXPECT_EQ(painter.copies + painter.stretches, records ? 0 : 2);
+    // Either way the picture covers its rectangles and nothing beside them.
+    EXPECT_NE(at(6, 5), white);
+    EXPECT_NE(at(34, 10), white);
+    EXPECT_EQ(at(14, 5), white);
+    EXPECT_EQ(at(38, 10), white);
+  }
+}
+
 TEST_F(SheetWindowTest, APictureObjectDecodesItsPictureAndDrawsItCopiedOrStretched) {
   xlsPicture picture(3);
   const std::vector<uint8_t> bytes = Bmp(8, 4, 255, 0, 0);

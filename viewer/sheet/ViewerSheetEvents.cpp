@@ -323,8 +323,10 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = frame != nullptr ? SheetTabCommand(view, frame, command) : 0;
       break;
     case 285:
+    case 360:
       // Copy: the selection goes to the sheet clipboard, its text to the
       // host's record (the extras record, when the processor made one).
+      // Both events run it.
       status = frame != nullptr ? frame->copySelection(static_cast<xlsHostClipboardRecord*>(result->extras), 0) : 0;
       break;
     case 287:
@@ -578,6 +580,15 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 297:
       status = frame != nullptr ? frame->setObjectOrder(Half(command, 0)) : 0;
       break;
+    case 325:
+      // The object command (the first payload word), then the update of
+      // the selected objects (the second).
+      if (frame != nullptr) {
+        frame->applyObjectCommand(Word(command, 1));
+        frame->updateSelectedObject(Word(command, 2));
+        status = 1;
+      }
+      break;
     case 302:
       status = frame != nullptr ? frame->deleteSelectedObjects() : 0;
       break;
@@ -601,8 +612,8 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       // Not done. The chart commands (790, 794-797, 804, 808, 818) are run
       // by the chart processor before this switch, the fling, the zoom to a
       // width and the pointer actions (30, 64, 284) by the engine's event
-      // road; the others (61, 62, 289, 296, 324, 325, 339, 360, 770, 819,
-      // 824, 1284) each name a frame operation whose work is described
+      // road; the others (61, 62, 289, 296, 324, 339, 770, 819, 824,
+      // 1284) each name a frame operation whose work is described
       // nowhere, so nothing is done for them.
       status = 0;
       break;

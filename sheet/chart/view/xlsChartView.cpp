@@ -391,7 +391,7 @@ int32_t xlsChartTracker::pointerMove(int32_t x, int32_t y) {
     element_ = selection->getSelectedKind();
     dragRect_ = view_->elementRect(element_);
     selection->clear();
-    if (undo_ != nullptr) {
+    if (!listeners_.empty()) {
       const char* what = element_ == kChartKindPlot     ? "Plot"
                          : element_ == kChartKindLegend ? "Legend"
                          : element_ == kChartKindTitle  ? "Title"
@@ -418,6 +418,11 @@ int32_t xlsChartTracker::pointerMove(int32_t x, int32_t y) {
   return 1;
 }
 
+void xlsChartTracker::setUndoListener(xlsUndoListener* listener) {
+  listeners_.clear();
+  if (listener != nullptr) listeners_.push_back(listener);
+}
+
 int32_t xlsChartTracker::pointerUp(int32_t x, int32_t y) {
   (void)x, (void)y;
   if (dragging_) {
@@ -428,7 +433,7 @@ int32_t xlsChartTracker::pointerUp(int32_t x, int32_t y) {
     notifying_ = 1;
     view_->getChart()->notifyListeners();
     notifying_ = 0;
-    if (undoRecord_ && undo_ != nullptr) undo_->undoableEditHappened(std::move(undoRecord_));
+    if (undoRecord_ && !listeners_.empty()) listeners_.front()->undoableEditHappened(std::move(undoRecord_));
     undoRecord_.reset();
   }
   handle_ = 0;

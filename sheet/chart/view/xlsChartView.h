@@ -4,11 +4,13 @@
 // with one undo step per drag.
 //
 // The view takes its bounds and paints directly. The tracker hands its
-// undo steps to an xlsUndoListener: the one its chart window is given
-// (xlsChartWnd::setUndoListener), or the session the host's chart-view
-// functions run (xlsChartViewSession), which keeps them beside the chart
-// they move and lets them go when that chart goes. They do not join the
-// sheet frame's history, where a step would outlive a chart made again.
+// undo steps to its listeners (xlsUndoListener): those its chart window is
+// given (a copy of the listeners of the controller of the container that
+// made the window, or xlsChartWnd::setUndoListener), or the session the
+// host's chart-view functions run (xlsChartViewSession), which keeps them
+// beside the chart they move and lets them go when that chart goes. They
+// do not join the sheet frame's history, where a step would outlive a
+// chart made again.
 #pragma once
 
 #include <cstdint>
@@ -20,26 +22,20 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/base/xlsRect.h"
+#include "sheet/window/xlsWindow.h"
 
 class KrPainter;
 class ChartGraphics;
 class xlsChartView;
 
 // One undoable step, as the frame's undo manager keeps it.
-class xlsUndoableEdit {
+class xlsChartUndoableEdit {
  public:
-  virtual ~xlsUndoableEdit() = default;
+  virtual ~xlsChartUndoableEdit() = default;
   virtual void discard() {}
   virtual void undo() = 0;
   virtual void redo() = 0;
   virtual std::string getPresentationName() const = 0;
-};
-
-// Where the undo steps of a view go (the frame's undo manager).
-class xlsUndoListener {
- public:
-  virtual ~xlsUndoListener() = default;
-  virtual void undoableEditHappened(std::unique_ptr<xlsUndoableEdit> edit) = 0;
 };
 
 // Told about a new selection.
@@ -196,7 +192,7 @@ struct xlsChartPositions {
 };
 
 // The undo step of one drag: swaps the chart's positions with a snapshot.
-class xlsChartMoveEdit : public xlsUndoableEdit {
+class xlsChartMoveEdit : public xlsChartUndoableEdit {
  public:
   xlsChartMoveEdit(xlsChartModel* chart, const std::string& name);
   void discard() override { chart_ = nullptr; }
@@ -219,7 +215,11 @@ class xlsChartTracker : public xlsChartListener {
   explicit xlsChartTracker(xlsChartView* view);
   ~xlsChartTracker() override;
 
-  void setUndoListener(xlsUndoListener* listener) { undo_ = listener; }
+  // The listeners a drag's undo step goes to (borrowed): the first takes
+  // it; without any no step is made. `listener` alone (null: none).
+  void setUndoListener(xlsUndoListener* listener);
+  void setListeners(const std::vector<xlsUndoListener*>& listeners) { listeners_ = listeners; }
+  const std::vector<xlsUndoListener*>& getListeners() const { return listeners_; }
   // Selects the element under the pointer (a handle of the selection keeps
   // it). Answers the handle code under the pointer.
   int32_t pointerDown(int32_t x, int32_t y);
@@ -246,7 +246,7 @@ class xlsChartTracker : public xlsChartListener {
   void store(const xlsRect& r);
 
   xlsChartView* view_;  // borrowed
-  xlsUndoListener* undo_ = nullptr;  // borrowed
+  std::vector<xlsUndoListener*> listeners_;  // borrowed
   std::unique_ptr<xlsChartMoveEdit> undoRecord_;
   int32_t element_ = 0;  // the kind being dragged, 0 none
   xlsRect dragRect_;     // where the dragged element is

@@ -33,7 +33,7 @@ int32_t xlsChartViewSession::pointer(int32_t step, int32_t x, int32_t y) {
   }
 }
 
-void xlsChartViewSession::undoableEditHappened(std::unique_ptr<xlsUndoableEdit> edit) {
+void xlsChartViewSession::undoableEditHappened(std::unique_ptr<xlsChartUndoableEdit> edit) {
   if (!edit) return;
   while (edits_.size() > done_) {
     edits_.back()->discard();

@@ -39,13 +39,13 @@ class xlsChartViewSession : public xlsUndoListener {
   bool modelPosition(int32_t kind, int32_t out[4]) const;
 
   // Drags end in an undo step; a new step drops the steps undone.
-  void undoableEditHappened(std::unique_ptr<xlsUndoableEdit> edit) override;
+  void undoableEditHappened(std::unique_ptr<xlsChartUndoableEdit> edit) override;
 
   static constexpr size_t kMaxSteps = 100;
 
  private:
   std::unique_ptr<xlsChartView> view_;
   std::unique_ptr<xlsChartTracker> tracker_;
-  std::vector<std::unique_ptr<xlsUndoableEdit>> edits_;
+  std::vector<std::unique_ptr<xlsChartUndoableEdit>> edits_;
   size_t done_ = 0;
 };

@@ -9,13 +9,14 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/base/xlsRect.h"
 
-xlsChartWnd::xlsChartWnd(xlsChartModel* chart, int32_t owner) : xlsWnd(owner) {
+xlsChartWnd::xlsChartWnd(xlsChartModel* chart, xlsWndHandler* source, int32_t owner) : xlsWnd(owner) {
   if (chart == nullptr) {
     ownChart_ = std::make_unique<xlsChartModel>();
     chart = ownChart_.get();
   }
   view_ = std::make_unique<xlsChartView>(chart);
   tracker_ = std::make_unique<xlsChartTracker>(view_.get());
+  if (source != nullptr) tracker_->setListeners(source->getUndoListeners());
 }
 
 xlsChartWnd::~xlsChartWnd() {
@@ -61,8 +62,8 @@ bool xlsChartWnd::isDragging() const { return tracker_->isDragging(); }
 
 namespace {
 
-xlsWndObject* MakeChartWindow(void* chartModel, int32_t owner) {
-  return new (std::nothrow) xlsChartWnd(static_cast<xlsChartModel*>(chartModel), owner);
+xlsWndObject* MakeChartWindow(void* chartModel, xlsWndHandler* controller, int32_t owner) {
+  return new (std::nothrow) xlsChartWnd(static_cast<xlsChartModel*>(chartModel), controller, owner);
 }
 
 }  // namespace

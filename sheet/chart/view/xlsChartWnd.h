@@ -18,8 +18,11 @@ class xlsUndoListener;
 class xlsChartWnd : public xlsWnd {
  public:
   // A window over `chart` (borrowed; null: the window makes a chart with
-  // its defaults and owns it).
-  xlsChartWnd(xlsChartModel* chart, int32_t owner);
+  // its defaults and owns it) for `owner`. Its chart controller's drags
+  // hand their undo steps to a copy of `source`'s listeners (the
+  // controller of the container that makes the window; null: none).
+  xlsChartWnd(xlsChartModel* chart, xlsWndHandler* source, int32_t owner);
+  xlsChartWnd(xlsChartModel* chart, int32_t owner) : xlsChartWnd(chart, nullptr, owner) {}
   ~xlsChartWnd() override;
   xlsChartWnd(const xlsChartWnd&) = delete;
   xlsChartWnd& operator=(const xlsChartWnd&) = delete;
@@ -37,7 +40,7 @@ class xlsChartWnd : public xlsWnd {
   xlsChartView* getChartView() const { return view_.get(); }
   xlsChartTracker* getChartController() const { return tracker_.get(); }
   // Where the controller's drags leave their undo steps (borrowed; null:
-  // nowhere).
+  // nowhere), in place of the listeners it had.
   void setUndoListener(xlsUndoListener* listener);
   void paintChart(KrPainter* painter);
   // The pointer pressed, moved and released over the chart (view pixels):

@@ -25,8 +25,17 @@ namespace {
 
 class UndoList : public xlsUndoListener {
  public:
-  void undoableEditHappened(std::unique_ptr<xlsUndoableEdit> edit) override { edits.push_back(std::move(edit)); }
-  std::vector<std::unique_ptr<xlsUndoableEdit>> edits;
+  void undoableEditHappened(std::unique_ptr<xlsChartUndoableEdit> edit) override { edits.push_back(std::move(edit)); }
+  std::vector<std::unique_ptr<xlsChartUndoableEdit>> edits;
+};
+
+// A container's controller that takes no messages: only its undo
+// listeners matter here.
+class QuietController : public xlsWndHandler {
+ public:
+  int32_t onKeyDown(int32_t, int32_t) override { return 0; }
+  int32_t onChar(int32_t) override { return 0; }
+  int32_t onPointer(int32_t, int32_t, int32_t, int32_t) override { return 0; }
 };
 
 class ChartViewTest : public FontEngineFixture {
@@ -348,5 +357,44 @@ TEST_F(ChartViewTest, AChartWindowShowsItsChartAndDragsItsElements) {
   EXPECT_NE(static_cast<xlsChartWnd*>(own.get())->getChart(), nullptr);
   made.reset();
   own.reset();
+  xlsSetChartWindowMaker(nullptr);
+}
+
+// A chart window made by a container starts with a copy of the listeners
+// of the container's controller: a drag in it hands its undo step to the
+// first of them without the window being told where steps go. Listeners
+// the controller gains later are not the window's.
+TEST_F(ChartViewTest, AChartWindowTakesTheListenersOfItsContainersController) {
+  xlsWndContainer container;
+  QuietController controller;
+  UndoList first, second, later;
+  controller.addUndoListener(&first);
+  controller.addUndoListener(&second);
+  container.setController(&controller);
+  xlsChartWndInstall();
+  std::unique_ptr<xlsWndObject> made(container.createChartWindow(&chart));
+  ASSERT_NE(made, nullptr);
+  auto* window = static_cast<xlsChartWnd*>(made.get());
+  controller.addUndoListener(&later);
+  EXPECT_EQ(window->getChartController()->getListeners(),
+            (std::vector<xlsUndoListener*>{&first, &second}));
+  window->setBoundsClipped(0, 0, 400, 300, 0, 0, 400, 300);
+  const xlsRect title = window->getChartView()->elementRect(kChartKindTitle);
+  ASSERT_GT(title.width, 0);
+  const int32_t x = title.x + title.width / 2, y = title.y + title.height / 2;
+  window->beginInteraction(x, y);
+  for (int32_t i = 1; i <= 3; ++i) window->pointerMove(x + 10 * i, y + 5 * i);
+  window->endInteraction(x + 30, y + 15);
+  ASSERT_EQ(first.edits.size(), 1u);
+  EXPECT_EQ(first.edits[0]->getPresentationName(), "Move Title");
+  EXPECT_TRUE(second.edits.empty());
+  EXPECT_TRUE(later.edits.empty());
+  // A container without a controller makes a window whose drags leave no step.
+  xlsWndContainer bare;
+  std::unique_ptr<xlsWndObject> alone(bare.createChartWindow(&chart));
+  ASSERT_NE(alone, nullptr);
+  EXPECT_TRUE(static_cast<xlsChartWnd*>(alone.get())->getChartController()->getListeners().empty());
+  alone.reset();
+  made.reset();
   xlsSetChartWindowMaker(nullptr);
 }

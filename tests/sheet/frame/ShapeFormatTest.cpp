@@ -774,6 +774,40 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
   EXPECT_EQ(object(0)->shape()->m_fill.m_crColor, 0x010203u);
 }
 
+// A texture named without its pixels makes the fill a texture fill with no
+// picture (it paints nothing), where it used to be refused with the old fill
+// kept; the picture the fill showed before is let go of. One undo step puts
+// the old fill back.
+TEST_F(ShapeFormatTest, ATextureWithoutItsPixelsBecomesAnEmptyTextureFill) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(object(0)->shape()->m_fill.m_nType, kFillSolid);
+  const uint32_t solid = object(0)->shape()->m_fill.m_crColor;
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 3;
+  r.fill.picture.nSourceKind = 0;
+  r.fill.picture.nTextureType = 3;
+  r.fill.picture.nTextureFormat = 1, r.fill.picture.nTextureWidth = 8, r.fill.picture.nTextureHeight = 4;
+  r.fill.nPictureTransparency = 20;
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(frame->applyFill(object(0), &r.fill), 1);
+  const KrShape* shape = object(0)->shape();
+  EXPECT_EQ(shape->m_fill.m_nType, kFillViewPicture);
+  EXPECT_EQ(shape->m_fill.m_pPicture == nullptr || shape->m_fill.m_pPicture->m_nPictureId == 0, true);
+  EXPECT_EQ(shape->m_fill.m_nAlpha, 204);
+  // The host reads it back as a picture or texture fill.
+  KR_FRAME_FORMAT_FILL back{};
+  KrFrameFormatRequest q;
+  q.fill = &back;
+  ASSERT_EQ(frame->getShapeProperty(q), 1);
+  EXPECT_EQ(back.nFillSelector, 3);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(object(0)->shape()->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(object(0)->shape()->m_fill.m_crColor, solid);
+}
+
 TEST_F(ShapeFormatTest, ShapeAndPictureStylesAreRecognisedFromTheLookTheyGive) {
   xlsFrame* frame = openShapes();
   ASSERT_NE(frame, nullptr);

@@ -194,6 +194,35 @@ TEST(CellTextBreaking, TheBottomCountsEachLinesOwnHeight) {
   }
 }
 
+// A wrapped cell text never ends a line just after an opening bracket: the
+// bracket goes to the next line with what it opens.
+TEST(CellTextBreaking, AnOpeningBracketStartsTheNextLine) {
+  auto measure = [](int32_t, int32_t count) { return count * 3; };
+  struct Case {
+    std::u16string text;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      // The character after the bracket overflows, or the bracket itself.
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"\uff08\u4eba\u4eba"}},
+      {u"\u4e2d\u6587\uff08\u4eba\u4eba", 6, {u"\u4e2d\u6587", u"\uff08\u4eba", u"\u4eba"}},
+      {u"\u4e2d\u6587(\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"(\u4eba\u4eba"}},
+      {u"\u4e2d\u6587\u300a\u4eba\u4eba", 9, {u"\u4e2d\u6587", u"\u300a\u4eba\u4eba"}},
+      // A closing bracket stays at the end of its line.
+      {u"\u4e2d\u6587\uff09\u4eba\u4eba", 9, {u"\u4e2d\u6587\uff09", u"\u4eba\u4eba"}},
+  };
+  for (const Case& c : cases) {
+    const auto* units = reinterpret_cast<const uint16_t*>(c.text.data());
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::BreakLines(units, static_cast<int32_t>(c.text.size()), c.width, 512, measure, &lines,
+                           xlsPainter::BreakRoom{});
+    std::vector<std::u16string> got;
+    for (const auto& l : lines) got.push_back(c.text.substr(static_cast<size_t>(l.first), static_cast<size_t>(l.second)));
+    EXPECT_EQ(got, c.lines) << c.width;
+  }
+}
+
 class CellTextTest : public SheetPainterTest {
  protected:
   struct Ink {
@@ -383,3 +412,40 @@ TEST_F(CellTextTest, AFrozenColumnsTextCrossesTheBoundaryOnlyUnscrolled) {
 }
 
 }  // namespace
+
+// Under a text format ("@", the built-in 49 or a code of its own) a number
+// stands at the left of its cell by the general rule, as a text does; a
+// General number stands at the right.
+TEST_F(CellTextTest, ANumberUnderATextFormatStandsAtTheLeft) {
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"@\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"49\"/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Num("A1", "123", 0) + Num("B1", "123", 1) + Num("C1", "123", 2) + Str("D1", "123", 0)) +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 3), "textformat");
+  struct Case {
+    int32_t col;
+    const char* what;
+    bool left;
+  };
+  const Case cases[] = {
+      {0, "General number", false},
+      {1, "number under the built-in @", true},
+      {2, "number under a code of @", true},
+      {3, "text", true},
+  };
+  for (const Case& c : cases) {
+    const Box b = cell(0, c.col);
+    const Ink k = inkOf(b);
+    ASSERT_GE(k.right, 0) << c.what;
+    const int32_t middle = (b.left + b.right) / 2;
+    if (c.left) {
+      EXPECT_LT(k.right, middle) << c.what;
+    } else {
+      EXPECT_GT(k.left, middle) << c.what;
+    }
+  }
+}

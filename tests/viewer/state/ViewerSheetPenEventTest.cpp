@@ -14,6 +14,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -166,6 +167,35 @@ TEST_F(SheetEventOnWorkbook, CellFrozenPanePageBreakFocusAndWrapEventsReachTheFr
   sheet->setProtected(true);
   for (uint16_t code : {777, 775, 792}) EXPECT_EQ(postBytes(code, {}), xlsFrame::kProtected) << code;
   EXPECT_EQ(text(0, 0), "1");
+}
+
+// Events 285 and 360 run the same copy of the selection; event 325 hands
+// the frame its object command and update and answers 1. Without a
+// workbook each answers 0.
+TEST_F(SheetEventOnWorkbook, TheCopyEventsAndTheObjectCommandReachTheFrame) {
+  for (uint16_t code : {285, 360}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(open("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+                     "<row r=\"2\"><c r=\"A2\"><v>3</v></c></row></sheetData>"));
+    xlsFrame* frame = KrGetEditDocument();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 1));
+    EXPECT_EQ(post(code, 0, 0), 1);
+    const xlsRange* copied = xlsClipboard::getCopiedRange();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->row2, 1);
+    EXPECT_EQ(copied->col2, 1);
+    ViewerReleaseSheetDocument(view.get());
+    xlsClipboard::clear();  // it outlives the workbook, not the heap
+  }
+  ASSERT_TRUE(open());
+  xlsFrame* frame = KrGetEditDocument();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(post(325, 7, 9), 1);
+  EXPECT_EQ(frame->getObjectCommand(), 7);
+  EXPECT_EQ(frame->getObjectUpdate(), 9);
+  ViewerReleaseSheetDocument(view.get());
+  for (uint16_t code : {285, 325, 360}) EXPECT_EQ(post(code, 7, 9), 0) << code;
 }
 
 TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
