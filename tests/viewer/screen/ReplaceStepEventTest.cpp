@@ -15,19 +15,13 @@
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/KrEditEventHandlers.h"
-#include "viewer/jobs/KrWorkerThreads.h"
-#include "viewer/screen/session/KwpSession.h"
 
 namespace {
 
 using kr_test::Event;
 using kr_test::Recorder;
 
-Event OpenRecord(const std::string& path) {
-  Event e(2, 1352);
-  std::memcpy(&e.bytes.at(2), path.data(), path.size() < 1024 ? path.size() : 1024);
-  return e;
-}
+using kr_test::OpenRecord;
 
 // Event 535: +2 the operation (0 find next, 1 replace), +6 the direction
 // (1 forward, 2 backward), +18 the find text and +278 the replacement, each
@@ -52,11 +46,6 @@ class ReplaceStepEventTest : public kr_test::EngineFixture {
     EngineFixture::TearDown();
   }
 
-  bool Settled() {
-    KrDocView* doc = ctx->m_pDocument;
-    return doc && doc->m_bLoaded && KwpSession::isIdle() && !KrIsWorkerBusy(1) &&
-           !KrIsWorkerBusy(2);
-  }
   // Opens a text of one line and waits for its load.
   bool Open(const std::string& line) {
     const std::string path = testing::TempDir() + "krstep.txt";
