@@ -425,6 +425,7 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
     KwpFrame* owner = l->ownerFrame();
     // Past the body's end come the floating text boxes; the body once more
     // means the search went round.
+    if (owner != nullptr && owner->m_nType == kKwpFrameTextBox && !owner->isInline()) leftBody = true;
     if (leftBody && owner != nullptr && owner->m_nType == kKwpFrameBody) return 0;
     const int32_t n = l->getCount();
     const bool objects = l->mayHoldObjects();
