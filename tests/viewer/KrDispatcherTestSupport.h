@@ -191,4 +191,18 @@ class EngineFixture : public ::testing::Test {
   KrDocView doc;
 };
 
+// A started engine for tests that open documents through the host's
+// events: what they opened is closed before the engine goes.
+class OpeningFixture : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    Send(Event(4, 4));
+    EngineFixture::TearDown();
+  }
+};
+
 }  // namespace kr_test

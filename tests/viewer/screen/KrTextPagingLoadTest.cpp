@@ -35,17 +35,8 @@ std::string WriteLines(const std::string& name, int lines) {
 
 using kr_test::OpenRecord;
 
-class TextPagingLoadTest : public kr_test::EngineFixture {
+class TextPagingLoadTest : public kr_test::OpeningFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    Start();
-  }
-  void TearDown() override {
-    kr_test::Send(Event(4, 4));
-    EngineFixture::TearDown();
-  }
-
   // Every body line of the engine's document is laid out and not pending.
   void ExpectAllLaidOut(int32_t lines) {
     KwpDoc* doc = ctx->m_pKwpDocument;

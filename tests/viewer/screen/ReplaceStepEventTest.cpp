@@ -35,17 +35,8 @@ Event StepRecord(uint16_t op, int32_t direction, const std::u16string& find,
   return e;
 }
 
-class ReplaceStepEventTest : public kr_test::EngineFixture {
+class ReplaceStepEventTest : public kr_test::OpeningFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    Start();
-  }
-  void TearDown() override {
-    kr_test::Send(Event(4, 4));
-    EngineFixture::TearDown();
-  }
-
   // Opens a text of one line and waits for its load.
   bool Open(const std::string& line) {
     const std::string path = testing::TempDir() + "krstep.txt";
