@@ -15,11 +15,13 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
+#include "kwp/layout/KwpFrameOrder.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpTableCode.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -124,6 +126,33 @@ KwpFrame* frameToEnter(KwpDoc* doc, const KwpChar* c) {
   if (f->m_nType == kKwpFrameTable) return f;
   if (f->m_nType == kKwpFrameTextBox && f->isInline()) return f;
   return nullptr;
+}
+
+// Where the search goes on after the text of a frame it entered at its
+// anchor: a cell's next cell in the same table (or the same part of a table
+// split over pages), and after the last one, or after an inline text box,
+// the place after the anchor in the text around. False for other frames.
+bool leaveEntered(KwpFrame* frame, KwpTextPos* at) {
+  KwpFrame* outer = nullptr;
+  if (frame->m_nType == kKwpFrameCell) {
+    KwpTableCode& tables = KwpTableCode::current();
+    int32_t cells = 0;
+    for (KwpFrame* c = tables.nextCellFrame(frame); c != nullptr && cells < (1 << 20);
+         c = tables.nextCellFrame(c), ++cells) {
+      KwpLine* first = KwpFrameOrder::firstLineInside(c, true);
+      if (first != nullptr && first->ownerFrame() != frame) {
+        at->set(first, 0);
+        return true;
+      }
+    }
+    outer = tables.tableFrameOf(frame);
+  } else if (frame->m_nType == kKwpFrameTextBox && frame->isInline()) {
+    outer = frame;
+  }
+  KwpTextPos anchor;
+  if (outer == nullptr || anchor.setToFrameAnchor(outer) == 0 || !anchor.isValid()) return false;
+  at->set(anchor.line, anchor.offset + 1);
+  return true;
 }
 
 void copyUtf16(uint16_t* to, const uint16_t* from, int32_t length, int32_t* outLength) {
@@ -394,7 +423,9 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
     KwpLine* l = pos.line;
     if (l == nullptr) return 0;
     KwpFrame* owner = l->ownerFrame();
-    if (owner != nullptr && owner->m_nType != kKwpFrameBody) leftBody = true;
+    // Past the body's end come the floating text boxes; the body once more
+    // means the search went round.
+    if (owner != nullptr && owner->m_nType == kKwpFrameTextBox && !owner->isInline()) leftBody = true;
     if (leftBody && owner != nullptr && owner->m_nType == kKwpFrameBody) return 0;
     const int32_t n = l->getCount();
     const bool objects = l->mayHoldObjects();
@@ -448,8 +479,13 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
       continue;
     }
     KwpTextPos at;
+    if (owner != nullptr && leaveEntered(owner, &at)) {
+      pos = at;
+      continue;
+    }
     at.set(l, n);
     if (at.moveNext(true) == kKwpStepNone || at.line == nullptr) return 0;
+    if (owner != nullptr && owner->m_nType == kKwpFrameBody) leftBody = true;
     pos = at;
   }
   return 0;

@@ -24,9 +24,17 @@ void relayoutPendingLines(KwpDoc* doc, KwpLine* first, int32_t gap) {
       continue;
     }
     laidOut = 0;
-    KwpLine* end = relayoutFrom(doc, l->getParaStart());
+    KwpLine* start = l->getParaStart();
+    KwpLine* end = relayoutFrom(doc, start);
     if (end == nullptr) return;
     l = end->nextInFlow();
+    // A frame that is full (a cell of a fixed height, the part of a row on
+    // its page) stops the run inside the paragraph, and what follows in it
+    // stays pending: starting the paragraph again would stop at the same
+    // line forever. The walk goes on after the paragraph instead.
+    if (l != nullptr && !l->isParaStart() && l->needsLayout() && l->getParaStart() == start) {
+      while (l != nullptr && !l->isParaStart() && budget-- > 0) l = l->nextInFlow();
+    }
   }
 }
 

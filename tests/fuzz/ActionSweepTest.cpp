@@ -279,12 +279,13 @@ struct SweepFile {
 
 // Names a line's output may take besides those its script names: the
 // files the host's folder actions write (`thumbnails ... DIR` writes one
-// strip_NNN.png a page).
+// strip_NNN.png a page, `chart-styles W H DIR` one style_NN.png a preview).
 bool DocumentedOutput(const std::string& name) {
   const std::string base = name.substr(name.find_last_of('/') + 1);
   static const char* const kPrefixes[] = {"page-",        "printimg_",       "thumb_img",
                                           "frame-",       "header_rows.png", "header_cols.png",
-                                          "contents.png", "slide-",          "strip_"};
+                                          "contents.png", "slide-",          "strip_",
+                                          "style_"};
   for (const char* p : kPrefixes) {
     if (base.rfind(p, 0) == 0 && base.find(".tmp") == std::string::npos) return true;
   }

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrEventQueue.h"
 #include "platform/BSettings.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/jobs/KrDispatchObserver.h"
+#include "viewer/screen/session/KwpSession.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/engine/KrEngineHandle.h"
@@ -136,6 +139,13 @@ inline int32_t Send(Event e, KrEventProcessFn callback = CallbackA) {
   return KrSetGUIEvent(e.data(), callback);
 }
 
+// The host's open record (IOpen): the path at +2, at most 1,024 bytes.
+inline Event OpenRecord(const std::string& path) {
+  Event e(2, 1352);
+  std::memcpy(&e.bytes.at(2), path.data(), path.size() < 1024 ? path.size() : 1024);
+  return e;
+}
+
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -169,9 +179,30 @@ class EngineFixture : public ::testing::Test {
     ctx->m_nCurrentPage = 3;
   }
 
+  // A document opened through the host's events is loaded, the word
+  // processor's session is idle and no job thread is busy.
+  bool Settled() const {
+    KrDocView* d = ctx != nullptr ? ctx->m_pDocument : nullptr;
+    return d && d->m_bLoaded && KwpSession::isIdle() && !KrIsWorkerBusy(1) && !KrIsWorkerBusy(2);
+  }
+
   int64_t handle = 0;
   KrEngineContext* ctx = nullptr;
   KrDocView doc;
+};
+
+// A started engine for tests that open documents through the host's
+// events: what they opened is closed before the engine goes.
+class OpeningFixture : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    Send(Event(4, 4));
+    EngineFixture::TearDown();
+  }
 };
 
 }  // namespace kr_test

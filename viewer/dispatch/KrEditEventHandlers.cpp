@@ -412,6 +412,7 @@ uint32_t KrEditEventLayoutSize(uint16_t type) {
       return 4;
     case 307: return 72;
     case 534: case 544: return 64;
+    case 535: return 538;
     case 538: return 528;
     case 562: return 28;
     case 353: return 396;

@@ -20,6 +20,7 @@
 #include "viewer/state/KrFileKind.h"
 #include "viewer/engine/KrEngineQueries.h"
 #include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/kwp/PaintKwpFind.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/screen/services/ViewerServices.h"
@@ -160,18 +161,14 @@ int32_t KrRedrawPageBitmap() {
 
 // ---- edit actions ----
 
-int32_t KrRunCaretEdit(int32_t value, int32_t a, int32_t b, int32_t c) {
+int32_t KrRunCaretEdit(int32_t operation, int32_t direction, const uint16_t* findText,
+                       const uint16_t* replaceText) {
   KrDocView* doc = WordDocument();
-  if (doc == nullptr) return 0;
-  (void)value;
-  (void)a;
-  (void)b;
-  (void)c;
-  // Which edit the value selects and what the three values carry is given
-  // nowhere, and no host function sends event 535: the one step of the
-  // word processor that event 535 names (ReplaceStep_KWP) takes two texts,
-  // which three values cannot carry. So the entry edits nothing.
-  return 0;
+  if (doc == nullptr || (operation != 0 && operation != 1)) return 0;
+  const int32_t r =
+      Armed(0, [&] { return ReplaceStep_KWP(doc, operation, direction, findText, replaceText); });
+  if (r != 0) Update(doc);
+  return r;
 }
 
 int32_t KrRunBookmarkEditor(int32_t mode, const char* name) {

@@ -25,8 +25,13 @@ int32_t KrRunHidAction(int32_t mode, int32_t x, int32_t y, int32_t keyState, int
 int32_t KrRunCaretMark(int32_t code, int32_t value);
 // The page redraw of command 522: 1 or 0.
 int32_t KrRedrawPageBitmap();
-// Command 535: the operation's value, 0 on failure (always 0: see the body).
-int32_t KrRunCaretEdit(int32_t value, int32_t a, int32_t b, int32_t c);
+// Command 535: one step of the word processor's find and replace at the
+// caret (operation 0 finds the next match, 1 replaces the selected one and
+// finds the next), in the direction (1 forward, 0 or 2 backward, another
+// value keeps the last one), with zero-terminated UTF-16 texts; the step's
+// result code, 0 when nothing was done.
+int32_t KrRunCaretEdit(int32_t operation, int32_t direction, const uint16_t* findText,
+                       const uint16_t* replaceText);
 // Command 531 (mode 1 or 2, a UTF-8 name): 1 or 0.
 int32_t KrRunBookmarkEditor(int32_t mode, const char* name);
 // Commands 285-287, 336-338 and 344: 1 only when the action answered 1.

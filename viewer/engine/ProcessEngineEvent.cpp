@@ -27,7 +27,7 @@
 //   561           table style                        live
 //   578-580       the table pen                      live
 //   531           KrRunBookmarkEditor                live (bookmarks answer 0)
-//   535           KrRunCaretEdit                     fixed 0
+//   535           KrRunCaretEdit: a find or replace step  live
 //   537           selection handle drag              live
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
@@ -95,6 +95,20 @@ int32_t RunTableCommand(KrDocView* doc, int32_t refused, Fn fn) {
   int32_t r = refused;
   if (KrWithRecoveryPoint([&] { r = fn(); }) != 0) return refused;
   return r;
+}
+
+// The texts of a find-and-replace step (command 535): two fields of 130
+// UTF-16 units from payload byte 16, each read up to its terminator or its
+// last unit.
+constexpr size_t kStepTextUnits = 130;
+constexpr size_t kStepFindText = 16, kStepReplaceText = kStepFindText + 2 * kStepTextUnits;
+
+void ReadUnits(const KrEngineCommand* command, size_t offset, uint16_t* out) {
+  for (size_t i = 0; i < kStepTextUnits; ++i) {
+    const uint16_t u = Half(command, offset + 2 * i);
+    if (u == 0) break;
+    out[i] = u;
+  }
 }
 
 // The change message then the standard answer.
@@ -428,13 +442,21 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       if (KrRunBookmarkEditor(Half(command, 0), name) != 0) ChangeA(command, 531, 531, Half(command, 0));
       return 1;
     }
-    case 535:
-      if (KrRunCaretEdit(Half(command, 0), Word(command, 2), Word(command, 3), Word(command, 4)) != 0) {
-        Change(command, 535, 535);
+    case 535: {
+      // The step's record: the operation (16 bits), the direction (word 2),
+      // then the find and the replace text, UTF-16 in fields of 130 units.
+      uint16_t find[kStepTextUnits + 1] = {};
+      uint16_t replace[kStepTextUnits + 1] = {};
+      ReadUnits(command, kStepFindText, find);
+      ReadUnits(command, kStepReplaceText, replace);
+      const int32_t r = KrRunCaretEdit(Half(command, 0), Word(command, 2), find, replace);
+      if (r != 0) {
+        Change(command, 535, 535, r);
         PostSheetEngineEvent(command, 535);
         Standard(command);
       }
       return 1;
+    }
     case 537: {
       if (!IsWordClass(doc)) return 1;
       int32_t r = 0;

@@ -304,6 +304,11 @@ int32_t ReplaceStep_KWP(KrDocView* view, int32_t op, int32_t direction, const ui
       e->setFindText(findText, length(findText));
       e->setReplaceText(replaceText, length(replaceText));
       e->hasReplacement = length(replaceText) > 0;
+    } else if (!e->hasReplacement && length(replaceText) > 0) {
+      // A run that a find step started has no replacement yet: without
+      // it the replace would delete the match.
+      e->setReplaceText(replaceText, length(replaceText));
+      e->hasReplacement = true;
     }
     code = e->replaceCommand(&doc->m_view, false);
     if (code == kKwpFindDone || code == kKwpFindOver) {

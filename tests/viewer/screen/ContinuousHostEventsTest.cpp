@@ -29,12 +29,7 @@ using kr_test::Event;
 using kr_test::HostMessage;
 using kr_test::Recorder;
 
-// The IOpen record: path at +2, open flags at +1026.
-Event OpenRecord(const std::string& path) {
-  Event e(2, 1352);
-  std::memcpy(&e.bytes.at(2), path.data(), path.size() < 1024 ? path.size() : 1024);
-  return e;
-}
+using kr_test::OpenRecord;
 
 // IScroll (20 bytes): +4 step (-2 a page), +16 phase (0 a whole step).
 Event ScrollRecord(uint16_t type, int32_t step) { return Event(type, 20).i32(4, step); }

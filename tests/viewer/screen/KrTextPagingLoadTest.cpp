@@ -33,29 +33,10 @@ std::string WriteLines(const std::string& name, int lines) {
   return path;
 }
 
-Event OpenRecord(const std::string& path) {
-  Event e(2, 1352);
-  std::memcpy(&e.bytes.at(2), path.data(), path.size() < 1024 ? path.size() : 1024);
-  return e;
-}
+using kr_test::OpenRecord;
 
-class TextPagingLoadTest : public kr_test::EngineFixture {
+class TextPagingLoadTest : public kr_test::OpeningFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    Start();
-  }
-  void TearDown() override {
-    kr_test::Send(Event(4, 4));
-    EngineFixture::TearDown();
-  }
-
-  bool Settled() {
-    KrDocView* doc = ctx->m_pDocument;
-    return doc && doc->m_bLoaded && KwpSession::isIdle() && !KrIsWorkerBusy(1) &&
-           !KrIsWorkerBusy(2);
-  }
-
   // Every body line of the engine's document is laid out and not pending.
   void ExpectAllLaidOut(int32_t lines) {
     KwpDoc* doc = ctx->m_pKwpDocument;
