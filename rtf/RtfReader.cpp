@@ -1835,11 +1835,17 @@ void RtfReader::finish() {
   }
   flushText();
   if (m_nLabelDepth > 0) endLabel();  // a label group the file leaves open
-  // The body ends with a paragraph mark.
+  // The body ends with a paragraph mark. A last paragraph that its group
+  // ends (no \par) keeps the format its text was written in, that of the
+  // document's group, not the reader's defaults outside it.
   KwpLine* last = m_story.line;
-  if (last == nullptr && m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();
-  const KwpChar* c = last != nullptr ? last->getLast() : nullptr;
-  if (last == nullptr || c == nullptr || c->code != 10) paragraphEnd(10);
+  if (last != nullptr) {
+    endStoryParagraph(std::max(1, m_nDepth));
+  } else {
+    if (m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();
+    const KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (last == nullptr || c == nullptr || c->code != 10) paragraphEnd(10);
+  }
   m_story.line = nullptr;
   if (!m_notes.empty()) placeNotes();
   if (m_pEndnotes != nullptr && m_pEndnotes->first() != nullptr && m_pDoc != nullptr) {
