@@ -1135,6 +1135,7 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     if (name[3] == 'w' && param > 0) m_nPaperWidth = param;
     if (name[3] == 'h' && param > 0) m_nPaperHeight = param;
     if (name[1] == 'm') m_margins[c == 'l' ? 0 : c == 't' ? 1 : c == 'r' ? 2 : 3] = param;
+    refreshSetup();
     return true;
   }
   if (std::strcmp(name, "\\cell") == 0) {
@@ -1312,16 +1313,18 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfCfPat: group().para.patternColour = param; break;
     case kRtfPaperW:
       if (hasParam && param > 0) m_nPaperWidth = m_docPaper[0] = param;
+      refreshSetup();
       break;
     case kRtfPaperH:
       if (hasParam && param > 0) m_nPaperHeight = m_docPaper[1] = param;
+      refreshSetup();
       break;
-    case kRtfMargL: m_margins[0] = m_docMargins[0] = param; break;
-    case kRtfMargT: m_margins[1] = m_docMargins[1] = param; break;
-    case kRtfMargR: m_margins[2] = m_docMargins[2] = param; break;
-    case kRtfMargB: m_margins[3] = m_docMargins[3] = param; break;
-    case kRtfHeaderY: m_nHeaderDistance = param; break;
-    case kRtfFooterY: m_nFooterDistance = param; break;
+    case kRtfMargL: m_margins[0] = m_docMargins[0] = param; refreshSetup(); break;
+    case kRtfMargT: m_margins[1] = m_docMargins[1] = param; refreshSetup(); break;
+    case kRtfMargR: m_margins[2] = m_docMargins[2] = param; refreshSetup(); break;
+    case kRtfMargB: m_margins[3] = m_docMargins[3] = param; refreshSetup(); break;
+    case kRtfHeaderY: m_nHeaderDistance = param; refreshSetup(); break;
+    case kRtfFooterY: m_nFooterDistance = param; refreshSetup(); break;
     case kRtfColorTbl:
       flushText();
       readColorTable(m_bSemicolon);
@@ -1835,11 +1838,17 @@ void RtfReader::finish() {
   }
   flushText();
   if (m_nLabelDepth > 0) endLabel();  // a label group the file leaves open
-  // The body ends with a paragraph mark.
+  // The body ends with a paragraph mark. A last paragraph that its group
+  // ends (no \par) keeps the format its text was written in, that of the
+  // document's group, not the reader's defaults outside it.
   KwpLine* last = m_story.line;
-  if (last == nullptr && m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();
-  const KwpChar* c = last != nullptr ? last->getLast() : nullptr;
-  if (last == nullptr || c == nullptr || c->code != 10) paragraphEnd(10);
+  if (last != nullptr) {
+    endStoryParagraph(std::max(1, m_nDepth));
+  } else {
+    if (m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();
+    const KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (last == nullptr || c == nullptr || c->code != 10) paragraphEnd(10);
+  }
   m_story.line = nullptr;
   if (!m_notes.empty()) placeNotes();
   if (m_pEndnotes != nullptr && m_pEndnotes->first() != nullptr && m_pDoc != nullptr) {
@@ -1863,6 +1872,13 @@ void RtfReader::placeSection(KwpLine* line) {
 
 KwpSection* RtfReader::makeSection() {
   KwpSection* s = new KwpSection();
+  fillSetup(s);
+  s->titlePage = m_bTitlePage ? 1 : 0;
+  s->oddEven = m_bFacingPages ? 1 : 0;
+  return s;
+}
+
+void RtfReader::fillSetup(KwpSection* s) const {
   auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
   constexpr int32_t kMaxSide = 31680 * 2;
   if (m_nPaperWidth > 0) s->pageWidth = clamp(m_nPaperWidth, 1440, kMaxSide);
@@ -1876,9 +1892,27 @@ KwpSection* RtfReader::makeSection() {
   s->marginBottom = clamp(m_margins[3], 0, maxV - s->marginTop);
   s->headerDistance = clamp(m_nHeaderDistance, 0, s->pageHeight / 2);
   s->footerDistance = clamp(m_nFooterDistance, 0, s->pageHeight / 2);
-  s->titlePage = m_bTitlePage ? 1 : 0;
-  s->oddEven = m_bFacingPages ? 1 : 0;
-  return s;
+}
+
+void RtfReader::refreshSetup() {
+  if (m_pDoc == nullptr || m_story.kind != kBody) return;
+  KwpSection* s = m_bNewSection ? m_pNextSection : (!m_bSectionPlaced ? m_pSection : nullptr);
+  if (s == nullptr) return;
+  fillSetup(s);
+  KwpPage* page = m_pDoc->getPageAt(1);
+  if (s == m_pSection && page != nullptr && m_pDoc->getLastBodyLine() == nullptr) {
+    s->applyPageSize(page);
+    s->buildPageProps(&page->m_props);
+    KwpPage::rebuildBodyFrames(page, m_pDoc);
+  }
+  for (int32_t slot = 0; slot < KwpSection::kSlots; ++slot) {
+    KwpFrame* frame = s->frameAt(slot);
+    if (frame == nullptr) continue;
+    frame->m_rect.left = s->marginLeft;
+    frame->m_rect.right = s->pageWidth - s->marginRight;
+    const bool footer = frame->m_nType == kKwpFrameFooter;
+    KwpLayout::fitHeaderFooterFrame(m_pDoc, frame, s, footer);
+  }
 }
 
 KwpSection* RtfReader::section() {

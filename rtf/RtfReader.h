@@ -349,6 +349,13 @@ class RtfReader {
   bool m_bContinuousSection = false;
   KwpSection* m_pNextSection = nullptr;
   KwpSection* makeSection();
+  // The page set-up read so far into the section record.
+  void fillSetup(KwpSection* s) const;
+  // Page size, margins or header distances given after the section's
+  // record was made (by a header or footer group before them): the record
+  // not yet given to a line takes them, with its headers and footers and,
+  // before any body text, the first page.
+  void refreshSetup();
   // The record a later section's first line takes, or null when the
   // section goes on in the one before (same set-up and no headers of its
   // own, or no new page).

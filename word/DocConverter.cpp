@@ -384,7 +384,10 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   m_frame = nullptr;
   std::vector<uint16_t> frameCells;
   frameCells.swap(m_frameCells);
-  std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
+  // Page fields are known by their type, whatever language their code is
+  // written in.
+  const DocParagraphs::FieldTypes types = m_importer->fieldTypes(cp, length);
+  std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true, &types);
   bool ok = true;
   for (const DocParagraph& p : paragraphs) {
     if (!convertParagraph(p, target)) {

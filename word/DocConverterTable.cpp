@@ -368,8 +368,15 @@ bool DocConverter::flushTable() {
         lines.clear();
       }
       if (i < DocTap::kMaxCells && tap.shdSet[i] != 0) {
+        // A pattern in a colour fills the cell solid in that colour (a
+        // pattern in black or the automatic colour gives none: it would
+        // hide the cell's text).
+        const DocShd& shd = tap.rgshd[i];
+        const bool coloured = shd.cvFore != 0xFF000000u && (shd.cvFore & 0xFFFFFF) != 0;
         uint32_t colour = 0;
-        if (DocPropConv::shadingColour(tap.rgshd[i], &colour)) {
+        uint8_t pattern = 0;
+        if (DocPropConv::shadingColour(shd, &colour) ||
+            (coloured && DocPropConv::shadingPattern(shd, &colour, &pattern))) {
           KrFillFormat f(kFillSolid);
           f.setColor(colour);
           KrShape* shape = KrShape::createFill(cf->m_rect, f);

@@ -262,6 +262,44 @@ bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
   return fc <= size && lcb <= size - fc;
 }
 
+// A field table holds n + 1 CPs of the story (from its start) and a 2-byte
+// record per CP: the field character (low five bits of the first byte) and,
+// at a field's begin, its type in the second.
+std::vector<std::pair<uint32_t, uint8_t>> DocImporter::fieldTypes(uint32_t cp,
+                                                                  uint32_t length) const {
+  std::vector<std::pair<uint32_t, uint8_t>> out;
+  // The stories in CP order, each with its field table.
+  const struct {
+    uint32_t ccp;
+    int32_t pair;
+  } stories[] = {{m_fib.ccpText(), DocFib::kPlcfFldMom},   {m_fib.ccpFtn(), DocFib::kPlcfFldFtn},
+                 {m_fib.ccpHdd(), DocFib::kPlcfFldHdr},    {m_fib.ccpMcr(), DocFib::kPlcfFldMcr},
+                 {m_fib.ccpAtn(), DocFib::kPlcfFldAtn},    {m_fib.ccpEdn(), DocFib::kPlcfFldEdn},
+                 {m_fib.ccpTxbx(), DocFib::kPlcfFldTxbx}, {m_fib.ccpHdrTxbx(), DocFib::kPlcfFldHdrTxbx}};
+  uint64_t base = 0;
+  for (const auto& story : stories) {
+    const uint64_t end = base + story.ccp;
+    if (cp < base || cp >= end) {
+      base = end;
+      continue;
+    }
+    const uint32_t fc = m_fib.fc(story.pair), lcb = m_fib.lcb(story.pair);
+    if (lcb < 4 || !inTable(fc, lcb) || (lcb - 4) % 6 != 0) return out;
+    const uint32_t n = (lcb - 4) / 6;
+    const uint64_t from = cp - base, to = from + length;
+    const uint8_t* t = &m_table[fc];
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t at = U32(t + 4 * i);
+      const uint8_t* fld = t + 4 * (n + 1) + 2 * i;
+      if ((fld[0] & 0x1F) != 0x13 || at < from || at >= to) continue;
+      out.emplace_back(static_cast<uint32_t>(at - from), fld[1]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  return out;
+}
+
 bool DocImporter::readTableStructures() {
   // A damaged list table leaves the document without lists.
   if (!m_lists.read(m_table.data(), static_cast<uint32_t>(m_table.size()),

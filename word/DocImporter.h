@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/DocChp.h"
@@ -240,6 +241,11 @@ class DocImporter {
   uint8_t* blipFile(uint32_t number, uint32_t* size) const;
   // Where that entry's bytes start in "WordDocument"; 0xFFFFFFFF for none.
   uint32_t blipOffset(uint32_t number) const;
+  // The fields that begin in [cp, cp + length), from the field table of
+  // the story that holds the range: per field, the index of its begin
+  // character from cp and the field's type (33 PAGE, 26 NUMPAGES...), in
+  // order. Empty when the table is absent or does not fit.
+  std::vector<std::pair<uint32_t, uint8_t>> fieldTypes(uint32_t cp, uint32_t length) const;
   // The CP range of a text box's story (1-based index of the text-box
   // plex) in the importer's CP space.
   bool textboxText(uint32_t index, bool header, uint32_t* cp, uint32_t* length) const;

@@ -13,6 +13,10 @@ uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
   return 0;
 }
 
+uint16_t DocParagraphs::pageTypeCell(uint8_t type) {
+  return type == 33 ? kPageNumberCell : type == 26 ? kPageCountCell : 0;
+}
+
 namespace {
 
 // The code's first word is `word`.
@@ -263,7 +267,8 @@ int32_t DocParagraphs::sourceLinkKind(const std::u16string& source) {
 
 bool DocParagraphs::isTocField(const std::u16string& code) { return FieldIs(code, u"TOC"); }
 
-std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool pageFields) {
+std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool pageFields,
+                                               const FieldTypes* types) {
   std::vector<DocParagraph> out;
   DocParagraph current;
   // The code of the innermost open field.
@@ -277,8 +282,17 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     if (link.end > link.begin) current.links.push_back(link);
     linkDepth = 0;
   };
-  auto pageCell = [&](size_t at) {
-    const uint16_t cell = pageFieldCell(code);
+  // Per open field: its type from the field table (0 unknown).
+  uint8_t type[kMaxFieldDepth];
+  size_t nextType = 0;
+  auto typeAt = [&](size_t at) -> uint8_t {
+    if (types == nullptr) return 0;
+    while (nextType < types->size() && (*types)[nextType].first < at) ++nextType;
+    return nextType < types->size() && (*types)[nextType].first == at ? (*types)[nextType].second : 0;
+  };
+  auto pageCell = [&](size_t at, uint8_t fieldType) {
+    uint16_t cell = pageTypeCell(fieldType);
+    if (cell == 0) cell = pageFieldCell(code);
     code.clear();
     if (cell == 0) return false;
     current.pageCells.push_back(static_cast<uint32_t>(current.text.size()));
@@ -350,6 +364,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     switch (c) {
       case 0x13:
         if (depth < kMaxFieldDepth) {
+          type[depth] = typeAt(i);
           embedAt[depth] = DocParagraph::kNoMark;
           toc[depth] = false;
           shapeField[depth] = false;
@@ -377,14 +392,21 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           if (FieldIs(code, u"SHAPE")) shapeField[depth - 1] = true;
           if (isEmbedField(code)) embedAt[depth - 1] = static_cast<uint32_t>(i);
           const bool dropDown = FieldIs(code, u"FORMDROPDOWN");
-          if (!dropDown && !(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
+          if (!dropDown && !(pageFields && enclosingShown() && pageCell(i, type[depth - 1]))) {
+            shown[depth - 1] = true;
+          }
+          // The field's cell is made: what its hidden result leaves in the
+          // code makes no second one at its end.
+          type[depth - 1] = 0;
         }
         continue;
       case 0x15:
         if (overflow > 0) {
           --overflow;
         } else if (depth > 0) {
-          if (pageFields && !shown[depth - 1] && !code.empty() && enclosingShown()) pageCell(i);
+          if (pageFields && !shown[depth - 1] && !code.empty() && enclosingShown()) {
+            pageCell(i, type[depth - 1]);
+          }
           if (!shown[depth - 1] && enclosingShown()) {
             for (char16_t u : EquationText(code)) {
               if (u < 32) continue;

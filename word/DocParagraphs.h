@@ -83,12 +83,21 @@ class DocParagraphs {
   static constexpr uint16_t kPageNumberCell = 132;
   static constexpr uint16_t kPageCountCell = 136;
 
+  // The types of the fields that begin in a text: per field, the index of
+  // its begin character and its type, in index order.
+  using FieldTypes = std::vector<std::pair<uint32_t, uint8_t>>;
   // Splits the text; a last paragraph without its end mark is kept. With
   // `pageFields` (headers and footers), PAGE and NUMPAGES fields become
-  // page cells in place of their results.
-  static std::vector<DocParagraph> split(const std::u16string& text, bool pageFields = false);
+  // page cells in place of their results: by their type in `types` when
+  // given (a code in lower case or in the words of another language names
+  // them too), else by their code.
+  static std::vector<DocParagraph> split(const std::u16string& text, bool pageFields = false,
+                                         const FieldTypes* types = nullptr);
   // The page cell of a field code: kPageNumberCell, kPageCountCell or 0.
   static uint16_t pageFieldCell(const std::u16string& code);
+  // The page cell of a field type: kPageNumberCell for PAGE (33),
+  // kPageCountCell for NUMPAGES (26), else 0.
+  static uint16_t pageTypeCell(uint8_t type);
   // True for the code of an EMBED field (an embedded object).
   static bool isEmbedField(const std::u16string& code);
   // The target of a HYPERLINK field code: its first argument, quoted or

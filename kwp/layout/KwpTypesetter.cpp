@@ -204,6 +204,11 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
   const int64_t t = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp) + f->m_nParagraphOffsetY;
   if (t <= -0x1000000 || t >= 0x1000000) return false;
   *outTop = static_cast<int32_t>(t);
+  // By Word's rules such an object does not stand over one wrapped around
+  // before it on the page: it goes down below it.
+  if (KwpLayoutDocState::wordLayout(doc) && isBodyFrame()) {
+    *outTop = KwpLayout::clearOfEarlierObjects(doc, line->m_pOwner, first, f, page, *outTop);
+  }
   return true;
 }
 

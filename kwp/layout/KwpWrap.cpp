@@ -150,6 +150,38 @@ static KrRect wrapRectOf(const KwpFrame* f) {
   return r;
 }
 
+int32_t clearOfEarlierObjects(KwpDoc* doc, KwpLinkedText* text, const KwpLine* first,
+                              const KwpFrame* frame, const KwpPage* page, int32_t top) {
+  if (doc == nullptr || text == nullptr || first == nullptr || frame == nullptr ||
+      frameWrapMode(frame) != 1) {
+    return top;
+  }
+  KrRect own = wrapRectOf(frame);
+  own.offset(0, top - frame->m_rect.top);
+  // Each move may bring the object onto one it passed before: a few rounds
+  // settle it (an object is passed once per round at most).
+  for (int32_t round = 0; round < 8; ++round) {
+    bool moved = false;
+    for (KwpLine* l = text->first(); l != nullptr && l != first; l = text->nextInList(l)) {
+      if (!KwpLineState::holdsAnchor(l)) continue;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        const KwpFrame* g = doc->findFrameById(c->code);
+        if (g == nullptr || g == frame || g->isInline() || g->storedPage() != page) continue;
+        const int32_t wrap = frameWrapMode(g);
+        if (wrap != 1 && wrap != 2) continue;
+        const KrRect r = wrapRectOf(g);
+        if (!rectMeetsBand(r, own)) continue;
+        own.offset(0, r.bottom - own.top);
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  return own.top + frame->m_outerMargins[1];
+}
+
 // The wrap rectangles of the objects anchored in one line: the new count,
 // or -1 when a top-and-bottom object took the band (rectangle 0).
 static int32_t collectFromLine(KwpDoc* doc, KwpFrame* frame, KwpLine* l, const KrRect& band,

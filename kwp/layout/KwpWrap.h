@@ -48,5 +48,14 @@ int32_t pushPastRects(KrRect* rect, int32_t rectCount);
 bool outlineWrapRect(const KwpFrame* frame, const KrRect& rect, const KrRect& band, KrRect* out);
 // Strict overlap on all four sides.
 bool rectMeetsBand(const KrRect& rect, const KrRect& band);
+// The top a wrapped-around object placed against its paragraph takes on
+// the page: `top`, moved down below the wrap rectangle of every object
+// wrapped around or on top and bottom, anchored in `text` before the
+// paragraph's first line `first` and standing on `page`, that the object
+// would cover there. (Text may run beside an object in strips, and the
+// next paragraph then begins beside it too: its object stood over the one
+// before.)
+int32_t clearOfEarlierObjects(KwpDoc* doc, KwpLinkedText* text, const KwpLine* first,
+                              const KwpFrame* frame, const KwpPage* page, int32_t top);
 
 }  // namespace KwpLayout

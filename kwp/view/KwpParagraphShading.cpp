@@ -92,9 +92,23 @@ int32_t getLineBorderRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, KrRect* o
   int32_t top = fr.top + line->m_nTop - line->m_nExtentA;
   int32_t bottom = top + line->m_nExtentA + line->m_nExtentB + spacing;
   KwpLinkedText* list = frame->linkedText();
-  if (line->isParaStart()) top -= p.spaceBefore;
+  // The spacing the layout gave the paragraph, not its nominal one: with
+  // contextual spacing, or a space before that the paragraph above already
+  // gives with its space after, the nominal spacing reached over the text
+  // of the neighbouring paragraph and the box's rule crossed it.
+  if (line->isParaStart()) {
+    int32_t before = p.spaceBefore;
+    KwpLine* prev = list != nullptr ? list->prevInList(line) : nullptr;
+    if (prev != nullptr && !KwpLineState::unplaced(prev) && before > 0) {
+      const int32_t above =
+          prev->m_nTop + prev->m_nExtentB + getLineSpacing(doc, prev, true, true);
+      const int32_t room = line->m_nTop - line->m_nExtentA - above;
+      before = std::max(0, std::min(before, room));
+    }
+    top -= before;
+  }
   if (line->isParaEnd() && list != nullptr && list->nextInList(line) != nullptr) {
-    bottom += p.spaceAfter;
+    bottom += getLineSpacing(doc, line, false, false) - spacing;
   }
   if (frame->m_nType == 2 && spacing < 0) bottom += spacing - 30;
   KrRect r(fr.left + p.leftIndent, top, fr.right - p.rightIndent, bottom);

@@ -292,6 +292,20 @@ TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {
   EXPECT_EQ(l.borderSides, 0u);
 }
 
+// A last paragraph without \par ends with the document's group and keeps
+// its format: it took the defaults outside the group, and a right-aligned
+// closing line stood at the left.
+TEST_F(RtfFormatsTest, ALastParagraphEndedByItsGroupKeepsItsFormat) {
+  ASSERT_EQ(openBytes("{\\rtf1\\pard\\qc a\\par\\pard\\qr\\li360 b}"), 1);
+  EXPECT_EQ(docUtf8(), "a\nb\n");
+  EXPECT_EQ(paraOf('a').align & 0x0F, 2);
+  EXPECT_EQ(paraOf('b').align & 0x0F, 1);
+  EXPECT_EQ(paraOf('b').leftIndent, 360);
+  // The same paragraph ended inside a group of its own.
+  ASSERT_EQ(openBytes("{\\rtf1\\pard a\\par\\pard\\qr{\\b b}}"), 1);
+  EXPECT_EQ(paraOf('b').align & 0x0F, 1);
+}
+
 // Indents and spacing of any size (the reader holds parameters to 32 bits)
 // are held within 22 inches: layout adds them up, and once overflowed.
 TEST_F(RtfFormatsTest, ExtremeIndentsAndSpacingAreHeldToAPage) {

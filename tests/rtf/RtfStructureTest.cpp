@@ -110,6 +110,39 @@ TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
   EXPECT_GE(s->pageWidth - s->marginLeft - s->marginRight, 1440);
 }
 
+// The page set-up may follow the header and footer groups (latex2rtf
+// writes it so): it was read after the section had taken the defaults, and
+// the pages kept Letter with inch margins.
+TEST_F(RtfStructureTest, PageSetUpAfterTheHeadersStillGivesTheSection) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\header head\\par}{\\footer foot\\par}"
+                      "\\paperw11906\\paperh16838\\margl1000\\margr900\\margt800\\margb700"
+                      "\\headery400\\footery300 text\\par}"),
+            1);
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pageWidth, 11906);
+  EXPECT_EQ(s->pageHeight, 16838);
+  EXPECT_EQ(s->paperCode, 4);
+  EXPECT_EQ(s->marginLeft, 1000);
+  EXPECT_EQ(s->marginRight, 900);
+  EXPECT_EQ(s->marginTop, 800);
+  EXPECT_EQ(s->marginBottom, 700);
+  EXPECT_EQ(s->headerDistance, 400);
+  EXPECT_EQ(s->footerDistance, 300);
+  EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  EXPECT_EQ(doc()->getPageAt(1)->getHeight(), 16838);
+  // The header and footer span the margins and stand at their distances.
+  KwpFrame* header = s->frameAt(KwpSection::kHeader);
+  KwpFrame* footer = s->frameAt(KwpSection::kFooter);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(header->m_rect.left, 1000);
+  EXPECT_EQ(header->m_rect.right, 11906 - 900);
+  EXPECT_EQ(header->m_rect.top, 400);
+  EXPECT_EQ(footer->m_rect.right, 11906 - 900);
+  EXPECT_EQ(footer->m_rect.bottom, 16838 - 300);
+}
+
 TEST_F(RtfStructureTest, PaperCodes) {
   EXPECT_EQ(RtfReader::paperCode(11906, 16838), 4);
   EXPECT_EQ(RtfReader::paperCode(12246, 15817), 1);

@@ -832,6 +832,27 @@ TEST(DocParagraphsTest, PageFieldsOfStoriesBecomePageCells) {
   EXPECT_EQ(body[0].end, text.size() - 1);
 }
 
+// Page fields are known by their type in the field table whatever words
+// their code uses (lower case, another language's: NBPAGES, SEITE): such
+// a field's stored result was shown, the same number on every page.
+TEST(DocParagraphsTest, PageFieldsAreKnownByTheirType) {
+  const std::u16string text =
+      u"\x13 page \x14"
+      u"7\x15/\x13 NBPAGES \x14"
+      u"9\x15 \x13 SEITE\x15 \x13 AUTHOR \x14"
+      u"a\x15\r";
+  const DocParagraphs::FieldTypes types = {{0, 33}, {11, 26}, {25, 33}, {34, 17}};
+  const std::vector<DocParagraph> story = DocParagraphs::split(text, true, &types);
+  ASSERT_EQ(story.size(), 1u);
+  EXPECT_EQ(story[0].text, u"\x84/\x88 \x84 a");
+  EXPECT_EQ(story[0].pageCells, (std::vector<uint32_t>{0, 2, 4}));
+  // Types that do not line up with the field begins change nothing.
+  const DocParagraphs::FieldTypes shifted = {{1, 33}, {12, 26}};
+  const std::vector<DocParagraph> off = DocParagraphs::split(text, true, &shifted);
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].text, u"7/9  a");
+}
+
 TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   struct Case {
     const char* code;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/layout/KwpFrameSearch.h"
@@ -328,6 +329,46 @@ TEST_F(KwpWrapTest, AnObjectAgainstItsParagraphStaysAtTheParagraphsTop) {
     EXPECT_EQ(pic->m_rect.bottom - pic->m_rect.top, 1440);
     EXPECT_GE(body()->m_rect.top + line->m_nTop - line->m_nExtentA, pic->m_rect.bottom);
   }
+}
+
+// Two pictures placed against their paragraphs, wrapped square and nearly
+// as wide as the column: the text between them runs in the strips beside
+// the first, so the second's paragraph begins beside it too. By Word's
+// rules the second goes down below the first; it was drawn over it.
+TEST_F(KwpWrapTest, APictureAgainstItsParagraphGoesBelowTheOneBeforeIt) {
+  for (bool word : {true, false}) {
+    SCOPED_TRACE(word ? "Word layout" : "plain layout");
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    clearFrame(body());
+    auto picture = [&](int32_t height) {
+      KwpFrame* pic = floating(KrRect(2200, 0, 9700, height), 1, true);
+      pic->m_nFlags3 = static_cast<uint8_t>(pic->m_nFlags3 | 0x60);
+      pic->m_nParagraphOffsetY = 0;
+      return pic;
+    };
+    auto anchorOf = [&](KwpFrame* pic) {
+      KwpLine* line = paragraph(body(), u"\x01");
+      line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+      line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+      line->setFlag(kKwpLineHasObjects, 1);
+    };
+    KwpFrame* first = picture(3000);
+    KwpFrame* second = picture(2000);
+    anchorOf(first);
+    paragraph(body(), u"aaaa bbbb");
+    anchorOf(second);
+    paragraph(body(), u"after");
+    layoutAll(body());
+    SCOPED_TRACE(dumpText(dump(body())));
+    if (word) {
+      EXPECT_GE(second->m_rect.top, first->m_rect.bottom);
+      EXPECT_EQ(second->m_rect.bottom - second->m_rect.top, 2000);
+    } else {
+      // Other documents keep the object at its paragraph.
+      EXPECT_LT(second->m_rect.top, first->m_rect.bottom);
+    }
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpWrapTest, RoomBeforeBlockingFrame) {

@@ -23,6 +23,7 @@
 #include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/records/KrViewport.h"
+#include "kwp/view/KwpParagraphShading.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
@@ -466,6 +467,53 @@ TEST_F(KwpTextFramePainterTest, PatternedParagraphShadingFillsWithItsPattern) {
     ASSERT_FALSE(r.brushKinds.empty());
     EXPECT_EQ(r.brushKinds.front(), pattern == 255 ? KrBrush::kSolid : KrBrush::kPattern);
   }
+}
+
+// A boxed paragraph between paragraphs of its own style with contextual
+// spacing has no space before or after in the layout (by Word's rules the
+// larger of a space after and the next space before is kept, and contextual
+// spacing drops the space after); its box took the nominal spacing anyway,
+// and its rules ran through the text above and below.
+TEST_F(KwpTextFramePainterTest, ParagraphBoxKeepsOffItsNeighboursText) {
+  for (bool word : {true, false}) {
+    SCOPED_TRACE(word ? "Word layout" : "plain layout");
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    KwpParaProps plain;
+    plain.spaceBefore = 320;
+    plain.spaceAfter = 320;
+    plain.paraFlags = 0x10;
+    KwpParaProps boxed = plain;
+    boxed.borderSides = 15;
+    boxed.borderWidth = 45;
+    boxed.borderWords[1] = 20;
+    boxed.borderWords[3] = 20;
+    clearFrame(body());
+    KwpLine* above = paragraph(body(), u"above", 0, paraProps(plain));
+    KwpLine* box = paragraph(body(), u"boxed", 0, paraProps(boxed));
+    KwpLine* below = paragraph(body(), u"below", 0, paraProps(plain));
+    layoutAll(body());
+    ASSERT_TRUE(KwpLineState::laidOut(below));
+    KrRect r;
+    ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), body(), box, &r), 1);
+    const int32_t top = body()->m_rect.top;
+    const int32_t aboveBottom = top + above->m_nTop + above->m_nExtentB +
+                                KwpLayout::getLineSpacing(doc(), above, true, true);
+    const int32_t belowTop = top + below->m_nTop - below->m_nExtentA;
+    EXPECT_GE(r.top, aboveBottom - boxed.borderWidth / 2);
+    EXPECT_LE(r.bottom, belowTop + boxed.borderWords[3] + boxed.borderWidth);
+    // Without contextual spacing the box takes its space after.
+    clearFrame(body());
+    plain.paraFlags = 0;
+    boxed.paraFlags = 0;
+    paragraph(body(), u"above", 0, paraProps(plain));
+    box = paragraph(body(), u"boxed", 0, paraProps(boxed));
+    paragraph(body(), u"below", 0, paraProps(plain));
+    layoutAll(body());
+    KrRect spaced;
+    ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), body(), box, &spaced), 1);
+    EXPECT_GE(spaced.bottom - r.bottom, boxed.spaceAfter);
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 // A double paragraph border is two lines a third of its width either side of
