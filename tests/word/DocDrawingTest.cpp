@@ -824,6 +824,71 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
   });
 }
 
+// A section that starts on a new page and whose first paragraph anchors a
+// drawn object: the object's anchor lays out the text before it, and that
+// pass took the section's page, still empty, away as a blank last page.
+// The paragraph then went into the freed page's text (the sanitizers
+// report it; without them the paragraph was lost).
+TEST_F(DocDrawingTest, ASectionsFirstParagraphKeepsItsPageWhenItsDrawnObjectLaysOutTheText) {
+  withDoc([&](KwpDoc* kdoc) {
+    // "a", a section mark, then the second section's paragraph: the
+    // object and "b".
+    const std::string text = "a\f\x08" "b\r";
+    const uint32_t cp = 2;
+    DrawnFixture d(text);
+    AddPage(&d.f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
+    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
+    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    Put32(&d.f.table, plex, cp);
+    Put32(&d.f.table, plex + 4, cp + 2);
+    d.drawing(Shape(1025, 1, 0xA00, {}), {});
+    // Two sections, the second on a new page (break kind 2).
+    std::vector<uint32_t> sepx;
+    for (int32_t k = 0; k < 2; ++k) {
+      sepx.push_back(static_cast<uint32_t>(d.f.word.size()));
+      d.f.word.insert(d.f.word.end(), {3, 0, 0x09, 0x30, 2});
+    }
+    const uint32_t plc = static_cast<uint32_t>(d.f.table.size());
+    for (uint32_t at : {0u, cp, static_cast<uint32_t>(text.size())}) {
+      Put32(&d.f.table, d.f.table.size(), at);
+    }
+    for (uint32_t fc : sepx) {
+      const size_t at = d.f.table.size();
+      Put16(&d.f.table, at, 0);
+      Put32(&d.f.table, at + 2, fc);
+      Put16(&d.f.table, at + 6, 0);
+      Put32(&d.f.table, at + 8, 0);
+    }
+    d.f.setPair(DocFib::kPlcfSed, plc, static_cast<uint32_t>(d.f.table.size()) - plc);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    ASSERT_EQ(importer.sectionCount(), 2u);
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    // Both paragraphs are in the body, the second on the second page with
+    // its object.
+    std::vector<std::pair<std::string, int32_t>> lines;
+    for (KwpLine* l = kdoc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      std::u16string s;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code != 10)
+          s.push_back(static_cast<char16_t>(l->getAt(i)->code));
+      }
+      KwpPage* page = l->getPage();
+      lines.emplace_back(DocUtf8(s), page != nullptr ? page->m_nPageNumber : -1);
+    }
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"a", 1}, {"b", 2}};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(kdoc->getPageCount(), 2);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpLine* anchor = AnchorOf(kdoc, frames[0]);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->getPage(), kdoc->getPageAt(2));
+  });
+}
+
 TEST_F(DocDrawingTest, HostileFilesOpenOrFailCleanly) {
   // Every hostile file of the manifest loads whole or ends with a
   // negative status, and the engine goes on.
