@@ -942,6 +942,43 @@ TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
   });
 }
 
+// Framed paragraphs on either side of a step's end fill one frame, which
+// the converter held as a pointer. An edit between the two steps (or
+// anything else that takes the frame out of the document) freed it, and
+// the next step wrote the paragraph into the freed frame's text.
+TEST_F(DocDrawingTest, AFramedParagraphAfterAStepsEndFindsItsFrameGoneAndOpensAnother) {
+  withDoc([&](KwpDoc* kdoc) {
+    // 32 paragraphs; the 16th ("p") and 17th ("q") are framed alike. A step
+    // ends after every DocConverter::kCheckEvery paragraphs once a page is
+    // laid out (a limit of -2 pages).
+    static_assert(DocConverter::kCheckEvery == 16, "the framed pair straddles the first step's end");
+    std::string text;
+    for (int32_t i = 0; i < 32; ++i) text += i == 15 ? "p\r" : i == 16 ? "q\r" : "x\r";
+    DocFixture f({{text, true}});
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 900 + 30, 900 + 34, 900 + 64},
+            {{2, 0, 0, 0},
+             {9, 0, 0, 0x18, 0x84, 0xFC, 0xFF, 0x19, 0x84, 0xD0, 0x02, 0x1B, 0x26, 0x90, 0x1A,
+              0x84, 0x40, 0x0B},
+             {2, 0, 0, 0}});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(-2), DocImporter::kStatusOk);
+    ASSERT_FALSE(converter.done());
+    std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(FrameText(frames[0]), "p\n");
+    // The frame goes out of the document between the steps.
+    kdoc->m_floatFrames.remove(frames[0]);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    EXPECT_TRUE(converter.done());
+    frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(FrameText(frames[0]), "q\n");
+    EXPECT_NE(AnchorOf(kdoc, frames[0]), nullptr);
+  });
+}
+
 TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
   // The text as a complex property: UTF-16 units and a terminating 0.
   auto units = [](const std::u16string& text) {
