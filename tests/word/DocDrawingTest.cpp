@@ -316,6 +316,18 @@ struct DrawnFixture {
     f.setPair(DocFib::kPlcSpaMom, at, 8 + 26);
   }
 
+  // The shape's anchor at the text's character `cp` (the special run moves
+  // there): 2880 x 1440 at 1440, 720 on the page, no wrapping.
+  void anchorAt(uint32_t cp, uint32_t spid) {
+    AddPage(&f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
+    anchor(spid, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
+    // The anchor's CP: the plex's first CP, then the end.
+    const uint32_t plex = f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    Put32(&f.table, plex, cp);
+    Put32(&f.table, plex + 4, cp + 2);
+  }
+
   void drawing(const std::vector<uint8_t>& shape, const std::vector<uint8_t>& store) {
     std::vector<uint8_t> fdgg(16, 0);
     std::vector<uint8_t> dgg = Record(0, 0, 0xF006, fdgg);
@@ -805,14 +817,7 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
     const uint32_t cp = static_cast<uint32_t>(text.size());
     text += "\x08\r";
     DrawnFixture d(text);
-    // The special run moves to the object's character.
-    AddPage(&d.f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
-    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
-    // The anchor's CP: the plex's first CP, then the end.
-    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
-                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
-    Put32(&d.f.table, plex, cp);
-    Put32(&d.f.table, plex + 4, cp + 2);
+    d.anchorAt(cp, 1025);
     d.drawing(Shape(1025, 1, 0xA00, {}), {});
     ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
@@ -836,12 +841,7 @@ TEST_F(DocDrawingTest, ASectionsFirstParagraphKeepsItsPageWhenItsDrawnObjectLays
     const std::string text = "a\f\x08" "b\r";
     const uint32_t cp = 2;
     DrawnFixture d(text);
-    AddPage(&d.f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
-    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
-    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
-                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
-    Put32(&d.f.table, plex, cp);
-    Put32(&d.f.table, plex + 4, cp + 2);
+    d.anchorAt(cp, 1025);
     d.drawing(Shape(1025, 1, 0xA00, {}), {});
     // Two sections, the second on a new page (break kind 2).
     std::vector<uint32_t> sepx;
