@@ -15,6 +15,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/base/KwpLinkStore.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpMemo.h"
@@ -124,7 +125,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
     if (m_tableOpen && !closeTables()) return fail(DocImporter::kStatusBroken);
     // Frames of the text's last paragraphs get a line of their own.
     if (!m_frameCells.empty()) {
-      m_frame = nullptr;
+      m_frameId = 0;
       if (!convertParagraph(DocParagraph(), nullptr)) return fail(DocImporter::kStatusBroken);
     }
     if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
@@ -279,28 +280,35 @@ bool DocConverter::placeFootnote(uint32_t number, KwpLine* at) {
   uint32_t cp = 0, length = 0;
   if (!m_importer->footnoteText(number, &cp, &length)) return true;
   // The line of the paragraph just written that holds the reference.
-  KwpLine* refLine = nullptr;
-  int32_t guard = 0;
-  for (KwpLine* l = m_doc->getLastBodyLine(); l != nullptr && guard < 64 && refLine == nullptr;
-       l = l->prevInFlow(), ++guard) {
-    for (int32_t i = 0; i < l->getCount(); ++i) {
-      const KwpChar* c = l->getAt(i);
-      const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
-      if (r.kind == kKwpCharMark && r.kindFlags == KwpNotes::kFootnoteRef && c->code == number) {
-        refLine = l;
-        break;
+  auto referenceLine = [&]() -> KwpLine* {
+    int32_t guard = 0;
+    for (KwpLine* l = m_doc->getLastBodyLine(); l != nullptr && guard < 64;
+         l = l->prevInFlow(), ++guard) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+        if (r.kind == kKwpCharMark && r.kindFlags == KwpNotes::kFootnoteRef && c->code == number) {
+          return l;
+        }
       }
+      if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
     }
-    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
-  }
-  if (refLine == nullptr) refLine = at;
-  if (refLine == nullptr) return true;
+    return nullptr;
+  };
+  if (at == nullptr && referenceLine() == nullptr) return true;
+  // The objects in the note's text may lay out the body, which may join or
+  // free the line the note goes with: it is looked for again afterwards
+  // (a line given is watched).
+  KwpLineWatch atWatch(at);
   KwpLinkedText lines;
   m_noteMark = true;
   const bool ok = convertStory(cp, length, &lines);
   m_noteMark = false;
   if (!ok) return false;
   if (lines.first() == nullptr) return true;
+  KwpLine* refLine = referenceLine();
+  if (refLine == nullptr) refLine = atWatch.line();
+  if (refLine == nullptr) return true;
   // The note's number marks take its number; its lines are numbered 1, as
   // the insertion takes a run of notes numbered from 1 and gives them theirs.
   for (KwpLine* l = lines.first(); l != nullptr; l = lines.nextInList(l)) {
@@ -320,8 +328,10 @@ bool DocConverter::placeFootnote(uint32_t number, KwpLine* at) {
 bool DocConverter::placeCellNotes(KwpLine* at) {
   std::vector<uint32_t> numbers;
   numbers.swap(m_cellNotes);
+  // A note's objects may lay out the body and free the table's line.
+  KwpLineWatch atWatch(at);
   for (uint32_t number : numbers) {
-    if (!placeFootnote(number, at)) return false;
+    if (!placeFootnote(number, atWatch.line())) return false;
   }
   return true;
 }
@@ -380,8 +390,8 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   const bool tableOpen = m_tableOpen;
   m_tableOpen = false;
   // So do the body's positioned paragraphs.
-  KwpFrame* frame = m_frame;
-  m_frame = nullptr;
+  const int32_t frameId = m_frameId;
+  m_frameId = 0;
   std::vector<uint16_t> frameCells;
   frameCells.swap(m_frameCells);
   // Page fields are known by their type, whatever language their code is
@@ -418,7 +428,7 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
     ok = appendLine(anchors, 0, anchors.size(), 3, last != nullptr ? last->m_nParaIndex : 0, target, nullptr);
   }
   m_frameCells.swap(frameCells);
-  m_frame = frame;
+  m_frameId = frameId;
   m_cellLines = nullptr;
   rows.swap(m_rows);
   std::swap(row, m_row);
@@ -488,17 +498,23 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   // margin) goes into a frame of its own beside the next paragraph.
   const uint32_t dropKind = pap.dcs & 7;
   if (story == nullptr && !inTable && !m_inNotes && (dropKind == 1 || dropKind == 2)) {
-    if (m_frame == nullptr || !m_frameDropCap) openDropCap(pap, p);
-    KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
+    KwpFrame* frame = openedFrame();
+    if (frame == nullptr || !m_frameDropCap) {
+      openDropCap(pap, p);
+      frame = openedFrame();
+    }
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
   } else if (tables && !inTable && !m_inNotes && m_textboxDepth == 0 && pap.framed()) {
-    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) {
+    KwpFrame* frame = openedFrame();
+    if (frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) {
       openFrame(pap, story != nullptr);
+      frame = openedFrame();
     }
-    KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
   } else if (tables) {
-    m_frame = nullptr;
+    m_frameId = 0;
   }
   // A table inside a cell is read as a table of its own, built into that
   // cell when a paragraph of a shallower level follows; rows deeper than
@@ -1270,13 +1286,14 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
     story->append(line);
     return true;
   }
-  KwpLinkedText* target = m_target != nullptr ? m_target : m_doc->insertionText();
+  KwpLinkedText* target = sectionText();
+  if (target == nullptr) target = m_doc->insertionText();
   if (target == nullptr) {
     delete line;
     return false;
   }
   target->append(line);
-  m_target = nullptr;
+  m_targetPage = nullptr;
   if (m_newSection != nullptr) {
     line->setSection(m_newSection);
     m_newSection = nullptr;
@@ -1324,23 +1341,54 @@ bool DocConverter::startSection() {
         lastText->first() == nullptr) {
       page = last;
     } else {
-      page = new KwpPage(set);
-      if (!set->insertAfter(set->getCount(), page, true)) {
-        delete page;
-        return false;
-      }
+      page = appendSectionPage();
+      if (page == nullptr) return false;
     }
   }
+  m_targetPage = nullptr;
   if (page != nullptr) {
-    section->applyPageSize(page);
-    section->buildPageProps(&page->m_props);
-    KwpPage::rebuildBodyFrames(page, m_doc);
-    page->m_bSetupDone = 1;
-    m_target = page != nullptr ? page->firstBodyText() : nullptr;
-    if (m_firstLine && m_target == nullptr) return false;
+    setUpSectionPage(page, section);
+    m_targetPage = page;
+    if (m_firstLine && page->firstBodyText() == nullptr) return false;
   }
   if (sep.fPgnRestart != 0) startSectionNumbering(sep);
   return readHeadersFooters(section);
+}
+
+KwpPage* DocConverter::appendSectionPage() {
+  KwpPageArray* set = m_doc->getPageSet();
+  if (set == nullptr) return nullptr;
+  KwpPage* page = new KwpPage(set);
+  if (!set->insertAfter(set->getCount(), page, true)) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
+void DocConverter::setUpSectionPage(KwpPage* page, KwpSection* section) {
+  section->applyPageSize(page);
+  section->buildPageProps(&page->m_props);
+  KwpPage::rebuildBodyFrames(page, m_doc);
+  page->m_bSetupDone = 1;
+}
+
+KwpLinkedText* DocConverter::sectionText() {
+  if (m_targetPage == nullptr) return nullptr;
+  const KwpPageArray* set = m_doc->getPageSet();
+  bool kept = false;
+  // The page is looked for from the end, where sections add theirs.
+  for (int32_t n = set != nullptr ? set->getCount() : 0; n >= 1 && !kept; --n) {
+    kept = set->getAt(n) == m_targetPage;
+  }
+  if (!kept) {
+    // Layout took the page away while it was still empty: the section that
+    // waits for its first line gets one again.
+    m_targetPage = m_newSection != nullptr ? appendSectionPage() : nullptr;
+    if (m_targetPage == nullptr) return nullptr;
+    setUpSectionPage(m_targetPage, m_newSection);
+  }
+  return m_targetPage->firstBodyText();
 }
 
 void DocConverter::startSectionNumbering(const DocSep& sep) {

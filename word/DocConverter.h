@@ -262,9 +262,12 @@ class DocConverter {
   // The last record tocProps made, and the one it was made from.
   uint16_t m_tocFrom = 0xFFFF;
   uint16_t m_tocIndex = 0;
-  // Framed paragraphs: the frame being filled, its paragraph properties,
-  // and the frames waiting for the next body paragraph's object cells.
-  KwpFrame* m_frame = nullptr;  // borrowed from the document
+  // Framed paragraphs: the frame being filled (by its id: it lives in the
+  // document, where layout between two steps or an edit may remove it),
+  // its paragraph properties, and the frames waiting for the next body
+  // paragraph's object cells.
+  int32_t m_frameId = 0;
+  KwpFrame* openedFrame() const;
   DocPap m_framePap;
   bool m_frameDropCap = false;  // the frame holds a drop cap
   std::vector<uint16_t> m_frameCells;
@@ -304,7 +307,16 @@ class DocConverter {
   uint32_t m_section = 0;
   bool m_sectionPending = true;
   KwpSection* m_newSection = nullptr;  // waiting for its first line
-  KwpLinkedText* m_target = nullptr;   // the first line of a new page goes here
+  // The page the section's first line goes to. Layout run before that line
+  // (a drawn object's anchor, a step's end) may remove it as an empty last
+  // page or make its body frames anew: it is looked for in the page set and
+  // its text taken when the line comes.
+  KwpPage* m_targetPage = nullptr;
+  KwpLinkedText* sectionText();
+  // A page of the section after the last one; null when the set refuses it.
+  KwpPage* appendSectionPage();
+  // The page takes the section's size, margins and body frames.
+  void setUpSectionPage(KwpPage* page, KwpSection* section);
   bool m_firstLine = true;
   // No paragraph of the body stands yet on the page the body is on.
   bool m_pageStarted = true;

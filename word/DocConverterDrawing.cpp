@@ -442,8 +442,11 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
   const OfficeArtShape* s = m_importer->shapeById(fspa.spid);
   if (s == nullptr) return;
   // The text before the anchor goes through layout first, so that the
-  // page is the anchor's (or just before it).
-  if (!header) layoutPending();
+  // page is the anchor's (or just before it). Not from inside a text box's
+  // or a note's story: the box's frame and page, and the line a note goes
+  // with, are held across that conversion (the body was laid out when the
+  // object holding the story was met).
+  if (!header && m_textboxDepth == 0 && !m_noteMark) layoutPending();
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   const int32_t width = ClampSide(static_cast<int64_t>(fspa.xaRight) - fspa.xaLeft);
@@ -884,13 +887,14 @@ void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {
   // The text flows round it.
   frame.wr = 2;
   openFrame(frame);
-  m_frameDropCap = m_frame != nullptr;
-  if (m_frame == nullptr) return;
+  KwpFrame* f = openedFrame();
+  m_frameDropCap = f != nullptr;
+  if (f == nullptr) return;
   // In the margin: to the left of the text.
   if ((pap.dcs & 7) == 2 && pap.fDxaAbsSet == 0) {
-    const int32_t w = m_frame->m_rect.right - m_frame->m_rect.left;
-    m_frame->m_rect.left -= w;
-    m_frame->m_rect.right -= w;
+    const int32_t w = f->m_rect.right - f->m_rect.left;
+    f->m_rect.left -= w;
+    f->m_rect.right -= w;
   }
 }
 
@@ -956,8 +960,12 @@ void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, 
   *outY = static_cast<int32_t>(y);
 }
 
+KwpFrame* DocConverter::openedFrame() const {
+  return m_frameId != 0 ? m_doc->findFrameById(m_frameId) : nullptr;
+}
+
 void DocConverter::openFrame(const DocPap& pap, bool header) {
-  m_frame = nullptr;
+  m_frameId = 0;
   m_frameDropCap = false;
   m_framePap = pap;
   KwpPage* page = currentPage();
@@ -1002,6 +1010,6 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
     f->m_nParagraphOffsetY = pap.dyaAbs;
   }
   registerFrame(f, page, header);
-  m_frame = f;
+  m_frameId = f->m_nId;
   m_frameCells.push_back(static_cast<uint16_t>(f->m_nId));
 }

@@ -316,6 +316,18 @@ struct DrawnFixture {
     f.setPair(DocFib::kPlcSpaMom, at, 8 + 26);
   }
 
+  // The shape's anchor at the text's character `cp` (the special run moves
+  // there): 2880 x 1440 at 1440, 720 on the page, no wrapping.
+  void anchorAt(uint32_t cp, uint32_t spid) {
+    AddPage(&f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
+    anchor(spid, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
+    // The anchor's CP: the plex's first CP, then the end.
+    const uint32_t plex = f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    Put32(&f.table, plex, cp);
+    Put32(&f.table, plex + 4, cp + 2);
+  }
+
   void drawing(const std::vector<uint8_t>& shape, const std::vector<uint8_t>& store) {
     std::vector<uint8_t> fdgg(16, 0);
     std::vector<uint8_t> dgg = Record(0, 0, 0xF006, fdgg);
@@ -805,14 +817,7 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
     const uint32_t cp = static_cast<uint32_t>(text.size());
     text += "\x08\r";
     DrawnFixture d(text);
-    // The special run moves to the object's character.
-    AddPage(&d.f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
-    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
-    // The anchor's CP: the plex's first CP, then the end.
-    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
-                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
-    Put32(&d.f.table, plex, cp);
-    Put32(&d.f.table, plex + 4, cp + 2);
+    d.anchorAt(cp, 1025);
     d.drawing(Shape(1025, 1, 0xA00, {}), {});
     ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
     const std::vector<KwpFrame*> frames = FramesOf(kdoc);
@@ -821,6 +826,66 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
     ASSERT_NE(line, nullptr);
     ASSERT_GT(kdoc->getPageCount(), 1);
     EXPECT_EQ(frames[0]->storedPage(), line->getPage());
+  });
+}
+
+// A section that starts on a new page and whose first paragraph anchors a
+// drawn object: the object's anchor lays out the text before it, and that
+// pass took the section's page, still empty, away as a blank last page.
+// The paragraph then went into the freed page's text (the sanitizers
+// report it; without them the paragraph was lost).
+TEST_F(DocDrawingTest, ASectionsFirstParagraphKeepsItsPageWhenItsDrawnObjectLaysOutTheText) {
+  withDoc([&](KwpDoc* kdoc) {
+    // "a", a section mark, then the second section's paragraph: the
+    // object and "b".
+    const std::string text = "a\f\x08" "b\r";
+    const uint32_t cp = 2;
+    DrawnFixture d(text);
+    d.anchorAt(cp, 1025);
+    d.drawing(Shape(1025, 1, 0xA00, {}), {});
+    // Two sections, the second on a new page (break kind 2).
+    std::vector<uint32_t> sepx;
+    for (int32_t k = 0; k < 2; ++k) {
+      sepx.push_back(static_cast<uint32_t>(d.f.word.size()));
+      d.f.word.insert(d.f.word.end(), {3, 0, 0x09, 0x30, 2});
+    }
+    const uint32_t plc = static_cast<uint32_t>(d.f.table.size());
+    for (uint32_t at : {0u, cp, static_cast<uint32_t>(text.size())}) {
+      Put32(&d.f.table, d.f.table.size(), at);
+    }
+    for (uint32_t fc : sepx) {
+      const size_t at = d.f.table.size();
+      Put16(&d.f.table, at, 0);
+      Put32(&d.f.table, at + 2, fc);
+      Put16(&d.f.table, at + 6, 0);
+      Put32(&d.f.table, at + 8, 0);
+    }
+    d.f.setPair(DocFib::kPlcfSed, plc, static_cast<uint32_t>(d.f.table.size()) - plc);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    ASSERT_EQ(importer.sectionCount(), 2u);
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    // Both paragraphs are in the body, the second on the second page with
+    // its object.
+    std::vector<std::pair<std::string, int32_t>> lines;
+    for (KwpLine* l = kdoc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      std::u16string s;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code != 10)
+          s.push_back(static_cast<char16_t>(l->getAt(i)->code));
+      }
+      KwpPage* page = l->getPage();
+      lines.emplace_back(DocUtf8(s), page != nullptr ? page->m_nPageNumber : -1);
+    }
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"a", 1}, {"b", 2}};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(kdoc->getPageCount(), 2);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpLine* anchor = AnchorOf(kdoc, frames[0]);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->getPage(), kdoc->getPageAt(2));
   });
 }
 
@@ -874,6 +939,43 @@ TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
     for (KwpLine* l = kdoc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
       for (int32_t i = 0; i < l->getCount(); ++i) EXPECT_NE(l->getAt(i)->code, 'b');
     }
+  });
+}
+
+// Framed paragraphs on either side of a step's end fill one frame, which
+// the converter held as a pointer. An edit between the two steps (or
+// anything else that takes the frame out of the document) freed it, and
+// the next step wrote the paragraph into the freed frame's text.
+TEST_F(DocDrawingTest, AFramedParagraphAfterAStepsEndFindsItsFrameGoneAndOpensAnother) {
+  withDoc([&](KwpDoc* kdoc) {
+    // 32 paragraphs; the 16th ("p") and 17th ("q") are framed alike. A step
+    // ends after every DocConverter::kCheckEvery paragraphs once a page is
+    // laid out (a limit of -2 pages).
+    static_assert(DocConverter::kCheckEvery == 16, "the framed pair straddles the first step's end");
+    std::string text;
+    for (int32_t i = 0; i < 32; ++i) text += i == 15 ? "p\r" : i == 16 ? "q\r" : "x\r";
+    DocFixture f({{text, true}});
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 900 + 30, 900 + 34, 900 + 64},
+            {{2, 0, 0, 0},
+             {9, 0, 0, 0x18, 0x84, 0xFC, 0xFF, 0x19, 0x84, 0xD0, 0x02, 0x1B, 0x26, 0x90, 0x1A,
+              0x84, 0x40, 0x0B},
+             {2, 0, 0, 0}});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(-2), DocImporter::kStatusOk);
+    ASSERT_FALSE(converter.done());
+    std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(FrameText(frames[0]), "p\n");
+    // The frame goes out of the document between the steps.
+    kdoc->m_floatFrames.remove(frames[0]);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    EXPECT_TRUE(converter.done());
+    frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(FrameText(frames[0]), "q\n");
+    EXPECT_NE(AnchorOf(kdoc, frames[0]), nullptr);
   });
 }
 
