@@ -234,26 +234,22 @@ void ViewerUpdatePageExtent(KrDocView* view) {
   view->m_nPageH100 = h;
 }
 
+namespace {
+
 // A view the sheet painter draws is where its sheet view scrolled it.
-int32_t ViewerGetScrollOriginX(KrDocView* view) {
+int32_t ScrollOrigin(KrDocView* view, bool vertical) {
   if (!view) return 0;
-  if (ViewerIsSheetPainted(view)) {
-    int32_t vertical = 0, horizontal = 0;
-    SheetGetOrigin(view, &vertical, &horizontal);
-    return horizontal;
-  }
-  return view->m_nScrollX;
+  if (!ViewerIsSheetPainted(view)) return vertical ? view->m_nScrollY : view->m_nScrollX;
+  int32_t down = 0, across = 0;
+  SheetGetOrigin(view, &down, &across);
+  return vertical ? down : across;
 }
 
-int32_t ViewerGetScrollOriginY(KrDocView* view) {
-  if (!view) return 0;
-  if (ViewerIsSheetPainted(view)) {
-    int32_t vertical = 0, horizontal = 0;
-    SheetGetOrigin(view, &vertical, &horizontal);
-    return vertical;
-  }
-  return view->m_nScrollY;
-}
+}  // namespace
+
+int32_t ViewerGetScrollOriginX(KrDocView* view) { return ScrollOrigin(view, false); }
+
+int32_t ViewerGetScrollOriginY(KrDocView* view) { return ScrollOrigin(view, true); }
 
 void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {
   if (!view) return;
