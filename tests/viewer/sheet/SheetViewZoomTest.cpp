@@ -38,6 +38,7 @@
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/PageCache.h"
 
 namespace {
 
@@ -873,6 +874,15 @@ TEST_F(SheetViewSwitch, AnXlsIsDrawnByTheSheetPainterAndScrollsByItsSheet) {
   ViewerUpdateDefaultPageSize(view.get());
   EXPECT_EQ(ViewerGetProperties()->nDefaultPageW, 12345);
   EXPECT_EQ(ViewerGetProperties()->nDefaultPageH, 23456);
+  // A page-table size is the viewer's page's, not the sheet's: the extent
+  // is the sheet page's (1440 twips an inch at 96 dpi).
+  auto* entry = static_cast<PageCacheEntry*>(view->m_pPageTable);
+  entry->nPageTwipsW = entry->nPageTwipsH = 14400;
+  view->m_nSheetPageW = 2880;
+  view->m_nSheetPageH = 4320;
+  const KrPoint extent = ViewerGetPageExtent(view.get(), 10000, 1);
+  EXPECT_EQ(extent.x, 192);
+  EXPECT_EQ(extent.y, 288);
   view->m_bShowPage = 0;
   ViewerApplyContentOrigin(view.get());
   EXPECT_EQ(view->m_nScrollX, 30);
