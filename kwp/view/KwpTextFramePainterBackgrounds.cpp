@@ -60,8 +60,8 @@ int64_t ownShade(const KwpChar* cell, const KwpCharProps& p) {
 }
 
 // A comment's highlight bit: nothing sets it (no operation highlights a
-// comment, and the document keeps no comment records to hold it), so a
-// comment range is never shaded on a vertical line.
+// comment, and the document keeps no comment list to hold it; its memos
+// carry no such bit), so a comment range is never shaded on a vertical line.
 bool commentHighlighted(KwpDoc*, int32_t) { return false; }
 
 struct Band {

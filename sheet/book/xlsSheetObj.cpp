@@ -72,6 +72,7 @@ void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
   }
 }
 
+// Only a chart makes an inner view for a sheet view; a plain drawing object shows none.
 xlsEmbeddedInnerView* xlsSheetObj::bindCompanion(xlsSheetView*, void*) { return nullptr; }
 
 void xlsSheetObj::setSheet(xlsSheet* sheet) {

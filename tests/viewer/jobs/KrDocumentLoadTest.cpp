@@ -545,3 +545,58 @@ TEST_F(DocumentLoadTest, TheLoadAsksTheHostTimerToDriveItAndSaysWhenItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The timer's page and settled questions read the document's own records:
+// the layout state the open job leaves, the sheet page on view and the
+// slide on view.
+class TimerQuestionsTest : public DocumentLoadTest {
+ protected:
+  // The next-page event, run to its end on the job thread.
+  void NextPage() {
+    ASSERT_EQ(kr_test::Send(Event(8, 12)), 1);
+    PumpUntilIdle(2);
+  }
+};
+
+TEST_F(TimerQuestionsTest, ATextThatFinishedLoadingIsSettled) {
+  ASSERT_EQ(Open(CorpusText("sample-french-1.txt")), 1);
+  for (int i = 0; i < 50 && ViewerGetLaidOutPages(ctx->m_pDocument, 0) == 0x7FFFFFFF; ++i) {
+    RunLoadStep(ctx->m_pDocument->m_nCurPage + 1);
+  }
+  ASSERT_TRUE(KwpSession::isIdle());
+  ASSERT_FALSE(ctx->m_pDocument->m_bLoading);
+  EXPECT_EQ(ViewerGetLayoutState(ctx->m_pDocument), 2) << "the open job laid it out";
+  EXPECT_EQ(KrIsDocumentSettled(), 1);
+  EXPECT_EQ(KrGetTimerPage(), KrGetPageCount()) << "a text answers its page count";
+  // Still loading, or with an operation pending, it is not settled.
+  ctx->m_pDocument->m_bLoading = 1;
+  EXPECT_EQ(KrIsDocumentSettled(), 0);
+  ctx->m_pDocument->m_bLoading = 0;
+  ctx->m_pDocument->m_nLayoutState = 0;
+  EXPECT_EQ(KrIsDocumentSettled(), 0) << "a layout not yet complete";
+}
+
+TEST_F(TimerQuestionsTest, AWorkbookAnswersTheSheetPageOnViewAndIsNeverSettled) {
+  ASSERT_EQ(Open(KrCorpusDir() + "/xlsx/SampleSS.xlsx"), 1);
+  ASSERT_EQ(KrGetPageCount(), 3);
+  EXPECT_EQ(KrGetTimerPage(), 1);
+  NextPage();
+  ASSERT_EQ(ctx->m_pDocument->m_nCurPage, 2);
+  EXPECT_EQ(KrGetTimerPage(), 2) << "the sheet page, not the page count";
+  EXPECT_EQ(ViewerGetSheetPage(ctx->m_pDocument), 2);
+  EXPECT_EQ(KrIsDocumentSettled(), 0);
+  EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 0) << "no presentation";
+}
+
+TEST_F(TimerQuestionsTest, APresentationAnswersTheSlideOnView) {
+  ASSERT_EQ(Open(KrCorpusDir() + "/pptx/sample.pptx"), 1);
+  EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 1);
+  // The view on its second slide, as the painter leaves it after showing it.
+  ctx->m_pDocument->m_nCurPage = 2;
+  EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 2);
+  EXPECT_EQ(ViewerGetSheetPage(ctx->m_pDocument), 0) << "no workbook";
+}
+
+}  // namespace

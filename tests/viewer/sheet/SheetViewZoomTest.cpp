@@ -38,6 +38,7 @@
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/PageCache.h"
 
 namespace {
 
@@ -816,4 +817,92 @@ TEST_F(SheetViewZoom, TheScreenKeepsFrozenPanesInPlace) {
     ViewerReleaseSheetDocument(view.get());
     std::remove(path_.c_str());
   }
+}
+
+// An XLS workbook is the sheet painter's view: it scrolls and steps by its
+// sheet view's cells, not by a page; an XLSX, a markup document laid out by
+// the word processor and the alternate display mode are not.
+TEST_F(SheetViewSwitch, AnXlsIsDrawnByTheSheetPainterAndScrollsByItsSheet) {
+  openXls(false);
+  ASSERT_EQ(KrGetFileFormat(), 10);
+  // The sheet's extent as a page of 6 columns and 9 rows tells it.
+  view->m_nSheetCols = 6;
+  view->m_nSheetRows = 9;
+  EXPECT_EQ(ViewerIsSheetPainted(view.get()), 1);
+  // The scroll state needs a layout and a document model; stand-ins do.
+  static int64_t layout[8], model[8];
+  view->m_pLayout = reinterpret_cast<ContinuousLayout*>(layout);
+  view->m_pDocModel = model;
+  struct Restore {
+    KrDocView* v;
+    ~Restore() {
+      v->m_pLayout = nullptr;
+      v->m_pDocModel = nullptr;
+    }
+  } restore{view.get()};
+
+  // At the sheet's first cell: it can go on right and down, never turns a
+  // page though the workbook has a second one.
+  view->m_nScrollX = view->m_nScrollY = 0;
+  view->nSheetOriginX = view->nSheetOriginY = 0;
+  EXPECT_EQ(ViewerGetScrollState(view.get()), kScrollCanRight | kScrollCanDown);
+  // At its last column and row (the origin two rows above the last).
+  view->nSheetOriginX = view->m_nSheetCols - 1;
+  view->nSheetOriginY = view->m_nSheetRows - 2;
+  EXPECT_EQ(ViewerGetScrollState(view.get()), 0) << "no next-page bit at the end";
+  // Scrolled into the sheet: up and left, and the bits are not turned.
+  view->m_nScrollX = 30;
+  view->m_nScrollY = 70;
+  EXPECT_EQ(ViewerGetScrollOriginX(view.get()), 30);
+  EXPECT_EQ(ViewerGetScrollOriginY(view.get()), 70);
+  EXPECT_EQ(ViewerGetScrollState(view.get()), kScrollCanUp | kScrollCanLeft);
+  view->m_nRotation = 90;
+  EXPECT_EQ(ViewerGetScrollState(view.get()), kScrollCanUp | kScrollCanLeft);
+
+  // Steps: a column or a row at a time, the axes swapped on a turned view.
+  ViewerResizePageCache(view.get(), 2);
+  EXPECT_EQ(ViewerGetScrollStepCount(view.get(), 0), view->m_nSheetRows);
+  EXPECT_EQ(ViewerGetScrollStepCount(view.get(), 1), view->m_nSheetCols);
+  view->m_nRotation = 0;
+  EXPECT_EQ(ViewerGetScrollStepCount(view.get(), 0), view->m_nSheetCols);
+  EXPECT_EQ(ViewerGetScrollStepCount(view.get(), 1), view->m_nSheetRows);
+
+  // The current page size is the sheet page's, and the content origin
+  // leaves the sheet's scroll alone.
+  view->m_nSheetPageW = 12345;
+  view->m_nSheetPageH = 23456;
+  ViewerUpdateDefaultPageSize(view.get());
+  EXPECT_EQ(ViewerGetProperties()->nDefaultPageW, 12345);
+  EXPECT_EQ(ViewerGetProperties()->nDefaultPageH, 23456);
+  // A page-table size is the viewer's page's, not the sheet's: the extent
+  // is the sheet page's (1440 twips an inch at 96 dpi).
+  auto* entry = static_cast<PageCacheEntry*>(view->m_pPageTable);
+  entry->nPageTwipsW = entry->nPageTwipsH = 14400;
+  view->m_nSheetPageW = 2880;
+  view->m_nSheetPageH = 4320;
+  const KrPoint extent = ViewerGetPageExtent(view.get(), 10000, 1);
+  EXPECT_EQ(extent.x, 192);
+  EXPECT_EQ(extent.y, 288);
+  view->m_bShowPage = 0;
+  ViewerApplyContentOrigin(view.get());
+  EXPECT_EQ(view->m_nScrollX, 30);
+  EXPECT_EQ(view->m_nScrollY, 70);
+
+  // Not the sheet painter's: the alternate display mode, an XLSX, and the
+  // markup kinds outside the viewer's own page view.
+  view->m_wFlags |= kDocViewAltMode;
+  EXPECT_EQ(ViewerIsSheetPainted(view.get()), 0);
+  view->m_wFlags &= static_cast<uint16_t>(~kDocViewAltMode);
+  struct Case {
+    int32_t format, viewKind, painted;
+  };
+  for (const Case c : {Case{19, 2, 0}, Case{10, 2, 1}, Case{1, 0, 1}, Case{14, 0, 1}, Case{17, 0, 1},
+                       Case{1, 1, 0}, Case{14, 3, 0}, Case{4, 0, 0}}) {
+    KrSetFileFormat(c.format);
+    view->m_nViewKind = c.viewKind;
+    EXPECT_EQ(ViewerIsSheetPainted(view.get()), c.painted) << c.format << " kind " << c.viewKind;
+  }
+  EXPECT_EQ(ViewerIsSheetPainted(nullptr), 0);
+  KrSetFileFormat(10);
+  view->m_nViewKind = 2;
 }

@@ -100,13 +100,13 @@ int32_t ViewerRecordTwipsToPx(int32_t length, int32_t resolution, int32_t zoom) 
   return KrClampToInt32(std::round(px));
 }
 
-int32_t ViewerIsSheetPainted(KrDocView*) {
-  // A workbook (XLS and XLSX alike) is drawn by its sheet frame through the
-  // sheet view (ViewerIsSheetView), which scrolls by the view's own origin;
-  // HTML pages and web archives are laid out and drawn by the word
-  // processor in every view mode. No view is left for a sheet painter of
-  // its own.
-  return 0;
+int32_t ViewerIsSheetPainted(KrDocView* view) {
+  if (view == nullptr || AltMode(view)) return 0;
+  const int32_t format = KrGetFileFormat();
+  if (format == 10) return 1;
+  // The markup kinds count only in the viewer's own page view; the word
+  // processor lays them out and draws them in its views (kinds 1 and 3).
+  return view->m_nViewKind == 0 && (format == 1 || format == 14 || format == 17) ? 1 : 0;
 }
 
 int32_t ViewerIsSheetDrawnDocument(KrDocView* view) {
@@ -172,7 +172,8 @@ int32_t ViewerGetPageHeight(KrDocView* view, int32_t zoom, int32_t exact) {
 KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page) {
   if (!view) return KrPoint(0, 0);
   const PageCacheEntry* entry = TableEntry(view, page);
-  if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0 && !AltMode(view)) {
+  if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0 && !ViewerIsSheetPainted(view) &&
+      !AltMode(view)) {
     return KrPoint(ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsW, view->m_nResX, zoom)),
                    ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsH, view->m_nResY, zoom)));
   }
@@ -207,7 +208,10 @@ void ViewerUpdateDefaultPageSize(KrDocView* view) {
   if (!view) return;
   if (view->m_nViewKind == 1 || view->m_nViewKind == 3) PublishDocExtent_KWP();
   ViewerProperties* props = ViewerGetProperties();
-  if (const KrObjectList* record = PageRecord(view)) {
+  if (ViewerIsSheetPainted(view)) {
+    props->nDefaultPageW = view->m_nSheetPageW;
+    props->nDefaultPageH = view->m_nSheetPageH;
+  } else if (const KrObjectList* record = PageRecord(view)) {
     props->nDefaultPageW = ShownSize(view, record, false);
     props->nDefaultPageH = ShownSize(view, record, true);
   } else if (ViewerIsContinuousMode(view)) {
@@ -230,9 +234,22 @@ void ViewerUpdatePageExtent(KrDocView* view) {
   view->m_nPageH100 = h;
 }
 
-int32_t ViewerGetScrollOriginX(KrDocView* view) { return view ? view->m_nScrollX : 0; }
+namespace {
 
-int32_t ViewerGetScrollOriginY(KrDocView* view) { return view ? view->m_nScrollY : 0; }
+// A view the sheet painter draws is where its sheet view scrolled it.
+int32_t ScrollOrigin(KrDocView* view, bool vertical) {
+  if (!view) return 0;
+  if (!ViewerIsSheetPainted(view)) return vertical ? view->m_nScrollY : view->m_nScrollX;
+  int32_t down = 0, across = 0;
+  SheetGetOrigin(view, &down, &across);
+  return vertical ? down : across;
+}
+
+}  // namespace
+
+int32_t ViewerGetScrollOriginX(KrDocView* view) { return ScrollOrigin(view, false); }
+
+int32_t ViewerGetScrollOriginY(KrDocView* view) { return ScrollOrigin(view, true); }
 
 void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {
   if (!view) return;
@@ -346,6 +363,20 @@ int32_t ViewerGetScrollState(KrDocView* view) {
   const bool continuous = ViewerIsContinuousMode(view);
   if (!view->m_pPageRecord && !continuous && !ViewerIsSheetView(view)) return 0;
 
+  // The sheet painter's view: its sheet view says whether it can go up or
+  // left, the sheet origin against the sheet's rows and columns whether it
+  // can go on; no page bits, and the bits are the sheet's own, not turned.
+  if (ViewerIsSheetPainted(view) && view->m_nViewKind == 2) {
+    int32_t vertical = 0, horizontal = 0;
+    SheetGetScrollAvailability(&vertical, &horizontal);
+    int32_t bits = 0;
+    if (vertical > 0) bits |= kScrollCanUp;
+    if (horizontal != 0) bits |= kScrollCanLeft;
+    if (int64_t{view->nSheetOriginX} < int64_t{view->m_nSheetCols} - 1) bits |= kScrollCanRight;
+    if (int64_t{view->nSheetOriginY} < int64_t{view->m_nSheetRows} - 2) bits |= kScrollCanDown;
+    return bits;
+  }
+
   int32_t direction = 0, pages = 0;
   if (continuous) {
     const KrPoint back = ViewerLayoutMoveTest(view, -1, -1);
@@ -381,6 +412,8 @@ int32_t ViewerGetScrollStepCount(KrDocView* view, int32_t axis) {
   if (!view || !view->m_pPageTable) return 0;
   const bool turned = view->m_nRotation == 90 || view->m_nRotation == 270;
   const bool across = (axis == 0) != turned;  // measured along the page's width
+  // The sheet painter steps a column or a row at a time.
+  if (ViewerIsSheetPainted(view)) return across ? view->m_nSheetCols : view->m_nSheetRows;
   const KrPoint scrolled = ViewerGetScrollExtent(view, view->m_nZoom);
   const int64_t extent = across ? scrolled.x : scrolled.y;
   const int64_t screen = across ? ScreenW(view) : ScreenH(view);
@@ -473,7 +506,7 @@ KrPoint ViewerGetMinScrollOrigin(KrDocView* view) {
 }
 
 void ViewerApplyContentOrigin(KrDocView* view) {
-  if (!view || view->m_bShowPage || AltMode(view)) return;
+  if (!view || view->m_bShowPage || ViewerIsSheetPainted(view) || AltMode(view)) return;
   const KrPoint least = ViewerGetMinScrollOrigin(view);
   ViewerClampScrollOrigin(view, least.x, least.y);
 }

@@ -28,7 +28,9 @@ constexpr int32_t kScrollCanDown = 8;
 constexpr int32_t kScrollHasPrevPage = 16;
 constexpr int32_t kScrollHasNextPage = 32;
 
-// 1 when a view is drawn by a sheet painter of its own; no view is (0).
+// 1 when the sheet painter draws the view: never in the alternate display
+// mode; an XLS workbook; in the viewer's own page view (kind 0) also HTML,
+// web archives and format 17.
 int32_t ViewerIsSheetPainted(KrDocView* view);
 // 1 for the non-sheet kinds the sheet painter draws (view may be null).
 int32_t ViewerIsSheetDrawnDocument(KrDocView* view);

@@ -24,6 +24,7 @@
 #include "viewer/screen/extent/RecordNeeds.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/extent/ViewerDocView.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 
 // Start-up of the viewer: the host thread record and the viewer defaults.
 int32_t ViewerSetUp() { return ViewerInitContextDefaults(); }
@@ -148,11 +149,23 @@ void ViewerStopSubView(KrDocView*) {}
 
 bool ViewerHasSearchSelection(KrDocView* document) { return ViewerRecordHasSelection(document); }
 
-int32_t ViewerGetSlideNumber(KrDocView*) { return 0; }
+// The slide on view (the show's slide while a show runs), 1-based; 0 when
+// the document shows no presentation.
+int32_t ViewerGetSlideNumber(KrDocView* document) {
+  if (ViewerSlideCount(document) < 1) return 0;
+  return ViewerCurrentSlide(document) + 1;
+}
 
-int32_t ViewerGetSheetPage(KrDocView*) { return 0; }
+// The sheet page on view; 0 when the document is no workbook.
+int32_t ViewerGetSheetPage(KrDocView* document) {
+  return ViewerHasSheetDocument(document) ? document->m_nCurPage : 0;
+}
 
-int32_t ViewerGetLayoutState(KrDocView*) { return 0; }
+// The job processor sets the layout state to 2 when a job has laid the
+// document out; a new document starts at 0.
+int32_t ViewerGetLayoutState(KrDocView* document) {
+  return document != nullptr ? document->m_nLayoutState : 0;
+}
 
 namespace {
 

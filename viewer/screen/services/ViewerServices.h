@@ -52,10 +52,10 @@ bool ViewerHasSearchSelection(KrDocView* document);
 // search run ends and its match is no longer selected (defined with the
 // word-processor painter's find driver).
 void ViewerClearSearchMarks(KrDocView* document);
-// The slide number of a presentation view, the page of a sheet view, and
-// the document's layout state (2 when it has settled), for the timer's page
-// and settled questions (KrGetTimerPage, KrIsDocumentSettled). The timer
-// asks neither question, so these answer 0.
+// The slide number of a presentation view (1-based, 0 for no
+// presentation), the page of a sheet view (0 for no workbook), and the
+// document's layout state (2 once a job has laid it out), for the timer's
+// page and settled questions (KrGetTimerPage, KrIsDocumentSettled).
 int32_t ViewerGetSlideNumber(KrDocView* document);
 int32_t ViewerGetSheetPage(KrDocView* document);
 int32_t ViewerGetLayoutState(KrDocView* document);
