@@ -267,6 +267,32 @@ TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
   EXPECT_NE(KwpFrame::firstLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);  // laid out still
 }
 
+// A row held to a height shorter than its text keeps the first line of each
+// cell (its painter clips it); what follows that line is not placed.
+TEST_F(KwpTableRefitTest, ACellHeldToItsHeightKeepsItsFirstLine) {
+  struct Case {
+    const char* name;
+    bool exact;          // the cell's exact-height bit
+    bool rowsMayNotGrow;  // the table's flag
+  };
+  const Case cases[] = {{"exact row height", true, false}, {"rows may not grow", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpTable* t = cells(1, 60, "a");  // far lower than a line of text
+    if (k.rowsMayNotGrow) t->m_nFlags |= 0x08;
+    KwpCell* c = t->firstCell();
+    if (k.exact) c->m_nHeightFlags |= 1;
+    paragraph(c->m_pFrame, u"b");
+    EXPECT_FALSE(sel().refitCell(c, false));
+    EXPECT_EQ(c->getHeight(), 60);
+    KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->m_nTop, kKwpLineUnplaced);
+    EXPECT_GT(first->m_nExtentA, 60);
+    EXPECT_EQ(KwpFrame::lastLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);
+  }
+}
+
 TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
   // Column 0 of rows 0..2 is one cell; rows 1 and 2 hold only column 1.
   struct Case {
