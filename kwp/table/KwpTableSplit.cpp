@@ -15,6 +15,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int32_t kLineNotLaidOut = -9999;
 constexpr int32_t kMaxLines = 32768;
 constexpr int32_t kMaxAnchorIndex = 0xFFFF;  // anchor indices are kept in 16 bits
+constexpr uint8_t kVerticalAlignBits = 0x0C;
 
 // The lowest bottom among a row's cells; its top is the first cell's top.
 int32_t rowBottomOf(const KwpRow* row) {
@@ -117,17 +119,21 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  // The piece's frame is a copy of the cell's: its writing direction,
+  // insets and margins, and its shape format (the cell's fill goes on with
+  // it); its text starts at the top, whatever the cell's alignment.
   KrRect lower(of->m_rect.left, y, of->m_rect.right, of->m_rect.bottom);
-  if (piece->createFrame(doc, of->storedPage(), &lower) == nullptr ||
-      (old->m_pDiagonals != nullptr && !piece->setDiagonals(old->m_pDiagonals))) {
+  KrShapeFormat* shape = nullptr;
+  if (piece->createFrame(doc, of->storedPage(), &lower, of) == nullptr ||
+      (old->m_pDiagonals != nullptr && !piece->setDiagonals(old->m_pDiagonals)) ||
+      (of->shapeFormat() != nullptr &&
+       (shape = KwpLinkCopyShapeFormat(of->shapeFormat(), &of->m_rect)) == nullptr)) {
     delete piece;
     return nullptr;
   }
   KwpFrame* nf = piece->m_pFrame;
-  for (int i = 0; i < 4; ++i) {
-    nf->m_textInsets[i] = of->m_textInsets[i];
-    nf->m_outerMargins[i] = of->m_outerMargins[i];
-  }
+  nf->m_nFlags0 = static_cast<uint8_t>(nf->m_nFlags0 & ~kVerticalAlignBits);
+  if (shape != nullptr) nf->setShapeFormat(shape);
   piece->m_borders.copyFrom(old->m_borders);
   piece->m_nHeightFlags = static_cast<uint8_t>(old->m_nHeightFlags & 1);
   piece->m_nStateFlags = static_cast<uint8_t>(old->m_nStateFlags & 1);

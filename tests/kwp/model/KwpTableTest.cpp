@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
@@ -805,6 +807,39 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
 }  // namespace
 
 namespace {
+
+// The lower piece of a cut cell is drawn as the cell was: its frame is a
+// copy of the cell's, fill and insets included; only its text starts at
+// the top.
+TEST_F(KwpTableTest, TheLowerPieceOfACutCellKeepsTheCellsFill) {
+  KwpFrame* f = makeTable({0, 0, 200, 400}, {{{0, 0, 100, 400}, {100, 0, 200, 400}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpFrame* af = a->m_pFrame;
+  KrFillFormat fill(kFillSolid);
+  fill.setColor(0x3366CC);
+  af->setShapeFormat(KrShape::createFill(af->m_rect, fill));
+  af->m_nFlags0 = static_cast<uint8_t>(af->m_nFlags0 | (1 << 2));  // centred
+  af->m_textInsets[0] = 30;
+  af->m_textInsets[3] = 20;
+  for (int i = 0; i < 4; ++i) af->linkedText()->append(laidOutLine(i * 100, 100));
+  ASSERT_EQ(t->cutRows(doc(), 250), 1);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  KwpFrame* lf = lower->m_pFrame;
+  ASSERT_NE(lf->shapeFormat(), nullptr);
+  EXPECT_NE(lf->shapeFormat(), af->shapeFormat());  // a copy of its own
+  EXPECT_EQ(lf->shapeFormat()->m_fill.m_crColor, 0x3366CCu);
+  EXPECT_EQ(lf->m_textInsets[0], 30);
+  EXPECT_EQ(lf->m_textInsets[3], 20);
+  EXPECT_EQ(lf->verticalAlignment(), 0);
+  EXPECT_EQ(af->verticalAlignment(), 1);
+  // The cell without a fill gives a piece without one.
+  ASSERT_NE(t->getRowAt(1)->getCellAt(1), nullptr);
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->m_pFrame->shapeFormat(), nullptr);
+  EXPECT_EQ(t->joinPieces(doc()), 2);
+  EXPECT_NE(af->shapeFormat(), nullptr);
+  delete f;
+}
 
 TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
   // Row 0: a cell two rows tall and one of one row; row 1: one cell.
