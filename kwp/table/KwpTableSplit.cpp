@@ -587,9 +587,10 @@ bool KwpTable::prependRows(int32_t index, KwpTable* next, KwpDoc* doc) {
 int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   if (next == nullptr || room == nullptr || next == this || m_pFrame == nullptr) return 0;
   int32_t moved = 0;
+  bool cut = false;
   takeAnchorHint(next);
   // Each step takes at least one row from the next part, so the walk ends
-  // after its row count.
+  // after its row count; a group is cut at most once.
   while (KwpRow* first = next->m_pFirstRow) {
     // A row group: the first row and the rows its cells reach into.
     const int32_t top = rowTopOf(first);
@@ -600,7 +601,19 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
       bottom = std::max(bottom, rowBottomOf(end));
     }
     const int32_t height = bottom - top;
-    if (height > *room) break;
+    if (height > *room) {
+      // A group that may break gives back what of it fits, cut where a cut
+      // at this page's foot would fall; the rest stays in the next part.
+      if (cut || doc == nullptr || *room <= 0 || !next->mayBreakRows(first, end)) break;
+      int32_t y = top + *room;
+      findBreakPosition(next, doc, &y, top, false);
+      if (y <= top || y >= bottom) break;
+      cut = true;
+      const int32_t index = next->cutAt(doc, y, false, true);
+      doc->m_tableSel.refitCells(false);
+      if (index < 0) break;
+      continue;
+    }
     KwpRow* after = end->m_pNext;
     next->m_pFirstRow = after;
     if (after != nullptr) after->m_pPrev = nullptr;
@@ -630,6 +643,17 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   fitFrameBottom(this);
   fitFrameBottom(next);
   return 1;
+}
+
+bool KwpTable::mayBreakRows(const KwpRow* from, const KwpRow* through) const {
+  if ((m_nFlags & 0x08) != 0) return false;
+  for (const KwpRow* r = from; r != nullptr; r = r->m_pNext) {
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->exactHeight()) return false;
+    }
+    if (r == through) break;
+  }
+  return true;
 }
 
 int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {

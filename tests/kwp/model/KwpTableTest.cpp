@@ -916,6 +916,75 @@ TEST_F(KwpTableTest, SplitAtMovesRowsIntoTheNextPart) {
   delete f;
 }
 
+// Room coming free above the next part brings its first row back; a row
+// that does not fit whole but may break comes back cut where its lines
+// leave off within the room, the rest staying in the next part.
+TEST_F(KwpTableTest, PullingBackCutsARowThatMayBreak) {
+  struct Case {
+    const char* name;
+    int32_t room;
+    bool exact;          // the tall cell's exact-height bit
+    int32_t specHeight;  // its minimum height
+    int32_t back;        // rows of this part afterwards (1: nothing came back)
+    int32_t linesBack;   // lines of the tall cell's upper piece
+    int32_t roomLeft;
+  } const cases[] = {
+      {"two of four lines fit", 250, false, 0, 2, 2, 50},
+      {"the whole row fits", 450, false, 0, 2, 4, 50},
+      {"not even one line fits", 50, false, 0, 1, 0, 50},
+      {"an exact row height does not break", 250, true, 0, 1, 0, 250},
+      {"a minimum height taller than the room", 250, false, 300, 1, 0, 250},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpFrame* f = makeTable({0, 0, 200, 500}, {{{0, 0, 200, 100}}, {{0, 100, 100, 500}, {100, 100, 200, 500}}});
+    KwpTable* t = f->table();
+    KwpCell* tall = t->getRowAt(1)->getCellAt(0);
+    for (int i = 0; i < 4; ++i) tall->m_pFrame->linkedText()->append(laidOutLine(i * 100, 100));
+    t->getRowAt(1)->getCellAt(1)->m_pFrame->linkedText()->append(laidOutLine(0, 100));
+    tall->m_nSpecHeight = k.specHeight;
+    if (k.exact) tall->m_nHeightFlags |= 1;
+    // The next part stands on the next page, below its top margin.
+    const KrRect nextRect(0, 1440, 200, 1440);
+    KwpFrame* nf = t->createNextPart(doc(), nullptr, &nextRect);
+    ASSERT_NE(nf, nullptr);
+    ASSERT_EQ(KwpTable::splitAt(doc(), nullptr, f, nf, 0, KwpTable::kSplitAtRowStart), 1);
+    KwpTable* next = nf->table();
+    ASSERT_EQ(t->getRowCount(), 1);
+    ASSERT_EQ(next->firstCell()->getTop(), 1440);
+    int32_t room = k.room;
+    EXPECT_EQ(t->pullBackRows(next, &room, doc()), k.back > 1 ? 1 : 0);
+    EXPECT_EQ(t->getRowCount(), k.back);
+    EXPECT_EQ(room, k.roomLeft);
+    if (k.back > 1) {
+      KwpCell* upper = t->getRowAt(1)->getCellAt(0);
+      EXPECT_EQ(upper->m_pFrame->linkedText()->getCount(), k.linesBack);
+      EXPECT_EQ(upper->getTop(), 100);
+      EXPECT_EQ(upper->getBottom(), 100 + k.room - k.roomLeft);
+      EXPECT_EQ(t->getRowAt(1)->getCellCount(), 2);
+      if (k.linesBack < 4) {
+        // The rest of the row waits in the next part, as the cell's last piece.
+        ASSERT_EQ(next->getRowCount(), 1);
+        KwpCell* rest = next->firstCell();
+        EXPECT_EQ(upper->m_nPieceState, 1);
+        EXPECT_EQ(rest->m_nPieceState, 3);
+        EXPECT_EQ(rest->pieceKey(), upper->pieceKey());
+        EXPECT_EQ(rest->m_pFrame->linkedText()->getCount(), 4 - k.linesBack);
+        EXPECT_EQ(rest->getTop(), nf->m_rect.top);
+      } else {
+        EXPECT_EQ(next->getRowCount(), 0);
+        EXPECT_EQ(upper->m_nPieceState, 0);
+      }
+    } else {
+      EXPECT_EQ(next->getRowCount(), 1);
+      EXPECT_EQ(next->firstCell()->m_pFrame->linkedText()->getCount(), 4);
+    }
+    next->unlinkPart();
+    delete nf;
+    delete f;
+  }
+}
+
 // Below a cut that leaves only slack (no lines, no height of their own),
 // the pieces go back into their cells, which are listed for the refit.
 TEST_F(KwpTableTest, AnEmptyPieceRowIsMergedBack) {
