@@ -610,6 +610,21 @@ bool DocxConv::buildTable() {
       tableWidth = std::min(tp->width, kMaxColumnWidth);
     }
   }
+  // A grid wider than both the table's own width and the text would put
+  // its last columns beside the page: its columns share the table's width
+  // in their proportions instead.
+  if (tableWidth > 0 && grid > 0) {
+    int64_t sum = 0;
+    for (int32_t w : t->grid) sum += w;
+    if (sum > tableWidth && sum > lineWidth) {
+      int64_t given = 0;
+      for (int32_t& w : t->grid) {
+        w = static_cast<int32_t>(std::max<int64_t>(1, static_cast<int64_t>(w) * tableWidth / sum));
+        given += w;
+      }
+      if (given < tableWidth) t->grid.back() += static_cast<int32_t>(tableWidth - given);
+    }
+  }
   struct Placed {
     KwpCell* cell;
     DocxTableCell* docx;
