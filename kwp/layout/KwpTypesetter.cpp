@@ -567,10 +567,11 @@ int32_t KwpTypesetter::placeVertically() {
     }
     return kKwpTsMoveOn;
   }
-  if (prevInList == nullptr && cellCannotGrow()) {
-    // A cell held to its height keeps its first line where it starts, even
-    // when the line is taller than the cell: the cell's painter clips it,
-    // and the text stays on the page.
+  if (cellCannotGrow() && (prevInList == nullptr || top < availHeight)) {
+    // A cell held to its height keeps a line that starts inside it (its
+    // first line wherever it starts), even when the line reaches past the
+    // cell's foot: the cell's painter clips it, and the text stays on the
+    // page.
     if (segmentCount < 1 || currentSegment < 0) {
       KwpLayout::setBandSegment(textRect.left + xStart, textRect.left + xStart + availWidth);
       segmentCount = 1;

@@ -270,8 +270,9 @@ TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
 }
 
 // A row held to a height shorter than its text keeps the first line of each
-// cell (its painter clips it); what follows that line is not placed.
-TEST_F(KwpTableRefitTest, ACellHeldToItsHeightKeepsItsFirstLine) {
+// cell and the lines that start inside it (its painter clips them); what
+// would start below it is not placed.
+TEST_F(KwpTableRefitTest, ACellHeldToItsHeightKeepsTheLinesThatStartInIt) {
   struct Case {
     const char* name;
     bool exact;          // the cell's exact-height bit
@@ -293,6 +294,21 @@ TEST_F(KwpTableRefitTest, ACellHeldToItsHeightKeepsItsFirstLine) {
     EXPECT_GT(first->m_nExtentA, 60);
     EXPECT_EQ(KwpFrame::lastLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);
   }
+  // A later line that starts inside the cell is kept too, clipped at the
+  // cell's foot; one that would start below it is not placed.
+  KwpTable* t = cells(1, 60, "a");
+  KwpCell* c = t->firstCell();
+  c->m_nHeightFlags |= 1;
+  paragraph(c->m_pFrame, u"b");
+  paragraph(c->m_pFrame, u"c");
+  const int32_t one = KwpTable::cellContentHeight(doc(), c->m_pFrame, false) / 3;
+  c->setBottom(c->getTop() + one + one / 2);
+  KwpLayout::relayoutLinkedFrames(doc(), c->m_pFrame, false);
+  KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+  KwpLine* second = c->m_pFrame->linkedText()->nextInList(first);
+  EXPECT_NE(second->m_nTop, kKwpLineUnplaced);
+  EXPECT_GT(second->m_nTop + second->m_nExtentB, c->getHeight());
+  EXPECT_EQ(KwpFrame::lastLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);
 }
 
 TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
