@@ -27,41 +27,6 @@ namespace {
 
 constexpr int64_t kPixelUnits = 14400000;
 
-// Keeps the text of a cell held to its height inside the cell: a first line
-// taller than the cell is laid out all the same and cut off at its edges.
-class HeldCellClip {
- public:
-  HeldCellClip(KrPainter* painter, KwpFrame* cell, bool held) : m_pPainter(painter) {
-    if (!held) return;
-    KrRect c;
-    cell->getDeviceRect(&c);
-    m_saved = painter->getClipRect();
-    if (m_saved.right > m_saved.left && m_saved.bottom > m_saved.top) {
-      c.left = c.left > m_saved.left ? c.left : m_saved.left;
-      c.top = c.top > m_saved.top ? c.top : m_saved.top;
-      c.right = c.right < m_saved.right ? c.right : m_saved.right;
-      c.bottom = c.bottom < m_saved.bottom ? c.bottom : m_saved.bottom;
-    }
-    if (c.right <= c.left || c.bottom <= c.top) {
-      m_bHidden = true;
-      return;
-    }
-    painter->setClipRect(&c);
-    m_bSet = true;
-  }
-  ~HeldCellClip() {
-    if (m_bSet) m_pPainter->setClipRect(&m_saved);
-  }
-  HeldCellClip(const HeldCellClip&) = delete;
-  HeldCellClip& operator=(const HeldCellClip&) = delete;
-  bool hidden() const { return m_bHidden; }
-
- private:
-  KrPainter* m_pPainter;
-  KrRect m_saved;
-  bool m_bSet = false;
-  bool m_bHidden = false;
-};
 constexpr int32_t kCellGrowth = 60;
 constexpr uint32_t kGuideColour = 0xCCCCCC;
 
@@ -358,8 +323,12 @@ bool KwpTable::draw(KwpFrame* frame, KrPainter* painter, KwpView* view, const Kr
       for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
         KwpFrame* cf = c->m_pFrame;
         if (cf == nullptr || !cellInRedraw(doc, cf) || !withinLimit(cf)) continue;
-        {
-          HeldCellClip held(painter, cf, !canCellGrow(table, c));
+        if (canCellGrow(table, c)) {
+          cf->draw(view, painter, clip);
+        } else {
+          // A cell held to its height keeps its text inside it: a line
+          // taller than the cell is laid out all the same and cut off here.
+          KwpPaintClipScope held(painter, cf->m_rect);
           if (!held.hidden()) cf->draw(view, painter, clip);
         }
         drawDiagonals(painter, view, c->m_pDiagonals, cf->m_rect, &flag);
