@@ -185,13 +185,31 @@ bool anchorsObjects(KwpFrame* f) {
 // piece that then needs more room than it got (its cell was lower than its
 // text) grows its row by the largest shortfall, and the rows below move
 // down by it.
+// The height a frame's lines take from its top, the bottom inset included,
+// when every one of them is placed and none anchors an object; -1 otherwise.
+int32_t placedLinesHeight(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return -1;
+  int32_t bottom = -1;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->m_nTop == kLineNotLaidOut || l->getFlag(kKwpLineHasObjects) != 0) return -1;
+    bottom = std::max(bottom, KwpLayout::getLineBottom(f, l));
+  }
+  return bottom < 0 ? -1 : bottom + f->m_textInsets[3];
+}
+
 void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
   for (KwpCell* p : pieces) {
-    // Laid out in a frame stretched to take all of its text.
-    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
-    if (p->exactHeight() || height <= 0) continue;
+    if (p->exactHeight()) continue;
+    // Lines that kept their places need what their boxes take; text not
+    // placed yet, or holding objects, is laid out in a frame stretched to
+    // take all of it.
+    int32_t height = placedLinesHeight(p->m_pFrame);
+    if (height < 0) height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
+    if (height <= 0) continue;
     const int32_t need = height - p->getHeight();
     if (need > excess) {
       excess = need;
