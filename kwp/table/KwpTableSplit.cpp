@@ -180,11 +180,6 @@ bool anchorsObjects(KwpFrame* f) {
   return false;
 }
 
-// New pieces are laid out, so that their lines and the objects anchored in
-// them (a nested table's next part among them) stand in them again; a
-// piece that then needs more room than it got (its cell was lower than its
-// text) grows its row by the largest shortfall, and the rows below move
-// down by it.
 // The height a frame's lines take from its top, the bottom inset included,
 // when every one of them is placed and none anchors an object; -1 otherwise.
 int32_t placedLinesHeight(KwpFrame* f) {
@@ -199,6 +194,11 @@ int32_t placedLinesHeight(KwpFrame* f) {
   return bottom < 0 ? -1 : bottom + f->m_textInsets[3];
 }
 
+// New pieces are measured (those not placed yet, or anchoring objects, laid
+// out, so that their lines and objects, a nested table's next part among
+// them, stand in them again); a piece that needs more room than it got
+// (its cell was lower than its text) grows its row by the largest
+// shortfall, and the rows below move down by it.
 void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
