@@ -242,9 +242,6 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   KwpPage* currentPage();
   // The width the body text (or story) gives tables.
   int32_t textWidth() const;
-  // The room from the text's left edge to the page's right edge in the
-  // current section (the text width without a section).
-  int32_t pageRoom() const;
   uint16_t defaultRunIndex();
   // The paragraph that ends a cell takes no automatic space after.
   void dropCellEndSpace(std::vector<KwpLine*>* lines);

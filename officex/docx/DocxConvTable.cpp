@@ -235,15 +235,6 @@ void DocxConv::dropCellEndSpace(std::vector<KwpLine*>* lines) {
   }
 }
 
-int32_t DocxConv::pageRoom() const {
-  const auto& sections = m_reader->sections();
-  if (sections.empty()) return textWidth();
-  const size_t i = std::min(static_cast<size_t>(m_sectionIndex), sections.size() - 1);
-  const DocxSection& s = *sections[i];
-  const int32_t w = s.pageWidth - s.marginLeft;
-  return w > 0 ? w : textWidth();
-}
-
 int32_t DocxConv::textWidth() const {
   // A nested table: the grid columns its cell covers in the table around it.
   if (!m_tables.empty() && !m_tables.back()->rows.empty()) {
@@ -619,13 +610,13 @@ bool DocxConv::buildTable() {
       tableWidth = std::min(tp->width, kMaxColumnWidth);
     }
   }
-  // A grid wider than the table's own width that would run past the page's
-  // edge puts its last columns (a footer's page number) off the page: its
-  // columns share the table's width in their proportions instead.
-  if (tableWidth > 0 && grid > 0 && m_tables.empty()) {
+  // A grid wider than both the table's own width and the text runs past
+  // the text's edge, its last columns (a footer's page number) off the
+  // page: its columns share the table's width in their proportions instead.
+  if (tableWidth > 0 && grid > 0) {
     int64_t sum = 0;
     for (int32_t w : t->grid) sum += w;
-    if (sum > tableWidth && sum > pageRoom()) {
+    if (sum > tableWidth && sum > lineWidth) {
       int64_t given = 0;
       for (int32_t& w : t->grid) {
         w = static_cast<int32_t>(std::max<int64_t>(1, static_cast<int64_t>(w) * tableWidth / sum));

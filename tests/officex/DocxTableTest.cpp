@@ -169,20 +169,19 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
       // The default section's text is 11906 - 2 x 1440 twips wide (A4).
       {"no grid and no properties share the text width", tbl("", "", tr(tc("a") + tc("b"))),
        "4513 4513"},
-      // A grid wider than the table that would run off the page (past
-      // 11906 - 1440) shares the table's width: a footer's page-number cell
-      // stays on the page.
-      {"a grid off the page takes the table's width",
-       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 9000}), tr(tc("a") + tc("1"))),
-       "1500 4500"},
-      {"a grid off the page takes the whole text width",
-       tbl("<w:tblW w:w=\"5000\" w:type=\"pct\"/>", grid({2000, 10000}), tr(tc("a") + tc("1"))),
-       "1504 7522"},
-      {"a grid past the text but on the page keeps its widths",
-       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 7000}), tr(tc("a") + tc("b"))),
-       "3000 7000"},
-      {"a grid off the page without a table width keeps its widths",
-       tbl("", grid({3000, 9000}), tr(tc("a") + tc("b"))), "3000 9000"},
+      // A grid running past the text and the table's width shares that
+      // width: a footer's page-number cell stays on the page.
+      {"a grid wider than the table and the text takes the table's width",
+       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 7000}), tr(tc("a") + tc("1"))),
+       "1800 4200"},
+      {"a grid wider than the whole text width takes it",
+       tbl("<w:tblW w:w=\"5000\" w:type=\"pct\"/>", grid({2000, 8000}), tr(tc("a") + tc("1"))),
+       "1805 7221"},
+      {"a grid wider than the table but within the text keeps its widths",
+       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 5000}), tr(tc("a") + tc("b"))),
+       "3000 5000"},
+      {"a grid past the text without a table width keeps its widths",
+       tbl("", grid({3000, 7000}), tr(tc("a") + tc("b"))), "3000 7000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
