@@ -612,8 +612,10 @@ bool DocxConv::buildTable() {
   }
   // A grid wider than both the table's own width and the text runs past
   // the text's edge, its last columns (a footer's page number) off the
-  // page: its columns share the table's width in their proportions instead.
-  if (tableWidth > 0 && grid > 0) {
+  // page: the columns of a table in the text flow share the table's width
+  // in their proportions instead. A floating table keeps its grid, and the
+  // text beside it its room.
+  if (tableWidth > 0 && grid > 0 && !tp->floating) {
     int64_t sum = 0;
     for (int32_t w : t->grid) sum += w;
     if (sum > tableWidth && sum > lineWidth) {

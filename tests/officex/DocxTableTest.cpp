@@ -180,6 +180,10 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
       {"a grid wider than the table but within the text keeps its widths",
        tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 5000}), tr(tc("a") + tc("b"))),
        "3000 5000"},
+      {"a floating table's grid keeps its widths",
+       tbl("<w:tblpPr w:vertAnchor=\"text\" w:tblpY=\"0\"/><w:tblW w:w=\"6000\" w:type=\"dxa\"/>",
+           grid({3000, 7000}), tr(tc("a") + tc("b"))),
+       "3000 7000"},
       {"a grid past the text without a table width keeps its widths",
        tbl("", grid({3000, 7000}), tr(tc("a") + tc("b"))), "3000 7000"},
   };
