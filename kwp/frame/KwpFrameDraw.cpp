@@ -45,40 +45,18 @@ bool isTextType(uint8_t t) { return t == 2 || t == 3 || t == 16 || t == 18 || t 
 // exception; a box outside the clip draws nothing.
 class TextBoxClip {
  public:
-  TextBoxClip(KrPainter* painter, const KwpFrame& frame) : m_pPainter(painter) {
+  TextBoxClip(KrPainter* painter, const KwpFrame& frame) {
     if (frame.m_bClipsText == 0 || frame.m_nVertical != 0 || frame.getRotation() != 0) return;
     KrRect inner = frame.m_rect;
     inner.top += std::max(0, frame.m_textInsets[1]);
     inner.bottom -= std::max(0, frame.m_textInsets[3]);
     if (inner.bottom <= inner.top) inner.bottom = inner.top + 1;
-    if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&inner, true);
-    m_saved = painter->getClipRect();
-    KrRect c = inner;
-    if (m_saved.right > m_saved.left && m_saved.bottom > m_saved.top) {
-      c.left = std::max(c.left, m_saved.left);
-      c.top = std::max(c.top, m_saved.top);
-      c.right = std::min(c.right, m_saved.right);
-      c.bottom = std::min(c.bottom, m_saved.bottom);
-    }
-    if (c.right <= c.left || c.bottom <= c.top) {
-      m_bHidden = true;
-      return;
-    }
-    painter->setClipRect(&c);
-    m_bSet = true;
+    m_clip.emplace(painter, inner);
   }
-  ~TextBoxClip() {
-    if (m_bSet) m_pPainter->setClipRect(&m_saved);
-  }
-  TextBoxClip(const TextBoxClip&) = delete;
-  TextBoxClip& operator=(const TextBoxClip&) = delete;
-  bool hidden() const { return m_bHidden; }
+  bool hidden() const { return m_clip && m_clip->hidden(); }
 
  private:
-  KrPainter* m_pPainter;
-  KrRect m_saved;
-  bool m_bSet = false;
-  bool m_bHidden = false;
+  std::optional<KwpPaintClipScope> m_clip;
 };
 bool isPromptPlaceholder(int32_t k) { return (k >= 2 && k <= 6) || (k >= 12 && k <= 14); }
 bool isContinuous(const KwpDoc* doc) { return (doc->m_flags[3] & 0x40) != 0; }
@@ -147,6 +125,29 @@ KwpPaintViewportScope::KwpPaintViewportScope(const KrViewport* viewport)
 }
 
 KwpPaintViewportScope::~KwpPaintViewportScope() { g_pPaintViewport = m_pPrevious; }
+
+KwpPaintClipScope::KwpPaintClipScope(KrPainter* painter, const KrRect& pageRect)
+    : m_pPainter(painter) {
+  KrRect c = pageRect;
+  if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&c, true);
+  m_saved = painter->getClipRect();
+  if (m_saved.right > m_saved.left && m_saved.bottom > m_saved.top) {
+    c.left = std::max(c.left, m_saved.left);
+    c.top = std::max(c.top, m_saved.top);
+    c.right = std::min(c.right, m_saved.right);
+    c.bottom = std::min(c.bottom, m_saved.bottom);
+  }
+  if (c.right <= c.left || c.bottom <= c.top) {
+    m_bHidden = true;
+    return;
+  }
+  painter->setClipRect(&c);
+  m_bSet = true;
+}
+
+KwpPaintClipScope::~KwpPaintClipScope() {
+  if (m_bSet) m_pPainter->setClipRect(&m_saved);
+}
 
 void KwpLinkDeleteRenderCache(KrDib* dib, int32_t, int32_t) { delete dib; }
 

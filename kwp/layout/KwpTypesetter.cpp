@@ -17,6 +17,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -89,6 +90,11 @@ bool KwpTypesetter::isBodyFrame() const {
 
 bool KwpTypesetter::isCellFrame() const {
   return frame != nullptr && frame->m_nType == kKwpFrameCell;
+}
+
+bool KwpTypesetter::cellCannotGrow() const {
+  if (!isCellFrame() || frame->m_pCell == nullptr) return false;
+  return !KwpTable::canCellGrow(frame->m_pCell->getTable(), frame->m_pCell);
 }
 
 KwpLine* KwpTypesetter::previousLine() const {
@@ -565,6 +571,18 @@ int32_t KwpTypesetter::placeVertically() {
       return kKwpTsDone;
     }
     return kKwpTsMoveOn;
+  }
+  if (cellCannotGrow() && (prevInList == nullptr || top < availHeight)) {
+    // A cell held to its height keeps a line that starts inside it (its
+    // first line wherever it starts), even when the line reaches past the
+    // cell's foot: the cell's painter clips it, and the text stays on the
+    // page.
+    if (segmentCount < 1 || currentSegment < 0) {
+      KwpLayout::setBandSegment(textRect.left + xStart, textRect.left + xStart + availWidth);
+      segmentCount = 1;
+      currentSegment = 0;
+    }
+    return kKwpTsDone;
   }
   KwpLayout::unplaceRest(doc, frame, line);
   return kKwpTsFrameFull;

@@ -128,6 +128,9 @@ class KwpTypesetter {
   // The text frame classes the phases ask about.
   bool isBodyFrame() const;
   bool isCellFrame() const;
+  // A table cell whose row keeps its height (exact height, or a table whose
+  // rows may not grow).
+  bool cellCannotGrow() const;
   // The line's previous and next line in the text flow (across linked frames).
   KwpLine* previousLine() const;
   KwpLine* followingLine() const;

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int64_t kPixelUnits = 14400000;
+
 constexpr int32_t kCellGrowth = 60;
 constexpr uint32_t kGuideColour = 0xCCCCCC;
 
@@ -322,7 +323,14 @@ bool KwpTable::draw(KwpFrame* frame, KrPainter* painter, KwpView* view, const Kr
       for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
         KwpFrame* cf = c->m_pFrame;
         if (cf == nullptr || !cellInRedraw(doc, cf) || !withinLimit(cf)) continue;
-        cf->draw(view, painter, clip);
+        if (canCellGrow(table, c)) {
+          cf->draw(view, painter, clip);
+        } else {
+          // A cell held to its height keeps its text inside it: a line
+          // taller than the cell is laid out all the same and cut off here.
+          KwpPaintClipScope held(painter, cf->m_rect);
+          if (!held.hidden()) cf->draw(view, painter, clip);
+        }
         drawDiagonals(painter, view, c->m_pDiagonals, cf->m_rect, &flag);
         drawSharedSide(painter, view, kKwpSideLeft, c, row, &flag);
         drawSharedSide(painter, view, kKwpSideTop, c, row, &flag);

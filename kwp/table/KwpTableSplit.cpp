@@ -15,6 +15,8 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
+#include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int32_t kLineNotLaidOut = -9999;
 constexpr int32_t kMaxLines = 32768;
 constexpr int32_t kMaxAnchorIndex = 0xFFFF;  // anchor indices are kept in 16 bits
+constexpr uint8_t kVerticalAlignBits = 0x0C;
 
 // The lowest bottom among a row's cells; its top is the first cell's top.
 int32_t rowBottomOf(const KwpRow* row) {
@@ -117,17 +120,21 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  // The piece's frame is a copy of the cell's: its writing direction,
+  // insets and margins, and its shape format (the cell's fill goes on with
+  // it); its text starts at the top, whatever the cell's alignment.
   KrRect lower(of->m_rect.left, y, of->m_rect.right, of->m_rect.bottom);
-  if (piece->createFrame(doc, of->storedPage(), &lower) == nullptr ||
-      (old->m_pDiagonals != nullptr && !piece->setDiagonals(old->m_pDiagonals))) {
+  KrShapeFormat* shape = nullptr;
+  if (piece->createFrame(doc, of->storedPage(), &lower, of) == nullptr ||
+      (old->m_pDiagonals != nullptr && !piece->setDiagonals(old->m_pDiagonals)) ||
+      (of->shapeFormat() != nullptr &&
+       (shape = KwpLinkCopyShapeFormat(of->shapeFormat(), &of->m_rect)) == nullptr)) {
     delete piece;
     return nullptr;
   }
   KwpFrame* nf = piece->m_pFrame;
-  for (int i = 0; i < 4; ++i) {
-    nf->m_textInsets[i] = of->m_textInsets[i];
-    nf->m_outerMargins[i] = of->m_outerMargins[i];
-  }
+  nf->m_nFlags0 = static_cast<uint8_t>(nf->m_nFlags0 & ~kVerticalAlignBits);
+  if (shape != nullptr) nf->setShapeFormat(shape);
   piece->m_borders.copyFrom(old->m_borders);
   piece->m_nHeightFlags = static_cast<uint8_t>(old->m_nHeightFlags & 1);
   piece->m_nStateFlags = static_cast<uint8_t>(old->m_nStateFlags & 1);
@@ -173,17 +180,36 @@ bool anchorsObjects(KwpFrame* f) {
   return false;
 }
 
-// New pieces whose lines anchor objects are laid out, so that the objects
-// (a nested table's next part among them) stand at their lines again; a
-// piece that then needs more room than it got grows its row by the largest
+// The height a frame's lines take from its top, the bottom inset included,
+// when every one of them is placed and none anchors an object; -1 otherwise.
+int32_t placedLinesHeight(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return -1;
+  int32_t bottom = -1;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->m_nTop == kLineNotLaidOut || l->getFlag(kKwpLineHasObjects) != 0) return -1;
+    bottom = std::max(bottom, KwpLayout::getLineBottom(f, l));
+  }
+  return bottom < 0 ? -1 : bottom + f->m_textInsets[3];
+}
+
+// New pieces are measured (those not placed yet, or anchoring objects, laid
+// out, so that their lines and objects, a nested table's next part among
+// them, stand in them again); a piece that needs more room than it got
+// (its cell was lower than its text) grows its row by the largest
 // shortfall, and the rows below move down by it.
-void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
+void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
   for (KwpCell* p : pieces) {
-    // Laid out in a frame stretched to take all of its text.
-    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
-    if (p->exactHeight() || height <= 0) continue;
+    if (p->exactHeight()) continue;
+    // Lines that kept their places need what their boxes take; text not
+    // placed yet, or holding objects, is laid out in a frame stretched to
+    // take all of it.
+    int32_t height = placedLinesHeight(p->m_pFrame);
+    if (height < 0) height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
+    if (height <= 0) continue;
     const int32_t need = height - p->getHeight();
     if (need > excess) {
       excess = need;
@@ -239,6 +265,8 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   // they hold below it goes on in a part anchored in a line of its own,
   // which moves with the cell's next piece.
   splitNestedTables(doc, this, y);
+  // Lines go to the piece they fall in by their laid-out place.
+  layOutCellsAcross(doc, y);
   std::vector<KwpCell*> holders;
   // The first row that starts at or below the cut.
   KwpRow* target = m_pFirstRow;
@@ -253,7 +281,9 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
-      if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
+      // Row-start cuts keep the pieces' heights: only those holding objects
+      // are laid out again there.
+      if (!rowStart || anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
       if (into == nullptr) {
         try {
@@ -273,7 +303,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       insertByLeft(into, piece);
     }
   }
-  settleMovedObjects(doc, holders);
+  settlePieces(doc, holders);
   if (fresh != nullptr) {
     // A new row of nothing but empty pieces goes back into its cells.
     if (dropSlack && dropEmptyPieceRow(doc, fresh)) return target != nullptr ? index : kNothingToMove;
@@ -581,9 +611,10 @@ bool KwpTable::prependRows(int32_t index, KwpTable* next, KwpDoc* doc) {
 int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   if (next == nullptr || room == nullptr || next == this || m_pFrame == nullptr) return 0;
   int32_t moved = 0;
+  bool cut = false;
   takeAnchorHint(next);
   // Each step takes at least one row from the next part, so the walk ends
-  // after its row count.
+  // after its row count; a group is cut at most once.
   while (KwpRow* first = next->m_pFirstRow) {
     // A row group: the first row and the rows its cells reach into.
     const int32_t top = rowTopOf(first);
@@ -594,7 +625,19 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
       bottom = std::max(bottom, rowBottomOf(end));
     }
     const int32_t height = bottom - top;
-    if (height > *room) break;
+    if (height > *room) {
+      // A group that may break gives back what of it fits, cut where a cut
+      // at this page's foot would fall; the rest stays in the next part.
+      if (cut || doc == nullptr || *room <= 0 || !next->mayBreakRows(first, end)) break;
+      int32_t y = top + *room;
+      findBreakPosition(next, doc, &y, top, false);
+      if (y <= top || y >= bottom) break;
+      cut = true;
+      const int32_t index = next->cutAt(doc, y, false, true);
+      doc->m_tableSel.refitCells(false);
+      if (index < 0) break;
+      continue;
+    }
     KwpRow* after = end->m_pNext;
     next->m_pFirstRow = after;
     if (after != nullptr) after->m_pPrev = nullptr;
@@ -626,6 +669,17 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   return 1;
 }
 
+bool KwpTable::mayBreakRows(const KwpRow* from, const KwpRow* through) const {
+  if ((m_nFlags & 0x08) != 0) return false;
+  for (const KwpRow* r = from; r != nullptr; r = r->m_pNext) {
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->exactHeight()) return false;
+    }
+    if (r == through) break;
+  }
+  return true;
+}
+
 int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   int32_t joined = 0;
   // The row after the searched ones: it is never emptied here, so it stays
@@ -633,6 +687,7 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   KwpRow* const end = through != nullptr ? through->m_pNext : nullptr;
   for (KwpRow* r = from != nullptr ? from : m_pFirstRow; r != nullptr && r != end; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      const int32_t before = joined;
       // A first piece takes its middle pieces and then its last one; each
       // join removes a piece, so the loop ends.
       while (c->m_pFrame != nullptr && (c->m_nPieceState == 1 || c->m_nPieceState == 2)) {
@@ -665,6 +720,10 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
           delete owner;
         }
       }
+      // The joined lines stood below the whole upper piece, slack and all:
+      // laid out again, they follow its own lines.
+      if (joined != before && doc != nullptr && c->m_pFrame != nullptr)
+        KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
     }
   }
   return joined;

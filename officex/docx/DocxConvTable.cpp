@@ -610,6 +610,23 @@ bool DocxConv::buildTable() {
       tableWidth = std::min(tp->width, kMaxColumnWidth);
     }
   }
+  // A grid wider than both the table's own width and the text runs past
+  // the text's edge, its last columns (a footer's page number) off the
+  // page: the columns of a table in the text flow share the table's width
+  // in their proportions instead. A floating table keeps its grid, and the
+  // text beside it its room.
+  if (tableWidth > 0 && grid > 0 && !tp->floating) {
+    int64_t sum = 0;
+    for (int32_t w : t->grid) sum += w;
+    if (sum > tableWidth && sum > lineWidth) {
+      int64_t given = 0;
+      for (int32_t& w : t->grid) {
+        w = static_cast<int32_t>(std::max<int64_t>(1, static_cast<int64_t>(w) * tableWidth / sum));
+        given += w;
+      }
+      if (given < tableWidth) t->grid.back() += static_cast<int32_t>(tableWidth - given);
+    }
+  }
   struct Placed {
     KwpCell* cell;
     DocxTableCell* docx;

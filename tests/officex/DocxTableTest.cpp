@@ -9,6 +9,7 @@
 #include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
@@ -168,6 +169,23 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
       // The default section's text is 11906 - 2 x 1440 twips wide (A4).
       {"no grid and no properties share the text width", tbl("", "", tr(tc("a") + tc("b"))),
        "4513 4513"},
+      // A grid running past the text and the table's width shares that
+      // width: a footer's page-number cell stays on the page.
+      {"a grid wider than the table and the text takes the table's width",
+       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 7000}), tr(tc("a") + tc("1"))),
+       "1800 4200"},
+      {"a grid wider than the whole text width takes it",
+       tbl("<w:tblW w:w=\"5000\" w:type=\"pct\"/>", grid({2000, 8000}), tr(tc("a") + tc("1"))),
+       "1805 7221"},
+      {"a grid wider than the table but within the text keeps its widths",
+       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", grid({3000, 5000}), tr(tc("a") + tc("b"))),
+       "3000 5000"},
+      {"a floating table's grid keeps its widths",
+       tbl("<w:tblpPr w:vertAnchor=\"text\" w:tblpY=\"0\"/><w:tblW w:w=\"6000\" w:type=\"dxa\"/>",
+           grid({3000, 7000}), tr(tc("a") + tc("b"))),
+       "3000 7000"},
+      {"a grid past the text without a table width keeps its widths",
+       tbl("", grid({3000, 7000}), tr(tc("a") + tc("b"))), "3000 7000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +194,39 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(widths(t), c.widths);
   }
+}
+
+// A footer table whose grid is wider than its own width and than the page
+// (as some producers write it) keeps its page-number cell on the page.
+TEST_F(DocxTableTest, AFooterTableWiderThanThePageKeepsItsLastCellOnIt) {
+  const std::string footer =
+      tbl("<w:tblW w:w=\"5000\" w:type=\"pct\"/>", grid({2000, 12000}),
+          tr(tc("Report") + tc("1", "<w:tcW w:w=\"12000\" w:type=\"dxa\"/>")));
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footer", "footer1.xml",
+                   std::string("<?xml version=\"1.0\"?><w:ftr ") + kDocxWordNs + ">" + footer +
+                       "</w:ftr>"});
+  openPath(DocxWriteTemp(
+      testing::TempDir() + "docx_footer_table.docx",
+      DocxPackageBytes(DocxDocumentXml(para("body") + "<w:sectPr><w:footerReference "
+                                                      "w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>"),
+                       parts)));
+  KwpPage* p = doc()->getPageAt(1);
+  KwpFrame* ff = p != nullptr ? p->getFooterFrame() : nullptr;
+  ASSERT_NE(ff, nullptr);
+  KwpTable* t = nullptr;
+  for (KwpLine* l = ff->linkedText()->first(); l != nullptr && t == nullptr;
+       l = ff->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount() && t == nullptr; ++i) {
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      if (KwpChar::recordIn(&doc()->m_charProps, l->getAt(i)->propIndex).kind == kKwpCharObject &&
+          f != nullptr && f->table() != nullptr)
+        t = f->table();
+    }
+  }
+  ASSERT_NE(t, nullptr);
+  // The text is 11906 - 2 x 1440 twips wide: the columns share it.
+  EXPECT_EQ(widths(t), "1289 7737");
 }
 
 TEST_F(DocxTableTest, CellsKeepTheirTextInOrder) {

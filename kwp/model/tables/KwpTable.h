@@ -538,8 +538,16 @@ class KwpTable : public KwpObject {
   // move down, pieces of one cell that meet are joined.
   bool prependRows(int32_t index, KwpTable* next, KwpDoc* doc);
   // Takes whole rows from the front of the next part while they fit in
-  // *room (lowered by what came back); 1 when rows came back, else 0.
+  // *room (lowered by what came back); a row group that does not fit and
+  // may break is cut where its lines leave off within the room, and its
+  // upper part comes back. 1 when rows came back, else 0.
   int32_t pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc);
+  // Lays out the text of the cells that reach across y (top < y < bottom)
+  // where some line of it waits for layout.
+  void layOutCellsAcross(KwpDoc* doc, int32_t y);
+  // Whether the rows from `from` through `through` may be cut: no exact
+  // height among their cells, and rows of the table may grow.
+  bool mayBreakRows(const KwpRow* from, const KwpRow* through) const;
   // Joins the pieces of one cell that meet in this part (first pieces in
   // the rows from `from` up to `through`, their partners up to `through`
   // inclusive; null: the whole part); answers how many.

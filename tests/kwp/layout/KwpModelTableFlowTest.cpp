@@ -14,6 +14,8 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "tests/kwp/KwpTableBuild.h"
@@ -265,6 +267,48 @@ TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
   EXPECT_FALSE(sel().refitCell(c, false));
   EXPECT_EQ(c->getHeight(), 300);
   EXPECT_NE(KwpFrame::firstLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);  // laid out still
+}
+
+// A row held to a height shorter than its text keeps the first line of each
+// cell and the lines that start inside it (its painter clips them); what
+// would start below it is not placed.
+TEST_F(KwpTableRefitTest, ACellHeldToItsHeightKeepsTheLinesThatStartInIt) {
+  struct Case {
+    const char* name;
+    bool exact;          // the cell's exact-height bit
+    bool rowsMayNotGrow;  // the table's flag
+  };
+  const Case cases[] = {{"exact row height", true, false}, {"rows may not grow", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpTable* t = cells(1, 60, "a");  // far lower than a line of text
+    if (k.rowsMayNotGrow) t->m_nFlags |= 0x08;
+    KwpCell* c = t->firstCell();
+    if (k.exact) c->m_nHeightFlags |= 1;
+    paragraph(c->m_pFrame, u"b");
+    EXPECT_FALSE(sel().refitCell(c, false));
+    EXPECT_EQ(c->getHeight(), 60);
+    KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->m_nTop, kKwpLineUnplaced);
+    EXPECT_GT(first->m_nExtentA, 60);
+    EXPECT_EQ(KwpFrame::lastLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);
+  }
+  // A later line that starts inside the cell is kept too, clipped at the
+  // cell's foot; one that would start below it is not placed.
+  KwpTable* t = cells(1, 60, "a");
+  KwpCell* c = t->firstCell();
+  c->m_nHeightFlags |= 1;
+  paragraph(c->m_pFrame, u"b");
+  paragraph(c->m_pFrame, u"c");
+  const int32_t one = KwpTable::cellContentHeight(doc(), c->m_pFrame, false) / 3;
+  c->setBottom(c->getTop() + one + one / 2);
+  KwpLayout::relayoutLinkedFrames(doc(), c->m_pFrame, false);
+  KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+  KwpLine* second = c->m_pFrame->linkedText()->nextInList(first);
+  EXPECT_NE(second->m_nTop, kKwpLineUnplaced);
+  EXPECT_GT(second->m_nTop + second->m_nExtentB, c->getHeight());
+  EXPECT_EQ(KwpFrame::lastLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);
 }
 
 TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
@@ -598,6 +642,115 @@ TEST_F(KwpTableRefitTest, ACellOfOneLineIsNotGivenASecondLine) {
   EXPECT_TRUE(sel().refitCell(c, false));
   EXPECT_EQ(c->getHeight(), two);
   EXPECT_NE(second->m_nTop, kKwpLineUnplaced);
+}
+
+}  // namespace
+
+namespace {
+
+// Cutting a row at a page foot: text of a cell that has not been laid out
+// yet (as an importer leaves it) is laid out before the cut is looked for,
+// each line goes wholly to the piece it falls in, the lower piece takes the
+// height its lines need, and pieces joined again close up their lines.
+class KwpTableCutTest : public KwpTableRefitTest {
+ protected:
+  // One row of two cells `height` tall at y = 1000, the first holding four
+  // paragraphs laid out; the bottoms of its lines, in frame units.
+  KwpTable* fourLines(int32_t height, std::vector<int32_t>* bottoms) {
+    table = floating(kKwpFrameTable, KrRect(1440, 1000, 5440, 1000 + height), false);
+    KwpFillTable(doc(), table, page(),
+                 {{{1440, 1000, 3440, 1000 + height}, {3440, 1000, 5440, 1000 + height}},
+                  {{1440, 1000 + height, 5440, 1500 + height}}});
+    KwpTable* t = table->table();
+    KwpFrame* f = t->firstCell()->m_pFrame;
+    for (const char16_t* s : {u"one", u"two", u"three", u"four"}) paragraph(f, s);
+    paragraph(t->getRowAt(0)->getCellAt(1)->m_pFrame, u"b");
+    paragraph(t->getRowAt(1)->getCellAt(0)->m_pFrame, u"c");
+    forEachCell([&](KwpCell* c) { KwpLayout::relayoutLinkedFrames(doc(), c->m_pFrame, false); });
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l))
+      bottoms->push_back(KwpLayout::getLineBottom(f, l));
+    return t;
+  }
+  static std::vector<KwpLine*> linesOf(KwpCell* c) {
+    std::vector<KwpLine*> out;
+    KwpLinkedText* text = c->m_pFrame->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) out.push_back(l);
+    return out;
+  }
+  // As an importer leaves a cell's text: lines waiting for layout, at the
+  // top with no height.
+  static void forgetLayout(KwpCell* c) {
+    for (KwpLine* l : linesOf(c)) {
+      KwpLineState::setPending(l, true);
+      KwpLineState::setLaidOut(l, false);
+      l->m_nTop = 0;
+      l->m_nExtentA = l->m_nExtentB = 0;
+    }
+  }
+};
+
+TEST_F(KwpTableCutTest, TextNotLaidOutYetIsLaidOutBeforeTheCut) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  ASSERT_EQ(bottoms.size(), 4u);
+  KwpCell* a = t->firstCell();
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  // The page foot falls inside the third line.
+  const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
+  forgetLayout(a);
+  int32_t y = foot;
+  KwpTable::findBreakPosition(t, doc(), &y, 1000, false);
+  EXPECT_EQ(y, 1000 + bottoms[1] + inset) << "below the second line";
+  forgetLayout(a);
+  ASSERT_EQ(t->cutRows(doc(), foot), 1);
+  // The third line, begun above the cut, went wholly to the lower piece.
+  EXPECT_EQ(linesOf(a).size(), 2u);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(lower->m_nPieceState, 3);
+  EXPECT_EQ(linesOf(lower).size(), 2u);
+  for (KwpLine* l : linesOf(a))
+    EXPECT_LE(a->getTop() + KwpLayout::getLineBottom(a->m_pFrame, l) + inset, foot);
+}
+
+TEST_F(KwpTableCutTest, TheLowerPieceTakesTheHeightItsLinesNeed) {
+  std::vector<int32_t> bottoms;
+  // A row lower than its four lines (as laid down before its refit).
+  KwpTable* t = fourLines(1, &bottoms);
+  KwpCell* a = t->firstCell();
+  const int32_t line = KwpTable::cellContentHeight(doc(), a->m_pFrame, false);
+  ASSERT_GT(line, 0);
+  const int32_t height = line / 2;
+  a->setBottom(1000 + height);
+  t->getRowAt(0)->getCellAt(1)->setBottom(1000 + height);
+  KwpTable::moveCells(nullptr, t->getRowAt(1), 0, height - 1);
+  KwpLayout::relayoutLinkedFrames(doc(), a->m_pFrame, false);
+  ASSERT_EQ(t->cutRows(doc(), 1000 + height / 4), 1);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  ASSERT_EQ(lower->m_nPieceState, 3);
+  const int32_t need = KwpTable::cellContentHeight(doc(), lower->m_pFrame, false);
+  EXPECT_GT(need, height);
+  EXPECT_EQ(lower->getHeight(), need);
+  // Its row's other piece and the row below follow.
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->getBottom(), lower->getBottom());
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), lower->getBottom());
+  for (KwpLine* l : linesOf(lower)) EXPECT_NE(l->m_nTop, kKwpLineUnplaced);
+}
+
+TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  KwpCell* a = t->firstCell();
+  std::vector<int32_t> tops;
+  for (KwpLine* l : linesOf(a)) tops.push_back(l->m_nTop);
+  // Cut well below the second line: the upper piece keeps slack under it.
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  ASSERT_EQ(t->cutRows(doc(), 1000 + bottoms[1] + inset + 200), 1);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  EXPECT_EQ(t->joinPieces(doc()), 2);
+  EXPECT_EQ(a->m_nPieceState, 0);
+  std::vector<int32_t> after;
+  for (KwpLine* l : linesOf(a)) after.push_back(l->m_nTop);
+  EXPECT_EQ(after, tops);
 }
 
 }  // namespace

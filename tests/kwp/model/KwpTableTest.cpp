@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
@@ -784,7 +786,9 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(lower->m_nPieceState, 3);
   EXPECT_EQ(a->getBottom(), 250);
   EXPECT_EQ(lower->getTop(), 250);
-  EXPECT_EQ(lower->getBottom(), 400);
+  // The two lines it took need 200: the lower piece grows to hold them.
+  EXPECT_EQ(lower->getBottom(), 450);
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->getBottom(), 450);
   EXPECT_EQ(lower->pieceKey(), a->pieceKey());
   EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 2);
   EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 2);
@@ -797,7 +801,7 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(t->joinPieces(doc()), 4);
   EXPECT_EQ(t->getRowCount(), 1);
   EXPECT_EQ(a->m_nPieceState, 0);
-  EXPECT_EQ(a->getBottom(), 400);
+  EXPECT_EQ(a->getBottom(), 450);
   EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 4);
   delete f;
 }
@@ -805,6 +809,39 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
 }  // namespace
 
 namespace {
+
+// The lower piece of a cut cell is drawn as the cell was: its frame is a
+// copy of the cell's, fill and insets included; only its text starts at
+// the top.
+TEST_F(KwpTableTest, TheLowerPieceOfACutCellKeepsTheCellsFill) {
+  KwpFrame* f = makeTable({0, 0, 200, 400}, {{{0, 0, 100, 400}, {100, 0, 200, 400}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpFrame* af = a->m_pFrame;
+  KrFillFormat fill(kFillSolid);
+  fill.setColor(0x3366CC);
+  af->setShapeFormat(KrShape::createFill(af->m_rect, fill));
+  af->m_nFlags0 = static_cast<uint8_t>(af->m_nFlags0 | (1 << 2));  // centred
+  af->m_textInsets[0] = 30;
+  af->m_textInsets[3] = 20;
+  for (int i = 0; i < 4; ++i) af->linkedText()->append(laidOutLine(i * 100, 100));
+  ASSERT_EQ(t->cutRows(doc(), 250), 1);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  KwpFrame* lf = lower->m_pFrame;
+  ASSERT_NE(lf->shapeFormat(), nullptr);
+  EXPECT_NE(lf->shapeFormat(), af->shapeFormat());  // a copy of its own
+  EXPECT_EQ(lf->shapeFormat()->m_fill.m_crColor, 0x3366CCu);
+  EXPECT_EQ(lf->m_textInsets[0], 30);
+  EXPECT_EQ(lf->m_textInsets[3], 20);
+  EXPECT_EQ(lf->verticalAlignment(), 0);
+  EXPECT_EQ(af->verticalAlignment(), 1);
+  // The cell without a fill gives a piece without one.
+  ASSERT_NE(t->getRowAt(1)->getCellAt(1), nullptr);
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->m_pFrame->shapeFormat(), nullptr);
+  EXPECT_EQ(t->joinPieces(doc()), 2);
+  EXPECT_NE(af->shapeFormat(), nullptr);
+  delete f;
+}
 
 TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
   // Row 0: a cell two rows tall and one of one row; row 1: one cell.
@@ -879,6 +916,75 @@ TEST_F(KwpTableTest, SplitAtMovesRowsIntoTheNextPart) {
   next->unlinkPart();
   delete nf;
   delete f;
+}
+
+// Room coming free above the next part brings its first row back; a row
+// that does not fit whole but may break comes back cut where its lines
+// leave off within the room, the rest staying in the next part.
+TEST_F(KwpTableTest, PullingBackCutsARowThatMayBreak) {
+  struct Case {
+    const char* name;
+    int32_t room;
+    bool exact;          // the tall cell's exact-height bit
+    int32_t specHeight;  // its minimum height
+    int32_t back;        // rows of this part afterwards (1: nothing came back)
+    int32_t linesBack;   // lines of the tall cell's upper piece
+    int32_t roomLeft;
+  } const cases[] = {
+      {"two of four lines fit", 250, false, 0, 2, 2, 50},
+      {"the whole row fits", 450, false, 0, 2, 4, 50},
+      {"not even one line fits", 50, false, 0, 1, 0, 50},
+      {"an exact row height does not break", 250, true, 0, 1, 0, 250},
+      {"a minimum height taller than the room", 250, false, 300, 1, 0, 250},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpFrame* f = makeTable({0, 0, 200, 500}, {{{0, 0, 200, 100}}, {{0, 100, 100, 500}, {100, 100, 200, 500}}});
+    KwpTable* t = f->table();
+    KwpCell* tall = t->getRowAt(1)->getCellAt(0);
+    for (int i = 0; i < 4; ++i) tall->m_pFrame->linkedText()->append(laidOutLine(i * 100, 100));
+    t->getRowAt(1)->getCellAt(1)->m_pFrame->linkedText()->append(laidOutLine(0, 100));
+    tall->m_nSpecHeight = k.specHeight;
+    if (k.exact) tall->m_nHeightFlags |= 1;
+    // The next part stands on the next page, below its top margin.
+    const KrRect nextRect(0, 1440, 200, 1440);
+    KwpFrame* nf = t->createNextPart(doc(), nullptr, &nextRect);
+    ASSERT_NE(nf, nullptr);
+    ASSERT_EQ(KwpTable::splitAt(doc(), nullptr, f, nf, 0, KwpTable::kSplitAtRowStart), 1);
+    KwpTable* next = nf->table();
+    ASSERT_EQ(t->getRowCount(), 1);
+    ASSERT_EQ(next->firstCell()->getTop(), 1440);
+    int32_t room = k.room;
+    EXPECT_EQ(t->pullBackRows(next, &room, doc()), k.back > 1 ? 1 : 0);
+    EXPECT_EQ(t->getRowCount(), k.back);
+    EXPECT_EQ(room, k.roomLeft);
+    if (k.back > 1) {
+      KwpCell* upper = t->getRowAt(1)->getCellAt(0);
+      EXPECT_EQ(upper->m_pFrame->linkedText()->getCount(), k.linesBack);
+      EXPECT_EQ(upper->getTop(), 100);
+      EXPECT_EQ(upper->getBottom(), 100 + k.room - k.roomLeft);
+      EXPECT_EQ(t->getRowAt(1)->getCellCount(), 2);
+      if (k.linesBack < 4) {
+        // The rest of the row waits in the next part, as the cell's last piece.
+        ASSERT_EQ(next->getRowCount(), 1);
+        KwpCell* rest = next->firstCell();
+        EXPECT_EQ(upper->m_nPieceState, 1);
+        EXPECT_EQ(rest->m_nPieceState, 3);
+        EXPECT_EQ(rest->pieceKey(), upper->pieceKey());
+        EXPECT_EQ(rest->m_pFrame->linkedText()->getCount(), 4 - k.linesBack);
+        EXPECT_EQ(rest->getTop(), nf->m_rect.top);
+      } else {
+        EXPECT_EQ(next->getRowCount(), 0);
+        EXPECT_EQ(upper->m_nPieceState, 0);
+      }
+    } else {
+      EXPECT_EQ(next->getRowCount(), 1);
+      EXPECT_EQ(next->firstCell()->m_pFrame->linkedText()->getCount(), 4);
+    }
+    next->unlinkPart();
+    delete nf;
+    delete f;
+  }
 }
 
 // Below a cut that leaves only slack (no lines, no height of their own),

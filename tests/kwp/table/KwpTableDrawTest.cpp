@@ -211,6 +211,36 @@ TEST_F(KwpTableDrawTest, RowsBelowTheLimitAreLeftOut) {
   delete f;
 }
 
+// The text of a cell held to its height (its first line may be taller than
+// the cell) is drawn inside the cell's rectangle; other cells are not
+// clipped, and the painter's clip is given back after the cell.
+TEST_F(KwpTableDrawTest, TheTextOfACellHeldToItsHeightIsClippedToTheCell) {
+  class ClipPainter : public LinePainter {
+   public:
+    std::vector<KrRect> clips;
+    void setClipRect(const KrRect* rect) override {
+      if (rect != nullptr) clips.push_back(*rect);
+      LinePainter::setClipRect(rect);
+    }
+  };
+  KwpFrame* f = makeTable(page(1), {0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}});
+  KwpCell* held = cell(f, 0, 1);
+  held->m_nHeightFlags |= 1;
+  ClipPainter p;
+  const KrRect before = p.getClipRect();
+  EXPECT_TRUE(KwpTable::draw(f, &p, &doc()->m_view, nullptr, 0));
+  KrRect dev;
+  held->m_pFrame->getDeviceRect(&dev);
+  ASSERT_EQ(p.clips.size(), 2u);  // set for the held cell, then given back
+  EXPECT_EQ(p.clips[0].left, dev.left);
+  EXPECT_EQ(p.clips[0].top, dev.top);
+  EXPECT_EQ(p.clips[0].right, dev.right);
+  EXPECT_EQ(p.clips[0].bottom, dev.bottom);
+  EXPECT_EQ(p.getClipRect().left, before.left);
+  EXPECT_EQ(p.getClipRect().bottom, before.bottom);
+  delete f;
+}
+
 TEST_F(KwpTableDrawTest, SpentBudgetAbandonsTheTableQuietly) {
   std::vector<std::vector<KrRect>> rows;
   for (int i = 0; i < 50; ++i) rows.push_back({{0, i * 100, 100, i * 100 + 100}});
