@@ -846,6 +846,8 @@ void applyParaProps(const PptxXmlNode* pPr,
   }
   uint32_t c;
   if (colour(pPr->child("buClr"), &c)) bullet->colour = c;
+  // A bullet said to follow the text drops a colour a level below gave it.
+  if (pPr->child("buClrTx") != nullptr) bullet->colour = kQbNoColour;
   // The bullet's size in percent of the text's, in whole points, or the
   // text's own (each replacing what the levels below said).
   if (const PptxXmlNode* sz = pPr->child("buSzPct")) {
@@ -2527,10 +2529,15 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     applyParaProps(pPr, colour, &para, &bullet, &defaults);
     bool any = false;
+    // A bullet without a colour of its own takes the text colour of the
+    // paragraph's last run: the colour the run's properties give, not the
+    // hyperlink colour a link run is shown in.
+    uint32_t textColour = kQbNoColour;
     for (const auto& rn : pn->children) {
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        textColour = run.colour;
         if (const PptxXmlNode* click = rn->path("rPr/hlinkClick")) run.link = clickAction(click, cx.part);
         if (run.hyperlink) {
           // Link text shows in the theme's hyperlink colour, underlined,
@@ -2574,6 +2581,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       } else if (rn->name == "br") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        textColour = run.colour;
         run.text = u"\v";
         para.runs.push_back(std::move(run));
       }
@@ -2628,7 +2636,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     if (para.spaceAfterPercent >= 0) {
       para.spaceAfter = static_cast<int32_t>(static_cast<int64_t>(largest) * para.spaceAfterPercent / 8100000) * 20;
     }
-    para.bulletColour = bullet.colour;
+    para.bulletColour = bullet.colour != kQbNoColour ? bullet.colour : textColour;
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
     para.bulletSize = bullet.sizePoints > 0 ? bullet.sizePoints
                                             : static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);

@@ -1070,6 +1070,50 @@ TEST_F(PptxFixtureTest, HebrewAndArabicTextReadsRightToLeft) {
   }
 }
 
+// A bullet without a colour of its own (none given, or buClrTx over a level's
+// buClr) is drawn in the text colour of the paragraph's last run, the colour
+// the run's properties give: a paragraph opening with a link had its bullet
+// in the link's blue.
+TEST_F(PptxFixtureTest, ABulletWithoutItsOwnColourTakesTheTextColourNotTheLinkColour) {
+  const std::string green = "<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>";
+  const std::string red = "<a:solidFill><a:srgbClr val='FF0000'/></a:solidFill>";
+  struct Case {
+    const char* name;
+    std::string pPr;
+    std::string runs;
+    uint32_t bullet;  // 0x00BBGGRR
+  } cases[] = {
+      {"link", "<a:buChar char='-'/>", "<a:r><a:rPr><a:hlinkClick r:id='rId9'/></a:rPr><a:t>link</a:t></a:r>",
+       0x00FF00u},
+      {"last run", "<a:buChar char='-'/>",
+       "<a:r><a:rPr>" + red + "</a:rPr><a:t>a</a:t></a:r><a:r><a:rPr><a:hlinkClick r:id='rId9'/></a:rPr>"
+       "<a:t>b</a:t></a:r>",
+       0x00FF00u},
+      {"follows text", "<a:buClrTx/><a:buChar char='-'/>", "<a:r><a:rPr>" + red + "</a:rPr><a:t>a</a:t></a:r>",
+       0x0000FFu},
+      {"own", "<a:buClr><a:srgbClr val='112233'/></a:buClr><a:buChar char='-'/>",
+       "<a:r><a:rPr>" + red + "</a:rPr><a:t>a</a:t></a:r>", 0x332211u},
+  };
+  for (const Case& c : cases) {
+    // The shape's list style gives the text green and the bullet grey.
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                         "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:buClr><a:srgbClr val='808080'/>"
+                         "</a:buClr><a:defRPr>" +
+                         green + "</a:defRPr></a:lvl1pPr></a:lstStyle><a:p><a:pPr>" + c.pPr + "</a:pPr>" + c.runs +
+                         "</a:p></p:txBody>"));
+    if (c.pPr.find("buClr") == std::string::npos) {
+      // Without a bullet colour anywhere.
+      const size_t at = deck.parts["ppt/slides/slide1.xml"].find("<a:buClr>");
+      deck.parts["ppt/slides/slide1.xml"].erase(at, std::string("<a:buClr><a:srgbClr val='808080'/></a:buClr>").size());
+    }
+    auto record = load(deck, "bulletcolour.pptx");
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.name;
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.bulletColour, c.bullet) << c.name;
+  }
+}
+
 TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
   struct Case {
     const char* pPr;
