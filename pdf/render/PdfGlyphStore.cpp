@@ -291,6 +291,15 @@ uint32_t PdfGlyphStore::mapCode(uint32_t code) const {
   return code;
 }
 
+// A TrueType program the file embeds draws its glyph 0 as any other: a
+// code that maps there shows the font's own missing-glyph shape (nothing
+// when that glyph is empty). A substitute's glyph 0 stands for a glyph it
+// lacks and draws nothing.
+static bool drawsGlyphZero(const PdfFont* font, const PdfFontProgram* program) {
+  return font->m_programKind == kPdfProgramEmbedded && program != nullptr &&
+         program->drawsOwnTrueType();
+}
+
 bool PdfGlyphStore::findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** program,
                               uint32_t* gid) const {
   PdfFont* font = m_font;
@@ -301,18 +310,19 @@ bool PdfGlyphStore::findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** 
     *gid = m_table[code & 0xFF];
     if (*gid == 0 && unicode != 0 && font->m_programKind == kPdfProgramBuiltin)
       *gid = sf->m_program->glyphOfUnicode(unicode);
-    return *gid != 0;
+    return *gid != 0 || drawsGlyphZero(font, sf->m_program);
   }
   auto* cf = static_cast<PdfCIDFont*>(font);
   if (cf->m_program != nullptr) {
     *program = cf->m_program;
     if (m_table != nullptr) {
-      *gid = code < uint32_t(m_tableLen) ? m_table[code] : 0;
+      if (code >= uint32_t(m_tableLen)) return false;
+      *gid = m_table[code];
       if (*gid != 0 && font->getWMode() == 1) *gid = cf->m_program->mapToVertGID(*gid);
     } else {
       *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
     }
-    return *gid != 0;
+    return *gid != 0 || drawsGlyphZero(font, cf->m_program);
   }
   SubstituteFace* face = SubstituteFor(cf);
   PdfFontProgram* sub = face != nullptr ? face->program : nullptr;

@@ -390,6 +390,64 @@ TEST_F(PdfTextRenderTest, EveryGlyphOfAStringIsDrawnForEachFontKind) {
   }
 }
 
+// A code that maps to glyph 0 of an embedded TrueType program shows that
+// glyph, DejaVu Sans's missing-glyph box, where it was taken for no glyph
+// and left out; a standard font's stand-in still draws nothing for it.
+TEST_F(PdfTextRenderTest, GlyphZeroOfAnEmbeddedTrueTypeProgramIsDrawn) {
+  const std::string dejaVu = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (dejaVu.size() < 4096) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string program =
+      "<< /Length1 " + std::to_string(dejaVu.size()) + " /Length " + std::to_string(dejaVu.size()) +
+      " >>\nstream\n" + dejaVu + "\nendstream";
+  const std::string descriptor =
+      "<< /Type /FontDescriptor /FontName /Face /Flags %d /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+      "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 %d 0 R >>";
+  auto describe = [&descriptor](int flags, int at) {
+    char buf[256];
+    std::snprintf(buf, sizeof(buf), descriptor.c_str(), flags, at);
+    return std::string(buf);
+  };
+  const std::string type0 =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Face /Encoding /Identity-H /DescendantFonts [6 0 R] >>";
+  auto cid = [](const std::string& map) {
+    return "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Face /CIDSystemInfo << /Registry (Adobe) "
+           "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 /CIDToGIDMap " + map + " >>";
+  };
+  struct Case {
+    const char* name;
+    std::string font;
+    std::vector<std::string> objects;
+    const char* show;
+    bool inked;
+  } cases[] = {
+      {"TrueType, a code its encoding leaves without a glyph",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Face /FirstChar 1 /LastChar 1 /Widths [600] "
+       "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+       {describe(32, 7), program}, "<01>", true},
+      {"CID TrueType, a CID its glyph map sends to glyph 0", type0,
+       {cid("9 0 R"), describe(4, 8), program, "<< /Length 4 >>\nstream\n" + std::string(4, '\0') + "\nendstream"},
+       "<0001>", true},
+      // Code 0 advances without being drawn, whatever glyph it has.
+      {"CID TrueType, code 0", type0, {cid("/Identity"), describe(4, 8), program}, "<0000>", false},
+      {"standard font without a program", kHelvetica, {}, "<01>", false},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(std::string("BT /F1 40 Tf 20 30 Td ") + c.show + " Tj ET", c.font, c.objects);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    Box b = inkBox();
+    EXPECT_EQ(!b.empty(), c.inked) << c.name;
+    // The box spans the baseline (pixel row 70) from the glyph's origin on.
+    if (c.inked && !b.empty()) {
+      EXPECT_LT(b.y0, 70) << c.name;
+      EXPECT_GE(b.y1, 70) << c.name;
+      EXPECT_GE(b.x0, 20) << c.name;
+      EXPECT_LE(b.x1, 20 + 40) << c.name;
+    }
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextRenderTest, SubstitutesAreFittedToTheFileWidths) {
   // "m" (Helvetica advance 833) given 500 per 1000: a substitute is drawn
   // narrower; the standard Helvetica keeps its own shape.
