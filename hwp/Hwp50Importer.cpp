@@ -1594,9 +1594,10 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
     return 0;
   }
   for (KwpLine* l : lines) box->append(l);
+  // The text starts at the top of the body and may run on below it, down
+  // to the paper's edge (writers put page rules and notes there).
   f->m_rect = KrRect(section->marginLeft, section->marginTop,
-                     section->pageWidth - section->marginRight,
-                     section->pageHeight - section->marginBottom);
+                     section->pageWidth - section->marginRight, section->pageHeight);
   f->setPage(master, 0);
   f->m_nOrderKey = master->nextOrderKey();
   f->ensureStamp();
