@@ -952,10 +952,12 @@ void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_
   }
   const double cx = minX + std::floor((maxX - minX + 1) / 2);
   const double cy = minY + std::floor((maxY - minY + 1) / 2);
+  // Its size: its own scale times that of every group around it (a group
+  // stretched after its members were drawn stretches them too).
   double sx = 1, sy = 1;
-  if (!shape.matrices.empty()) {
-    sx = shape.matrices.back()[0];
-    sy = shape.matrices.back()[4];
+  for (const std::array<double, 12>& m : shape.matrices) {
+    sx *= m[0];
+    sy *= m[4];
   }
   const double hw = std::fabs(w * sx / 2), hh = std::fabs(h * sy / 2);
   const double dx = shape.xOffset, dy = shape.yOffset;
