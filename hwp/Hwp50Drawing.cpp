@@ -899,8 +899,8 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
   const int32_t ownWidth = ClampExtent(o.width);
   bool widened = false;
   if (o.width > 0 && !c.script.empty()) {
-    // The room: the width of the column or box the equation stands in,
-    // else of the section's text.
+    // The room: the width of the column, cell or box the equation stands
+    // in, else of the section's text.
     const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
     int32_t room =
         section != nullptr ? section->pageWidth - section->marginLeft - section->marginRight : 0;
@@ -910,6 +910,7 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
                                                   : nullptr;
     if (column != nullptr && column->m_rect.right - column->m_rect.left > 0)
       room = column->m_rect.right - column->m_rect.left;
+    if (into.lines != nullptr && m_listRoom > 0) room = m_listRoom;
     const int32_t need = ScriptWidth(doc, c.script, cp);
     if (need > o.width) {
       o.width = room > 0 ? std::min(need, std::max(room, o.width)) : need;
@@ -1104,9 +1105,12 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   if (text == nullptr) return;
   std::vector<KwpLine*> lines;
   const Into boxInto{nullptr, &lines};
+  const int32_t room = m_listRoom;
+  m_listRoom = std::max(f->m_rect.right - f->m_rect.left - s.textMargins[0] - s.textMargins[1], 1);
   for (const Hwp50Paragraph& p : s.text) {
     if (!placeContent(doc, p, boxInto)) break;
   }
+  m_listRoom = room;
   for (KwpLine* l : lines) text->append(l);
   f->m_textInsets[0] = s.textMargins[0];
   f->m_textInsets[1] = s.textMargins[2];

@@ -1920,9 +1920,12 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         }
         std::vector<KwpLine*> lines;
         const Into cellInto{nullptr, &lines};
+        const int32_t room = m_listRoom;
+        m_listRoom = std::max(right - left - c.margins[0] - c.margins[1], 1);
         for (const Hwp50Paragraph& p : c.paragraphs) {
           if (!placeContent(doc, p, cellInto)) break;
         }
+        m_listRoom = room;
         if (lines.empty()) {
           KwpItemList* list = new KwpItemList(1);
           list->cellAt(0)->set(10, plainProps, kKwpCharText, 0);
