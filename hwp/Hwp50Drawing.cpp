@@ -899,8 +899,8 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
   const int32_t ownWidth = ClampExtent(o.width);
   bool widened = false;
   if (o.width > 0 && !c.script.empty()) {
-    // The room: the width of the column, cell or box the equation stands
-    // in, else of the section's text.
+    // The room: the width of the column, band or table cell the equation
+    // stands in, else of the section's text.
     const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
     int32_t room =
         section != nullptr ? section->pageWidth - section->marginLeft - section->marginRight : 0;
@@ -1105,8 +1105,11 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   if (text == nullptr) return;
   std::vector<KwpLine*> lines;
   const Into boxInto{nullptr, &lines};
+  // An equation in a box (a drawing's label) may run on past the box's
+  // side, as the writer's typeset one does, rather than down over the
+  // drawing.
   const int32_t room = m_listRoom;
-  m_listRoom = std::max(f->m_rect.right - f->m_rect.left - s.textMargins[0] - s.textMargins[1], 1);
+  m_listRoom = 0;
   for (const Hwp50Paragraph& p : s.text) {
     if (!placeContent(doc, p, boxInto)) break;
   }
