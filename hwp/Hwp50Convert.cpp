@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kMaxMargin = 31680;      // 22 inches
 constexpr int32_t kMaxSpacing = 7200;      // 5 inches
+constexpr int32_t kRightEndTab = 2 * kMaxMargin;  // past any paper
 constexpr int32_t kMaxLinePercent = 1000;  // ten lines' height
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -220,7 +221,8 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
     }
   }
   if (s.tabDefId < info.tabDefs.size()) {
-    const std::vector<Hwp50TabStop>& stops = info.tabDefs[s.tabDefId].stops;
+    const Hwp50TabDef& def = info.tabDefs[s.tabDefId];
+    const std::vector<Hwp50TabStop>& stops = def.stops;
     size_t first = 0;
     while (first < stops.size() && stops[first].position == 0) ++first;
     if (first == stops.size()) first = 0;
@@ -240,6 +242,14 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
         leader = u'-';
       props->tabLeader[n] = leader;
       ++n;
+    }
+    // Bit 1: a tab past the last stop goes to the paragraph's right end,
+    // where the text after it ends (a page box's "1 / 20"): a right stop
+    // beyond any paper, which layout holds at the line's end.
+    if ((def.property & 2) != 0 && n < 10) {
+      props->tabPos[n] = kRightEndTab;
+      props->tabKind[n] = 1;
+      props->tabLeader[n] = 0;
     }
   }
 }

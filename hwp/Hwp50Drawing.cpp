@@ -32,6 +32,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "image/KrDibLoad.h"
+#include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -855,12 +856,67 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
   return true;
 }
 
+namespace {
+
+// The width of an equation's script set in one line in the properties
+// given, with room for the spacing layout may add.
+int32_t ScriptWidth(KwpDoc* doc, const std::u16string& script, const KwpCharProps& cp) {
+  int64_t width = 0;
+  for (char16_t unit : script) {
+    const uint16_t code = unit >= 32 ? static_cast<uint16_t>(unit) : 32;
+    const KwpFontRecord* font = doc->m_fonts.getAt(
+        KwpCharProps::usesEastAsianFont(code) ? cp.eastAsianFont : cp.latinFont);
+    KwpGlyphRequest r{};
+    r.code = code;
+    r.size = std::max<int32_t>(cp.size, 20);
+    r.face = font != nullptr ? font->faceName : nullptr;
+    r.bold = (cp.style & 0x8000) != 0 ? 1 : 0;
+    r.italic = (cp.style & 0x4000) != 0 ? 1 : 0;
+    r.scale = cp.widthScale;
+    width += std::max<int32_t>(KwpCharMeasurer::current().advance(r), 0) +
+             std::max<int32_t>(cp.spacing, 0);
+  }
+  width += width / 4 + cp.size / 2;
+  return static_cast<int32_t>(std::min<int64_t>(width, 22 * 1440));
+}
+
+}  // namespace
+
 bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into,
                                   uint16_t props, KwpChar* anchor, bool* anchored) {
   // Characters taller than the object make it as tall as they are.
   Hwp50ObjectPlacement o = c.placement;
   const int32_t size = (c.equationSize & 0xFFFF) != 0 ? c.equationSize : 200;
   if (size > o.height && o.width > 0) o.height = size;
+  // The script in the equation's own size and colour.
+  KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, props);
+  cp.size = cp.altSize = static_cast<uint16_t>(std::min(size, 0xFFFF));
+  cp.textColour = c.equationColour & 0x00FFFFFFu;
+  // The script is shown whole: the object widens to hold it in one line,
+  // up to the width of the column it stands in, and a longer one grows as
+  // many lines taller, so that it is neither cut by the object nor drawn
+  // over the text beside it.
+  const int32_t ownWidth = ClampExtent(o.width);
+  bool widened = false;
+  if (o.width > 0 && !c.script.empty()) {
+    // The room: the width of the column, band or table cell the equation
+    // stands in, else of the section's text.
+    const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+    int32_t room =
+        section != nullptr ? section->pageWidth - section->marginLeft - section->marginRight : 0;
+    KwpLine* last = into.text == nullptr && into.lines == nullptr ? lastBodyLine(doc) : nullptr;
+    const KwpFrame* column = into.text != nullptr ? into.text->ownerFrame()
+                             : last != nullptr    ? last->ownerFrame()
+                                                  : nullptr;
+    if (column != nullptr && column->m_rect.right - column->m_rect.left > 0)
+      room = column->m_rect.right - column->m_rect.left;
+    if (into.lines != nullptr && m_listRoom > 0) room = m_listRoom;
+    const int32_t need = ScriptWidth(doc, c.script, cp);
+    if (need > o.width) {
+      o.width = room > 0 ? std::min(need, std::max(room, o.width)) : need;
+      widened = true;
+    }
+  }
   KwpFrame* f = newObjectFrame(doc, o, into, kKwpFrameTextBox);
   if (f == nullptr) return false;
   try {
@@ -880,10 +936,6 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
   shape->m_line.m_nStyle = 0;
   shape->m_fill.reset(kFillNone);
   f->setShapeFormat(shape);
-  // The script in the equation's own size and colour.
-  KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, props);
-  cp.size = cp.altSize = static_cast<uint16_t>(std::min(size, 0xFFFF));
-  cp.textColour = c.equationColour & 0x00FFFFFFu;
   const uint16_t index = static_cast<uint16_t>(doc->m_charProps.findOrAdd(cp));
   KwpItemList* list = new KwpItemList(static_cast<int32_t>(c.script.size() + 1));
   for (size_t i = 0; i < c.script.size(); ++i) {
@@ -900,6 +952,36 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
   text->clear();
   text->append(line);
   for (int32_t& inset : f->m_textInsets) inset = 0;
+  // At the object's foot, where the text around it stands.
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (2 << 2));
+  if (widened && f->storedPage() != nullptr) {
+    // Laid out from the top of a frame tall enough for any script: one
+    // line gives the object the width it takes (a little more, never less
+    // than its own), several make it as tall as they are (a line's place
+    // is where it ends). The frame is laid out again with its line.
+    const KrRect keep = f->m_rect;
+    const uint8_t flags0 = f->m_nFlags0, flags1 = f->m_nFlags1;
+    f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 & ~0x0C);
+    f->setRect(keep.left, keep.top, keep.right, keep.top + 22 * 1440, true);
+    doc->relayoutFrame(f->storedPage(), f);
+    int32_t bottom = keep.bottom - keep.top, right = keep.right, lines = 0;
+    for (KwpLine* l = text->first(); l != nullptr; l = text->next(l)) {
+      if (l->m_nTop == kKwpLineUnplaced) continue;
+      ++lines;
+      bottom = std::max(bottom, l->m_nTop);
+      const uint32_t ends = l->m_cellX.count();
+      if (ends > 0) {
+        const int32_t end = l->m_cellX.at(ends - 1) + size / 4;
+        right = keep.left + std::max(ownWidth, std::min(end, keep.right - keep.left));
+      }
+    }
+    if (lines != 1) right = keep.right;
+    for (KwpLine* l = text->first(); l != nullptr; l = text->next(l))
+      l->setFlag(kKwpLineNeedsLayout, 1);
+    f->m_nFlags0 = flags0;
+    f->m_nFlags1 = flags1;
+    f->setRect(keep.left, keep.top, right, keep.top + bottom, true);
+  }
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x20);  // an equation
   *anchored = listObjectFrame(doc, f, props, anchor);
   return true;
@@ -1023,9 +1105,15 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   if (text == nullptr) return;
   std::vector<KwpLine*> lines;
   const Into boxInto{nullptr, &lines};
+  // An equation in a box (a drawing's label) may run on past the box's
+  // side, as the writer's typeset one does, rather than down over the
+  // drawing.
+  const int32_t room = m_listRoom;
+  m_listRoom = 0;
   for (const Hwp50Paragraph& p : s.text) {
     if (!placeContent(doc, p, boxInto)) break;
   }
+  m_listRoom = room;
   for (KwpLine* l : lines) text->append(l);
   f->m_textInsets[0] = s.textMargins[0];
   f->m_textInsets[1] = s.textMargins[2];

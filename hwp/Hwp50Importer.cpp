@@ -1594,9 +1594,10 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
     return 0;
   }
   for (KwpLine* l : lines) box->append(l);
+  // The text starts at the top of the body and may run on below it, down
+  // to the paper's edge (writers put page rules and notes there).
   f->m_rect = KrRect(section->marginLeft, section->marginTop,
-                     section->pageWidth - section->marginRight,
-                     section->pageHeight - section->marginBottom);
+                     section->pageWidth - section->marginRight, section->pageHeight);
   f->setPage(master, 0);
   f->m_nOrderKey = master->nextOrderKey();
   f->ensureStamp();
@@ -1772,9 +1773,26 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
-  const int32_t slot = firstPage    ? (footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader)
-                       : pages == 1 ? (footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader)
-                                    : (footer ? KwpSection::kFooter : KwpSection::kHeader);
+  // With a band for odd pages in force and none for even ones, a band for
+  // both pages serves the even pages, whichever of the two came first: the
+  // even pages were left without a header or footer.
+  const int32_t base = footer ? 3 : 0;
+  const bool oddInForce = !firstPage && m_bandPages[base + 2] != 0 && m_bandPages[base + 1] == 0;
+  const bool bothToEven = pages == 0 && oddInForce;
+  const int32_t evenSlot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
+  const int32_t slot = firstPage                 ? (footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader)
+                       : pages == 1 || bothToEven ? evenSlot
+                                                  : (footer ? KwpSection::kFooter : KwpSection::kHeader);
+  if (pages == 2 && oddInForce && m_bandPages[base] != 0 && section->frames[slot] != nullptr &&
+      section->linkToPrevious[slot] == 0 && section->frames[slot] != frame) {
+    // The band for both pages this one displaces moves to the even pages.
+    KwpFrame* both = section->frames[slot];
+    section->frames[slot] = nullptr;
+    footer ? section->setEvenFooter(both) : section->setEvenHeader(both);
+    section->linkToPrevious[evenSlot] = 0;
+    for (NumberParagraph& n : m_numberParagraphs)
+      if (n.section == section && n.slot == slot) n.slot = evenSlot;
+  }
   // The band this one replaces goes, and its page number and floating
   // objects with it.
   if (KwpFrame* old = section->frames[slot]; old != nullptr && old != frame) {
@@ -1797,7 +1815,7 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   }
   if (firstPage) {
     footer ? section->setFirstFooter(frame) : section->setFirstHeader(frame);
-  } else if (pages == 1) {
+  } else if (pages == 1 || bothToEven) {
     section->oddEven = 1;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
@@ -1902,9 +1920,12 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         }
         std::vector<KwpLine*> lines;
         const Into cellInto{nullptr, &lines};
+        const int32_t room = m_listRoom;
+        m_listRoom = std::max(right - left - c.margins[0] - c.margins[1], 1);
         for (const Hwp50Paragraph& p : c.paragraphs) {
           if (!placeContent(doc, p, cellInto)) break;
         }
+        m_listRoom = room;
         if (lines.empty()) {
           KwpItemList* list = new KwpItemList(1);
           list->cellAt(0)->set(10, plainProps, kKwpCharText, 0);

@@ -361,6 +361,9 @@ class Hwp50Importer : public HwpImporter {
   // it to every page), and its objects floating against its paragraph
   // (frame id, offset below the band's top).
   int32_t m_bandDepth = 0;
+  // The width of the table cell whose lines are being made (0 elsewhere):
+  // an equation there widens no further.
+  int32_t m_listRoom = 0;
   std::vector<std::pair<int32_t, int32_t>> m_bandObjects;
   // While a master page's text is placed: the page and the list its lines
   // go to (its floating objects stand on the page itself).

@@ -586,11 +586,11 @@ namespace {
 constexpr uint32_t kMaxShapesPerObject = 4096;
 constexpr size_t kMaxGroupDepth = 64;
 
+// Every component but a picture or an OLE object may be drawn: the kind
+// record that follows it says what it is (a connector carries a line
+// record), and one without a kind record shows nothing.
 bool IsDrawnKind(uint32_t kind) {
-  return kind == HwpCtrlId('$', 'r', 'e', 'c') || kind == HwpCtrlId('$', 'e', 'l', 'l') ||
-         kind == HwpCtrlId('$', 'l', 'i', 'n') || kind == HwpCtrlId('$', 'c', 'o', 'n') ||
-         kind == HwpCtrlId('$', 'a', 'r', 'c') || kind == HwpCtrlId('$', 'p', 'o', 'l') ||
-         kind == HwpCtrlId('$', 'c', 'u', 'r');
+  return kind != HwpCtrlId('$', 'p', 'i', 'c') && kind != HwpCtrlId('$', 'o', 'l', 'e');
 }
 
 double LeDouble(const uint8_t* p) {
@@ -719,11 +719,7 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
       if (!readShapeComponent(data, h.size, true, member.get())) continue;
       CarryTransforms(member.get(), open);
       const uint32_t kind = member->kind;
-      if (!IsDrawnKind(kind) && kind != HwpCtrlId('$', 'p', 'i', 'c') &&
-          kind != HwpCtrlId('$', 'o', 'l', 'e')) {
-        continue;
-      }
-      if (kind == HwpCtrlId('$', 'p', 'i', 'c') || kind == HwpCtrlId('$', 'o', 'l', 'e')) {
+          if (kind == HwpCtrlId('$', 'p', 'i', 'c') || kind == HwpCtrlId('$', 'o', 'l', 'e')) {
         member->picture.reset(new Hwp50Picture());
         member->picture->ole = kind == HwpCtrlId('$', 'o', 'l', 'e');
         member->picture->rotation = member->rotation;
@@ -852,20 +848,27 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
 
 void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t* data,
                                        Hwp50Shape* shape) {
-  if (shape->complete) return;
+  if (shape->complete || shape->isGroup()) return;
   Hwp50RecordReader k(data, h.size);
-  const uint32_t kind = shape->kind;
-  if (h.tag == kTagRectangle && kind == HwpCtrlId('$', 'r', 'e', 'c') && h.size >= 1) {
+  // The record's tag says what the shape is, whatever its component's id:
+  // a connector is drawn from its line record. A picture or OLE object
+  // reads only its own record.
+  if (shape->picture != nullptr && h.tag != kTagPicture && h.tag != kTagOle) return;
+  if (h.tag == kTagRectangle && h.size >= 1) {
+    shape->kind = HwpCtrlId('$', 'r', 'e', 'c');
     shape->curvature = static_cast<uint8_t>(k.readU8());
     shape->complete = true;
-  } else if (h.tag == kTagEllipse && kind == HwpCtrlId('$', 'e', 'l', 'l') && h.size >= 4) {
+  } else if (h.tag == kTagEllipse && h.size >= 4) {
+    shape->kind = HwpCtrlId('$', 'e', 'l', 'l');
     shape->arc = (k.readU32() & 2) != 0;
     shape->complete = true;
-  } else if (h.tag == kTagLine && kind == HwpCtrlId('$', 'l', 'i', 'n') && h.size >= 16) {
+  } else if (h.tag == kTagLine && h.size >= 16) {
+    shape->kind = HwpCtrlId('$', 'l', 'i', 'n');
     for (int32_t& v : shape->ends) v = k.readS32();
     shape->reversed = h.size >= 18 && k.readU16() != 0;
     shape->complete = true;
-  } else if (h.tag == kTagArc && kind == HwpCtrlId('$', 'a', 'r', 'c') && h.size >= 25) {
+  } else if (h.tag == kTagArc && h.size >= 25) {
+    shape->kind = HwpCtrlId('$', 'a', 'r', 'c');
     k.readU8();  // arc kind
     const int32_t cx = k.readS32(), cy = k.readS32();
     const int32_t x1 = k.readS32(), y1 = k.readS32();
@@ -881,8 +884,7 @@ void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t
     }
     shape->flips ^= flips;
     shape->complete = true;
-  } else if ((h.tag == kTagPolygon && kind == HwpCtrlId('$', 'p', 'o', 'l')) ||
-             (h.tag == kTagCurve && kind == HwpCtrlId('$', 'c', 'u', 'r'))) {
+  } else if (h.tag == kTagPolygon || h.tag == kTagCurve) {
     const bool curve = h.tag == kTagCurve;
     const int32_t n = h.size >= 4 ? k.readS32() : 0;
     // The points, then for curves a kind per segment.
@@ -901,12 +903,13 @@ void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t
     }
     shape->pathWidth = static_cast<int32_t>(std::min<uint32_t>(shape->originalWidth, kHwpSizeLimit));
     shape->pathHeight = static_cast<int32_t>(std::min<uint32_t>(shape->originalHeight, kHwpSizeLimit));
+    shape->kind = curve ? HwpCtrlId('$', 'c', 'u', 'r') : HwpCtrlId('$', 'p', 'o', 'l');
     shape->closedPath = !curve;
     shape->complete = true;
-  } else if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c') && shape->picture) {
+  } else if (h.tag == kTagPicture && shape->picture && !shape->picture->ole) {
     readPictureRecord(data, h.size, shape->picture.get());
     shape->complete = shape->picture->binId != 0;
-  } else if (h.tag == kTagOle && kind == HwpCtrlId('$', 'o', 'l', 'e') && shape->picture) {
+  } else if (h.tag == kTagOle && shape->picture && shape->picture->ole) {
     readOleRecord(data, h.size, shape->picture.get());
     shape->complete = shape->picture->binId != 0;
   }
@@ -949,10 +952,12 @@ void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_
   }
   const double cx = minX + std::floor((maxX - minX + 1) / 2);
   const double cy = minY + std::floor((maxY - minY + 1) / 2);
+  // Its size: its own scale times that of every group around it (a group
+  // stretched after its members were drawn stretches them too).
   double sx = 1, sy = 1;
-  if (!shape.matrices.empty()) {
-    sx = shape.matrices.back()[0];
-    sy = shape.matrices.back()[4];
+  for (const std::array<double, 12>& m : shape.matrices) {
+    sx *= m[0];
+    sy *= m[4];
   }
   const double hw = std::fabs(w * sx / 2), hh = std::fabs(h * sy / 2);
   const double dx = shape.xOffset, dy = shape.yOffset;
