@@ -55,6 +55,20 @@ class RtfStructureTest : public RtfDocTest {
     }
     return out;
   }
+  // The set-up both tests write: A4, margins 1000/900/800/700, header at
+  // 400 and footer at 300.
+  void expectA4SetUp(const KwpSection* s) {
+    EXPECT_EQ(s->pageWidth, 11906);
+    EXPECT_EQ(s->pageHeight, 16838);
+    EXPECT_EQ(s->paperCode, 4);
+    EXPECT_EQ(s->marginLeft, 1000);
+    EXPECT_EQ(s->marginRight, 900);
+    EXPECT_EQ(s->marginTop, 800);
+    EXPECT_EQ(s->marginBottom, 700);
+    EXPECT_EQ(s->headerDistance, 400);
+    EXPECT_EQ(s->footerDistance, 300);
+    EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  }
 };
 
 TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
@@ -63,16 +77,7 @@ TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
             1);
   KwpSection* s = firstSection();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->pageWidth, 11906);
-  EXPECT_EQ(s->pageHeight, 16838);
-  EXPECT_EQ(s->paperCode, 4);
-  EXPECT_EQ(s->marginLeft, 1000);
-  EXPECT_EQ(s->marginRight, 900);
-  EXPECT_EQ(s->marginTop, 800);
-  EXPECT_EQ(s->marginBottom, 700);
-  EXPECT_EQ(s->headerDistance, 400);
-  EXPECT_EQ(s->footerDistance, 300);
-  EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  expectA4SetUp(s);
   // The section's own words.
   ASSERT_EQ(openBytes("{\\rtf1\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn500\\margtsxn600 text\\par}"), 1);
   s = firstSection();
@@ -120,16 +125,7 @@ TEST_F(RtfStructureTest, PageSetUpAfterTheHeadersStillGivesTheSection) {
             1);
   KwpSection* s = firstSection();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->pageWidth, 11906);
-  EXPECT_EQ(s->pageHeight, 16838);
-  EXPECT_EQ(s->paperCode, 4);
-  EXPECT_EQ(s->marginLeft, 1000);
-  EXPECT_EQ(s->marginRight, 900);
-  EXPECT_EQ(s->marginTop, 800);
-  EXPECT_EQ(s->marginBottom, 700);
-  EXPECT_EQ(s->headerDistance, 400);
-  EXPECT_EQ(s->footerDistance, 300);
-  EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  expectA4SetUp(s);
   EXPECT_EQ(doc()->getPageAt(1)->getHeight(), 16838);
   // The header and footer span the margins and stand at their distances.
   KwpFrame* header = s->frameAt(KwpSection::kHeader);
