@@ -462,6 +462,18 @@ int32_t RtfReader::lookupKeyword(int32_t* outParam, bool* outHasParam) const {
 
 void RtfReader::skipGroup() { skipGroupTo(m_nDepth - 1); }
 
+bool RtfReader::opensItsGroup() const {
+  // The token ends at its asterisk; "{*" is the marker written without its
+  // backslash.
+  int32_t at = m_nPos - 2;
+  if (m_pData == nullptr || at < 0 || at >= m_nLength) return false;
+  if (m_pData[at] == '{') return true;
+  if (m_pData[at] != '\\') return false;
+  --at;
+  while (at >= 0 && (m_pData[at] == '\r' || m_pData[at] == '\n')) --at;
+  return at >= 0 && m_pData[at] == '{';
+}
+
 void RtfReader::skipGroupTo(int32_t target) {
   // Counted relative to the target, so no depth in the file can overflow the
   // counter.
@@ -1330,6 +1342,10 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       readColorTable(m_bSemicolon);
       break;
     case kRtfStar: {
+      // "\*" marks a destination only as its group's first word; written
+      // anywhere else (a field result that starts "{\fldrslt \*\cs114 ...")
+      // it marks nothing, and the text after it is read.
+      if (!opensItsGroup()) break;
       // Only destinations this reader knows are read; the rest is skipped.
       flushText();
       const int32_t pos = m_nPos;

@@ -62,6 +62,9 @@ class RtfReader {
   int32_t lookupKeyword(int32_t* outParam, bool* outHasParam) const;
   // Skips raw bytes until the group open now is closed.
   void skipGroup();
+  // Whether the "\*" just read stands first in its group (line breaks may
+  // come between the brace and it).
+  bool opensItsGroup() const;
   // Skips raw bytes until the depth is back at `target`.
   void skipGroupTo(int32_t target);
 

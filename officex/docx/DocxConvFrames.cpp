@@ -39,7 +39,17 @@ int32_t naturalWidth(KwpDoc* doc, KwpLinkedText* text) {
        l = text->nextInList(l), ++steps) {
     const int32_t n = static_cast<int32_t>(l->m_cellX.count());
     if (n == 0 || l->m_nTop == kKwpLineUnplaced) continue;
-    const int32_t at = std::min(n - 1, l->getCount());
+    int32_t at = std::min(n - 1, l->getCount());
+    // The paragraph mark takes no room on its line: a frame as wide as its
+    // text and its mark stood its right-aligned page number a mark's width
+    // inside the margin.
+    if (at > 0 && at == l->getCount()) {
+      const KwpChar* last = l->getAt(at - 1);
+      if (last != nullptr && last->code == 10 &&
+          KwpChar::recordIn(&doc->m_charProps, last->propIndex).kind == kKwpCharText) {
+        --at;
+      }
+    }
     const int64_t begin = l->m_cellX.at(0);
     const int64_t end = l->m_cellX.at(static_cast<uint32_t>(at));
     const KwpParaProps& p = doc->m_paraProps.getAt(l->m_nParaIndex);

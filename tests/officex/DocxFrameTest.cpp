@@ -229,6 +229,32 @@ TEST_F(DocxFrameTest, AFrameWithoutSizeFitsItsText) {
   EXPECT_GT(f->m_rect.bottom - f->m_rect.top, 2 * shortHeight);
 }
 
+TEST_F(DocxFrameTest, ARightAlignedFrameWithoutSizeEndsWithItsTextAtTheMargin) {
+  // A page number set in a frame at the right margin: the frame is as wide
+  // as the number, its paragraph mark taking no room, so the number ends
+  // at the margin.
+  open(para("<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" "
+            "w:y=\"1\"/>",
+            "12") +
+       plain("after"));
+  std::vector<Anchored> frames = anchoredFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  KwpFrame* f = frames[0].frame;
+  ASSERT_NE(f, nullptr);
+  KwpPage* page = f->storedPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(f->m_rect.right, page->getWidth() - page->getRightMargin());
+  KwpLine* l = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+  ASSERT_NE(l, nullptr);
+  ASSERT_GE(l->m_cellX.count(), 3u);
+  const int32_t text = l->m_cellX.at(2) - l->m_cellX.at(0);
+  EXPECT_GT(text, 100);
+  const int32_t width = f->m_rect.right - f->m_rect.left;
+  EXPECT_GE(width, text);
+  EXPECT_LE(width, text + 40) << "the frame keeps no room for its paragraph mark";
+  EXPECT_EQ(frameText(f), "12");
+}
+
 TEST_F(DocxFrameTest, InlineFramesAndCellsFlowWithTheText) {
   open(para("<w:framePr w:xAlign=\"left\" w:yAlign=\"inline\" w:wrap=\"auto\"/>", "inline") +
        "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" +
