@@ -242,11 +242,7 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
     canvas->clipRect(krskia::SkiaRect::make(float(clip[0]), float(clip[1]),
                                             float(clip[0] + clip[2]), float(clip[1] + clip[3])));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i) {
-      canvas->clipPath(record->paths[i]->path, krskia::SkiaClipOp::intersect, true);
-    }
-  }
+  if (const SkiaClipRecord* record = clipRecord()) record->clip(canvas);
   canvas->setMatrix(krskia::SkiaMatrix());
   canvas->drawBitmap(layer, krskia::SkiaMatrix::translate(x0, y0), alpha);
   canvas->restore();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfGradient.h"
 #include "pdf/render/PdfRenderContext.h"
 
@@ -75,11 +76,7 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     }
     canvas->clipRect(SkiaRect::make(float(cl), float(ct), float(cr), float(cb)));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i) {
-      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
-    }
-  }
+  if (const SkiaClipRecord* record = clipRecord()) record->clip(canvas);
   SkiaPaint paint;
   paint.setAntiAlias(true);
   uint32_t rgb = colour & 0xFFFFFF;
@@ -92,7 +89,13 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     canvas->restore();
     return;
   }
-  const SkiaPath& path = m_holder->path;
+  // The drawable path is made for this draw only (see PdfCompactPath).
+  SkiaPath path;
+  if (!m_holder->path.toSkia(&path)) {
+    PdfSetError(-1);
+    canvas->restore();
+    return;
+  }
   if (fill && m_gradient != nullptr) {
     // A shaded fill: the gradient's colours under the item's opacity.
     uint8_t alpha = paint.alpha();

@@ -653,6 +653,7 @@ void PdfSkiaOutputDevice::clipPath(PdfGfxState* state, SkiaFillType rule) {
   if (h->subpathCount > 0) {
     try {
       h->path.close();
+      h->path.shrink();
     } catch (const std::bad_alloc&) {
     }
   }

@@ -8,14 +8,18 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfCompactPath.h"
 #include "skia/SkiaPath.h"
 
 class PdfPath;
+namespace krskia {
+class SkiaCanvas;
+}
 
 // A path in user or device space with its device bounds; shared between
-// records and items by reference count.
+// records and items by reference count, and not changed once shared.
 struct SkiaPathHolder : PdfHeapObject {
-  krskia::SkiaPath path;
+  PdfCompactPath path;
   float bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom
   uint8_t inDeviceSpace = 0;
   int32_t refCount = 1;
@@ -46,8 +50,11 @@ struct SkiaClipRecord : PdfHeapObject {
     for (unsigned i = 0; i < paths.size(); ++i) paths[i]->release();
     paths.remove_all();
   }
-  // A deep copy (every path its own); null when memory runs out.
+  // A copy sharing the paths; null when memory runs out.
   SkiaClipRecord* copy() const;
+  // Narrows the canvas clip by every path (anti-aliased); a path that cannot
+  // be made for want of memory clips all away.
+  void clip(krskia::SkiaCanvas* canvas) const;
 };
 
 // Text-state flags of a record.

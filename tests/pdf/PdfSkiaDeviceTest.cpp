@@ -156,6 +156,37 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
   }
 }
 
+// The display list keeps every fill of the page until the page goes, so a
+// page of many small pieces (the pieces of a patch shading, the outlines of
+// a map) must keep little of the heap for each: once the heap ran low the
+// interpreter kept no more paths, the clips after that point were lost and
+// the shadings under them covered the page (an Illustrator page drew as one
+// flat shading over everything, then as nothing at all).
+TEST_F(PdfSkiaDeviceTest, ManySmallFillsLeaveRoomForTheClipsAfterThem) {
+  constexpr int kPieces = 8000;
+  std::string content = "0 0 1 rg\n";
+  for (int i = 0; i < kPieces; ++i) {
+    const std::string x = std::to_string(i % 100), y = std::to_string((i / 100) % 60);
+    const std::string x1 = std::to_string(i % 100 + 1), y1 = std::to_string((i / 100) % 60 + 1);
+    content += x + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l " + x + " " + y1 +
+               " l h f\n";
+  }
+  content += "q 40 70 m 60 70 l 50 90 l h W n 1 0 0 rg 0 0 100 100 re f Q";
+  PdfDocument* doc = page(content);
+  ASSERT_NE(doc, nullptr);
+  bool drawn = false;
+  const int32_t unwound = KrWithRecoveryPoint([&] { drawn = render(doc, 1, 72, SkiaConfig::argb8888); });
+  EXPECT_EQ(unwound, 0) << "the page ran out of heap";
+  ASSERT_TRUE(drawn);
+  EXPECT_GT(items, kPieces);
+  EXPECT_EQ(bm.getColor(50, 100 - 75), kRed) << "inside the clip";
+  EXPECT_EQ(bm.getColor(10, 100 - 95), kWhite) << "outside the clip";
+  EXPECT_EQ(bm.getColor(90, 100 - 80), kWhite) << "outside the clip";
+  EXPECT_EQ(bm.getColor(5, 100 - 1), kBlue) << "a piece";
+  bm.reset();
+  delete doc;
+}
+
 TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
   constexpr uint32_t kGreen = 0xFF00FF00u;
   // A 2 x 2 RGB image: red, green on the top row; blue, white below.
@@ -668,7 +699,9 @@ std::vector<CorpusEntry> Entries() {
 
 TEST_F(PdfSkiaDeviceTest, VectorCorpusPagesAreNotBlank) {
   const char* files[] = {"pdfium-rectangles.pdf", "pdfium-many_rectangles.pdf",
-                         "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf"};
+                         "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf",
+                         // shadings of many pieces, soft masks, groups
+                         "pdfcpu-illustratorcs4-vectorapple.pdf"};
   for (const char* name : files) {
     std::string path = KrCorpusDir() + "/pdf/" + name;
     if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
