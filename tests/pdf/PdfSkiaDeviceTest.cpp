@@ -699,9 +699,7 @@ std::vector<CorpusEntry> Entries() {
 
 TEST_F(PdfSkiaDeviceTest, VectorCorpusPagesAreNotBlank) {
   const char* files[] = {"pdfium-rectangles.pdf", "pdfium-many_rectangles.pdf",
-                         "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf",
-                         // shadings of many pieces, soft masks, groups
-                         "pdfcpu-illustratorcs4-vectorapple.pdf"};
+                         "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf"};
   for (const char* name : files) {
     std::string path = KrCorpusDir() + "/pdf/" + name;
     if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
@@ -714,6 +712,32 @@ TEST_F(PdfSkiaDeviceTest, VectorCorpusPagesAreNotBlank) {
     bm.reset();
     delete doc;
   }
+}
+
+// Illustrator artwork: patch shadings of thousands of pieces, soft masks and
+// groups, every shading clipped to its outline. The page drew white (or, in a
+// smaller heap, as one flat shading over everything) once the pieces had
+// filled the heap.
+TEST_F(PdfSkiaDeviceTest, ArtworkOfManyShadingPiecesStaysInsideItsClips) {
+  const std::string path = KrCorpusDir() + "/pdf/pdfcpu-illustratorcs4-vectorapple.pdf";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_TRUE(doc != nullptr && err == 0 && doc->loadCatalog());
+  bool drawn = false;
+  EXPECT_EQ(KrWithRecoveryPoint([&] { drawn = render(doc, 1, 36, SkiaConfig::argb8888); }), 0);
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(bm.width(), 150);
+  // The corners lie outside the apple; its middle is red.
+  for (const auto& p : {std::pair<int, int>{2, 2}, {147, 2}, {2, 119}}) {
+    EXPECT_EQ(bm.getColor(p.first, p.second), kWhite) << p.first << "," << p.second;
+  }
+  const uint32_t middle = bm.getColor(80, 75);
+  EXPECT_GT((middle >> 16) & 0xFF, 150u);
+  EXPECT_LT((middle >> 8) & 0xFF, 80u);
+  EXPECT_GT(inked() * 4, int64_t(bm.width()) * bm.height()) << "under a quarter inked";
+  bm.reset();
+  delete doc;
 }
 
 TEST_F(PdfSkiaDeviceTest, EveryCorpusFileRendersWithoutCrashing) {
