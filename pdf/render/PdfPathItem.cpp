@@ -61,7 +61,16 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   const float* bb = m_holder->bounds;
   const double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
   const bool sliver = fill && !stroke && (bw < 1 || bh < 1);
-  if (const int32_t* clip = clipRect()) {
+  // A clip rectangle that holds the item's bounds (an item inside the page's
+  // clip keeps its bounds as its clip) cuts nothing: the canvas is spared it,
+  // which inside a run's clip paths would be one more mask.
+  const int32_t* clip = clipRect();
+  if (clip != nullptr && !sliver && clip[0] <= bounds[0] && clip[1] <= bounds[1] &&
+      int64_t(clip[0]) + clip[2] >= int64_t(bounds[0]) + bounds[2] &&
+      int64_t(clip[1]) + clip[3] >= int64_t(bounds[1]) + bounds[3]) {
+    clip = nullptr;
+  }
+  if (clip != nullptr) {
     double cl = clip[0], ct = clip[1], cr = double(clip[0]) + clip[2], cb = double(clip[1]) + clip[3];
     if (sliver) {
       const double half = 0.5 / z + 1;
@@ -76,7 +85,8 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     }
     canvas->clipRect(SkiaRect::make(float(cl), float(ct), float(cr), float(cb)));
   }
-  if (const SkiaClipRecord* record = clipRecord()) record->clip(canvas);
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   SkiaPaint paint;
   paint.setAntiAlias(true);
   uint32_t rgb = colour & 0xFFFFFF;

@@ -383,7 +383,8 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
                                     float(clip[1] + clip[3])));
   }
-  if (const SkiaClipRecord* record = clipRecord()) record->clip(canvas);
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   SkiaPaint paint;
   paint.setAntiAlias(true);
   uint32_t fillRgb = colour & 0xFFFFFF, strokeRgb = strokeColour & 0xFFFFFF;

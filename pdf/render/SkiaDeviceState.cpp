@@ -109,6 +109,14 @@ void SkiaClipRecord::clip(krskia::SkiaCanvas* canvas) const {
   }
 }
 
+bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b) {
+  if (a == nullptr || b == nullptr || a->paths.size() != b->paths.size()) return false;
+  for (unsigned i = 0; i < a->paths.size(); ++i) {
+    if (a->paths[i] != b->paths[i]) return false;
+  }
+  return true;
+}
+
 bool SkiaSamePath(SkiaPathHolder* a, SkiaPathHolder* b) {
   if (a == b) return true;
   return a != nullptr && b != nullptr && a->inDeviceSpace == b->inDeviceSpace &&

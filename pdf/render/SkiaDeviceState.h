@@ -57,6 +57,9 @@ struct SkiaClipRecord : PdfHeapObject {
   void clip(krskia::SkiaCanvas* canvas) const;
 };
 
+// True when both records hold the same paths (shared, in the same order).
+bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b);
+
 // Text-state flags of a record.
 enum : uint32_t {
   kSkiaFlagFont = 0x001,
