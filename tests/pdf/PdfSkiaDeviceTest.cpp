@@ -140,6 +140,11 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
        "0 g -100 -100 300 300 re f Q",
        {{45, 52, kBlack}, {72, 52, kWhite}, {25, 75, kWhite}}},
       {"no-op path paints nothing", "0 g 10 10 50 50 re n", {{30, 70, kWhite}}},
+      // Fills sharing one clip path draw through it; the fill after Q does not.
+      {"fills sharing a path clip",
+       "q 0 0 m 100 0 l 0 100 l h W n 1 0 0 rg 0 0 50 100 re f 0 0 1 rg 50 0 50 100 re f Q "
+       "0 g 80 80 10 10 re f",
+       {{10, 90, kRed}, {60, 95, kBlue}, {30, 10, kWhite}, {95, 50, kWhite}, {85, 15, kBlack}}},
   };
   for (const Case& c : cases) {
     PdfDocument* doc = page(c.content);
