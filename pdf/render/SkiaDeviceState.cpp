@@ -77,6 +77,18 @@ void SkiaPathHolder::deviceBounds(const float* m, float pad, int32_t* rect) {
   rect[3] = clampi(bounds[3] + pad + 0.9999) - rect[1];
 }
 
+void SkiaPathList::add(SkiaPathHolder* h) {
+  if (m_count == m_capacity) {
+    const unsigned grown = m_capacity == 0 ? 1 : m_capacity * 2;
+    auto* items = static_cast<SkiaPathHolder**>(
+        PdfMem::reallocArray(m_items, int64_t(grown), int64_t(sizeof(SkiaPathHolder*))));
+    if (items == nullptr) throw std::bad_alloc();
+    m_items = items;
+    m_capacity = grown;
+  }
+  m_items[m_count++] = h;
+}
+
 SkiaClipRecord* SkiaClipRecord::copy() const {
   SkiaClipRecord* c = new SkiaClipRecord();
   if (c == nullptr) {

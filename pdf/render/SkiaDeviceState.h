@@ -40,10 +40,31 @@ struct SkiaPathHolder : PdfHeapObject {
   void deviceBounds(const float* m, float pad, int32_t* rect);
 };
 
+// The paths of a clip record, in an array grown to them: every clipped item
+// keeps a record of its own, and a block list would give each of them room
+// for 64 paths where one to three is usual.
+class SkiaPathList {
+ public:
+  SkiaPathList() = default;
+  ~SkiaPathList() { PdfMem::free(m_items); }
+  SkiaPathList(const SkiaPathList&) = delete;
+  SkiaPathList& operator=(const SkiaPathList&) = delete;
+  // Throws std::bad_alloc when the heap has no room.
+  void add(SkiaPathHolder* h);
+  unsigned size() const { return m_count; }
+  SkiaPathHolder* operator[](unsigned i) const { return m_items[i]; }
+  void remove_all() { m_count = 0; }
+
+ private:
+  SkiaPathHolder** m_items = nullptr;
+  unsigned m_count = 0;
+  unsigned m_capacity = 0;
+};
+
 // The clip paths of a state: the intersection of their bounds and the paths.
 struct SkiaClipRecord : PdfHeapObject {
   int32_t rect[4] = {0, 0, 0, 0};
-  agg::pod_bvector<SkiaPathHolder*> paths;
+  SkiaPathList paths;
 
   ~SkiaClipRecord() { releasePaths(); }
   void releasePaths() {
