@@ -162,6 +162,10 @@ void KibRaiseIn(KrThreadState* state, int32_t code) {
     state->m_pInnermostFrame = outermost;
   }
   KibTryFrame* target = state->m_pInnermostFrame;
+  // Outside every frame the unit of work ends at the thread's recovery
+  // point, as a release from the outermost frame does; only a thread with
+  // neither has nowhere to go.
+  if (target == nullptr && KrHasRecoveryPoint()) KrUnwindToRecoveryPoint(code != 0 ? code : 1);
   if (target && !target->m_bCaught) {
     target->m_bCaught = 1;
     target->m_nCode = code;

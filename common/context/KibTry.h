@@ -35,9 +35,10 @@
 //
 // The body is ordinary code: return, break and continue work, and leave the
 // frame on their way out. Never swallow exceptions with a bare catch (...)
-// around engine code; rethrow them. A raise with nowhere to land (no frame,
-// or a release from the outermost frame with no recovery point armed)
-// ends the process.
+// around engine code; rethrow them. A raise outside every frame, like a
+// release from the outermost frame, ends the unit of work at the thread's
+// recovery point; with no recovery point armed either it has nowhere to
+// land and ends the process.
 #pragma once
 
 #include <pthread.h>

@@ -457,3 +457,38 @@ void PdfMultiplyMask(SkiaBitmap* destination, const SkiaBitmap* mask, const int3
     }
   }
 }
+
+bool PdfRenderContext::clipMade(const SkiaClipRecord* record) const {
+  return sharedClip != nullptr && sharedClipCanvas == canvas && SkiaSameClip(record, sharedClip);
+}
+
+void PdfSharedClipRun::end() {
+  if (m_canvas == nullptr) return;
+  m_canvas->restore();
+  m_canvas = nullptr;
+  m_ctx.sharedClip = nullptr;
+  m_ctx.sharedClipCanvas = nullptr;
+}
+
+void PdfSharedClipRun::before(const PdfDisplayItem* item, const PdfDisplayItem* next) {
+  const SkiaClipRecord* record = item != nullptr ? item->clipRecord() : nullptr;
+  if (m_canvas != nullptr && m_canvas == m_ctx.canvas && SkiaSameClip(record, m_ctx.sharedClip)) return;
+  end();
+  krskia::SkiaCanvas* canvas = m_ctx.canvas;
+  // A loop inside a run of another loop (a group's children) leaves it be.
+  if (canvas == nullptr || (m_ctx.sharedClip != nullptr && m_ctx.sharedClipCanvas == canvas) ||
+      record == nullptr || next == nullptr ||
+      !SkiaSameClip(record, next->clipRecord())) {
+    return;
+  }
+  canvas->save();
+  const krskia::SkiaMatrix matrix = canvas->matrix();
+  const double z = m_ctx.zoom();
+  canvas->translate(-m_ctx.originX, -m_ctx.originY);
+  canvas->scale(z, z);
+  record->clip(canvas);
+  canvas->setMatrix(matrix);
+  m_canvas = canvas;
+  m_ctx.sharedClip = record;
+  m_ctx.sharedClipCanvas = canvas;
+}

@@ -135,6 +135,27 @@ class PdfDisplayItem : public PdfHeapObject {
 // Destroys every item of *list, then the list, and clears the pointer.
 void PdfDestroyItemList(PdfItemList** list);
 
+// Draws runs of items clipped by the same paths through one clip. An item
+// makes its clip paths on the canvas every time it draws, a mask as large
+// as the canvas each; the pieces of a shading share their clip by the
+// thousand. A loop that draws items calls `before` with each item and the
+// one after it: a run of two or more items sharing their clip paths gets
+// them made once, in a canvas save that the end of the run (or of the
+// loop) restores.
+class PdfSharedClipRun {
+ public:
+  explicit PdfSharedClipRun(const PdfRenderContext& ctx) : m_ctx(ctx) {}
+  ~PdfSharedClipRun() { end(); }
+  PdfSharedClipRun(const PdfSharedClipRun&) = delete;
+  PdfSharedClipRun& operator=(const PdfSharedClipRun&) = delete;
+  void before(const PdfDisplayItem* item, const PdfDisplayItem* next);
+  void end();
+
+ private:
+  const PdfRenderContext& m_ctx;
+  krskia::SkiaCanvas* m_canvas = nullptr;  // the canvas of the open run
+};
+
 // The soft mask `mask` (ARGB_8888: by luminosity; A8: by alpha) applied to
 // the ARGB_8888 `destination` over its size, or the rectangle's (x, y, w, h)
 // size when given; with `zero` masked-out pixels become opaque black (alpha

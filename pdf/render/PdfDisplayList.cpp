@@ -23,5 +23,9 @@ int64_t PdfDisplayList::byteSize() const {
 }
 
 void PdfDisplayList::draw(const PdfRenderContext& ctx) const {
-  for (unsigned i = 0; i < m_items.size(); ++i) m_items[i]->draw(ctx);
+  PdfSharedClipRun run(ctx);
+  for (unsigned i = 0; i < m_items.size(); ++i) {
+    run.before(m_items[i], i + 1 < m_items.size() ? m_items[i + 1] : nullptr);
+    m_items[i]->draw(ctx);
+  }
 }

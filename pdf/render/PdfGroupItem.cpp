@@ -127,6 +127,14 @@ bool PdfGroupItem::addChild(PdfDisplayItem* item, bool widen) {
   return true;
 }
 
+void PdfGroupItem::drawChildren(const PdfRenderContext& ctx) const {
+  PdfSharedClipRun run(ctx);
+  for (unsigned i = 0; i < m_children.size(); ++i) {
+    run.before(m_children[i], i + 1 < m_children.size() ? m_children[i + 1] : nullptr);
+    m_children[i]->draw(ctx);
+  }
+}
+
 void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   SkiaCanvas* canvas = ctx.canvas;
   if (canvas == nullptr || m_children.size() == 0) return;
@@ -145,7 +153,7 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   // An opaque group that knocks nothing out looks the same drawn straight on.
   if (target == nullptr || target->isEmpty() ||
       (alpha == 255 && !knockout && (!isolated || !blending))) {
-    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(ctx);
+    drawChildren(ctx);
     return;
   }
   // The visible part: the bounds in view pixels, inside the window and the bitmap.
@@ -163,7 +171,7 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   SkiaBitmap layer;
   if (!layer.allocPixels(SkiaConfig::argb8888, w, h, kMaxLayerBytes)) {
     if (uint64_t(w) * uint64_t(h) * 4 <= kMaxLayerBytes) PdfSetError(-1);
-    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(ctx);
+    drawChildren(ctx);
     return;
   }
   PdfRenderContext off = ctx;
@@ -181,7 +189,7 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
     SkiaCanvas c(&layer);
     off.canvas = &c;
     off.bitmap = &layer;
-    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(off);
+    drawChildren(off);
   } else {
     SkiaBitmap one, scratch;
     std::vector<uint8_t> shape;
@@ -242,11 +250,8 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
     canvas->clipRect(krskia::SkiaRect::make(float(clip[0]), float(clip[1]),
                                             float(clip[0] + clip[2]), float(clip[1] + clip[3])));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i) {
-      canvas->clipPath(record->paths[i]->path, krskia::SkiaClipOp::intersect, true);
-    }
-  }
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   canvas->setMatrix(krskia::SkiaMatrix());
   canvas->drawBitmap(layer, krskia::SkiaMatrix::translate(x0, y0), alpha);
   canvas->restore();

@@ -31,5 +31,7 @@ class PdfGroupItem : public PdfDisplayItem {
   static constexpr uint64_t kMaxLayerBytes = 64ull << 20;
 
  private:
+  // The children in order, runs sharing their clip through one clip.
+  void drawChildren(const PdfRenderContext& ctx) const;
   PdfItemList m_children;
 };

@@ -36,11 +36,8 @@ void PdfImageItem::draw(const PdfRenderContext& ctx) const {
     canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
                                     float(clip[1] + clip[3])));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i) {
-      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
-    }
-  }
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   uint32_t rgb = colour & 0xFFFFFF;
   uint32_t argb = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   // Filtered: a picture drawn smaller than its pixels is averaged down to

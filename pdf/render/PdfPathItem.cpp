@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfGradient.h"
 #include "pdf/render/PdfRenderContext.h"
 
@@ -60,7 +61,16 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   const float* bb = m_holder->bounds;
   const double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
   const bool sliver = fill && !stroke && (bw < 1 || bh < 1);
-  if (const int32_t* clip = clipRect()) {
+  // A clip rectangle that holds the item's bounds (an item inside the page's
+  // clip keeps its bounds as its clip) cuts nothing: the canvas is spared it,
+  // which inside a run's clip paths would be one more mask.
+  const int32_t* clip = clipRect();
+  if (clip != nullptr && !sliver && clip[0] <= bounds[0] && clip[1] <= bounds[1] &&
+      int64_t(clip[0]) + clip[2] >= int64_t(bounds[0]) + bounds[2] &&
+      int64_t(clip[1]) + clip[3] >= int64_t(bounds[1]) + bounds[3]) {
+    clip = nullptr;
+  }
+  if (clip != nullptr) {
     double cl = clip[0], ct = clip[1], cr = double(clip[0]) + clip[2], cb = double(clip[1]) + clip[3];
     if (sliver) {
       const double half = 0.5 / z + 1;
@@ -75,11 +85,8 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     }
     canvas->clipRect(SkiaRect::make(float(cl), float(ct), float(cr), float(cb)));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i) {
-      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
-    }
-  }
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   SkiaPaint paint;
   paint.setAntiAlias(true);
   uint32_t rgb = colour & 0xFFFFFF;
@@ -92,7 +99,13 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     canvas->restore();
     return;
   }
-  const SkiaPath& path = m_holder->path;
+  // The drawable path is made for this draw only (see PdfCompactPath).
+  SkiaPath path;
+  if (!m_holder->path.toSkia(&path)) {
+    PdfSetError(-1);
+    canvas->restore();
+    return;
+  }
   if (fill && m_gradient != nullptr) {
     // A shaded fill: the gradient's colours under the item's opacity.
     uint8_t alpha = paint.alpha();

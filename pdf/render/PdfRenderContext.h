@@ -9,6 +9,8 @@
 
 #include "skia/SkiaCanvas.h"
 
+struct SkiaClipRecord;
+
 struct PdfRenderContext {
   krskia::SkiaCanvas* canvas = nullptr;  // borrowed
   krskia::SkiaBitmap* bitmap = nullptr;  // borrowed, may be null
@@ -23,6 +25,12 @@ struct PdfRenderContext {
   bool inSoftMask = false;  // drawing off screen for a soft mask: masks are not applied again
   bool inBlend = false;     // drawing off screen for a blend mode: items draw as normal
   bool noGlyphBitmaps = false;  // small glyphs drawn as outlines too (no glyph bitmaps)
+  // The clip paths that a run of items shares, made once on `sharedClipCanvas`
+  // by the loop drawing them (PdfSharedClipRun): those items leave them be.
+  mutable const SkiaClipRecord* sharedClip = nullptr;
+  mutable krskia::SkiaCanvas* sharedClipCanvas = nullptr;
+  // True when `record`'s paths are already made on the canvas.
+  bool clipMade(const SkiaClipRecord* record) const;
   double zoom() const { return zoomDen > 0 ? double(zoomNum) / zoomDen : 1.0; }
 
   // Stores everything and recomputes the generation: the CRC-32 of the

@@ -94,7 +94,11 @@ void PdfRenderPage::drawBatch(const PdfDisplayList* list, int32_t first, int32_t
     setupContext();
     if (first < 0) first = 0;
     if (last >= list->count()) last = list->count() - 1;
-    for (int32_t i = first; i <= last; ++i) list->item(i)->draw(m_context);
+    PdfSharedClipRun run(m_context);
+    for (int32_t i = first; i <= last; ++i) {
+      run.before(list->item(i), i < last ? list->item(i + 1) : nullptr);
+      list->item(i)->draw(m_context);
+    }
   }
   KIB_CATCH(failure) {
     m_canvas->restoreToCount(saved);

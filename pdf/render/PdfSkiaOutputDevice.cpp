@@ -67,7 +67,11 @@ int64_t PdfSkiaOutputDevice::pageItemBytes() const {
 }
 
 void PdfSkiaOutputDevice::drawItems(const PdfRenderContext& ctx) const {
-  for (unsigned i = 0; i < m_pageList.size(); ++i) m_pageList[i]->draw(ctx);
+  PdfSharedClipRun run(ctx);
+  for (unsigned i = 0; i < m_pageList.size(); ++i) {
+    run.before(m_pageList[i], i + 1 < m_pageList.size() ? m_pageList[i + 1] : nullptr);
+    m_pageList[i]->draw(ctx);
+  }
 }
 
 void PdfSkiaOutputDevice::setFlag(uint32_t flag, bool on) {
@@ -653,6 +657,7 @@ void PdfSkiaOutputDevice::clipPath(PdfGfxState* state, SkiaFillType rule) {
   if (h->subpathCount > 0) {
     try {
       h->path.close();
+      h->path.shrink();
     } catch (const std::bad_alloc&) {
     }
   }

@@ -383,10 +383,8 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
                                     float(clip[1] + clip[3])));
   }
-  if (const SkiaClipRecord* record = clipRecord()) {
-    for (unsigned i = 0; i < record->paths.size(); ++i)
-      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
-  }
+  if (const SkiaClipRecord* record = clipRecord(); record != nullptr && !ctx.clipMade(record))
+    record->clip(canvas);
   SkiaPaint paint;
   paint.setAntiAlias(true);
   uint32_t fillRgb = colour & 0xFFFFFF, strokeRgb = strokeColour & 0xFFFFFF;

@@ -203,7 +203,11 @@ void PdfType3GlyphStore::record(uint32_t code, int32_t depth) {
         (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 && a->softMask == nullptr));
     int64_t bytes = plain ? 24 * int64_t(item->pathHolder()->path.countPoints()) + 64 : 0;
     if (plain && m_bytes + bytes <= kMaxBytes) {
-      auto* path = new (std::nothrow) krskia::SkiaPath(item->pathHolder()->path);
+      auto* path = new (std::nothrow) krskia::SkiaPath();
+      if (path != nullptr && !item->pathHolder()->path.toSkia(path)) {
+        delete path;
+        path = nullptr;
+      }
       if (path == nullptr) {
         PdfSetError(-1);
       } else {

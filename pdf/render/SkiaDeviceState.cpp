@@ -9,6 +9,7 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfPath.h"
+#include "skia/SkiaCanvas.h"
 
 SkiaPathHolder* SkiaPathHolder::build(const PdfPath* path, const float* m,
                                       krskia::SkiaFillType rule) {
@@ -52,6 +53,7 @@ SkiaPathHolder* SkiaPathHolder::build(const PdfPath* path, const float* m,
     return nullptr;
   }
   h->path.setFillType(rule);
+  h->path.shrink();
   h->inDeviceSpace = m != nullptr;
   return h;
 }
@@ -75,6 +77,18 @@ void SkiaPathHolder::deviceBounds(const float* m, float pad, int32_t* rect) {
   rect[3] = clampi(bounds[3] + pad + 0.9999) - rect[1];
 }
 
+void SkiaPathList::add(SkiaPathHolder* h) {
+  if (m_count == m_capacity) {
+    const unsigned grown = m_capacity == 0 ? 1 : m_capacity * 2;
+    auto* items = static_cast<SkiaPathHolder**>(
+        PdfMem::reallocArray(m_items, int64_t(grown), int64_t(sizeof(SkiaPathHolder*))));
+    if (items == nullptr) throw std::bad_alloc();
+    m_items = items;
+    m_capacity = grown;
+  }
+  m_items[m_count++] = h;
+}
+
 SkiaClipRecord* SkiaClipRecord::copy() const {
   SkiaClipRecord* c = new SkiaClipRecord();
   if (c == nullptr) {
@@ -84,13 +98,8 @@ SkiaClipRecord* SkiaClipRecord::copy() const {
   for (int k = 0; k < 4; ++k) c->rect[k] = rect[k];
   try {
     for (unsigned i = 0; i < paths.size(); ++i) {
-      SkiaPathHolder* h = new SkiaPathHolder();
-      if (h == nullptr) throw std::bad_alloc();
-      c->paths.add(h);
-      h->path = paths[i]->path;
-      for (int k = 0; k < 4; ++k) h->bounds[k] = paths[i]->bounds[k];
-      h->inDeviceSpace = paths[i]->inDeviceSpace;
-      h->subpathCount = paths[i]->subpathCount;
+      c->paths.add(paths[i]);
+      paths[i]->retain();
     }
   } catch (const std::bad_alloc&) {
     delete c;
@@ -100,18 +109,30 @@ SkiaClipRecord* SkiaClipRecord::copy() const {
   return c;
 }
 
-bool SkiaSamePath(SkiaPathHolder* a, SkiaPathHolder* b) {
-  if (a == b) return true;
-  if (a == nullptr || b == nullptr || a->inDeviceSpace != b->inDeviceSpace ||
-      a->path.fillType() != b->path.fillType() || a->path.countPoints() != b->path.countPoints()) {
-    return false;
+void SkiaClipRecord::clip(krskia::SkiaCanvas* canvas) const {
+  krskia::SkiaPath drawn;
+  for (unsigned i = 0; i < paths.size(); ++i) {
+    if (!paths[i]->path.toSkia(&drawn)) {
+      PdfSetError(-1);
+      canvas->clipRect(krskia::SkiaRect::make(0, 0, 0, 0));
+      return;
+    }
+    canvas->clipPath(drawn, krskia::SkiaClipOp::intersect, true);
   }
-  const agg::path_storage &sa = a->path.storage(), &sb = b->path.storage();
-  for (unsigned i = 0; i < a->path.countPoints(); ++i) {
-    double ax, ay, bx, by;
-    if (sa.vertex(i, &ax, &ay) != sb.vertex(i, &bx, &by) || ax != bx || ay != by) return false;
+}
+
+bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b) {
+  if (a == nullptr || b == nullptr || a->paths.size() != b->paths.size()) return false;
+  for (unsigned i = 0; i < a->paths.size(); ++i) {
+    if (a->paths[i] != b->paths[i]) return false;
   }
   return true;
+}
+
+bool SkiaSamePath(SkiaPathHolder* a, SkiaPathHolder* b) {
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && a->inDeviceSpace == b->inDeviceSpace &&
+         a->path.sameAs(b->path);
 }
 
 void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out) {

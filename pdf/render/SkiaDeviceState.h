@@ -8,14 +8,18 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfCompactPath.h"
 #include "skia/SkiaPath.h"
 
 class PdfPath;
+namespace krskia {
+class SkiaCanvas;
+}
 
 // A path in user or device space with its device bounds; shared between
-// records and items by reference count.
+// records and items by reference count, and not changed once shared.
 struct SkiaPathHolder : PdfHeapObject {
-  krskia::SkiaPath path;
+  PdfCompactPath path;
   float bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom
   uint8_t inDeviceSpace = 0;
   int32_t refCount = 1;
@@ -36,19 +40,46 @@ struct SkiaPathHolder : PdfHeapObject {
   void deviceBounds(const float* m, float pad, int32_t* rect);
 };
 
+// The paths of a clip record, in an array grown to them: every clipped item
+// keeps a record of its own, and a block list would give each of them room
+// for 64 paths where one to three is usual.
+class SkiaPathList {
+ public:
+  SkiaPathList() = default;
+  ~SkiaPathList() { PdfMem::free(m_items); }
+  SkiaPathList(const SkiaPathList&) = delete;
+  SkiaPathList& operator=(const SkiaPathList&) = delete;
+  // Throws std::bad_alloc when the heap has no room.
+  void add(SkiaPathHolder* h);
+  unsigned size() const { return m_count; }
+  SkiaPathHolder* operator[](unsigned i) const { return m_items[i]; }
+  void remove_all() { m_count = 0; }
+
+ private:
+  SkiaPathHolder** m_items = nullptr;
+  unsigned m_count = 0;
+  unsigned m_capacity = 0;
+};
+
 // The clip paths of a state: the intersection of their bounds and the paths.
 struct SkiaClipRecord : PdfHeapObject {
   int32_t rect[4] = {0, 0, 0, 0};
-  agg::pod_bvector<SkiaPathHolder*> paths;
+  SkiaPathList paths;
 
   ~SkiaClipRecord() { releasePaths(); }
   void releasePaths() {
     for (unsigned i = 0; i < paths.size(); ++i) paths[i]->release();
     paths.remove_all();
   }
-  // A deep copy (every path its own); null when memory runs out.
+  // A copy sharing the paths; null when memory runs out.
   SkiaClipRecord* copy() const;
+  // Narrows the canvas clip by every path (anti-aliased); a path that cannot
+  // be made for want of memory clips all away.
+  void clip(krskia::SkiaCanvas* canvas) const;
 };
+
+// True when both records hold the same paths (shared, in the same order).
+bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b);
 
 // Text-state flags of a record.
 enum : uint32_t {

@@ -64,8 +64,10 @@ void PdfPageView::drawListOnto(PdfBitmap* target, int32_t page, double num, doub
   rc.setup(num, double(kPageDpi), 0, 0, SkiaIRect::make(0, 0, target->width(), target->height()),
            0xFFFFFFFFu, 0xFF000000u, nullptr);
   const int32_t n = list->count();
+  PdfSharedClipRun run(rc);
   for (int32_t i = 0; i < n; ++i) {
     if (i > 0 && i % kItemsPerCheck == 0) PdfCheckTimeBudget();
+    run.before(list->item(i), i + 1 < n ? list->item(i + 1) : nullptr);
     list->item(i)->draw(rc);
   }
 }

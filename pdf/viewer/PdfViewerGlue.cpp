@@ -13,6 +13,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerEntry.h"
 #include "pdf/viewer/PdfViewerLock.h"
 #include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
@@ -44,15 +45,19 @@ void CloseViewer() {
 }
 
 int32_t HandleEvent(const void* record, KrEventProcessFn callback) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  return viewer != nullptr ? viewer->handleEvent(record, callback) : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    return viewer != nullptr ? viewer->handleEvent(record, callback) : 0;
+  });
 }
 
 int32_t Query(int32_t request, int32_t a, int32_t b, int32_t c, void* out) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  return viewer != nullptr ? viewer->command(request, a, b, c, out) : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    return viewer != nullptr ? viewer->command(request, a, b, c, out) : 0;
+  });
 }
 
 void* CurrentOpaque() { return Current(); }
@@ -87,30 +92,36 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
 }
 
 int32_t Save(const char* path, const int32_t* pages, int32_t count) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
-  if (view == nullptr || !view->isOpen()) return 0;
-  if (count > 0) return view->savePageList(path, pages, count) == 1 ? 1 : 0;
-  return view->saveDocument(path) ? 1 : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
+    if (view == nullptr || !view->isOpen()) return 0;
+    if (count > 0) return view->savePageList(path, pages, count) == 1 ? 1 : 0;
+    return view->saveDocument(path) ? 1 : 0;
+  });
 }
 
 // The event core's engine commands for the open PDF viewer.
 int32_t RunCommand(KrEngineCommand* command) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  return viewer != nullptr ? viewer->runCommand(command) : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    return viewer != nullptr ? viewer->runCommand(command) : 0;
+  });
 }
 
 // Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
 // the PDF view's text selection; 1 when it moved.
 int32_t MoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
-  PdfViewerLock lock;
-  (void)half, (void)value, (void)a, (void)b;
-  PdfViewer* viewer = Current();
-  if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
-  PdfDocView* c = viewer->pageView()->controller();
-  return c != nullptr && c->moveSelection(code) ? 1 : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    (void)half, (void)value, (void)a, (void)b;
+    PdfViewer* viewer = Current();
+    if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
+    PdfDocView* c = viewer->pageView()->controller();
+    return c != nullptr && c->moveSelection(code) ? 1 : 0;
+  });
 }
 
 // A page's width or height in twips; 0 without a PDF document.
@@ -125,12 +136,14 @@ int32_t PageSize(int32_t page, int32_t height) {
 // The event core's page load: the view moves to the page, whose drawing the
 // background work then makes; 0 outside the document.
 int32_t GotoPage(int32_t page) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
-  viewer->pageView()->gotoPage(page);
-  viewer->updateSize(1);
-  return 1;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
+    viewer->pageView()->gotoPage(page);
+    viewer->updateSize(1);
+    return 1;
+  });
 }
 
 const PdfViewerHooks kHooks = {HandleEvent, Query,     Load, CurrentOpaque, CloseViewer,
@@ -245,24 +258,32 @@ bool IsViewerSizedFormat(int32_t format) {
 
 // The host's page queries, routed by the open document's kind.
 KR_EXPORT int32_t KrGetPageDisplayCount(void) {
-  if (IsPdfDocument()) return PdfViewerGetPageDisplayCount();
-  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayCount() : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    if (IsPdfDocument()) return PdfViewerGetPageDisplayCount();
+    return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayCount() : 0;
+  });
 }
 
 KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
-  if (IsPdfDocument()) return PdfViewerGetPageDisplayInfo(records, count);
-  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayInfo(records, count) : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    if (IsPdfDocument()) return PdfViewerGetPageDisplayInfo(records, count);
+    return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayInfo(records, count) : 0;
+  });
 }
 
 KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
-  if (IsPdfDocument()) return PdfViewerGetPageInfo(page, out);
-  return IsViewerSizedFormat(KrGetFileFormat()) ? ViewerGetPageInfo(page, out) : 0;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    if (IsPdfDocument()) return PdfViewerGetPageInfo(page, out);
+    return IsViewerSizedFormat(KrGetFileFormat()) ? ViewerGetPageInfo(page, out) : 0;
+  });
 }
 
 KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  if (viewer == nullptr) return 0;
-  viewer->setBackground(colour | 0xFF000000u);
-  return 1;
+  return PdfViewerEntry(int32_t(0), [&]() -> int32_t {
+    PdfViewerLock lock;
+    PdfViewer* viewer = Current();
+    if (viewer == nullptr) return 0;
+    viewer->setBackground(colour | 0xFF000000u);
+    return 1;
+  });
 }

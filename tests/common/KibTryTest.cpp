@@ -312,6 +312,20 @@ TEST_F(KibTryTest, FramesWorkWithoutAnyContext) {
   EXPECT_EQ(log, (Log{"catch orphan 2"}));
 }
 
+// A raise outside every frame, on a thread whose unit of work has its
+// recovery point armed (a host event straight from the host), ends that unit
+// there with its code instead of the process.
+TEST_F(KibTryTest, RaiseOutsideEveryFrameEndsAtTheRecoveryPoint) {
+  for (int32_t code : {2, 1, 3}) {
+    EXPECT_EQ(KrWithRecoveryPoint([&] { KibRaise(&ctx, code); }), code) << code;
+    EXPECT_FALSE(KrHasRecoveryPoint());
+  }
+  // The next frame on the thread is the outermost again.
+  KIB_TRY(&ctx) { KibRaise(&ctx, 2); }
+  KIB_CATCH(failure) { log.push_back(Caught("after", failure.code())); }
+  EXPECT_EQ(log, (Log{"catch after 2"}));
+}
+
 using KibTryDeathTest = KibTryTest;
 
 TEST_F(KibTryDeathTest, ThrowOutsideEveryFrameAborts) {

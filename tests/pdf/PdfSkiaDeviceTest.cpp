@@ -140,6 +140,11 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
        "0 g -100 -100 300 300 re f Q",
        {{45, 52, kBlack}, {72, 52, kWhite}, {25, 75, kWhite}}},
       {"no-op path paints nothing", "0 g 10 10 50 50 re n", {{30, 70, kWhite}}},
+      // Fills sharing one clip path draw through it; the fill after Q does not.
+      {"fills sharing a path clip",
+       "q 0 0 m 100 0 l 0 100 l h W n 1 0 0 rg 0 0 50 100 re f 0 0 1 rg 50 0 50 100 re f Q "
+       "0 g 80 80 10 10 re f",
+       {{10, 90, kRed}, {60, 95, kBlue}, {30, 10, kWhite}, {95, 50, kWhite}, {85, 15, kBlack}}},
   };
   for (const Case& c : cases) {
     PdfDocument* doc = page(c.content);
@@ -154,6 +159,37 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
     bm.reset();
     delete doc;
   }
+}
+
+// The display list keeps every fill of the page until the page goes, so a
+// page of many small pieces (the pieces of a patch shading, the outlines of
+// a map) must keep little of the heap for each: once the heap ran low the
+// interpreter kept no more paths, the clips after that point were lost and
+// the shadings under them covered the page (an Illustrator page drew as one
+// flat shading over everything, then as nothing at all).
+TEST_F(PdfSkiaDeviceTest, ManySmallFillsLeaveRoomForTheClipsAfterThem) {
+  constexpr int kPieces = 8000;
+  std::string content = "0 0 1 rg\n";
+  for (int i = 0; i < kPieces; ++i) {
+    const std::string x = std::to_string(i % 100), y = std::to_string((i / 100) % 60);
+    const std::string x1 = std::to_string(i % 100 + 1), y1 = std::to_string((i / 100) % 60 + 1);
+    content += x + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l " + x + " " + y1 +
+               " l h f\n";
+  }
+  content += "q 40 70 m 60 70 l 50 90 l h W n 1 0 0 rg 0 0 100 100 re f Q";
+  PdfDocument* doc = page(content);
+  ASSERT_NE(doc, nullptr);
+  bool drawn = false;
+  const int32_t unwound = KrWithRecoveryPoint([&] { drawn = render(doc, 1, 72, SkiaConfig::argb8888); });
+  EXPECT_EQ(unwound, 0) << "the page ran out of heap";
+  ASSERT_TRUE(drawn);
+  EXPECT_GT(items, kPieces);
+  EXPECT_EQ(bm.getColor(50, 100 - 75), kRed) << "inside the clip";
+  EXPECT_EQ(bm.getColor(10, 100 - 95), kWhite) << "outside the clip";
+  EXPECT_EQ(bm.getColor(90, 100 - 80), kWhite) << "outside the clip";
+  EXPECT_EQ(bm.getColor(5, 100 - 1), kBlue) << "a piece";
+  bm.reset();
+  delete doc;
 }
 
 TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
@@ -681,6 +717,32 @@ TEST_F(PdfSkiaDeviceTest, VectorCorpusPagesAreNotBlank) {
     bm.reset();
     delete doc;
   }
+}
+
+// Illustrator artwork: patch shadings of thousands of pieces, soft masks and
+// groups, every shading clipped to its outline. The page drew white (or, in a
+// smaller heap, as one flat shading over everything) once the pieces had
+// filled the heap.
+TEST_F(PdfSkiaDeviceTest, ArtworkOfManyShadingPiecesStaysInsideItsClips) {
+  const std::string path = KrCorpusDir() + "/pdf/pdfcpu-illustratorcs4-vectorapple.pdf";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_TRUE(doc != nullptr && err == 0 && doc->loadCatalog());
+  bool drawn = false;
+  EXPECT_EQ(KrWithRecoveryPoint([&] { drawn = render(doc, 1, 36, SkiaConfig::argb8888); }), 0);
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(bm.width(), 150);
+  // The corners lie outside the apple; its middle is red.
+  for (const auto& p : {std::pair<int, int>{2, 2}, {147, 2}, {2, 119}}) {
+    EXPECT_EQ(bm.getColor(p.first, p.second), kWhite) << p.first << "," << p.second;
+  }
+  const uint32_t middle = bm.getColor(80, 75);
+  EXPECT_GT((middle >> 16) & 0xFF, 150u);
+  EXPECT_LT((middle >> 8) & 0xFF, 80u);
+  EXPECT_GT(inked() * 4, int64_t(bm.width()) * bm.height()) << "under a quarter inked";
+  bm.reset();
+  delete doc;
 }
 
 TEST_F(PdfSkiaDeviceTest, EveryCorpusFileRendersWithoutCrashing) {

@@ -361,6 +361,29 @@ TEST_F(PdfViewerHostApiTest, PageTextIsATerminatedBufferTheHostReleases) {
   EXPECT_EQ(KrHasPDFText(), 0);
 }
 
+// The host asks for a page's text on its own thread, outside any engine
+// work: a page whose drawing runs out of heap there ended the process
+// ("throw outside of kib_try scope"). The call answers no text and the
+// viewer goes on.
+TEST_F(PdfViewerHostApiTest, PageTextOfAPageThatExhaustsTheHeapIsNone) {
+  const std::string content = "0 0 1 rg 10 10 m 50 10 l 10 50 l f BT ET";
+  PdfViewer* viewer = load(WriteAnnotPdf("exhausted", {{}}, "", "[0 0 200 300]", content));
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_FALSE(KrHasRecoveryPoint());
+  // Room for the document as it is and little more: the first path of the
+  // page finds the heap too low to go on.
+  heap()->limit = static_cast<int32_t>(bytesTaken()) + (256 << 10);
+  char* text = KrGetPDFText(1);
+  EXPECT_EQ(text, nullptr);
+  KrReleaseData(text, 0);
+  heap()->limit = 64 << 20;
+  context()->m_status.nStatus = 1;
+  text = KrGetPDFText(1);
+  EXPECT_NE(text, nullptr) << "with room again the page gives its text";
+  KrReleaseData(text, 0);
+  EXPECT_EQ(KrHasPDFAnnots(), 0);
+}
+
 TEST_F(PdfViewerHostApiTest, AnnotationRectanglesOfNotesAreTheirIcons) {
   PdfViewer* viewer = load(WriteAnnotPdf("annotrects", {{}, {}}));
   ASSERT_NE(viewer, nullptr);

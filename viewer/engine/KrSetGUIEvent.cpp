@@ -508,5 +508,16 @@ int32_t KrSetGUIEvent(void* record, KrEventProcessFn callback) {
   const int32_t allowed = KrCheckEventAllowed(type);
   if (allowed != 1) return allowed;
   if (type > kKrGuiEventTypeMax) return -259;
-  return Dispatch(ctx, record, callback);
+  // Called from the engine's own work (a recovery point armed), the event
+  // leaves its failures to that work. Straight from the host, a raise or an
+  // exhausted heap in its handler (a page drawn for a touch that runs out of
+  // memory) ends only this event at the recovery point armed here, and the
+  // event answers kUnwound; nothing else is reported to the host. Each
+  // command the event drains keeps its own recovery point.
+  if (KrHasRecoveryPoint()) return Dispatch(ctx, record, callback);
+  constexpr int32_t kUnwound = -1;
+  int32_t status = kUnwound;
+  if (KrWithRecoveryPoint([&] { status = Dispatch(ctx, record, callback); }) == 0) return status;
+  SendIdle(callback);  // a busy notice may have gone out before the failure
+  return kUnwound;
 }

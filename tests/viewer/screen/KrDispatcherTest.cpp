@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/context/KibTry.h"
 #include "common/context/KrEventQueue.h"
 #include "common/context/KrHeap.h"
 #include "kwp/records/KrRecordView.h"
+#include "pdf/PdfViewer.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
@@ -202,6 +204,45 @@ TEST_F(Dispatcher, CloseSendsIdleThenClosed) {
   EXPECT_EQ(messages[1].event, 4);
   EXPECT_EQ(ctx->m_pDocument, nullptr);
   EXPECT_EQ(ctx->m_bStarted, 1);
+}
+
+// ---- failures inside an event ------------------------------------------------
+
+// A PDF viewer whose events fail: -1 runs out of heap, other values but 0
+// raise that code.
+int32_t g_failure = 0;
+int32_t FailingPdfEvent(const void*, KrEventProcessFn) {
+  if (g_failure == -1) KrTerminate();
+  if (g_failure != 0) KibRaise(KrGetContext(), g_failure);
+  return 1;
+}
+int32_t NoPdfQuery(int32_t, int32_t, int32_t, int32_t, void*) { return 0; }
+
+// An event straight from the host runs outside any engine work: a failure in
+// its handler (a PDF page drawn for a touch that runs out of heap) ended the
+// process ("throw outside of kib_try scope"). It ends only that event, which
+// answers -1 and tells the host the engine is idle again.
+TEST_F(Dispatcher, AFailureInsideAHostEventEndsOnlyThatEvent) {
+  Start();
+  OpenDocument();
+  ctx->m_docOptions.nFileFormat = 12;
+  PdfViewerHooks hooks{};
+  hooks.handleEvent = FailingPdfEvent;
+  hooks.query = NoPdfQuery;
+  PdfViewerSetHooks(&hooks);
+  for (int32_t failure : {-1, 2, 1}) {
+    g_failure = failure;
+    EXPECT_EQ(Send(Event(284, 16)), -1) << failure;
+    EXPECT_FALSE(KrHasRecoveryPoint());
+    const auto messages = Recorder::get().takeMessages();
+    ASSERT_FALSE(messages.empty()) << failure;
+    EXPECT_EQ(messages.back().code, 10) << failure;
+    // The engine takes the next event.
+    g_failure = 0;
+    EXPECT_EQ(Send(Event(284, 16)), 1) << failure;
+    Recorder::get().clear();
+  }
+  PdfViewerSetHooks(nullptr);
 }
 
 // ---- suspend, resume, timer -------------------------------------------------
