@@ -164,8 +164,52 @@ void xlsBook::setOwner(void* owner) {
 
 int32_t xlsBook::addName(xlsName* name) { return names_.add(name); }
 
+namespace {
+
+xlsName* AsName(xlsObj* o) {
+  return o != nullptr && std::strcmp(o->getClassName(), "xlsName") == 0 ? static_cast<xlsName*>(o) : nullptr;
+}
+
+std::u16string CaselessKey(const KrString& text) {
+  std::u16string key(static_cast<size_t>(std::max(0, text.length())), u'\0');
+  for (int32_t k = 0; k < text.length(); ++k) key[static_cast<size_t>(k)] = xlsTextBuffer::upper(text.at(k).unicode());
+  return key;
+}
+
+}  // namespace
+
+xlsBook::NameIndexScope::NameIndexScope(xlsBook* book) : book_(book) {
+  if (book_ != nullptr) ++book_->nameScopes_;
+}
+
+xlsBook::NameIndexScope::~NameIndexScope() {
+  if (book_ == nullptr || --book_->nameScopes_ > 0) return;
+  // Names may be renamed once the scope ends: the index goes with it.
+  book_->nameIndex_.clear();
+  book_->nameIndexCount_ = -1;
+}
+
 xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
   xlsName* global = nullptr;
+  if (nameScopes_ > 0) {
+    if (nameIndexCount_ != names_.getCount()) {
+      nameIndex_.clear();
+      for (int32_t i = 0; i < names_.getCount(); ++i) {
+        if (xlsName* n = AsName(names_.getAt(i))) nameIndex_[CaselessKey(n->getName())].push_back(i);
+      }
+      nameIndexCount_ = names_.getCount();
+    }
+    const auto it = nameIndex_.find(CaselessKey(text));
+    if (it == nameIndex_.end()) return nullptr;
+    // The same choice as the walk below, over the names of that text only.
+    for (int32_t i : it->second) {
+      xlsName* n = AsName(names_.getAt(i));
+      if (n == nullptr) continue;
+      if (sheet >= 0 && n->getScope() == sheet + 1) return n;
+      if (n->getScope() == 0 && global == nullptr) global = n;
+    }
+    return global;
+  }
   for (int32_t i = 0; i < names_.getCount(); ++i) {
     xlsObj* o = names_.getAt(i);
     xlsName* n = o != nullptr && std::strcmp(o->getClassName(), "xlsName") == 0 ? static_cast<xlsName*>(o) : nullptr;

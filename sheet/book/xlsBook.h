@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/text/KrString.h"
@@ -176,6 +177,20 @@ class xlsBook : public xlsCollection {
   // The defined name of that text (caseless) seen from a sheet: the sheet's
   // own name first, then the workbook's; sheet -1 looks at workbook names only.
   class xlsName* findName(const KrString& text, int32_t sheet) const;
+  // While a scope is held, findName answers from an index of the names by
+  // their caseless text, made at the first look-up and again when the list's
+  // count changes; a recalculation holds one, since it renames nothing and
+  // looks names up for every formula that uses one.
+  class NameIndexScope {
+   public:
+    explicit NameIndexScope(xlsBook* book);
+    ~NameIndexScope();
+    NameIndexScope(const NameIndexScope&) = delete;
+    NameIndexScope& operator=(const NameIndexScope&) = delete;
+
+   private:
+    xlsBook* book_;
+  };
 
   // Visible sheets: the indexes of the sheets that are not hidden, in order.
   int32_t getVisibleCount() const { return static_cast<int32_t>(visible_.size()); }
@@ -308,6 +323,9 @@ class xlsBook : public xlsCollection {
   xlsOwningList numberFormats_;
   xlsOwningList validations_;
   xlsOwningList names_;
+  int32_t nameScopes_ = 0;
+  mutable int32_t nameIndexCount_ = -1;
+  mutable std::unordered_map<std::u16string, std::vector<int32_t>> nameIndex_;
   xlsOwningList fills_;
   xlsOwningList borders_;
   xlsNumFormatContext numFormatContext_;

@@ -598,7 +598,13 @@ bool xlsFormulaManager::evaluateText(const std::string& text, xlsBook* book, int
 }
 
 void xlsFormulaManager::recalculate(xlsBook* book) {
-  recalcIfNeeded(book, true);
+  {
+    // Every formula that uses a name looks it up: by an index while the
+    // pass runs (a walk of the names each made a large workbook's
+    // recalculation, run after each replaced cell, take seconds).
+    xlsBook::NameIndexScope names(book);
+    recalcIfNeeded(book, true);
+  }
   if (busy_ || book == nullptr || book->getBookSet() == nullptr) return;
   const size_t held = links_.size() + spans_.size();
   if (held >= linksKept_ + std::max(kLinkSlack, linksKept_)) dropUnusedLinks(book->getBookSet());

@@ -1182,6 +1182,35 @@ class FormulaBookTest : public ::testing::Test {
   xlsBook* book;
 };
 
+// Names looked up through the index a recalculation holds answer as the
+// walk of the names does: the sheet's own name before the workbook's, any
+// letter case, none for a text no name has; a rename after the scope ends
+// is seen.
+TEST_F(FormulaBookTest, NamesFoundThroughTheIndexAreThoseOfTheWalk) {
+  const struct {
+    const char* text;
+    int32_t sheet;
+  } cases[] = {{"Rate", 0}, {"twice+1", 0}, {"Local", 0}, {"LOCAL", 2}, {"local+1", 1}, {"NoName", 0},
+               {"Print_Area", 0}};
+  for (const auto& c : cases) {
+    const std::string walked = eval(c.text, c.sheet);
+    std::string indexed;
+    {
+      xlsBook::NameIndexScope names(book);
+      indexed = eval(c.text, c.sheet);
+    }
+    EXPECT_EQ(indexed, walked) << c.text << " on sheet " << c.sheet;
+  }
+  {
+    xlsBook::NameIndexScope names(book);
+    EXPECT_EQ(eval("Rate"), "0.2 Rate");
+  }
+  static_cast<xlsName*>(book->getNameAt(0))->setName(KrString("Charge"));
+  xlsBook::NameIndexScope names(book);
+  EXPECT_EQ(eval("Charge"), "0.2 Charge");
+  EXPECT_EQ(eval("Rate"), "#NAME? Rate");
+}
+
 TEST_F(FormulaBookTest, SheetsAndNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"'My Sheet'!A1+1", "21 'My Sheet'!A1+1"},
