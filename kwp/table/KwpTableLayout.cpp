@@ -128,10 +128,7 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
   // The cut is looked for among laid-out lines: text of the cells across
   // the limit that has not been laid out yet is laid out first, so that
   // no line is taken for one that fits before its height is known.
-  // (A table already in parts is left as its parts' layout placed it:
-  // laying out its cells' text here, while an edit or an undo re-lays its
-  // parts, left cells of the restored rows out of their columns.)
-  if (table->m_pPrevPart == nullptr && table->m_pNextPart == nullptr) table->layOutCellsAcross(doc, limit);
+  table->layOutCellsAcross(doc, limit);
 
   // The cut candidate: the largest cell bottom in [lowest, y].
   int32_t c = lowest;
