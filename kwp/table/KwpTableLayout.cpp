@@ -20,8 +20,6 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/document/KwpLayoutNeeds.h"
-#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -81,34 +79,7 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
   return b;
 }
 
-// Whether some line of the frame's text waits for layout: such a line has
-// neither its place nor its height yet.
-bool hasPendingLine(const KwpFrame* f) {
-  KwpLinkedText* text = f->linkedText();
-  if (text == nullptr) return false;
-  int32_t budget = 32768;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (KwpLineState::pending(l)) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-void KwpTable::layOutCellsAcross(KwpDoc* doc, int32_t y) {
-  if (doc == nullptr) return;
-  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
-    bool below = r->m_pFirstCell != nullptr;
-    for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
-      KwpFrame* f = cell->m_pFrame;
-      if (f == nullptr) continue;
-      if (f->m_rect.top < y) below = false;
-      if (f->m_rect.top < y && y < f->m_rect.bottom && hasPendingLine(f))
-        KwpLayout::relayoutLinkedFrames(doc, f, false);
-    }
-    if (below) break;
-  }
-}
 
 bool KwpTable::canCellGrow(const KwpTable* table, const KwpCell* cell) {
   if (cell == nullptr) return false;
@@ -125,10 +96,6 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
   if (table == nullptr || doc == nullptr || y == nullptr || table->m_pFrame == nullptr) return;
   const int32_t limit = *y;
   if (onlyInsideFrame && limit >= table->m_pFrame->m_rect.bottom) return;
-  // The cut is looked for among laid-out lines: text of the cells across
-  // the limit that has not been laid out yet is laid out first, so that
-  // no line is taken for one that fits before its height is known.
-  table->layOutCellsAcross(doc, limit);
 
   // The cut candidate: the largest cell bottom in [lowest, y].
   int32_t c = lowest;

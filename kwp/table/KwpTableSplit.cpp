@@ -15,7 +15,6 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
-#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
@@ -180,36 +179,17 @@ bool anchorsObjects(KwpFrame* f) {
   return false;
 }
 
-// The height a frame's lines take from its top, the bottom inset included,
-// when every one of them is placed and none anchors an object; -1 otherwise.
-int32_t placedLinesHeight(KwpFrame* f) {
-  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
-  if (text == nullptr) return -1;
-  int32_t bottom = -1;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->m_nTop == kLineNotLaidOut || l->getFlag(kKwpLineHasObjects) != 0) return -1;
-    bottom = std::max(bottom, KwpLayout::getLineBottom(f, l));
-  }
-  return bottom < 0 ? -1 : bottom + f->m_textInsets[3];
-}
-
-// New pieces are measured (those not placed yet, or anchoring objects, laid
-// out, so that their lines and objects, a nested table's next part among
-// them, stand in them again); a piece that needs more room than it got
-// (its cell was lower than its text) grows its row by the largest
+// New pieces whose lines anchor objects are laid out, so that the objects
+// (a nested table's next part among them) stand at their lines again; a
+// piece that then needs more room than it got grows its row by the largest
 // shortfall, and the rows below move down by it.
-void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
+void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
   for (KwpCell* p : pieces) {
-    if (p->exactHeight()) continue;
-    // Lines that kept their places need what their boxes take; text not
-    // placed yet, or holding objects, is laid out in a frame stretched to
-    // take all of it.
-    int32_t height = placedLinesHeight(p->m_pFrame);
-    if (height < 0) height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
-    if (height <= 0) continue;
+    // Laid out in a frame stretched to take all of its text.
+    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
+    if (p->exactHeight() || height <= 0) continue;
     const int32_t need = height - p->getHeight();
     if (need > excess) {
       excess = need;
@@ -265,8 +245,6 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   // they hold below it goes on in a part anchored in a line of its own,
   // which moves with the cell's next piece.
   splitNestedTables(doc, this, y);
-  // Lines go to the piece they fall in by their laid-out place.
-  layOutCellsAcross(doc, y);
   std::vector<KwpCell*> holders;
   // The first row that starts at or below the cut.
   KwpRow* target = m_pFirstRow;
@@ -281,9 +259,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
-      // Row-start cuts keep the pieces' heights: only those holding objects
-      // are laid out again there.
-      if (!rowStart || anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
+      if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
       if (into == nullptr) {
         try {
@@ -303,7 +279,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       insertByLeft(into, piece);
     }
   }
-  settlePieces(doc, holders);
+  settleMovedObjects(doc, holders);
   if (fresh != nullptr) {
     // A new row of nothing but empty pieces goes back into its cells.
     if (dropSlack && dropEmptyPieceRow(doc, fresh)) return target != nullptr ? index : kNothingToMove;
@@ -687,7 +663,6 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   KwpRow* const end = through != nullptr ? through->m_pNext : nullptr;
   for (KwpRow* r = from != nullptr ? from : m_pFirstRow; r != nullptr && r != end; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      const int32_t before = joined;
       // A first piece takes its middle pieces and then its last one; each
       // join removes a piece, so the loop ends.
       while (c->m_pFrame != nullptr && (c->m_nPieceState == 1 || c->m_nPieceState == 2)) {
@@ -720,10 +695,6 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
           delete owner;
         }
       }
-      // The joined lines stood below the whole upper piece, slack and all:
-      // laid out again, they follow its own lines.
-      if (joined != before && doc != nullptr && c->m_pFrame != nullptr)
-        KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
     }
   }
   return joined;

@@ -542,9 +542,6 @@ class KwpTable : public KwpObject {
   // may break is cut where its lines leave off within the room, and its
   // upper part comes back. 1 when rows came back, else 0.
   int32_t pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc);
-  // Lays out the text of the cells that reach across y (top < y < bottom)
-  // where some line of it waits for layout.
-  void layOutCellsAcross(KwpDoc* doc, int32_t y);
   // Whether the rows from `from` through `through` may be cut: no exact
   // height among their cells, and rows of the table may grow.
   bool mayBreakRows(const KwpRow* from, const KwpRow* through) const;
