@@ -168,6 +168,8 @@ struct ShownScreen {
   int32_t viewZoom, firstPage, lastPage, currentPage, layoutFlags, pageCount;
   int32_t caretOffset, anchorOffset, caretIndex, anchorIndex, composeLength;
   uint32_t redrawRequests;
+  // The colours and options the host sets without a refresh of its own.
+  uint32_t background, screenBackground, viewOptions, docOptions;
   uint8_t state[4], flags[4], caretMode, blockSelection, caretShown, activity;
 
   bool operator==(const ShownScreen& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
@@ -217,6 +219,10 @@ ShownScreen TakeShownScreen(const KrDocView* view, const KwpDoc* doc) {
   s.anchorIndex = caret.anchorIndex;
   s.composeLength = caret.composeLength;
   s.redrawRequests = doc->m_nRedrawRequests;
+  s.background = doc->m_nBackgroundColour;
+  if (const KrEngineContext* ctx = KrGetContext()) s.screenBackground = ctx->m_nDocumentBgColour;
+  s.viewOptions = kv.options.word;
+  s.docOptions = doc->m_docOptions;
   std::memcpy(s.state, doc->m_state, sizeof s.state);
   std::memcpy(s.flags, doc->m_flags, sizeof s.flags);
   s.caretMode = caret.mode;

@@ -230,6 +230,8 @@ TEST_F(PaintKwpTest, ARefreshAfterAQueryKeepsTheScreenUntilSomethingChanged) {
       {"the page", [&] { m_view->m_nCurPage = 2; }},
       {"the caret", [&] { m_doc->m_caret.mode = m_doc->m_caret.mode == 0 ? 1 : 0; }},
       {"a find-all list", [&] { KwpEnvState::current()->setPendingInput(new KwpFindAllReplace()); }},
+      {"the host's text guide lines", [&] { SetTextGuideLineFlag_KWP(1); }},
+      {"the host's background colour", [&] { context()->m_nDocumentBgColour = 0x00102030; }},
       {"a refresh that stopped", [&] {
          m_doc->m_view.pointerState = kKwpActivityPageImage;
          UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
@@ -242,6 +244,8 @@ TEST_F(PaintKwpTest, ARefreshAfterAQueryKeepsTheScreenUntilSomethingChanged) {
     m_view->m_nZoom = 10000;
     m_view->m_nRotation = 0;
     m_view->m_nCurPage = 1;
+    SetTextGuideLineFlag_KWP(0);
+    context()->m_nDocumentBgColour = 0x00FFFFFF;
     firstRefresh();
     // The refresh commands end with, twice: the second starts from what the
     // first left.
