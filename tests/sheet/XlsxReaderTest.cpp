@@ -460,6 +460,30 @@ TEST(XlsxCorpus, SharedStringBombLeavesTheSheetUnloaded) {
   EXPECT_EQ(next.book->ReadXlsxPage(0), 1);
 }
 
+// A number format written with an empty code shows its values as General
+// (a producer that redefined id 0 as "" had every number of the workbook
+// drawn as nothing); a code with empty sections still hides what they cover.
+TEST(XlsxStyles, EmptyFormatCodeShowsValuesAsGeneral) {
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"3\"><numFmt numFmtId=\"0\" formatCode=\"\"/><numFmt numFmtId=\"164\" formatCode=\"\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0;;\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs>";
+  f.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\" t=\"n\"><v>0</v></c><c r=\"B1\" s=\"0\"><v>12.5</v></c>"
+      "<c r=\"C1\" s=\"1\"><v>0</v></c><c r=\"D1\" s=\"1\"><v>-3</v></c>"
+      "<c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"2\"><v>7</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(f.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(CellText(s, 0, 0), "0");
+  EXPECT_EQ(CellText(s, 0, 1), "12.5");
+  EXPECT_EQ(CellText(s, 0, 2), "0");
+  EXPECT_EQ(CellText(s, 0, 3), "-3");
+  EXPECT_EQ(CellText(s, 0, 4), "");
+  EXPECT_EQ(CellText(s, 0, 5), "7");
+}
+
 // Differential formats: each dxf keeps only the parts it names.
 TEST(XlsxStyles, DifferentialFormatsKeepTheirParts) {
   XlsxFixture f;
