@@ -267,6 +267,23 @@ TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
   EXPECT_TRUE(b.book->getFontAt(static_cast<int32_t>((*runs)[3]))->italic);
 }
 
+// A string cell whose value is empty or no number names no shared string:
+// it is blank, not the first string of the table.
+TEST(XlsxSheet, EmptySharedStringIndexIsBlank) {
+  XlsxFixture fx;
+  fx.strings = "<sst><si><t>first</t></si><si><t>second</t></si></sst>";
+  fx.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v></v></c><c r=\"B1\" t=\"s\"><v/></c>"
+      "<c r=\"C1\" t=\"s\"><v> </v></c><c r=\"D1\" t=\"s\"><v>x</v></c><c r=\"E1\" t=\"s\"></c>"
+      "<c r=\"F1\" t=\"s\"><v> 1</v></c><c r=\"G1\" t=\"s\"><v>0</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(CellText(s, 0, col), "") << "column " << col;
+  EXPECT_EQ(CellText(s, 0, 5), "second");
+  EXPECT_EQ(CellText(s, 0, 6), "first");
+}
+
 // An inline string's runs keep their fonts, as a shared string's do (they
 // were joined into plain text, and a superscript showed full size); a run
 // without properties after styled ones is in the cell's own font.
