@@ -761,10 +761,23 @@ void XlsImport::readName() {
   const std::vector<uint8_t>& d = recordData();
   const int32_t at = offset();
   if (at <= static_cast<int32_t>(d.size()) && cce > 0) {
-    const xlsFormula* f =
-        codec_->decode(d, at, std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - at), 0, 0, 0);
+    const int32_t length = std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - at);
+    if (!biff8_) {
+      pendingNames_.push_back({name, std::vector<uint8_t>(d.begin() + at, d.begin() + at + length)});
+      return;
+    }
+    const xlsFormula* f = codec_->decode(d, at, length, 0, 0, 0);
     if (f != nullptr) name->setFormula(new xlsFormula(*f));
   }
+}
+
+void XlsImport::decodePendingNames() {
+  for (const PendingName& p : pendingNames_) {
+    const xlsFormula* f = codec_->decode(p.bytes, 0, static_cast<int32_t>(p.bytes.size()), 0, 0, 0);
+    if (f != nullptr) p.name->setFormula(new xlsFormula(*f));
+  }
+  pendingNames_.clear();
+  pendingNames_.shrink_to_fit();
 }
 
 void XlsImport::readLinkRecord() {
@@ -838,6 +851,7 @@ void XlsImport::readLinkRecord() {
 }
 
 void XlsImport::finishGlobals() {
+  decodePendingNames();
   if (!drawingGroup_.empty()) {
     blips_ = XlsReadBlipStore(drawingGroup_.data(), drawingGroup_.size(), book_);
     drawingGroup_.clear();
