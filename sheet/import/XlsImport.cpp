@@ -97,6 +97,7 @@ enum : uint16_t {
   kString = 0x0207,
   kShrFmla = 0x04BC,
   kArray = 0x0221,
+  kTable = 0x0236,
   kColInfo = 0x007D,
   kDefColWidth = 0x0055,
   kStdWidth = 0x0099,
@@ -1042,8 +1043,10 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
     if (slice.checkBefore(++records)) KrContainerTimeCheck();
     const uint16_t id = recordId();
     // A text result's STRING record follows its FORMULA, after the shared or
-    // array formula's own record when the cell is the block's host.
-    if (id != kString && id != kFormula && id != kShrFmla && id != kArray) lastFormula_ = nullptr;
+    // array formula's own record when the cell is the block's host, or the
+    // TABLE record when the cell is a data table's first.
+    if (id != kString && id != kFormula && id != kShrFmla && id != kArray && rawId() != kTable)
+      lastFormula_ = nullptr;
     if (id == kBof) {
       const std::vector<uint8_t>& bof = recordData();
       if (!firstAfterBof && bof.size() >= 4 && (bof[2] | (bof[3] << 8)) == 0x20) {

@@ -1362,6 +1362,22 @@ TEST(XlsImportGlobals, AFileSavedWithoutRecalculatingRequestsItOfItsWorkbook) {
   }
 }
 
+// The first cell of a data table has its TABLE record between its FORMULA
+// and the STRING of its text result: the text still reaches the cell (it
+// was dropped, and the cell drew blank).
+TEST(XlsWorkbook, DataTableCellsKeepTheirTextResults) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("testArraysAndTables.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  static const struct {
+    int32_t row, col;
+    const char* text;
+  } kCases[] = {{26, 2, "103a"}, {26, 3, "104a"}, {40, 2, "9aa"}};
+  for (const auto& c : kCases) EXPECT_EQ(Text(s, c.row, c.col), c.text) << c.row << "," << c.col;
+}
+
 // A BIFF5 workbook writes its NAME records before its BOUNDSHEET records:
 // the names' references to its own sheets are read once the sheets are
 // known (they were #REF!, and every formula using a name computed #REF!
