@@ -626,9 +626,8 @@ TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
     ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
     EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].size, c.size) << c.slideBody << c.layoutBody;
   }
-  // An empty paragraph's own end size shrinks as the runs do (the line
-  // spacing the producer took off, lnSpcReduction, is not taken: the deck's
-  // spacing stays).
+  // An empty paragraph's own end size shrinks as the runs do, and the
+  // paragraph's own line spacing gives up the body's lnSpcReduction.
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "</p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale='50000' lnSpcReduction='20000'/>"
                        "</a:bodyPr><a:p><a:pPr><a:lnSpc><a:spcPct val='150000'/></a:lnSpc></a:pPr><a:r>"
@@ -639,7 +638,7 @@ TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
   ASSERT_EQ(record->shapes.size(), 1u);
   const auto& paras = record->shapes[0]->paragraphs;
   ASSERT_EQ(paras.size(), 2u);
-  EXPECT_EQ(paras[0].lineSpacing, 150000);
+  EXPECT_EQ(paras[0].lineSpacing, 120000);  // 150 % less a fifth
   EXPECT_EQ(paras[0].runs[0].size, 1200);
   EXPECT_EQ(paras[1].endRun.size, 2000);
 }
