@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "common/context/KrFileSystem.h"
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
 #include "graphics/sources/KrGradient.h"
@@ -2465,6 +2466,14 @@ void PptxLoader::convertWordArt(const PptxXmlNode* txBody, const Context& cx, Qb
 
 namespace {
 
+// Today's date as a date placeholder shows it: day/month/year.
+std::string todaysDate() {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
+  // The host counts months from 0.
+  return std::to_string(day) + "/" + std::to_string(month + 1) + "/" + std::to_string(year);
+}
+
 // The element written back as markup (prefixes and attributes as read).
 void appendMarkup(const PptxXmlNode* n, std::string* out) {
   const std::string name = n->prefix.empty() ? n->name : n->prefix + ":" + n->name;
@@ -2561,6 +2570,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     // paragraph's last run: the colour the run's properties give, not the
     // hyperlink colour a link run is shown in.
     uint32_t textColour = kQbNoColour;
+    const bool fieldOnly = pn->child("r") == nullptr && pn->child("br") == nullptr;
     for (const auto& rn : pn->children) {
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
@@ -2585,6 +2595,10 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
           if (type != nullptr && std::strcmp(type, "slidenum") == 0 && cx.pageKind == SlidePageRecord::kSlide) {
             // Numbered from the presentation's first slide number.
             text = std::to_string(static_cast<int64_t>(m_nFirstSlideNumber) + m_nCurrentSlide - 1);
+          } else if (fieldOnly && shape->placeholderFromPptx && shape->placeholder == 6) {
+            // A date placeholder holding nothing but its field shows the
+            // day it is opened, whatever date was saved in it.
+            text = todaysDate();
           }
         }
         run.text = utf8ToUtf16(text);
