@@ -148,7 +148,8 @@ class PainterClipGuard {
 // What a refresh painted the screen from, taken before it prepares it. A
 // refresh after a command that changed nothing shown keeps the screen when
 // the refresh before it took the same. The record has no padding, so that
-// its bytes compare.
+// its bytes compare, with 32-bit pointers as with 64-bit ones: the view's
+// 64-bit scroll is kept as two 32-bit halves, which need no 8-byte place.
 struct ShownScreen {
   const KwpDoc* doc;
   const KrDocView* view;
@@ -161,7 +162,7 @@ struct ShownScreen {
   const KwpLine* anchorLine;
   const KwpFrame* caretFrame;
   const KwpFrame* highlightedFrame;
-  int64_t viewScrollX, viewScrollY;
+  uint32_t viewScrollX[2], viewScrollY[2];
   KrRect dirty;
   int32_t width, height, screenWidth, screenHeight;
   int32_t scrollX, scrollY, zoom, page, rotation, resX, resY;
@@ -175,6 +176,12 @@ struct ShownScreen {
   bool operator==(const ShownScreen& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 static_assert(std::has_unique_object_representations_v<ShownScreen>, "a record without padding");
+
+void SplitScroll(int64_t value, uint32_t halves[2]) {
+  const uint64_t bits = uint64_t(value);
+  halves[0] = uint32_t(bits);
+  halves[1] = uint32_t(bits >> 32);
+}
 
 ShownScreen TakeShownScreen(const KrDocView* view, const KwpDoc* doc) {
   ShownScreen s{};
@@ -195,8 +202,8 @@ ShownScreen TakeShownScreen(const KrDocView* view, const KwpDoc* doc) {
   s.anchorLine = caret.anchorLine;
   s.caretFrame = caret.frame;
   s.highlightedFrame = caret.highlightedFrame;
-  s.viewScrollX = kv.scrollX;
-  s.viewScrollY = kv.scrollY;
+  SplitScroll(int64_t(kv.scrollX), s.viewScrollX);
+  SplitScroll(int64_t(kv.scrollY), s.viewScrollY);
   s.dirty = doc->m_dirty;
   s.screenWidth = ScreenW();
   s.screenHeight = ScreenH();
