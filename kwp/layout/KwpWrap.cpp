@@ -158,6 +158,7 @@ int32_t clearOfEarlierObjects(KwpDoc* doc, KwpLinkedText* text, const KwpLine* f
   }
   KrRect own = wrapRectOf(frame);
   own.offset(0, top - frame->m_rect.top);
+  const int32_t start = own.top;
   // Each move may bring the object onto one it passed before: a few rounds
   // settle it (an object is passed once per round at most).
   for (int32_t round = 0; round < 8; ++round) {
@@ -179,7 +180,9 @@ int32_t clearOfEarlierObjects(KwpDoc* doc, KwpLinkedText* text, const KwpLine* f
     }
     if (!moved) break;
   }
-  return own.top + frame->m_outerMargins[1];
+  // Only the moves count: the wrap rectangle of a turned picture starts above
+  // its frame, and its margins lie outside it.
+  return top + (own.top - start);
 }
 
 // The wrap rectangles of the objects anchored in one line: the new count,

@@ -16,6 +16,7 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/KwpUprightPunct.h"
+#include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/layout/KwpWrap.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -368,6 +369,37 @@ TEST_F(KwpWrapTest, APictureAgainstItsParagraphGoesBelowTheOneBeforeIt) {
       EXPECT_LT(second->m_rect.top, first->m_rect.bottom);
     }
   }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+TEST_F(KwpWrapTest, ATurnedPictureWithNothingBeforeItKeepsItsTop) {
+  // The wrap rectangle of a turned picture is its turned bounding box with
+  // its margins; the rule that moves it below earlier objects must not move
+  // it by the difference when there is nothing to clear.
+  int32_t tops[2] = {0, 0};
+  for (bool word : {false, true}) {
+    SCOPED_TRACE(word ? "Word layout" : "plain layout");
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    clearFrame(body());
+    paragraph(body(), u"aaaa bbbb");
+    KwpFrame* pic = floating(KrRect(3000, 0, 6000, 2000), 1, true);
+    pic->m_nType = kKwpFramePicture;
+    pic->m_nFlags3 = static_cast<uint8_t>(pic->m_nFlags3 | 0x60);
+    pic->m_nParagraphOffsetY = 300;
+    pic->m_outerMargins[1] = 120;
+    pic->setShapeFormat(KwpLinkCreateShapeFormat(&pic->m_rect));
+    pic->setRotation(30);
+    ASSERT_EQ(pic->getRotation(), 30);
+    KwpLine* line = paragraph(body(), u"\x01 cccc");
+    line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+    line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+    line->setFlag(kKwpLineHasObjects, 1);
+    layoutAll(body());
+    SCOPED_TRACE(dumpText(dump(body())));
+    tops[word ? 1 : 0] = pic->m_rect.top;
+    EXPECT_EQ(pic->m_rect.bottom - pic->m_rect.top, 2000);
+  }
+  EXPECT_EQ(tops[1], tops[0]);
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
