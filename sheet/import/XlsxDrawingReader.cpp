@@ -1188,6 +1188,25 @@ int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
   return read;
 }
 
+namespace {
+// The visibility property of a VML style ("visibility: visible"), blanks
+// around the colon allowed; the last one given wins.
+bool StyleSaysVisible(const char* style) {
+  if (style == nullptr) return false;
+  bool visible = false;
+  for (const char* p = std::strstr(style, "visibility"); p != nullptr; p = std::strstr(p, "visibility")) {
+    p += 10;
+    const char* q = p;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') ++q;
+    if (*q != ':') continue;
+    ++q;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') ++q;
+    visible = std::strncmp(q, "visible", 7) == 0;
+  }
+  return visible;
+}
+}  // namespace
+
 int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
   xlsCommentList* comments = sheet != nullptr ? sheet->getComments() : nullptr;
   if (comments == nullptr || comments->count() == 0) return 0;
@@ -1203,7 +1222,9 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
     xlsComment* c = comments->find(static_cast<int32_t>(std::strtol(row->text.c_str(), nullptr, 10)),
                                    static_cast<int32_t>(std::strtol(col->text.c_str(), nullptr, 10)));
     if (c == nullptr) continue;
-    c->visible = data->child("Visible") != nullptr ? 1 : 0;
+    // A note shows all the time when its client data says so, or when the
+    // shape's own style makes it visible (writers that set only the style).
+    c->visible = data->child("Visible") != nullptr || StyleSaysVisible(shape->attr("style")) ? 1 : 0;
     const XlsxXmlNode* anchor = data->child("Anchor");
     if (c->visible == 0 || anchor == nullptr) continue;
     // Left column, its offset, top row, its offset, then the right and

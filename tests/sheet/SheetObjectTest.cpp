@@ -688,6 +688,45 @@ TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   EXPECT_EQ(count(s), 0);
 }
 
+TEST_F(SheetObjects, CommentMadeVisibleOnlyByItsShapeStyleIsShown) {
+  const char* comments =
+      "<comments><authors><author>A</author></authors><commentList>"
+      "<comment ref=\"B2\" authorId=\"0\"><text><t>styled</t></text></comment>"
+      "<comment ref=\"C3\" authorId=\"0\"><text><t>spaced</t></text></comment>"
+      "<comment ref=\"D4\" authorId=\"0\"><text><t>hidden</t></text></comment>"
+      "<comment ref=\"E5\" authorId=\"0\"><text><t>shown again</t></text></comment>"
+      "</commentList></comments>";
+  // No x:Visible anywhere: the shape's style alone decides.
+  auto note = [](int row, int col, const char* style) {
+    return std::string("<v:shape type=\"#_x0000_t202\" style='position:absolute;") + style +
+           "'><x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 0, 10, 4, 20, 4, 5</x:Anchor><x:Row>" +
+           std::to_string(row) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+  };
+  const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                          note(1, 1, "margin-left:80pt;\n  visibility:visible") +
+                          note(2, 2, "visibility : visible;z-index:2") + note(3, 3, "visibility:hidden") +
+                          note(4, 4, "visibility:hidden;visibility:visible") + "</xml>";
+  xlsSheet* s = load(WithDrawing("", "", comments, vml));
+  const xlsCommentList* list = s->peekComments();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->find(1, 1)->visible, 1);
+  EXPECT_EQ(list->find(2, 2)->visible, 1);
+  EXPECT_EQ(list->find(3, 3)->visible, 0);
+  EXPECT_EQ(list->find(4, 4)->visible, 1);
+  ASSERT_EQ(count(s), 3);
+  EXPECT_EQ(Utf8(s->peekObjects()->at(0)->text.plainText()), "styled");
+  // The corpus sheet's one note shown all the time (B8) has only its style.
+  s = loadCorpus("commentTest.xlsx");
+  ASSERT_NE(s->peekComments(), nullptr);
+  for (int32_t i = 0; i < s->peekComments()->count(); ++i) {
+    const xlsComment* c = s->peekComments()->at(i);
+    EXPECT_EQ(c->visible, c->row == 7 && c->col == 1 ? 1 : 0) << c->row << "," << c->col;
+  }
+  ASSERT_EQ(count(s), 1);
+  EXPECT_EQ(s->peekObjects()->at(0)->commentRow, 7);
+  EXPECT_EQ(s->peekObjects()->at(0)->commentCol, 1);
+}
+
 TEST_F(SheetObjects, ThemeColoursOfTheCorpusResolve) {
   xlsSheet* s = loadCorpus("ConditionalFormattingSamples.xlsx");
   ASSERT_GE(count(s), 2);
