@@ -20,6 +20,7 @@
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/package/OoxmlPictureCache.h"
@@ -284,18 +285,12 @@ int32_t DashStyle(const char* v) {
   return 1;
 }
 
-int32_t LineEndKind(const XlsxXmlNode* end) {
-  const char* t = end != nullptr ? end->attr("type") : nullptr;
-  if (t == nullptr) return 0;
-  // arrow, diamond, oval, stealth, triangle as the shape line numbers them.
-  static const struct {
-    const char* name;
-    int32_t kind;
-  } kEnds[] = {{"triangle", 1}, {"stealth", 3}, {"diamond", 4}, {"oval", 5}, {"arrow", 2}};
-  for (const auto& e : kEnds) {
-    if (std::strcmp(t, e.name) == 0) return e.kind;
-  }
-  return 0;
+int32_t LineEndKind(const XlsxXmlNode* end) { return end != nullptr ? DmlLineEndKind(end->attr("type")) : 0; }
+
+// The width and length classes of a line end; an end without them is of
+// medium width and length.
+int32_t LineEndSize(const XlsxXmlNode* end) {
+  return end != nullptr ? DmlLineEndSize(end->attr("w"), end->attr("len")) : 0;
 }
 
 // Loads the image part named by a relationship of the drawing part into the
@@ -485,8 +480,15 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
   shape->m_line.m_bHasWidth = 1;
   if (ln != nullptr) {
-    const int32_t head = LineEndKind(ln->child("headEnd")), tail = LineEndKind(ln->child("tailEnd"));
-    if (head != 0 || tail != 0) shape->m_line.setEndKinds(head, tail);
+    const XlsxXmlNode* headEnd = ln->child("headEnd");
+    const XlsxXmlNode* tailEnd = ln->child("tailEnd");
+    const int32_t head = LineEndKind(headEnd), tail = LineEndKind(tailEnd);
+    if (head != 0 || tail != 0) {
+      shape->m_line.setEndKinds(head, tail);
+      // Without its size an arrowhead is not drawn at all.
+      shape->m_line.setStartSize(head != 0 ? LineEndSize(headEnd) : 0);
+      shape->m_line.setEndSize(tail != 0 ? LineEndSize(tailEnd) : 0);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "KrCorpusFiles.h"
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
@@ -418,6 +419,44 @@ TEST_F(SheetObjects, ACustomShapesTextIsSetInItsOwnTextRectangle) {
     ASSERT_EQ(count(s), 1);
     const xlsSheetObj* o = s->peekObjects()->at(0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(o->text.insets[i], c.insets[i]) << "side " << i;
+  }
+}
+
+TEST_F(SheetObjects, LineArrowheadsKeepTheirSizeSoTheyAreDrawn) {
+  const struct {
+    const char* ends;
+    int32_t startKind, startSize, endKind, endSize;
+  } kCases[] = {
+      {"<a:headEnd/><a:tailEnd type=\"triangle\" w=\"med\" len=\"med\"/>", 0, 0, 1, 5},
+      {"<a:headEnd type=\"stealth\" w=\"sm\" len=\"lg\"/><a:tailEnd type=\"oval\" w=\"lg\" len=\"sm\"/>", 3, 3, 5, 7},
+      {"<a:headEnd type=\"arrow\"/><a:tailEnd/>", 2, 5, 0, 0},  // no classes: medium
+  };
+  std::string anchors;
+  for (const auto& c : kCases) {
+    anchors += TwoCell(Shape(3, "Line", "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"9525\">"
+                                        "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>" +
+                                            std::string(c.ends) + "</a:ln>"));
+  }
+  xlsSheet* s = load(WithDrawing(anchors, ""));
+  ASSERT_EQ(count(s), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const auto& c = kCases[i];
+    const KrLineFormat& line = s->peekObjects()->at(i)->shape()->m_line;
+    EXPECT_EQ(line.startKind(), c.startKind) << c.ends;
+    EXPECT_EQ(line.startSize(), c.startSize) << c.ends;
+    EXPECT_EQ(line.endKind(), c.endKind) << c.ends;
+    EXPECT_EQ(line.endSize(), c.endSize) << c.ends;
+    // The pen gives each end it carries a real length.
+    for (const auto& end : {std::make_pair(c.startKind, c.startSize), std::make_pair(c.endKind, c.endSize)}) {
+      if (end.first == 0) continue;
+      KrLineEnd e;
+      e.kind = static_cast<uint8_t>(end.first);
+      e.size = static_cast<uint8_t>(end.second);
+      double length = 0, width = 0, inset = 0;
+      KrPen::lineEndGeometry(15, 1, e, 10000, &length, &width, &inset);
+      EXPECT_GT(length, 0) << c.ends;
+      EXPECT_GT(width, 0) << c.ends;
+    }
   }
 }
 
