@@ -20,6 +20,7 @@
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/package/OoxmlPictureCache.h"
@@ -284,18 +285,12 @@ int32_t DashStyle(const char* v) {
   return 1;
 }
 
-int32_t LineEndKind(const XlsxXmlNode* end) {
-  const char* t = end != nullptr ? end->attr("type") : nullptr;
-  if (t == nullptr) return 0;
-  // arrow, diamond, oval, stealth, triangle as the shape line numbers them.
-  static const struct {
-    const char* name;
-    int32_t kind;
-  } kEnds[] = {{"triangle", 1}, {"stealth", 3}, {"diamond", 4}, {"oval", 5}, {"arrow", 2}};
-  for (const auto& e : kEnds) {
-    if (std::strcmp(t, e.name) == 0) return e.kind;
-  }
-  return 0;
+int32_t LineEndKind(const XlsxXmlNode* end) { return end != nullptr ? DmlLineEndKind(end->attr("type")) : 0; }
+
+// The width and length classes of a line end; an end without them is of
+// medium width and length.
+int32_t LineEndSize(const XlsxXmlNode* end) {
+  return end != nullptr ? DmlLineEndSize(end->attr("w"), end->attr("len")) : 0;
 }
 
 // Loads the image part named by a relationship of the drawing part into the
@@ -485,8 +480,15 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
   shape->m_line.m_bHasWidth = 1;
   if (ln != nullptr) {
-    const int32_t head = LineEndKind(ln->child("headEnd")), tail = LineEndKind(ln->child("tailEnd"));
-    if (head != 0 || tail != 0) shape->m_line.setEndKinds(head, tail);
+    const XlsxXmlNode* headEnd = ln->child("headEnd");
+    const XlsxXmlNode* tailEnd = ln->child("tailEnd");
+    const int32_t head = LineEndKind(headEnd), tail = LineEndKind(tailEnd);
+    if (head != 0 || tail != 0) {
+      shape->m_line.setEndKinds(head, tail);
+      // Without its size an arrowhead is not drawn at all.
+      shape->m_line.setStartSize(head != 0 ? LineEndSize(headEnd) : 0);
+      shape->m_line.setEndSize(tail != 0 ? LineEndSize(tailEnd) : 0);
+    }
   }
 }
 
@@ -1188,6 +1190,25 @@ int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
   return read;
 }
 
+namespace {
+// The visibility property of a VML style ("visibility: visible"), blanks
+// around the colon allowed; the last one given wins.
+bool StyleSaysVisible(const char* style) {
+  if (style == nullptr) return false;
+  bool visible = false;
+  for (const char* p = std::strstr(style, "visibility"); p != nullptr; p = std::strstr(p, "visibility")) {
+    p += 10;
+    const char* q = p;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') ++q;
+    if (*q != ':') continue;
+    ++q;
+    while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') ++q;
+    visible = std::strncmp(q, "visible", 7) == 0;
+  }
+  return visible;
+}
+}  // namespace
+
 int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
   xlsCommentList* comments = sheet != nullptr ? sheet->getComments() : nullptr;
   if (comments == nullptr || comments->count() == 0) return 0;
@@ -1203,7 +1224,9 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
     xlsComment* c = comments->find(static_cast<int32_t>(std::strtol(row->text.c_str(), nullptr, 10)),
                                    static_cast<int32_t>(std::strtol(col->text.c_str(), nullptr, 10)));
     if (c == nullptr) continue;
-    c->visible = data->child("Visible") != nullptr ? 1 : 0;
+    // A note shows all the time when its client data says so, or when the
+    // shape's own style makes it visible (writers that set only the style).
+    c->visible = data->child("Visible") != nullptr || StyleSaysVisible(shape->attr("style")) ? 1 : 0;
     const XlsxXmlNode* anchor = data->child("Anchor");
     if (c->visible == 0 || anchor == nullptr) continue;
     // Left column, its offset, top row, its offset, then the right and

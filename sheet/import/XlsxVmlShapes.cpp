@@ -336,8 +336,9 @@ int32_t XlsxReadVmlShapes(const XlsxXmlNode& vml, const XlsxDrawingContext& cx,
       obj->setShapeType(xlsSheetObj::kPictureFrame);
       obj->pictureFlag = 1;
       obj->pictureId = id;
-      s->m_fill.reset(kFillNone);
-      s->m_line.m_nStyle = 0;
+      // The picture frame's own fill and outline (an embedded object's
+      // frame); the picture shape type itself is neither filled nor stroked.
+      ApplyFillAndLine(shape, s, false, false);
       s->picture()->m_nPictureId = id;
       s->picture()->m_nMode = 0;
       s->preparePictures(book->getPictures());

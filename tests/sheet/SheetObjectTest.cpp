@@ -11,6 +11,7 @@
 #include "KrCorpusFiles.h"
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
@@ -421,6 +422,44 @@ TEST_F(SheetObjects, ACustomShapesTextIsSetInItsOwnTextRectangle) {
   }
 }
 
+TEST_F(SheetObjects, LineArrowheadsKeepTheirSizeSoTheyAreDrawn) {
+  const struct {
+    const char* ends;
+    int32_t startKind, startSize, endKind, endSize;
+  } kCases[] = {
+      {"<a:headEnd/><a:tailEnd type=\"triangle\" w=\"med\" len=\"med\"/>", 0, 0, 1, 5},
+      {"<a:headEnd type=\"stealth\" w=\"sm\" len=\"lg\"/><a:tailEnd type=\"oval\" w=\"lg\" len=\"sm\"/>", 3, 3, 5, 7},
+      {"<a:headEnd type=\"arrow\"/><a:tailEnd/>", 2, 5, 0, 0},  // no classes: medium
+  };
+  std::string anchors;
+  for (const auto& c : kCases) {
+    anchors += TwoCell(Shape(3, "Line", "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"9525\">"
+                                        "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>" +
+                                            std::string(c.ends) + "</a:ln>"));
+  }
+  xlsSheet* s = load(WithDrawing(anchors, ""));
+  ASSERT_EQ(count(s), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const auto& c = kCases[i];
+    const KrLineFormat& line = s->peekObjects()->at(i)->shape()->m_line;
+    EXPECT_EQ(line.startKind(), c.startKind) << c.ends;
+    EXPECT_EQ(line.startSize(), c.startSize) << c.ends;
+    EXPECT_EQ(line.endKind(), c.endKind) << c.ends;
+    EXPECT_EQ(line.endSize(), c.endSize) << c.ends;
+    // The pen gives each end it carries a real length.
+    for (const auto& end : {std::make_pair(c.startKind, c.startSize), std::make_pair(c.endKind, c.endSize)}) {
+      if (end.first == 0) continue;
+      KrLineEnd e;
+      e.kind = static_cast<uint8_t>(end.first);
+      e.size = static_cast<uint8_t>(end.second);
+      double length = 0, width = 0, inset = 0;
+      KrPen::lineEndGeometry(15, 1, e, 10000, &length, &width, &inset);
+      EXPECT_GT(length, 0) << c.ends;
+      EXPECT_GT(width, 0) << c.ends;
+    }
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
@@ -686,6 +725,45 @@ TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   s = loadCorpus("comments.xlsx");
   for (int32_t i = 0; i < s->peekComments()->count(); ++i) EXPECT_EQ(s->peekComments()->at(i)->visible, 0);
   EXPECT_EQ(count(s), 0);
+}
+
+TEST_F(SheetObjects, CommentMadeVisibleOnlyByItsShapeStyleIsShown) {
+  const char* comments =
+      "<comments><authors><author>A</author></authors><commentList>"
+      "<comment ref=\"B2\" authorId=\"0\"><text><t>styled</t></text></comment>"
+      "<comment ref=\"C3\" authorId=\"0\"><text><t>spaced</t></text></comment>"
+      "<comment ref=\"D4\" authorId=\"0\"><text><t>hidden</t></text></comment>"
+      "<comment ref=\"E5\" authorId=\"0\"><text><t>shown again</t></text></comment>"
+      "</commentList></comments>";
+  // No x:Visible anywhere: the shape's style alone decides.
+  auto note = [](int row, int col, const char* style) {
+    return std::string("<v:shape type=\"#_x0000_t202\" style='position:absolute;") + style +
+           "'><x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 0, 10, 4, 20, 4, 5</x:Anchor><x:Row>" +
+           std::to_string(row) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+  };
+  const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                          note(1, 1, "margin-left:80pt;\n  visibility:visible") +
+                          note(2, 2, "visibility : visible;z-index:2") + note(3, 3, "visibility:hidden") +
+                          note(4, 4, "visibility:hidden;visibility:visible") + "</xml>";
+  xlsSheet* s = load(WithDrawing("", "", comments, vml));
+  const xlsCommentList* list = s->peekComments();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->find(1, 1)->visible, 1);
+  EXPECT_EQ(list->find(2, 2)->visible, 1);
+  EXPECT_EQ(list->find(3, 3)->visible, 0);
+  EXPECT_EQ(list->find(4, 4)->visible, 1);
+  ASSERT_EQ(count(s), 3);
+  EXPECT_EQ(Utf8(s->peekObjects()->at(0)->text.plainText()), "styled");
+  // The corpus sheet's one note shown all the time (B8) has only its style.
+  s = loadCorpus("commentTest.xlsx");
+  ASSERT_NE(s->peekComments(), nullptr);
+  for (int32_t i = 0; i < s->peekComments()->count(); ++i) {
+    const xlsComment* c = s->peekComments()->at(i);
+    EXPECT_EQ(c->visible, c->row == 7 && c->col == 1 ? 1 : 0) << c->row << "," << c->col;
+  }
+  ASSERT_EQ(count(s), 1);
+  EXPECT_EQ(s->peekObjects()->at(0)->commentRow, 7);
+  EXPECT_EQ(s->peekObjects()->at(0)->commentCol, 1);
 }
 
 TEST_F(SheetObjects, ThemeColoursOfTheCorpusResolve) {

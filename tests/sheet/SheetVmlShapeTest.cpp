@@ -243,6 +243,50 @@ TEST_F(SheetVmlShapes, VmlAnchorsParse) {
   }
 }
 
+// An embedded object's picture kept its frame out: the outline and fill its
+// legacy shape asks for were dropped, so the object's box was not drawn.
+TEST_F(SheetVmlShapes, EmbeddedObjectPicturesKeepTheFrameTheirShapeAsksFor) {
+  const std::string image = "<v:imagedata o:relid=\"rI\" o:title=\"\"/>";
+  const struct {
+    const char* id;
+    const char* attrs;
+    uint8_t lineStyle;
+    uint32_t lineColour;
+    int32_t lineWidth;
+    int32_t fillType;
+  } kCases[] = {
+      {"_x0000_s1025", "filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" strokecolor=\"windowText [64]\"", 1, 0, 15,
+       kFillSolid},
+      {"_x0000_s1026", "stroked=\"t\" strokecolor=\"#FF0000\" strokeweight=\"2pt\"", 1, 0x0000FF, 40, kFillNone},
+      {"_x0000_s1027", "", 0, 0, 0, kFillNone},  // the picture shape type: no fill, no outline
+      {"_x0000_s1028", "stroked=\"t\"><v:stroke on=\"f\"/", 0, 0, 0, kFillNone},
+  };
+  std::string shapes;
+  for (const auto& c : kCases) shapes += VShape(c.id, "Pict", Anchor("1, 0, 1, 0, 3, 0, 4, 0"), image, c.attrs);
+  xlsSheet* s = load(WithLegacyDrawing(shapes, ""));
+  ASSERT_EQ(count(s), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto& c = kCases[i];
+    const KrShape* shape = s->peekObjects()->at(i)->shape();
+    ASSERT_NE(shape, nullptr) << c.id;
+    EXPECT_EQ(shape->m_line.m_nStyle, c.lineStyle) << c.id;
+    if (c.lineStyle != 0) {
+      EXPECT_EQ(shape->m_line.m_crColor, c.lineColour) << c.id;
+      EXPECT_EQ(shape->m_line.m_nWidth, c.lineWidth) << c.id;
+    }
+    EXPECT_EQ(shape->m_fill.m_nType, c.fillType) << c.id;
+    EXPECT_NE(s->peekObjects()->at(i)->pictureId, 0u) << c.id;
+  }
+  // The corpus workbook's two objects are framed in window text.
+  book_ = std::make_unique<OpenBook>();
+  ASSERT_TRUE(book_->open(KrReadFile(KrCorpusDir() + "/xlsx/WithEmbeded.xlsx")));
+  ASSERT_EQ(book_->book->ReadWorkbook(), 1);
+  ASSERT_EQ(book_->book->ReadXlsxPage(0), 1);
+  s = book_->book->getSheet(0);
+  ASSERT_EQ(count(s), 2);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(s->peekObjects()->at(i)->shape()->m_line.m_nStyle, 1) << i;
+}
+
 TEST_F(SheetVmlShapes, CorpusEmbeddedObjectsShowTheirPreviews) {
   book_ = std::make_unique<OpenBook>();
   ASSERT_TRUE(book_->open(KrReadFile(KrCorpusDir() + "/xlsx/WithEmbeded.xlsx")));
