@@ -105,9 +105,7 @@ void DocxConv::convertBorder(const DocxBorder* docx, const DmlTheme* theme, KwpB
     return;
   }
   uint32_t colour = 0;
-  if (!DocxRunProps::resolveColour(docx->colour.c_str(),
-                                   docx->themeColour.empty() ? nullptr : docx->themeColour.c_str(),
-                                   nullptr, nullptr, theme, &colour)) {
+  if (!DocxRunProps::resolveColour(docx->colour.c_str(), nullptr, nullptr, nullptr, theme, &colour)) {
     colour = 0;  // "auto" borders are black
   }
   const int32_t width = std::min(96, std::max(2, borderWidth(docx)));

@@ -348,9 +348,7 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
     if (!b.present || b.val == "nil" || b.val == "none") continue;
     p->borderSides |= o.flag;
     uint32_t c = 0;
-    if (!DocxRunProps::resolveColour(b.colour.c_str(),
-                                     b.themeColour.empty() ? nullptr : b.themeColour.c_str(),
-                                     nullptr, nullptr, env.theme, &c)) {
+    if (!DocxRunProps::resolveColour(b.colour.c_str(), nullptr, nullptr, nullptr, env.theme, &c)) {
       c = 0;
     }
     p->borderAttrB = static_cast<int32_t>(c);
@@ -380,10 +378,8 @@ void DocxBorder::setSizeAndSpace(int32_t eighths, int32_t points) {
 void DocxBorder::read(const XmlElementInfo* e) {
   const char* v = DocxAttr(e, "w:val");
   const char* c = DocxAttr(e, "w:color");
-  const char* t = DocxAttr(e, "w:themeColor");
   present = true;
   val = v != nullptr ? v : "";
   setSizeAndSpace(DocxAttrInt(e, "w:sz", 0), DocxAttrInt(e, "w:space", 0));
   colour = c != nullptr ? c : "";
-  themeColour = t != nullptr ? t : "";
 }

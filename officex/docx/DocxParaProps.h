@@ -55,7 +55,6 @@ struct DocxBorder {
   int32_t size = 0;   // eighths of a point
   int32_t space = 0;  // points
   std::string colour;
-  std::string themeColour;
 
   // The side a border element names: 0 top, 1 left (or start), 2 bottom,
   // 3 right (or end); -1 for any other element.

@@ -153,7 +153,7 @@ bool DocxSection::pageBordersEqual(const DocxSection& o) const {
     const DocxBorder& a = pageBorders[i];
     const DocxBorder& b = o.pageBorders[i];
     if (a.present != b.present || a.val != b.val || a.size != b.size || a.space != b.space ||
-        a.colour != b.colour || a.themeColour != b.themeColour) {
+        a.colour != b.colour) {
       return false;
     }
   }

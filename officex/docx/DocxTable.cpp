@@ -47,8 +47,6 @@ void readBorder(const DocxNode& n, DocxBorder* b) {
   b->setSizeAndSpace(intAttr(n, "w:sz", 0), intAttr(n, "w:space", 0));
   const char* c = n.attr("w:color");
   b->colour = c != nullptr ? c : "auto";
-  const char* t = n.attr("w:themeColor");
-  if (t != nullptr) b->themeColour = t;
 }
 
 // A margin width: twips for "dxa" (and no type), 0 for "nil"; other kinds

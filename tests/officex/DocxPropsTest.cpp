@@ -451,6 +451,36 @@ TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
 // a paragraph's percentage or stripes in a colour of their own are the
 // pattern in that colour over the fill, where the paragraph was filled with
 // the pattern's colour (a 15 % screen in black: a black block).
+// A border takes the colour its element writes out: the theme colour it
+// names beside it comes with a shade or tint that the written colour already
+// holds (a grey rule named as the background's colour shaded to a half was
+// drawn white).
+TEST_F(DocxPropsTest, BordersTakeTheirWrittenColourNotTheThemeColourTheyName) {
+  open(
+      "<w:p><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"1\" w:color=\"C08040\" "
+      "w:themeColor=\"background1\" w:themeShade=\"80\"/></w:pBdr></w:pPr>"
+      "<w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"18\" w:space=\"0\" "
+      "w:color=\"C08040\" w:themeColor=\"background1\" w:themeShade=\"80\"/></w:tblBorders></w:tblPr>"
+      "<w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p>"
+      "</w:tc></w:tr></w:tbl><w:p/>",
+      "", true);
+  const KwpParaProps& p = para(0);
+  EXPECT_EQ(p.borderSides, 1u);
+  EXPECT_EQ(static_cast<uint32_t>(p.borderAttrB), 0x4080C0u);
+  const KwpTable* table = nullptr;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && table == nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount() && table == nullptr; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+      KwpFrame* f = doc()->findFrameById(c->code);
+      if (f != nullptr) table = f->table();
+    }
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->getRowAt(0)->getCellAt(0)->m_borders.top().colour, 0x4080C0u);
+}
+
 TEST_F(DocxPropsTest, PercentShadingsAreGreysOrPatterns) {
   const struct {
     const char* shd;
