@@ -2116,6 +2116,60 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// A later workbook's series carries its fill three times: the area record's
+// nearest palette colour, the gel record's exact colour, and a DrawingML
+// fragment that names the theme slot. The slot is the workbook theme's,
+// which the chart does not read: the fragment's fill colours were taken
+// over the gel record's and the series drew in the default theme's accents.
+TEST_F(XlsChartTest, ShapeFragmentsKeepTheGelFramesFill) {
+  auto fragment = [](const std::string& xml) {
+    std::vector<uint8_t> d(12, 0);
+    Append(&d, W({0, 0, 0, 0}));
+    const uint32_t n = static_cast<uint32_t>(xml.size());
+    Append(&d, W({n & 0xFFFF, n >> 16}));
+    d.insert(d.end(), xml.begin(), xml.end());
+    return d;
+  };
+  const std::string open = "<a:spPr xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
+  struct Case {
+    const char* what;
+    std::string xml;
+    int32_t pattern;
+    uint32_t colour;  // 0x00RRGGBB
+  };
+  const std::vector<Case> cases = {
+      {"theme slot", open + "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill><a:ln><a:noFill/></a:ln></a:spPr>",
+       1, 0x156082},
+      {"own colour", open + "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:spPr>", 1, 0x156082},
+      {"outline only", open + "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></a:spPr>",
+       1, 0x156082},
+      {"no fill", open + "<a:noFill/></a:spPr>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    // Teal from the area record (palette slot 21), the exact colour from the
+    // gel record (OfficeArt order: red in the low byte), then the fragment.
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}},
+                         {0x100A, {0, 0x80, 0x80, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 21, 0, 9, 0}},
+                         {0x1066, OfficeArtProps({{0x180, 0}, {0x181, 0x826015}})},
+                         {0x08A4, fragment(c.xml)}, {0x1034, {}}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartSeries* series = m.getPlot()->getSeries(0);
+    const xlsFillFormat& f = series->area.fill;
+    EXPECT_EQ(f.pattern, c.pattern);
+    if (c.pattern != 0) {
+      EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
+      EXPECT_EQ(series->autoFill, 0);
+    }
+  }
+}
+
 // The legend's own rectangle, its size record and its deleted entries.
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
