@@ -15,6 +15,7 @@
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DProjection.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
+#include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -229,6 +230,61 @@ TEST_F(ChartPieTest, ExplodedSlicesStayInsideThePlot) {
   const PieSlice& a = pie->slices()[0].pointIndex == 0 ? pie->slices()[0] : pie->slices()[1];
   const PieSlice& b = pie->slices()[0].pointIndex == 0 ? pie->slices()[1] : pie->slices()[0];
   EXPECT_NE(a.box[0], b.box[0]);
+}
+
+// A pie keeps twice the chart's outer margin from every edge of the chart,
+// and a whole margin from its title and from its legend; it stood a pad
+// from the edges and half a margin from the title and the legend, so pies
+// were drawn larger than their charts lay them out.
+TEST_F(ChartPieTest, PiesKeepTwiceTheOuterMargin) {
+  const std::string pie = group("pieChart", series(0, {"1", "1", "2"}), "<c:varyColors val=\"1\"/>", false);
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:p><a:r><a:t>Pie</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  auto legend = [](const char* pos) {
+    return std::string("<c:legend><c:legendPos val=\"") + pos + "\"/><c:overlay val=\"0\"/></c:legend>";
+  };
+  struct Case {
+    const char* what;
+    std::string chart;
+  };
+  const std::vector<Case> cases = {
+      {"alone", plotArea(pie)},
+      {"title", title + plotArea(pie)},
+      {"legend at the right", plotArea(pie) + legend("r")},
+      {"legend at the bottom", title + plotArea(pie) + legend("b")},
+      {"legend at the left", plotArea(pie) + legend("l")},
+      {"legend at the top", plotArea(pie) + legend("t")},
+  };
+  const int32_t W = 400, H = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = layOut(space(c.chart), W, H);
+    ASSERT_NE(frame, nullptr);
+    const xlsChartDrawable* chart = frame->drawable();
+    ASSERT_NE(chart->getPlot(), nullptr);
+    const xlsRect& plot = *chart->getPlot();
+    // The margin of a legend's layout, or of the chart's (144 twips at 96 dpi).
+    const int32_t m = chart->getLegendDrawable() != nullptr ? chart->marginX() : 10;
+    ASSERT_GT(m, 0);
+    EXPECT_GE(plot.x, 2 * m);
+    EXPECT_GE(plot.y, 2 * m);
+    EXPECT_LE(plot.x + plot.width, W - 2 * m);
+    EXPECT_LE(plot.y + plot.height, H - 2 * m);
+    if (chart->getTitleDrawable() != nullptr) {
+      const xlsRect& t = chart->titleBox();
+      EXPECT_GE(plot.y, t.y + t.height + m);
+    }
+    if (const ChartLegendDrawable* l = chart->getLegendDrawable()) {
+      const xlsRect& box = *l;
+      const bool apart = box.x >= plot.x + plot.width + m || box.x + box.width + m <= plot.x ||
+                         box.y >= plot.y + plot.height + m || box.y + box.height + m <= plot.y;
+      EXPECT_TRUE(apart) << box.x << "," << box.y << " " << box.width << "x" << box.height << " plot " << plot.x
+                         << "," << plot.y << " " << plot.width << "x" << plot.height;
+    }
+    // The pie itself fills the plot's shorter side.
+    const xlsRect& square = static_cast<const ChartPiePlot*>(chart->getPlot())->pieRect();
+    EXPECT_EQ(square.width, std::min(plot.width, plot.height));
+  }
 }
 
 TEST_F(ChartPieTest, ThreeDPiesAreSquashedAndThick) {
