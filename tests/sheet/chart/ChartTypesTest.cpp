@@ -14,10 +14,12 @@
 #include "common/geometry/KrRect.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DProjection.h"
+#include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -642,6 +644,45 @@ TEST_F(Chart3DTest, HostileViewsStayFinite) {
   Chart3DProjection flat;
   flat.setup(Chart3DView(), 0, 0, 0);
   EXPECT_EQ(flat.setupBox(0, 0, 0, 100, 100), 1.0f);
+}
+
+// A 3-D plot seen at right angles draws its depth beside the data
+// rectangle, toward the back; the rectangle took the whole plot, so the
+// back wall and the backs of the solids stood out over the plot's top (and
+// over the chart's).
+TEST_F(Chart3DTest, RightAngledDepthStaysInsideThePlot) {
+  const std::string cats = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                           "<c:crossAx val=\"22\"/></c:catAx>";
+  const std::string vals = "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                           "<c:majorGridlines/><c:crossAx val=\"11\"/></c:valAx>";
+  const std::string walls = "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"404040\"/></a:solidFill></c:spPr>"
+                            "</c:backWall>";
+  for (const char* dir : {"bar", "col"}) {
+    for (const char* rotY : {"20", "200"}) {
+      SCOPED_TRACE(std::string(dir) + " " + rotY);
+      const std::string view = std::string("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"") + rotY +
+                               "\"/><c:rAngAx val=\"1\"/></c:view3D>";
+      const std::string plot = group("bar3DChart",
+                                     series(0, {"1", "4", "2"}) + series(1, {"3", "2", "5"}),
+                                     std::string("<c:barDir val=\"") + dir + "\"/><c:grouping val=\"clustered\"/>");
+      auto frame = layOut(space(view + walls + "<c:plotArea><c:layout/>" + plot + cats + vals + "</c:plotArea>"), 400,
+                          300);
+      ASSERT_NE(frame, nullptr);
+      auto* axes = dynamic_cast<ChartAxesPlot*>(frame->drawable()->getPlot());
+      ASSERT_NE(axes, nullptr);
+      const xlsRect& plotBox = *axes;
+      const xlsRect& data = axes->innerRect();
+      const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(axes, 1, 1);
+      const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front));
+      const int32_t oy = static_cast<int32_t>(std::lround(d.dy * d.front));
+      ASSERT_TRUE(ox != 0 || oy != 0);
+      // The back face, moved by the depth, lies within the plot.
+      EXPECT_GE(data.y + std::min(0, oy), plotBox.y);
+      EXPECT_LE(data.y + data.height + std::max(0, oy), plotBox.y + plotBox.height);
+      EXPECT_GE(data.x + std::min(0, ox), plotBox.x);
+      EXPECT_LE(data.x + data.width + std::max(0, ox), plotBox.x + plotBox.width);
+    }
+  }
 }
 
 TEST_F(Chart3DTest, FacesAndDepth) {
