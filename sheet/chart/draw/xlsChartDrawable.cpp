@@ -229,9 +229,9 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   }
   const int32_t pad = g->px(120, 3);
   // A pie keeps twice the chart's outer margin (a tenth of an inch) from
-  // every edge of the chart and a whole margin from its title and legend,
-  // so that its labels and an exploded slice have room; the other plots
-  // keep one pad.
+  // every edge of the chart and a whole margin from its legend, so that its
+  // labels and an exploded slice have room; the other plots keep one pad.
+  // Every plot stands a margin below the title.
   const bool pie = type == xlsChartModel::kPie;
   const int32_t margin = g->px(144, 2);
   const int32_t inset = pie ? 2 * margin : pad;
@@ -251,7 +251,7 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
     }
     titleDrawable_->layout(g, title, box.width, box.height, pad - 2, pieTitle && !automatic.empty() ? &automatic : nullptr);
     titleDrawable_->rotatedBounds(&title_);
-    if (!title->overlay) top = std::max(top, title_.y + title_.height + (pie ? margin : pad / 2));
+    if (!title->overlay) top = std::max(top, title_.y + title_.height + margin);
   } else {
     titleDrawable_.reset();
   }

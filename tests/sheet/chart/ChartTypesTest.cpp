@@ -57,6 +57,7 @@ class Chart3DTest : public KrTestHeap {};
 class ChartHostileTest : public KrTestHeap {};
 class ChartMarkerBoxTest : public KrTestHeap {};
 class ChartPieTest : public KrTestHeap {};
+class ChartLayoutTest : public KrTestHeap {};
 class ChartRadarTest : public KrTestHeap {};
 class ChartTrendlineTest : public KrTestHeap {};
 class ChartTypeReaderTest : public KrTestHeap {};
@@ -286,6 +287,39 @@ TEST_F(ChartPieTest, PiesKeepTwiceTheOuterMargin) {
     // The pie itself fills the plot's shorter side.
     const xlsRect& square = static_cast<const ChartPiePlot*>(chart->getPlot())->pieRect();
     EXPECT_EQ(square.width, std::min(plot.width, plot.height));
+  }
+}
+
+// Every plot stands a whole margin below the chart's title (it stood half
+// a pad below it, so plots reached up to their titles).
+TEST_F(ChartLayoutTest, PlotsStandAMarginBelowTheirTitle) {
+  const std::string axes = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                           "<c:crossAx val=\"22\"/></c:catAx><c:valAx><c:axId val=\"22\"/><c:scaling/>"
+                           "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:p><a:r><a:t>Title</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string two = series(0, {"1", "4", "2"}) + series(1, {"3", "2", "5"});
+  const struct {
+    const char* what;
+    std::string plot;
+  } cases[] = {
+      {"columns", group("barChart", two, "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") + axes},
+      {"bars", group("barChart", two, "<c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/>") + axes},
+      {"lines", group("lineChart", two, "<c:grouping val=\"standard\"/>") + axes},
+      {"areas", group("areaChart", two, "<c:grouping val=\"standard\"/>") + axes},
+      {"pie", group("pieChart", series(0, {"1", "2"}), "", false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = layOut(space(title + "<c:autoTitleDeleted val=\"0\"/>" + plotArea(c.plot)), 400, 300);
+    ASSERT_NE(frame, nullptr);
+    const xlsChartDrawable* chart = frame->drawable();
+    ASSERT_NE(chart->getPlot(), nullptr);
+    ASSERT_NE(chart->getTitleDrawable(), nullptr);
+    const xlsRect& t = chart->titleBox();
+    ASSERT_GT(t.height, 0);
+    // 144 twips at 96 dpi.
+    EXPECT_GE(chart->getPlot()->y, t.y + t.height + 10);
   }
 }
 
