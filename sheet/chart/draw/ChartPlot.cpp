@@ -8,6 +8,7 @@
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DBox.h"
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -632,6 +633,20 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   } else {
     inner_.setBounds(box.x + left, box.y + topMargin, std::max(1, box.width - left - right),
                      std::max(1, box.height - topMargin - bottom));
+    // A 3-D plot seen at right angles draws its depth beside the data
+    // rectangle, toward the back: the rectangle gives the depth its room,
+    // so that the walls and the backs of the solids stay inside the plot
+    // (they stood out over the plot's top, and over the chart's).
+    if (container->is3D && chart->getChartType() != xlsChartModel::kSurface && !Chart3DBox::applies(this)) {
+      const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(this, 1, 1);
+      const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front));
+      const int32_t oy = static_cast<int32_t>(std::lround(d.dy * d.front));
+      const int32_t dx = std::min(std::abs(ox), inner_.width / 2), dy = std::min(std::abs(oy), inner_.height / 2);
+      if (ox < 0) inner_.x += dx;
+      if (oy < 0) inner_.y += dy;
+      inner_.width = std::max(1, inner_.width - dx);
+      inner_.height = std::max(1, inner_.height - dy);
+    }
   }
   // Axis lines: first along the inner box, then at the crossings.
   for (const auto& area : areas_) {

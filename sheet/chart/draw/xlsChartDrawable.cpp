@@ -228,7 +228,14 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
     plotType_ = type;
   }
   const int32_t pad = g->px(120, 3);
-  int32_t top = box.y + pad;
+  // A pie keeps twice the chart's outer margin (a tenth of an inch) from
+  // every edge of the chart and a whole margin from its legend, so that its
+  // labels and an exploded slice have room; the other plots keep one pad.
+  // Every plot stands a margin below the title.
+  const bool pie = type == xlsChartModel::kPie;
+  const int32_t margin = g->px(144, 2);
+  const int32_t inset = pie ? 2 * margin : pad;
+  int32_t top = box.y + inset;
   if (model_->hasTitle() && !model_->getTitle()->shownText().empty()) {
     const xlsChartTitle* title = model_->getTitle();
     if (!titleDrawable_) titleDrawable_ = std::make_unique<ChartTitleDrawable>(this);
@@ -244,13 +251,14 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
     }
     titleDrawable_->layout(g, title, box.width, box.height, pad - 2, pieTitle && !automatic.empty() ? &automatic : nullptr);
     titleDrawable_->rotatedBounds(&title_);
-    if (!title->overlay) top = std::max(top, title_.y + title_.height + pad / 2);
+    if (!title->overlay) top = std::max(top, title_.y + title_.height + margin);
   } else {
     titleDrawable_.reset();
   }
   if (!plot_) return true;
   const xlsChartLayoutRect& manual = model_->getPlot()->layout;
-  xlsRect plotBox(box.x + pad, top, std::max(1, box.width - 2 * pad), std::max(1, box.y + box.height - pad - top));
+  xlsRect plotBox(box.x + inset, top, std::max(1, box.width - 2 * inset),
+                  std::max(1, box.y + box.height - inset - top));
   // A surface chart's legend lists the value bands its plot finds: a first
   // layout in the whole plot box finds them.
   const bool surface = type == xlsChartModel::kSurface && model_->legend().isVisible();
@@ -286,24 +294,27 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
   const int32_t w = std::min(legend_->width, box.width), h = std::min(legend_->height, box.height);
   if (w <= 0 || h <= 0) return;
   const bool overlay = legend.overlay != 0;
+  // A pie's plot gives up the legend's size and a margin from its own
+  // (inset) edge; the other plots end half a margin before the legend.
+  const bool pie = model_->getChartType() == xlsChartModel::kPie;
   xlsRect& p = *plotBox;
   int32_t lx = 0, ly = 0;
   switch (legend.position) {
     case xlsChartLegend::kBottom:
       lx = box.x + (box.width - w) / 2;
       ly = box.y + box.height - marginY_ - h;
-      if (!overlay) p.height = std::max(1, std::min(p.height, ly - marginY_ / 2 - p.y));
+      if (!overlay) p.height = std::max(1, pie ? p.height - h - marginY_ : std::min(p.height, ly - marginY_ / 2 - p.y));
       break;
     case xlsChartLegend::kCorner:
       lx = box.x + box.width - marginX_ - w;
       ly = p.y;
-      if (!overlay) p.width = std::max(1, std::min(p.width, lx - marginX_ / 2 - p.x));
+      if (!overlay) p.width = std::max(1, pie ? p.width - w - marginX_ : std::min(p.width, lx - marginX_ / 2 - p.x));
       break;
     case xlsChartLegend::kTop:
       lx = box.x + (box.width - w) / 2;
       ly = p.y;
       if (!overlay) {
-        const int32_t moved = h + marginY_ / 2;
+        const int32_t moved = h + (pie ? marginY_ : marginY_ / 2);
         p.y += moved;
         p.height = std::max(1, p.height - moved);
       }
@@ -313,14 +324,14 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
       ly = box.y + (box.height - h) / 2;
       if (!overlay) {
         const int32_t right = p.x + p.width;
-        p.x = std::max(p.x, lx + w + marginX_ / 2);
+        p.x = pie ? p.x + w + marginX_ : std::max(p.x, lx + w + marginX_ / 2);
         p.width = std::max(1, right - p.x);
       }
       break;
     default:  // right
       lx = box.x + box.width - marginX_ - w;
       ly = p.y + (p.height - h) / 2;
-      if (!overlay) p.width = std::max(1, std::min(p.width, lx - marginX_ / 2 - p.x));
+      if (!overlay) p.width = std::max(1, pie ? p.width - w - marginX_ : std::min(p.width, lx - marginX_ / 2 - p.x));
       break;
   }
   if (legend.manual) {

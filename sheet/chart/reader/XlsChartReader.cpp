@@ -1540,16 +1540,20 @@ void xlsChartReader::readShapeProps(Record& r) {
     // outline it removes draws no line, in its legend key neither.
     if (sawLineStyle) line->styleAuto = 0;
   }
-  if (fill != nullptr && sawFill) fill->copyFrom(&newFill, nullptr);
+  // The fragment's fill colours name the workbook's theme slots; the area
+  // and gel records before it hold them resolved, and they stand. Only a
+  // fragment that removes the fill is taken.
+  const bool removesFill = sawFill && newFill.pattern == 0;
+  if (fill != nullptr && removesFill) fill->copyFrom(&newFill, nullptr);
   Binding* b = scope_ == kSeriesScope ? series_ : nullptr;
   if (b != nullptr && b->series != nullptr) {
     if (line != nullptr && newLine.automatic == 0) b->series->autoLine = 0;
-    if (sawFill) b->series->autoFill = 0;
+    if (removesFill) b->series->autoFill = 0;
   } else if (scope_ == kGroupScope && spendGroupWork()) {
     for (auto& g : bindings_) {
       if (g->series == nullptr || g->chartGroup != chartGroup_) continue;
       if (line != nullptr && !g->lineApplied) g->series->area.line.copyFrom(line, nullptr);
-      if (fill != nullptr && sawFill && !g->fillApplied) {
+      if (fill != nullptr && removesFill && !g->fillApplied) {
         g->series->area.fill.copyFrom(fill, nullptr);
         g->series->autoFill = 0;
       }

@@ -14,9 +14,12 @@
 #include "common/geometry/KrRect.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DProjection.h"
+#include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
+#include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -54,6 +57,7 @@ class Chart3DTest : public KrTestHeap {};
 class ChartHostileTest : public KrTestHeap {};
 class ChartMarkerBoxTest : public KrTestHeap {};
 class ChartPieTest : public KrTestHeap {};
+class ChartLayoutTest : public KrTestHeap {};
 class ChartRadarTest : public KrTestHeap {};
 class ChartTrendlineTest : public KrTestHeap {};
 class ChartTypeReaderTest : public KrTestHeap {};
@@ -229,6 +233,94 @@ TEST_F(ChartPieTest, ExplodedSlicesStayInsideThePlot) {
   const PieSlice& a = pie->slices()[0].pointIndex == 0 ? pie->slices()[0] : pie->slices()[1];
   const PieSlice& b = pie->slices()[0].pointIndex == 0 ? pie->slices()[1] : pie->slices()[0];
   EXPECT_NE(a.box[0], b.box[0]);
+}
+
+// A pie keeps twice the chart's outer margin from every edge of the chart,
+// and a whole margin from its title and from its legend; it stood a pad
+// from the edges and half a margin from the title and the legend, so pies
+// were drawn larger than their charts lay them out.
+TEST_F(ChartPieTest, PiesKeepTwiceTheOuterMargin) {
+  const std::string pie = group("pieChart", series(0, {"1", "1", "2"}), "<c:varyColors val=\"1\"/>", false);
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:p><a:r><a:t>Pie</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  auto legend = [](const char* pos) {
+    return std::string("<c:legend><c:legendPos val=\"") + pos + "\"/><c:overlay val=\"0\"/></c:legend>";
+  };
+  struct Case {
+    const char* what;
+    std::string chart;
+  };
+  const std::vector<Case> cases = {
+      {"alone", plotArea(pie)},
+      {"title", title + plotArea(pie)},
+      {"legend at the right", plotArea(pie) + legend("r")},
+      {"legend at the bottom", title + plotArea(pie) + legend("b")},
+      {"legend at the left", plotArea(pie) + legend("l")},
+      {"legend at the top", plotArea(pie) + legend("t")},
+  };
+  const int32_t W = 400, H = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = layOut(space(c.chart), W, H);
+    ASSERT_NE(frame, nullptr);
+    const xlsChartDrawable* chart = frame->drawable();
+    ASSERT_NE(chart->getPlot(), nullptr);
+    const xlsRect& plot = *chart->getPlot();
+    // The margin of a legend's layout, or of the chart's (144 twips at 96 dpi).
+    const int32_t m = chart->getLegendDrawable() != nullptr ? chart->marginX() : 10;
+    ASSERT_GT(m, 0);
+    EXPECT_GE(plot.x, 2 * m);
+    EXPECT_GE(plot.y, 2 * m);
+    EXPECT_LE(plot.x + plot.width, W - 2 * m);
+    EXPECT_LE(plot.y + plot.height, H - 2 * m);
+    if (chart->getTitleDrawable() != nullptr) {
+      const xlsRect& t = chart->titleBox();
+      EXPECT_GE(plot.y, t.y + t.height + m);
+    }
+    if (const ChartLegendDrawable* l = chart->getLegendDrawable()) {
+      const xlsRect& box = *l;
+      const bool apart = box.x >= plot.x + plot.width + m || box.x + box.width + m <= plot.x ||
+                         box.y >= plot.y + plot.height + m || box.y + box.height + m <= plot.y;
+      EXPECT_TRUE(apart) << box.x << "," << box.y << " " << box.width << "x" << box.height << " plot " << plot.x
+                         << "," << plot.y << " " << plot.width << "x" << plot.height;
+    }
+    // The pie itself fills the plot's shorter side.
+    const xlsRect& square = static_cast<const ChartPiePlot*>(chart->getPlot())->pieRect();
+    EXPECT_EQ(square.width, std::min(plot.width, plot.height));
+  }
+}
+
+// Every plot stands a whole margin below the chart's title (it stood half
+// a pad below it, so plots reached up to their titles).
+TEST_F(ChartLayoutTest, PlotsStandAMarginBelowTheirTitle) {
+  const std::string axes = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                           "<c:crossAx val=\"22\"/></c:catAx><c:valAx><c:axId val=\"22\"/><c:scaling/>"
+                           "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:p><a:r><a:t>Title</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string two = series(0, {"1", "4", "2"}) + series(1, {"3", "2", "5"});
+  const struct {
+    const char* what;
+    std::string plot;
+  } cases[] = {
+      {"columns", group("barChart", two, "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") + axes},
+      {"bars", group("barChart", two, "<c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/>") + axes},
+      {"lines", group("lineChart", two, "<c:grouping val=\"standard\"/>") + axes},
+      {"areas", group("areaChart", two, "<c:grouping val=\"standard\"/>") + axes},
+      {"pie", group("pieChart", series(0, {"1", "2"}), "", false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = layOut(space(title + "<c:autoTitleDeleted val=\"0\"/>" + plotArea(c.plot)), 400, 300);
+    ASSERT_NE(frame, nullptr);
+    const xlsChartDrawable* chart = frame->drawable();
+    ASSERT_NE(chart->getPlot(), nullptr);
+    ASSERT_NE(chart->getTitleDrawable(), nullptr);
+    const xlsRect& t = chart->titleBox();
+    ASSERT_GT(t.height, 0);
+    // 144 twips at 96 dpi.
+    EXPECT_GE(chart->getPlot()->y, t.y + t.height + 10);
+  }
 }
 
 TEST_F(ChartPieTest, ThreeDPiesAreSquashedAndThick) {
@@ -586,6 +678,45 @@ TEST_F(Chart3DTest, HostileViewsStayFinite) {
   Chart3DProjection flat;
   flat.setup(Chart3DView(), 0, 0, 0);
   EXPECT_EQ(flat.setupBox(0, 0, 0, 100, 100), 1.0f);
+}
+
+// A 3-D plot seen at right angles draws its depth beside the data
+// rectangle, toward the back; the rectangle took the whole plot, so the
+// back wall and the backs of the solids stood out over the plot's top (and
+// over the chart's).
+TEST_F(Chart3DTest, RightAngledDepthStaysInsideThePlot) {
+  const std::string cats = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                           "<c:crossAx val=\"22\"/></c:catAx>";
+  const std::string vals = "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                           "<c:majorGridlines/><c:crossAx val=\"11\"/></c:valAx>";
+  const std::string walls = "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"404040\"/></a:solidFill></c:spPr>"
+                            "</c:backWall>";
+  for (const char* dir : {"bar", "col"}) {
+    for (const char* rotY : {"20", "200"}) {
+      SCOPED_TRACE(std::string(dir) + " " + rotY);
+      const std::string view = std::string("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"") + rotY +
+                               "\"/><c:rAngAx val=\"1\"/></c:view3D>";
+      const std::string plot = group("bar3DChart",
+                                     series(0, {"1", "4", "2"}) + series(1, {"3", "2", "5"}),
+                                     std::string("<c:barDir val=\"") + dir + "\"/><c:grouping val=\"clustered\"/>");
+      auto frame = layOut(space(view + walls + "<c:plotArea><c:layout/>" + plot + cats + vals + "</c:plotArea>"), 400,
+                          300);
+      ASSERT_NE(frame, nullptr);
+      auto* axes = dynamic_cast<ChartAxesPlot*>(frame->drawable()->getPlot());
+      ASSERT_NE(axes, nullptr);
+      const xlsRect& plotBox = *axes;
+      const xlsRect& data = axes->innerRect();
+      const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(axes, 1, 1);
+      const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front));
+      const int32_t oy = static_cast<int32_t>(std::lround(d.dy * d.front));
+      ASSERT_TRUE(ox != 0 || oy != 0);
+      // The back face, moved by the depth, lies within the plot.
+      EXPECT_GE(data.y + std::min(0, oy), plotBox.y);
+      EXPECT_LE(data.y + data.height + std::max(0, oy), plotBox.y + plotBox.height);
+      EXPECT_GE(data.x + std::min(0, ox), plotBox.x);
+      EXPECT_LE(data.x + data.width + std::max(0, ox), plotBox.x + plotBox.width);
+    }
+  }
 }
 
 TEST_F(Chart3DTest, FacesAndDepth) {

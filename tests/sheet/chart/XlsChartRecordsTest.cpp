@@ -83,6 +83,17 @@ std::vector<uint8_t> Brai(uint8_t which, uint8_t kind) {
   return d;
 }
 
+// A ShapePropsStream record's body: its header, context 0, no checksum and
+// the DrawingML fragment.
+std::vector<uint8_t> ShapeProps(const std::string& xml) {
+  std::vector<uint8_t> d(12, 0);
+  Append(&d, W({0, 0, 0, 0}));
+  const uint32_t n = static_cast<uint32_t>(xml.size());
+  Append(&d, W({n & 0xFFFF, n >> 16}));
+  d.insert(d.end(), xml.begin(), xml.end());
+  return d;
+}
+
 // One column series with `values` cached and a name, in a column chart.
 void ColumnChart(Stream* st, const std::vector<double>& values, uint16_t declared, int16_t overlap = 0) {
   st->rec(0x1033, {});
@@ -611,14 +622,6 @@ TEST_F(XlsChartTest, SeriesFollowTheirCells) {
 }
 
 TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
-  auto fragment = [](const std::string& xml) {
-    std::vector<uint8_t> d(12, 0);
-    Append(&d, W({0, 0, 0, 0}));
-    const uint32_t n = static_cast<uint32_t>(xml.size());
-    Append(&d, W({n & 0xFFFF, n >> 16}));
-    d.insert(d.end(), xml.begin(), xml.end());
-    return d;
-  };
   const std::string ns = " xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""
                          " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
   struct Case {
@@ -645,7 +648,7 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
     // The series' own format scope, then the fragment.
     st.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
     st.rec(0x1006, W({0xFFFF, 1, 1, 0}));
-    st.rec(0x08A4, fragment(c.xml));
+    st.rec(0x08A4, ShapeProps(c.xml));
     st.rec(0x000A, {});
     ChartReaderModel m;
     xlsPalette palette(false);
@@ -1518,6 +1521,18 @@ std::vector<uint8_t> OfficeArtProps(const std::vector<std::pair<uint16_t, uint32
   return d;
 }
 
+// A column chart of one series of two points whose own format block holds
+// these records.
+xlsChartStream OneSeriesFormattedBy(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& formats) {
+  BiffChart b;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> block = {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}};
+  block.insert(block.end(), formats.begin(), formats.end());
+  block.push_back({0x1034, {}});
+  b.series.push_back({{1, 2}, {}, block, false});
+  b.group = {{0x1017, W({0, 150, 0})}};
+  return b.build();
+}
+
 // What the twin dump leaves out of the formats this table checks: the
 // legend's layout, box and deleted entries.
 std::string FormatsDump(xlsChartModel* m) {
@@ -2086,17 +2101,10 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BiffChart b;
     // Green from the area record, then the properties.
-    b.series.push_back({{1, 2},
-                        {},
-                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}},
-                         {0x100A, {0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 11, 0, 9, 0}},
-                         {0x1066, OfficeArtProps(c.props)}, {0x1034, {}}},
-                        false});
-    b.group = {{0x1017, W({0, 150, 0})}};
     ChartReaderModel m;
-    EXPECT_TRUE(Read(&m, b.build()));
+    EXPECT_TRUE(Read(&m, OneSeriesFormattedBy({{0x100A, {0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 11, 0, 9, 0}},
+                                               {0x1066, OfficeArtProps(c.props)}})));
     const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
     EXPECT_EQ(f.pattern, c.pattern);
     if (c.pattern != 0) EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
@@ -2113,6 +2121,45 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
     b.group = {{0x1017, W({0, 150, 0})}};
     ChartReaderModel m;
     EXPECT_TRUE(Read(&m, b.build())) << length;
+  }
+}
+
+// A later workbook's series carries its fill three times: the area record's
+// nearest palette colour, the gel record's exact colour, and a DrawingML
+// fragment that names the theme slot. The slot is the workbook theme's,
+// which the chart does not read: the fragment's fill colours were taken
+// over the gel record's and the series drew in the default theme's accents.
+TEST_F(XlsChartTest, ShapeFragmentsKeepTheGelFramesFill) {
+  const std::string open = "<a:spPr xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
+  struct Case {
+    const char* what;
+    std::string xml;
+    int32_t pattern;
+    uint32_t colour;  // 0x00RRGGBB
+  };
+  const std::vector<Case> cases = {
+      {"theme slot", open + "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill><a:ln><a:noFill/></a:ln></a:spPr>",
+       1, 0x156082},
+      {"own colour", open + "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:spPr>", 1, 0x156082},
+      {"outline only", open + "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></a:spPr>",
+       1, 0x156082},
+      {"no fill", open + "<a:noFill/></a:spPr>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Teal from the area record (palette slot 21), the exact colour from the
+    // gel record (OfficeArt order: red in the low byte), then the fragment.
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, OneSeriesFormattedBy({{0x100A, {0, 0x80, 0x80, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 21, 0, 9, 0}},
+                                               {0x1066, OfficeArtProps({{0x180, 0}, {0x181, 0x826015}})},
+                                               {0x08A4, ShapeProps(c.xml)}})));
+    const xlsChartSeries* series = m.getPlot()->getSeries(0);
+    const xlsFillFormat& f = series->area.fill;
+    EXPECT_EQ(f.pattern, c.pattern);
+    if (c.pattern != 0) {
+      EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
+      EXPECT_EQ(series->autoFill, 0);
+    }
   }
 }
 
