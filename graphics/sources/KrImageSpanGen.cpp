@@ -18,7 +18,8 @@ inline void putColour(agg::rgba8& o, const int32_t* ch) {
 }
 
 // Alpha of a sampled pixel: the plane's byte (or the interpolated alpha)
-// scaled by g, else the colour key, else g.
+// scaled by g, else the colour key, else g. A bilinear sample passes the
+// alpha row and column of the source pixel nearest to it.
 inline uint8_t pixelAlpha(const KrImageView& v, uint8_t g, const uint8_t* alphaRow, int32_t col,
                           uint32_t value, int32_t interpolated) {
   if (v.alphaPlane != nullptr) {
@@ -205,7 +206,11 @@ bool KrImageSpanGen<I>::scaledBilinear(agg::rgba8* c, int x, int y, unsigned len
     if (a0 != nullptr) {
       A = static_cast<int32_t>((a1[c1] * fv + a0[c1] * gv) * fu + (a1[c0] * fv + a0[c0] * gv) * gu);
     }
-    c[i].a = pixelAlpha(v, g, a0, c0, v00, A);
+    // The alpha byte that can cut the sample is that of the source pixel
+    // nearest to it, not the top-left one: just above one-to-one, sample k
+    // lies a hair before pixel k, and the left and top edge of every opaque
+    // shape took its transparent neighbour's alpha and vanished.
+    c[i].a = pixelAlpha(v, g, fv > 0.5f ? a1 : a0, fu > 0.5f ? c1 : c0, v00, A);
   }
   return true;
 }
@@ -249,14 +254,15 @@ bool KrImageSpanGen<I>::transformedBilinear(agg::rgba8* c, int, int, unsigned le
     }
     putColour(c[i], ch);
     int32_t A = -1;
-    const uint8_t* a0 = nullptr;
+    const uint8_t* nearest = nullptr;
     if (v.alphaPlane != nullptr) {
-      a0 = s.alphaRow(r0);
+      const uint8_t* a0 = s.alphaRow(r0);
       const uint8_t* a1 = s.alphaRow(r1);
       A = static_cast<int32_t>(
           ((w00 * a0[c0] + w01 * a0[c1] + w10 * a1[c0] + w11 * a1[c1] + 32768u) >> 16) & 255);
+      nearest = fy > 128 ? a1 : a0;
     }
-    c[i].a = pixelAlpha(v, g, a0, c0, v00, A);
+    c[i].a = pixelAlpha(v, g, nearest, fx > 128 ? c1 : c0, v00, A);
   }
   return true;
 }

@@ -923,6 +923,45 @@ TEST_F(FillDriverTest, StretchImageDrawsThroughThePicturesMask) {
   EXPECT_NE(px(13, 13), kBg);
 }
 
+// A picture with an alpha channel drawn a little larger than its pixels (a
+// 390-pixel diagram in a 391-pixel frame): a frame of one black pixel round
+// a white box, on transparent black, keeps all four sides. The left and top
+// sides used to take the alpha of the transparent pixel before them.
+TEST_F(FillDriverTest, StretchedMaskKeepsTheLeftAndTopEdgesOfAShape) {
+  constexpr int kSize = 40, kFirst = 4, kLast = 30;
+  KrDib image;
+  ASSERT_EQ(image.createWithMask(kSize, kSize, 1, 0, 16), 1);
+  auto* bits = reinterpret_cast<uint16_t*>(image.bits());
+  uint8_t* mask = image.maskBits();
+  ASSERT_NE(mask, nullptr);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool inside = x >= kFirst && x <= kLast && y >= kFirst && y <= kLast;
+      const bool edge = inside && (x == kFirst || x == kLast || y == kFirst || y == kLast);
+      bits[y * kSize + x] = inside && !edge ? 0xFFFF : 0x0000;
+      mask[y * kSize + x] = inside ? 255 : 0;
+    }
+  }
+  auto dark = [](uint16_t p) { return ((p >> 11) & 31) < 8 && ((p >> 5) & 63) < 16 && (p & 31) < 8; };
+  struct Case {
+    int32_t size;
+    int32_t left, right;  // destination columns (and rows) of the frame's sides
+  } cases[] = {{kSize + 1, kFirst, kLast + 1}, {kSize + 4, kFirst, kLast + 3}};
+  for (const Case& c : cases) {
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    ASSERT_TRUE(
+        m_painter->stretchImage(0, 0, c.size, c.size, &image, 0, 0, kSize, kSize, 0x00CC0020, nullptr));
+    const int mid = c.size / 2;
+    EXPECT_EQ(px(c.left - 1, mid), kBg) << c.size;
+    EXPECT_TRUE(dark(px(c.left, mid))) << c.size << " left side: " << px(c.left, mid);
+    EXPECT_TRUE(dark(px(mid, c.left))) << c.size << " top side: " << px(mid, c.left);
+    EXPECT_TRUE(dark(px(c.right, mid))) << c.size << " right side";
+    EXPECT_TRUE(dark(px(mid, c.right))) << c.size << " bottom side";
+    EXPECT_EQ(px(mid, mid), 0xFFFF) << c.size;
+  }
+}
+
 TEST_F(FillDriverTest, HostileImageArgumentsDrawNothing) {
   std::vector<uint16_t> pixels(4, 0xFFFF);
   PackedDib dib(2, 2, 16, {}, rows565(pixels));
