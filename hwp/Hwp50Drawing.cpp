@@ -557,6 +557,10 @@ bool Hwp50Importer::inMaster(const Into& into) const {
   return m_masterPage != nullptr && into.lines != nullptr && into.lines == m_masterLines;
 }
 
+bool Hwp50Importer::inCell(const Into& into) const {
+  return m_cellLines != nullptr && into.lines == m_cellLines;
+}
+
 bool Hwp50Importer::floatsOnPage(const Into& into) const {
   return (into.text == nullptr && into.lines == nullptr) || inBand(into) || inMaster(into);
 }
@@ -581,6 +585,18 @@ void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
     f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
     if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
   }
+}
+
+// A floating object's anchors (placed by its rectangle), wrap and outer
+// margins (left, top, right, bottom).
+void SetFloating(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  SetFloatingWrap(o, f);
+  f->m_outerMargins[0] = o.margins[0];
+  f->m_outerMargins[1] = o.margins[2];
+  f->m_outerMargins[2] = o.margins[1];
+  f->m_outerMargins[3] = o.margins[3];
 }
 
 }  // namespace
@@ -665,10 +681,16 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   // layout puts the object its offset below the paragraph's first line (in
   // a band, below the band's top once the band is fitted). A header's,
   // footer's or master page's floating object (a rule, a column divider, a
-  // page box) stands at its offset on every page that shows it. Every other
-  // object stands in its line (within a cell always).
+  // page box) stands at its offset on every page that shows it. In a cell
+  // of a table that is in no cell, an object floating against its
+  // paragraph and the cell (the column or the paragraph across) stands in
+  // the cell: its offset below the paragraph's first line, across from the
+  // cell's text edge by its alignment, wherever the cell lands. Every other
+  // object stands in its line.
   const bool floating = floatsOnPage(into) && !o.asCharacter();
   const bool paragraph = o.vRelative() == 2;
+  const bool cellFloating = inCell(into) && m_cellDepth == 1 && !o.asCharacter() && paragraph &&
+                            o.hRelative() >= 2 && m_cellRoom > 0;
   // The page's geometry; a master page has the section's.
   const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
   const bool fromSection = master && section != nullptr;
@@ -692,14 +714,19 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
       f->m_nAnchorOffsetY = y;
     }
     if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
-    f->m_nHAnchor = 0;
-    f->m_nVAnchor = 0;
-    SetFloatingWrap(o, f);
-    // Outer margins: left, top, right, bottom.
-    f->m_outerMargins[0] = o.margins[0];
-    f->m_outerMargins[1] = o.margins[2];
-    f->m_outerMargins[2] = o.margins[1];
-    f->m_outerMargins[3] = o.margins[3];
+    SetFloating(o, f);
+  } else if (cellFloating) {
+    // Across from the cell's left text edge (the layout knows where the
+    // cell lands); inside and outside as on an odd page.
+    const int64_t room = m_cellRoom;
+    int64_t x = o.hOffset;
+    if (o.hAlign() == 1) x = room / 2 - width / 2 + o.hOffset;
+    if (o.hAlign() == 2 || o.hAlign() == 4) x = room - width - o.hOffset;
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
+    f->m_nParagraphOffsetY = o.vOffset;
+    f->m_nColumnAlign = 1;
+    f->m_nColumnOffsetX = ClampPosition(x);
+    SetFloating(o, f);
   } else {
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   }

@@ -1921,10 +1921,20 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         std::vector<KwpLine*> lines;
         const Into cellInto{nullptr, &lines};
         const int32_t room = m_listRoom;
+        const std::vector<KwpLine*>* outerCell = m_cellLines;
+        const int32_t outerCellRoom = m_cellRoom;
         m_listRoom = std::max(right - left - c.margins[0] - c.margins[1], 1);
+        // Margins: the cell's own when it says so, else the table's.
+        const int32_t* m = (c.property & 0x10000) != 0 ? c.margins : t.margins;
+        m_cellLines = &lines;
+        m_cellRoom = std::max(right - left - m[0] - m[1], 1);
+        ++m_cellDepth;
         for (const Hwp50Paragraph& p : c.paragraphs) {
           if (!placeContent(doc, p, cellInto)) break;
         }
+        --m_cellDepth;
+        m_cellLines = outerCell;
+        m_cellRoom = outerCellRoom;
         m_listRoom = room;
         if (lines.empty()) {
           KwpItemList* list = new KwpItemList(1);
@@ -1945,8 +1955,6 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
             delete line;
           }
         }
-        // Margins: the cell's own when it says so, else the table's.
-        const int32_t* m = (c.property & 0x10000) != 0 ? c.margins : t.margins;
         cf->m_textInsets[0] = m[0];
         cf->m_textInsets[1] = m[2];
         cf->m_textInsets[2] = m[1];

@@ -254,6 +254,8 @@ class Hwp50Importer : public HwpImporter {
   bool inBand(const Into& into) const;
   bool inMaster(const Into& into) const;
   bool floatsOnPage(const Into& into) const;
+  // Whether lines go into a table cell's text.
+  bool inCell(const Into& into) const;
   // Gives the frames waiting for the named picture its bytes (engine heap,
   // owned from here on); whether a frame took them.
   bool attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes, uint32_t size);
@@ -364,6 +366,12 @@ class Hwp50Importer : public HwpImporter {
   // The width of the table cell whose lines are being made (0 elsewhere):
   // an equation there widens no further.
   int32_t m_listRoom = 0;
+  // While a table cell's text is placed: the list its lines go to, the
+  // width between its margins and how deep the cell is nested (1: a cell of
+  // a table that is in no cell).
+  const std::vector<KwpLine*>* m_cellLines = nullptr;
+  int32_t m_cellRoom = 0;
+  int32_t m_cellDepth = 0;
   std::vector<std::pair<int32_t, int32_t>> m_bandObjects;
   // While a master page's text is placed: the page and the list its lines
   // go to (its floating objects stand on the page itself).

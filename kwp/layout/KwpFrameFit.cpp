@@ -125,6 +125,32 @@ void moveCaretOff(KwpDoc* doc, KwpLine* gone, KwpLine* to) {
   }
 }
 
+// The frame-relative extent of the objects floating against the
+// paragraphs of an HWP cell's placed lines (the text goes round them), grown
+// into [top, bottom): they are aligned with the text.
+void growByFloatingObjects(KwpDoc* doc, KwpFrame* frame, int32_t* top, int32_t* bottom) {
+  KwpLinkedText* text = frame->linkedText();
+  for (KwpLine* l = text->first(); l != nullptr && l->m_nTop != kUnplaced; l = text->nextInList(l)) {
+    if (!KwpLineState::holdsAnchor(l)) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      const KwpFrame* f = doc->findFrameById(c->code);
+      if (f == nullptr || f == frame || f->isInline() || (f->m_nFlags3 & 0x60) != 0x60 ||
+          (f->m_nFlags0 & 0x30) == 0) {
+        continue;
+      }
+      const int64_t t =
+          static_cast<int64_t>(f->m_rect.top) - f->m_outerMargins[1] - frame->m_rect.top;
+      const int64_t b =
+          static_cast<int64_t>(f->m_rect.bottom) + f->m_outerMargins[3] - frame->m_rect.top;
+      if (t < -0x1000000 || b > 0x1000000) continue;
+      if (t < *top) *top = static_cast<int32_t>(t);
+      if (b > *bottom) *bottom = static_cast<int32_t>(b);
+    }
+  }
+}
+
 void redrawBand(KwpDoc* doc, KwpPage* page, KrRect band) {
   if (doc == nullptr || page == nullptr) return;
   band.normalize();
@@ -144,6 +170,16 @@ void moveFramesBy(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, 
   moveListAt(doc, page, frames, dx, dy, 0);
 }
 
+int32_t textBlockTop(KwpDoc* doc, KwpFrame* frame, int32_t lineTop) {
+  if (frame == nullptr || frame->m_nType != kKwpFrameCell || frame->m_nVertical != 0 ||
+      frame->linkedText() == nullptr || !KwpLayoutDocState::hwpLayout(doc)) {
+    return lineTop;
+  }
+  int32_t top = lineTop, bottom = lineTop;
+  growByFloatingObjects(doc, frame, &top, &bottom);
+  return top;
+}
+
 int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   KwpLine* first = firstPlaced(text);
@@ -151,7 +187,8 @@ int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   int32_t ml = 0, mt = 0, mr = 0, mb = 0;
   frameTextMargins(frame, &ml, &mt, &mr, &mb);
   const bool vertical = frame->m_nVertical != 0;
-  const int32_t top = first->m_nTop - first->m_nExtentA;
+  const int32_t top = vertical ? first->m_nTop - first->m_nExtentA
+                               : textBlockTop(doc, frame, first->m_nTop - first->m_nExtentA);
   const int32_t target = vertical ? mr : mt;
   const int32_t offset = target - top;
   if (offset == 0) return 0;
@@ -167,8 +204,12 @@ int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   const bool cell = frame->m_nType == kKwpFrameCell;
   const bool vertical = frame->m_nVertical != 0;
   const bool slides = doc != nullptr && doc->m_nViewKind == 3;
-  const int32_t top = first->m_nTop - first->m_nExtentA;
-  int32_t content = getLineBottom(frame, last) - top;
+  int32_t top = first->m_nTop - first->m_nExtentA;
+  int32_t bottom = getLineBottom(frame, last);
+  if (cell && !vertical && KwpLayoutDocState::hwpLayout(doc)) {
+    growByFloatingObjects(doc, frame, &top, &bottom);
+  }
+  int32_t content = bottom - top;
   int32_t before = 0;
   if (cell && doc != nullptr) before = doc->m_paraProps.getAt(first->m_nParaIndex).spaceBefore;
   content += before;

@@ -31,8 +31,15 @@ void placeAnchoredFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame);
 // tied to the text by (dx, dy), the others to the place their anchor gives.
 void offsetFrameContent(KwpDoc* doc, KwpFrame* frame, int32_t dx, int32_t dy, bool moveLines);
 // Moves the placed lines so that the first line's top sits on the top inset
-// (the right inset of vertical frames); 1 when they moved.
+// (the right inset of vertical frames); 1 when they moved. In an HWP table
+// cell, an object floating against a paragraph above the text counts as its
+// top (see textBlockTop).
 int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);
+// The frame-relative top of what a frame's laid-out text holds, from the top
+// of its first line (`lineTop`): in an HWP table cell, whose text goes round
+// the objects floating against its paragraphs, the top of such an object
+// when it stands higher.
+int32_t textBlockTop(KwpDoc* doc, KwpFrame* frame, int32_t lineTop);
 // Vertical alignment (flags0 bits 2-3: 0 top, 1 centre, 2 bottom) of the
 // placed lines within the insets; 1 when they moved. Text that does not fit
 // stays unless the frame is cell text or the document a slide document.

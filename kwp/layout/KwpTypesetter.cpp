@@ -219,7 +219,11 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
 }
 
 bool KwpTypesetter::columnObjectLeft(const KwpFrame* f, int32_t* outLeft) {
-  if (f == nullptr || f->isInline() || f->m_nColumnAlign == 0 || vertical != 0 || !isBodyFrame()) return false;
+  // A column of the body, or a table cell standing for one.
+  if (f == nullptr || f->isInline() || f->m_nColumnAlign == 0 || vertical != 0 ||
+      !(isBodyFrame() || isCellFrame())) {
+    return false;
+  }
   int32_t ml, mt, mr, mb;
   KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
   const int64_t left = static_cast<int64_t>(textRect.left) + ml;
@@ -309,8 +313,20 @@ int32_t KwpTypesetter::availableHeight() {
 void KwpTypesetter::checkFloatingOverlap() {
   overlap = 0;
   // Web pages too: a table aligned to a side floats there and its text goes
-  // round it (left out, the text ran over the table).
-  if (!isBodyFrame()) return;
+  // round it (left out, the text ran over the table). An HWP table cell's
+  // text goes round the objects floating in it, but a line of nothing but
+  // their anchors and its paragraph mark stays at the top, as its writer
+  // leaves it.
+  if (isCellFrame() && KwpLayoutDocState::hwpLayout(doc)) {
+    bool text = false;
+    for (int32_t i = 0; i < line->getCount() && !text; ++i) {
+      const KwpChar* c = line->getAt(i);
+      text = c->code != 10 && recordOf(doc, c).kind != kKwpCharObject;
+    }
+    if (!text) return;
+  } else if (!isBodyFrame()) {
+    return;
+  }
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap
   // geometry is the text-wrap code's; here only the overlap with the line

@@ -52,12 +52,13 @@ int32_t placedTextHeight(const KwpFrame* f) {
   int32_t height = KwpLayout::getFrameContentHeight(const_cast<KwpFrame*>(f));
   // Text centred or at the bottom of its cell sits lower than the top inset;
   // the room above it is not content (else the cell would grow by it on
-  // every pass).
+  // every pass). An object floating above the first line is content.
   if (((f->m_nFlags0 >> 2) & 0x03) != 0) {
     int32_t ml, mt, mr, mb;
     KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
-    int32_t gap = first->m_nTop - first->m_nExtentA - mt;
     KwpDoc* doc = KwpDoc::current();
+    int32_t gap = KwpLayout::textBlockTop(doc, const_cast<KwpFrame*>(f),
+                                          first->m_nTop - first->m_nExtentA) - mt;
     if (doc != nullptr) gap -= doc->m_paraProps.getAt(first->m_nParaIndex).spaceBefore;
     if (gap > 0) height -= gap;
   }
