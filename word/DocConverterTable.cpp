@@ -215,6 +215,7 @@ bool DocConverter::flushTable() {
   struct Placed {
     KwpCell* cell;
     const DocTc* tc;
+    int32_t column;  // the cell's first boundary (-1: past the definition)
   };
   const size_t rowCount = rows.size();
   std::vector<std::vector<Placed>> placed(rowCount);
@@ -283,7 +284,7 @@ bool DocConverter::flushTable() {
           ok = false;
           break;
         }
-        placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr});
+        placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr, known ? from : -1});
         if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
         if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
         // The cell's own padding, else the table's, else the half gap
@@ -354,6 +355,24 @@ bool DocConverter::flushTable() {
       // The text's place in the cell: top, centre or bottom.
       if (tc != nullptr && (tc->vertAlign == 1 || tc->vertAlign == 2)) {
         cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (tc->vertAlign << 2));
+      }
+      // Its diagonal lines.
+      const int32_t from = placed[r][i].column;
+      if (from >= 0 && from < DocTap::kMaxCells) {
+        const DocBrc* lines = tap.diagonal[from];
+        if (lines[DocTap::kFalling].brcType != 0 || lines[DocTap::kRising].brcType != 0) {
+          KwpCellDiagonals d;
+          d.init();
+          if (lines[DocTap::kRising].brcType != 0) {
+            d.mask |= 1;
+            convertBorder(lines[DocTap::kRising], &d.rising);
+          }
+          if (lines[DocTap::kFalling].brcType != 0) {
+            d.mask |= 2;
+            convertBorder(lines[DocTap::kFalling], &d.falling);
+          }
+          kc->setDiagonals(&d);
+        }
       }
       // A cell's own border, else the table's for its place.
       const bool firstRow = r == 0, lastRowOf = r + 1 == rowCount;

@@ -179,6 +179,29 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       }
       break;
     }
+    case 0xD620:
+    case 0xD62F: {
+      // Length, cell range [first, limit), the sides (bit 4 the line from
+      // the top left, bit 5 the one from the top right; the others are the
+      // cell's sides, which its definition holds), then a Word 97 border,
+      // or a Word 2000 one for a single line.
+      const bool word97 = sprm == 0xD620;
+      if (size < (word97 ? 8u : 12u)) break;
+      const uint8_t sides = op[3];
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      for (uint32_t i = op[1]; i < limit; ++i) {
+        for (int32_t k = 0; k < kDiagonals; ++k) {
+          const uint8_t bit = k == kFalling ? 0x10 : 0x20;
+          if (word97 ? (sides & bit) == 0 : sides != bit) continue;
+          if (word97) {
+            diagonal[i][k].read97(op + 4);
+          } else {
+            diagonal[i][k].read2000(op + 4);
+          }
+        }
+      }
+      break;
+    }
     case 0xD62C: {
       // Length, cell range [first, limit), the alignment (0 top, 1 centre,
       // 2 bottom).
