@@ -992,9 +992,12 @@ uint16_t DocConverter::pageCellFrame(const DocPap& pap, const KwpChar& cell, int
   end.set(10, cell.propIndex, kKwpCharText, 0);
   std::vector<KwpLine*>* cellLines = m_cellLines;
   m_cellLines = nullptr;
-  appendLine(std::vector<KwpChar>{cell, end}, 0, 2, 3, paraIndex, f->linkedText(), nullptr);
+  const bool placed =
+      appendLine(std::vector<KwpChar>{cell, end}, 0, 2, 3, paraIndex, f->linkedText(), nullptr);
   m_cellLines = cellLines;
-  return static_cast<uint16_t>(f->m_nId);
+  // Without its line the number stays in its paragraph (the frame is left
+  // empty).
+  return placed ? static_cast<uint16_t>(f->m_nId) : 0;
 }
 
 KwpFrame* DocConverter::positionedFrame(KwpPage* page, const DocPap& pap, int32_t width,
