@@ -817,6 +817,13 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         }
       KwpChar c;
       c.set(static_cast<uint16_t>(p.text[i]), props, kKwpCharText, kPageCellFlags);
+      // A paragraph placed by its position alone (no frame width: Word's
+      // page-number frames) puts the number in a frame of its own there.
+      if (!inTable && !pap.framed() && pap.fDxaAbsSet != 0 && pap.fDyaAbsSet != 0 &&
+          pap.fPcSet != 0) {
+        const uint16_t id = pageCellFrame(pap, c, paraIndex, inHeaderStory());
+        if (id != 0) c.set(id, 0, kKwpCharObject, 0);
+      }
       cells.push_back(c);
       continue;
     }

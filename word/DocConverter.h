@@ -228,6 +228,15 @@ class DocConverter {
                      int32_t width, int32_t height, int32_t* x, int32_t* y);
   // A positioned text frame for framed paragraphs of these properties.
   void openFrame(const DocPap& pap, bool header = false);
+  // A text frame of this size placed as the properties' frame position
+  // says, registered on the page; null when it cannot be made.
+  KwpFrame* positionedFrame(KwpPage* page, const DocPap& pap, int32_t width, int32_t height,
+                            bool header);
+  // A page-number (or page-count) cell of a paragraph that gives a frame
+  // position without a frame width: the cell alone, with a paragraph end,
+  // in a frame of its own as wide and as high as its size; the frame's id,
+  // 0 when none is made.
+  uint16_t pageCellFrame(const DocPap& pap, const KwpChar& cell, int32_t paraIndex, bool header);
   // The frame of a drop cap (a paragraph with its drop-cap code): beside
   // the paragraph that follows, as wide as its letters, the text round it.
   void openDropCap(const DocPap& pap, const DocParagraph& p);

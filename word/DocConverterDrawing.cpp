@@ -975,6 +975,33 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
   int32_t width = pap.dxaWidth > 0 ? pap.dxaWidth : (textWidth > 300 ? textWidth : 300);
   width = ClampSide(width);
   const int32_t height = ClampSide(pap.wHeightAbs > 0 ? pap.wHeightAbs : 240);
+  KwpFrame* f = positionedFrame(page, pap, width, height, header);
+  if (f == nullptr) return;
+  m_frameId = f->m_nId;
+  m_frameCells.push_back(static_cast<uint16_t>(f->m_nId));
+}
+
+uint16_t DocConverter::pageCellFrame(const DocPap& pap, const KwpChar& cell, int32_t paraIndex,
+                                     bool header) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return 0;
+  const int32_t size = ClampSide(KwpChar::recordIn(&m_doc->m_charProps, cell.propIndex).size);
+  KwpFrame* f = positionedFrame(page, pap, size, size, header);
+  if (f == nullptr) return 0;
+  KwpChar end;
+  end.set(10, cell.propIndex, kKwpCharText, 0);
+  std::vector<KwpLine*>* cellLines = m_cellLines;
+  m_cellLines = nullptr;
+  const bool placed =
+      appendLine(std::vector<KwpChar>{cell, end}, 0, 2, 3, paraIndex, f->linkedText(), nullptr);
+  m_cellLines = cellLines;
+  // Without its line the number stays in its paragraph (the frame is left
+  // empty).
+  return placed ? static_cast<uint16_t>(f->m_nId) : 0;
+}
+
+KwpFrame* DocConverter::positionedFrame(KwpPage* page, const DocPap& pap, int32_t width,
+                                        int32_t height, bool header) {
   int32_t x = 0, y = 0;
   framePosition(page, pap.pcHorz, pap.pcVert, pap.dxaAbs, pap.dyaAbs, width, height, &x, &y);
   KwpFrame* f = nullptr;
@@ -983,11 +1010,11 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
     f->setContent(f->createContent(kKwpFrameTextBox));
   } catch (const std::bad_alloc&) {
     delete f;
-    return;
+    return nullptr;
   }
   if (f == nullptr || f->linkedText() == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
     delete f;
-    return;
+    return nullptr;
   }
   f->m_rect = KrRect(static_cast<int32_t>(x), static_cast<int32_t>(y),
                      static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
@@ -1010,6 +1037,5 @@ void DocConverter::openFrame(const DocPap& pap, bool header) {
     f->m_nParagraphOffsetY = pap.dyaAbs;
   }
   registerFrame(f, page, header);
-  m_frameId = f->m_nId;
-  m_frameCells.push_back(static_cast<uint16_t>(f->m_nId));
+  return f;
 }

@@ -28,55 +28,19 @@ constexpr size_t kMaxRows = 65536;
 
 void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
-// A DOC border as the model's: dash kind in the low byte, compound kind in
-// the second; widths are eighths of a point as twips, 2 to 96.
+// A DOC border as the model's: the line kind from the border type (dash
+// kind in the low byte, compound kind in the second), the width in eighths
+// of a point as twips (at least 2, at most 96), and black for the automatic
+// colour.
 void convertBorder(const DocBrc& brc, KwpBorder* out) {
   if (brc.brcType == 0) {
     setNone(out);
     return;
   }
-  uint32_t dash = 1, lines = 1;
-  switch (brc.brcType) {
-    case 3:
-      lines = 2;
-      break;
-    case 6:
-      dash = 2;
-      break;
-    case 7:
-    case 22:
-      dash = 5;
-      break;
-    case 8:
-      dash = 6;
-      break;
-    case 9:
-      dash = 11;
-      break;
-    case 10:
-      lines = 2;
-      break;
-    case 11:
-    case 14:
-    case 17:
-      lines = 3;
-      break;
-    case 12:
-    case 15:
-    case 18:
-      lines = 4;
-      break;
-    case 13:
-    case 16:
-    case 19:
-      lines = 5;
-      break;
-    default:
-      break;
-  }
   int32_t width = brc.dptLineWidth * 20 / 8;
   width = std::min(96, std::max(2, width));
-  out->set(brc.cv & 0xFFFFFF, dash | (lines << 8), width);
+  const uint32_t colour = (brc.cv >> 24) == 0xFF ? 0 : brc.cv & 0xFFFFFF;
+  out->set(colour, DocPropConv::borderStyle(brc.brcType), width);
 }
 
 }  // namespace
@@ -251,6 +215,7 @@ bool DocConverter::flushTable() {
   struct Placed {
     KwpCell* cell;
     const DocTc* tc;
+    int32_t column;  // the cell's first boundary (-1: past the definition)
   };
   const size_t rowCount = rows.size();
   std::vector<std::vector<Placed>> placed(rowCount);
@@ -319,7 +284,7 @@ bool DocConverter::flushTable() {
           ok = false;
           break;
         }
-        placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr});
+        placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr, known ? from : -1});
         if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
         if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
         // The cell's own padding, else the table's, else the half gap
@@ -390,6 +355,24 @@ bool DocConverter::flushTable() {
       // The text's place in the cell: top, centre or bottom.
       if (tc != nullptr && (tc->vertAlign == 1 || tc->vertAlign == 2)) {
         cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (tc->vertAlign << 2));
+      }
+      // Its diagonal lines.
+      const int32_t from = placed[r][i].column;
+      if (from >= 0 && from < DocTap::kMaxCells) {
+        const DocBrc* lines = tap.diagonal[from];
+        if (lines[DocTap::kFalling].brcType != 0 || lines[DocTap::kRising].brcType != 0) {
+          KwpCellDiagonals d;
+          d.init();
+          if (lines[DocTap::kRising].brcType != 0) {
+            d.mask |= 1;
+            convertBorder(lines[DocTap::kRising], &d.rising);
+          }
+          if (lines[DocTap::kFalling].brcType != 0) {
+            d.mask |= 2;
+            convertBorder(lines[DocTap::kFalling], &d.falling);
+          }
+          kc->setDiagonals(&d);
+        }
       }
       // A cell's own border, else the table's for its place.
       const bool firstRow = r == 0, lastRowOf = r + 1 == rowCount;

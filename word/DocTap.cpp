@@ -113,6 +113,26 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
         rgbrcTable[i].fRead = 1;
       }
       break;
+    case 0xD61A:
+    case 0xD61B:
+    case 0xD61C:
+    case 0xD61D: {
+      // The cells' border colours of one side (top, left, bottom, right)
+      // as 32-bit colours, from cell 0: the Word 97 borders of the row
+      // definition can only name the sixteen indexed colours. An automatic
+      // colour keeps the indexed one: Word writes it for the kinds the
+      // Word 97 border cannot hold (3-D borders), whose stand-in there
+      // comes with a colour of its own.
+      const uint32_t count = std::min<uint32_t>(std::min<uint32_t>(op[0], size - 1) / 4, kMaxCells);
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t cv = DocSprm::U32(op + 1 + 4 * i);
+        if ((cv >> 24) == 0xFF) continue;
+        DocTc& tc = rgtc[i];
+        DocBrc* const sides[4] = {&tc.brcTop, &tc.brcLeft, &tc.brcBottom, &tc.brcRight};
+        sides[sprm - 0xD61A]->cv = cv;
+      }
+      break;
+    }
     case 0xD609:
       for (uint32_t i = 0; i < kMaxCells && 1 + 2 * (i + 1) <= size; ++i) {
         rgshd[i].read80(op + 1 + 2 * i);
@@ -155,6 +175,29 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       for (uint32_t i = op[1]; i < limit; ++i) {
         for (int32_t k = 0; k < 4; ++k) {
           if ((op[3] & (1 << k)) != 0) cellPad[i][kSides[k]] = static_cast<int16_t>(width);
+        }
+      }
+      break;
+    }
+    case 0xD620:
+    case 0xD62F: {
+      // Length, cell range [first, limit), the sides (bit 4 the line from
+      // the top left, bit 5 the one from the top right; the others are the
+      // cell's sides, which its definition holds), then a Word 97 border,
+      // or a Word 2000 one for a single line.
+      const bool word97 = sprm == 0xD620;
+      if (size < (word97 ? 8u : 12u)) break;
+      const uint8_t sides = op[3];
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      for (uint32_t i = op[1]; i < limit; ++i) {
+        for (int32_t k = 0; k < kDiagonals; ++k) {
+          const uint8_t bit = k == kFalling ? 0x10 : 0x20;
+          if (word97 ? (sides & bit) == 0 : sides != bit) continue;
+          if (word97) {
+            diagonal[i][k].read97(op + 4);
+          } else {
+            diagonal[i][k].read2000(op + 4);
+          }
         }
       }
       break;

@@ -47,6 +47,10 @@ class DocTap {
   DocShd rgshd[kMaxCells];
   uint8_t shdSet[kMaxCells] = {};
   DocBrc rgbrcTable[kTableSides];
+  // Each cell's diagonal lines: top-left to bottom-right, then top-right
+  // to bottom-left (type 0: none).
+  enum Diagonal { kFalling, kRising, kDiagonals };
+  DocBrc diagonal[kMaxCells][kDiagonals];
   // A floating table: position codes (as for framed paragraphs), positions
   // and distances from the text; fPositioned once any is given.
   uint8_t fPositioned = 0;

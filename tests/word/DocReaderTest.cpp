@@ -1216,6 +1216,95 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// Cell borders keep their line kind and their own colour: the row
+// definition names one of sixteen colours per border, the row's colour
+// lists give the 32-bit one (a triple line stood double, a dash-dot line
+// single, and every colour was the indexed one's).
+TEST_F(DocConvertFixtureTest, CellBordersKeepTheirKindAndColour) {
+  DocFixture f({{"A\x07"
+                 "B\x07"
+                 "C\x07\x07"
+                 "after\r",
+                 true}});
+  std::vector<uint8_t> l = {0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x08, 0xD6};
+  std::vector<uint8_t> op = {3};
+  for (uint32_t b : {0u, 1000u, 2000u, 3000u}) {
+    op.push_back(static_cast<uint8_t>(b));
+    op.push_back(static_cast<uint8_t>(b >> 8));
+  }
+  // Left borders, 1 pt wide: triple in blue (index 2), dash-dot in red
+  // (index 6), single in light grey (index 16).
+  const uint8_t kinds[3][2] = {{10, 2}, {23, 6}, {1, 16}};
+  for (const auto& k : kinds) {
+    std::vector<uint8_t> tc(20, 0);
+    tc[8] = 8;
+    tc[9] = k[0];
+    tc[10] = k[1];
+    op.insert(op.end(), tc.begin(), tc.end());
+  }
+  const uint32_t n = static_cast<uint32_t>(op.size()) + 1;
+  l.push_back(static_cast<uint8_t>(n));
+  l.push_back(static_cast<uint8_t>(n >> 8));
+  l.insert(l.end(), op.begin(), op.end());
+  // The left colours: cell 0 automatic (it keeps its indexed colour),
+  // cells 1 and 2 their own.
+  l.insert(l.end(), {0x1B, 0xD6, 12, 0, 0, 0, 0xFF, 0x0F, 0x9E, 0xD5, 0, 0x34, 0x36, 0x94, 0});
+  AddPapxRuns(&f, {900, 906, 907, 913}, {Papx({0x16, 0x24, 0x01}), Papx(l), Papx({})});
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
+  std::vector<std::pair<uint32_t, uint32_t>> lefts;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr || t->m_pFirstRow == nullptr) continue;
+    for (KwpCell* c = t->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->next())
+      lefts.emplace_back(c->m_borders.left().lineType, c->m_borders.left().colour);
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {0x0501, 0xFF0000}, {0x0106, 0xD59E0F}, {0x0101, 0x943634}};
+  EXPECT_EQ(lefts, expected);
+}
+
+// A cell's diagonal lines, set by the row's cell-border modifiers (the
+// Word 97 one naming both at once, the Word 2000 one one line at a time
+// with its own colour), are drawn across the cell; they were dropped.
+TEST_F(DocConvertFixtureTest, CellsKeepTheirDiagonalLines) {
+  DocFixture f({{"A\x07"
+                 "B\x07"
+                 "C\x07\x07"
+                 "after\r",
+                 true}});
+  // Cell 0: both lines, single, 1 pt, red (index 6); cell 1: the line from
+  // the top left, double, in 0x336699; cell 2: none (a Word 2000 modifier
+  // naming both lines at once sets neither).
+  const std::vector<uint8_t> more = {0x20, 0xD6, 7,    0,    1, 0x30, 8, 1, 6, 0,
+                                     0x2F, 0xD6, 11,   1,    2, 0x10, 0x99, 0x66,
+                                     0x33, 0,    4,    3,    0, 0,    0x2F, 0xD6,
+                                     11,   2,    3,    0x30, 0, 0,    0, 0,
+                                     4,    1,    0,    0};
+  AddPapxRuns(&f, {900, 906, 907, 913},
+              {Papx({0x16, 0x24, 0x01}), RowEndRecord({0, 1000, 2000, 3000}, more), Papx({})});
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
+  // Per cell: the mask, then the rising and the falling line's colour and
+  // kind (0 where the mask has none).
+  std::vector<std::vector<uint32_t>> cells;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr || t->m_pFirstRow == nullptr) continue;
+    for (KwpCell* c = t->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->next()) {
+      const KwpCellDiagonals* d = c->m_pDiagonals;
+      const int32_t mask = d != nullptr ? d->mask : 0;
+      const bool rising = (mask & 1) != 0, falling = (mask & 2) != 0;
+      cells.push_back({static_cast<uint32_t>(mask), rising ? d->rising.colour : 0,
+                       rising ? d->rising.lineType : 0, falling ? d->falling.colour : 0,
+                       falling ? d->falling.lineType : 0});
+    }
+  }
+  const std::vector<std::vector<uint32_t>> expected = {
+      {3, 0x0000FF, 0x0101, 0x0000FF, 0x0101}, {2, 0, 0, 0x336699, 0x0201}, {0, 0, 0, 0, 0}};
+  EXPECT_EQ(cells, expected);
+}
+
 // A table inside a cell is a table of that cell: its paragraphs (level 2,
 // cells ended by marks that say so) went into the outer cell as plain
 // paragraphs, and its rows into nothing.
