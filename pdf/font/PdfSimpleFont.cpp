@@ -170,10 +170,7 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
   // 16: the built-in program that draws a font without its own.
   m_substituted = builtin < 0;
   if (m_embFontNum < 0 && m_type != fontType3) {
-    m_stdFont = builtin >= 0
-                    ? builtin
-                    : PdfFontList::findStdSubstitute(
-                          m_origName != nullptr ? m_origName->getCString() : nullptr, m_flags);
+    m_stdFont = drawingStdFont(builtin);
   }
   m_ok = true;
 }
@@ -261,6 +258,12 @@ void PdfSimpleFont::buildUnicode(PdfXRef* xref, PdfDict* fontDict) {
   remapUnicode(xref, &m_toUnicode, 256, false);
 }
 
+int32_t PdfSimpleFont::drawingStdFont(int32_t builtin) const {
+  if (builtin >= 0) return builtin;
+  return PdfFontList::findStdSubstitute(m_origName != nullptr ? m_origName->getCString() : nullptr,
+                                        m_flags);
+}
+
 void PdfSimpleFont::readWidths(PdfDict* fontDict, int32_t builtin) {
   for (int32_t c = 0; c < 256; ++c) m_widths[c] = m_missingWidth * 0.001f;
   PdfObject obj;
@@ -287,7 +290,11 @@ void PdfSimpleFont::readWidths(PdfDict* fontDict, int32_t builtin) {
     return;
   }
   obj.free();
-  int32_t std = builtin >= 0 ? builtin : PdfSettings::substituteStdFont(m_flags);
+  // Without widths the advances are those of the standard font that draws
+  // it: the one its base name stands for ("Arial" is drawn sans, so it
+  // spaces as Helvetica), else the one of its flags. Advances of a face
+  // other than the drawn one set its letters too close or too far apart.
+  int32_t std = drawingStdFont(builtin);
   int32_t w;
   if (PdfSettings::stdWidth(std, "space", &w)) m_widths[32] = w * 0.001f;
   for (int32_t c = 0; c < 256; ++c) {

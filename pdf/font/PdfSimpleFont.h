@@ -55,4 +55,7 @@ class PdfSimpleFont : public PdfFont {
   void readProgramEncoding(PdfXRef* xref, const char* const** base);
   void buildUnicode(PdfXRef* xref, PdfDict* fontDict);
   void readWidths(PdfDict* fontDict, int32_t builtin);
+  // The standard font that draws a font without a program of its own: the
+  // matched one, else the one its base name stands for, else its flags'.
+  int32_t drawingStdFont(int32_t builtin) const;
 };

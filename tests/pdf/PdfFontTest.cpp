@@ -859,15 +859,51 @@ TEST_F(PdfFontFileTest, SimpleFontsSettleNamesAndWidths) {
   f->decRefCnt();
   delete doc;
 
-  // LastChar -1 reads as 255; an Arial without Widths takes its flags'
-  // substitute widths (sans: Helvetica).
+  // LastChar -1 reads as 255; an Arial without Widths takes the widths of
+  // the sans standard font that draws it (Helvetica), not of the serif one
+  // its default flags would give.
   f = font(&doc, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /LastChar -1 >>");
   ASSERT_NE(f, nullptr);
   sf = static_cast<PdfSimpleFont*>(f);
   EXPECT_STREQ(f->m_name->getCString(), "Arial");
-  EXPECT_FLOAT_EQ(sf->getWidth(65), 0.722f);  // Times (Serif by default)
+  EXPECT_FLOAT_EQ(sf->getWidth(65), 0.667f);
   f->decRefCnt();
   delete doc;
+}
+
+// A font that is none of the standard 14 and gives no Widths is spaced by
+// the standard font that draws it. Drawn sans but spaced by the serif widths
+// of its default flags, "Page1" of an /Arial set its letters onto each other.
+TEST_F(PdfFontFileTest, FontsWithoutWidthsAreSpacedByTheFaceThatDrawsThem) {
+  struct Case {
+    const char* name;
+    const char* font;
+    int32_t stdFont;  // the standard font drawing it
+    float widthOfA;
+  } cases[] = {
+      {"Arial, default flags", "<< /Type /Font /Subtype /Type1 /BaseFont /Arial >>", 4, 0.667f},
+      {"a mono name", "<< /Type /Font /Subtype /TrueType /BaseFont /Consolas >>", 0, 0.6f},
+      {"a bold serif name over sans flags",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Georgia-Bold /FontDescriptor 6 0 R >>", 9,
+       0.722f},
+      {"an unknown name keeps its flags' font",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>", 4, 0.667f},
+  };
+  const std::string descriptor = "<< /Type /FontDescriptor /Flags 32 >>";
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f = font(&doc, c.font, {descriptor});
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->m_stdFont, c.stdFont) << c.name;
+    EXPECT_FLOAT_EQ(static_cast<PdfSimpleFont*>(f)->getWidth('A'), c.widthOfA) << c.name;
+    f->decRefCnt();
+    delete doc;
+  }
+  // The text of the file that showed it: each letter one Helvetica advance
+  // after the one before.
+  EXPECT_EQ(glyphs("BT /F1 20 Tf (Pag) Tj ET", "<< /Type /Font /Subtype /Type1 /BaseFont /Arial >>"),
+            "80@0.00,0.00+13.34,0.00 [0050] 97@13.34,0.00+11.12,0.00 [0061] "
+            "103@24.46,0.00+11.12,0.00 [0067]");
 }
 
 TEST_F(PdfFontFileTest, ToUnicodeWinsOverGlyphNames) {
