@@ -20,6 +20,7 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -79,7 +80,38 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
   return b;
 }
 
+// Whether some line of the frame's text has never been laid out (no place,
+// no height yet) while no line anchors an object: such text can be laid out
+// by itself, without the objects it would place.
+bool waitsForLayout(const KwpFrame* f) {
+  KwpLinkedText* text = f->linkedText();
+  if (text == nullptr) return false;
+  bool waiting = false;
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return false;
+    if (!KwpLineState::pending(l) || KwpLineState::laidOut(l)) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c != nullptr && c->getKind() == kKwpCharObject) return false;
+    }
+    waiting = true;
+  }
+  return waiting;
+}
+
 }  // namespace
+
+bool KwpTable::placeWaitingText(KwpDoc* doc, KwpCell* cell) {
+  if (doc == nullptr || cell == nullptr || cell->m_pFrame == nullptr ||
+      !waitsForLayout(cell->m_pFrame)) {
+    return false;
+  }
+  // Laid out in the frame stretched to take all of it: every line is
+  // placed, and the frame keeps its rectangle.
+  cellContentHeight(doc, cell->m_pFrame, false);
+  return true;
+}
 
 bool KwpTable::canCellGrow(const KwpTable* table, const KwpCell* cell) {
   if (cell == nullptr) return false;
@@ -127,6 +159,9 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
         *y = c;
         return;
       }
+      // A line not laid out yet stands at the frame's top with no height:
+      // it would be taken for one that fits wherever it ends.
+      placeWaitingText(doc, cell);
       int32_t b = cellCut(cell, limit);
       if (b > best) {
         best = b;

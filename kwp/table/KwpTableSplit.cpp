@@ -257,6 +257,9 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   for (KwpRow* r = m_pFirstRow; r != nullptr && r != target; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
+      // Lines go to the piece they fall in by their laid-out places: a line
+      // not laid out yet would stay above the cut whatever its height.
+      placeWaitingText(doc, c);
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
       if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
@@ -663,6 +666,7 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   KwpRow* const end = through != nullptr ? through->m_pNext : nullptr;
   for (KwpRow* r = from != nullptr ? from : m_pFirstRow; r != nullptr && r != end; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      const int32_t before = joined;
       // A first piece takes its middle pieces and then its last one; each
       // join removes a piece, so the loop ends.
       while (c->m_pFrame != nullptr && (c->m_nPieceState == 1 || c->m_nPieceState == 2)) {
@@ -694,6 +698,14 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
           unlinkRow(owner);
           delete owner;
         }
+      }
+      // The joined lines stood below the whole upper piece, its slack under
+      // the cut and all: laid out again, they follow its own lines. Text
+      // anchoring objects (a nested table's parts meeting again) keeps the
+      // places its objects were given.
+      if (joined != before && doc != nullptr && c->m_pFrame != nullptr &&
+          !anchorsObjects(c->m_pFrame)) {
+        cellContentHeight(doc, c->m_pFrame, false);
       }
     }
   }

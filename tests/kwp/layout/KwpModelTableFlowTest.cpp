@@ -645,3 +645,92 @@ TEST_F(KwpTableRefitTest, ACellOfOneLineIsNotGivenASecondLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cutting a row at a page foot whose cells hold text not laid out yet (as
+// an importer leaves it: every line at its cell's top, without height).
+class KwpTableCutTest : public KwpTableRefitTest {
+ protected:
+  // One row of two cells `height` tall at y = 1000, the first holding four
+  // paragraphs laid out, and a row below; the bottoms of the first cell's
+  // lines, in frame units.
+  KwpTable* fourLines(int32_t height, std::vector<int32_t>* bottoms) {
+    table = floating(kKwpFrameTable, KrRect(1440, 1000, 5440, 1000 + height), false);
+    KwpFillTable(doc(), table, page(),
+                 {{{1440, 1000, 3440, 1000 + height}, {3440, 1000, 5440, 1000 + height}},
+                  {{1440, 1000 + height, 5440, 1500 + height}}});
+    KwpTable* t = table->table();
+    KwpFrame* f = t->firstCell()->m_pFrame;
+    for (const char16_t* s : {u"one", u"two", u"three", u"four"}) paragraph(f, s);
+    paragraph(t->getRowAt(0)->getCellAt(1)->m_pFrame, u"b");
+    paragraph(t->getRowAt(1)->getCellAt(0)->m_pFrame, u"c");
+    forEachCell([&](KwpCell* c) { KwpLayout::relayoutLinkedFrames(doc(), c->m_pFrame, false); });
+    for (KwpLine* l : linesOf(t->firstCell())) bottoms->push_back(KwpLayout::getLineBottom(f, l));
+    return t;
+  }
+  static std::vector<KwpLine*> linesOf(KwpCell* c) {
+    std::vector<KwpLine*> out;
+    KwpLinkedText* text = c->m_pFrame->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) out.push_back(l);
+    return out;
+  }
+  static void forgetLayout(KwpCell* c) {
+    for (KwpLine* l : linesOf(c)) {
+      KwpLineState::setPending(l, true);
+      KwpLineState::setLaidOut(l, false);
+      l->m_nTop = 0;
+      l->m_nExtentA = l->m_nExtentB = 0;
+    }
+  }
+};
+
+// Taken for lines that fit wherever they end, the lines stayed in the upper
+// piece, and the one laid out across the cut there later was cut in half
+// at the page foot.
+TEST_F(KwpTableCutTest, ALineNotLaidOutYetGoesWhollyToThePieceItFallsIn) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  ASSERT_EQ(bottoms.size(), 4u);
+  KwpCell* a = t->firstCell();
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  // The page foot falls inside the third line.
+  const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
+  forgetLayout(a);
+  int32_t y = foot;
+  KwpTable::findBreakPosition(t, doc(), &y, 1000, false);
+  EXPECT_EQ(y, 1000 + bottoms[1] + inset) << "below the second line";
+  EXPECT_EQ(a->getHeight(), 3000);
+  // The cut itself, at the foot: the third line begins above it and goes
+  // wholly to the lower piece.
+  forgetLayout(a);
+  ASSERT_EQ(t->cutRows(doc(), foot), 1);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  for (KwpLine* l : linesOf(a))
+    EXPECT_LE(a->getTop() + KwpLayout::getLineBottom(a->m_pFrame, l) + inset, foot);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(lower->m_nPieceState, 3);
+  EXPECT_EQ(linesOf(lower).size(), 2u);
+}
+
+// Pieces joined again: the lines of the lower piece stood below the whole
+// upper piece, the slack it kept under its lines and all, a gap inside the
+// text that the next cut took along.
+TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  KwpCell* a = t->firstCell();
+  std::vector<int32_t> tops;
+  for (KwpLine* l : linesOf(a)) tops.push_back(l->m_nTop);
+  // Cut well below the second line: the upper piece keeps slack under it.
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  ASSERT_EQ(t->cutRows(doc(), 1000 + bottoms[1] + inset + 200), 1);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  EXPECT_EQ(t->joinPieces(doc()), 2);
+  EXPECT_EQ(a->m_nPieceState, 0);
+  std::vector<int32_t> after;
+  for (KwpLine* l : linesOf(a)) after.push_back(l->m_nTop);
+  EXPECT_EQ(after, tops);
+}
+
+}  // namespace
