@@ -101,6 +101,9 @@ class FontEngine {
   // do not carry in their names (" Bold", " Italic", " Bold Italic"); the
   // style in *style. A name that is itself a family stays whole.
   int32_t WithoutStyleSuffix(const uint16_t* name, int32_t n, uint8_t* style);
+  // Whether the family name (n units) is a heavy family that is not
+  // installed and draws with its stand-in: its weight is the stand-in's bold.
+  bool IsHeavyStandInName(const uint16_t* name, int32_t n);
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
@@ -311,6 +314,8 @@ class FontEngine {
   uint8_t askedBold = 0;
   uint8_t askedItalic = 0;
   uint8_t nameStyle = 0;
+  // The current face name is a heavy family drawn with its stand-in's bold.
+  uint8_t heavyName = 0;
   uint8_t renderFlag = 0;
   uint8_t emboss = 0;
   uint8_t engrave = 0;

@@ -478,15 +478,18 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   n = WithoutCharsetSuffix(name, n);
   uint8_t style = 0;
   n = WithoutStyleSuffix(name, n, &style);
+  const bool same = faceNameW != nullptr && faceNameWLength == n &&
+                    (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0);
+  // A heavy family drawn by a stand-in of ordinary weight is bold, as the
+  // name of its bold face would be.
+  if (!same) heavyName = IsHeavyStandInName(name, n) ? 1 : 0;
+  if (heavyName) style |= 1;
   if (style != nameStyle) {
     nameStyle = style;
     if (bold != (askedBold != 0 || (style & 1) != 0)) SetBold(askedBold);
     if (italic != (askedItalic != 0 || (style & 2) != 0)) SetItalic(askedItalic);
   }
-  if (faceNameW != nullptr && faceNameWLength == n &&
-      (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0)) {
-    return familyCode;
-  }
+  if (same) return familyCode;
   auto* copy = static_cast<uint16_t*>(FontTryAuxAlloc((n + 1) * 2));
   if (copy != nullptr) {
     if (n > 0) std::memcpy(copy, name, static_cast<size_t>(n) * 2);
@@ -545,6 +548,21 @@ int32_t FontEngine::WithoutStyleSuffix(const uint16_t* name, int32_t n, uint8_t*
     return n - k;
   }
   return n;
+}
+
+bool FontEngine::IsHeavyStandInName(const uint16_t* name, int32_t n) {
+  if (name == nullptr || n <= 0) return false;
+  char name8[514], normalized[514];
+  FontUnicodeToName(name, n, name8, sizeof name8);
+  NormalizeFaceName(name8, normalized, sizeof normalized);
+  if (!KrFontStandInIsHeavy(normalized)) return false;
+  // The family itself, where installed, draws its own weight.
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faceState[i] != kFaceBroken && FaceMatchesName(name8, FaceFamilyName(i), FaceStyleName(i))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int32_t FontEngine::StandInFamilyCode() {

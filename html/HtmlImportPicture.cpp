@@ -184,7 +184,18 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
   KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
   if (shape != nullptr) {
     shape->m_fill.reset(kFillNone);
-    shape->m_line.m_nStyle = 0;
+    // Only a border attribute outlines a picture: a single black line of
+    // that many pixels.
+    const int32_t border = e->tag() == kHtmlTagOther ? 0 : HtmlParseLengthAttribute(e->attributeUtf8("border"));
+    if (border > 0) {
+      shape->m_line.m_nStyle = 1;
+      shape->m_line.m_nCompound = 1;
+      shape->m_line.m_nWidth = std::min(border, 96) * 15;
+      shape->m_line.m_bHasWidth = 1;
+      shape->m_line.m_crColor = 0;
+    } else {
+      shape->m_line.m_nStyle = 0;
+    }
     f->setShapeFormat(shape);
     if (id != 0) {
       shape->picture()->m_nPictureId = id;

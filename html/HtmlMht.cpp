@@ -31,8 +31,11 @@ struct Headers {
 
 // Reads header lines from `at` up to the blank line; folded lines join the
 // field before them. Answers the offset of the body, or npos when the text
-// holds no header block.
-size_t ReadHeaders(const std::string& s, size_t at, Headers* out) {
+// holds no header block. With `openEnded`, a line that is no header field
+// after at least one that is ends the block and starts the body: archives
+// whose writer left out the blank line before the preamble or the first
+// delimiter.
+size_t ReadHeaders(const std::string& s, size_t at, Headers* out, bool openEnded = false) {
   size_t p = at;
   const size_t limit = at + HtmlMhtArchive::kMaxHeaderBytes;
   while (p < s.size()) {
@@ -41,6 +44,7 @@ size_t ReadHeaders(const std::string& s, size_t at, Headers* out) {
     if (eol == std::string::npos) eol = s.size();
     std::string line = s.substr(p, eol - p);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t lineStart = p;
     p = eol + 1;
     if (line.empty()) return p > s.size() ? s.size() : p;
     if ((line[0] == ' ' || line[0] == '\t') && !out->fields.empty()) {
@@ -48,11 +52,12 @@ size_t ReadHeaders(const std::string& s, size_t at, Headers* out) {
       continue;
     }
     const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return std::string::npos;
-    for (size_t i = 0; i < colon; ++i) {
+    bool field = colon != std::string::npos && colon != 0;
+    for (size_t i = 0; field && i < colon; ++i) {
       const char c = line[i];
-      if (c <= ' ' || c > '~') return std::string::npos;
+      if (c <= ' ' || c > '~') field = false;
     }
+    if (!field) return openEnded && !out->fields.empty() ? lineStart : std::string::npos;
     if (out->fields.size() < 256) out->fields.emplace_back(Lower(line.substr(0, colon)), Trim(line.substr(colon + 1)));
   }
   return s.size();
@@ -245,7 +250,7 @@ HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
   while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
   Headers top;
-  const size_t body = ReadHeaders(bytes, start, &top);
+  const size_t body = ReadHeaders(bytes, start, &top, true);
   const std::string type = top.get("content-type");
   if (body == std::string::npos || type.empty()) return kNotMime;
   m_base = top.get("content-location");

@@ -112,30 +112,31 @@ const KrFontStandIn kStandIns[] = {
     // The Korean word processor's own families of its older releases and of
     // the font sets that came with it (the 한양, 신명, 휴먼 and HY sets):
     // their gothic and myeongjo faces, drawn as the Korean faces of those
-    // kinds.
+    // kinds. Their heavy faces (견고딕, 태고딕, 견명조, 태명조, 헤드라인)
+    // draw with the bold face of their stand-in.
     {"한양중고딕", "NanumGothic"},
-    {"한양견고딕", "NanumGothic"},
+    {"한양견고딕", "NanumGothic", false, true},
     {"한양그래픽", "NanumGothic"},
     {"신명 중고딕", "NanumGothic"},
-    {"신명 태고딕", "NanumGothic"},
+    {"신명 태고딕", "NanumGothic", false, true},
     {"휴먼고딕", "NanumGothic"},
     {"HY중고딕", "NanumGothic"},
-    {"HY견고딕", "NanumGothic"},
-    {"HY태고딕", "NanumGothic"},
+    {"HY견고딕", "NanumGothic", false, true},
+    {"HY태고딕", "NanumGothic", false, true},
     {"HY그래픽", "NanumGothic"},
-    {"HY헤드라인M", "NanumGothic"},
+    {"HY헤드라인M", "NanumGothic", false, true},
     {"한양신명조", "NanumMyeongjo"},
-    {"한양견명조", "NanumMyeongjo"},
+    {"한양견명조", "NanumMyeongjo", false, true},
     {"한양궁서", "NanumMyeongjo"},
     {"신명 세명조", "NanumMyeongjo"},
     {"신명 중명조", "NanumMyeongjo"},
-    {"신명 태명조", "NanumMyeongjo"},
-    {"신명 견명조", "NanumMyeongjo"},
+    {"신명 태명조", "NanumMyeongjo", false, true},
+    {"신명 견명조", "NanumMyeongjo", false, true},
     {"명조", "NanumMyeongjo"},
     {"휴먼옛체", "NanumMyeongjo"},
     {"HY신명조", "NanumMyeongjo"},
     {"HY중명조", "NanumMyeongjo"},
-    {"HY견명조", "NanumMyeongjo"},
+    {"HY견명조", "NanumMyeongjo", false, true},
     {"HY궁서", "NanumMyeongjo"},
     // Korean, fixed pitch.
     {"BatangChe", "NanumGothicCoding"},
@@ -186,6 +187,14 @@ const char* KrFontStandInFor(const char* documentName) {
     if (KrFontFamilyEquals(s.document, documentName)) return s.family;
   }
   return nullptr;
+}
+
+bool KrFontStandInIsHeavy(const char* documentName) {
+  if (documentName == nullptr || documentName[0] == 0) return false;
+  for (const KrFontStandIn& s : kStandIns) {
+    if (KrFontFamilyEquals(s.document, documentName)) return s.heavy;
+  }
+  return false;
 }
 
 bool KrFontStandInIsLookAlike(const char* family) {

@@ -15,6 +15,9 @@ struct KrFontStandIn {
   // proportions, fitted to the family's widths): the family's own widths
   // are its design's, not the document family's.
   bool lookAlike = false;
+  // A heavy family (the 견고딕, 태고딕, 견명조 and 헤드라인 faces) whose
+  // stand-in is a family of ordinary weight: drawn with its bold face.
+  bool heavy = false;
 };
 
 // The table, in the order the font list takes the families.
@@ -32,6 +35,10 @@ const char* KrFontStandInSourceOf(const char* family, int32_t nth);
 // Whether an installed family stands in for document families only as a
 // face of like proportions (its advances are not theirs).
 bool KrFontStandInIsLookAlike(const char* family);
+
+// Whether a document family is a heavy face that its stand-in draws in bold
+// (UTF-8, ASCII letters compared without case).
+bool KrFontStandInIsHeavy(const char* documentName);
 
 // Whether two family names are the same, ASCII letters compared without case.
 bool KrFontFamilyEquals(const char* a, const char* b);

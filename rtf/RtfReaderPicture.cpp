@@ -14,6 +14,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
+#include "image/ImageDecoder.h"
 #include "image/KrDibLoad.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -145,16 +146,24 @@ void RtfReader::readPicture() {
 void RtfReader::placePicture() {
   PictureState& p = m_picture;
   if (p.tooLarge || p.size <= 0 || m_pDoc == nullptr || group().chars.hidden != 0) return;
-  // A shape's picture floats at the shape's box. Headers and footers draw
-  // no inline frames of their own: a picture there would only push their
-  // text out of the frame.
+  // A shape's picture floats at the shape's box. A header's or footer's
+  // picture flows in its line as in the body (a letterhead's logo); a text
+  // box's lines take none.
   const ShapeState* shapeBox = m_story.kind == kHeaderFooter && !m_story.band ? nullptr : m_pPictureShape;
-  if (m_story.kind == kHeaderFooter && shapeBox == nullptr) return;
+  if (m_story.kind == kHeaderFooter && !m_story.band && shapeBox == nullptr) return;
   const int32_t kind = KrDibDetectKind(p.data, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size));
   // Data no decoder knows is not placed.
   if (kind <= 0) return;
   // The size: the goal size scaled, else the picture's own (pixels of a
-  // bitmap, hundredths of a millimetre of a metafile).
+  // bitmap, hundredths of a millimetre of a metafile). A bitmap's pixels are
+  // those its data holds: writers put other units in \picw and \pich.
+  KrImageInfo info;
+  if (!p.metafile && (p.goalWidth <= 0 || p.goalHeight <= 0) &&
+      KrImageInfoFromMemory(p.data, static_cast<int32_t>(p.size), &info) == 1 && info.width > 0 &&
+      info.height > 0) {
+    p.width = info.width;
+    p.height = info.height;
+  }
   auto side = [&](int32_t goal, int32_t own, int32_t scale) {
     int64_t v = goal > 0 ? goal : (p.metafile ? static_cast<int64_t>(own) * 1440 / 2540 : own * 15LL);
     if (scale > 0) v = v * scale / 100;

@@ -94,7 +94,7 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.current.defs.clear();
     t.current.height = 0;
     t.current.left = 0;
-    t.current.gap = 108;
+    t.current.gap = 0;
     t.current.align = 0;
     for (int32_t& pad : t.current.padding) pad = -1;
     t.nextCell = RtfCellDef();
@@ -115,7 +115,7 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
              std::strcmp(name, "\\trql") == 0) {
     t.current.align = name[4] == 'c' ? 2 : name[4] == 'r' ? 1 : 0;
   } else if (std::strcmp(name, "\\trgaph") == 0) {
-    t.current.gap = param >= 0 && param <= 1440 ? param : 108;
+    t.current.gap = param >= 0 && param <= 1440 ? param : 0;
   } else if (std::strcmp(name, "\\clbrdrl") == 0 || std::strcmp(name, "\\clbrdrt") == 0 ||
              std::strcmp(name, "\\clbrdrr") == 0 || std::strcmp(name, "\\clbrdrb") == 0) {
     const char side = name[7];

@@ -39,7 +39,7 @@ struct RtfTableRow {
   std::vector<RtfCellLines> cells;
   int32_t height = 0;  // \trrh: negative exactly, positive at least, 0 automatic
   int32_t left = 0;    // \trleft
-  int32_t gap = 108;   // \trgaph: half the space between cells
+  int32_t gap = 0;     // \trgaph: half the space between cells; none unless given
   int32_t align = 0;   // \trql 0, \trqr 1, \trqc 2
   // \trpaddl, \trpaddt, \trpaddr, \trpaddb: the cells' padding in twips
   // (-1 not given: \trgaph across, none down).

@@ -149,7 +149,10 @@ void SkiaCanvas::sweep(Source& src, SkiaFillType rule, bool antiAlias, const Ski
 
 bool SkiaCanvas::clipRect(const SkiaRect& r, SkiaClipOp op, bool antiAlias) {
   const SkiaMatrix& m = m_state.matrix;
-  if (op == SkiaClipOp::intersect && m.b == 0 && m.c == 0 && m_state.mask == nullptr) {
+  // An axis-kept rectangle narrows the device rectangle alone, also under a
+  // mask: every draw stays inside that rectangle and the mask is only read
+  // inside it, so the pixels are those a rectangle mask would let through.
+  if (op == SkiaClipOp::intersect && m.b == 0 && m.c == 0) {
     double x0, y0, x1, y1;
     m.map(r.left, r.top, &x0, &y0);
     m.map(r.right, r.bottom, &x1, &y1);

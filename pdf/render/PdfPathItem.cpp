@@ -62,10 +62,15 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   const double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
   const bool sliver = fill && !stroke && (bw < 1 || bh < 1);
   // A clip rectangle that holds the item's bounds (an item inside the page's
-  // clip keeps its bounds as its clip) cuts nothing: the canvas is spared it,
-  // which inside a run's clip paths would be one more mask.
+  // clip keeps its bounds as its clip) cuts nothing from a fill: the canvas is
+  // spared it. A shading band's stroke reaches past the band's bounds to close
+  // the seam with its neighbour, and is left so. A plain stroke keeps it:
+  // drawn at least a view pixel wide, and with its miter joins, it reaches
+  // past bounds padded by its own width, and the clip is what keeps a
+  // hairline to the pixels its bounds give it.
   const int32_t* clip = clipRect();
-  if (clip != nullptr && !sliver && clip[0] <= bounds[0] && clip[1] <= bounds[1] &&
+  const bool lineOnly = stroke && !fill;
+  if (clip != nullptr && !sliver && !lineOnly && clip[0] <= bounds[0] && clip[1] <= bounds[1] &&
       int64_t(clip[0]) + clip[2] >= int64_t(bounds[0]) + bounds[2] &&
       int64_t(clip[1]) + clip[3] >= int64_t(bounds[1]) + bounds[3]) {
     clip = nullptr;

@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfPageTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,12 @@ namespace {
 
 int64_t BitmapBytes(const krskia::SkiaBitmap* bitmap) {
   return bitmap != nullptr ? int64_t(bitmap->rowBytes()) * int64_t(bitmap->height()) : 0;
+}
+
+// Never 0, never the same twice in the process.
+uint64_t NextListStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 }  // namespace
@@ -67,6 +74,7 @@ void PdfPageTable::setDisplayList(int32_t page, PdfDisplayList* list, int64_t by
     r->displayListBytes = 0;
   }
   r->flagA = 0;
+  r->listStamp = NextListStamp();
   r->displayList = list;
   r->displayListBytes = list != nullptr ? bytes : 0;
   m_memoryInUse += r->displayListBytes;
@@ -82,6 +90,7 @@ void PdfPageTable::dropDisplayList(int32_t page) {
   if (r == nullptr) return;
   delete r->displayList;
   r->displayList = nullptr;
+  r->listStamp = NextListStamp();
   m_memoryInUse -= r->displayListBytes;
   r->displayListBytes = 0;
   r->hasDisplayList = 0;
@@ -110,6 +119,11 @@ void PdfPageTable::setBitmap(int32_t page, krskia::SkiaBitmap* bitmap) {
 const PdfDisplayList* PdfPageTable::getDisplayList(int32_t page) const {
   const PdfPageRecord* r = record(page);
   return r != nullptr ? r->displayList : nullptr;
+}
+
+uint64_t PdfPageTable::displayListStamp(int32_t page) const {
+  const PdfPageRecord* r = record(page);
+  return r != nullptr ? r->listStamp : 0;
 }
 
 void PdfPageTable::setMatrix(int32_t page, const float m[6]) {

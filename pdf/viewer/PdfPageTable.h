@@ -28,6 +28,9 @@ struct PdfPageRecord : public PdfHeapObject {
   float matrix[6] = {1, 0, 0, 1, 0, 0};  // page space to device space
   krskia::SkiaBitmap* bitmap = nullptr;  // owned
   int32_t marker = -1;
+  // Changes with every list the record takes or drops, unique across
+  // tables: a picture painted from the list stays valid while it is equal.
+  uint64_t listStamp = 0;
 };
 
 class PdfPageTable : public PdfHeapObject {
@@ -54,6 +57,8 @@ class PdfPageTable : public PdfHeapObject {
   // Takes over `bitmap` (may be null), charged at rowBytes x height.
   void setBitmap(int32_t page, krskia::SkiaBitmap* bitmap);
   const PdfDisplayList* getDisplayList(int32_t page) const;
+  // The record's list stamp (0 without a record: no list either).
+  uint64_t displayListStamp(int32_t page) const;
 
   void setMatrix(int32_t page, const float m[6]);
   const float* getMatrix(int32_t page) const;

@@ -36,6 +36,28 @@ constexpr uint8_t kMaxRenderFailures = 3;
 // The screen image is at most this large (64 bits: hosts give any size).
 constexpr uint64_t kMaxScreenBytes = 64u << 20;
 
+// Gives `bitmap` RGB 5-6-5 pixels of width x height, rows exactly 2 x width
+// bytes apart as the host reads them, unless it has them already; false
+// (and the error word -1 when memory ran out) when they cannot be had.
+bool HoldScreenPixels(SkiaBitmap* bitmap, void** pixels, int32_t width, int32_t height) {
+  if (!bitmap->isEmpty() && bitmap->width() == width && bitmap->height() == height) return true;
+  bitmap->reset();
+  PdfMem::free(*pixels);
+  *pixels = nullptr;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 2;
+  if (bytes > kMaxScreenBytes) return false;
+  *pixels = PdfMem::alloc(int64_t(bytes));
+  if (*pixels == nullptr ||
+      !bitmap->setExternalPixels(SkiaConfig::rgb565, width, height, width * 2, *pixels)) {
+    PdfSetError(-1);
+    bitmap->reset();
+    PdfMem::free(*pixels);
+    *pixels = nullptr;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PdfPageView::PdfPageView(int32_t screenWidth, int32_t screenHeight)
@@ -115,6 +137,10 @@ void PdfPageView::releaseScreen() {
   m_screen.reset();
   PdfMem::free(m_screenPixels);
   m_screenPixels = nullptr;
+  m_pictureValid = 0;
+  m_picture.reset();
+  PdfMem::free(m_picturePixels);
+  m_picturePixels = nullptr;
 }
 
 bool PdfPageView::isPageReady(int32_t page) const {
@@ -372,22 +398,11 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
     m_controller->redraw();
     return m_controller->getViewBitmap(width, height);
   }
-  if (m_screen.isEmpty() || m_screen.width() != m_screenWidth ||
-      m_screen.height() != m_screenHeight) {
-    // Rows exactly 2 x width bytes apart, as the host reads them.
+  if (!HoldScreenPixels(&m_screen, &m_screenPixels, m_screenWidth, m_screenHeight) ||
+      !HoldScreenPixels(&m_picture, &m_picturePixels, m_screenWidth, m_screenHeight)) {
     releaseScreen();
-    const uint64_t bytes = uint64_t(m_screenWidth) * uint64_t(m_screenHeight) * 2;
-    if (bytes > kMaxScreenBytes) return nullptr;
-    m_screenPixels = PdfMem::alloc(int64_t(bytes));
-    if (m_screenPixels == nullptr ||
-        !m_screen.setExternalPixels(SkiaConfig::rgb565, m_screenWidth, m_screenHeight,
-                                    m_screenWidth * 2, m_screenPixels)) {
-      PdfSetError(-1);
-      releaseScreen();
-      return nullptr;
-    }
+    return nullptr;
   }
-  m_screen.eraseColor(m_background);
   int32_t pw = 0, ph = 0;
   pageUnits(m_currentPage, &pw, &ph);
   const double s = scale();
@@ -396,13 +411,38 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
   // The page's corner sits on a whole pixel, so its edges stay sharp.
   const double left = zw < m_screenWidth ? std::floor((m_screenWidth - zw) / 2) : -m_scrollX;
   const double top = zh < m_screenHeight ? std::floor((m_screenHeight - zh) / 2) : -m_scrollY;
-  paintPage(&m_screen, m_currentPage, s, left, top);
+  PictureKey key;
+  key.backend = m_backend;
+  key.page = m_currentPage;
+  key.width = m_screenWidth, key.height = m_screenHeight;
+  key.pageWidth = pw, key.pageHeight = ph;
+  key.scale = s, key.left = left, key.top = top;
+  key.background = m_background;
+  key.list = m_backend->getDisplayList(m_currentPage);
+  const PdfPageTable* table = m_backend->pageTable();
+  key.listStamp = table != nullptr ? table->displayListStamp(m_currentPage) : 0;
+  if (m_pictureValid == 0 || !(m_pictureKey == key)) {
+    // Invalid until painted whole: a paint that a raise ends is done again.
+    m_pictureValid = 0;
+    m_picture.eraseColor(m_background);
+    m_pictureHasList = paintPaper(&m_picture, m_currentPage, s, left, top) ? 1 : 0;
+    ++m_picturePaints;
+    m_pictureKey = key;
+    m_pictureValid = 1;
+  }
+  std::memcpy(m_screen.pixels(), m_picture.pixels(),
+              size_t(m_screen.rowBytes()) * size_t(m_screen.height()));
+  if (m_pictureHasList != 0) paintAnnotations(&m_screen, m_currentPage, s, left, top);
   if (width != nullptr) *width = m_screen.width();
   if (height != nullptr) *height = m_screen.height();
   return m_screen.pixels();
 }
 
 void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double left, double top) {
+  if (paintPaper(target, page, s, left, top)) paintAnnotations(target, page, s, left, top);
+}
+
+bool PdfPageView::paintPaper(SkiaBitmap* target, int32_t page, double s, double left, double top) {
   int32_t pw = 0, ph = 0;
   pageUnits(page, &pw, &ph);
   const double zw = pw * s, zh = ph * s;
@@ -412,7 +452,7 @@ void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double l
   white.setColor(0xFFFFFFFFu);
   canvas.drawRect(paper, white);
   const PdfDisplayList* list = m_backend->getDisplayList(page);
-  if (list == nullptr) return;
+  if (list == nullptr) return false;
   canvas.save();
   canvas.clipRect(paper);
   PdfRenderContext rc;
@@ -423,12 +463,22 @@ void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double l
            SkiaIRect::make(0, 0, target->width(), target->height()), 0xFFFFFFFFu, 0xFF000000u,
            nullptr);
   list->draw(rc);
+  canvas.restore();
+  return true;
+}
+
+void PdfPageView::paintAnnotations(SkiaBitmap* target, int32_t page, double s, double left,
+                                   double top) {
   // The annotations the viewer draws itself lie over the page.
-  if (m_controller != nullptr) {
-    m_controller->drawPageAnnotations(&canvas, target, page, SkiaMatrix::make(s, 0, 0, s, left, top),
-                                      SkiaIRect::make(0, 0, target->width(), target->height()),
-                                      s * kPageDpi);
-  }
+  if (m_controller == nullptr) return;
+  int32_t pw = 0, ph = 0;
+  pageUnits(page, &pw, &ph);
+  SkiaCanvas canvas(target);
+  canvas.save();
+  canvas.clipRect(SkiaRect::make(float(left), float(top), float(left + pw * s), float(top + ph * s)));
+  m_controller->drawPageAnnotations(&canvas, target, page, SkiaMatrix::make(s, 0, 0, s, left, top),
+                                    SkiaIRect::make(0, 0, target->width(), target->height()),
+                                    s * kPageDpi);
   canvas.restore();
 }
 

@@ -312,8 +312,15 @@ class PdfPageView : public PdfHeapObject,
                              bool annots);
   PdfBitmap* renderThumbnailOfPage(int32_t page, int32_t width, int32_t height, bool annots);
 
-  // The composed screen image, or null when it cannot be made.
+  // The composed screen image, or null when it cannot be made. On the
+  // single-page screen the page's picture (background, paper, display
+  // list) is kept and painted again only when the page, its display list,
+  // the scale, the page's place on the screen, the screen's size or the
+  // background changed; the annotations are drawn over a copy of it on
+  // every call, so that their state is always the current one.
   void* screenImage(int32_t* width, int32_t* height);
+  // How many times the single-page screen's picture was painted.
+  int32_t screenPicturePaints() const { return m_picturePaints; }
   void setScreenSize(int32_t width, int32_t height);
   int32_t screenWidth() const { return m_screenWidth; }
   int32_t screenHeight() const { return m_screenHeight; }
@@ -538,8 +545,13 @@ class PdfPageView : public PdfHeapObject,
   void pageUnits(int32_t page, int32_t* width, int32_t* height) const;
   double scale() const;  // screen pixels per page unit
   // Paper and display list of `page` at `s` pixels per page unit with the
-  // page's corner at (left, top) of `target`.
+  // page's corner at (left, top) of `target`, then the annotations the
+  // viewer draws itself over them (none on a page without a display list).
   void paintPage(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
+  // The two halves of paintPage; paintPaper answers whether the page has
+  // a display list.
+  bool paintPaper(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
+  void paintAnnotations(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
   void clampScroll();
   void releaseScreen();
   // The view-mode word of the controller's document from m_viewFlags.
@@ -582,4 +594,26 @@ class PdfPageView : public PdfHeapObject,
   uint8_t m_facingRequested = 0, m_coverRequested = 0;
   void* m_screenPixels = nullptr;  // owned, wrapped by m_screen
   krskia::SkiaBitmap m_screen;
+  // The single-page screen's picture without annotations, and what it was
+  // painted from.
+  struct PictureKey {
+    const PdfDocBackend* backend = nullptr;
+    int32_t page = 0, width = 0, height = 0, pageWidth = 0, pageHeight = 0;
+    double scale = 0, left = 0, top = 0;
+    uint32_t background = 0;
+    const PdfDisplayList* list = nullptr;
+    uint64_t listStamp = 0;
+    bool operator==(const PictureKey& o) const {
+      return backend == o.backend && page == o.page && width == o.width && height == o.height &&
+             pageWidth == o.pageWidth && pageHeight == o.pageHeight && scale == o.scale &&
+             left == o.left && top == o.top && background == o.background && list == o.list &&
+             listStamp == o.listStamp;
+    }
+  };
+  PictureKey m_pictureKey;
+  uint8_t m_pictureValid = 0;
+  uint8_t m_pictureHasList = 0;
+  int32_t m_picturePaints = 0;
+  void* m_picturePixels = nullptr;  // owned, wrapped by m_picture
+  krskia::SkiaBitmap m_picture;
 };

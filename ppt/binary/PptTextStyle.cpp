@@ -356,14 +356,19 @@ uint32_t PptTextColour(uint32_t word, const uint32_t* scheme) {
 
 namespace {
 
-// Space before and after: percent of the line when positive, master units
-// when negative; twips.
-// Space before or after a paragraph: a percentage of a line, which is
-// 100 / 81 of the size (counted in whole points), or master units when
-// negative.
-int32_t spacingTwips(int32_t value, int32_t sizePoints) {
-  if (value >= 0) return static_cast<int32_t>(static_cast<int64_t>(sizePoints) * value / 81) * 20;
-  return PptImporter::toTwips(-value);
+// A spacing word with any of its top four bits set counts (negated) in
+// master units, eight a point; the others are percentages.
+bool inMasterUnits(int16_t value) { return (static_cast<uint16_t>(value) & 0xF000) != 0; }
+
+// Master units to whole points, as the spacing counts them: (1 - v) / 8.
+int32_t masterUnitPoints(int16_t value) { return (1 - static_cast<int32_t>(value)) / 8; }
+
+// Space before or after a paragraph, twips: a percentage of a line, which is
+// 100 / 81 of the size (counted in whole points), or whole points from
+// master units.
+int32_t spacingTwips(int16_t value, int32_t sizePoints) {
+  if (inMasterUnits(value)) return masterUnitPoints(value) * 20;
+  return static_cast<int32_t>(static_cast<int64_t>(sizePoints) * value / 81) * 20;
 }
 
 void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const PptTextContext& cx,
@@ -376,11 +381,11 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   para->leftMargin = PptImporter::toTwips(pf.leftMargin);
   para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
-  if (pf.lineSpacing >= 0) {
+  if (!inMasterUnits(pf.lineSpacing)) {
     para->lineSpacing = pf.lineSpacing * 1000;
   } else {
-    // Master units (eight a point) to hundredths of a point.
-    para->lineSpacingPoints = -pf.lineSpacing * 100 / 8;
+    // Whole points, kept in hundredths of a point.
+    para->lineSpacingPoints = masterUnitPoints(pf.lineSpacing) * 100;
   }
   // The paragraph's largest size (hundredths of a point in the runs), the
   // paragraph mark's when it has no text.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "common/context/KrFileSystem.h"
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
 #include "graphics/sources/KrGradient.h"
@@ -748,14 +749,23 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->child("hlinkClick") != nullptr) run->hyperlink = true;
 }
 
+// A spacing in whole percent (× 1000), or 0 with whole points (× 100) in
+// points; -1 when the holder gives none.
 int32_t spacingOf(const PptxXmlNode* holder, int32_t* points) {
   if (holder == nullptr) return -1;
-  if (const PptxXmlNode* pct = holder->child("spcPct")) return static_cast<int32_t>(pct->attrInt("val", 100000));
+  if (const PptxXmlNode* pct = holder->child("spcPct")) {
+    return static_cast<int32_t>(pct->attrInt("val", 100000) / 1000 * 1000);
+  }
   if (const PptxXmlNode* pts = holder->child("spcPts")) {
-    *points = clampInt(pts->attrInt("val", 0), 0, 160000);
+    *points = clampInt(pts->attrInt("val", 0), 0, 160000) / 100 * 100;
     return 0;
   }
   return -1;
+}
+
+bool givesLineSpacing(const PptxXmlNode* pPr) {
+  int32_t points = 0;
+  return pPr != nullptr && spacingOf(pPr->child("lnSpc"), &points) >= 0;
 }
 
 // Bullet state of a cascade.
@@ -2456,6 +2466,14 @@ void PptxLoader::convertWordArt(const PptxXmlNode* txBody, const Context& cx, Qb
 
 namespace {
 
+// Today's date as a date placeholder shows it: day/month/year.
+std::string todaysDate() {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
+  // The host counts months from 0.
+  return std::to_string(day) + "/" + std::to_string(month + 1) + "/" + std::to_string(year);
+}
+
 // The element written back as markup (prefixes and attributes as read).
 void appendMarkup(const PptxXmlNode* n, std::string* out) {
   const std::string name = n->prefix.empty() ? n->name : n->prefix + ":" + n->name;
@@ -2497,6 +2515,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   AutoNumbering numbering;
+  // Normal autofit's line spacing reduction (thousandths of a percent).
+  const PptxXmlNode* fit = txBody->path("bodyPr/normAutofit");
+  const int32_t reduction = fit != nullptr ? clampInt(fit->attrInt("lnSpcReduction", 0), 0, 100000) : 0;
   for (const auto& pn : txBody->children) {
     if (pn->name != "p") continue;
     SlideParagraph para;
@@ -2505,6 +2526,10 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     para.level = level;
     BulletState bullet;
     SlideTextRun defaults;
+    // The line spacing a shrunk body gives up applies to the paragraph's
+    // own spacing, the presentation's default style's and the single line,
+    // not to what a list style of the shape, layout or master sets.
+    bool reducible = true;
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
     for (size_t i = 0; i < styles.size(); ++i) {
       // The shape style's font colour and face come above the inherited
@@ -2516,6 +2541,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (s == nullptr) continue;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
+      if ((level == 0 && givesLineSpacing(s->child("defPPr"))) || givesLineSpacing(s->child(levelName.c_str()))) {
+        reducible = s == cx.defaultTextStyle;
+      }
     }
     if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     if (styles.empty() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
@@ -2528,11 +2556,21 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (!cell->font.empty()) defaults.latinFont = cell->font;
     }
     applyParaProps(pPr, colour, &para, &bullet, &defaults);
+    if (givesLineSpacing(pPr)) reducible = true;
+    if (reducible && reduction > 0) {
+      if (para.lineSpacingPoints > 0) {
+        para.lineSpacingPoints = para.lineSpacingPoints / 100 * (100000 - reduction) / 100000 * 100;
+      } else {
+        const int64_t percent = (para.lineSpacing > 0 ? para.lineSpacing : 100000) / 1000;
+        para.lineSpacing = static_cast<int32_t>(percent * (100000 - reduction) / 100000 * 1000);
+      }
+    }
     bool any = false;
     // A bullet without a colour of its own takes the text colour of the
     // paragraph's last run: the colour the run's properties give, not the
     // hyperlink colour a link run is shown in.
     uint32_t textColour = kQbNoColour;
+    const bool fieldOnly = pn->child("r") == nullptr && pn->child("br") == nullptr;
     for (const auto& rn : pn->children) {
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
@@ -2557,6 +2595,10 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
           if (type != nullptr && std::strcmp(type, "slidenum") == 0 && cx.pageKind == SlidePageRecord::kSlide) {
             // Numbered from the presentation's first slide number.
             text = std::to_string(static_cast<int64_t>(m_nFirstSlideNumber) + m_nCurrentSlide - 1);
+          } else if (fieldOnly && shape->placeholderFromPptx && shape->placeholder == 6) {
+            // A date placeholder holding nothing but its field shows the
+            // day it is opened, whatever date was saved in it.
+            text = todaysDate();
           }
         }
         run.text = utf8ToUtf16(text);

@@ -97,6 +97,7 @@ enum : uint16_t {
   kString = 0x0207,
   kShrFmla = 0x04BC,
   kArray = 0x0221,
+  kTable = 0x0236,
   kColInfo = 0x007D,
   kDefColWidth = 0x0055,
   kStdWidth = 0x0099,
@@ -761,10 +762,23 @@ void XlsImport::readName() {
   const std::vector<uint8_t>& d = recordData();
   const int32_t at = offset();
   if (at <= static_cast<int32_t>(d.size()) && cce > 0) {
-    const xlsFormula* f =
-        codec_->decode(d, at, std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - at), 0, 0, 0);
+    const int32_t length = std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - at);
+    if (!biff8_) {
+      pendingNames_.push_back({name, std::vector<uint8_t>(d.begin() + at, d.begin() + at + length)});
+      return;
+    }
+    const xlsFormula* f = codec_->decode(d, at, length, 0, 0, 0);
     if (f != nullptr) name->setFormula(new xlsFormula(*f));
   }
+}
+
+void XlsImport::decodePendingNames() {
+  for (const PendingName& p : pendingNames_) {
+    const xlsFormula* f = codec_->decode(p.bytes, 0, static_cast<int32_t>(p.bytes.size()), 0, 0, 0);
+    if (f != nullptr) p.name->setFormula(new xlsFormula(*f));
+  }
+  pendingNames_.clear();
+  pendingNames_.shrink_to_fit();
 }
 
 void XlsImport::readLinkRecord() {
@@ -838,6 +852,7 @@ void XlsImport::readLinkRecord() {
 }
 
 void XlsImport::finishGlobals() {
+  decodePendingNames();
   if (!drawingGroup_.empty()) {
     blips_ = XlsReadBlipStore(drawingGroup_.data(), drawingGroup_.size(), book_);
     drawingGroup_.clear();
@@ -1028,8 +1043,10 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
     if (slice.checkBefore(++records)) KrContainerTimeCheck();
     const uint16_t id = recordId();
     // A text result's STRING record follows its FORMULA, after the shared or
-    // array formula's own record when the cell is the block's host.
-    if (id != kString && id != kFormula && id != kShrFmla && id != kArray) lastFormula_ = nullptr;
+    // array formula's own record when the cell is the block's host, or the
+    // TABLE record when the cell is a data table's first.
+    if (id != kString && id != kFormula && id != kShrFmla && id != kArray && rawId() != kTable)
+      lastFormula_ = nullptr;
     if (id == kBof) {
       const std::vector<uint8_t>& bof = recordData();
       if (!firstAfterBof && bof.size() >= 4 && (bof[2] | (bof[3] << 8)) == 0x20) {

@@ -111,6 +111,7 @@ class XlsImport : public XlsRecordReader {
   void readFormat();
   void readPalette();
   void readName();
+  void decodePendingNames();
   void readLinkRecord();
   int16_t readGlobalRecords(int32_t* status);
   void finishGlobals();
@@ -161,6 +162,14 @@ class XlsImport : public XlsRecordReader {
   int32_t xfCount_ = 0;
   int32_t nameCount_ = 0;
   int32_t biff5ExternId_ = 0;
+  // BIFF5 writes its NAME records before the BOUNDSHEET records, so a name's
+  // reference to a sheet of its own workbook can only be read once the
+  // sheets are known: the formula bytes wait here until the globals end.
+  struct PendingName {
+    class xlsName* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<PendingName> pendingNames_;
   // Shared strings: the eager table, or the lazy block table.
   std::vector<KrString> strings_;
   std::vector<std::vector<uint32_t>> stringRuns_;

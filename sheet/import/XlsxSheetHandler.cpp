@@ -100,6 +100,15 @@ int32_t ErrorCodeOf(const std::string& text) {
   return xlsValue::kNA;
 }
 
+// The shared string a cell's value names; a value that is no number (an
+// empty <v/> above all) names none, not the first string.
+int32_t SharedStringIndexOf(const std::string& text) {
+  size_t at = text.find_first_not_of(" \t\r\n");
+  if (at != std::string::npos && (text[at] == '+' || text[at] == '-')) ++at;
+  if (at >= text.size() || text[at] < '0' || text[at] > '9') return -1;
+  return XlsxReadInt(text.c_str());
+}
+
 }  // namespace
 
 int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
@@ -645,7 +654,7 @@ void XlsxSheetHandler::endCell() {
 void XlsxSheetHandler::storeValue(xlsCellRecord* cell) {
   // Only text can grow a sheet beyond its part's size: count it.
   const XlsxSharedString* item =
-      kind_ == kShared && hasValue_ ? book_->sharedString(XlsxReadInt(value_.c_str())) : nullptr;
+      kind_ == kShared && hasValue_ ? book_->sharedString(SharedStringIndexOf(value_)) : nullptr;
   textUnits_ += item != nullptr ? item->text.length()
                                 : static_cast<int64_t>(inlineText_.size() + value_.size());
   if (textUnits_ > kMaxSheetTextUnits) {

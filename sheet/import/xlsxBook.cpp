@@ -496,6 +496,9 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
       const char* code = XlsxFindAttr(a, "formatCode");
       // Ids are 16-bit in a cell format; a negative or larger id is dropped.
       if (id < 0 || id > 0xFFFF || code == nullptr) break;
+      // An empty code would compile to a section that shows nothing at all;
+      // producers that write one mean General.
+      if (*code == '\0') code = "General";
       xlsNumFormat* format = new xlsNumFormat(0, id);
       format->groupedOverride = xlsNumberFormatTable::isGroupedNumberId(id) ? 1 : 0;
       format->accountingOverride = xlsNumberFormatTable::isAccountingId(id) ? 1 : 0;

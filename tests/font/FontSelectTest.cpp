@@ -451,6 +451,50 @@ TEST_F(FontSelectTest, UrwFacesStandInForPalatinoNarrowAndDingbats) {
   e->SetBold(0);
 }
 
+// The Korean word processor's heavy families (HY헤드라인M, HY견고딕,
+// 한양견고딕, ...) draw with their stand-in's bold face: drawn with its
+// regular face, a heavy title came out as light as the body text. The medium
+// families of the same sets stay regular, and a heavy name gives way to the
+// next one.
+TEST_F(FontSelectTest, HeavyKoreanFamiliesDrawWithTheBoldFaceOfTheirStandIn) {
+  struct Case {
+    const char* name;
+    const char* family;
+    bool bold;
+  } cases[] = {
+      {"HY헤드라인M", "NanumGothic", true},   {"HY견고딕", "NanumGothic", true},
+      {"한양견고딕", "NanumGothic", true},    {"신명 태고딕", "NanumGothic", true},
+      {"HY견명조", "NanumMyeongjo", true},    {"신명 태명조", "NanumMyeongjo", true},
+      {"한양중고딕", "NanumGothic", false},   {"HY중고딕", "NanumGothic", false},
+      {"한양신명조", "NanumMyeongjo", false}, {"맑은 고딕", "NanumGothic", false},
+  };
+  for (const Case& c : cases) {
+    e->SetBold(0);
+    setFace(c.name);
+    EXPECT_EQ(e->bold, c.bold ? 1 : 0) << c.name;
+    int32_t index = -1, found = -1;
+    FT_Face face = e->FaceForChar(0xD55C, &index, &found);  // 한
+    ASSERT_NE(face, nullptr) << c.name;
+    EXPECT_STREQ(face->family_name, c.family) << c.name;
+    EXPECT_EQ(FontEngine::IsBoldFace(face), c.bold) << c.name;
+  }
+  // The caller's bold stays bold on a heavy family and after it.
+  e->SetBold(1);
+  setFace("HY헤드라인M");
+  EXPECT_EQ(e->bold, 1);
+  setFace("한양중고딕");
+  EXPECT_EQ(e->bold, 1);
+  e->SetBold(0);
+  EXPECT_EQ(e->bold, 0);
+  // The same heavy name set twice stays bold (the second call answers from
+  // the cached name).
+  setFace("HY견고딕");
+  setFace("HY견고딕");
+  EXPECT_EQ(e->bold, 1);
+  setFace("한양신명조");
+  EXPECT_EQ(e->bold, 0);
+}
+
 TEST_F(FontSelectTest, JapaneseProportionalPunctuationKeepsItsAdvance) {
   // The ideographic comma and full stop of "MS PGothic" written in Japanese
   // (drawn by a stand-in CJK face): measured by their ink, which sits in the

@@ -387,6 +387,38 @@ TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) 
   EXPECT_EQ(body.find("lazy"), std::string::npos) << body;
 }
 
+TEST_F(HtmlTableTest, PictureBorderAttributeOutlinesTheFrame) {
+  // The border attribute was ignored: every picture frame, read or not, had
+  // no line at all.
+  write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  const std::string page =
+      "<html><body><p>"
+      "<img src='dot.png' border=1>"
+      "<img src='missing.png' border='3'>"
+      "<img src='missing.png' border=0>"
+      "<img src='missing.png'>"
+      "<a href='x.htm'><img src='dot.png'></a>"
+      "<img src='missing.png' border=99999>"
+      "</p></body></html>";
+  ASSERT_EQ(openAll(write("b.htm", page)), 1);
+  const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+  ASSERT_EQ(pictures.size(), 6u);
+  // The width in twips (0: no line).
+  const int32_t expect[] = {15, 45, 0, 0, 0, 1440};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const auto* shape = dynamic_cast<const KrShape*>(pictures[i]->shapeFormat());
+    ASSERT_NE(shape, nullptr) << i;
+    EXPECT_EQ(!shape->m_line.isInvisible(), expect[i] > 0) << i;
+    if (expect[i] == 0) continue;
+    EXPECT_EQ(shape->m_line.m_nWidth, expect[i]) << i;
+    EXPECT_EQ(shape->m_line.m_nStyle, 1) << i;
+    EXPECT_EQ(shape->m_line.m_crColor, 0u) << i;
+  }
+  // The outlined placeholder keeps its default size.
+  EXPECT_EQ(pictures[1]->m_rect.right - pictures[1]->m_rect.left, 420);
+  EXPECT_EQ(pictures[1]->m_rect.bottom - pictures[1]->m_rect.top, 450);
+}
+
 TEST_F(HtmlTableTest, WebArchivePicturesComeFromTheirParts) {
   const std::string path = KrCorpusDir() + "/html/pt-PU001-Test001.mht";
   if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "corpus not found";

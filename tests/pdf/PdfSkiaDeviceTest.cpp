@@ -659,6 +659,48 @@ TEST_F(PdfSkiaDeviceTest, PicturesKnowHowTheyLieAndThePageCountsThem) {
   delete doc;
 }
 
+// A stroke thinner than a pixel is drawn one pixel wide and kept inside its
+// clip, the item's bounds padded by its width: a line across a pixel row
+// stays on that row. With the clip left out the one-pixel line spread over
+// two rows, and the thin frames and CAD lines of whole pages drew heavier.
+TEST_F(PdfSkiaDeviceTest, HairlinesStayOnTheirPixelRow) {
+  // At 72 dpi user y 50.3 is device row 49.7: the line's pixel is row 49
+  // (or column 49 for the upright ones at user x 49.7).
+  struct Case {
+    const char* name;
+    const char* content;
+    bool upright;
+  } cases[] = {
+      {"0.1 pt", "0 G 0.1 w 10 50.3 m 90 50.3 l S", false},
+      {"width 0", "0 G 0 w 10 50.3 m 90 50.3 l S", false},
+      {"0.1 pt upright", "0 G 0.1 w 49.7 10 m 49.7 90 l S", true},
+      // Items that share a clip path draw through it in one run; their own
+      // clip rectangles still hold them.
+      {"under a shared clip path",
+       "q 0 0 m 100 0 l 100 100 l 0 100 l 2 50 l h W n 0 G 0 w 10 50.3 m 90 50.3 l S "
+       "0.1 w 10 50.3 m 90 50.3 l S Q",
+       false},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content);
+    ASSERT_NE(doc, nullptr) << c.name;
+    for (SkiaConfig config : {SkiaConfig::rgb565, SkiaConfig::argb8888}) {
+      ASSERT_TRUE(render(doc, 1, 72, config)) << c.name;
+      for (int32_t along : {20, 50, 80}) {
+        auto at = [&](int32_t across) {
+          return c.upright ? bm.getColor(across, along) : bm.getColor(along, across);
+        };
+        EXPECT_NE(at(49), kWhite) << c.name << " at " << along << ": the line is drawn";
+        EXPECT_LT(at(49) & 0xFF, 0x80u) << c.name << " at " << along << ": most of a pixel";
+        EXPECT_EQ(at(50), kWhite) << c.name << " at " << along << ": the next row is left";
+        EXPECT_EQ(at(48), kWhite) << c.name << " at " << along;
+      }
+    }
+    bm.reset();
+    delete doc;
+  }
+}
+
 TEST_F(PdfSkiaDeviceTest, ItemsScaleWithTheZoom) {
   PdfDocument* doc = page("1 0 0 rg 10 10 30 20 re f");
   ASSERT_NE(doc, nullptr);

@@ -4,7 +4,9 @@
 // the viewer glue's load and close.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +15,12 @@
 #include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
+#include "pdf/annot/PdfAnnot.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfPathItem.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -409,6 +413,78 @@ TEST_F(PdfViewerTest, ScreenShowsTheWholePageCentred) {
   } rows[] = {{20, 150, 0x424142},  {80, 150, 0xFF0000},  {145, 20, 0xFF0000},
               {155, 150, 0xFFFFFF}, {220, 280, 0xFFFFFF}, {280, 150, 0x424142}};
   for (const Row& r : rows) EXPECT_EQ(Pixel(px, w, r.x, r.y), r.rgb) << r.x << "," << r.y;
+}
+
+// The host asks for the screen after every step; the single-page screen
+// paints the page's display list only when its picture changed, and draws
+// the annotations over it afresh each time.
+TEST_F(PdfViewerTest, TheSinglePageScreenPaintsItsPageAgainOnlyWhenThePictureChanged) {
+  // Page 1 red in its top left quarter, page 2 blue in its right half.
+  const std::string path = WritePdf("screenkept", 2, {"/MediaBox [0 0 100 200]"},
+                                    {"1 0 0 rg 0 100 50 100 re f", "0 0 1 rg 50 0 50 200 re f"});
+  PdfPageView view(300, 300);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  RunAll(view);
+  int32_t w = 0, h = 0;
+  auto screen = [&] {
+    const void* px = view.screenImage(&w, &h);
+    EXPECT_NE(px, nullptr);
+    const auto* p = static_cast<const uint16_t*>(px);
+    return px != nullptr ? std::vector<uint16_t>(p, p + size_t(w) * size_t(h)) : std::vector<uint16_t>();
+  };
+  std::vector<uint16_t> last = screen();
+  ASSERT_EQ(view.screenPicturePaints(), 1);
+  EXPECT_EQ(screen(), last);
+  EXPECT_EQ(view.screenPicturePaints(), 1) << "nothing changed: the picture is kept";
+  // A host that wrote into the image it was lent gets the picture back.
+  std::memset(view.screenImage(nullptr, nullptr), 0, size_t(w) * size_t(h) * 2);
+  EXPECT_EQ(screen(), last);
+  struct Change {
+    const char* what;
+    bool shows;  // whether the screen looks different afterwards
+    std::function<void()> apply;
+  } const changes[] = {
+      {"background", true, [&] { view.setBackground(0xFF204060u); }},
+      {"zoom", true, [&] { view.setZoom(30000); }},
+      {"scroll", true, [&] { view.scrollBy(15, 40); }},
+      {"page", true, [&] { view.gotoPage(2), RunAll(view); }},
+      {"page recorded again", false, [&] {
+         view.backend()->pageTable()->dropPage(2);
+         view.gotoPage(2), RunAll(view);
+       }},
+  };
+  int32_t paints = view.screenPicturePaints();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    const std::vector<uint16_t> now = screen();
+    EXPECT_EQ(view.screenPicturePaints(), ++paints);
+    if (c.shows) EXPECT_NE(now, last);
+    last = now;
+  }
+  // An annotation added, selected and let go: drawn over the kept picture.
+  view.setZoom(0);
+  last = screen();
+  PdfAnnotStore* store = view.backend()->annotStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->addEntry(PdfAnnotEntry::makeRect(2, {250, 150, 400, 300}, kPdfAnnotGeometryRects,
+                                                      kPdfAnnotHighlight, 0xFFFFFF00u, 0)));
+  // The markup's appearance is drawn with the page, recorded again.
+  view.gotoPage(2), RunAll(view);
+  std::vector<uint16_t> now = screen();
+  EXPECT_NE(now, last) << "the added annotation shows";
+  last = now;
+  paints = view.screenPicturePaints();
+  view.controller()->selectAnnotation(2, 0);
+  now = screen();
+  EXPECT_NE(now, last) << "the selected annotation shows its frame";
+  view.controller()->selectAnnotation(0, 0);
+  EXPECT_EQ(screen(), last) << "and loses it";
+  EXPECT_EQ(view.screenPicturePaints(), paints);
+  view.setScreenSize(200, 300);
+  screen();
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(view.screenPicturePaints(), paints + 1);
 }
 
 // Every page move clears the search first. On a single page the screen is

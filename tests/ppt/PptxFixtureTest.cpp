@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "platform/BTime.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "tests/ppt/PptxTestDeck.h"
 
@@ -124,6 +125,46 @@ TEST_F(PptxFixtureTest, TitlePlaceholderTakesLayoutPlaceAndMasterStyle) {
   EXPECT_EQ(text(s.paragraphs[0].runs[0].text), "Title");
   EXPECT_FALSE(m_layout.empty());
   EXPECT_FALSE(m_master.empty());
+}
+
+// A date placeholder whose paragraph is nothing but its date field shows the
+// day the deck is opened, day/month/year, not the date saved in the field;
+// the saved text stays beside a run, and in other placeholders.
+bool fourthOfMarch(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second) {
+  *year = 2026, *month = 2, *day = 4, *weekday = 3, *hour = 9, *minute = 5, *second = 0;  // months from 0
+  return true;
+}
+
+TEST_F(PptxFixtureTest, DatePlaceholderFieldShowsTodaysDate) {
+  const std::string field = "<a:fld id='{EC0AFAE2-B382-4785-8DE0-76C38FAF836F}' type='datetime1'><a:rPr lang='en-US'/>"
+                            "<a:t>12/16/2016</a:t></a:fld>";
+  const struct {
+    const char* what;
+    const char* ph;
+    std::string paragraph;
+    const char* shown;
+  } cases[] = {
+      {"field alone in a date placeholder", "<p:ph type='dt' sz='half' idx='10'/>",
+       field + "<a:endParaRPr lang='en-US'/>", "4/3/2026"},
+      {"field after a run", "<p:ph type='dt' sz='half' idx='10'/>", "<a:r><a:t>On </a:t></a:r>" + field,
+       "On 12/16/2016"},
+      {"field alone in a footer", "<p:ph type='ftr' sz='quarter' idx='11'/>", field, "12/16/2016"},
+  };
+  const BClock clock{nullptr, fourthOfMarch};
+  BSetClock(&clock);
+  for (const auto& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 2743200, 365125) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+                             c.paragraph + "</a:p></p:txBody>",
+                         3, c.ph));
+    auto record = load(deck, "date.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u) << c.what;
+    std::string shown;
+    for (const SlideTextRun& r : record->shapes[0]->paragraphs[0].runs) shown += text(r.text);
+    EXPECT_EQ(shown, c.shown) << c.what;
+  }
+  BSetClock(nullptr);
 }
 
 TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
@@ -626,9 +667,8 @@ TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
     ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
     EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].size, c.size) << c.slideBody << c.layoutBody;
   }
-  // An empty paragraph's own end size shrinks as the runs do (the line
-  // spacing the producer took off, lnSpcReduction, is not taken: the deck's
-  // spacing stays).
+  // An empty paragraph's own end size shrinks as the runs do, and the
+  // paragraph's own line spacing gives up the body's lnSpcReduction.
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "</p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale='50000' lnSpcReduction='20000'/>"
                        "</a:bodyPr><a:p><a:pPr><a:lnSpc><a:spcPct val='150000'/></a:lnSpc></a:pPr><a:r>"
@@ -639,7 +679,7 @@ TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
   ASSERT_EQ(record->shapes.size(), 1u);
   const auto& paras = record->shapes[0]->paragraphs;
   ASSERT_EQ(paras.size(), 2u);
-  EXPECT_EQ(paras[0].lineSpacing, 150000);
+  EXPECT_EQ(paras[0].lineSpacing, 120000);  // 150 % less a fifth
   EXPECT_EQ(paras[0].runs[0].size, 1200);
   EXPECT_EQ(paras[1].endRun.size, 2000);
 }

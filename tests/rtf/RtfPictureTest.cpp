@@ -8,7 +8,9 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 
 namespace {
@@ -80,8 +82,10 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
       {"{\\rtf1{\\pict\\pngblip{\\*\\blipuid 0123}\\picwgoal1000\\pichgoal1000 " + upper.substr(0, 40) + "\r\n" +
            upper.substr(40) + "}\\par}",
        1, 1000},
-      // Without a goal size: the pixels at 15 twips each.
-      {"{\\rtf1{\\pict\\pngblip\\picw20\\pich10 " + png + "}\\par}", 1, 300},
+      // Without a goal size: the pixels the data holds at 15 twips each;
+      // \picw and \pich of a bitmap are not taken for its pixels.
+      {"{\\rtf1{\\pict\\pngblip\\picw20\\pich10 " + png + "}\\par}", 1, 15},
+      {"{\\rtf1{\\pict\\pngblip\\picw20\\pich10\\picscalex200\\picscaley200 " + png + "}\\par}", 1, 30},
       // Raw data after \bin: its braces and backslashes are no structure.
       {"{\\rtf1{\\pict\\pngblip\\picwgoal500\\pichgoal500\\bin" + std::to_string(pngBytes().size() + 4) + " " +
            pngBytes() + "{\\}x}\\par}",
@@ -99,8 +103,6 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
        "{\\sv{\\pict\\pngblip\\picwgoal500\\pichgoal500 " + png + "}}}{\\shptxt lost}}"
        "{\\shprslt{\\pict\\pngblip " + png + "}}}\\par}",
        1, 2000},
-      // Pictures of headers are not placed; the header keeps its text.
-      {"{\\rtf1{\\header{\\pict\\pngblip " + png + "}h}\\par}", 0, 0},
       // Data no decoder knows, and no data, place nothing.
       {"{\\rtf1{\\pict\\pngblip 0102030405060708}{\\pict\\jpegblip}\\par}", 0, 0},
   };
@@ -112,6 +114,44 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
       EXPECT_EQ(p[0]->m_rect.right - p[0]->m_rect.left, c.width) << c.rtf.substr(0, 60);
     }
     EXPECT_EQ(docUtf8(), "\n") << c.rtf.substr(0, 60);
+  }
+}
+
+// A header's picture flows in the header's line, as a letterhead's logo
+// written {\*\shppict{\pict ...}} after a tab: pictures of headers and
+// footers were dropped, so the logo was missing from every page and the body
+// started higher than the header it should stand under.
+TEST_F(RtfPictureTest, HeaderAndFooterPicturesFlowInTheirLines) {
+  const std::string png = kPngHex;
+  const std::string logo = "{\\*\\shppict{\\pict\\pngblip\\picwgoal900\\pichgoal600 " + png + "}}";
+  for (const bool footer : {false, true}) {
+    SCOPED_TRACE(footer ? "footer" : "header");
+    ASSERT_EQ(openBytes(std::string("{\\rtf1{") + (footer ? "\\footer" : "\\header") +
+                        " \\pard\\tx6906 left\\tab " + logo + "\\par}body\\par}"),
+              1);
+    KwpLine* first = doc()->getFirstBodyLine();
+    KwpSection* s = first != nullptr ? first->getSection() : nullptr;
+    ASSERT_NE(s, nullptr);
+    KwpFrame* band = s->frameAt(footer ? KwpSection::kFooter : KwpSection::kHeader);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(linesUtf8(band->linkedText()), "left\t\n");
+    // The frame stands in the band's ring, not the body's.
+    EXPECT_EQ(doc()->m_floatFrames.first(), nullptr);
+    KwpFrame* f = doc()->m_extraFrames.first();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nType, kKwpFramePicture);
+    EXPECT_TRUE(f->isInline());
+    EXPECT_NE(pictureId(f), 0u);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, 900);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 600);
+    ASSERT_NE(f->m_pAnchorLine, nullptr);
+    EXPECT_EQ(f->m_pAnchorLine->ownerFrame(), band);
+    // Its anchor follows the tab.
+    ASSERT_GT(f->m_pAnchorLine->getCount(), 5);
+    EXPECT_EQ(f->m_pAnchorLine->getAt(5)->getKind(), kKwpCharObject);
+    EXPECT_EQ(f->m_pAnchorLine->getAt(5)->code, f->m_nId);
+    EXPECT_EQ(docUtf8(), "body\n");
+    EXPECT_TRUE(pictures().empty());
   }
 }
 

@@ -668,13 +668,23 @@ TEST_F(RtfStructureTest, CellPaddingInsetsTheCellsText) {
   EXPECT_EQ(insets(0), (std::vector<int32_t>{90, 80, 90, 80})) << "the cell's own";
   EXPECT_EQ(insets(1), (std::vector<int32_t>{50, 30, 70, 0})) << "a unit of 0 sets it aside for the row's";
   EXPECT_EQ(insets(2), (std::vector<int32_t>{50, 30, 70, 0})) << "the row's, else the gap across";
-  // Without padding words: the gap across, nothing down.
-  ASSERT_EQ(openBytes("{\\rtf1\\trowd\\trgaph108\\cellx2000\\intbl a\\cell\\row\\pard\\par}"), 1);
-  t = tables();
-  ASSERT_EQ(t.size(), 1u);
-  row = t[0]->m_pFirstRow;
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(insets(0), (std::vector<int32_t>{108, 0, 108, 0}));
+  // Without padding words: the gap across, nothing down; a row without a
+  // gap sets its text at the cell's edges (the text stood a made-up gap of
+  // 108 twips in).
+  const std::pair<const char*, std::vector<int32_t>> gaps[] = {
+      {"{\\rtf1\\trowd\\trgaph108\\cellx2000\\intbl a\\cell\\row\\pard\\par}", {108, 0, 108, 0}},
+      {"{\\rtf1\\trowd\\cellx2000\\intbl a\\cell\\row\\pard\\par}", {0, 0, 0, 0}},
+      {"{\\rtf1\\trowd\\trgaph-40\\cellx2000\\intbl a\\cell\\row\\pard\\par}", {0, 0, 0, 0}},
+      // A row repeating the one before takes its gap.
+      {"{\\rtf1\\trowd\\cellx2000\\intbl a\\cell\\row\\intbl b\\cell\\row\\pard\\par}", {0, 0, 0, 0}},
+  };
+  for (const auto& g : gaps) {
+    SCOPED_TRACE(g.first);
+    ASSERT_EQ(openBytes(g.first), 1);
+    t = tables();
+    ASSERT_EQ(t.size(), 1u);
+    for (row = t[0]->m_pFirstRow; row != nullptr; row = row->next()) EXPECT_EQ(insets(0), g.second);
+  }
 }
 
 // Word sets a row's text below the line at its top and the last row's above

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,11 +22,14 @@
 #include "sheet/book/xlsCondFormatEval.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsColumnUnits.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/notes/xlsName.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/ranges/xlsCFRuleRecord.h"
@@ -1356,4 +1360,56 @@ TEST(XlsImportGlobals, AFileSavedWithoutRecalculatingRequestsItOfItsWorkbook) {
     ASSERT_EQ(reader.readSheet(1, &status), 1);
     EXPECT_EQ(book.isRecalcRequested(), c.requested) << c.uncalced << c.auxiliary;
   }
+}
+
+// The first cell of a data table has its TABLE record between its FORMULA
+// and the STRING of its text result: the text still reaches the cell (it
+// was dropped, and the cell drew blank).
+TEST(XlsWorkbook, DataTableCellsKeepTheirTextResults) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("testArraysAndTables.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  static const struct {
+    int32_t row, col;
+    const char* text;
+  } kCases[] = {{26, 2, "103a"}, {26, 3, "104a"}, {40, 2, "9aa"}};
+  for (const auto& c : kCases) EXPECT_EQ(Text(s, c.row, c.col), c.text) << c.row << "," << c.col;
+}
+
+// A BIFF5 workbook writes its NAME records before its BOUNDSHEET records:
+// the names' references to its own sheets are read once the sheets are
+// known (they were #REF!, and every formula using a name computed #REF!
+// over the value the file saved).
+TEST(XlsWorkbook, Biff5NamesReferToTheirWorkbooksSheets) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("60284.xls").c_str()), &status), 1);
+  ASSERT_GE(book.getNameCount(), 2);
+  const auto* first = static_cast<const xlsName*>(book.getNameAt(0));
+  const auto* second = static_cast<const xlsName*>(book.getNameAt(1));
+  ASSERT_NE(first->getFormula(), nullptr);
+  ASSERT_NE(second->getFormula(), nullptr);
+  EXPECT_EQ(first->getFormula()->toText(0, 0), "Pipad!$B$9");
+  EXPECT_EQ(second->getFormula()->toText(0, 0), "Tpad!$B$9");
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  std::vector<std::pair<const xlsCellRecord*, double>> saved;
+  for (int32_t r = 0; r < s->getCount(); ++r) {
+    for (int32_t c = 0; c < 256; ++c) {
+      const xlsCellRecord* cell = s->getCell(r, c);
+      if (cell != nullptr && cell->isFormula() && cell->getType() == xlsValue::kNumber)
+        saved.push_back({cell, cell->getNumber()});
+    }
+  }
+  ASSERT_GT(saved.size(), 20u);
+  auto* manager = static_cast<xlsFormulaManager*>(book.getFormulaContext());
+  manager->markBookDirty(&book);
+  manager->recalcGroup(&book, true);
+  for (const auto& v : saved) {
+    EXPECT_EQ(v.first->getType(), xlsValue::kNumber);
+    EXPECT_NEAR(v.first->getNumber(), v.second, 1e-9 * std::max(1.0, std::fabs(v.second)));
+  }
+  EXPECT_EQ(Text(s, 10, 4).rfind("-8.21", 0), 0u) << Text(s, 10, 4);  // E11, in dBm
 }

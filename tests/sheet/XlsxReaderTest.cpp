@@ -267,6 +267,23 @@ TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
   EXPECT_TRUE(b.book->getFontAt(static_cast<int32_t>((*runs)[3]))->italic);
 }
 
+// A string cell whose value is empty or no number names no shared string:
+// it is blank, not the first string of the table.
+TEST(XlsxSheet, EmptySharedStringIndexIsBlank) {
+  XlsxFixture fx;
+  fx.strings = "<sst><si><t>first</t></si><si><t>second</t></si></sst>";
+  fx.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v></v></c><c r=\"B1\" t=\"s\"><v/></c>"
+      "<c r=\"C1\" t=\"s\"><v> </v></c><c r=\"D1\" t=\"s\"><v>x</v></c><c r=\"E1\" t=\"s\"></c>"
+      "<c r=\"F1\" t=\"s\"><v> 1</v></c><c r=\"G1\" t=\"s\"><v>0</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(CellText(s, 0, col), "") << "column " << col;
+  EXPECT_EQ(CellText(s, 0, 5), "second");
+  EXPECT_EQ(CellText(s, 0, 6), "first");
+}
+
 // An inline string's runs keep their fonts, as a shared string's do (they
 // were joined into plain text, and a superscript showed full size); a run
 // without properties after styled ones is in the cell's own font.
@@ -458,6 +475,30 @@ TEST(XlsxCorpus, SharedStringBombLeavesTheSheetUnloaded) {
   ASSERT_TRUE(next.open(KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx")));
   ASSERT_EQ(next.book->ReadWorkbook(), 1);
   EXPECT_EQ(next.book->ReadXlsxPage(0), 1);
+}
+
+// A number format written with an empty code shows its values as General
+// (a producer that redefined id 0 as "" had every number of the workbook
+// drawn as nothing); a code with empty sections still hides what they cover.
+TEST(XlsxStyles, EmptyFormatCodeShowsValuesAsGeneral) {
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"3\"><numFmt numFmtId=\"0\" formatCode=\"\"/><numFmt numFmtId=\"164\" formatCode=\"\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0;;\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs>";
+  f.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\" t=\"n\"><v>0</v></c><c r=\"B1\" s=\"0\"><v>12.5</v></c>"
+      "<c r=\"C1\" s=\"1\"><v>0</v></c><c r=\"D1\" s=\"1\"><v>-3</v></c>"
+      "<c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"2\"><v>7</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(f.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(CellText(s, 0, 0), "0");
+  EXPECT_EQ(CellText(s, 0, 1), "12.5");
+  EXPECT_EQ(CellText(s, 0, 2), "0");
+  EXPECT_EQ(CellText(s, 0, 3), "-3");
+  EXPECT_EQ(CellText(s, 0, 4), "");
+  EXPECT_EQ(CellText(s, 0, 5), "7");
 }
 
 // Differential formats: each dxf keeps only the parts it names.

@@ -2,6 +2,7 @@
 // stacks, matrices, strokes and blending, in both pixel forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +283,58 @@ TEST_F(SkiaCanvasTest, RotatedClipRectGoesThroughTheMask) {
   EXPECT_EQ(bm.getColor(20, 6), kRed);   // a corner of the diamond
   EXPECT_NE(bm.getColor(10, 10), kRed);  // a corner of the unrotated square
   EXPECT_EQ(bm.getColor(20, 2), kWhite);
+}
+
+// A rectangle clipped under a path's mask lets through what a mask of that
+// rectangle would, also for the clips and draws after it and once restored.
+TEST_F(SkiaCanvasTest, RectClipUnderAMaskCutsAsARectMaskWould) {
+  struct Case {
+    const char* name;
+    SkiaRect rect;
+    bool antiAlias;
+    SkiaClipOp thenOp;
+    SkiaRect then;
+  } cases[] = {
+      {"fractional", SkiaRect::make(4.3f, 7.6f, 31.4f, 20.7f), false, SkiaClipOp::intersect,
+       SkiaRect::make(3.5f, 2.75f, 37.25f, 36.5f)},
+      {"whole pixels", SkiaRect::make(5, 8, 30, 21), true, SkiaClipOp::intersect,
+       SkiaRect::make(6.5f, 2.75f, 28.25f, 36.5f)},
+      {"then a difference", SkiaRect::make(2.4f, 3.2f, 36.7f, 33.1f), false,
+       SkiaClipOp::difference, SkiaRect::make(10.5f, 10.5f, 20.25f, 26.75f)},
+  };
+  SkiaPath tri;
+  tri.moveTo(1.5, 0.5);
+  tri.lineTo(38.5, 6.25);
+  tri.lineTo(12.75, 39.5);
+  tri.close();
+  for (const Case& c : cases) {
+    for (SkiaConfig config : {SkiaConfig::rgb565, SkiaConfig::argb8888}) {
+      std::vector<uint32_t> pixels[2];
+      for (int way = 0; way < 2; ++way) {
+        bm.reset();
+        make(config, 40, 40);
+        SkiaCanvas canvas(&bm);
+        canvas.clipPath(tri, SkiaClipOp::intersect, true);
+        canvas.save();
+        if (way == 0) {
+          canvas.clipRect(c.rect, SkiaClipOp::intersect, c.antiAlias);
+        } else {
+          SkiaPath box;
+          box.addRect(c.rect);
+          canvas.clipPath(box, SkiaClipOp::intersect, c.antiAlias);
+        }
+        canvas.clipPath(square(c.then.left, c.then.top, c.then.right, c.then.bottom), c.thenOp,
+                        true);
+        canvas.drawColor(kRed);
+        canvas.restore();
+        canvas.drawRect(SkiaRect::make(0, 30, 40, 40), solid(0x800000FFu));
+        for (int32_t y = 0; y < 40; ++y)
+          for (int32_t x = 0; x < 40; ++x) pixels[way].push_back(bm.getColor(x, y));
+      }
+      EXPECT_EQ(pixels[0], pixels[1]) << c.name;
+      EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), kRed), 0) << c.name;
+    }
+  }
 }
 
 TEST_F(SkiaCanvasTest, ClipsNestAcrossSavesWithoutSharingWrites) {

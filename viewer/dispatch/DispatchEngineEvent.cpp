@@ -3,6 +3,7 @@
 #include "viewer/screen/zoom/ContinuousLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,11 @@
 using namespace kr_commands;
 
 namespace {
+
+// The code of the command being dispatched and of the one before it (the
+// engine loop and the host's drain take turns with the queue).
+std::atomic<uint16_t> g_codeNow{0};
+std::atomic<uint16_t> g_codeBefore{0};
 
 // The engine loop's record when `record` is it (only the engine loop has an
 // event to wait on; the host side has none and skips the wait).
@@ -727,7 +733,14 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       int32_t block[1040 / 4] = {};
       KrRunMatchList(command, block);
       PostMessage59(command, block);
-      ViewerUpdateAfterEdit(doc, 1, 0);
+      // Reading a hit's text (mode 3) changes nothing shown: right after
+      // another command of the list the screen shows it already (a host
+      // reads every hit so, and a repaint each cost as much as the page).
+      if (Half(command, 0) == 3 && g_codeBefore.load(std::memory_order_relaxed) == 66) {
+        ViewerUpdateAfterQuery(doc);
+      } else {
+        ViewerUpdateAfterEdit(doc, 1, 0);
+      }
       AnswerHost(command);
       break;
     }
@@ -991,6 +1004,7 @@ void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command,
   if (!context || !command || command->nLength < kKrCommandHeaderSize) return;
   KrDocView* doc = context->m_pDocument;
   const uint16_t code = command->nCode;
+  g_codeBefore.store(g_codeNow.exchange(code, std::memory_order_relaxed), std::memory_order_relaxed);
   if (doc && ViewerMode1(doc) && (code == 14 || code == 15 || code == 20 || code == 21)) return;
   // Pages an edit left pending are laid out before any command that may
   // read them (goto, print, export, save, find, page queries); the layout

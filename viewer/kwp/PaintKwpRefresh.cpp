@@ -3,11 +3,13 @@
 // reads afterwards to place its selection handles.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "common/context/KrEngineContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
@@ -143,13 +145,132 @@ class PainterClipGuard {
   bool m_region = false;
 };
 
+// What a refresh painted the screen from, taken before it prepares it. A
+// refresh after a command that changed nothing shown keeps the screen when
+// the refresh before it took the same. The record has no padding, so that
+// its bytes compare, with 32-bit pointers as with 64-bit ones: the view's
+// 64-bit scroll is kept as two 32-bit halves, which need no 8-byte place.
+struct ShownScreen {
+  const KwpDoc* doc;
+  const KrDocView* view;
+  const KrPainter* painter;
+  const KrDib* dib;
+  const uint8_t* bits;
+  const void* findList;
+  const void* selectedFrame;
+  const KwpLine* caretLine;
+  const KwpLine* anchorLine;
+  const KwpFrame* caretFrame;
+  const KwpFrame* highlightedFrame;
+  uint32_t viewScrollX[2], viewScrollY[2];
+  KrRect dirty;
+  int32_t width, height, screenWidth, screenHeight;
+  int32_t scrollX, scrollY, zoom, page, rotation, resX, resY;
+  int32_t viewZoom, firstPage, lastPage, currentPage, layoutFlags, pageCount;
+  int32_t caretOffset, anchorOffset, caretIndex, anchorIndex, composeLength;
+  uint32_t redrawRequests;
+  // The colours and options the host sets without a refresh of its own.
+  uint32_t background, screenBackground, viewOptions, docOptions;
+  uint8_t state[4], flags[4], caretMode, blockSelection, caretShown, activity;
+
+  bool operator==(const ShownScreen& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(std::has_unique_object_representations_v<ShownScreen>, "a record without padding");
+
+void SplitScroll(int64_t value, uint32_t halves[2]) {
+  const uint64_t bits = uint64_t(value);
+  halves[0] = uint32_t(bits);
+  halves[1] = uint32_t(bits >> 32);
+}
+
+ShownScreen TakeShownScreen(const KrDocView* view, const KwpDoc* doc) {
+  ShownScreen s{};
+  const KwpView& kv = doc->m_view;
+  const KwpCaret& caret = doc->m_caret;
+  KrDib* dib = view->m_dibScreen.pDib;
+  s.doc = doc;
+  s.view = view;
+  s.painter = view->m_pPainter;
+  s.dib = dib;
+  if (dib != nullptr) {
+    s.bits = dib->bits();
+    dib->size(&s.width, &s.height);
+  }
+  if (KwpEnvState* env = KwpEnvState::current()) s.findList = env->pendingInput();
+  s.selectedFrame = doc->m_selFrames.firstNode();
+  s.caretLine = caret.caretLine;
+  s.anchorLine = caret.anchorLine;
+  s.caretFrame = caret.frame;
+  s.highlightedFrame = caret.highlightedFrame;
+  SplitScroll(int64_t(kv.scrollX), s.viewScrollX);
+  SplitScroll(int64_t(kv.scrollY), s.viewScrollY);
+  s.dirty = doc->m_dirty;
+  s.screenWidth = ScreenW();
+  s.screenHeight = ScreenH();
+  s.scrollX = view->m_nScrollX;
+  s.scrollY = view->m_nScrollY;
+  s.zoom = view->m_nZoom;
+  s.page = view->m_nCurPage;
+  s.rotation = view->m_nRotation;
+  s.resX = view->m_nResX;
+  s.resY = view->m_nResY;
+  s.viewZoom = kv.zoom;
+  s.firstPage = kv.firstVisiblePage;
+  s.lastPage = kv.lastVisiblePage;
+  s.currentPage = kv.currentPage;
+  s.layoutFlags = kv.layoutFlags;
+  s.pageCount = doc->m_pages.getCount();
+  s.caretOffset = caret.caretOffset;
+  s.anchorOffset = caret.anchorOffset;
+  s.caretIndex = caret.caretIndex;
+  s.anchorIndex = caret.anchorIndex;
+  s.composeLength = caret.composeLength;
+  s.redrawRequests = doc->m_nRedrawRequests;
+  s.background = doc->m_nBackgroundColour;
+  if (const KrEngineContext* ctx = KrGetContext()) s.screenBackground = ctx->m_nDocumentBgColour;
+  s.viewOptions = kv.options.word;
+  s.docOptions = doc->m_docOptions;
+  std::memcpy(s.state, doc->m_state, sizeof s.state);
+  std::memcpy(s.flags, doc->m_flags, sizeof s.flags);
+  s.caretMode = caret.mode;
+  s.blockSelection = caret.blockSelection;
+  s.caretShown = caret.caretShown;
+  s.activity = static_cast<uint8_t>(Activity(doc));
+  return s;
+}
+
+// The last refresh that painted (or kept) the screen: what it painted from
+// and its number among all refreshes; the refreshes so far; the paints.
+ShownScreen g_shown;
+uint64_t g_shownBy = 0;
+uint64_t g_refreshes = 0;
+uint64_t g_paints = 0;
+
+void Refresh(KrDocView* view, int32_t resetDirty, int32_t pageImage, int8_t force, int32_t dx, int32_t dy,
+             bool mayKeep);
+
 }  // namespace
 
 void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, int32_t pageImage,
                       int8_t force, int32_t dx, int32_t dy) {
+  Refresh(view, resetDirty, pageImage, force, dx, dy, false);
+}
+
+void RefreshUnchangedScreen_KWP(KrDocView* view) { Refresh(view, 0, 0, 0, 0, 0, true); }
+
+uint64_t ScreenPaints_KWP() { return g_paints; }
+
+namespace {
+
+void Refresh(KrDocView* view, int32_t resetDirty, int32_t pageImage, int8_t force, int32_t dx, int32_t dy,
+             bool mayKeep) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return;
   KwpView* kv = &doc->m_view;
+  // Only the refresh right after the one that painted may keep its screen.
+  const uint64_t serial = ++g_refreshes;
+  const bool shownIsLast = g_shownBy != 0 && g_shownBy + 1 == serial;
+  g_shownBy = 0;
 
   view->m_bRefreshPending = 0;
   if (Activity(doc) == kKwpActivityPageImage) {
@@ -183,7 +304,15 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
     view->m_rcExposed[0] = exposed;
   }
 
-  if (PrepareScreen_KWP(view, doc, force, &dx, &dy) == 0) {
+  // The screen already shows what this refresh would paint when the
+  // refresh before it painted from the same state and nothing was asked
+  // since: it is neither cleared nor painted again, only given back to the
+  // painter.
+  const ShownScreen shown = TakeShownScreen(view, doc);
+  const bool keep = mayKeep && shownIsLast && dx == 0 && dy == 0 && force == 0 && shown == g_shown &&
+                    view->m_pPainter != nullptr && view->m_dibScreen.pDib != nullptr;
+  if (keep ? !view->m_pPainter->begin(view->m_dibScreen.pDib)
+           : PrepareScreen_KWP(view, doc, force, &dx, &dy) == 0) {
     SetStrip1Valid(doc, false);
     SetStrip2Valid(doc, false);
     return;
@@ -243,8 +372,11 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
   // also when an engine throw leaves the paint.
   KrRegion region;
   PainterClipGuard guard(painter, doc);
+  bool clipped = false;
   if (painter != nullptr) {
-    if (dx == 0 && dy == 0) {
+    if (keep) {
+      clipped = RedrawAll(doc);
+    } else if (dx == 0 && dy == 0) {
       if (RedrawAll(doc)) guard.clipTo(doc->m_dirty);
     } else if (dx == 0 || dy == 0) {
       guard.clipTo(OneAxisClip(w, h, dx, dy));
@@ -257,19 +389,22 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
     if (KwpEnvState* env = KwpEnvState::current()) {
       if (auto* hits = dynamic_cast<KwpFindAllReplace*>(env->pendingInput())) hits->currentHit = 0;
     }
-    uint8_t state = 0;
-    doc->paintVisiblePages(&state, painter);
-    if (view->m_nRotation == 0) {
-      if (doc->m_caret.mode == kKwpCaretInsert) {
-        doc->m_caret.syncToView();
-      } else {
-        kv->drawSelection(painter);
+    if (!keep) {
+      ++g_paints;
+      uint8_t state = 0;
+      doc->paintVisiblePages(&state, painter);
+      if (view->m_nRotation == 0) {
+        if (doc->m_caret.mode == kKwpCaretInsert) {
+          doc->m_caret.syncToView();
+        } else {
+          kv->drawSelection(painter);
+        }
       }
+      kv->drawOverlays(painter);
+      if (SlideShow(doc)) BlackOutsidePage(doc, painter, w, h);
+      clipped = guard.rectClipped() && dx == 0 && dy == 0;
     }
-    kv->drawOverlays(painter);
-    if (SlideShow(doc)) BlackOutsidePage(doc, painter, w, h);
   }
-  const bool clipped = guard.rectClipped() && dx == 0 && dy == 0;
   guard.restore();
 
   if (clipped && doc->m_caret.mode != kKwpCaretText) {
@@ -303,7 +438,13 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
   }
   doc->m_oneShot[0] = doc->m_oneShot[1] = 0;
   if (kv->prevPointerState == kKwpActivityPageImage) kv->prevPointerState = 0;
+  if (painter != nullptr) {
+    g_shown = shown;
+    g_shownBy = serial;
+  }
 }
+
+}  // namespace
 
 int32_t UpdateObjectInfo_KWP() {
   KwpDoc* doc = KwpDoc::current();

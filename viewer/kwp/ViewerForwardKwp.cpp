@@ -49,3 +49,9 @@ void ViewerUpdateAfterEdit(KrDocView* document, int32_t changed, int32_t layout)
   if (document == nullptr || (cls != 1 && cls != 3)) return;
   UpdateScreen_KWP(document, changed, layout, 0, 0, 0, 0);
 }
+
+void ViewerUpdateAfterQuery(KrDocView* document) {
+  const int32_t cls = KrGetDocumentClass(document);
+  if (document == nullptr || (cls != 1 && cls != 3)) return;
+  RefreshUnchangedScreen_KWP(document);
+}

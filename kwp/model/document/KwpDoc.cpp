@@ -577,6 +577,7 @@ KrRect KwpDoc::getVisibleRect() const {
 }
 
 void KwpDoc::requestRedraw(const KrRect* rect, bool clipToVisible) {
+  ++m_nRedrawRequests;
   KwpEnvState* env = KwpEnvState::current();
   if ((env != nullptr && env->m_bBusy != 0) || (m_nViewKind != 1 && m_nViewKind != 3) ||
       m_bRedrawOff != 0) {

@@ -445,6 +445,9 @@ class KwpDoc {
   uint8_t m_bRedrawOff;
   void* m_hSaveFile;
   KrRect m_dirty;  // accumulated redraw region, screen pixels
+  // Counts every redraw request (also those refused while busy or with
+  // redraws off): a screen painted before the last one may be out of date.
+  uint32_t m_nRedrawRequests = 0;
   int32_t m_nFlowViewWord;
   KrRect m_clip1;
   KrRect m_clip2;

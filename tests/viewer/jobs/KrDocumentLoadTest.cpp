@@ -591,12 +591,22 @@ TEST_F(TimerQuestionsTest, AWorkbookAnswersTheSheetPageOnViewAndIsNeverSettled) 
 }
 
 TEST_F(TimerQuestionsTest, APresentationAnswersTheSlideOnView) {
-  ASSERT_EQ(Open(KrCorpusDir() + "/pptx/sample.pptx"), 1);
-  EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 1);
-  // The view on its second slide, as the painter leaves it after showing it.
-  ctx->m_pDocument->m_nCurPage = 2;
-  EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 2);
-  EXPECT_EQ(ViewerGetSheetPage(ctx->m_pDocument), 0) << "no workbook";
+  for (const char* name : {"/pptx/sample.pptx", "/ppt/SampleShow.ppt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Open(KrCorpusDir() + name), 1);
+    // A presentation is a slide document to the host, though its slides
+    // live in the word processor's model.
+    EXPECT_EQ(KrGetDocumentClass(ctx->m_pDocument), 3);
+    EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 1);
+    EXPECT_EQ(KrGetTimerPage(), 1);
+    // The view on its second slide, as the painter leaves it after showing it.
+    ctx->m_pDocument->m_nCurPage = 2;
+    EXPECT_EQ(ViewerGetSlideNumber(ctx->m_pDocument), 2);
+    EXPECT_EQ(KrGetTimerPage(), 2) << "the slide on view, not the page count";
+    EXPECT_EQ(ViewerGetSheetPage(ctx->m_pDocument), 0) << "no workbook";
+    ASSERT_EQ(kr_test::Send(Event(4, 4)), 1) << "closed";
+    ASSERT_TRUE(NothingOpen());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "kwp/model/document/KwpPage.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
+#include "viewer/dispatch/DispatchEngineEvent.h"
+#include "viewer/kwp/PaintKwpFindAll.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -205,6 +208,74 @@ TEST_F(PaintKwpTest, ARefreshClearsTheOneShotBytesAndTheFindWordsOfAShownSearch)
     EXPECT_EQ(env->m_nFindEditWords[1], searching ? 0 : 7);
   }
   m_doc->m_state[2] = static_cast<uint8_t>(m_doc->m_state[2] & ~0x10);
+}
+
+// The refresh after a query keeps the screen the refresh right before it
+// painted from the same state, publishing what a full refresh publishes;
+// any change in between paints it again.
+TEST_F(PaintKwpTest, ARefreshAfterAQueryKeepsTheScreenUntilSomethingChanged) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } const changes[] = {
+      {"nothing", [] {}},
+      {"a redraw request", [&] { m_doc->requestRedraw(nullptr, false); }},
+      {"a dirty rectangle", [&] {
+         m_doc->m_dirty = KrRect(10, 10, 200, 300);
+         m_doc->m_state[2] |= 0x02;
+       }},
+      {"the zoom", [&] { m_view->m_nZoom = 15000; }},
+      {"the rotation", [&] { m_view->m_nRotation = 90; }},
+      {"the screen size", [&] { setScreen(400, 800); }},
+      {"the page", [&] { m_view->m_nCurPage = 2; }},
+      {"the caret", [&] { m_doc->m_caret.mode = m_doc->m_caret.mode == 0 ? 1 : 0; }},
+      {"a find-all list", [&] { KwpEnvState::current()->setPendingInput(new KwpFindAllReplace()); }},
+      {"the host's text guide lines", [&] { SetTextGuideLineFlag_KWP(1); }},
+      {"the host's background colour", [&] { context()->m_nDocumentBgColour = 0x00102030; }},
+      {"a refresh that stopped", [&] {
+         m_doc->m_view.pointerState = kKwpActivityPageImage;
+         UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+         m_doc->m_view.pointerState = kKwpActivityNormal;
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    setScreen(480, 800);
+    m_view->m_nZoom = 10000;
+    m_view->m_nRotation = 0;
+    m_view->m_nCurPage = 1;
+    SetTextGuideLineFlag_KWP(0);
+    context()->m_nDocumentBgColour = 0x00FFFFFF;
+    firstRefresh();
+    // The refresh commands end with, twice: the second starts from what the
+    // first left.
+    UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+    UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+    const KrRect invalid = m_view->m_rcInvalid;
+    const uint8_t invalidFlag = m_view->m_bInvalidFlag;
+    fillPattern();
+    c.apply();
+    const uint64_t paints = ScreenPaints_KWP();
+    RefreshUnchangedScreen_KWP(m_view);
+    const bool kept = std::string(c.what) == "nothing";
+    EXPECT_EQ(ScreenPaints_KWP(), paints + (kept ? 0 : 1));
+    int32_t w = 0, h = 0;
+    m_view->m_dibScreen.pDib->size(&w, &h);
+    int64_t marked = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) marked += row(y)[x] == pattern(x, y) ? 1 : 0;
+    }
+    if (kept) {
+      EXPECT_EQ(marked, int64_t(w) * h) << "the screen is neither cleared nor painted";
+      EXPECT_TRUE(SameRect(m_view->m_rcInvalid, invalid));
+      EXPECT_EQ(m_view->m_bInvalidFlag, invalidFlag);
+      RefreshUnchangedScreen_KWP(m_view);
+      EXPECT_EQ(ScreenPaints_KWP(), paints) << "nor by the next one";
+    } else {
+      EXPECT_LT(marked, int64_t(w) * h) << "the screen is painted";
+    }
+    KwpEnvState::current()->setPendingInput(nullptr);
+  }
 }
 
 TEST_F(PaintKwpTest, HorizontalScrollMovesTheImageAndClipsToTheStrip) {
@@ -809,4 +880,70 @@ TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRot
   hits->currentHit = 3;
   screen(false, 0);
   EXPECT_EQ(hits->currentHit, 0);
+}
+
+// A host lists a find-all search by reading each hit's text (command 66,
+// mode 3) after the search. The reads change nothing shown: the screen is
+// painted for the search, a hit selected and the end, never once per hit
+// read, and a read after anything else changed paints as before.
+TEST_F(PaintKwpTextDocumentTest, ReadingTheFindAllHitsPaintsTheScreenOnlyWhenSomethingChanged) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  m_view->m_nZoom = 0;
+  m_view->m_bLoaded = 1;
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  auto matchList = [&](uint16_t mode, uint16_t hit, const char* text) {
+    alignas(8) uint8_t rec[KrCommandSize(1044)] = {};
+    KrInitCommand(rec, 66, sizeof rec, 594, nullptr);
+    KrPutU16(KrPayload(rec), 0, mode);
+    KrPutU16(KrPayload(rec), 2, hit);
+    std::memcpy(KrPayload(rec) + 8, text, std::strlen(text));
+    DispatchEngineEvent(context(), reinterpret_cast<KrEngineCommand*>(rec), nullptr);
+  };
+  auto pixels = [&] {
+    KrDib* dib = m_view->m_dibScreen.pDib;
+    int32_t w = 0, h = 0;
+    dib->size(&w, &h);
+    const auto* p = reinterpret_cast<const uint16_t*>(dib->bits());
+    return std::vector<uint16_t>(p, p + static_cast<size_t>(dib->bytesPerLine(8) / 2) * h);
+  };
+  matchList(1, 0, "the");
+  ASSERT_GT(FindAllCount_KWP(), 3);
+  uint64_t paints = ScreenPaints_KWP();
+  const std::vector<uint16_t> searched = pixels();
+  for (uint16_t i = 0; i < 3; ++i) matchList(3, i, "");
+  EXPECT_EQ(ScreenPaints_KWP(), paints) << "reading hits";
+  EXPECT_EQ(pixels(), searched);
+  // What the kept screen shows is what a refresh paints.
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(pixels(), searched);
+  paints = ScreenPaints_KWP();
+  // Another hit selected: painted, and its reads again not.
+  matchList(2, 2, "");
+  EXPECT_GT(ScreenPaints_KWP(), paints);
+  const std::vector<uint16_t> selected = pixels();
+  EXPECT_NE(selected, searched);
+  paints = ScreenPaints_KWP();
+  matchList(3, 0, "");
+  matchList(3, 1, "");
+  EXPECT_EQ(ScreenPaints_KWP(), paints);
+  // The selection changed without a refresh: the next read paints it.
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  doc->m_caret.mode = kKwpCaretInsert;
+  matchList(3, 0, "");
+  EXPECT_EQ(ScreenPaints_KWP(), paints + 1);
+  const std::vector<uint16_t> unselected = pixels();
+  EXPECT_NE(unselected, selected);
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(pixels(), unselected);
+  // The end repaints.
+  paints = ScreenPaints_KWP();
+  matchList(4, 0, "");
+  EXPECT_GT(ScreenPaints_KWP(), paints);
+  EXPECT_EQ(FindAllCount_KWP(), 0);
 }

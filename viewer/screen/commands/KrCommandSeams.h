@@ -151,6 +151,10 @@ void ViewerRecomputeZoom(KrDocView* document, bool keepFitWidth);
 void ViewerRelayout(KrDocView* document);
 void ViewerSetEngineSetting(KrDocView* document, int32_t setting);
 void ViewerUpdateAfterEdit(KrDocView* document, int32_t changed, int32_t layout);
+// As ViewerUpdateAfterEdit (document, 1, 0) after a command that changed
+// nothing shown: the screen is painted again only when something changed
+// since the refresh before.
+void ViewerUpdateAfterQuery(KrDocView* document);
 void ViewerForgetOldPage(KrDocView* document);
 void ViewerResetPageState(KrDocView* document, int32_t flag);
 void ViewerReleaseDrawingBuffers();

@@ -241,7 +241,9 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
     KwpSession::release();
     return 0;
   }
-  document->m_nDocumentClass = 1;
+  // A presentation keeps the word processor's document model but is a slide
+  // document to the host: its slide queries, timer page and show entries.
+  document->m_nDocumentClass = (kind == 4 || kind == 4100) ? 3 : 1;
   document->m_pLoaded = session;
   document->m_nPageCount = session->getPageCount();
   KrSetFileFormat(FileFormatOfKwpType(session->document()->m_nDocType));

@@ -47,6 +47,14 @@ constexpr int32_t kKwpLayoutPairs = 0x08;   // pages shown in pairs
 // preparation. The second argument is not read.
 void UpdateScreen_KWP(KrDocView* view, int32_t unused, int32_t resetDirty, int32_t pageImage,
                       int8_t force, int32_t dx, int32_t dy);
+// The refresh after a command that changed nothing the screen shows (a
+// query): UpdateScreen_KWP (view, 1, 0, 0, 0, 0, 0) in every step, except
+// that the screen is not painted again when the last refresh was the one
+// before this and painted it from the same view, caret, selection, dirty
+// state and redraw requests.
+void RefreshUnchangedScreen_KWP(KrDocView* view);
+// How many times a refresh painted the screen (a kept screen not counted).
+uint64_t ScreenPaints_KWP();
 // Rebuilds the selected-object record (view->m_kwpSelection of the current
 // view): 1 when a selection was recorded, 0 when cleared or no document.
 int32_t UpdateObjectInfo_KWP();

@@ -325,8 +325,8 @@ final class WordQueriesTest {
         break;
       }
       case "a presentation":
-        // Presentations are held in the word-processor model: the same class.
-        HostTestMain.equal(1, QueryBridge.IGetEditorMode(), state + ": the word-processor editor");
+        // Presentations are held in the word-processor model but are slide documents.
+        HostTestMain.equal(3, QueryBridge.IGetEditorMode(), state + ": the slide class");
         break;
       case "a workbook":
         HostTestMain.equal(2, QueryBridge.IGetEditorMode(), state + ": the workbook's class");
