@@ -18,6 +18,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -108,6 +109,17 @@ void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst, boo
   }
 }
 
+// Whether some line of a frame's text anchors an object.
+bool anchorsObjects(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return false;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
+  }
+  return false;
+}
+
 // Cuts a cell at y into its upper part (the cell) and a new lower piece;
 // null when y does not cross the cell or the heap refuses.
 KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
@@ -161,22 +173,19 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
     piece->m_nSpecHeight = std::max(0, old->m_nSpecHeight - upper);
     old->m_nSpecHeight = std::min(old->m_nSpecHeight, upper);
   }
+  // Centred or bottom-aligned text stands where the whole cell put it: the
+  // lines go back to the top first, so that those that fit above the cut
+  // stay, and take their alignment again in the upper piece's height. Text
+  // anchoring objects (nested tables, cut with it before) was laid out
+  // top-aligned for their cut and keeps its places.
+  const bool aligned = (of->m_nFlags0 & kVerticalAlignBits) != 0 && !anchorsObjects(of);
+  if (aligned) KwpLayout::resetFrameTop(doc, of, true);
   // A continuation piece keeps at least its first line, so that every cut
   // moves text on.
   moveLinesBelow(of, nf, y, was >= 2, rowStart);
   of->m_rect.bottom = y;
+  if (aligned) KwpLayout::alignFrameText(doc, of, true);
   return piece;
-}
-
-// Whether some line of a frame's text anchors an object.
-bool anchorsObjects(KwpFrame* f) {
-  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
-  if (text == nullptr) return false;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
-  }
-  return false;
 }
 
 // New pieces whose lines anchor objects are laid out, so that the objects
@@ -210,6 +219,26 @@ void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
 int32_t partOffsetX(const KwpFrame* from, const KwpFrame* to) {
   if (from == nullptr || to == nullptr || from->m_nVertical != 0 || to->m_nVertical != 0) return 0;
   return to->m_rect.left - from->m_rect.left;
+}
+
+// Whether a cut at y would leave a continuation piece holding a line drawn
+// across it: a piece in state 2 or 3 keeps its first line whatever its
+// place. Only the line's own box counts (its spacing and the cell's bottom
+// inset may be cut off).
+bool keepsLineAcross(const KwpTable* t, int32_t y) {
+  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr || c->m_nPieceState < 2 || !(c->getTop() < y && y < c->getBottom())) continue;
+      KwpLinkedText* text = f->linkedText();
+      KwpLine* first = text != nullptr ? text->first() : nullptr;
+      if (first == nullptr) continue;
+      if (first->m_nTop == kLineNotLaidOut) return true;
+      const int64_t bottom = static_cast<int64_t>(f->m_rect.top) + first->m_nTop + first->m_nExtentB;
+      if (bottom > y) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -347,10 +376,14 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom, bool dropSlack) {
       // each page takes one.
       const bool taller = rowBottomOf(r) - top > anchorAreaHeight();
       return cutAt(doc, y, false, dropSlack && !taller);
-    } else if (cuttable && rowBottomOf(r) - top > anchorAreaHeight()) {
+    } else if (cuttable && rowBottomOf(r) - top > anchorAreaHeight() &&
+               (bottom - top >= anchorAreaHeight() || !keepsLineAcross(this, bottom))) {
       // A row taller than the whole text area it is anchored in never
       // fits: it is cut at the bottom, so that each page takes a piece of
-      // it, text or not.
+      // it, text or not. Not where the room left on the page takes none of
+      // its lines while a continuation piece would keep its first one
+      // across the cut: the row then starts on the next page, which takes
+      // a piece of it with its lines.
       return cutAt(doc, bottom, false, false);
     } else if (index == 0) {
       return 0;

@@ -404,6 +404,10 @@ class KwpTable : public KwpObject {
   // places; text anchoring objects is left as it is. The cell keeps its
   // size. True when the text was laid out.
   static bool placeWaitingText(KwpDoc* doc, KwpCell* cell);
+  // How far a cell frame's centred or bottom-aligned text stands below the
+  // place it takes top-aligned (0 for top-aligned or vertical text, and
+  // for text anchoring objects).
+  static int32_t alignmentLift(const KwpFrame* f);
   static KwpRow* removeRow(KwpTable* table, KwpRow* row);
   static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
   static bool mirrorColumns(KwpTable* table);

@@ -13,6 +13,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
@@ -153,6 +154,42 @@ TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
   }
   EXPECT_EQ(sum, 40000);
   EXPECT_EQ(chain.back()->firstCell()->findMasterPiece(), chain[0]->firstCell());
+}
+
+// A continuation piece keeps its first line in any cut. Cut at the foot of
+// a page that had room for none of its lines, the piece kept one drawn
+// across the page foot, instead of the row starting on the next page.
+TEST_F(KwpModelTableFlowTest, ARowWhoseFirstLineFindsNoRoomStartsOnTheNextPage) {
+  table = nullptr;
+  KwpLine* anchorLine = tableAfter(0, 1, 40000, 600);
+  table->m_pAnchorLine = anchorLine;
+  KwpTable* t = table->table();
+  const int32_t area = t->anchorAreaHeight();
+  ASSERT_LT(area, 40000);
+  forEachCell([](KwpCell* c) {
+    c->m_nPieceState = 3;
+    KwpLine* l = c->m_pFrame->linkedText()->first();
+    l->m_nTop = 600;  // laid out, its box from 0 to 600
+    KwpLineState::setPending(l, false);
+    KwpLineState::setLaidOut(l, true);
+  });
+  // The row below 1000 of text on the page.
+  KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, 1000);
+  table->m_rect.top += 1000;
+  table->m_rect.bottom += 1000;
+  // 100 left on the page: nothing is cut, the row moves on whole.
+  EXPECT_EQ(t->splitRowFor(doc(), 1100), 0);
+  EXPECT_EQ(t->getRowCount(), 1);
+  EXPECT_EQ(t->firstCell()->getHeight(), 40000);
+  EXPECT_EQ(t->firstCell()->m_nPieceState, 3);
+  // A whole page: the row is cut there, its first line above the cut.
+  EXPECT_EQ(t->splitRowFor(doc(), 1000 + area), 1);
+  ASSERT_EQ(t->getRowCount(), 2);
+  KwpCell* upper = t->firstCell();
+  EXPECT_LE(upper->getBottom(), 1000 + area);
+  KwpLine* kept = upper->m_pFrame->linkedText()->first();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_LE(upper->getTop() + kept->m_nTop, upper->getBottom());
 }
 
 // The table a split works on: the first of the line that may be cut.
@@ -731,6 +768,36 @@ TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
   std::vector<int32_t> after;
   for (KwpLine* l : linesOf(a)) after.push_back(l->m_nTop);
   EXPECT_EQ(after, tops);
+}
+
+// Centred text stood where the whole cell had centred it: the break search
+// and the cut measured it there, found no line above the page foot and sent
+// all of it on, leaving the upper piece empty.
+TEST_F(KwpTableCutTest, CentredTextIsCutAmongItsLinesFromTheTop) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  ASSERT_EQ(bottoms.size(), 4u);
+  KwpCell* a = t->firstCell();
+  KwpFrame* f = a->m_pFrame;
+  const int32_t inset = f->m_textInsets[3];
+  f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x04);  // centred
+  ASSERT_EQ(KwpLayout::alignFrameText(doc(), f, true), 1);
+  // The page foot falls inside the third line counted from the top.
+  const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
+  int32_t y = foot;
+  KwpTable::findBreakPosition(t, doc(), &y, 1000, false);
+  EXPECT_EQ(y, 1000 + bottoms[1] + inset) << "below the second line";
+  ASSERT_EQ(t->cutRows(doc(), foot), 1);
+  std::vector<KwpLine*> kept = linesOf(a);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(linesOf(t->getRowAt(1)->getCellAt(0)).size(), 2u);
+  // The two lines are centred again in the upper piece's height.
+  const int32_t mt = f->m_textInsets[1];
+  const int32_t first = kept[0]->m_nTop - kept[0]->m_nExtentA;
+  const int32_t content = KwpLayout::getLineBottom(f, kept[1]) - first;
+  const int32_t room = a->getHeight() - mt - inset;
+  EXPECT_GT(room, content);
+  EXPECT_NEAR(first - mt, (room - content) / 2, 1);
 }
 
 }  // namespace
