@@ -189,22 +189,25 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
 }
 
 // New pieces whose lines anchor objects are laid out, so that the objects
-// (a nested table's next part among them) stand at their lines again; a
-// piece that then needs more room than it got grows its row by the largest
-// shortfall, and the rows below move down by it.
-void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
+// (a nested table's next part among them) stand at their lines again; the
+// other pieces that took lines are measured as their lines stand. A piece
+// that needs more room than it got grows its row by the largest shortfall,
+// and the rows below move down by it.
+void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& holders,
+                  const std::vector<KwpCell*>& measured) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
-  for (KwpCell* p : pieces) {
-    // Laid out in a frame stretched to take all of its text.
-    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
-    if (p->exactHeight() || height <= 0) continue;
+  auto take = [&](KwpCell* p, int32_t height) {
+    if (p->exactHeight() || height <= 0) return;
     const int32_t need = height - p->getHeight();
     if (need > excess) {
       excess = need;
       grown = p->m_pRow;
     }
-  }
+  };
+  // Laid out in a frame stretched to take all of its text.
+  for (KwpCell* p : holders) take(p, KwpTable::cellContentHeight(doc, p->m_pFrame, false));
+  for (KwpCell* p : measured) take(p, KwpLayout::getFrameContentHeight(p->m_pFrame));
   if (grown == nullptr || excess <= 0) return;
   for (KwpCell* c = grown->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     if (c->m_pFrame != nullptr) c->setBottom(c->getBottom() + excess);
@@ -275,6 +278,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   // which moves with the cell's next piece.
   splitNestedTables(doc, this, y);
   std::vector<KwpCell*> holders;
+  std::vector<KwpCell*> measured;
   // The first row that starts at or below the cut.
   KwpRow* target = m_pFirstRow;
   int32_t index = 0;
@@ -291,7 +295,14 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       placeWaitingText(doc, c);
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
-      if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
+      if (anchorsObjects(piece->m_pFrame)) {
+        holders.push_back(piece);
+      } else if (!rowStart) {
+        // A line that began above the cut took its whole height along,
+        // which the piece may not have got.
+        KwpLinkedText* took = piece->m_pFrame->linkedText();
+        if (took != nullptr && took->first() != nullptr) measured.push_back(piece);
+      }
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
       if (into == nullptr) {
         try {
@@ -311,7 +322,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       insertByLeft(into, piece);
     }
   }
-  settleMovedObjects(doc, holders);
+  settlePieces(doc, holders, measured);
   if (fresh != nullptr) {
     // A new row of nothing but empty pieces goes back into its cells.
     if (dropSlack && dropEmptyPieceRow(doc, fresh)) return target != nullptr ? index : kNothingToMove;

@@ -770,6 +770,38 @@ TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
   EXPECT_EQ(after, tops);
 }
 
+// A line that begins above the cut goes wholly to the lower piece, which
+// got only the height below the cut: the lower piece ran its last line past
+// its bottom into the row below instead of growing its row.
+TEST_F(KwpTableCutTest, ALowerPieceGrowsToTheLinesItTook) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  ASSERT_EQ(bottoms.size(), 4u);
+  KwpCell* a = t->firstCell();
+  KwpFrame* f = a->m_pFrame;
+  const int32_t inset = f->m_textInsets[3];
+  // The row as high as the first cell's text, the row below right under it.
+  const int32_t h = KwpLayout::getFrameContentHeight(f);
+  ASSERT_GE(h, bottoms[3]);
+  ASSERT_LT(h, 3000);
+  for (KwpCell* c = t->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->m_pNext) c->setBottom(1000 + h);
+  KwpTable::moveCells(nullptr, t->getRowAt(1), 0, h - 3000);
+  // The cut falls inside the third line.
+  const int32_t y = 1000 + bottoms[1] + inset + (bottoms[2] - bottoms[1]) / 2;
+  ASSERT_EQ(t->cutRows(doc(), y), 1);
+  ASSERT_EQ(t->getRowCount(), 3);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  std::vector<KwpLine*> took = linesOf(lower);
+  ASSERT_EQ(took.size(), 2u);
+  EXPECT_GT(lower->getHeight(), 1000 + h - y);
+  EXPECT_LE(lower->getTop() + KwpLayout::getLineBottom(lower->m_pFrame, took[1]) + inset,
+            lower->getBottom());
+  // The whole new row grew, and the row below moved down with it.
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->getBottom(), lower->getBottom());
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), lower->getBottom());
+}
+
 // Centred text stood where the whole cell had centred it: the break search
 // and the cut measured it there, found no line above the page foot and sent
 // all of it on, leaving the upper piece empty.
