@@ -706,6 +706,20 @@ class KwpTableCutTest : public KwpTableRefitTest {
     for (KwpLine* l : linesOf(t->firstCell())) bottoms->push_back(KwpLayout::getLineBottom(f, l));
     return t;
   }
+  // fourLines, its first cell and that cell's frame and bottom inset kept.
+  void fourLinesKept(int32_t height) {
+    t = fourLines(height, &bottoms);
+    ASSERT_EQ(bottoms.size(), 4u);
+    a = t->firstCell();
+    f = a->m_pFrame;
+    inset = f->m_textInsets[3];
+  }
+  std::vector<int32_t> bottoms;
+  KwpTable* t = nullptr;
+  KwpCell* a = nullptr;
+  KwpFrame* f = nullptr;
+  int32_t inset = 0;
+
   static std::vector<KwpLine*> linesOf(KwpCell* c) {
     std::vector<KwpLine*> out;
     KwpLinkedText* text = c->m_pFrame->linkedText();
@@ -774,12 +788,7 @@ TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
 // got only the height below the cut: the lower piece ran its last line past
 // its bottom into the row below instead of growing its row.
 TEST_F(KwpTableCutTest, ALowerPieceGrowsToTheLinesItTook) {
-  std::vector<int32_t> bottoms;
-  KwpTable* t = fourLines(3000, &bottoms);
-  ASSERT_EQ(bottoms.size(), 4u);
-  KwpCell* a = t->firstCell();
-  KwpFrame* f = a->m_pFrame;
-  const int32_t inset = f->m_textInsets[3];
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
   // The row as high as the first cell's text, the row below right under it.
   const int32_t h = KwpLayout::getFrameContentHeight(f);
   ASSERT_GE(h, bottoms[3]);
@@ -806,12 +815,7 @@ TEST_F(KwpTableCutTest, ALowerPieceGrowsToTheLinesItTook) {
 // and the cut measured it there, found no line above the page foot and sent
 // all of it on, leaving the upper piece empty.
 TEST_F(KwpTableCutTest, CentredTextIsCutAmongItsLinesFromTheTop) {
-  std::vector<int32_t> bottoms;
-  KwpTable* t = fourLines(3000, &bottoms);
-  ASSERT_EQ(bottoms.size(), 4u);
-  KwpCell* a = t->firstCell();
-  KwpFrame* f = a->m_pFrame;
-  const int32_t inset = f->m_textInsets[3];
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
   f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x04);  // centred
   ASSERT_EQ(KwpLayout::alignFrameText(doc(), f, true), 1);
   // The page foot falls inside the third line counted from the top.
