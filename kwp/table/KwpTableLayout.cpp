@@ -20,6 +20,7 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -58,10 +59,14 @@ bool nestedCutAt(const KwpFrame* f, KwpLine* l, int32_t y, int64_t lineBottom) {
 // cut there gives y itself.
 int32_t cellCut(const KwpCell* cell, int32_t y) {
   const KwpFrame* f = cell->m_pFrame;
-  int32_t top = f->m_rect.top;
-  int32_t b = top;
+  const int32_t frameTop = f->m_rect.top;
+  int32_t b = frameTop;
   KwpLinkedText* text = f->linkedText();
   if (text == nullptr) return b;
+  // Centred or bottom-aligned text is measured where it stands top-aligned:
+  // the cut keeps the lines from the top, and the upper piece aligns them
+  // again in its own height.
+  const int32_t top = frameTop - KwpTable::alignmentLift(f);
   // A ring holds at most 32767 lines; the count bounds a corrupt ring.
   int32_t budget = 32768;
   for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
@@ -79,7 +84,51 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
   return b;
 }
 
+// Whether some line of the frame's text has never been laid out (no place,
+// no height yet) while no line anchors an object: such text can be laid out
+// by itself, without the objects it would place.
+bool waitsForLayout(const KwpFrame* f) {
+  KwpLinkedText* text = f->linkedText();
+  if (text == nullptr) return false;
+  bool waiting = false;
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return false;
+    if (!KwpLineState::pending(l) || KwpLineState::laidOut(l)) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c != nullptr && c->getKind() == kKwpCharObject) return false;
+    }
+    waiting = true;
+  }
+  return waiting;
+}
+
 }  // namespace
+
+int32_t KwpTable::alignmentLift(const KwpFrame* f) {
+  if (f == nullptr || ((f->m_nFlags0 >> 2) & 0x03) == 0 || f->m_nVertical != 0) return 0;
+  KwpLinkedText* text = f->linkedText();
+  const KwpLine* first = text != nullptr ? text->first() : nullptr;
+  if (first == nullptr || first->m_nTop == kLineNotLaidOut) return 0;
+  // Text anchoring objects is cut as it stands (its objects stand with it).
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return 0;
+  }
+  return std::max(0, first->m_nTop - first->m_nExtentA - f->m_textInsets[1]);
+}
+
+bool KwpTable::placeWaitingText(KwpDoc* doc, KwpCell* cell) {
+  if (doc == nullptr || cell == nullptr || cell->m_pFrame == nullptr ||
+      !waitsForLayout(cell->m_pFrame)) {
+    return false;
+  }
+  // Laid out in the frame stretched to take all of it: every line is
+  // placed, and the frame keeps its rectangle.
+  cellContentHeight(doc, cell->m_pFrame, false);
+  return true;
+}
 
 bool KwpTable::canCellGrow(const KwpTable* table, const KwpCell* cell) {
   if (cell == nullptr) return false;
@@ -127,6 +176,9 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
         *y = c;
         return;
       }
+      // A line not laid out yet stands at the frame's top with no height:
+      // it would be taken for one that fits wherever it ends.
+      placeWaitingText(doc, cell);
       int32_t b = cellCut(cell, limit);
       if (b > best) {
         best = b;

@@ -18,6 +18,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -108,6 +109,17 @@ void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst, boo
   }
 }
 
+// Whether some line of a frame's text anchors an object.
+bool anchorsObjects(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return false;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
+  }
+  return false;
+}
+
 // Cuts a cell at y into its upper part (the cell) and a new lower piece;
 // null when y does not cross the cell or the heap refuses.
 KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
@@ -161,41 +173,41 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
     piece->m_nSpecHeight = std::max(0, old->m_nSpecHeight - upper);
     old->m_nSpecHeight = std::min(old->m_nSpecHeight, upper);
   }
+  // Centred or bottom-aligned text stands where the whole cell put it: the
+  // lines go back to the top first, so that those that fit above the cut
+  // stay, and take their alignment again in the upper piece's height. Text
+  // anchoring objects (nested tables, cut with it before) was laid out
+  // top-aligned for their cut and keeps its places.
+  const bool aligned = (of->m_nFlags0 & kVerticalAlignBits) != 0 && !anchorsObjects(of);
+  if (aligned) KwpLayout::resetFrameTop(doc, of, true);
   // A continuation piece keeps at least its first line, so that every cut
   // moves text on.
   moveLinesBelow(of, nf, y, was >= 2, rowStart);
   of->m_rect.bottom = y;
+  if (aligned) KwpLayout::alignFrameText(doc, of, true);
   return piece;
 }
 
-// Whether some line of a frame's text anchors an object.
-bool anchorsObjects(KwpFrame* f) {
-  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
-  if (text == nullptr) return false;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
-  }
-  return false;
-}
-
 // New pieces whose lines anchor objects are laid out, so that the objects
-// (a nested table's next part among them) stand at their lines again; a
-// piece that then needs more room than it got grows its row by the largest
-// shortfall, and the rows below move down by it.
-void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
+// (a nested table's next part among them) stand at their lines again; the
+// other pieces that took lines are measured as their lines stand. A piece
+// that needs more room than it got grows its row by the largest shortfall,
+// and the rows below move down by it.
+void settlePieces(KwpDoc* doc, const std::vector<KwpCell*>& holders,
+                  const std::vector<KwpCell*>& measured) {
   KwpRow* grown = nullptr;
   int32_t excess = 0;
-  for (KwpCell* p : pieces) {
-    // Laid out in a frame stretched to take all of its text.
-    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
-    if (p->exactHeight() || height <= 0) continue;
+  auto take = [&](KwpCell* p, int32_t height) {
+    if (p->exactHeight() || height <= 0) return;
     const int32_t need = height - p->getHeight();
     if (need > excess) {
       excess = need;
       grown = p->m_pRow;
     }
-  }
+  };
+  // Laid out in a frame stretched to take all of its text.
+  for (KwpCell* p : holders) take(p, KwpTable::cellContentHeight(doc, p->m_pFrame, false));
+  for (KwpCell* p : measured) take(p, KwpLayout::getFrameContentHeight(p->m_pFrame));
   if (grown == nullptr || excess <= 0) return;
   for (KwpCell* c = grown->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     if (c->m_pFrame != nullptr) c->setBottom(c->getBottom() + excess);
@@ -210,6 +222,26 @@ void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
 int32_t partOffsetX(const KwpFrame* from, const KwpFrame* to) {
   if (from == nullptr || to == nullptr || from->m_nVertical != 0 || to->m_nVertical != 0) return 0;
   return to->m_rect.left - from->m_rect.left;
+}
+
+// Whether a cut at y would leave a continuation piece holding a line drawn
+// across it: a piece in state 2 or 3 keeps its first line whatever its
+// place. Only the line's own box counts (its spacing and the cell's bottom
+// inset may be cut off).
+bool keepsLineAcross(const KwpTable* t, int32_t y) {
+  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr || c->m_nPieceState < 2 || !(c->getTop() < y && y < c->getBottom())) continue;
+      KwpLinkedText* text = f->linkedText();
+      KwpLine* first = text != nullptr ? text->first() : nullptr;
+      if (first == nullptr) continue;
+      if (first->m_nTop == kLineNotLaidOut) return true;
+      const int64_t bottom = static_cast<int64_t>(f->m_rect.top) + first->m_nTop + first->m_nExtentB;
+      if (bottom > y) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -246,6 +278,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   // which moves with the cell's next piece.
   splitNestedTables(doc, this, y);
   std::vector<KwpCell*> holders;
+  std::vector<KwpCell*> measured;
   // The first row that starts at or below the cut.
   KwpRow* target = m_pFirstRow;
   int32_t index = 0;
@@ -257,9 +290,19 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   for (KwpRow* r = m_pFirstRow; r != nullptr && r != target; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
+      // Lines go to the piece they fall in by their laid-out places: a line
+      // not laid out yet would stay above the cut whatever its height.
+      placeWaitingText(doc, c);
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
-      if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
+      if (anchorsObjects(piece->m_pFrame)) {
+        holders.push_back(piece);
+      } else if (!rowStart) {
+        // A line that began above the cut took its whole height along,
+        // which the piece may not have got.
+        KwpLinkedText* took = piece->m_pFrame->linkedText();
+        if (took != nullptr && took->first() != nullptr) measured.push_back(piece);
+      }
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
       if (into == nullptr) {
         try {
@@ -279,7 +322,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       insertByLeft(into, piece);
     }
   }
-  settleMovedObjects(doc, holders);
+  settlePieces(doc, holders, measured);
   if (fresh != nullptr) {
     // A new row of nothing but empty pieces goes back into its cells.
     if (dropSlack && dropEmptyPieceRow(doc, fresh)) return target != nullptr ? index : kNothingToMove;
@@ -344,10 +387,14 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom, bool dropSlack) {
       // each page takes one.
       const bool taller = rowBottomOf(r) - top > anchorAreaHeight();
       return cutAt(doc, y, false, dropSlack && !taller);
-    } else if (cuttable && rowBottomOf(r) - top > anchorAreaHeight()) {
+    } else if (cuttable && rowBottomOf(r) - top > anchorAreaHeight() &&
+               (bottom - top >= anchorAreaHeight() || !keepsLineAcross(this, bottom))) {
       // A row taller than the whole text area it is anchored in never
       // fits: it is cut at the bottom, so that each page takes a piece of
-      // it, text or not.
+      // it, text or not. Not where the room left on the page takes none of
+      // its lines while a continuation piece would keep its first one
+      // across the cut: the row then starts on the next page, which takes
+      // a piece of it with its lines.
       return cutAt(doc, bottom, false, false);
     } else if (index == 0) {
       return 0;
@@ -663,6 +710,7 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   KwpRow* const end = through != nullptr ? through->m_pNext : nullptr;
   for (KwpRow* r = from != nullptr ? from : m_pFirstRow; r != nullptr && r != end; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      const int32_t before = joined;
       // A first piece takes its middle pieces and then its last one; each
       // join removes a piece, so the loop ends.
       while (c->m_pFrame != nullptr && (c->m_nPieceState == 1 || c->m_nPieceState == 2)) {
@@ -694,6 +742,14 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
           unlinkRow(owner);
           delete owner;
         }
+      }
+      // The joined lines stood below the whole upper piece, its slack under
+      // the cut and all: laid out again, they follow its own lines. Text
+      // anchoring objects (a nested table's parts meeting again) keeps the
+      // places its objects were given.
+      if (joined != before && doc != nullptr && c->m_pFrame != nullptr &&
+          !anchorsObjects(c->m_pFrame)) {
+        cellContentHeight(doc, c->m_pFrame, false);
       }
     }
   }

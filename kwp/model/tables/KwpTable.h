@@ -398,6 +398,16 @@ class KwpTable : public KwpObject {
   // below `lowest`.
   static void findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32_t lowest,
                                 bool onlyInsideFrame);
+  // Text of the cell that waits for its first layout (its lines still at
+  // the frame's top with no height, as an importer leaves them) is laid
+  // out, so that a cut is looked for and made among lines that have their
+  // places; text anchoring objects is left as it is. The cell keeps its
+  // size. True when the text was laid out.
+  static bool placeWaitingText(KwpDoc* doc, KwpCell* cell);
+  // How far a cell frame's centred or bottom-aligned text stands below the
+  // place it takes top-aligned (0 for top-aligned or vertical text, and
+  // for text anchoring objects).
+  static int32_t alignmentLift(const KwpFrame* f);
   static KwpRow* removeRow(KwpTable* table, KwpRow* row);
   static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
   static bool mirrorColumns(KwpTable* table);

@@ -13,6 +13,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
@@ -153,6 +154,42 @@ TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
   }
   EXPECT_EQ(sum, 40000);
   EXPECT_EQ(chain.back()->firstCell()->findMasterPiece(), chain[0]->firstCell());
+}
+
+// A continuation piece keeps its first line in any cut. Cut at the foot of
+// a page that had room for none of its lines, the piece kept one drawn
+// across the page foot, instead of the row starting on the next page.
+TEST_F(KwpModelTableFlowTest, ARowWhoseFirstLineFindsNoRoomStartsOnTheNextPage) {
+  table = nullptr;
+  KwpLine* anchorLine = tableAfter(0, 1, 40000, 600);
+  table->m_pAnchorLine = anchorLine;
+  KwpTable* t = table->table();
+  const int32_t area = t->anchorAreaHeight();
+  ASSERT_LT(area, 40000);
+  forEachCell([](KwpCell* c) {
+    c->m_nPieceState = 3;
+    KwpLine* l = c->m_pFrame->linkedText()->first();
+    l->m_nTop = 600;  // laid out, its box from 0 to 600
+    KwpLineState::setPending(l, false);
+    KwpLineState::setLaidOut(l, true);
+  });
+  // The row below 1000 of text on the page.
+  KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, 1000);
+  table->m_rect.top += 1000;
+  table->m_rect.bottom += 1000;
+  // 100 left on the page: nothing is cut, the row moves on whole.
+  EXPECT_EQ(t->splitRowFor(doc(), 1100), 0);
+  EXPECT_EQ(t->getRowCount(), 1);
+  EXPECT_EQ(t->firstCell()->getHeight(), 40000);
+  EXPECT_EQ(t->firstCell()->m_nPieceState, 3);
+  // A whole page: the row is cut there, its first line above the cut.
+  EXPECT_EQ(t->splitRowFor(doc(), 1000 + area), 1);
+  ASSERT_EQ(t->getRowCount(), 2);
+  KwpCell* upper = t->firstCell();
+  EXPECT_LE(upper->getBottom(), 1000 + area);
+  KwpLine* kept = upper->m_pFrame->linkedText()->first();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_LE(upper->getTop() + kept->m_nTop, upper->getBottom());
 }
 
 // The table a split works on: the first of the line that may be cut.
@@ -642,6 +679,161 @@ TEST_F(KwpTableRefitTest, ACellOfOneLineIsNotGivenASecondLine) {
   EXPECT_TRUE(sel().refitCell(c, false));
   EXPECT_EQ(c->getHeight(), two);
   EXPECT_NE(second->m_nTop, kKwpLineUnplaced);
+}
+
+}  // namespace
+
+namespace {
+
+// Cutting a row at a page foot whose cells hold text not laid out yet (as
+// an importer leaves it: every line at its cell's top, without height).
+class KwpTableCutTest : public KwpTableRefitTest {
+ protected:
+  // One row of two cells `height` tall at y = 1000, the first holding four
+  // paragraphs laid out, and a row below; the bottoms of the first cell's
+  // lines, in frame units.
+  KwpTable* fourLines(int32_t height, std::vector<int32_t>* bottoms) {
+    table = floating(kKwpFrameTable, KrRect(1440, 1000, 5440, 1000 + height), false);
+    KwpFillTable(doc(), table, page(),
+                 {{{1440, 1000, 3440, 1000 + height}, {3440, 1000, 5440, 1000 + height}},
+                  {{1440, 1000 + height, 5440, 1500 + height}}});
+    KwpTable* t = table->table();
+    KwpFrame* f = t->firstCell()->m_pFrame;
+    for (const char16_t* s : {u"one", u"two", u"three", u"four"}) paragraph(f, s);
+    paragraph(t->getRowAt(0)->getCellAt(1)->m_pFrame, u"b");
+    paragraph(t->getRowAt(1)->getCellAt(0)->m_pFrame, u"c");
+    forEachCell([&](KwpCell* c) { KwpLayout::relayoutLinkedFrames(doc(), c->m_pFrame, false); });
+    for (KwpLine* l : linesOf(t->firstCell())) bottoms->push_back(KwpLayout::getLineBottom(f, l));
+    return t;
+  }
+  // fourLines, its first cell and that cell's frame and bottom inset kept.
+  void fourLinesKept(int32_t height) {
+    t = fourLines(height, &bottoms);
+    ASSERT_EQ(bottoms.size(), 4u);
+    a = t->firstCell();
+    f = a->m_pFrame;
+    inset = f->m_textInsets[3];
+  }
+  std::vector<int32_t> bottoms;
+  KwpTable* t = nullptr;
+  KwpCell* a = nullptr;
+  KwpFrame* f = nullptr;
+  int32_t inset = 0;
+
+  static std::vector<KwpLine*> linesOf(KwpCell* c) {
+    std::vector<KwpLine*> out;
+    KwpLinkedText* text = c->m_pFrame->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) out.push_back(l);
+    return out;
+  }
+  static void forgetLayout(KwpCell* c) {
+    for (KwpLine* l : linesOf(c)) {
+      KwpLineState::setPending(l, true);
+      KwpLineState::setLaidOut(l, false);
+      l->m_nTop = 0;
+      l->m_nExtentA = l->m_nExtentB = 0;
+    }
+  }
+};
+
+// Taken for lines that fit wherever they end, the lines stayed in the upper
+// piece, and the one laid out across the cut there later was cut in half
+// at the page foot.
+TEST_F(KwpTableCutTest, ALineNotLaidOutYetGoesWhollyToThePieceItFallsIn) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  ASSERT_EQ(bottoms.size(), 4u);
+  KwpCell* a = t->firstCell();
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  // The page foot falls inside the third line.
+  const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
+  forgetLayout(a);
+  int32_t y = foot;
+  KwpTable::findBreakPosition(t, doc(), &y, 1000, false);
+  EXPECT_EQ(y, 1000 + bottoms[1] + inset) << "below the second line";
+  EXPECT_EQ(a->getHeight(), 3000);
+  // The cut itself, at the foot: the third line begins above it and goes
+  // wholly to the lower piece.
+  forgetLayout(a);
+  ASSERT_EQ(t->cutRows(doc(), foot), 1);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  for (KwpLine* l : linesOf(a))
+    EXPECT_LE(a->getTop() + KwpLayout::getLineBottom(a->m_pFrame, l) + inset, foot);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(lower->m_nPieceState, 3);
+  EXPECT_EQ(linesOf(lower).size(), 2u);
+}
+
+// Pieces joined again: the lines of the lower piece stood below the whole
+// upper piece, the slack it kept under its lines and all, a gap inside the
+// text that the next cut took along.
+TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
+  std::vector<int32_t> bottoms;
+  KwpTable* t = fourLines(3000, &bottoms);
+  KwpCell* a = t->firstCell();
+  std::vector<int32_t> tops;
+  for (KwpLine* l : linesOf(a)) tops.push_back(l->m_nTop);
+  // Cut well below the second line: the upper piece keeps slack under it.
+  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  ASSERT_EQ(t->cutRows(doc(), 1000 + bottoms[1] + inset + 200), 1);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  EXPECT_EQ(t->joinPieces(doc()), 2);
+  EXPECT_EQ(a->m_nPieceState, 0);
+  std::vector<int32_t> after;
+  for (KwpLine* l : linesOf(a)) after.push_back(l->m_nTop);
+  EXPECT_EQ(after, tops);
+}
+
+// A line that begins above the cut goes wholly to the lower piece, which
+// got only the height below the cut: the lower piece ran its last line past
+// its bottom into the row below instead of growing its row.
+TEST_F(KwpTableCutTest, ALowerPieceGrowsToTheLinesItTook) {
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
+  // The row as high as the first cell's text, the row below right under it.
+  const int32_t h = KwpLayout::getFrameContentHeight(f);
+  ASSERT_GE(h, bottoms[3]);
+  ASSERT_LT(h, 3000);
+  for (KwpCell* c = t->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->m_pNext) c->setBottom(1000 + h);
+  KwpTable::moveCells(nullptr, t->getRowAt(1), 0, h - 3000);
+  // The cut falls inside the third line.
+  const int32_t y = 1000 + bottoms[1] + inset + (bottoms[2] - bottoms[1]) / 2;
+  ASSERT_EQ(t->cutRows(doc(), y), 1);
+  ASSERT_EQ(t->getRowCount(), 3);
+  ASSERT_EQ(linesOf(a).size(), 2u);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  std::vector<KwpLine*> took = linesOf(lower);
+  ASSERT_EQ(took.size(), 2u);
+  EXPECT_GT(lower->getHeight(), 1000 + h - y);
+  EXPECT_LE(lower->getTop() + KwpLayout::getLineBottom(lower->m_pFrame, took[1]) + inset,
+            lower->getBottom());
+  // The whole new row grew, and the row below moved down with it.
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->getBottom(), lower->getBottom());
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), lower->getBottom());
+}
+
+// Centred text stood where the whole cell had centred it: the break search
+// and the cut measured it there, found no line above the page foot and sent
+// all of it on, leaving the upper piece empty.
+TEST_F(KwpTableCutTest, CentredTextIsCutAmongItsLinesFromTheTop) {
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
+  f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x04);  // centred
+  ASSERT_EQ(KwpLayout::alignFrameText(doc(), f, true), 1);
+  // The page foot falls inside the third line counted from the top.
+  const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
+  int32_t y = foot;
+  KwpTable::findBreakPosition(t, doc(), &y, 1000, false);
+  EXPECT_EQ(y, 1000 + bottoms[1] + inset) << "below the second line";
+  ASSERT_EQ(t->cutRows(doc(), foot), 1);
+  std::vector<KwpLine*> kept = linesOf(a);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(linesOf(t->getRowAt(1)->getCellAt(0)).size(), 2u);
+  // The two lines are centred again in the upper piece's height.
+  const int32_t mt = f->m_textInsets[1];
+  const int32_t first = kept[0]->m_nTop - kept[0]->m_nExtentA;
+  const int32_t content = KwpLayout::getLineBottom(f, kept[1]) - first;
+  const int32_t room = a->getHeight() - mt - inset;
+  EXPECT_GT(room, content);
+  EXPECT_NEAR(first - mt, (room - content) / 2, 1);
 }
 
 }  // namespace

@@ -786,7 +786,8 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(lower->m_nPieceState, 3);
   EXPECT_EQ(a->getBottom(), 250);
   EXPECT_EQ(lower->getTop(), 250);
-  EXPECT_EQ(lower->getBottom(), 400);
+  // The two lines it took need 200, 50 more than the row had below the cut.
+  EXPECT_EQ(lower->getBottom(), 450);
   EXPECT_EQ(lower->pieceKey(), a->pieceKey());
   EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 2);
   EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 2);
@@ -799,7 +800,7 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(t->joinPieces(doc()), 4);
   EXPECT_EQ(t->getRowCount(), 1);
   EXPECT_EQ(a->m_nPieceState, 0);
-  EXPECT_EQ(a->getBottom(), 400);
+  EXPECT_EQ(a->getBottom(), 450);
   EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 4);
   delete f;
 }
