@@ -124,8 +124,9 @@ KrShapeFormat* DocxConv::shadingToFill(const DocxShading& shading, const KrRect&
   const std::string& p = shading.pattern;
   KrFillFormat f(kFillSolid);
   if (p == "clear") {
-    // Only a given colour fills: an automatic clear shading shows the page.
-    if (autoColour && autoFill) return nullptr;
+    // Only a given colour fills: an automatic clear shading, or one with no
+    // fill at all, shows the page.
+    if ((autoColour && autoFill) || shading.fill.empty()) return nullptr;
     f.setColor(fillGiven ? fill : base);
   } else {
     f.setColor(autoColour ? 0 : base);

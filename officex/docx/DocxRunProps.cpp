@@ -145,8 +145,11 @@ uint32_t DocxRunProps::shadingColour(const char* pattern, const char* colour, co
   if (!colourAuto) DocxParseHexColour(colour, &base);
   if (pattern == nullptr) return base;
   if (std::strcmp(pattern, "clear") == 0) {
-    const bool fillAuto = fill != nullptr && std::strcmp(fill, "auto") == 0;
-    if (fill == nullptr || (colourAuto && fillAuto)) return base;
+    // A clear shading shows only its fill: without one it shades nothing
+    // (its pattern colour, black from some writers, would hide the text).
+    if (fill == nullptr) return 0xFFFFFF;
+    const bool fillAuto = std::strcmp(fill, "auto") == 0;
+    if (colourAuto && fillAuto) return base;
     uint32_t f = 0;
     if (fillAuto || std::strcmp(fill, "black") == 0) return 0;
     return DocxParseHexColour(fill, &f) ? f : 0;

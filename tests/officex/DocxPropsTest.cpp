@@ -682,6 +682,10 @@ TEST(DmlColorTest, TransformsAndSpaces) {
   EXPECT_EQ(DmlColor::fromHsl(0.0, 1.0, 0.5), 0x0000FFu);
   EXPECT_EQ(DocxRunProps::shadingColour("pct25", "auto", "FFFFFF"), 0xBFBFBFu);
   EXPECT_EQ(DocxRunProps::shadingColour("clear", "auto", "auto"), 0xFFFFFFu);
+  // A clear shading with a pattern colour and no fill shades nothing: the
+  // pattern colour (black from some writers) would hide the text.
+  EXPECT_EQ(DocxRunProps::shadingColour("clear", "000000", nullptr), 0xFFFFFFu);
+  EXPECT_EQ(DocxRunProps::shadingColour("clear", "000000", "FFFF00"), 0x00FFFFu);
 }
 
 // A theme keeps its extra colour schemes with their colour maps and every

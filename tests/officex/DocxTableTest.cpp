@@ -472,6 +472,9 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
   } cases[] = {
       {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>", true, 0x0000FF, -1, 0},
       {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", false, 0, -1, 0},
+      // A clear shading with no fill shows the page, whatever its pattern
+      // colour (a black one hid the cell's text).
+      {"<w:shd w:val=\"clear\" w:color=\"000000\"/>", false, 0, -1, 0},
       {"<w:shd w:val=\"solid\" w:color=\"00FF00\" w:fill=\"auto\"/>", true, 0x00FF00, -1, 0},
       // A percentage of automatic colour is a grey; over given colours a
       // pattern with both of them.
