@@ -780,6 +780,22 @@ struct BulletState {
   std::string font;
 };
 
+// A level's or paragraph's line spacing (lnSpc), when it gives one. A
+// spacing of 0 (in percent or in points) stays the single line: lines at no
+// pitch at all would be drawn over each other.
+void applyLineSpacing(const PptxXmlNode* pPr, SlideParagraph* para) {
+  if (pPr == nullptr) return;
+  int32_t pts = 0;
+  const int32_t pct = spacingOf(pPr->child("lnSpc"), &pts);
+  if (pct > 0) {
+    para->lineSpacing = pct;
+    para->lineSpacingPoints = 0;
+  } else if (pct == 0) {
+    para->lineSpacing = 0;
+    para->lineSpacingPoints = pts;
+  }
+}
+
 void applyParaProps(const PptxXmlNode* pPr,
                     const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
                     SlideParagraph* para, BulletState* bullet, SlideTextRun* runDefaults) {
@@ -810,15 +826,8 @@ void applyParaProps(const PptxXmlNode* pPr,
       para->tabStops.push_back({clampInt(PptxLoader::emuToTwips(tab->attrInt("pos", 0)), 0, 0xFFFF), kind});
     }
   }
+  applyLineSpacing(pPr, para);
   int32_t pts = 0;
-  int32_t pct = spacingOf(pPr->child("lnSpc"), &pts);
-  if (pct > 0) {
-    para->lineSpacing = pct;
-    para->lineSpacingPoints = 0;
-  } else if (pct == 0) {
-    para->lineSpacing = 0;
-    para->lineSpacingPoints = pts;
-  }
   // Space before and after: points, or a percentage of the line kept for
   // later.
   const char* const kSpaces[2] = {"spcBef", "spcAft"};
@@ -2419,7 +2428,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (idx != nullptr && std::strcmp(idx, "minor") == 0) fontRefFace = "+mn-lt";
     }
   }
-  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace);
+  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace,
+              masterPh != nullptr ? masterPh->path("txBody/lstStyle") : nullptr);
   convertWordArt(txBody, cx, shape.get());
   return shape;
 }
@@ -2511,7 +2521,7 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
 
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
                              uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
-                             const std::string& fontRefFace) {
+                             const std::string& fontRefFace, const PptxXmlNode* masterList) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   AutoNumbering numbering;
@@ -2539,11 +2549,23 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (i + 1 == styles.size() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
       const PptxXmlNode* s = styles[i];
       if (s == nullptr) continue;
+      // Line spacing comes from the shape's own list style at its first
+      // level, whatever the paragraph's, and not from the master
+      // placeholder's list style; the other levels give theirs.
+      const bool ownList = i + 1 == styles.size();
+      const bool spacingOfLevel = !ownList && s != masterList;
+      const int32_t keptSpacing = para.lineSpacing, keptPoints = para.lineSpacingPoints;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
-      if ((level == 0 && givesLineSpacing(s->child("defPPr"))) || givesLineSpacing(s->child(levelName.c_str()))) {
-        reducible = s == cx.defaultTextStyle;
+      if (!spacingOfLevel) {
+        para.lineSpacing = keptSpacing;
+        para.lineSpacingPoints = keptPoints;
       }
+      if (ownList) applyLineSpacing(s->child("lvl1pPr"), &para);
+      const bool gave = spacingOfLevel ? (level == 0 && givesLineSpacing(s->child("defPPr"))) ||
+                                             givesLineSpacing(s->child(levelName.c_str()))
+                                       : ownList && givesLineSpacing(s->child("lvl1pPr"));
+      if (gave) reducible = s == cx.defaultTextStyle;
     }
     if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     if (styles.empty() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;

@@ -181,10 +181,12 @@ class PptxLoader {
   };
   // Converts a text body's paragraphs into the shape: the level styles in
   // force lowest first (the shape's own list style last), the colour of the
-  // shape's font reference, and a table cell's style (or null).
+  // shape's font reference, and a table cell's style (or null). The
+  // master placeholder's list style, when one of the styles, gives its
+  // levels' properties but no line spacing.
   void convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
                    uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
-                   const std::string& fontRefFace = std::string());
+                   const std::string& fontRefFace = std::string(), const PptxXmlNode* masterList = nullptr);
   // A graphic frame's table (a:tbl) into the frame's shape record: its
   // cells with their text, fills and borders from the cells' own
   // properties over the table style's. False when there is no table.

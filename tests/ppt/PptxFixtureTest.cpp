@@ -684,6 +684,55 @@ TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
   EXPECT_EQ(paras[1].endRun.size, 2000);
 }
 
+// Line spacing comes from the shape's own list style at its first level,
+// whatever the paragraph's level, and not from the master placeholder's list
+// style: a paragraph at the second level took the shape's second level, and
+// a body placeholder took its master placeholder's spacing over the master's
+// body style.
+TEST_F(PptxFixtureTest, LineSpacingTakesTheShapesFirstLevelAndNotTheMasterPlaceholders) {
+  const std::string percent150 = "<a:lnSpc><a:spcPct val='150000'/></a:lnSpc>";
+  struct Case {
+    const char* what;
+    bool placeholder;
+    std::string lists;        // the shape's own list style
+    int32_t level;            // the paragraph's
+    int32_t lineSpacing;      // percent × 1000, 0: single
+  } cases[] = {
+      {"second level, the first's spacing",
+       false,
+       "<a:lvl1pPr><a:lnSpc><a:spcPct val='80000'/></a:lnSpc></a:lvl1pPr><a:lvl2pPr>"
+       "<a:lnSpc><a:spcPct val='200000'/></a:lnSpc></a:lvl2pPr>",
+       1, 80000},
+      {"second level alone gives none", false,
+       "<a:lvl2pPr><a:lnSpc><a:spcPct val='200000'/></a:lnSpc></a:lvl2pPr>", 1, 0},
+      {"first level", false, "<a:lvl1pPr><a:lnSpc><a:spcPct val='80000'/></a:lnSpc></a:lvl1pPr>", 0, 80000},
+      {"master body style under the master placeholder", true, "", 0, 90000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pPr = "<a:pPr lvl='" + std::to_string(c.level) + "'/>";
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 4572000, 2743200) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle>" +
+                             c.lists + "</a:lstStyle><a:p>" + pPr + "<a:r><a:t>text</a:t></a:r></a:p></p:txBody>",
+                         3, c.placeholder ? "<p:ph idx='1'/>" : ""));
+    std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+    master.replace(master.find("<p:spTree></p:spTree>"), 21,
+                   "<p:spTree><p:sp><p:nvSpPr><p:cNvPr id='5' name='Body'/><p:cNvSpPr/><p:nvPr><p:ph type='body' "
+                   "idx='1'/></p:nvPr></p:nvSpPr><p:spPr>" +
+                       xfrm(457200, 1600200, 8229600, 4525963) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr>" +
+                       percent150 + "</a:lvl1pPr></a:lstStyle><a:p/></p:txBody></p:sp></p:spTree>");
+    const std::string bodyLevel = "<p:bodyStyle><a:lvl1pPr>";
+    master.replace(master.find(bodyLevel) + bodyLevel.size(), 0, "<a:lnSpc><a:spcPct val='90000'/></a:lnSpc>");
+    auto record = load(deck, "linespacing.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u);
+    const SlideParagraph& para = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(para.level, c.level);
+    EXPECT_EQ(para.lineSpacing, c.lineSpacing);
+    EXPECT_EQ(para.lineSpacingPoints, 0);
+  }
+}
+
 TEST_F(PptxFixtureTest, TurnedAndMirroredGroupsMoveTheirMembers) {
   // A member to the right of the group's centre.
   struct Case {
