@@ -386,8 +386,15 @@ void DocxConv::endTableElement(XmlCallbackFrame* frame) {
       for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
         exceptions.borders[i] = row->borders[i];
       exceptions.apply(row->exceptionNodes, nullptr, nullptr, nullptr);
-      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
-        row->borders[i] = exceptions.borders[i];
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) {
+        const DocxBorder& was = row->borders[i];
+        const DocxBorder& now = exceptions.borders[i];
+        if (now.present != was.present || now.val != was.val || now.size != was.size ||
+            now.colour != was.colour) {
+          row->hasBorderExceptions = true;
+        }
+        row->borders[i] = now;
+      }
       row->exceptionNodes.clear();
     } else if (is(name, "w:trPr") && row != nullptr) {
       row->props.apply(row->nodes);
@@ -716,6 +723,15 @@ bool DocxConv::buildTable() {
   for (size_t r = 0; r < rowCount; ++r) {
     const DocxTableRow& row = *t->rows[r];
     const int32_t rowPosition = r == 0 ? 0 : r + 1 == rowCount ? 2 : 1;
+    // A row with border exceptions of its own resolves its cells' borders
+    // against those where the table's would apply.
+    DocxTableProps rowTable;
+    const DocxTableProps* rowBorders = tp;
+    if (row.hasBorderExceptions) {
+      if (tp != nullptr) rowTable = *tp;
+      for (int32_t b = 0; b < DocxTableProps::kBorders; ++b) rowTable.borders[b] = row.borders[b];
+      rowBorders = &rowTable;
+    }
     KwpCell* previous = nullptr;
     for (size_t i = 0; i < placed[r].size(); ++i) {
       KwpCell* kc = placed[r][i].cell;
@@ -768,7 +784,7 @@ bool DocxConv::buildTable() {
       }
       const bool last = i + 1 == placed[r].size();
       const int32_t col = i == 0 ? 0 : (last && kc->getRight() == right) ? 2 : 1;
-      resolveCellBorders(tp, styleProps.get(), d, kc, previous, rowPosition, col, singleRow,
+      resolveCellBorders(rowBorders, styleProps.get(), d, kc, previous, rowPosition, col, singleRow,
                          placed[r].size() == 1);
       previous = kc;
     }
