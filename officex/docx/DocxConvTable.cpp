@@ -45,6 +45,9 @@ int32_t borderWidth(const DocxBorder* b) {
   return b->size * 20 / 8;
 }
 
+// Whether a border draws a line at all.
+bool drawsLine(const DocxBorder& b) { return b.present && b.val != "nil" && b.val != "none"; }
+
 // The first present border of the list.
 const DocxBorder* firstOf(std::initializer_list<const DocxBorder*> list) {
   for (const DocxBorder* b : list) {
@@ -724,12 +727,16 @@ bool DocxConv::buildTable() {
     const DocxTableRow& row = *t->rows[r];
     const int32_t rowPosition = r == 0 ? 0 : r + 1 == rowCount ? 2 : 1;
     // A row with border exceptions of its own resolves its cells' borders
-    // against those where the table's would apply.
+    // against the lines it gives itself where the table's would apply. An
+    // exception drawing no line leaves the table's: the table's inside lines
+    // go before the cells' own, which would go with it.
     DocxTableProps rowTable;
     const DocxTableProps* rowBorders = tp;
     if (row.hasBorderExceptions) {
       if (tp != nullptr) rowTable = *tp;
-      for (int32_t b = 0; b < DocxTableProps::kBorders; ++b) rowTable.borders[b] = row.borders[b];
+      for (int32_t b = 0; b < DocxTableProps::kBorders; ++b) {
+        if (drawsLine(row.borders[b])) rowTable.borders[b] = row.borders[b];
+      }
       rowBorders = &rowTable;
     }
     KwpCell* previous = nullptr;

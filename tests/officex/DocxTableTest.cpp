@@ -400,8 +400,10 @@ TEST_F(DocxTableTest, ACellsRightLineStaysWhenTheNextCellsLeftTakesNone) {
 // A row's own border exceptions (w:tblPrEx) stand for the table's borders in
 // that row: a table whose own borders are only its frame draws the inside
 // lines its later rows give themselves, and a row without exceptions keeps
-// the table's. The exceptions were read and never reached the cells, so a
-// form's rows were drawn without their inside lines.
+// the table's. An exception drawing no line leaves the table's line, so the
+// cells' own lines still show where the table's inside lines go first. The
+// exceptions were read and never reached the cells, so a form's rows were
+// drawn without their inside lines.
 TEST_F(DocxTableTest, ARowsBorderExceptionsDrawItsInsideLines) {
   const std::string frame = "<w:tblBorders>" + border("top", "single", 8, "000000") +
                             border("left", "single", 8, "000000") +
@@ -445,6 +447,20 @@ TEST_F(DocxTableTest, ARowsBorderExceptionsDrawItsInsideLines) {
   EXPECT_EQ(h->m_borders.bottom().lineType, 0x0201u);
   // The frame stays the table's where no row replaces it.
   EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(0)->m_borders.left()));
+
+  // Rows taking away the table's inside lines: the table's stay (taking them
+  // away would take the cells' own lines there with them).
+  const std::string all = "<w:tblBorders>" + border("insideH", "single", 4, "00FF00") +
+                          border("insideV", "single", 4, "00FF00") + "</w:tblBorders>";
+  const std::string none = "<w:tblPrEx><w:tblBorders>" + border("insideH", "none", 0) +
+                           border("insideV", "nil", 0) + "</w:tblBorders></w:tblPrEx>";
+  open(tbl(all, grid({2000, 2000, 2000}),
+           row("", "a", "b", "c") + row(none, "d", "e", "f") + row(none, "g", "h", "i")) +
+       para("after"));
+  t = only();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(0)->m_borders.bottom()));
+  EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(1)->m_borders.left()));
 }
 
 // A row is taller by the horizontal lines it holds, as Word lays it out: the
