@@ -45,6 +45,9 @@ int32_t borderWidth(const DocxBorder* b) {
   return b->size * 20 / 8;
 }
 
+// Whether a border draws a line at all.
+bool drawsLine(const DocxBorder& b) { return b.present && b.val != "nil" && b.val != "none"; }
+
 // The first present border of the list.
 const DocxBorder* firstOf(std::initializer_list<const DocxBorder*> list) {
   for (const DocxBorder* b : list) {
@@ -387,8 +390,15 @@ void DocxConv::endTableElement(XmlCallbackFrame* frame) {
       for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
         exceptions.borders[i] = row->borders[i];
       exceptions.apply(row->exceptionNodes, nullptr, nullptr, nullptr);
-      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
-        row->borders[i] = exceptions.borders[i];
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) {
+        const DocxBorder& was = row->borders[i];
+        const DocxBorder& now = exceptions.borders[i];
+        if (now.present != was.present || now.val != was.val || now.size != was.size ||
+            now.colour != was.colour) {
+          row->hasBorderExceptions = true;
+        }
+        row->borders[i] = now;
+      }
       row->exceptionNodes.clear();
     } else if (is(name, "w:trPr") && row != nullptr) {
       row->props.apply(row->nodes);
@@ -717,6 +727,19 @@ bool DocxConv::buildTable() {
   for (size_t r = 0; r < rowCount; ++r) {
     const DocxTableRow& row = *t->rows[r];
     const int32_t rowPosition = r == 0 ? 0 : r + 1 == rowCount ? 2 : 1;
+    // A row with border exceptions of its own resolves its cells' borders
+    // against the lines it gives itself where the table's would apply. An
+    // exception drawing no line leaves the table's: the table's inside lines
+    // go before the cells' own, which would go with it.
+    DocxTableProps rowTable;
+    const DocxTableProps* rowBorders = tp;
+    if (row.hasBorderExceptions) {
+      if (tp != nullptr) rowTable = *tp;
+      for (int32_t b = 0; b < DocxTableProps::kBorders; ++b) {
+        if (drawsLine(row.borders[b])) rowTable.borders[b] = row.borders[b];
+      }
+      rowBorders = &rowTable;
+    }
     KwpCell* previous = nullptr;
     for (size_t i = 0; i < placed[r].size(); ++i) {
       KwpCell* kc = placed[r][i].cell;
@@ -769,7 +792,7 @@ bool DocxConv::buildTable() {
       }
       const bool last = i + 1 == placed[r].size();
       const int32_t col = i == 0 ? 0 : (last && kc->getRight() == right) ? 2 : 1;
-      resolveCellBorders(tp, styleProps.get(), d, kc, previous, rowPosition, col, singleRow,
+      resolveCellBorders(rowBorders, styleProps.get(), d, kc, previous, rowPosition, col, singleRow,
                          placed[r].size() == 1);
       previous = kc;
     }

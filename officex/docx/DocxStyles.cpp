@@ -182,11 +182,15 @@ int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat
   } else if ((look & kLookNoRowBands) == 0) {
     rowFormat = firstBand ? conditional[kBand1Horz].get() : conditional[kBand2Horz].get();
   }
-  if (rowFormat != nullptr) out[n++] = rowFormat;
+  // A band goes under the first column's format; the first row's goes over
+  // it.
+  const bool header = row == 0 && f != 0;
+  if (rowFormat != nullptr && !header) out[n++] = rowFormat;
   // The first column: the table's first cell of every row.
   if (n < capacity && col == 0 && conditional[kFirstCol] != nullptr && (look & kLookFirstColumn) != 0) {
     out[n++] = conditional[kFirstCol].get();
   }
+  if (rowFormat != nullptr && header && n < capacity) out[n++] = rowFormat;
   return n;
 }
 

@@ -62,9 +62,11 @@ struct DocxStyle {
   // below 1 counts as 1.
   int32_t rowBandSize() const;
   int32_t colBandSize() const;
-  // The formats a cell at (row, col) takes, in the order they apply: the
-  // first row or a row band, then the first column, as far as the table's
-  // look (w:tblLook bits) shows them. Answers the count.
+  // The formats a cell at (row, col) takes, in the order they apply (a later
+  // one over an earlier): a row band, then the first column, then the first
+  // row, so that the header row's cell in the first column is a header cell
+  // first; as far as the table's look (w:tblLook bits) shows them. Answers
+  // the count.
   int32_t formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out, int32_t capacity,
                          int32_t look = kLookDefault) const;
 

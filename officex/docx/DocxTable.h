@@ -129,7 +129,10 @@ struct DocxTableRow {
   int32_t cellCount = 0;  // cells that do not continue a vertical merge
   int32_t maxTopMargin = 0, maxBottomMargin = 0;
   int32_t rowIndex = 0;
+  // The table's borders for this row: its own exceptions (w:tblPrEx) over
+  // the table's.
   DocxBorder borders[DocxTableProps::kBorders];
+  bool hasBorderExceptions = false;
   bool hasProps = false;
   DocxRowProps props;
   std::vector<DocxNode> nodes;           // the w:trPr being read

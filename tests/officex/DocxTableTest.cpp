@@ -397,6 +397,72 @@ TEST_F(DocxTableTest, ACellsRightLineStaysWhenTheNextCellsLeftTakesNone) {
   }
 }
 
+// A row's own border exceptions (w:tblPrEx) stand for the table's borders in
+// that row: a table whose own borders are only its frame draws the inside
+// lines its later rows give themselves, and a row without exceptions keeps
+// the table's. An exception drawing no line leaves the table's line, so the
+// cells' own lines still show where the table's inside lines go first. The
+// exceptions were read and never reached the cells, so a form's rows were
+// drawn without their inside lines.
+TEST_F(DocxTableTest, ARowsBorderExceptionsDrawItsInsideLines) {
+  const std::string frame = "<w:tblBorders>" + border("top", "single", 8, "000000") +
+                            border("left", "single", 8, "000000") +
+                            border("bottom", "single", 8, "000000") +
+                            border("right", "single", 8, "000000") + "</w:tblBorders>";
+  const std::string inside = "<w:tblPrEx><w:tblBorders>" + border("insideH", "single", 4, "00FF00") +
+                             border("insideV", "dotted", 4, "0000FF") + border("bottom", "double", 8) +
+                             "</w:tblBorders></w:tblPrEx>";
+  auto row = [&](const std::string& exceptions, const char* a, const char* b, const char* c) {
+    return "<w:tr>" + exceptions + tc(a) + tc(b) + tc(c) + "</w:tr>";
+  };
+  open(tbl(frame, grid({2000, 2000, 2000}),
+           row("", "a", "b", "c") + row(inside, "d", "e", "f") + row(inside, "g", "h", "i")) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->getRowCount(), 3);
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  KwpCell* e = t->getRowAt(1)->getCellAt(1);
+  KwpCell* h = t->getRowAt(2)->getCellAt(1);
+  const struct {
+    const char* name;
+    const KwpBorder& border;
+    bool drawn;
+    uint32_t colour;
+  } cases[] = {
+      {"a row without exceptions: no inside line beside its cells", b->m_borders.left(), false, 0},
+      {"a row without exceptions: none below it", b->m_borders.bottom(), false, 0},
+      {"a middle row: its inside line above", e->m_borders.top(), true, 0x00FF00},
+      {"a middle row: its inside line below", e->m_borders.bottom(), true, 0x00FF00},
+      {"a middle row: its inside line beside", e->m_borders.left(), true, 0xFF0000},
+      {"the last row: its inside line beside", h->m_borders.right(), true, 0xFF0000},
+      {"the last row: its own bottom over the table's", h->m_borders.bottom(), true, 0x0000FF},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(KwpTable::isDrawable(k.border), k.drawn);
+    if (k.drawn) EXPECT_EQ(k.border.colour, k.colour);
+  }
+  // The double bottom the last row gives itself.
+  EXPECT_EQ(h->m_borders.bottom().lineType, 0x0201u);
+  // The frame stays the table's where no row replaces it.
+  EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(0)->m_borders.left()));
+
+  // Rows taking away the table's inside lines: the table's stay (taking them
+  // away would take the cells' own lines there with them).
+  const std::string all = "<w:tblBorders>" + border("insideH", "single", 4, "00FF00") +
+                          border("insideV", "single", 4, "00FF00") + "</w:tblBorders>";
+  const std::string none = "<w:tblPrEx><w:tblBorders>" + border("insideH", "none", 0) +
+                           border("insideV", "nil", 0) + "</w:tblBorders></w:tblPrEx>";
+  open(tbl(all, grid({2000, 2000, 2000}),
+           row("", "a", "b", "c") + row(none, "d", "e", "f") + row(none, "g", "h", "i")) +
+       para("after"));
+  t = only();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(0)->m_borders.bottom()));
+  EXPECT_TRUE(KwpTable::isDrawable(t->getRowAt(1)->getCellAt(1)->m_borders.left()));
+}
+
 // A row is taller by the horizontal lines it holds, as Word lays it out: the
 // line at each row's top, and the table's bottom line in the last row. The
 // line between two rows is the wider of the two cells' sides, counted once.
@@ -914,8 +980,8 @@ TEST_F(DocxTableTest, TheTablesLookChoosesItsStylesFormats) {
     const char* fills;
     const char* looks;
   } cases[] = {
-      {"no look: first row, first column, row bands", "", "RB RG R-", "bi b- b-"},
-      {"a hexadecimal value", "<w:tblLook w:val=\"04A0\"/>", "RB RG R-", "bi b- b-"},
+      {"no look: first row, first column, row bands", "", "BB RG R-", "bi b- b-"},
+      {"a hexadecimal value", "<w:tblLook w:val=\"04A0\"/>", "BB RG R-", "bi b- b-"},
       {"nothing shown but the bands", "<w:tblLook w:val=\"0000\"/>", "GG -- GG", "-- -- --"},
       {"no first column", "<w:tblLook w:val=\"0020\"/>", "BB GG --", "ii -- --"},
       {"named switches win over the value",
@@ -948,4 +1014,55 @@ TEST_F(DocxTableTest, TheTablesLookChoosesItsStylesFormats) {
     EXPECT_EQ(fills, c.fills);
     EXPECT_EQ(looks, c.looks);
   }
+}
+
+// The header row's cell in the first column is a header cell first: the
+// first row's format goes over the first column's there (its rule below the
+// header runs across the whole row, its fill and text are the header's),
+// while in the rows below the first column's goes over the row bands. The
+// first column's format went over the first row's, so the header rule and
+// bar stopped short of the first column.
+TEST_F(DocxTableTest, TheFirstRowsFormatGoesOverTheFirstColumnsInTheCornerCell) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"L\">"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:tcPr><w:tcBorders>" +
+      border("bottom", "single", 24, "00FF00") + border("right", "nil", 0) +
+      "</w:tcBorders><w:shd w:val=\"clear\" w:fill=\"0000FF\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"firstCol\"><w:rPr><w:sz w:val=\"16\"/></w:rPr><w:tcPr><w:tcBorders>" +
+      border("bottom", "nil", 0) + border("right", "single", 8, "FF0000") +
+      "</w:tcBorders><w:shd w:val=\"clear\" w:fill=\"FF0000\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"00FF00\"/></w:tcPr></w:tblStylePr></w:style>";
+  open(tbl("<w:tblStyle w:val=\"L\"/><w:tblLook w:val=\"04A0\"/>", grid({2000, 2000}),
+           tr(tc("a") + tc("b")) + tr(tc("c") + tc("d"))) +
+           para("after"),
+       styles);
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  auto fill = [](const KwpCell* c) {
+    const KrShapeFormat* f = c->m_pFrame->shapeFormat();
+    return f != nullptr ? f->m_fill.m_crColor & 0xFFFFFF : 0xFFFFFFFFu;
+  };
+  auto size = [&](const KwpCell* c) {
+    return KwpChar::recordIn(&doc()->m_charProps, KwpFrame::firstLine(c->m_pFrame)->getAt(0)->propIndex)
+        .size;
+  };
+  const KwpCell* corner = t->getRowAt(0)->getCellAt(0);
+  const KwpCell* header = t->getRowAt(0)->getCellAt(1);
+  const KwpCell* first = t->getRowAt(1)->getCellAt(0);
+  // The corner: the header's rule below it, no line at its right, its fill
+  // and its text size, as the header row's next cell.
+  EXPECT_TRUE(KwpTable::isDrawable(corner->m_borders.bottom()));
+  EXPECT_EQ(corner->m_borders.bottom().colour, 0x00FF00u);
+  EXPECT_EQ(corner->m_borders.bottom().width, header->m_borders.bottom().width);
+  EXPECT_FALSE(KwpTable::isDrawable(corner->m_borders.right()));
+  EXPECT_EQ(fill(corner), 0xFF0000u);
+  EXPECT_EQ(fill(header), 0xFF0000u);
+  EXPECT_EQ(size(corner), size(header));
+  // Below the header the first column's format goes over the band.
+  EXPECT_EQ(fill(first), 0x0000FFu);
+  EXPECT_EQ(fill(t->getRowAt(1)->getCellAt(1)), 0x00FF00u);
+  EXPECT_TRUE(KwpTable::isDrawable(first->m_borders.right()));
+  EXPECT_EQ(first->m_borders.right().colour, 0x0000FFu);
+  EXPECT_LT(size(first), size(header));
 }
