@@ -423,8 +423,13 @@ bool KwpTypesetter::prepare() {
     return false;
   }
   top = findLineTop();
+  const bool anchorsKnown = KwpLineState::holdsAnchor(line);
   placeParagraphObjects();
   if (!measureLine(0)) return false;
+  // A line laid out for the first time learns from its measuring that it
+  // anchors objects: those against its paragraph are placed before its
+  // wrap is found, or the first line ran under them.
+  if (!anchorsKnown) placeParagraphObjects();
   if (KwpLayoutDocState::wordLayout(doc)) {
     KwpLine* prev = line->prevInFlow();
     const KwpChar* last = prev != nullptr ? prev->getLast() : nullptr;

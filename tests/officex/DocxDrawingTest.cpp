@@ -376,3 +376,58 @@ TEST_F(DocxDrawingTest, AParagraphWhosePictureRunsPastThePageFootGoesToTheNextPa
     EXPECT_EQ(frames[0]->m_rect.top, text->m_rect.top + (c.page == 1 ? 1800 : 0));
   }
 }
+
+// A picture against its paragraph with the text wrapping round it pushes
+// aside the paragraph's first line too: the line that anchors it is laid
+// out first, learns then that it holds an anchor, and was wrapped round the
+// picture where the reader had left it (a sample's first line ran under
+// the picture, the wrap starting a line late).
+TEST_F(DocxDrawingTest, TheFirstLineOfItsParagraphWrapsRoundAPictureAnchoredInIt) {
+  const std::string position =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>";
+  const std::string picture =
+      drawingRun("wp:anchor behindDoc=\"0\" distL=\"0\" distR=\"127000\"", position + kExtent,
+                 "<wp:wrapSquare wrapText=\"bothSides\"/>", picGraphic("<a:blip r:embed=\"rIdP\"/>"));
+  const struct {
+    const char* name;
+    std::string before;  // paragraphs before the anchoring one
+    bool pictureFirst;   // the drawing run comes before the paragraph's text
+  } cases[] = {
+      {"first paragraph, picture first", "", true},
+      {"after a heading, picture first", "<w:p>" + textRun("Heading") + "</w:p>", true},
+      {"after a heading, picture after a word",
+       "<w:p>" + textRun("Heading") + "</w:p>", false},
+      {"after a line holding a picture, picture first",
+       "<w:p>" + textRun("This is a ") + drawingRun("wp:inline", kExtent, "", picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+           textRun(" picture in its line.") + "</w:p>",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string words = "The picture was inserted and then set to square wrap.";
+    open(c.before + "<w:p>" + (c.pictureFirst ? picture + textRun(words) : textRun(words) + picture) +
+         "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_FALSE(frames.empty());
+    KwpFrame* f = frames.back();
+    KwpLine* line = doc()->getFirstBodyLine();
+    if (!c.before.empty() && line != nullptr) line = line->nextInFlow();
+    ASSERT_NE(line, nullptr);
+    KwpFrame* body = line->ownerFrame();
+    ASSERT_NE(body, nullptr);
+    // The picture stands at the paragraph's top, the line beside it.
+    const int32_t baseline = body->m_rect.top + line->m_nTop;
+    EXPECT_LT(f->m_rect.top, baseline);
+    EXPECT_GT(f->m_rect.bottom, baseline);
+    int32_t text = -1;
+    for (int32_t i = 0; i < line->getCount() && text < 0; ++i) {
+      if (line->getAt(i)->code == u'T') text = i;
+    }
+    ASSERT_GE(text, 0);
+    ASSERT_GT(line->m_cellX.count(), static_cast<uint32_t>(text));
+    // 1440 twips of picture and 200 of distance on its right.
+    EXPECT_EQ(body->m_rect.left + line->m_cellX.at(static_cast<uint32_t>(text)),
+              f->m_rect.right + 200);
+  }
+}
