@@ -306,15 +306,16 @@ void KwpTypesetter::placeInlineObjects() {
       // placed across against its column stands in the line's column.
       KrRect placed = f->m_rect;
       int32_t paragraphTop = 0, columnLeft = 0;
-      if (paragraphObjectTop(f, &paragraphTop)) {
+      const bool down = paragraphObjectTop(f, &paragraphTop);
+      if (down) {
         placed.offset(0, paragraphTop - placed.top);
-        f->m_nAnchorOffsetY = placed.top;
         if (page != nullptr && f->storedPage() != page) f->setPage(page, 0);
       }
-      if (columnObjectLeft(f, &columnLeft)) {
-        placed.offset(columnLeft - placed.left, 0);
-        f->m_nAnchorOffsetX = placed.left;
-      }
+      const bool across = columnObjectLeft(f, &columnLeft);
+      if (across) placed.offset(columnLeft - placed.left, 0);
+      if (down || across) keepOnPage(f, &placed);
+      if (down) f->m_nAnchorOffsetY = placed.top;
+      if (across) f->m_nAnchorOffsetX = placed.left;
       KwpLayout::placeFrameAt(doc, page, f, placed);
       wrapFromFrameTop(f);
       continue;

@@ -238,6 +238,25 @@ bool KwpTypesetter::columnObjectLeft(const KwpFrame* f, int32_t* outLeft) {
   return true;
 }
 
+void KwpTypesetter::keepOnPage(const KwpFrame* f, KrRect* r) const {
+  // By Word's rules a picture or a group the body text wraps round stays
+  // on its page: one its paragraph would put past the page's foot (or
+  // beside its edges) is shifted back in, as far as its size allows.
+  if (!KwpLayoutDocState::wordLayout(doc) || !isBodyFrame() || page == nullptr) return;
+  if ((f->m_nFlags1 & 0x80) == 0 && !f->isGroup()) return;
+  const int32_t wrap = KwpLayout::frameWrapMode(f);
+  if (wrap != 1 && wrap != 2) return;
+  auto shiftInto = [](int32_t lo, int32_t size, int32_t end) {
+    if (lo < 0) return 0;
+    if (static_cast<int64_t>(lo) + size > end) return std::max(0, end - size);
+    return lo;
+  };
+  const int32_t w = r->right - r->left, h = r->bottom - r->top;
+  const int32_t x = shiftInto(r->left, w, page->getWidth());
+  const int32_t y = shiftInto(r->top, h, page->getHeight());
+  r->offset(x - r->left, y - r->top);
+}
+
 void KwpTypesetter::placeParagraphObjects() {
   // Lines are told they hold anchors by their reader or their last layout.
   if (!KwpLineState::holdsAnchor(line)) return;
@@ -259,6 +278,7 @@ void KwpTypesetter::placeParagraphObjects() {
     if (!down && !across) continue;
     KrRect placed = f->m_rect;
     placed.offset(across ? x - placed.left : 0, down ? t - placed.top : 0);
+    keepOnPage(f, &placed);
     if (down) f->m_nAnchorOffsetY = placed.top;
     if (across) f->m_nAnchorOffsetX = placed.left;
     KwpLayout::placeFrameAt(doc, page, f, placed);
@@ -423,8 +443,13 @@ bool KwpTypesetter::prepare() {
     return false;
   }
   top = findLineTop();
+  const bool anchorsKnown = KwpLineState::holdsAnchor(line);
   placeParagraphObjects();
   if (!measureLine(0)) return false;
+  // A line laid out for the first time learns from its measuring that it
+  // anchors objects: those against its paragraph are placed before its
+  // wrap is found, or the first line ran under them.
+  if (!anchorsKnown) placeParagraphObjects();
   if (KwpLayoutDocState::wordLayout(doc)) {
     KwpLine* prev = line->prevInFlow();
     const KwpChar* last = prev != nullptr ? prev->getLast() : nullptr;

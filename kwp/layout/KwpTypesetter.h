@@ -82,6 +82,9 @@ class KwpTypesetter {
   // The left edge of an object placed against the column of the body
   // frame being laid out; false for other objects and frames.
   bool columnObjectLeft(const KwpFrame* f, int32_t* outLeft);
+  // A wrapped picture or group placed against its paragraph in a Word-layout
+  // body frame, shifted into its page where it stands out of it.
+  void keepOnPage(const KwpFrame* f, KrRect* r) const;
   // Puts the objects floating against their paragraph that the line
   // anchors at their place, before the line is fitted around them.
   void placeParagraphObjects();

@@ -326,20 +326,23 @@ TEST_F(DocxDrawingTest, DeepOrHugeDrawingsAreCutAndTheTextGoesOn) {
 // A picture that floats against its paragraph with the text wrapping round
 // it, and would run past the page's foot, takes its paragraph to the next
 // page, as Word moves it; one the text does not wrap round, one that fits
-// and one taller than any page stay. The box of a list sample document ran
-// below the page.
+// and one taller than the text area stay; the last, which would still run
+// past the page's foot, is shifted up into the page. The box of a list
+// sample document ran below the page.
 TEST_F(DocxDrawingTest, AParagraphWhosePictureRunsPastThePageFootGoesToTheNextPage) {
   const struct {
     const char* name;
     const char* wrap;
     int64_t height;  // EMU
     int32_t page;
+    int32_t top;  // twips from the page's top; -1: its paragraph's top
   } cases[] = {
-      {"square", "<wp:wrapSquare/>", 914400, 2},
-      {"top and bottom", "<wp:wrapTopAndBottom/>", 914400, 2},
-      {"in front of the text", "<wp:wrapNone/>", 914400, 1},
-      {"fits", "<wp:wrapSquare/>", 457200, 1},
-      {"taller than a page", "<wp:wrapSquare/>", 2286000, 1},
+      {"square", "<wp:wrapSquare/>", 914400, 2, -1},
+      {"top and bottom", "<wp:wrapTopAndBottom/>", 914400, 2, -1},
+      {"in front of the text", "<wp:wrapNone/>", 914400, 1, -1},
+      {"fits", "<wp:wrapSquare/>", 457200, 1, -1},
+      // 3,600 twips: its foot on the page's foot (4,100).
+      {"taller than the text area", "<wp:wrapSquare/>", 2286000, 1, 500},
   };
   // Exact lines of 600 twips in a body of 3,100: the anchoring paragraph is
   // the fourth line (1,800 to 2,400).
@@ -373,6 +376,107 @@ TEST_F(DocxDrawingTest, AParagraphWhosePictureRunsPastThePageFootGoesToTheNextPa
     KwpFrame* text = anchor->ownerFrame();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(frames[0]->storedPage(), anchor->getPage());
-    EXPECT_EQ(frames[0]->m_rect.top, text->m_rect.top + (c.page == 1 ? 1800 : 0));
+    EXPECT_EQ(frames[0]->m_rect.top,
+              c.top >= 0 ? c.top : text->m_rect.top + (c.page == 1 ? 1800 : 0));
+  }
+}
+
+// A picture against its paragraph with the text wrapping round it pushes
+// aside the paragraph's first line too: the line that anchors it is laid
+// out first, learns then that it holds an anchor, and was wrapped round the
+// picture where the reader had left it (a sample's first line ran under
+// the picture, the wrap starting a line late).
+TEST_F(DocxDrawingTest, TheFirstLineOfItsParagraphWrapsRoundAPictureAnchoredInIt) {
+  const std::string position =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>";
+  const std::string picture =
+      drawingRun("wp:anchor behindDoc=\"0\" distL=\"0\" distR=\"127000\"", position + kExtent,
+                 "<wp:wrapSquare wrapText=\"bothSides\"/>", picGraphic("<a:blip r:embed=\"rIdP\"/>"));
+  const struct {
+    const char* name;
+    std::string before;  // paragraphs before the anchoring one
+    bool pictureFirst;   // the drawing run comes before the paragraph's text
+  } cases[] = {
+      {"first paragraph, picture first", "", true},
+      {"after a heading, picture first", "<w:p>" + textRun("Heading") + "</w:p>", true},
+      {"after a heading, picture after a word",
+       "<w:p>" + textRun("Heading") + "</w:p>", false},
+      {"after a line holding a picture, picture first",
+       "<w:p>" + textRun("This is a ") + drawingRun("wp:inline", kExtent, "", picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+           textRun(" picture in its line.") + "</w:p>",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string words = "The picture was inserted and then set to square wrap.";
+    open(c.before + "<w:p>" + (c.pictureFirst ? picture + textRun(words) : textRun(words) + picture) +
+         "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_FALSE(frames.empty());
+    KwpFrame* f = frames.back();
+    KwpLine* line = doc()->getFirstBodyLine();
+    if (!c.before.empty() && line != nullptr) line = line->nextInFlow();
+    ASSERT_NE(line, nullptr);
+    KwpFrame* body = line->ownerFrame();
+    ASSERT_NE(body, nullptr);
+    // The picture stands at the paragraph's top, the line beside it.
+    const int32_t baseline = body->m_rect.top + line->m_nTop;
+    EXPECT_LT(f->m_rect.top, baseline);
+    EXPECT_GT(f->m_rect.bottom, baseline);
+    int32_t text = -1;
+    for (int32_t i = 0; i < line->getCount() && text < 0; ++i) {
+      if (line->getAt(i)->code == u'T') text = i;
+    }
+    ASSERT_GE(text, 0);
+    ASSERT_GT(line->m_cellX.count(), static_cast<uint32_t>(text));
+    // 1440 twips of picture and 200 of distance on its right.
+    EXPECT_EQ(body->m_rect.left + line->m_cellX.at(static_cast<uint32_t>(text)),
+              f->m_rect.right + 200);
+  }
+}
+
+// A picture placed against its paragraph that the text wraps round stays
+// on its page: one standing out past the page's foot or its left edge is
+// shifted back in; one in front of the text keeps its place. A cover
+// picture as tall as the page, placed a margin below the page's top, ran
+// off the page's foot with everything drawn on it.
+TEST_F(DocxDrawingTest, AWrappedPictureAgainstItsParagraphIsShiftedIntoThePage) {
+  const struct {
+    const char* name;
+    const char* wrap;
+    int32_t x, y;           // offsets from the column and the paragraph, twips
+    int32_t height;         // twips
+    int32_t left, top;      // expected, twips from the page's corner
+  } cases[] = {
+      // 500 + 1,000 + 3,400 would end 800 below the page's foot (4,100).
+      {"past the foot", "<wp:wrapSquare wrapText=\"bothSides\"/>", 0, 1000, 3400, 500, 700},
+      {"past the left edge", "<wp:wrapTopAndBottom/>", -1000, 0, 720, 0, 500},
+      {"in front of the text", "<wp:wrapNone/>", 0, 1000, 3400, 500, 1500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string position =
+        "<wp:positionH relativeFrom=\"column\"><wp:posOffset>" + std::to_string(c.x * 635) +
+        "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" +
+        std::to_string(c.y * 635) + "</wp:posOffset></wp:positionV>";
+    const std::string extent =
+        "<wp:extent cx=\"914400\" cy=\"" + std::to_string(c.height * 635) + "\"/>";
+    std::string body = "<w:p>" + textRun("anchor") +
+                       drawingRun("wp:anchor behindDoc=\"0\"", position + extent, c.wrap,
+                                  picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+                       "</w:p><w:p>" + textRun("after") + "</w:p>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"8000\" w:h=\"4100\"/><w:pgMar w:top=\"500\" w:right=\"500\" "
+        "w:bottom=\"500\" w:left=\"500\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+    open(body);
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* f = frames[0];
+    ASSERT_NE(f->storedPage(), nullptr);
+    EXPECT_EQ(f->storedPage()->m_nPageNumber, 1);
+    EXPECT_EQ(f->m_rect.left, c.left);
+    EXPECT_EQ(f->m_rect.top, c.top);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, c.height);
   }
 }
