@@ -624,8 +624,11 @@ bool KwpTable::prependRows(int32_t index, KwpTable* next, KwpDoc* doc) {
   // Room for the copy of the header rows that the painters draw at the
   // part's top.
   if (const int32_t gap = next->headerGap()) moveCells(page, first, 0, gap);
-  // Pieces can meet only where the moved rows end and the old rows begin.
-  if (old != nullptr) next->joinPieces(doc, last, old);
+  // Pieces meet again across the seam between the moved rows and the old
+  // ones; an upper piece may stand in any moved row (a cell merged down over
+  // several rows belongs to its group's first row), so the search starts at
+  // the first moved row.
+  if (old != nullptr) next->joinPieces(doc, first, old);
   fitFrameBottom(this);
   fitFrameBottom(next);
   return true;

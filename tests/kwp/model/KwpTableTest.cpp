@@ -1027,6 +1027,43 @@ TEST_F(KwpTableTest, AnEmptyPieceRowIsMergedBack) {
   }
 }
 
+// A cell merged down over three rows was cut at its third row's top, that
+// row going on to the next part; when the rows above follow it there, the
+// upper piece (in the group's first row, not the last moved one) meets its
+// lower piece again and the cell is whole, with no rule across it.
+TEST_F(KwpTableTest, AMergedCellCutAtALaterRowIsJoinedWhenItsRowsFollow) {
+  KwpFrame* f = makeTable({0, 0, 200, 300}, {{{0, 0, 100, 300}, {100, 0, 200, 100}},
+                                             {{100, 100, 200, 200}},
+                                             {{100, 200, 200, 300}}});
+  KwpTable* t = f->table();
+  KwpCell* merged = t->getRowAt(0)->getCellAt(0);
+  merged->m_pFrame->linkedText()->append(laidOutLine(0, 100));
+  merged->m_pFrame->linkedText()->append(laidOutLine(200, 50));
+  const KrRect nextRect(0, 1440, 200, 1440);
+  KwpFrame* nf = t->createNextPart(doc(), nullptr, &nextRect);
+  ASSERT_NE(nf, nullptr);
+  KwpTable* next = nf->table();
+  // The first pass cuts at the third row, which moves on with the piece.
+  ASSERT_EQ(t->cutRows(doc(), 200), 2);
+  ASSERT_TRUE(t->prependRows(2, next, doc()));
+  ASSERT_EQ(next->getRowCount(), 1);
+  ASSERT_EQ(merged->m_nPieceState, 1);
+  ASSERT_EQ(next->firstCell()->m_nPieceState, 3);
+  // A later pass moves the first two rows after it.
+  ASSERT_TRUE(t->prependRows(0, next, doc()));
+  EXPECT_EQ(t->getRowCount(), 0);
+  ASSERT_EQ(next->getRowCount(), 3);
+  EXPECT_EQ(next->getRowAt(0)->getCellAt(0), merged);
+  EXPECT_EQ(merged->m_nPieceState, 0);
+  EXPECT_EQ(merged->getTop(), 1440);
+  EXPECT_EQ(merged->getBottom(), 1740);
+  EXPECT_EQ(merged->m_pFrame->linkedText()->getCount(), 2);
+  EXPECT_EQ(next->getRowAt(2)->getCellCount(), 1) << "only the third row's own cell is left there";
+  next->unlinkPart();
+  delete nf;
+  delete f;
+}
+
 }  // namespace
 
 namespace {
