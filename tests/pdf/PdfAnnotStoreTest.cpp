@@ -116,6 +116,23 @@ class PdfAnnotStoreTest : public KrTestHeap {
     KrTestHeap::TearDown();
   }
   virtual std::string file() { return WriteAnnotFile(); }
+  // The view with page 1 rendered and the entries drawn over it.
+  krskia::SkiaBitmap* drawPage1() {
+    PdfDocBackend* b = m_view->backend();
+    for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
+    if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+    m_view->invalidateAndRedraw();
+    return m_view->viewBitmap();
+  }
+  // The 16-bit view pixel at point (x, y) of page 1 (points, PDF space).
+  uint16_t pixelAt(krskia::SkiaBitmap* bitmap, double x, double y) {
+    double vx, vy;
+    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
+    const int32_t px = int32_t(vx), py = int32_t(vy);
+    const bool inside = px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height();
+    EXPECT_TRUE(inside);
+    return inside ? reinterpret_cast<const uint16_t*>(bitmap->row(py))[px] : 0;
+  }
   std::vector<const PdfAnnotEntry*> entries(int32_t page, bool filtered, bool links) {
     PdfValueArray list;
     std::vector<const PdfAnnotEntry*> out;
@@ -398,19 +415,11 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
 
 // Annotations without appearances are drawn by the viewer over the page.
 TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
-  PdfDocBackend* b = m_view->backend();
-  for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
-  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
-  m_view->invalidateAndRedraw();
-  krskia::SkiaBitmap* bitmap = m_view->viewBitmap();
+  krskia::SkiaBitmap* bitmap = drawPage1();
   ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
   // The colour at point (x, y) of page 1 (points, PDF space).
   auto rgb = [&](double x, double y) {
-    double vx, vy;
-    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
-    const int32_t px = int32_t(vx), py = int32_t(vy);
-    EXPECT_TRUE(px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height());
-    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(py))[px];
+    const uint16_t v = pixelAt(bitmap, x, y);
     return std::vector<int>{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63,
                             (v & 31) * 255 / 31};
   };
@@ -502,20 +511,9 @@ TEST_F(PdfAnnotStoreInkTest, InkWithoutPointsDrawsNoStrokeAcrossItsRectangle) {
   page[1]->pathAt(0, &n);
   EXPECT_EQ(n, 2);
 
-  PdfDocBackend* b = m_view->backend();
-  for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
-  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
-  m_view->invalidateAndRedraw();
-  krskia::SkiaBitmap* bitmap = m_view->viewBitmap();
+  krskia::SkiaBitmap* bitmap = drawPage1();
   ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
-  // Whether the pixel at point (x, y) of the page (PDF space) is white.
-  auto white = [&](double x, double y) {
-    double vx, vy;
-    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
-    const int32_t px = int32_t(vx), py = int32_t(vy);
-    EXPECT_TRUE(px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height());
-    return reinterpret_cast<const uint16_t*>(bitmap->row(py))[px] == 0xFFFF;
-  };
+  auto white = [&](double x, double y) { return pixelAt(bitmap, x, y) == 0xFFFF; };
   EXPECT_TRUE(white(60, 255)) << "the empty ink's rectangle is stroked";
   EXPECT_FALSE(white(100, 150)) << "the other ink's stroke is missing";
 }
