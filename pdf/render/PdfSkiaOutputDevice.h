@@ -245,7 +245,7 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   float m_runMatrix[4] = {0, 0, 0, 0};
   uint32_t m_runColour = 0, m_runStrokeColour = 0;
   int32_t m_runRender = 0;
-  const void* m_runClip = nullptr;   // the clip record the run was made under
+  int32_t m_runClipRect[4] = {0, 0, 0, 0};  // the clip rectangle the run was made under
   const void* m_runMask = nullptr;   // the soft mask it was made under
   float m_runOpacity[2] = {1, 1};
   int32_t m_runBlend = 0;

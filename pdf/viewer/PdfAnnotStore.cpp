@@ -1108,8 +1108,9 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
           addPath(buffer, count);
         }
       }
-      if (paths.count == 0) {
-        // Shapes and anything else: the two corners of the rectangle.
+      if (paths.count == 0 && kind != kPdfAnnotInk) {
+        // Shapes and anything else: the two corners of the rectangle. Ink
+        // is only its strokes: a list without points draws nothing.
         const float corners[4] = {pdfRect.left, pdfRect.bottom, pdfRect.right, pdfRect.top};
         addPath(corners, 2);
       }

@@ -100,7 +100,7 @@ class PdfAnnotStoreTest : public KrTestHeap {
  protected:
   void SetUp() override {
     KrTestHeap::SetUp();
-    m_path = WriteAnnotFile();
+    m_path = file();
     m_view = new PdfDocView(600, 600);
     ASSERT_NE(m_view->open(&m_host, nullptr, m_path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr,
                            0xFFFFFF),
@@ -114,6 +114,24 @@ class PdfAnnotStoreTest : public KrTestHeap {
     delete m_view;
     std::remove(m_path.c_str());
     KrTestHeap::TearDown();
+  }
+  virtual std::string file() { return WriteAnnotFile(); }
+  // The view with page 1 rendered and the entries drawn over it.
+  krskia::SkiaBitmap* drawPage1() {
+    PdfDocBackend* b = m_view->backend();
+    for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
+    if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+    m_view->invalidateAndRedraw();
+    return m_view->viewBitmap();
+  }
+  // The 16-bit view pixel at point (x, y) of page 1 (points, PDF space).
+  uint16_t pixelAt(krskia::SkiaBitmap* bitmap, double x, double y) {
+    double vx, vy;
+    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
+    const int32_t px = int32_t(vx), py = int32_t(vy);
+    const bool inside = px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height();
+    EXPECT_TRUE(inside);
+    return inside ? reinterpret_cast<const uint16_t*>(bitmap->row(py))[px] : 0;
   }
   std::vector<const PdfAnnotEntry*> entries(int32_t page, bool filtered, bool links) {
     PdfValueArray list;
@@ -397,19 +415,11 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
 
 // Annotations without appearances are drawn by the viewer over the page.
 TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
-  PdfDocBackend* b = m_view->backend();
-  for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
-  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
-  m_view->invalidateAndRedraw();
-  krskia::SkiaBitmap* bitmap = m_view->viewBitmap();
+  krskia::SkiaBitmap* bitmap = drawPage1();
   ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
   // The colour at point (x, y) of page 1 (points, PDF space).
   auto rgb = [&](double x, double y) {
-    double vx, vy;
-    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
-    const int32_t px = int32_t(vx), py = int32_t(vy);
-    EXPECT_TRUE(px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height());
-    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(py))[px];
+    const uint16_t v = pixelAt(bitmap, x, y);
     return std::vector<int>{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63,
                             (v & 31) * 255 / 31};
   };
@@ -467,6 +477,45 @@ TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
   }
   EXPECT_TRUE(framed);
   EXPECT_TRUE(near(rgb(100, 260), {255, 255, 0}));
+}
+
+// One page of 200 x 300 points holding Ink annotations without appearances
+// whose ink lists hold a point list of an odd length (no points).
+class PdfAnnotStoreInkTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [4 0 R 5 0 R] >>");
+    f.add("<< /Subtype /Ink /Rect [40 240 80 270] /InkList [[50 250 60 260 70]] /C [1 0 0] >>");
+    f.add("<< /Subtype /Ink /Rect [10 140 190 160] /InkList [[20 150 180 150] [30 30 40]] "
+          "/C [1 0 0] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-ink-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// An ink list of no usable points draws nothing: its annotation's rectangle
+// is no stroke (a line was drawn across it, corner to corner).
+TEST_F(PdfAnnotStoreInkTest, InkWithoutPointsDrawsNoStrokeAcrossItsRectangle) {
+  const auto page = entries(1, false, false);
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0]->pathCount(), 0);
+  ASSERT_EQ(page[1]->pathCount(), 1);  // the odd list gives no path
+  int32_t n = 0;
+  page[1]->pathAt(0, &n);
+  EXPECT_EQ(n, 2);
+
+  krskia::SkiaBitmap* bitmap = drawPage1();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  auto white = [&](double x, double y) { return pixelAt(bitmap, x, y) == 0xFFFF; };
+  EXPECT_TRUE(white(60, 255)) << "the empty ink's rectangle is stroked";
+  EXPECT_FALSE(white(100, 150)) << "the other ink's stroke is missing";
 }
 
 TEST_F(PdfAnnotStoreTest, ATapReportsTheAnnotationAndSelectsNotesAndMarkups) {

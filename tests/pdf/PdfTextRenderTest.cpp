@@ -166,6 +166,51 @@ TEST_F(PdfTextRenderTest, ClippingModesNarrowLaterPainting) {
   }
 }
 
+// Table cells, each clipped to its box and each glyph shown by its own move
+// and string: a glyph on the baseline of the cell before must not take the
+// next cell's clip, nor a glyph the clip of the cell before (the word of the
+// first cell lost all but its first letter, the one near the cell's edge).
+TEST_F(PdfTextRenderTest, GlyphsKeepTheClipTheyAreShownUnder) {
+  // "A" near the first cell's left edge, "B" 14 points on, "C" at x = 112 on
+  // the same baseline; the letters' columns are 12, 26 and 112 on.
+  const char kWords[] = "BT /F1 20 Tf 12 40 Td (A) Tj 14 0 Td (B) Tj ET ";
+  const char kLast[] = "BT /F1 20 Tf 112 40 Td (C) Tj ET";
+  const char kFirstPath[] = "10 10 m 90 10 l 90 90 l 50 95 l 10 90 l h W n ";
+  struct Case {
+    const char* name;
+    std::string content;
+    int32_t cut;  // columns of "C" from 112 up to here lie outside its clip
+  } cases[] = {
+      {"rectangle cells",
+       std::string("q 10 10 80 80 re W n ") + kWords + "Q q 100 10 90 80 re W n " + kLast + " Q",
+       112},
+      {"path cells",
+       std::string("q ") + kFirstPath + kWords +
+           "Q q 100 10 m 190 10 l 190 90 l 145 95 l 100 90 l h W n " + kLast + " Q",
+       112},
+      {"a path clip narrowed in the same state",
+       std::string("q ") + "0 0 m 200 0 l 200 100 l 100 99 l 0 100 l h W n " + kWords +
+           "119 10 m 190 10 l 190 90 l 150 95 l 119 90 l h W n " + kLast + " Q",
+       119},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, kHelvetica);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    auto inkIn = [&](int32_t x0, int32_t x1) {
+      int64_t ink = 0;
+      for (int32_t y = 20; y < 70; ++y)
+        for (int32_t x = x0; x < x1; ++x) ink += bm.getColor(x, y) != kWhite;
+      return ink;
+    };
+    EXPECT_GT(inkIn(12, 25), 20) << c.name << ": A is missing";
+    EXPECT_GT(inkIn(26, 39), 20) << c.name << ": B is missing";
+    EXPECT_GT(inkIn(c.cut, 126), 20) << c.name << ": C is missing";
+    if (c.cut > 112) EXPECT_EQ(inkIn(100, c.cut - 1), 0) << c.name << ": C is not clipped";
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
   // The right edge of the last "l" (Helvetica: advance 222, ink to 155 per
   // 1000) follows the operators before it. At 20 points one "l" advances
