@@ -852,20 +852,24 @@ void XlsImport::readLinkRecord() {
 }
 
 void XlsImport::finishGlobals() {
-  decodePendingNames();
-  if (!drawingGroup_.empty()) {
-    blips_ = XlsReadBlipStore(drawingGroup_.data(), drawingGroup_.size(), book_);
-    drawingGroup_.clear();
-    drawingGroup_.shrink_to_fit();
-  }
-  // Macro sheets and modules have no place among the sheets shown. The time
-  // slice is checked at every fifth sheet of the walk.
+  // Macro sheets and modules have no place among the sheets: they leave the
+  // workbook, and the references read so far to the sheets after them
+  // follow (a workbook keeps one sheet at least). The time slice is checked
+  // at every fifth sheet of the walk.
   for (int32_t i = static_cast<int32_t>(sheets_.size()); i-- > 0;) {
     if (i % 5 == 0) KrContainerTimeCheck();
     SheetEntry& e = sheets_[static_cast<size_t>(i)];
     if (e.position <= 0 || !seekToRecord(e.position) || nextRecord() != 1 || rawId() != kBof) continue;
     readU16();
     e.type = readU16();
+    if ((e.type == 0x06 || e.type == 0x40) && i < book_->getCount() && book_->getCount() > 1) removeSheet(i);
+  }
+  // BIFF5 names, read now that the sheets they refer to are known.
+  decodePendingNames();
+  if (!drawingGroup_.empty()) {
+    blips_ = XlsReadBlipStore(drawingGroup_.data(), drawingGroup_.size(), book_);
+    drawingGroup_.clear();
+    drawingGroup_.shrink_to_fit();
   }
   book_->completeDefaults();
   // Cell formats the file did not define read as the default.
@@ -877,6 +881,16 @@ void XlsImport::finishGlobals() {
   book_->rebuildVisibleList(false);
   // Saved without recalculating: the cached values may be stale.
   if (uncalced_) book_->requestRecalc();
+}
+
+void XlsImport::removeSheet(int32_t index) {
+  book_->removeRange(index, 1);
+  sheets_.erase(sheets_.begin() + index);
+  book_->renumberSheets();
+  codec_->ownSheetRemoved(index);
+  if (xlsFormulaContext* context = book_->getFormulaContext()) context->sheetsDeleted(book_, index, index);
+  const int32_t active = book_->window.getActiveSheet();
+  if (active > index) book_->window.setActiveSheet(active - 1);
 }
 
 // ---------------------------------------------------------------- sheets

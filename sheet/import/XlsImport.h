@@ -146,6 +146,8 @@ class XlsImport : public XlsRecordReader {
   };
   void readNote5(xlsSheet* sheet, Note5* pending);
   void readPageBreaks(xlsSheet* sheet, bool rows);
+  // Takes sheet `index` out of the workbook while the globals end.
+  void removeSheet(int32_t index);
   void showUnsupported(xlsSheet* sheet, uint16_t type);
   // The workbook's character width, measured once its fonts are read.
   const XlsColumnUnits& columnUnits();

@@ -1413,3 +1413,171 @@ TEST(XlsWorkbook, Biff5NamesReferToTheirWorkbooksSheets) {
   }
   EXPECT_EQ(Text(s, 10, 4).rfind("-8.21", 0), 0u) << Text(s, 10, 4);  // E11, in dBm
 }
+
+namespace {
+// A BIFF8 (or BIFF5) stream of the sheets (name, BOF type), each holding
+// `cells[i]` (BOF and EOF added); `links` go into the globals after the
+// sheet list.
+std::vector<uint8_t> Sheets(const std::vector<std::pair<std::string, uint16_t>>& sheets,
+                            const std::vector<uint8_t>& links, const std::vector<std::vector<uint8_t>>& cells,
+                            bool biff5 = false) {
+  auto bof = [biff5](uint16_t type) {
+    std::vector<uint8_t> d = Bof(type);
+    if (biff5) d[1] = 0x05;
+    return d;
+  };
+  std::vector<uint8_t> g;
+  Record(&g, 0x0809, bof(0x0005));
+  std::vector<size_t> bounds;
+  for (const auto& s : sheets) {
+    bounds.push_back(g.size() + 4);
+    std::vector<uint8_t> bound;
+    Put32(&bound, 0);
+    bound.push_back(0);
+    bound.push_back(s.second == 0x0006 ? 6 : s.second == 0x0040 ? 1 : 0);
+    bound.push_back(static_cast<uint8_t>(s.first.size()));
+    if (!biff5) bound.push_back(0);
+    bound.insert(bound.end(), s.first.begin(), s.first.end());
+    Record(&g, 0x0085, bound);
+  }
+  g.insert(g.end(), links.begin(), links.end());
+  Record(&g, 0x000A, {});
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const uint32_t at = static_cast<uint32_t>(g.size());
+    for (int k = 0; k < 4; ++k) g[bounds[i] + static_cast<size_t>(k)] = static_cast<uint8_t>(at >> (8 * k));
+    Record(&g, 0x0809, bof(sheets[i].second));
+    if (i < cells.size()) g.insert(g.end(), cells[i].begin(), cells[i].end());
+    Record(&g, 0x000A, {});
+  }
+  return g;
+}
+// ptgRef3d to $A$1 through XTI entry `ixti`.
+std::vector<uint8_t> Ref3d(uint16_t ixti) {
+  std::vector<uint8_t> t = {0x3A};
+  const std::vector<uint8_t> rest = Words({ixti, 0, 0});
+  t.insert(t.end(), rest.begin(), rest.end());
+  return t;
+}
+// FORMULA records on row 0, one a column, of the token streams given.
+std::vector<uint8_t> FormulaRow(const std::vector<std::vector<uint8_t>>& tokens) {
+  std::vector<uint8_t> cells;
+  for (size_t col = 0; col < tokens.size(); ++col) {
+    std::vector<uint8_t> f = Words({0, static_cast<uint32_t>(col), 15, 0, 0, 0, 0});  // cell, format, cached 0
+    const std::vector<uint8_t> rest = Words({0, 0, 0, static_cast<uint32_t>(tokens[col].size())});
+    f.insert(f.end(), rest.begin(), rest.end());
+    f.insert(f.end(), tokens[col].begin(), tokens[col].end());
+    Record(&cells, 0x0006, f);
+  }
+  return cells;
+}
+// The formula texts of row 0's cells, column by column.
+void ExpectFormulaRow(xlsSheet* s, const std::vector<std::string>& want) {
+  for (size_t col = 0; col < want.size(); ++col) {
+    const xlsCellRecord* cell = s->getCell(0, static_cast<int32_t>(col));
+    ASSERT_TRUE(cell != nullptr && cell->isFormula()) << col;
+    EXPECT_EQ(static_cast<const xlsFormulaCell*>(cell)->formula()->toText(0, static_cast<int32_t>(col)), want[col])
+        << col;
+  }
+}
+}  // namespace
+
+// Macro sheets and modules leave the workbook when it opens (a module drew
+// a page of its own saying it was not supported); the references to the
+// sheets after them, in names and in cells, still find their sheets, and a
+// reference to the sheet that left is #REF!.
+TEST(XlsWorkbook, MacroSheetsAndModulesLeaveTheWorkbook) {
+  std::vector<uint8_t> links;
+  Record(&links, 0x01AE, Words({4, 0x0401}));
+  // XTI 0: sheet "b" (file sheet 3); 1: the macro sheet; 2: "a" to "b".
+  Record(&links, 0x0017, Words({3, 0, 3, 3, 0, 1, 1, 0, 0, 3}));
+  std::vector<uint8_t> name = Words({0, 0});  // grbit; shortcut and length patched below
+  name[3] = 1;
+  const std::vector<uint8_t> ref = Ref3d(0);
+  Put16(&name, static_cast<uint32_t>(ref.size()));
+  Put16(&name, 0);
+  Put16(&name, 4);  // scope: sheet "b"
+  for (int i = 0; i < 4; ++i) name.push_back(0);
+  name.push_back(0);
+  name.push_back('N');
+  name.insert(name.end(), ref.begin(), ref.end());
+  Record(&links, 0x0018, name);
+  const std::vector<uint8_t> cells = FormulaRow({Ref3d(0), Ref3d(1), Ref3d(2)});
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(Sheets({{"a", 0x0010}, {"mod", 0x0006}, {"m", 0x0040}, {"b", 0x0010}}, links, {cells}));
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(book.getCount(), 2);
+  EXPECT_TRUE(book.getSheet(0)->getName() == SheetKr("a"));
+  EXPECT_TRUE(book.getSheet(1)->getName() == SheetKr("b"));
+  EXPECT_EQ(book.getSheet(1)->getSheetIndex(), 1);
+  EXPECT_EQ(book.getVisibleCount(), 2);
+  ASSERT_EQ(book.getNameCount(), 1);
+  const auto* n = static_cast<const xlsName*>(book.getNameAt(0));
+  ASSERT_NE(n->getFormula(), nullptr);
+  EXPECT_EQ(n->getFormula()->toText(0, 0), "b!$A$1");
+  EXPECT_EQ(n->getScope(), 2);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  ASSERT_EQ(reader.readSheet(1, &status), 1);
+  ExpectFormulaRow(book.getSheet(0), {"b!$A$1", "#REF!", "a:b!$A$1"});
+}
+
+// BIFF5 numbers a workbook's own sheets in its 3-D references as the file
+// lists them: past a module that left, they still find their sheets.
+TEST(XlsWorkbook, Biff5ReferencesPastAModuleFindTheirSheets) {
+  // ptgRef3d: own workbook (negative index), sheets first..last, $A$1.
+  auto ref = [](uint16_t first, uint16_t last) {
+    std::vector<uint8_t> t = {0x3A};
+    const std::vector<uint8_t> rest = Words({0xFFFF, 0, 0, 0, 0, first, last, 0});
+    t.insert(t.end(), rest.begin(), rest.end());
+    t.push_back(0);
+    return t;
+  };
+  std::vector<uint8_t> links;
+  std::vector<uint8_t> name = {0, 0, 0, 1};
+  const std::vector<uint8_t> named = ref(2, 2);
+  Put16(&name, static_cast<uint32_t>(named.size()));
+  Put16(&name, 0);
+  Put16(&name, 0);
+  for (int i = 0; i < 4; ++i) name.push_back(0);
+  name.push_back('N');
+  name.insert(name.end(), named.begin(), named.end());
+  Record(&links, 0x0018, name);
+  const std::vector<uint8_t> cells = FormulaRow({ref(2, 2), ref(1, 1), ref(0, 2)});
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(Sheets({{"a", 0x0010}, {"mod", 0x0006}, {"b", 0x0010}}, links, {cells}, true));
+  XlsImport reader(&book, &stream, false);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 4);
+  ASSERT_EQ(book.getCount(), 2);
+  ASSERT_EQ(book.getNameCount(), 1);
+  const auto* n = static_cast<const xlsName*>(book.getNameAt(0));
+  ASSERT_NE(n->getFormula(), nullptr);
+  EXPECT_EQ(n->getFormula()->toText(0, 0), "b!$A$1");
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  ExpectFormulaRow(book.getSheet(0), {"b!$A$1", "#REF!", "a:b!$A$1"});
+}
+
+// A workbook of one module keeps it: a workbook has a sheet at least.
+TEST(XlsWorkbook, AWorkbookOfOneModuleKeepsIt) {
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(Sheets({{"mod", 0x0006}}, {}, {}));
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  EXPECT_EQ(book.getCount(), 1);
+  EXPECT_EQ(reader.sheetType(0), 0x0006);
+}
+
+// The Excel 95 workbook ends with a module: it opens with its five sheets.
+TEST(XlsWorkbook, AnExcel95ModuleIsNoSheet) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("60284.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.getCount(), 5);
+  EXPECT_TRUE(book.getSheet(4)->getName() == SheetKr("Notes"));
+  EXPECT_EQ(book.getVisibleCount(), 5);
+}

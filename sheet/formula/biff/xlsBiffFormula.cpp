@@ -213,12 +213,52 @@ void xlsBiffFormula::addExternName(const std::string& name, int32_t nameFlags,
         static_cast<int16_t>(sb.names.size() - 1));
 }
 
+namespace {
+// The span lo..hi of sheets once sheet `removed` has gone; false when it
+// held that sheet alone. Negative numbers are markers, not sheets.
+bool SpanWithout(int32_t removed, int32_t* lo, int32_t* hi) {
+  if (*lo < 0 || *hi < 0) return true;
+  if (*lo > *hi) std::swap(*lo, *hi);
+  if (*lo > removed) --*lo;
+  if (*hi >= removed) --*hi;
+  if (*hi >= *lo) return true;
+  *lo = *hi = -1;
+  return false;
+}
+}  // namespace
+
+void xlsBiffFormula::ownSheetRemoved(int32_t index) {
+  if (index < 0) return;
+  removedOwnSheets_.push_back(index);
+  auto own = [this](int32_t book) {
+    return book >= 0 && static_cast<size_t>(book) < supBooks_.size() && supBooks_[static_cast<size_t>(book)].self;
+  };
+  for (xlsBiffXti& x : externSheets_) {
+    if (!own(x.book)) continue;
+    int32_t lo = x.first, hi = x.last;
+    SpanWithout(index, &lo, &hi);
+    x.first = static_cast<int16_t>(lo);
+    x.last = static_cast<int16_t>(hi);
+  }
+  for (xlsBiff5ExternSheet& e : biff5ExternSheets_) {
+    if (!own(e.book) || e.sheet < 0) continue;
+    if (e.sheet == index)
+      e.sheet = -2;
+    else if (e.sheet > index)
+      --e.sheet;
+  }
+}
+
 bool xlsBiffFormula::sheetRangeBiff5(int32_t ixals, int32_t first, int32_t last, int32_t* book,
                                      int32_t* sheet1, int32_t* sheet2) {
   if (ixals < 0) {
+    // The token numbers the sheets as the file did.
     *book = findSelfBook();
     *sheet1 = std::min(first, last);
     *sheet2 = std::max(first, last);
+    for (int32_t removed : removedOwnSheets_) {
+      if (!SpanWithout(removed, sheet1, sheet2)) break;
+    }
     return true;
   }
   const size_t n = biff5ExternSheets_.size();

@@ -95,6 +95,12 @@ class xlsBiffFormula : public xlsFormulaStream,
   int32_t getSharedRow() const { return anchorRow_; }
   int32_t getSharedCol() const { return anchorCol_; }
 
+  // A sheet of this workbook left it while its globals were read (a macro
+  // sheet or module the reader does not keep), before any sheet's formulas:
+  // the references to the sheets after it move down by one, and those to it
+  // alone find no sheet. Sheets go from the last to the first.
+  void ownSheetRemoved(int32_t index);
+
   // Writer.
   const std::vector<uint8_t>* getBytes() const override { return bytes(); }
   int32_t getTokenSize() const override { return tokenEnd_; }
@@ -165,6 +171,7 @@ class xlsBiffFormula : public xlsFormulaStream,
   int32_t currentBook_ = -1;
   int32_t lastBiff5Id_ = -1;
   int32_t currentBiff5Sheet_ = -1;
+  std::vector<int32_t> removedOwnSheets_;  // in the order they left
   int32_t nameSheetBook_ = -1;  // the book a BIFF5 sheet token sets for the names after it
   xlsFormula fallback_;         // the constant #N/A an unwritable formula becomes
 };
