@@ -443,7 +443,9 @@ TEST_F(SlideDrawingTest, BoxesFittingTheirTextInAShrunkenGroupHoldIt) {
 
 // A diagram whose producer saved no drawing for it is laid out from its data,
 // layout, quick style and colour parts (here those of a corpus deck, whose
-// default layout is five boxes in rows of two); it was left out.
+// default layout is five boxes in rows of two); it was left out. So is one
+// whose saved drawing holds nothing but the empty shape tree: that drawing
+// hid the whole diagram.
 TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
   OoxmlPackage source;
   ASSERT_TRUE(source.open(KrString((KrCorpusDir() + "/pptx/SmartArt.pptx").c_str())));
@@ -455,47 +457,65 @@ TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
     KrFree(bytes);
     return out;
   };
-  PptxTestDeck deck(
-      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Diagram'/><p:cNvGraphicFramePr/><p:nvPr/>"
-      "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='457200'/><a:ext cx='7315200' cy='5486400'/></p:xfrm>"
-      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
-      "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rIdD' r:lo='rIdL' "
-      "r:qs='rIdQ' r:cs='rIdC'/></a:graphicData></a:graphic></p:graphicFrame>");
-  const char* names[4] = {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"};
-  for (const char* n : names) {
-    deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
-    ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
+  for (const bool emptyDrawing : {false, true}) {
+    SCOPED_TRACE(emptyDrawing ? "empty saved drawing" : "no saved drawing");
+    PptxTestDeck deck(
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Diagram'/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='457200'/><a:ext cx='7315200' cy='5486400'/></p:xfrm>"
+        "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+        "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rIdD' r:lo='rIdL' "
+        "r:qs='rIdQ' r:cs='rIdC'/></a:graphicData></a:graphic></p:graphicFrame>");
+    const char* names[4] = {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"};
+    for (const char* n : names) {
+      deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
+      ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
+    }
+    // Without the empty drawing no relationship names the saved drawing the
+    // data part points at (rId6).
+    if (emptyDrawing) {
+      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                              {"rIdD", "diagramData", "../diagrams/data1.xml"},
+                              {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
+                              {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+                              {"rIdC", "diagramColors", "../diagrams/colors1.xml"},
+                              {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
+      deck.parts["ppt/diagrams/drawing1.xml"] =
+          "<?xml version='1.0'?><dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' "
+          "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+          "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/></dsp:spTree></dsp:drawing>";
+    } else {
+      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                              {"rIdD", "diagramData", "../diagrams/data1.xml"},
+                              {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
+                              {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+                              {"rIdC", "diagramColors", "../diagrams/colors1.xml"}});
+    }
+    PptxLoader reader;
+    ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
+    std::string layout, master;
+    auto record = reader.loadSlide(1, &layout, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
+    const auto* group = static_cast<const QbGroup*>(record->shapes[0].get());
+    ASSERT_EQ(group->members.size(), 5u);
+    // Inside the frame (twips 1440, 720 to 12960, 9360), two boxes a row; the
+    // fifth centred below.
+    const KrRect frame(1440, 720, 12960, 9360);
+    for (const auto& m : group->members) {
+      EXPECT_GE(m->rect.left, frame.left);
+      EXPECT_GE(m->rect.top, frame.top);
+      EXPECT_LE(m->rect.right, frame.right);
+      EXPECT_LE(m->rect.bottom, frame.bottom);
+    }
+    EXPECT_EQ(group->members[0]->rect.top, group->members[1]->rect.top);
+    EXPECT_LT(group->members[0]->rect.right, group->members[1]->rect.left);
+    EXPECT_GT(group->members[2]->rect.top, group->members[0]->rect.bottom);
+    const int32_t middle = (frame.left + frame.right) / 2;
+    EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
   }
-  // No relationship names the saved drawing the data part points at.
-  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
-      PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                          {"rIdD", "diagramData", "../diagrams/data1.xml"},
-                          {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
-                          {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-                          {"rIdC", "diagramColors", "../diagrams/colors1.xml"}});
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
-  std::string layout, master;
-  auto record = reader.loadSlide(1, &layout, &master);
-  ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 1u);
-  ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
-  const auto* group = static_cast<const QbGroup*>(record->shapes[0].get());
-  ASSERT_EQ(group->members.size(), 5u);
-  // Inside the frame (twips 1440, 720 to 12960, 9360), two boxes a row; the
-  // fifth centred below.
-  const KrRect frame(1440, 720, 12960, 9360);
-  for (const auto& m : group->members) {
-    EXPECT_GE(m->rect.left, frame.left);
-    EXPECT_GE(m->rect.top, frame.top);
-    EXPECT_LE(m->rect.right, frame.right);
-    EXPECT_LE(m->rect.bottom, frame.bottom);
-  }
-  EXPECT_EQ(group->members[0]->rect.top, group->members[1]->rect.top);
-  EXPECT_LT(group->members[0]->rect.right, group->members[1]->rect.left);
-  EXPECT_GT(group->members[2]->rect.top, group->members[0]->rect.bottom);
-  const int32_t middle = (frame.left + frame.right) / 2;
-  EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
 }
 
 // A Strict package names its relationships and its parts' namespaces
