@@ -3,6 +3,7 @@
 // shape's line ends, shadows, outlines and text fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -602,6 +603,44 @@ TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
   const int32_t leftOfBox = inked(300, 288, 80, 60), rightOfBox = inked(484, 288, 80, 60);
   EXPECT_GT(leftOfBox, 200);
   EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
+}
+
+// Text running down its box (vert) lays its Latin letters on their side,
+// along the column; they were drawn upright, each advanced only by its own
+// width, so a row of narrow letters piled up into a thin overlapping stack.
+TEST_F(SlideDrawingTest, VerticalTextLaysLatinLettersOnTheirSide) {
+  // A box of 96 x 480 pixels at (384, 96), no insets, "iiiiiiiiii" at 40
+  // points in black.
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='8' name='Box'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='3657600' y='914400'/><a:ext cx='914400' cy='4572000'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr><p:txBody><a:bodyPr vert='vert' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:r>"
+      "<a:rPr sz='4000'><a:solidFill><a:srgbClr val='000000'/></a:solidFill></a:rPr><a:t>iiiiiiiiii</a:t></a:r>"
+      "</a:p></p:txBody></p:sp>");
+  KrSystemFontListSet(nullptr);
+  struct Fonts {
+    FontEngineHandle* handle = FontEngine::Get();
+    ~Fonts() {
+      if (handle != nullptr) FontEngine::Release(handle);
+    }
+  } fonts;
+  ASSERT_NE(fonts.handle, nullptr);
+  paint(deck, "vertical.pptx");
+  if (HasFatalFailure()) return;
+  // Columns of the box holding ink: a letter on its side spans its height
+  // (some 35 pixels) across the column, an upright 'i' only its stem.
+  int32_t columns = 0, top = 720, bottom = -1;
+  for (int32_t x = 384; x < 480; ++x) {
+    if (dark(x, 96, 1, 480) > 0) ++columns;
+  }
+  for (int32_t y = 96; y < 576; ++y) {
+    if (dark(384, y, 96, 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  EXPECT_GE(columns, 24);
+  // Ten letters laid along the column: their widths (some 11 pixels each)
+  // end to end, not one letter's height.
+  EXPECT_GE(bottom - top, 80);
+  EXPECT_LE(bottom - top, 160);
 }
 
 // A layout's colour-map override maps the colours of its slides: text in tx1
