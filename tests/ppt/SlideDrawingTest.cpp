@@ -87,6 +87,20 @@ void addPicture(PptxTestDeck& deck) {
       {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
 }
 
+// This machine's fonts, held while a test measures and draws text with them.
+struct MachineFonts {
+  MachineFonts() {
+    KrSystemFontListSet(nullptr);
+    handle = FontEngine::Get();
+  }
+  ~MachineFonts() {
+    if (handle != nullptr) FontEngine::Release(handle);
+  }
+  MachineFonts(const MachineFonts&) = delete;
+  MachineFonts& operator=(const MachineFonts&) = delete;
+  FontEngineHandle* handle = nullptr;
+};
+
 }  // namespace
 
 class SlideDrawingTest : public KwpDocTestBase {
@@ -418,13 +432,7 @@ TEST_F(SlideDrawingTest, BoxesFittingTheirTextInAShrunkenGroupHoldIt) {
       "</a:xfrm><a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:ln w='25400'><a:solidFill><a:srgbClr val='FF0000'/>"
       "</a:solidFill></a:ln></p:spPr><p:txBody><a:bodyPr wrap='square' anchor='b'><a:spAutoFit/></a:bodyPr>" +
       lines + "</p:txBody></p:sp></p:grpSp>");
-  KrSystemFontListSet(nullptr);
-  struct Fonts {
-    FontEngineHandle* handle = FontEngine::Get();
-    ~Fonts() {
-      if (handle != nullptr) FontEngine::Release(handle);
-    }
-  } fonts;
+  MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
   paint(deck, "grown.pptx");
   if (HasFatalFailure()) return;
@@ -471,28 +479,19 @@ TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
       deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
       ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
     }
-    // Without the empty drawing no relationship names the saved drawing the
-    // data part points at (rId6).
-    if (emptyDrawing) {
-      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
-          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                              {"rIdD", "diagramData", "../diagrams/data1.xml"},
-                              {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
-                              {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-                              {"rIdC", "diagramColors", "../diagrams/colors1.xml"},
-                              {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
-      deck.parts["ppt/diagrams/drawing1.xml"] =
-          "<?xml version='1.0'?><dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' "
-          "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
-          "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/></dsp:spTree></dsp:drawing>";
-    } else {
-      deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
-          PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                              {"rIdD", "diagramData", "../diagrams/data1.xml"},
-                              {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
-                              {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-                              {"rIdC", "diagramColors", "../diagrams/colors1.xml"}});
-    }
+    // The saved drawing holds only its empty shape tree; without it no
+    // relationship names the drawing the data part points at (rId6).
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                            {"rIdD", "diagramData", "../diagrams/data1.xml"},
+                            {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
+                            {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+                            {"rIdC", "diagramColors", "../diagrams/colors1.xml"},
+                            {emptyDrawing ? "rId6" : "rIdX", "diagramDrawing", "../diagrams/drawing1.xml"}});
+    deck.parts["ppt/diagrams/drawing1.xml"] =
+        "<?xml version='1.0'?><dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' "
+        "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/></dsp:spTree></dsp:drawing>";
     PptxLoader reader;
     ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
     std::string layout, master;
@@ -590,13 +589,7 @@ TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
       "</p:spPr><p:txBody><a:bodyPr wrap='none' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:pPr algn='ctr'/><a:r>"
       "<a:rPr sz='4000'/><a:t>WWWWWWWW</a:t></a:r></a:p></p:txBody></p:sp>");
   // The text is measured and drawn with this machine's fonts.
-  KrSystemFontListSet(nullptr);
-  struct Fonts {
-    FontEngineHandle* handle = FontEngine::Get();
-    ~Fonts() {
-      if (handle != nullptr) FontEngine::Release(handle);
-    }
-  } fonts;
+  MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
   paint(deck, "overflow.pptx");
   if (HasFatalFailure()) return;
@@ -617,13 +610,7 @@ TEST_F(SlideDrawingTest, VerticalTextLaysLatinLettersOnTheirSide) {
       "</p:spPr><p:txBody><a:bodyPr vert='vert' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:r>"
       "<a:rPr sz='4000'><a:solidFill><a:srgbClr val='000000'/></a:solidFill></a:rPr><a:t>iiiiiiiiii</a:t></a:r>"
       "</a:p></p:txBody></p:sp>");
-  KrSystemFontListSet(nullptr);
-  struct Fonts {
-    FontEngineHandle* handle = FontEngine::Get();
-    ~Fonts() {
-      if (handle != nullptr) FontEngine::Release(handle);
-    }
-  } fonts;
+  MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
   paint(deck, "vertical.pptx");
   if (HasFatalFailure()) return;
