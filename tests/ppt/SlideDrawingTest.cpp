@@ -598,36 +598,51 @@ TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
   EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
 }
 
-// Text running down its box (vert) lays its Latin letters on their side,
-// along the column; they were drawn upright, each advanced only by its own
-// width, so a row of narrow letters piled up into a thin overlapping stack.
+// Text running down its box (vert), in a shape or a table cell, lays its
+// Latin letters on their side, along the column; they were drawn upright,
+// each advanced only by its own width, so a row of narrow letters piled up
+// into a thin overlapping stack.
 TEST_F(SlideDrawingTest, VerticalTextLaysLatinLettersOnTheirSide) {
   // A box of 96 x 480 pixels at (384, 96), no insets, "iiiiiiiiii" at 40
   // points in black.
-  PptxTestDeck deck(
+  const std::string run =
+      "<a:r><a:rPr sz='4000'><a:solidFill><a:srgbClr val='000000'/></a:solidFill></a:rPr><a:t>iiiiiiiiii</a:t></a:r>";
+  const std::string trees[] = {
       "<p:sp><p:nvSpPr><p:cNvPr id='8' name='Box'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
       "<a:off x='3657600' y='914400'/><a:ext cx='914400' cy='4572000'/></a:xfrm><a:prstGeom prst='rect'/>"
-      "</p:spPr><p:txBody><a:bodyPr vert='vert' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:r>"
-      "<a:rPr sz='4000'><a:solidFill><a:srgbClr val='000000'/></a:solidFill></a:rPr><a:t>iiiiiiiiii</a:t></a:r>"
-      "</a:p></p:txBody></p:sp>");
+      "</p:spPr><p:txBody><a:bodyPr vert='vert' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p>" +
+          run + "</a:p></p:txBody></p:sp>",
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Table'/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x='3657600' y='914400'/><a:ext cx='914400' cy='4572000'/></p:xfrm>"
+      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/table'><a:tbl><a:tblPr/>"
+      "<a:tblGrid><a:gridCol w='914400'/></a:tblGrid><a:tr h='4572000'><a:tc><a:txBody><a:bodyPr/><a:lstStyle/>"
+      "<a:p>" +
+          run +
+          "</a:p></a:txBody><a:tcPr vert='vert' marL='0' marR='0' marT='0' marB='0'/></a:tc></a:tr></a:tbl>"
+          "</a:graphicData></a:graphic></p:graphicFrame>",
+  };
   MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
-  paint(deck, "vertical.pptx");
-  if (HasFatalFailure()) return;
-  // Columns of the box holding ink: a letter on its side spans its height
-  // (some 35 pixels) across the column, an upright 'i' only its stem.
-  int32_t columns = 0, top = 720, bottom = -1;
-  for (int32_t x = 384; x < 480; ++x) {
-    if (dark(x, 96, 1, 480) > 0) ++columns;
+  for (const std::string& tree : trees) {
+    SCOPED_TRACE(tree.substr(0, 20));
+    PptxTestDeck deck(tree);
+    paint(deck, "vertical.pptx");
+    if (HasFatalFailure()) return;
+    // Columns of the box holding ink: a letter on its side spans its height
+    // (some 35 pixels) across the column, an upright 'i' only its stem.
+    int32_t columns = 0, top = 720, bottom = -1;
+    for (int32_t x = 384; x < 480; ++x) {
+      if (dark(x, 96, 1, 480) > 0) ++columns;
+    }
+    for (int32_t y = 96; y < 576; ++y) {
+      if (dark(384, y, 96, 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    EXPECT_GE(columns, 24);
+    // Ten letters laid along the column: their widths (some 11 pixels each)
+    // end to end, not one letter's height.
+    EXPECT_GE(bottom - top, 80);
+    EXPECT_LE(bottom - top, 160);
   }
-  for (int32_t y = 96; y < 576; ++y) {
-    if (dark(384, y, 96, 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
-  }
-  EXPECT_GE(columns, 24);
-  // Ten letters laid along the column: their widths (some 11 pixels each)
-  // end to end, not one letter's height.
-  EXPECT_GE(bottom - top, 80);
-  EXPECT_LE(bottom - top, 160);
 }
 
 // A layout's colour-map override maps the colours of its slides: text in tx1
