@@ -66,6 +66,15 @@ KrRect ShapeBox(const KrRect& given) {
   return r;
 }
 
+// Slide text that runs down its box: the frame's vertical byte and the text
+// direction whose Latin letters lie on their side (turned a quarter right)
+// while East Asian characters stand upright. Without the direction the
+// letters stood upright, each advanced by its width along the column.
+void setVerticalText(KwpFrame* f, bool vertical) {
+  f->m_nVertical = vertical ? 1 : 0;
+  f->setDirection2(vertical ? 2 : 0);
+}
+
 constexpr uint8_t kPresentationText = 0x10;  // frame flags1 bit 4
 constexpr int32_t kMaxCellsPerShape = 200000;
 
@@ -907,7 +916,7 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
           kt->m_nFlags |= kTableCellFills;
         }
         for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = cs.insets[k];
-        cf->m_nVertical = cs.vertical ? 1 : 0;
+        setVerticalText(cf, cs.vertical);
         fillLines(doc, cf, cs);
         KwpLinkedText* text = cf->linkedText();
         if (text != nullptr && text->first() == nullptr) {
@@ -1105,7 +1114,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   const TextInsets insets = textInsetsOf(s, shape, rect);
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = insets.v[i];
   anchorText(f, s, insets);
-  f->m_nVertical = s.vertical ? 1 : 0;
+  setVerticalText(f, s.vertical);
   if (!s.wrap) f->m_nFlags4 = static_cast<uint8_t>(f->m_nFlags4 | KwpFrame::kNoWrapBit);
   // A box with no text keeps its own size: grown to the height of an empty
   // line, a thin rule drawn as a filled box would become a block.
@@ -1265,7 +1274,7 @@ void addNotesFrames(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
     f->setPage(page, 0);
     f->m_nCreationPage = page->m_nPageNumber;
     for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
-    f->m_nVertical = s.vertical ? 1 : 0;
+    setVerticalText(f, s.vertical);
     fillLines(doc, f, s);
     f->m_nFlags2 = static_cast<uint8_t>(f->m_nFlags2 | 0x08);
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 & ~0x30);

@@ -1188,6 +1188,17 @@ std::unique_ptr<QbShape> PptxLoader::turnedTextBox(const PptxXmlNode* sp, const 
 
 namespace {
 
+// Whether a saved drawing's shape tree holds any shape at all.
+bool hasDrawnShape(const PptxXmlNode* tree) {
+  for (const auto& c : tree->children) {
+    if (c->name == "sp" || c->name == "grpSp" || c->name == "pic" || c->name == "cxnSp" ||
+        c->name == "graphicFrame") {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first element of a local name below a node, or null.
 const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
   if (node == nullptr) return nullptr;
@@ -1269,6 +1280,10 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   std::unique_ptr<PptxXmlNode> drawing =
       drawingPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, drawingPart.c_str());
   const PptxXmlNode* tree = drawing != nullptr ? drawing->child("spTree") : nullptr;
+  // A saved drawing without a single shape (its producer left only the
+  // empty tree) shows nothing of the diagram: lay it out as if none were
+  // saved.
+  if (tree != nullptr && !hasDrawnShape(tree)) tree = nullptr;
   std::unique_ptr<PptxXmlNode> laidOut;
   if (tree == nullptr && model != nullptr) {
     laidOut = layOutDiagram(ids, dataPart, xfrm->child("ext"), cx);

@@ -3,6 +3,7 @@
 // shape's line ends, shadows, outlines and text fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -85,6 +86,20 @@ void addPicture(PptxTestDeck& deck) {
   deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
       {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
 }
+
+// This machine's fonts, held while a test measures and draws text with them.
+struct MachineFonts {
+  MachineFonts() {
+    KrSystemFontListSet(nullptr);
+    handle = FontEngine::Get();
+  }
+  ~MachineFonts() {
+    if (handle != nullptr) FontEngine::Release(handle);
+  }
+  MachineFonts(const MachineFonts&) = delete;
+  MachineFonts& operator=(const MachineFonts&) = delete;
+  FontEngineHandle* handle = nullptr;
+};
 
 }  // namespace
 
@@ -417,13 +432,7 @@ TEST_F(SlideDrawingTest, BoxesFittingTheirTextInAShrunkenGroupHoldIt) {
       "</a:xfrm><a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:ln w='25400'><a:solidFill><a:srgbClr val='FF0000'/>"
       "</a:solidFill></a:ln></p:spPr><p:txBody><a:bodyPr wrap='square' anchor='b'><a:spAutoFit/></a:bodyPr>" +
       lines + "</p:txBody></p:sp></p:grpSp>");
-  KrSystemFontListSet(nullptr);
-  struct Fonts {
-    FontEngineHandle* handle = FontEngine::Get();
-    ~Fonts() {
-      if (handle != nullptr) FontEngine::Release(handle);
-    }
-  } fonts;
+  MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
   paint(deck, "grown.pptx");
   if (HasFatalFailure()) return;
@@ -443,7 +452,9 @@ TEST_F(SlideDrawingTest, BoxesFittingTheirTextInAShrunkenGroupHoldIt) {
 
 // A diagram whose producer saved no drawing for it is laid out from its data,
 // layout, quick style and colour parts (here those of a corpus deck, whose
-// default layout is five boxes in rows of two); it was left out.
+// default layout is five boxes in rows of two); it was left out. So is one
+// whose saved drawing holds nothing but the empty shape tree: that drawing
+// hid the whole diagram.
 TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
   OoxmlPackage source;
   ASSERT_TRUE(source.open(KrString((KrCorpusDir() + "/pptx/SmartArt.pptx").c_str())));
@@ -455,47 +466,56 @@ TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
     KrFree(bytes);
     return out;
   };
-  PptxTestDeck deck(
-      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Diagram'/><p:cNvGraphicFramePr/><p:nvPr/>"
-      "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='457200'/><a:ext cx='7315200' cy='5486400'/></p:xfrm>"
-      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
-      "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rIdD' r:lo='rIdL' "
-      "r:qs='rIdQ' r:cs='rIdC'/></a:graphicData></a:graphic></p:graphicFrame>");
-  const char* names[4] = {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"};
-  for (const char* n : names) {
-    deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
-    ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
+  for (const bool emptyDrawing : {false, true}) {
+    SCOPED_TRACE(emptyDrawing ? "empty saved drawing" : "no saved drawing");
+    PptxTestDeck deck(
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Diagram'/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='457200'/><a:ext cx='7315200' cy='5486400'/></p:xfrm>"
+        "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+        "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rIdD' r:lo='rIdL' "
+        "r:qs='rIdQ' r:cs='rIdC'/></a:graphicData></a:graphic></p:graphicFrame>");
+    const char* names[4] = {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"};
+    for (const char* n : names) {
+      deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
+      ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
+    }
+    // The saved drawing holds only its empty shape tree; without it no
+    // relationship names the drawing the data part points at (rId6).
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                            {"rIdD", "diagramData", "../diagrams/data1.xml"},
+                            {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
+                            {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+                            {"rIdC", "diagramColors", "../diagrams/colors1.xml"},
+                            {emptyDrawing ? "rId6" : "rIdX", "diagramDrawing", "../diagrams/drawing1.xml"}});
+    deck.parts["ppt/diagrams/drawing1.xml"] =
+        "<?xml version='1.0'?><dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' "
+        "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/></dsp:spTree></dsp:drawing>";
+    PptxLoader reader;
+    ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
+    std::string layout, master;
+    auto record = reader.loadSlide(1, &layout, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
+    const auto* group = static_cast<const QbGroup*>(record->shapes[0].get());
+    ASSERT_EQ(group->members.size(), 5u);
+    // Inside the frame (twips 1440, 720 to 12960, 9360), two boxes a row; the
+    // fifth centred below.
+    const KrRect frame(1440, 720, 12960, 9360);
+    for (const auto& m : group->members) {
+      EXPECT_GE(m->rect.left, frame.left);
+      EXPECT_GE(m->rect.top, frame.top);
+      EXPECT_LE(m->rect.right, frame.right);
+      EXPECT_LE(m->rect.bottom, frame.bottom);
+    }
+    EXPECT_EQ(group->members[0]->rect.top, group->members[1]->rect.top);
+    EXPECT_LT(group->members[0]->rect.right, group->members[1]->rect.left);
+    EXPECT_GT(group->members[2]->rect.top, group->members[0]->rect.bottom);
+    const int32_t middle = (frame.left + frame.right) / 2;
+    EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
   }
-  // No relationship names the saved drawing the data part points at.
-  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
-      PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                          {"rIdD", "diagramData", "../diagrams/data1.xml"},
-                          {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
-                          {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-                          {"rIdC", "diagramColors", "../diagrams/colors1.xml"}});
-  PptxLoader reader;
-  ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
-  std::string layout, master;
-  auto record = reader.loadSlide(1, &layout, &master);
-  ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 1u);
-  ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
-  const auto* group = static_cast<const QbGroup*>(record->shapes[0].get());
-  ASSERT_EQ(group->members.size(), 5u);
-  // Inside the frame (twips 1440, 720 to 12960, 9360), two boxes a row; the
-  // fifth centred below.
-  const KrRect frame(1440, 720, 12960, 9360);
-  for (const auto& m : group->members) {
-    EXPECT_GE(m->rect.left, frame.left);
-    EXPECT_GE(m->rect.top, frame.top);
-    EXPECT_LE(m->rect.right, frame.right);
-    EXPECT_LE(m->rect.bottom, frame.bottom);
-  }
-  EXPECT_EQ(group->members[0]->rect.top, group->members[1]->rect.top);
-  EXPECT_LT(group->members[0]->rect.right, group->members[1]->rect.left);
-  EXPECT_GT(group->members[2]->rect.top, group->members[0]->rect.bottom);
-  const int32_t middle = (frame.left + frame.right) / 2;
-  EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
 }
 
 // A Strict package names its relationships and its parts' namespaces
@@ -569,19 +589,60 @@ TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
       "</p:spPr><p:txBody><a:bodyPr wrap='none' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:pPr algn='ctr'/><a:r>"
       "<a:rPr sz='4000'/><a:t>WWWWWWWW</a:t></a:r></a:p></p:txBody></p:sp>");
   // The text is measured and drawn with this machine's fonts.
-  KrSystemFontListSet(nullptr);
-  struct Fonts {
-    FontEngineHandle* handle = FontEngine::Get();
-    ~Fonts() {
-      if (handle != nullptr) FontEngine::Release(handle);
-    }
-  } fonts;
+  MachineFonts fonts;
   ASSERT_NE(fonts.handle, nullptr);
   paint(deck, "overflow.pptx");
   if (HasFatalFailure()) return;
   const int32_t leftOfBox = inked(300, 288, 80, 60), rightOfBox = inked(484, 288, 80, 60);
   EXPECT_GT(leftOfBox, 200);
   EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
+}
+
+// Text running down its box (vert), in a shape or a table cell, lays its
+// Latin letters on their side, along the column; they were drawn upright,
+// each advanced only by its own width, so a row of narrow letters piled up
+// into a thin overlapping stack.
+TEST_F(SlideDrawingTest, VerticalTextLaysLatinLettersOnTheirSide) {
+  // A box of 96 x 480 pixels at (384, 96), no insets, "iiiiiiiiii" at 40
+  // points in black.
+  const std::string run =
+      "<a:r><a:rPr sz='4000'><a:solidFill><a:srgbClr val='000000'/></a:solidFill></a:rPr><a:t>iiiiiiiiii</a:t></a:r>";
+  const std::string trees[] = {
+      "<p:sp><p:nvSpPr><p:cNvPr id='8' name='Box'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='3657600' y='914400'/><a:ext cx='914400' cy='4572000'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr><p:txBody><a:bodyPr vert='vert' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p>" +
+          run + "</a:p></p:txBody></p:sp>",
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Table'/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x='3657600' y='914400'/><a:ext cx='914400' cy='4572000'/></p:xfrm>"
+      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/table'><a:tbl><a:tblPr/>"
+      "<a:tblGrid><a:gridCol w='914400'/></a:tblGrid><a:tr h='4572000'><a:tc><a:txBody><a:bodyPr/><a:lstStyle/>"
+      "<a:p>" +
+          run +
+          "</a:p></a:txBody><a:tcPr vert='vert' marL='0' marR='0' marT='0' marB='0'/></a:tc></a:tr></a:tbl>"
+          "</a:graphicData></a:graphic></p:graphicFrame>",
+  };
+  MachineFonts fonts;
+  ASSERT_NE(fonts.handle, nullptr);
+  for (const std::string& tree : trees) {
+    SCOPED_TRACE(tree.substr(0, 20));
+    PptxTestDeck deck(tree);
+    paint(deck, "vertical.pptx");
+    if (HasFatalFailure()) return;
+    // Columns of the box holding ink: a letter on its side spans its height
+    // (some 35 pixels) across the column, an upright 'i' only its stem.
+    int32_t columns = 0, top = 720, bottom = -1;
+    for (int32_t x = 384; x < 480; ++x) {
+      if (dark(x, 96, 1, 480) > 0) ++columns;
+    }
+    for (int32_t y = 96; y < 576; ++y) {
+      if (dark(384, y, 96, 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    EXPECT_GE(columns, 24);
+    // Ten letters laid along the column: their widths (some 11 pixels each)
+    // end to end, not one letter's height.
+    EXPECT_GE(bottom - top, 80);
+    EXPECT_LE(bottom - top, 160);
+  }
 }
 
 // A layout's colour-map override maps the colours of its slides: text in tx1
