@@ -532,6 +532,8 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
   }
   line->setSection(s);
   m_section = s;
+  if (m_sectionParts.empty()) m_sectionLine = line;
+  m_sectionParts.push_back(s);
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
@@ -1100,6 +1102,8 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   // bands only its own.
   m_numberParagraphs.clear();
   std::fill(std::begin(m_bandPages), std::end(m_bandPages), 0);
+  m_sectionParts.clear();
+  m_sectionLine = nullptr;
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1548,6 +1552,31 @@ void Hwp50Importer::placeMasterPages(KwpDoc* doc,
   const int32_t evenIndex = even != 0 ? even : both;
   section->evenMasterIndex = evenIndex == section->masterIndex ? -1 : evenIndex;
   section->followsMaster = 1;
+}
+
+void Hwp50Importer::placeTrailingMaster(KwpDoc* doc) {
+  const std::vector<Hwp50Paragraph> text = m_sectionReader->takeTrailingMaster();
+  if (text.empty() || m_sectionParts.empty() || m_sectionParts.front()->followsMaster != 0) return;
+  const int32_t before = m_sectionParts.front()->masterIndex;
+  const int32_t index = makeMasterPage(doc, text, m_sectionParts.front());
+  if (index == 0) return;
+  for (KwpSection* s : m_sectionParts) {
+    s->masterIndex = index;
+    s->evenMasterIndex = -1;
+    s->followsMaster = 1;
+  }
+  // The section's pages made so far, from the one its first line is on to
+  // the last, show it too.
+  const KwpPage* first = m_sectionLine != nullptr ? m_sectionLine->getPage() : nullptr;
+  bool in = false;
+  for (int32_t i = 1; first != nullptr && i <= doc->getPageCount(); ++i) {
+    KwpPage* page = doc->getPageAt(i);
+    in = in || page == first;
+    if (!in || page == nullptr || page->m_nMasterIndex != before) continue;
+    page->m_nMasterIndex = index;
+    page->m_nEvenMasterIndex = -1;
+    page->m_nPageFlags |= KwpPage::kFollowsMaster;
+  }
 }
 
 int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text,
@@ -2270,6 +2299,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
       }
     }
     takeMemos(doc);
+    if (result == kSectionDone) placeTrailingMaster(doc);
     if (m_sectionFirst && result == kSectionDone) {
       // A section without paragraphs still has its page and one paragraph.
       Hwp50Paragraph empty;

@@ -287,6 +287,15 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         p->controls.push_back(std::move(control));
         break;
       }
+      case kTagListHeader:
+        // A list hanging straight below a body paragraph, outside any
+        // control: the section's master page, kept after its last
+        // paragraph. One a section is read; any more are passed over.
+        if (depth == 0 && !m_trailingMasterRead) {
+          m_trailingMasterRead = true;
+          readList(h.level, depth + 1, &m_trailingMaster);
+        }
+        break;
       case kTagParaLineSeg:
         // The writer's lines of body paragraphs: where its pages and columns
         // began. Those of lists (cells, boxes, notes) are not used.

@@ -387,6 +387,14 @@ class Hwp50SectionReader {
     out.swap(m_memos);
     return out;
   }
+  // The master page some writers put after the section's last paragraph
+  // (a list of the body's size hanging below it) rather than in the
+  // section's definition; empty where none was read since the last call.
+  std::vector<Hwp50Paragraph> takeTrailingMaster() {
+    std::vector<Hwp50Paragraph> out;
+    out.swap(m_trailingMaster);
+    return out;
+  }
 
  private:
   bool readParagraph(const Hwp50RecordHeader& header, int32_t depth, Hwp50Paragraph* out);
@@ -417,4 +425,6 @@ class Hwp50SectionReader {
   uint32_t m_cells = 0;
   int32_t m_error = 0;
   std::vector<std::pair<uint32_t, std::u16string>> m_memos;
+  std::vector<Hwp50Paragraph> m_trailingMaster;
+  bool m_trailingMasterRead = false;
 };
