@@ -532,7 +532,6 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
   }
   line->setSection(s);
   m_section = s;
-  if (m_sectionParts.empty()) m_sectionLine = line;
   m_sectionParts.push_back(s);
 }
 
@@ -1103,7 +1102,6 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   m_numberParagraphs.clear();
   std::fill(std::begin(m_bandPages), std::end(m_bandPages), 0);
   m_sectionParts.clear();
-  m_sectionLine = nullptr;
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1567,12 +1565,17 @@ void Hwp50Importer::placeTrailingMaster(KwpDoc* doc) {
   }
   // The section's pages made so far, from the one its first line is on to
   // the last, show it too.
-  const KwpPage* first = m_sectionLine != nullptr ? m_sectionLine->getPage() : nullptr;
+  const KwpSection* head = m_sectionParts.front();
   bool in = false;
-  for (int32_t i = 1; first != nullptr && i <= doc->getPageCount(); ++i) {
+  for (int32_t i = 1; i <= doc->getPageCount(); ++i) {
     KwpPage* page = doc->getPageAt(i);
-    in = in || page == first;
-    if (!in || page == nullptr || page->m_nMasterIndex != before) continue;
+    if (page == nullptr) continue;
+    const KwpLine* last = page->getLastTextLine();
+    for (KwpLine* line = page->getFirstTextLine(); !in && line != nullptr;
+         line = line == last ? nullptr : line->nextInFlow()) {
+      in = line->getSection() == head;
+    }
+    if (!in || page->m_nMasterIndex != before) continue;
     page->m_nMasterIndex = index;
     page->m_nEvenMasterIndex = -1;
     page->m_nPageFlags |= KwpPage::kFollowsMaster;

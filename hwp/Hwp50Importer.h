@@ -346,7 +346,6 @@ class Hwp50Importer : public HwpImporter {
   // The records the current section's lines carry (its column changes
   // each have one), owned by those lines.
   std::vector<KwpSection*> m_sectionParts;
-  KwpLine* m_sectionLine = nullptr;  // the line carrying the first of them
   // What the first section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;
