@@ -160,6 +160,10 @@ struct Hwp50Table {
   // Of a top or bottom caption's room, the part its lines fill (320 twips
   // a paragraph); the gap is the rest.
   int32_t captionLineRoom = 0;
+  // A top or bottom caption's box: its width (twips, 0 when not given) and
+  // whether it spans the table's outer margins too.
+  int32_t captionWidth = 0;
+  bool captionSpansMargins = false;
   std::vector<Hwp50Cell> cells;
 };
 
