@@ -48,6 +48,8 @@
 
 namespace {
 
+// The widest indent a caption's box gives its paragraphs (twips).
+constexpr int32_t kMaxCaptionIndent = 31680;
 // Master pages a document keeps at most (one a section).
 constexpr int32_t kMaxMasterPages = 1024;
 // Cells per line handed to layout; a longer paragraph goes in as several.
@@ -532,6 +534,7 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
   }
   line->setSection(s);
   m_section = s;
+  m_sectionParts.push_back(s);
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
@@ -539,6 +542,13 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
                                     std::vector<const Hwp50Control*>* inText,
                                     std::vector<KwpChar>* marksOnly) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
+  if (m_captionIndentOn) {
+    KwpParaProps boxed = doc->m_paraProps.getAt(paraIndex);
+    boxed.leftIndent = std::clamp(boxed.leftIndent + m_captionIndent[0], -kMaxCaptionIndent, kMaxCaptionIndent);
+    boxed.rightIndent = std::clamp(boxed.rightIndent + m_captionIndent[1], -kMaxCaptionIndent, kMaxCaptionIndent);
+    const int32_t index = doc->m_paraProps.findOrAdd(boxed);
+    if (index >= 0) paraIndex = index;
+  }
   if (p.align >= 0) {
     KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
     aligned.align = static_cast<uint8_t>((aligned.align & 0xF0) | p.align);
@@ -1027,17 +1037,24 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
                         tableFloatsOnPage(*c, into);
     // A caption above its table comes before it; any other follows it.
     const bool above = c->table->captionSide == 2;
+    // Above or below a table flowing at its paragraph's left, the caption
+    // stands in its own box over the table's width (or its outer margins
+    // too), not across the column.
+    m_captionIndentOn = !placed && captionBox(doc, *c, p, m_captionIndent);
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
+    m_captionIndentOn = false;
     const bool built =
         placed || (tablesMade &&
                    buildTable(doc, *c->table, p, c->placement, into, marks.empty() ? nullptr : &marks));
     if (built && !placed) marks.clear();
     if (!built && !flowTable(doc, *c->table, into)) return false;
+    m_captionIndentOn = !placed && captionBox(doc, *c, p, m_captionIndent);
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
     }
+    m_captionIndentOn = false;
   }
   if (!marks.empty()) {
     // No table could take them: they stand on the paragraph's own line.
@@ -1100,6 +1117,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   // bands only its own.
   m_numberParagraphs.clear();
   std::fill(std::begin(m_bandPages), std::end(m_bandPages), 0);
+  m_sectionParts.clear();
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1548,6 +1566,57 @@ void Hwp50Importer::placeMasterPages(KwpDoc* doc,
   const int32_t evenIndex = even != 0 ? even : both;
   section->evenMasterIndex = evenIndex == section->masterIndex ? -1 : evenIndex;
   section->followsMaster = 1;
+}
+
+bool Hwp50Importer::captionBox(KwpDoc* doc, const Hwp50Control& c, const Hwp50Paragraph& p,
+                               int32_t indent[2]) {
+  const Hwp50Table& t = *c.table;
+  if ((t.captionSide != 2 && t.captionSide != 3) || t.captionWidth <= 0) return false;
+  if (c.placement.asCharacter() || c.placement.hAlign() != 0 || c.placement.hRelative() < 2)
+    return false;
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  if (section == nullptr) return false;
+  const int64_t column =
+      section->columnCount >= 2 && section->columnWidths.count() > 0
+          ? int64_t{*section->columnWidths.elementAt(0)}
+          : int64_t{section->pageWidth} - section->marginLeft - section->marginRight;
+  const KwpParaProps& own = doc->m_paraProps.getAt(paraProps(doc, p.paraShapeId));
+  const int64_t left = int64_t{own.leftIndent} + (t.captionSpansMargins ? 0 : t.outerMargins[0]);
+  const int64_t right = column - left - t.captionWidth;
+  if (left < 0 || right < 0) return false;
+  indent[0] = static_cast<int32_t>(left);
+  indent[1] = static_cast<int32_t>(right);
+  return true;
+}
+
+void Hwp50Importer::placeTrailingMaster(KwpDoc* doc) {
+  const std::vector<Hwp50Paragraph> text = m_sectionReader->takeTrailingMaster();
+  if (text.empty() || m_sectionParts.empty() || m_sectionParts.front()->followsMaster != 0) return;
+  const int32_t before = m_sectionParts.front()->masterIndex;
+  const int32_t index = makeMasterPage(doc, text, m_sectionParts.front());
+  if (index == 0) return;
+  for (KwpSection* s : m_sectionParts) {
+    s->masterIndex = index;
+    s->evenMasterIndex = -1;
+    s->followsMaster = 1;
+  }
+  // The section's pages made so far, from the one its first line is on to
+  // the last, show it too.
+  const KwpSection* head = m_sectionParts.front();
+  bool in = false;
+  for (int32_t i = 1; i <= doc->getPageCount(); ++i) {
+    KwpPage* page = doc->getPageAt(i);
+    if (page == nullptr) continue;
+    const KwpLine* last = page->getLastTextLine();
+    for (KwpLine* line = page->getFirstTextLine(); !in && line != nullptr;
+         line = line == last ? nullptr : line->nextInFlow()) {
+      in = line->getSection() == head;
+    }
+    if (!in || page->m_nMasterIndex != before) continue;
+    page->m_nMasterIndex = index;
+    page->m_nEvenMasterIndex = -1;
+    page->m_nPageFlags |= KwpPage::kFollowsMaster;
+  }
 }
 
 int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text,
@@ -2270,6 +2339,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
       }
     }
     takeMemos(doc);
+    if (result == kSectionDone) placeTrailingMaster(doc);
     if (m_sectionFirst && result == kSectionDone) {
       // A section without paragraphs still has its page and one paragraph.
       Hwp50Paragraph empty;

@@ -159,6 +159,13 @@ class Hwp50Importer : public HwpImporter {
   // One master page of the text; the index of its page in the master set,
   // 0 when there is none.
   int32_t makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text, KwpSection* section);
+  // The master page kept after the section's last paragraph, for all of
+  // the section's pages where its definition named none.
+  void placeTrailingMaster(KwpDoc* doc);
+  // The indents (left, right, twips) that put a top or bottom caption's
+  // paragraphs in its box over the table flowing in paragraph `p`; false
+  // where the box is unknown or the table stands elsewhere.
+  bool captionBox(KwpDoc* doc, const struct Hwp50Control& c, const Hwp50Paragraph& p, int32_t indent[2]);
   // The page number where the control puts it: a header or footer band of
   // its own, or a paragraph after the text of the section's own band there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
@@ -340,6 +347,12 @@ class Hwp50Importer : public HwpImporter {
   std::vector<int32_t> m_styleIds;         // document style id per file style
   KwpSection* m_section = nullptr;         // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
+  // The records the current section's lines carry (its column changes
+  // each have one), owned by those lines.
+  std::vector<KwpSection*> m_sectionParts;
+  // While a caption's paragraphs are placed: the indents of its box.
+  bool m_captionIndentOn = false;
+  int32_t m_captionIndent[2] = {0, 0};
   // What the first section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;

@@ -287,6 +287,15 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         p->controls.push_back(std::move(control));
         break;
       }
+      case kTagListHeader:
+        // A list hanging straight below a body paragraph, outside any
+        // control: the section's master page, kept after its last
+        // paragraph. One a section is read; any more are passed over.
+        if (depth == 0 && !m_trailingMasterRead) {
+          m_trailingMasterRead = true;
+          readList(h.level, depth + 1, &m_trailingMaster);
+        }
+        break;
       case kTagParaLineSeg:
         // The writer's lines of body paragraphs: where its pages and columns
         // began. Those of lists (cells, boxes, notes) are not used.
@@ -1118,7 +1127,8 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   int32_t outer[4] = {0, 0, 0, 0};  // left, right, top, bottom
   for (int32_t& m : outer) m = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
   // A caption before the table: its side, width, gap and paragraph count.
-  int32_t captionSide = -1, captionAcross = 0, captionAlong = 0, captionGap = 0;
+  int32_t captionSide = -1, captionAcross = 0, captionAlong = 0, captionGap = 0, captionBox = 0;
+  bool captionSpans = false;
   Hwp50RecordHeader h;
   const uint8_t* data;
   Hwp50Table* table = nullptr;
@@ -1156,9 +1166,13 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       Hwp50RecordReader k(data, h.size);
       const uint32_t count = k.readU32();
       k.readU32();  // the list's property; the side is in the caption's
-      captionSide = static_cast<int32_t>(k.readU32() & 3);
+      const uint32_t captionProperty = k.readU32();
+      captionSide = static_cast<int32_t>(captionProperty & 3);
+      captionSpans = (captionProperty & 4) != 0;
       const uint32_t across = k.readU32();
       const int64_t gap = Twips16(k.readU16());
+      const uint32_t box = k.remaining() >= 4 ? k.readU32() : 0;
+      captionBox = box < kHwpSizeLimit ? Twips(box) : 0;
       captionGap = static_cast<int32_t>(std::min<int64_t>(gap, kHwpSizeLimit));
       captionAcross = static_cast<int32_t>(
           std::min<int64_t>(gap + (across < kHwpSizeLimit ? Twips(across) : 0), kHwpSizeLimit));
@@ -1232,5 +1246,7 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   if (captionSide == 3) outer[3] += captionAlong;
   std::copy(outer, outer + 4, c->table->outerMargins);
   c->table->captionSide = captionSide;
+  c->table->captionWidth = captionBox;
+  c->table->captionSpansMargins = captionSpans;
   if (captionSide >= 2) c->table->captionLineRoom = std::max(captionAlong - captionGap, 0);
 }

@@ -160,6 +160,10 @@ struct Hwp50Table {
   // Of a top or bottom caption's room, the part its lines fill (320 twips
   // a paragraph); the gap is the rest.
   int32_t captionLineRoom = 0;
+  // A top or bottom caption's box: its width (twips, 0 when not given) and
+  // whether it spans the table's outer margins too.
+  int32_t captionWidth = 0;
+  bool captionSpansMargins = false;
   std::vector<Hwp50Cell> cells;
 };
 
@@ -387,6 +391,14 @@ class Hwp50SectionReader {
     out.swap(m_memos);
     return out;
   }
+  // The master page some writers put after the section's last paragraph
+  // (a list of the body's size hanging below it) rather than in the
+  // section's definition; empty where none was read since the last call.
+  std::vector<Hwp50Paragraph> takeTrailingMaster() {
+    std::vector<Hwp50Paragraph> out;
+    out.swap(m_trailingMaster);
+    return out;
+  }
 
  private:
   bool readParagraph(const Hwp50RecordHeader& header, int32_t depth, Hwp50Paragraph* out);
@@ -417,4 +429,6 @@ class Hwp50SectionReader {
   uint32_t m_cells = 0;
   int32_t m_error = 0;
   std::vector<std::pair<uint32_t, std::u16string>> m_memos;
+  std::vector<Hwp50Paragraph> m_trailingMaster;
+  bool m_trailingMasterRead = false;
 };
