@@ -229,6 +229,9 @@ uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
   if (s.verticalAlign == kCssVAlignSub) style |= kKwpStyleSubscript;
   cp.style = style;
   cp.textColour = s.color != kCssNoColour ? s.color : 0;
+  // A colour the page gives is kept, black included: only link text without
+  // one is drawn in the link colour.
+  if (s.color != kCssNoColour) cp.extFlags |= kKwpExtColourGiven;
   if (s.background != kCssNoColour) {
     cp.backColour = s.background;
     cp.hasBackColour = 1;

@@ -600,7 +600,10 @@ int32_t KwpTypesetter::placeVertically() {
   // Overflow.
   if (isBodyFrame()) {
     if (prevInList == nullptr) {
-      if (top > availHeight) {
+      // A first line taller than the whole frame stands at the frame's top,
+      // its space before dropped: kept below it, it would lie wholly under
+      // the frame's foot and not be seen at all.
+      if (top > availHeight || height >= availHeight) {
         int32_t t = availHeight - height;
         top = t < 0 ? 0 : t;
       }

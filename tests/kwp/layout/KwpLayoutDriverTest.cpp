@@ -170,6 +170,21 @@ TEST_F(KwpLayoutDriverTest, FirstLineTallerThanTheFrameIsStillPlacedAtTheTop) {
   EXPECT_EQ(first->m_nExtentA, 600);
 }
 
+// The space before of such a line pushed it wholly below the frame's foot,
+// where nothing of it was drawn.
+TEST_F(KwpLayoutDriverTest, FirstLineTallerThanTheFrameDropsItsSpaceBefore) {
+  body()->m_rect = KrRect(1440, 1701, 10466, 1701 + 100);
+  KwpParaProps p;
+  p.lineRule = 0;
+  p.lineValue = 0;
+  p.spaceBefore = 80;
+  paragraph(body(), u"big", charProps(600), paraProps(p));
+  layoutAll(body());
+  KwpLine* first = body()->linkedText()->first();
+  EXPECT_EQ(first->m_nTop, 600);
+  EXPECT_EQ(first->m_nExtentA, 600);
+}
+
 TEST_F(KwpLayoutDriverTest, EmptyStartAndMissingArgumentsEndAtOnce) {
   EXPECT_EQ(KwpLayout::layoutText(nullptr, nullptr, nullptr, false, 0, false, false), nullptr);
   EXPECT_EQ(KwpLayout::layoutText(doc(), nullptr, nullptr, false, 0, false, false), nullptr);
