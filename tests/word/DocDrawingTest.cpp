@@ -1057,6 +1057,50 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
   }
 }
 
+TEST_F(DocDrawingTest, EquationObjectsDrawThePictureTheirStorageKeeps) {
+  // Two display equations whose picture location names their pool entry
+  // (no picture in "Data" there): each is an object frame showing the
+  // entry's metafile at the size the entry gives (1320 x 280 and
+  // 1240 x 240 twips), in the order of the text.
+  const std::string path = std::string(KR_DOC_FIXTURES) + "/equation-objects.doc";
+  withDoc([&](KwpDoc* kdoc) {
+    auto* filter = new DocFilter();
+    ASSERT_TRUE(filter->load(path.c_str(), 0, DocConverter::kNoLimit));
+    struct Want {
+      uint32_t location;
+      int32_t width, height;
+    };
+    const Want wants[] = {{1009175562u, 1320, 280}, {1009175560u, 1240, 240}};
+    std::vector<KwpFrame*> objects;
+    for (KwpFrame* f : FramesOf(kdoc)) {
+      if (f->m_nType == kKwpFrameEmbedded) objects.push_back(f);
+    }
+    ASSERT_EQ(objects.size(), 2u);
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      SCOPED_TRACE(i);
+      KwpFrame* f = objects[i];
+      auto* object = static_cast<DocOleObject*>(static_cast<KwpObject*>(f->content()));
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->location(), wants[i].location);
+      EXPECT_EQ(f->m_rect.right - f->m_rect.left, wants[i].width);
+      EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, wants[i].height);
+      EXPECT_TRUE(f->isInline());
+      EXPECT_NE(AnchorOf(kdoc, f), nullptr);
+      KrShape* shape = static_cast<KrShape*>(f->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      const uint32_t id = shape->picture()->m_nPictureId;
+      ASSERT_NE(id, 0u);
+      EXPECT_NE(kdoc->m_pictures.find(id), nullptr);
+      ids.push_back(id);
+    }
+    // Two objects, two pictures.
+    EXPECT_NE(ids[0], ids[1]);
+    filter->closeStorage();
+    delete filter;
+  });
+}
+
 TEST_F(DocDrawingTest, EmbeddedObjectsBecomeObjectFramesThatKeepTheirFile) {
   const std::string path = KrCorpusDir() + "/doc/word_with_embeded.doc";
   if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
