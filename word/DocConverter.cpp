@@ -857,7 +857,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (nextObject < p.objects.size()) objectsAt(p.text.size());
   // The paragraph end takes the properties of its mark.
   uint8_t breakFlags = story == nullptr && !inTable ? ownBreakFlags : 0;
-  if (story == nullptr && !inTable && isSectionMark(p.end)) {
+  const bool sectionEnd = story == nullptr && !inTable && isSectionMark(p.end);
+  if (sectionEnd) {
     // The section mark: the next paragraph starts the next section.
     ++m_section;
     m_sectionPending = true;
@@ -889,6 +890,20 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (DocPropConv::objectLineProps(pap, record, tallest, objectHeight, &single)) {
       const int32_t index = m_doc->m_paraProps.findOrAdd(single);
       if (index >= 0) paraIndex = index;
+    }
+  }
+  // An empty paragraph that only ends its section hands its break to the
+  // paragraph end before it and makes no line: a line of its own could
+  // spill over onto a page of its own, before the section's first page.
+  if (sectionEnd && p.text.empty() && cells.size() == 1 && notes.empty() && !m_firstLine &&
+      !m_pageStarted) {
+    KwpLine* last = m_doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(breakFlags);
+      m_paraNumbering = 0;
+      m_pageStarted = breakFlags == 1 || breakFlags == 3 || breakFlags == 5 || breakFlags == 6;
+      return true;
     }
   }
   const size_t n = cells.size();

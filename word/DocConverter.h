@@ -185,11 +185,16 @@ class DocConverter {
   // 0 when there are none.
   static constexpr int32_t kSourceWordDocument = 1;
   static constexpr int32_t kSourceData = 2;
+  static constexpr int32_t kSourceObjectPool = 3;
   uint32_t pictureOf(int32_t kind, uint32_t offset,
                      const std::function<uint8_t*(uint32_t*)>& read);
   // The picture of a store entry (by its number) whose bytes are in
   // "WordDocument".
   uint32_t blipPicture(uint32_t number);
+  // The metafile an embedded object's own storage keeps as its picture
+  // (objects whose picture is not in "Data", such as older equations), with
+  // its size in twips; 0 when there is none.
+  uint32_t objectPoolPicture(uint32_t location, int32_t* width, int32_t* height);
   // The shape's drawing properties onto its frame and format.
   void convertProperties(KwpFrame* frame, const OfficeArtShape* shape, bool picture);
   // The text path of a text effect (WordArt) from its shape's properties;

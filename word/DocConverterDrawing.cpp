@@ -4,10 +4,13 @@
 // document's picture cache; shapes through their shape format; a text
 // box's story goes into the frame's text.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
@@ -24,6 +27,7 @@
 #include "word/DocConverter.h"
 #include "word/DocOleObject.h"
 #include "word/DocPropConv.h"
+#include "storage/KrStorage.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {
@@ -258,6 +262,68 @@ uint32_t DocConverter::blipPicture(uint32_t number) {
   });
 }
 
+uint32_t DocConverter::objectPoolPicture(uint32_t location, int32_t* width, int32_t* height) {
+  *width = 0;
+  *height = 0;
+  KrStorage* storage = m_storage.get();
+  if (storage == nullptr || location == 0) return 0;
+  // "\003META": the metafile's mapping mode, its extent in hundredths of a
+  // millimetre and a handle (8 bytes), then the Windows metafile.
+  constexpr uint32_t kHead = 8;
+  constexpr uint32_t kMostBytes = 64u << 20;
+  char name[16];
+  std::snprintf(name, sizeof name, "_%u", location);
+  storage->closeSubStorage();
+  std::vector<uint8_t> meta, shown;
+  auto readStream = [&](const char* stream, uint32_t least, std::vector<uint8_t>* out) {
+    KrStream* found = storage->findSubStream(stream);
+    const uint32_t size = found != nullptr ? found->size() : 0;
+    if (size < least || size > kMostBytes || size > storage->sourceSize() || found->seek(0) != 1) {
+      return;
+    }
+    out->resize(size);
+    if (found->read(out->data(), size) != size) out->clear();
+  };
+  if (storage->openSubStorage(name) == 1) {
+    readStream("\003META", kHead + 18, &meta);
+    // "\003PIC": the size the object is shown at (twips at 20 and 24, the
+    // scales in thousandths at 44 and 48).
+    readStream("\003PIC", 52, &shown);
+  }
+  storage->takeError();
+  storage->closeSubStorage();
+  if (meta.empty()) return 0;
+  const uint16_t mode = static_cast<uint16_t>(meta[0] | (meta[1] << 8));
+  const int16_t cx = static_cast<int16_t>(meta[2] | (meta[3] << 8));
+  const int16_t cy = static_cast<int16_t>(meta[4] | (meta[5] << 8));
+  // Only a scalable picture with its own size is placed.
+  if ((mode != 7 && mode != 8) || cx <= 0 || cy <= 0) return 0;
+  int64_t w = static_cast<int64_t>(cx) * 1440 / 2540, h = static_cast<int64_t>(cy) * 1440 / 2540;
+  if (!shown.empty()) {
+    auto u32 = [&](size_t at) {
+      return static_cast<uint32_t>(shown[at]) | (static_cast<uint32_t>(shown[at + 1]) << 8) |
+             (static_cast<uint32_t>(shown[at + 2]) << 16) |
+             (static_cast<uint32_t>(shown[at + 3]) << 24);
+    };
+    const uint32_t gx = u32(20), gy = u32(24), mx = u32(44), my = u32(48);
+    if (gx >= 1 && gy >= 1 && gx <= 0xFFFF && gy <= 0xFFFF && mx >= 1 && my >= 1 && mx <= 10000 &&
+        my <= 10000) {
+      w = static_cast<int64_t>(gx) * mx / 1000;
+      h = static_cast<int64_t>(gy) * my / 1000;
+    }
+  }
+  *width = ClampSide(w);
+  *height = ClampSide(h);
+  return pictureOf(kSourceObjectPool, location, [&](uint32_t* size) -> uint8_t* {
+    const uint32_t n = static_cast<uint32_t>(meta.size()) - kHead;
+    auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(n)));
+    if (out == nullptr) return nullptr;
+    std::memcpy(out, meta.data() + kHead, n);
+    *size = n;
+    return out;
+  });
+}
+
 bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint32_t id) {
   if (id == 0) return false;
   shape->picture()->m_nPictureId = id;
@@ -303,8 +369,12 @@ void DocConverter::registerFrame(KwpFrame* f, KwpPage* page, bool header) {
 
 uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation) {
   DocPic pic;
-  if (!m_importer->readPic(chp.fcPic, &pic)) return 0;
-  std::unique_ptr<OfficeArtReader> art = m_importer->readPicShape(pic);
+  std::unique_ptr<OfficeArtReader> art;
+  const bool inData = m_importer->readPic(chp.fcPic, &pic);
+  // An embedded object's picture location names the object; where "Data"
+  // holds no picture there, the object's storage may keep one.
+  if (!inData && objectLocation == 0) return 0;
+  if (inData) art = m_importer->readPicShape(pic);
   const OfficeArtShape* s =
       art != nullptr && art->m_shapes.count() > 0 ? *art->m_shapes.elementAt(0) : nullptr;
   // A text effect (WordArt) in the text's line draws its letters.
@@ -321,12 +391,20 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   // nothing, unless it stands for an embedded object (whose frame is the
   // object's, with or without its preview).
   const bool embedded = objectLocation != 0;
-  const uint32_t pictureId = pictureOf(kSourceData, pic.entriesAt, [&](uint32_t* size) {
-    return m_importer->picFile(pic, size);
-  });
+  int32_t width = 0, height = 0;
+  uint32_t pictureId = 0;
+  if (inData) {
+    pictureId = pictureOf(kSourceData, pic.entriesAt, [&](uint32_t* size) {
+      return m_importer->picFile(pic, size);
+    });
+    width = ClampSide(pic.width());
+    height = ClampSide(pic.height());
+  } else {
+    pictureId = objectPoolPicture(objectLocation, &width, &height);
+    if (pictureId == 0) return 0;
+  }
   if (pictureId == 0 && !embedded) return 0;
   KwpPage* page = currentPage();
-  const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
   DocOleObject* object = nullptr;

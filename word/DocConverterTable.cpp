@@ -144,10 +144,11 @@ bool DocConverter::flushTable() {
       std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
       rows.end());
   if (rows.empty()) return true;
-  // A header's (or text box's) table whose cells hold objects keeps its
-  // paragraphs as paragraphs of its story (or of the cell it stands in):
-  // the objects' places in such cells are not laid out.
-  if (m_tableStory != nullptr) {
+  // A text box's table whose cells hold objects keeps its paragraphs as
+  // paragraphs of its story (or of the cell it stands in): the objects'
+  // places in such cells are not laid out. A header's table is a table
+  // whatever its cells hold (a logo beside the title and dates).
+  if (m_tableStory != nullptr && !(m_textboxDepth == 0 && inHeaderStory())) {
     bool objects = false;
     for (const TableRow& r : rows) {
       for (const TableCell& c : r.cells) {

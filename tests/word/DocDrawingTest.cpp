@@ -1057,6 +1057,104 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
   }
 }
 
+TEST_F(DocDrawingTest, AHeadersTableWhoseCellsHoldObjectsIsStillATable) {
+  // The first page's header is a bordered table of two rows and three
+  // columns whose first cell holds the logo (a picture and a drawn object):
+  // its paragraphs were set one under the other in the header, without the
+  // table's borders or columns.
+  const std::string path = KrCorpusDir() + "/doc/test_TIKA-1251.doc";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  withDoc([&](KwpDoc* kdoc) {
+    DocFilter filter;
+    ASSERT_TRUE(filter.load(path.c_str(), 0, DocConverter::kNoLimit));
+    KwpFrame* table = nullptr;
+    for (KwpFrame* f = kdoc->m_extraFrames.first(); f != nullptr; f = kdoc->m_extraFrames.next(f)) {
+      if (f->table() != nullptr && table == nullptr) table = f;
+    }
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->m_pAnchorLine, nullptr);
+    KwpFrame* owner = table->m_pAnchorLine->ownerFrame();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->m_nType, kKwpFrameHeader);
+    KwpTable* t = table->table();
+    ASSERT_EQ(t->getRowCount(), 2);
+    KwpRow* first = t->m_pFirstRow;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getCellCount(), 3);
+    // The logo stays in the first cell; the dates are the third cell's.
+    auto cellText = [](KwpCell* cell, bool* object) {
+      std::u16string text;
+      for (KwpLine* l = cell->m_pFrame->linkedText()->first(); l != nullptr;
+           l = cell->m_pFrame->linkedText()->nextInList(l)) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* c = l->getAt(i);
+          if (c->getKind() == kKwpCharObject) *object = true;
+          if (c->getKind() == kKwpCharText && c->code >= 32) text.push_back(c->code);
+        }
+      }
+      return text;
+    };
+    bool logo = false, none = false;
+    ASSERT_NE(first->getCellAt(0)->m_pFrame, nullptr);
+    EXPECT_EQ(DocUtf8(cellText(first->getCellAt(0), &logo)), "Fana Botjenester");
+    EXPECT_TRUE(logo);
+    ASSERT_NE(first->getCellAt(2)->m_pFrame, nullptr);
+    EXPECT_EQ(DocUtf8(cellText(first->getCellAt(2), &none)).compare(0, 18, "Iverksettes dato :"), 0);
+    // The header's own lines hold none of the cells' text.
+    std::u16string own;
+    for (KwpLine* l = owner->linkedText()->first(); l != nullptr; l = owner->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) own.push_back(l->getAt(i)->code);
+      }
+    }
+    EXPECT_EQ(DocUtf8(own).find("Fana"), std::string::npos);
+  });
+}
+
+TEST_F(DocDrawingTest, EquationObjectsDrawThePictureTheirStorageKeeps) {
+  // Two display equations whose picture location names their pool entry
+  // (no picture in "Data" there): each is an object frame showing the
+  // entry's metafile at the size the entry gives (1320 x 280 and
+  // 1240 x 240 twips), in the order of the text.
+  const std::string path = std::string(KR_DOC_FIXTURES) + "/equation-objects.doc";
+  withDoc([&](KwpDoc* kdoc) {
+    auto* filter = new DocFilter();
+    ASSERT_TRUE(filter->load(path.c_str(), 0, DocConverter::kNoLimit));
+    struct Want {
+      uint32_t location;
+      int32_t width, height;
+    };
+    const Want wants[] = {{1009175562u, 1320, 280}, {1009175560u, 1240, 240}};
+    std::vector<KwpFrame*> objects;
+    for (KwpFrame* f : FramesOf(kdoc)) {
+      if (f->m_nType == kKwpFrameEmbedded) objects.push_back(f);
+    }
+    ASSERT_EQ(objects.size(), 2u);
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      SCOPED_TRACE(i);
+      KwpFrame* f = objects[i];
+      auto* object = static_cast<DocOleObject*>(static_cast<KwpObject*>(f->content()));
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->location(), wants[i].location);
+      EXPECT_EQ(f->m_rect.right - f->m_rect.left, wants[i].width);
+      EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, wants[i].height);
+      EXPECT_TRUE(f->isInline());
+      EXPECT_NE(AnchorOf(kdoc, f), nullptr);
+      KrShape* shape = static_cast<KrShape*>(f->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      const uint32_t id = shape->picture()->m_nPictureId;
+      ASSERT_NE(id, 0u);
+      EXPECT_NE(kdoc->m_pictures.find(id), nullptr);
+      ids.push_back(id);
+    }
+    // Two objects, two pictures.
+    EXPECT_NE(ids[0], ids[1]);
+    filter->closeStorage();
+    delete filter;
+  });
+}
+
 TEST_F(DocDrawingTest, EmbeddedObjectsBecomeObjectFramesThatKeepTheirFile) {
   const std::string path = KrCorpusDir() + "/doc/word_with_embeded.doc";
   if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
