@@ -1067,15 +1067,9 @@ TEST_F(DocDrawingTest, AHeadersTableWhoseCellsHoldObjectsIsStillATable) {
   withDoc([&](KwpDoc* kdoc) {
     DocFilter filter;
     ASSERT_TRUE(filter.load(path.c_str(), 0, DocConverter::kNoLimit));
-    KwpFrame* table = nullptr;
-    for (KwpFrame* f = kdoc->m_extraFrames.first(); f != nullptr; f = kdoc->m_extraFrames.next(f)) {
-      if (f->table() != nullptr && table == nullptr) table = f;
-    }
+    KwpFrame* table = HeaderTableFrame(kdoc);
     ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->m_pAnchorLine, nullptr);
     KwpFrame* owner = table->m_pAnchorLine->ownerFrame();
-    ASSERT_NE(owner, nullptr);
-    EXPECT_EQ(owner->m_nType, kKwpFrameHeader);
     KwpTable* t = table->table();
     ASSERT_EQ(t->getRowCount(), 2);
     KwpRow* first = t->m_pFirstRow;

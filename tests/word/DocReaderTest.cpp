@@ -1786,15 +1786,9 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
   AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
           {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
   ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
-  KwpFrame* table = nullptr;
-  for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
-    if (fr->table() != nullptr) table = fr;
-  }
+  KwpFrame* table = HeaderTableFrame(doc());
   ASSERT_NE(table, nullptr);
-  ASSERT_NE(table->m_pAnchorLine, nullptr);
   KwpFrame* owner = table->m_pAnchorLine->ownerFrame();
-  ASSERT_NE(owner, nullptr);
-  EXPECT_EQ(owner->m_nType, kKwpFrameHeader);
   KwpTable* t = table->table();
   ASSERT_EQ(t->getRowCount(), 1);
   KwpRow* first = t->m_pFirstRow;
