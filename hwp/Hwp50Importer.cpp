@@ -1040,7 +1040,7 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     // Above or below a table flowing at its paragraph's left, the caption
     // stands in its own box over the table's width (or its outer margins
     // too), not across the column.
-    m_captionIndentOn = !placed && captionBox(doc, *c, p, m_captionIndent);
+    m_captionIndentOn = above && !placed && captionBox(doc, *c, p, m_captionIndent);
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
@@ -1050,7 +1050,7 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
                    buildTable(doc, *c->table, p, c->placement, into, marks.empty() ? nullptr : &marks));
     if (built && !placed) marks.clear();
     if (!built && !flowTable(doc, *c->table, into)) return false;
-    m_captionIndentOn = !placed && captionBox(doc, *c, p, m_captionIndent);
+    m_captionIndentOn = !above && !placed && captionBox(doc, *c, p, m_captionIndent);
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
     }

@@ -181,20 +181,24 @@ const KrFontStandIn* KrFontStandInAt(int32_t index) {
   return index >= 0 && index < kCount ? &kStandIns[index] : nullptr;
 }
 
-const char* KrFontStandInFor(const char* documentName) {
+// The entry of a family a document names; null for an empty name or one
+// the table does not list.
+static const KrFontStandIn* StandInEntryFor(const char* documentName) {
   if (documentName == nullptr || documentName[0] == 0) return nullptr;
   for (const KrFontStandIn& s : kStandIns) {
-    if (KrFontFamilyEquals(s.document, documentName)) return s.family;
+    if (KrFontFamilyEquals(s.document, documentName)) return &s;
   }
   return nullptr;
 }
 
+const char* KrFontStandInFor(const char* documentName) {
+  const KrFontStandIn* s = StandInEntryFor(documentName);
+  return s != nullptr ? s->family : nullptr;
+}
+
 bool KrFontStandInIsHeavy(const char* documentName) {
-  if (documentName == nullptr || documentName[0] == 0) return false;
-  for (const KrFontStandIn& s : kStandIns) {
-    if (KrFontFamilyEquals(s.document, documentName)) return s.heavy;
-  }
-  return false;
+  const KrFontStandIn* s = StandInEntryFor(documentName);
+  return s != nullptr && s->heavy;
 }
 
 bool KrFontStandInIsLookAlike(const char* family) {

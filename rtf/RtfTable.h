@@ -62,7 +62,7 @@ struct RtfTable {
   std::vector<RtfCellDef> lastDefs;  // the previous row's, for rows without \trowd
   int32_t lastHeight = 0;
   int32_t lastLeft = 0;
-  int32_t lastGap = 108;
+  int32_t lastGap = 0;
   int32_t lastAlign = 0;
   int32_t lastPadding[4] = {-1, -1, -1, -1};
 };

@@ -52,6 +52,12 @@ constexpr uint8_t kLinkEndFlags = 194;
 constexpr uint8_t kMemoStartFlags = 193;
 constexpr uint8_t kMemoEndFlags = 194;
 
+// Whether a paragraph end's break flags start a page: a page break, or a
+// section that begins on a new, even or odd page.
+bool BreakStartsPage(uint8_t breakFlags) {
+  return breakFlags == 1 || breakFlags == 3 || breakFlags == 5 || breakFlags == 6;
+}
+
 }  // namespace
 
 DocConverter::~DocConverter() {
@@ -902,7 +908,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
       c->setFlags(breakFlags);
       m_paraNumbering = 0;
-      m_pageStarted = breakFlags == 1 || breakFlags == 3 || breakFlags == 5 || breakFlags == 6;
+      m_pageStarted = BreakStartsPage(breakFlags);
       return true;
     }
   }
@@ -931,7 +937,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   // A page break or a section that starts a page ends the paragraph: the
   // next one is the first of its page.
   if (story == nullptr) {
-    m_pageStarted = breakFlags == 1 || breakFlags == 3 || breakFlags == 5 || breakFlags == 6;
+    m_pageStarted = BreakStartsPage(breakFlags);
   }
   // A break right before the paragraph mark: the break cell ends the line,
   // and the mark after it is a paragraph of its own on the next page (or

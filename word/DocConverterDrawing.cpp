@@ -24,6 +24,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
+#include "word/DocSprm.h"
 #include "word/DocConverter.h"
 #include "word/DocOleObject.h"
 #include "word/DocPropConv.h"
@@ -293,19 +294,15 @@ uint32_t DocConverter::objectPoolPicture(uint32_t location, int32_t* width, int3
   storage->takeError();
   storage->closeSubStorage();
   if (meta.empty()) return 0;
-  const uint16_t mode = static_cast<uint16_t>(meta[0] | (meta[1] << 8));
-  const int16_t cx = static_cast<int16_t>(meta[2] | (meta[3] << 8));
-  const int16_t cy = static_cast<int16_t>(meta[4] | (meta[5] << 8));
+  const uint16_t mode = DocSprm::U16(&meta[0]);
+  const int16_t cx = DocSprm::S16(&meta[2]);
+  const int16_t cy = DocSprm::S16(&meta[4]);
   // Only a scalable picture with its own size is placed.
   if ((mode != 7 && mode != 8) || cx <= 0 || cy <= 0) return 0;
   int64_t w = static_cast<int64_t>(cx) * 1440 / 2540, h = static_cast<int64_t>(cy) * 1440 / 2540;
   if (!shown.empty()) {
-    auto u32 = [&](size_t at) {
-      return static_cast<uint32_t>(shown[at]) | (static_cast<uint32_t>(shown[at + 1]) << 8) |
-             (static_cast<uint32_t>(shown[at + 2]) << 16) |
-             (static_cast<uint32_t>(shown[at + 3]) << 24);
-    };
-    const uint32_t gx = u32(20), gy = u32(24), mx = u32(44), my = u32(48);
+    const uint32_t gx = DocSprm::U32(&shown[20]), gy = DocSprm::U32(&shown[24]);
+    const uint32_t mx = DocSprm::U32(&shown[44]), my = DocSprm::U32(&shown[48]);
     if (gx >= 1 && gy >= 1 && gx <= 0xFFFF && gy <= 0xFFFF && mx >= 1 && my >= 1 && mx <= 10000 &&
         my <= 10000) {
       w = static_cast<int64_t>(gx) * mx / 1000;

@@ -127,9 +127,15 @@ void moveCaretOff(KwpDoc* doc, KwpLine* gone, KwpLine* to) {
 
 // The frame-relative extent of the objects floating against the
 // paragraphs of an HWP cell's placed lines (the text goes round them), grown
-// into [top, bottom): they are aligned with the text.
+// into [top, bottom): they are aligned with the text. Other frames grow by
+// nothing.
 void growByFloatingObjects(KwpDoc* doc, KwpFrame* frame, int32_t* top, int32_t* bottom) {
+  if (frame == nullptr || frame->m_nType != kKwpFrameCell || frame->m_nVertical != 0 ||
+      !KwpLayoutDocState::hwpLayout(doc)) {
+    return;
+  }
   KwpLinkedText* text = frame->linkedText();
+  if (text == nullptr) return;
   for (KwpLine* l = text->first(); l != nullptr && l->m_nTop != kUnplaced; l = text->nextInList(l)) {
     if (!KwpLineState::holdsAnchor(l)) continue;
     for (int32_t i = 0; i < l->getCount(); ++i) {
@@ -171,10 +177,6 @@ void moveFramesBy(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, 
 }
 
 int32_t textBlockTop(KwpDoc* doc, KwpFrame* frame, int32_t lineTop) {
-  if (frame == nullptr || frame->m_nType != kKwpFrameCell || frame->m_nVertical != 0 ||
-      frame->linkedText() == nullptr || !KwpLayoutDocState::hwpLayout(doc)) {
-    return lineTop;
-  }
   int32_t top = lineTop, bottom = lineTop;
   growByFloatingObjects(doc, frame, &top, &bottom);
   return top;
@@ -187,8 +189,7 @@ int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   int32_t ml = 0, mt = 0, mr = 0, mb = 0;
   frameTextMargins(frame, &ml, &mt, &mr, &mb);
   const bool vertical = frame->m_nVertical != 0;
-  const int32_t top = vertical ? first->m_nTop - first->m_nExtentA
-                               : textBlockTop(doc, frame, first->m_nTop - first->m_nExtentA);
+  const int32_t top = textBlockTop(doc, frame, first->m_nTop - first->m_nExtentA);
   const int32_t target = vertical ? mr : mt;
   const int32_t offset = target - top;
   if (offset == 0) return 0;
@@ -206,9 +207,7 @@ int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   const bool slides = doc != nullptr && doc->m_nViewKind == 3;
   int32_t top = first->m_nTop - first->m_nExtentA;
   int32_t bottom = getLineBottom(frame, last);
-  if (cell && !vertical && KwpLayoutDocState::hwpLayout(doc)) {
-    growByFloatingObjects(doc, frame, &top, &bottom);
-  }
+  growByFloatingObjects(doc, frame, &top, &bottom);
   int32_t content = bottom - top;
   int32_t before = 0;
   if (cell && doc != nullptr) before = doc->m_paraProps.getAt(first->m_nParaIndex).spaceBefore;

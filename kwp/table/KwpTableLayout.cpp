@@ -57,6 +57,18 @@ bool nestedCutAt(const KwpFrame* f, KwpLine* l, int32_t y, int64_t lineBottom) {
 // The lowest line bottom of the cell's text that does not reach beyond y;
 // the frame top when none fits. A line holding a nested table that can be
 // cut there gives y itself.
+// How far a cell frame's centred or bottom-aligned text stands below the
+// place it takes top-aligned (0 for top-aligned or vertical text, and for
+// text anchoring objects, which is cut as it stands: its objects stand with
+// it).
+int32_t alignmentLift(const KwpFrame* f) {
+  if (f == nullptr || ((f->m_nFlags0 >> 2) & 0x03) == 0 || f->m_nVertical != 0) return 0;
+  KwpLinkedText* text = f->linkedText();
+  const KwpLine* first = text != nullptr ? text->first() : nullptr;
+  if (first == nullptr || first->m_nTop == kLineNotLaidOut || KwpTable::textAnchorsObjects(f)) return 0;
+  return std::max(0, first->m_nTop - first->m_nExtentA - f->m_textInsets[1]);
+}
+
 int32_t cellCut(const KwpCell* cell, int32_t y) {
   const KwpFrame* f = cell->m_pFrame;
   const int32_t frameTop = f->m_rect.top;
@@ -66,7 +78,7 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
   // Centred or bottom-aligned text is measured where it stands top-aligned:
   // the cut keeps the lines from the top, and the upper piece aligns them
   // again in its own height.
-  const int32_t top = frameTop - KwpTable::alignmentLift(f);
+  const int32_t top = frameTop - alignmentLift(f);
   // A ring holds at most 32767 lines; the count bounds a corrupt ring.
   int32_t budget = 32768;
   for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
@@ -90,10 +102,10 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
 bool waitsForLayout(const KwpFrame* f) {
   KwpLinkedText* text = f->linkedText();
   if (text == nullptr) return false;
+  if (KwpTable::textAnchorsObjects(f)) return false;
   bool waiting = false;
   int32_t budget = 32768;
   for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->getFlag(kKwpLineHasObjects) != 0) return false;
     if (!KwpLineState::pending(l) || KwpLineState::laidOut(l)) continue;
     for (int32_t i = 0; i < l->getCount(); ++i) {
       const KwpChar* c = l->getAt(i);
@@ -105,19 +117,6 @@ bool waitsForLayout(const KwpFrame* f) {
 }
 
 }  // namespace
-
-int32_t KwpTable::alignmentLift(const KwpFrame* f) {
-  if (f == nullptr || ((f->m_nFlags0 >> 2) & 0x03) == 0 || f->m_nVertical != 0) return 0;
-  KwpLinkedText* text = f->linkedText();
-  const KwpLine* first = text != nullptr ? text->first() : nullptr;
-  if (first == nullptr || first->m_nTop == kLineNotLaidOut) return 0;
-  // Text anchoring objects is cut as it stands (its objects stand with it).
-  int32_t budget = 32768;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->getFlag(kKwpLineHasObjects) != 0) return 0;
-  }
-  return std::max(0, first->m_nTop - first->m_nExtentA - f->m_textInsets[1]);
-}
 
 bool KwpTable::placeWaitingText(KwpDoc* doc, KwpCell* cell) {
   if (doc == nullptr || cell == nullptr || cell->m_pFrame == nullptr ||

@@ -152,20 +152,23 @@ void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t 
 
 }  // namespace
 
+bool KwpTable::textAnchorsObjects(const KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return false;
+  // A ring holds at most 32767 lines; the count bounds a corrupt ring.
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
+  }
+  return false;
+}
+
 bool KwpTable::cellsAnchorObjects() {
   if (m_nAnchorsInCells < 0) {
     m_nAnchorsInCells = 0;
     for (KwpRow* r = m_pFirstRow; r != nullptr && m_nAnchorsInCells == 0; r = r->m_pNext) {
       for (KwpCell* c = r->m_pFirstCell; c != nullptr && m_nAnchorsInCells == 0; c = c->m_pNext) {
-        KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
-        int32_t budget = 32768;
-        for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
-             l = text->nextInList(l)) {
-          if (l->getFlag(kKwpLineHasObjects) != 0) {
-            m_nAnchorsInCells = 1;
-            break;
-          }
-        }
+        if (textAnchorsObjects(c->m_pFrame)) m_nAnchorsInCells = 1;
       }
     }
   }

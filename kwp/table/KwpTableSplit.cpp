@@ -109,17 +109,6 @@ void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst, boo
   }
 }
 
-// Whether some line of a frame's text anchors an object.
-bool anchorsObjects(KwpFrame* f) {
-  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
-  if (text == nullptr) return false;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
-  }
-  return false;
-}
-
 // Cuts a cell at y into its upper part (the cell) and a new lower piece;
 // null when y does not cross the cell or the heap refuses.
 KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
@@ -178,7 +167,7 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
   // stay, and take their alignment again in the upper piece's height. Text
   // anchoring objects (nested tables, cut with it before) was laid out
   // top-aligned for their cut and keeps its places.
-  const bool aligned = (of->m_nFlags0 & kVerticalAlignBits) != 0 && !anchorsObjects(of);
+  const bool aligned = (of->m_nFlags0 & kVerticalAlignBits) != 0 && !KwpTable::textAnchorsObjects(of);
   if (aligned) KwpLayout::resetFrameTop(doc, of, true);
   // A continuation piece keeps at least its first line, so that every cut
   // moves text on.
@@ -295,7 +284,7 @@ int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
       placeWaitingText(doc, c);
       KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
-      if (anchorsObjects(piece->m_pFrame)) {
+      if (KwpTable::textAnchorsObjects(piece->m_pFrame)) {
         holders.push_back(piece);
       } else if (!rowStart) {
         // A line that began above the cut took its whole height along,
@@ -751,7 +740,7 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
       // anchoring objects (a nested table's parts meeting again) keeps the
       // places its objects were given.
       if (joined != before && doc != nullptr && c->m_pFrame != nullptr &&
-          !anchorsObjects(c->m_pFrame)) {
+          !KwpTable::textAnchorsObjects(c->m_pFrame)) {
         cellContentHeight(doc, c->m_pFrame, false);
       }
     }

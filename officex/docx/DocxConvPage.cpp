@@ -93,7 +93,7 @@ void DocxConv::pageBorderLines(const DocxSection& docx, const KwpSection& s, KrR
                                     DocxSection::kBorderTop, DocxSection::kBorderBottom};
   for (int32_t i = 0; i < 4; ++i) {
     const DocxBorder& b = docx.pageBorders[kSides[i]];
-    present[i] = b.present && b.val != "nil" && b.val != "none";
+    present[i] = b.drawsLine();
   }
   out[0] = KrRect(left, top, left + 1, bottom);
   out[1] = KrRect(right - 1, top, right, bottom);

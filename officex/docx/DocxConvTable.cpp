@@ -41,12 +41,9 @@ constexpr int32_t kCellFills = 0x20;
 void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
 int32_t borderWidth(const DocxBorder* b) {
-  if (b == nullptr || !b->present || b->val == "nil" || b->val == "none") return 0;
+  if (b == nullptr || !b->drawsLine()) return 0;
   return b->size * 20 / 8;
 }
-
-// Whether a border draws a line at all.
-bool drawsLine(const DocxBorder& b) { return b.present && b.val != "nil" && b.val != "none"; }
 
 // The first present border of the list.
 const DocxBorder* firstOf(std::initializer_list<const DocxBorder*> list) {
@@ -736,7 +733,7 @@ bool DocxConv::buildTable() {
     if (row.hasBorderExceptions) {
       if (tp != nullptr) rowTable = *tp;
       for (int32_t b = 0; b < DocxTableProps::kBorders; ++b) {
-        if (drawsLine(row.borders[b])) rowTable.borders[b] = row.borders[b];
+        if (row.borders[b].drawsLine()) rowTable.borders[b] = row.borders[b];
       }
       rowBorders = &rowTable;
     }

@@ -345,7 +345,7 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
   p->borderSides = 0;
   for (const auto& o : kOrder) {
     const DocxBorder& b = m_borders[o.side];
-    if (!b.present || b.val == "nil" || b.val == "none") continue;
+    if (!b.drawsLine()) continue;
     p->borderSides |= o.flag;
     uint32_t c = 0;
     if (!DocxRunProps::resolveColour(b.colour.c_str(), nullptr, nullptr, nullptr, env.theme, &c)) {

@@ -56,6 +56,9 @@ struct DocxBorder {
   int32_t space = 0;  // points
   std::string colour;
 
+  // Whether the border draws a line at all (present, not "nil" or "none").
+  bool drawsLine() const { return present && val != "nil" && val != "none"; }
+
   // The side a border element names: 0 top, 1 left (or start), 2 bottom,
   // 3 right (or end); -1 for any other element.
   static int32_t sideOf(const char* name);

@@ -142,7 +142,7 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
 
 bool DocxSection::hasPageBorders() const {
   for (const DocxBorder& b : pageBorders) {
-    if (b.present && b.val != "nil" && b.val != "none") return true;
+    if (b.drawsLine()) return true;
   }
   return false;
 }

@@ -176,15 +176,15 @@ int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat
   // below it.
   const int32_t f = conditional[kFirstRow] != nullptr && (look & kLookFirstRow) != 0 ? 1 : 0;
   const bool firstBand = r > ((row - f) % (2 * r) + 2 * r) % (2 * r);
+  const bool header = row == 0 && f != 0;
   const DocxCondFormat* rowFormat = nullptr;
-  if (row == 0 && f != 0) {
+  if (header) {
     rowFormat = conditional[kFirstRow].get();
   } else if ((look & kLookNoRowBands) == 0) {
     rowFormat = firstBand ? conditional[kBand1Horz].get() : conditional[kBand2Horz].get();
   }
   // A band goes under the first column's format; the first row's goes over
   // it.
-  const bool header = row == 0 && f != 0;
   if (rowFormat != nullptr && !header) out[n++] = rowFormat;
   // The first column: the table's first cell of every row.
   if (n < capacity && col == 0 && conditional[kFirstCol] != nullptr && (look & kLookFirstColumn) != 0) {

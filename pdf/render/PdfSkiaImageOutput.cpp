@@ -121,13 +121,7 @@ constexpr int32_t kStripHeight = 11;  // placed strips are thinner than this
 // rectangle is its placement cut by the clip: the run takes their union).
 bool SameClip(const PdfDisplayItem* a, const PdfDisplayItem* b) {
   if ((a->clipRect() == nullptr) != (b->clipRect() == nullptr)) return false;
-  const SkiaClipRecord *ca = a->clipRecord(), *cb = b->clipRecord();
-  const unsigned na = ca != nullptr ? ca->paths.size() : 0, nb = cb != nullptr ? cb->paths.size() : 0;
-  if (na != nb) return false;
-  for (unsigned i = 0; i < na; ++i) {
-    if (ca->paths[i] != cb->paths[i]) return false;
-  }
-  return true;
+  return SkiaSamePaths(a->clipRecord(), b->clipRecord());
 }
 
 bool SameLook(const PdfDisplayItem* a, const PdfDisplayItem* b) {

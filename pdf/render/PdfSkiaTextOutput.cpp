@@ -90,20 +90,6 @@ void GlyphBox(const float* m, float ox, float oy, int32_t* box) {
   box[2] = Trunc(std::ceil(r) - fl + 1), box[3] = Trunc(std::ceil(b) - ft + 1);
 }
 
-// Whether a run's clip paths are those now in force. The run holds its own
-// references to its paths, so a path of the state at the same address is the
-// same path; the state's record itself is freed at a restore and narrowed in
-// place by a later clip, so its address tells nothing.
-bool SameClip(const SkiaClipRecord* run, const SkiaClipRecord* now) {
-  unsigned n = run != nullptr ? run->paths.size() : 0;
-  unsigned m = now != nullptr ? now->paths.size() : 0;
-  if (n != m) return false;
-  for (unsigned i = 0; i < n; ++i) {
-    if (run->paths[i] != now->paths[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int32_t PdfSkiaOutputDevice::textAngle(int32_t dx, int32_t dy) {
@@ -207,7 +193,11 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
   if (runIsLast() && m_lastRun->store() == store && m_lastRun->angle() == angle &&
       m_lastRun->quadrant() == quadrant && std::memcmp(m_runMatrix, dm, sizeof m_runMatrix) == 0 &&
       m_runColour == fill && m_runStrokeColour == strokeColour && m_runRender == render &&
-      m_lastRun->clipRect() == nullptr && SameClip(m_lastRun->clipRecord(), m_state->clipPaths) &&
+      m_lastRun->clipRect() == nullptr &&
+      // The run holds its own references to its paths, so a path of the state
+      // at the same address is the same path (the state's record itself is
+      // freed at a restore and narrowed in place by a later clip).
+      SkiaSamePaths(m_lastRun->clipRecord(), m_state->clipPaths) &&
       std::memcmp(m_runClipRect, m_state->clipRect, sizeof m_runClipRect) == 0 &&
       m_runMask == m_state->softMask && m_runOpacity[0] == state->m_fillOpacity &&
       m_runOpacity[1] == state->m_strokeOpacity && m_runBlend == state->m_blendMode) {

@@ -122,8 +122,13 @@ void SkiaClipRecord::clip(krskia::SkiaCanvas* canvas) const {
 }
 
 bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b) {
-  if (a == nullptr || b == nullptr || a->paths.size() != b->paths.size()) return false;
-  for (unsigned i = 0; i < a->paths.size(); ++i) {
+  return a != nullptr && b != nullptr && SkiaSamePaths(a, b);
+}
+
+bool SkiaSamePaths(const SkiaClipRecord* a, const SkiaClipRecord* b) {
+  const unsigned n = a != nullptr ? a->paths.size() : 0, m = b != nullptr ? b->paths.size() : 0;
+  if (n != m) return false;
+  for (unsigned i = 0; i < n; ++i) {
     if (a->paths[i] != b->paths[i]) return false;
   }
   return true;

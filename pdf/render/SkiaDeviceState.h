@@ -80,6 +80,9 @@ struct SkiaClipRecord : PdfHeapObject {
 
 // True when both records hold the same paths (shared, in the same order).
 bool SkiaSameClip(const SkiaClipRecord* a, const SkiaClipRecord* b);
+// Whether two clip records hold the same paths, one by one; a missing
+// record holds none.
+bool SkiaSamePaths(const SkiaClipRecord* a, const SkiaClipRecord* b);
 
 // Text-state flags of a record.
 enum : uint32_t {

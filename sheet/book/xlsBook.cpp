@@ -263,6 +263,13 @@ xlsSheet* xlsBook::addSheet(int32_t position) {
   return sheet;
 }
 
+void xlsBook::removeSheet(int32_t index) {
+  removeRange(index, 1);
+  renumberSheets();
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->sheetsDeleted(this, index, index);
+}
+
 void xlsBook::renumberSheets() {
   for (int32_t i = 0; i < getCount(); ++i) {
     if (getSheet(i) != nullptr) getSheet(i)->setSheetIndex(i);

@@ -110,6 +110,9 @@ class xlsBook : public xlsCollection {
   xlsSheet* getSheet(int32_t i) const { return static_cast<xlsSheet*>(getAt(i)); }
   virtual xlsSheet* createSheet(int32_t index);
   virtual xlsSheet* addSheet(int32_t position);
+  // Removes (and frees) the sheet at `index`: the sheets after it are
+  // renumbered and their 3-D references follow.
+  void removeSheet(int32_t index);
   void renumberSheets();
 
   // Fonts.

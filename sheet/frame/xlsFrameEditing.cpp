@@ -976,10 +976,7 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   }
   if (next >= 0) setCurrentSheet(next);
   m_pPaintedSheet = nullptr;
-  book->removeRange(index, 1);
-  book->renumberSheets();
-  if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
-    book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
+  book->removeSheet(index);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
   afterChange(true);

@@ -884,11 +884,9 @@ void XlsImport::finishGlobals() {
 }
 
 void XlsImport::removeSheet(int32_t index) {
-  book_->removeRange(index, 1);
+  book_->removeSheet(index);
   sheets_.erase(sheets_.begin() + index);
-  book_->renumberSheets();
   codec_->ownSheetRemoved(index);
-  if (xlsFormulaContext* context = book_->getFormulaContext()) context->sheetsDeleted(book_, index, index);
   const int32_t active = book_->window.getActiveSheet();
   if (active > index) book_->window.setActiveSheet(active - 1);
 }

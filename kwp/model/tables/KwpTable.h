@@ -404,10 +404,8 @@ class KwpTable : public KwpObject {
   // places; text anchoring objects is left as it is. The cell keeps its
   // size. True when the text was laid out.
   static bool placeWaitingText(KwpDoc* doc, KwpCell* cell);
-  // How far a cell frame's centred or bottom-aligned text stands below the
-  // place it takes top-aligned (0 for top-aligned or vertical text, and
-  // for text anchoring objects).
-  static int32_t alignmentLift(const KwpFrame* f);
+  // Whether some line of a frame's text anchors an object.
+  static bool textAnchorsObjects(const KwpFrame* f);
   static KwpRow* removeRow(KwpTable* table, KwpRow* row);
   static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
   static bool mirrorColumns(KwpTable* table);

@@ -740,11 +740,7 @@ class KwpTableCutTest : public KwpTableRefitTest {
 // piece, and the one laid out across the cut there later was cut in half
 // at the page foot.
 TEST_F(KwpTableCutTest, ALineNotLaidOutYetGoesWhollyToThePieceItFallsIn) {
-  std::vector<int32_t> bottoms;
-  KwpTable* t = fourLines(3000, &bottoms);
-  ASSERT_EQ(bottoms.size(), 4u);
-  KwpCell* a = t->firstCell();
-  const int32_t inset = a->m_pFrame->m_textInsets[3];
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
   // The page foot falls inside the third line.
   const int32_t foot = 1000 + (bottoms[1] + bottoms[2]) / 2 + inset;
   forgetLayout(a);
@@ -768,13 +764,10 @@ TEST_F(KwpTableCutTest, ALineNotLaidOutYetGoesWhollyToThePieceItFallsIn) {
 // upper piece, the slack it kept under its lines and all, a gap inside the
 // text that the next cut took along.
 TEST_F(KwpTableCutTest, JoinedPiecesCloseUpTheirLines) {
-  std::vector<int32_t> bottoms;
-  KwpTable* t = fourLines(3000, &bottoms);
-  KwpCell* a = t->firstCell();
+  ASSERT_NO_FATAL_FAILURE(fourLinesKept(3000));
   std::vector<int32_t> tops;
   for (KwpLine* l : linesOf(a)) tops.push_back(l->m_nTop);
   // Cut well below the second line: the upper piece keeps slack under it.
-  const int32_t inset = a->m_pFrame->m_textInsets[3];
   ASSERT_EQ(t->cutRows(doc(), 1000 + bottoms[1] + inset + 200), 1);
   ASSERT_EQ(linesOf(a).size(), 2u);
   EXPECT_EQ(t->joinPieces(doc()), 2);
