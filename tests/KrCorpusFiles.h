@@ -8,11 +8,32 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The path of a source file named by __FILE__. ccache gives the compiler paths relative to the build
+// folder (its base folder rewriting), so a test binary run from any other working folder would miss them:
+// a relative path is taken from the first folder above the binary's own that holds the file.
+inline std::string KrSourcePath(const std::string& file) {
+  if (file.empty() || file[0] == '/') return file;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return file;
+  std::string dir(exe, static_cast<size_t>(n));
+  struct stat st;
+  for (size_t cut = dir.find_last_of('/'); cut != std::string::npos && cut > 0; cut = dir.find_last_of('/')) {
+    dir.resize(cut);
+    const std::string candidate = dir + "/" + file;
+    if (stat(candidate.c_str(), &st) == 0) return candidate;
+  }
+  return file;
+}
+
 // The corpus folder: KR_CORPUS_DIR, else the shared corpus beside the tree.
 inline std::string KrCorpusDir() {
   const char* dir = std::getenv("KR_CORPUS_DIR");
   if (dir != nullptr && *dir != 0) return dir;
-  std::string here = __FILE__;  // <root>/tests/KrCorpusFiles.h
+  std::string here = KrSourcePath(__FILE__);  // <root>/tests/KrCorpusFiles.h
   for (int i = 0; i < 2; ++i) here = here.substr(0, here.find_last_of('/'));
   return here + "/../shared/corpus";
 }

@@ -18,6 +18,7 @@
 #include "font/CharsetRecogniser.h"
 #include "font/CharsetRecognisers_p.h"
 #include "platform/BSettings.h"
+#include "KrCorpusFiles.h"
 
 namespace {
 
@@ -327,9 +328,7 @@ TEST_F(CharsetDetectorTest, Iso2022EscapesScore) {
 // Korean. The plain-text loader never asks about valid UTF-8.
 TEST_F(CharsetDetectorTest, CorpusFilesAgreeWithTheManifest) {
   impNativeSetLocale(0);
-  const char* root = std::getenv("KR_CORPUS_DIR");
-  ASSERT_NE(root, nullptr) << "KR_CORPUS_DIR is not set";
-  std::string dir = std::string(root) + "/text/";
+  std::string dir = KrCorpusDir() + "/text/";
   std::ifstream manifest(dir + "MANIFEST.tsv");
   ASSERT_TRUE(manifest.good());
   const std::map<std::string, std::set<int32_t>> accepted = {

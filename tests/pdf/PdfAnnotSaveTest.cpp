@@ -30,6 +30,7 @@
 #include "tests/pdf/PdfTestOpen.h"
 #include "tests/pdf/PdfTestPdf.h"
 #include "tests/pdf/PdfWrittenFile.h"
+#include "KrCorpusFiles.h"
 
 namespace {
 
@@ -296,8 +297,7 @@ TEST_F(PdfAnnotSaveTest, ASaveThatCannotBeWrittenLeavesTheFileAsItWas) {
 }
 
 TEST_F(PdfAnnotSaveTest, EncryptedDocumentsAreNotSaved) {
-  const char* corpus = std::getenv("KR_CORPUS_DIR");
-  if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR not set";
+  const std::string corpus = KrCorpusDir();
   int opened = 0;
   struct Case {
     const char* name;

@@ -17,13 +17,11 @@
 #include "pdf/parse/PdfXRef.h"
 #include "PdfTestOpen.h"
 #include "PdfWrittenFile.h"
+#include "KrCorpusFiles.h"
 
 namespace {
 
-std::string CorpusDir() {
-  const char* dir = std::getenv("KR_CORPUS_DIR");
-  return dir != nullptr ? std::string(dir) + "/pdf" : std::string();
-}
+std::string CorpusDir() { return KrCorpusDir() + "/pdf"; }
 
 class PdfDocSaveTest : public KrTestHeap {
  protected:
@@ -51,7 +49,6 @@ class PdfDocSaveTest : public KrTestHeap {
 
 TEST_F(PdfDocSaveTest, EveryCorpusFileRewritesIntoAValidFileWithItsPages) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   DIR* d = opendir(corpus.c_str());
   ASSERT_NE(d, nullptr);
   std::vector<std::string> names;
@@ -90,7 +87,6 @@ TEST_F(PdfDocSaveTest, EveryCorpusFileRewritesIntoAValidFileWithItsPages) {
 
 TEST_F(PdfDocSaveTest, SelectedPagesMakeTheTreeInListOrder) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   PdfDocument* doc = open(corpus + "/qpdf-page-labels-and-outlines.pdf");
   ASSERT_NE(doc, nullptr);
   const int32_t pages[] = {3, 1};
@@ -114,7 +110,6 @@ TEST_F(PdfDocSaveTest, SelectedPagesMakeTheTreeInListOrder) {
 
 TEST_F(PdfDocSaveTest, ChangesAreAppendedToACopyOfTheFile) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   const std::string src = corpus + "/pdfium-hello_world_2_pages.pdf";
   PdfDocument* doc = open(src);
   ASSERT_NE(doc, nullptr);
@@ -152,7 +147,6 @@ TEST_F(PdfDocSaveTest, ChangesAreAppendedToACopyOfTheFile) {
 
 TEST_F(PdfDocSaveTest, AnUnchangedDocumentIsCopiedByteForByte) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   const std::string src = corpus + "/pdfium-hello_world_2_pages.pdf";
   PdfDocument* doc = open(src);
   ASSERT_NE(doc, nullptr);
@@ -164,7 +158,6 @@ TEST_F(PdfDocSaveTest, AnUnchangedDocumentIsCopiedByteForByte) {
 
 TEST_F(PdfDocSaveTest, EncryptedDocumentsAndUnwritablePathsAreRefused) {
   const std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   int err = 0;
   PdfDocument* doc = PdfTestOpen(corpus + "/qpdf-enc-R3,V2,U=view,O=master.pdf", "master", "master", &err);
   ASSERT_NE(doc, nullptr);

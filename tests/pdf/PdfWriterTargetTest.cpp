@@ -22,6 +22,7 @@
 #include "pdf/writer/PdfWriterTarget.h"
 #include "pdf/writer/PdfWriter.h"
 #include "PdfWrittenFile.h"
+#include "KrCorpusFiles.h"
 
 namespace {
 
@@ -979,9 +980,7 @@ TEST_F(PdfWriterTargetTest, GlyphBatchesOfOneFaceShareAFont) {
 }
 
 TEST_F(PdfWriterTargetTest, PicturesBecomePagesOfTheirOwnSize) {
-  const char* corpus = std::getenv("KR_CORPUS_DIR");
-  if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
-  const std::string images = std::string(corpus) + "/images/";
+  const std::string images = KrCorpusDir() + "/images/";
   const std::vector<std::string> files = {
       images + "cat.jpg",       images + "pillow-pil_sample_cmyk.jpg", images + "basn0g01.png",
       images + "tbrn2c08.png",  images + "tp0n3p08.png",               images + "V5_24_Bit.bmp",
