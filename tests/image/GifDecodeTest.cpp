@@ -312,8 +312,9 @@ TEST_F(PictureCancelTest, CancelledDecodesFreeEverything) {
 // The long loops of the coders test the engine's time budget (the check
 // hands the engine over when the running slice is spent): the GIF decoder
 // after every source row, the PNG decoder every tenth of the picture's rows
-// (every row under ten rows), the PNG encoder whenever more than 100 ms of
-// the engine's clock have passed since its last test.
+// (every row under ten rows), the JPEG decoder every tenth of its output
+// rows, the PNG and JPEG encoders whenever more than 100 ms of the engine's
+// clock have passed since their last test.
 int g_budgetTests = 0;
 uint32_t g_tick = 0, g_tickStep = 0;
 uint32_t StepClock() { return g_tick += g_tickStep; }
@@ -355,7 +356,22 @@ TEST_F(PictureCancelTest, LongCodersTestTheTimeBudgetAtTheirSteps) {
     EXPECT_EQ(g_budgetTests, c.tests);
     KrFree(dib);
   }
-  // The encoder by the clock: 100 rows with the clock stepping on at every
+  // The JPEG decoder: every tenth of its output rows.
+  {
+    std::vector<uint8_t> rgb(8 * 3 * 120, 0x80);
+    uint8_t* jpeg = nullptr;
+    const int32_t size = JpegEncodeBitsToMemory(8, 120, 24, rgb.data(), &jpeg);
+    ASSERT_GT(size, 0);
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(jpeg, 0, size), 1);
+    g_budgetTests = 0;
+    KrBitmapInfoHeader* dib = JpegDecodeOneStream(&s, 0, 0, nullptr, 100, nullptr);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(g_budgetTests, 10);
+    KrFree(dib);
+    KrFree(jpeg);
+  }
+  // The encoders by the clock: 100 rows with the clock stepping on at every
   // reading of it.
   const BClock clock{&StepClock, nullptr};
   BSetClock(&clock);
@@ -372,15 +388,21 @@ TEST_F(PictureCancelTest, LongCodersTestTheTimeBudgetAtTheirSteps) {
     uint8_t* png = PngEncodeToMemory(4, 100, 16, rows.data(), &size);
     ASSERT_NE(png, nullptr);
     KrFree(png);
-    EXPECT_EQ(g_budgetTests, c.tests);
+    EXPECT_EQ(g_budgetTests, c.tests) << "PNG";
+    g_budgetTests = 0;
+    uint8_t* jpeg = nullptr;
+    ASSERT_GT(JpegEncodeBitsToMemory(4, 100, 16, rows.data(), &jpeg), 0);
+    KrFree(jpeg);
+    EXPECT_EQ(g_budgetTests, c.tests) << "JPEG";
   }
   BSetClock(nullptr);
   KrSetContainerTimeCheck(saved);
 }
 
-// A job cancelled in the time-budget test of a PNG encode or decode unwinds
-// through the coder, which frees its buffers and libpng's structures.
-TEST_F(PictureCancelTest, CancelledPngCodersFreeEverything) {
+// A job cancelled in the time-budget test of a PNG or JPEG encode or decode
+// unwinds through the coder, which frees its buffers and the library's
+// structures.
+TEST_F(PictureCancelTest, CancelledPngAndJpegCodersFreeEverything) {
   const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
   static int calls = 0;
   KrSetContainerTimeCheck([] {
@@ -400,11 +422,26 @@ TEST_F(PictureCancelTest, CancelledPngCodersFreeEverything) {
     PngReader reader;
     EXPECT_THROW(PngDecodeToDibOneStream(&reader, &s, 0, 0, nullptr, 100), std::runtime_error);
   }
+  {
+    std::vector<uint8_t> rgb(8 * 3 * 200, 0x40);
+    uint8_t* jpeg = nullptr;
+    calls = -1000;
+    const int32_t length = JpegEncodeBitsToMemory(8, 200, 24, rgb.data(), &jpeg);
+    ASSERT_GT(length, 0);
+    calls = 0;
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(jpeg, 0, length), 1);
+    EXPECT_THROW(JpegDecodeOneStream(&s, 0, 0, nullptr, 100, nullptr), std::runtime_error);
+    KrFree(jpeg);
+  }
   const BClock clock{&StepClock, nullptr};
   BSetClock(&clock);
   g_tickStep = 150 * 1000;
   calls = 0;
   EXPECT_THROW(PngEncodeToMemory(8, 200, 16, rows.data(), &size), std::runtime_error);
+  calls = 0;
+  uint8_t* jpeg = nullptr;
+  EXPECT_THROW(JpegEncodeBitsToMemory(8, 200, 16, rows.data(), &jpeg), std::runtime_error);
   BSetClock(nullptr);
   KrSetContainerTimeCheck(saved);
 }
