@@ -185,6 +185,42 @@ int32_t WithoutCharsetSuffix(const uint16_t* name, int32_t n) {
   return n;
 }
 
+// A face name that lists faces to try in turn ("Liberation Serif;Times New
+// Roman", as office suites write them into metafiles): the first listed face
+// the engine draws, else the first one named. Blanks around a name are not
+// part of it. A name without ';' is taken whole.
+void ListedFace(FontEngine* engine, const uint16_t** name, int32_t* n) {
+  const uint16_t* s = *name;
+  const int32_t count = *n;
+  bool listed = false;
+  for (int32_t i = 0; i < count && !listed; ++i) listed = s[i] == ';';
+  if (!listed) return;
+  const uint16_t* first = nullptr;
+  int32_t firstLength = 0;
+  for (int32_t at = 0; at <= count;) {
+    int32_t end = at;
+    while (end < count && s[end] != ';') ++end;
+    int32_t b = at, e = end;
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    if (e > b) {
+      if (first == nullptr) first = s + b, firstLength = e - b;
+      uint8_t style = 0;
+      const int32_t family = engine->WithoutStyleSuffix(s + b, WithoutCharsetSuffix(s + b, e - b), &style);
+      char name8[514];
+      FontUnicodeToName(s + b, family, name8, sizeof name8);
+      if (engine->DrawsFamily(name8)) {
+        *name = s + b;
+        *n = e - b;
+        return;
+      }
+    }
+    at = end + 1;
+  }
+  *name = first;
+  *n = firstLength;
+}
+
 }  // namespace
 
 bool FontEngine::MatchNameTail(const uint16_t* name, const char* tail, int32_t count) {
@@ -474,6 +510,7 @@ bool FontEngine::IsJapaneseProportionalFace() const {
 
 int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   if (name == nullptr || n < 0) n = 0;
+  ListedFace(this, &name, &n);
   // A family's charset variant ("Arial CYR", "Calibri CE") is the family.
   n = WithoutCharsetSuffix(name, n);
   uint8_t style = 0;

@@ -285,9 +285,10 @@ KrBitmapInfoHeader* DecodeScaled(GifDecoder* d, ImageStream* s, const ImageDesc&
         }
         line[x] = static_cast<uint8_t>(v);
       }
+      // The time-slice check after each source row, as on the palette path.
+      if (!ended) KrContainerTimeCheck();
     }
     if (failed) break;
-    KrContainerTimeCheck();
     ImageRowIndex8(s, mask ? mask + int64_t{oy} * outSize.width : nullptr,
                    reinterpret_cast<uint16_t*>(pixels + int64_t{oy} * 2 * outSize.width), d->m_pWork,
                    im.width, outSize.width, s->m_nFactorX, rows);

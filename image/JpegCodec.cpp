@@ -21,6 +21,8 @@
 #include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "platform/BFile.h"
+#include "platform/BTime.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -257,13 +259,24 @@ int SetUpDecode(JpegDecodeState* st, ImageStream* s, int32_t wantW, int32_t want
 // (unused for direct rows). A worker's half first skips the rows before
 // `first` and stops early when its cancel bit is set. 1, or 0 on a libjpeg
 // error (the state is then destroyed).
+// With `budget` the engine's time budget is tested every tenth of the
+// decompressor's output rows; the test may unwind a cancelled job out of
+// here (the caller frees the state and the buffers).
 int DecodeRows(JpegDecodeState* st, const JpegOutput* out, int32_t first, int32_t end,
-               uint8_t* rowBuffer, bool worker) {
+               uint8_t* rowBuffer, bool worker, bool budget) {
+  jpeg_decompress_struct& cinfo = st->cinfo;
+  const int64_t every = std::max<int64_t>(int64_t{cinfo.output_height} / 10, 1);
+  // Kept in memory across libjpeg's long jump back to the setjmp below.
+  volatile int64_t read = 0;
+  auto readLine = [&](JSAMPROW line) {
+    jpeg_read_scanlines(&cinfo, &line, 1);
+    read = read + 1;
+    if (budget && read % every == 0) KrContainerTimeCheck();
+  };
   if (setjmp(st->err.jump)) {
     DestroyState(st);
     return 0;
   }
-  jpeg_decompress_struct& cinfo = st->cinfo;
   ImageStream* s = st->stream;
   if (worker && first > 0) {
     jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(int64_t{first} * st->fy));
@@ -277,14 +290,10 @@ int DecodeRows(JpegDecodeState* st, const JpegOutput* out, int32_t first, int32_
     if (worker && KrIsWorkerCancelled()) return 0;
     uint8_t* row = pixels + int64_t{stride} * oy;
     if (st->direct) {
-      JSAMPROW line = row;
-      jpeg_read_scanlines(&cinfo, &line, 1);
+      readLine(row);
       continue;
     }
-    for (int32_t k = 0; k < st->fy; ++k) {
-      JSAMPROW line = rowBuffer + st->rowBytes * k;
-      jpeg_read_scanlines(&cinfo, &line, 1);
-    }
+    for (int32_t k = 0; k < st->fy; ++k) readLine(rowBuffer + st->rowBytes * k);
     uint8_t* maskRow = maskPixels ? maskPixels + int64_t{st->outW} * oy : nullptr;
     auto* out16 = reinterpret_cast<uint16_t*>(row);
     const auto rb = static_cast<int32_t>(st->rowBytes);
@@ -323,7 +332,10 @@ int32_t RunHalf(void* job) {
   auto* half = static_cast<JpegHalf*>(job);
   JpegSplitShared* sh = half->shared;
   if (IsWorkerThread()) {
-    if (!DecodeRows(sh->main, &sh->out, half->range.first, half->range.end, sh->rows[0], false)) {
+    // Neither half of a split decode hands the engine over: the other half
+    // writes into the same picture meanwhile.
+    if (!DecodeRows(sh->main, &sh->out, half->range.first, half->range.end, sh->rows[0], false,
+                    false)) {
       sh->failed = 1;
       KrSetWorkerCancel(true);
     }
@@ -340,7 +352,7 @@ int32_t RunHalf(void* job) {
     return 0;
   }
   sh->secondStream->m_nDitherRow = half->range.first;
-  if (!DecodeRows(st, &sh->out, half->range.first, half->range.end, sh->rows[1], true)) {
+  if (!DecodeRows(st, &sh->out, half->range.first, half->range.end, sh->rows[1], true, false)) {
     sh->failed = 1;
   }
   DestroyState(st);
@@ -399,7 +411,19 @@ KrBitmapInfoHeader* Decode(ImageStream* s, ImageStream* second, int32_t width, i
     }
   }
   if (ok && !split) {
-    ok = DecodeRows(main, &out, 0, main->outH, rows[0], false);
+    try {
+      ok = DecodeRows(main, &out, 0, main->outH, rows[0], false, true);
+    } catch (...) {
+      // A job cancelled while the engine was handed over: nothing stays.
+      DestroyState(main);
+      KrFree(main);
+      KrFree(other);
+      KrFree(rows[0]);
+      KrFree(rows[1]);
+      KrFree(out.dib);
+      KrFree(out.mask);
+      throw;
+    }
     if (!ok) KrSetErrorCode(-4);
   }
   // The rows past the last band and the trailer are not needed.
@@ -449,6 +473,10 @@ void TermDestination(j_compress_ptr cinfo) {
   if (n > 0 && d->out->write(d->buffer, n) != n) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// The least time between two tests of the engine's time budget while rows
+// are written (ms).
+constexpr uint32_t kBudgetTestMs = 100;
+
 int EncodeCore(ImageOutStream* out, const KrBitmapInfoHeader* h, const uint8_t* bits,
                int32_t quality, uint8_t** row) {
   jpeg_compress_struct cinfo;
@@ -485,7 +513,19 @@ int EncodeCore(ImageOutStream* out, const KrBitmapInfoHeader* h, const uint8_t* 
     return 0;
   }
   const int64_t stride = (int64_t{bitCount} * width + 7) / 8;
+  uint32_t lastTest = BGetTickCount();
   for (int32_t y = 0; y < height; ++y) {
+    // The engine's time budget, tested at most every 100 ms; a job
+    // cancelled meanwhile unwinds out of the encode.
+    if (BGetElapsedTime(lastTest) > kBudgetTestMs) {
+      lastTest = BGetTickCount();
+      try {
+        KrContainerTimeCheck();
+      } catch (...) {
+        jpeg_destroy_compress(&cinfo);
+        throw;
+      }
+    }
     const uint8_t* src = bits + stride * y;
     uint8_t* buf = *row;
     if (bitCount == 24) {
@@ -572,7 +612,13 @@ int32_t JpegEncodeDib(ImageOutStream* out, const KrBitmapInfoHeader* header, con
     return 0;
   }
   uint8_t* row = nullptr;
-  const int ok = EncodeCore(out, header, static_cast<const uint8_t*>(bits), quality, &row);
+  int ok = 0;
+  try {
+    ok = EncodeCore(out, header, static_cast<const uint8_t*>(bits), quality, &row);
+  } catch (...) {
+    KrFree(row);
+    throw;
+  }
   KrFree(row);
   return ok;
 }

@@ -1,10 +1,12 @@
 #include "image/KrDibResample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <climits>
 #include <cstring>
 
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "image/DibAlloc.h"
@@ -320,11 +322,26 @@ KrBitmapInfoHeader* DibResampleGreyAll(const KrBitmapInfoHeader* source, int32_t
   return DibResampleGrey(&result, source, width, height, 0, 0, 0, 0);
 }
 
+namespace {
+std::atomic<DibMaskStretchFn> g_maskStretch{nullptr};
+}  // namespace
+
+void DibInstallMaskStretch(DibMaskStretchFn stretch) { g_maskStretch.store(stretch); }
+
 KrBitmapInfoHeader* DibScaleGrey(const KrBitmapInfoHeader* source, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!source) return nullptr;
-  // The raster devices' transformer is not reachable from this folder; the
-  // resampler does the work.
+  // A mask goes through the bitmap transformer's stretch (the painter
+  // layer's, reached through its hook).
+  const DibMaskStretchFn stretch = g_maskStretch.load();
+  if (stretch != nullptr && source->biBitCount == 8 && (source->biClrImportant & 1) != 0 &&
+      width > 0 && height > 0) {
+    KrBitmapInfoHeader* plane = DibAllocLevelPlane(width, height, 0);
+    if (!plane) return nullptr;
+    if (stretch(plane, source, x0, y0, x1 - x0, y1 - y0, KrIsModeBit12() != 0)) return plane;
+    KrFree(plane);
+    return nullptr;
+  }
   if (x1 - x0 == width && y1 - y0 == height) return DibCrop(source, x0, y0, x1, y1);
   ScaleResult result;
   return DibResampleGrey(&result, source, width, height, x0, y0, x1, y1);

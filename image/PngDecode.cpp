@@ -17,6 +17,7 @@
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -291,11 +292,21 @@ int SetUpCore(PngReader* r, ImageStream* s, int32_t wantW, int32_t wantH,
 }
 
 // Output rows [first, end) under the libpng error return; the source rows
-// before `first` are read and dropped. 1 on success.
+// before `first` are read and dropped. 1 on success. With `budget` the
+// engine's time budget is tested every tenth of the picture's rows (every
+// row of a picture under ten rows high); the test may unwind a cancelled job
+// out of here, and the caller frees the reader's buffers.
 int RowsCore(PngReader* r, ImageStream* s, const PngSetup& st, KrBitmapInfoHeader* dib,
-             KrBitmapInfoHeader* mask, int32_t first, int32_t end, bool worker) {
+             KrBitmapInfoHeader* mask, int32_t first, int32_t end, bool worker, bool budget) {
   auto* png = static_cast<png_structp>(r->m_pPng);
   uint8_t alphaTable[256];
+  const int64_t every = std::max<int64_t>(int64_t{st.height} / 10, 1);
+  // Kept in memory across libpng's long jump back to the setjmp below.
+  volatile int64_t read = 0;
+  auto testBudget = [&]() {
+    read = read + 1;
+    if (budget && read % every == 0) KrContainerTimeCheck();
+  };
   if (setjmp(png_jmpbuf(png))) return 0;
   BuildAlphaTable(s, st, alphaTable);
   const int64_t rb = static_cast<int64_t>(st.rowBytes);
@@ -314,6 +325,7 @@ int RowsCore(PngReader* r, ImageStream* s, const PngSetup& st, KrBitmapInfoHeade
     for (int32_t oy = first; oy < end; ++oy) {
       const int32_t rows = fy + (oy == st.out.height - 1 ? ry : 0);
       ConvertRow(dib, mask, s, st, oy, r->m_pRows + rb * fy * oy, rows, alphaTable);
+      for (int32_t k = 0; k < rows; ++k) testBudget();
     }
     return 1;
   }
@@ -325,7 +337,10 @@ int RowsCore(PngReader* r, ImageStream* s, const PngSetup& st, KrBitmapInfoHeade
   for (int32_t oy = first; oy < end; ++oy) {
     if (worker && KrIsWorkerCancelled()) return 0;
     const int32_t rows = fy + (oy == st.out.height - 1 ? ry : 0);
-    for (int32_t k = 0; k < rows; ++k) png_read_row(png, r->m_pRows + rb * k, nullptr);
+    for (int32_t k = 0; k < rows; ++k) {
+      png_read_row(png, r->m_pRows + rb * k, nullptr);
+      testBudget();
+    }
     ConvertRow(dib, mask, s, st, oy, r->m_pRows, rows, alphaTable);
   }
   return 1;
@@ -357,8 +372,10 @@ int32_t RunPngHalf(void* job) {
   PngReader* main = sh->main;
   if (IsWorkerThread()) {
     // The calling thread: the rows from the top to the cut.
+    // Neither copy of a split decode hands the engine over: the other copy
+    // writes into the same picture meanwhile.
     if (!RowsCore(main, sh->mainStream, *sh->mainSetup, main->m_pResult, main->m_pMask, 0,
-                  half->range.end, false)) {
+                  half->range.end, false, false)) {
       sh->failed = 1;
       KrSetWorkerCancel(true);
     }
@@ -370,7 +387,7 @@ int32_t RunPngHalf(void* job) {
   if (!SetUpCore(sh->second, sh->secondStream, sh->wantW, sh->wantH, sh->params, sh->percent,
                  &st) ||
       !RowsCore(sh->second, sh->secondStream, st, main->m_pResult, main->m_pMask,
-                half->range.first, half->range.end, true)) {
+                half->range.first, half->range.end, true, false)) {
     sh->failed = 1;
   }
   return 1;
@@ -540,7 +557,13 @@ KrBitmapInfoHeader* Decode(PngReader* r, ImageStream* s, ImageStream* second, in
     delete other;
   }
   if (!split) {
-    ok = RowsCore(r, s, st, r->m_pResult, r->m_pMask, 0, st.out.height, false);
+    try {
+      ok = RowsCore(r, s, st, r->m_pResult, r->m_pMask, 0, st.out.height, false, true);
+    } catch (...) {
+      // A job cancelled while the engine was handed over.
+      DropDecode(r);
+      throw;
+    }
     if (ok) FinishRead(r);
   }
   if (!ok) {

@@ -15,6 +15,8 @@
 #include "image/KrDib.h"
 #include "image/KrPixelFormat.h"
 #include "image/PngCodec.h"
+#include "platform/BTime.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -58,13 +60,20 @@ void Row565ToRgb(uint8_t* to, const uint8_t* src, int32_t width) {
   }
 }
 
+// The least time between two tests of the engine's time budget while rows
+// are written (ms).
+constexpr uint32_t kBudgetTestMs = 100;
+
 // Writes the image through the sink already set on `png`. `level` -1 keeps
 // libpng's default compression and filters; a fast level (3 or below) takes
 // the up filter alone, which compresses page images of flat colour about as
-// well as trying every filter per row, at a fraction of the time.
+// well as trying every filter per row, at a fraction of the time. With
+// `budget` a long encode tests the engine's time budget between rows and
+// hands the engine over when it is spent (the test may unwind a cancelled
+// job out of here: the caller frees what `b` holds).
 bool EncodeCore(png_structp png, png_infop info, const KrBitmapInfoHeader* h,
                 const uint8_t* pixels, bool follows, int32_t transparency,
-                const KrBitmapInfoHeader* mask, EncodeBuffers* b, int32_t level) {
+                const KrBitmapInfoHeader* mask, EncodeBuffers* b, int32_t level, bool budget) {
   if (setjmp(png_jmpbuf(png))) return false;
   if (level >= 0) {
     png_set_compression_level(png, std::min(level, 9));
@@ -132,7 +141,12 @@ bool EncodeCore(png_structp png, png_infop info, const KrBitmapInfoHeader* h,
                                  : nullptr;
   const bool direct = bits <= 8 || (!mask && (bits == 24 || bits == 32));
   if (!direct && !b->row) return false;
+  uint32_t lastTest = BGetTickCount();
   for (int32_t y = 0; y < height; ++y) {
+    if (budget && BGetElapsedTime(lastTest) > kBudgetTestMs) {
+      lastTest = BGetTickCount();
+      KrContainerTimeCheck();
+    }
     const uint8_t* src = pixels + stride * y;
     if (direct) {
       png_write_row(png, src);
@@ -216,7 +230,15 @@ int32_t PngEncodeDib(ImageOutStream* out, const KrBitmapInfoHeader* header, cons
   if (!NeedsRowBuffer(header, mask) ||
       (buffers.row = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(int64_t{4} * header->biWidth))))) {
     png_set_write_fn(png, out, PngWriteCallback, nullptr);
-    encoded = EncodeCore(png, info, header, rows, follows, transparency, mask, &buffers, -1);
+    try {
+      encoded = EncodeCore(png, info, header, rows, follows, transparency, mask, &buffers, -1, true);
+    } catch (...) {
+      // A job cancelled while the engine was handed over: nothing stays.
+      png_destroy_write_struct(&png, &info);
+      KrFree(buffers.row);
+      KrFree(buffers.trans);
+      throw;
+    }
   }
   png_destroy_write_struct(&png, &info);
   KrFree(buffers.row);
@@ -251,7 +273,9 @@ bool PngEncodeDibOffHeap(const KrBitmapInfoHeader* dib, int32_t level, std::vect
     png_set_write_fn(png, out, PngAppendCallback, nullptr);
     // Without a transparent colour the encoder takes nothing from the
     // engine's heap.
-    encoded = EncodeCore(png, info, dib, rows, true, -1, nullptr, &buffers, level);
+    // Off the engine's heap the encode runs on an encoder thread of its
+    // own, which never hands the engine over.
+    encoded = EncodeCore(png, info, dib, rows, true, -1, nullptr, &buffers, level, false);
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!encoded) out->clear();

@@ -24,6 +24,7 @@ namespace {
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kMiniSector = 64;
 constexpr uint32_t kStorageNestingLimit = 49;  // deepest storage level the walk accepts
+constexpr uint16_t kMaxNameLength = 64;  // bytes of the name field, terminator included
 const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -354,8 +355,10 @@ bool KrStorage::readDirectory() {
       const uint8_t* p = sector + 128 * e;
       KrDirectoryEntry entry;
       for (int i = 0; i < 32; ++i) entry.name[i] = Le16(p + 2 * i);
+      // A name longer than the field is checked once the tree is walked:
+      // writers leave slots that no tree reaches filled with 0xFF, and those
+      // are never read.
       entry.nameLength = Le16(p + 64);
-      if (entry.nameLength > 64) return false;
       entry.type = p[66];
       entry.colour = p[67];
       entry.left = Le32(p + 68);
@@ -436,13 +439,18 @@ bool KrStorage::walkTree() {
       return false;
     }
   }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (m_entries[i].reached && m_entries[i].nameLength > kMaxNameLength) return false;
+  }
   return true;
 }
 
 bool KrStorage::openTopStreams() {
   for (uint32_t i = 0; i < m_entries.size(); ++i) {
     const KrDirectoryEntry& entry = m_entries[i];
-    if (entry.depth > 1 || entry.nameLength == 0) continue;
+    // An entry no tree reaches with a name longer than the field is an
+    // unused slot: it holds no stream.
+    if (entry.depth > 1 || entry.nameLength == 0 || entry.nameLength > kMaxNameLength) continue;
     KrStream* stream = buildStream(entry);
     if (stream == nullptr) continue;
     if (!m_topStreams.push(stream)) {

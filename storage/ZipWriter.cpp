@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -45,6 +46,9 @@ int32_t Store(int32_t result) {
 }
 
 constexpr uint32_t kCopySize = 16384;
+// The input the compressor's window takes in at its start: its time-slice
+// interval is a tenth of it.
+constexpr int64_t kFirstWindow = 65536;
 constexpr uint16_t kMadeBy = 0x0B17;  // host 11, version 2.3
 constexpr uint16_t kNeeded = 20;
 constexpr uint32_t kLocalSize = 30;
@@ -296,6 +300,12 @@ struct ZipWriter {
 };
 
 // Compresses the current source (raw deflate, level 8) to the output.
+// zlib's deflate writes the stream; it is fed in pieces so that a thread
+// other than the engine's worker tests its time slice between them, every
+// tenth of the compressor's first window of input (the whole entry when it
+// is smaller): a job cancelled meanwhile unwinds from here and abandons the
+// writer in the middle of the entry. How the input is cut does not change
+// the compressed bytes.
 int32_t ZipWriter::deflateEntry(Central* c) {
   if (!deflaterReady) {
     if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -307,23 +317,37 @@ int32_t ZipWriter::deflateEntry(Central* c) {
   }
   c->flags |= 2;  // maximum compression
   bool last = false;
+  uint32_t interval = 0, sinceTest = 0;
   do {
     const uint32_t n = source.take(copy, kCopySize);
     last = n < kCopySize;
-    stream.next_in = copy;
-    stream.avail_in = n;
-    do {
-      stream.next_out = out;
-      stream.avail_out = kCopySize;
-      const int z = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-      if (z == Z_STREAM_ERROR) return kZipDataFailed;
-      const int32_t result = emitData(out, kCopySize - stream.avail_out);
-      if (result != kZipOk) return result;
-    } while (stream.avail_out == 0);
-    // Between input blocks a thread other than the engine's worker gives
-    // the engine on when its time slice is spent; a job cancelled meanwhile
-    // unwinds from here and abandons the writer in the middle of the entry.
-    if (!last && IsWorkerThread() == 1) KrContainerTimeCheck();
+    if (interval == 0) {
+      const int64_t first = std::min<int64_t>(source.expected >= 0 ? source.expected : n, kFirstWindow);
+      interval = first > 9 ? static_cast<uint32_t>(first / 10) : 1;
+    }
+    uint32_t at = 0;
+    for (;;) {
+      const uint32_t piece = std::min(n - at, interval - sinceTest);
+      stream.next_in = copy + at;
+      stream.avail_in = piece;
+      at += piece;
+      sinceTest += piece;
+      const bool end = last && at == n;
+      do {
+        stream.next_out = out;
+        stream.avail_out = kCopySize;
+        const int z = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+        if (z == Z_STREAM_ERROR) return kZipDataFailed;
+        const int32_t result = emitData(out, kCopySize - stream.avail_out);
+        if (result != kZipOk) return result;
+      } while (stream.avail_out == 0);
+      if (end) break;
+      if (sinceTest == interval) {
+        sinceTest = 0;
+        if (IsWorkerThread() == 1) KrContainerTimeCheck();
+      }
+      if (at == n) break;
+    }
   } while (!last);
   return kZipOk;
 }

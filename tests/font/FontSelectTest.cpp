@@ -364,6 +364,41 @@ TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
   EXPECT_STREQ(e->faceName, " CE");
 }
 
+// A face name that lists faces ("Liberation Serif;Times New Roman", as
+// office suites write them into metafiles) draws with the first listed face
+// the engine has, else with the first one named: the whole list is no face,
+// and drew with the sans fallback.
+TEST_F(FontSelectTest, FaceListsDrawWithTheFirstFaceTheEngineHas) {
+  struct Case {
+    const char* name;
+    const char* face;  // the name the list comes to
+    int bold;
+  } cases[] = {
+      {"Liberation Serif;Times New Roman", "Liberation Serif", 0},
+      {"Nosuchface Xq;Times New Roman", "Times New Roman", 0},
+      {" Nosuchface Xq ; Liberation Mono ", "Liberation Mono", 0},
+      {"Nosuchface Xq;Times New Roman Bold;Arial", "Times New Roman", 1},
+      {"Nosuchface Xq;Othernone Zq", "Nosuchface Xq", 0},
+      {";Arial", "Arial", 0},
+  };
+  for (const Case& c : cases) {
+    e->SetBold(0);
+    const int32_t code = setFace(c.face);
+    const int32_t builtin = e->builtinIndex;
+    int32_t index = -1, found = -1;
+    FT_Face alone = e->FaceForChar('A', &index, &found);
+    setFace("Courier New");
+    EXPECT_EQ(setFace(c.name), code) << c.name;
+    EXPECT_STREQ(e->faceName, c.face) << c.name;
+    EXPECT_EQ(e->builtinIndex, builtin) << c.name;
+    EXPECT_EQ(e->bold, c.bold) << c.name;
+    if (c.bold == 0) {
+      EXPECT_EQ(e->FaceForChar('A', &index, &found), alone) << c.name;
+    }
+  }
+  e->SetBold(0);
+}
+
 // A face name that is a family and a style ("Times New Roman Bold", the
 // name of the bold face) is the family in that style; a family whose own
 // name ends in a style word keeps it.

@@ -7,6 +7,7 @@
 #include <agg_scanline_p.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,12 @@
 
 #include "common/geometry/KrBitmapInfoHeader.h"
 #include "common/KrTestHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "graphics/raster/KrMaskStretch.h"
+#include "image/DibAlloc.h"
+#include "image/KrDib.h"
+#include "image/KrDibResample.h"
 #include "common/services/KrUnits.h"
 #include "graphics/sources/KrAreaWeights.h"
 #include "graphics/painter/KrBrush.h"
@@ -1007,6 +1014,79 @@ TEST_F(FillDriverTest, FillRectWithImageRepeatsAtZoom) {
   const KrRect outside(100, 100, 120, 120);
   m_painter->fillRectWithImage(dib.header(), &outside, 100);
   EXPECT_EQ(changed(), before);
+}
+
+// Masks scaled for the blits go through the bitmap transformer's stretch
+// once the painter layer has installed it: an 8-bit mask takes the nearest
+// source level, or a bilinear blend with the render flag on, where the tent
+// resampler gave levels of its own; a 1-bit mask and an 8-bit plane that is
+// no mask are resampled as before.
+class MaskStretchTest : public KrTestHeap {
+ protected:
+  // A w x h 8-bit plane, marked a mask or not, from its levels.
+  static KrBitmapInfoHeader* Plane(int32_t w, int32_t h, const std::vector<uint8_t>& levels, bool mask) {
+    KrBitmapInfoHeader* p = DibAllocLevelPlane(w, h, 0);
+    std::memcpy(reinterpret_cast<uint8_t*>(p) + KrDibPixelOffset(p), levels.data(), levels.size());
+    if (!mask) p->biClrImportant &= ~1u;
+    return p;
+  }
+  static std::vector<uint8_t> Levels(const KrBitmapInfoHeader* p) {
+    const auto* rows = reinterpret_cast<const uint8_t*>(p) + KrDibPixelOffset(p);
+    return std::vector<uint8_t>(rows, rows + int64_t{p->biWidth} * p->biHeight);
+  }
+};
+
+TEST_F(MaskStretchTest, MasksAreStretchedByTheTransformer) {
+  const std::vector<uint8_t> checker = {0, 255, 255, 0};
+  const std::vector<uint8_t> doubled = {0, 0, 255, 255, 0, 0, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0};
+  KrInstallMaskStretch();
+  {
+    // Nearest levels: each source pixel becomes a 2 x 2 block.
+    KrBitmapInfoHeader* mask = Plane(2, 2, checker, true);
+    KrBitmapInfoHeader* scaled = DibScaleGrey(mask, 4, 4, 0, 0, 2, 2);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->biBitCount, 8);
+    EXPECT_EQ(scaled->biClrImportant & 1u, 1u) << "a level plane";
+    EXPECT_EQ(Levels(scaled), doubled);
+    KrFree(scaled);
+    // A part of the mask: its lower right pixel over the whole plane.
+    scaled = DibScaleGrey(mask, 3, 3, 1, 1, 2, 2);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(Levels(scaled), std::vector<uint8_t>(9, 0));
+    KrFree(scaled);
+    KrFree(mask);
+  }
+  {
+    // The render flag smooths: a step from 0 to 255 rises through levels
+    // between, left to right.
+    const int previous = KrSetModeBit12(1);
+    KrBitmapInfoHeader* mask = Plane(2, 1, {0, 255}, true);
+    KrBitmapInfoHeader* scaled = DibScaleGrey(mask, 8, 1, 0, 0, 2, 1);
+    ASSERT_NE(scaled, nullptr);
+    const std::vector<uint8_t> row = Levels(scaled);
+    EXPECT_EQ(row.front(), 0);
+    EXPECT_EQ(row.back(), 255);
+    EXPECT_TRUE(std::is_sorted(row.begin(), row.end()));
+    EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](uint8_t v) { return v > 0 && v < 255; }));
+    KrFree(scaled);
+    KrFree(mask);
+    KrSetModeBit12(previous);
+  }
+  {
+    // An 8-bit plane that is no mask, and a 1-bit mask: the resampler.
+    KrBitmapInfoHeader* plane = Plane(2, 2, checker, false);
+    KrBitmapInfoHeader* scaled = DibScaleGrey(plane, 4, 4, 0, 0, 2, 2);
+    ScaleResult result;
+    KrBitmapInfoHeader* resampled = DibResampleGrey(&result, plane, 4, 4, 0, 0, 2, 2);
+    ASSERT_NE(scaled, nullptr);
+    ASSERT_NE(resampled, nullptr);
+    EXPECT_EQ(Levels(scaled), Levels(resampled));
+    EXPECT_NE(Levels(scaled), doubled);
+    KrFree(scaled);
+    KrFree(resampled);
+    KrFree(plane);
+  }
+  DibInstallMaskStretch(nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 #include "storage/KrContainerTimeCheck.h"
+#include "platform/BTime.h"
 
 namespace {
 
@@ -307,4 +308,141 @@ TEST_F(PictureCancelTest, CancelledDecodesFreeEverything) {
   decodeBmp();  // usable afterwards
 }
 
+
+// The long loops of the coders test the engine's time budget (the check
+// hands the engine over when the running slice is spent): the GIF decoder
+// after every source row, the PNG decoder every tenth of the picture's rows
+// (every row under ten rows), the JPEG decoder every tenth of its output
+// rows, the PNG and JPEG encoders whenever more than 100 ms of the engine's
+// clock have passed since their last test.
+int g_budgetTests = 0;
+uint32_t g_tick = 0, g_tickStep = 0;
+uint32_t StepClock() { return g_tick += g_tickStep; }
+
+TEST_F(PictureCancelTest, LongCodersTestTheTimeBudgetAtTheirSteps) {
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck([] { ++g_budgetTests; });
+  std::vector<uint8_t> px(64 * 64, 2);
+  const auto gifTests = [&](int32_t w, int32_t h) {
+    g_budgetTests = 0;
+    Result r;
+    Decode(MakeGif(64, 64, px, 8, false, -1), w, h, &r);
+    EXPECT_NE(r.dib, nullptr);
+    return g_budgetTests;
+  };
+  EXPECT_EQ(gifTests(0, 0), 64) << "palette rows";
+  EXPECT_EQ(gifTests(16, 16), 64) << "reduced: every source row";
+  const auto pngOf = [](int32_t height) {
+    std::vector<uint16_t> rows(static_cast<size_t>(4 * height), 0x07E0);
+    int32_t size = 0;
+    uint8_t* png = PngEncodeToMemory(4, height, 16, rows.data(), &size);
+    std::string bytes(reinterpret_cast<const char*>(png), static_cast<size_t>(size));
+    KrFree(png);
+    return bytes;
+  };
+  struct PngCase {
+    int32_t height, tests;
+  } pngCases[] = {{100, 10}, {35, 11}, {7, 7}};
+  for (const PngCase& c : pngCases) {
+    SCOPED_TRACE(c.height);
+    const std::string bytes = pngOf(c.height);
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(bytes.data(), 0, static_cast<int32_t>(bytes.size())), 1);
+    PngReader reader;
+    g_budgetTests = 0;
+    KrBitmapInfoHeader* dib = PngDecodeToDibOneStream(&reader, &s, 0, 0, nullptr, 100);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->biHeight, c.height);
+    EXPECT_EQ(g_budgetTests, c.tests);
+    KrFree(dib);
+  }
+  // The JPEG decoder: every tenth of its output rows.
+  {
+    std::vector<uint8_t> rgb(8 * 3 * 120, 0x80);
+    uint8_t* jpeg = nullptr;
+    const int32_t size = JpegEncodeBitsToMemory(8, 120, 24, rgb.data(), &jpeg);
+    ASSERT_GT(size, 0);
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(jpeg, 0, size), 1);
+    g_budgetTests = 0;
+    KrBitmapInfoHeader* dib = JpegDecodeOneStream(&s, 0, 0, nullptr, 100, nullptr);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(g_budgetTests, 10);
+    KrFree(dib);
+    KrFree(jpeg);
+  }
+  // The encoders by the clock: 100 rows with the clock stepping on at every
+  // reading of it.
+  const BClock clock{&StepClock, nullptr};
+  BSetClock(&clock);
+  struct ClockCase {
+    uint32_t stepMs;
+    int tests;
+  } clockCases[] = {{0, 0}, {40, 33}, {150, 100}};
+  std::vector<uint16_t> rows(4 * 100, 0xF800);
+  for (const ClockCase& c : clockCases) {
+    SCOPED_TRACE(c.stepMs);
+    g_tickStep = c.stepMs * 1000;
+    g_budgetTests = 0;
+    int32_t size = 0;
+    uint8_t* png = PngEncodeToMemory(4, 100, 16, rows.data(), &size);
+    ASSERT_NE(png, nullptr);
+    KrFree(png);
+    EXPECT_EQ(g_budgetTests, c.tests) << "PNG";
+    g_budgetTests = 0;
+    uint8_t* jpeg = nullptr;
+    ASSERT_GT(JpegEncodeBitsToMemory(4, 100, 16, rows.data(), &jpeg), 0);
+    KrFree(jpeg);
+    EXPECT_EQ(g_budgetTests, c.tests) << "JPEG";
+  }
+  BSetClock(nullptr);
+  KrSetContainerTimeCheck(saved);
+}
+
+// A job cancelled in the time-budget test of a PNG or JPEG encode or decode
+// unwinds through the coder, which frees its buffers and the library's
+// structures.
+TEST_F(PictureCancelTest, CancelledPngAndJpegCodersFreeEverything) {
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  static int calls = 0;
+  KrSetContainerTimeCheck([] {
+    if (++calls == 3) throw std::runtime_error("cancelled");
+  });
+  std::vector<uint16_t> rows(8 * 200, 0x001F);
+  int32_t size = 0;
+  calls = -1000;
+  uint8_t* png = PngEncodeToMemory(8, 200, 16, rows.data(), &size);
+  ASSERT_NE(png, nullptr);
+  const std::string bytes(reinterpret_cast<const char*>(png), static_cast<size_t>(size));
+  KrFree(png);
+  calls = 0;
+  {
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(bytes.data(), 0, static_cast<int32_t>(bytes.size())), 1);
+    PngReader reader;
+    EXPECT_THROW(PngDecodeToDibOneStream(&reader, &s, 0, 0, nullptr, 100), std::runtime_error);
+  }
+  {
+    std::vector<uint8_t> rgb(8 * 3 * 200, 0x40);
+    uint8_t* jpeg = nullptr;
+    calls = -1000;
+    const int32_t length = JpegEncodeBitsToMemory(8, 200, 24, rgb.data(), &jpeg);
+    ASSERT_GT(length, 0);
+    calls = 0;
+    ImageMemStream s;
+    ASSERT_EQ(s.Open(jpeg, 0, length), 1);
+    EXPECT_THROW(JpegDecodeOneStream(&s, 0, 0, nullptr, 100, nullptr), std::runtime_error);
+    KrFree(jpeg);
+  }
+  const BClock clock{&StepClock, nullptr};
+  BSetClock(&clock);
+  g_tickStep = 150 * 1000;
+  calls = 0;
+  EXPECT_THROW(PngEncodeToMemory(8, 200, 16, rows.data(), &size), std::runtime_error);
+  calls = 0;
+  uint8_t* jpeg = nullptr;
+  EXPECT_THROW(JpegEncodeBitsToMemory(8, 200, 16, rows.data(), &jpeg), std::runtime_error);
+  BSetClock(nullptr);
+  KrSetContainerTimeCheck(saved);
+}
 }  // namespace

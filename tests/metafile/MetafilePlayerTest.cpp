@@ -449,6 +449,43 @@ TEST_F(MetafileTest, PositiveFontHeightsAreCellHeights) {
   KrSystemFontListSet(nullptr);
 }
 
+// An EMF font whose face lists faces ("Liberation Serif;Times New Roman", as
+// office suites write the previews of embedded objects) draws with the first
+// listed face there is: the same pixels as that face named alone, where the
+// whole list drew with the sans fallback.
+TEST_F(MetafileTest, EmfFontFaceListsDrawWithTheirFirstFace) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face: are the Debian font packages installed?";
+  const auto draw = [&](const std::u16string& face) {
+    // EMR_EXTCREATEFONTINDIRECTW: object 1, LOGFONTW of height -40, weight
+    // 400, the face in 32 units.
+    std::vector<int32_t> font = {1, -40, 0, 0, 0, 400, 0, 0};
+    std::u16string units = face;
+    units.resize(32, u'\0');
+    for (size_t i = 0; i < 32; i += 2) font.push_back(int32_t(units[i] | (uint32_t(units[i + 1]) << 16)));
+    // EMR_EXTTEXTOUTW: bounds, graphics mode 1, scales 0, then the text
+    // record at 36: reference (10, 10), 4 characters at offset 76.
+    std::vector<int32_t> text = {0, 0, 200, 100, 1, 0, 0, 10, 10, 4, 76, 0, 0, 0, 200, 100, 0};
+    text.push_back(int32_t(u'H' | (uint32_t(u'a') << 16)));
+    text.push_back(int32_t(u'g' | (uint32_t(u'x') << 16)));
+    const std::string mf = EmfBuilder(5080, 2540).rec(82, font).rec(37, {1}).rec(84, text).finish();
+    auto target = playInto(mf, 200, 100);
+    const auto* p = reinterpret_cast<const uint16_t*>(target->bits());
+    return std::vector<uint16_t>(p, p + 200 * 100);
+  };
+  const std::vector<uint16_t> serif = draw(u"Liberation Serif");
+  const std::vector<uint16_t> sans = draw(u"Liberation Sans");
+  ASSERT_NE(serif, sans) << "the two faces draw differently";
+  ASSERT_NE(std::count(serif.begin(), serif.end(), ColorRefToRgb565(0xFFFFFF)), 200 * 100) << "the text is drawn";
+  for (const char16_t* list : {u"Liberation Serif;Times New Roman", u"Nosuchface Xq;Liberation Serif",
+                               u" Liberation Serif ; Liberation Sans"}) {
+    EXPECT_EQ(draw(list), serif) << std::string(list, list + std::char_traits<char16_t>::length(list));
+  }
+  FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
+}
+
 TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   // EMR_EXTSELECTCLIPRGN (RGN_COPY) to device pixels 0..50, then a fill of
   // the whole frame: only the top-left quarter is painted; a region of size

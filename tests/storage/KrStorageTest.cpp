@@ -317,6 +317,52 @@ TEST_F(KrStorageTest, DirectoryEdgeCases) {
   delete storage;
 }
 
+// Writers (a presentation writer among them) leave the directory slots that
+// no tree reaches filled with 0xFF: such a slot's name length (0xFFFF) is not
+// read, and the document's streams open. A reached entry with that length
+// still fails the open.
+TEST_F(KrStorageTest, UnusedDirectorySlotsFilledWith0xFFAreNotRead) {
+  struct Case {
+    const char* what;
+    size_t streams;                // children of the root, alternately large and small
+    std::vector<uint32_t> filled;  // directory slots overwritten with 0xFF bytes
+    bool opens;
+  } cases[] = {
+      {"the one unused slot", 2, {3}, true},
+      {"three unused slots of a second sector", 4, {5, 6, 7}, true},
+      {"a reached stream entry", 2, {2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::u16string, std::string>> streams;
+    for (size_t i = 0; i < c.streams; ++i) {
+      streams.push_back({u"S" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
+                         Bytes(i % 2 == 0 ? 5000 : 300, static_cast<uint32_t>(i + 3))});
+    }
+    std::vector<cfb::Entry> entries = cfb::Flat(streams);
+    cfb::Layout layout = cfb::Build(entries);
+    for (uint32_t slot : c.filled) {
+      ASSERT_LT(slot, layout.directorySectors * 4);
+      for (size_t k = 0; k < 128; ++k) layout.bytes[cfb::DirectoryOffset(layout, slot) + k] = '\xFF';
+    }
+    KrStorage* storage = open(layout.bytes);
+    if (c.opens) {
+      ASSERT_EQ(storage->error(), kKrStorageOk);
+      EXPECT_EQ(storage->topStreamCount(), c.streams + 1);  // the root and its streams
+      for (size_t i = 0; i < c.streams; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        KrStream* stream = storage->openStream(name.c_str());
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_EQ(ReadAll(stream), streams[i].second) << name;
+      }
+    } else {
+      EXPECT_EQ(storage->error(), kKrStorageBroken);
+      EXPECT_EQ(storage->topStreamCount(), 0u);
+    }
+    delete storage;
+  }
+}
+
 TEST_F(KrStorageTest, MoreThan109FatSectorsUseTheDifatChain) {
   // 109 + 127 FAT sector numbers: the header's and one DIFAT sector's.
   std::vector<cfb::Entry> entries = cfb::Flat({{u"Data", Bytes(5000, 1)}});

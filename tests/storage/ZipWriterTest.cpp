@@ -383,14 +383,24 @@ TEST_F(ZipWriterTest, ArchiveFillingTheBlockExactlyFits) {
 }
 
 TEST_F(ZipWriterTest, DeflatingChecksTheTimeSliceAndACancelAbandonsTheEntry) {
-  // Four input blocks and a bit: a check between blocks, none after the last.
-  const std::string data = Text(4 * 16384 + 100, 3);
+  // A check every tenth of the compressor's first window of input (64 KiB,
+  // or the whole entry when it is smaller; every byte under ten bytes),
+  // none after the last input.
   static int calls;
-  calls = 0;
-  KrSetContainerTimeCheck([] { ++calls; });
+  struct Case {
+    size_t size;
+    int checks;
+  } cases[] = {{4 * 16384 + 100, 10}, {1000, 9}, {5, 4}, {200000, 30}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.size);
+    calls = 0;
+    KrSetContainerTimeCheck([] { ++calls; });
+    const std::string written = writeInMemory({{"a.txt", Text(k.size, 3)}});
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(calls, k.checks);
+  }
+  const std::string data = Text(4 * 16384 + 100, 3);
   const std::string bytes = writeInMemory({{"a.txt", data}});
-  ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(calls, 4);
   // A job cancelled during the yield unwinds out of the add; the writer,
   // left in the middle of its entry, is abandoned by its owner.
   KrSetContainerTimeCheck([] { throw std::runtime_error("cancelled"); });

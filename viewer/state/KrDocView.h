@@ -119,6 +119,13 @@ struct KrDocView : KrDocViewDocumentPart,
   // target other than 0; 65535 counts no hit yet.
   int32_t m_nFindTarget = 0;
   int32_t m_nFindCount = 65535;
+  // The last hit of the search: its box on its page (twips), the item and
+  // the character it starts at (a workbook page: its grid row and cell),
+  // and the page.
+  KrRect m_rcFound;
+  int32_t m_nFoundItem = -1;
+  int32_t m_nFoundStart = -1;
+  int32_t m_nFoundPage = 0;
   void* m_pObjList = nullptr;     // object list of the page, at most 256 entries
   int32_t m_nObjCount = 0;
   int32_t m_nPageState = 0;

@@ -13,6 +13,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
+#include "common/context/KibTry.h"
 #include "common/streams/KrMemStream.h"
 #include "common/streams/KrRecordFile.h"
 #include "font/FontTestFixture.h"
@@ -44,6 +45,8 @@
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/records/ViewerViewServices.h"
+#include "viewer/screen/extent/ViewerExtentMath.h"
+#include "viewer/screen/extent/KrReflow.h"
 
 namespace {
 
@@ -497,6 +500,101 @@ TEST_F(RecordRoundTrip, AHostSearchRequestCountsItsHitsAndReportsEachPage) {
   EXPECT_EQ(plain.find("Formes"), 1);
   EXPECT_EQ(plain.view.m_nZoom, 5000);
   EXPECT_TRUE(g_searchNotices.empty());
+}
+
+// A hit moves the view to it: on a page taller than the screen the hit's
+// line comes into the screen, centred where the page lets it, in the page
+// view (by the hit's box) and in the alternate display (by its line); the
+// hit's box, item and page are kept with the view.
+TEST_F(RecordRoundTrip, AHitMovesTheViewToItAndIsKept) {
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  const int32_t savedW = ctx->m_nCurScreenWidth, savedH = ctx->m_nCurScreenHeight;
+  ctx->m_nCurScreenWidth = 300;
+  ctx->m_nCurScreenHeight = 200;
+  struct Case {
+    const char* what;
+    bool backward;
+    uint16_t flags;
+  } cases[] = {
+      {"forward, the first occurrence", false, 0},
+      {"backward, the last one, far down", true, 0},
+      {"the alternate display: the hit's line", true, kDocViewAltMode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchedFile one("text", 1);
+    one.view.m_nZoom = 10000;
+    one.view.m_wFlags = c.flags;
+    // The alternate display shows the page reflowed to the screen.
+    if (c.flags != 0) {
+      ASSERT_EQ(KrReflowIfNeeded(&one.view), 1);
+    }
+    // The prose's long word, on lines 3, 9, ... 27 of the page.
+    ASSERT_EQ(ViewerFindText(&one.view, "anticonstitutionnellement", true, false, c.backward), 1);
+    const auto* doc = static_cast<const KrRecordView*>(one.view.m_pDocModel);
+    ASSERT_FALSE(doc->hitRect.isEmpty());
+    EXPECT_EQ(one.view.m_rcFound, doc->hitRect);
+    EXPECT_EQ(one.view.m_nFoundPage, 1);
+    EXPECT_GE(one.view.m_nFoundItem, 0);
+    EXPECT_GE(one.view.m_nFoundStart, 0);
+    const int32_t top = ViewerRecordTwipsToPx(one.view.m_rcFound.top, 96, 10000);
+    const int32_t bottom = ViewerRecordTwipsToPx(one.view.m_rcFound.bottom, 96, 10000);
+    EXPECT_GT(one.view.m_nScrollY, 0) << "the hit lies below the first screen";
+    EXPECT_LE(one.view.m_nScrollY, top) << "the hit's top is on the screen";
+    EXPECT_GE(one.view.m_nScrollY + 200, bottom) << "the hit's bottom is on the screen";
+  }
+  ctx->m_nCurScreenWidth = savedW;
+  ctx->m_nCurScreenHeight = savedH;
+}
+
+// A failure while the search runs (here raised by the host's page notice)
+// leaves the view whole before it goes on: the pass closed, the text
+// forgotten, the current page drawn again, the search stopped and the host
+// told (notice 0x11). The view searches again afterwards.
+int32_t g_failAtNotice = 0;
+int32_t FailingSearchNotices(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m == nullptr || m->nCode != 13) return 1;
+  g_searchNotices.push_back(m->nValue);
+  if (m->nValue == 0x20 && --g_failAtNotice == 0) KibRaise(KrGetContext(), 5);
+  return 1;
+}
+
+TEST_F(RecordRoundTrip, AFailureDuringTheSearchLeavesTheViewWholeAndTellsTheHost) {
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  for (const bool earlierHit : {false, true}) {
+    SCOPED_TRACE(earlierHit ? "after a hit of this pass" : "in a fresh pass");
+    SearchedFile mixed("mixed", 4);
+    alignas(8) uint8_t record[600] = {};
+    KrInitCommand(record, 13, sizeof record, 45, &FailingSearchNotices);
+    const auto* request = reinterpret_cast<const KrEngineCommand*>(record);
+    if (earlierHit) {
+      g_failAtNotice = 0;
+      ASSERT_EQ(ViewerFindText(&mixed.view, "Images", true, false, false, request), 1);
+      ASSERT_EQ(mixed.view.m_bFindState, 1);
+    }
+    g_searchNotices.clear();
+    g_failAtNotice = 2;  // the second page searched fails
+    ctx->m_status.nSearchState = 8194;
+    int32_t code = 0;
+    KIB_TRY(ctx) { ViewerFindText(&mixed.view, "Formes", true, false, false, request); }
+    KIB_CATCH(failure) { code = failure.code(); }
+    EXPECT_EQ(code, 5) << "the failure goes on to the caller";
+    EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
+    EXPECT_EQ(mixed.view.m_bFindState, earlierHit ? 2 : 0);
+    EXPECT_STREQ(mixed.view.m_szLastFind, "");
+    EXPECT_EQ(ctx->m_status.nSearchState, 8196);
+    EXPECT_EQ(std::count(g_searchNotices.begin(), g_searchNotices.end(), 0x11), 1);
+    ASSERT_NE(mixed.view.m_pPageRecord, nullptr);
+    EXPECT_EQ(static_cast<KrObjectList*>(mixed.view.m_pPageRecord)->pageNumber, mixed.view.m_nCurPage)
+        << "the current page is drawn again";
+    EXPECT_NE(mixed.view.m_nCurPage, 0);
+    g_failAtNotice = 0;
+    EXPECT_EQ(ViewerFindText(&mixed.view, "Formes", true, false, false, request), 1);
+    EXPECT_EQ(mixed.view.m_nCurPage, 3);
+  }
 }
 
 // A text that is not UTF-8 is taken in the platform's code page.

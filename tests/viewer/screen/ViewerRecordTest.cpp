@@ -33,6 +33,7 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/cache/TileGrid.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/cache/ViewTile.h"
 #include "viewer/sheet/ViewerScreenCompose.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -588,6 +589,43 @@ TEST_F(ViewerRecordTest, ScrollingAtTheLargestZoomNeverOverflows) {
   EXPECT_EQ(ViewerScrollByDelta(v, 0, 0), 0);
   ViewerClampScrollOrigin(v, std::numeric_limits<int32_t>::max(), 0);
   EXPECT_EQ(v->m_nScrollX, 2147483646 - 480);
+}
+
+// A workbook view scrolls over its sheet's screen, the rows and columns to
+// the sheet's last ones, which the sheet pages measure: its page is only the
+// print page of the used area, and the view's scroll state (from the
+// sheet's row and column extents) says it scrolls on past that. Without the
+// sheet's measure it scrolls over its page.
+bool WideSheetScreen(KrDocView*, int32_t, int32_t* width, int32_t* height) {
+  *width = 3000;
+  *height = 9000;
+  return true;
+}
+
+TEST_F(ViewerRecordTest, AWorkbookViewScrollsOverItsSheetsScreen) {
+  KrDocView* v = NewView();
+  v->m_nZoom = 10000;
+  ctx->m_docOptions.nFileFormat = 10;
+  v->m_nSheetPageW = Twips(1000);
+  v->m_nSheetPageH = Twips(1200);
+  struct Case {
+    ViewerSheetScreenExtentFn extent;
+    int32_t maxX, maxY;
+  } cases[] = {{&WideSheetScreen, 3000 - 480, 9000 - 800}, {nullptr, 1000 - 480, 1200 - 800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extent != nullptr ? "the sheet's screen" : "the page");
+    ViewerInstallSheetScreenExtent(c.extent);
+    v->m_nScrollX = v->m_nScrollY = 1 << 20;
+    ViewerClampScrollOrigin(v, 0, 0);
+    EXPECT_EQ(v->m_nScrollX, c.maxX);
+    EXPECT_EQ(v->m_nScrollY, c.maxY);
+    v->m_nScrollX = v->m_nScrollY = 0;
+    ViewerScrollBy(v, -(1 << 20), -(1 << 20));
+    EXPECT_EQ(v->m_nScrollX, c.maxX);
+    EXPECT_EQ(v->m_nScrollY, c.maxY);
+  }
+  ViewerInstallSheetScreenExtent(ViewerSheetScreenExtent);
+  ctx->m_docOptions.nFileFormat = 0;
 }
 
 TEST_F(ViewerRecordTest, SmallPageInAViewerPageViewStaysAtZero) {

@@ -194,6 +194,12 @@ void ViewerInstallSheetScreenExtent(ViewerSheetScreenExtentFn fn) {
   g_sheetScreenExtent.store(fn, std::memory_order_release);
 }
 
+// The extent the view's scroll origin is clamped to: the page, or for a
+// workbook shown as its sheet the sheet's screen when that is larger. A
+// workbook's page is the print page of its used area (the first fit sizes
+// by it), while its screen runs on to the sheet's last row and column, as
+// the sheet view's scroll state tells the host: clamped to the page, the
+// view would stop where that state still says it can scroll on.
 KrPoint ViewerGetScrollExtent(KrDocView* view, int32_t zoom) {
   if (!view) return KrPoint(0, 0);
   const int32_t pw = ViewerGetPageWidth(view, zoom, 0), ph = ViewerGetPageHeight(view, zoom, 0);

@@ -569,11 +569,6 @@ void ViewerZoomAtPoint(KrDocView* view, int32_t newZoom, int32_t oldZoom) {
   }
 }
 
-void ViewerScrollToFoundLine(KrDocView* view) {
-  if (!view) return;
-  if (ViewerGetPageHeight(view, view->m_nZoom, 0) <= ScreenH(view)) view->m_nScrollY = 0;
-}
-
 void ViewerSortSheetObjects(KrObjectList* list) {
   // Only XLS pages carry their text boxes (shapes 211 and 75) out of reading
   // order; they are put in order of top edge, then left edge, into the slots

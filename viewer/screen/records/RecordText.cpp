@@ -5,6 +5,10 @@
 #include "common/text/KrCodePage.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrEventQueue.h"
+#include "common/context/KibTry.h"
+#include "kwp/base/KwpTimeSlice.h"
+#include "viewer/screen/commands/KrCommandState.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/extent/ViewerExtent.h"
@@ -158,6 +162,52 @@ int32_t StepPage(int32_t page, int32_t pages, bool backward) {
 
 }  // namespace
 
+namespace {
+
+// A workbook's exported pages (the document model's kind).
+constexpr uint8_t kWorkbookPages = 10;
+// The host's notice that the search failed.
+constexpr int32_t kSearchFailedNotice = 0x11;
+constexpr int32_t kSearchCancelled = 0x2003, kSearchStopped = 0x2004, kSearchEnded = 0x2005;
+
+// Moves the view to the hit on the page just searched.
+void ShowHit(KrDocView* view, KrObjectList* list) {
+  const bool alt = (view->m_wFlags & kDocViewAltMode) != 0;
+  // A hit in a grid page's cell: the grid window brings the cell into view,
+  // as the sheet's own view goes to a cell.
+  if (!ViewerGridScrollToSelection(view)) {
+    if (alt) {
+      ViewerScrollToFoundLine(view);
+    } else {
+      ViewerScrollToFoundText(view);
+    }
+  }
+  ViewerInvalidateTiles(view);
+  // A workbook shown as its sheet scrolls to the sheet's cell origin.
+  if (!alt && ViewerIsSheetView(view)) {
+    const KrPoint origin =
+        ViewerSheetCellToPixel(ViewerGridSheetOf(list), KrPoint(view->nSheetOriginX, view->nSheetOriginY),
+                               KrPoint(0, 0), view->m_nResX, view->m_nResY, view->m_nZoom);
+    view->m_nScrollX = origin.x;
+    view->m_nScrollY = origin.y;
+    ViewerScrollBy(view, 0, 0);
+  }
+}
+
+// The hit the page search left in the document model, kept with the view.
+void KeepHit(KrDocView* view, const KrRecordView* doc, KrObjectList* list, int32_t page) {
+  view->m_rcFound = doc->hitRect;
+  // A workbook page's search finds grid cells (state words 7 and 8), any
+  // other page's the item and character of a text line (words 4 and 6).
+  const bool grid = doc->docType == kWorkbookPages && (view->m_wFlags & kDocViewAltMode) == 0 &&
+                    list->findGrid() != nullptr;
+  view->m_nFoundItem = grid ? doc->state[6] : doc->state[3];
+  view->m_nFoundStart = grid ? doc->state[7] : doc->state[5];
+  view->m_nFoundPage = page;
+}
+
+}  // namespace
+
 int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward,
                        const KrEngineCommand* request) {
   KrRecordView* doc = ViewerRecordTextDocument(view);
@@ -195,91 +245,131 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
       layout->enterFromSinglePage(stripPage, view->m_nZoom);
     }
   };
-  // A new pass starts where the last one ended, one page on after a pass
-  // that came round; a change of direction starts it where the view is.
-  if (view->m_nFindStartPage == 0) {
-    if (view->m_bFindState == 2) {
-      view->m_bFindState = 0;
-      const int32_t next = StepPage(view->m_nCurPage, pages, backward);
-      if (next != view->m_nCurPage) render(next);
-    }
-    view->m_nFindStartPage = view->m_nCurPage;
-    view->m_nFindCount = 65535;
-    doc->resetState();
-  } else if (doc->state[0] >= 0 && (doc->state[0] == 1) == backward) {
-    view->m_nFindStartPage = view->m_nCurPage;
-  }
+  auto setSearchState = [ctx](int32_t state) {
+    if (ctx != nullptr) ctx->m_status.nSearchState = state;
+  };
   // The page the view shows until a hit moves it.
   const int32_t shown = view->m_nCurPage;
-  int32_t page = shown;
-  bool targetReached = false;
-  for (int32_t round = 0; round < 2 && !targetReached; ++round) {
-    for (int32_t step = 0; step <= pages; ++step) {
-      // A document still loading brings in the page after its last one
-      // first (all of it at once when the heap runs low).
-      if (ViewerGetTotalPages(view, 0) == kViewerUnknownCount && page >= pages) {
-        if (DocLoadSession* session = DocLoadSession::current()) {
-          if (KrHeapIsLow()) {
-            session->setWholeDocument(true);
-            if (ctx != nullptr) ctx->m_status.nStatus = ctx->m_status.nErrorDetail = 0x10;
-          } else {
-            session->loadPages(nullptr, pages + 1, nullptr);
-          }
-          const int32_t known = session->getPageCount();
-          if (known > pages) pages = view->m_nPageCount = known;
-        }
+
+  auto search = [&]() -> int32_t {
+    // A new pass starts where the last one ended, one page on after a pass
+    // that came round; a change of direction starts it where the view is.
+    if (view->m_nFindStartPage == 0) {
+      if (view->m_bFindState == 2) {
+        view->m_bFindState = 0;
+        const int32_t next = StepPage(view->m_nCurPage, pages, backward);
+        if (next != view->m_nCurPage) render(next);
       }
-      if (page != view->m_nCurPage || static_cast<KrObjectList*>(view->m_pPageRecord)->pageNumber != page) {
-        KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
-        if (!render(page)) break;
-        doc->resetState();
-      }
-      // A cancelled search ends its pass as if nothing was found.
-      if (ctx != nullptr && ctx->m_status.nSearchState == 8195) break;
-      auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
-      doc->search.page = page;
-      // Each page of a search for all occurrences is reported.
-      if (searchAll) PostSheetEngineEvent(request, kSearchPageNotice);
-      if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
-        if (searchAll) {
-          if (view->m_nFindTarget != 0 && view->m_nFindCount == view->m_nFindTarget) {
-            targetReached = true;
-            break;
-          }
-          view->m_nFindCount = view->m_nFindCount == 65535 ? 1 : view->m_nFindCount + 1;
-          if (view->m_nZoom < 10000 && !keepZoom) ViewerSetZoom(view, 10000);
-        }
-        view->m_bFindState = 1;
-        view->m_nHighlightPage = page;
-        // Where the hit stands on its page, for the find-hit overlay.
-        ViewerCurrentHitBounds(view, list, &doc->hitRect);
-        std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
-        view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
-        // A hit in a grid page's cell: the window brings the cell into view.
-        ViewerGridScrollToSelection(view);
-        ViewerInvalidateTiles(view);
-        enterStrip(true);
-        return 1;
-      }
-      page = StepPage(page, pages, backward);
-      if (page == view->m_nFindStartPage) break;
+      view->m_nFindStartPage = view->m_nCurPage;
+      view->m_nFindCount = 65535;
+      doc->resetState();
+    } else if (doc->state[0] >= 0 && (doc->state[0] == 1) == backward) {
+      view->m_nFindStartPage = view->m_nCurPage;
     }
-    // With a hit target the pass goes round again until it is reached.
-    if (view->m_nFindTarget == 0) break;
+    int32_t page = view->m_nCurPage;
+    bool targetReached = false;
+    for (int32_t round = 0; round < 2 && !targetReached; ++round) {
+      for (int32_t step = 0; step <= pages; ++step) {
+        // A document still loading brings in the page after its last one
+        // first (all of it at once when the heap runs low).
+        if (ViewerGetTotalPages(view, 0) == kViewerUnknownCount && page >= pages) {
+          if (DocLoadSession* session = DocLoadSession::current()) {
+            if (KrHeapIsLow()) {
+              session->setWholeDocument(true);
+              if (ctx != nullptr) ctx->m_status.nStatus = ctx->m_status.nErrorDetail = 0x10;
+            } else {
+              session->loadPages(nullptr, pages + 1, nullptr);
+            }
+            const int32_t known = session->getPageCount();
+            if (known > pages) pages = view->m_nPageCount = known;
+          }
+        }
+        if (page != view->m_nCurPage || static_cast<KrObjectList*>(view->m_pPageRecord)->pageNumber != page) {
+          KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+          if (!render(page)) break;
+          doc->resetState();
+        }
+        // A cancelled search ends its pass as if nothing was found.
+        if (ctx != nullptr && ctx->m_status.nSearchState == kSearchCancelled) break;
+        auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
+        doc->search.page = page;
+        // Each page of a search for all occurrences is reported.
+        if (searchAll) PostSheetEngineEvent(request, kSearchPageNotice);
+        if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, view->m_wFlags)) {
+          if (searchAll) {
+            if (view->m_nFindTarget != 0 && view->m_nFindCount == view->m_nFindTarget) {
+              targetReached = true;
+              break;
+            }
+            view->m_nFindCount = view->m_nFindCount == 65535 ? 1 : view->m_nFindCount + 1;
+            if (view->m_nZoom < 10000 && !keepZoom) {
+              ViewerSetZoom(view, 10000);
+              // A reflowed page is laid out again for the new zoom.
+              if (KrIsReflowView(view)) KrReflowIfNeeded(view);
+            }
+          }
+          view->m_bFindState = 1;
+          view->m_nHighlightPage = page;
+          // Where the hit stands on its page, for the find-hit overlay.
+          ViewerCurrentHitBounds(view, list, &doc->hitRect);
+          std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
+          view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
+          ShowHit(view, list);
+          enterStrip(true);
+          KeepHit(view, doc, list, page);
+          return 1;
+        }
+        page = StepPage(page, pages, backward);
+        ViewerResetPageState(view, 0);
+        if (page == view->m_nFindStartPage) break;
+      }
+      // With a hit target the pass goes round again until it is reached.
+      if (view->m_nFindTarget == 0) break;
+    }
+    // The pass is over: the view shows its page again, without marks.
+    const int32_t result = view->m_bFindState == 1 ? 16 : 0;
+    if (view->m_bFindState == 1) view->m_bFindState = 2;
+    view->m_nFindStartPage = 0;
+    ViewerResetPageState(view, 0);
+    view->m_szLastFind[0] = 0;
+    setSearchState(kSearchEnded);
+    KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+    if (view->m_nCurPage != shown) render(shown);
+    doc->resetState();
+    ViewerInvalidateTiles(view);
+    ViewerApplyContentOrigin(view);
+    setSearchState(kSearchStopped);
+    enterStrip(false);
+    ViewerInvalidateTiles(view);
+    return result;
+  };
+
+  if (ctx == nullptr) return search();
+  int32_t answer = 0;
+  KIB_TRY(ctx) { answer = search(); }
+  KIB_CATCH(failure) {
+    // The engine's slice ran out: the search goes on at the next turn.
+    if (failure.code() == kKwpTimeSliceCode) failure.release();
+    {
+      // Anything else ends the search: the view is left whole on its page
+      // and the host told, before the failure goes on.
+      KwpTimeSliceSuspend uninterruptible;
+      if (view->m_bFindState == 1) view->m_bFindState = 2;
+      view->m_nFindStartPage = 0;
+      ViewerResetPageState(view, 1);
+      view->m_szLastFind[0] = 0;
+      setSearchState(kSearchEnded);
+      KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+      if (view->m_nCurPage >= 1) render(view->m_nCurPage);
+      ViewerApplyContentOrigin(view);
+      enterStrip(false);
+      setSearchState(kSearchStopped);
+      if (KrCommandState* state = KrCurrentCommandState()) state->nActiveValue = kSearchFailedNotice;
+      if (request != nullptr) PostSheetEngineEvent(request, kSearchFailedNotice);
+    }
+    failure.release();
   }
-  // The pass is over: the view shows its page again, without marks.
-  const int32_t result = view->m_bFindState == 1 ? 16 : 0;
-  if (view->m_bFindState == 1) view->m_bFindState = 2;
-  view->m_nFindStartPage = 0;
-  view->m_szLastFind[0] = 0;
-  KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
-  if (view->m_nCurPage != shown) render(shown);
-  doc->resetState();
-  ViewerInvalidateTiles(view);
-  if (ctx != nullptr) ctx->m_status.nSearchState = 8196;  // stopped
-  enterStrip(false);
-  ViewerInvalidateTiles(view);
-  return result;
+  return answer;
 }
 
 bool ViewerRecordHasSelection(KrDocView* view) {

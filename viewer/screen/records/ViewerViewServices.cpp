@@ -24,6 +24,8 @@
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/extent/KrReflow.h"
+#include "viewer/screen/records/RecordPainters.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/records/ViewerTextObject.h"
 
@@ -598,7 +600,10 @@ bool ViewerCurrentHitBounds(KrDocView* view, KrObjectList* list, KrRect* bounds)
     for (int32_t r = 0; r < text->runCount(); ++r) {
       if (KrTextRun* run = text->runAt(r)) run->syncArrays();
     }
-    LayoutTextObjectBoxes(scratch, scratch->m_pPainter, text, list, KrPoint(0, 0), 0);
+    // A reflowed page's line has its boxes where the reflow placed it.
+    if (!KrIsReflowView(view) || !ViewerLayoutReflowedBoxes(view, text)) {
+      LayoutTextObjectBoxes(scratch, scratch->m_pPainter, text, list, KrPoint(0, 0), 0);
+    }
     AddHitBoxes(text, bounds);
   }
   KrFree(block);
@@ -637,6 +642,24 @@ void ViewerScrollToFoundText(KrDocView* view) {
   const int32_t top = px(hit.top, true), left = px(hit.left, false);
   view->m_nScrollY = CentreOn(top, px(hit.bottom, true) - top, H, ph);
   view->m_nScrollX = CentreOn(left, px(hit.right, false) - left, W, pw);
+}
+
+void ViewerScrollToFoundLine(KrDocView* view) {
+  if (!view) return;
+  const int32_t H = KrGetRotatedScreenHeight(view->m_nRotation);
+  const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+  if (ph <= H) {
+    view->m_nScrollY = 0;
+    return;
+  }
+  KrRect hit;
+  if (!ViewerCurrentHitBounds(view, static_cast<KrObjectList*>(view->m_pPageRecord), &hit)) return;
+  // The hit's line in the middle of the screen; a line within one line
+  // height of the page's top shows from the top.
+  const int32_t lineHeight = hit.bottom - hit.top;
+  const int32_t top = hit.top < lineHeight ? 5 : hit.top;
+  const int32_t y = ViewerRecordTwipsToPx(top, view->m_nResY, view->m_nZoom);
+  view->m_nScrollY = std::max(y < ph - H / 2 ? y - H / 2 : ph - H, 0);
 }
 
 int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argument, int32_t x,
