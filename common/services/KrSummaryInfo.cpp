@@ -62,110 +62,135 @@ bool KrSummaryInfo::copyFrom(const KrSummaryInfo& o) {
   return appendThumbnail(o.thumbnail, o.thumbnailSize);
 }
 
-int32_t KrDocProperties::set(const KrSummaryInfo* s, const KrDocSummaryInfo* d) {
-  if (s == nullptr || d == nullptr) return 0;
-  summary.copyFrom(*s);
-  docSummary = *d;
-  return 1;
-}
-
 namespace {
 std::atomic<KrCurrentDocPropertiesFn> g_currentDocProperties{nullptr};
 std::atomic<KrCurrentDocPropertiesFn> g_currentSheetProperties{nullptr};
+std::atomic<KrCurrentDocTypeFn> g_currentDocType{nullptr};
 
+// A text is taken only when the source gives one; a count only when it is
+// not 0, so a summary keeps its one page when the source counts none.
 void Keep(KrString* into, const KrString& value) {
   if (!value.isEmpty()) *into = value;
 }
-
-// Digits at `*p` (at most `most`), advancing; -1 without any.
-int32_t Digits(const char** p, int32_t most) {
-  int32_t v = 0, n = 0;
-  while (n < most && **p >= '0' && **p <= '9') {
-    v = v * 10 + (**p - '0');
-    ++*p;
-    ++n;
-  }
-  return n > 0 ? v : -1;
+void Count(int32_t* into, int32_t value) {
+  if (value != 0) *into = value;
 }
 
-// Days from 1601-01-01 to the date (proleptic Gregorian).
-int64_t DaysSince1601(int32_t y, int32_t m, int32_t d) {
-  // Days from 0000-03-01, then shifted.
-  const int64_t yy = m <= 2 ? y - 1 : y;
-  const int64_t era = yy / 400;
-  const int64_t yoe = yy - era * 400;
-  const int64_t mp = (m + 9) % 12;
-  const int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = era * 146097 + doe;  // since 0000-03-01
-  return days - 584694;                      // 1601-01-01 is day 584,694
-}
+bool IsPresentationType(int32_t type) { return type == 11 || type == 20; }
 
 }  // namespace
 
-bool KrFileTimeFromW3cDate(const char* text, KrFileTimePair* out) {
+void KrDocProperties::takeTime(Date* into, const KrFileTimePair& time) {
+  if (time.low == 0 && time.high == 0) return;
+  const uint64_t t = (static_cast<uint64_t>(time.high) << 32) | time.low;
+  into->value = KrDateTime{};
+  KrFileTimeToDateTime(&t, &into->value);
+  into->given = true;
+}
+
+void KrDocProperties::takeSlideCounts(int32_t slides, int32_t hiddenSlides) {
+  const KrCurrentDocTypeFn type = g_currentDocType.load(std::memory_order_acquire);
+  if (type == nullptr || !IsPresentationType(type())) return;
+  Count(&docSummary.slideCount, slides);
+  Count(&docSummary.hiddenSlideCount, hiddenSlides);
+}
+
+int32_t KrDocProperties::set(const KrSummaryInfo* s, const KrDocSummaryInfo* d) {
+  if (s == nullptr || d == nullptr) return 0;
+  KrSummaryInfo& o = summary;
+  KrDocSummaryInfo& od = docSummary;
+  // The records' fields that the summary does not show are kept as read.
+  o.codePage = s->codePage;
+  o.templateName = s->templateName;
+  o.applicationName = s->applicationName;
+  o.editingTime = s->editingTime;
+  o.lastPrinted = s->lastPrinted;
+  o.created = s->created;
+  o.lastSaved = s->lastSaved;
+  o.security = s->security;
+  if (o.thumbnail != nullptr) KrFree(o.thumbnail);
+  o.thumbnail = nullptr;
+  o.thumbnailSize = 0;
+  o.appendThumbnail(s->thumbnail, s->thumbnailSize);
+  od.codePage = d->codePage;
+  od.version = d->version;
+  od.presentationFormat = d->presentationFormat;
+  od.contentType = d->contentType;
+  od.contentStatus = d->contentStatus;
+  od.language = d->language;
+  od.documentVersion = d->documentVersion;
+  od.byteCount = d->byteCount;
+  od.noteCount = d->noteCount;
+  od.multimediaClipCount = d->multimediaClipCount;
+  od.applicationVersion = d->applicationVersion;
+  od.scale = d->scale;
+  od.linksDirty = d->linksDirty;
+  od.sharedDocument = d->sharedDocument;
+  od.hyperlinksChanged = d->hyperlinksChanged;
+  // The summary: the six counts, the seven texts, the three dates, the four
+  // further texts, the slide counts.
+  Count(&o.wordCount, s->wordCount);
+  Count(&o.pageCount, s->pageCount);
+  Count(&o.characterCount, s->characterCount);
+  Count(&od.charactersWithSpaces, d->charactersWithSpaces);
+  Count(&od.lineCount, d->lineCount);
+  Count(&od.paragraphCount, d->paragraphCount);
+  Keep(&o.title, s->title);
+  Keep(&o.author, s->author);
+  Keep(&od.manager, d->manager);
+  Keep(&od.company, d->company);
+  Keep(&od.category, d->category);
+  Keep(&o.lastAuthor, s->lastAuthor);
+  Keep(&o.subject, s->subject);
+  takeTime(&m_created, s->created);
+  takeTime(&m_modified, s->lastSaved);
+  takeTime(&m_printed, s->lastPrinted);
+  Keep(&o.keywords, s->keywords);
+  Keep(&o.comments, s->comments);
+  Keep(&o.revisionNumber, s->revisionNumber);
+  Keep(&o.furtherText, s->furtherText);
+  takeSlideCounts(d->slideCount, d->hiddenSlideCount);
+  return 1;
+}
+
+bool KrDateTimeFromCoreText(const char* text, KrDateTime* out) {
   if (text == nullptr || out == nullptr) return false;
+  static const char kEnds[6] = {'-', '-', 'T', ':', ':', 'Z'};
+  uint16_t pieces[6];
   const char* p = text;
-  const int32_t y = Digits(&p, 4);
-  if (y < 1601 || *p != '-') return false;
-  ++p;
-  const int32_t m = Digits(&p, 2);
-  if (m < 1 || m > 12 || *p != '-') return false;
-  ++p;
-  const int32_t d = Digits(&p, 2);
-  if (d < 1 || d > 31) return false;
-  int64_t seconds = 0;
-  if (*p == 'T') {
-    ++p;
-    const int32_t h = Digits(&p, 2);
-    if (h < 0 || h > 24 || *p != ':') return false;
-    ++p;
-    const int32_t mi = Digits(&p, 2);
-    if (mi < 0 || mi > 59) return false;
-    int32_t s = 0;
-    if (*p == ':') {
-      ++p;
-      s = Digits(&p, 2);
-      if (s < 0 || s > 60) return false;
-      if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-      }
-    }
-    seconds = h * 3600 + mi * 60 + s;
-    if (*p == '+' || *p == '-') {
-      const int32_t sign = *p == '-' ? -1 : 1;
-      ++p;
-      const int32_t zh = Digits(&p, 2);
-      if (zh < 0 || *p != ':') return false;
-      ++p;
-      const int32_t zm = Digits(&p, 2);
-      if (zm < 0) return false;
-      seconds -= sign * (zh * 3600 + zm * 60);  // to UTC
-    }
+  for (int i = 0; i < 6; ++i) {
+    while (*p == kEnds[i]) ++p;
+    if (*p == '\0') return false;
+    const char* end = std::strchr(p, kEnds[i]);
+    if (end == nullptr) end = p + std::strlen(p);
+    // A decimal number: white space and one sign first, up to the first
+    // other character; no digits give 0. Kept to 16 bits.
+    const char* q = p;
+    while (q < end && (*q == ' ' || (*q >= '\t' && *q <= '\r'))) ++q;
+    bool negative = false;
+    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    uint32_t v = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q) v = v * 10u + static_cast<uint32_t>(*q - '0');
+    pieces[i] = static_cast<uint16_t>(negative ? 0u - v : v);
+    p = *end != '\0' ? end + 1 : end;
   }
-  const int64_t ticks = (DaysSince1601(y, m, d) * 86400 + seconds) * 10000000;
-  if (ticks < 0) return false;
-  out->low = static_cast<uint32_t>(ticks & 0xFFFFFFFF);
-  out->high = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
+  *out = KrDateTime{};
+  out->year = pieces[0];
+  out->month = pieces[1];
+  out->day = pieces[2];
+  out->hour = pieces[3];
+  out->minute = pieces[4];
+  out->second = pieces[5];
   return true;
 }
 
-void KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app) {
-  if (core == nullptr || app == nullptr) return;
+int32_t KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app) {
+  if (core == nullptr || app == nullptr) return 0;
   KrSummaryInfo& s = summary;
-  Keep(&s.title, core->title);
-  Keep(&s.subject, core->subject);
-  Keep(&s.author, core->creator);
-  Keep(&s.keywords, core->keywords);
-  Keep(&s.comments, core->description);
-  Keep(&s.lastAuthor, core->lastModifiedBy);
-  s.revisionNumber = KrString::number(core->revision);
+  KrDocSummaryInfo& d = docSummary;
+  // The parts' fields that the summary does not show are kept as read.
   Keep(&s.applicationName, app->application);
   Keep(&s.templateName, app->templateName);
-  KrFileTimeFromW3cDate(core->created.latin1(), &s.created);
-  KrFileTimeFromW3cDate(core->modified.latin1(), &s.lastSaved);
-  KrFileTimeFromW3cDate(core->lastPrinted.latin1(), &s.lastPrinted);
   // The total editing time is in minutes, kept in 100 ns steps: a count of
   // minutes beyond what 63 bits of steps hold saturates.
   const char* minutes = app->totalTime.latin1();
@@ -180,23 +205,11 @@ void KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAp
       s.editingTime.high = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
     }
   }
-  s.pageCount = app->pages;
-  s.wordCount = app->words;
-  s.characterCount = app->characters;
   s.security = app->docSecurity;
-  KrDocSummaryInfo& d = docSummary;
-  Keep(&d.category, core->category);
   Keep(&d.contentType, core->contentType);
   Keep(&d.contentStatus, core->contentStatus);
   Keep(&d.language, core->language);
   Keep(&d.documentVersion, core->version);
-  Keep(&d.manager, app->manager);
-  Keep(&d.company, app->company);
-  d.lineCount = app->lines;
-  d.paragraphCount = app->paragraphs;
-  d.slideCount = app->slides;
-  d.hiddenSlideCount = app->hiddenSlides;
-  d.charactersWithSpaces = app->charactersWithSpaces;
   // The version as the compound files keep it: major in the high word.
   const float v = app->appVersion;
   if (v > 0 && v < 65536) {
@@ -208,6 +221,31 @@ void KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAp
   d.linksDirty = app->linksUpToDate != 0 ? 0 : 1;
   d.sharedDocument = app->sharedDoc;
   d.hyperlinksChanged = app->hyperlinksChanged;
+  // The summary: the six counts, the seven texts, the modified date, the
+  // slide counts. A package gives no created or printed date, keywords,
+  // comments or revision to the summary.
+  Count(&s.wordCount, app->words);
+  Count(&s.pageCount, app->pages);
+  Count(&s.characterCount, app->characters);
+  Count(&d.charactersWithSpaces, app->charactersWithSpaces);
+  Count(&d.lineCount, app->lines);
+  Count(&d.paragraphCount, app->paragraphs);
+  Keep(&s.title, core->title);
+  Keep(&s.author, core->creator);
+  Keep(&d.manager, app->manager);
+  Keep(&d.company, app->company);
+  Keep(&d.category, core->category);
+  Keep(&s.lastAuthor, core->lastModifiedBy);
+  Keep(&s.subject, core->subject);
+  if (!core->modified.isEmpty()) {
+    // The clock time as written: no zone is applied.
+    KrDateTime modified;
+    if (!KrDateTimeFromCoreText(core->modified.latin1(), &modified)) return 0;
+    m_modified.value = modified;
+    m_modified.given = true;
+  }
+  takeSlideCounts(app->slides, app->hiddenSlides);
+  return 1;
 }
 
 void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook) {
@@ -216,6 +254,10 @@ void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook) {
 
 void KrSetCurrentSheetPropertiesHook(KrCurrentDocPropertiesFn hook) {
   g_currentSheetProperties.store(hook, std::memory_order_release);
+}
+
+void KrSetCurrentDocTypeHook(KrCurrentDocTypeFn hook) {
+  g_currentDocType.store(hook, std::memory_order_release);
 }
 
 KrDocProperties* KrCurrentDocProperties() {
@@ -263,10 +305,8 @@ void KrFileTimeToDateTime(const uint64_t* fileTime, KrDateTime* out) {
   out->second = static_cast<uint16_t>(rest % 60);
 }
 
-bool KrDocProperties::dateOf(const KrFileTimePair& time, KrDateTime* out) {
-  if (out == nullptr || (time.low == 0 && time.high == 0)) return false;
-  const uint64_t t = (static_cast<uint64_t>(time.high) << 32) | time.low;
-  *out = KrDateTime{};
-  KrFileTimeToDateTime(&t, out);
+bool KrDocProperties::dateOf(const Date& date, KrDateTime* out) {
+  if (out == nullptr || !date.given) return false;
+  *out = date.value;
   return true;
 }

@@ -83,11 +83,6 @@ struct DocAppProps {
   int32_t words = 0;
 };
 
-// A W3C date and time ("2013-04-08T18:44:00Z", the date alone, or with a
-// zone offset) as the file time of that moment (100 ns steps since 1601,
-// UTC); false, nothing written, for a text that is none.
-bool KrFileTimeFromW3cDate(const char* text, KrFileTimePair* out);
-
 // A calendar date and time as the summary shows it: year in full, month 1 to
 // 12, day of the week (not filled), day 1 to 31, hour, minute, second,
 // milliseconds (not filled).
@@ -108,28 +103,52 @@ static_assert(sizeof(KrDateTime) == 16, "eight 16-bit fields");
 // the week and the milliseconds are left as they are.
 void KrFileTimeToDateTime(const uint64_t* fileTime, KrDateTime* out);
 
+// The modified text of a package's core properties ("2012-01-15T10:20:30Z")
+// cut into year, month, day, hour, minute and second at "-", "-", "T", ":",
+// ":" and "Z", each piece read as a decimal number: the clock time as
+// written, a fraction or a zone offset after the seconds ignored. False,
+// nothing written, when the text runs out before the sixth piece (a date
+// without a time).
+bool KrDateTimeFromCoreText(const char* text, KrDateTime* out);
+
+// The summary of one document: its counts, texts and dates as the readers of
+// its property records leave them, over copies of those records. A new
+// summary counts one page and nothing else.
 class KrDocProperties {
  public:
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block) noexcept;
-  // 1 after copying both records, 0 (nothing copied) when either is missing.
+  KrDocProperties() { summary.pageCount = 1; }
+  // Fills the summary from the records of a compound document's property
+  // sets: 1; 0, nothing changed, when either record is missing. A count of 0
+  // and a missing text or date leave what the summary holds; the slide counts
+  // are taken only while a presentation is the current document.
   int32_t set(const KrSummaryInfo* summary, const KrDocSummaryInfo* docSummary);
-  // Copies the package's core and extended properties into both records
-  // (fields the package leaves empty keep what they hold); nothing when
-  // either record is missing.
-  void mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app);
-  // The summary's date records: created, last saved (modified) and last
-  // printed, from their file times; false (nothing written) for a date the
-  // document does not give.
-  bool createdDate(KrDateTime* out) const { return dateOf(summary.created, out); }
-  bool modifiedDate(KrDateTime* out) const { return dateOf(summary.lastSaved, out); }
-  bool printedDate(KrDateTime* out) const { return dateOf(summary.lastPrinted, out); }
+  // Fills the summary from a package's core and extended properties, by the
+  // same rules (created, printed, keywords, comments and revision are not
+  // taken from a package): 1; 0 when either record is missing (nothing
+  // changed) or when the modified text is not a date with a time (the counts
+  // and texts are taken then, the modified date and slide counts are not).
+  int32_t mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app);
+  // The summary's date records: created, modified and printed; false
+  // (nothing written) for a date the document does not give.
+  bool createdDate(KrDateTime* out) const { return dateOf(m_created, out); }
+  bool modifiedDate(KrDateTime* out) const { return dateOf(m_modified, out); }
+  bool printedDate(KrDateTime* out) const { return dateOf(m_printed, out); }
 
   KrSummaryInfo summary;
   KrDocSummaryInfo docSummary;
 
  private:
-  static bool dateOf(const KrFileTimePair& time, KrDateTime* out);
+  struct Date {
+    bool given = false;
+    KrDateTime value = {};
+  };
+  static bool dateOf(const Date& date, KrDateTime* out);
+  static void takeTime(Date* into, const KrFileTimePair& time);
+  void takeSlideCounts(int32_t slides, int32_t hiddenSlides);
+
+  Date m_created, m_modified, m_printed;
 };
 
 // The properties object of the document being opened (borrowed): the
@@ -140,3 +159,9 @@ using KrCurrentDocPropertiesFn = KrDocProperties* (*)();
 void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook);
 void KrSetCurrentSheetPropertiesHook(KrCurrentDocPropertiesFn hook);
 KrDocProperties* KrCurrentDocProperties();
+
+// The type code of the current word-processor document (11 a binary
+// presentation, 20 a package presentation), -1 when there is none; the
+// document layer installs the hook.
+using KrCurrentDocTypeFn = int32_t (*)();
+void KrSetCurrentDocTypeHook(KrCurrentDocTypeFn hook);

@@ -1898,9 +1898,14 @@ TEST_F(KmvHost, DirectHostCallsAnswerWhatTheEngineDid) {
       {"docx/Headers.docx",
        "font-file Arial\nexport-resolution 300\nmarking-margins 12 -40\n"
        "touch-info 100 200 0 0 620 877 10000\n"
-       "touch-info 2147483647 -2147483648 -2147483648 2147483647 2147483647 -1 2147483647\n",
+       "touch-info 2147483647 -2147483648 -2147483648 2147483647 2147483647 -1 2147483647\n"
+       // At half size: page 2's corner on the screen, then a point just left of
+       // page 1, taken only with the outside flag (within the gap between
+       // pages), and one far from every page, never taken.
+       "zoom 50\ntouch-map 0 0 2 0\ntouch-map 190 200 1 1\ntouch-map 190 200 1 17\ntouch-map 100 200 1 17\n",
        "font-file buffer \"\"\nexport-resolution 1\ntouch-info 1 1500 3000\n"
-       "touch-info 0 2147483647 -2147483648\n"},
+       "touch-info 0 2147483647 -2147483648\n"
+       "touch-map 1 198 573 2\ntouch-map 0 190 200 1\ntouch-map 1 -240 5880 1\ntouch-map 0 100 200 1\n"},
       {"pptx/sample.pptx",
        "slideshow-timer on\nslideshow start\nslideshow-timer on\nslideshow-timer off\n"
        "stop-slide-effect\nslideshow end\nslideshow-timer off\n",

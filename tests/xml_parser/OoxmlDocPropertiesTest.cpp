@@ -83,8 +83,9 @@ TEST_F(OoxmlDocPropertiesTest, CoreAndExtendedPropertiesFillTheDocumentPropertie
   EXPECT_EQ(s.title, KrString::fromCodePage(65001, "Report \xC3\xA9t\xC3\xA9"));
   EXPECT_EQ(Latin(s.author), "Ann");
   EXPECT_EQ(Latin(s.lastAuthor), "Bob");
-  EXPECT_EQ(Latin(s.revisionNumber), "12");
-  EXPECT_EQ(Latin(s.subject), "Sub");
+  // A package gives the summary no revision, keywords, comments, created or
+  // printed date.
+  EXPECT_TRUE(s.revisionNumber.isEmpty());
   EXPECT_TRUE(s.keywords.isEmpty());
   EXPECT_EQ(Latin(s.templateName), "Normal.dotm");
   EXPECT_EQ(Latin(s.applicationName), "Writer");
@@ -92,12 +93,17 @@ TEST_F(OoxmlDocPropertiesTest, CoreAndExtendedPropertiesFillTheDocumentPropertie
   EXPECT_EQ(s.wordCount, 40);
   EXPECT_EQ(s.characterCount, 230);
   EXPECT_EQ(s.security, -1);
-  // 2013-04-08 18:44 UTC in 100 ns steps since 1601; the modified time
-  // names the same moment plus two hours in a zone two hours ahead.
-  const uint64_t created = (static_cast<uint64_t>(s.created.high) << 32) | s.created.low;
-  const uint64_t modified = (static_cast<uint64_t>(s.lastSaved.high) << 32) | s.lastSaved.low;
-  EXPECT_EQ(created, 130099202400000000ull);
-  EXPECT_EQ(modified, created);
+  KrDateTime t{};
+  EXPECT_FALSE(g_props->createdDate(&t));
+  EXPECT_FALSE(g_props->printedDate(&t));
+  // The modified time is the clock time as written, its zone not applied.
+  ASSERT_TRUE(g_props->modifiedDate(&t));
+  EXPECT_EQ(t.year, 2013);
+  EXPECT_EQ(t.month, 4);
+  EXPECT_EQ(t.day, 8);
+  EXPECT_EQ(t.hour, 20);
+  EXPECT_EQ(t.minute, 44);
+  EXPECT_EQ(t.second, 0);
   const uint64_t editing = (static_cast<uint64_t>(s.editingTime.high) << 32) | s.editingTime.low;
   EXPECT_EQ(editing, 3ull * 60 * 10000000);
   const KrDocSummaryInfo& d = g_props->docSummary;
@@ -154,7 +160,7 @@ TEST_F(OoxmlDocPropertiesTest, ExtremeNumbersSaturate) {
       {"15372286728", "-99999999999", 15372286728ull * 600000000ull, INT32_MIN},
       {"15372286729", "2147483647", 0x7FFFFFFFFFFFFFFFull, INT32_MAX},
       {"-99999999999999999999", "-2147483648", 0, INT32_MIN},
-      {"x", "", 0, 0},
+      {"x", "", 0, 1},  // no page count: the summary keeps its one page
   };
   for (const Case& c : cases) {
     delete g_props;
@@ -174,24 +180,120 @@ TEST_F(OoxmlDocPropertiesTest, ExtremeNumbersSaturate) {
   }
 }
 
-TEST(KrFileTimeTest, W3cDatesBecomeFileTimes) {
+// The modified text cut into six pieces at - - T : : Z, each read as a number.
+TEST(KrDateTimeFromCoreTextTest, SixPiecesAsWritten) {
   struct Case {
     const char* text;
     bool ok;
-    uint64_t ticks;
+    uint16_t year, month, day, hour, minute, second;
   } cases[] = {
-      {"1601-01-01", true, 0},
-      {"1601-01-02T00:00:01Z", true, 864010000000ull},
-      {"2000-02-29T12:00:00.5Z", true, 125962992000000000ull},
-      {"1600-12-31", false, 0},
-      {"2013-13-01", false, 0},
-      {"yesterday", false, 0},
-      {"", false, 0},
+      {"2012-01-15T10:20:30Z", true, 2012, 1, 15, 10, 20, 30},
+      {"2012-01-15T10:20:30.5Z", true, 2012, 1, 15, 10, 20, 30},
+      {"2012-01-15T10:20:30+09:00", true, 2012, 1, 15, 10, 20, 30},
+      {"--2012-01-15T10:20:30", true, 2012, 1, 15, 10, 20, 30},  // separators skipped first
+      {"2012-x-15T10:20:30Z", true, 2012, 0, 15, 10, 20, 30},    // no digits give 0
+      {"2012-01-15", false, 0, 0, 0, 0, 0, 0},                    // no time
+      {"2012-01-15T10:20", false, 0, 0, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    KrFileTimePair t{7, 7};
-    EXPECT_EQ(KrFileTimeFromW3cDate(c.text, &t), c.ok) << c.text;
-    const uint64_t v = (static_cast<uint64_t>(t.high) << 32) | t.low;
-    EXPECT_EQ(v, c.ok ? c.ticks : ((7ull << 32) | 7)) << c.text;
+    KrDateTime t{7, 7, 7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(KrDateTimeFromCoreText(c.text, &t), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(t.year, 7) << c.text;  // nothing written
+      continue;
+    }
+    EXPECT_EQ(t.year, c.year) << c.text;
+    EXPECT_EQ(t.month, c.month) << c.text;
+    EXPECT_EQ(t.day, c.day) << c.text;
+    EXPECT_EQ(t.hour, c.hour) << c.text;
+    EXPECT_EQ(t.minute, c.minute) << c.text;
+    EXPECT_EQ(t.second, c.second) << c.text;
+    EXPECT_EQ(t.dayOfWeek, 0) << c.text;
+    EXPECT_EQ(t.milliseconds, 0) << c.text;
   }
+}
+
+namespace {
+int32_t g_typeCode = -1;
+int32_t CurrentType() { return g_typeCode; }
+}  // namespace
+
+// The fill rules of both sources: a count of 0 and a missing text leave the
+// summary's value, slide counts only for a presentation (type codes 11 and
+// 20), and a modified text without a time ends the package fill with 0
+// after the counts and texts.
+TEST_F(OoxmlDocPropertiesTest, TheSummaryTakesWhatTheSourceGives) {
+  KrSetCurrentDocTypeHook(CurrentType);
+  {
+    KrDocProperties fresh;
+    KrDateTime t{};
+    EXPECT_EQ(fresh.summary.pageCount, 1);
+    EXPECT_EQ(fresh.summary.wordCount, 0);
+    EXPECT_FALSE(fresh.modifiedDate(&t));
+  }
+  {
+    KrDocProperties p;
+    KrSummaryInfo s;
+    KrDocSummaryInfo d;
+    s.pageCount = 0;
+    s.wordCount = 250;
+    s.title = KrString("T");
+    d.slideCount = 9;
+    EXPECT_EQ(p.set(&s, nullptr), 0);
+    EXPECT_EQ(p.summary.wordCount, 0);
+    EXPECT_TRUE(p.summary.title.isEmpty());
+    g_typeCode = 15;  // a DOCX: the slide counts stay 0
+    EXPECT_EQ(p.set(&s, &d), 1);
+    EXPECT_EQ(p.summary.pageCount, 1);
+    EXPECT_EQ(p.summary.wordCount, 250);
+    EXPECT_EQ(Latin(p.summary.title), "T");
+    EXPECT_EQ(p.docSummary.slideCount, 0);
+    // A second source without a title or counts keeps them.
+    KrSummaryInfo empty;
+    s.lastSaved = {0x8ADFD800u, 0x01CCF6DEu};  // 2012-02-29 12:34:56 UTC
+    g_typeCode = 11;
+    empty.lastSaved = s.lastSaved;
+    EXPECT_EQ(p.set(&empty, &d), 1);
+    EXPECT_EQ(Latin(p.summary.title), "T");
+    EXPECT_EQ(p.summary.wordCount, 250);
+    EXPECT_EQ(p.docSummary.slideCount, 9);
+    KrDateTime t{};
+    ASSERT_TRUE(p.modifiedDate(&t));
+    EXPECT_EQ(t.year, 2012);
+    EXPECT_EQ(t.month, 2);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_FALSE(p.createdDate(&t));
+  }
+  struct Case {
+    const char* modified;  // null: no modified element
+    int32_t typeCode;
+    int32_t result;
+    bool dated;
+    int32_t slides;
+  } cases[] = {
+      {"2012-01-15", 20, 0, false, 0},  // no time: stops before the slides
+      {nullptr, 20, 1, false, 4},
+      {"2012-01-15T10:20:30Z", 20, 1, true, 4},
+      {"2012-01-15T10:20:30Z", 15, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    g_typeCode = c.typeCode;
+    KrDocProperties p;
+    DocCoreProps core;
+    DocAppProps app;
+    core.title = KrString("Title");
+    if (c.modified != nullptr) core.modified = KrString(c.modified);
+    app.words = 12;
+    app.slides = 4;
+    EXPECT_EQ(p.mergeOoxmlProperties(&core, &app), c.result) << c.typeCode;
+    EXPECT_EQ(Latin(p.summary.title), "Title");
+    EXPECT_EQ(p.summary.wordCount, 12);
+    EXPECT_EQ(p.summary.pageCount, 1);
+    KrDateTime t{};
+    EXPECT_EQ(p.modifiedDate(&t), c.dated);
+    EXPECT_EQ(p.docSummary.slideCount, c.slides);
+    EXPECT_EQ(p.mergeOoxmlProperties(nullptr, &app), 0);
+  }
+  KrSetCurrentDocTypeHook(nullptr);
 }

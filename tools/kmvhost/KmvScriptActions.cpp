@@ -604,6 +604,21 @@ KmvActionResult touchInfo(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// touch-map X Y PAGE [FLAGS]: a point mapped between the screen and the
+// current view's pages (KrGetTouchInfo; flags 0 page to screen, 1 screen to
+// page, 0x10 also points outside the pages): `touch-map R X Y PAGE`, the
+// point and page as given when R is 0.
+KmvActionResult touchMap(KmvScriptContext& run, const KmvArgs& a) {
+  auto f = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t)>(run, "KrGetTouchInfo");
+  if (f == nullptr) return missing("KrGetTouchInfo");
+  int32_t x = static_cast<int32_t>(a[0].number), y = static_cast<int32_t>(a[1].number);
+  int32_t page = static_cast<int32_t>(a[2].number);
+  const int32_t flags = a[3].present ? static_cast<int32_t>(a[3].number) : 1;
+  const int32_t r = f(&x, &y, &page, flags);
+  std::fprintf(run.out(), "touch-map %d %d %d %d\n", r, x, y, page);
+  return KmvActionResult::done();
+}
+
 KmvActionResult queryConfig(KmvScriptContext& run) {
   int32_t block[20] = {};
   if (run.engine().KrGetConfig(block) != 1) return KmvActionResult::notDone("no configuration");
@@ -1171,6 +1186,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
         {A::kInteger, "WIDTH", false, INT32_MIN, INT32_MAX}, {A::kInteger, "HEIGHT", false, INT32_MIN, INT32_MAX},
         {A::kInteger, "ZOOM", false, INT32_MIN, INT32_MAX}},
        [](KmvScriptContext& run, const KmvArgs& a) { return touchInfo(run, a); }},
+
+      {"touch-map",
+       {{A::kInteger, "X", false, INT32_MIN, INT32_MAX}, {A::kInteger, "Y", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "PAGE", false, INT32_MIN, INT32_MAX}, {A::kInteger, "FLAGS", true, INT32_MIN, INT32_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return touchMap(run, a); }},
 
       {"slideshow-timer",
        {{A::kChoice, "SWITCH", false, 0, 0, "off|on"}},

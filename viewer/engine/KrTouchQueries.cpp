@@ -25,6 +25,23 @@ bool Inside(int32_t x, int32_t y, const KrRect& r) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+KwpPage* WordPageNear(const KwpView& view, int32_t x, int32_t y, int32_t* number) {
+  KwpPageArray* pages = view.shownPages();
+  int64_t cx = 0, cy = 0;
+  view.screenToCanvas(x, y, &cx, &cy);
+  const int64_t gap = KwpView::kPageGap;
+  for (int32_t i = view.firstVisiblePage; i <= view.lastVisiblePage; ++i) {
+    KwpPage* page = pages->getAt(i);
+    if (page == nullptr) break;
+    const int64_t l = view.pageX(i), t = view.pageY(i);
+    if (cx >= l - gap && cx < l + page->getWidth() + gap && cy >= t - gap && cy < t + page->getHeight() + gap) {
+      *number = i;
+      return page;
+    }
+  }
+  return nullptr;
+}
+
 int32_t WordTouch(KwpDoc* doc, int32_t* x, int32_t* y, int32_t* page, int32_t flags) {
   const KwpView& view = doc->m_view;
   KwpPageArray* pages = view.shownPages();
@@ -40,10 +57,16 @@ int32_t WordTouch(KwpDoc* doc, int32_t* x, int32_t* y, int32_t* page, int32_t fl
   int32_t number = 0;
   KwpPage* hit = view.findPageAtPoint(*x, *y, true, &number, true);
   if (hit == nullptr) {
-    // Outside every page: the current one takes the point.
     if ((flags & kKrTouchOutside) == 0) return 0;
-    number = view.currentPage;
-    hit = pages->getAt(number);
+    if ((view.layoutFlags & 2) != 0) {
+      // Pages side by side: the first visible page whose box, widened by the
+      // gap between pages, holds the point; none when it is far from all.
+      hit = WordPageNear(view, *x, *y, &number);
+    } else {
+      // One page on the screen takes any point.
+      number = view.currentPage;
+      hit = pages->getAt(number);
+    }
     if (hit == nullptr) return 0;
   }
   KrPoint pt(*x, *y);
@@ -104,11 +127,11 @@ int32_t RecordTouch(KrDocView* view, int32_t* x, int32_t* y, int32_t* page, int3
     *y = KrLogToPixel(*y, view->m_nResY, view->m_nZoom) + box.top;
     return 1;
   }
-  int32_t hit = ViewerLayoutPageAt(view, *x, *y, &box, nullptr);
-  if (hit <= 0) {
-    if ((flags & kKrTouchOutside) == 0 || !ViewerContinuousPage(view, view->m_nCurPage, &box, nullptr)) return 0;
-    hit = view->m_nCurPage;
-  }
+  // Outside points are taken by the first page whose box, widened by the
+  // page gap at the zoom, holds them.
+  const int32_t widen = (flags & kKrTouchOutside) != 0 ? ViewerGetPageBoxExtent(view) : 0;
+  const int32_t hit = ViewerLayoutPageAt(view, *x, *y, &box, nullptr, widen);
+  if (hit <= 0) return 0;
   *x = KrPixelToLog(*x - box.left, view->m_nResX, view->m_nZoom);
   *y = KrPixelToLog(*y - box.top, view->m_nResY, view->m_nZoom);
   *page = hit;

@@ -54,19 +54,25 @@ KrPoint ViewerLayoutMoveTest(KrDocView* view, int32_t dx, int32_t dy) {
   return view->m_pLayout->clampScroll(KrPoint(dx, dy));
 }
 
-int32_t ViewerLayoutPageAt(KrDocView* view, int32_t x, int32_t y, KrRect* rect, void** record) {
+int32_t ViewerLayoutPageAt(KrDocView* view, int32_t x, int32_t y, KrRect* rect, void** record, int32_t widen) {
   if (view == nullptr || view->m_pLayout == nullptr) return 0;
   const PageEntryList& entries = view->m_pLayout->entries;
+  const int64_t px = x, py = y, w = widen > 0 ? widen : 0;
   for (int32_t i = 0; i < entries.entryCount(); ++i) {
     const PageEntry* entry = entries.entryAt(i);
     const KrRect& r = entry->pageRect;
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+    if (px >= r.left - w && px < r.right + w && py >= r.top - w && py < r.bottom + w) {
       if (rect != nullptr) *rect = r;
       if (record != nullptr) *record = entry->record;
       return entry->page;
     }
   }
   return 0;
+}
+
+int32_t ViewerGetPageBoxExtent(KrDocView* view) {
+  if (view == nullptr || view->m_pLayout == nullptr) return 0;
+  return view->m_pLayout->scaledGap(view->m_nZoom);
 }
 
 void* ViewerLayoutPageRecord(KrDocView* view, int32_t page) {

@@ -51,6 +51,12 @@ KrDocProperties* currentProperties() {
   KwpDoc* doc = KwpDoc::current();
   return doc != nullptr ? doc->summaryProperties() : nullptr;
 }
+
+// The summary takes slide counts only while a presentation is current.
+int32_t currentTypeCode() {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? doc->m_nDocType : -1;
+}
 }  // namespace
 
 KwpDoc::KwpDoc()
@@ -115,6 +121,7 @@ KwpDoc::KwpDoc()
   if (ctx != nullptr) ctx->m_pKwpDocument = this;
   KrSetDocumentResultWordHook(currentResultWord);
   KrSetCurrentDocPropertiesHook(currentProperties);
+  KrSetCurrentDocTypeHook(currentTypeCode);
   m_view.attach(this);
   m_caret.attach(this, &m_view);
 }

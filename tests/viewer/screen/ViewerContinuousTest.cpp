@@ -19,6 +19,7 @@
 #include "kwp/records/KrRecordView.h"
 #include "platform/BTime.h"
 #include "tests/kwp/KmvTestWriter.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 #include "tests/common/KrTestHeap.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/engine/KrEngineHandle.h"
@@ -399,6 +400,43 @@ TEST_F(ContinuousTest, ScrollingStopsHalfAGapBeyondTheFirstAndLastPage) {
   for (int i = 0; i < 40; ++i) layout->scrollBy(0, layout->clampScroll(KrPoint(0, -500)).y);
   EXPECT_EQ(layout->entries.entryAt(0)->page, 1);
   EXPECT_EQ(layout->entries.entryAt(0)->pageRect.top, layout->pageGap / 2);
+}
+
+// Points taken outside the pages: a box widened by the page gap at the zoom
+// takes those beside and between pages, the first box in order first; a
+// point far from every page maps to none.
+TEST_F(ContinuousTest, OutsidePointsGoToThePageWhoseBoxWidenedByTheGapHoldsThem) {
+  startAt(1);
+  const PageEntry* p1 = layout->entries.find(1);
+  const PageEntry* p2 = layout->entries.find(2);
+  ASSERT_NE(p1, nullptr);
+  ASSERT_NE(p2, nullptr);
+  view->m_nZoom = fit * 2;
+  const int32_t extent = ViewerGetPageBoxExtent(view.get());
+  EXPECT_EQ(extent, layout->pageGap * 2);
+  view->m_nZoom = fit;
+  EXPECT_EQ(ViewerGetPageBoxExtent(view.get()), layout->pageGap);
+  const int32_t gap = layout->pageGap;
+  const int32_t midY = (p1->pageRect.top + p1->pageRect.bottom) / 2;
+  struct Case {
+    int32_t x, y, widen, page;
+  } cases[] = {
+      {p1->pageRect.left + 5, midY, 0, 1},
+      {p1->pageRect.left - 1, midY, 0, 0},         // beside the page, exact boxes
+      {p1->pageRect.left - 1, midY, gap, 1},       // within the gap beside it
+      {p1->pageRect.left - gap - 1, midY, gap, 0},  // beyond the gap
+      {p1->pageRect.left + 5, p1->pageRect.bottom + gap / 2, gap, 1},  // between pages: the first box
+      {p1->pageRect.left + 5, p2->pageRect.top - 1, gap, 1},  // nearer page 2, in both boxes: the first
+      {p1->pageRect.left + 5, p2->pageRect.top + 1, gap, 2},
+      {-100000, -100000, gap, 0},
+  };
+  for (const Case& c : cases) {
+    KrRect box(0, 0, 0, 0);
+    EXPECT_EQ(ViewerLayoutPageAt(view.get(), c.x, c.y, &box, nullptr, c.widen), c.page) << c.x << "," << c.y;
+    if (c.page > 0) {
+      EXPECT_EQ(box, layout->entries.find(c.page)->pageRect);
+    }
+  }
 }
 
 TEST_F(ContinuousTest, LargestZoomDoesNotOverflow) {

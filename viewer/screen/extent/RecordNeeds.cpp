@@ -16,9 +16,10 @@ KR_RECORD_WEAK ContinuousLayout* ViewerNewContinuousLayout(KrDocView*, KrEngineC
 KR_RECORD_WEAK void ViewerDeleteContinuousLayout(ContinuousLayout*) {}
 KR_RECORD_WEAK int32_t ViewerLayoutMode(KrDocView*) { return 0; }
 KR_RECORD_WEAK KrPoint ViewerLayoutMoveTest(KrDocView*, int32_t, int32_t) { return KrPoint(0, 0); }
-KR_RECORD_WEAK int32_t ViewerLayoutPageAt(KrDocView*, int32_t, int32_t, KrRect*, void**) {
+KR_RECORD_WEAK int32_t ViewerLayoutPageAt(KrDocView*, int32_t, int32_t, KrRect*, void**, int32_t) {
   return 0;
 }
+KR_RECORD_WEAK int32_t ViewerGetPageBoxExtent(KrDocView*) { return 0; }
 KR_RECORD_WEAK void* ViewerLayoutPageRecord(KrDocView*, int32_t) { return nullptr; }
 KR_RECORD_WEAK void ViewerLayoutClearMarks(KrDocView*) {}
 

@@ -23,9 +23,13 @@ void ViewerDeleteContinuousLayout(ContinuousLayout* layout);
 int32_t ViewerLayoutMode(KrDocView* view);
 // How far the layout could move by (dx, dy): the part of the move it allows.
 KrPoint ViewerLayoutMoveTest(KrDocView* view, int32_t dx, int32_t dy);
-// The first page entry whose page rectangle holds (x, y) (left and top
-// inclusive, right and bottom exclusive): its page number (0 none), rect and record.
-int32_t ViewerLayoutPageAt(KrDocView* view, int32_t x, int32_t y, KrRect* rect, void** record);
+// The first page entry whose page rectangle, widened by `widen` pixels on
+// every side, holds (x, y) (left and top inclusive, right and bottom
+// exclusive): its page number (0 none), rect and record.
+int32_t ViewerLayoutPageAt(KrDocView* view, int32_t x, int32_t y, KrRect* rect, void** record, int32_t widen = 0);
+// How far a page box is widened for points taken outside the pages: the gap
+// between pages at the view's zoom, in pixels (0 without a layout).
+int32_t ViewerGetPageBoxExtent(KrDocView* view);
 // The record of the layout's page entry for `page`, or null.
 void* ViewerLayoutPageRecord(KrDocView* view, int32_t page);
 // Clears the marks of the record of every page entry.
