@@ -264,26 +264,52 @@ constexpr uint8_t kPrivateUseFlags = 32;
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
 
-// The target of a hyperlink command ("http\://host/path;1;0;0;"): the text
-// before its first ';' with the escaping backslashes taken out. `*kind` is
-// the field kind: web or mail address, 0 for links inside the document
-// (not made).
-std::u16string LinkTarget(const std::u16string& command, int32_t* kind) {
-  std::u16string target;
-  for (size_t i = 0; i < command.size() && command[i] != u';'; ++i) {
-    if (command[i] == u'\\' && i + 1 < command.size()) ++i;
-    target.push_back(command[i]);
+// Whether a field command names a link: its last parameters are
+// ";K;x;y" with K 1 or 2 (a final ';' aside), and it starts with one of
+// the link kinds' characters.
+bool IsWebLinkCommand(std::u16string command) {
+  if (!command.empty() && command.back() == u';') command.pop_back();
+  const size_t last = command.rfind(u';');
+  if (last == std::u16string::npos || last == 0) return false;
+  const size_t p = command.rfind(u';', last - 1);
+  if (p == std::u16string::npos || p == 0) return false;
+  if (command[p - 1] != u'1' && command[p - 1] != u'2') return false;
+  const char16_t first = command[0];
+  return first == u'h' || first == u'm' || first == u'w' || first == u'=' || first == u'?';
+}
+
+// The target of a link command and its field kind: "=" a place in the
+// document (the command kept), "?" a bookmark (its one character), an
+// address ("http\://host/path;1;0;0;": the first backslash out, cut at
+// the third ';' from the end) a web or mail address.
+std::u16string HyperlinkTarget(const std::u16string& command, int32_t* kind) {
+  *kind = KwpField::kWebAddress;
+  if (command.empty()) return std::u16string();
+  const char16_t first = command[0];
+  if (first == u'=') {
+    *kind = KwpField::kUnresolved;
+    return command;
   }
-  *kind = 0;
-  const std::u16string lower = [&] {
-    std::u16string l = target;
-    for (char16_t& c : l) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    return l;
-  }();
-  if (lower.compare(0, 7, u"mailto:") == 0) {
-    *kind = KwpField::kMailAddress;
-  } else if (lower.find(u"://") != std::u16string::npos || lower.compare(0, 4, u"www.") == 0) {
+  if (first == u'?') {
+    *kind = 1;
+    return command.substr(1, 1);
+  }
+  if (first != u'h' && first != u'm' && first != u'w') return command;
+  std::u16string target = command;
+  const size_t slash = target.find(u'\\');
+  if (slash != std::u16string::npos) target.erase(slash, 1);
+  if (!target.empty() && target.back() == u';') target.pop_back();
+  size_t cut = target.size();
+  for (int32_t k = 0; k < 3 && cut != std::u16string::npos && cut > 0; ++k) cut = target.rfind(u';', cut - 1);
+  if (cut != std::u16string::npos) target.erase(cut);
+  // Any scheme's address is a web address ("https://" too, which the
+  // writer's "http://" test missed: such links went nowhere).
+  if (target.find(u"://") != std::u16string::npos || target.find(u"www.") != std::u16string::npos) {
     *kind = KwpField::kWebAddress;
+  } else if (target.find(u"mailto:") != std::u16string::npos) {
+    *kind = KwpField::kMailAddress;
+  } else {
+    *kind = KwpField::kUnresolved;
   }
   return target;
 }
@@ -629,19 +655,28 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (c.id == HwpCtrlId('%', 'h', 'l', 'k')) {
         if (openFields.size() < 64) openFields.emplace_back(1, -1);
         laterLink = c.laterTarget;
-        linkTarget = laterLink ? std::u16string() : LinkTarget(c.script, &linkKind);
+        linkTarget = laterLink ? std::u16string() : HyperlinkTarget(c.script, &linkKind);
         if (laterLink) linkKind = KwpField::kUnresolved;
-        linkOpen = laterLink || (linkKind != 0 && !linkTarget.empty());
+        linkOpen = laterLink || IsWebLinkCommand(c.script);
         linkText.clear();
         continue;
       }
       if (c.id == HwpCtrlId('b', 'o', 'k', 'm')) {
-        // Bookmarks go to the document's link records by name.
-        if (!c.script.empty()) {
-          const int32_t id = doc->m_linkStore.m_hyperlinks.add(
-              reinterpret_cast<const uint16_t*>(c.script.data()),
-              static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
-              static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+        // Bookmarks go to the document's link records by name; one whose
+        // name is empty is kept too, under that empty name.
+        if (c.named) {
+          int32_t id = -1;
+          if (c.script.empty()) {
+            if (KwpLinkRecord* r = doc->m_linkStore.m_hyperlinks.add(KrString(), KwpTextPos(), KwpTextPos())) {
+              r->word1 = r->word2 = static_cast<int32_t>(cells.size());
+              id = r->id <= 0xFFFF ? r->id : -1;
+            }
+          } else {
+            id = doc->m_linkStore.m_hyperlinks.add(
+                reinterpret_cast<const uint16_t*>(c.script.data()),
+                static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
+                static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+          }
           if (doc->m_linkStore.m_hyperlinks.place(id)) {
             // A point bookmark: its start and end marks side by side.
             KwpChar start, end;
@@ -926,9 +961,9 @@ int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& 
 
 void Hwp50Importer::linkFrame(KwpDoc* doc, KwpFrame* f, const std::u16string& command) {
   if (f == nullptr || command.empty()) return;
+  if (!IsWebLinkCommand(command)) return;
   int32_t kind = 0;
-  const std::u16string target = LinkTarget(command, &kind);
-  if (kind == 0 || target.empty()) return;
+  const std::u16string target = HyperlinkTarget(command, &kind);
   const int32_t id = addLink(doc, kind, target, std::u16string());
   if (id <= 0) return;
   for (uint32_t i = 0; i < doc->m_fields.size(); ++i) {
@@ -1678,18 +1713,47 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
 namespace {
 
 // Page-number positions 1-3 top left, centre, right; 4-6 the same at the
-// bottom; 7 and 8 the outer edge (right), 9 and 10 the inner edge (left),
-// top and bottom.
-constexpr int8_t kNumberAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
+// bottom; 7 and 8 the outer edge, 9 and 10 the inner edge, top and bottom.
 constexpr bool kNumberAtBottom[11] = {false, false, false, false, true, true,
                                       true,  false, true,  false, true};
 
 }  // namespace
 
-Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash) {
+int32_t Hwp50Importer::pageNumberSide(uint32_t position, bool binding) {
+  static const int8_t kSides[11] = {-1, 0, 1, 2, 0, 1, 2, 3, 3, 4, 4};
+  if (position > 10) return -1;
+  const int32_t side = kSides[position];
+  // A bound document turns the outer and inner edges round.
+  if (binding && side >= 3) return side == 3 ? 4 : 3;
+  return side;
+}
+
+Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash, bool binding,
+                                                  bool evenPages) {
   Hwp50Paragraph number;
   const uint32_t position = (property >> 8) & 0xF;
-  number.align = position <= 10 ? kNumberAlign[position] : -1;
+  // Paragraph alignments: 0 left, 1 right, 2 centre. The outer edge is the
+  // right one of odd pages and the left one of even pages.
+  switch (pageNumberSide(position, binding)) {
+    case 0:
+      number.align = 0;
+      break;
+    case 1:
+      number.align = 2;
+      break;
+    case 2:
+      number.align = 1;
+      break;
+    case 3:
+      number.align = evenPages ? 0 : 1;
+      break;
+    case 4:
+      number.align = evenPages ? 1 : 0;
+      break;
+    default:
+      number.align = -1;
+      break;
+  }
   // A dash character frames the number as "- 1 -", a space either side.
   if (dash != 0) number.text = u"- ";
   number.positions.assign(number.text.size(), 0);
@@ -1717,7 +1781,9 @@ void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* se
   KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
   if (text == nullptr) return;
   KwpLine* before = text->last();
-  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
+  const bool even = slot == KwpSection::kEvenHeader || slot == KwpSection::kEvenFooter;
+  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, even),
+               Into{text, nullptr});
   KwpLine* first = before != nullptr ? text->nextInList(before) : text->first();
   if (first != nullptr) m_numberParagraphs.push_back({section, slot, band, first});
   if (fit) KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
@@ -1773,10 +1839,18 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
     appendPageNumber(doc, band, section, slot, footer);
   }
   if (!own) {
-    Hwp50Control band;
-    band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-    band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
-    placeHeaderFooter(doc, band, true);
+    // A number on the outer or inner edge changes sides from odd to even
+    // pages: a band for each.
+    const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+    const bool byParity = side == 3 || side == 4;
+    for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
+      Hwp50Control band;
+      band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+      band.property = pages;
+      band.list.push_back(
+          pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
+      placeHeaderFooter(doc, band, true);
+    }
   }
   // A band whose only text was the number keeps an empty paragraph.
   for (KwpFrame* band : emptied) {

@@ -171,7 +171,12 @@ class Hwp50Importer : public HwpImporter {
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph of a page number of position property `property`
   // between dashes `dash` (0 none), aligned as its position says.
-  static Hwp50Paragraph pageNumberParagraph(uint32_t property, uint16_t dash);
+  // The number's paragraph, aligned for odd or even pages.
+  static Hwp50Paragraph pageNumberParagraph(uint32_t property, uint16_t dash, bool binding,
+                                            bool evenPages);
+  // The side a page-number position puts the number on: 0 left, 1 centre,
+  // 2 right, 3 the outer edge, 4 the inner edge; -1 none.
+  static int32_t pageNumberSide(uint32_t position, bool binding);
   // Whether the section's page number stands in its footer (else its
   // header); false without a page number.
   bool pageNumberAtFoot(bool* footer) const;

@@ -537,12 +537,19 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       // A bookmark: its name is in the control data record below.
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
-        if (h.tag != kTagCtrlData || h.level != header.level + 1 || !c->script.empty()) continue;
+        if (h.tag != kTagCtrlData || h.level != header.level + 1 || c->named) continue;
         Hwp50RecordReader b(data, h.size);
         b.skipbytes(10);
-        const uint32_t length = b.remaining() >= 2 ? b.readU16() : 0;
-        if (length > kHwpNameLimit || length > b.remaining() / 2) continue;
+        if (b.remaining() < 2) continue;
+        const uint32_t length = b.readU16();
+        if (length > kHwpNameLimit) {
+          // A name past the format's bound: the record is damaged.
+          m_error = kHwpCorrupt;
+          return;
+        }
+        if (length > b.remaining() / 2) continue;
         for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(b.readU16()));
+        c->named = true;
       }
       return;
     case HwpCtrlId('t', 'd', 'u', 't'): {

@@ -350,6 +350,8 @@ struct Hwp50Control {
   // "%hlk" of an HWP 3.0 button: the text is the link, its target comes
   // after the body.
   bool laterTarget = false;
+  // "bokm": its name record was read (the name, in `script`, may be empty).
+  bool named = false;
   // "%%me": the memo's id (its text comes in a memo list); `script` holds
   // the author.
   uint32_t memoId = 0;
