@@ -342,41 +342,41 @@ KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rec
 // The widest a table is made (a damaged file's widths stop here).
 constexpr int32_t kMaxTableWidth = 0x3FFFFFFF / 2;
 
-// Column edges from the cells' widths: an edge is known once a cell that
-// starts at a known edge gives its width. Edges no cell fixes are spread
-// evenly between their known neighbours.
-std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
-  const size_t n = static_cast<size_t>(t.columns);
-  std::vector<int32_t> edges(n + 1, -1);
-  edges[0] = 0;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const Hwp50Cell& c : t.cells) {
-      const size_t from = c.column;
-      const size_t to = std::min(n, from + c.columnSpan);
-      if (edges[from] < 0 || edges[to] >= 0) continue;
-      edges[to] = std::min(edges[from] + std::max<int32_t>(c.width, 1), kMaxTableWidth);
-      grew = true;
+// The left and right of each cell of a table in HWPUNITs, in the file's
+// order of the cells: a cell is as wide as the first earlier cell over the
+// same columns, else as the file says, and starts where the cell before it
+// in its row ends (else where any earlier cell ending at its column ends,
+// else after the widths of its row so far).
+std::vector<std::pair<int64_t, int64_t>> CellSpans(const Hwp50Table& t) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(t.cells.size());
+  for (size_t i = 0; i < t.cells.size(); ++i) {
+    const Hwp50Cell& c = t.cells[i];
+    int64_t width = std::max<uint32_t>(c.hwpWidth, 1);
+    for (size_t k = 0; k < i; ++k) {
+      const Hwp50Cell& e = t.cells[k];
+      if (e.row > c.row) continue;
+      if (e.column == c.column && e.columnSpan == c.columnSpan) {
+        width = spans[k].second - spans[k].first;
+        break;
+      }
     }
-  }
-  for (size_t i = 1; i <= n; ++i) {
-    if (edges[i] >= 0) continue;
-    size_t j = i;
-    while (j <= n && edges[j] < 0) ++j;
-    const int32_t left = edges[i - 1];
-    const int32_t right = j <= n ? edges[j] : left + 1440 * static_cast<int32_t>(j - i);
-    for (size_t k = i; k < j; ++k) {
-      edges[k] = left + static_cast<int32_t>(static_cast<int64_t>(right - left) *
-                                             static_cast<int64_t>(k - i + 1) /
-                                             static_cast<int64_t>(j - i + 1));
+    int64_t left = 0;
+    if (c.column != 0) {
+      int64_t sameRow = -1, anyRow = -1, running = 0;
+      for (size_t k = 0; k < i; ++k) {
+        const Hwp50Cell& e = t.cells[k];
+        const bool endsHere = e.column + e.columnSpan == c.column;
+        if (e.row == c.row) running += spans[k].second - spans[k].first;
+        if (endsHere && e.row == c.row) sameRow = spans[k].second;
+        if (endsHere && anyRow < 0) anyRow = spans[k].second;
+      }
+      left = sameRow >= 0 ? sameRow : anyRow >= 0 ? anyRow : running;
     }
+    left = std::min<int64_t>(left, kMaxTableWidth);
+    spans.emplace_back(left, std::min<int64_t>(left + width, kMaxTableWidth + 1));
   }
-  // Edges only grow.
-  for (size_t i = 1; i <= n; ++i) {
-    edges[i] =
-        std::min(std::max(edges[i], edges[i - 1] + 1), kMaxTableWidth + static_cast<int32_t>(i));
-  }
-  return edges;
+  return spans;
 }
 
 }  // namespace
@@ -1995,6 +1995,26 @@ void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
   frame->m_outerMargins[3] = room[3];
 }
 
+void Hwp50Importer::scaleTableCells(KwpFrame* tableFrame, const KrRect& extent) {
+  KwpTable* table = tableFrame != nullptr ? tableFrame->table() : nullptr;
+  if (table == nullptr) return;
+  const KrRect to = tableFrame->m_rect;
+  table->m_outerRect = to;
+  const double width = extent.right - extent.left, height = extent.bottom - extent.top;
+  if (width <= 0 || height <= 0) return;
+  const double sx = (to.right - to.left) / width, sy = (to.bottom - to.top) / height;
+  auto x = [&](int32_t v) { return to.left + static_cast<int32_t>(std::lround((v - extent.left) * sx)); };
+  auto y = [&](int32_t v) { return to.top + static_cast<int32_t>(std::lround((v - extent.top) * sy)); };
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      KrRect& rc = c->m_pFrame->m_rect;
+      rc = KrRect(x(rc.left), y(rc.top), x(rc.right), y(rc.bottom));
+      c->m_nSpecHeight = rc.bottom - rc.top;
+    }
+  }
+}
+
 KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
   if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return nullptr;
   KwpFrame* tf = doc->createTableFrame();
@@ -2011,7 +2031,15 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   if (inMaster(into)) page = m_masterPage;
 
   if (Hwp50HoldsTable(t)) m_nestedTableSeen = true;
-  const std::vector<int32_t> edges = ColumnEdges(t);
+  // Each cell stands where the file puts it, its edges in twips.
+  const std::vector<std::pair<int64_t, int64_t>> spans = CellSpans(t);
+  std::vector<std::pair<int32_t, int32_t>> across(t.cells.size());
+  int32_t extentRight = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    across[i].first = HwpUnitToTwips(static_cast<int32_t>(spans[i].first));
+    across[i].second = std::max(HwpUnitToTwips(static_cast<int32_t>(spans[i].second)), across[i].first + 1);
+    extentRight = std::max(extentRight, across[i].second);
+  }
   const size_t rows = static_cast<size_t>(t.rows);
   // Row heights from the cells of one row; rows no such cell sets share what
   // their spanning cells leave.
@@ -2027,6 +2055,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
 
   std::vector<std::vector<const Hwp50Cell*>> byRow(rows);
   for (const Hwp50Cell& c : t.cells) byRow[c.row].push_back(&c);
+  auto spanOf = [&](const Hwp50Cell* c) { return across[static_cast<size_t>(c - t.cells.data())]; };
   KwpRow* lastRow = nullptr;
   bool ok = true;
   const uint16_t plainProps = charProps(doc, 0);
@@ -2047,12 +2076,10 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
       int32_t previousRight = 0;
       for (size_t i = 0; i < cells.size() && ok; ++i) {
         const Hwp50Cell& c = *cells[i];
-        const size_t to =
-            std::min(static_cast<size_t>(t.columns), c.column + static_cast<size_t>(c.columnSpan));
         const size_t below = std::min(rows, r + c.rowSpan);
         // Cells that overlap the one before them start where it ends.
-        const int32_t left = std::max(edges[c.column], previousRight);
-        const int32_t right = std::max(edges[to], left + 1);
+        const int32_t left = std::max(spanOf(&c).first, previousRight);
+        const int32_t right = std::max(spanOf(&c).second, left + 1);
         previousRight = right;
         KrRect rect(left, tops[r], right, tops[below]);
         KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
@@ -2124,7 +2151,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
     if (!ok) fail(doc, kHwpNoMemory);
     return nullptr;
   }
-  tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
+  tf->m_rect = KrRect(0, 0, extentRight, tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
   setTableRoom(tf, t);
   tf->setPage(page, 0);

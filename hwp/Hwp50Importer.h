@@ -76,6 +76,11 @@ class Hwp50Importer : public HwpImporter {
   const Hwp50DocInfo& docInfo() const { return m_info; }
   const Hwp50FileHeader& fileHeader() const { return m_header; }
 
+  // Stretches a table's cells into its frame: each edge keeps its place in
+  // proportion from the cells' extent to the frame; the table's own
+  // rectangle becomes the frame's.
+  static void scaleTableCells(class KwpFrame* tableFrame, const struct KrRect& extent);
+
  protected:
   // The HWP 3.0 importer reads its own file and hands the paragraphs it
   // builds to the placement below.
@@ -297,6 +302,7 @@ class Hwp50Importer : public HwpImporter {
   // The table frame with its rows and cells, listed with the document; null
   // (nothing made) when it cannot be built.
   class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+
   // The paragraph properties of a table's anchor line: the paragraph's
   // alignment and line spacing for a table set as a character, else the
   // table's own horizontal place and no spacing.

@@ -1200,12 +1200,19 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       cell.rowSpan = static_cast<uint16_t>(l.readU16());
       // Sizes past any page are damage: a height becomes the usual row
       // height, a width is left for the table's other cells to give.
-      const uint32_t width = l.readU32();
+      uint32_t width = l.readU32();
       const uint32_t height = l.readU32();
-      cell.width = width < kHwpSizeLimit ? Twips(width) : 0;
       cell.height = height != 0 && height < kHwpSizeLimit ? Twips(height) : Twips(1380);
       for (int32_t& m : cell.margins) m = Twips16(l.readU16());
       cell.borderFillId = static_cast<uint16_t>(l.readU16());
+      // The text width is the cell's width where the two differ: a cell
+      // across the table keeps its width from before its columns changed.
+      if (l.remaining() >= 4) {
+        const uint32_t text = l.readU32();
+        if (text != 0 && text < kHwpSizeLimit) width = text;
+      }
+      cell.hwpWidth = width < kHwpSizeLimit ? width : 0;
+      cell.width = Twips(cell.hwpWidth);
       if (cell.columnSpan == 0) cell.columnSpan = 1;
       if (cell.rowSpan == 0) cell.rowSpan = 1;
       std::vector<Hwp50Paragraph> paragraphs;

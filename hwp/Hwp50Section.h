@@ -138,6 +138,7 @@ struct Hwp50Cell {
   uint16_t rowSpan = 1;
   int32_t width = 0;                  // twips
   int32_t height = 0;                 // twips
+  uint32_t hwpWidth = 0;              // the width as the file gives it (HWPUNIT)
   int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   uint16_t borderFillId = 0;
   std::vector<Hwp50Paragraph> paragraphs;
