@@ -489,6 +489,29 @@ uint16_t Hwp50Importer::charProps(KwpDoc* doc, uint32_t id) {
   return static_cast<uint16_t>(m_charCache[id]);
 }
 
+uint16_t Hwp50Importer::rangeTagged(KwpDoc* doc, const Hwp50Paragraph& p, uint32_t pos, uint16_t props) {
+  uint16_t out = props;
+  for (const Hwp50RangeTag& t : p.rangeTags) {
+    if (pos < t.start || pos >= t.end) continue;
+    const uint32_t kind = t.tag >> 24;
+    if (kind == 1) {
+      out = props;
+    } else if (kind == 2) {
+      // A shade over text that has no background of its own.
+      const KwpCharProps& base = doc->m_charProps.recordAt(props);
+      out = props;
+      if (base.hasBackColour == 0) {
+        KwpCharProps shaded = base;
+        shaded.hasBackColour = 1;
+        shaded.backColour = t.tag & 0x00FFFFFFu;
+        const uint16_t index = doc->m_charProps.findOrAdd(shaded);
+        if (index < doc->m_charProps.recordCount()) out = index;
+      }
+    }
+  }
+  return out;
+}
+
 int32_t Hwp50Importer::paraProps(KwpDoc* doc, uint32_t id) {
   if (m_paraCache.empty()) return 0;
   if (id >= m_paraCache.size()) id = 0;
@@ -808,19 +831,20 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       ++run;
       props = charProps(doc, p.runs[run].charShapeId);
     }
+    const uint16_t cellProps = p.rangeTags.empty() || p.text[at] == u'\t' ? props : rangeTagged(doc, p, pos, props);
     closeLinks(at);
     cutAt(at);
     marksBefore(at);
     KwpChar c;
     while (privateUse < p.privateUse.size() && p.privateUse[privateUse] < at) ++privateUse;
     if (linkOpen) {
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharField, kLinkTextFlags);
+      c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharField, kLinkTextFlags);
       if (linkText.size() < 1024) linkText.push_back(p.text[at]);
     } else {
       // A character of the format's private-use table keeps the mark that
       // measures it as a half-width sign.
       const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText,
+      c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharText,
             fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
@@ -2412,6 +2436,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;
     m_sectionReader = new (std::nothrow) Hwp50SectionReader(bytes, size);
+    if (m_sectionReader != nullptr) m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
     if (m_sectionReader == nullptr) {
       closeSection();
       fail(doc, kHwpNoMemory);

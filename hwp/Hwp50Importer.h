@@ -320,6 +320,9 @@ class Hwp50Importer : public HwpImporter {
   // one), remembered by their ids.
   void mapStyles(KwpDoc* doc);
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
+  // The character properties of the text at an HWP position under the
+  // paragraph's range tags: the run's own, or a copy shaded as a tag says.
+  uint16_t rangeTagged(KwpDoc* doc, const struct Hwp50Paragraph& p, uint32_t pos, uint16_t props);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
   // The document memo (its id) of HWP memo `hwpId`, made on first use with

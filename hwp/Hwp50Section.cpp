@@ -18,6 +18,7 @@ enum : uint32_t {
   kTagParaText = 67,
   kTagParaCharShape = 68,
   kTagParaLineSeg = 69,
+  kTagParaRangeTag = 70,
   kTagCtrlHeader = 71,
   kTagListHeader = 72,
   kTagPageDef = 73,
@@ -213,7 +214,7 @@ bool Hwp50SectionReader::next(Hwp50Paragraph* out) {
 
 bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t depth,
                                        Hwp50Paragraph* p) {
-  uint32_t lineCount = 0;
+  uint32_t lineCount = 0, rangeTagCount = 0;
   {
     Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
     p->charCount = r.readU32() & 0x7FFFFFFFu;
@@ -222,7 +223,7 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
     p->styleId = static_cast<uint8_t>(r.readU8());
     p->breakKind = static_cast<uint8_t>(r.readU8());
     r.readU16();  // character-shape runs
-    r.readU16();  // range tags
+    rangeTagCount = r.readU16();
     lineCount = r.remaining() >= 2 ? r.readU16() : 0;
   }
   Hwp50RecordHeader h;
@@ -262,7 +263,23 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
           Hwp50Run run;
           run.start = r.readU32();
           run.charShapeId = r.readU32();
+          if (m_charShapesKnown && run.charShapeId >= m_charShapes) {
+            // A shape DocInfo does not have: the section is damaged.
+            m_error = kHwpCorrupt;
+            break;
+          }
           p->runs.push_back(run);
+        }
+        break;
+      }
+      case kTagParaRangeTag: {
+        Hwp50RecordReader r(data, h.size);
+        for (uint32_t i = 0; i < rangeTagCount && r.remaining() >= 12 && p->rangeTags.size() < kRunLimit; ++i) {
+          Hwp50RangeTag t;
+          t.start = r.readU32();
+          t.end = r.readU32();
+          t.tag = r.readU32();
+          p->rangeTags.push_back(t);
         }
         break;
       }
@@ -302,7 +319,7 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         if (depth == 0 && p->lines.empty()) ReadLineSegments(data, h.size, lineCount, &p->lines);
         break;
       default:
-        break;  // range tags: not used
+        break;
     }
   }
   return m_reader.error() == 0;

@@ -111,10 +111,20 @@ struct Hwp50LineSegment {
 
 struct Hwp50Control;
 
+// A range tag: from `start` up to `end` (HWP positions), kind in the top
+// 8 bits of `tag` (1 the runs' own shapes, 2 a shade of the colour in the
+// low 24 bits, 0x00BBGGRR).
+struct Hwp50RangeTag {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t tag = 0;
+};
+
 struct Hwp50Paragraph {
   std::u16string text;              // cells as placed (line break 11, tab 9)
   std::vector<uint32_t> positions;  // the HWP position of each unit of text
   std::vector<Hwp50Run> runs;
+  std::vector<Hwp50RangeTag> rangeTags;
   uint32_t charCount = 0;
   uint16_t paraShapeId = 0;
   uint8_t styleId = 0;
@@ -380,6 +390,12 @@ class Hwp50SectionReader {
  public:
   // The stream is borrowed; it must outlive the reader.
   Hwp50SectionReader(const uint8_t* bytes, uint32_t size) : m_reader(bytes, size) {}
+  // The number of character shapes DocInfo gave: a run naming one past
+  // them marks the section damaged. Not set, any id is taken.
+  void setCharShapeCount(uint32_t count) {
+    m_charShapes = count;
+    m_charShapesKnown = true;
+  }
 
   // The next top-level paragraph; false at the end of the stream or at a
   // record that cannot be read (error() tells which).
@@ -434,4 +450,6 @@ class Hwp50SectionReader {
   std::vector<std::pair<uint32_t, std::u16string>> m_memos;
   std::vector<Hwp50Paragraph> m_trailingMaster;
   bool m_trailingMasterRead = false;
+  uint32_t m_charShapes = 0;
+  bool m_charShapesKnown = false;
 };
