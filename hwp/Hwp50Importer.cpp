@@ -2443,7 +2443,6 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
       return kSectionFailed;
     }
     m_sectionFirst = true;
-    m_sinceCheck = 0;
   }
   int32_t result = kSectionDone;
   try {
@@ -2456,10 +2455,9 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
         break;
       }
       m_sectionFirst = false;
-      // Now and then the pages so far are counted: once the document holds
-      // a few pages past the one asked for, the read pauses here.
-      if (pageLimit != 0x7FFFFFFF && ++m_sinceCheck >= kParagraphsPerCheck) {
-        m_sinceCheck = 0;
+      // After every paragraph the pages so far are counted: once the
+      // document holds a few pages past the one asked for, the read pauses.
+      if (pageLimit != 0x7FFFFFFF) {
         LayoutPending(doc);
         if (doc->getPageCount() > pageLimit + 2) return kSectionPaused;
       }

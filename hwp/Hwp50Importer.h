@@ -95,7 +95,6 @@ class Hwp50Importer : public HwpImporter {
   bool openDocument(KwpDoc* doc);
   // Reads and places section `index`, or goes on with the one paused.
   enum : int32_t { kSectionFailed = 0, kSectionDone = 1, kSectionPaused = 2 };
-  static constexpr int32_t kParagraphsPerCheck = 100;
   int32_t readSection(KwpDoc* doc, uint32_t index, int32_t pageLimit);
   void closeSection();
   // Where lines go: a frame's text, a list (a cell's lines), or with
@@ -450,7 +449,6 @@ class Hwp50Importer : public HwpImporter {
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
   bool m_sectionFirst = true;                           // no paragraph of the section placed yet
-  int32_t m_sinceCheck = 0;  // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
   // Frames (ids) of pictures whose data comes later, by picture name.

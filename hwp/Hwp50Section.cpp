@@ -217,7 +217,8 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
   uint32_t lineCount = 0, rangeTagCount = 0;
   {
     Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
-    p->charCount = r.readU32() & 0x7FFFFFFFu;
+    // Bits 28, 29 and 31 of the count are flags.
+    p->charCount = r.readU32() & 0x4FFFFFFFu;
     r.readU32();  // control mask
     p->paraShapeId = static_cast<uint16_t>(r.readU16());
     p->styleId = static_cast<uint8_t>(r.readU8());
