@@ -1026,8 +1026,12 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->imageBottom = bottom;
   for (int32_t& v : picture->crop) v = r.readS32();
   for (int32_t& m : picture->innerMargins) m = Twips16(r.readU16());
-  picture->brightness = static_cast<int8_t>(r.readS8());
+  // The contrast byte comes first, then the brightness: a watermark made
+  // light (contrast down, brightness up) read the other way round came out
+  // dark, hiding the text in front of it where the writer's own picture of
+  // the page shows it light.
   picture->contrast = static_cast<int8_t>(r.readS8());
+  picture->brightness = static_cast<int8_t>(r.readS8());
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
