@@ -213,6 +213,62 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       }
       break;
     }
+    case 0xD635: {
+      // Length, cell range [first, limit), width type (3 twips) and the
+      // 16-bit width: each cell of the range ends that far from its start.
+      if (size < 6 || op[3] != 3) break;
+      const int32_t width = S16(op + 4);
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      for (uint32_t i = op[1]; i < limit; ++i)
+        rgdxaCenter[i + 1] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      break;
+    }
+    case 0x7621: {
+      // Cells inserted: the first cell, their count and the width the
+      // boundaries from the first on move by.
+      if (size < 4 || itcMac == 0) break;
+      const uint32_t first = op[0];
+      const uint32_t count = op[1];
+      const int32_t width = S16(op + 2);
+      const uint32_t limit = std::min<uint32_t>(first + count, kMaxCells + 1);
+      for (uint32_t i = first; i < limit; ++i) rgdxaCenter[i] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      itcMac = static_cast<int16_t>(std::min<int32_t>(itcMac + static_cast<int32_t>(count), kMaxCells));
+      break;
+    }
+    case 0x7623: {
+      // A column width for the cells of a range [first, limit).
+      if (size < 4 || itcMac == 0) break;
+      const int32_t width = S16(op + 2);
+      const uint32_t limit = std::min<uint32_t>(op[1], kMaxCells);
+      for (uint32_t i = op[0]; i < limit; ++i)
+        rgdxaCenter[i + 1] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      break;
+    }
+    case 0x7627: {
+      // A two-byte shading for the cells of a range [first, limit).
+      if (size < 4) break;
+      const uint32_t limit = std::min<uint32_t>(op[1], kMaxCells);
+      for (uint32_t i = op[0]; i < limit; ++i) {
+        rgshd[i].read80(op + 2);
+        shdSet[i] = 1;
+      }
+      break;
+    }
+    case 0x7628:
+      // A two-byte shading for the first cell.
+      if (size < 4) break;
+      rgshd[0].read80(op + 2);
+      shdSet[0] = 1;
+      break;
+    case 0xD626:
+      // Length, the cell, then a Word 97 border for its top.
+      if (size < 6 || op[1] >= kMaxCells) break;
+      rgtc[op[1]].brcTop.read97(op + 2);
+      break;
+    case 0x5624:
+    case 0x5625:
+      rgtc[0].fFirstMerged = static_cast<uint8_t>(w != 0 ? 1 : 0);
+      break;
     case 0x7629: {
       // Cell range [first, limit), then the text-direction word of each.
       if (size < 4) break;

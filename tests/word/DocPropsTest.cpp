@@ -705,6 +705,57 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   EXPECT_EQ(other.itcMac, 0);
 }
 
+// Row modifiers that change a defined row: cell widths of a range (0xD635,
+// in twips only), cells inserted (0x7621) and column widths (0x7623, both
+// only once the row has cells), shadings of a range or of the first cell
+// (0x7627, 0x7628) and a cell's top border (0xD626).
+TEST(DocTapTest, RowChangesMoveBoundariesShadeAndBorderCells) {
+  auto defined = [] {
+    DocTap t;
+    t.itcMac = 3;
+    const int16_t b[] = {0, 1000, 2000, 3000};
+    for (int i = 0; i < 4; ++i) t.rgdxaCenter[i] = b[i];
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> list;
+    std::vector<int16_t> boundaries;
+    int16_t cells;
+  } cases[] = {
+      {"widths of cells 1 and 2", {0x35, 0xD6, 5, 1, 3, 3, 0xF4, 0x01}, {0, 1000, 1500, 2000}, 3},
+      {"widths in fiftieths change nothing", {0x35, 0xD6, 5, 0, 3, 2, 0xF4, 0x01}, {0, 1000, 2000, 3000}, 3},
+      {"two cells inserted at 1", {0x21, 0x76, 1, 2, 0x64, 0x00}, {0, 1100, 2100, 3000}, 5},
+      {"columns 0 and 1 500 wide", {0x23, 0x76, 0, 2, 0xF4, 0x01}, {0, 500, 1000, 3000}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocTap t = defined();
+    t.applyList(c.list.data(), static_cast<uint32_t>(c.list.size()));
+    EXPECT_EQ(t.itcMac, c.cells);
+    for (size_t i = 0; i < c.boundaries.size(); ++i) EXPECT_EQ(t.rgdxaCenter[i], c.boundaries[i]) << i;
+  }
+  // Without cells yet, inserting and column widths change nothing.
+  DocTap empty;
+  const std::vector<uint8_t> early = {0x21, 0x76, 0, 2, 0x64, 0x00, 0x23, 0x76, 0, 2, 0xF4, 0x01};
+  empty.applyList(early.data(), static_cast<uint32_t>(early.size()));
+  EXPECT_EQ(empty.itcMac, 0);
+  EXPECT_EQ(empty.rgdxaCenter[1], 0);
+  // Shadings: red (index 6) behind cells 1 and 2, blue (2) behind cell 0;
+  // a single top border for cell 2.
+  DocTap shaded = defined();
+  const std::vector<uint8_t> more = {0x27, 0x76, 1, 3, 0xC0, 0x00, 0x28, 0x76, 0, 0, 0x40, 0x00,
+                                     0x26, 0xD6, 5, 2, 8, 1, 0, 0};
+  shaded.applyList(more.data(), static_cast<uint32_t>(more.size()));
+  EXPECT_EQ(shaded.shdSet[0] + shaded.shdSet[1] + shaded.shdSet[2] + shaded.shdSet[3], 3);
+  EXPECT_EQ(shaded.rgshd[1].cvBack, DocIndexColour(6));
+  EXPECT_EQ(shaded.rgshd[2].cvBack, DocIndexColour(6));
+  EXPECT_EQ(shaded.rgshd[0].cvBack, DocIndexColour(2));
+  EXPECT_EQ(shaded.rgtc[2].brcTop.brcType, 1);
+  EXPECT_EQ(shaded.rgtc[2].brcTop.dptLineWidth, 8);
+  EXPECT_EQ(shaded.rgtc[1].brcTop.brcType, 0);
+}
+
 // The fixed records keep every field they hold: a cell's text direction
 // bits, its flag word's high bits and its second word, a drawn object's
 // text-box count, and a cleared border with its spacing unset.
