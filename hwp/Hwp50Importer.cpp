@@ -318,7 +318,9 @@ std::u16string HyperlinkTarget(const std::u16string& command, int32_t* kind) {
 constexpr int32_t kTableCellFills = 0x20;
 
 // The fill of a cell whose border fill has a background colour or a
-// gradient (null: none). Patterns show their background colour.
+// gradient (null: none). A pattern of kind 0-5 (lines across, down, both
+// diagonals, crossed, crossed diagonally) is drawn in its pattern colour
+// over the background.
 KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rect) {
   if (id == 0 || id > info.borderFills.size()) return nullptr;
   const Hwp50BorderFill& f = info.borderFills[id - 1];
@@ -332,6 +334,10 @@ KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rec
   KrFillFormat fill(kFillSolid);
   if (gradient) {
     Hwp50ApplyGradient(f.gradient, rect.right - rect.left, rect.bottom - rect.top, 0, &fill);
+  } else if (f.patternKind <= 5) {
+    fill.setColor(f.patternColour & 0x00FFFFFFu);
+    fill.setBackColor(f.backColour & 0x00FFFFFFu);
+    fill.setPattern(16 + static_cast<int32_t>(f.patternKind));
   } else {
     fill.setColor(f.backColour & 0x00FFFFFFu);
   }
