@@ -216,7 +216,12 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
       props->borderWidth = b.twips > 0 ? b.twips : b.width < 16 ? Hwp50ThicknessTwips(b.width) : 1;
       props->borderLine1 = b.kind >= 8 && b.kind <= 11 ? 2 : 1;
     }
-    if ((f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu) {
+    if ((f.fillKind & 1) != 0 && f.patternKind <= 5) {
+      // A pattern: its lines in the pattern colour over the background.
+      props->shadePattern = static_cast<uint8_t>(16 + f.patternKind);
+      props->shadeColour = f.patternColour & 0x00FFFFFFu;
+      props->shadeBackColour = f.backColour & 0x00FFFFFFu;
+    } else if ((f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu) {
       props->shadeColour = f.backColour & 0x00FFFFFFu;
     }
   }

@@ -264,26 +264,52 @@ constexpr uint8_t kPrivateUseFlags = 32;
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
 
-// The target of a hyperlink command ("http\://host/path;1;0;0;"): the text
-// before its first ';' with the escaping backslashes taken out. `*kind` is
-// the field kind: web or mail address, 0 for links inside the document
-// (not made).
-std::u16string LinkTarget(const std::u16string& command, int32_t* kind) {
-  std::u16string target;
-  for (size_t i = 0; i < command.size() && command[i] != u';'; ++i) {
-    if (command[i] == u'\\' && i + 1 < command.size()) ++i;
-    target.push_back(command[i]);
+// Whether a field command names a link: its last parameters are
+// ";K;x;y" with K 1 or 2 (a final ';' aside), and it starts with one of
+// the link kinds' characters.
+bool IsWebLinkCommand(std::u16string command) {
+  if (!command.empty() && command.back() == u';') command.pop_back();
+  const size_t last = command.rfind(u';');
+  if (last == std::u16string::npos || last == 0) return false;
+  const size_t p = command.rfind(u';', last - 1);
+  if (p == std::u16string::npos || p == 0) return false;
+  if (command[p - 1] != u'1' && command[p - 1] != u'2') return false;
+  const char16_t first = command[0];
+  return first == u'h' || first == u'm' || first == u'w' || first == u'=' || first == u'?';
+}
+
+// The target of a link command and its field kind: "=" a place in the
+// document (the command kept), "?" a bookmark (its one character), an
+// address ("http\://host/path;1;0;0;": the first backslash out, cut at
+// the third ';' from the end) a web or mail address.
+std::u16string HyperlinkTarget(const std::u16string& command, int32_t* kind) {
+  *kind = KwpField::kWebAddress;
+  if (command.empty()) return std::u16string();
+  const char16_t first = command[0];
+  if (first == u'=') {
+    *kind = KwpField::kUnresolved;
+    return command;
   }
-  *kind = 0;
-  const std::u16string lower = [&] {
-    std::u16string l = target;
-    for (char16_t& c : l) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    return l;
-  }();
-  if (lower.compare(0, 7, u"mailto:") == 0) {
-    *kind = KwpField::kMailAddress;
-  } else if (lower.find(u"://") != std::u16string::npos || lower.compare(0, 4, u"www.") == 0) {
+  if (first == u'?') {
+    *kind = 1;
+    return command.substr(1, 1);
+  }
+  if (first != u'h' && first != u'm' && first != u'w') return command;
+  std::u16string target = command;
+  const size_t slash = target.find(u'\\');
+  if (slash != std::u16string::npos) target.erase(slash, 1);
+  if (!target.empty() && target.back() == u';') target.pop_back();
+  size_t cut = target.size();
+  for (int32_t k = 0; k < 3 && cut != std::u16string::npos && cut > 0; ++k) cut = target.rfind(u';', cut - 1);
+  if (cut != std::u16string::npos) target.erase(cut);
+  // Any scheme's address is a web address ("https://" too, which the
+  // writer's "http://" test missed: such links went nowhere).
+  if (target.find(u"://") != std::u16string::npos || target.find(u"www.") != std::u16string::npos) {
     *kind = KwpField::kWebAddress;
+  } else if (target.find(u"mailto:") != std::u16string::npos) {
+    *kind = KwpField::kMailAddress;
+  } else {
+    *kind = KwpField::kUnresolved;
   }
   return target;
 }
@@ -292,7 +318,9 @@ std::u16string LinkTarget(const std::u16string& command, int32_t* kind) {
 constexpr int32_t kTableCellFills = 0x20;
 
 // The fill of a cell whose border fill has a background colour or a
-// gradient (null: none). Patterns show their background colour.
+// gradient (null: none). A pattern of kind 0-5 (lines across, down, both
+// diagonals, crossed, crossed diagonally) is drawn in its pattern colour
+// over the background.
 KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rect) {
   if (id == 0 || id > info.borderFills.size()) return nullptr;
   const Hwp50BorderFill& f = info.borderFills[id - 1];
@@ -306,6 +334,10 @@ KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rec
   KrFillFormat fill(kFillSolid);
   if (gradient) {
     Hwp50ApplyGradient(f.gradient, rect.right - rect.left, rect.bottom - rect.top, 0, &fill);
+  } else if (f.patternKind <= 5) {
+    fill.setColor(f.patternColour & 0x00FFFFFFu);
+    fill.setBackColor(f.backColour & 0x00FFFFFFu);
+    fill.setPattern(16 + static_cast<int32_t>(f.patternKind));
   } else {
     fill.setColor(f.backColour & 0x00FFFFFFu);
   }
@@ -316,41 +348,41 @@ KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rec
 // The widest a table is made (a damaged file's widths stop here).
 constexpr int32_t kMaxTableWidth = 0x3FFFFFFF / 2;
 
-// Column edges from the cells' widths: an edge is known once a cell that
-// starts at a known edge gives its width. Edges no cell fixes are spread
-// evenly between their known neighbours.
-std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
-  const size_t n = static_cast<size_t>(t.columns);
-  std::vector<int32_t> edges(n + 1, -1);
-  edges[0] = 0;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const Hwp50Cell& c : t.cells) {
-      const size_t from = c.column;
-      const size_t to = std::min(n, from + c.columnSpan);
-      if (edges[from] < 0 || edges[to] >= 0) continue;
-      edges[to] = std::min(edges[from] + std::max<int32_t>(c.width, 1), kMaxTableWidth);
-      grew = true;
+// The left and right of each cell of a table in HWPUNITs, in the file's
+// order of the cells: a cell is as wide as the first earlier cell over the
+// same columns, else as the file says, and starts where the cell before it
+// in its row ends (else where any earlier cell ending at its column ends,
+// else after the widths of its row so far).
+std::vector<std::pair<int64_t, int64_t>> CellSpans(const Hwp50Table& t) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(t.cells.size());
+  for (size_t i = 0; i < t.cells.size(); ++i) {
+    const Hwp50Cell& c = t.cells[i];
+    int64_t width = std::max<uint32_t>(c.hwpWidth, 1);
+    for (size_t k = 0; k < i; ++k) {
+      const Hwp50Cell& e = t.cells[k];
+      if (e.row > c.row) continue;
+      if (e.column == c.column && e.columnSpan == c.columnSpan) {
+        width = spans[k].second - spans[k].first;
+        break;
+      }
     }
-  }
-  for (size_t i = 1; i <= n; ++i) {
-    if (edges[i] >= 0) continue;
-    size_t j = i;
-    while (j <= n && edges[j] < 0) ++j;
-    const int32_t left = edges[i - 1];
-    const int32_t right = j <= n ? edges[j] : left + 1440 * static_cast<int32_t>(j - i);
-    for (size_t k = i; k < j; ++k) {
-      edges[k] = left + static_cast<int32_t>(static_cast<int64_t>(right - left) *
-                                             static_cast<int64_t>(k - i + 1) /
-                                             static_cast<int64_t>(j - i + 1));
+    int64_t left = 0;
+    if (c.column != 0) {
+      int64_t sameRow = -1, anyRow = -1, running = 0;
+      for (size_t k = 0; k < i; ++k) {
+        const Hwp50Cell& e = t.cells[k];
+        const bool endsHere = e.column + e.columnSpan == c.column;
+        if (e.row == c.row) running += spans[k].second - spans[k].first;
+        if (endsHere && e.row == c.row) sameRow = spans[k].second;
+        if (endsHere && anyRow < 0) anyRow = spans[k].second;
+      }
+      left = sameRow >= 0 ? sameRow : anyRow >= 0 ? anyRow : running;
     }
+    left = std::min<int64_t>(left, kMaxTableWidth);
+    spans.emplace_back(left, std::min<int64_t>(left + width, kMaxTableWidth + 1));
   }
-  // Edges only grow.
-  for (size_t i = 1; i <= n; ++i) {
-    edges[i] =
-        std::min(std::max(edges[i], edges[i - 1] + 1), kMaxTableWidth + static_cast<int32_t>(i));
-  }
-  return edges;
+  return spans;
 }
 
 }  // namespace
@@ -461,6 +493,29 @@ uint16_t Hwp50Importer::charProps(KwpDoc* doc, uint32_t id) {
     m_charCache[id] = doc->m_charProps.findOrAdd(props);
   }
   return static_cast<uint16_t>(m_charCache[id]);
+}
+
+uint16_t Hwp50Importer::rangeTagged(KwpDoc* doc, const Hwp50Paragraph& p, uint32_t pos, uint16_t props) {
+  uint16_t out = props;
+  for (const Hwp50RangeTag& t : p.rangeTags) {
+    if (pos < t.start || pos >= t.end) continue;
+    const uint32_t kind = t.tag >> 24;
+    if (kind == 1) {
+      out = props;
+    } else if (kind == 2) {
+      // A shade over text that has no background of its own.
+      const KwpCharProps& base = doc->m_charProps.recordAt(props);
+      out = props;
+      if (base.hasBackColour == 0) {
+        KwpCharProps shaded = base;
+        shaded.hasBackColour = 1;
+        shaded.backColour = t.tag & 0x00FFFFFFu;
+        const uint16_t index = doc->m_charProps.findOrAdd(shaded);
+        if (index < doc->m_charProps.recordCount()) out = index;
+      }
+    }
+  }
+  return out;
 }
 
 int32_t Hwp50Importer::paraProps(KwpDoc* doc, uint32_t id) {
@@ -629,19 +684,28 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (c.id == HwpCtrlId('%', 'h', 'l', 'k')) {
         if (openFields.size() < 64) openFields.emplace_back(1, -1);
         laterLink = c.laterTarget;
-        linkTarget = laterLink ? std::u16string() : LinkTarget(c.script, &linkKind);
+        linkTarget = laterLink ? std::u16string() : HyperlinkTarget(c.script, &linkKind);
         if (laterLink) linkKind = KwpField::kUnresolved;
-        linkOpen = laterLink || (linkKind != 0 && !linkTarget.empty());
+        linkOpen = laterLink || IsWebLinkCommand(c.script);
         linkText.clear();
         continue;
       }
       if (c.id == HwpCtrlId('b', 'o', 'k', 'm')) {
-        // Bookmarks go to the document's link records by name.
-        if (!c.script.empty()) {
-          const int32_t id = doc->m_linkStore.m_hyperlinks.add(
-              reinterpret_cast<const uint16_t*>(c.script.data()),
-              static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
-              static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+        // Bookmarks go to the document's link records by name; one whose
+        // name is empty is kept too, under that empty name.
+        if (c.named) {
+          int32_t id = -1;
+          if (c.script.empty()) {
+            if (KwpLinkRecord* r = doc->m_linkStore.m_hyperlinks.add(KrString(), KwpTextPos(), KwpTextPos())) {
+              r->word1 = r->word2 = static_cast<int32_t>(cells.size());
+              id = r->id <= 0xFFFF ? r->id : -1;
+            }
+          } else {
+            id = doc->m_linkStore.m_hyperlinks.add(
+                reinterpret_cast<const uint16_t*>(c.script.data()),
+                static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
+                static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+          }
           if (doc->m_linkStore.m_hyperlinks.place(id)) {
             // A point bookmark: its start and end marks side by side.
             KwpChar start, end;
@@ -773,19 +837,20 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       ++run;
       props = charProps(doc, p.runs[run].charShapeId);
     }
+    const uint16_t cellProps = p.rangeTags.empty() || p.text[at] == u'\t' ? props : rangeTagged(doc, p, pos, props);
     closeLinks(at);
     cutAt(at);
     marksBefore(at);
     KwpChar c;
     while (privateUse < p.privateUse.size() && p.privateUse[privateUse] < at) ++privateUse;
     if (linkOpen) {
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharField, kLinkTextFlags);
+      c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharField, kLinkTextFlags);
       if (linkText.size() < 1024) linkText.push_back(p.text[at]);
     } else {
       // A character of the format's private-use table keeps the mark that
       // measures it as a half-width sign.
       const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText,
+      c.set(static_cast<uint16_t>(p.text[at]), cellProps, kKwpCharText,
             fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
@@ -926,9 +991,9 @@ int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& 
 
 void Hwp50Importer::linkFrame(KwpDoc* doc, KwpFrame* f, const std::u16string& command) {
   if (f == nullptr || command.empty()) return;
+  if (!IsWebLinkCommand(command)) return;
   int32_t kind = 0;
-  const std::u16string target = LinkTarget(command, &kind);
-  if (kind == 0 || target.empty()) return;
+  const std::u16string target = HyperlinkTarget(command, &kind);
   const int32_t id = addLink(doc, kind, target, std::u16string());
   if (id <= 0) return;
   for (uint32_t i = 0; i < doc->m_fields.size(); ++i) {
@@ -1678,18 +1743,47 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
 namespace {
 
 // Page-number positions 1-3 top left, centre, right; 4-6 the same at the
-// bottom; 7 and 8 the outer edge (right), 9 and 10 the inner edge (left),
-// top and bottom.
-constexpr int8_t kNumberAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
+// bottom; 7 and 8 the outer edge, 9 and 10 the inner edge, top and bottom.
 constexpr bool kNumberAtBottom[11] = {false, false, false, false, true, true,
                                       true,  false, true,  false, true};
 
 }  // namespace
 
-Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash) {
+int32_t Hwp50Importer::pageNumberSide(uint32_t position, bool binding) {
+  static const int8_t kSides[11] = {-1, 0, 1, 2, 0, 1, 2, 3, 3, 4, 4};
+  if (position > 10) return -1;
+  const int32_t side = kSides[position];
+  // A bound document turns the outer and inner edges round.
+  if (binding && side >= 3) return side == 3 ? 4 : 3;
+  return side;
+}
+
+Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash, bool binding,
+                                                  bool evenPages) {
   Hwp50Paragraph number;
   const uint32_t position = (property >> 8) & 0xF;
-  number.align = position <= 10 ? kNumberAlign[position] : -1;
+  // Paragraph alignments: 0 left, 1 right, 2 centre. The outer edge is the
+  // right one of odd pages and the left one of even pages.
+  switch (pageNumberSide(position, binding)) {
+    case 0:
+      number.align = 0;
+      break;
+    case 1:
+      number.align = 2;
+      break;
+    case 2:
+      number.align = 1;
+      break;
+    case 3:
+      number.align = evenPages ? 0 : 1;
+      break;
+    case 4:
+      number.align = evenPages ? 1 : 0;
+      break;
+    default:
+      number.align = -1;
+      break;
+  }
   // A dash character frames the number as "- 1 -", a space either side.
   if (dash != 0) number.text = u"- ";
   number.positions.assign(number.text.size(), 0);
@@ -1717,7 +1811,9 @@ void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* se
   KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
   if (text == nullptr) return;
   KwpLine* before = text->last();
-  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
+  const bool even = slot == KwpSection::kEvenHeader || slot == KwpSection::kEvenFooter;
+  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, even),
+               Into{text, nullptr});
   KwpLine* first = before != nullptr ? text->nextInList(before) : text->first();
   if (first != nullptr) m_numberParagraphs.push_back({section, slot, band, first});
   if (fit) KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
@@ -1773,10 +1869,18 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
     appendPageNumber(doc, band, section, slot, footer);
   }
   if (!own) {
-    Hwp50Control band;
-    band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-    band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
-    placeHeaderFooter(doc, band, true);
+    // A number on the outer or inner edge changes sides from odd to even
+    // pages: a band for each.
+    const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+    const bool byParity = side == 3 || side == 4;
+    for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
+      Hwp50Control band;
+      band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+      band.property = pages;
+      band.list.push_back(
+          pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
+      placeHeaderFooter(doc, band, true);
+    }
   }
   // A band whose only text was the number keeps an empty paragraph.
   for (KwpFrame* band : emptied) {
@@ -1921,6 +2025,26 @@ void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
   frame->m_outerMargins[3] = room[3];
 }
 
+void Hwp50Importer::scaleTableCells(KwpFrame* tableFrame, const KrRect& extent) {
+  KwpTable* table = tableFrame != nullptr ? tableFrame->table() : nullptr;
+  if (table == nullptr) return;
+  const KrRect to = tableFrame->m_rect;
+  table->m_outerRect = to;
+  const double width = extent.right - extent.left, height = extent.bottom - extent.top;
+  if (width <= 0 || height <= 0) return;
+  const double sx = (to.right - to.left) / width, sy = (to.bottom - to.top) / height;
+  auto x = [&](int32_t v) { return to.left + static_cast<int32_t>(std::lround((v - extent.left) * sx)); };
+  auto y = [&](int32_t v) { return to.top + static_cast<int32_t>(std::lround((v - extent.top) * sy)); };
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      KrRect& rc = c->m_pFrame->m_rect;
+      rc = KrRect(x(rc.left), y(rc.top), x(rc.right), y(rc.bottom));
+      c->m_nSpecHeight = rc.bottom - rc.top;
+    }
+  }
+}
+
 KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
   if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return nullptr;
   KwpFrame* tf = doc->createTableFrame();
@@ -1937,7 +2061,15 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   if (inMaster(into)) page = m_masterPage;
 
   if (Hwp50HoldsTable(t)) m_nestedTableSeen = true;
-  const std::vector<int32_t> edges = ColumnEdges(t);
+  // Each cell stands where the file puts it, its edges in twips.
+  const std::vector<std::pair<int64_t, int64_t>> spans = CellSpans(t);
+  std::vector<std::pair<int32_t, int32_t>> across(t.cells.size());
+  int32_t extentRight = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    across[i].first = HwpUnitToTwips(static_cast<int32_t>(spans[i].first));
+    across[i].second = std::max(HwpUnitToTwips(static_cast<int32_t>(spans[i].second)), across[i].first + 1);
+    extentRight = std::max(extentRight, across[i].second);
+  }
   const size_t rows = static_cast<size_t>(t.rows);
   // Row heights from the cells of one row; rows no such cell sets share what
   // their spanning cells leave.
@@ -1953,6 +2085,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
 
   std::vector<std::vector<const Hwp50Cell*>> byRow(rows);
   for (const Hwp50Cell& c : t.cells) byRow[c.row].push_back(&c);
+  auto spanOf = [&](const Hwp50Cell* c) { return across[static_cast<size_t>(c - t.cells.data())]; };
   KwpRow* lastRow = nullptr;
   bool ok = true;
   const uint16_t plainProps = charProps(doc, 0);
@@ -1973,12 +2106,10 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
       int32_t previousRight = 0;
       for (size_t i = 0; i < cells.size() && ok; ++i) {
         const Hwp50Cell& c = *cells[i];
-        const size_t to =
-            std::min(static_cast<size_t>(t.columns), c.column + static_cast<size_t>(c.columnSpan));
         const size_t below = std::min(rows, r + c.rowSpan);
         // Cells that overlap the one before them start where it ends.
-        const int32_t left = std::max(edges[c.column], previousRight);
-        const int32_t right = std::max(edges[to], left + 1);
+        const int32_t left = std::max(spanOf(&c).first, previousRight);
+        const int32_t right = std::max(spanOf(&c).second, left + 1);
         previousRight = right;
         KrRect rect(left, tops[r], right, tops[below]);
         KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
@@ -2050,7 +2181,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
     if (!ok) fail(doc, kHwpNoMemory);
     return nullptr;
   }
-  tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
+  tf->m_rect = KrRect(0, 0, extentRight, tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
   setTableRoom(tf, t);
   tf->setPage(page, 0);
@@ -2311,13 +2442,13 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;
     m_sectionReader = new (std::nothrow) Hwp50SectionReader(bytes, size);
+    if (m_sectionReader != nullptr) m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
     if (m_sectionReader == nullptr) {
       closeSection();
       fail(doc, kHwpNoMemory);
       return kSectionFailed;
     }
     m_sectionFirst = true;
-    m_sinceCheck = 0;
   }
   int32_t result = kSectionDone;
   try {
@@ -2330,10 +2461,9 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
         break;
       }
       m_sectionFirst = false;
-      // Now and then the pages so far are counted: once the document holds
-      // a few pages past the one asked for, the read pauses here.
-      if (pageLimit != 0x7FFFFFFF && ++m_sinceCheck >= kParagraphsPerCheck) {
-        m_sinceCheck = 0;
+      // After every paragraph the pages so far are counted: once the
+      // document holds a few pages past the one asked for, the read pauses.
+      if (pageLimit != 0x7FFFFFFF) {
         LayoutPending(doc);
         if (doc->getPageCount() > pageLimit + 2) return kSectionPaused;
       }

@@ -76,6 +76,11 @@ class Hwp50Importer : public HwpImporter {
   const Hwp50DocInfo& docInfo() const { return m_info; }
   const Hwp50FileHeader& fileHeader() const { return m_header; }
 
+  // Stretches a table's cells into its frame: each edge keeps its place in
+  // proportion from the cells' extent to the frame; the table's own
+  // rectangle becomes the frame's.
+  static void scaleTableCells(class KwpFrame* tableFrame, const struct KrRect& extent);
+
  protected:
   // The HWP 3.0 importer reads its own file and hands the paragraphs it
   // builds to the placement below.
@@ -90,7 +95,6 @@ class Hwp50Importer : public HwpImporter {
   bool openDocument(KwpDoc* doc);
   // Reads and places section `index`, or goes on with the one paused.
   enum : int32_t { kSectionFailed = 0, kSectionDone = 1, kSectionPaused = 2 };
-  static constexpr int32_t kParagraphsPerCheck = 100;
   int32_t readSection(KwpDoc* doc, uint32_t index, int32_t pageLimit);
   void closeSection();
   // Where lines go: a frame's text, a list (a cell's lines), or with
@@ -171,7 +175,12 @@ class Hwp50Importer : public HwpImporter {
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph of a page number of position property `property`
   // between dashes `dash` (0 none), aligned as its position says.
-  static Hwp50Paragraph pageNumberParagraph(uint32_t property, uint16_t dash);
+  // The number's paragraph, aligned for odd or even pages.
+  static Hwp50Paragraph pageNumberParagraph(uint32_t property, uint16_t dash, bool binding,
+                                            bool evenPages);
+  // The side a page-number position puts the number on: 0 left, 1 centre,
+  // 2 right, 3 the outer edge, 4 the inner edge; -1 none.
+  static int32_t pageNumberSide(uint32_t position, bool binding);
   // Whether the section's page number stands in its footer (else its
   // header); false without a page number.
   bool pageNumberAtFoot(bool* footer) const;
@@ -292,6 +301,7 @@ class Hwp50Importer : public HwpImporter {
   // The table frame with its rows and cells, listed with the document; null
   // (nothing made) when it cannot be built.
   class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+
   // The paragraph properties of a table's anchor line: the paragraph's
   // alignment and line spacing for a table set as a character, else the
   // table's own horizontal place and no spacing.
@@ -309,6 +319,9 @@ class Hwp50Importer : public HwpImporter {
   // one), remembered by their ids.
   void mapStyles(KwpDoc* doc);
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
+  // The character properties of the text at an HWP position under the
+  // paragraph's range tags: the run's own, or a copy shaded as a tag says.
+  uint16_t rangeTagged(KwpDoc* doc, const struct Hwp50Paragraph& p, uint32_t pos, uint16_t props);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
   // The document memo (its id) of HWP memo `hwpId`, made on first use with
@@ -436,7 +449,6 @@ class Hwp50Importer : public HwpImporter {
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
   bool m_sectionFirst = true;                           // no paragraph of the section placed yet
-  int32_t m_sinceCheck = 0;  // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
   // Frames (ids) of pictures whose data comes later, by picture name.

@@ -18,6 +18,7 @@ enum : uint32_t {
   kTagParaText = 67,
   kTagParaCharShape = 68,
   kTagParaLineSeg = 69,
+  kTagParaRangeTag = 70,
   kTagCtrlHeader = 71,
   kTagListHeader = 72,
   kTagPageDef = 73,
@@ -213,16 +214,17 @@ bool Hwp50SectionReader::next(Hwp50Paragraph* out) {
 
 bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t depth,
                                        Hwp50Paragraph* p) {
-  uint32_t lineCount = 0;
+  uint32_t lineCount = 0, rangeTagCount = 0;
   {
     Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
-    p->charCount = r.readU32() & 0x7FFFFFFFu;
+    // Bits 28, 29 and 31 of the count are flags.
+    p->charCount = r.readU32() & 0x4FFFFFFFu;
     r.readU32();  // control mask
     p->paraShapeId = static_cast<uint16_t>(r.readU16());
     p->styleId = static_cast<uint8_t>(r.readU8());
     p->breakKind = static_cast<uint8_t>(r.readU8());
     r.readU16();  // character-shape runs
-    r.readU16();  // range tags
+    rangeTagCount = r.readU16();
     lineCount = r.remaining() >= 2 ? r.readU16() : 0;
   }
   Hwp50RecordHeader h;
@@ -262,7 +264,23 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
           Hwp50Run run;
           run.start = r.readU32();
           run.charShapeId = r.readU32();
+          if (m_charShapesKnown && run.charShapeId >= m_charShapes) {
+            // A shape DocInfo does not have: the section is damaged.
+            m_error = kHwpCorrupt;
+            break;
+          }
           p->runs.push_back(run);
+        }
+        break;
+      }
+      case kTagParaRangeTag: {
+        Hwp50RecordReader r(data, h.size);
+        for (uint32_t i = 0; i < rangeTagCount && r.remaining() >= 12 && p->rangeTags.size() < kRunLimit; ++i) {
+          Hwp50RangeTag t;
+          t.start = r.readU32();
+          t.end = r.readU32();
+          t.tag = r.readU32();
+          p->rangeTags.push_back(t);
         }
         break;
       }
@@ -302,7 +320,7 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         if (depth == 0 && p->lines.empty()) ReadLineSegments(data, h.size, lineCount, &p->lines);
         break;
       default:
-        break;  // range tags: not used
+        break;
     }
   }
   return m_reader.error() == 0;
@@ -537,12 +555,19 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       // A bookmark: its name is in the control data record below.
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
-        if (h.tag != kTagCtrlData || h.level != header.level + 1 || !c->script.empty()) continue;
+        if (h.tag != kTagCtrlData || h.level != header.level + 1 || c->named) continue;
         Hwp50RecordReader b(data, h.size);
         b.skipbytes(10);
-        const uint32_t length = b.remaining() >= 2 ? b.readU16() : 0;
-        if (length > kHwpNameLimit || length > b.remaining() / 2) continue;
+        if (b.remaining() < 2) continue;
+        const uint32_t length = b.readU16();
+        if (length > kHwpNameLimit) {
+          // A name past the format's bound: the record is damaged.
+          m_error = kHwpCorrupt;
+          return;
+        }
+        if (length > b.remaining() / 2) continue;
         for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(b.readU16()));
+        c->named = true;
       }
       return;
     case HwpCtrlId('t', 'd', 'u', 't'): {
@@ -1001,8 +1026,12 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->imageBottom = bottom;
   for (int32_t& v : picture->crop) v = r.readS32();
   for (int32_t& m : picture->innerMargins) m = Twips16(r.readU16());
-  picture->brightness = static_cast<int8_t>(r.readS8());
+  // The contrast byte comes first, then the brightness: a watermark made
+  // light (contrast down, brightness up) read the other way round came out
+  // dark, hiding the text in front of it where the writer's own picture of
+  // the page shows it light.
   picture->contrast = static_cast<int8_t>(r.readS8());
+  picture->brightness = static_cast<int8_t>(r.readS8());
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
@@ -1193,12 +1222,19 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       cell.rowSpan = static_cast<uint16_t>(l.readU16());
       // Sizes past any page are damage: a height becomes the usual row
       // height, a width is left for the table's other cells to give.
-      const uint32_t width = l.readU32();
+      uint32_t width = l.readU32();
       const uint32_t height = l.readU32();
-      cell.width = width < kHwpSizeLimit ? Twips(width) : 0;
       cell.height = height != 0 && height < kHwpSizeLimit ? Twips(height) : Twips(1380);
       for (int32_t& m : cell.margins) m = Twips16(l.readU16());
       cell.borderFillId = static_cast<uint16_t>(l.readU16());
+      // The text width is the cell's width where the two differ: a cell
+      // across the table keeps its width from before its columns changed.
+      if (l.remaining() >= 4) {
+        const uint32_t text = l.readU32();
+        if (text != 0 && text < kHwpSizeLimit) width = text;
+      }
+      cell.hwpWidth = width < kHwpSizeLimit ? width : 0;
+      cell.width = Twips(cell.hwpWidth);
       if (cell.columnSpan == 0) cell.columnSpan = 1;
       if (cell.rowSpan == 0) cell.rowSpan = 1;
       std::vector<Hwp50Paragraph> paragraphs;

@@ -111,10 +111,20 @@ struct Hwp50LineSegment {
 
 struct Hwp50Control;
 
+// A range tag: from `start` up to `end` (HWP positions), kind in the top
+// 8 bits of `tag` (1 the runs' own shapes, 2 a shade of the colour in the
+// low 24 bits, 0x00BBGGRR).
+struct Hwp50RangeTag {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t tag = 0;
+};
+
 struct Hwp50Paragraph {
   std::u16string text;              // cells as placed (line break 11, tab 9)
   std::vector<uint32_t> positions;  // the HWP position of each unit of text
   std::vector<Hwp50Run> runs;
+  std::vector<Hwp50RangeTag> rangeTags;
   uint32_t charCount = 0;
   uint16_t paraShapeId = 0;
   uint8_t styleId = 0;
@@ -138,6 +148,7 @@ struct Hwp50Cell {
   uint16_t rowSpan = 1;
   int32_t width = 0;                  // twips
   int32_t height = 0;                 // twips
+  uint32_t hwpWidth = 0;              // the width as the file gives it (HWPUNIT)
   int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   uint16_t borderFillId = 0;
   std::vector<Hwp50Paragraph> paragraphs;
@@ -350,6 +361,8 @@ struct Hwp50Control {
   // "%hlk" of an HWP 3.0 button: the text is the link, its target comes
   // after the body.
   bool laterTarget = false;
+  // "bokm": its name record was read (the name, in `script`, may be empty).
+  bool named = false;
   // "%%me": the memo's id (its text comes in a memo list); `script` holds
   // the author.
   uint32_t memoId = 0;
@@ -377,6 +390,12 @@ class Hwp50SectionReader {
  public:
   // The stream is borrowed; it must outlive the reader.
   Hwp50SectionReader(const uint8_t* bytes, uint32_t size) : m_reader(bytes, size) {}
+  // The number of character shapes DocInfo gave: a run naming one past
+  // them marks the section damaged. Not set, any id is taken.
+  void setCharShapeCount(uint32_t count) {
+    m_charShapes = count;
+    m_charShapesKnown = true;
+  }
 
   // The next top-level paragraph; false at the end of the stream or at a
   // record that cannot be read (error() tells which).
@@ -431,4 +450,6 @@ class Hwp50SectionReader {
   std::vector<std::pair<uint32_t, std::u16string>> m_memos;
   std::vector<Hwp50Paragraph> m_trailingMaster;
   bool m_trailingMasterRead = false;
+  uint32_t m_charShapes = 0;
+  bool m_charShapesKnown = false;
 };

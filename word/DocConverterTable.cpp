@@ -224,7 +224,14 @@ bool DocConverter::flushTable() {
   int32_t right = 0;
   KwpRow* lastRow = nullptr;
   bool ok = true;
-  const int32_t left0 = rows[0].tap.itcMac > 0 ? rows[0].tap.rgdxaCenter[0] : 0;
+  // The table's left edge: the leftmost first boundary of its rows.
+  int32_t left0 = 0;
+  bool anyLeft = false;
+  for (const TableRow& row : rows) {
+    if (row.tap.itcMac <= 0) continue;
+    left0 = anyLeft ? std::min<int32_t>(left0, row.tap.rgdxaCenter[0]) : row.tap.rgdxaCenter[0];
+    anyLeft = true;
+  }
   try {
     for (size_t r = 0; r < rowCount && ok; ++r) {
       TableRow& row = rows[r];
@@ -273,8 +280,11 @@ bool DocConverter::flushTable() {
         const int32_t to = spans[static_cast<size_t>(i)];
         const bool known = to <= tap.itcMac;
         if (known) {
-          x = tap.rgdxaCenter[from] - left0;
-          width = tap.rgdxaCenter[to] - tap.rgdxaCenter[from];
+          // Every row's first cell starts at the table's left edge: a row
+          // whose first boundary stands further in keeps its left border
+          // on the table's edge, under the whole of the row above.
+          x = i == 0 ? 0 : tap.rgdxaCenter[from] - left0;
+          width = tap.rgdxaCenter[to] - (i == 0 ? left0 : tap.rgdxaCenter[from]);
         }
         if (width <= 0) width = lineWidth / std::max(1, n);
         if (x < 0) x = 0;

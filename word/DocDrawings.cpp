@@ -57,6 +57,7 @@ void DocFspa::read(const uint8_t* b) {
   xaRight = S32(b + 12);
   yaBottom = S32(b + 16);
   flags = DocSprm::U16(b + 20);
+  cTxbx = U32(b + 22);
 }
 
 void DocImporter::readDrawings() {

@@ -38,6 +38,7 @@ struct DocFspa {
   uint32_t spid = 0;
   int32_t xaLeft = 0, yaTop = 0, xaRight = 0, yaBottom = 0;
   uint16_t flags = 0;
+  uint32_t cTxbx = 0;
 
   void read(const uint8_t* b);
   uint32_t bx() const { return (flags >> 1) & 3; }

@@ -19,6 +19,11 @@ struct DocBrc {
   uint8_t fRead = 0;
 
   void clear() { *this = DocBrc(); }
+  // Cleared; with the flag the spacing reads as "not given" (0xFFFF).
+  void init(bool noSpacing) {
+    clear();
+    if (noSpacing) dptSpace = 0xFFFF;
+  }
   void read97(const uint8_t* b);
   void read2000(const uint8_t* b);
 };

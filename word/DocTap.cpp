@@ -1,6 +1,7 @@
 #include "word/DocTap.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "word/DocSprm.h"
 
@@ -15,13 +16,23 @@ void DocTc::read(const uint8_t* b) {
   const uint16_t f = U16(b);
   fFirstMerged = f & 1;
   fMerged = (f >> 1) & 1;
+  fVertical = (f >> 2) & 1;
+  fBackward = (f >> 3) & 1;
+  fRotateFont = (f >> 4) & 1;
   fVertMerge = (f >> 5) & 1;
   fVertRestart = (f >> 6) & 1;
   vertAlign = (f >> 7) & 3;
+  highBits = static_cast<uint16_t>(f >> 9);
+  word2 = U16(b + 2);
   brcTop.read97(b + 4);
   brcLeft.read97(b + 8);
   brcBottom.read97(b + 12);
   brcRight.read97(b + 16);
+}
+
+void DocTc::clear() {
+  *this = DocTc();
+  for (DocBrc* side : {&brcTop, &brcLeft, &brcBottom, &brcRight}) side->init(false);
 }
 
 DocTap::DocTap() {
@@ -200,6 +211,78 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
           }
         }
       }
+      break;
+    }
+    case 0xD635: {
+      // Length, cell range [first, limit), width type (3 twips) and the
+      // 16-bit width: each cell of the range ends that far from its start.
+      if (size < 6 || op[3] != 3) break;
+      const int32_t width = S16(op + 4);
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      for (uint32_t i = op[1]; i < limit; ++i)
+        rgdxaCenter[i + 1] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      break;
+    }
+    case 0x7621: {
+      // Cells inserted: the first cell, their count and the width the
+      // boundaries from the first on move by.
+      if (size < 4 || itcMac == 0) break;
+      const uint32_t first = op[0];
+      const uint32_t count = op[1];
+      const int32_t width = S16(op + 2);
+      const uint32_t limit = std::min<uint32_t>(first + count, kMaxCells + 1);
+      for (uint32_t i = first; i < limit; ++i) rgdxaCenter[i] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      itcMac = static_cast<int16_t>(std::min<int32_t>(itcMac + static_cast<int32_t>(count), kMaxCells));
+      break;
+    }
+    case 0x7623: {
+      // A column width for the cells of a range [first, limit).
+      if (size < 4 || itcMac == 0) break;
+      const int32_t width = S16(op + 2);
+      const uint32_t limit = std::min<uint32_t>(op[1], kMaxCells);
+      for (uint32_t i = op[0]; i < limit; ++i)
+        rgdxaCenter[i + 1] = static_cast<int16_t>(rgdxaCenter[i] + width);
+      break;
+    }
+    case 0x7627: {
+      // A two-byte shading for the cells of a range [first, limit).
+      if (size < 4) break;
+      const uint32_t limit = std::min<uint32_t>(op[1], kMaxCells);
+      for (uint32_t i = op[0]; i < limit; ++i) {
+        rgshd[i].read80(op + 2);
+        shdSet[i] = 1;
+      }
+      break;
+    }
+    case 0x7628:
+      // A two-byte shading for the first cell.
+      if (size < 4) break;
+      rgshd[0].read80(op + 2);
+      shdSet[0] = 1;
+      break;
+    case 0xD626:
+      // Length, the cell, then a Word 97 border for its top.
+      if (size < 6 || op[1] >= kMaxCells) break;
+      rgtc[op[1]].brcTop.read97(op + 2);
+      break;
+    case 0x5624:
+    case 0x5625:
+      rgtc[0].fFirstMerged = static_cast<uint8_t>(w != 0 ? 1 : 0);
+      break;
+    case 0x7629: {
+      // Cell range [first, limit), then the text-direction word of each.
+      if (size < 4) break;
+      const uint32_t limit = std::min<uint32_t>(op[1], kMaxCells);
+      for (uint32_t i = op[0]; i < limit; ++i) rgtc[i].fVertical = U16(op + 2);
+      break;
+    }
+    case 0xD62B: {
+      // Length, the cell, its vertical merge (1 merged into the cell
+      // above, 3 first of a merge).
+      if (size < 3 || op[1] >= kMaxCells) break;
+      DocTc& tc = rgtc[op[1]];
+      if (op[2] == 1) tc.fVertMerge = 1;
+      if (op[2] == 3) tc.fVertRestart = 1;
       break;
     }
     case 0xD62C: {

@@ -9,15 +9,22 @@
 #include "word/DocRecords.h"
 
 // A table cell (TC, 20 bytes): a flag word (bit 0 first of a horizontal
-// merge, 1 merged into the cell before, 5 vertically merged into the cell
-// above, 6 first of a vertical merge, bits 7-8 vertical alignment), a word,
-// then four Word 97 borders: top, left, bottom, right.
+// merge, 1 merged into the cell before, 2 vertical text, 3 text read
+// backwards, 4 turned East Asian font, 5 vertically merged into the cell
+// above, 6 first of a vertical merge, bits 7-8 vertical alignment, bits
+// 9-15 kept as they are), a second word, then four Word 97 borders: top,
+// left, bottom, right.
 struct DocTc {
   uint8_t fFirstMerged = 0, fMerged = 0, fVertMerge = 0, fVertRestart = 0;
   uint8_t vertAlign = 0;
+  uint16_t fVertical = 0, fBackward = 0, fRotateFont = 0;
+  uint16_t highBits = 0;
+  uint16_t word2 = 0;
   DocBrc brcTop, brcLeft, brcBottom, brcRight;
 
   void read(const uint8_t* b);
+  // Every field 0, the borders cleared without the spacing mark.
+  void clear();
 };
 
 class DocTap {

@@ -244,6 +244,27 @@ TEST_F(Hwp50ConvertTest, BorderFillsGiveParagraphLinesAndBackground) {
   EXPECT_EQ(a.shadeColour, 0x00EEDDCCu);
   EXPECT_EQ(b.borderSides, 0u);
   EXPECT_EQ(b.shadeColour, 0xFFFFFFFFu);
+  // A pattern of kind 0-5 shades the paragraph with its lines in the
+  // pattern colour over the background; kind 6 and above the background.
+  for (uint32_t kind : {0u, 3u, 5u, 6u}) {
+    Hwp50BorderFill patterned;
+    patterned.fillKind = 1;
+    patterned.backColour = 0x00EEDDCC;
+    patterned.patternColour = 0x00112233;
+    patterned.patternKind = kind;
+    patterned.hasBackground = true;
+    info.borderFills = {patterned};
+    KwpParaProps p;
+    Hwp50ParaShapeToProps(info, 0, &p);
+    if (kind <= 5) {
+      EXPECT_EQ(p.shadePattern, 16 + kind) << kind;
+      EXPECT_EQ(p.shadeColour, 0x00112233u) << kind;
+      EXPECT_EQ(p.shadeBackColour, 0x00EEDDCCu) << kind;
+    } else {
+      EXPECT_EQ(p.shadePattern, 255) << kind;
+      EXPECT_EQ(p.shadeColour, 0x00EEDDCCu) << kind;
+    }
+  }
 }
 
 TEST(Hwp50DocInfoTest, BinDataItemsNameTheirStreams) {

@@ -705,6 +705,133 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   EXPECT_EQ(other.itcMac, 0);
 }
 
+// Row modifiers that change a defined row: cell widths of a range (0xD635,
+// in twips only), cells inserted (0x7621) and column widths (0x7623, both
+// only once the row has cells), shadings of a range or of the first cell
+// (0x7627, 0x7628) and a cell's top border (0xD626).
+TEST(DocTapTest, RowChangesMoveBoundariesShadeAndBorderCells) {
+  auto defined = [] {
+    DocTap t;
+    t.itcMac = 3;
+    const int16_t b[] = {0, 1000, 2000, 3000};
+    for (int i = 0; i < 4; ++i) t.rgdxaCenter[i] = b[i];
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> list;
+    std::vector<int16_t> boundaries;
+    int16_t cells;
+  } cases[] = {
+      {"widths of cells 1 and 2", {0x35, 0xD6, 5, 1, 3, 3, 0xF4, 0x01}, {0, 1000, 1500, 2000}, 3},
+      {"widths in fiftieths change nothing", {0x35, 0xD6, 5, 0, 3, 2, 0xF4, 0x01}, {0, 1000, 2000, 3000}, 3},
+      {"two cells inserted at 1", {0x21, 0x76, 1, 2, 0x64, 0x00}, {0, 1100, 2100, 3000}, 5},
+      {"columns 0 and 1 500 wide", {0x23, 0x76, 0, 2, 0xF4, 0x01}, {0, 500, 1000, 3000}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocTap t = defined();
+    t.applyList(c.list.data(), static_cast<uint32_t>(c.list.size()));
+    EXPECT_EQ(t.itcMac, c.cells);
+    for (size_t i = 0; i < c.boundaries.size(); ++i) EXPECT_EQ(t.rgdxaCenter[i], c.boundaries[i]) << i;
+  }
+  // Without cells yet, inserting and column widths change nothing.
+  DocTap empty;
+  const std::vector<uint8_t> early = {0x21, 0x76, 0, 2, 0x64, 0x00, 0x23, 0x76, 0, 2, 0xF4, 0x01};
+  empty.applyList(early.data(), static_cast<uint32_t>(early.size()));
+  EXPECT_EQ(empty.itcMac, 0);
+  EXPECT_EQ(empty.rgdxaCenter[1], 0);
+  // Shadings: red (index 6) behind cells 1 and 2, blue (2) behind cell 0;
+  // a single top border for cell 2.
+  DocTap shaded = defined();
+  const std::vector<uint8_t> more = {0x27, 0x76, 1, 3, 0xC0, 0x00, 0x28, 0x76, 0, 0, 0x40, 0x00,
+                                     0x26, 0xD6, 5, 2, 8, 1, 0, 0};
+  shaded.applyList(more.data(), static_cast<uint32_t>(more.size()));
+  EXPECT_EQ(shaded.shdSet[0] + shaded.shdSet[1] + shaded.shdSet[2] + shaded.shdSet[3], 3);
+  EXPECT_EQ(shaded.rgshd[1].cvBack, DocIndexColour(6));
+  EXPECT_EQ(shaded.rgshd[2].cvBack, DocIndexColour(6));
+  EXPECT_EQ(shaded.rgshd[0].cvBack, DocIndexColour(2));
+  EXPECT_EQ(shaded.rgtc[2].brcTop.brcType, 1);
+  EXPECT_EQ(shaded.rgtc[2].brcTop.dptLineWidth, 8);
+  EXPECT_EQ(shaded.rgtc[1].brcTop.brcType, 0);
+}
+
+// The fixed records keep every field they hold: a cell's text direction
+// bits, its flag word's high bits and its second word, a drawn object's
+// text-box count, and a cleared border with its spacing unset.
+TEST(DocTapTest, CellAnchorAndBorderRecordsKeepTheirFields) {
+  struct TcCase {
+    uint16_t flags;
+    uint16_t second;
+    uint16_t vertical, backward, rotate, highBits;
+  };
+  const TcCase cases[] = {
+      {0x0004, 0x0000, 1, 0, 0, 0},
+      {0x0008, 0x1234, 0, 1, 0, 0},
+      {0x0010, 0xFFFF, 0, 0, 1, 0},
+      {0xFE1C, 0x0001, 1, 1, 1, 0x7F},
+      {0x0263, 0x8000, 0, 0, 0, 0x01},
+  };
+  for (const TcCase& c : cases) {
+    std::vector<uint8_t> b(20, 0);
+    b[0] = static_cast<uint8_t>(c.flags);
+    b[1] = static_cast<uint8_t>(c.flags >> 8);
+    b[2] = static_cast<uint8_t>(c.second);
+    b[3] = static_cast<uint8_t>(c.second >> 8);
+    DocTc tc;
+    tc.read(b.data());
+    EXPECT_EQ(tc.fVertical, c.vertical) << std::hex << c.flags;
+    EXPECT_EQ(tc.fBackward, c.backward) << std::hex << c.flags;
+    EXPECT_EQ(tc.fRotateFont, c.rotate) << std::hex << c.flags;
+    EXPECT_EQ(tc.highBits, c.highBits) << std::hex << c.flags;
+    EXPECT_EQ(tc.word2, c.second) << std::hex << c.flags;
+    EXPECT_EQ(tc.fFirstMerged, c.flags & 1) << std::hex << c.flags;
+    EXPECT_EQ(tc.fVertMerge, (c.flags >> 5) & 1) << std::hex << c.flags;
+    EXPECT_EQ(tc.vertAlign, (c.flags >> 7) & 3) << std::hex << c.flags;
+    tc.clear();
+    EXPECT_EQ(tc.fVertical + tc.fBackward + tc.highBits + tc.word2 + tc.fFirstMerged, 0);
+    EXPECT_EQ(tc.brcTop.dptSpace, 0);
+  }
+  // The text direction of a range of cells [first, limit), and one cell's
+  // vertical merge: 1 merged into the cell above, 3 the first of a merge.
+  DocTap tap;
+  tap.itcMac = 4;
+  const std::vector<uint8_t> list = {0x29, 0x76, 1, 3, 0x05, 0x00,  // cells 1 and 2
+                                     0x2B, 0xD6, 2, 0, 1,           // cell 0 merged
+                                     0x2B, 0xD6, 2, 3, 3,           // cell 3 starts one
+                                     0x2B, 0xD6, 2, 70, 3};         // no such cell
+  tap.applyList(list.data(), static_cast<uint32_t>(list.size()));
+  const uint16_t vertical[4] = {0, 5, 5, 0};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(tap.rgtc[i].fVertical, vertical[i]) << i;
+  EXPECT_EQ(tap.rgtc[0].fVertMerge, 1);
+  EXPECT_EQ(tap.rgtc[0].fVertRestart, 0);
+  EXPECT_EQ(tap.rgtc[3].fVertRestart, 1);
+  EXPECT_EQ(tap.rgtc[3].fVertMerge, 0);
+  EXPECT_EQ(tap.rgtc[1].fVertMerge + tap.rgtc[1].fVertRestart, 0);
+  // A drawn object's anchor: its text-box count after the flag word.
+  std::vector<uint8_t> spa(26, 0);
+  spa[0] = 7;
+  spa[20] = 0x02;
+  spa[22] = 0x03;
+  spa[25] = 0x01;
+  DocFspa fspa;
+  fspa.read(spa.data());
+  EXPECT_EQ(fspa.spid, 7u);
+  EXPECT_EQ(fspa.flags, 2u);
+  EXPECT_EQ(fspa.cTxbx, 0x01000003u);
+  // A border set up without spacing: every field 0, the spacing 0xFFFF.
+  DocBrc brc;
+  const std::vector<uint8_t> single = {8, 1, 6, 0x22};
+  brc.read97(single.data());
+  brc.init(true);
+  EXPECT_EQ(brc.dptSpace, 0xFFFF);
+  EXPECT_EQ(brc.dptLineWidth + brc.brcType + brc.fShadow + brc.fFrame + brc.fRead, 0);
+  EXPECT_EQ(brc.cv, 0u);
+  brc.read97(single.data());
+  brc.init(false);
+  EXPECT_EQ(brc.dptSpace, 0);
+}
+
 TEST(DocListsTest, OverridesStartAgainOrBringTheirOwnLevel) {
   // One simple list ("n."); override 1 plain, override 2 starts again at
   // 5, override 3 brings its own level ("(n)" in lower-case letters).

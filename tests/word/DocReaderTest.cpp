@@ -1216,6 +1216,64 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// A row whose first boundary stands right of the table's left edge (a body
+// row narrower than the header row above it) still starts at that edge:
+// its first cell reaches out to it, with the table's left border, and the
+// header row's bottom border has the row's top beneath all of it. Such a
+// row lost its left border and left part of the header's bottom undrawn.
+TEST_F(DocConvertFixtureTest, EveryRowsFirstCellStartsAtTheTablesLeftEdge) {
+  DocFixture f({{"A\x07"
+                 "B\x07\x07"
+                 "C\x07"
+                 "D\x07\x07"
+                 "after\r",
+                 true}});
+  // Two cells; the table's borders: top, left, bottom, right, between rows
+  // and between columns, single lines 4, 6, 8, 10, 12 and 14 eighths wide.
+  auto row = [](int32_t left) {
+    std::vector<uint8_t> l = {0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x04, 0x34, 0x01, 0x08, 0xD6};
+    std::vector<uint8_t> op = {2};
+    for (int32_t b : {left, 1000, 2000}) {
+      op.push_back(static_cast<uint8_t>(b));
+      op.push_back(static_cast<uint8_t>(static_cast<uint32_t>(b) >> 8));
+    }
+    op.resize(op.size() + 40, 0);
+    const uint32_t n = static_cast<uint32_t>(op.size()) + 1;
+    l.push_back(static_cast<uint8_t>(n));
+    l.push_back(static_cast<uint8_t>(n >> 8));
+    l.insert(l.end(), op.begin(), op.end());
+    l.insert(l.end(), {0x05, 0xD6, 24});
+    for (uint8_t w : {4, 6, 8, 10, 12, 14}) l.insert(l.end(), {w, 1, 0, 0});
+    return Papx(l);
+  };
+  const std::vector<uint8_t> cell = Papx({0x16, 0x24, 0x01});
+  AddPapxRuns(&f, {900, 904, 905, 909, 910, 916},
+              {cell, row(0), cell, row(400), Papx({0x03, 0x24, 0x01})});
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(doc(), f.word, f.table));
+  KwpTable* t = nullptr;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr && t == nullptr;
+       fr = doc()->m_floatFrames.next(fr))
+    t = fr->table();
+  ASSERT_NE(t, nullptr);
+  KwpRow* header = t->m_pFirstRow;
+  ASSERT_NE(header, nullptr);
+  KwpRow* body = header->next();
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->getCellCount(), 2);
+  const KwpCell* first = body->m_pFirstCell;
+  EXPECT_EQ(first->getLeft(), header->m_pFirstCell->getLeft());
+  EXPECT_EQ(first->getRight() - first->getLeft(), 1000);
+  EXPECT_EQ(first->m_borders.left().width, 6 * 20 / 8);
+  EXPECT_NE(first->m_borders.left().colour, kKwpNoColour);
+  // The header's bottom and the body's top, from the table's left edge on.
+  for (const KwpCell* c = header->m_pFirstCell; c != nullptr; c = c->next()) {
+    EXPECT_EQ(c->m_borders.bottom().width, 12 * 20 / 8);
+  }
+  for (const KwpCell* c = body->m_pFirstCell; c != nullptr; c = c->next()) {
+    EXPECT_EQ(c->m_borders.top().width, 12 * 20 / 8);
+  }
+}
+
 // Cell borders keep their line kind and their own colour: the row
 // definition names one of sixteen colours per border, the row's colour
 // lists give the 32-bit one (a triple line stood double, a dash-dot line
