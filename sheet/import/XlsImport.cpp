@@ -1145,14 +1145,21 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       inDrawing = false;
       if (continued && drawing.expectsText()) {
         drawing.addTextContinue(data.data(), data.size());
+        // Once the text and its runs are in, CONTINUE records carry
+        // drawing data again (the next shapes, as some writers put them).
+        inDrawing = !drawing.expectsText();
         continue;
       }
-      // Drawing data may also go on in CONTINUE records after an OBJ.
+      // Drawing data may also go on in CONTINUE records after an OBJ, and
+      // after a TXO that announces no text.
       if (id == kObj) {
         drawing.addObject(data.data(), data.size());
         inDrawing = true;
       }
-      if (id == kTxo) drawing.addTextObject(data.data(), data.size());
+      if (id == kTxo) {
+        drawing.addTextObject(data.data(), data.size());
+        inDrawing = !drawing.expectsText();
+      }
       if (id == kNote) drawing.addNote(data.data(), data.size());
       if (id == kHlink) {
         xlsHyperlink link;

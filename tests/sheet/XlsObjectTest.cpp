@@ -1145,6 +1145,88 @@ TEST_F(XlsObjects, TextRunsTakeTheLookOfTheirFonts) {
 // An OBJ record whose common object data are cut short: its shape still
 // takes what the drawing layer says of it (it reads as no kind), and the
 // next shape keeps its own record.
+namespace {
+void Record(Bytes* out, uint16_t id, const Bytes& data) {
+  Put16(out, id);
+  Put16(out, static_cast<uint32_t>(data.size()));
+  out->insert(out->end(), data.begin(), data.end());
+}
+Bytes Bof(uint16_t type) {
+  Bytes d;
+  Put16(&d, 0x0600);
+  Put16(&d, type);
+  d.resize(16, 0);
+  return d;
+}
+// A BIFF8 workbook stream of one sheet holding `records` (BOF and EOF added).
+Bytes OneSheetWorkbook(const Bytes& records) {
+  Bytes g;
+  Record(&g, 0x0809, Bof(0x0005));
+  const size_t boundAt = g.size();
+  Record(&g, 0x0085, {0, 0, 0, 0, 0, 0, 2, 0, 'S', '1'});
+  Record(&g, 0x000A, {});
+  const uint32_t sheetAt = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + 4 + i] = static_cast<uint8_t>(sheetAt >> (8 * i));
+  Record(&g, 0x0809, Bof(0x0010));
+  g.insert(g.end(), records.begin(), records.end());
+  Record(&g, 0x000A, {});
+  return g;
+}
+}  // namespace
+
+// Some writers go on with the drawing in CONTINUE records right after a
+// text box's text and runs: the shapes there are read as those of an
+// MSODRAWING record, and their OBJ records find them.
+TEST(XlsDrawingContinue, DrawingDataAfterATextBoxsRunsKeepsItsShapes) {
+  const Bytes tree = Drawing({
+      Container(0xF004, {Fsp(202, 1025, 0xA00), Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Anchor(2, 0, 2, 0, 3, 0, 3, 0), ClientData()}),
+      Container(0xF004, {Fsp(20, 1027, 0xA00), Anchor(4, 0, 4, 0, 6, 0, 5, 0), ClientData()}),
+  });
+  // The second and third shapes' bytes: the tail of the tree.
+  const Bytes second = Container(0xF004, {Fsp(3, 1026, 0xA00), Anchor(2, 0, 2, 0, 3, 0, 3, 0), ClientData()});
+  const Bytes third = Container(0xF004, {Fsp(20, 1027, 0xA00), Anchor(4, 0, 4, 0, 6, 0, 5, 0), ClientData()});
+  const size_t firstEnd = tree.size() - second.size() - third.size();
+  const Bytes head(tree.begin(), tree.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+  const Bytes text = Chars("Hello"), runs(16, 0);
+  struct Case {
+    const char* what;
+    bool runsGiven;  // the TXO announces runs (a CONTINUE of their own)
+  };
+  for (const Case& c : {Case{"after the runs", true}, Case{"after the text alone", false}}) {
+    SCOPED_TRACE(c.what);
+    Bytes records;
+    Record(&records, 0x00EC, head);
+    Record(&records, 0x005D, Obj(6, 1));
+    Record(&records, 0x01B6, Txo(5, c.runsGiven ? 16 : 0));
+    Record(&records, 0x003C, text);
+    if (c.runsGiven) Record(&records, 0x003C, runs);
+    Record(&records, 0x003C, second);
+    Record(&records, 0x005D, Obj(3, 2));
+    Record(&records, 0x003C, third);  // drawing data after an OBJ, as before
+    Record(&records, 0x005D, Obj(20, 3));
+    const Bytes bytes = OneSheetWorkbook(records);
+    xlsBook book(nullptr, false, false);
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    ASSERT_EQ(reader.readSheet(0, &status), 1);
+    const xlsSheetObjList* objects = book.getSheet(0)->getObjects();
+    ASSERT_EQ(objects->count(), 3);
+    const xlsSheetObj* box = objects->at(0);
+    const std::u16string plain = box->text.plainText();
+    EXPECT_EQ(std::string(plain.begin(), plain.end()), "Hello");
+    const xlsSheetObj* oval = objects->at(1);
+    EXPECT_EQ(oval->getId(), 1026u);
+    EXPECT_EQ(oval->getObjectType(), xlsSheetObj::kKindOval);
+    EXPECT_EQ(oval->anchor.col1, 2);
+    EXPECT_EQ(oval->anchor.row2, 3);
+    EXPECT_EQ(objects->at(2)->getId(), 1027u);
+    EXPECT_EQ(objects->at(2)->anchor.col2, 6);
+  }
+}
+
 TEST_F(XlsObjects, ObjectRecordCutShortKeepsTheShapeAndTheNextRecord) {
   XlsDrawingReader r;
   const Bytes drawing = Drawing({
