@@ -747,6 +747,13 @@ TEST_F(FormulaTest, AlternateEvaluationCountsTextAsZero) {
   EXPECT_EQ(eval("\"3\"+1"), "1");
   EXPECT_EQ(eval("1&2"), "#VALUE!");
   EXPECT_EQ(eval("\"a\"=0"), "TRUE");
+  // SUBTOTAL takes a truth value as 1 and a text as 0 then: B1:B3 hold
+  // "abc", "3" and TRUE.
+  EXPECT_EQ(eval("SUBTOTAL(9,B1:B3)"), "1");
+  EXPECT_EQ(eval("SUBTOTAL(2,A1:B3)"), "6");
+  alternate = false;
+  EXPECT_EQ(eval("SUBTOTAL(9,B1:B3)"), "0");
+  EXPECT_EQ(eval("SUBTOTAL(2,A1:B3)"), "3");
 }
 
 TEST(FormulaText, RendersBackAsWritten) {
