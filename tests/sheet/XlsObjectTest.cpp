@@ -220,6 +220,47 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(b->hasText, 0);
 }
 
+// A shade fill is drawn as a gradient from the fill colour to the second
+// one, in the style its kind, focus, far edges and angle give.
+TEST_F(XlsObjects, ShadeFillsAreGradients) {
+  struct Case {
+    const char* what;
+    std::vector<Prop> props;
+    int32_t type, style;
+  } cases[] = {
+      {"a line, focus 50", {{0x180, 4, {}}, {0x18C, 50, {}}}, kFillGradient, 6},
+      {"turned upright", {{0x180, 4, {}}, {0x18B, 90u << 16, {}}, {0x18C, 50, {}}}, kFillGradient, 4},
+      {"turned diagonally", {{0x180, 7, {}}, {0x18B, 45u << 16, {}}, {0x18C, 100, {}}}, kFillGradient, 8},
+      {"from the centre, focus 100", {{0x180, 6, {}}, {0x18C, 100, {}}}, kFillGradient, 41},
+      {"from a corner, right edge", {{0x180, 5, {}}, {0x18C, 0, {}}, {0x18F, 0, {}}}, kFillGradient, 21},
+      {"a solid fill stays solid", {{0x180, 0, {}}}, kFillSolid, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsDrawingReader r;
+    std::vector<Prop> props = c.props;
+    props.push_back({0x181, 0x0000FF, {}});
+    props.push_back({0x183, 0x00FF00, {}});
+    const Bytes drawing =
+        Drawing({Container(0xF004, {Fsp(1, 1025, 0xA00), Opt(props), Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()})});
+    r.addDrawing(drawing.data(), drawing.size());
+    const Bytes o = Obj(2, 1);
+    r.addObject(o.data(), o.size());
+    xlsBook book(nullptr, false, false);
+    xlsSheet* sheet = book.addSheet(0);
+    r.finish(sheet, {}, {});
+    ASSERT_EQ(sheet->getObjects()->count(), 1);
+    const KrShape* shape = sheet->getObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, c.type);
+    EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+    if (c.type == kFillGradient) {
+      EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.style);
+      EXPECT_EQ(shape->m_fill.m_crBackColor & 0xFFFFFF, 0x00FF00u);
+    }
+  }
+}
+
 // Lines of a binary drawing draw the arrowheads their properties give, at
 // the end each belongs to, in the line format's kinds and size classes, and
 // in a palette colour given as red, green, blue (arrowheads were dropped).
