@@ -51,6 +51,16 @@ struct xlsDrawingProps {
   uint32_t fillColour = 0xFFFFFF, lineColour = 0x000000;
   uint32_t fillType = 0;
   int32_t fillAlpha = 255;
+  // A shade fill (types 4 to 8): its second colour, and the kind (1 along
+  // a line, 5 from a corner, 6 from the centre) and variant (1 to 4) its
+  // properties give, in their order; the angle (16.16 degrees).
+  uint32_t fillBackColour = 0xFFFFFF;
+  int32_t gradientKind = 0, gradientVariant = 0;
+  int32_t fillAngle = 0;
+  // The gradient style code of the shade (0 when it names none): a line's
+  // angle of 45, 90 or 135 degrees (and the opposite ones) turns it into a
+  // diagonal or an upright line.
+  int32_t gradientStyle() const;
   int64_t lineWidth = 9525;
   int32_t dash = 0;
   // The line's arrowheads at its start and end (the drawing layer's kinds:

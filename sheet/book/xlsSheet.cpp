@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/services/KrSummaryInfo.h"
+#include "common/text/KrCodePage.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -21,6 +25,7 @@
 #include "sheet/base/xlsSheetFormulaList.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/base/xlsSheetProperties.h"
+#include "sheet/values/xlsNumberFormatTable.h"
 #include "sheet/values/xlsSheetUtilities.h"
 
 // ---- merged cells ----
@@ -936,13 +941,24 @@ bool xlsSheet::isArrayFormulaText(const KrString& text) {
 
 void xlsSheet::importMultibyteText(const char* bytes, int32_t length, KrString* out) {
   if (out == nullptr || bytes == nullptr || length < 1) return;
-  std::string copy(bytes, static_cast<size_t>(length));
-  KrString converted = KrString::fromCodePage(65001, copy.c_str());
+  std::vector<uint16_t> units(static_cast<size_t>(length) + 1, 0);
+  auto convert = [&](int32_t codePage) {
+    return KrMultiByteToWideChar(codePage, bytes, length, units.data(), length + 1);
+  };
+  // UTF-8 first; bytes that are no UTF-8 from their start are text of the
+  // system code page, and failing that Korean double-byte text.
+  int32_t n = convert(kKrCodePageUtf8);
+  if (n <= 0) n = convert(0);
+  if (n <= 0) {
+    n = convert(949);
+    if (n > 0) out->setUnicodeCodes(units.data(), n);
+    return;
+  }
   xlsTextBuffer b;
   b.appendString(*out);
-  for (int32_t i = 0; i < converted.length(); ++i) {
-    uint16_t u = converted.at(i).unicode();
-    if (u == '\r' && converted.at(i + 1).unicode() == '\n') continue;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t u = units[static_cast<size_t>(i)];
+    if (u == '\r' && i + 1 < n && units[static_cast<size_t>(i) + 1] == '\n') continue;
     b.appendUnit(u == '\t' ? ' ' : u);
   }
   *out = b.toString();
@@ -975,7 +991,53 @@ KrString xlsSheet::getPlainTextString(int32_t row, int32_t col) {
   return textBuffer_.toString();
 }
 
-void xlsSheet::getEditText(int32_t row, int32_t col, xlsTextBuffer* out) {
+namespace {
+// "=" and the formula, inside braces for an array formula when asked; false
+// (out empty) when the formula cannot be written out.
+bool FormulaEditText(xlsSheet* sheet, const xlsCellRecord* cell, int32_t row, int32_t col, bool withArrayBraces,
+                     xlsTextBuffer* out) {
+  out->appendUnit('=');
+  if (!sheet->getFormulaText(cell, row, col, 1, out)) {
+    out->clear();
+    return false;
+  }
+  if (withArrayBraces && static_cast<const xlsFormulaCell*>(cell)->isArrayCell()) {
+    out->insertUnit('{', 0);
+    out->appendUnit('}');
+  }
+  return true;
+}
+}  // namespace
+
+bool xlsSheet::getFormulaText(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t flag,
+                              xlsTextBuffer* out) {
+  xlsFormulaContext* context = book_ != nullptr ? book_->getFormulaContext() : nullptr;
+  const auto* formula = cell != nullptr && cell->isFormula() ? dynamic_cast<const xlsFormula*>(cell->getFormula()) : nullptr;
+  if (context == nullptr || formula == nullptr || out == nullptr) return false;
+  // Every cell of an array formula shows the formula of its first cell.
+  const auto* formulaCell = static_cast<const xlsFormulaCell*>(cell);
+  if (formulaCell->isArrayCell()) {
+    row = formulaCell->getArrayRange()[0];
+    col = formulaCell->getArrayRange()[1];
+  }
+  const std::string text = context->formulaToText(formula, row, col, (flag & 0xFF) != 0);
+  if (text.empty()) return false;
+  out->appendString(KrString::fromCodePage(65001, text.c_str()));
+  return true;
+}
+
+KrString xlsSheet::getFormulaTextString(int32_t row, int32_t col, int32_t flag) {
+  textBuffer_.clear();
+  if (!getFormulaText(getCell(row, col), row, col, flag, &textBuffer_)) return KrString();
+  return textBuffer_.toString();
+}
+
+KrString xlsSheet::getEditTextString(int32_t row, int32_t col) {
+  getEditText(row, col, &textBuffer_, true);
+  return textBuffer_.toString();
+}
+
+void xlsSheet::getEditText(int32_t row, int32_t col, xlsTextBuffer* out, bool withArrayBraces) {
   if (out == nullptr) return;
   uint8_t saved = editFlag_;
   editFlag_ = 0;
@@ -988,6 +1050,8 @@ void xlsSheet::getEditText(int32_t row, int32_t col, xlsTextBuffer* out) {
       if (cell->hasSourceText()) {
         out->appendUnit('=');
         out->appendString(*cell->getSourceText());
+      } else if (cell->isFormula() && FormulaEditText(this, cell, row, col, withArrayBraces, out)) {
+        // The formula as the formula engine writes it out.
       } else if (cell->isString() && cell->getText() != nullptr) {
         if (fmt != nullptr && fmt->prefix) out->appendUnit('\'');
         out->append(cell->getText());
@@ -995,11 +1059,24 @@ void xlsSheet::getEditText(int32_t row, int32_t col, xlsTextBuffer* out) {
         xlsNumFormat* nf = book_->getNumberFormatOf(fmt);
         xlsNumFormatContext* context = book_->getNumFormatContext();
         if (nf != nullptr && !nf->hasDateOrTime() && nf->getKind() == 6) {
-          // Percentages are edited as their percent value.
+          // Percentages are edited as their percent value, without the sign.
+          const double v = cell->getNumber();
+          xlsFormattedText plain;
+          xlsWritePlainNumber(context, v, true, &plain);
+          const uint16_t separator = xlsNumberFormatTable::instance()->decimalSeparator();
+          bool fraction = false;
+          for (int32_t i = 1; i < plain.getLength() && !fraction; ++i) fraction = plain.units()[i] == separator;
           xlsFormattedText scratch;
-          xlsWritePlainNumber(context, cell->getNumber() * 100, true, &scratch);
-          out->append(&scratch);
-          out->appendUnit('%');
+          xlsNumFormat* percent = fraction ? nullptr : book_->getNumberFormatAt(9);
+          if (percent != nullptr) {
+            if (percent->formatValue(context, cell, &scratch)) {
+              out->append(&scratch);
+              if (out->getLength() > 0) out->removeLast();
+            }
+          } else {
+            xlsWritePlainNumber(context, v * 100, true, &scratch);
+            out->append(&scratch);
+          }
         } else if (nf != nullptr && nf->hasDateOrTime()) {
           double v = cell->getNumber();
           xlsFormattedText scratch;
@@ -1094,22 +1171,51 @@ bool xlsSheet::textBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2,
   return !(block.row1 < 0 || block.col1 < 0 || block.row1 > block.row2 || block.col1 > block.col2);
 }
 
+void xlsSheet::walkTextBlock(const xlsRange& block, const std::function<void(int32_t, int32_t)>& cell,
+                             const std::function<void()>& endRow) {
+  // The row shows nothing of its own: its positions lie in merged areas
+  // that start above it or hold nothing.
+  auto nothingOfItsOwn = [&](int32_t r) {
+    for (int32_t c = block.col1; c <= block.col2; ++c) {
+      const xlsRange* m = getMergedRange(r, c);
+      if ((m == nullptr || m->row1 >= r) && hasContent(r, c)) return false;
+      if (m != nullptr) c = std::max(c, m->col2);
+    }
+    return true;
+  };
+  for (int32_t r = block.row1; r <= block.row2; ++r) {
+    for (int32_t c = block.col1; c <= block.col2; ++c) {
+      cell(r, c);
+      // A merged area is one cell of the text.
+      if (const xlsRange* m = getMergedRange(r, c)) c = std::max(c, m->col2);
+    }
+    endRow();
+    // The rows an area at the row's end spans go with it, as far as
+    // leaving them out loses no text.
+    if (const xlsRange* m = getMergedRange(r, block.col2)) {
+      const int32_t last = std::min(m->row2, block.row2);
+      while (r < last && nothingOfItsOwn(r + 1)) ++r;
+    }
+  }
+}
+
 void xlsSheet::rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out) {
   xlsRange block;
   if (out == nullptr || !textBlock(row1, col1, row2, col2, &block)) return;
   xlsFormattedText cellText;
-  for (int32_t r = block.row1; r <= block.row2; ++r) {
-    for (int32_t c = block.col1; c <= block.col2; ++c) {
-      if (c > block.col1) out->appendUnit('\t');
-      if (raw) {
-        getPlainText(r, c, &cellText);
-      } else {
-        getFormattedText(r, c, &cellText);
-      }
-      out->append(&cellText);
-    }
-    out->appendUnit('\n');
-  }
+  int32_t first = block.col1;
+  walkTextBlock(
+      block,
+      [&](int32_t r, int32_t c) {
+        if (c > first) out->appendUnit('\t');
+        if (raw) {
+          getPlainText(r, c, &cellText);
+        } else {
+          getFormattedText(r, c, &cellText);
+        }
+        out->append(&cellText);
+      },
+      [&]() { out->appendUnit('\n'); });
 }
 
 void xlsSheet::rangeToTextBytes(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw,
@@ -1117,23 +1223,26 @@ void xlsSheet::rangeToTextBytes(int32_t row1, int32_t col1, int32_t row2, int32_
   xlsRange block;
   if (out == nullptr || !textBlock(row1, col1, row2, col2, &block)) return;
   xlsFormattedText cellText;
-  for (int32_t r = block.row1; r <= block.row2; ++r) {
-    for (int32_t c = block.col1; c <= block.col2; ++c) {
-      if (c > block.col1) out->push_back('\t');
-      if (raw) {
-        getPlainText(r, c, &cellText);
-      } else {
-        getFormattedText(r, c, &cellText);
-      }
-      // A unit past Latin-1 has no byte of its own; a NUL would cut the text.
-      for (int32_t i = 0; i < cellText.getLength(); ++i) {
-        const uint16_t u = cellText.units()[i];
-        out->push_back(u > 0xFF ? static_cast<uint8_t>('?') : static_cast<uint8_t>(u));
-      }
-    }
-    out->push_back('\r');
-    out->push_back('\n');
-  }
+  const int32_t first = block.col1;
+  walkTextBlock(
+      block,
+      [&](int32_t r, int32_t c) {
+        if (c > first) out->push_back('\t');
+        if (raw) {
+          getPlainText(r, c, &cellText);
+        } else {
+          getFormattedText(r, c, &cellText);
+        }
+        // A unit past Latin-1 has no byte of its own; a NUL would cut the text.
+        for (int32_t i = 0; i < cellText.getLength(); ++i) {
+          const uint16_t u = cellText.units()[i];
+          out->push_back(u > 0xFF ? static_cast<uint8_t>('?') : static_cast<uint8_t>(u));
+        }
+      },
+      [&]() {
+        out->push_back('\r');
+        out->push_back('\n');
+      });
 }
 
 void xlsSheet::getFormulaErrorInfo(const xlsRange& range, const xlsPixelRect& cellRect,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "common/text/KrString.h"
@@ -165,6 +166,12 @@ class xlsSheet : public xlsCollection {
   // The block rangeToText walks (whole rows, columns or the sheet cut to
   // what is used); false when nothing is left.
   bool textBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, xlsRange* block);
+  // The positions of a text block row by row (cell), each row ended
+  // (endRow): a merged area is visited once, at its first position in the
+  // row, and the rows an area at a row's end spans are left out as far as
+  // they show nothing of their own.
+  void walkTextBlock(const xlsRange& block, const std::function<void(int32_t, int32_t)>& cell,
+                     const std::function<void()>& endRow);
   // Merged cells.
   const xlsRange* getMergedRange(int32_t row, int32_t col) { return merged_.find(row, col); }
   const xlsRange* getMergedRangeAt(int32_t i) const { return merged_.at(i); }
@@ -249,7 +256,17 @@ class xlsSheet : public xlsCollection {
   int32_t getFormattedText(int32_t row, int32_t col, xlsFormattedText* out);
   void getPlainText(int32_t row, int32_t col, xlsTextBuffer* out);
   KrString getPlainTextString(int32_t row, int32_t col);
-  void getEditText(int32_t row, int32_t col, xlsTextBuffer* out);
+  // The text a cell is opened for editing with: its kept source or its
+  // formula after "=" (inside braces for an array formula when asked), a
+  // percentage as its percent value, a date and time in the short forms,
+  // else its plain text; empty for a hidden formula on a protected sheet.
+  void getEditText(int32_t row, int32_t col, xlsTextBuffer* out, bool withArrayBraces = false);
+  KrString getEditTextString(int32_t row, int32_t col);
+  // The cell's formula as the workbook's formula context writes it (flag 1:
+  // with the locale's separators), appended; false without a formula or a
+  // formula engine. The string form is empty then.
+  bool getFormulaText(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t flag, xlsTextBuffer* out);
+  KrString getFormulaTextString(int32_t row, int32_t col, int32_t flag);
   int32_t getCellTypeCode(int32_t row, int32_t col);
   bool isRangeBlank(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
   bool hasContent(int32_t row, int32_t col) const;

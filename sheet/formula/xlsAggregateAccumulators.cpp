@@ -271,27 +271,12 @@ void xlsScheduleAccumulator::addValue(xlsCalculator& calc, xlsOperand& operand) 
 
 void xlsScheduleAccumulator::addCell(const xlsOperand& rate) {
   if (error != 0) return;
-  switch (rate.type) {
-    case xlsOperand::kNumber:
-      addNumber(rate.number);
-      return;
-    case xlsOperand::kEmpty:
-      return;
-    case xlsOperand::kError:
-      error = static_cast<int16_t>(rate.number);
-      return;
-    case xlsOperand::kText: {
-      double parsed = 0;
-      if (xlsCalculator::textToNumber(rate.text, date1904_, &parsed)) {
-        addNumber(parsed);
-        return;
-      }
-      break;
-    }
-    default:
-      break;
+  if (rate.type == xlsOperand::kNumber) {
+    addNumber(rate.number);
+  } else if (rate.type != xlsOperand::kEmpty) {
+    // A rate is a number: text, a boolean or an error value is #VALUE!.
+    error = 3;
   }
-  error = 3;
 }
 
 void xlsScheduleAccumulator::finish(xlsOperand* result) {

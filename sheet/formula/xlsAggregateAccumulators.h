@@ -212,13 +212,12 @@ class xlsDivisorAccumulator : public xlsNumberAccumulator {
 };
 
 // FVSCHEDULE: the principal grown by each rate of the schedule. Empty
-// places count as 0; numeric text is read as typed input; an error is the
-// result; anything else is #VALUE!. A value that is not finite is #NUM!.
+// places are passed over; anything else that is no number (text, a
+// boolean, an error) is #VALUE!. A value that is not finite is #NUM!.
 class xlsScheduleAccumulator : public xlsValueAccumulator {
  public:
   const char* getClassName() const override { return "xlsScheduleAccumulator"; }
   void setPrincipal(double principal) { value = principal; }
-  void setDate1904(bool on) { date1904_ = on; }
   void reset() override { error = 0; }
   void addValue(xlsCalculator& calc, xlsOperand& operand) override;
   void addCell(const xlsOperand& rate) override;
@@ -227,9 +226,6 @@ class xlsScheduleAccumulator : public xlsValueAccumulator {
   int16_t firstError() const override { return error; }
   double value = 0;
   int16_t error = 0;
-
- private:
-  bool date1904_ = false;
 };
 
 // IMSUM and IMPRODUCT: numbers and complex texts ("3+4i", "-2j") summed or

@@ -109,6 +109,8 @@ class xlsCellSource {
   // The sheet formulas are evaluated on when they name no sheet.
   virtual int32_t getCurrentSheet() const { return 0; }
   virtual int32_t getSheetCount() const { return 1; }
+  // The workbook computes as it is edited (INFO("recalc") tells it).
+  virtual bool isAutomaticCalculation() const { return true; }
   // Rows hidden on the sheet (SUBTOTAL's codes from 101 pass over them).
   virtual bool isRowHidden(int32_t sheet, int32_t row) const {
     (void)sheet, (void)row;

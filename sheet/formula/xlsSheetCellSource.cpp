@@ -35,6 +35,10 @@ int32_t xlsSheetCellSource::getSheetCount() const {
   return book_ != nullptr ? book_->getCount() : 1;
 }
 
+bool xlsSheetCellSource::isAutomaticCalculation() const {
+  return book_ == nullptr || book_->automaticCalculation != 0;
+}
+
 int32_t xlsSheetCellSource::findSheet(const char* name, size_t length) const {
   if (book_ == nullptr) return -1;
   const KrString wanted = utf8ToKrString(name, length);

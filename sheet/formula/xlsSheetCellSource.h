@@ -30,6 +30,7 @@ class xlsSheetCellSource : public xlsCellSource {
   void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const override;
   int32_t getCurrentSheet() const override { return current_; }
   int32_t getSheetCount() const override;
+  bool isAutomaticCalculation() const override;
   bool isRowHidden(int32_t sheet, int32_t row) const override;
   bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const override;
   bool isFormulaCell(int32_t sheet, int32_t row, int32_t col) const override;

@@ -1014,16 +1014,22 @@ class xlsFrame {
   // recorded edits follow their sheets.
   int32_t insertSheet(int32_t position, const char* name, bool copy);
   // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
-  // tab out of range; -5 for a protected sheet; 0. Its recorded edits go
+  // tab out of range; -3 for a sheet not read; -5 for a protected sheet; 0. Its recorded edits go
   // (the edits of several sheets keep the others); formulas that pointed
   // at it read #REF!.
   int32_t deleteSheet(int32_t position);
-  // Moves the sheet of a tab to where the sheet of another tab is (those
-  // between move one place): 1; 0 for the same tab; -2 for a tab out of
-  // range. Formulas and sheet-scoped names follow their sheets, the current
-  // sheet stays current. A direct change: the undo level rises, the
-  // recorded edits follow their sheets.
+  // Moves `count` sheets from the sheet of a tab to where the sheet of
+  // another tab is (those between move `count` places): 1, also for the
+  // same tab (nothing changes); -1 with fewer than two tabs; -2 for a tab
+  // out of range or a block that leaves the sheet list; 0. Formulas and
+  // sheet-scoped names follow their sheets, the current sheet stays
+  // current. A direct change: the undo level rises, the recorded edits
+  // follow their sheets.
+  int32_t moveSheets(int32_t position, int32_t count, int32_t toPosition);
   int32_t moveSheet(int32_t position, int32_t toPosition);
+  // A formula begun and left at its "=" when another document comes: the
+  // reference it was taking and the outlines of its references go.
+  void dropReferencePicking();
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.

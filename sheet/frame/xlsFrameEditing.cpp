@@ -180,6 +180,17 @@ int32_t xlsFrame::leaveEditing(bool keep) {
   return 1;
 }
 
+void xlsFrame::dropReferencePicking() {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  CellEditState* edit = controller != nullptr ? controller->editState() : nullptr;
+  if (edit == nullptr || edit->getText() == nullptr) return;
+  // Only a formula begun and nothing typed after its "=" leaves the picking.
+  const KrString text = edit->editor != nullptr ? edit->editor->getText() : edit->getText()->toString();
+  if (text.length() != 1 || text.at(0).unicode() != '=') return;
+  edit->referenceStart = edit->referenceEnd = 0;
+  closeFormulaRanges();
+}
+
 void xlsFrame::closeFormulaRanges() {
   const bool had = m_formulaRanges.getCount() > 0;
   m_formulaRanges.close();
@@ -952,6 +963,8 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   if (index < 0 || index >= book->getCount()) return -2;
   xlsSheet* sheet = book->getSheet(index);
   if (sheet == nullptr) return -1;
+  // A sheet that is not read (yet, or again) is not deleted unseen.
+  if (sheet->loaded == 0) return -3;
   if (sheet->isProtected()) return kProtected;
   if (isCellEditing()) leaveEditing(false);
   readEverySheet();
@@ -983,28 +996,35 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   return 1;
 }
 
-int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) {
+int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) { return moveSheets(position, 1, toPosition); }
+
+int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition) {
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
-  if (book == nullptr || view == nullptr) return 0;
+  if (book == nullptr || view == nullptr || ControllerOf(m_pDocWindow.get()) == nullptr) return 0;
+  // Onto its own place: done, and nothing changes.
+  if (position == toPosition) return 1;
   const int32_t tabs = getTabCount();
+  if (tabs < 2) return -1;
   if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return -2;
   const int32_t from = getSheetIndexAtTab(position), to = getSheetIndexAtTab(toPosition);
-  if (from < 0 || to < 0 || from >= book->getCount() || to >= book->getCount()) return -2;
-  if (from == to) return 0;
+  // The block moved and the block it takes must both lie in the sheet list.
+  const int32_t sheets = book->getCount();
+  if (from < 0 || to < 0 || count < 1 || from > sheets - count || to > sheets - count) return -2;
+  if (from == to) return 1;
   if (isCellEditing()) leaveEditing(true);
   readEverySheet();
-  // Where each sheet goes: the moved one to `to`, those between one place
-  // towards where it was.
-  std::vector<int32_t> map(static_cast<size_t>(book->getCount()));
-  for (int32_t i = 0; i < book->getCount(); ++i) {
+  // Where each sheet goes: the block to to .. to + count - 1, those between
+  // count places towards where it was.
+  std::vector<int32_t> map(static_cast<size_t>(sheets));
+  for (int32_t i = 0; i < sheets; ++i) {
     int32_t at = i;
-    if (i == from)
-      at = to;
-    else if (from < to && i > from && i <= to)
-      at = i - 1;
+    if (i >= from && i < from + count)
+      at = to + (i - from);
+    else if (from < to && i >= from + count && i < to + count)
+      at = i - count;
     else if (to < from && i >= to && i < from)
-      at = i + 1;
+      at = i + count;
     map[static_cast<size_t>(i)] = at;
   }
   const int32_t current = getCurrentSheetIndex();
@@ -1014,10 +1034,16 @@ int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) {
       ForEachRecord(m_pUndo->getAt(e), [&](xlsSSUndoableEdit* r) { r->renumberSheets(map); });
   }
   m_bModified = 1;
-  book->moveRange(to, from, 1);
-  book->renumberSheets();
-  if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
-    book->getBookSet()->peekFormulaContext()->sheetMoved(book, from, to);
+  // One sheet at a time, so that the formulas follow each move: moving
+  // right the block's first sheet goes to the block's last place each time,
+  // moving left the block's sheets go in order.
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t a = from < to ? from : from + k, b = from < to ? to + count - 1 : to + k;
+    book->moveRange(b, a, 1);
+    book->renumberSheets();
+    if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
+      book->getBookSet()->peekFormulaContext()->sheetMoved(book, a, b);
+  }
   rebuildTabList(0);
   // The tabs selected together were kept by place: the group ends, the
   // current sheet alone is selected where it went.

@@ -450,6 +450,31 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
         break;
       case 0x180:
         out->fillType = v;
+        if (v == 4 || v == 7 || v == 8) out->gradientKind = 1;
+        if (v == 5 || v == 6) out->gradientKind = static_cast<int32_t>(v);
+        break;
+      case 0x183:
+        out->fillBackColour = v;
+        break;
+      case 0x18B:
+        out->fillAngle = static_cast<int32_t>(v);
+        break;
+      case 0x18C: {
+        // The focus picks the variant (in percent: 50 the middle, 100 the far end).
+        const int32_t k = out->gradientKind, focus = static_cast<int32_t>(v);
+        if (focus == 50)
+          out->gradientVariant = k == 1 ? 3 : 4;
+        else if (focus == 100)
+          out->gradientVariant = k == 4 ? 2 : 1;
+        else
+          out->gradientVariant = k == 1 ? 4 : k == 6 ? 2 : 3;
+        break;
+      }
+      case 0x18F:
+        if (out->gradientKind == 5) out->gradientVariant = 2;
+        break;
+      case 0x190:
+        if (out->gradientKind == 5) out->gradientVariant = out->gradientVariant == 2 ? 4 : 3;
         break;
       case 0x181:
         out->fillColour = v;

@@ -7,6 +7,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/context/KrSetErrorCode.h"
+#include "common/text/KrKscText.h"
 #include "common/text/KrUtf8.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
@@ -1144,14 +1145,21 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       inDrawing = false;
       if (continued && drawing.expectsText()) {
         drawing.addTextContinue(data.data(), data.size());
+        // Once the text and its runs are in, CONTINUE records carry
+        // drawing data again (the next shapes, as some writers put them).
+        inDrawing = !drawing.expectsText();
         continue;
       }
-      // Drawing data may also go on in CONTINUE records after an OBJ.
+      // Drawing data may also go on in CONTINUE records after an OBJ, and
+      // after a TXO that announces no text.
       if (id == kObj) {
         drawing.addObject(data.data(), data.size());
         inDrawing = true;
       }
-      if (id == kTxo) drawing.addTextObject(data.data(), data.size());
+      if (id == kTxo) {
+        drawing.addTextObject(data.data(), data.size());
+        inDrawing = !drawing.expectsText();
+      }
       if (id == kNote) drawing.addNote(data.data(), data.size());
       if (id == kHlink) {
         xlsHyperlink link;
@@ -1799,6 +1807,21 @@ void XlsImport::readPane(xlsSheet* sheet) {
 // each), first and last column (1 each). Only the window's active pane
 // counts: 3 without frozen rows and columns, 2 with frozen rows only, 1
 // with frozen columns only, 0 with both.
+KrString& MakeStringFromC(KrString& out, const char* text) {
+  return ConvertKscToUnicodeString(out, text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0);
+}
+
+KrString& MakeKscByteString(KrString& out, const KrString& text) {
+  int32_t length = 0;
+  char* bytes = KrStringToKsc(text, &length);
+  out = KrString();
+  if (bytes == nullptr) return out;
+  // Each byte one character, whatever its value.
+  for (int32_t i = 0; i + 1 < length; ++i) out += KrChar(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i])));
+  KrFree(bytes);
+  return out;
+}
+
 int16_t xlsActivePaneForFreeze(const xlsSheetWindow* window) {
   if (window == nullptr) return 3;
   const bool rows = window->getFrozenRows() > 0, cols = window->getFrozenCols() > 0;

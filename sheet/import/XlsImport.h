@@ -220,3 +220,10 @@ class xlsSheetWindow;
 // only), 2 bottom left (rows only), 3 top left (neither; negative counts
 // count as none).
 int16_t xlsActivePaneForFreeze(const xlsSheetWindow* window);
+
+// 8-bit KS X 1001 (code page 949) text, up to its terminator, as a string
+// (empty for null); out is answered.
+KrString& MakeStringFromC(KrString& out, const char* text);
+// The string's KS X 1001 bytes (0xA1 for a character without a code), one
+// character of out per byte; out is answered.
+KrString& MakeKscByteString(KrString& out, const KrString& text);

@@ -52,6 +52,20 @@ void xlsObjectRecordReader::skip(size_t n) {
   pos_ += n;
 }
 
+int32_t xlsDrawingProps::gradientStyle() const {
+  int32_t k = gradientKind;
+  if (k == 1 && fillAngle != 0) {
+    const int32_t degrees = ((static_cast<int32_t>(static_cast<int16_t>(fillAngle >> 16)) % 360) + 360) % 360;
+    if (degrees == 45 || degrees == 225) k = 3;
+    else if (degrees == 135 || degrees == 315) k = 4;
+    else if (degrees == 90 || degrees == 270) k = 2;
+  }
+  static const int8_t kStyles[6][4] = {{2, 3, 6, 7},     {0, 1, 4, 5},     {8, 9, 12, 13},
+                                       {11, 10, 14, 15}, {20, 21, 22, 23}, {41, 40, 0, 0}};
+  const int32_t v = gradientVariant;
+  return k >= 1 && k <= 6 && v >= 1 && v <= 4 ? kStyles[k - 1][v - 1] : 0;
+}
+
 void xlsDrawingProps::resetTable() {
   xlsDrawingProps blank;
   blank.type = type;
@@ -249,7 +263,14 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
   KrShape* shape = m_pShape;
   if (shape == nullptr) return;
   const uint32_t blip = blips != nullptr && p.blip >= 1 && p.blip <= blips->size() ? (*blips)[p.blip - 1] : 0;
-  if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
+  if (p.filled && p.fillType >= 4 && p.fillType <= 8) {
+    // A shade from the fill colour to the second one.
+    shape->m_fill.reset(kFillGradient);
+    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
+    shape->m_fill.m_nGradientStyle = p.gradientStyle();
+    shape->m_fill.m_nAlpha = p.fillAlpha;
+  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
     shape->m_fill.m_nAlpha = p.fillAlpha;

@@ -274,6 +274,14 @@ void currencyPiece(xlsTextBuffer* out, int32_t n) {
 }
 }  // namespace
 
+int32_t xlsNumberFormatTable::currencyDigits() const { return kCurrencyDecimals == 0 ? 2 : kCurrencyDecimals; }
+
+void xlsNumberFormatTable::appendCurrencyPiece(xlsTextBuffer* out, int32_t piece, bool accounting,
+                                               bool withSymbol) const {
+  if (out == nullptr || piece < 0 || piece > 3) return;
+  currencyPiece(out, (accounting ? 8 : 0) + (withSymbol ? 0 : 4) + piece);
+}
+
 const xlsTextBuffer* xlsNumberFormatTable::localizedCode(int32_t id) const {
   static const xlsTextBuffer kEmpty;
   if (id < 0 || id >= kBuiltInCount) return &kEmpty;

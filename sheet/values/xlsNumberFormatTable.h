@@ -46,6 +46,12 @@ class xlsNumberFormatTable : public xlsObj {
   uint16_t dateSeparator() const { return '/'; }
   uint16_t timeSeparator() const { return ':'; }
   const char* currencySymbol() const { return "$"; }
+  // The digits a currency amount shows after its decimal separator.
+  int32_t currencyDigits() const;
+  // A piece of the currency format codes: 0 the positive prefix, 1 the
+  // positive suffix, 2 the negative prefix, 3 the negative suffix, of the
+  // accounting or the currency form, with or without the symbol.
+  void appendCurrencyPiece(xlsTextBuffer* out, int32_t piece, bool accounting, bool withSymbol) const;
   const char* designator() const { return "AM/PM"; }
   int32_t dateOrder() const { return 0; }  // month-day-year
   int32_t dateStyle() const { return 0; }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "font/KrVietText.h"
 #include "sheet/values/xlsTextBuffer.h"
 
 // The pattern becomes a list of steps (a unit, any unit, a run); a state is
@@ -62,10 +63,63 @@ class Machine {
 
 uint16_t Fold(uint16_t u, bool caseless) { return caseless ? xlsTextBuffer::upper(u) : u; }
 
+// The units with each Vietnamese vowel and the tone mark after it made one
+// precomposed unit, so that either way of writing them matches the other;
+// `at` (when given) gets each composed unit's first original index, and
+// one more entry, n.
+std::vector<uint16_t> Composed(const uint16_t* units, int32_t n, std::vector<int32_t>* at) {
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n;) {
+    if (at != nullptr) at->push_back(i);
+    const uint16_t composed = i + 1 < n ? ComposeVietnamese(units[i], 0, units[i + 1]) : 0;
+    out.push_back(composed != 0 ? composed : units[i]);
+    i += composed != 0 ? 2 : 1;
+  }
+  if (at != nullptr) at->push_back(n);
+  return out;
+}
+
+// Whether a unit is a tone mark the composition takes.
+bool MayCompose(const uint16_t* units, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (units[i] >= 0x0300 && units[i] <= 0x0323) return true;
+  return false;
+}
+
+int32_t FindComposed(const uint16_t* text, int32_t n, int32_t from, const uint16_t* pattern, int32_t m,
+                     bool caseless, bool whole, int32_t* length);
+
 }  // namespace
 
 int32_t xlsWildcardFind(const uint16_t* text, int32_t n, int32_t from, const uint16_t* pattern, int32_t m,
                         bool caseless, bool whole, int32_t* length) {
+  int32_t none = 0;
+  if (length == nullptr) length = &none;
+  const bool composes = (text != nullptr && n > 0 && MayCompose(text, n)) || (pattern != nullptr && m > 0 && MayCompose(pattern, m));
+  if (!composes || n < 0 || m < 0 || from < 0 || from > n) return FindComposed(text, n, from, pattern, m, caseless, whole, length);
+  // The search runs over the composed units; its answer goes back to the
+  // units as written.
+  std::vector<int32_t> at;
+  const std::vector<uint16_t> t = Composed(text, n, &at);
+  const std::vector<uint16_t> p = Composed(pattern, m, nullptr);
+  size_t k = 0;
+  while (k + 1 < at.size() && at[k] < from) ++k;
+  const int32_t tn = static_cast<int32_t>(t.size());
+  const int32_t found = FindComposed(t.data(), tn, static_cast<int32_t>(k), p.data(), static_cast<int32_t>(p.size()),
+                                     caseless, whole, length);
+  if (found < 0) {
+    *length = n + 1;
+    return -1;
+  }
+  const int32_t end = found + *length;
+  *length = at[static_cast<size_t>(end)] - at[static_cast<size_t>(found)];
+  return at[static_cast<size_t>(found)];
+}
+
+namespace {
+int32_t FindComposed(const uint16_t* text, int32_t n, int32_t from, const uint16_t* pattern, int32_t m,
+                     bool caseless, bool whole, int32_t* length) {
   int32_t none = 0;
   if (length == nullptr) length = &none;
   *length = n + 1;
@@ -128,3 +182,4 @@ int32_t xlsWildcardFind(const uint16_t* text, int32_t n, int32_t from, const uin
   *length = foundEnd - foundStart;
   return foundStart;
 }
+}  // namespace

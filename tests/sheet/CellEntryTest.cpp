@@ -119,6 +119,46 @@ TEST_F(CellEntryTest, TypedTextsBecomeFormulasNumbersOrText) {
   EXPECT_EQ(shown(0, 1), "10");  // the dependant follows
 }
 
+// A formula cell is opened for editing with its formula, not its value:
+// "=" and the formula written out from its tokens, an array formula inside
+// braces when they are asked for; a hidden formula on a protected sheet
+// shows nothing.
+TEST_F(CellEntryTest, FormulaCellsAreEditedAsTheirFormulas) {
+  enter(0, 0, "4");
+  enter(1, 0, "5");
+  enter(0, 1, "=A1*2+SUM(A1:A2)");
+  ASSERT_EQ(sheet->enterArrayFormula(xlsRange(0, 2, 1, 2), SheetKr("{=A1:A2*3}")), 1);
+  book->recalculate(false);
+  ASSERT_EQ(shown(0, 1), "17");
+  const struct {
+    int32_t row, col;
+    bool braces;
+    const char* edit;
+  } cases[] = {{0, 1, false, "=A1*2+SUM(A1:A2)"}, {0, 1, true, "=A1*2+SUM(A1:A2)"},
+               {0, 2, false, "=A1:A2*3"},         {1, 2, true, "{=A1:A2*3}"},
+               {0, 0, true, "4"}};
+  for (const auto& c : cases) {
+    xlsTextBuffer edit;
+    sheet->getEditText(c.row, c.col, &edit, c.braces);
+    EXPECT_EQ(SheetUtf8(edit), c.edit) << c.row << "," << c.col;
+  }
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getEditTextString(0, 2))), "{=A1:A2*3}");
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getFormulaTextString(0, 1, 1))), "A1*2+SUM(A1:A2)");
+  EXPECT_EQ(sheet->getFormulaTextString(0, 0, 1).length(), 0);
+
+  xlsCellRecord* cell = sheet->getCell(0, 1);
+  xlsCellFormat* hidden = static_cast<xlsCellFormat*>(book->getCellFormatOf(cell)->clone(nullptr));
+  hidden->hidden = 1;
+  cell->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(hidden)));
+  xlsTextBuffer edit;
+  sheet->setProtected(true);
+  sheet->getEditText(0, 1, &edit);
+  EXPECT_EQ(edit.getLength(), 0);
+  sheet->setProtected(false);
+  sheet->getEditText(0, 1, &edit);
+  EXPECT_EQ(SheetUtf8(edit), "=A1*2+SUM(A1:A2)");
+}
+
 TEST_F(CellEntryTest, TextFormatPercentAndLineBreaks) {
   formatCell(0, 0, "@");
   formatCell(1, 0, "@");

@@ -259,6 +259,9 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"LOG(8,2)", "3"},
       {"LOG(100)", "2"},
       {"LOG(8,1)", "#DIV/0!"},
+      {"LOG(-1,1)", "#NUM!"},  // the domain of x before the base of 1, as Excel's cached results have it
+      {"LOG(-1,2)", "#NUM!"},
+      {"LOG(1000)&\" \"&LOG(0.001)", "\"3 -3\""},
       {"EXP(1)", "2.71828182845905"},
       {"ASIN(2)", "#NUM!"},
       {"ACOSH(0.5)", "#NUM!"},
@@ -385,12 +388,26 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"SUBSTITUTE(\"aaa\",\"a\",\"b\",2)&SUBSTITUTE(\"aaa\",\"a\",\"bb\")", "\"ababbbbbb\""},
       {"FIND(\"B\",\"abcB\")&SEARCH(\"b?\",\"abcB\")&SEARCH(\"~*\",\"a*b\")", "\"422\""},
       {"FIND(\"z\",\"abc\")", "#VALUE!"},
+      // The start lies inside the text: an empty text is found from there,
+      // not past the end, and a text is never found in an empty one.
+      {"FIND(\"\",\"abc\",3)&SEARCH(\"\",\"abc\",2)", "\"32\""},
+      {"FIND(\"\",\"abc\",4)", "#VALUE!"},
+      {"SEARCH(\"\",\"abc\",4)", "#VALUE!"},
+      {"FIND(\"\",\"\")", "#VALUE!"},
+      {"SEARCH(\"a\",\"\")", "#VALUE!"},
       {"REPT(\"ab\",3)", "\"ababab\""},
       {"REPT(\"ab\",1E9)", "#VALUE!"},
       {"CHAR(65)&CODE(\"A\")&CHAR(128)", "\"A65\xE2\x82\xAC\""},
       {"CHAR(0)", "#VALUE!"},
       {"FIXED(1234.567,1)&\" \"&DOLLAR(-1234.567)", "\"1,234.6 ($1,234.57)\""},
       {"FIXED(1,128)", "#VALUE!"},
+      // DOLLAR and WON through their currency formats: the sign picks the
+      // section, also for an amount that rounds to nothing; WON shows whole
+      // amounts unless given a count, the locale's digits for an empty one.
+      {"DOLLAR(1234.5)&\" \"&DOLLAR(-0.001)&\" \"&DOLLAR(1234.5,-2)&\" \"&DOLLAR(0.5,0)", "\"$1,234.50 ($0.00) $1,200 $1\""},
+      {"WON(1234.5)&\" \"&WON(-1234.5,1)&\" \"&WON(1234.5,)&\" \"&WON(-0.2)", "\"$1,235 ($1,234.5) $1,234.50 ($0)\""},
+      {"DOLLAR(1,128)", "#VALUE!"},
+      {"WON(1,128)", "#VALUE!"},
       {"ROMAN(1999)&ROMAN(499,4)&ROMAN(0)", "\"MCMXCIXID\""},
       {"ROMAN(4000)", "#VALUE!"},
       {"ROMAN(499)&\"|\"&ROMAN(499,1)&\"|\"&ROMAN(499,TRUE)&\"|\"&ROMAN(499,FALSE)",
@@ -403,8 +420,10 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"YEAR(45351)&MONTH(45351)&DAY(45351)", "\"2024229\""},
       {"DAY(60)&MONTH(60)", "\"292\""},
       {"YEAR(-1)", "#NUM!"},
-      {"WEEKDAY(45292)&WEEKDAY(45292,2)&WEEKDAY(45292,3)&WEEKDAY(45292,16)", "\"2103\""},
+      {"WEEKDAY(45292)&WEEKDAY(45292,2)&WEEKDAY(45292,3)", "\"210\""},
       {"WEEKDAY(45292,4)", "#NUM!"},
+      {"WEEKDAY(45292,11)", "#NUM!"},  // types 1 to 3 only
+      {"WEEKDAY(45292,16)", "#NUM!"},
       {"TIME(25,0,0)*24", "1"},
       {"HOUR(0.75)&MINUTE(0.75+1/1440)&SECOND(1/86400*59.6)", "\"1810\""},
       {"DAYS360(DATE(2024,1,31),DATE(2024,3,31))&\" \"&DAYS360(DATE(2024,1,15),DATE(2024,3,31))", "\"60 76\""},
@@ -728,6 +747,13 @@ TEST_F(FormulaTest, AlternateEvaluationCountsTextAsZero) {
   EXPECT_EQ(eval("\"3\"+1"), "1");
   EXPECT_EQ(eval("1&2"), "#VALUE!");
   EXPECT_EQ(eval("\"a\"=0"), "TRUE");
+  // SUBTOTAL takes a truth value as 1 and a text as 0 then: B1:B3 hold
+  // "abc", "3" and TRUE.
+  EXPECT_EQ(eval("SUBTOTAL(9,B1:B3)"), "1");
+  EXPECT_EQ(eval("SUBTOTAL(2,A1:B3)"), "6");
+  alternate = false;
+  EXPECT_EQ(eval("SUBTOTAL(9,B1:B3)"), "0");
+  EXPECT_EQ(eval("SUBTOTAL(2,A1:B3)"), "3");
 }
 
 TEST(FormulaText, RendersBackAsWritten) {

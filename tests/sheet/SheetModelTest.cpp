@@ -284,6 +284,13 @@ TEST(TextBuffer, QuotingSearchAndFields) {
   const Find finds[] = {
       {"b?d", "abcd", false, 1, 3}, {"a~*", "xa*", false, 1, 2}, {"x*z", "xyyz", false, 0, 4},
       {"AB", "cab", true, 1, 2},    {"zz", "abc", false, -1, 0},
+      // A Vietnamese vowel with its tone mark is one unit whichever way it
+      // is written: "\xE1\xBA\xBF" (e with circumflex and acute) and
+      // "\xC3\xAA" followed by U+0301 find each other, lengths in the text's units.
+      {"\xE1\xBA\xBF", "ti\xC3\xAA\xCC\x81ng", false, 2, 2},
+      {"i\xC3\xAA\xCC\x81n", "ti\xE1\xBA\xBFng", false, 1, 3},
+      {"t?ng", "ti\xC3\xAA\xCC\x81ng", false, -1, 0},  // "?" takes one composed unit
+      {"ti?ng", "ti\xC3\xAA\xCC\x81ng", false, 0, 6},
   };
   for (const Find& f : finds) {
     xlsTextBuffer p, t;

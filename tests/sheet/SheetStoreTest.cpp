@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
+#include "platform/KrIcuConverters.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/base/xlsLineEnds.h"
 #include "sheet/base/xlsRowColInfoList.h"
@@ -413,6 +415,20 @@ TEST_F(SheetStore, CellTexts) {
   KrString imported;
   xlsSheet::importMultibyteText("a\r\nb\tc\rd", 8, &imported);
   EXPECT_EQ(SheetUtf8(xlsTextBuffer(imported)), "a\nb c\rd");
+  // Bytes that are no UTF-8 are read in the system code page (Korean by
+  // default): "\xB0\xA1" is one syllable, not nothing.
+  ASSERT_EQ(loadUCNVlib(), 1);
+  const struct {
+    const char* bytes;
+    const char* text;
+  } multibyte[] = {{"\xB0\xA1\xB3\xAA", "\xEA\xB0\x80\xEB\x82\x98"},
+                   {"\xEA\xB0\x80\r\n", "\xEA\xB0\x80\n"},
+                   {"\xB0\xA1\tx", "\xEA\xB0\x80 x"}};
+  for (const auto& m : multibyte) {
+    KrString text;
+    xlsSheet::importMultibyteText(m.bytes, static_cast<int32_t>(std::strlen(m.bytes)), &text);
+    EXPECT_EQ(SheetUtf8(xlsTextBuffer(text)), m.text) << m.bytes;
+  }
 
   const struct {
     const char* text;
@@ -451,7 +467,7 @@ TEST_F(SheetStore, FormattedPlainAndEditTexts) {
   p->setNumber(0.5);
   p->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(percent)));
   sheet->getEditText(1, 0, &edit);
-  EXPECT_EQ(SheetUtf8(edit), "50%");
+  EXPECT_EQ(SheetUtf8(edit), "50");
 
   xlsCellFormat* dateTime = new xlsCellFormat();
   dateTime->formatIndex = 22;
@@ -470,6 +486,66 @@ TEST_F(SheetStore, FormattedPlainAndEditTexts) {
   EXPECT_TRUE(sheet->isRangeBlank(10, 10, 20, 20));
   EXPECT_TRUE(sheet->hasContent(0, 1));
   EXPECT_FALSE(sheet->hasContent(9, 9));
+}
+
+// A percentage is edited as its percent value without the sign: a whole
+// value through the percent format, any other as its value times 100.
+TEST_F(SheetStore, PercentagesAreEditedWithoutTheirSign) {
+  const struct {
+    double value;
+    int32_t format;
+    const char* edit;
+  } cases[] = {{0.5, 9, "50"}, {0.125, 10, "12.5"}, {1, 9, "100"}, {2, 10, "200"}, {-0.25, 9, "-25"},
+               {0.07, 9, "7"}, {0, 9, "0"}};
+  int32_t row = 0;
+  for (const auto& c : cases) {
+    xlsCellFormat* percent = new xlsCellFormat();
+    percent->formatIndex = static_cast<uint16_t>(c.format);
+    xlsCellRecord* cell = sheet->getOrCreateCell(row, 0);
+    cell->setNumber(c.value);
+    cell->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(percent)));
+    xlsTextBuffer edit;
+    sheet->getEditText(row, 0, &edit);
+    EXPECT_EQ(SheetUtf8(edit), c.edit) << c.value;
+    ++row;
+  }
+}
+
+// A merged area is one cell of a copied block: its text once, the columns
+// it spans left out, and the rows it spans at the block's end with it;
+// a row with a cell of its own beside a taller area keeps its text.
+TEST_F(SheetStore, CopiedBlocksTakeMergedAreasAsOneCell) {
+  const struct {
+    int32_t row, col;
+    const char* text;
+  } cells[] = {{0, 0, "a"}, {0, 3, "d"}, {1, 0, "b"}, {3, 0, "m"}, {4, 2, "e"}, {5, 2, "f"}};
+  for (const auto& c : cells) sheet->getOrCreateCell(c.row, c.col)->setString(SheetKr(c.text));
+  sheet->addMergedRanges(xlsRange(0, 0, 0, 2));  // A1:C1
+  sheet->addMergedRanges(xlsRange(3, 0, 4, 1));  // A4:B5
+  sheet->addMergedRanges(xlsRange(1, 2, 2, 3));  // C2:D3, at the block's end
+  sheet->addMergedRanges(xlsRange(0, 4, 1, 4));  // E1:E2
+  const struct {
+    int32_t row1, col1, row2, col2;
+    const char* text;
+  } blocks[] = {
+      {0, 0, 0, 3, "a\td\n"},
+      // C2:D3 ends rows 2 and 3; row 3 shows nothing of its own.
+      {1, 0, 2, 3, "b\t\t\n"},
+      // E1:E2 ends rows 1 and 2, but row 2 holds "b".
+      {0, 0, 1, 4, "a\td\t\nb\t\t\t\n"},
+      {1, 2, 2, 3, "\n"},
+      // A4:B5 beside cells of their own: both rows stay.
+      {3, 0, 5, 2, "m\t\n\te\n\t\tf\n"},
+      {3, 0, 4, 1, "m\n"},
+  };
+  for (const auto& b : blocks) {
+    xlsTextBuffer text;
+    sheet->rangeToText(b.row1, b.col1, b.row2, b.col2, true, &text);
+    EXPECT_EQ(SheetUtf8(text), b.text) << b.row1 << "," << b.col1;
+  }
+  std::vector<uint8_t> bytes;
+  sheet->rangeToTextBytes(0, 0, 0, 3, true, &bytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a\td\r\n");
 }
 
 // The block as bytes for a byte stream: the same texts as the text form,

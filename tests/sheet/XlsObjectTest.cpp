@@ -220,6 +220,47 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(b->hasText, 0);
 }
 
+// A shade fill is drawn as a gradient from the fill colour to the second
+// one, in the style its kind, focus, far edges and angle give.
+TEST_F(XlsObjects, ShadeFillsAreGradients) {
+  struct Case {
+    const char* what;
+    std::vector<Prop> props;
+    int32_t type, style;
+  } cases[] = {
+      {"a line, focus 50", {{0x180, 4, {}}, {0x18C, 50, {}}}, kFillGradient, 6},
+      {"turned upright", {{0x180, 4, {}}, {0x18B, 90u << 16, {}}, {0x18C, 50, {}}}, kFillGradient, 4},
+      {"turned diagonally", {{0x180, 7, {}}, {0x18B, 45u << 16, {}}, {0x18C, 100, {}}}, kFillGradient, 8},
+      {"from the centre, focus 100", {{0x180, 6, {}}, {0x18C, 100, {}}}, kFillGradient, 41},
+      {"from a corner, right edge", {{0x180, 5, {}}, {0x18C, 0, {}}, {0x18F, 0, {}}}, kFillGradient, 21},
+      {"a solid fill stays solid", {{0x180, 0, {}}}, kFillSolid, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsDrawingReader r;
+    std::vector<Prop> props = c.props;
+    props.push_back({0x181, 0x0000FF, {}});
+    props.push_back({0x183, 0x00FF00, {}});
+    const Bytes drawing =
+        Drawing({Container(0xF004, {Fsp(1, 1025, 0xA00), Opt(props), Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()})});
+    r.addDrawing(drawing.data(), drawing.size());
+    const Bytes o = Obj(2, 1);
+    r.addObject(o.data(), o.size());
+    xlsBook book(nullptr, false, false);
+    xlsSheet* sheet = book.addSheet(0);
+    r.finish(sheet, {}, {});
+    ASSERT_EQ(sheet->getObjects()->count(), 1);
+    const KrShape* shape = sheet->getObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, c.type);
+    EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+    if (c.type == kFillGradient) {
+      EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.style);
+      EXPECT_EQ(shape->m_fill.m_crBackColor & 0xFFFFFF, 0x00FF00u);
+    }
+  }
+}
+
 // Lines of a binary drawing draw the arrowheads their properties give, at
 // the end each belongs to, in the line format's kinds and size classes, and
 // in a palette colour given as red, green, blue (arrowheads were dropped).
@@ -1145,6 +1186,88 @@ TEST_F(XlsObjects, TextRunsTakeTheLookOfTheirFonts) {
 // An OBJ record whose common object data are cut short: its shape still
 // takes what the drawing layer says of it (it reads as no kind), and the
 // next shape keeps its own record.
+namespace {
+void Record(Bytes* out, uint16_t id, const Bytes& data) {
+  Put16(out, id);
+  Put16(out, static_cast<uint32_t>(data.size()));
+  out->insert(out->end(), data.begin(), data.end());
+}
+Bytes Bof(uint16_t type) {
+  Bytes d;
+  Put16(&d, 0x0600);
+  Put16(&d, type);
+  d.resize(16, 0);
+  return d;
+}
+// A BIFF8 workbook stream of one sheet holding `records` (BOF and EOF added).
+Bytes OneSheetWorkbook(const Bytes& records) {
+  Bytes g;
+  Record(&g, 0x0809, Bof(0x0005));
+  const size_t boundAt = g.size();
+  Record(&g, 0x0085, {0, 0, 0, 0, 0, 0, 2, 0, 'S', '1'});
+  Record(&g, 0x000A, {});
+  const uint32_t sheetAt = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + 4 + i] = static_cast<uint8_t>(sheetAt >> (8 * i));
+  Record(&g, 0x0809, Bof(0x0010));
+  g.insert(g.end(), records.begin(), records.end());
+  Record(&g, 0x000A, {});
+  return g;
+}
+}  // namespace
+
+// Some writers go on with the drawing in CONTINUE records right after a
+// text box's text and runs: the shapes there are read as those of an
+// MSODRAWING record, and their OBJ records find them.
+TEST(XlsDrawingContinue, DrawingDataAfterATextBoxsRunsKeepsItsShapes) {
+  const Bytes tree = Drawing({
+      Container(0xF004, {Fsp(202, 1025, 0xA00), Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Anchor(2, 0, 2, 0, 3, 0, 3, 0), ClientData()}),
+      Container(0xF004, {Fsp(20, 1027, 0xA00), Anchor(4, 0, 4, 0, 6, 0, 5, 0), ClientData()}),
+  });
+  // The second and third shapes' bytes: the tail of the tree.
+  const Bytes second = Container(0xF004, {Fsp(3, 1026, 0xA00), Anchor(2, 0, 2, 0, 3, 0, 3, 0), ClientData()});
+  const Bytes third = Container(0xF004, {Fsp(20, 1027, 0xA00), Anchor(4, 0, 4, 0, 6, 0, 5, 0), ClientData()});
+  const size_t firstEnd = tree.size() - second.size() - third.size();
+  const Bytes head(tree.begin(), tree.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+  const Bytes text = Chars("Hello"), runs(16, 0);
+  struct Case {
+    const char* what;
+    bool runsGiven;  // the TXO announces runs (a CONTINUE of their own)
+  };
+  for (const Case& c : {Case{"after the runs", true}, Case{"after the text alone", false}}) {
+    SCOPED_TRACE(c.what);
+    Bytes records;
+    Record(&records, 0x00EC, head);
+    Record(&records, 0x005D, Obj(6, 1));
+    Record(&records, 0x01B6, Txo(5, c.runsGiven ? 16 : 0));
+    Record(&records, 0x003C, text);
+    if (c.runsGiven) Record(&records, 0x003C, runs);
+    Record(&records, 0x003C, second);
+    Record(&records, 0x005D, Obj(3, 2));
+    Record(&records, 0x003C, third);  // drawing data after an OBJ, as before
+    Record(&records, 0x005D, Obj(20, 3));
+    const Bytes bytes = OneSheetWorkbook(records);
+    xlsBook book(nullptr, false, false);
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    ASSERT_EQ(reader.readSheet(0, &status), 1);
+    const xlsSheetObjList* objects = book.getSheet(0)->getObjects();
+    ASSERT_EQ(objects->count(), 3);
+    const xlsSheetObj* box = objects->at(0);
+    const std::u16string plain = box->text.plainText();
+    EXPECT_EQ(std::string(plain.begin(), plain.end()), "Hello");
+    const xlsSheetObj* oval = objects->at(1);
+    EXPECT_EQ(oval->getId(), 1026u);
+    EXPECT_EQ(oval->getObjectType(), xlsSheetObj::kKindOval);
+    EXPECT_EQ(oval->anchor.col1, 2);
+    EXPECT_EQ(oval->anchor.row2, 3);
+    EXPECT_EQ(objects->at(2)->getId(), 1027u);
+    EXPECT_EQ(objects->at(2)->anchor.col2, 6);
+  }
+}
+
 TEST_F(XlsObjects, ObjectRecordCutShortKeepsTheShapeAndTheNextRecord) {
   XlsDrawingReader r;
   const Bytes drawing = Drawing({

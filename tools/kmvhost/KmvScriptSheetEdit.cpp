@@ -192,7 +192,8 @@ KmvActionResult Protect(KmvScriptContext& run, bool on) {
 
 KmvActionResult SheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name) {
   // ISheetEdit's record: +2 the sub-command, +4 the name (93 bytes at
-  // most), +98 the tab, +104 the copy flag.
+  // most), +98 the tab, +100 and +102 a move's count and target tab, +104
+  // the copy flag.
   constexpr uint16_t kSheetEdit = 773;
   auto current = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetCurrentSheetIndex"));
   if (current == nullptr) return KmvActionResult::notDone("the library has no KrGetCurrentSheetIndex");
@@ -221,8 +222,12 @@ KmvActionResult SheetTabCommand(KmvScriptContext& run, const std::string& verb, 
   if (verb != "move") std::memcpy(record + 4, name.data(), std::min<size_t>(name.size(), 93));
   record[98] = static_cast<uint8_t>(tab);
   record[99] = static_cast<uint8_t>(tab >> 8);
-  record[100] = static_cast<uint8_t>(to);
-  record[101] = static_cast<uint8_t>(to >> 8);
+  if (verb == "move") {
+    // +100 the count of sheets (the current one), +102 the tab it goes to.
+    record[100] = 1;
+    record[102] = static_cast<uint8_t>(to);
+    record[103] = static_cast<uint8_t>(to >> 8);
+  }
   return run.send(record);
 }
 

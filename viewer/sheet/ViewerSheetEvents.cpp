@@ -168,7 +168,7 @@ int32_t SaveWorkbook(KrEngineCommand* command) {
 
 // The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
 // +98 the tab): inserting (+104 the copy flag), deleting, renaming and
-// moving (+100 the tab it goes to).
+// moving (+100 the count of sheets, +102 the tab they go to).
 int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* command) {
   constexpr size_t kNameAt = 4, kNameSize = 94, kTabAt = 98;
   // Sheets are pages: the pages kept go.
@@ -190,14 +190,18 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
       status = frame->renameSheet(Half(command, kTabAt), name);
       break;
     case 4:
-      // +100 the tab the sheet goes to.
-      status = frame->moveSheet(Half(command, kTabAt), Half(command, kTabAt + 2));
+      // +100 the count of sheets, +102 the tab they go to.
+      status = frame->moveSheets(Half(command, kTabAt), Half(command, kTabAt + 2), Half(command, kTabAt + 4));
       break;
     default:
       break;
   }
-  // The pages follow the sheets.
-  if (status == 1 && KrGetContext() != nullptr) KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
+  // The pages follow the sheets, the current page the current tab.
+  if (status == 1 && KrGetContext() != nullptr) {
+    KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
+    const int32_t tab = frame->getCurrentTabPosition();
+    if (tab >= 0 && view != nullptr) KrGetContext()->m_nCurrentPage = view->m_nCurPage = tab + 1;
+  }
   return status;
 }
 

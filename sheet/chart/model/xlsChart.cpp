@@ -23,6 +23,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   floor.makeAutomatic(true);
   upBars.makeAutomatic(false);
   downBars.makeAutomatic(false);
+  layout.reset();
 }
 
 xlsChart::~xlsChart() = default;

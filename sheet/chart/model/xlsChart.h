@@ -43,14 +43,16 @@ struct xlsChartLayoutRect {
     topLeftMode = topLeft;
     bottomRightMode = bottomRight;
   }
-  uint8_t autoPosition = 1, autoSize = 1;
-  int32_t left = -1, top = -1, width = -1, height = -1;
+  // A new rectangle is all zero: not automatic, bounds and modes 0; its
+  // owner resets it to the automatic place without bounds.
+  uint8_t autoPosition = 0, autoSize = 0;
+  int32_t left = 0, top = 0, width = 0, height = 0;
   uint16_t rt = 0, grbitFrt = 0;
   uint32_t dwCheckSum = 0;
   uint16_t layoutFlags = 0;
   int16_t xTL = 0, yTL = 0, xBR = 0, yBR = 0;
   uint16_t wXMode = 0, wYMode = 0, wWidthMode = 0, wHeightMode = 0;
-  int16_t topLeftMode = 2, bottomRightMode = 2;
+  int16_t topLeftMode = 0, bottomRightMode = 0;
 };
 
 class xlsChart : public xlsObj {

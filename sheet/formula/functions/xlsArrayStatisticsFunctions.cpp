@@ -702,7 +702,13 @@ bool xlsCalculator::walkSubtotalArea(int32_t functionNumber, const xlsOperand& r
 void xlsCalculator::addSubtotalValue(const xlsOperand& value) {
   if (value.type == xlsOperand::kEmpty) return;
   ++subtotalPresent_;
-  if (value.type == xlsOperand::kNumber) subtotalNumbers_.push_back(value.number);
+  if (value.type == xlsOperand::kNumber) {
+    subtotalNumbers_.push_back(value.number);
+  } else if (alternate_ && !value.isError()) {
+    // Under the alternate evaluation a truth value counts as 1 or 0 and a
+    // text as 0.
+    subtotalNumbers_.push_back(value.type == xlsOperand::kBoolean ? value.number : 0);
+  }
 }
 
 void xlsCalculator::finishSubtotal(int32_t functionNumber, xlsOperand* result) {

@@ -679,6 +679,5 @@ void xlsCalculator::fvSchedule(xlsOperand* args, size_t n, xlsOperand* result) {
   }
   xlsScheduleAccumulator schedule;
   schedule.setPrincipal(principal.number);
-  schedule.setDate1904(date1904_);
   xlsAggregateDriver::runValues(&schedule, *this, args + 1, 1, result);
 }

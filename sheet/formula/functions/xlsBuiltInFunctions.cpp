@@ -728,13 +728,17 @@ void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, x
     case 109: {  // LOG(x, base)
       if (!number(0, &x)) break;
       y = 10;
-      if (n >= 2 && args[1].type != xlsOperand::kEmpty && !number(1, &y)) break;
+      const bool base = n >= 2 && args[1].type != xlsOperand::kEmpty;
+      if (base && !number(1, &y)) break;
+      // x and the base out of the domain first (workbooks saved by Excel
+      // hold #NUM! for a non-positive x over a base of 1); a base of 1
+      // then divides by 0. Base 10 by default, exactly for powers of ten.
       if (x <= 0 || y <= 0)
         result.setError(6);
-      else if (y == 1)
+      else if (base && y == 1)
         result.setError(2);
       else
-        result.setNumber(std::log(x) / std::log(y));
+        result.setNumber(base ? std::log(x) / std::log(y) : std::log10(x));
       break;
     }
     case 337: {  // POWER, as the "^" operator

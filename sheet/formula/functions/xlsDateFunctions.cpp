@@ -110,16 +110,12 @@ bool xlsCalculator::evalDateFunction(int32_t index, xlsOperand* args, size_t n,
       const int32_t k = static_cast<int32_t>(std::trunc(kind));
       const int32_t w = d.weekday;  // 1 Sunday .. 7 Saturday
       int32_t r = 0;
-      if (k == 1 || k == 17) {
+      if (k == 1) {
         r = w;
-      } else if (k == 2 || k == 11) {
+      } else if (k == 2) {
         r = (w + 5) % 7 + 1;  // Monday 1
       } else if (k == 3) {
         r = (w + 5) % 7;  // Monday 0
-      } else if (k >= 12 && k <= 16) {
-        // The week starts on Tuesday (12) .. Saturday (16).
-        const int32_t start = k - 12 + 3;
-        r = (w - start + 7) % 7 + 1;
       } else {
         result->setError(6);
         return true;

@@ -52,4 +52,11 @@ inline int64_t daysIn(int64_t y, int64_t m) {
   return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
 }
 
+// The day of the year (1 January is 1).
+inline int64_t dayOfYear(int64_t y, int64_t m, int64_t d) {
+  int64_t days = d;
+  for (int64_t k = 1; k < m; ++k) days += daysIn(y, k);
+  return days;
+}
+
 }  // namespace xlsDates

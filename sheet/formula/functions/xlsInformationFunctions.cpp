@@ -2,7 +2,7 @@
 // workbook and about a cell that the calculator reaches through its cell
 // source; CELL's keys about fonts, borders, fills, alignment and sizes come
 // from the source's formats (#N/A from a source that has none).
-// GETPIVOTDATA finds no pivot table through the source and answers #REF!.
+// GETPIVOTDATA finds no pivot table through the source and answers #N/A.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,27 +77,32 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     } else if (sameKey(u, "YM")) {
       result->setNumber(static_cast<double>(months % 12));
     } else if (sameKey(u, "YD")) {
-      // Days from the start's anniversary on or before the end.
-      const bool behind = m2 < m1 || (m2 == m1 && d2 < d1);
-      const int64_t year = behind ? y2 - 1 : y2;
-      const int64_t day = std::min(d1, xlsDates::daysIn(year, m1));
-      result->setNumber(end - static_cast<double>(xlsDates::toSerial(year, m1, day, date1904_)));
+      // By the days of the year of both dates: a leap day that only one
+      // of the two years has (past February) is left out.
+      const bool leap1 = xlsDates::isLeap(y1), leap2 = xlsDates::isLeap(y2);
+      int64_t s = xlsDates::dayOfYear(y1, m1, d1), e = xlsDates::dayOfYear(y2, m2, d2);
+      int64_t days;
+      if (e < s) {
+        days = e + (leap1 ? 366 : 365) - s;
+      } else {
+        if (leap1 && !leap2 && m2 > 2) --s;
+        else if (!leap1 && leap2 && m2 > 2) --e;
+        days = e - s;
+      }
+      result->setNumber(static_cast<double>(days));
     } else {
       result->setError(6);
     }
     return true;
   }
   if (index == 358) {  // GETPIVOTDATA: no pivot table reaches the calculator
-    result->setError(4);
+    result->setError(7);
     return true;
   }
   if (index == 244) {  // INFO(key)
+    // The key is a text as given: anything else (an error too) names no key.
     xlsOperand key = n > 0 ? args[0] : xlsOperand();
     resolve(key);
-    if (key.isError()) {
-      *result = std::move(key);
-      return true;
-    }
     const std::string k = key.type == xlsOperand::kText ? key.text : std::string();
     if (sameKey(k, "numfile")) {
       result->setNumber(sheetCount_);
@@ -106,7 +111,7 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     } else if (sameKey(k, "osversion")) {
       result->setText(k);
     } else if (sameKey(k, "recalc")) {
-      result->setText("Automatic");
+      result->setText(cells_ == nullptr || cells_->isAutomaticCalculation() ? "Automatic" : "Manual");
     } else if (sameKey(k, "release")) {
       result->setText("12.0");
     } else if (sameKey(k, "system")) {

@@ -14,6 +14,7 @@
 #include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsNumberFormatTable.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/values/xlsValue.h"
 
@@ -406,7 +407,8 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
     case 82: {  // SEARCH (without case, with wildcards)
       if (!text(0, &s) || !text(1, &t) || !startArgument(&x)) return true;
       const std::u16string needle = wide(s), hay = wide(t);
-      if (x < 1 || x > static_cast<double>(hay.size()) + 1) {
+      // The start lies inside the text (an empty text has no place to start).
+      if (x < 1 || x > static_cast<double>(hay.size())) {
         result->setError(3);
         return true;
       }
@@ -574,14 +576,12 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       setWide(shown);
       return true;
     }
-    case 14:     // FIXED
-    case 13:     // the local currency form, as workbooks saved by Excel use it (dollars)
-    case 204: {  // DOLLAR
+    case 14: {  // FIXED
       if (!number(0, &x)) return true;
       y = 2;
       if (given(1) && !number(1, &y)) return true;
       bool plain = false;
-      if (index == 14 && n > 2) {
+      if (n > 2) {
         xlsOperand a = args[2];
         if (!toBooleanOrDefault(a, false, false)) {
           *result = std::move(a);
@@ -595,13 +595,53 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
         return true;
       }
       const int32_t decimals = static_cast<int32_t>(std::max(-127.0, d));
-      std::string out = fixedText(x, decimals, plain);
-      if (index != 14) {
-        const bool negative = !out.empty() && out[0] == '-';
-        if (negative) out.erase(0, 1);
-        out = negative ? "($" + out + ")" : "$" + out;
+      result->setText(fixedText(x, decimals, plain));
+      return true;
+    }
+    case 13:     // WON: the amount in the locale's currency form
+    case 204: {  // DOLLAR
+      if (!number(0, &x)) return true;
+      const xlsNumberFormatTable* locale = xlsNumberFormatTable::instance();
+      // Without a count WON shows whole amounts; an empty count is the
+      // locale's currency digits.
+      y = index == 204 ? 2 : n >= 2 ? locale->currencyDigits() : 0;
+      if (given(1) && !number(1, &y)) return true;
+      const double d = std::trunc(y);
+      if (d > 127) {
+        result->setError(3);
+        return true;
       }
-      result->setText(out);
+      // A negative count rounds to tens, hundreds ... and shows no decimals.
+      if (d < 0) x = RoundToDigits(x, static_cast<int32_t>(std::max(-127.0, d)));
+      const std::string zeros = d > 0 ? "." + std::string(static_cast<size_t>(d), '0') : std::string();
+      xlsTextBuffer code;
+      if (index == 204) {
+        code.appendAscii(("_($#,##0" + zeros + "_);\\($#,##0" + zeros + "\\)").c_str());
+      } else {
+        locale->appendCurrencyPiece(&code, 0, false, true);
+        code.appendAscii(("#,##0" + zeros).c_str());
+        locale->appendCurrencyPiece(&code, 1, false, true);
+        code.appendUnit(';');
+        locale->appendCurrencyPiece(&code, 2, false, true);
+        code.appendAscii(("#,##0" + zeros).c_str());
+        locale->appendCurrencyPiece(&code, 3, false, true);
+      }
+      // The amount goes through the format: its sign picks the section, so
+      // that an amount rounding to nothing keeps its parentheses.
+      xlsNumFormatContext context;
+      context.date1904 = date1904_;
+      xlsNumFormat format;
+      xlsValue value;
+      value.setNumber(x);
+      xlsFormattedText out;
+      if (format.parse(&context, code.toString(), nullptr, 0x300) != 1 ||
+          format.formatValue(&context, &value, &out) == 0) {
+        result->setError(3);
+        return true;
+      }
+      std::u16string shown;
+      for (int32_t i = 0; i < out.getLength(); ++i) shown += static_cast<char16_t>(out.charAt(i));
+      setWide(shown);
       return true;
     }
     case 359: {  // HYPERLINK(target, friendly name): the name shown, else the target

@@ -12,6 +12,7 @@
 #include "ChartModelDump.h"
 #include "KrCorpusFiles.h"
 #include "platform/BSettings.h"
+#include "platform/KrIcuConverters.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
@@ -821,6 +822,18 @@ TEST_F(XlsChartTest, AnUnreadableChartRecordEndsTheSheetThere) {
 
 TEST_F(XlsChartTest, LayoutRectanglesOfThePlotArea) {
   xlsChartLayoutRect r;
+  // New: all zero, placed by hand, until reset; a chart's plot is reset.
+  EXPECT_FALSE(r.isAutoPosition());
+  EXPECT_FALSE(r.isAutoSize());
+  EXPECT_FALSE(r.isAutoLayout());
+  EXPECT_EQ(r.topLeftMode, 0);
+  EXPECT_EQ(r.bottomRightMode, 0);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.height, 0);
+  xlsChart fresh(nullptr);
+  EXPECT_TRUE(fresh.layout.isAutoLayout());
+  EXPECT_FALSE(fresh.layout.hasBounds());
+  EXPECT_EQ(fresh.layout.bottomRightMode, 2);
   r.reset();
   EXPECT_TRUE(r.isAutoPosition());
   EXPECT_TRUE(r.isAutoLayout());
@@ -1037,6 +1050,26 @@ TEST_F(XlsChartTest, Biff5EmbeddedChartsTakeTheSubstreamAfterTheirObject) {
     ASSERT_TRUE(m.getPlot()->getSeries(0)->valueAt(2, &v)) << c.what;
     EXPECT_EQ(v, 6) << c.what;
   }
+}
+
+// The importer's KS X 1001 texts: 8-bit record text into a string, and a
+// string into its bytes, one character a byte.
+TEST_F(XlsChartTest, KoreanByteTextsBothWays) {
+  ASSERT_EQ(loadUCNVlib(), 1);
+  KrString s;
+  EXPECT_EQ(MakeStringFromC(s, "").length(), 0);
+  EXPECT_EQ(MakeStringFromC(s, nullptr).length(), 0);
+  MakeStringFromC(s, "a\xC7\xD1\xB1\xDB");
+  ASSERT_EQ(s.length(), 3);
+  EXPECT_EQ(s.at(1).ucs, 0xD55C);
+  EXPECT_EQ(s.at(2).ucs, 0xAE00);
+  const char16_t text[] = u"a\uD55C\u0E01";
+  KrString bytes;
+  MakeKscByteString(bytes, KrString(reinterpret_cast<const KrChar*>(text), 3));
+  const std::vector<uint16_t> expected = {'a', 0xC7, 0xD1, 0xA1};  // no code: 0xA1
+  ASSERT_EQ(bytes.length(), 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(bytes.at(i).ucs, expected[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(MakeKscByteString(bytes, KrString()).length(), 0);
 }
 
 TEST_F(XlsChartTest, ActivePaneFollowsTheFrozenRowsAndColumns) {

@@ -875,9 +875,9 @@ TEST(AggregateAccumulators, ScheduleGrowsThePrincipal) {
   };
   const Case cases[] = {
       {"numbers", {Number(0.1), Number(0.2)}, 100 * 1.1 * 1.2},
-      {"empty places count as 0", {Number(0.1), xlsOperand()}, 110},
-      {"numeric text", {Text("10%")}, 110},
-      {"an error is the result", {Number(0.1), Error(7), Text("x")}, -7},
+      {"empty places are passed over", {Number(0.1), xlsOperand()}, 110},
+      {"numeric text is no rate", {Text("10%")}, -3},
+      {"an error value is no rate", {Number(0.1), Error(7), Text("x")}, -3},
       {"text that is no number", {Text("x"), Error(7)}, -3},
       {"a boolean", {t}, -3},
       {"growth past the largest double", {Number(1e308), Number(1e308)}, -6},
@@ -908,6 +908,14 @@ TEST(AggregateAccumulators, ScheduleGrowsThePrincipal) {
   xlsOperand result;
   s.finish(&result);
   EXPECT_EQ(result.number, 80);
+  // Through the function: a text among the rates, even a numeric one, and an
+  // error value are #VALUE!.
+  for (const char* text : {"FVSCHEDULE(1,{0.1,\"0.2\"})", "FVSCHEDULE(1,{0.1,#N/A})", "FVSCHEDULE(1,\"0.1\")"}) {
+    const xlsOperand r = EvaluateText(cells, text, false);
+    ASSERT_TRUE(r.isError()) << text;
+    EXPECT_EQ(r.number, 3) << text;
+  }
+  EXPECT_NEAR(EvaluateText(cells, "FVSCHEDULE(1,{0.1,0.2})", false).number, 1.32, 1e-12);
 }
 
 TEST(AggregateAccumulators, LogicalFoldsBooleans) {

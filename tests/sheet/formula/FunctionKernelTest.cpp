@@ -712,6 +712,11 @@ TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   EXPECT_EQ(evaluate(source, "CELL(\"sheetname\",A1)").text, "Data");
   EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A5)").text, "fv");
   EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A1)").text, "v");
+  // INFO tells the workbook's calculation mode.
+  book->automaticCalculation = 1;
+  EXPECT_EQ(evaluate(source, "INFO(\"recalc\")").text, "Automatic");
+  book->automaticCalculation = 0;
+  EXPECT_EQ(evaluate(source, "INFO(\"recalc\")").text, "Manual");
   delete book;
 }
 
@@ -741,11 +746,12 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
       {"INFO(\"system \")", kNaN, "#VALUE!", 0},
       {"INFO(\"author\")", kNaN, "#VALUE!", 0},
       {"INFO(\"memavail\")", kNaN, "#N/A", 0},
-      {"INFO(1/0)", kNaN, "#DIV/0!", 0},
+      {"INFO(1/0)", kNaN, "#VALUE!", 0},  // no text, no key
+      {"INFO(5)", kNaN, "#VALUE!", 0},
       {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},  // formats are not reachable here
       {"CELL(\"nonsense\",A1)", kNaN, "#VALUE!", 0},
       {"CELL(\"row\",1)", kNaN, "#N/A", 0},
-      {"GETPIVOTDATA(\"Sales\",A1)", kNaN, "#REF!", 0},  // no pivot tables reach the calculator
+      {"GETPIVOTDATA(\"Sales\",A1)", kNaN, "#N/A", 0},  // no pivot tables reach the calculator
       // DATEDIF's units.
       {"DATEDIF(DATE(2001,1,15),DATE(2003,1,14),\"Y\")", 1, nullptr, 0},
       {"DATEDIF(DATE(2001,1,15),DATE(2003,1,15),\"y\")", 2, nullptr, 0},
@@ -756,6 +762,12 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
       {"DATEDIF(DATE(2001,1,31),DATE(2001,3,1),\"MD\")", -2, nullptr,
        0},  // into February's 28 days
       {"DATEDIF(DATE(2001,6,10),DATE(2003,2,1),\"YD\")", 236, nullptr, 0},
+      // By days of the year: a leap day only one of the years has, past
+      // February, is left out.
+      {"DATEDIF(DATE(2023,2,28),DATE(2024,3,1),\"YD\")", 1, nullptr, 0},
+      {"DATEDIF(DATE(2024,2,28),DATE(2025,3,1),\"YD\")", 2, nullptr, 0},
+      {"DATEDIF(DATE(2024,1,10),DATE(2025,1,5),\"YD\")", 361, nullptr, 0},
+      {"DATEDIF(DATE(2024,3,10),DATE(2024,3,12),\"YD\")", 2, nullptr, 0},
       {"DATEDIF(DATE(2003,1,1),DATE(2001,1,1),\"D\")", kNaN, "#NUM!", 0},
       {"DATEDIF(DATE(2001,1,1),DATE(2003,1,1),\"Q\")", kNaN, "#NUM!", 0},
   };

@@ -26,7 +26,9 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -667,6 +669,12 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}})
     EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
   book->getSheet(1)->setProtected(false);
+  // A sheet not read is not deleted.
+  xlsSheet* unread = book->getSheet(frame->getSheetIndexAtTab(2));
+  unread->loaded = 0;
+  EXPECT_EQ(frame->deleteSheet(2), -3);
+  EXPECT_EQ(book->getCount(), 4);
+  unread->loaded = 1;
   while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
   EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
 }
@@ -859,8 +867,12 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
   struct Refusal {
     int32_t from, to, answer;
   };
-  for (const Refusal& r : {Refusal{0, 3, -2}, Refusal{-1, 0, -2}, Refusal{1, 1, 0}})
+  // Onto its own place: done, and nothing is recorded.
+  const int32_t edits = frame->getEditCount();
+  for (const Refusal& r : {Refusal{0, 3, -2}, Refusal{-1, 0, -2}, Refusal{1, 1, 1}})
     EXPECT_EQ(frame->moveSheet(r.from, r.to), r.answer) << r.from << " to " << r.to;
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(Utf8(book->getSheet(1)->getName()), "Two");
   // One goes last: Two Three One. The three were selected together: the
   // group ends with the move, so the entry that follows goes to One alone.
   group(frame, true);
@@ -885,6 +897,52 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
   ASSERT_EQ(frame->moveSheet(2, 0), 1);
   EXPECT_EQ(Utf8(book->getSheet(0)->getName()), "One");
   EXPECT_EQ(printArea->getScope(), 1);
+  // Several sheets at once, as the host's command gives a count: the block
+  // goes where the target tab is, the sheets between make room.
+  const struct {
+    int32_t from, count, to, answer;
+    const char* order;
+  } blocks[] = {
+      {0, 2, 1, 1, "Three One Two"},
+      {1, 2, 0, 1, "One Two Three"},
+      {0, 2, 2, -2, "One Two Three"},  // the target block leaves the list
+      {0, 0, 1, -2, "One Two Three"},
+      {2, 1, 2, 1, "One Two Three"},
+  };
+  for (const auto& b : blocks) {
+    EXPECT_EQ(frame->moveSheets(b.from, b.count, b.to), b.answer) << b.from << "+" << b.count << " to " << b.to;
+    std::string order;
+    for (int32_t i = 0; i < book->getCount(); ++i) order += (i > 0 ? " " : "") + Utf8(book->getSheet(i)->getName());
+    EXPECT_EQ(order, b.order) << b.from << "+" << b.count << " to " << b.to;
+  }
+  EXPECT_EQ(printArea->getScope(), 1);
+}
+
+// A formula begun and left at its "=" loses the reference it was taking
+// when another document comes; any other edit keeps it.
+TEST_F(FrameEditingTest, AFormulaLeftAtItsEqualsSignDropsItsPickedReference) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  frame->dropReferencePicking();  // no edit: nothing to do
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '=', nullptr));
+  CellEditState* edit = controller->editState();
+  ASSERT_NE(edit, nullptr);
+  edit->referenceStart = 1, edit->referenceEnd = 3;
+  frame->dropReferencePicking();
+  EXPECT_EQ(edit->referenceStart, 0);
+  EXPECT_EQ(edit->referenceEnd, 0);
+  EXPECT_TRUE(controller->isEditing());  // the edit itself goes on
+  controller->onChar('1');
+  controller->onChar('+');
+  controller->insertReference(xlsRange(5, 5, 5, 5));
+  const int32_t start = edit->referenceStart, end = edit->referenceEnd;
+  ASSERT_GT(end, start);
+  frame->dropReferencePicking();
+  EXPECT_EQ(edit->referenceStart, start);
+  EXPECT_EQ(edit->referenceEnd, end);
+  controller->cancelEdit();
 }
 
 TEST_F(FrameEditingTest, CellsShiftAsTheModeSaysAndUndoPutsThemBack) {

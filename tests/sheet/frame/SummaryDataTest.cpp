@@ -254,7 +254,7 @@ TEST_F(CellInfoTest, TheEditorBoxFollowsTheTextAndTheErrorMarkItsCell) {
               "</t></is></c><c r=\"J2\" s=\"1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"
               "<row r=\"3\" ht=\"15\" customHeight=\"1\"><c r=\"B3\" s=\"2\" t=\"inlineStr\"><is><t>" + longText +
               "</t></is></c><c r=\"E3\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c>"
-              "<c r=\"H3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+              "<c r=\"H3\" t=\"e\"><f>1/0+SUM(1,2,3,4,5,6,7,8)</f><v>#DIV/0!</v></c></row>"
               "<row r=\"4\" ht=\"20\" customHeight=\"1\"><c r=\"B4\" t=\"inlineStr\"><is><t>a\nbbbb</t></is></c>"
               "<c r=\"C4\" t=\"inlineStr\"><is><t>bbbb</t></is></c></row>"
               "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"E3:F3\"/></mergeCells>"};
@@ -272,7 +272,8 @@ TEST_F(CellInfoTest, TheEditorBoxFollowsTheTextAndTheErrorMarkItsCell) {
       {"right-aligned text runs left", 1, 9, -1, 9, 0},
       {"a wrapped cell keeps its column", 2, 1, 1, 1, 0},
       {"a merged cell keeps its columns", 2, 4, 4, 5, 0},
-      // An error value stands centred: its formula text runs both ways.
+      // An error value stands centred: its formula text (what the editor
+      // opens with) runs both ways.
       {"a formula error", 2, 7, -1, -1, 2},
   };
   for (const Case& c : cases) {

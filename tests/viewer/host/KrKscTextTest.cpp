@@ -1,6 +1,7 @@
 // KS X 1001 conversions: characters up to U+00A0 pass unchanged, Hangul
-// takes two bytes, what does not convert becomes U+25A1, strings convert
-// both ways and a lead byte at the end of the count stands alone.
+// takes two bytes, what does not convert becomes U+25A1 (the byte 0xA1 in
+// a byte string), strings convert both ways and a lead byte at the end of
+// the count stands alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "platform/KrIcuConverters.h"
-#include "viewer/host/KrKscText.h"
+#include "common/text/KrKscText.h"
 
 namespace {
 
@@ -65,6 +66,15 @@ TEST_F(KrKscTextTest, StringsBothWays) {
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(length, 1);
   EXPECT_EQ(bytes[0], 0);
+  KrFree(bytes);
+
+  // A character KS X 1001 lacks (Thai ko kai) is the one byte 0xA1, as a
+  // NUL is.
+  bytes = KrStringToKsc(str(u"a\u0E01b"), &length);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes), "a\xA1"
+                                "b");
+  EXPECT_EQ(length, 4);
   KrFree(bytes);
 
   // A lead byte in the last counted place is not paired with what follows.

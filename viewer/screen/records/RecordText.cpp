@@ -22,7 +22,7 @@
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/host/KrKscText.h"
+#include "common/text/KrKscText.h"
 #include "viewer/screen/extent/KrReflow.h"
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/records/RecordDocument.h"

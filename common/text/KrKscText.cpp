@@ -1,4 +1,4 @@
-#include "viewer/host/KrKscText.h"
+#include "common/text/KrKscText.h"
 
 #include <cstring>
 
@@ -48,7 +48,8 @@ char* KrStringToKsc(const KrString& text, int32_t* outLength) {
   int32_t written = 0;
   for (int32_t i = 0; i < n; ++i) {
     int32_t code = KrUnicodeToKsc(text.at(i).ucs);
-    if (code == 0) {
+    // A character without a code (and a NUL) is the single byte 0xA1.
+    if (code == 0 || code == kKrKscReplacement) {
       block[written++] = static_cast<char>(0xA1);
     } else if (code >= 256) {
       block[written++] = static_cast<char>((code >> 8) & 0xFF);

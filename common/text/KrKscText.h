@@ -18,7 +18,8 @@ uint16_t KrUnicodeToKsc16(uint16_t unit);
 uint16_t KrKscToUnicode(int32_t code);
 // A new zero-terminated byte string on the engine heap (the caller frees it
 // with KrFree) and its length with the terminator; null when out of memory
-// or the string is too long. A NUL unit is written as 0xA1.
+// or the string is too long. A NUL unit and a character without a code
+// are written as the byte 0xA1.
 char* KrStringToKsc(const KrString& text, int32_t* outLength);
 char* KrStringToKscCopy(const KrString& text, int32_t* outLength);
 // Replaces out with the text of `count` KS X 1001 bytes; a lead byte in
