@@ -294,6 +294,51 @@ bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
   return !m_failed;
 }
 
+void HtmlConverter::releaseConverted(HtmlElement* root) {
+  if (root == nullptr || m_stack.empty() || m_stack.front().element != root) return;
+  // A paragraph opened by an inline element outside every open block keeps
+  // that element's style: the tree stays whole until the paragraph ends.
+  if (m_inPara && m_paraStyle != m_blockStyle) return;
+  // Whether `e` lies in one of the first `count` children of `level`.
+  auto within = [](const HtmlElement* e, const HtmlElement* level, size_t count) {
+    while (e != nullptr && e->parent() != level) e = e->parent();
+    if (e == nullptr) return false;
+    const auto& children = level->children();
+    return std::find(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(count), e) !=
+           children.begin() + static_cast<std::ptrdiff_t>(count);
+  };
+  HtmlElement* level = root;
+  for (size_t i = 0; i < m_stack.size(); ++i) {
+    Frame& f = m_stack[i];
+    if (f.element != level || f.content != nullptr || f.page || f.table || f.row || f.cell || f.layer ||
+        f.vmlGroup || f.vmlText) {
+      break;
+    }
+    const bool deeper = i + 1 < m_stack.size();
+    // The child being walked is the next level's element; those before it
+    // are through.
+    const size_t through = deeper ? (f.next > 0 ? f.next - 1 : 0) : f.next;
+    if (through > 0 && through <= level->children().size()) {
+      for (auto it = m_shapeTypes.begin(); it != m_shapeTypes.end(); ++it) {
+        const HtmlElement* type = it->second;
+        if (type == nullptr || !within(type, level, through)) continue;
+        HtmlElement* parent = const_cast<HtmlElement*>(type->parent());
+        const auto& siblings = parent->children();
+        const size_t at = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), type) - siblings.begin());
+        if (HtmlElement* kept = parent->detachChild(at)) m_keptShapeTypes.emplace_back(kept);
+      }
+      if (m_vmlLastElement != nullptr && within(m_vmlLastElement, level, through)) {
+        m_vmlLastElement = nullptr;
+        m_vmlLastFrame = nullptr;
+      }
+      level->deleteFirstChildren(through);
+      f.next -= through;
+    }
+    if (!deeper || f.next == 0 || f.next > level->children().size()) break;
+    level = level->children()[f.next - 1];
+  }
+}
+
 void HtmlConverter::enter(const HtmlElement* e) {
   if (e->isText()) {
     const HtmlElement* parent = e->parent();

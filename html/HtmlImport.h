@@ -91,6 +91,15 @@ class HtmlConverter {
   // document could not take them (no body frame, or memory ran out).
   bool convert(const HtmlElement* root, size_t budget);
   bool done() const { return m_started && m_stack.empty(); }
+  // Deletes the part of the tree under `root` (the tree `convert` walks)
+  // that the walk is through with: at each level it stands in, from the
+  // root down, the children before the one it is in. A level whose build
+  // reads its children at its end (a table, a layer, a drawing, a frame's
+  // page) keeps them and ends the descent; nothing is deleted while a
+  // paragraph's style comes from an element outside the open blocks.
+  // Shape types in the part deleted are kept aside for the shapes that
+  // name them later.
+  void releaseConverted(HtmlElement* root);
   // Top-level children of the root visited so far (those of a root that is
   // done all).
   size_t topLevelVisited() const { return m_stack.empty() ? m_topLevel : m_stack.front().next; }
@@ -333,6 +342,7 @@ class HtmlConverter {
   std::vector<std::pair<int32_t, KwpFrame*>> m_vmlStack;
   std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id, as met
+  std::vector<std::unique_ptr<HtmlElement>> m_keptShapeTypes;  // taken out of the part of the tree deleted
   // The page's root when it is a document element (its shape types are
   // known from the start).
   const HtmlDocumentElement* m_page = nullptr;

@@ -2,6 +2,7 @@
 // link records and shape types, and the font size steps that basefont sets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "html/HtmlDocumentElement.h"
@@ -190,4 +191,49 @@ TEST(HtmlDocumentElement, LinkRecordsAreCapped) {
   const HtmlLinkList& links = driver.root()->links;
   EXPECT_EQ(links.lastIndex(), HtmlLinkList::kMaxLinks - 1);
   EXPECT_EQ(links.getAt(0)->attributeText(), " name=\"n0\"");
+}
+
+// Deleting the first children of an element: only a count from 1 to the
+// child count deletes, and then exactly that many from the front; a child
+// taken out of the tree is the caller's, with no parent.
+TEST(HtmlElementTree, FirstChildrenGoOnlyWhenThereAreThatMany) {
+  struct Case {
+    size_t count;
+    const char* left;  // the texts of the children that stay
+  };
+  const Case cases[] = {{0, "abc"}, {1, "bc"}, {2, "c"}, {3, ""}, {4, "abc"}, {1000, "abc"}};
+  for (const Case& c : cases) {
+    HtmlElement parent(kHtmlTagP);
+    for (char16_t t : std::u16string(u"abc")) {
+      auto* child = new HtmlElement(kHtmlTagText);
+      child->text = std::u16string(1, t);
+      parent.append(child);
+    }
+    parent.deleteFirstChildren(c.count);
+    std::string left;
+    for (const HtmlElement* child : parent.children()) {
+      left += static_cast<char>(child->text[0]);
+      EXPECT_EQ(child->parent(), &parent);
+    }
+    EXPECT_EQ(left, c.left) << c.count;
+  }
+  HtmlElement parent(kHtmlTagDiv);
+  auto* kept = new HtmlElement(kHtmlTagSpan);
+  parent.append(new HtmlElement(kHtmlTagB));
+  parent.append(kept);
+  EXPECT_EQ(parent.detachChild(2), nullptr);
+  std::unique_ptr<HtmlElement> taken(parent.detachChild(1));
+  EXPECT_EQ(taken.get(), kept);
+  EXPECT_EQ(taken->parent(), nullptr);
+  ASSERT_EQ(parent.children().size(), 1u);
+  EXPECT_EQ(parent.children()[0]->tag(), kHtmlTagB);
+}
+
+// Pixels are 15 twips each, except the length that marks a size as not
+// given, which stays itself.
+TEST(HtmlElementTree, PixelsToTwipsKeepsTheUnsetLength) {
+  const int32_t cases[][2] = {{0, 0}, {1, 15}, {-2, -30}, {100, 1500}, {kHtmlUnsetLength, kHtmlUnsetLength},
+                              {kHtmlUnsetLength + 1, (kHtmlUnsetLength + 1) * 15}};
+  for (const auto& c : cases) EXPECT_EQ(HtmlPixelsToTwips(c[0]), c[1]) << c[0];
+  EXPECT_EQ(kHtmlUnsetLength, -999999);
 }
