@@ -317,7 +317,10 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssVisibility)) s->hidden = d.hidden;
     if (d.has(kCssDirection)) s->rtl = d.rtl;
     if (d.has(kCssListStyle)) s->listStyle = d.listStyle, s->listStyleGiven = true;
-    if (d.has(kCssVerticalAlign)) s->verticalAlign = d.verticalAlign;
+    // Raising and lowering move inline boxes: a block's own value does
+    // nothing to its text, and its text starts on the line again.
+    if (d.has(kCssVerticalAlign) && s->display == kCssDisplayInline) s->verticalAlign = d.verticalAlign;
+    if (s->display != kCssDisplayInline) s->verticalAlign = kCssVAlignBaseline;
     if (d.has(kCssTextTransform)) s->upperCase = d.upperCase;
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;
