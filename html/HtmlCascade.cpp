@@ -321,6 +321,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     // nothing to its text, and its text starts on the line again.
     if (d.has(kCssVerticalAlign) && s->display == kCssDisplayInline) s->verticalAlign = d.verticalAlign;
     if (s->display != kCssDisplayInline) s->verticalAlign = kCssVAlignBaseline;
+    if (d.has(kCssFloat)) s->floatSide = d.floatSide;
     if (d.has(kCssTextTransform)) s->upperCase = d.upperCase;
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;

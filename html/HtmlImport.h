@@ -328,6 +328,10 @@ class HtmlConverter {
                             int32_t height);
   // Appends an anchor of the frame to the paragraph.
   void anchorFrame(KwpFrame* frame, const HtmlStyle& s);
+  // A picture set to a side (its style's float, else its align) floats
+  // there at the top of its paragraph, the text going round it, in the
+  // body and in table cells; elsewhere it stays in its line.
+  void floatPicture(KwpFrame* frame, const HtmlElement* e, const HtmlStyle& s);
 
   KwpDoc* m_doc;  // borrowed
   std::string m_folder;
