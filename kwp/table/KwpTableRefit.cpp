@@ -286,14 +286,16 @@ bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell) {
   return changed;
 }
 
-void KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
+bool KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
   KwpTable* t = tableFrame != nullptr ? tableFrame->table() : nullptr;
+  bool changed = false;
   for (int32_t depth = 0; t != nullptr && depth < kMaxNesting; ++depth) {
     KwpCell* c = enclosingCell(doc, t);
     if (c == nullptr) break;
-    refitCell(c, false);
+    if (refitCell(c, false)) changed = true;
     t = c->getTable();
   }
+  return changed;
 }
 
 int32_t KwpTable::refitUnplacedCells(KwpDoc* doc, KwpLine* line) {
@@ -403,8 +405,11 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
       }
     }
     f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | kKwpTablePrepared);
-    const bool changed = !m_refit.empty() && refitCells(false);
-    if (f->isInline()) refitEnclosingCells(doc, f);
+    bool changed = !m_refit.empty() && refitCells(false);
+    // A web page's text after the outer table moves down with the rows a
+    // nested table made grow (it ran under them).
+    const bool web = doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht;
+    if (f->isInline() && refitEnclosingCells(doc, f) && web) changed = true;
     if (changed && firstChanged != nullptr) {
       if (KwpLine* at = bodyAnchorOf(doc, f)) changedAt.push_back(at);
     }

@@ -1435,3 +1435,67 @@ TEST_F(HtmlTableTest, PicturesSetToASideFloatThere) {
   EXPECT_EQ(two[1]->m_rect.left, two[0]->m_rect.right);
   EXPECT_EQ(two[1]->m_rect.top, two[0]->m_rect.top);
 }
+
+// A row's or a cell's background fills its cells and draws no line: a
+// table with no border has no lines round its cells, one with a border its
+// borders alone (the fill drew a black frame of its own).
+TEST_F(HtmlTableTest, CellBackgroundsDrawNoLines) {
+  const struct {
+    const char* table;
+    bool borders;
+  } cases[] = {
+      {"<table border=0><tr bgcolor='#CCCCFF'><td>a</td></tr></table>", false},
+      {"<table><tr><td bgcolor=yellow>a</td></tr></table>", false},
+      {"<table border=0><tr><td><table border=0 width=100%><tr bgcolor='#CCCCFF'><td>a</td></tr></table></td></tr>"
+       "</table>", false},
+      {"<table border=1><tr bgcolor='#CCCCFF'><td>a</td></tr></table>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(openAll(write("fill.htm", std::string("<html><body><p>above</p>") + c.table + "</body></html>")), 1);
+    int32_t filled = 0;
+    for (KwpFrame* tf : frames(kKwpFrameTable)) {
+      for (KwpRow* r = tf->table()->getRowAt(0); r != nullptr; r = r->next()) {
+        for (int32_t i = 0; i < r->getCellCount(); ++i) {
+          KwpCell* cell = r->getCellAt(i);
+          KrShapeFormat* format = cell->m_pFrame != nullptr ? cell->m_pFrame->shapeFormat() : nullptr;
+          if (format == nullptr || format->m_fill.m_nType != kFillSolid) continue;
+          ++filled;
+          EXPECT_EQ(format->m_line.m_nStyle, 0);
+          int32_t drawn = 0;
+          for (const KwpBorder& side : cell->m_borders.m_sides) drawn += side.width > 0 && side.colour != kKwpNoColour;
+          EXPECT_EQ(drawn, c.borders ? 4 : 0);
+        }
+      }
+    }
+    EXPECT_EQ(filled, 1);
+  }
+}
+
+// A nested table that makes its cell's row grow after the load pushes what
+// follows the outer table down with it: the next table starts below the
+// outer one (it ran under the nested table's last row).
+TEST_F(HtmlTableTest, TextAfterATableMovesWithItsGrownRows) {
+  ASSERT_EQ(openAll(write("grown.htm",
+                          "<html><body><table border=1 width=100%><tr><td><p>para</p>"
+                          "<table border=1 width=100%><tr><td>one</td></tr><tr><td>two</td></tr></table>"
+                          "</td></tr></table><table border=1 width=60%><tr><td>after</td></tr></table>"
+                          "</body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 3u);
+  KwpFrame* outer = nullptr;
+  KwpFrame* after = nullptr;
+  for (KwpFrame* f : tables) {
+    const std::string text = tableText(f->table());
+    if (text.find("after") != std::string::npos) after = f;
+    if (text.find("para") != std::string::npos) outer = f;
+  }
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_GE(after->m_rect.top, outer->m_rect.bottom);
+  // The outer table holds the nested one.
+  for (KwpFrame* f : tables) {
+    if (f != outer && f != after) EXPECT_LE(f->m_rect.bottom, outer->m_rect.bottom);
+  }
+}
