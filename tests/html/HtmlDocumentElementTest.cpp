@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlPtrArray.h"
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlSource.h"
 #include "tests/KrCorpusFiles.h"
@@ -236,4 +238,44 @@ TEST(HtmlElementTree, PixelsToTwipsKeepsTheUnsetLength) {
                               {kHtmlUnsetLength + 1, (kHtmlUnsetLength + 1) * 15}};
   for (const auto& c : cases) EXPECT_EQ(HtmlPixelsToTwips(c[0]), c[1]) << c[0];
   EXPECT_EQ(kHtmlUnsetLength, -999999);
+}
+
+// The arrays grow by 4 slots while they hold fewer than 32, then by an
+// eighth of their size; an insertion past the end leaves zeros between.
+TEST(HtmlElementTree, PointerArraysGrowByTheirSteps) {
+  HtmlPtrArray a;
+  HtmlElement e(kHtmlTagP);
+  std::vector<int32_t> capacities;
+  for (int32_t i = 0; i < 40; ++i) {
+    ASSERT_EQ(a.Add(&e), i);
+    if (capacities.empty() || capacities.back() != a.capacity()) capacities.push_back(a.capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41}));
+  EXPECT_EQ(a.GetSize(), 40);
+  EXPECT_EQ(a.GetUpperBound(), 39);
+  HtmlPtrArray fixed;
+  ASSERT_TRUE(fixed.SetSize(1, 10));
+  ASSERT_TRUE(fixed.SetSize(2));
+  EXPECT_EQ(fixed.capacity(), 11);
+
+  HtmlIndexArray b;
+  ASSERT_TRUE(b.SetSize(2));
+  b.SetAt(0, 7);
+  b.SetAt(1, 8);
+  ASSERT_TRUE(b.InsertAt(5, 9));
+  ASSERT_EQ(b.GetSize(), 6);
+  const int32_t past[] = {7, 8, 0, 0, 0, 9};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(b.GetAt(i), past[i]) << i;
+  ASSERT_TRUE(b.InsertAt(1, 4, 2));
+  const int32_t inside[] = {7, 4, 4, 8, 0, 0, 0, 9};
+  ASSERT_EQ(b.GetSize(), 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(b.GetAt(i), inside[i]) << i;
+  b.RemoveAt(2, 3);
+  const int32_t removed[] = {7, 4, 0, 0, 9};
+  ASSERT_EQ(b.GetSize(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(b.GetAt(i), removed[i]) << i;
+  EXPECT_FALSE(b.SetSize(-1));
+  b.RemoveAll();
+  EXPECT_EQ(b.GetSize(), 0);
+  EXPECT_EQ(b.capacity(), 0);
 }
