@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "html/HtmlCascade.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlPtrArray.h"
@@ -125,7 +126,8 @@ TEST(HtmlFontSizeSteps, BaseStepAndTableAccumulator) {
 }
 
 // Relative font sizes count from the basefont before them; a basefont in a
-// table holds for the table only.
+// table holds for the table only. The seven sizes are 156, 200, 240, 288,
+// 346, 480 and 720 twips.
 TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
   HtmlParseDriver driver;
   ASSERT_NE(driver.parseText(KrUtf8ToUtf16(
@@ -137,7 +139,7 @@ TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
   const struct {
     const char* id;
     int32_t twips;
-  } cases[] = {{"a", 280}, {"b", 480}, {"c", 160}, {"d", 200}, {"e", 200}, {"f", 480}, {"g", 480}};
+  } cases[] = {{"a", 288}, {"b", 480}, {"c", 156}, {"d", 200}, {"e", 200}, {"f", 480}, {"g", 480}};
   for (const auto& c : cases) {
     const HtmlElement* e = FindById(driver.root(), c.id);
     ASSERT_NE(e, nullptr) << c.id;
@@ -278,4 +280,24 @@ TEST(HtmlElementTree, PointerArraysGrowByTheirSteps) {
   b.RemoveAll();
   EXPECT_EQ(b.GetSize(), 0);
   EXPECT_EQ(b.capacity(), 0);
+}
+
+TEST(HtmlFontSizeSteps, SizeCodesGiveTheirTwips) {
+  const int32_t cases[][2] = {{-3, 156}, {0, 156}, {1, 156}, {2, 200}, {3, 240}, {4, 288},
+                              {5, 346}, {6, 480}, {7, 720}, {9, 720}};
+  for (const auto& c : cases) EXPECT_EQ(HtmlFontSizeToTwips(c[0]), c[1]) << c[0];
+  HtmlParseDriver driver;
+  ASSERT_NE(driver.parseText(KrUtf8ToUtf16("<body><font id=a size=+2>a</font><font id=b size=-5>b</font>"
+                                           "<font id=c size=9>c</font></body>")),
+            nullptr);
+  const struct {
+    const char* id;
+    int32_t twips;
+  } fonts[] = {{"a", 346}, {"b", 156}, {"c", 720}};
+  for (const auto& f : fonts) {
+    const HtmlElement* e = FindById(driver.root(), f.id);
+    ASSERT_NE(e, nullptr) << f.id;
+    ASSERT_NE(e->style, nullptr) << f.id;
+    EXPECT_EQ(e->style->fontSize, f.twips) << f.id;
+  }
 }
