@@ -217,7 +217,14 @@ class HtmlConverter {
   uint16_t propsOf(const HtmlStyle& s, bool rtl);
   uint16_t fontIndex(const std::string& face);
   void addBookmark(const HtmlElement* e);
-  void openLink(const std::u16string& target);
+  // `frame`: the frame the link opens in (its target attribute).
+  void openLink(const std::u16string& target, const std::u16string& frame);
+  // The kind of a link by its target (0 the top of the document, 1 a
+  // bookmark of it, 2 an address, 3 a mail address); a bookmark's target
+  // loses its "#".
+  static int32_t LinkKind(std::u16string* target);
+  // A picture inside the open link carries the link itself.
+  void linkPicture(KwpFrame* frame);
   void closeLink();
   KwpLine* appendLine(size_t begin, size_t end, int32_t paraPos);
   void placeLine(KwpLine* line);
@@ -394,7 +401,7 @@ class HtmlConverter {
   std::map<std::string, uint16_t> m_fonts;
   // The open hyperlink.
   bool m_linkOpen = false;
-  std::u16string m_linkTarget, m_linkText;
+  std::u16string m_linkTarget, m_linkText, m_linkFrame;
   std::vector<Frame> m_stack;
   bool m_started = false;
   int64_t m_cellCount = 0;

@@ -223,6 +223,7 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
     m_frameHeights[f->m_nId] = height;
   }
   if (e->tag() == kHtmlTagImg) floatPicture(f, e, s);
+  linkPicture(f);
   anchorFrame(f, s);
 }
 

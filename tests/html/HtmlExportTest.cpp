@@ -222,8 +222,9 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   EXPECT_NE(text.find(u"colspan=\"2\""), std::u16string::npos);
   EXPECT_LT(text.find(u"one"), text.find(u"<table"));
   EXPECT_LT(text.find(u"</table>"), text.find(u"three"));
-  // A link keeps its target, its text and what follows it.
-  const size_t link = text.find(u"<a href=\"http://example.com/?a=1&amp;b=2\">");
+  // A link keeps its target (and opens in its own frame, as a link with no
+  // target does), its text and what follows it.
+  const size_t link = text.find(u"<a href=\"http://example.com/?a=1&amp;b=2\" target=\"_self\">");
   ASSERT_NE(link, std::u16string::npos);
   EXPECT_LT(link, text.find(u"a link</span></a>"));
   EXPECT_LT(text.find(u"</a>"), text.find(u"after"));
@@ -257,8 +258,8 @@ TEST_F(HtmlExportTest, RunsAndLinksKeepTheirAttributeText) {
   for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
   KrFree(buffer);
   EXPECT_NE(text.find(u"<span style=\"font-family:'\uBC14\uD0D5';"), std::u16string::npos) << HtmlToUtf8(text);
-  const size_t first = text.find(u"<a href=\"one.htm?a=&quot;q&quot;&amp;b\">");
-  const size_t second = text.find(u"<a href=\"two.htm\">");
+  const size_t first = text.find(u"<a href=\"one.htm?a=&quot;q&quot;&amp;b\" target=\"_self\">");
+  const size_t second = text.find(u"<a href=\"two.htm\" target=\"_self\">");
   ASSERT_NE(first, std::u16string::npos);
   ASSERT_NE(second, std::u16string::npos);
   EXPECT_LT(first, text.find(u"first"));
@@ -281,7 +282,7 @@ TEST_F(HtmlExportTest, LinksToTheTopWriteTheTopAnchorFirst) {
   for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
   KrFree(buffer);
   EXPECT_EQ(text.rfind(u"<a name=\"_top\"></a>\r\n<p", 0), 0u) << HtmlToUtf8(text);
-  EXPECT_NE(text.find(u"<a href=\"#_top\">"), std::u16string::npos);
+  EXPECT_NE(text.find(u"<a href=\"#_top\" target=\"_self\">"), std::u16string::npos);
   std::u16string page;
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &page, nullptr));
   EXPECT_NE(page.find(u"<body leftmargin"), std::u16string::npos);
