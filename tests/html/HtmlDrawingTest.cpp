@@ -1407,12 +1407,13 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   ASSERT_NE(inlined, nullptr);
   EXPECT_TRUE(inlined->isInline());
 
-  // Written and read back: the group as it was, the floating picture in a
-  // layer of its size where it was.
+  // Written and read back: the same frames, floating where they were (the
+  // floating picture goes out in a layer of its own, which places it).
   std::u16string html;
   std::vector<HtmlExportPart> parts;
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
   std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("<div style=\"position:absolute"), std::string::npos) << utf8;
   for (const HtmlExportPart& part : parts) {
     write(part.name, part.bytes);
     for (size_t at = utf8.find("cid:" + part.name); at != std::string::npos; at = utf8.find("cid:" + part.name)) {
@@ -1421,21 +1422,15 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   }
   KwpDoc* again = new KwpDoc();
   ASSERT_EQ(openAll(again, write("float2.htm", utf8)), 1);
-  EXPECT_EQ(Frames(&again->m_floatFrames),
-            "group 2000x1000[shape1 @1000,0 1000x500;shape1 @0,500 1000x500;]picture 600x600;shape1 600x600;"
-            "picture 300x300;")
-      << utf8;
+  EXPECT_EQ(Frames(&again->m_floatFrames), Frames(&doc()->m_floatFrames)) << utf8;
   KwpFrame* g2 = again->m_floatFrames.first();
   KwpFrame* p2 = g2 != nullptr ? again->m_floatFrames.next(g2) : nullptr;
-  KwpFrame* box = p2 != nullptr ? again->m_floatFrames.next(p2) : nullptr;
-  ASSERT_NE(box, nullptr);
+  ASSERT_NE(p2, nullptr);
   EXPECT_FALSE(g2->isInline());
   EXPECT_EQ(g2->m_rect.left, 2000);
-  EXPECT_TRUE(p2->isInline());
-  EXPECT_EQ(box->m_nType, kKwpFrameTextBox);
-  EXPECT_FALSE(box->isInline());
-  EXPECT_EQ(box->m_rect.left, 200);
-  EXPECT_EQ(box->m_rect.top, 6000);
+  EXPECT_FALSE(p2->isInline());
+  EXPECT_EQ(p2->m_rect.left, 200);
+  EXPECT_EQ(p2->m_rect.top, 6000);
   delete again;
 }
 

@@ -321,19 +321,17 @@ TEST_F(HtmlExportTest, AFailedSaveAnswersZeroAndLeavesNoFile) {
 
 TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
   // Each with whether it shows tables and pictures, so that a trip that
-  // loses both cannot pass, and the boxes that come back when they differ
-  // from the boxes that went (a floating picture comes back in a layer).
+  // loses both cannot pass.
   const struct {
     const char* name;
     bool tables, pictures;
-    const char* boxesBack;
   } cases[] = {
       {"html/pt-Test-02.html", true, false},          {"html/pt-Test-03.html", true, false},
       {"html/pt-ResumeTemplate.html", true, false},   {"html/pt-TaskPlanTemplate.html", true, false},
       {"html/pt-5DayTourPlanTemplate.html", true, false}, {"html/pt-PU001-Test001.mht", false, true},
       {"html/pt-Hebrew-01.html", false, false},       {"html/tika-testMHTMLFirefox.mhtml", false, false},
       {"docx/HC029-Table-Merged-Cells.docx", true, false}, {"docx/TestTableColumns.docx", false, false},
-      {"docx/WithGIF.docx", false, true, "|"},             {"docx/shp-inline-shape-access.docx", false, true},
+      {"docx/WithGIF.docx", false, true},             {"docx/shp-inline-shape-access.docx", false, true},
       {"doc/PngPicture.doc", false, false},            {"doc/Bug47958.doc", true, false},
   };
   // A layer's text goes with it.
@@ -392,7 +390,7 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
     EXPECT_EQ(back.text, original.text);
     EXPECT_EQ(back.cells, original.cells);
     EXPECT_EQ(back.pictures, original.pictures);
-    EXPECT_EQ(back.boxes, !own && c.boxesBack != nullptr ? std::string(c.boxesBack) : original.boxes);
+    EXPECT_EQ(back.boxes, original.boxes);
     // The archive is the only file the save made.
     EXPECT_EQ(filesIn(m_dir), baseline + 2);
     std::remove(target.c_str());
