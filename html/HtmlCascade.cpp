@@ -1,5 +1,7 @@
 #include "html/HtmlCascade.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +14,11 @@
 #include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
+
+int32_t HtmlFontSizeToTwips(int32_t code) {
+  static const int32_t kTwips[7] = {156, 200, 240, 288, 346, 480, 720};
+  return kTwips[code < 1 ? 0 : code > 7 ? 6 : code - 1];
+}
 
 namespace {
 
@@ -53,8 +60,6 @@ std::string Lower(std::string s) {
 
 bool IsBlockTag(int16_t tag) { return (HtmlTagInfoOf(tag).flags & kHtmlTagBlock) != 0; }
 
-// Points of the font size steps 1 to 7.
-constexpr int32_t kStepPoints[] = {8, 10, 12, 14, 18, 24, 36};
 
 // The size step of a size attribute ("5", "+2", "-1": relative to `base`),
 // within 1 to 7; 0 when it gives none.
@@ -86,7 +91,13 @@ void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFo
     const std::string face = e->attributeUtf8("face");
     if (!face.empty()) d->parse("font-family:" + face);
     const int32_t step = FontSizeStep(e->attributeUtf8("size"), HtmlBaseFontSize(*steps));
-    if (step > 0) d->parse("font-size:" + std::to_string(kStepPoints[step - 1]) + "pt");
+    if (step > 0) {
+      // Twips as points with their two decimals (7.80pt for 156 twips).
+      const int32_t twips = HtmlFontSizeToTwips(step);
+      char size[32];
+      std::snprintf(size, sizeof size, "font-size:%d.%02dpt", twips / 20, twips % 20 * 5);
+      d->parse(size);
+    }
     const std::string colour = e->attributeUtf8("color");
     uint32_t c = 0;
     if (HtmlParseColourAttribute(colour, &c)) {
@@ -317,7 +328,11 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssVisibility)) s->hidden = d.hidden;
     if (d.has(kCssDirection)) s->rtl = d.rtl;
     if (d.has(kCssListStyle)) s->listStyle = d.listStyle, s->listStyleGiven = true;
-    if (d.has(kCssVerticalAlign)) s->verticalAlign = d.verticalAlign;
+    // Raising and lowering move inline boxes: a block's own value does
+    // nothing to its text, and its text starts on the line again.
+    if (d.has(kCssVerticalAlign) && s->display == kCssDisplayInline) s->verticalAlign = d.verticalAlign;
+    if (s->display != kCssDisplayInline) s->verticalAlign = kCssVAlignBaseline;
+    if (d.has(kCssFloat)) s->floatSide = d.floatSide;
     if (d.has(kCssTextTransform)) s->upperCase = d.upperCase;
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;

@@ -21,6 +21,10 @@ bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit);
 // fragment left out); empty for http:// and ftp:// references.
 std::string HtmlResolveLocal(const std::string& folder, const std::string& reference);
 
+// The size of an HTML font size code (1 to 7; codes outside take the
+// nearest), twips.
+int32_t HtmlFontSizeToTwips(int32_t code);
+
 class HtmlCascade {
  public:
   // Linked sheets that import each other load once each, this deep at most.

@@ -488,6 +488,10 @@ void HtmlDeclarations::parse(const std::string& block) {
       if (lv == "super") verticalAlign = kCssVAlignSuper, mark(kCssVerticalAlign);
       if (lv == "sub") verticalAlign = kCssVAlignSub, mark(kCssVerticalAlign);
       if (lv == "baseline") verticalAlign = kCssVAlignBaseline, mark(kCssVerticalAlign);
+    } else if (name == "float") {
+      if (lv == "left") floatSide = kCssFloatLeft, mark(kCssFloat);
+      if (lv == "right") floatSide = kCssFloatRight, mark(kCssFloat);
+      if (lv == "none") floatSide = kCssFloatNone, mark(kCssFloat);
     } else if (name == "text-transform") {
       upperCase = lv == "uppercase";
       mark(kCssTextTransform);
@@ -579,6 +583,7 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssDirection: rtl = o.rtl; break;
       case kCssListStyle: listStyle = o.listStyle; break;
       case kCssVerticalAlign: verticalAlign = o.verticalAlign; break;
+      case kCssFloat: floatSide = o.floatSide; break;
       case kCssTextTransform: upperCase = o.upperCase; break;
       case kCssFontVariant: smallCaps = o.smallCaps; break;
       case kCssVisibility: hidden = o.hidden; break;

@@ -19,7 +19,7 @@ enum HtmlCssProperty : uint8_t {
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
   kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
   kCssWidth, kCssHeight, kCssBorderLeft, kCssBorderTop, kCssBorderRight, kCssBorderBottom,
-  kCssLetterSpacing, kCssPaddingTop, kCssPaddingBottom, kCssWordSpacing, kCssPropertyCount
+  kCssLetterSpacing, kCssPaddingTop, kCssPaddingBottom, kCssWordSpacing, kCssFloat, kCssPropertyCount
 };
 
 enum HtmlCssUnit : uint8_t { kCssTwips, kCssEm, kCssPercent, kCssAuto };
@@ -57,6 +57,8 @@ bool HtmlCssParseBorderPart(const std::string& value, uint8_t part, int sideCoun
 enum : uint8_t { kCssDisplayInline, kCssDisplayBlock, kCssDisplayListItem, kCssDisplayNone };
 enum : uint8_t { kCssAlignLeft, kCssAlignRight, kCssAlignCenter, kCssAlignJustify };
 enum : uint8_t { kCssVAlignBaseline, kCssVAlignSuper, kCssVAlignSub };
+// The side a box floats to.
+enum : uint8_t { kCssFloatNone, kCssFloatLeft, kCssFloatRight };
 // List marker kinds.
 enum : uint8_t {
   kCssListDisc, kCssListCircle, kCssListSquare, kCssListDecimal, kCssListLowerAlpha,
@@ -81,6 +83,7 @@ struct HtmlDeclarations {
   bool rtl = false;
   uint8_t listStyle = kCssListDisc;
   uint8_t verticalAlign = kCssVAlignBaseline;
+  uint8_t floatSide = kCssFloatNone;
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
   HtmlCssLength width, height;
@@ -192,6 +195,7 @@ struct HtmlStyle {
   // in widthPercent), height (twips) and borders.
   int32_t width = 0, widthPercent = 0, height = 0;
   bool inlineBlock = false;
+  uint8_t floatSide = kCssFloatNone;  // the side it floats to
   HtmlCssBorder borders[4];
   int32_t padding[4] = {0, 0, 0, 0};  // left, top, right, bottom (twips; left and right are in the margins too)
   bool paragraphBox = false;  // a text block whose borders are its paragraphs' (not a cell's)

@@ -178,10 +178,18 @@ void HtmlElement::append(HtmlElement* child) {
   m_children.push_back(child);
 }
 
-void HtmlElement::dropFirstChildren(size_t count) {
-  if (count > m_children.size()) count = m_children.size();
-  for (size_t i = 0; i < count; ++i) delete m_children[i];
+void HtmlElement::deleteFirstChildren(size_t count) {
+  if (count == 0 || count > m_children.size()) return;
+  for (size_t i = count; i-- > 0;) delete m_children[i];
   m_children.erase(m_children.begin(), m_children.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+HtmlElement* HtmlElement::detachChild(size_t index) {
+  if (index >= m_children.size()) return nullptr;
+  HtmlElement* child = m_children[index];
+  m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+  child->m_parent = nullptr;
+  return child;
 }
 
 const std::u16string* HtmlElement::attribute(const char* n) const {

@@ -71,8 +71,13 @@ class HtmlElement {
   HtmlElement* parent() const { return m_parent; }
   const std::vector<HtmlElement*>& children() const { return m_children; }
   void append(HtmlElement* child);
-  // Deletes the first `count` children (the part of the tree already used).
-  void dropFirstChildren(size_t count);
+  // Deletes the first `count` children (the part of the tree already used),
+  // the last of them first; a count of 0, or more than there are children,
+  // deletes nothing.
+  void deleteFirstChildren(size_t count);
+  // Takes child `index` out of the tree, unchanged, for the caller to own;
+  // null when there is no such child.
+  HtmlElement* detachChild(size_t index);
 
   // Lower-case name (ASCII letters folded), as written for unknown tags.
   std::string name;
@@ -93,8 +98,13 @@ class HtmlElement {
   std::vector<HtmlElement*> m_children;
 };
 
+// The length that marks a size as not given; it stays what it is through
+// the unit conversions.
+constexpr int32_t kHtmlUnsetLength = -999999;
+
 // Pixels are 15 twips; twips give pixels rounded, 1 to 14 twips 1 pixel.
 inline int32_t HtmlPixelsToTwips(int32_t pixels) {
+  if (pixels == kHtmlUnsetLength) return pixels;
   const int64_t t = static_cast<int64_t>(pixels) * 15;
   return static_cast<int32_t>(t > 0x7FFFFFFF ? 0x7FFFFFFF : t < -0x7FFFFFFF ? -0x7FFFFFFF : t);
 }

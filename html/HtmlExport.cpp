@@ -227,25 +227,57 @@ class Writer {
     out.swap(m_before);
     m_before.clear();
     const KwpFieldBase* base = m_doc->m_fields.findById(fieldId);
-    const auto* field = dynamic_cast<const KwpField*>(base);
-    std::u16string target;
-    if (field != nullptr) {
-      const KrChar* units = field->target.unicode();
-      for (int32_t i = 0; units != nullptr && i < field->target.length() && i < 2048; ++i) {
-        if (units[i].ucs != 0) target.push_back(static_cast<char16_t>(units[i].ucs));
-      }
-    }
-    // The link's record keeps its target; the a tag is written from it.
-    HtmlAnchorElement* link = nullptr;
-    if (!target.empty()) {
-      auto* record = new HtmlAnchorElement();
-      record->attributes.emplace_back("href", target);
-      m_root.links.setCurrent(m_root.links.add(record));
-      link = m_root.links.current();
-    }
+    const HtmlAnchorElement* link = linkRecord(dynamic_cast<const KwpField*>(base));
     if (link != nullptr) HtmlEmitStartTag(&stream, kHtmlTagA, link->attributeText());
     out += text;
     if (link != nullptr) HtmlEmitEndTag(&stream, kHtmlTagA);
+  }
+
+  // The record of a link field, added to the document's links, or null
+  // when it leads nowhere. The a tag is written from it: the address by the
+  // link's kind (the top of the document, a bookmark of it, a web or a mail
+  // address) and the frame it opens in.
+  const HtmlAnchorElement* linkRecord(const KwpField* field) {
+    if (field == nullptr) return nullptr;
+    auto units = [](const KrString& s) {
+      std::u16string text;
+      const KrChar* u = s.unicode();
+      for (int32_t i = 0; u != nullptr && i < s.length() && i < 2048; ++i) {
+        if (u[i].ucs != 0) text.push_back(static_cast<char16_t>(u[i].ucs));
+      }
+      return text;
+    };
+    auto startsWith = [](const std::u16string& t, const char* prefix) {
+      size_t i = 0;
+      for (; prefix[i] != 0; ++i) {
+        if (i >= t.size() || HtmlLowerAscii16(t[i]) != static_cast<char16_t>(prefix[i])) return false;
+      }
+      return true;
+    };
+    std::u16string href = units(field->target);
+    switch (field->linkKind) {
+      case 0:
+        href = u"#_top";
+        break;
+      case 1:
+        href.insert(0, u"#");
+        break;
+      case KwpField::kWebAddress:
+        if (startsWith(href, "www.")) href.insert(0, u"http://");
+        break;
+      case KwpField::kMailAddress:
+        if (!href.empty() && !startsWith(href, "mailto:")) href.insert(0, u"mailto:");
+        break;
+      default:
+        break;
+    }
+    if (href.empty() || href == u"#") return nullptr;
+    auto* record = new HtmlAnchorElement();
+    record->attributes.emplace_back("href", href);
+    const std::u16string frame = units(field->extraText);
+    if (!frame.empty()) record->attributes.emplace_back("target", frame);
+    m_root.links.setCurrent(m_root.links.add(record));
+    return m_root.links.current();
   }
 
   void closeParagraph(bool always) {
@@ -394,11 +426,15 @@ class Writer {
   // A selection of frames: each in one paragraph of its own (a table
   // alone stands without one).
   void frames(const std::vector<KwpFrame*>& list) {
+    // Frames of a selection stand on their own: a picture as a picture, a
+    // plain text box as a layer, wherever they were placed.
+    m_selection = true;
     for (KwpFrame* f : list) {
       if (f == nullptr) continue;
       frame(nullptr, f);
       closeParagraph(false);
     }
+    m_selection = false;
   }
 
  private:
@@ -407,7 +443,7 @@ class Writer {
     if (f->m_pAttachment != nullptr) {
       // A form control's box or picture: the control itself.
       if (const auto* control = dynamic_cast<const KwpHtmlControl*>(f->m_pAttachment)) {
-        formControl(line, *control);
+        formControl(line, f, *control);
         return;
       }
     }
@@ -420,31 +456,17 @@ class Writer {
       return;
     }
     if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr && m_depth < kMaxNesting) {
-      // A text box: a layer placed where the box is, from the page's text area.
-      closeParagraph(false);
-      KwpPage* page = f->storedPage();
-      const int32_t left = f->m_rect.left - (page != nullptr ? page->getLeftMargin() : 0);
-      const int32_t top = f->m_rect.top - (page != nullptr ? page->getTopMargin() : 0);
-      const size_t mark = out.size();
-      Ascii(&out, "style=\"position:absolute;left:");
-      Points(&out, left);
-      Ascii(&out, ";top:");
-      Points(&out, top);
-      Ascii(&out, ";width:");
-      Points(&out, f->m_rect.right - f->m_rect.left);
-      Ascii(&out, ";height:");
-      Points(&out, f->m_rect.bottom - f->m_rect.top);
-      KrShapeFormat* box = f->shapeFormat();
-      if (box != nullptr && box->m_fill.m_nType == kFillSolid) Ascii(&out, ";background:"), Colour(&out, box->m_fill.m_crColor);
-      Ascii(&out, "\"");
-      startTag(mark, "div");
-      ++m_depth;
-      KwpLinkedText* text = f->linkedText();
-      flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
-      --m_depth;
-      HtmlEmitEndTag(&stream, kHtmlTagDiv);
-      m_afterTable = true;
-      m_prevBoxed = false;
+      if (ShapedTextBox(f)) {
+        // A text box drawn as a shape: the shape, its text inside it.
+        shape(line, f);
+      } else if (f->isInline() && !m_selection) {
+        textBoxTable(line, f);
+      } else {
+        layer(f, [this, f] {
+          KwpLinkedText* text = f->linkedText();
+          flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+        });
+      }
       return;
     }
     if (f->m_nType == kKwpFrameHtmlControl) {
@@ -454,29 +476,160 @@ class Writer {
     KrShapeFormat* format = f->shapeFormat();
     const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
     const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
-    const bool placed = !f->isInline() && dynamic_cast<const KrShape*>(format) != nullptr;
-    if (id == 0 || placed) {
-      // Drawings, and pictures placed apart from the text: VML keeps their
-      // place.
+    if (id == 0) {
+      // Drawings: VML keeps their shape and place.
       shape(line, f);
       return;
     }
+    // A picture in the text stands where it is; one the text wraps round at
+    // its sides stands there too, on its side; any other floating picture
+    // keeps its place in a layer.
+    const bool sides = ((f->m_nFlags0 >> 4) & 3) == 1;
+    if (f->isInline() || sides || m_selection || m_depth >= kMaxNesting) {
+      const int32_t side = (f->m_nFlags1 >> 2) & 3;
+      picture(line, f, f->isInline() || !sides || m_selection ? nullptr : side == 1 ? "left" : side == 2 ? "right" : nullptr);
+      return;
+    }
+    layer(f, [this, f] {
+      picture(nullptr, f, nullptr);
+      closeParagraph(false);
+    });
+  }
+
+  // The paragraphs of a frame's text written where the writer stands (in a
+  // shape inside a paragraph, say): the paragraph around keeps its state.
+  void nestedFlow(KwpLinkedText* text) {
+    const bool open = m_open, empty = m_empty, spanOpen = m_spanOpen, lastSpace = m_lastSpace;
+    const bool afterTable = m_afterTable, prevBoxed = m_prevBoxed, inLink = m_inLink;
+    const bool paragraphOpen = stream.paragraphOpen;
+    const uint16_t spanProps = m_spanProps;
+    const int32_t paraIndex = m_paraIndex;
+    std::u16string before;
+    before.swap(m_before);  // the output before an open link of the paragraph around
+    m_open = m_spanOpen = m_inLink = false;
+    m_afterTable = m_prevBoxed = false;
+    ++m_depth;
+    flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+    --m_depth;
+    m_before.swap(before);
+    m_open = open, m_empty = empty, m_spanOpen = spanOpen, m_lastSpace = lastSpace;
+    m_afterTable = afterTable, m_prevBoxed = prevBoxed, m_inLink = inLink;
+    stream.paragraphOpen = paragraphOpen;
+    m_spanProps = spanProps;
+    m_paraIndex = paraIndex;
+  }
+
+  // A text box that carries a preset shape is drawn as that shape.
+  static bool ShapedTextBox(const KwpFrame* f) {
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    const int32_t preset = shape != nullptr ? shape->presetNumber() : 0;
+    return preset >= 1 && preset <= 902;
+  }
+
+  // A floating frame in a layer placed where the frame is, from the page's
+  // text area; `content` writes what the layer holds.
+  template <typename Content>
+  void layer(KwpFrame* f, Content content) {
+    closeParagraph(false);
+    KwpPage* page = f->storedPage();
+    const int32_t left = f->m_rect.left - (page != nullptr ? page->getLeftMargin() : 0);
+    const int32_t top = f->m_rect.top - (page != nullptr ? page->getTopMargin() : 0);
+    const size_t mark = out.size();
+    Ascii(&out, "style=\"position:absolute;left:");
+    Points(&out, left);
+    Ascii(&out, ";top:");
+    Points(&out, top);
+    Ascii(&out, ";width:");
+    Points(&out, f->m_rect.right - f->m_rect.left);
+    Ascii(&out, ";height:");
+    Points(&out, f->m_rect.bottom - f->m_rect.top);
+    KrShapeFormat* box = f->shapeFormat();
+    if (box != nullptr && box->m_fill.m_nType == kFillSolid && f->m_nType == kKwpFrameTextBox) {
+      Ascii(&out, ";background:"), Colour(&out, box->m_fill.m_crColor);
+    }
+    Ascii(&out, "\"");
+    startTag(mark, "div");
+    ++m_depth;
+    content();
+    --m_depth;
+    HtmlEmitEndTag(&stream, kHtmlTagDiv);
+    m_afterTable = true;
+    m_prevBoxed = false;
+  }
+
+  // A text box placed in the text: a table of one cell holding its text,
+  // the cell of the box's size and the table's padding its side insets.
+  void textBoxTable(const KwpLine* line, KwpFrame* f) {
+    (void)line;
+    closeParagraph(false);
+    std::string attributes;
+    attributes += HtmlFormatAttrName(kHtmlTagTable, kTableCellpadding) + "\"" +
+                  std::to_string(Pixels((f->m_textInsets[0] + f->m_textInsets[2]) / 2)) + "\"";
+    HtmlEmitStartTag(&stream, kHtmlTagTable, attributes);
+    HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
+    static const char* const kVertical[4] = {"top", "middle", "bottom", "top"};
+    const std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdValign) + "\"" + kVertical[f->verticalAlignment()] +
+                             "\"" + HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
+                             std::to_string(Pixels(f->m_rect.right - f->m_rect.left)) + "\"" +
+                             HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" +
+                             std::to_string(Pixels(f->m_rect.bottom - f->m_rect.top)) + "\"";
+    HtmlEmitStartTag(&stream, kHtmlTagTd, cell);
+    // An empty box (one line holding at most its paragraph mark) gives an
+    // empty cell.
+    KwpLinkedText* text = f->linkedText();
+    KwpLine* first = text->first();
+    if (first != nullptr && (text->nextInList(first) != nullptr || first->getCount() > 1)) {
+      ++m_depth;
+      flow(first, [text](KwpLine* l) { return text->nextInList(l); });
+      --m_depth;
+    }
+    HtmlEmitEndTag(&stream, kHtmlTagTd);
+    HtmlEmitEndTag(&stream, kHtmlTagTr);
+    HtmlEmitEndTag(&stream, kHtmlTagTable);
+    ++blocks;
+    m_afterTable = true;
+    m_prevBoxed = false;
+  }
+
+  // A picture frame as an img, inside its own link when it has one; `align`
+  // the side the text goes round it, or null.
+  void picture(const KwpLine* line, KwpFrame* f, const char* align) {
+    const KrShapeFormat* format = f->shapeFormat();
+    const uint32_t id = format != nullptr && format->m_pPicture != nullptr ? format->m_pPicture->m_nPictureId : 0;
     const std::string name = pictureName(id);
     if (name.empty()) return;
     openParagraph(line);
     closeSpan();
+    const HtmlAnchorElement* link = nullptr;
+    if (!m_inLink) {
+      const int32_t linkId = f->getHyperlink();
+      if (linkId != 0) link = linkRecord(dynamic_cast<const KwpField*>(m_doc->m_fields.findById(linkId)));
+    }
+    if (link != nullptr) HtmlEmitStartTag(&stream, kHtmlTagA, link->attributeText());
     const int32_t tw = std::max(1, f->m_rect.right - f->m_rect.left);
     const int32_t th = std::max(1, f->m_rect.bottom - f->m_rect.top);
     const int32_t w = std::max(1, (tw + 7) / 15);
     const int32_t h = std::max(1, (th + 7) / 15);
     const size_t mark = out.size();
+    if (align != nullptr) Ascii(&out, "align=\""), Ascii(&out, align), Ascii(&out, "\" ");
+    // A border drawn round the picture: its width in pixels.
+    const auto* shape = dynamic_cast<const KrShape*>(format);
+    if (shape != nullptr && shape->m_line.m_nStyle != 0 && shape->m_line.m_nWidth > 0) {
+      Ascii(&out, "border=\""), Number(&out, Pixels(shape->m_line.m_nWidth)), Ascii(&out, "\" ");
+    }
     Ascii(&out, "width=\"");
     Number(&out, w);
     Ascii(&out, "\" height=\"");
     Number(&out, h);
+    Ascii(&out, "\"");
+    // The space kept round it from the text, in pixels.
+    const int32_t hspace = Pixels((f->m_outerMargins[0] + f->m_outerMargins[2]) / 2);
+    const int32_t vspace = Pixels((f->m_outerMargins[1] + f->m_outerMargins[3]) / 2);
+    if (hspace > 0) Ascii(&out, " hspace=\""), Number(&out, hspace), Ascii(&out, "\"");
+    if (vspace > 0) Ascii(&out, " vspace=\""), Number(&out, vspace), Ascii(&out, "\"");
     // The pixel attributes are for readers without styles; the style keeps
     // the size to the twip.
-    Ascii(&out, "\" style=\"width:");
+    Ascii(&out, " style=\"width:");
     Points(&out, tw);
     Ascii(&out, ";height:");
     Points(&out, th);
@@ -484,63 +637,102 @@ class Writer {
     Ascii(&out, name.c_str());
     Ascii(&out, "\" alt=\"\"");
     startTag(mark, "img");
+    if (link != nullptr) HtmlEmitEndTag(&stream, kHtmlTagA);
     m_empty = false;
   }
 
-  // A form control: input, select (with its options) or textarea, with
-  // its attributes.
-  void formControl(const KwpLine* line, const KwpHtmlControl& c) {
-    if (c.name == nullptr) return;
+  // The form control a frame stands for: its kind (1 a checked check box,
+  // 2 a check box, 3 a chosen radio button, 4 a radio button, 5 a button,
+  // 6 a text field, 7 a text area, 8 a selection list; 0 none), its text,
+  // and a list's entries with the chosen one.
+  struct Control {
+    int32_t kind = 0;
+    std::string text;
+    std::vector<std::string> entries;
+    int32_t selected = -1;
+  };
+  static Control ControlOf(const KwpHtmlControl& c) {
+    Control k;
+    if (c.name == nullptr) return k;
     const std::string tag = c.name;
-    if (tag != "input" && tag != "select" && tag != "textarea") return;
-    openParagraph(line);
-    closeSpan();
-    auto utf8 = [this](const char* text, bool attribute) {
-      std::u16string units;
-      HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(strnlen(text, 1 << 20)), &units);
-      for (char16_t u : units) {
-        if (u == u'\'' && attribute) {
-          Ascii(&out, "&#39;");
-        } else {
-          Escaped(&out, u);
-        }
-      }
-    };
-    const size_t mark = out.size();
-    std::vector<const KwpHtmlControl::Option*> options;
+    std::string type = "text";
+    bool checked = false;
     for (uint16_t i = 0; c.options != nullptr && i < c.optionCount; ++i) {
       const KwpHtmlControl::Option& o = c.options[i];
-      if (o.first == nullptr || o.first[0] == 0) continue;
-      if (o.first[0] == '#') {
-        options.push_back(&o);
-        continue;
-      }
-      // Names as the reader keeps them: letters, digits, "-", "_", ":".
-      bool plain = true;
-      for (const char* p = o.first; *p != 0 && plain; ++p) {
-        plain = (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '-' || *p == '_' || *p == ':';
-      }
-      if (!plain) continue;
-      Ascii(&out, " ");
-      Ascii(&out, o.first);
-      if (o.second != nullptr && o.second[0] != 0) {
-        Ascii(&out, "=\"");
-        utf8(o.second, true);
-        Ascii(&out, "\"");
+      if (o.first == nullptr) continue;
+      const std::string name = o.first, value = o.second != nullptr ? o.second : "";
+      if (name == "#option" || name == "#selected") {
+        if (name == "#selected" && k.selected < 0) k.selected = static_cast<int32_t>(k.entries.size());
+        k.entries.push_back(value);
+      } else if (name == "type") {
+        type.clear();
+        for (char ch : value) type.push_back(HtmlLowerAscii(ch));
+      } else if (name == "checked") {
+        checked = true;
+      } else if (name == "value" && tag == "input") {
+        k.text = value;
       }
     }
-    startTag(mark, tag.c_str());
-    if (tag == "input") {
-      m_empty = false;
-      return;
+    if (tag == "textarea") {
+      k.kind = 7;
+      k.text = c.value != nullptr ? c.value : "";
+    } else if (tag == "select") {
+      k.kind = 8;
+    } else if (tag == "input") {
+      if (type == "checkbox") {
+        k.kind = checked ? 1 : 2;
+      } else if (type == "radio") {
+        k.kind = checked ? 3 : 4;
+      } else if (type == "button" || type == "submit" || type == "reset" || type == "image") {
+        k.kind = 5;
+      } else if (type != "hidden") {
+        k.kind = 6;  // text and password fields, and kinds shown as one
+      }
     }
-    if (tag == "textarea" && c.value != nullptr) utf8(c.value, false);
-    for (const KwpHtmlControl::Option* o : options) {
-      HtmlEmitStartTag(&stream, kHtmlTagOption, std::strcmp(o->first, "#selected") == 0 ? "selected" : nullptr);
-      if (o->second != nullptr) utf8(o->second, false);
-      HtmlEmitEndTag(&stream, kHtmlTagOption);
+    return k;
+  }
+
+  // A form control as its element: an input of its kind with its text, a
+  // text area or a selection list sized from the frame.
+  void formControl(const KwpLine* line, const KwpFrame* f, const KwpHtmlControl& c) {
+    const Control k = ControlOf(c);
+    if (k.kind < 1 || k.kind > 8) return;
+    openParagraph(line);
+    closeSpan();
+    auto text = [this](const std::string& utf8) {
+      std::u16string units;
+      HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int32_t>(utf8.size()), &units);
+      for (char16_t u : units) Escaped(&out, u);
+    };
+    const int32_t width = Pixels(f->m_rect.right - f->m_rect.left);
+    const int32_t height = Pixels(f->m_rect.bottom - f->m_rect.top);
+    const size_t mark = out.size();
+    if (k.kind <= 6) {
+      static const char* const kTypes[7] = {"", "checkbox", "checkbox", "radio", "radio", "button", "text"};
+      Ascii(&out, "type=\""), Ascii(&out, kTypes[k.kind]), Ascii(&out, "\"");
+      if (!k.text.empty()) Ascii(&out, " value=\""), text(k.text), Ascii(&out, "\"");
+      if (k.kind == 1 || k.kind == 3) Ascii(&out, " checked");
+      const int32_t size = (width - 10) / 7;
+      if (k.kind == 6 && size > 0) Ascii(&out, " size=\""), Number(&out, size), Ascii(&out, "\"");
+      startTag(mark, "input");
+    } else if (k.kind == 7) {
+      Ascii(&out, "rows=\""), Number(&out, std::max(1, (height - 5) / 15));
+      Ascii(&out, "\" cols=\""), Number(&out, std::max(1, (width - 21) / 7)), Ascii(&out, "\"");
+      startTag(mark, "textarea");
+      text(k.text);
+      endTag("textarea");
+      HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
+    } else {
+      const int32_t size = height / 20;
+      Ascii(&out, "size=\""), Number(&out, size < 0 ? 1 : size), Ascii(&out, "\"");
+      startTag(mark, "select");
+      for (size_t i = 0; i < k.entries.size(); ++i) {
+        HtmlEmitStartTag(&stream, kHtmlTagOption, static_cast<int32_t>(i) == k.selected ? "selected" : nullptr);
+        text(k.entries[i]);
+        HtmlEmitEndTag(&stream, kHtmlTagOption);
+      }
+      endTag("select");
     }
-    endTag(tag.c_str());
     m_empty = false;
   }
 
@@ -758,6 +950,12 @@ class Writer {
       const int32_t wrap = (f->m_nFlags0 >> 4) & 3;
       if (wrap == 1) HtmlEmitStartTag(&stream, "w:wrap", "type=\"square\"/");
       if (wrap == 2) HtmlEmitStartTag(&stream, "w:wrap", "type=\"topAndBottom\"/");
+    }
+    // A text box drawn as a shape holds its paragraphs in its text box.
+    if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr && m_depth < kMaxNesting) {
+      HtmlEmitStartTag(&stream, "v:textbox", std::string());
+      nestedFlow(f->linkedText());
+      endTag("v:textbox");
     }
     endTag(ownType ? "v:shape" : tag);
   }
@@ -1074,6 +1272,7 @@ class Writer {
   int32_t m_fallbacks = 0;
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
   bool m_breakNext = false;  // the next paragraph starts a new page
+  bool m_selection = false;  // the frames of a selection are written
   bool m_prevBoxed = false;  // the paragraph before had lines on all four sides
   bool m_lastSpace = false;  // the paragraph's last character written was a space
   int32_t m_paragraphs = 0;  // paragraphs opened so far

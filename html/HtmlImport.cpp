@@ -8,6 +8,7 @@
 #include "common/context/KrHeap.h"
 #include "common/context/KrSetErrorCode.h"
 #include "common/text/KrString.h"
+#include "html/HtmlCascade.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
@@ -294,6 +295,51 @@ bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
   return !m_failed;
 }
 
+void HtmlConverter::releaseConverted(HtmlElement* root) {
+  if (root == nullptr || m_stack.empty() || m_stack.front().element != root) return;
+  // A paragraph opened by an inline element outside every open block keeps
+  // that element's style: the tree stays whole until the paragraph ends.
+  if (m_inPara && m_paraStyle != m_blockStyle) return;
+  // Whether `e` lies in one of the first `count` children of `level`.
+  auto within = [](const HtmlElement* e, const HtmlElement* level, size_t count) {
+    while (e != nullptr && e->parent() != level) e = e->parent();
+    if (e == nullptr) return false;
+    const auto& children = level->children();
+    return std::find(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(count), e) !=
+           children.begin() + static_cast<std::ptrdiff_t>(count);
+  };
+  HtmlElement* level = root;
+  for (size_t i = 0; i < m_stack.size(); ++i) {
+    Frame& f = m_stack[i];
+    if (f.element != level || f.content != nullptr || f.page || f.table || f.row || f.cell || f.layer ||
+        f.vmlGroup || f.vmlText) {
+      break;
+    }
+    const bool deeper = i + 1 < m_stack.size();
+    // The child being walked is the next level's element; those before it
+    // are through.
+    const size_t through = deeper ? (f.next > 0 ? f.next - 1 : 0) : f.next;
+    if (through > 0 && through <= level->children().size()) {
+      for (auto it = m_shapeTypes.begin(); it != m_shapeTypes.end(); ++it) {
+        const HtmlElement* type = it->second;
+        if (type == nullptr || !within(type, level, through)) continue;
+        HtmlElement* parent = const_cast<HtmlElement*>(type->parent());
+        const auto& siblings = parent->children();
+        const size_t at = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), type) - siblings.begin());
+        if (HtmlElement* kept = parent->detachChild(at)) m_keptShapeTypes.emplace_back(kept);
+      }
+      if (m_vmlLastElement != nullptr && within(m_vmlLastElement, level, through)) {
+        m_vmlLastElement = nullptr;
+        m_vmlLastFrame = nullptr;
+      }
+      level->deleteFirstChildren(through);
+      f.next -= through;
+    }
+    if (!deeper || f.next == 0 || f.next > level->children().size()) break;
+    level = level->children()[f.next - 1];
+  }
+}
+
 void HtmlConverter::enter(const HtmlElement* e) {
   if (e->isText()) {
     const HtmlElement* parent = e->parent();
@@ -414,7 +460,10 @@ void HtmlConverter::enter(const HtmlElement* e) {
     if (s.inlineBlock && s.width > 0 && (!m_inPara || m_cells.empty()) && m_boxStop == 0) f.boxWidth = s.width;
     if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
     f.link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
-    if (f.link) openLink(*e->attribute("href"));
+    if (f.link) {
+      const std::u16string* target = e->attribute("target");
+      openLink(*e->attribute("href"), target != nullptr ? *target : std::u16string(u"_self"));
+    }
   }
   m_stack.push_back(f);
 }
@@ -697,10 +746,70 @@ void HtmlConverter::addBookmark(const HtmlElement* e) {
   m_cells.push_back(end);
 }
 
-void HtmlConverter::openLink(const std::u16string& target) {
+void HtmlConverter::openLink(const std::u16string& target, const std::u16string& frame) {
   m_linkOpen = true;
   m_linkTarget = target;
+  m_linkFrame = frame.substr(0, 256);
   m_linkText.clear();
+}
+
+int32_t HtmlConverter::LinkKind(std::u16string* target) {
+  auto lower = [](const std::u16string& t, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n && i < t.size(); ++i) s.push_back(t[i] < 0x80 ? HtmlLowerAscii(static_cast<char>(t[i])) : '?');
+    return s;
+  };
+  const size_t scheme = target->find(u"://");
+  if (scheme != std::u16string::npos) {
+    static const char* const kSchemes[] = {"file", "ftp",  "gopher", "http", "https", "news",
+                                           "nntp", "tel", "telnet", "wais", "mms"};
+    const std::string name = lower(*target, scheme);
+    for (const char* k : kSchemes) {
+      if (name == k) return KwpField::kWebAddress;
+    }
+  }
+  if (lower(*target, 7) == "mailto:") return KwpField::kMailAddress;
+  if (lower(*target, target->size()) == "#_top") return 0;
+  if (!target->empty() && (*target)[0] == u'#') {
+    target->erase(0, 1);
+    return 1;
+  }
+  return KwpField::kWebAddress;
+}
+
+void HtmlConverter::linkPicture(KwpFrame* frame) {
+  if (!m_linkOpen || frame == nullptr || frame->m_nId <= 0) return;
+  std::u16string target = m_linkTarget.substr(0, 2048);
+  const int32_t kind = LinkKind(&target);
+  // A relative address names a file beside the page.
+  if (kind == KwpField::kWebAddress && target.find(u"://") == std::u16string::npos &&
+      target.compare(0, 11, u"javascript:") != 0) {
+    const std::string local = HtmlResolveLocal(m_folder, HtmlToUtf8(target));
+    if (!local.empty()) {
+      std::u16string units;
+      HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(local.data()), static_cast<int32_t>(local.size()), &units);
+      target = units;
+    }
+  }
+  KwpField* field = nullptr;
+  try {
+    field = new KwpField();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  field->linkKind = kind;
+  field->linkWord = frame->m_nId;
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->extraText = KrString(reinterpret_cast<const KrChar*>(m_linkFrame.data()),
+                              static_cast<uint32_t>(m_linkFrame.size()));
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  m_doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return;
+  }
+  frame->m_nFlags3 = static_cast<uint8_t>(frame->m_nFlags3 | 0x01);
 }
 
 void HtmlConverter::closeLink() {
@@ -713,12 +822,13 @@ void HtmlConverter::closeLink() {
   } catch (const std::bad_alloc&) {
     return;
   }
-  const bool mail = m_linkTarget.compare(0, 7, u"mailto:") == 0;
-  field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
+  std::u16string target = m_linkTarget.substr(0, 2048);
+  field->linkKind = LinkKind(&target);
   field->displayText = KrString(reinterpret_cast<const KrChar*>(m_linkText.data()),
                                 static_cast<uint32_t>(m_linkText.size()));
-  field->target = KrString(reinterpret_cast<const KrChar*>(m_linkTarget.data()),
-                           static_cast<uint32_t>(std::min<size_t>(m_linkTarget.size(), 2048)));
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->extraText = KrString(reinterpret_cast<const KrChar*>(m_linkFrame.data()),
+                              static_cast<uint32_t>(m_linkFrame.size()));
   field->fieldName = KrString("HyperLink");
   bool stored = false;
   const int32_t id = m_doc->m_fields.add(field, &stored);

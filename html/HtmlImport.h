@@ -91,6 +91,15 @@ class HtmlConverter {
   // document could not take them (no body frame, or memory ran out).
   bool convert(const HtmlElement* root, size_t budget);
   bool done() const { return m_started && m_stack.empty(); }
+  // Deletes the part of the tree under `root` (the tree `convert` walks)
+  // that the walk is through with: at each level it stands in, from the
+  // root down, the children before the one it is in. A level whose build
+  // reads its children at its end (a table, a layer, a drawing, a frame's
+  // page) keeps them and ends the descent; nothing is deleted while a
+  // paragraph's style comes from an element outside the open blocks.
+  // Shape types in the part deleted are kept aside for the shapes that
+  // name them later.
+  void releaseConverted(HtmlElement* root);
   // Top-level children of the root visited so far (those of a root that is
   // done all).
   size_t topLevelVisited() const { return m_stack.empty() ? m_topLevel : m_stack.front().next; }
@@ -208,7 +217,14 @@ class HtmlConverter {
   uint16_t propsOf(const HtmlStyle& s, bool rtl);
   uint16_t fontIndex(const std::string& face);
   void addBookmark(const HtmlElement* e);
-  void openLink(const std::u16string& target);
+  // `frame`: the frame the link opens in (its target attribute).
+  void openLink(const std::u16string& target, const std::u16string& frame);
+  // The kind of a link by its target (0 the top of the document, 1 a
+  // bookmark of it, 2 an address, 3 a mail address); a bookmark's target
+  // loses its "#".
+  static int32_t LinkKind(std::u16string* target);
+  // A picture inside the open link carries the link itself.
+  void linkPicture(KwpFrame* frame);
   void closeLink();
   KwpLine* appendLine(size_t begin, size_t end, int32_t paraPos);
   void placeLine(KwpLine* line);
@@ -319,6 +335,10 @@ class HtmlConverter {
                             int32_t height);
   // Appends an anchor of the frame to the paragraph.
   void anchorFrame(KwpFrame* frame, const HtmlStyle& s);
+  // A picture set to a side (its style's float, else its align) floats
+  // there at the top of its paragraph, the text going round it, in the
+  // body and in table cells; elsewhere it stays in its line.
+  void floatPicture(KwpFrame* frame, const HtmlElement* e, const HtmlStyle& s);
 
   KwpDoc* m_doc;  // borrowed
   std::string m_folder;
@@ -333,6 +353,7 @@ class HtmlConverter {
   std::vector<std::pair<int32_t, KwpFrame*>> m_vmlStack;
   std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id, as met
+  std::vector<std::unique_ptr<HtmlElement>> m_keptShapeTypes;  // taken out of the part of the tree deleted
   // The page's root when it is a document element (its shape types are
   // known from the start).
   const HtmlDocumentElement* m_page = nullptr;
@@ -380,7 +401,7 @@ class HtmlConverter {
   std::map<std::string, uint16_t> m_fonts;
   // The open hyperlink.
   bool m_linkOpen = false;
-  std::u16string m_linkTarget, m_linkText;
+  std::u16string m_linkTarget, m_linkText, m_linkFrame;
   std::vector<Frame> m_stack;
   bool m_started = false;
   int64_t m_cellCount = 0;

@@ -193,8 +193,14 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
     }
     return true;
   }
-  // An iframe: one cell of its size, 300 by 150 pixels unless it says.
+  // An iframe: one cell of its size, 300 by 150 pixels unless it says; an
+  // empty one (about:blank, a script's to fill) adds nothing.
   if (m_tables.size() >= static_cast<size_t>(kMaxTableDepth)) return false;
+  std::string source = e->attributeUtf8("src");
+  while (!source.empty() && source.back() == ' ') source.pop_back();
+  while (!source.empty() && source.front() == ' ') source.erase(0, 1);
+  for (char& c : source) c = HtmlLowerAscii(c);
+  if (source == "about:blank") return false;
   beginTable(e, f);
   TableBuild* t = m_tables.back().get();
   t->frameLines = e->attributeUtf8("frameborder") != "0";

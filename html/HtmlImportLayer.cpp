@@ -150,6 +150,24 @@ void HtmlConverter::endLayer() {
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   const int32_t x = page->getLeftMargin() + layer->left, y = page->getTopMargin() + layer->top;
+  const HtmlStyle* style = layer->element->style.get();
+  // A layer that holds one object in the text and nothing else places the
+  // object itself where the layer is; no text box is made for it.
+  if (layer->lines.size() == 1 && layer->lines[0]->getCount() == 2 && style != nullptr) {
+    const KwpChar* anchor = layer->lines[0]->getAt(0);
+    const KwpChar* mark = layer->lines[0]->getAt(1);
+    KwpFrame* object = anchor->getKind() == kKwpCharObject ? m_doc->findFrameById(anchor->code) : nullptr;
+    if (object != nullptr && object->isInline() && mark->code == 10 && object->m_nType != kKwpFrameTable) {
+      const int32_t w = object->m_rect.right - object->m_rect.left, h = object->m_rect.bottom - object->m_rect.top;
+      object->m_rect = KrRect(x, y, x + w, y + h);
+      object->m_nFlags1 = static_cast<uint8_t>(object->m_nFlags1 & ~0x0F);  // floating
+      object->m_nHAnchor = 0;
+      object->m_nVAnchor = 0;
+      object->m_nFlags0 = static_cast<uint8_t>((object->m_nFlags0 & ~0x30) | (3 << 4));
+      anchorFrame(object, *style);
+      return;  // the layer's line goes with the layer
+    }
+  }
   KwpFrame* f = newTextBox(page, KrRect(x, y, x + layer->width, y + layer->height));
   if (f == nullptr) return;
   KwpLinkedText* text = f->linkedText();
@@ -157,7 +175,7 @@ void HtmlConverter::endLayer() {
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
-  const HtmlStyle* s = layer->element->style.get();
+  const HtmlStyle* s = style;
   KrShape* shape = KrShape::create(1, KrRect(0, 0, layer->width, layer->height));
   if (shape != nullptr) {
     shape->m_line.m_nStyle = 0;

@@ -222,7 +222,44 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
     m_frameWidths[f->m_nId] = width;
     m_frameHeights[f->m_nId] = height;
   }
+  if (e->tag() == kHtmlTagImg) floatPicture(f, e, s);
+  linkPicture(f);
   anchorFrame(f, s);
+}
+
+void HtmlConverter::floatPicture(KwpFrame* f, const HtmlElement* e, const HtmlStyle& s) {
+  uint8_t side = s.floatSide;
+  if (side == kCssFloatNone) {
+    std::string align = e->attributeUtf8("align");
+    for (char& c : align) c = HtmlLowerAscii(c);
+    side = align == "left" ? kCssFloatLeft : align == "right" ? kCssFloatRight : kCssFloatNone;
+  }
+  // Text boxes and drawings place no objects against their sides.
+  if (side == kCssFloatNone || !m_layers.empty() || !m_vmlTexts.empty()) return;
+  const bool right = side == kCssFloatRight;
+  // Pictures floated to the left before it in the paragraph stand beside
+  // it, in their order.
+  int64_t before = 0;
+  if (!right) {
+    for (const KwpChar& c : m_cells) {
+      if (c.getKind() != kKwpCharObject) continue;
+      const KwpFrame* g = m_doc->findFrameById(c.code);
+      if (g != nullptr && !g->isInline() && g->m_nColumnAlign == 1 && ((g->m_nFlags1 >> 2) & 3) == 1) {
+        before += int64_t{g->m_rect.right} - g->m_rect.left;
+      }
+    }
+  }
+  f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x0F) | ((right ? 2 : 1) << 2));  // floating, at a side
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (1 << 4));               // text goes round it
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  // Level with its paragraph's first line, against the column's (or the
+  // cell's) side, past the block's indent on the left.
+  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
+  f->m_nParagraphOffsetY = 0;
+  f->m_nColumnAlign = right ? 4 : 1;
+  const int64_t indent = right || m_blocks.empty() ? 0 : m_blocks.back().left;
+  f->m_nColumnOffsetX = static_cast<int32_t>(std::min<int64_t>(indent + before, 31680 * 2));
 }
 
 void HtmlConverter::anchorFrame(KwpFrame* frame, const HtmlStyle& s) {

@@ -709,6 +709,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
           KrFillFormat f(kFillSolid);
           f.setColor(fill);
           shape->setFill(f);
+          // A fill and no outline: the cell's lines are its borders alone.
+          shape->m_line.m_nStyle = 0;
           cf->setShapeFormat(shape);
           kt->m_nFlags |= kCellFills;
         }

@@ -65,6 +65,11 @@ void TokenizerProgress(void*) { KrContainerTimeCheck(); }
 HtmlParseDriver::HtmlParseDriver() = default;
 HtmlParseDriver::~HtmlParseDriver() = default;
 
+void HtmlParseDriver::releaseTree() {
+  m_converter.reset();
+  m_root.reset();
+}
+
 HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
   if (path == nullptr || *path == 0) return nullptr;
   m_doc = doc;
@@ -189,6 +194,11 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
     if (ok && conv->done()) {
       conv->finish();
       doc->m_state[1] |= 0x01;
+      // The whole tree is in the document: it is let go of.
+      driver->releaseTree();
+    } else if (ok) {
+      // What went in is gone from the tree; the next portion resumes there.
+      conv->releaseConverted(root);
     }
     Step(10);
   } catch (const std::bad_alloc&) {

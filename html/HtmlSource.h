@@ -37,6 +37,8 @@ class HtmlParseDriver : public KwpObject {
   HtmlElement* parseText(const std::u16string& text);
 
   HtmlDocumentElement* root() const { return m_root.get(); }
+  // Frees the tree and the import's state once the import is through.
+  void releaseTree();
   const std::string& folder() const { return m_folder; }
   const std::string& path() const { return m_path; }
   const HtmlMhtArchive& archive() const { return m_archive; }

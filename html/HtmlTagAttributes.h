@@ -26,5 +26,6 @@ enum : int32_t {
   kTdColspan = 6,
   kTdHeight = 7,
   kTdRowspan = 9,
+  kTdValign = 10,
   kTdWidth = 11,
 };

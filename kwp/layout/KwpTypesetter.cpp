@@ -336,7 +336,9 @@ void KwpTypesetter::checkFloatingOverlap() {
   // round it (left out, the text ran over the table). An HWP table cell's
   // text goes round the objects floating in it, but a line of nothing but
   // their anchors and its paragraph mark stays at the top, as its writer
-  // leaves it.
+  // leaves it. A web page's cell text goes round the pictures set to its
+  // sides.
+  const bool webCell = isCellFrame() && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht);
   if (isCellFrame() && KwpLayoutDocState::hwpLayout(doc)) {
     bool text = false;
     for (int32_t i = 0; i < line->getCount() && !text; ++i) {
@@ -344,7 +346,7 @@ void KwpTypesetter::checkFloatingOverlap() {
       text = c->code != 10 && recordOf(doc, c).kind != kKwpCharObject;
     }
     if (!text) return;
-  } else if (!isBodyFrame()) {
+  } else if (!isBodyFrame() && !webCell) {
     return;
   }
   // Floating objects anchored in the lines of the frame up to this line,

@@ -62,6 +62,24 @@ int32_t placedTextHeight(const KwpFrame* f) {
     if (doc != nullptr) gap -= doc->m_paraProps.getAt(first->m_nParaIndex).spaceBefore;
     if (gap > 0) height -= gap;
   }
+  // A web page's cell holds the pictures its text goes round.
+  KwpDoc* doc = const_cast<KwpFrame*>(f)->getDoc();
+  if (doc != nullptr && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht)) {
+    int32_t ml, mt, mr, mb;
+    KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
+    for (KwpLine* l = first; l != nullptr && l->m_nTop != kKwpLineUnplaced; l = text->nextInList(l)) {
+      if (!KwpLineState::holdsAnchor(l)) continue;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() != kKwpCharObject) continue;
+        const KwpFrame* g = doc->findFrameById(c->code);
+        if (g == nullptr || g == f || g->isInline() || (g->m_nFlags3 & 0x60) != 0x60 || (g->m_nFlags0 & 0x30) == 0)
+          continue;
+        const int64_t bottom = int64_t{g->m_rect.bottom} + g->m_outerMargins[3] - f->m_rect.top + mb;
+        if (bottom > height && bottom < kMeasureBound) height = static_cast<int32_t>(bottom);
+      }
+    }
+  }
   return height;
 }
 
@@ -268,14 +286,16 @@ bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell) {
   return changed;
 }
 
-void KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
+bool KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
   KwpTable* t = tableFrame != nullptr ? tableFrame->table() : nullptr;
+  bool changed = false;
   for (int32_t depth = 0; t != nullptr && depth < kMaxNesting; ++depth) {
     KwpCell* c = enclosingCell(doc, t);
     if (c == nullptr) break;
-    refitCell(c, false);
+    if (refitCell(c, false)) changed = true;
     t = c->getTable();
   }
+  return changed;
 }
 
 int32_t KwpTable::refitUnplacedCells(KwpDoc* doc, KwpLine* line) {
@@ -385,8 +405,11 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
       }
     }
     f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | kKwpTablePrepared);
-    const bool changed = !m_refit.empty() && refitCells(false);
-    if (f->isInline()) refitEnclosingCells(doc, f);
+    bool changed = !m_refit.empty() && refitCells(false);
+    // A web page's text after the outer table moves down with the rows a
+    // nested table made grow (it ran under them).
+    const bool web = doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht;
+    if (f->isInline() && refitEnclosingCells(doc, f) && web) changed = true;
     if (changed && firstChanged != nullptr) {
       if (KwpLine* at = bodyAnchorOf(doc, f)) changedAt.push_back(at);
     }

@@ -165,7 +165,7 @@ TEST(HtmlCss, CascadeOnAPage) {
       {"four", 0x00FF00, 200, true, false},   // inherited; :hover never matches
       {"five", kCssNoColour, 240, false, true},
       {"six", kCssNoColour, 240, true, false},  // not a child of the div
-      {"seven", 0x0000FF, 360, false, false},
+      {"seven", 0x0000FF, 346, false, false},  // size 5
       {"eight", kCssNoColour, 480, false, false},
       // A link's own blue and underline give way to the page's rules:
       // "inherit" is the parent's colour (the link stayed blue).

@@ -2,10 +2,14 @@
 // link records and shape types, and the font size steps that basefont sets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "html/HtmlCascade.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlPtrArray.h"
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlSource.h"
 #include "tests/KrCorpusFiles.h"
@@ -122,7 +126,8 @@ TEST(HtmlFontSizeSteps, BaseStepAndTableAccumulator) {
 }
 
 // Relative font sizes count from the basefont before them; a basefont in a
-// table holds for the table only.
+// table holds for the table only. The seven sizes are 156, 200, 240, 288,
+// 346, 480 and 720 twips.
 TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
   HtmlParseDriver driver;
   ASSERT_NE(driver.parseText(KrUtf8ToUtf16(
@@ -134,7 +139,7 @@ TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
   const struct {
     const char* id;
     int32_t twips;
-  } cases[] = {{"a", 280}, {"b", 480}, {"c", 160}, {"d", 200}, {"e", 200}, {"f", 480}, {"g", 480}};
+  } cases[] = {{"a", 288}, {"b", 480}, {"c", 156}, {"d", 200}, {"e", 200}, {"f", 480}, {"g", 480}};
   for (const auto& c : cases) {
     const HtmlElement* e = FindById(driver.root(), c.id);
     ASSERT_NE(e, nullptr) << c.id;
@@ -190,4 +195,109 @@ TEST(HtmlDocumentElement, LinkRecordsAreCapped) {
   const HtmlLinkList& links = driver.root()->links;
   EXPECT_EQ(links.lastIndex(), HtmlLinkList::kMaxLinks - 1);
   EXPECT_EQ(links.getAt(0)->attributeText(), " name=\"n0\"");
+}
+
+// Deleting the first children of an element: only a count from 1 to the
+// child count deletes, and then exactly that many from the front; a child
+// taken out of the tree is the caller's, with no parent.
+TEST(HtmlElementTree, FirstChildrenGoOnlyWhenThereAreThatMany) {
+  struct Case {
+    size_t count;
+    const char* left;  // the texts of the children that stay
+  };
+  const Case cases[] = {{0, "abc"}, {1, "bc"}, {2, "c"}, {3, ""}, {4, "abc"}, {1000, "abc"}};
+  for (const Case& c : cases) {
+    HtmlElement parent(kHtmlTagP);
+    for (char16_t t : std::u16string(u"abc")) {
+      auto* child = new HtmlElement(kHtmlTagText);
+      child->text = std::u16string(1, t);
+      parent.append(child);
+    }
+    parent.deleteFirstChildren(c.count);
+    std::string left;
+    for (const HtmlElement* child : parent.children()) {
+      left += static_cast<char>(child->text[0]);
+      EXPECT_EQ(child->parent(), &parent);
+    }
+    EXPECT_EQ(left, c.left) << c.count;
+  }
+  HtmlElement parent(kHtmlTagDiv);
+  auto* kept = new HtmlElement(kHtmlTagSpan);
+  parent.append(new HtmlElement(kHtmlTagB));
+  parent.append(kept);
+  EXPECT_EQ(parent.detachChild(2), nullptr);
+  std::unique_ptr<HtmlElement> taken(parent.detachChild(1));
+  EXPECT_EQ(taken.get(), kept);
+  EXPECT_EQ(taken->parent(), nullptr);
+  ASSERT_EQ(parent.children().size(), 1u);
+  EXPECT_EQ(parent.children()[0]->tag(), kHtmlTagB);
+}
+
+// Pixels are 15 twips each, except the length that marks a size as not
+// given, which stays itself.
+TEST(HtmlElementTree, PixelsToTwipsKeepsTheUnsetLength) {
+  const int32_t cases[][2] = {{0, 0}, {1, 15}, {-2, -30}, {100, 1500}, {kHtmlUnsetLength, kHtmlUnsetLength},
+                              {kHtmlUnsetLength + 1, (kHtmlUnsetLength + 1) * 15}};
+  for (const auto& c : cases) EXPECT_EQ(HtmlPixelsToTwips(c[0]), c[1]) << c[0];
+  EXPECT_EQ(kHtmlUnsetLength, -999999);
+}
+
+// The arrays grow by 4 slots while they hold fewer than 32, then by an
+// eighth of their size; an insertion past the end leaves zeros between.
+TEST(HtmlElementTree, PointerArraysGrowByTheirSteps) {
+  HtmlPtrArray a;
+  HtmlElement e(kHtmlTagP);
+  std::vector<int32_t> capacities;
+  for (int32_t i = 0; i < 40; ++i) {
+    ASSERT_EQ(a.Add(&e), i);
+    if (capacities.empty() || capacities.back() != a.capacity()) capacities.push_back(a.capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41}));
+  EXPECT_EQ(a.GetSize(), 40);
+  EXPECT_EQ(a.GetUpperBound(), 39);
+  HtmlPtrArray fixed;
+  ASSERT_TRUE(fixed.SetSize(1, 10));
+  ASSERT_TRUE(fixed.SetSize(2));
+  EXPECT_EQ(fixed.capacity(), 11);
+
+  HtmlIndexArray b;
+  ASSERT_TRUE(b.SetSize(2));
+  b.SetAt(0, 7);
+  b.SetAt(1, 8);
+  ASSERT_TRUE(b.InsertAt(5, 9));
+  ASSERT_EQ(b.GetSize(), 6);
+  const int32_t past[] = {7, 8, 0, 0, 0, 9};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(b.GetAt(i), past[i]) << i;
+  ASSERT_TRUE(b.InsertAt(1, 4, 2));
+  const int32_t inside[] = {7, 4, 4, 8, 0, 0, 0, 9};
+  ASSERT_EQ(b.GetSize(), 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(b.GetAt(i), inside[i]) << i;
+  b.RemoveAt(2, 3);
+  const int32_t removed[] = {7, 4, 0, 0, 9};
+  ASSERT_EQ(b.GetSize(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(b.GetAt(i), removed[i]) << i;
+  EXPECT_FALSE(b.SetSize(-1));
+  b.RemoveAll();
+  EXPECT_EQ(b.GetSize(), 0);
+  EXPECT_EQ(b.capacity(), 0);
+}
+
+TEST(HtmlFontSizeSteps, SizeCodesGiveTheirTwips) {
+  const int32_t cases[][2] = {{-3, 156}, {0, 156}, {1, 156}, {2, 200}, {3, 240}, {4, 288},
+                              {5, 346}, {6, 480}, {7, 720}, {9, 720}};
+  for (const auto& c : cases) EXPECT_EQ(HtmlFontSizeToTwips(c[0]), c[1]) << c[0];
+  HtmlParseDriver driver;
+  ASSERT_NE(driver.parseText(KrUtf8ToUtf16("<body><font id=a size=+2>a</font><font id=b size=-5>b</font>"
+                                           "<font id=c size=9>c</font></body>")),
+            nullptr);
+  const struct {
+    const char* id;
+    int32_t twips;
+  } fonts[] = {{"a", 346}, {"b", 156}, {"c", 720}};
+  for (const auto& f : fonts) {
+    const HtmlElement* e = FindById(driver.root(), f.id);
+    ASSERT_NE(e, nullptr) << f.id;
+    ASSERT_NE(e->style, nullptr) << f.id;
+    EXPECT_EQ(e->style->fontSize, f.twips) << f.id;
+  }
 }

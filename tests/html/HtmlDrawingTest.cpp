@@ -820,6 +820,10 @@ TEST_F(HtmlDrawingTest, KoreanTextConvertsThroughTheKoreanCodePage) {
   EXPECT_EQ(std::string(bytes, 4), text);
 }
 
+// Controls are written from what each control is: its kind, its text and
+// its size in the page (a text field's size, a text area's rows and
+// columns, a list's rows from its box), not from the attributes it was read
+// with.
 TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
   const std::string page =
       "<form><p>name <input type='text' name='who' value='Ann &amp; \"Bo\"' size=12> "
@@ -829,13 +833,14 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
   std::u16string html;
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, false, &html, nullptr));
   const std::string utf8 = HtmlToUtf8(html);
-  EXPECT_NE(utf8.find("<input type=\"text\" name=\"who\" value=\"Ann &amp; &quot;Bo&quot;\" size=\"12\">"),
-            std::string::npos) << utf8;
-  EXPECT_NE(utf8.find("<input type=\"checkbox\" checked>"), std::string::npos) << utf8;
-  EXPECT_NE(utf8.find("<select name=\"pick\"><option>one</option><option selected>two &lt;2&gt;</option></select>"),
-            std::string::npos) << utf8;
-  EXPECT_NE(utf8.find("<textarea rows=\"2\" cols=\"10\">line one\nline two</textarea>"), std::string::npos)
+  EXPECT_NE(utf8.find("<input type=\"text\" value=\"Ann &amp; &quot;Bo&quot;\" size=\"12\">"), std::string::npos)
       << utf8;
+  EXPECT_NE(utf8.find("<input type=\"checkbox\" checked>"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<select size=\"1\"><option>one</option><option selected>two &lt;2&gt;</option></select>"),
+            std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<textarea rows=\"2\" cols=\"10\">line one\nline two</textarea><br>"), std::string::npos)
+      << utf8;
+  EXPECT_EQ(utf8.find("name="), std::string::npos) << utf8;
   EXPECT_EQ(utf8.find("<table"), std::string::npos);
   // Written whole and read again, the controls show the same.
   const std::string before = ControlCaptions(doc());
@@ -852,6 +857,37 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
     pictures += f->m_nType == kKwpFramePicture ? 1 : 0;
   EXPECT_EQ(pictures, 1);
   delete again;
+}
+
+// Every kind of control, one case each: what it is written as.
+TEST_F(HtmlDrawingTest, EachKindOfControlIsWrittenAsItsElement) {
+  const struct {
+    const char* control;
+    const char* written;
+  } cases[] = {
+      {"<input type=checkbox checked value=yes>", "<input type=\"checkbox\" value=\"yes\" checked>"},
+      {"<input type=checkbox>", "<input type=\"checkbox\">"},
+      {"<input type=radio checked>", "<input type=\"radio\" checked>"},
+      {"<input type=RADIO>", "<input type=\"radio\">"},
+      {"<input type=submit value=Send>", "<input type=\"button\" value=\"Send\">"},
+      {"<input type=reset value=Clear>", "<input type=\"button\" value=\"Clear\">"},
+      {"<input type=password value=abc size=20>", "<input type=\"text\" value=\"abc\" size=\"20\">"},
+      {"<input size=5>", "<input type=\"text\" size=\"5\">"},
+      {"<textarea rows=4 cols=30>words</textarea>", "<textarea rows=\"4\" cols=\"30\">words</textarea><br>"},
+      {"<select><option>a<option>b<option selected>c</select>",
+       "<select size=\"1\"><option>a</option><option>b</option><option selected>c</option></select>"},
+      {"<select size=4><option>a</select>", "<select size=\"4\"><option>a</option></select>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("k.htm", std::string("<p>x ") + c.control + "</p>")), 1);
+    std::u16string html;
+    ASSERT_TRUE(HtmlExporter::exportText(d, nullptr, false, &html, nullptr));
+    const std::string utf8 = HtmlToUtf8(html);
+    EXPECT_NE(utf8.find(c.written), std::string::npos) << utf8;
+    delete d;
+  }
 }
 
 // A button shows its content as its label, as an input button shows its
@@ -1371,11 +1407,13 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   ASSERT_NE(inlined, nullptr);
   EXPECT_TRUE(inlined->isInline());
 
-  // Written and read back: the same frames, floating where they were.
+  // Written and read back: the same frames, floating where they were (the
+  // floating picture goes out in a layer of its own, which places it).
   std::u16string html;
   std::vector<HtmlExportPart> parts;
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
   std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("<div style=\"position:absolute"), std::string::npos) << utf8;
   for (const HtmlExportPart& part : parts) {
     write(part.name, part.bytes);
     for (size_t at = utf8.find("cid:" + part.name); at != std::string::npos; at = utf8.find("cid:" + part.name)) {
@@ -1391,6 +1429,7 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   EXPECT_FALSE(g2->isInline());
   EXPECT_EQ(g2->m_rect.left, 2000);
   EXPECT_FALSE(p2->isInline());
+  EXPECT_EQ(p2->m_rect.left, 200);
   EXPECT_EQ(p2->m_rect.top, 6000);
   delete again;
 }

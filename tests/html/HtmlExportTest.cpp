@@ -12,17 +12,22 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlExport.h"
 #include "html/HtmlMht.h"
 #include "html/HtmlSource.h"
 #include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
 #include "officex/docx/DocxLoader.h"
 #include "word/DocFilter.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -217,8 +222,9 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   EXPECT_NE(text.find(u"colspan=\"2\""), std::u16string::npos);
   EXPECT_LT(text.find(u"one"), text.find(u"<table"));
   EXPECT_LT(text.find(u"</table>"), text.find(u"three"));
-  // A link keeps its target, its text and what follows it.
-  const size_t link = text.find(u"<a href=\"http://example.com/?a=1&amp;b=2\">");
+  // A link keeps its target (and opens in its own frame, as a link with no
+  // target does), its text and what follows it.
+  const size_t link = text.find(u"<a href=\"http://example.com/?a=1&amp;b=2\" target=\"_self\">");
   ASSERT_NE(link, std::u16string::npos);
   EXPECT_LT(link, text.find(u"a link</span></a>"));
   EXPECT_LT(text.find(u"</a>"), text.find(u"after"));
@@ -252,8 +258,8 @@ TEST_F(HtmlExportTest, RunsAndLinksKeepTheirAttributeText) {
   for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
   KrFree(buffer);
   EXPECT_NE(text.find(u"<span style=\"font-family:'\uBC14\uD0D5';"), std::u16string::npos) << HtmlToUtf8(text);
-  const size_t first = text.find(u"<a href=\"one.htm?a=&quot;q&quot;&amp;b\">");
-  const size_t second = text.find(u"<a href=\"two.htm\">");
+  const size_t first = text.find(u"<a href=\"one.htm?a=&quot;q&quot;&amp;b\" target=\"_self\">");
+  const size_t second = text.find(u"<a href=\"two.htm\" target=\"_self\">");
   ASSERT_NE(first, std::u16string::npos);
   ASSERT_NE(second, std::u16string::npos);
   EXPECT_LT(first, text.find(u"first"));
@@ -276,7 +282,7 @@ TEST_F(HtmlExportTest, LinksToTheTopWriteTheTopAnchorFirst) {
   for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
   KrFree(buffer);
   EXPECT_EQ(text.rfind(u"<a name=\"_top\"></a>\r\n<p", 0), 0u) << HtmlToUtf8(text);
-  EXPECT_NE(text.find(u"<a href=\"#_top\">"), std::u16string::npos);
+  EXPECT_NE(text.find(u"<a href=\"#_top\" target=\"_self\">"), std::u16string::npos);
   std::u16string page;
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &page, nullptr));
   EXPECT_NE(page.find(u"<body leftmargin"), std::u16string::npos);
@@ -501,5 +507,190 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
     } else {
       EXPECT_EQ(tag.find("margin"), std::string::npos) << tag;
     }
+  }
+}
+
+namespace {
+
+// The document's first frame of a type, or null.
+KwpFrame* FirstFrame(KwpDoc* doc, uint8_t type) {
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == type) return f;
+  }
+  return nullptr;
+}
+
+KrString Units(const char16_t* text) {
+  return KrString(reinterpret_cast<const KrChar*>(text), static_cast<uint32_t>(std::char_traits<char16_t>::length(text)));
+}
+
+// A 1 x 1 PNG.
+const std::string kDot = std::string("\x89PNG\r\n\x1a\n", 8) +
+                         std::string("\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0\x90wS\xde\0\0\0\x0cIDAT\x08\xd7\x63"
+                                     "\xf8\xcf\xc0\0\0\x03\x01\x01\0\x18\xdd\x8d\xb0\0\0\0\0IEND\xae\x42\x60\x82",
+                                     57);
+
+}  // namespace
+
+// A link is written by its kind: the top of the document, a bookmark of
+// it, a web address ("www." gets its scheme), a mail address ("mailto:"
+// once, whatever its letter case), anything else as it is; and it opens in
+// the frame it names.
+TEST_F(HtmlExportTest, LinksAreWrittenByTheirKindAndTargetFrame) {
+  const struct {
+    int32_t kind;
+    const char16_t* target;
+    const char16_t* frame;
+    const char* tag;  // the a tag written; null: none
+  } cases[] = {
+      {0, u"", u"", "<a href=\"#_top\">"},
+      {1, u"intro", u"", "<a href=\"#intro\">"},
+      {2, u"www.example.com/a", u"", "<a href=\"http://www.example.com/a\">"},
+      {2, u"WWW.example.com", u"", "<a href=\"http://WWW.example.com\">"},
+      {2, u"https://example.com/", u"_blank", "<a href=\"https://example.com/\" target=\"_blank\">"},
+      {2, u"page.htm", u"", "<a href=\"page.htm\">"},
+      {3, u"ann@example.com", u"", "<a href=\"mailto:ann@example.com\">"},
+      {3, u"MAILTO:bo@example.com", u"", "<a href=\"MAILTO:bo@example.com\">"},
+      {4, u"[ref]", u"main", "<a href=\"[ref]\" target=\"main\">"},
+      {2, u"", u"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(HtmlToUtf8(c.target) + " kind " + std::to_string(c.kind));
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("l.htm", "<p>see <a href='x.htm'>there</a> now</p>")), 1);
+    KwpField* link = nullptr;
+    for (uint32_t i = 0; i < d->m_fields.size(); ++i) {
+      if (auto* f = dynamic_cast<KwpField*>(d->m_fields.getAt(i))) link = f;
+    }
+    ASSERT_NE(link, nullptr);
+    link->linkKind = c.kind;
+    link->target = Units(c.target);
+    link->extraText = Units(c.frame);
+    const std::string html = HtmlToUtf8(ExportedBody(d));
+    delete d;
+    if (c.tag != nullptr) {
+      EXPECT_NE(html.find(std::string(c.tag) + "<span"), std::string::npos) << html;
+    } else {
+      EXPECT_EQ(html.find("<a "), std::string::npos) << html;
+    }
+    EXPECT_NE(html.find("there"), std::string::npos);
+  }
+}
+
+// A picture with a link of its own stands inside its a element; one the
+// text goes round at its sides is written where it is anchored, on its
+// side; any other floating picture keeps its place in a layer.
+TEST_F(HtmlExportTest, PicturesCarryTheirLinkAndSide) {
+  write("dot.png", kDot);
+  enum Placing { kInline, kSideLeft, kSideRight, kSideNone, kFront };
+  const struct {
+    Placing placing;
+    bool link;
+    const char* before;  // what the img tag is preceded by
+    const char* inTag;   // in the img tag; null: nothing to look for
+    bool layer;
+  } cases[] = {
+      {kInline, true, "<a href=\"http://example.com/\">", nullptr, false},
+      {kInline, false, "", nullptr, false},
+      {kSideLeft, false, "", "align=\"left\"", false},
+      {kSideRight, true, "<a href=\"http://example.com/\">", "align=\"right\"", false},
+      {kSideNone, false, "", nullptr, false},
+      {kFront, false, "", nullptr, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("p.htm", "<p>one <img src='dot.png' width=20 height=10> two</p>")), 1);
+    KwpFrame* picture = FirstFrame(d, kKwpFramePicture);
+    ASSERT_NE(picture, nullptr);
+    if (c.placing != kInline) {
+      picture->m_nFlags1 = static_cast<uint8_t>(picture->m_nFlags1 & ~0x0F);
+      const int32_t side = c.placing == kSideLeft ? 1 : c.placing == kSideRight ? 2 : 0;
+      picture->m_nFlags1 = static_cast<uint8_t>(picture->m_nFlags1 | (side << 2));
+      const int32_t wrap = c.placing == kFront ? 0 : 1;
+      picture->m_nFlags0 = static_cast<uint8_t>((picture->m_nFlags0 & ~0x30) | (wrap << 4));
+    }
+    if (c.link) {
+      auto* field = new KwpField();
+      field->linkKind = KwpField::kWebAddress;
+      field->linkWord = picture->m_nId;
+      field->target = Units(u"http://example.com/");
+      bool stored = false;
+      d->m_fields.add(field, &stored);
+      if (!stored) delete field;
+      picture->m_nFlags3 = static_cast<uint8_t>(picture->m_nFlags3 | 0x01);
+    }
+    // The archive's form: pictures go as its parts.
+    std::u16string page;
+    std::vector<HtmlExportPart> parts;
+    ASSERT_TRUE(HtmlExporter::exportText(d, nullptr, false, &page, &parts));
+    const std::string html = HtmlToUtf8(page);
+    delete d;
+    const size_t img = html.find("<img");
+    ASSERT_NE(img, std::string::npos) << html;
+    const std::string before = c.before;
+    EXPECT_EQ(html.compare(img - before.size(), before.size(), before), 0) << html;
+    const std::string tag = html.substr(img, html.find('>', img) - img);
+    EXPECT_NE(tag.find("width=\"20\" height=\"10\""), std::string::npos) << tag;
+    if (c.inTag != nullptr) EXPECT_NE(tag.find(c.inTag), std::string::npos) << tag;
+    if (c.inTag == nullptr) EXPECT_EQ(tag.find("align="), std::string::npos) << tag;
+    EXPECT_EQ(c.link, html.find("</a>", img) != std::string::npos) << html;
+    EXPECT_EQ(c.layer, html.find("<div style=\"position:absolute") != std::string::npos) << html;
+    EXPECT_EQ(html.find("v:imagedata"), std::string::npos) << html;
+  }
+}
+
+// A text box drawn as a shape goes as that shape with its paragraphs in
+// its VML text box; a plain one placed in the text is a table of one cell
+// holding its paragraphs (an empty box an empty cell), and floating, a
+// layer holding them.
+TEST_F(HtmlExportTest, TextBoxesAreShapesTablesOrLayers) {
+  const struct {
+    bool shaped, inlined, empty;
+    const char* starts;  // what the box's content is written in
+  } cases[] = {
+      {true, false, false, "<v:rect"},
+      {true, true, false, "<v:rect"},
+      {false, true, false, "<table cellpadding=\"0\">\r\n<tr>\r\n<td valign=\"top\" width=\"133\" height=\"53\">"},
+      {false, true, true, "<table cellpadding=\"0\">\r\n<tr>\r\n<td valign=\"top\" width=\"133\" height=\"53\"></td>"},
+      {false, false, false, "<div style=\"position:absolute"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    KwpDoc* d = new KwpDoc();
+    const std::string page =
+        "<p>body</p><div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>";
+    ASSERT_EQ(openAll(d, write("t.htm", page)), 1);
+    KwpFrame* box = FirstFrame(d, kKwpFrameTextBox);
+    ASSERT_NE(box, nullptr);
+    if (c.empty) {
+      // Its one line keeps only its paragraph mark.
+      KwpItemList* cells = box->linkedText()->first()->cells();
+      ASSERT_GT(cells->count(), 1u);
+      *cells->elementAt(0) = *cells->elementAt(cells->count() - 1);
+      ASSERT_TRUE(cells->resize(sizeof(KwpChar)));
+    }
+    ASSERT_NE(dynamic_cast<KrShape*>(box->shapeFormat()), nullptr);
+    if (!c.shaped) box->setShapeFormat(new KrShapeFormat());
+    if (c.inlined) box->m_nFlags1 = static_cast<uint8_t>(box->m_nFlags1 | 0x01);
+    const std::string html = HtmlToUtf8(ExportedBody(d));
+    delete d;
+    const size_t at = html.find(c.starts);
+    ASSERT_NE(at, std::string::npos) << html;
+    const size_t text = html.find("boxed");
+    if (c.empty) {
+      EXPECT_EQ(text, std::string::npos) << html;
+      continue;
+    }
+    ASSERT_NE(text, std::string::npos) << html;
+    EXPECT_LT(at, text);
+    if (c.shaped) {
+      EXPECT_LT(html.find("<v:textbox>", at), text) << html;
+      EXPECT_LT(text, html.find("</v:textbox></v:rect>", at)) << html;
+    }
+    // The box's text is written once.
+    EXPECT_EQ(html.find("boxed", text + 1), std::string::npos) << html;
   }
 }

@@ -1358,3 +1358,144 @@ TEST_F(HtmlTableTest, AlignedTablesSitInParagraphsOfTheirAlignment) {
     EXPECT_NE(tables[0]->m_nFlags1 & 0x01, 0);  // in its line
   }
 }
+
+// A picture set to a side floats there at the top of its paragraph with the
+// text going round it, in the body and in a table cell, whether its file is
+// there or not (a missing one keeps its written size); its style's float
+// wins over its align, and two on the left stand side by side. In a
+// layer it stays in its line. The text beside it used to start at the foot
+// of the picture's blank.
+TEST_F(HtmlTableTest, PicturesSetToASideFloatThere) {
+  const std::string words =
+      "words words words words words words words words words words words words words words words";
+  struct Case {
+    const char* name;
+    std::string page;
+    bool floats, right;
+  } cases[] = {
+      {"cell, missing, left",
+       "<table width=500><tr><td><img src='gone.gif' align=left width=100 height=80>" + words + "</td></tr></table>",
+       true, false},
+      {"body, right", "<p><img src='gone.gif' align=RIGHT width=100 height=80>" + words + "</p>", true, true},
+      {"style float wins", "<p><img src='gone.gif' align=right style='float:left' width=100 height=80>" + words +
+                               "</p>", true, false},
+      {"centre stays", "<p><img src='gone.gif' align=center width=100 height=80>" + words + "</p>", false, false},
+      {"layer stays", "<div style='position:absolute;left:10pt;top:10pt;width:300pt;height:200pt'><p>"
+                      "<img src='gone.gif' align=left width=100 height=80>" + words + "</p></div>", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(openAll(write("side.htm", std::string("<html><body>") + c.page + "</body></html>")), 1);
+    const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    KwpFrame* p = pictures[0];
+    EXPECT_EQ(p->m_rect.right - p->m_rect.left, 1500);
+    EXPECT_EQ(p->m_rect.bottom - p->m_rect.top, 1200);
+    EXPECT_EQ(!p->isInline(), c.floats);
+    if (!c.floats) continue;
+    EXPECT_EQ((p->m_nFlags0 >> 4) & 3, 1);  // text goes round it
+    // The line that anchors it: level with it, and clear of it.
+    KwpLine* first = p->m_pAnchorLine;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); first == nullptr && f != nullptr; f = doc()->m_floatFrames.next(f)) {
+      KwpLinkedText* text = f->linkedText();
+      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && first == nullptr; l = text->nextInList(l)) {
+        if (l->getCount() > 0 && l->getAt(0)->getKind() == kKwpCharObject && l->getAt(0)->code == p->m_nId) first = l;
+      }
+    }
+    for (KwpLine* l = doc()->getFirstBodyLine(); first == nullptr && l != nullptr; l = l->nextInFlow()) {
+      if (l->getCount() > 0 && l->getAt(0)->getKind() == kKwpCharObject && l->getAt(0)->code == p->m_nId) first = l;
+    }
+    ASSERT_NE(first, nullptr);
+    KwpFrame* owner = first->ownerFrame();
+    ASSERT_NE(owner, nullptr);
+    const int32_t lineTop = owner->m_rect.top + first->m_nTop - first->m_nExtentA;
+    EXPECT_NEAR(p->m_rect.top, lineTop, 120);
+    // A line of text, not one as tall as the picture.
+    EXPECT_LT(first->m_nExtentA + first->m_nExtentB, 600);
+    ASSERT_GT(first->m_cellX.count(), 3u);
+    const int32_t start = owner->m_rect.left + first->m_cellX.at(1);
+    const int32_t end = owner->m_rect.left + first->m_cellX.at(first->m_cellX.count() - 1);
+    if (c.right) {
+      EXPECT_NEAR(p->m_rect.right, owner->m_rect.right, 200);
+      EXPECT_LE(end, p->m_rect.left);
+    } else {
+      EXPECT_NEAR(p->m_rect.left, owner->m_rect.left, 200);
+      EXPECT_GE(start, p->m_rect.right);
+    }
+    // A cell holds it whole.
+    if (owner->m_nType == kKwpFrameCell) EXPECT_GE(owner->m_rect.bottom, p->m_rect.bottom);
+  }
+  // Two on the left: side by side, the second past the first.
+  ASSERT_EQ(openAll(write("two.htm", "<p><img src='a.gif' align=left width=50 height=40>"
+                                     "<img src='b.gif' align=left width=60 height=40>" + words + "</p>")), 1);
+  const std::vector<KwpFrame*> two = frames(kKwpFramePicture);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_FALSE(two[0]->isInline());
+  EXPECT_FALSE(two[1]->isInline());
+  EXPECT_EQ(two[1]->m_rect.left, two[0]->m_rect.right);
+  EXPECT_EQ(two[1]->m_rect.top, two[0]->m_rect.top);
+}
+
+// A row's or a cell's background fills its cells and draws no line: a
+// table with no border has no lines round its cells, one with a border its
+// borders alone (the fill drew a black frame of its own).
+TEST_F(HtmlTableTest, CellBackgroundsDrawNoLines) {
+  const struct {
+    const char* table;
+    bool borders;
+  } cases[] = {
+      {"<table border=0><tr bgcolor='#CCCCFF'><td>a</td></tr></table>", false},
+      {"<table><tr><td bgcolor=yellow>a</td></tr></table>", false},
+      {"<table border=0><tr><td><table border=0 width=100%><tr bgcolor='#CCCCFF'><td>a</td></tr></table></td></tr>"
+       "</table>", false},
+      {"<table border=1><tr bgcolor='#CCCCFF'><td>a</td></tr></table>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(openAll(write("fill.htm", std::string("<html><body><p>above</p>") + c.table + "</body></html>")), 1);
+    int32_t filled = 0;
+    for (KwpFrame* tf : frames(kKwpFrameTable)) {
+      for (KwpRow* r = tf->table()->getRowAt(0); r != nullptr; r = r->next()) {
+        for (int32_t i = 0; i < r->getCellCount(); ++i) {
+          KwpCell* cell = r->getCellAt(i);
+          KrShapeFormat* format = cell->m_pFrame != nullptr ? cell->m_pFrame->shapeFormat() : nullptr;
+          if (format == nullptr || format->m_fill.m_nType != kFillSolid) continue;
+          ++filled;
+          EXPECT_EQ(format->m_line.m_nStyle, 0);
+          int32_t drawn = 0;
+          for (const KwpBorder& side : cell->m_borders.m_sides) drawn += side.width > 0 && side.colour != kKwpNoColour;
+          EXPECT_EQ(drawn, c.borders ? 4 : 0);
+        }
+      }
+    }
+    EXPECT_EQ(filled, 1);
+  }
+}
+
+// A nested table that makes its cell's row grow after the load pushes what
+// follows the outer table down with it: the next table starts below the
+// outer one (it ran under the nested table's last row).
+TEST_F(HtmlTableTest, TextAfterATableMovesWithItsGrownRows) {
+  ASSERT_EQ(openAll(write("grown.htm",
+                          "<html><body><table border=1 width=100%><tr><td><p>para</p>"
+                          "<table border=1 width=100%><tr><td>one</td></tr><tr><td>two</td></tr></table>"
+                          "</td></tr></table><table border=1 width=60%><tr><td>after</td></tr></table>"
+                          "</body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 3u);
+  KwpFrame* outer = nullptr;
+  KwpFrame* after = nullptr;
+  for (KwpFrame* f : tables) {
+    const std::string text = tableText(f->table());
+    if (text.find("after") != std::string::npos) after = f;
+    if (text.find("para") != std::string::npos) outer = f;
+  }
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_GE(after->m_rect.top, outer->m_rect.bottom);
+  // The outer table holds the nested one.
+  for (KwpFrame* f : tables) {
+    if (f != outer && f != after) EXPECT_LE(f->m_rect.bottom, outer->m_rect.bottom);
+  }
+}

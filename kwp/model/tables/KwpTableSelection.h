@@ -376,8 +376,9 @@ class KwpTableSelection {
   int32_t flushRedraw();
   int32_t m_nRedrawSuppressed = 0;
 
-  // Refits the cells holding a nested table, outwards.
-  void refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame);
+  // Refits the cells holding a nested table, outwards; true when a row
+  // changed.
+  bool refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame);
   // Once after a document was opened: every table frame not prepared yet
   // is mirrored when right to left, loses rows without cells and has its
   // cells laid out and refitted (at most about 400 cells, 200 of several
