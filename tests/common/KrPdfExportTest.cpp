@@ -90,7 +90,10 @@ TEST(FileTimeToDateTime, CalendarDates) {
   KrDocProperties props;
   KrDateTime none{};
   EXPECT_FALSE(props.createdDate(&none));
-  props.summary.created = {0xE3C5E000u, 0x01CCF6E2u};  // a time in 2012
+  KrSummaryInfo summary;
+  KrDocSummaryInfo docSummary;
+  summary.created = {0xE3C5E000u, 0x01CCF6E2u};  // a time in 2012
+  ASSERT_EQ(props.set(&summary, &docSummary), 1);
   KrDateTime created{};
   ASSERT_TRUE(props.createdDate(&created));
   EXPECT_EQ(created.year, 2012);

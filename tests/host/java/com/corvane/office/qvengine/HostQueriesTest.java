@@ -280,13 +280,17 @@ final class HostQueriesTest {
       HostTestMain.equal(1, back.nPage, state + ": on the first page");
       HostTestMain.check(Math.abs(back.nX - 1440) <= 30 && Math.abs(back.nY - 1440) <= 30,
           state + ": at the same place (" + back.nX + ", " + back.nY + ")");
-      // Above the page (the screen's top shows the page's top): refused, unless the flags take
-      // points outside it.
-      TOUCH outside = new TOUCH(100, -20, 0, 1);
+      // Just above the page's top corner, within the gap between pages: refused, unless the
+      // flags take points outside the pages.
+      TOUCH corner = new TOUCH(0, 0, 1, 0);
+      QueryBridge.IGetTouchInfo(corner);
+      HostTestMain.equal(1, corner.bResult, state + ": the page's corner maps to the screen");
+      final int aboveY = corner.nY - 2;
+      TOUCH outside = new TOUCH(corner.nX + 5, aboveY, 0, 1);
       QueryBridge.IGetTouchInfo(outside);
       HostTestMain.equal(0, outside.bResult, state + ": a point above the page is refused");
-      HostTestMain.equal(-20, outside.nY, state + ": and left as it was");
-      TOUCH taken = new TOUCH(100, -20, 0, 0x11);
+      HostTestMain.equal(aboveY, outside.nY, state + ": and left as it was");
+      TOUCH taken = new TOUCH(corner.nX + 5, aboveY, 0, 0x11);
       QueryBridge.IGetTouchInfo(taken);
       HostTestMain.equal(1, taken.bResult, state + ": bit 4 takes it");
       HostTestMain.check(taken.nY < 0, state + ": above the page (" + taken.nY + ")");
