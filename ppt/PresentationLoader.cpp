@@ -1356,6 +1356,32 @@ void markVideoCovers(KwpPage* page, KwpFrameList* ring) {
 void sizePage(KwpPage* page, const SlidePageRecord& record) {
   page->m_size.width = record.width;
   page->m_size.height = record.height;
+  page->m_size.paperKind = static_cast<uint8_t>(PresentationLoader::paperKind(record.width, record.height));
+}
+
+// The page flags a slide takes from its record: bit 0 while it follows its
+// master at all, bit 1 its objects, bit 2 its colour scheme, bit 3 its
+// background. A master follows none; a layout follows its master while its
+// record says so and shows the master's objects as its showMasterSp says.
+constexpr uint8_t kFollowsMasterScheme = 0x04;
+constexpr uint8_t kFollowsMasterBackground = 0x08;
+
+void setMasterFlags(KwpPage* page, const SlidePageRecord& record) {
+  uint8_t flags = page->m_nPageFlags;
+  if (record.kind == SlidePageRecord::kMaster) {
+    page->m_nPageFlags = static_cast<uint8_t>(flags & ~KwpPage::kMasterLink);
+    return;
+  }
+  if (record.kind != SlidePageRecord::kSlide && record.kind != SlidePageRecord::kLayout) return;
+  flags = static_cast<uint8_t>(flags & ~(KwpPage::kMasterLink | KwpPage::kFollowsMaster | kFollowsMasterScheme |
+                                         kFollowsMasterBackground));
+  if ((record.masterUseFlags & 0xFF) != 0) flags |= KwpPage::kMasterLink;
+  if (record.showMasterShapes) flags |= KwpPage::kFollowsMaster;
+  if (record.kind == SlidePageRecord::kSlide) {
+    if ((record.masterUseFlags & 0x2) != 0) flags |= kFollowsMasterScheme;
+    if ((record.masterUseFlags & 0x4) != 0) flags |= kFollowsMasterBackground;
+  }
+  page->m_nPageFlags = flags;
 }
 
 }  // namespace
@@ -1433,6 +1459,10 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
                                           KwpFrameList* ring, SlidePictureSource* package) {
   if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
   sizePage(page, record);
+  setMasterFlags(page, record);
+  if (record.kind == SlidePageRecord::kSlide) {
+    page->m_nSlideLayout = layoutCode(record.layoutType, record.fromPptx);
+  }
   page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
@@ -1461,6 +1491,23 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   return made;
 }
 
+int32_t PresentationLoader::paperKind(int32_t width, int32_t height) {
+  static const int32_t kSizes[8][2] = {{12246, 15817}, {10318, 14570}, {14570, 20636}, {11906, 16838},
+                                       {16838, 23811}, {12246, 20126}, {5953, 8391},   {8391, 11906}};
+  for (int32_t i = 0; i < 8; ++i) {
+    if (kSizes[i][0] == width && kSizes[i][1] == height) return i + 1;
+  }
+  return 11;
+}
+
+int32_t PresentationLoader::layoutCode(int32_t layoutType, bool fromPptx) {
+  static const uint8_t kPptx[35] = {7,  8,  14, 26, 18, 33, 41, 12, 27, 28, 37, 17, 35, 16, 34, 15, 36, 21,
+                                    19, 39, 22, 20, 38, 30, 29, 31, 9,  11, 10, 13, 40, 23, 24, 25, 32};
+  static const uint8_t kPpt[19] = {7, 8, 10, 10, 10, 10, 10, 12, 1, 2, 3, 4, 10, 5, 9, 11, 10, 13, 6};
+  if (fromPptx) return layoutType >= 1 && layoutType <= 35 ? kPptx[layoutType - 1] : 10;
+  return layoutType >= 0 && layoutType <= 18 ? kPpt[layoutType] : 10;
+}
+
 int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key, bool layout,
                                             const std::string& masterKey) {
   if (key.empty()) return 0;
@@ -1478,11 +1525,7 @@ int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key,
       index = at + 1;
       page->m_nPageNumber = index;
       buildPage(doc, *record, page, &doc->m_masterFrames, m_pptx->package());
-      if (layout) {
-        page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
-        if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
-        page->m_nPageFlags |= KwpPage::kMasterLink;
-      }
+      if (layout) page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
     }
   }
   m_masterPages[(layout ? "L:" : "M:") + key] = index;
@@ -1542,8 +1585,6 @@ bool PresentationLoader::loadPptUpTo(KwpDoc* doc, int32_t pageLimit) {
     KwpPage* page = slidePage(doc, n, record->hidden);
     if (page == nullptr) return false;
     page->m_nMasterIndex = pptMasterPageIndex(doc, master);
-    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
-    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
     buildPageFrom(doc, *record, page, &doc->m_floatFrames, m_ppt.get());
     ++m_nNextSlide;
   }
@@ -1567,8 +1608,6 @@ bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
     KwpPage* page = slidePage(doc, n, record->hidden);
     if (page == nullptr) return false;
     page->m_nMasterIndex = masterPageIndex(doc, layoutKey, true, masterKey);
-    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
-    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
     buildPage(doc, *record, page, &doc->m_floatFrames, m_pptx->package());
     ++m_nNextSlide;
   }

@@ -1356,6 +1356,10 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // Slide flags: bit 0 master objects, bit 1 master scheme, bit 2 master
   // background.
   record->showMasterShapes = kind != SlidePageRecord::kSlide || (info.flags & 0x1) != 0;
+  if (kind == SlidePageRecord::kSlide) {
+    record->masterUseFlags = info.flags;
+    record->layoutType = info.layout <= 0x7FFFFFFF ? static_cast<int32_t>(info.layout) : -1;
+  }
   record->hidden = kind == SlidePageRecord::kSlide && info.hidden;
   if (kind == SlidePageRecord::kSlide) record->pptShow = info.show;
   ShapeContext cx;

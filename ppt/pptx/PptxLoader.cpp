@@ -2787,6 +2787,12 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   }
   if (record->kind != SlidePageRecord::kMaster) {
     record->showMasterShapes = root->attrBool("showMasterSp", true);
+    // A slide follows its master's scheme and background always, its
+    // objects while both it and its layout show them.
+    if (record->kind == SlidePageRecord::kSlide) {
+      const bool layoutShows = cx.layout == nullptr || cx.layout->attrBool("showMasterSp", true);
+      record->masterUseFlags = layoutShows && record->showMasterShapes ? 7 : 6;
+    }
     if (master != nullptr && layout != nullptr) {
       record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
     }
@@ -2839,6 +2845,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   const std::string part = targetOf(m_presentationPart, rid.c_str());
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kSlide;
+  record->fromPptx = true;
   record->number = n;
   record->width = m_nSlideW;
   record->height = m_nSlideH;
@@ -2906,6 +2913,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) 
   MasterInfo* master = layout->masterPart.empty() ? nullptr : masterByPart(layout->masterPart);
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kLayout;
+  record->fromPptx = true;
   fillRecord(record.get(), layout->part, layout->tree.get(), layout, master);
   return record;
 }
@@ -2915,6 +2923,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadMaster(const std::string& key) 
   if (master == nullptr) return nullptr;
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kMaster;
+  record->fromPptx = true;
   fillRecord(record.get(), master->part, master->tree.get(), nullptr, master);
   return record;
 }
