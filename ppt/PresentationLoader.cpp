@@ -14,6 +14,7 @@
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/ObjDataBase.h"
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "equation/OmmlEquation.h"
@@ -1439,7 +1440,14 @@ bool PresentationLoader::isComplete() const { return m_bComplete || m_nNextSlide
 
 int32_t PresentationLoader::openEncrypted(const char* path) {
   m_decrypted.reset(DocxLoader::openEncryptedPackage(path));
-  if (m_decrypted == nullptr) return -4;
+  if (m_decrypted == nullptr) {
+    // The decryption's own answers (no password, a wrong one, an encryption
+    // it does not know) reach the caller; any other failure is no
+    // presentation.
+    const KrEngineContext* ctx = KrGetContext();
+    const int32_t word = ctx != nullptr ? ctx->m_status.nStatus : 1;
+    return word == -5 || word == -22 || word == -25 ? word : -4;
+  }
   m_pptx = std::make_unique<PptxLoader>();
   const int32_t status = m_pptx->openPackage(&static_cast<DocxPackage*>(m_decrypted.get())->package);
   if (status != 1) {

@@ -360,7 +360,11 @@ int32_t PptxLoader::openPackage(OoxmlPackage* package) {
   // The document properties; a package without them opens too.
   DocAppReader properties;
   properties.read(package);
-  return readPresentation() ? 1 : -4;
+  if (readPresentation()) return 1;
+  // A presentation part that is there but does not parse is a document that
+  // cannot be read; a missing one is no presentation.
+  const bool present = !m_presentationPart.empty() && package->hasEntry(m_presentationPart.c_str());
+  return present ? -2 : -4;
 }
 
 namespace {
