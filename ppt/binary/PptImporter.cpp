@@ -586,6 +586,14 @@ void PptImporter::readEnvironment(const PptRecordHeader& env) {
           name.push_back(static_cast<char16_t>(c));
         }
         m_fonts.push_back(utf8Of(name));
+        FontBytes bytes;
+        if (m_doc.bodyLength(f) >= 68) {
+          bytes.charset = m_doc.u8(f.body() + 64);
+          bytes.flags = m_doc.u8(f.body() + 65);
+          bytes.type = m_doc.u8(f.body() + 66);
+          bytes.pitchFamily = m_doc.u8(f.body() + 67);
+        }
+        m_fontBytes.push_back(bytes);
       }
     } else if (h.type() == kPptTextMasterStyleAtom) {
       m_defaultStyles.readAtom(m_doc, h);
@@ -927,6 +935,40 @@ void PptImporter::readHyperlinks() {
   }
 }
 
+// The shape's animation information: the atom of the AnimationInfo
+// container of its own client data; fields past a short atom stay 0.
+//   offset  width  field
+//   0       u32    dim colour
+//   4       u16    flags (2 bytes unused after them)
+//   8       u32    sound id reference
+//   12      u32    delay time
+//   16      u16    order id          18  u16  slide count
+//   20      u8     build type, effect, effect direction, after effect,
+//                  text build sub-effect, OLE verb (2 bytes unused)
+void PptImporter::readAnimationInfo(const PptRecordHeader& data, QbShape* shape) const {
+  PptRecordIndex di, ai;
+  if (!di.build(m_doc, data.position)) return;
+  const PptRecordHeader* animation = di.find(kPptAnimationInfo, 0);
+  const PptRecordHeader* atom =
+      animation != nullptr && ai.build(m_doc, animation->position) ? ai.find(kPptAnimationInfoAtom, 0) : nullptr;
+  if (atom == nullptr) return;
+  const PptBytes body(m_doc.data() + atom->body(), m_doc.bodyLength(*atom));
+  auto info = std::make_unique<SlideAnimationInfo>();
+  info->dimColour = body.u32(0);
+  info->flags = body.u16(4);
+  info->soundIdRef = body.u32(8);
+  info->delayTime = body.u32(12);
+  info->orderId = body.u16(16);
+  info->slideCount = body.u16(18);
+  info->buildType = body.u8(20);
+  info->effect = body.u8(21);
+  info->effectDirection = body.u8(22);
+  info->afterEffect = body.u8(23);
+  info->subEffect = body.u8(24);
+  info->oleVerb = body.u8(25);
+  shape->animationInfo = std::move(info);
+}
+
 void PptImporter::readClientData(const PptRecordHeader& data, QbShape* shape) const {
   PptRecordIndex di;
   if (!di.build(m_doc, data.position)) return;
@@ -996,6 +1038,7 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
   if (const PptRecordHeader* atom = info->index.find(kPptSlideAtom, 0)) {
     if (m_doc.bodyLength(*atom) >= 22) {
       info->layout = m_doc.u32(atom->body());
+      for (int k = 0; k < 8; ++k) info->placeholders[k] = m_doc.u8(atom->body() + 4 + k);
       info->masterIdRef = m_doc.u32(atom->body() + 12);
       info->notesIdRef = m_doc.u32(atom->body() + 16);
       info->flags = m_doc.u16(atom->body() + 20);
@@ -1916,7 +1959,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if ((propValue(&props, 703, 0) & 0x8008) != 0) apply3D(props, shape.get());
   // The shape's click action and external object, from its client data;
   // what it lacks, from its master shape's (once).
-  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) readClientData(*data, shape.get());
+  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) {
+    readClientData(*data, shape.get());
+    readAnimationInfo(*data, shape.get());
+  }
   if (const PptProperty* master = props.find(kPropMasterShape)) {
     PptRecordHeader masterShape;
     PptRecordIndex mi;

@@ -212,6 +212,23 @@ struct QbEffects {
   bool any() const { return hasGlow || hasOuter || hasInner || hasReflection || hasSoftEdge; }
 };
 
+// A binary presentation's per-shape animation information (the shape's
+// AnimationInfoAtom), as the file gives it.
+struct SlideAnimationInfo {
+  uint32_t dimColour = 0;
+  uint16_t flags = 0;
+  uint32_t soundIdRef = 0;
+  uint32_t delayTime = 0;
+  uint16_t orderId = 0;
+  uint16_t slideCount = 0;
+  uint8_t buildType = 0;
+  uint8_t effect = 0;
+  uint8_t effectDirection = 0;
+  uint8_t afterEffect = 0;
+  uint8_t subEffect = 0;
+  uint8_t oleVerb = 0;
+};
+
 class QbShape {
  public:
   enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5, kObject = 6 };
@@ -258,6 +275,8 @@ class QbShape {
   bool highlight = false;
   // The click action of the shape, or null.
   std::shared_ptr<const SlideLink> clickLink;
+  // A binary shape's animation information, or null.
+  std::unique_ptr<SlideAnimationInfo> animationInfo;
   // The placeholder type of the shape, 0 for none: a binary presentation's
   // placement type (12 the body of a notes page; the PPTX reader gives a
   // notes body 12 too) or, with placeholderFromPptx, the PPTX reader's
