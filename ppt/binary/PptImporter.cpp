@@ -1763,6 +1763,13 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
           const int32_t percent = static_cast<int32_t>(std::min<uint64_t>(100, 100ULL * at / 65536));
           stops.push_back(QbFill::Stop{percent, colourOf(c, cx.scheme, 4)});
         }
+        // A list that stops short of the end leaves its last colour to the
+        // back colour (PowerPoint 2007 and later keep a DrawingML
+        // gradient's last stop only there): it closes the list at the end,
+        // where drawn stops alone would hold their last colour and lose it.
+        if (stops.size() >= 2 && stops.back().position < 100 && hasProp(&props, kPropFillBackColour)) {
+          stops.push_back(QbFill::Stop{100, back});
+        }
         if (stops.size() >= 2) {
           fill.stops = std::move(stops);
           fill.colour = fill.stops.front().colour;
