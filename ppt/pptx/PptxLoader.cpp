@@ -2348,7 +2348,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     // Tables become table frames; charts and objects stay empty frames.
     bool failed = false;
     if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
-      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), h, shape.get());
+      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
       failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
     } else if (const PptxXmlNode* chart = sp->path("graphic/graphicData/chart")) {
@@ -3042,8 +3042,7 @@ bool tableLine(const PptxXmlNode* ln, const Colour& colour, SlideBorder* out) {
 
 }  // namespace
 
-bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, int64_t frameHeight,
-                              QbShape* frame) {
+bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, QbShape* frame) {
   const PptxXmlNode* grid = tbl != nullptr ? tbl->child("tblGrid") : nullptr;
   if (grid == nullptr) return false;
   std::vector<int64_t> widths;
@@ -3059,19 +3058,12 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
   }
   if (rows.empty() || widths.empty()) return false;
   // A row's height is the least it takes: a row written as 0 high is as high
-  // as its text, which the frame's height records as the producer laid the
-  // table out. Such rows share what the frame's height leaves over.
-  int64_t claimed = 0;
-  int64_t unsized = 0;
-  for (int64_t rh : heights) {
-    claimed += rh;
-    if (rh == 0) ++unsized;
-  }
-  if (unsized > 0 && frameHeight > claimed) {
-    const int64_t share = (frameHeight - claimed) / unsized;
-    for (int64_t& rh : heights) {
-      if (rh == 0) rh = share;
-    }
+  // as its text, which the table's layout gives it. The frame's extent is no
+  // row height (a producer may write a frame taller than its rows). Such a
+  // row starts one twip high, so that growing it tells its cells, and those
+  // spanning into it, from the rows around it.
+  for (int64_t& rh : heights) {
+    if (rh == 0) rh = 635;  // one twip
   }
   const int32_t rowCount = static_cast<int32_t>(rows.size());
   const int32_t colCount = static_cast<int32_t>(widths.size());
