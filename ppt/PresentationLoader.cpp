@@ -502,6 +502,9 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   if (kind != kFillGradient && kind != kFillPattern && kind != kFillPicture) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(first->colour);
+    // The fill's opacity is the glyphs' (a half-transparent dark fill shows
+    // light on a light slide).
+    shape->m_fill.m_nAlpha = std::clamp(s.fill.alpha, 0, 255);
   }
   return true;
 }
@@ -571,6 +574,8 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     }
     shape->m_fill.m_crColor = fill.colour;
     shape->m_fill.m_crBackColor = fill.colour2;
+    // The fill's own opacity over that of its stops.
+    shape->m_fill.m_nAlpha = std::clamp(fill.alpha, 0, 255);
   } else if (fill.kind == 2 && fill.pattern >= 1 && fill.pattern <= kHatchPatternCount) {
     shape->m_fill.reset(kFillPattern);
     shape->m_fill.setPattern(fill.pattern);

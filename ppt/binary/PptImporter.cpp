@@ -2162,7 +2162,12 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   para.endRun = run;
   shape->paragraphs.push_back(para);
   // A gradient, pattern or picture fill stays for the glyphs to take.
-  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) shape->fill = QbFill();
+  // A plain one goes, but for its opacity, which the glyphs keep.
+  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) {
+    const int32_t alpha = shape->fill.kind != 0 ? shape->fill.alpha : 255;
+    shape->fill = QbFill();
+    shape->fill.alpha = alpha;
+  }
   shape->line.visible = false;
   shape->customGeometry = false;
   shape->vertices.clear();

@@ -283,6 +283,7 @@ struct PptxLoader::Context {
     std::stable_sort(out->stops.begin(), out->stops.end(),
                      [](const QbFill::Stop& a, const QbFill::Stop& b) { return a.position < b.position; });
     out->kind = 3;
+    out->alpha = 255;  // a gradient's opacity is its stops'
     out->colour = out->stops.front().colour;
     out->colour2 = out->stops.back().colour;
     if (const PptxXmlNode* lin = grad->child("lin")) {
@@ -723,6 +724,29 @@ bool gradientTextColour(const PptxXmlNode* grad,
   return true;
 }
 
+// The colour of text filled with a gradient: the fill's first colour, that
+// of its first stop by position (its stops' representative colour, a mean
+// of the middle ones, is no colour the text names).
+bool gradientFirstColour(const PptxXmlNode* grad,
+                         const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour, uint32_t* out) {
+  const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
+  if (list == nullptr) return false;
+  bool found = false;
+  int32_t first = 0;
+  for (const auto& gs : list->children) {
+    uint32_t c;
+    if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+    const int32_t position = clampInt(gs->attrInt("pos", 0) / 1000, 0, 100);
+    // Stops of equal position keep their order: the earlier one wins.
+    if (!found || position < first) {
+      first = position;
+      *out = c & 0xFFFFFF;
+      found = true;
+    }
+  }
+  return found;
+}
+
 void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
                        SlideTextRun* run) {
   if (rPr == nullptr) return;
@@ -737,7 +761,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) {
     run->colour = c;
-  } else if (gradientTextColour(rPr->child("gradFill"), colour, &c)) {
+  } else if (gradientFirstColour(rPr->child("gradFill"), colour, &c)) {
     run->colour = c;
   }
   if (colour(rPr->child("highlight"), &c)) run->highlight = c;

@@ -577,20 +577,25 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
 // also runs whose size comes from the master's body style, and a layout
 // placeholder's scale holds for a slide placeholder that gives none.
 TEST_F(PptxFixtureTest, GradientFilledTextTakesTheGradientsColour) {
-  // Text filled with a gradient is set in its representative colour: the
-  // middle stop of an odd count, the mean of the middle two of an even one
-  // (stops in position order, whatever order they are written in).
+  // Text filled with a gradient is set in the gradient's first colour: that
+  // of its first stop in position order, whatever order the stops are
+  // written in (it was set in the mean of the middle stops, a colour the
+  // text never names).
   struct Case {
     const char* fill;
     uint32_t colour;  // 0x00BBGGRR
   } cases[] = {
       {"<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs><a:gs pos='0'>"
        "<a:srgbClr val='FF0000'/></a:gs></a:gsLst><a:lin ang='0'/></a:gradFill>",
-       0x7F007Fu},
+       0x0000FFu},
       {"<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'>"
        "<a:srgbClr val='FFFF00'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
        "</a:gradFill>",
-       0x00FFFFu},
+       0x0000FFu},
+      // Equal positions: the one written first.
+      {"<a:gradFill><a:gsLst><a:gs pos='40000'><a:srgbClr val='00FF00'/></a:gs><a:gs pos='40000'>"
+       "<a:srgbClr val='FF0000'/></a:gs><a:gs pos='90000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst></a:gradFill>",
+       0x00FF00u},
       {"<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>", 0x00FF00u},
   };
   for (const Case& c : cases) {

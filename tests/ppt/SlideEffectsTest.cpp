@@ -630,3 +630,64 @@ TEST_F(SlideEffectsTest, StyleEffectReferencesTakeTheThemesOuterShadow) {
     }
   }
 }
+
+// A binary WordArt's fill opacity (property 386) is its glyphs': a half
+// transparent blue WordArt draws light blue on the white page. It was drawn
+// opaque, dark where it should be light. A binary shade keeps its opacity
+// too.
+TEST_F(SlideEffectsTest, BinaryWordArtAndShadesKeepTheirFillOpacity) {
+  struct Case {
+    uint32_t fillType;
+    uint32_t opacity;  // 16.16
+    int32_t alpha;
+  } cases[] = {{0, 0x8000, 127}, {0, 0x10000, 255}, {7, 0x4000, 63}};
+  for (const Case& c : cases) {
+    Bytes props;
+    auto prop = [&](uint16_t id, uint32_t value) {
+      put16(&props, id);
+      put32(&props, value);
+    };
+    const Bytes text = utf16(u"Hi");
+    prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+    prop(0x00C3, 40u << 16);
+    prop(0x00FF, 0x00200020);
+    prop(0x0180, c.fillType);
+    prop(0x0181, 0xFF0000);
+    prop(0x0182, c.opacity);
+    prop(0x0183, 0x0000FF);
+    prop(0x01BF, 0x00100010);
+    append(&props, text);
+    append(&props, Bytes{0, 0});
+    auto record = WordArtSlide(props, 8);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    KwpFrame* f = builtFrame(*record);
+    ASSERT_NE(f, nullptr);
+    auto* shape = static_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->m_pTextPath, nullptr) << c.fillType;
+    EXPECT_EQ(shape->m_fill.m_nType, c.fillType == 0 ? kFillSolid : kFillGradient);
+    EXPECT_EQ(shape->m_fill.effectiveAlpha(), c.alpha) << c.fillType << " " << c.opacity;
+    if (c.fillType != 0) continue;
+    // Drawn: the glyphs blend with the white page.
+    KrDib image;
+    DrawWithSquareGlyphs(shape, &image);
+    ASSERT_NE(image.bits(), nullptr);
+    const int32_t stride = image.imageSize() / 60;
+    int32_t dark = 0, light = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+      for (int32_t x = 0; x < 80; ++x) {
+        const int32_t r = row[x] >> 11, b = row[x] & 31;
+        if (b < 20) continue;  // not glyph blue
+        (r < 8 ? dark : light) += 1;
+      }
+    }
+    if (c.alpha < 255) {
+      EXPECT_GT(light, 80 * 60 / 4);
+      EXPECT_EQ(dark, 0);
+    } else {
+      EXPECT_GT(dark, 80 * 60 / 4);
+    }
+  }
+}
