@@ -493,6 +493,9 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   path->m_bItalic = first->italic ? 1 : 0;
   path->m_bUnderline = first->underline ? 1 : 0;
   path->m_bStrike = first->strike ? 1 : 0;
+  // The text booleans' kern, vertical and text bits all set: the units
+  // stand one below the other (turned with the shape as a whole).
+  path->m_bVertical = s.wordArt.useBits ? 1 : 0;
   delete shape->m_pTextPath;
   shape->m_pTextPath = path;
   shape->m_nPreset = effect;

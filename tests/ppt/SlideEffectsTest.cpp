@@ -691,3 +691,77 @@ TEST_F(SlideEffectsTest, BinaryWordArtAndShadesKeepTheirFillOpacity) {
     }
   }
 }
+
+// Square glyphs smaller than their advance and line: blank gaps between
+// units, across a line and from line to line.
+class GappedGlyphs : public SquareGlyphs {
+ protected:
+  bool glyphOutline(uint16_t, int32_t x, int32_t y, KrHeapVector<TextOutlinePoint>* points,
+                    KrHeapVector<uint32_t>* counts) override {
+    for (TextOutlinePoint p : {TextOutlinePoint{x + 120, y + 120}, TextOutlinePoint{x + 520, y + 120},
+                               TextOutlinePoint{x + 520, y + 520}, TextOutlinePoint{x + 120, y + 520}}) {
+      points->push_back(p);
+    }
+    counts->push_back(4);
+    return true;
+  }
+};
+
+// A binary WordArt whose text booleans set the kern, vertical and text bits
+// together stacks its units one below the other; it was drawn across.
+TEST_F(SlideEffectsTest, BinaryWordArtWithTheVerticalBitsStandsUpright) {
+  struct Case {
+    uint32_t booleans;
+    uint8_t vertical;
+  } cases[] = {{0x70007000, 1}, {0x30003000, 0}, {0x00000000, 0}};
+  for (const Case& c : cases) {
+    Bytes props;
+    auto prop = [&](uint16_t id, uint32_t value) {
+      put16(&props, id);
+      put32(&props, value);
+    };
+    const Bytes text = utf16(u"Hi");
+    prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+    prop(0x00C3, 40u << 16);
+    prop(0x00FF, c.booleans);
+    prop(0x0181, 0xFF0000);
+    prop(0x01BF, 0x00100010);
+    append(&props, text);
+    append(&props, Bytes{0, 0});
+    auto record = WordArtSlide(props, 5);
+    ASSERT_NE(record, nullptr);
+    KwpFrame* f = builtFrame(*record);
+    ASSERT_NE(f, nullptr);
+    auto* shape = static_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->m_pTextPath, nullptr);
+    EXPECT_EQ(shape->m_pTextPath->m_bVertical, c.vertical) << std::hex << c.booleans;
+    // Drawn into a square box: two units stacked leave a blank row between
+    // them, two side by side a blank column.
+    KrDib image;
+    if (image.create(60, 60, 16) != 1) continue;
+    image.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) GappedGlyphs(); });
+    const ShapeDrawView view{96, 96, 10000, 1};
+    shape->draw(&view, &painter, KrRect(0, 0, 900, 900), 0, 0, 0);
+    KrInstallTextMeasurerFactory(nullptr);
+    const int32_t stride = image.imageSize() / 60;
+    auto ink = [&](int32_t x, int32_t y) {
+      return reinterpret_cast<const uint16_t*>(image.bits() + y * stride)[x] != 0xFFFF;
+    };
+    bool blankRow = false, blankColumn = false;
+    for (int32_t k = 20; k < 40; ++k) {
+      bool row = true, column = true;
+      for (int32_t i = 5; i < 55; ++i) {
+        row = row && !ink(i, k);
+        column = column && !ink(k, i);
+      }
+      blankRow = blankRow || row;
+      blankColumn = blankColumn || column;
+    }
+    EXPECT_EQ(blankRow, c.vertical != 0) << std::hex << c.booleans;
+    EXPECT_EQ(blankColumn, c.vertical == 0) << std::hex << c.booleans;
+  }
+}
