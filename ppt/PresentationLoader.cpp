@@ -566,8 +566,14 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     const int32_t style = fill.gradientStyle, variant = fill.gradientVariant;
     int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
     if (style == 7 && fill.angle >= 0 && fill.angle < 360 && fill.angle % 45 == 0) named = kCompass[fill.angle / 45];
+    // A DrawingML line scaled with the box: its compass angles are the
+    // format's corner-to-corner sweeps (the angle is kept with them).
+    static const int8_t kScaled[8] = {0, 8, 2, 11, 1, 9, 3, 10};
+    const bool scaledCompass = !s.legacyGeometry && fill.scaled && fill.path == 0 && fill.angle >= 0 &&
+                               fill.angle < 360 && fill.angle % 45 == 0;
+    if (named < 0 && scaledCompass) named = kScaled[fill.angle / 45];
     shape->m_fill.m_nGradientStyle = named >= 0 ? named : 60;
-    shape->m_fill.m_nAngle = named >= 0 && style != 7 ? 0 : fill.angle;
+    shape->m_fill.m_nAngle = named >= 0 && style != 7 && !scaledCompass ? 0 : fill.angle;
     if (named < 0 && fill.path != 0) {
       // Circles or rectangles growing from the focus, the first stop there.
       shape->m_fill.m_nGradientStyle = fill.path == 1 ? 55 : 25;

@@ -145,6 +145,9 @@ struct QbFill {
   // (the shape's own outline drawn as its box), growing from the focus, a
   // point in percent of the box (50, 50 its centre).
   int32_t path = 0;
+  // A DrawingML line's angle scaled with the box (lin scaled): its eight
+  // compass angles run corner to corner.
+  bool scaled = false;
   int32_t focusX = 50;
   int32_t focusY = 50;
 };

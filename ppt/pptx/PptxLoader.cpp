@@ -288,6 +288,7 @@ struct PptxLoader::Context {
     out->colour2 = out->stops.back().colour;
     if (const PptxXmlNode* lin = grad->child("lin")) {
       out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
+      out->scaled = lin->attrBool("scaled", false);
     }
     if (const PptxXmlNode* path = grad->child("path")) {
       const char* kind = path->attr("path");
