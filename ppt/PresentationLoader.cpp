@@ -271,16 +271,36 @@ struct OpenTextLink {
 
 // A bullet's size (hundredths of a point; 0 for its text's): the size the
 // file gives it, at most 1.156 times its paragraph's first text (whole
-// twentieths of a point, as the bullet's character properties keep it). A
-// larger bullet's glyph (often a stand-in for a symbol font's) reaches past
-// the hanging point, and its tab then pushes the text to the next stop,
-// onto a second line.
+// twentieths of a point, as the bullet's character properties keep it).
+// Every bullet that large (1.156 times its text whatever the file says)
+// makes each bulleted line taller than its text, and a larger bullet's glyph
+// (often a stand-in for a symbol font's) reaches past the hanging point,
+// its tab then pushing the text to the next stop, onto a second line.
 int32_t bulletSizeOf(const SlideParagraph& p, const SlideTextRun& first) {
   if (p.bulletSize <= 0) return 0;
   const int64_t largest =
       static_cast<int64_t>(std::max(20, std::min(32000, first.size / 5))) * 1156 / 1000;
   return static_cast<int32_t>(std::min<int64_t>(p.bulletSize, largest * 5));
 }
+
+// The face a bullet is set in: a bullet character's own, except that
+// "Arial" (the face a writer names when it names none of its own) and no
+// face at all give the text's; a number is set in its text's face (empty:
+// the run's).
+std::string bulletFaceOf(const SlideParagraph& p) {
+  if (p.bulletNumbered || p.bulletFont == "Arial") return std::string();
+  return p.bulletFont;
+}
+
+// A bullet character in the symbol area (U+F000 to U+F0FF) keeps only its
+// low byte, the code of the symbol face it names.
+char16_t bulletCode(const SlideParagraph& p, char16_t u) {
+  return !p.bulletNumbered && (u & 0xFF00) == 0xF000 ? static_cast<char16_t>(u & 0xFF) : u;
+}
+
+// Bullet and label cells: text marked as a numbering label (kind 0, flags
+// 8), which editing passes over as text of its own.
+constexpr uint8_t kBulletCellFlags = 8;
 
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
@@ -296,12 +316,19 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
       // number) leaves out its bold, italic and underline, so that a
       // paragraph opening with a link is not underlined under its bullet.
       SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
+      // A bullet takes its text's size, strike and face; a number also its
+      // bold, italic and underline; neither its shadow, raising, caps or
+      // highlight.
       if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;
+      first.shadow = false;
+      first.baseline = 0;
+      first.caps = 0;
+      first.highlight = kQbNoColour;
       const uint16_t props =
-          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
+          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, bulletFaceOf(p), noWrap);
       for (char16_t u : p.bullet) {
         KwpChar c;
-        c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
+        c.set(static_cast<uint16_t>(bulletCode(p, u)), props, kKwpCharText, kBulletCellFlags);
         cells.push_back(c);
       }
       // The text follows the bullet at the margin when the first line hangs
@@ -310,7 +337,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
       // after the bullet.
       if (p.indent < 0 || !shape.legacyGeometry) {
         KwpChar tab;
-        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
+        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, kBulletCellFlags);
         cells.push_back(tab);
       }
     }
@@ -998,21 +1025,69 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
 }
 
 // A placeholder frame takes its kind; an object placeholder is marked as
-// inviting content, and a text placeholder read without text keeps one
-// empty paragraph, where its prompt shows.
-void markPlaceholder(KwpDoc* doc, KwpFrame* f, const QbShape& s, int32_t kind) {
+// inviting content.
+void markPlaceholder(KwpFrame* f, const QbShape& s, int32_t kind) {
   f->m_nPlaceholderKind = kind;
   if (SlidePlaceholderIsObject(s.placeholder, s.placeholderFromPptx)) {
     f->m_nFlags5 = static_cast<uint8_t>(f->m_nFlags5 | 0x08);
   }
+}
+
+// The size (twips) of the text a placeholder read without any is set in:
+// the title kinds 44 points, the footers 28, the rest 32.
+int32_t placeholderSize(int32_t type) {
+  static const int16_t kSizes[16] = {880, 640, 640, 640, 640, 640, 640, 640, 640, 880, 640, 880, 640, 640, 640, 560};
+  return type >= 4 && type <= 19 ? kSizes[type - 4] : 640;
+}
+
+// A shape read without text keeps one empty paragraph, where typed text (or
+// a placeholder's prompt) goes: aligned as its outline or placeholder kind
+// places text, at the vertical place its outline gives, in the size of the
+// text it would hold. Lines, connectors and arcs hold none.
+void placeholderDefaults(KwpDoc* doc, KwpFrame* f, const QbShape& s, const KrShape* shape) {
   KwpLinkedText* text = f->linkedText();
-  if (text != nullptr && text->first() == nullptr) {
-    SlideParagraph empty;
-    QbShape holder;
-    holder.wrap = s.wrap;
-    holder.paragraphs.push_back(empty);
-    fillLines(doc, f, holder);
+  if (text == nullptr || shape == nullptr) return;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->getCount() > 0) return;
   }
+  const int32_t preset = shape->m_nPreset;
+  if ((preset >= 24 && preset <= 40) || preset == 20 || (preset == 100 && s.kind != QbShape::kConnector)) return;
+  if (s.kind == QbShape::kConnector) return;
+  const bool placeholder = s.placeholder != 0;
+  SlideParagraph empty;
+  if (placeholder) {
+    if (!s.paragraphs.empty()) {
+      empty.align = s.paragraphs.front().align;
+      empty.endRun = s.paragraphs.front().runs.empty() ? s.paragraphs.front().endRun : s.paragraphs.front().runs.front();
+    } else {
+      const int32_t t = s.placeholder;
+      empty.align = !s.placeholderFromPptx && (t == 4 || t == 13 || t == 15 || t == 16) ? 2 : 0;
+      empty.endRun.size = placeholderSize(t) * 5;
+    }
+  } else {
+    empty.align = preset == 0 || preset == 20 || preset == 32 || preset == 34 || preset == 38 || preset == 101 ||
+                          preset == 202
+                      ? 0
+                  : preset == 91 ? 1
+                                 : 2;
+    // The document's first character record.
+    empty.endRun.size = doc->m_charProps.recordAt(0).size * 5;
+  }
+  QbShape holder;
+  holder.wrap = s.wrap;
+  holder.paragraphs.push_back(empty);
+  fillLines(doc, f, holder);
+  // The vertical place: a placeholder's own anchor, else its outline's.
+  int32_t vertical = 1;
+  if (placeholder) {
+    vertical = s.anchor;
+  } else if ((preset >= 41 && preset <= 52) || (preset >= 61 && preset <= 63) || preset == 91 || preset == 95 ||
+             preset == 106 || preset == 128 || (preset >= 178 && preset <= 181)) {
+    vertical = 0;
+  } else if (preset == 89 || preset == 90 || preset == 101 || preset == 127 || preset == 182) {
+    vertical = 2;
+  }
+  if (!s.vertical) f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (vertical << 2));
 }
 
 bool addEmptyPlaceholder(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, const KrRect& rect,
@@ -1139,8 +1214,10 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     if (!s.wrap) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
   }
   // WordArt draws its text through the shape; the frame holds none.
-  if (shape == nullptr || !applyTextPath(s, shape)) fillLines(doc, f, s);
-  if (placeholderKind != 0) markPlaceholder(doc, f, s, placeholderKind);
+  const bool wordArt = shape != nullptr && applyTextPath(s, shape);
+  if (!wordArt) fillLines(doc, f, s);
+  if (object == nullptr && !wordArt) placeholderDefaults(doc, f, s, shape);
+  if (placeholderKind != 0) markPlaceholder(f, s, placeholderKind);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
   if (object == nullptr) {
