@@ -36,6 +36,8 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/OleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
@@ -302,6 +304,75 @@ char16_t bulletCode(const SlideParagraph& p, char16_t u) {
 // 8), which editing passes over as text of its own.
 constexpr uint8_t kBulletCellFlags = 8;
 
+KrString faceOf(const KwpDoc* doc, uint16_t font) {
+  const KwpFontRecord* r = doc->m_fonts.getAt(font);
+  if (r == nullptr) return KrString();
+  std::vector<KrChar> units;
+  for (int32_t i = 0; i < r->faceNameLength(); ++i) {
+    KrChar c;
+    c.ucs = r->faceName[i];
+    units.push_back(c);
+  }
+  return KrString(units.data(), static_cast<uint32_t>(units.size()));
+}
+
+// The list definition of a bulleted or numbered paragraph (its 1-based
+// index in the document's list, 0 when none can be kept): one level of the
+// bullet character, nine of the number's format, the label's character
+// properties and faces; the levels stand at the paragraph's indent steps.
+int32_t bulletNumbering(KwpDoc* doc, const KwpFrame* frame, const SlideParagraph& p, uint16_t labelProps,
+                        uint16_t code) {
+  KwpNumbering def;
+  const bool number = p.bulletNumbered;
+  // The format codes of numbers 3 to 11 in the list levels' codes.
+  static const int16_t kFormats[9] = {1, 3, 3, 4, 2, 7, 6, 6, 8};
+  const int16_t format = !number                                   ? kKwpNumberFormatBullet
+                         : p.numberFormat >= 3 && p.numberFormat <= 11 ? kFormats[p.numberFormat - 3]
+                                                                   : 0;
+  def.defByteA = 19;
+  def.builtinKind = static_cast<uint8_t>(format);
+  def.labelProps = doc->m_charProps.recordAt(labelProps);
+  def.latinFace = faceOf(doc, def.labelProps.latinFont);
+  def.eastAsianFace = faceOf(doc, def.labelProps.eastAsianFont);
+  // Where the levels stand: the hanging first line and the text's margin
+  // give the first level, the indent level the step between levels.
+  const int32_t firstLine = p.leftMargin + p.indent, margin = p.leftMargin;
+  int32_t left = 0, first = 0;
+  if (!number) {
+    left = std::min(firstLine, margin);
+    first = firstLine < margin ? firstLine - margin : 0;
+  }
+  const int32_t depth = std::clamp(p.level, 0, 8);
+  int32_t step = depth != 0 ? left / depth : left;
+  const int32_t base = depth != 0 ? left % depth : left;
+  const int32_t width = frame->m_rect.right - frame->m_rect.left;
+  const int32_t count = number ? KwpNumbering::kMaxLevels : 1;
+  int32_t position = base;
+  for (int32_t k = 0; k < count; ++k) {
+    if (k == 0) {
+      if (step == 0 || step == 1) step = p.defaultTab > 0 ? p.defaultTab : 1440;
+      position = base;
+    } else if (static_cast<int64_t>(step) * k + base < static_cast<int64_t>(width) - step) {
+      position = step * k + base;
+    }
+    auto* level = new KwpNumberLevel();
+    level->leftIndent = static_cast<int16_t>(std::clamp(position, -32767, 32767));
+    level->firstIndent = static_cast<int16_t>(std::clamp(first, -32767, 32767));
+    level->bulletChar = number ? 0 : code;
+    level->format = format;
+    if (number) {
+      const int32_t f = p.numberFormat;
+      const char* suffix = f == 1 || f == 3 || f == 4 || f == 6 || f == 7 || f == 10 ? ". "
+                           : f == 2 || f == 5                                       ? ") "
+                                                                                    : " ";
+      level->suffix = KrString(suffix);
+    }
+    def.appendLevel(level);
+  }
+  const int32_t at = doc->m_numbering.findOrAdd(def);
+  return doc->m_numbering.getAt(at) != nullptr ? at + 1 : 0;
+}
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
@@ -311,6 +382,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   for (const SlideParagraph& p : shape.paragraphs) {
     std::vector<KwpChar> cells;
     OpenTextLink link;
+    int32_t numberingId = 0;
     if (!p.bullet.empty()) {
       // The bullet is set as the first run; a bullet character (not a
       // number) leaves out its bold, italic and underline, so that a
@@ -331,6 +403,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         c.set(static_cast<uint16_t>(bulletCode(p, u)), props, kKwpCharText, kBulletCellFlags);
         cells.push_back(c);
       }
+      numberingId = bulletNumbering(doc, frame, p, props, static_cast<uint16_t>(bulletCode(p, p.bullet.front())));
       // The text follows the bullet at the margin when the first line hangs
       // out to the bullet (a tab to the hanging point), else after a space;
       // a binary presentation's first line that does not hang sets it right
@@ -385,6 +458,11 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     auto* line = new KwpLine();
     line->setCells(list);
     line->m_nParaIndex = paraIndex(doc, p);
+    // A bulleted or numbered paragraph names its list and its level.
+    if (numberingId > 0) {
+      line->m_nNumberingId = numberingId;
+      line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (std::clamp(p.level, 0, 8) << 4));
+    }
     line->m_nTop = 0;
     line->setFlag(kKwpLineParaPos, 3);
     line->setFlag(kKwpLineNeedsLayout, 1);

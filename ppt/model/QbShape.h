@@ -103,6 +103,9 @@ struct SlideParagraph {
   // The bullet is the paragraph's number: it takes the first run's bold,
   // italic and underline, which a bullet character does not.
   bool bulletNumbered = false;
+  // A number's format code (1 "1.", 2 "1)", 3 "I.", 4 "A.", 5 "a)", 6 "a.",
+  // 7 "i.", 8 circled, 9-11 CJK numerals), 0 for none.
+  int32_t numberFormat = 0;
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;

@@ -929,6 +929,21 @@ void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
   resolveThemeFont(theme, &run->eastAsianFont);
 }
 
+// The format code of a DrawingML numbering scheme (by its name's family).
+int32_t schemeFormat(const std::string& scheme) {
+  auto starts = [&](const char* prefix) { return scheme.compare(0, std::strlen(prefix), prefix) == 0; };
+  if (starts("alphaLc")) return 6;
+  if (starts("alphaUc")) return 4;
+  if (starts("arabicParen")) return 2;
+  if (starts("circleNum")) return 8;
+  if (starts("ea1Chs") || starts("ea1Cht")) return 9;
+  if (starts("ea1JpnChsDbPeriod")) return 11;
+  if (starts("ea1JpnKor")) return 10;
+  if (starts("romanLc")) return 7;
+  if (starts("romanUc")) return 3;
+  return 1;
+}
+
 // The text of an automatic number in a scheme.
 std::u16string numberText(const std::string& scheme, int32_t n) {
   std::string body;
@@ -2729,6 +2744,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
       para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
       para.bulletNumbered = true;
+      para.numberFormat = schemeFormat(bullet.scheme);
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the
