@@ -126,7 +126,14 @@ bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit) {
 
 int32_t CountPptxPages(const char* path) {
   PptxLoader reader;
-  if (reader.open(path) != 1) return -4;
+  const int32_t status = reader.open(path);
+  if (status != 1) {
+    // Why the package did not open (-2 a presentation part that does not
+    // parse, -4 no presentation), for the caller as for the engine.
+    const int32_t code = status < 0 ? status : -4;
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_status.nStatus = code;
+    return code;
+  }
   return reader.slideCount();
 }
 
