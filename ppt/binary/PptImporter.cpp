@@ -501,6 +501,22 @@ int32_t utf16Of(const char* text, uint16_t* out, int32_t capacity) {
 
 }  // namespace
 
+namespace {
+
+char g_defaultPassword[256] = "/01Hannes Ruescher/01";
+
+}  // namespace
+
+void PptSetDefaultPassword(const char* utf8) {
+  if (utf8 == nullptr) return;
+  const size_t n = std::strlen(utf8);
+  if (n >= sizeof g_defaultPassword) return;
+  std::memset(g_defaultPassword, 0, sizeof g_defaultPassword);
+  std::memcpy(g_defaultPassword, utf8, n + 1);
+}
+
+const char* PptDefaultPassword() { return g_defaultPassword; }
+
 int32_t PptImporter::decryptDocument(uint32_t sessionId) {
   const int64_t at = m_persist.lookup(sessionId);
   PptRecordHeader session;
@@ -515,7 +531,7 @@ int32_t PptImporter::decryptDocument(uint32_t sessionId) {
   cipher->setEncryptionInfo(info);
   // The default password first, then the one the host gave the engine.
   uint16_t units[PptRc4CryptoApiCipher::kMaxPasswordUnits + 1];
-  const int32_t n = utf16Of(KrOffCryptDefaultPassword(), units, PptRc4CryptoApiCipher::kMaxPasswordUnits + 1);
+  const int32_t n = utf16Of(PptDefaultPassword(), units, PptRc4CryptoApiCipher::kMaxPasswordUnits + 1);
   bool open = n > 0 && cipher->verifyPassword(units, static_cast<uint32_t>(n));
   std::memset(units, 0, sizeof units);
   if (!open) {

@@ -262,3 +262,10 @@ class PptImporter : public SlidePictureSource {
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };
+
+// The password a binary presentation is encrypted with when its writer was
+// given none (a setting, "/01Hannes Ruescher/01" unless set otherwise; UTF-8,
+// at most 255 bytes, null or longer text changes nothing). It is tried
+// before the user's and never traced or written anywhere.
+void PptSetDefaultPassword(const char* utf8);
+const char* PptDefaultPassword();
