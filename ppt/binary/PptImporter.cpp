@@ -1686,12 +1686,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       t = m_doc.i16(p), l = m_doc.i16(p + 2), r = m_doc.i16(p + 4), b = m_doc.i16(p + 6);
       placed = true;
     }
-  } else if (child != nullptr && m_doc.bodyLength(*child) >= 16) {
+  } else if (child != nullptr && m_doc.bodyLength(*child) >= 8) {
+    // Left, top, right, bottom: 32-bit values, or 16-bit ones in a short
+    // anchor.
     const uint32_t p = child->body();
-    l = cx.ox + cx.sx * m_doc.i32(p);
-    t = cx.oy + cx.sy * m_doc.i32(p + 4);
-    r = cx.ox + cx.sx * m_doc.i32(p + 8);
-    b = cx.oy + cx.sy * m_doc.i32(p + 12);
+    const bool wide = m_doc.bodyLength(*child) >= 16;
+    auto at = [&](uint32_t k) { return wide ? m_doc.i32(p + 4 * k) : m_doc.i16(p + 2 * k); };
+    l = cx.ox + cx.sx * at(0);
+    t = cx.oy + cx.sy * at(1);
+    r = cx.ox + cx.sx * at(2);
+    b = cx.oy + cx.sy * at(3);
     placed = true;
   }
   auto clampUnits = [](double v) {
