@@ -1937,7 +1937,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   const bool defaultLine = type != 202 && type != 75 && type != 0 && placeholder == 0;
   shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);
   shape->line.colour = colourOf(propValue(&props, kPropLineColour, 0), cx.scheme, 1);
-  shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 9525), 12700 * 1000));
+  shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 10025), 12700 * 1000));
   // Compound lines (simple, double, thick-thin, thin-thick, triple) and
   // the line's opacity (16.16).
   shape->line.compound = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, 0x01CD, 0), 4)) + 1;
