@@ -342,6 +342,8 @@ const char* schemeName(uint16_t scheme) {
       "romanLcParenBoth",  "romanLcParenR",     "romanLcPeriod",   "romanUcPeriod",
       "alphaLcParenBoth",  "alphaLcParenR",     "alphaUcParenBoth", "alphaUcParenR",
       "arabicParenBoth",   "arabicPlain",       "romanUcParenBoth", "romanUcParenR"};
+  if (scheme == 18) return "circleNumDbPlain";
+  if (scheme == 27) return "ea1JpnKorPeriod";
   return scheme < 16 ? kNames[scheme] : "arabicPeriod";
 }
 

@@ -967,6 +967,23 @@ std::u16string numberText(const std::string& scheme, int32_t n) {
     for (int32_t i = 0; i < repeat && i < 100; ++i) out += ch;
     return out;
   };
+  // Circled numbers: one character up to ten, plain digits beyond; nothing
+  // follows them. A number of 32768 and more counts from 32767 on.
+  const int32_t m = n >= 32768 ? n - 32767 : n;
+  if (scheme.compare(0, 9, "circleNum") == 0) {
+    if (m >= 1 && m <= 10) return std::u16string(1, static_cast<char16_t>(0x245F + m));
+    return utf8ToUtf16(std::to_string(m));
+  }
+  // East Asian numbers: each digit its CJK numeral, then a full stop.
+  if (scheme.compare(0, 6, "ea1Chs") == 0 || scheme.compare(0, 6, "ea1Cht") == 0 ||
+      scheme.compare(0, 6, "ea1Jpn") == 0) {
+    static const char16_t kDigits[10] = {0x25CB, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
+                                         0x4E94, 0xF9D1, 0x4E03, 0x516B, 0x4E5D};
+    std::u16string out;
+    for (char d : std::to_string(std::max(m, 0))) out.push_back(kDigits[d - '0']);
+    out.push_back(u'.');
+    return out;
+  }
   const bool upper = scheme.find("Uc") != std::string::npos;
   if (scheme.compare(0, 5, "roman") == 0) {
     body = roman(n, upper);
