@@ -1757,6 +1757,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     fill.colour2 = back;
     const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
     fill.alpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+    // The back opacity stands in while the fill's own leaves it opaque.
+    if (fill.alpha == 255 && hasProp(&props, 0x0184)) {
+      const uint32_t back = propValue(&props, 0x0184, 0x10000);
+      fill.alpha = back >= 0x10000 ? 255 : static_cast<int32_t>(back * 255 / 0x10000);
+    }
     if (fillType == 1 && hasProp(&props, kPropFillBlip)) {
       // A pattern: the standard pattern its 8 x 8 bitmap shows.
       fill.kind = 2;
