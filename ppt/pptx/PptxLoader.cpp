@@ -2202,7 +2202,8 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
     }
   }
   // Line: the style reference's theme line in the reference's colour, then
-  // the shape's own over it.
+  // the shape's own over it; a line neither gives a width is 3/4 point.
+  shape->line.width = 9525;
   if (style != nullptr) {
     const PptxXmlNode* ref = style->child("lnRef");
     const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;

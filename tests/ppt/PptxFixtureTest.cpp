@@ -1231,3 +1231,28 @@ TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
     EXPECT_EQ(p.bullet, c.bullet) << c.pPr;
   }
 }
+
+// A shape's line whose own outline and style give no width is 3/4 point
+// (9,525 EMU) wide; it was a point wide. A width either gives stands.
+TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
+  struct Case {
+    const char* ln;
+    const char* style;
+    int32_t width;
+  } cases[] = {
+      {"<a:ln><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 9525},
+      {"<a:ln w='25400'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 25400},
+      {"", "<p:style><a:lnRef idx='2'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
+           "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
+       25400},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
+                      xfrm(0, 0, 100, 100) + std::string(c.ln) + "</p:spPr>" + c.style + "</p:sp>");
+    auto record = load(deck, "line-width.pptx");
+    ASSERT_NE(record, nullptr) << c.ln;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_TRUE(record->shapes[0]->line.visible) << c.ln;
+    EXPECT_EQ(record->shapes[0]->line.width, c.width) << c.ln << c.style;
+  }
+}
