@@ -119,8 +119,13 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
                                                       kKwpStyleSubscript | kKwpStyleShadow));
   if (run.bold) style |= kKwpStyleBold;
   if (run.italic) style |= kKwpStyleItalic;
-  if (run.underline) style |= kKwpStyleUnderline;
+  if (run.underline) {
+    style |= kKwpStyleUnderline;
+    if (run.underlineStyle > 0) cp.underlineStyle = static_cast<uint16_t>(run.underlineStyle);
+    if (run.underlineColour != kQbNoColour) cp.underlineColour = run.underlineColour;
+  }
   if (run.strike) style |= kKwpStyleStrike;
+  if (run.strike && run.doubleStrike) cp.strikeKind = 1;
   if (run.shadow) style |= kKwpStyleShadow;
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;

@@ -32,7 +32,12 @@ struct SlideTextRun {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  // The underline's kind in the text's codes (1 single, 2 words, 3 double,
+  // 4 dotted, 5 dashed, ..., 0 single) and colour (none: the text's).
+  int32_t underlineStyle = 0;
+  uint32_t underlineColour = kQbNoColour;
   bool strike = false;
+  bool doubleStrike = false;  // a strike through of two lines
   bool shadow = false;    // the characters cast a shadow
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript

@@ -577,8 +577,25 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (sz >= 100 && sz <= 400000) run->size = static_cast<int32_t>(sz);
   if (rPr->attr("b") != nullptr) run->bold = rPr->attrBool("b", false);
   if (rPr->attr("i") != nullptr) run->italic = rPr->attrBool("i", false);
-  if (const char* u = rPr->attr("u")) run->underline = std::strcmp(u, "none") != 0;
-  if (const char* s = rPr->attr("strike")) run->strike = std::strcmp(s, "noStrike") != 0;
+  if (const char* u = rPr->attr("u")) {
+    run->underline = std::strcmp(u, "none") != 0;
+    // The DrawingML kinds in the text's underline codes.
+    static const struct {
+      const char* name;
+      int32_t style;
+    } kUnderlines[] = {{"dash", 5},        {"dashHeavy", 13},      {"dashLong", 6},  {"dashLongHeavy", 17},
+                       {"dbl", 3},         {"dotDash", 7},         {"dotDashHeavy", 14}, {"dotDotDash", 8},
+                       {"dotDotDashHeavy", 15}, {"dotted", 4},     {"dottedHeavy", 12}, {"heavy", 11},
+                       {"sng", 1},         {"wavy", 9},            {"wavyDbl", 10},  {"wavyHeavy", 16},
+                       {"words", 2}};
+    for (const auto& k : kUnderlines) {
+      if (std::strcmp(u, k.name) == 0) run->underlineStyle = k.style;
+    }
+  }
+  if (const char* s = rPr->attr("strike")) {
+    run->strike = std::strcmp(s, "noStrike") != 0;
+    run->doubleStrike = std::strcmp(s, "dblStrike") == 0;
+  }
   if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
@@ -588,6 +605,12 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
     run->colour = c;
   }
   if (colour(rPr->child("highlight"), &c)) run->highlight = c;
+  // The underline's own colour; following the text's drops one a level
+  // below gave.
+  if (const PptxXmlNode* uFill = rPr->child("uFill")) {
+    if (colour(uFill->child("solidFill"), &c)) run->underlineColour = c;
+  }
+  if (rPr->child("uFillTx") != nullptr) run->underlineColour = kQbNoColour;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;
   }
