@@ -134,6 +134,11 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.caps == 1) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtAllCaps);
   if (run.caps == 2) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSmallCaps);
   if (run.rightToLeft) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtRightToLeft);
+  // A character spacing of its own: twips after each character.
+  if (run.spacing != 0) {
+    cp.spacing = static_cast<int16_t>(std::clamp(run.spacing / 5, -32768, 32767));
+    cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSpacingGiven);
+  }
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
   if (run.highlight != kQbNoColour) {
     cp.backColour = run.highlight;

@@ -38,6 +38,7 @@ struct SlideTextRun {
   uint32_t underlineColour = kQbNoColour;
   bool strike = false;
   bool doubleStrike = false;  // a strike through of two lines
+  int32_t spacing = 0;  // added after each character, hundredths of a point
   bool shadow = false;    // the characters cast a shadow
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript

@@ -598,6 +598,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   }
   if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
+  if (rPr->attr("spc") != nullptr) run->spacing = clampInt(rPr->attrInt("spc", 0), -400000, 400000);
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) {
     run->colour = c;
@@ -2519,6 +2520,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        // A run's own properties give its character spacing, 0 when they
+        // name none; only a run without them takes the levels'.
+        if (rn->child("rPr") != nullptr && rn->child("rPr")->attr("spc") == nullptr) run.spacing = 0;
         textColour = run.colour;
         if (const PptxXmlNode* click = rn->path("rPr/hlinkClick")) run.link = clickAction(click, cx.part);
         if (run.hyperlink) {
