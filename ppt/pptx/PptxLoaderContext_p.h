@@ -93,6 +93,16 @@ inline int32_t clampInt(int64_t v, int64_t lo, int64_t hi) {
   return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
 }
 
+// The first element of a local name below a node, or null.
+inline const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
+  if (node == nullptr) return nullptr;
+  for (const auto& c : node->children) {
+    if (c->name == localName) return c.get();
+    if (const PptxXmlNode* found = findBelow(c.get(), localName)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace pptx_loader
 
 struct PptxLoader::Context {
