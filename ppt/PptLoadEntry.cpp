@@ -27,11 +27,6 @@ bool isCompoundFile(const char* path) {
   return got == 8 && std::memcmp(head, kCompound, 8) == 0;
 }
 
-int32_t engineStatus() {
-  KrEngineContext* ctx = KrGetContext();
-  return ctx != nullptr ? ctx->m_status.nStatus : 1;
-}
-
 KwpObject* openHook(const char* path, int32_t* status) {
   // A .ppt name goes to the PPT entry first, which hands a non-PPT file on.
   const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
@@ -86,8 +81,6 @@ PresentationLoader* LoadPptxDocument(const char* path, int32_t* status) {
     loader = new PresentationLoader();
     if (isCompoundFile(path)) {
       code = loader->openEncrypted(path);
-      // The decryption's own failure (-5, -22, -25) reaches the caller.
-      if (code != 1 && engineStatus() < 0) code = engineStatus();
     } else {
       code = loader->open(path);
     }
@@ -133,7 +126,14 @@ bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit) {
 
 int32_t CountPptxPages(const char* path) {
   PptxLoader reader;
-  if (reader.open(path) != 1) return -4;
+  const int32_t status = reader.open(path);
+  if (status != 1) {
+    // Why the package did not open (-2 a presentation part that does not
+    // parse, -4 no presentation), for the caller as for the engine.
+    const int32_t code = status < 0 ? status : -4;
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_status.nStatus = code;
+    return code;
+  }
   return reader.slideCount();
 }
 

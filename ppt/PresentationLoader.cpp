@@ -14,6 +14,7 @@
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/ObjDataBase.h"
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "equation/OmmlEquation.h"
@@ -35,6 +36,8 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/OleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
@@ -116,8 +119,13 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
                                                       kKwpStyleSubscript | kKwpStyleShadow));
   if (run.bold) style |= kKwpStyleBold;
   if (run.italic) style |= kKwpStyleItalic;
-  if (run.underline) style |= kKwpStyleUnderline;
+  if (run.underline) {
+    style |= kKwpStyleUnderline;
+    if (run.underlineStyle > 0) cp.underlineStyle = static_cast<uint16_t>(run.underlineStyle);
+    if (run.underlineColour != kQbNoColour) cp.underlineColour = run.underlineColour;
+  }
   if (run.strike) style |= kKwpStyleStrike;
+  if (run.strike && run.doubleStrike) cp.strikeKind = 1;
   if (run.shadow) style |= kKwpStyleShadow;
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
@@ -126,6 +134,11 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.caps == 1) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtAllCaps);
   if (run.caps == 2) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSmallCaps);
   if (run.rightToLeft) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtRightToLeft);
+  // A character spacing of its own: twips after each character.
+  if (run.spacing != 0) {
+    cp.spacing = static_cast<int16_t>(std::clamp(run.spacing / 5, -32768, 32767));
+    cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSpacingGiven);
+  }
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
   if (run.highlight != kQbNoColour) {
     cp.backColour = run.highlight;
@@ -270,15 +283,104 @@ struct OpenTextLink {
 
 // A bullet's size (hundredths of a point; 0 for its text's): the size the
 // file gives it, at most 1.156 times its paragraph's first text (whole
-// twentieths of a point, as the bullet's character properties keep it). A
-// larger bullet's glyph (often a stand-in for a symbol font's) reaches past
-// the hanging point, and its tab then pushes the text to the next stop,
-// onto a second line.
+// twentieths of a point, as the bullet's character properties keep it).
+// Every bullet that large (1.156 times its text whatever the file says)
+// makes each bulleted line taller than its text, and a larger bullet's glyph
+// (often a stand-in for a symbol font's) reaches past the hanging point,
+// its tab then pushing the text to the next stop, onto a second line.
 int32_t bulletSizeOf(const SlideParagraph& p, const SlideTextRun& first) {
   if (p.bulletSize <= 0) return 0;
   const int64_t largest =
       static_cast<int64_t>(std::max(20, std::min(32000, first.size / 5))) * 1156 / 1000;
   return static_cast<int32_t>(std::min<int64_t>(p.bulletSize, largest * 5));
+}
+
+// The face a bullet is set in: a bullet character's own, except that
+// "Arial" (the face a writer names when it names none of its own) and no
+// face at all give the text's; a number is set in its text's face (empty:
+// the run's).
+std::string bulletFaceOf(const SlideParagraph& p) {
+  if (p.bulletNumbered || p.bulletFont == "Arial") return std::string();
+  return p.bulletFont;
+}
+
+// A bullet character in the symbol area (U+F000 to U+F0FF) keeps only its
+// low byte, the code of the symbol face it names.
+char16_t bulletCode(const SlideParagraph& p, char16_t u) {
+  return !p.bulletNumbered && (u & 0xFF00) == 0xF000 ? static_cast<char16_t>(u & 0xFF) : u;
+}
+
+// Bullet and label cells: text marked as a numbering label (kind 0, flags
+// 8), which editing passes over as text of its own.
+constexpr uint8_t kBulletCellFlags = 8;
+
+KrString faceOf(const KwpDoc* doc, uint16_t font) {
+  const KwpFontRecord* r = doc->m_fonts.getAt(font);
+  if (r == nullptr) return KrString();
+  std::vector<KrChar> units;
+  for (int32_t i = 0; i < r->faceNameLength(); ++i) {
+    KrChar c;
+    c.ucs = r->faceName[i];
+    units.push_back(c);
+  }
+  return KrString(units.data(), static_cast<uint32_t>(units.size()));
+}
+
+// The list definition of a bulleted or numbered paragraph (its 1-based
+// index in the document's list, 0 when none can be kept): one level of the
+// bullet character, nine of the number's format, the label's character
+// properties and faces; the levels stand at the paragraph's indent steps.
+int32_t bulletNumbering(KwpDoc* doc, const KwpFrame* frame, const SlideParagraph& p, uint16_t labelProps,
+                        uint16_t code) {
+  KwpNumbering def;
+  const bool number = p.bulletNumbered;
+  // The format codes of numbers 3 to 11 in the list levels' codes.
+  static const int16_t kFormats[9] = {1, 3, 3, 4, 2, 7, 6, 6, 8};
+  const int16_t format = !number                                   ? kKwpNumberFormatBullet
+                         : p.numberFormat >= 3 && p.numberFormat <= 11 ? kFormats[p.numberFormat - 3]
+                                                                   : 0;
+  def.defByteA = 19;
+  def.builtinKind = static_cast<uint8_t>(format);
+  def.labelProps = doc->m_charProps.recordAt(labelProps);
+  def.latinFace = faceOf(doc, def.labelProps.latinFont);
+  def.eastAsianFace = faceOf(doc, def.labelProps.eastAsianFont);
+  // Where the levels stand: the hanging first line and the text's margin
+  // give the first level, the indent level the step between levels.
+  const int32_t firstLine = p.leftMargin + p.indent, margin = p.leftMargin;
+  int32_t left = 0, first = 0;
+  if (!number) {
+    left = std::min(firstLine, margin);
+    first = firstLine < margin ? firstLine - margin : 0;
+  }
+  const int32_t depth = std::clamp(p.level, 0, 8);
+  int32_t step = depth != 0 ? left / depth : left;
+  const int32_t base = depth != 0 ? left % depth : left;
+  const int32_t width = frame->m_rect.right - frame->m_rect.left;
+  const int32_t count = number ? KwpNumbering::kMaxLevels : 1;
+  int32_t position = base;
+  for (int32_t k = 0; k < count; ++k) {
+    if (k == 0) {
+      if (step == 0 || step == 1) step = p.defaultTab > 0 ? p.defaultTab : 1440;
+      position = base;
+    } else if (static_cast<int64_t>(step) * k + base < static_cast<int64_t>(width) - step) {
+      position = step * k + base;
+    }
+    auto* level = new KwpNumberLevel();
+    level->leftIndent = static_cast<int16_t>(std::clamp(position, -32767, 32767));
+    level->firstIndent = static_cast<int16_t>(std::clamp(first, -32767, 32767));
+    level->bulletChar = number ? 0 : code;
+    level->format = format;
+    if (number) {
+      const int32_t f = p.numberFormat;
+      const char* suffix = f == 1 || f == 3 || f == 4 || f == 6 || f == 7 || f == 10 ? ". "
+                           : f == 2 || f == 5                                       ? ") "
+                                                                                    : " ";
+      level->suffix = KrString(suffix);
+    }
+    def.appendLevel(level);
+  }
+  const int32_t at = doc->m_numbering.findOrAdd(def);
+  return doc->m_numbering.getAt(at) != nullptr ? at + 1 : 0;
 }
 
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
@@ -290,26 +392,35 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   for (const SlideParagraph& p : shape.paragraphs) {
     std::vector<KwpChar> cells;
     OpenTextLink link;
+    int32_t numberingId = 0;
     if (!p.bullet.empty()) {
       // The bullet is set as the first run; a bullet character (not a
       // number) leaves out its bold, italic and underline, so that a
       // paragraph opening with a link is not underlined under its bullet.
       SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
+      // A bullet takes its text's size, strike and face; a number also its
+      // bold, italic and underline; neither its shadow, raising, caps or
+      // highlight.
       if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;
+      first.shadow = false;
+      first.baseline = 0;
+      first.caps = 0;
+      first.highlight = kQbNoColour;
       const uint16_t props =
-          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
+          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, bulletFaceOf(p), noWrap);
       for (char16_t u : p.bullet) {
         KwpChar c;
-        c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
+        c.set(static_cast<uint16_t>(bulletCode(p, u)), props, kKwpCharText, kBulletCellFlags);
         cells.push_back(c);
       }
+      numberingId = bulletNumbering(doc, frame, p, props, static_cast<uint16_t>(bulletCode(p, p.bullet.front())));
       // The text follows the bullet at the margin when the first line hangs
       // out to the bullet (a tab to the hanging point), else after a space;
       // a binary presentation's first line that does not hang sets it right
       // after the bullet.
       if (p.indent < 0 || !shape.legacyGeometry) {
         KwpChar tab;
-        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
+        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, kBulletCellFlags);
         cells.push_back(tab);
       }
     }
@@ -357,6 +468,11 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     auto* line = new KwpLine();
     line->setCells(list);
     line->m_nParaIndex = paraIndex(doc, p);
+    // A bulleted or numbered paragraph names its list and its level.
+    if (numberingId > 0) {
+      line->m_nNumberingId = numberingId;
+      line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (std::clamp(p.level, 0, 8) << 4));
+    }
     line->m_nTop = 0;
     line->setFlag(kKwpLineParaPos, 3);
     line->setFlag(kKwpLineNeedsLayout, 1);
@@ -492,6 +608,9 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   path->m_bItalic = first->italic ? 1 : 0;
   path->m_bUnderline = first->underline ? 1 : 0;
   path->m_bStrike = first->strike ? 1 : 0;
+  // The text booleans' kern, vertical and text bits all set: the units
+  // stand one below the other (turned with the shape as a whole).
+  path->m_bVertical = s.wordArt.useBits ? 1 : 0;
   delete shape->m_pTextPath;
   shape->m_pTextPath = path;
   shape->m_nPreset = effect;
@@ -501,6 +620,9 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   if (kind != kFillGradient && kind != kFillPattern && kind != kFillPicture) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(first->colour);
+    // The fill's opacity is the glyphs' (a half-transparent dark fill shows
+    // light on a light slide).
+    shape->m_fill.m_nAlpha = std::clamp(s.fill.alpha, 0, 255);
   }
   return true;
 }
@@ -559,8 +681,14 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     const int32_t style = fill.gradientStyle, variant = fill.gradientVariant;
     int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
     if (style == 7 && fill.angle >= 0 && fill.angle < 360 && fill.angle % 45 == 0) named = kCompass[fill.angle / 45];
+    // A DrawingML line scaled with the box: its compass angles are the
+    // format's corner-to-corner sweeps (the angle is kept with them).
+    static const int8_t kScaled[8] = {0, 8, 2, 11, 1, 9, 3, 10};
+    const bool scaledCompass = !s.legacyGeometry && fill.scaled && fill.path == 0 && fill.angle >= 0 &&
+                               fill.angle < 360 && fill.angle % 45 == 0;
+    if (named < 0 && scaledCompass) named = kScaled[fill.angle / 45];
     shape->m_fill.m_nGradientStyle = named >= 0 ? named : 60;
-    shape->m_fill.m_nAngle = named >= 0 && style != 7 ? 0 : fill.angle;
+    shape->m_fill.m_nAngle = named >= 0 && style != 7 && !scaledCompass ? 0 : fill.angle;
     if (named < 0 && fill.path != 0) {
       // Circles or rectangles growing from the focus, the first stop there.
       shape->m_fill.m_nGradientStyle = fill.path == 1 ? 55 : 25;
@@ -570,6 +698,8 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     }
     shape->m_fill.m_crColor = fill.colour;
     shape->m_fill.m_crBackColor = fill.colour2;
+    // The fill's own opacity over that of its stops.
+    shape->m_fill.m_nAlpha = std::clamp(fill.alpha, 0, 255);
   } else if (fill.kind == 2 && fill.pattern >= 1 && fill.pattern <= kHatchPatternCount) {
     shape->m_fill.reset(kFillPattern);
     shape->m_fill.setPattern(fill.pattern);
@@ -983,21 +1113,69 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
 }
 
 // A placeholder frame takes its kind; an object placeholder is marked as
-// inviting content, and a text placeholder read without text keeps one
-// empty paragraph, where its prompt shows.
-void markPlaceholder(KwpDoc* doc, KwpFrame* f, const QbShape& s, int32_t kind) {
+// inviting content.
+void markPlaceholder(KwpFrame* f, const QbShape& s, int32_t kind) {
   f->m_nPlaceholderKind = kind;
   if (SlidePlaceholderIsObject(s.placeholder, s.placeholderFromPptx)) {
     f->m_nFlags5 = static_cast<uint8_t>(f->m_nFlags5 | 0x08);
   }
+}
+
+// The size (twips) of the text a placeholder read without any is set in:
+// the title kinds 44 points, the footers 28, the rest 32.
+int32_t placeholderSize(int32_t type) {
+  static const int16_t kSizes[16] = {880, 640, 640, 640, 640, 640, 640, 640, 640, 880, 640, 880, 640, 640, 640, 560};
+  return type >= 4 && type <= 19 ? kSizes[type - 4] : 640;
+}
+
+// A shape read without text keeps one empty paragraph, where typed text (or
+// a placeholder's prompt) goes: aligned as its outline or placeholder kind
+// places text, at the vertical place its outline gives, in the size of the
+// text it would hold. Lines, connectors and arcs hold none.
+void placeholderDefaults(KwpDoc* doc, KwpFrame* f, const QbShape& s, const KrShape* shape) {
   KwpLinkedText* text = f->linkedText();
-  if (text != nullptr && text->first() == nullptr) {
-    SlideParagraph empty;
-    QbShape holder;
-    holder.wrap = s.wrap;
-    holder.paragraphs.push_back(empty);
-    fillLines(doc, f, holder);
+  if (text == nullptr || shape == nullptr) return;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->getCount() > 0) return;
   }
+  const int32_t preset = shape->m_nPreset;
+  if ((preset >= 24 && preset <= 40) || preset == 20 || (preset == 100 && s.kind != QbShape::kConnector)) return;
+  if (s.kind == QbShape::kConnector) return;
+  const bool placeholder = s.placeholder != 0;
+  SlideParagraph empty;
+  if (placeholder) {
+    if (!s.paragraphs.empty()) {
+      empty.align = s.paragraphs.front().align;
+      empty.endRun = s.paragraphs.front().runs.empty() ? s.paragraphs.front().endRun : s.paragraphs.front().runs.front();
+    } else {
+      const int32_t t = s.placeholder;
+      empty.align = !s.placeholderFromPptx && (t == 4 || t == 13 || t == 15 || t == 16) ? 2 : 0;
+      empty.endRun.size = placeholderSize(t) * 5;
+    }
+  } else {
+    empty.align = preset == 0 || preset == 20 || preset == 32 || preset == 34 || preset == 38 || preset == 101 ||
+                          preset == 202
+                      ? 0
+                  : preset == 91 ? 1
+                                 : 2;
+    // The document's first character record.
+    empty.endRun.size = doc->m_charProps.recordAt(0).size * 5;
+  }
+  QbShape holder;
+  holder.wrap = s.wrap;
+  holder.paragraphs.push_back(empty);
+  fillLines(doc, f, holder);
+  // The vertical place: a placeholder's own anchor, else its outline's.
+  int32_t vertical = 1;
+  if (placeholder) {
+    vertical = s.anchor;
+  } else if ((preset >= 41 && preset <= 52) || (preset >= 61 && preset <= 63) || preset == 91 || preset == 95 ||
+             preset == 106 || preset == 128 || (preset >= 178 && preset <= 181)) {
+    vertical = 0;
+  } else if (preset == 89 || preset == 90 || preset == 101 || preset == 127 || preset == 182) {
+    vertical = 2;
+  }
+  if (!s.vertical) f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (vertical << 2));
 }
 
 bool addEmptyPlaceholder(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, const KrRect& rect,
@@ -1124,8 +1302,10 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     if (!s.wrap) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
   }
   // WordArt draws its text through the shape; the frame holds none.
-  if (shape == nullptr || !applyTextPath(s, shape)) fillLines(doc, f, s);
-  if (placeholderKind != 0) markPlaceholder(doc, f, s, placeholderKind);
+  const bool wordArt = shape != nullptr && applyTextPath(s, shape);
+  if (!wordArt) fillLines(doc, f, s);
+  if (object == nullptr && !wordArt) placeholderDefaults(doc, f, s, shape);
+  if (placeholderKind != 0) markPlaceholder(f, s, placeholderKind);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
   if (object == nullptr) {
@@ -1356,6 +1536,32 @@ void markVideoCovers(KwpPage* page, KwpFrameList* ring) {
 void sizePage(KwpPage* page, const SlidePageRecord& record) {
   page->m_size.width = record.width;
   page->m_size.height = record.height;
+  page->m_size.paperKind = static_cast<uint8_t>(PresentationLoader::paperKind(record.width, record.height));
+}
+
+// The page flags a slide takes from its record: bit 0 while it follows its
+// master at all, bit 1 its objects, bit 2 its colour scheme, bit 3 its
+// background. A master follows none; a layout follows its master while its
+// record says so and shows the master's objects as its showMasterSp says.
+constexpr uint8_t kFollowsMasterScheme = 0x04;
+constexpr uint8_t kFollowsMasterBackground = 0x08;
+
+void setMasterFlags(KwpPage* page, const SlidePageRecord& record) {
+  uint8_t flags = page->m_nPageFlags;
+  if (record.kind == SlidePageRecord::kMaster) {
+    page->m_nPageFlags = static_cast<uint8_t>(flags & ~KwpPage::kMasterLink);
+    return;
+  }
+  if (record.kind != SlidePageRecord::kSlide && record.kind != SlidePageRecord::kLayout) return;
+  flags = static_cast<uint8_t>(flags & ~(KwpPage::kMasterLink | KwpPage::kFollowsMaster | kFollowsMasterScheme |
+                                         kFollowsMasterBackground));
+  if ((record.masterUseFlags & 0xFF) != 0) flags |= KwpPage::kMasterLink;
+  if (record.showMasterShapes) flags |= KwpPage::kFollowsMaster;
+  if (record.kind == SlidePageRecord::kSlide) {
+    if ((record.masterUseFlags & 0x2) != 0) flags |= kFollowsMasterScheme;
+    if ((record.masterUseFlags & 0x4) != 0) flags |= kFollowsMasterBackground;
+  }
+  page->m_nPageFlags = flags;
 }
 
 }  // namespace
@@ -1413,7 +1619,14 @@ bool PresentationLoader::isComplete() const { return m_bComplete || m_nNextSlide
 
 int32_t PresentationLoader::openEncrypted(const char* path) {
   m_decrypted.reset(DocxLoader::openEncryptedPackage(path));
-  if (m_decrypted == nullptr) return -4;
+  if (m_decrypted == nullptr) {
+    // The decryption's own answers (no password, a wrong one, an encryption
+    // it does not know) reach the caller; any other failure is no
+    // presentation.
+    const KrEngineContext* ctx = KrGetContext();
+    const int32_t word = ctx != nullptr ? ctx->m_status.nStatus : 1;
+    return word == -5 || word == -22 || word == -25 ? word : -4;
+  }
   m_pptx = std::make_unique<PptxLoader>();
   const int32_t status = m_pptx->openPackage(&static_cast<DocxPackage*>(m_decrypted.get())->package);
   if (status != 1) {
@@ -1433,6 +1646,10 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
                                           KwpFrameList* ring, SlidePictureSource* package) {
   if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
   sizePage(page, record);
+  setMasterFlags(page, record);
+  if (record.kind == SlidePageRecord::kSlide) {
+    page->m_nSlideLayout = layoutCode(record.layoutType, record.fromPptx);
+  }
   page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
@@ -1461,6 +1678,23 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   return made;
 }
 
+int32_t PresentationLoader::paperKind(int32_t width, int32_t height) {
+  static const int32_t kSizes[8][2] = {{12246, 15817}, {10318, 14570}, {14570, 20636}, {11906, 16838},
+                                       {16838, 23811}, {12246, 20126}, {5953, 8391},   {8391, 11906}};
+  for (int32_t i = 0; i < 8; ++i) {
+    if (kSizes[i][0] == width && kSizes[i][1] == height) return i + 1;
+  }
+  return 11;
+}
+
+int32_t PresentationLoader::layoutCode(int32_t layoutType, bool fromPptx) {
+  static const uint8_t kPptx[35] = {7,  8,  14, 26, 18, 33, 41, 12, 27, 28, 37, 17, 35, 16, 34, 15, 36, 21,
+                                    19, 39, 22, 20, 38, 30, 29, 31, 9,  11, 10, 13, 40, 23, 24, 25, 32};
+  static const uint8_t kPpt[19] = {7, 8, 10, 10, 10, 10, 10, 12, 1, 2, 3, 4, 10, 5, 9, 11, 10, 13, 6};
+  if (fromPptx) return layoutType >= 1 && layoutType <= 35 ? kPptx[layoutType - 1] : 10;
+  return layoutType >= 0 && layoutType <= 18 ? kPpt[layoutType] : 10;
+}
+
 int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key, bool layout,
                                             const std::string& masterKey) {
   if (key.empty()) return 0;
@@ -1478,11 +1712,7 @@ int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key,
       index = at + 1;
       page->m_nPageNumber = index;
       buildPage(doc, *record, page, &doc->m_masterFrames, m_pptx->package());
-      if (layout) {
-        page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
-        if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
-        page->m_nPageFlags |= KwpPage::kMasterLink;
-      }
+      if (layout) page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
     }
   }
   m_masterPages[(layout ? "L:" : "M:") + key] = index;
@@ -1542,8 +1772,6 @@ bool PresentationLoader::loadPptUpTo(KwpDoc* doc, int32_t pageLimit) {
     KwpPage* page = slidePage(doc, n, record->hidden);
     if (page == nullptr) return false;
     page->m_nMasterIndex = pptMasterPageIndex(doc, master);
-    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
-    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
     buildPageFrom(doc, *record, page, &doc->m_floatFrames, m_ppt.get());
     ++m_nNextSlide;
   }
@@ -1567,8 +1795,6 @@ bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
     KwpPage* page = slidePage(doc, n, record->hidden);
     if (page == nullptr) return false;
     page->m_nMasterIndex = masterPageIndex(doc, layoutKey, true, masterKey);
-    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
-    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
     buildPage(doc, *record, page, &doc->m_floatFrames, m_pptx->package());
     ++m_nNextSlide;
   }

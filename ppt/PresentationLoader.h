@@ -65,6 +65,13 @@ class PresentationLoader : public KwpObject {
   static int32_t buildPageFrom(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
                                KwpFrameList* ring, SlidePictureSource* pictures);
 
+  // The paper kind of a page of that size (twips): the eight standard
+  // portrait sizes 1 to 8, anything else 11.
+  static int32_t paperKind(int32_t width, int32_t height);
+  // The page layout code of a slide's layout type: a PPTX layout type 1-35
+  // or a binary slide atom's 0-18 through their tables, anything else 10.
+  static int32_t layoutCode(int32_t layoutType, bool fromPptx);
+
   // A PPTX transition as the show's effect id (0: none, the slide shows at
   // once) and its duration in ms.
   static int32_t transitionEffect(const PptxTransition& transition);

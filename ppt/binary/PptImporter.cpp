@@ -501,6 +501,22 @@ int32_t utf16Of(const char* text, uint16_t* out, int32_t capacity) {
 
 }  // namespace
 
+namespace {
+
+char g_defaultPassword[256] = "/01Hannes Ruescher/01";
+
+}  // namespace
+
+void PptSetDefaultPassword(const char* utf8) {
+  if (utf8 == nullptr) return;
+  const size_t n = std::strlen(utf8);
+  if (n >= sizeof g_defaultPassword) return;
+  std::memset(g_defaultPassword, 0, sizeof g_defaultPassword);
+  std::memcpy(g_defaultPassword, utf8, n + 1);
+}
+
+const char* PptDefaultPassword() { return g_defaultPassword; }
+
 int32_t PptImporter::decryptDocument(uint32_t sessionId) {
   const int64_t at = m_persist.lookup(sessionId);
   PptRecordHeader session;
@@ -515,7 +531,7 @@ int32_t PptImporter::decryptDocument(uint32_t sessionId) {
   cipher->setEncryptionInfo(info);
   // The default password first, then the one the host gave the engine.
   uint16_t units[PptRc4CryptoApiCipher::kMaxPasswordUnits + 1];
-  const int32_t n = utf16Of(KrOffCryptDefaultPassword(), units, PptRc4CryptoApiCipher::kMaxPasswordUnits + 1);
+  const int32_t n = utf16Of(PptDefaultPassword(), units, PptRc4CryptoApiCipher::kMaxPasswordUnits + 1);
   bool open = n > 0 && cipher->verifyPassword(units, static_cast<uint32_t>(n));
   std::memset(units, 0, sizeof units);
   if (!open) {
@@ -586,6 +602,14 @@ void PptImporter::readEnvironment(const PptRecordHeader& env) {
           name.push_back(static_cast<char16_t>(c));
         }
         m_fonts.push_back(utf8Of(name));
+        FontBytes bytes;
+        if (m_doc.bodyLength(f) >= 68) {
+          bytes.charset = m_doc.u8(f.body() + 64);
+          bytes.flags = m_doc.u8(f.body() + 65);
+          bytes.type = m_doc.u8(f.body() + 66);
+          bytes.pitchFamily = m_doc.u8(f.body() + 67);
+        }
+        m_fontBytes.push_back(bytes);
       }
     } else if (h.type() == kPptTextMasterStyleAtom) {
       m_defaultStyles.readAtom(m_doc, h);
@@ -927,6 +951,40 @@ void PptImporter::readHyperlinks() {
   }
 }
 
+// The shape's animation information: the atom of the AnimationInfo
+// container of its own client data; fields past a short atom stay 0.
+//   offset  width  field
+//   0       u32    dim colour
+//   4       u16    flags (2 bytes unused after them)
+//   8       u32    sound id reference
+//   12      u32    delay time
+//   16      u16    order id          18  u16  slide count
+//   20      u8     build type, effect, effect direction, after effect,
+//                  text build sub-effect, OLE verb (2 bytes unused)
+void PptImporter::readAnimationInfo(const PptRecordHeader& data, QbShape* shape) const {
+  PptRecordIndex di, ai;
+  if (!di.build(m_doc, data.position)) return;
+  const PptRecordHeader* animation = di.find(kPptAnimationInfo, 0);
+  const PptRecordHeader* atom =
+      animation != nullptr && ai.build(m_doc, animation->position) ? ai.find(kPptAnimationInfoAtom, 0) : nullptr;
+  if (atom == nullptr) return;
+  const PptBytes body(m_doc.data() + atom->body(), m_doc.bodyLength(*atom));
+  auto info = std::make_unique<SlideAnimationInfo>();
+  info->dimColour = body.u32(0);
+  info->flags = body.u16(4);
+  info->soundIdRef = body.u32(8);
+  info->delayTime = body.u32(12);
+  info->orderId = body.u16(16);
+  info->slideCount = body.u16(18);
+  info->buildType = body.u8(20);
+  info->effect = body.u8(21);
+  info->effectDirection = body.u8(22);
+  info->afterEffect = body.u8(23);
+  info->subEffect = body.u8(24);
+  info->oleVerb = body.u8(25);
+  shape->animationInfo = std::move(info);
+}
+
 void PptImporter::readClientData(const PptRecordHeader& data, QbShape* shape) const {
   PptRecordIndex di;
   if (!di.build(m_doc, data.position)) return;
@@ -996,6 +1054,7 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
   if (const PptRecordHeader* atom = info->index.find(kPptSlideAtom, 0)) {
     if (m_doc.bodyLength(*atom) >= 22) {
       info->layout = m_doc.u32(atom->body());
+      for (int k = 0; k < 8; ++k) info->placeholders[k] = m_doc.u8(atom->body() + 4 + k);
       info->masterIdRef = m_doc.u32(atom->body() + 12);
       info->notesIdRef = m_doc.u32(atom->body() + 16);
       info->flags = m_doc.u16(atom->body() + 20);
@@ -1356,6 +1415,10 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // Slide flags: bit 0 master objects, bit 1 master scheme, bit 2 master
   // background.
   record->showMasterShapes = kind != SlidePageRecord::kSlide || (info.flags & 0x1) != 0;
+  if (kind == SlidePageRecord::kSlide) {
+    record->masterUseFlags = info.flags;
+    record->layoutType = info.layout <= 0x7FFFFFFF ? static_cast<int32_t>(info.layout) : -1;
+  }
   record->hidden = kind == SlidePageRecord::kSlide && info.hidden;
   if (kind == SlidePageRecord::kSlide) record->pptShow = info.show;
   ShapeContext cx;
@@ -1623,12 +1686,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       t = m_doc.i16(p), l = m_doc.i16(p + 2), r = m_doc.i16(p + 4), b = m_doc.i16(p + 6);
       placed = true;
     }
-  } else if (child != nullptr && m_doc.bodyLength(*child) >= 16) {
+  } else if (child != nullptr && m_doc.bodyLength(*child) >= 8) {
+    // Left, top, right, bottom: 32-bit values, or 16-bit ones in a short
+    // anchor.
     const uint32_t p = child->body();
-    l = cx.ox + cx.sx * m_doc.i32(p);
-    t = cx.oy + cx.sy * m_doc.i32(p + 4);
-    r = cx.ox + cx.sx * m_doc.i32(p + 8);
-    b = cx.oy + cx.sy * m_doc.i32(p + 12);
+    const bool wide = m_doc.bodyLength(*child) >= 16;
+    auto at = [&](uint32_t k) { return wide ? m_doc.i32(p + 4 * k) : m_doc.i16(p + 2 * k); };
+    l = cx.ox + cx.sx * at(0);
+    t = cx.oy + cx.sy * at(1);
+    r = cx.ox + cx.sx * at(2);
+    b = cx.oy + cx.sy * at(3);
     placed = true;
   }
   auto clampUnits = [](double v) {
@@ -1690,6 +1757,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     fill.colour2 = back;
     const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
     fill.alpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+    // The back opacity stands in while the fill's own leaves it opaque.
+    if (fill.alpha == 255 && hasProp(&props, 0x0184)) {
+      const uint32_t back = propValue(&props, 0x0184, 0x10000);
+      fill.alpha = back >= 0x10000 ? 255 : static_cast<int32_t>(back * 255 / 0x10000);
+    }
     if (fillType == 1 && hasProp(&props, kPropFillBlip)) {
       // A pattern: the standard pattern its 8 x 8 bitmap shows.
       fill.kind = 2;
@@ -1715,6 +1787,13 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
           const uint32_t at = static_cast<uint32_t>(p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24));
           const int32_t percent = static_cast<int32_t>(std::min<uint64_t>(100, 100ULL * at / 65536));
           stops.push_back(QbFill::Stop{percent, colourOf(c, cx.scheme, 4)});
+        }
+        // A list that stops short of the end leaves its last colour to the
+        // back colour (PowerPoint 2007 and later keep a DrawingML
+        // gradient's last stop only there): it closes the list at the end,
+        // where drawn stops alone would hold their last colour and lose it.
+        if (stops.size() >= 2 && stops.back().position < 100 && hasProp(&props, kPropFillBackColour)) {
+          stops.push_back(QbFill::Stop{100, back});
         }
         if (stops.size() >= 2) {
           fill.stops = std::move(stops);
@@ -1863,7 +1942,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   const bool defaultLine = type != 202 && type != 75 && type != 0 && placeholder == 0;
   shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);
   shape->line.colour = colourOf(propValue(&props, kPropLineColour, 0), cx.scheme, 1);
-  shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 9525), 12700 * 1000));
+  shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 10025), 12700 * 1000));
   // Compound lines (simple, double, thick-thin, thin-thick, triple) and
   // the line's opacity (16.16).
   shape->line.compound = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, 0x01CD, 0), 4)) + 1;
@@ -1912,7 +1991,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if ((propValue(&props, 703, 0) & 0x8008) != 0) apply3D(props, shape.get());
   // The shape's click action and external object, from its client data;
   // what it lacks, from its master shape's (once).
-  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) readClientData(*data, shape.get());
+  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) {
+    readClientData(*data, shape.get());
+    readAnimationInfo(*data, shape.get());
+  }
   if (const PptProperty* master = props.find(kPropMasterShape)) {
     PptRecordHeader masterShape;
     PptRecordIndex mi;
@@ -2105,7 +2187,12 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   para.endRun = run;
   shape->paragraphs.push_back(para);
   // A gradient, pattern or picture fill stays for the glyphs to take.
-  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) shape->fill = QbFill();
+  // A plain one goes, but for its opacity, which the glyphs keep.
+  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) {
+    const int32_t alpha = shape->fill.kind != 0 ? shape->fill.alpha : 255;
+    shape->fill = QbFill();
+    shape->fill.alpha = alpha;
+  }
   shape->line.visible = false;
   shape->customGeometry = false;
   shape->vertices.clear();

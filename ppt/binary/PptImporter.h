@@ -84,6 +84,13 @@ class PptImporter : public SlidePictureSource {
   bool writeProtected() const { return m_bWriteProtected; }
   const std::vector<uint8_t>& writeProtection() const { return m_writeProtection; }
   const std::vector<std::string>& fonts() const { return m_fonts; }
+  // The bytes that follow a font's face name in its entity atom: the
+  // character set, two flag bytes (the second the font type) and the pitch
+  // and family, one entry per font.
+  struct FontBytes {
+    uint8_t charset = 0, flags = 0, type = 0, pitchFamily = 0;
+  };
+  const std::vector<FontBytes>& fontBytes() const { return m_fontBytes; }
   struct Hyperlink {
     uint32_t id = 0;
     std::u16string target;    // the address
@@ -149,6 +156,7 @@ class PptImporter : public SlidePictureSource {
     uint32_t notesIdRef = 0;
     uint16_t flags = 0;
     uint32_t layout = 0xFFFFFFFF;  // the slide atom's layout (0 the title slide)
+    uint8_t placeholders[8] = {};  // the placeholder types the layout places
     bool hasScheme = false;
     uint32_t scheme[8] = {};
     bool hidden = false;  // the slide show skips it
@@ -209,6 +217,7 @@ class PptImporter : public SlidePictureSource {
   uint32_t colourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t fallbackIndex) const;
   // A shape's client data: its click action (a web address) and external
   // object; a link or object the shape already has stays.
+  void readAnimationInfo(const PptRecordHeader& data, QbShape* shape) const;
   void readClientData(const PptRecordHeader& data, QbShape* shape) const;
   // A WordArt shape's text, size and face into its text.
   void applyWordArt(const PptPropertyTable& props, QbShape* shape) const;
@@ -238,6 +247,7 @@ class PptImporter : public SlidePictureSource {
   std::vector<SlideEntry> m_notes;
   std::vector<PptRecordIndex> m_lists;  // the slide lists, in order
   std::vector<std::string> m_fonts;
+  std::vector<FontBytes> m_fontBytes;
   PptMasterStyles m_defaultStyles;  // the environment's
   std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
   std::vector<Hyperlink> m_hyperlinks;
@@ -252,3 +262,10 @@ class PptImporter : public SlidePictureSource {
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };
+
+// The password a binary presentation is encrypted with when its writer was
+// given none (a setting, "/01Hannes Ruescher/01" unless set otherwise; UTF-8,
+// at most 255 bytes, null or longer text changes nothing). It is tried
+// before the user's and never traced or written anywhere.
+void PptSetDefaultPassword(const char* utf8);
+const char* PptDefaultPassword();

@@ -127,6 +127,8 @@ bool readUserEditAtom(const PptBytes& bytes, uint32_t at, PptUserEdit* out) {
   out->docPersistIdRef = bytes.u32(b + 16);
   out->persistIdSeed = bytes.u32(b + 20);
   out->lastView = bytes.u16(b + 24);
+  // A view beyond the known ones marks an atom that is not a user edit.
+  if (out->lastView > 16) return false;
   out->encryptSessionPersistIdRef = h.recLen == 32 && bytes.fits(b, 32) ? static_cast<int64_t>(bytes.u32(b + 28)) : -1;
   return true;
 }

@@ -342,7 +342,23 @@ const char* schemeName(uint16_t scheme) {
       "romanLcParenBoth",  "romanLcParenR",     "romanLcPeriod",   "romanUcPeriod",
       "alphaLcParenBoth",  "alphaLcParenR",     "alphaUcParenBoth", "alphaUcParenR",
       "arabicParenBoth",   "arabicPlain",       "romanUcParenBoth", "romanUcParenR"};
+  if (scheme == 18) return "circleNumDbPlain";
+  if (scheme == 27) return "ea1JpnKorPeriod";
   return scheme < 16 ? kNames[scheme] : "arabicPeriod";
+}
+
+// The format code of a numbering scheme of the file.
+int32_t schemeFormat(uint16_t scheme) {
+  switch (scheme) {
+    case 0: case 8: case 9: return 6;
+    case 1: case 10: case 11: return 4;
+    case 2: return 2;
+    case 4: case 5: case 6: return 7;
+    case 7: case 14: case 15: return 3;
+    case 18: return 8;
+    case 27: return 10;
+    default: return 1;
+  }
 }
 
 }  // namespace
@@ -637,6 +653,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       }
       para.bullet = SlideAutoNumberText(schemeName(n.scheme), std::max<int32_t>(1, n.startAt) + numbers[level]++);
       para.bulletNumbered = true;
+      para.numberFormat = schemeFormat(n.scheme);
     }
     // A paragraph without a number restarts the numbering of deeper levels.
     for (int32_t l = level + (numbered ? 1 : 0); l < PptMasterStyles::kLevels; ++l) {

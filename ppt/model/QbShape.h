@@ -32,7 +32,13 @@ struct SlideTextRun {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  // The underline's kind in the text's codes (1 single, 2 words, 3 double,
+  // 4 dotted, 5 dashed, ..., 0 single) and colour (none: the text's).
+  int32_t underlineStyle = 0;
+  uint32_t underlineColour = kQbNoColour;
   bool strike = false;
+  bool doubleStrike = false;  // a strike through of two lines
+  int32_t spacing = 0;  // added after each character, hundredths of a point
   bool shadow = false;    // the characters cast a shadow
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
@@ -103,6 +109,9 @@ struct SlideParagraph {
   // The bullet is the paragraph's number: it takes the first run's bold,
   // italic and underline, which a bullet character does not.
   bool bulletNumbered = false;
+  // A number's format code (1 "1.", 2 "1)", 3 "I.", 4 "A.", 5 "a)", 6 "a.",
+  // 7 "i.", 8 circled, 9-11 CJK numerals), 0 for none.
+  int32_t numberFormat = 0;
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;
@@ -145,6 +154,9 @@ struct QbFill {
   // (the shape's own outline drawn as its box), growing from the focus, a
   // point in percent of the box (50, 50 its centre).
   int32_t path = 0;
+  // A DrawingML line's angle scaled with the box (lin scaled): its eight
+  // compass angles run corner to corner.
+  bool scaled = false;
   int32_t focusX = 50;
   int32_t focusY = 50;
 };
@@ -212,6 +224,23 @@ struct QbEffects {
   bool any() const { return hasGlow || hasOuter || hasInner || hasReflection || hasSoftEdge; }
 };
 
+// A binary presentation's per-shape animation information (the shape's
+// AnimationInfoAtom), as the file gives it.
+struct SlideAnimationInfo {
+  uint32_t dimColour = 0;
+  uint16_t flags = 0;
+  uint32_t soundIdRef = 0;
+  uint32_t delayTime = 0;
+  uint16_t orderId = 0;
+  uint16_t slideCount = 0;
+  uint8_t buildType = 0;
+  uint8_t effect = 0;
+  uint8_t effectDirection = 0;
+  uint8_t afterEffect = 0;
+  uint8_t subEffect = 0;
+  uint8_t oleVerb = 0;
+};
+
 class QbShape {
  public:
   enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5, kObject = 6 };
@@ -258,6 +287,8 @@ class QbShape {
   bool highlight = false;
   // The click action of the shape, or null.
   std::shared_ptr<const SlideLink> clickLink;
+  // A binary shape's animation information, or null.
+  std::unique_ptr<SlideAnimationInfo> animationInfo;
   // The placeholder type of the shape, 0 for none: a binary presentation's
   // placement type (12 the body of a notes page; the PPTX reader gives a
   // notes body 12 too) or, with placeholderFromPptx, the PPTX reader's

@@ -55,6 +55,12 @@ class SlidePageRecord {
   int32_t height = 0;
   QbFill background;   // kind 0: none of its own
   bool showMasterShapes = true;
+  // What the page takes from its master: bit 0 its objects, bit 1 its
+  // colour scheme, bit 2 its background.
+  uint16_t masterUseFlags = 7;
+  // The layout a binary slide's atom names (0 the title slide; -1 none).
+  int32_t layoutType = -1;
+  bool fromPptx = false;  // read from a PPTX package
   // The master-id word hosts read: the master's id plus 256 times the
   // layout's number, computed in 64 bits and saturated (master ids of the
   // presentation part are 2^31 and up). Layouts are looked up by part name.

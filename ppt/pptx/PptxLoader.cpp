@@ -30,6 +30,9 @@
 #include "xml_parser/OoxmlDocProperties.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/OoxmlRelationships.h"
+#include "ppt/pptx/PptxLoaderContext_p.h"
+
+using namespace pptx_loader;
 
 namespace {
 
@@ -43,77 +46,6 @@ constexpr int32_t kMaxGroupDepth = 64;
 constexpr int64_t kMinSlideEmu = 914400 / 4;
 constexpr int64_t kMaxSlideEmu = 51206400;
 
-// An element of a tree as the colour reader sees one ("a:" + local name).
-class ElementView {
- public:
-  explicit ElementView(const PptxXmlNode* node) : m_name("a:" + node->name) {
-    for (const auto& a : node->attributes) {
-      m_attrs.push_back(a.first.c_str());
-      m_attrs.push_back(a.second.c_str());
-    }
-    m_attrs.push_back(nullptr);
-    m_attrs.push_back(nullptr);
-    m_info.name = m_name.c_str();
-    m_info.attributes = m_attrs.data();
-    m_info.text = "";
-    m_info.textLength = 0;
-  }
-  const XmlElementInfo* info() const { return &m_info; }
-
- private:
-  std::string m_name;
-  std::vector<const char*> m_attrs;
-  XmlElementInfo m_info{};
-};
-
-bool isColourName(const std::string& n) {
-  return n == "srgbClr" || n == "schemeClr" || n == "sysClr" || n == "prstClr" ||
-         n == "scrgbClr" || n == "hslClr";
-}
-
-std::u16string utf8ToUtf16(const std::string& s) {
-  std::u16string out;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    uint32_t c = p[i];
-    int extra = 0;
-    if (c >= 0xF0 && c < 0xF8) {
-      c &= 0x07;
-      extra = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F;
-      extra = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F;
-      extra = 1;
-    } else if (c >= 0x80) {
-      c = 0xFFFD;
-    }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= n || (p[i] & 0xC0) != 0x80) {
-        c = 0xFFFD;
-        break;
-      }
-      c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-int32_t clampInt(int64_t v, int64_t lo, int64_t hi) {
-  return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
-}
 
 // The placeholder of a shape: its type and index ("" and -1 when absent).
 struct PlaceholderKey {
@@ -200,114 +132,6 @@ const PptxXmlNode* findPlaceholder(const PptxXmlNode* root, const PlaceholderKey
 
 }  // namespace
 
-struct PptxLoader::Context {
-  const DmlTheme* theme = nullptr;
-  std::string part;                         // the part being converted
-  const PptxXmlNode* layout = nullptr;      // the slide's layout tree
-  const PptxXmlNode* master = nullptr;      // the master tree
-  uint8_t pageKind = SlidePageRecord::kSlide;
-  const PptxXmlNode* defaultTextStyle = nullptr;
-  // Group transform from child to page coordinates (EMU).
-  double scaleX = 1.0, scaleY = 1.0, offX = 0.0, offY = 0.0;
-  // The legacy drawing shapes an object frame of the page already shows
-  // (shared by the page's nested contexts).
-  std::shared_ptr<std::vector<std::string>> legacyShown = std::make_shared<std::vector<std::string>>();
-  // The theme's effect styles (effectStyleLst), or null.
-  const PptxXmlNode* effectStyles = nullptr;
-  // The background the page shows, for shapes that use it (useBgFill).
-  QbFill pageBackground;
-  // The theme's fill, background fill and line style lists, or null.
-  const PptxXmlNode* fillStyles = nullptr;
-  const PptxXmlNode* backgroundFillStyles = nullptr;
-  const PptxXmlNode* lineStyles = nullptr;
-  // The theme part, whose relationships name the pictures of its styles.
-  std::string themePart;
-  // Which top-level shapes of the tree are read: all; on a master or layout
-  // page all but those showing the slide number; for a slide, only those of
-  // its master and layout.
-  enum Numbered : uint8_t { kAllShapes, kWithoutNumbered, kOnlyNumbered };
-  Numbered numbered = kAllShapes;
-  // The fill of the group holding the shapes (its grpSpPr's), which members
-  // that say grpFill take; null outside groups and for groups without one.
-  const PptxXmlNode* groupFill = nullptr;
-
-  // The holder's first colour child (or the one after `skip` others)
-  // resolved through the page's theme.
-  bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
-              uint32_t placeholderColour = kQbNoColour, int32_t skip = 0) const {
-    if (holder == nullptr) return false;
-    for (const auto& c : holder->children) {
-      if (!isColourName(c->name)) continue;
-      if (skip-- > 0) continue;
-      DmlColor dml;
-      const char* val = c->attr("val");
-      if (c->name == "schemeClr" && val != nullptr && std::strcmp(val, "phClr") == 0) {
-        if (placeholderColour == kQbNoColour) return false;
-        char hex[8];
-        const uint32_t v = placeholderColour;
-        std::snprintf(hex, sizeof hex, "%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-        PptxXmlNode rgb;
-        rgb.name = "srgbClr";
-        rgb.attributes.emplace_back("val", hex);
-        ElementView view(&rgb);
-        dml.readColour(view.info());
-      } else {
-        ElementView view(c.get());
-        if (!dml.readColour(view.info())) return false;
-      }
-      for (const auto& t : c->children) {
-        if (t->name == "alpha") {
-          if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
-          continue;
-        }
-        ElementView tv(t.get());
-        dml.readTransform(tv.info());
-      }
-      return dml.resolve(theme, out);
-    }
-    return false;
-  }
-
-  void gradient(const PptxXmlNode* grad, QbFill* out, uint32_t placeholderColour = kQbNoColour) const {
-    const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
-    if (list == nullptr) return;
-    out->stops.clear();
-    for (const auto& gs : list->children) {
-      uint32_t c = kQbNoColour;
-      int32_t alpha = 255;
-      if (gs->name != "gs" || !colour(gs.get(), &c, &alpha, placeholderColour)) continue;
-      out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c, alpha});
-    }
-    if (out->stops.empty()) return;
-    // Stops may be written in any order; they run from the start.
-    std::stable_sort(out->stops.begin(), out->stops.end(),
-                     [](const QbFill::Stop& a, const QbFill::Stop& b) { return a.position < b.position; });
-    out->kind = 3;
-    out->colour = out->stops.front().colour;
-    out->colour2 = out->stops.back().colour;
-    if (const PptxXmlNode* lin = grad->child("lin")) {
-      out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
-    }
-    if (const PptxXmlNode* path = grad->child("path")) {
-      const char* kind = path->attr("path");
-      out->path = kind != nullptr && std::strcmp(kind, "circle") == 0 ? 1 : 2;
-      // The focus is the middle of the fill-to rectangle, whose sides are
-      // given inwards from the box's sides (thousandths of a percent).
-      int32_t sides[4];
-      const int32_t* rect = KrFillFormat::readFillToRect(path->child("fillToRect"), sides);
-      KrFillFormat::pathGradientFocus(rect, &out->focusX, &out->focusY);
-    }
-  }
-
-  KrRect place(int64_t x, int64_t y, int64_t cx, int64_t cy) const {
-    const double l = offX + x * scaleX, t = offY + y * scaleY;
-    const double r = l + cx * scaleX, b = t + cy * scaleY;
-    return KrRect(emuToTwips(static_cast<int64_t>(std::llround(l))),
-                  emuToTwips(static_cast<int64_t>(std::llround(t))),
-                  emuToTwips(static_cast<int64_t>(std::llround(r))),
-                  emuToTwips(static_cast<int64_t>(std::llround(b))));
-  }
-};
 
 PptxLoader::PptxLoader() = default;
 
@@ -360,7 +184,11 @@ int32_t PptxLoader::openPackage(OoxmlPackage* package) {
   // The document properties; a package without them opens too.
   DocAppReader properties;
   properties.read(package);
-  return readPresentation() ? 1 : -4;
+  if (readPresentation()) return 1;
+  // A presentation part that is there but does not parse is a document that
+  // cannot be read; a missing one is no presentation.
+  const bool present = !m_presentationPart.empty() && package->hasEntry(m_presentationPart.c_str());
+  return present ? -2 : -4;
 }
 
 namespace {
@@ -719,6 +547,29 @@ bool gradientTextColour(const PptxXmlNode* grad,
   return true;
 }
 
+// The colour of text filled with a gradient: the fill's first colour, that
+// of its first stop by position (its stops' representative colour, a mean
+// of the middle ones, is no colour the text names).
+bool gradientFirstColour(const PptxXmlNode* grad,
+                         const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour, uint32_t* out) {
+  const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
+  if (list == nullptr) return false;
+  bool found = false;
+  int32_t first = 0;
+  for (const auto& gs : list->children) {
+    uint32_t c;
+    if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+    const int32_t position = clampInt(gs->attrInt("pos", 0) / 1000, 0, 100);
+    // Stops of equal position keep their order: the earlier one wins.
+    if (!found || position < first) {
+      first = position;
+      *out = c & 0xFFFFFF;
+      found = true;
+    }
+  }
+  return found;
+}
+
 void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
                        SlideTextRun* run) {
   if (rPr == nullptr) return;
@@ -726,17 +577,41 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (sz >= 100 && sz <= 400000) run->size = static_cast<int32_t>(sz);
   if (rPr->attr("b") != nullptr) run->bold = rPr->attrBool("b", false);
   if (rPr->attr("i") != nullptr) run->italic = rPr->attrBool("i", false);
-  if (const char* u = rPr->attr("u")) run->underline = std::strcmp(u, "none") != 0;
-  if (const char* s = rPr->attr("strike")) run->strike = std::strcmp(s, "noStrike") != 0;
+  if (const char* u = rPr->attr("u")) {
+    run->underline = std::strcmp(u, "none") != 0;
+    // The DrawingML kinds in the text's underline codes.
+    static const struct {
+      const char* name;
+      int32_t style;
+    } kUnderlines[] = {{"dash", 5},        {"dashHeavy", 13},      {"dashLong", 6},  {"dashLongHeavy", 17},
+                       {"dbl", 3},         {"dotDash", 7},         {"dotDashHeavy", 14}, {"dotDotDash", 8},
+                       {"dotDotDashHeavy", 15}, {"dotted", 4},     {"dottedHeavy", 12}, {"heavy", 11},
+                       {"sng", 1},         {"wavy", 9},            {"wavyDbl", 10},  {"wavyHeavy", 16},
+                       {"words", 2}};
+    for (const auto& k : kUnderlines) {
+      if (std::strcmp(u, k.name) == 0) run->underlineStyle = k.style;
+    }
+  }
+  if (const char* s = rPr->attr("strike")) {
+    run->strike = std::strcmp(s, "noStrike") != 0;
+    run->doubleStrike = std::strcmp(s, "dblStrike") == 0;
+  }
   if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
+  if (rPr->attr("spc") != nullptr) run->spacing = clampInt(rPr->attrInt("spc", 0), -400000, 400000);
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) {
     run->colour = c;
-  } else if (gradientTextColour(rPr->child("gradFill"), colour, &c)) {
+  } else if (gradientFirstColour(rPr->child("gradFill"), colour, &c)) {
     run->colour = c;
   }
   if (colour(rPr->child("highlight"), &c)) run->highlight = c;
+  // The underline's own colour; following the text's drops one a level
+  // below gave.
+  if (const PptxXmlNode* uFill = rPr->child("uFill")) {
+    if (colour(uFill->child("solidFill"), &c)) run->underlineColour = c;
+  }
+  if (rPr->child("uFillTx") != nullptr) run->underlineColour = kQbNoColour;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;
   }
@@ -900,6 +775,21 @@ void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
   resolveThemeFont(theme, &run->eastAsianFont);
 }
 
+// The format code of a DrawingML numbering scheme (by its name's family).
+int32_t schemeFormat(const std::string& scheme) {
+  auto starts = [&](const char* prefix) { return scheme.compare(0, std::strlen(prefix), prefix) == 0; };
+  if (starts("alphaLc")) return 6;
+  if (starts("alphaUc")) return 4;
+  if (starts("arabicParen")) return 2;
+  if (starts("circleNum")) return 8;
+  if (starts("ea1Chs") || starts("ea1Cht")) return 9;
+  if (starts("ea1JpnChsDbPeriod")) return 11;
+  if (starts("ea1JpnKor")) return 10;
+  if (starts("romanLc")) return 7;
+  if (starts("romanUc")) return 3;
+  return 1;
+}
+
 // The text of an automatic number in a scheme.
 std::u16string numberText(const std::string& scheme, int32_t n) {
   std::string body;
@@ -923,6 +813,23 @@ std::u16string numberText(const std::string& scheme, int32_t n) {
     for (int32_t i = 0; i < repeat && i < 100; ++i) out += ch;
     return out;
   };
+  // Circled numbers: one character up to ten, plain digits beyond; nothing
+  // follows them. A number of 32768 and more counts from 32767 on.
+  const int32_t m = n >= 32768 ? n - 32767 : n;
+  if (scheme.compare(0, 9, "circleNum") == 0) {
+    if (m >= 1 && m <= 10) return std::u16string(1, static_cast<char16_t>(0x245F + m));
+    return utf8ToUtf16(std::to_string(m));
+  }
+  // East Asian numbers: each digit its CJK numeral, then a full stop.
+  if (scheme.compare(0, 6, "ea1Chs") == 0 || scheme.compare(0, 6, "ea1Cht") == 0 ||
+      scheme.compare(0, 6, "ea1Jpn") == 0) {
+    static const char16_t kDigits[10] = {0x25CB, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
+                                         0x4E94, 0xF9D1, 0x4E03, 0x516B, 0x4E5D};
+    std::u16string out;
+    for (char d : std::to_string(std::max(m, 0))) out.push_back(kDigits[d - '0']);
+    out.push_back(u'.');
+    return out;
+  }
   const bool upper = scheme.find("Uc") != std::string::npos;
   if (scheme.compare(0, 5, "roman") == 0) {
     body = roman(n, upper);
@@ -1197,16 +1104,6 @@ bool hasDrawnShape(const PptxXmlNode* tree) {
     }
   }
   return false;
-}
-
-// The first element of a local name below a node, or null.
-const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
-  if (node == nullptr) return nullptr;
-  for (const auto& c : node->children) {
-    if (c->name == localName) return c.get();
-    if (const PptxXmlNode* found = findBelow(c.get(), localName)) return found;
-  }
-  return nullptr;
 }
 
 // A laid-out diagram shape tree as the slide reader's tree.
@@ -2141,7 +2038,8 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
     }
   }
   // Line: the style reference's theme line in the reference's colour, then
-  // the shape's own over it.
+  // the shape's own over it; a line neither gives a width is 3/4 point.
+  shape->line.width = 9525;
   if (style != nullptr) {
     const PptxXmlNode* ref = style->child("lnRef");
     const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
@@ -2344,7 +2242,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     // Tables become table frames; charts and objects stay empty frames.
     bool failed = false;
     if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
-      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), h, shape.get());
+      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
       failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
     } else if (const PptxXmlNode* chart = sp->path("graphic/graphicData/chart")) {
@@ -2612,6 +2510,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        // A run's own properties give its character spacing, 0 when they
+        // name none; only a run without them takes the levels'.
+        if (rn->child("rPr") != nullptr && rn->child("rPr")->attr("spc") == nullptr) run.spacing = 0;
         textColour = run.colour;
         if (const PptxXmlNode* click = rn->path("rPr/hlinkClick")) run.link = clickAction(click, cx.part);
         if (run.hyperlink) {
@@ -2700,6 +2601,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       const bool levelGiven = pPr != nullptr && pPr->attr("lvl") != nullptr;
       para.bullet = numberText(bullet.scheme, numbering.next(bullet.scheme, level, levelGiven, bullet.startAt));
       para.bulletNumbered = true;
+      para.numberFormat = schemeFormat(bullet.scheme);
     }
     // Space in percent of a line, counted in whole points: a line is 100 / 81
     // of the paragraph's largest size, the paragraph mark's only when the
@@ -2787,6 +2689,12 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   }
   if (record->kind != SlidePageRecord::kMaster) {
     record->showMasterShapes = root->attrBool("showMasterSp", true);
+    // A slide follows its master's scheme and background always, its
+    // objects while both it and its layout show them.
+    if (record->kind == SlidePageRecord::kSlide) {
+      const bool layoutShows = cx.layout == nullptr || cx.layout->attrBool("showMasterSp", true);
+      record->masterUseFlags = layoutShows && record->showMasterShapes ? 7 : 6;
+    }
     if (master != nullptr && layout != nullptr) {
       record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
     }
@@ -2839,6 +2747,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   const std::string part = targetOf(m_presentationPart, rid.c_str());
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kSlide;
+  record->fromPptx = true;
   record->number = n;
   record->width = m_nSlideW;
   record->height = m_nSlideH;
@@ -2906,6 +2815,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) 
   MasterInfo* master = layout->masterPart.empty() ? nullptr : masterByPart(layout->masterPart);
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kLayout;
+  record->fromPptx = true;
   fillRecord(record.get(), layout->part, layout->tree.get(), layout, master);
   return record;
 }
@@ -2915,483 +2825,9 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadMaster(const std::string& key) 
   if (master == nullptr) return nullptr;
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kMaster;
+  record->fromPptx = true;
   fillRecord(record.get(), master->part, master->tree.get(), nullptr, master);
   return record;
-}
-
-// ---- tables ----------------------------------------------------------------
-namespace {
-
-// A part of a table style (wholeTbl, band1H, firstRow, ...) with the
-// region of the table it covers (rows r0..r1, columns c0..c1).
-struct TableStylePart {
-  const PptxXmlNode* node;
-  int32_t r0, r1, c0, c1;
-};
-
-// The parts of a table style that apply to the cell at row r, column c of
-// a rows × cols table, lowest first: the whole table, the column and row
-// bands, the last and first column, the last and first row, the corners.
-std::vector<TableStylePart> tableStyleParts(const PptxXmlNode* style, const PptxXmlNode* tblPr, int32_t r,
-                                            int32_t c, int32_t rows, int32_t cols) {
-  std::vector<TableStylePart> out;
-  if (style == nullptr) return out;
-  auto on = [tblPr](const char* name) { return tblPr != nullptr && tblPr->attrBool(name, false); };
-  const bool firstRow = on("firstRow"), lastRow = on("lastRow");
-  const bool firstCol = on("firstCol"), lastCol = on("lastCol");
-  auto add = [&](const char* name, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
-    if (const PptxXmlNode* n = style->child(name)) out.push_back(TableStylePart{n, r0, r1, c0, c1});
-  };
-  add("wholeTbl", 0, rows - 1, 0, cols - 1);
-  if (on("bandCol") && !(firstCol && c == 0) && !(lastCol && c == cols - 1)) {
-    add((c - (firstCol ? 1 : 0)) % 2 == 0 ? "band1V" : "band2V", 0, rows - 1, c, c);
-  }
-  if (on("bandRow") && !(firstRow && r == 0) && !(lastRow && r == rows - 1)) {
-    add((r - (firstRow ? 1 : 0)) % 2 == 0 ? "band1H" : "band2H", r, r, 0, cols - 1);
-  }
-  if (lastCol && c == cols - 1) add("lastCol", 0, rows - 1, c, c);
-  if (firstCol && c == 0) add("firstCol", 0, rows - 1, 0, 0);
-  if (lastRow && r == rows - 1) add("lastRow", r, r, 0, cols - 1);
-  if (firstRow && r == 0) add("firstRow", 0, 0, 0, cols - 1);
-  if (lastRow && lastCol && r == rows - 1 && c == cols - 1) add("seCell", r, r, c, c);
-  if (lastRow && firstCol && r == rows - 1 && c == 0) add("swCell", r, r, c, c);
-  if (firstRow && lastCol && r == 0 && c == cols - 1) add("neCell", r, r, c, c);
-  if (firstRow && firstCol && r == 0 && c == 0) add("nwCell", r, r, c, c);
-  return out;
-}
-
-// The table model's dash kind of a DrawingML preset dash.
-int32_t tableDash(const char* name) {
-  static const struct {
-    const char* name;
-    int32_t dash;
-  } kDashes[] = {{"solid", 1},         {"dot", 3},        {"sysDot", 3},     {"dash", 5},
-                 {"sysDash", 5},       {"lgDash", 8},     {"dashDot", 9},    {"sysDashDot", 9},
-                 {"lgDashDot", 9},     {"lgDashDotDot", 10}, {"sysDashDotDot", 10}};
-  for (const auto& d : kDashes) {
-    if (name != nullptr && std::strcmp(name, d.name) == 0) return d.dash;
-  }
-  return 1;
-}
-
-int32_t tableCompound(const char* name) {
-  if (name == nullptr) return 1;
-  if (std::strcmp(name, "dbl") == 0) return 2;
-  if (std::strcmp(name, "thickThin") == 0) return 3;
-  if (std::strcmp(name, "thinThick") == 0) return 4;
-  if (std::strcmp(name, "tri") == 0) return 5;
-  return 1;
-}
-
-}  // namespace
-
-const PptxXmlNode* PptxLoader::tableStyle(const char* styleId) {
-  if (styleId == nullptr || *styleId == 0) return nullptr;
-  if (!m_bTableStylesRead) {
-    m_bTableStylesRead = true;
-    const std::string part = relatedPart(m_presentationPart, "tableStyles");
-    if (!part.empty()) m_tableStyles = PptxXmlNode::parsePart(m_pPackage, part.c_str());
-  }
-  if (m_tableStyles == nullptr) return nullptr;
-  for (const auto& s : m_tableStyles->children) {
-    const char* id = s->attr("styleId");
-    if (s->name == "tblStyle" && id != nullptr && std::strcmp(id, styleId) == 0) return s.get();
-  }
-  return nullptr;
-}
-
-namespace {
-
-// A border from a line element (ln, or a cell's lnL ... lnBlToTr): true when
-// the element decides the side (a fill or no fill), with *out the line or
-// none.
-template <typename Colour>
-bool tableLine(const PptxXmlNode* ln, const Colour& colour, SlideBorder* out) {
-  if (ln == nullptr) return false;
-  SlideBorder b;
-  if (ln->child("noFill") != nullptr) {
-    *out = b;
-    return true;
-  }
-  const PptxXmlNode* solid = ln->child("solidFill");
-  uint32_t c = 0;
-  if (solid == nullptr || !colour(solid, &c)) return false;
-  QbLine line;
-  line.visible = true;
-  line.colour = c;
-  const int64_t w = ln->attrInt("w", 12700);
-  line.width = static_cast<int32_t>(w >= 0 && w <= 20116800 ? w : 12700);
-  b = SlideBorder::fromLine(line, tableCompound(ln->attr("cmpd")));
-  if (const PptxXmlNode* dash = ln->child("prstDash")) b.dash = tableDash(dash->attr("val"));
-  *out = b;
-  return true;
-}
-
-}  // namespace
-
-bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, int64_t frameHeight,
-                              QbShape* frame) {
-  const PptxXmlNode* grid = tbl != nullptr ? tbl->child("tblGrid") : nullptr;
-  if (grid == nullptr) return false;
-  std::vector<int64_t> widths;
-  for (const auto& g : grid->children) {
-    if (g->name == "gridCol") widths.push_back(std::max<int64_t>(0, std::min<int64_t>(g->attrInt("w", 0), 51206400)));
-  }
-  std::vector<const PptxXmlNode*> rows;
-  std::vector<int64_t> heights;
-  for (const auto& r : tbl->children) {
-    if (r->name != "tr") continue;
-    rows.push_back(r.get());
-    heights.push_back(std::max<int64_t>(0, std::min<int64_t>(r->attrInt("h", 0), 51206400)));
-  }
-  if (rows.empty() || widths.empty()) return false;
-  // A row's height is the least it takes: a row written as 0 high is as high
-  // as its text, which the frame's height records as the producer laid the
-  // table out. Such rows share what the frame's height leaves over.
-  int64_t claimed = 0;
-  int64_t unsized = 0;
-  for (int64_t rh : heights) {
-    claimed += rh;
-    if (rh == 0) ++unsized;
-  }
-  if (unsized > 0 && frameHeight > claimed) {
-    const int64_t share = (frameHeight - claimed) / unsized;
-    for (int64_t& rh : heights) {
-      if (rh == 0) rh = share;
-    }
-  }
-  const int32_t rowCount = static_cast<int32_t>(rows.size());
-  const int32_t colCount = static_cast<int32_t>(widths.size());
-  // Edges in EMU from the frame's offset; cells beyond the grid get width 0.
-  std::vector<int64_t> xs(widths.size() + 1, 0), ys(rows.size() + 1, 0);
-  for (size_t i = 0; i < widths.size(); ++i) xs[i + 1] = xs[i] + widths[i];
-  for (size_t i = 0; i < heights.size(); ++i) ys[i + 1] = ys[i] + heights[i];
-  const PptxXmlNode* tblPr = tbl->child("tblPr");
-  const PptxXmlNode* idNode = tblPr != nullptr ? tblPr->child("tableStyleId") : nullptr;
-  const PptxXmlNode* style = idNode != nullptr ? tableStyle(idNode->text.c_str()) : nullptr;
-
-  const Context* ctx = &cx;
-  auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
-  // A fill element holder (tcPr, or a style part's fill) into a cell fill.
-  auto fillOf = [&](const PptxXmlNode* holder, QbFill* out) {
-    if (holder == nullptr) return false;
-    if (holder->child("noFill") != nullptr) {
-      *out = QbFill();
-      return true;
-    }
-    if (const PptxXmlNode* solid = holder->child("solidFill")) {
-      QbFill f;
-      int32_t alpha = 255;
-      if (!cx.colour(solid, &f.colour, &alpha)) return false;
-      f.kind = 1;
-      f.alpha = alpha;
-      *out = f;
-      return true;
-    }
-    if (const PptxXmlNode* grad = holder->child("gradFill")) {
-      QbFill f;
-      cx.gradient(grad, &f);
-      if (f.kind == 0) return false;
-      *out = f;
-      return true;
-    }
-    if (const PptxXmlNode* picture = holder->child("blipFill")) {
-      QbFill f;
-      if (readPictureFill(picture, cx, &f)) {
-        *out = f;
-        return true;
-      }
-    }
-    return false;
-  };
-  // A style part's line reference (lnRef idx with its colour).
-  auto lineRef = [&](const PptxXmlNode* ref, SlideBorder* out) {
-    const int64_t idx = ref->attrInt("idx", 0);
-    uint32_t c = 0;
-    if (idx <= 0 || !cx.colour(ref, &c)) {
-      *out = SlideBorder();
-      return;
-    }
-    QbLine line;
-    line.visible = true;
-    line.colour = c;
-    line.width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
-    *out = SlideBorder::fromLine(line);
-  };
-
-  std::vector<const PptxXmlNode*> textStyles = {cx.defaultTextStyle};
-  if (cx.master != nullptr) textStyles.push_back(cx.master->path("txStyles/otherStyle"));
-  // The table's own effects (its outer shadow) pass to every cell.
-  QbShape tableEffects;
-  readEffects(effectListOf(tblPr), cx, false, &tableEffects, false, kQbNoColour);
-
-  auto table = std::make_shared<SlideTable>();
-  bool first = true;
-  for (int32_t r = 0; r < rowCount; ++r) {
-    SlideTableRow row;
-    int32_t c = 0;
-    for (const auto& tcNode : rows[static_cast<size_t>(r)]->children) {
-      if (tcNode->name != "tc") continue;
-      const PptxXmlNode* tc = tcNode.get();
-      const int32_t at = c++;
-      if (tc->attrBool("hMerge", false) || tc->attrBool("vMerge", false)) continue;
-      const int32_t span = clampInt(tc->attrInt("gridSpan", 1), 1, colCount);
-      const int32_t rowSpan = clampInt(tc->attrInt("rowSpan", 1), 1, rowCount);
-      const int32_t lastCol = std::min(colCount - 1, at + span - 1);
-      const int32_t lastRow = std::min(rowCount - 1, r + rowSpan - 1);
-      const int64_t x0 = at < colCount ? xs[static_cast<size_t>(at)] : xs.back();
-      const int64_t x1 = at < colCount ? xs[static_cast<size_t>(lastCol) + 1] : xs.back();
-      const int64_t y0 = ys[static_cast<size_t>(r)], y1 = ys[static_cast<size_t>(lastRow) + 1];
-      SlideTableCell cell;
-      cell.rect = cx.place(x + x0, y + y0, x1 - x0, y1 - y0);
-      cell.shape = std::make_unique<QbShape>();
-      QbShape* shape = cell.shape.get();
-      shape->rect = cell.rect;
-      shape->shadow = tableEffects.shadow;
-      shape->effects = tableEffects.effects;
-      const std::vector<TableStylePart> parts =
-          tableStyleParts(style, tblPr, r, std::min(at, colCount - 1), rowCount, colCount);
-      // Fill and text: the style's parts in order, then the cell's own fill.
-      TextOverride text;
-      for (const TableStylePart& p : parts) {
-        const PptxXmlNode* tcStyle = p.node->child("tcStyle");
-        if (tcStyle != nullptr) {
-          if (!fillOf(tcStyle->child("fill"), &shape->fill)) {
-            const PptxXmlNode* ref = tcStyle->child("fillRef");
-            uint32_t fc = 0;
-            if (ref != nullptr && cx.colour(ref, &fc)) {
-              shape->fill = QbFill();
-              shape->fill.kind = 1;
-              shape->fill.colour = fc;
-            }
-          }
-        }
-        if (const PptxXmlNode* tx = p.node->child("tcTxStyle")) {
-          if (const char* b = tx->attr("b")) text.bold = std::strcmp(b, "on") == 0 ? 1 : 0;
-          if (const char* i = tx->attr("i")) text.italic = std::strcmp(i, "on") == 0 ? 1 : 0;
-          uint32_t tcol = 0;
-          if (cx.colour(tx, &tcol)) {
-            text.colour = tcol;
-          } else if (const PptxXmlNode* ref = tx->child("fontRef")) {
-            if (cx.colour(ref, &tcol)) text.colour = tcol;
-          }
-          if (const PptxXmlNode* ref = tx->child("fontRef")) {
-            const char* idx = ref->attr("idx");
-            if (cx.theme != nullptr && idx != nullptr) {
-              text.font = std::strcmp(idx, "major") == 0 ? cx.theme->major().latin : cx.theme->minor().latin;
-            }
-          }
-        }
-      }
-      const PptxXmlNode* tcPr = tc->child("tcPr");
-      if (tcPr != nullptr) fillOf(tcPr, &shape->fill);
-      // Borders: the style's side (outer edges of its region, else the
-      // inside lines), the cell's own line over it.
-      static const char* const kOwn[4] = {"lnL", "lnT", "lnR", "lnB"};
-      for (int side = 0; side < 4; ++side) {
-        SlideBorder b;
-        for (const TableStylePart& p : parts) {
-          const PptxXmlNode* bdr = p.node->path("tcStyle/tcBdr");
-          if (bdr == nullptr) continue;
-          const char* name = side == 0   ? (at <= p.c0 ? "left" : "insideV")
-                             : side == 1 ? (r <= p.r0 ? "top" : "insideH")
-                             : side == 2 ? (lastCol >= p.c1 ? "right" : "insideV")
-                                         : (lastRow >= p.r1 ? "bottom" : "insideH");
-          const PptxXmlNode* edge = bdr->child(name);
-          if (edge == nullptr) continue;
-          if (const PptxXmlNode* ref = edge->child("lnRef")) {
-            lineRef(ref, &b);
-          } else {
-            tableLine(edge->child("ln"), colour, &b);
-          }
-        }
-        if (tcPr != nullptr) tableLine(tcPr->child(kOwn[side]), colour, &b);
-        cell.sides[side] = b;
-      }
-      if (tcPr != nullptr) {
-        tableLine(tcPr->child("lnTlToBr"), colour, &cell.falling);
-        tableLine(tcPr->child("lnBlToTr"), colour, &cell.rising);
-      }
-      // Margins, anchor and direction.
-      static const char* const kMargins[4] = {"marL", "marT", "marR", "marB"};
-      static const int64_t kDefaults[4] = {91440, 45720, 91440, 45720};
-      for (int k = 0; k < 4; ++k) {
-        const int64_t v = tcPr != nullptr ? tcPr->attrInt(kMargins[k], kDefaults[k]) : kDefaults[k];
-        shape->insets[k] = emuToTwips(v >= 0 && v <= 51206400 ? v : kDefaults[k]);
-      }
-      if (const char* a = tcPr != nullptr ? tcPr->attr("anchor") : nullptr) {
-        shape->anchor = std::strcmp(a, "ctr") == 0 ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
-      }
-      if (const char* v = tcPr != nullptr ? tcPr->attr("vert") : nullptr) shape->vertical = std::strcmp(v, "horz") != 0;
-      if (const PptxXmlNode* txBody = tc->child("txBody")) {
-        std::vector<const PptxXmlNode*> styles = textStyles;
-        styles.push_back(txBody->child("lstStyle"));
-        convertText(txBody, styles, cx, kQbNoColour, &text, shape);
-      }
-      if (first) {
-        table->bounds = cell.rect;
-        first = false;
-      } else {
-        table->bounds.left = std::min(table->bounds.left, cell.rect.left);
-        table->bounds.top = std::min(table->bounds.top, cell.rect.top);
-        table->bounds.right = std::max(table->bounds.right, cell.rect.right);
-        table->bounds.bottom = std::max(table->bounds.bottom, cell.rect.bottom);
-      }
-      row.cells.push_back(std::move(cell));
-    }
-    table->rows.push_back(std::move(row));
-  }
-  if (first) return false;
-  frame->table = std::move(table);
-  return true;
-}
-
-// ---- embedded objects and legacy drawing pictures -------------------------
-namespace {
-
-// A length of a VML style ("72pt", "1in", "96px", "2cm", "10mm"; bare
-// numbers are pixels) in twips, truncated; false when the value is no
-// length.
-bool vmlTwips(const std::string& value, int32_t* out) {
-  char* end = nullptr;
-  const double v = std::strtod(value.c_str(), &end);
-  if (end == value.c_str()) return false;
-  const std::string unit(end);
-  double twips;
-  if (unit.compare(0, 2, "pt") == 0) {
-    twips = v * 20;
-  } else if (unit.compare(0, 2, "in") == 0) {
-    twips = v * 1440;
-  } else if (unit.compare(0, 2, "cm") == 0) {
-    twips = v * 1440 / 2.54;
-  } else if (unit.compare(0, 2, "mm") == 0) {
-    twips = v * 144 / 2.54;
-  } else {
-    twips = v * 15;  // pixels at 96 an inch
-  }
-  if (!(twips > -2.0e9 && twips < 2.0e9)) return false;
-  *out = static_cast<int32_t>(twips);
-  return true;
-}
-
-// The box of a VML shape from its style (left or margin-left, top or
-// margin-top, width, height); false without a width and a height.
-bool vmlBox(const PptxXmlNode* shape, KrRect* out) {
-  const char* style = shape->attr("style");
-  if (style == nullptr) return false;
-  int32_t left = 0, top = 0, width = -1, height = -1;
-  const std::string text(style);
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t next = text.find(';', at);
-    if (next == std::string::npos) next = text.size();
-    const std::string item = text.substr(at, next - at);
-    at = next + 1;
-    const size_t colon = item.find(':');
-    if (colon == std::string::npos) continue;
-    std::string key = item.substr(0, colon);
-    key.erase(0, key.find_first_not_of(" \t\r\n"));
-    key.erase(key.find_last_not_of(" \t\r\n") + 1);
-    std::string value = item.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(" \t\r\n"));
-    int32_t v = 0;
-    if (!vmlTwips(value, &v)) continue;
-    if (key == "left" || key == "margin-left") left = v;
-    if (key == "top" || key == "margin-top") top = v;
-    if (key == "width") width = v;
-    if (key == "height") height = v;
-  }
-  if (width < 0 || height < 0) return false;
-  auto edge = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-2000000000, std::min<int64_t>(v, 2000000000))); };
-  *out = KrRect(left, top, edge(static_cast<int64_t>(left) + width), edge(static_cast<int64_t>(top) + height));
-  return true;
-}
-
-// The VML shapes of a drawing part (every "shape" element, in order).
-void vmlShapes(const PptxXmlNode* node, std::vector<const PptxXmlNode*>* out, int32_t depth) {
-  if (node == nullptr || depth > 64) return;
-  for (const auto& c : node->children) {
-    if (c->name == "shape") {
-      out->push_back(c.get());
-    } else {
-      vmlShapes(c.get(), out, depth + 1);
-    }
-  }
-}
-
-}  // namespace
-
-std::string PptxLoader::vmlImageOf(const std::string& vmlPart, const PptxXmlNode* shape) {
-  const PptxXmlNode* data = shape != nullptr ? shape->child("imagedata") : nullptr;
-  const char* rid = data != nullptr ? data->attrQualified("o:relid") : nullptr;
-  if (rid == nullptr && data != nullptr) rid = data->attr("relid");
-  if (rid == nullptr) return std::string();
-  // Only parts of the package: external targets are not in the list.
-  for (const PartRel& r : relationshipsOf(vmlPart)) {
-    if (r.id == rid && r.type == "image" && m_pPackage->hasEntry(r.target.c_str())) return r.target;
-  }
-  return std::string();
-}
-
-bool PptxLoader::convertObjectPreview(const PptxXmlNode* data, const PptxXmlNode* ole, Context& cx, QbShape* frame) {
-  // A producer that saves the object's picture with it (a pic below the
-  // object, or in the markup fallback) gives it there.
-  if (const PptxXmlNode* blip = findBelow(data, "blip")) {
-    const std::string target = imageOf(cx.part, blip);
-    if (!target.empty()) {
-      frame->kind = QbShape::kPicture;
-      frame->pictureTarget = target;
-      return true;
-    }
-  }
-  // Otherwise the slide's legacy drawing holds it: the shape of the
-  // object's shape id.
-  const char* spid = ole->attr("spid");
-  const std::string vmlPart = spid != nullptr ? relatedPart(cx.part, "vmlDrawing") : std::string();
-  if (vmlPart.empty()) return false;
-  std::unique_ptr<PptxXmlNode> vml = PptxXmlNode::parsePart(m_pPackage, vmlPart.c_str());
-  std::vector<const PptxXmlNode*> shapes;
-  vmlShapes(vml.get(), &shapes, 0);
-  for (const PptxXmlNode* s : shapes) {
-    const char* id = s->attr("id");
-    const char* other = s->attrQualified("o:spid");
-    if (!((id != nullptr && std::strcmp(id, spid) == 0) || (other != nullptr && std::strcmp(other, spid) == 0))) {
-      continue;
-    }
-    const std::string target = vmlImageOf(vmlPart, s);
-    if (target.empty()) return false;
-    cx.legacyShown->push_back(spid);
-    frame->kind = QbShape::kPicture;
-    frame->pictureTarget = target;
-    return true;
-  }
-  return false;
-}
-
-void PptxLoader::addLegacyPictures(Context& cx, SlidePageRecord* page) {
-  const std::string vmlPart = relatedPart(cx.part, "vmlDrawing");
-  if (vmlPart.empty()) return;
-  std::unique_ptr<PptxXmlNode> vml = PptxXmlNode::parsePart(m_pPackage, vmlPart.c_str());
-  std::vector<const PptxXmlNode*> shapes;
-  vmlShapes(vml.get(), &shapes, 0);
-  // Every shape taken by an object frame: nothing more to show.
-  if (shapes.size() <= cx.legacyShown->size()) return;
-  for (const PptxXmlNode* s : shapes) {
-    const char* id = s->attr("id");
-    const std::string key = id != nullptr ? id : "";
-    bool shown = false;
-    for (const std::string& k : *cx.legacyShown) shown = shown || (!key.empty() && k == key);
-    if (shown) continue;
-    const std::string target = vmlImageOf(vmlPart, s);
-    KrRect box;
-    if (target.empty() || !vmlBox(s, &box)) continue;
-    cx.legacyShown->push_back(key);
-    auto picture = std::make_unique<QbShape>();
-    picture->kind = QbShape::kPicture;
-    picture->rect = box;
-    picture->pictureTarget = target;
-    page->shapes.push_back(std::move(picture));
-  }
 }
 
 // ---- comments ----------------------------------------------------------------

@@ -191,7 +191,7 @@ class PptxLoader {
   // cells with their text, fills and borders from the cells' own
   // properties over the table style's. False when there is no table.
   // The frame's offset (x, y) is in EMU of the frame's coordinate space.
-  bool convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, int64_t frameHeight, QbShape* frame);
+  bool convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, QbShape* frame);
   // The picture an embedded object's frame shows (the picture saved with
   // it, else its shape in the slide's legacy drawing) into the frame's
   // record, which becomes a picture; false when there is none.

@@ -119,6 +119,7 @@ struct Deck {
   uint32_t loopEdit = 0;             // 1: the edit names itself as the one before
   uint32_t documentLength = 0;       // non-zero: the document header's stored length
   uint32_t directoryShift = 0;       // added to every persisted offset
+  uint16_t lastView = 1;             // the user edit's last view
 
   Bytes environment() const {
     std::vector<Bytes> kids = {box(kPptFontCollection, {fontEntity(u"Arial"), fontEntity(u"Wingdings")})};
@@ -162,7 +163,7 @@ struct Deck {
     append(&stream, rec(kPptPersistDirectoryAtom, dir));
     const uint32_t editAt = static_cast<uint32_t>(stream.size());
     Bytes edit = words({256, 0x03000000, loopEdit != 0 ? editAt : 0, dirAt, 1, uint32_t(offsets.size() + 1)});
-    put16(&edit, 1);
+    put16(&edit, lastView);
     put16(&edit, 0);
     append(&stream, rec(kPptUserEditAtom, edit));
     Bytes cu = words({0x14, kPptPlainToken, editAt});

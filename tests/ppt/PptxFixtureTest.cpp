@@ -577,20 +577,25 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
 // also runs whose size comes from the master's body style, and a layout
 // placeholder's scale holds for a slide placeholder that gives none.
 TEST_F(PptxFixtureTest, GradientFilledTextTakesTheGradientsColour) {
-  // Text filled with a gradient is set in its representative colour: the
-  // middle stop of an odd count, the mean of the middle two of an even one
-  // (stops in position order, whatever order they are written in).
+  // Text filled with a gradient is set in the gradient's first colour: that
+  // of its first stop in position order, whatever order the stops are
+  // written in (it was set in the mean of the middle stops, a colour the
+  // text never names).
   struct Case {
     const char* fill;
     uint32_t colour;  // 0x00BBGGRR
   } cases[] = {
       {"<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs><a:gs pos='0'>"
        "<a:srgbClr val='FF0000'/></a:gs></a:gsLst><a:lin ang='0'/></a:gradFill>",
-       0x7F007Fu},
+       0x0000FFu},
       {"<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'>"
        "<a:srgbClr val='FFFF00'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
        "</a:gradFill>",
-       0x00FFFFu},
+       0x0000FFu},
+      // Equal positions: the one written first.
+      {"<a:gradFill><a:gsLst><a:gs pos='40000'><a:srgbClr val='00FF00'/></a:gs><a:gs pos='40000'>"
+       "<a:srgbClr val='FF0000'/></a:gs><a:gs pos='90000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst></a:gradFill>",
+       0x00FF00u},
       {"<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>", 0x00FF00u},
   };
   for (const Case& c : cases) {
@@ -1224,5 +1229,30 @@ TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
     const SlideParagraph& p = record->shapes[0]->paragraphs[0];
     EXPECT_EQ(p.bulletSize, c.size) << c.pPr;
     EXPECT_EQ(p.bullet, c.bullet) << c.pPr;
+  }
+}
+
+// A shape's line whose own outline and style give no width is 3/4 point
+// (9,525 EMU) wide; it was a point wide. A width either gives stands.
+TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
+  struct Case {
+    const char* ln;
+    const char* style;
+    int32_t width;
+  } cases[] = {
+      {"<a:ln><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 9525},
+      {"<a:ln w='25400'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 25400},
+      {"", "<p:style><a:lnRef idx='2'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
+           "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
+       25400},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
+                      xfrm(0, 0, 100, 100) + std::string(c.ln) + "</p:spPr>" + c.style + "</p:sp>");
+    auto record = load(deck, "line-width.pptx");
+    ASSERT_NE(record, nullptr) << c.ln;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_TRUE(record->shapes[0]->line.visible) << c.ln;
+    EXPECT_EQ(record->shapes[0]->line.width, c.width) << c.ln << c.style;
   }
 }

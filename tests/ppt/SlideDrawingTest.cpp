@@ -828,3 +828,48 @@ TEST_F(SlideDrawingTest, HeadersAndFootersTakeTheLayoutsColourMap) {
   }
   EXPECT_EQ(seen, 2);
 }
+
+// A DrawingML line gradient scaled with its box at a compass angle runs
+// corner to corner (the format's diagonal sweep, style 8 at 45 degrees): on
+// a wide box the top left corner shows the first colour, the bottom right
+// the last and the other two corners the middle. It was drawn as the
+// unscaled angled sweep (style 60), whose far corner fell short of the last
+// colour. Unscaled lines keep that sweep and their angle.
+TEST_F(SlideDrawingTest, BoxScaledGradientsRunCornerToCorner) {
+  struct Case {
+    const char* lin;
+    int32_t style;
+  } cases[] = {{"<a:lin ang='2700000' scaled='1'/>", 8},
+               {"<a:lin ang='8100000' scaled='1'/>", 11},
+               {"<a:lin ang='2700000' scaled='0'/>", 60},
+               {"<a:lin ang='1800000' scaled='1'/>", 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lin);
+    // 6 by 1.5 inches at (1, 1) inch: pixels 96..672 across, 96..240 down.
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id='3' name='g'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+        "<a:off x='914400' y='914400'/><a:ext cx='5486400' cy='1371600'/></a:xfrm><a:prstGeom prst='rect'/>"
+        "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='100000'>"
+        "<a:srgbClr val='0000FF'/></a:gs></a:gsLst>" +
+        std::string(c.lin) + "</a:gradFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    PptxTestDeck deck(shape);
+    paint(deck, "scaled-gradient.pptx");
+    if (HasFatalFailure()) return;
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->shapeFormat(), nullptr);
+    EXPECT_EQ(f->shapeFormat()->m_fill.m_nGradientStyle, c.style);
+    if (c.style != 8) {
+      doc()->clear(true);
+      continue;
+    }
+    const Rgb topLeft = at(99, 99), bottomRight = at(668, 236), topRight = at(668, 99), bottomLeft = at(99, 236);
+    EXPECT_GT(topLeft.r, 200);
+    EXPECT_LT(topLeft.b, 60);
+    EXPECT_GT(bottomRight.b, 200);
+    EXPECT_LT(bottomRight.r, 60);
+    EXPECT_NEAR(topRight.r, 128, 40);
+    EXPECT_NEAR(bottomLeft.r, 128, 40);
+    doc()->clear(true);
+  }
+}

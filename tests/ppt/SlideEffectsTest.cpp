@@ -630,3 +630,138 @@ TEST_F(SlideEffectsTest, StyleEffectReferencesTakeTheThemesOuterShadow) {
     }
   }
 }
+
+// A binary WordArt's fill opacity (property 386) is its glyphs': a half
+// transparent blue WordArt draws light blue on the white page. It was drawn
+// opaque, dark where it should be light. A binary shade keeps its opacity
+// too.
+TEST_F(SlideEffectsTest, BinaryWordArtAndShadesKeepTheirFillOpacity) {
+  struct Case {
+    uint32_t fillType;
+    uint32_t opacity;  // 16.16
+    int32_t alpha;
+  } cases[] = {{0, 0x8000, 127}, {0, 0x10000, 255}, {7, 0x4000, 63}};
+  for (const Case& c : cases) {
+    Bytes props;
+    auto prop = [&](uint16_t id, uint32_t value) {
+      put16(&props, id);
+      put32(&props, value);
+    };
+    const Bytes text = utf16(u"Hi");
+    prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+    prop(0x00C3, 40u << 16);
+    prop(0x00FF, 0x00200020);
+    prop(0x0180, c.fillType);
+    prop(0x0181, 0xFF0000);
+    prop(0x0182, c.opacity);
+    prop(0x0183, 0x0000FF);
+    prop(0x01BF, 0x00100010);
+    append(&props, text);
+    append(&props, Bytes{0, 0});
+    auto record = WordArtSlide(props, 8);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    KwpFrame* f = builtFrame(*record);
+    ASSERT_NE(f, nullptr);
+    auto* shape = static_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->m_pTextPath, nullptr) << c.fillType;
+    EXPECT_EQ(shape->m_fill.m_nType, c.fillType == 0 ? kFillSolid : kFillGradient);
+    EXPECT_EQ(shape->m_fill.effectiveAlpha(), c.alpha) << c.fillType << " " << c.opacity;
+    if (c.fillType != 0) continue;
+    // Drawn: the glyphs blend with the white page.
+    KrDib image;
+    DrawWithSquareGlyphs(shape, &image);
+    ASSERT_NE(image.bits(), nullptr);
+    const int32_t stride = image.imageSize() / 60;
+    int32_t dark = 0, light = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+      for (int32_t x = 0; x < 80; ++x) {
+        const int32_t r = row[x] >> 11, b = row[x] & 31;
+        if (b < 20) continue;  // not glyph blue
+        (r < 8 ? dark : light) += 1;
+      }
+    }
+    if (c.alpha < 255) {
+      EXPECT_GT(light, 80 * 60 / 4);
+      EXPECT_EQ(dark, 0);
+    } else {
+      EXPECT_GT(dark, 80 * 60 / 4);
+    }
+  }
+}
+
+// Square glyphs smaller than their advance and line: blank gaps between
+// units, across a line and from line to line.
+class GappedGlyphs : public SquareGlyphs {
+ protected:
+  bool glyphOutline(uint16_t, int32_t x, int32_t y, KrHeapVector<TextOutlinePoint>* points,
+                    KrHeapVector<uint32_t>* counts) override {
+    for (TextOutlinePoint p : {TextOutlinePoint{x + 120, y + 120}, TextOutlinePoint{x + 520, y + 120},
+                               TextOutlinePoint{x + 520, y + 520}, TextOutlinePoint{x + 120, y + 520}}) {
+      points->push_back(p);
+    }
+    counts->push_back(4);
+    return true;
+  }
+};
+
+// A binary WordArt whose text booleans set the kern, vertical and text bits
+// together stacks its units one below the other; it was drawn across.
+TEST_F(SlideEffectsTest, BinaryWordArtWithTheVerticalBitsStandsUpright) {
+  struct Case {
+    uint32_t booleans;
+    uint8_t vertical;
+  } cases[] = {{0x70007000, 1}, {0x30003000, 0}, {0x00000000, 0}};
+  for (const Case& c : cases) {
+    Bytes props;
+    auto prop = [&](uint16_t id, uint32_t value) {
+      put16(&props, id);
+      put32(&props, value);
+    };
+    const Bytes text = utf16(u"Hi");
+    prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+    prop(0x00C3, 40u << 16);
+    prop(0x00FF, c.booleans);
+    prop(0x0181, 0xFF0000);
+    prop(0x01BF, 0x00100010);
+    append(&props, text);
+    append(&props, Bytes{0, 0});
+    auto record = WordArtSlide(props, 5);
+    ASSERT_NE(record, nullptr);
+    KwpFrame* f = builtFrame(*record);
+    ASSERT_NE(f, nullptr);
+    auto* shape = static_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->m_pTextPath, nullptr);
+    EXPECT_EQ(shape->m_pTextPath->m_bVertical, c.vertical) << std::hex << c.booleans;
+    // Drawn into a square box: two units stacked leave a blank row between
+    // them, two side by side a blank column.
+    KrDib image;
+    if (image.create(60, 60, 16) != 1) continue;
+    image.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) GappedGlyphs(); });
+    const ShapeDrawView view{96, 96, 10000, 1};
+    shape->draw(&view, &painter, KrRect(0, 0, 900, 900), 0, 0, 0);
+    KrInstallTextMeasurerFactory(nullptr);
+    const int32_t stride = image.imageSize() / 60;
+    auto ink = [&](int32_t x, int32_t y) {
+      return reinterpret_cast<const uint16_t*>(image.bits() + y * stride)[x] != 0xFFFF;
+    };
+    bool blankRow = false, blankColumn = false;
+    for (int32_t k = 20; k < 40; ++k) {
+      bool row = true, column = true;
+      for (int32_t i = 5; i < 55; ++i) {
+        row = row && !ink(i, k);
+        column = column && !ink(k, i);
+      }
+      blankRow = blankRow || row;
+      blankColumn = blankColumn || column;
+    }
+    EXPECT_EQ(blankRow, c.vertical != 0) << std::hex << c.booleans;
+    EXPECT_EQ(blankColumn, c.vertical == 0) << std::hex << c.booleans;
+  }
+}

@@ -237,19 +237,20 @@ TEST_F(PptxTableTest, SpansCoverTheirColumnsAndRowsAndMergedCellsMakeNone) {
   }
 }
 
-TEST_F(PptxTableTest, RowsWrittenZeroHighShareWhatTheFrameLeaves) {
-  // The frame is 1.2 inches high (1,728 twips); a 0.4-inch row leaves
-  // 0.8 inch for the two rows written 0 high. Without a sized row to spare
-  // anything the zero rows stay as written.
+TEST_F(PptxTableTest, RowsWrittenZeroHighKeepTheirHeightNotTheFrames) {
+  // The frame is 1.2 inches high (1,728 twips). A cell is as high as its
+  // row: a row written 0 high starts a twip high in the record (its text
+  // grows it when the table is laid out); the frame's height is given to no
+  // row.
   struct Case {
     const char* first;
     const char* second;
     const char* third;
     int32_t heights[3];
   } cases[] = {
-      {"0", "365760", "0", {576, 576, 576}},
-      {"0", "0", "0", {576, 576, 576}},
-      {"1097280", "0", "0", {1728, 0, 0}},
+      {"0", "365760", "0", {1, 576, 1}},
+      {"0", "0", "0", {1, 1, 1}},
+      {"1097280", "0", "0", {1728, 1, 1}},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/>",
@@ -267,6 +268,36 @@ TEST_F(PptxTableTest, RowsWrittenZeroHighShareWhatTheFrameLeaves) {
       top = rect.bottom;
     }
   }
+}
+
+// A header row written 0 high in a frame much taller than the table (as
+// PptxGenJS writes them) is as high as its text once laid out, and the next
+// row follows right below it; it took the frame's height, so the header's
+// rule ran through whatever stood below the table.
+TEST_F(PptxTableTest, ZeroHighRowsGrowToTheirTextInATallFrame) {
+  const std::string rows = "<a:tr h='0'>" + cell("Header") + "</a:tr><a:tr h='365760'>" + cell("body") + "</a:tr>";
+  std::string frame = tableFrame("<a:tblPr/>", "<a:gridCol w='1828800'/>", rows);
+  const std::string tall = "cy='1097280'";
+  frame.replace(frame.find(tall), tall.size(), "cy='4572000'");  // a 5-inch frame
+  PptxTestDeck deck(frame);
+  KwpTable* table = builtTable(deck, "tall-frame.pptx");
+  ASSERT_NE(table, nullptr);
+  KwpCell* header = table->getRowAt(0)->getCellAt(0);
+  KwpCell* body = table->getRowAt(1)->getCellAt(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(header->m_pFrame, nullptr);
+  ASSERT_NE(body->m_pFrame, nullptr);
+  KwpLine* line = KwpFrame::firstLine(header->m_pFrame);
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->m_nTop, kKwpLineUnplaced);
+  // At least its text (an 18-point line and its insets), far less than the
+  // 4.6 inches the frame leaves over.
+  EXPECT_GE(header->getHeight(), line->m_nTop + line->m_nExtentB);
+  EXPECT_GT(header->getHeight(), 200);
+  EXPECT_LT(header->getHeight(), 1440);
+  EXPECT_EQ(body->m_pFrame->m_rect.top, header->m_pFrame->m_rect.bottom);
+  EXPECT_EQ(header->m_pFrame->m_rect.top, 1440);
 }
 
 TEST_F(PptxTableTest, CellAnchorsMarginsAndDirection) {

@@ -757,7 +757,8 @@ TEST_F(KmvHost, ASlideHiddenDuringTheShowIsSkipped) {
 }
 
 // A duplicated slide moved to the front, undone twice, leaves the pages as
-// they were; each slide property set reads back and undoes.
+// they were; each slide property set reads back and undoes. A PPTX slide's
+// layout answers as no layout of its own (7).
 TEST_F(KmvHost, SlideCommandsAndPropertiesUndo) {
   const std::string deck = corpus("pptx/sample.pptx");
   if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
@@ -775,9 +776,9 @@ TEST_F(KmvHost, SlideCommandsAndPropertiesUndo) {
       "render: 3 pages written to during\n"
       "pages 2\n"
       "render: 2 pages written to after\n"
-      "slide 2 hidden 1 layout 0 background FF8000 transition 0 duration 0 note First\\nSecond\n"
-      "slide 1 hidden 0 layout 0 background none transition 0 duration 0 note \n"
-      "slide 2 hidden 0 layout 0 background none transition 0 duration 0 note \n"
+      "slide 2 hidden 1 layout 7 background FF8000 transition 0 duration 0 note First\\nSecond\n"
+      "slide 1 hidden 0 layout 7 background none transition 0 duration 0 note \n"
+      "slide 2 hidden 0 layout 7 background none transition 0 duration 0 note \n"
       "animations 2: 0\n";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   for (const char* name : {"/page-0001.png", "/page-0002.png"}) {
