@@ -1276,7 +1276,7 @@ void DocxConv::startSection() {
   delete m_newSection;
   KwpSection* section = new KwpSection();
   m_newSection = section;
-  docx.fill(section, settings != nullptr && settings->gutterAtTop,
+  docx.fill(section, settings != nullptr, settings != nullptr && settings->gutterAtTop,
             settings != nullptr && settings->evenAndOddHeaders);
   KwpPageArray* set = m_doc->getPageSet();
   const bool first = m_doc->getLastBodyLine() == nullptr;
@@ -1396,8 +1396,25 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     given[slot] = true;
     fitHeaderFooter(frame, section, ref.footer);
   }
-  // A slot the section does not fill shows the previous section's.
+  if (index <= 0) return;
+  // A slot the section does not fill takes over the previous section's
+  // when that one shows something: a frame with text, or a link further
+  // back. A header the file gives is never replaced by an earlier one.
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpLine* line = last != nullptr ? m_doc->findSectionLine(last) : nullptr;
+  const KwpSection* previous = line != nullptr ? line->getSection() : nullptr;
+  if (previous == nullptr) return;
   for (int32_t slot = 0; slot < KwpSection::kSlots; ++slot) {
-    if (!given[slot] && index > 0) section->linkToPrevious[slot] = 1;
+    if (given[slot]) continue;
+    const bool shows = !headerFooterEmpty(previous->frameAt(slot)) || previous->linkToPrevious[slot] != 0;
+    section->linkToPrevious[slot] = shows ? 1 : 0;
   }
+}
+
+bool DocxConv::headerFooterEmpty(const KwpFrame* frame) {
+  const KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+    if (l->getCount() > 0 && !l->isEmptyParaLine()) return false;
+  }
+  return true;
 }

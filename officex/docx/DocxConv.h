@@ -388,6 +388,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A blank page after the last one, set up as it is.
   void addBlankPage(KwpPageArray* set);
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
+  // No frame, or one whose lines hold nothing but paragraph ends.
+  static bool headerFooterEmpty(const KwpFrame* frame);
   // The section's page background (a page-size frame behind the text) and
   // page borders (line frames) anchored in the headers of the pages that
   // show them (an empty header is made where none is).
