@@ -71,7 +71,7 @@ std::string shape(const std::string& spPr, const std::string& text = "",
                   "cy=\"914400\"/></a:xfrm>" +
                   spPr + "</wps:spPr>" + style;
   if (!text.empty()) s += "<wps:txbx><w:txbxContent>" + text + "</w:txbxContent></wps:txbx>";
-  return s + "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/></wps:wsp>";
+  return s + "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\"/></wps:wsp>";
 }
 
 std::string para(const std::string& t) { return "<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p>"; }
@@ -1229,6 +1229,9 @@ TEST_F(DocxShapeTest, TurnedAndFlippedGroupsCarryTheirMembers) {
       {"half turn", " rot=\"10800000\"", " rot=\"5400000\"", KrRect(2880, 2880, 4320, 4320), 270, false},
       {"quarter turn", " rot=\"5400000\"", "", KrRect(2160, 2160, 3600, 3600), 90, false},
       {"flipped", " flipH=\"1\"", "", KrRect(2880, 2880, 4320, 4320), 0, true},
+      // Flipped into the right half first, then a quarter turn takes it below the centre (turned
+      // first it would stand above it, at the mirror-image angle).
+      {"turned and flipped", " rot=\"5400000\" flipH=\"1\"", "", KrRect(2160, 3600, 3600, 5040), 90, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1304,6 +1307,69 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
+TEST_F(DocxShapeTest, TextBoxBodiesSetDirectionAnchorAndInsets) {
+  auto box = [](const std::string& bodyPr) {
+    return anchored("<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/>"
+                    "</a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx><w:txbxContent>" + para("text") +
+                    "</w:txbxContent></wps:txbx>" + bodyPr + "</wps:wsp>");
+  };
+  enum Anchor { kTop, kMiddle, kBottom };
+  struct Case {
+    const char* name;
+    std::string bodyPr;
+    uint8_t vertical, direction;
+    Anchor anchor;  // horizontal text only
+    int32_t insets[4];
+  } cases[] = {
+      {"across, at the top", "<wps:bodyPr vert=\"horz\" anchor=\"t\"/>", 0, 0, kTop, {144, 72, 144, 72}},
+      {"no anchor: the middle", "<wps:bodyPr/>", 0, 0, kMiddle, {144, 72, 144, 72}},
+      {"an unknown anchor: the middle", "<wps:bodyPr anchor=\"just\"/>", 0, 0, kMiddle, {144, 72, 144, 72}},
+      {"at the bottom", "<wps:bodyPr anchor=\"b\"/>", 0, 0, kBottom, {144, 72, 144, 72}},
+      {"insets to the nearest twip, 0 the default",
+       "<wps:bodyPr anchor=\"t\" lIns=\"0\" tIns=\"953\" rIns=\"952\" bIns=\"91440\"/>", 0, 0, kTop,
+       {144, 2, 1, 144}},
+      {"East Asian", "<wps:bodyPr vert=\"eaVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+      {"Mongolian", "<wps:bodyPr vert=\"mongolianVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+      {"turned right", "<wps:bodyPr vert=\"vert\"/>", 1, 3, kTop, {144, 72, 144, 72}},
+      {"turned left", "<wps:bodyPr vert=\"vert270\"/>", 1, 4, kTop, {144, 72, 144, 72}},
+      {"stacked", "<wps:bodyPr vert=\"wordArtVert\"/>", 1, 6, kTop, {144, 72, 144, 72}},
+      {"stacked right to left", "<wps:bodyPr vert=\"wordArtVertRtl\"/>", 1, 5, kTop, {144, 72, 144, 72}},
+      {"an unknown direction", "<wps:bodyPr vert=\"diagonal\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+  };
+  int32_t middleTop = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + box(c.bodyPr) + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nVertical, c.vertical);
+    EXPECT_EQ(f->m_nDirection2, c.direction);
+    EXPECT_EQ(f->m_textInsets[0], c.insets[0]);
+    EXPECT_EQ(f->m_textInsets[2], c.insets[2]);
+    EXPECT_EQ(f->m_textInsets[3], c.insets[3]);
+    if (c.vertical != 0) continue;
+    // The room the text leaves above it shows where it is anchored.
+    const int32_t top = f->m_textInsets[1];
+    const int32_t room = (f->m_rect.bottom - f->m_rect.top) - c.insets[1] - c.insets[3];
+    switch (c.anchor) {
+      case kTop:
+        EXPECT_EQ(top, c.insets[1]);
+        break;
+      case kMiddle:
+        EXPECT_GT(top, c.insets[1] + room / 4);
+        EXPECT_LT(top, c.insets[1] + room * 3 / 4);
+        if (middleTop == 0) middleTop = top;
+        EXPECT_EQ(top, middleTop);
+        break;
+      case kBottom:
+        EXPECT_GT(top, c.insets[1] + room * 3 / 4);
+        break;
+    }
   }
 }
 
@@ -1400,20 +1466,22 @@ TEST_F(DocxShapeTest, ACustomShapesTextIsSetInItsOwnTextRectangle) {
       "</a:path></a:pathLst>";
   const std::string guides =
       "<a:gdLst><a:gd name=\"il\" fmla=\"*/ w 1 4\"/><a:gd name=\"ir\" fmla=\"+- r 0 il\"/></a:gdLst>";
+  // The body's insets of 0 are the default ones (144 across, 72 down),
+  // inside the text rectangle.
   struct Case {
     const char* name;
     std::string geometry;
     int32_t insets[4];
   } cases[] = {
-      {"no rectangle", "<a:custGeom>" + path + "</a:custGeom>", {0, 0, 0, 0}},
+      {"no rectangle", "<a:custGeom>" + path + "</a:custGeom>", {144, 72, 144, 72}},
       {"the box by name", "<a:custGeom><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>" + path + "</a:custGeom>",
-       {0, 0, 0, 0}},
+       {144, 72, 144, 72}},
       {"EMU", "<a:custGeom><a:rect l=\"457200\" t=\"228600\" r=\"r\" b=\"685800\"/>" + path + "</a:custGeom>",
-       {720, 360, 0, 360}},
+       {144 + 720, 72 + 360, 144, 72 + 360}},
       {"guides", "<a:custGeom>" + guides + "<a:rect l=\"il\" t=\"t\" r=\"ir\" b=\"b\"/>" + path + "</a:custGeom>",
-       {720, 0, 720, 0}},
+       {144 + 720, 72, 144 + 720, 72}},
       {"crossing edges", "<a:custGeom><a:rect l=\"r\" t=\"t\" r=\"l\" b=\"b\"/>" + path + "</a:custGeom>",
-       {0, 0, 0, 0}},
+       {144, 72, 144, 72}},
   };
   for (const Case& c : cases) {
     TearDown();
