@@ -189,7 +189,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // An inline frame of the picture bullet's picture, as the label's first
   // cell; false when it shows no picture.
   bool placePictureBullet(const DocxPicBullet& bullet, int32_t textSize);
-  void appendCell(uint16_t code, uint8_t breakFlags = 0);
+  // `props` -1: the run's own properties.
+  void appendCell(uint16_t code, uint8_t breakFlags = 0, int32_t props = -1);
+  // A custom note mark's text: kept by the body (the reference shows its
+  // number), and in an endnote the note's own number mark. True when the
+  // text is taken so.
+  bool takeCustomNoteMark(const char* text, int32_t length);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
   // The looks a contents entry keeps of its resolved record: bold of the
@@ -423,6 +428,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_paraResolved = false;
   uint16_t m_runIndex = 0;
   bool m_runResolved = false;
+  // An endnote reference of the run asks for the mark its next text gives.
+  bool m_customMarkFollows = false;
   // The same for complex-script text (Arabic, Hebrew, Thai...), which takes
   // the complex-script sizes, weights and face of the same chain.
   KwpCharProps m_paraBaseComplex;

@@ -831,6 +831,47 @@ TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
   EXPECT_EQ(notes, "\x01two\n\x02one\n");
 }
 
+// A custom mark (w:customMarkFollows) stands for its endnote's number: the
+// body keeps the reference's number instead of the mark's text, and the
+// mark's text in the note becomes the note's number mark. A footnote's
+// mark, and body text equal to a mark, stay text.
+TEST_F(DocxNoteTest, CustomMarksStandForTheirEndnotesNumbers) {
+  auto t = [](const char* text) {
+    return std::string("<w:r><w:t xml:space=\"preserve\">") + text + "</w:t></w:r>";
+  };
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs +
+                       "><w:footnote w:id=\"1\"><w:p>" + t("+") + t(" f") + "</w:p></w:footnote></w:footnotes>"});
+  parts.push_back({"rIdE", "endnotes", "endnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:endnotes ") + kDocxWordNs +
+                       "><w:endnote w:id=\"5\"><w:p>" + t("*") + t(" e*") +
+                       "</w:p></w:endnote><w:endnote w:id=\"6\"><w:p><w:r><w:endnoteRef/></w:r>" + t("six") +
+                       "</w:p></w:endnote></w:endnotes>"});
+  const std::string body = "<w:p>" + t("a") +
+                           "<w:r><w:endnoteReference w:customMarkFollows=\"1\" w:id=\"5\"/><w:t>*</w:t></w:r>" +
+                           t("b*") + "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>+</w:t></w:r>" +
+                           "<w:r><w:endnoteReference w:id=\"6\"/></w:r></w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_custom_marks.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  // References as [n] (footnotes) and <n> (endnotes), marks as (n).
+  std::string marked;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      const std::string n = std::to_string(c->code);
+      if (r.kind == kKwpCharMark) {
+        marked += r.kindFlags == 1 ? "[" + n + "]" : r.kindFlags == 4 ? "<" + n + ">" : "(" + n + ")";
+      } else if (r.kind != kKwpCharObject) {
+        marked += c->code == 10 ? std::string("/") : std::string(1, static_cast<char>(c->code));
+      }
+    }
+  }
+  EXPECT_EQ(marked, "a<1>b*[1]+<2>/(1) e*/(2)six/");
+}
+
 TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
   const std::string table =
       "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>" + run("cell") +
