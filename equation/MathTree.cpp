@@ -516,16 +516,38 @@ void MathTextRun::drawSelf(KrPainter* painter, const MathDevice& device, const K
 }
 
 void MathTextRun::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) {
+  const int32_t left = out->left, top = out->top;
+  const int32_t h = self.bottom - self.top;
+  int32_t half = h / 2;
+  if (zeroAscentParent()) half -= m_ascent / 2;
   if (rects.empty()) {
-    const int32_t left = out->left, top = out->top;
-    const int32_t h = self.bottom - self.top;
-    int32_t half = h / 2;
-    if (zeroAscentParent()) half -= m_ascent / 2;
     moveTo(&self, left, top);
     out->right = left + (self.right - self.left);
     out->bottom = top + h;
     m_baseline = half;
     return;
   }
-  baseRow(out, rects, self);
+  // A run of an equation array holding its split characters: a row on the
+  // run's own middle (raised as above), as deep as the run's own text below
+  // that line or the tallest child below the largest child baseline.
+  int32_t ascent = half, b = 0, tallest = 0, largestBaseline = 0;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const int32_t ch = rects[i].bottom - rects[i].top;
+    if (ch != 0) b = m_children[i]->m_baseline;
+    ascent = std::max(ascent, b);
+    tallest = std::max(tallest, ch);
+    largestBaseline = std::max(largestBaseline, m_children[i]->m_baseline);
+  }
+  const int32_t baseY = top + ascent;
+  moveTo(&self, left, baseY - half);
+  int32_t x = left + (self.right - self.left);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    KrRect& r = rects[i];
+    const int32_t w = r.right - r.left;
+    moveTo(&r, x, r.bottom == r.top ? baseY - ascent : baseY - m_children[i]->m_baseline);
+    x += w;
+  }
+  out->right = x;
+  out->bottom = top + std::max(ascent + (h - half), tallest - largestBaseline + ascent);
+  m_baseline = ascent;
 }

@@ -221,9 +221,11 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
       {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
        "x"},
       {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      // The math records in their order: a style after m:nor sets its looks again.
       {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty "
        "m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>",
-       0, 0, "x"},
+       1, 1, "x"},
+      {"<m:r><m:rPr><m:sty m:val=\"bi\"/><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
       {"<m:r><m:rPr><m:sty m:val=\"bi\"/></m:rPr><m:t>y</m:t></m:r>", 1, 1, "y"},
       {"<m:r><m:rPr><m:scr m:val=\"double-struck\"/></m:rPr><m:t>R</m:t></m:r>", 0, 1, "R"},
   };
@@ -246,6 +248,50 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
   ASSERT_GT(g->m_text.length(), 0);
   EXPECT_EQ(g->m_text.unicode()[0].ucs, 0x23DF);
   EXPECT_EQ(g->m_position, 1);
+}
+
+// A run holding split characters (an equation array's) stands on its own
+// middle; it reaches as deep as its own text below that line, or as the
+// tallest character below the largest character baseline.
+TEST_F(OmmlTest, RunsWithCharactersLayOutOnTheRunsMiddle) {
+  struct Child {
+    int32_t height, baseline;
+  };
+  struct Case {
+    const char* name;
+    int32_t selfHeight;
+    std::vector<Child> children;
+    int32_t baseline, bottom, selfTop;
+  } cases[] = {
+      // Half 20; the row's ascent 50 (the second child's baseline); own text
+      // 50 + 20 deep, children 60 - 50 + 50: 70.
+      {"own text the deepest", 40, {{60, 20}, {10, 50}}, 50, 70, 30},
+      // Half 20, ascent 30; children 90 - 30 + 30 = 90 against 30 + 20.
+      {"a tall character the deepest", 40, {{90, 30}}, 30, 90, 10},
+      {"children within the run's half", 40, {{20, 10}}, 20, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MathTree tree(15);
+    auto* run = static_cast<MathTextRun*>(tree.createRoot(MT_EQRUN));
+    ASSERT_NE(run, nullptr);
+    std::vector<KrRect> rects;
+    for (const Child& k : c.children) {
+      MathNode* child = tree.createNode(MT_EQRUN);
+      ASSERT_NE(child, nullptr);
+      child->m_baseline = k.baseline;
+      ASSERT_TRUE(run->addChild(child));
+      rects.push_back(KrRect(0, 0, 10, k.height));
+    }
+    KrRect self(0, 0, 30, c.selfHeight);
+    KrRect out(0, 0, 0, 0);
+    run->layout(&out, rects, self);
+    EXPECT_EQ(run->m_baseline, c.baseline);
+    EXPECT_EQ(out.bottom, c.bottom);
+    EXPECT_EQ(self.top, c.selfTop);
+    EXPECT_EQ(out.right, 30 + 10 * static_cast<int32_t>(c.children.size()));
+    for (size_t i = 0; i < rects.size(); ++i) EXPECT_EQ(rects[i].top, c.baseline - c.children[i].baseline);
+  }
 }
 
 // Layout sizes that follow from an object's properties: the row gap of an
