@@ -42,7 +42,8 @@ std::string DocxConv::fieldName(const std::string& instruction, std::string* res
   size_t i = 0;
   const size_t n = instruction.size();
   // Tokens are split on spaces and asterisks; the first that starts with a
-  // letter names the field.
+  // letter names the field, in capitals: field names are read whatever
+  // their case (a footer's "page" is a page number).
   while (i < n) {
     while (i < n && (instruction[i] == ' ' || instruction[i] == '*')) ++i;
     const size_t start = i;
@@ -50,7 +51,9 @@ std::string DocxConv::fieldName(const std::string& instruction, std::string* res
     if (start == i) break;
     if (!std::isalpha(static_cast<unsigned char>(instruction[start]))) continue;
     if (rest != nullptr) *rest = instruction.substr(i);
-    return instruction.substr(start, i - start);
+    std::string name = instruction.substr(start, i - start);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
   }
   if (rest != nullptr) rest->clear();
   return std::string();

@@ -151,6 +151,13 @@ TEST_F(DocxFieldTest, FooterPageFieldsBecomePageCells) {
        "<w:p>" + complexField(" PAGE \\* MERGEFORMAT ", "7") + run(" end") + "</w:p>", "",
        "[132] end"},
       {"NUMPAGES", "<w:p>" + complexField("NUMPAGES", "9") + "</w:p>", "", "[136]"},
+      // Field names are read whatever their case: the cached result of a
+      // lower-case page field was shown on every page.
+      {"lower-case page and numpages",
+       "<w:p>" + complexField(" page ", "1") + run(" of ") + complexField("numpages \\* MERGEFORMAT", "5") + "</w:p>",
+       "", "[132] of [136]"},
+      {"mixed case, simple", "<w:p>" + simpleField(" Page ", "1") + simpleField("NumPages", "5") + "</w:p>", "",
+       "[132][136]"},
       {"lower roman", "<w:p>" + simpleField("PAGE", "vii") + "</w:p>",
        "<w:pgNumType w:fmt=\"lowerRoman\"/>", "[133]"},
       {"upper roman", "<w:p>" + simpleField("PAGE", "VII") + "</w:p>",
