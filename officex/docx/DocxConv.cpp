@@ -726,7 +726,7 @@ void DocxConv::convertStyles() {
   if (styles == nullptr || m_headerMode) return;
   const DocxApplyEnv env = m_reader->env();
   const int32_t defaultTab =
-      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : DocxSettings::kDefaultTabStop;
   for (int32_t i = 0; i < styles->count() && m_styleIds.size() < 4096; ++i) {
     const DocxStyle* st = styles->at(i);
     if (st == nullptr || st->type != "paragraph" || st->id.empty() || m_styleIds.count(st->id) != 0) continue;
@@ -767,7 +767,7 @@ void DocxConv::resolveParagraph() {
   DocxApplyEnv env = m_reader->env();
   const DocxStyles* styles = m_reader->styles();
   const int32_t defaultTab =
-      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : DocxSettings::kDefaultTabStop;
   const bool inCell = m_cellLines != nullptr && !m_tables.empty();
   const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
   const DocxStyle* defStyle =

@@ -457,6 +457,28 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_EQ(q.leftIndent, 0);
 }
 
+// The default tab interval: the settings' w:defaultTabStop, else a quarter
+// inch (it was half an inch), also without a settings part.
+TEST_F(DocxPropsTest, TheDefaultTabStopIsAQuarterInchUnlessTheSettingsGiveIt) {
+  struct Case {
+    const char* name;
+    const char* settings;  // empty: no settings part
+    int32_t tab;
+  } cases[] = {
+      {"given", "<w:defaultTabStop w:val=\"567\"/>", 567},
+      {"settings without it", "<w:evenAndOddHeaders/>", 360},
+      {"no settings part", "", 360},
+      {"a value out of range", "<w:defaultTabStop w:val=\"0\"/>", 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(para(0).defaultTab, c.tab);
+  }
+}
+
 // A paragraph border keeps the dashes and strokes of its style; only
 // "double" was kept, and dotted or dashed borders were drawn solid.
 TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
