@@ -183,13 +183,19 @@ void DocxConv::endField() {
 }
 
 std::string DocxConv::quotedTarget(const std::string& instruction) {
-  // Every quoted token replaces the target: the last one wins.
+  // Every quoted token replaces the target (the last one wins), except the
+  // values of the screen-tip and target-frame switches (\o, \t): a link
+  // with a tip went to the tip's text.
   std::string target;
   size_t i = 0;
   while ((i = instruction.find('"', i)) != std::string::npos) {
     const size_t end = instruction.find('"', i + 1);
     if (end == std::string::npos) break;
-    target = instruction.substr(i + 1, end - i - 1);
+    size_t before = i;
+    while (before > 0 && instruction[before - 1] == ' ') --before;
+    const bool switchValue = before >= 2 && instruction[before - 2] == '\\' &&
+                             (instruction[before - 1] == 'o' || instruction[before - 1] == 't');
+    if (!switchValue) target = instruction.substr(i + 1, end - i - 1);
     i = end + 1;
   }
   return target;

@@ -412,7 +412,7 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
             "</w:hyperlink>" + "<w:hyperlink r:id=\"rIdMissing\">" + run("!") + "</w:hyperlink>" +
             complexField(" HYPERLINK \"http://a.example\" \\o \"tip\" ", "field") + "</w:p>");
   // The anchor-only link and the unknown relationship stay plain text; the
-  // field takes its last quoted token.
+  // field takes its quoted address, not the screen tip quoted after \o.
   EXPECT_EQ(linked(), "see {the site}#1 or {mail}#2 or inside!{field}#3");
   struct Case {
     int32_t id;
@@ -421,7 +421,7 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     const char* text;
   } cases[] = {{1, KwpField::kWebAddress, "https://example.org/a?b=1", "the site"},
                {2, KwpField::kMailAddress, "mailto:someone@example.org", "mail"},
-               {3, KwpField::kWebAddress, "tip", "field"}};
+               {3, KwpField::kWebAddress, "http://a.example", "field"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     KwpField* f = field(c.id);
@@ -644,6 +644,8 @@ TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
       {" HYPERLINK \"http://a.example/x\" ", "http://a.example/x"},
       {" HYPERLINK \"\\\\lhttp://b.example\" ", "http://b.example"},
       {" HYPERLINK \"x\" ", "x"},
+      {" HYPERLINK \"http://f.example\" \\t \"_blank\" \\o \"a tip\" ", "http://f.example"},
+      {" HYPERLINK \"http://g.example\" \\o\"tip\" ", "http://g.example"},
       {" HYPERLINK \"zzhttps://c.example\" ", "https://c.example"},
       {" HYPERLINK \"word/media/d.docx\" ", "media/d.docx"},
       {" HYPERLINK \"see/word/e\" ", "see/word/e"},
