@@ -1136,6 +1136,9 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
        0x00FF00, 20, 1, false},
       {"background fills from 1001", "<a:prstGeom prst=\"rect\"/>", style(2, 1001, 0), kFillSolid,
        0xFF0000, 20, 1, false},
+      // A line reference from 1001 names the line styles again.
+      {"line styles from 1001", "<a:prstGeom prst=\"rect\"/>", style(1003, 1, 0), kFillSolid, 0xC47244, 30, 5,
+       false},
       // Past the lists: the reference's colour, the width by index.
       {"past the lists", "<a:prstGeom prst=\"rect\"/>", style(9, 9, 9), kFillSolid, 0xC47244, 60, 1, false},
       {"own values over the style's",
@@ -1180,6 +1183,19 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
       EXPECT_EQ(s->shadow()->m_nOffsetX, 0);
       EXPECT_EQ(s->shadow()->m_nOffsetY, 30);  // 19050 EMU straight down
     }
+  }
+  // References of index 1000 select no style: no fill and no line, as for 0
+  // (they drew a fill and a thick line in the reference's colour).
+  for (const int idx : {0, 1000}) {
+    SCOPED_TRACE(idx);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>", "", style(idx, idx, 0))) + "</w:p>",
+         {{"rIdT", "theme", "theme/theme1.xml", kFormatTheme}});
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, kFillNone);
+    EXPECT_TRUE(s->isLineInvisible());
   }
 }
 
