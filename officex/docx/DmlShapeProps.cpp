@@ -89,6 +89,9 @@ void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* o
     return;
   }
   out->kind = DmlFill::kGradient;
+  // The stops in the order of their positions.
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const DmlFill::Stop& a, const DmlFill::Stop& b) { return a.position < b.position; });
   out->stops = stops;
   out->colour = stops.front().colour;
   out->angle = 90;  // without a:lin: top to bottom

@@ -335,6 +335,12 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
        "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"000000\"/></a:gs>"
        "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
        "", 1, kFillGradient, 0x000000, false},
+      // Stops stand in the order of their positions, whatever the file's.
+      {"stops out of order",
+       "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs>"
+       "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+       "</a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
+       "", 1, kFillGradient, 0x0000FF, false},
       {"a gradient of one stop is solid",
        "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill>", "", 1,
        kFillSolid, 0xFF0000, false},
@@ -367,6 +373,9 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
     EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
     if (c.alpha >= 0) EXPECT_EQ(s->m_fill.m_nAlpha, c.alpha);
+    for (uint32_t i = 1; i < s->m_fill.m_aStops.count(); ++i) {
+      EXPECT_LE(s->m_fill.m_aStops.elementAt(i - 1)->position, s->m_fill.m_aStops.elementAt(i)->position);
+    }
   }
   // An adjust value goes to the slot its name says, the others keep their
   // defaults.
