@@ -438,6 +438,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         // A carriage return inside a run ends the line, not the paragraph:
         // a 10 would be a paragraph end amid the paragraph's text.
         appendCell(11);
+      } else if (is(name, "w:lastRenderedPageBreak")) {
+        // Where the writer last broke its page: a point at which the load
+        // gives the engine's turn on when its time slice is spent (nothing
+        // else here remembers a break line to forget).
+        KrContainerTimeCheck();
       } else if (is(name, "w:noBreakHyphen")) {
         appendCell(0x2011);
       } else if (is(name, "w:sym")) {

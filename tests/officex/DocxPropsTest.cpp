@@ -23,6 +23,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/view/KwpParagraphShading.h"
@@ -209,6 +210,30 @@ TEST_F(DocxPropsTest, CarriageReturnsBreakTheLine) {
   EXPECT_EQ(line(1)->getAt(0)->code, 'b');
   EXPECT_EQ(line(1)->getAt(1)->code, 10) << "one paragraph end, at the end";
   EXPECT_EQ(line(1)->getFlag(kKwpLineParaPos) & 1, 0) << "the line goes on the paragraph";
+}
+
+// Where the writer last broke its page the load may give its turn on: one
+// time check per mark, the text around it untouched.
+int g_docxTimeChecks = 0;
+TEST_F(DocxPropsTest, RenderedPageBreaksAreTimeSlicePoints) {
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck([] { ++g_docxTimeChecks; });
+  const char* const mark = "<w:lastRenderedPageBreak/>";
+  int plain = 0;
+  for (int marks : {0, 1, 3}) {
+    SCOPED_TRACE(marks);
+    std::string body = "<w:p><w:r><w:t>a</w:t>";
+    for (int i = 0; i < marks; ++i) body += mark;
+    body += "<w:t>b</w:t></w:r></w:p>";
+    g_docxTimeChecks = 0;
+    open(body);
+    if (marks == 0) plain = g_docxTimeChecks;
+    EXPECT_EQ(g_docxTimeChecks, plain + marks);
+    ASSERT_EQ(line(0)->getCount(), 3);
+    EXPECT_EQ(line(0)->getAt(0)->code, 'a');
+    EXPECT_EQ(line(0)->getAt(1)->code, 'b');
+  }
+  KrSetContainerTimeCheck(saved);
 }
 
 TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
