@@ -64,8 +64,11 @@ int32_t clampPlace(double v) {
 // the default when it is missing or 0.
 int32_t bodyInset(const DocxDrawingNode* bodyPr, const char* name, int32_t fallback) {
   if (bodyPr == nullptr) return fallback;
+  // An inset of 0 stays 0: writers give it to fit a box to its text (a
+  // page-number frame one line tall), and the default insets would push the
+  // text out of the box.
   const int64_t v = bodyPr->attrInt(name, -1);
-  if (v <= 0 || v > 51206400) return fallback;
+  if (v < 0 || v > 51206400) return fallback;
   return static_cast<int32_t>((v + 317) / 635);
 }
 

@@ -1353,9 +1353,13 @@ TEST_F(DocxShapeTest, TextBoxBodiesSetDirectionAnchorAndInsets) {
       {"no anchor: the middle", "<wps:bodyPr/>", 0, 0, kMiddle, {144, 72, 144, 72}},
       {"an unknown anchor: the middle", "<wps:bodyPr anchor=\"just\"/>", 0, 0, kMiddle, {144, 72, 144, 72}},
       {"at the bottom", "<wps:bodyPr anchor=\"b\"/>", 0, 0, kBottom, {144, 72, 144, 72}},
-      {"insets to the nearest twip, 0 the default",
+      {"insets to the nearest twip, 0 kept",
        "<wps:bodyPr anchor=\"t\" lIns=\"0\" tIns=\"953\" rIns=\"952\" bIns=\"91440\"/>", 0, 0, kTop,
-       {144, 2, 1, 144}},
+       {0, 2, 1, 144}},
+      {"no insets at all", "<wps:bodyPr anchor=\"t\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/>", 0, 0, kTop,
+       {0, 0, 0, 0}},
+      {"an inset below 0: the default", "<wps:bodyPr anchor=\"t\" lIns=\"-635\" bIns=\"-1\"/>", 0, 0, kTop,
+       {144, 72, 144, 72}},
       {"East Asian", "<wps:bodyPr vert=\"eaVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
       {"Mongolian", "<wps:bodyPr vert=\"mongolianVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
       {"turned right", "<wps:bodyPr vert=\"vert\"/>", 1, 3, kTop, {144, 72, 144, 72}},
@@ -1491,22 +1495,21 @@ TEST_F(DocxShapeTest, ACustomShapesTextIsSetInItsOwnTextRectangle) {
       "</a:path></a:pathLst>";
   const std::string guides =
       "<a:gdLst><a:gd name=\"il\" fmla=\"*/ w 1 4\"/><a:gd name=\"ir\" fmla=\"+- r 0 il\"/></a:gdLst>";
-  // The body's insets of 0 are the default ones (144 across, 72 down),
-  // inside the text rectangle.
+  // The body's insets of 0 stay 0: the text rectangle alone sets the text in.
   struct Case {
     const char* name;
     std::string geometry;
     int32_t insets[4];
   } cases[] = {
-      {"no rectangle", "<a:custGeom>" + path + "</a:custGeom>", {144, 72, 144, 72}},
+      {"no rectangle", "<a:custGeom>" + path + "</a:custGeom>", {0, 0, 0, 0}},
       {"the box by name", "<a:custGeom><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>" + path + "</a:custGeom>",
-       {144, 72, 144, 72}},
+       {0, 0, 0, 0}},
       {"EMU", "<a:custGeom><a:rect l=\"457200\" t=\"228600\" r=\"r\" b=\"685800\"/>" + path + "</a:custGeom>",
-       {144 + 720, 72 + 360, 144, 72 + 360}},
+       {720, 360, 0, 360}},
       {"guides", "<a:custGeom>" + guides + "<a:rect l=\"il\" t=\"t\" r=\"ir\" b=\"b\"/>" + path + "</a:custGeom>",
-       {144 + 720, 72, 144 + 720, 72}},
+       {720, 0, 720, 0}},
       {"crossing edges", "<a:custGeom><a:rect l=\"r\" t=\"t\" r=\"l\" b=\"b\"/>" + path + "</a:custGeom>",
-       {144, 72, 144, 72}},
+       {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     TearDown();
