@@ -403,6 +403,46 @@ void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_
   if (old != nullptr) painter->selectFont(old);
 }
 
+void MathNode::drawGlyphCentredAt(KrPainter* painter, const MathDevice& device, uint16_t c,
+                                  int32_t x, int32_t y, int32_t below, int32_t sizeTwips) const {
+  if (painter == nullptr) return;
+  KrFontContext ctx;
+  if (!applyFontTo(&ctx, sizeTwips)) return;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return;
+  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx.setSize(px, 1000);
+  ctx.setItalic(0);
+  ctx.realize();
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx.glyphBox(box, c);
+  // The painter sets the text the face's shift lower than asked.
+  const int32_t shift = MathFaceShift(&ctx, c);
+  const KrPoint at = MathToDevice(device, x, y, true);
+  const int32_t inkTop = at.y + below - (box[3] - box[1]) / 2;
+  const KrString one{KrChar(c)};
+  KrFontContext* old = painter->selectFont(&ctx);
+  painter->drawText(&one, at.x - box[0], inkTop - box[1] + shift, 0);
+  if (old != nullptr) painter->selectFont(old);
+}
+
+int32_t MathNode::inkMiddleBelowLineMiddle(const MathDevice& device, uint16_t c, int32_t sizeTwips,
+                                           int32_t lineHeight) const {
+  KrFontContext ctx;
+  if (!applyFontTo(&ctx, sizeTwips)) return 0;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return 0;
+  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx.setSize(px, 1000);
+  ctx.setItalic(0);
+  ctx.realize();
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx.glyphBox(box, c);
+  // Set as text at the line's top (drawText), the ink starts the box's top
+  // below it.
+  return box[1] + (box[3] - box[1]) / 2 - MathLengthToDevice(device, lineHeight, false) / 2;
+}
+
 void MathNode::drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                         int32_t x2, int32_t y2) const {
   if (painter == nullptr) return;

@@ -650,6 +650,81 @@ TEST_F(OmmlTest, MatrixRowsDrawAtOneSize) {
   }
 }
 
+// A bracket stands on what it brackets: the middle of its ink at the middle
+// of the enclosed ink, and a bracket of one line spans its text's ink from
+// top to bottom, as the same character set in the text would.
+TEST_F(OmmlTest, BracketsStandOnWhatTheyEnclose) {
+  auto cell = [](const char* t) { return "<m:e>" + run(t) + "</m:e>"; };
+  const std::string row = "<m:mr>" + cell("3") + cell("4") + "</m:mr>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool oneLine;
+  } cases[] = {
+      {"one line, growing", "<m:d><m:e>" + run("n-1") + "</m:e></m:d>", true},
+      {"one line, not growing", "<m:d><m:dPr><m:grow m:val=\"0\"/></m:dPr><m:e>" + run("n-1") + "</m:e></m:d>",
+       true},
+      {"square brackets round a matrix",
+       "<m:d><m:dPr><m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e><m:m>" + row + row + row +
+           "</m:m></m:e></m:d>",
+       false},
+      {"a brace round two rows",
+       "<m:d><m:dPr><m:begChr m:val=\"{\"/><m:endChr m:val=\"\"/></m:dPr><m:e><m:eqArr>" + cell("x") + cell("y") +
+           "</m:eqArr></m:e></m:d>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + c.body + "</m:oMath></w:p>", &host));
+    OmmlEquation& eq = *host.equations.at(0);
+    KrPainter& p = target(400, 400);
+    MathDevice d;
+    d.zoom = 20000;
+    eq.draw(&p, d, KrRect(150, 150, 150 + eq.width(), 150 + eq.height()));
+    MathNode* n = eq.root();
+    while (n != nullptr && n->m_nKind != MT_DELIMITER) n = n->childCount() > 0 ? n->child(0) : nullptr;
+    ASSERT_NE(n, nullptr);
+    auto* delimiter = static_cast<MathDelimiter*>(n);
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* px = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    struct Ink {
+      int left, right, top, bottom;
+    };
+    auto ink = [&](int x0, int x1) {
+      Ink out{w, -1, h, -1};
+      for (int y = 0; y < h; ++y) {
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+          if (px[y * w + x] == 0xFFFF) continue;
+          out.left = std::min(out.left, x);
+          out.right = std::max(out.right, x);
+          out.top = std::min(out.top, y);
+          out.bottom = std::max(out.bottom, y);
+        }
+      }
+      return out;
+    };
+    const KrRect& b = delimiter->m_beginRect;
+    const int bl = MathToDevice(d, b.left, 0, true).x, br = MathToDevice(d, b.right, 0, true).x;
+    const KrRect& inner = n->child(0)->m_box;
+    const Ink bracket = ink(0, br + 1);
+    const Ink content = ink(MathToDevice(d, inner.left, 0, true).x, MathToDevice(d, inner.right, 0, true).x);
+    ASSERT_GE(bracket.bottom, 0);
+    ASSERT_GE(content.bottom, 0);
+    if (c.oneLine) {
+      EXPECT_LE(bracket.top, content.top);
+      EXPECT_GE(bracket.bottom, content.bottom);
+    }
+    // Middles twice over: within a tenth of the bracket's height.
+    const int height = bracket.bottom - bracket.top;
+    EXPECT_NEAR(bracket.top + bracket.bottom, content.top + content.bottom, std::max(4, height / 5))
+        << "bracket " << bracket.top << ".." << bracket.bottom << ", content " << content.top << ".."
+        << content.bottom;
+    EXPECT_GE(bracket.left, bl - 1);
+  }
+}
+
 // A brace under (or over) its base spans the base's width, not its own.
 TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
   for (const char* pos : {"bot", "top"}) {
@@ -793,3 +868,4 @@ TEST_F(OmmlTest, EquationsAreTimeSlicePoints) {
 }
 
 }  // namespace
+
