@@ -442,9 +442,19 @@ void MathDelimiter::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self
 void MathDelimiter::drawBracket(KrPainter* p, const MathDevice& d, MathTextRun* node,
                                 const KrRect& r) {
   if (node == nullptr || node->m_text.length() != 1 || W(r) == 0) return;
-  const int32_t size = m_grow ? std::max(20, roundDiv(H(r), 20) * 20) : node->m_size * 20;
-  // The bracket's ink centred on the row it encloses.
-  node->drawGlyphAt(p, d, node->m_text.unicode()[0].ucs, r.left, r.top, size, H(r));
+  const uint16_t c = node->m_text.unicode()[0].ucs;
+  const int32_t base = std::max(20, node->m_size * 20);
+  const int32_t size = m_grow ? std::max(20, roundDiv(H(r), 20) * 20) : base;
+  // The bracket's ink middle stands where the same character's stands set
+  // as text at the node's own size in the row's line (the middle of its
+  // box is the row's middle): a bracket of one line sits with its text, a
+  // grown one on the middle of what it encloses. At its own size it is
+  // raised a tenth of that size, a bar '|' excepted.
+  KrRect line = zero();
+  node->measureSelf(&line);
+  int32_t below = node->inkMiddleBelowLineMiddle(d, c, base, H(line));
+  if (c != '|' && size <= base) below -= MathLengthToDevice(d, roundDiv(base, 10), false);
+  node->drawGlyphCentredAt(p, d, c, r.left, r.top + H(r) / 2, below, size);
 }
 
 void MathDelimiter::draw(KrPainter* p, const MathDevice& d, const KrRect& rect) {

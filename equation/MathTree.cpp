@@ -403,6 +403,46 @@ void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_
   if (old != nullptr) painter->selectFont(old);
 }
 
+void MathNode::drawGlyphCentredAt(KrPainter* painter, const MathDevice& device, uint16_t c,
+                                  int32_t x, int32_t y, int32_t below, int32_t sizeTwips) const {
+  if (painter == nullptr) return;
+  KrFontContext ctx;
+  if (!applyFontTo(&ctx, sizeTwips)) return;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return;
+  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx.setSize(px, 1000);
+  ctx.setItalic(0);
+  ctx.realize();
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx.glyphBox(box, c);
+  // The painter sets the text the face's shift lower than asked.
+  const int32_t shift = MathFaceShift(&ctx, c);
+  const KrPoint at = MathToDevice(device, x, y, true);
+  const int32_t inkTop = at.y + below - (box[3] - box[1]) / 2;
+  const KrString one{KrChar(c)};
+  KrFontContext* old = painter->selectFont(&ctx);
+  painter->drawText(&one, at.x - box[0], inkTop - box[1] + shift, 0);
+  if (old != nullptr) painter->selectFont(old);
+}
+
+int32_t MathNode::inkMiddleBelowLineMiddle(const MathDevice& device, uint16_t c, int32_t sizeTwips,
+                                           int32_t lineHeight) const {
+  KrFontContext ctx;
+  if (!applyFontTo(&ctx, sizeTwips)) return 0;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return 0;
+  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx.setSize(px, 1000);
+  ctx.setItalic(0);
+  ctx.realize();
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx.glyphBox(box, c);
+  // Set as text at the line's top (drawText), the ink starts the box's top
+  // below it.
+  return box[1] + (box[3] - box[1]) / 2 - MathLengthToDevice(device, lineHeight, false) / 2;
+}
+
 void MathNode::drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                         int32_t x2, int32_t y2) const {
   if (painter == nullptr) return;
@@ -516,16 +556,38 @@ void MathTextRun::drawSelf(KrPainter* painter, const MathDevice& device, const K
 }
 
 void MathTextRun::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) {
+  const int32_t left = out->left, top = out->top;
+  const int32_t h = self.bottom - self.top;
+  int32_t half = h / 2;
+  if (zeroAscentParent()) half -= m_ascent / 2;
   if (rects.empty()) {
-    const int32_t left = out->left, top = out->top;
-    const int32_t h = self.bottom - self.top;
-    int32_t half = h / 2;
-    if (zeroAscentParent()) half -= m_ascent / 2;
     moveTo(&self, left, top);
     out->right = left + (self.right - self.left);
     out->bottom = top + h;
     m_baseline = half;
     return;
   }
-  baseRow(out, rects, self);
+  // A run of an equation array holding its split characters: a row on the
+  // run's own middle (raised as above), as deep as the run's own text below
+  // that line or the tallest child below the largest child baseline.
+  int32_t ascent = half, b = 0, tallest = 0, largestBaseline = 0;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const int32_t ch = rects[i].bottom - rects[i].top;
+    if (ch != 0) b = m_children[i]->m_baseline;
+    ascent = std::max(ascent, b);
+    tallest = std::max(tallest, ch);
+    largestBaseline = std::max(largestBaseline, m_children[i]->m_baseline);
+  }
+  const int32_t baseY = top + ascent;
+  moveTo(&self, left, baseY - half);
+  int32_t x = left + (self.right - self.left);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    KrRect& r = rects[i];
+    const int32_t w = r.right - r.left;
+    moveTo(&r, x, r.bottom == r.top ? baseY - ascent : baseY - m_children[i]->m_baseline);
+    x += w;
+  }
+  out->right = x;
+  out->bottom = top + std::max(ascent + (h - half), tallest - largestBaseline + ascent);
+  m_baseline = ascent;
 }

@@ -170,6 +170,15 @@ class MathNode {
   // (centred in the height when one is given).
   void drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
                    int32_t y, int32_t sizeTwips, int32_t centreInHeight = 0) const;
+  // Draws one character upright with its ink's left at x and the middle of
+  // its ink `below` device pixels under the twips height y.
+  void drawGlyphCentredAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
+                          int32_t y, int32_t below, int32_t sizeTwips) const;
+  // How far (device pixels) the middle of a character's ink lies below the
+  // middle of its text line when the character is set as text at a size,
+  // in a line of the given height (twips).
+  int32_t inkMiddleBelowLineMiddle(const MathDevice& device, uint16_t c, int32_t sizeTwips,
+                                   int32_t lineHeight) const;
   void drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                 int32_t x2, int32_t y2) const;
   void drawStrike(KrPainter* painter, const MathDevice& device, int32_t y) const;

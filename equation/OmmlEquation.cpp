@@ -103,11 +103,24 @@ void onOff(const char* v, uint8_t* flag) {
   else if (is(v, "off") || is(v, "0") || is(v, "false")) *flag = 0;
 }
 
+}  // namespace
+
+void OmmlReadRunStyle(const char** attributes, OmmlRunStyle* out) {
+  for (const char** a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
+    if (is(a[0], "b")) out->bold = is(a[1], "1") || is(a[1], "true") ? 1 : 0;
+    if (is(a[0], "i")) out->italic = is(a[1], "1") || is(a[1], "true") ? 1 : 0;
+    if (is(a[0], "sz")) out->size = leadingInt(a[1]);
+  }
+}
+
+namespace {
+
 // Control and run properties gathered for one node.
 struct OmmlProps {
   std::vector<OmmlRecord> marks;     // w:ins, w:del and others met directly
   std::vector<OmmlRecord> wordRun;   // children of w:rPr
-  int32_t dmlBold = -1, dmlItalic = -1, dmlSize = -1;
+  OmmlRunStyle dml;                  // a:rPr
+  bool dmlSeen = false;
 
   void apply(OmmlEquation* eq, MathNode* node) const {
     if (node == nullptr) return;
@@ -116,9 +129,11 @@ struct OmmlProps {
       if (r.name == "w:ins") node->m_inserted = 1;
       if (r.name == "w:del" || r.name == "w:ins") node->m_colour = 0x0000FF;
     }
-    if (dmlBold == 1) node->m_bold = 1;
-    if (dmlItalic == 1) node->m_italic = 1;
-    if (dmlSize > 0) setSize(eq, node, dmlSize / 100);
+    if (dmlSeen) {
+      // A presentation's default run style comes first, then the run's own.
+      if (const OmmlRunStyle* base = eq != nullptr ? eq->presentationRunStyle() : nullptr) applyStyle(eq, node, *base);
+      applyStyle(eq, node, dml);
+    }
     for (const OmmlRecord& r : wordRun) {
       const char* v = r.value();
       if (r.name == "w:color") {
@@ -136,6 +151,12 @@ struct OmmlProps {
     }
   }
 
+  static void applyStyle(OmmlEquation* eq, MathNode* node, const OmmlRunStyle& style) {
+    if (style.bold == 1) node->m_bold = 1;
+    if (style.italic == 1) node->m_italic = 1;
+    if (style.size > 0) setSize(eq, node, style.size / 100);
+  }
+
   static void setSize(OmmlEquation* eq, MathNode* node, int32_t points) {
     if (points <= 0 || points > 1638) return;
     node->m_size = points;
@@ -149,11 +170,8 @@ struct OmmlProps {
       if (is(e->name, "w:rPr")) {
         f->binding.user1 = kStateWordRunPr;
       } else if (is(e->name, "a:rPr")) {
-        for (const char** a = e->attributes; a != nullptr && a[0] != nullptr; a += 2) {
-          if (is(a[0], "b")) dmlBold = is(a[1], "1") || is(a[1], "true") ? 1 : 0;
-          if (is(a[0], "i")) dmlItalic = is(a[1], "1") || is(a[1], "true") ? 1 : 0;
-          if (is(a[0], "sz")) dmlSize = leadingInt(a[1]);
-        }
+        dmlSeen = true;
+        OmmlReadRunStyle(e->attributes, &dml);
         f->binding.user1 = kStateDmlRunPr;
       } else if (state == kStateCtrl) {
         record(&marks, e);
@@ -538,14 +556,10 @@ void OmmlObject::finishRun() {
 void OmmlObject::finish() {
   MathNode* n = m_pNode;
   if (n->m_nKind == MT_TEXTRUN) {
-    // Run properties of the word processor first, then the math styles.
+    // Run properties of the word processor first, then the math styles in
+    // the order given (m:nor turns bold and italic off, a later m:sty on).
     m_ctrl.apply(m_pEquation, n);
     finishRun();
-    // m:nor keeps bold and italic off whatever came before.
-    if (static_cast<MathTextRun*>(n)->m_normal) {
-      n->m_bold = 0;
-      n->m_italic = 0;
-    }
     return;
   }
   MathDelimiter* delimiter = n->m_nKind == MT_DELIMITER ? static_cast<MathDelimiter*>(n) : nullptr;

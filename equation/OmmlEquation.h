@@ -49,6 +49,16 @@ class OmmlMathPrReader : public XmlHandler {
   int32_t dropped = 0;
 };
 
+// A DrawingML run style (a:rPr, a:defRPr): b and i (1 on, 0 off, -1 not
+// given) and sz in hundredths of a point (-1 not given).
+struct OmmlRunStyle {
+  int32_t bold = -1, italic = -1, size = -1;
+};
+
+// Reads b, i and sz of an a:rPr (or a:defRPr) attribute list (name/value
+// pairs ending in a null name).
+void OmmlReadRunStyle(const char** attributes, OmmlRunStyle* out);
+
 class OmmlEquation : public KrTextBox {
  public:
   static constexpr int32_t kMaxDepth = 100;
@@ -72,6 +82,15 @@ class OmmlEquation : public KrTextBox {
   // The size in points of runs that give none (the text size around the
   // equation); 0 keeps the host's. Set before the first element is read.
   void setDefaultSize(int32_t points) { m_nDefaultSize = points; }
+  // A presentation's default run style (host kind 20): its runs' a:rPr
+  // apply it before their own. Set before the first element is read.
+  void setPresentationRunStyle(const OmmlRunStyle& style) {
+    m_presentationStyle = style;
+    m_bPresentationStyle = true;
+  }
+  const OmmlRunStyle* presentationRunStyle() const {
+    return m_bPresentationStyle && m_nHostKind == 20 ? &m_presentationStyle : nullptr;
+  }
   MathNode* root() const { return m_pTree != nullptr ? m_pTree->root() : nullptr; }
   int32_t hostKind() const { return m_nHostKind; }
   bool failed() const { return m_bFailed; }
@@ -145,6 +164,8 @@ class OmmlEquation : public KrTextBox {
   bool m_bParagraph = false;
   int32_t m_nPosition = 0;
   bool m_bPositionSeen = false;
+  OmmlRunStyle m_presentationStyle;
+  bool m_bPresentationStyle = false;
 };
 
 // Base of the equation's element readers (they live in the equation's list).

@@ -11,7 +11,7 @@ namespace {
 // Routes the first top-level equation element to one equation object.
 class MarkupHost : public XmlHandler {
  public:
-  explicit MarkupHost(int32_t hostKind) : m_hostKind(hostKind) {}
+  MarkupHost(int32_t hostKind, const OmmlRunStyle* style) : m_hostKind(hostKind), m_style(style) {}
   int32_t CallbackStartElement(XmlCallbackFrame* f) override {
     const char* name = f->element->name;
     if (m_equation != nullptr || name == nullptr ||
@@ -19,6 +19,7 @@ class MarkupHost : public XmlHandler {
       return 1;
     }
     m_equation.reset(new (std::nothrow) OmmlEquation(m_hostKind));
+    if (m_equation != nullptr && m_style != nullptr) m_equation->setPresentationRunStyle(*m_style);
     if (m_equation == nullptr || m_equation->startElement(f) == 0) {
       m_equation.reset();
       m_refused = true;
@@ -41,13 +42,15 @@ class MarkupHost : public XmlHandler {
  private:
   std::unique_ptr<OmmlEquation> m_equation;
   int32_t m_hostKind;
+  const OmmlRunStyle* m_style;
   bool m_ended = false;
   bool m_refused = false;
 };
 
 }  // namespace
 
-std::unique_ptr<OmmlEquation> OmmlEquationFromMarkup(const std::string& markup, int32_t hostKind) {
+std::unique_ptr<OmmlEquation> OmmlEquationFromMarkup(const std::string& markup, int32_t hostKind,
+                                                     const OmmlRunStyle* presentationStyle) {
   if (markup.empty() || markup.size() > 0x7FFFFFF0u) return nullptr;
   std::unique_ptr<XmlReader> context(new (std::nothrow) XmlReader());
   if (context == nullptr) return nullptr;
@@ -62,7 +65,7 @@ std::unique_ptr<OmmlEquation> OmmlEquationFromMarkup(const std::string& markup, 
     return nullptr;
   }
   KrMemStream stream(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<int32_t>(bytes.size()));
-  MarkupHost host(hostKind);
+  MarkupHost host(hostKind, presentationStyle);
   XmlHandlerBinding binding = {&host, 0, 0};
   const bool ok = XmlReader::parse(&stream, &binding, context.get());
   context->stream = nullptr;

@@ -1233,7 +1233,12 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       break;
     case kRtfAnsiCpg:
       flushText();
-      m_nAnsiCodePage = readableCodePage(param);
+      // Code page 0 is the platform's default page, which says nothing
+      // about the file (Word writes \ansicpg0 with Western fonts): the
+      // character-set word's page stays, Windows-1252 for \ansi. Read as
+      // the default page, a double-byte one took each accented letter as a
+      // lead byte with the letter after it.
+      if (hasParam && param > 0) m_nAnsiCodePage = readableCodePage(param);
       break;
     case kRtfUc:
       if (hasParam && param >= 0) group().unicodeSkip = static_cast<int16_t>(param > 255 ? 255 : param);

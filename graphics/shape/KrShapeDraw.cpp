@@ -163,6 +163,10 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
                 KrLogToPixelEx(rect.top, view->resY, false, view->zoom) + originY,
                 KrLogToPixel(rect.right, view->resX, view->zoom) + originX,
                 KrLogToPixelEx(rect.bottom, view->resY, false, view->zoom) + originY);
+  // A placed picture thinner than a pixel (a rule drawn as a picture a few
+  // twips tall) still leaves one row or column of ink.
+  if (rect.bottom > rect.top && device.bottom <= device.top) device.bottom = device.top + 1;
+  if (rect.right > rect.left && device.right <= device.left) device.right = device.left + 1;
   // The picture is decoded for the box it covers once turned, and drawn
   // turned about the box's centre by the painter.
   const int32_t turn = effectiveRotation() % 360;

@@ -94,6 +94,9 @@ int32_t KrShape::preparePictureImage(const ShapeDrawView* view, int32_t left, in
                 KrLogToPixelEx(top, view->resY, false, view->zoom) + originY,
                 KrLogToPixel(right, view->resX, view->zoom) + originX,
                 KrLogToPixelEx(bottom, view->resY, false, view->zoom) + originY);
+  // Decoded for at least one pixel each way, as it is drawn.
+  if (bottom > top && device.bottom <= device.top) device.bottom = device.top + 1;
+  if (right > left && device.right <= device.left) device.right = device.left + 1;
   if (m_pPictureCache != nullptr && hooks().decodedImage != nullptr) {
     KrDib* ready = hooks().decodedImage(m_pPictureCache, nullptr);
     if (ready != nullptr && ready->dib() != nullptr) return ready->bits() != nullptr ? 1 : 0;

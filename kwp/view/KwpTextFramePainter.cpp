@@ -625,6 +625,9 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     if (getLineTextRect(doc, frame, line, &textRect) == 0 || textRect.isEmpty()) continue;
     KrRect devRect = textRect;
     if (viewport != nullptr) viewport->rectToDevice(&devRect, true);
+    // A line thinner than a pixel at this scale (one holding only a rule
+    // drawn as a picture) still covers a row: its objects are drawn.
+    if (devRect.bottom <= devRect.top) devRect.bottom = devRect.top + 1;
     if (!records) {
       if (devRect.top >= area.bottom) break;
       if (!overlaps(devRect, area)) continue;

@@ -89,6 +89,9 @@ void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* o
     return;
   }
   out->kind = DmlFill::kGradient;
+  // The stops in the order of their positions.
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const DmlFill::Stop& a, const DmlFill::Stop& b) { return a.position < b.position; });
   out->stops = stops;
   out->colour = stops.front().colour;
   out->angle = 90;  // without a:lin: top to bottom
@@ -638,8 +641,14 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
   // The style's references first (the theme's format scheme entries in the
   // reference's colour); the properties' own values go over them.
   if (style != nullptr) {
-    if (const DocxDrawingNode* ref = style->child("a:fillRef")) {
+    // Index 1000 selects no style, like 0; from 1001 on a fill reference
+    // takes the background fills and a line reference the line styles.
+    auto referenceIndex = [](const DocxDrawingNode* ref) {
       const int64_t idx = ref->attrInt("idx", 0);
+      return idx == 1000 ? 0 : idx;
+    };
+    if (const DocxDrawingNode* ref = style->child("a:fillRef")) {
+      const int64_t idx = referenceIndex(ref);
       uint32_t c = 0;
       const bool coloured = DmlReadColour(ref, theme, &c);
       const DocxDrawingNode* entry = theme != nullptr ? theme->fillStyleFor(idx) : nullptr;
@@ -659,7 +668,7 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
       }
     }
     if (const DocxDrawingNode* ref = style->child("a:lnRef")) {
-      const int64_t idx = ref->attrInt("idx", 0);
+      const int64_t idx = referenceIndex(ref) > 1000 ? referenceIndex(ref) % 1000 : referenceIndex(ref);
       uint32_t c = 0;
       const bool coloured = DmlReadColour(ref, theme, &c);
       out->line.given = true;

@@ -27,6 +27,7 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpNotes.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/vml/DocxPictReader.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -272,6 +273,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         m_paraHasRuns = true;
         m_runProps.reset();
         m_runResolved = false;
+        m_customMarkFollows = false;
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = kPara;
@@ -358,6 +360,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:footnoteReference") || is(name, "w:endnoteReference")) {
         const bool foot = name[2] == 'f';
         const char* id = DocxAttr(e, "w:id");
+        if (!foot && DocxAttr(e, "w:customMarkFollows") != nullptr) m_customMarkFollows = true;
         // The body numbers every reference. A header's or footer's count
         // with the body's; their notes wait, as a cell's do, for the next
         // body line outside a table. Other stories' references are not
@@ -432,21 +435,29 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           appendCell(11);
         }
       } else if (is(name, "w:cr")) {
+        // A carriage return inside a run ends the line, not the paragraph:
+        // a 10 would be a paragraph end amid the paragraph's text.
         appendCell(11);
+      } else if (is(name, "w:lastRenderedPageBreak")) {
+        // Where the writer last broke its page: a point at which the load
+        // gives the engine's turn on when its time slice is spent (nothing
+        // else here remembers a break line to forget).
+        KrContainerTimeCheck();
       } else if (is(name, "w:noBreakHyphen")) {
         appendCell(0x2011);
       } else if (is(name, "w:sym")) {
+        // The symbol's face becomes the character's Latin face, so that the
+        // code shows the face's glyph; a code of the private area, as
+        // symbol faces are written, stands for its low bits.
+        const char* font = DocxAttr(e, "w:font");
         const char* c = DocxAttr(e, "w:char");
         uint32_t code = c != nullptr ? static_cast<uint32_t>(std::strtoul(c, nullptr, 16)) : 0;
-        // A symbol face's code is the character it shows: drawn in the run's
-        // face, its low byte was a letter ("F0CE" of Symbol, "∈", came out
-        // "Î"). Codes of the private area stand for their low byte.
-        const char16_t shown = code <= 0xFFFF ? KrSymbolFaceToUnicode(
-                                                    KrSymbolFaceOf(DocxAttr(e, "w:font")), static_cast<char16_t>(code))
-                                              : 0;
-        if (shown != 0) code = shown;
-        if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
-        if (code >= 32 && code <= 0xFFFF) appendCell(static_cast<uint16_t>(code));
+        if (code >= 0xF000 && code <= 0xFFFF) code &= 0x0FFF;
+        if (code >= 32 && code <= 0xFFFF) {
+          KwpCharProps props = KwpChar::recordIn(&m_doc->m_charProps, runIndex());
+          if (font != nullptr && *font != 0) DocxRunProps::setAsciiFont(&props, m_reader->env(), font);
+          appendCell(static_cast<uint16_t>(code), 0, m_doc->m_charProps.findOrAdd(props));
+        }
       }
       break;
     default:
@@ -477,7 +488,7 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
   }
   switch (frame->binding.user1) {
     case kText:
-      if (is(name, "w:t")) appendText(e->text, e->textLength);
+      if (is(name, "w:t") && !takeCustomNoteMark(e->text, e->textLength)) appendText(e->text, e->textLength);
       break;
     case kInstr:
       if (is(name, "w:instrText") && !m_fields.empty() && m_fieldOverflow == 0 &&
@@ -720,7 +731,7 @@ void DocxConv::convertStyles() {
   if (styles == nullptr || m_headerMode) return;
   const DocxApplyEnv env = m_reader->env();
   const int32_t defaultTab =
-      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : DocxSettings::kDefaultTabStop;
   for (int32_t i = 0; i < styles->count() && m_styleIds.size() < 4096; ++i) {
     const DocxStyle* st = styles->at(i);
     if (st == nullptr || st->type != "paragraph" || st->id.empty() || m_styleIds.count(st->id) != 0) continue;
@@ -761,7 +772,7 @@ void DocxConv::resolveParagraph() {
   DocxApplyEnv env = m_reader->env();
   const DocxStyles* styles = m_reader->styles();
   const int32_t defaultTab =
-      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : DocxSettings::kDefaultTabStop;
   const bool inCell = m_cellLines != nullptr && !m_tables.empty();
   const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
   const DocxStyle* defStyle =
@@ -1002,7 +1013,7 @@ uint16_t DocxConv::markIndex() {
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
-void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
+void DocxConv::appendCell(uint16_t code, uint8_t breakFlags, int32_t ownProps) {
   if (!m_inPara || m_suppress > 0) return;
   m_pageBreakEndsPiece = false;
   if (m_cellCount + static_cast<int64_t>(m_cells.size()) >= kMaxDocumentCells) {
@@ -1010,9 +1021,9 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
     return;
   }
   KwpChar c;
-  uint16_t props = runIndex();
+  uint16_t props = ownProps >= 0 ? static_cast<uint16_t>(ownProps) : runIndex();
   const bool complexText = m_runProps != nullptr && m_runProps->complexScriptText();
-  if (code >= 32 && (takesComplexForms(code) || complexText)) {
+  if (ownProps < 0 && code >= 32 && (takesComplexForms(code) || complexText)) {
     props = runComplexIndex();
     if (m_runComplexSize > m_maxSize) {
       m_maxSize = m_runComplexSize;
@@ -1028,6 +1039,24 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
   }
   m_cells.push_back(c);
   if (m_cells.size() >= static_cast<size_t>(2 * kPieceCells)) flushPieces(false);
+}
+
+bool DocxConv::takeCustomNoteMark(const char* text, int32_t length) {
+  if (!m_inPara || m_suppress > 0 || text == nullptr || length < 0) return false;
+  const std::string given(text, static_cast<size_t>(length));
+  if (m_noteKind == KwpNotes::kEndnote) {
+    for (const std::string& mark : m_reader->customNoteMarks()) {
+      if (mark != given) continue;
+      KwpChar c;
+      c.set(1, runIndex(), kKwpCharMark, KwpNotes::kEndnoteMark);
+      m_cells.push_back(c);
+      return true;
+    }
+    return false;
+  }
+  if (!m_customMarkFollows) return false;
+  m_customMarkFollows = false;
+  return true;
 }
 
 void DocxConv::appendText(const char* utf8, int32_t length) {
@@ -1276,7 +1305,7 @@ void DocxConv::startSection() {
   delete m_newSection;
   KwpSection* section = new KwpSection();
   m_newSection = section;
-  docx.fill(section, settings != nullptr && settings->gutterAtTop,
+  docx.fill(section, settings != nullptr, settings != nullptr && settings->gutterAtTop,
             settings != nullptr && settings->evenAndOddHeaders);
   KwpPageArray* set = m_doc->getPageSet();
   const bool first = m_doc->getLastBodyLine() == nullptr;
@@ -1396,8 +1425,25 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     given[slot] = true;
     fitHeaderFooter(frame, section, ref.footer);
   }
-  // A slot the section does not fill shows the previous section's.
+  if (index <= 0) return;
+  // A slot the section does not fill takes over the previous section's
+  // when that one shows something: a frame with text, or a link further
+  // back. A header the file gives is never replaced by an earlier one.
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpLine* line = last != nullptr ? m_doc->findSectionLine(last) : nullptr;
+  const KwpSection* previous = line != nullptr ? line->getSection() : nullptr;
+  if (previous == nullptr) return;
   for (int32_t slot = 0; slot < KwpSection::kSlots; ++slot) {
-    if (!given[slot] && index > 0) section->linkToPrevious[slot] = 1;
+    if (given[slot]) continue;
+    const bool shows = !headerFooterEmpty(previous->frameAt(slot)) || previous->linkToPrevious[slot] != 0;
+    section->linkToPrevious[slot] = shows ? 1 : 0;
   }
+}
+
+bool DocxConv::headerFooterEmpty(const KwpFrame* frame) {
+  const KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+    if (l->getCount() > 0 && !l->isEmptyParaLine()) return false;
+  }
+  return true;
 }

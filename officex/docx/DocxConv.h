@@ -189,7 +189,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // An inline frame of the picture bullet's picture, as the label's first
   // cell; false when it shows no picture.
   bool placePictureBullet(const DocxPicBullet& bullet, int32_t textSize);
-  void appendCell(uint16_t code, uint8_t breakFlags = 0);
+  // `props` -1: the run's own properties.
+  void appendCell(uint16_t code, uint8_t breakFlags = 0, int32_t props = -1);
+  // A custom note mark's text: kept by the body (the reference shows its
+  // number), and in an endnote the note's own number mark. True when the
+  // text is taken so.
+  bool takeCustomNoteMark(const char* text, int32_t length);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
   // The looks a contents entry keeps of its resolved record: bold of the
@@ -388,6 +393,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A blank page after the last one, set up as it is.
   void addBlankPage(KwpPageArray* set);
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
+  // No frame, or one whose lines hold nothing but paragraph ends.
+  static bool headerFooterEmpty(const KwpFrame* frame);
   // The section's page background (a page-size frame behind the text) and
   // page borders (line frames) anchored in the headers of the pages that
   // show them (an empty header is made where none is).
@@ -421,6 +428,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_paraResolved = false;
   uint16_t m_runIndex = 0;
   bool m_runResolved = false;
+  // An endnote reference of the run asks for the mark its next text gives.
+  bool m_customMarkFollows = false;
   // The same for complex-script text (Arabic, Hebrew, Thai...), which takes
   // the complex-script sizes, weights and face of the same chain.
   KwpCharProps m_paraBaseComplex;

@@ -331,7 +331,7 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
   if (text == nullptr) return;
   const DocxApplyEnv env = m_reader->env();
   const DocxStyles* styles = m_reader->styles();
-  const int32_t defaultTab = m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  const int32_t defaultTab = m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : DocxSettings::kDefaultTabStop;
   KwpCharProps base;
   base.reset();
   KwpParaProps paraBase;

@@ -60,12 +60,31 @@ int32_t clampPlace(double v) {
   return static_cast<int32_t>(std::lround(v));
 }
 
-// The inset of a text body side: the attribute in EMU, else the default.
+// The inset of a text body side: the attribute in EMU to the nearest twip;
+// the default when it is missing or 0.
 int32_t bodyInset(const DocxDrawingNode* bodyPr, const char* name, int32_t fallback) {
   if (bodyPr == nullptr) return fallback;
+  // An inset of 0 stays 0: writers give it to fit a box to its text (a
+  // page-number frame one line tall), and the default insets would push the
+  // text out of the box.
   const int64_t v = bodyPr->attrInt(name, -1);
   if (v < 0 || v > 51206400) return fallback;
-  return static_cast<int32_t>(v / 635);
+  return static_cast<int32_t>((v + 317) / 635);
+}
+
+// The text direction code of a body's vert: 2 set down the page (the East
+// Asian forms), 3 turned a quarter right, 4 a quarter left, 5 and 6 the
+// stacked WordArt forms; 0 across.
+uint8_t textDirectionOf(const char* vert) {
+  static const struct {
+    const char* name;
+    uint8_t code;
+  } kCodes[] = {{"horz", 0}, {"eaVert", 2}, {"mongolianVert", 2}, {"vert", 3},
+                {"vert270", 4}, {"wordArtVert", 6}, {"wordArtVertRtl", 5}};
+  for (const auto& c : kCodes) {
+    if (std::strcmp(vert, c.name) == 0) return c.code;
+  }
+  return 2;
 }
 
 // The first child node that is an element of one of the names, or null.
@@ -640,12 +659,17 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     DmlTextRectInsets(props.geometry, rect.right - rect.left, rect.bottom - rect.top, inside);
     for (int i = 0; i < 4; ++i) f->m_textInsets[i] += inside[i];
   }
-  // Text set vertically: lines run top to bottom (the East Asian and the
-  // turned forms alike).
+  // Text set vertically: lines run down the page (or up it, turned to the
+  // left); the direction code says which form.
   const char* vert = bodyPr != nullptr ? bodyPr->attr("vert") : nullptr;
-  const bool vertical = vert != nullptr && std::strcmp(vert, "horz") != 0 && std::strcmp(vert, "wordArtVert") != 0 &&
-                        std::strcmp(vert, "wordArtVertRtl") != 0;
-  if (vertical) f->m_nVertical = 1;
+  if (vert != nullptr) {
+    const uint8_t direction = textDirectionOf(vert);
+    f->m_nVertical = direction != 0 ? 1 : 0;
+    f->setDirection2(direction);
+  } else {
+    f->setDirection2(f->m_nVertical != 0 ? 2 : 0);
+  }
+  const bool vertical = f->m_nVertical != 0;
   DocxDrawingNode* content = pathOf(&sp, {"wps:txbx", "w:txbxContent"});
   if (diagram) {
     fillDrawingText(sp.child("dsp:txBody"), sp.path({styleName, "a:fontRef"}), f);
@@ -698,9 +722,17 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     f->m_bClipsText = 1;
   }
   // Text anchored at the middle or the bottom: the top inset takes the room
-  // the text leaves.
+  // the text leaves. A text box's body sets its text at the top ("t") or
+  // the bottom ("b"), and at the middle for any other value or none; a
+  // diagram shape's at the middle only for "ctr".
   const char* anchor = bodyPr != nullptr ? bodyPr->attr("anchor") : nullptr;
-  if (!vertical && anchor != nullptr && (std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "b") == 0)) {
+  bool centred = false, bottom = anchor != nullptr && std::strcmp(anchor, "b") == 0;
+  if (!diagram && bodyPr != nullptr) {
+    centred = !bottom && (anchor == nullptr || std::strcmp(anchor, "t") != 0);
+  } else {
+    centred = anchor != nullptr && std::strcmp(anchor, "ctr") == 0;
+  }
+  if (!vertical && (centred || bottom)) {
     KwpLinkedText* text = f->linkedText();
     int32_t used = 0;
     for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
@@ -711,7 +743,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     const int32_t inner = (f->m_rect.bottom - f->m_rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
     const int32_t room = inner - used;
     if (used > 0 && room > 0) {
-      f->m_textInsets[1] += std::strcmp(anchor, "ctr") == 0 ? room / 2 : room;
+      f->m_textInsets[1] += centred ? room / 2 : room;
       for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
         l->setFlag(kKwpLineNeedsLayout, 1);
       }

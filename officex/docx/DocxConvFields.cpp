@@ -42,7 +42,8 @@ std::string DocxConv::fieldName(const std::string& instruction, std::string* res
   size_t i = 0;
   const size_t n = instruction.size();
   // Tokens are split on spaces and asterisks; the first that starts with a
-  // letter names the field.
+  // letter names the field, in capitals: field names are read whatever
+  // their case (a footer's "page" is a page number).
   while (i < n) {
     while (i < n && (instruction[i] == ' ' || instruction[i] == '*')) ++i;
     const size_t start = i;
@@ -50,7 +51,9 @@ std::string DocxConv::fieldName(const std::string& instruction, std::string* res
     if (start == i) break;
     if (!std::isalpha(static_cast<unsigned char>(instruction[start]))) continue;
     if (rest != nullptr) *rest = instruction.substr(i);
-    return instruction.substr(start, i - start);
+    std::string name = instruction.substr(start, i - start);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
   }
   if (rest != nullptr) rest->clear();
   return std::string();
@@ -180,13 +183,19 @@ void DocxConv::endField() {
 }
 
 std::string DocxConv::quotedTarget(const std::string& instruction) {
-  // Every quoted token replaces the target: the last one wins.
+  // Every quoted token replaces the target (the last one wins), except the
+  // values of the screen-tip and target-frame switches (\o, \t): a link
+  // with a tip went to the tip's text.
   std::string target;
   size_t i = 0;
   while ((i = instruction.find('"', i)) != std::string::npos) {
     const size_t end = instruction.find('"', i + 1);
     if (end == std::string::npos) break;
-    target = instruction.substr(i + 1, end - i - 1);
+    size_t before = i;
+    while (before > 0 && instruction[before - 1] == ' ') --before;
+    const bool switchValue = before >= 2 && instruction[before - 2] == '\\' &&
+                             (instruction[before - 1] == 'o' || instruction[before - 1] == 't');
+    if (!switchValue) target = instruction.substr(i + 1, end - i - 1);
     i = end + 1;
   }
   return target;

@@ -61,6 +61,9 @@ void DocxConv::readNotes() {
     package->readFootnotes(XmlHandlerBinding{&part, kRoot, 0});
     if (notes.failed()) m_bFailed = true;
   }
+  // The marks that stand for their endnotes' numbers are known before the
+  // endnotes are read.
+  m_reader->collectCustomNoteMarks();
   {
     DocxConv notes(m_reader, m_doc, &m_endnotes, KwpNotes::kEndnote);
     DocxStoryHandler part(&notes);

@@ -69,25 +69,14 @@ int32_t DocxConv::paperKind(int32_t code) {
 
 void DocxConv::pageBorderLines(const DocxSection& docx, const KwpSection& s, KrRect out[4],
                                bool present[4]) {
-  // Spaces are points: from the page's edge, or outside the text.
-  auto space = [&](int32_t side) { return std::clamp(docx.pageBorders[side].space, 0, 31) * 20; };
+  // The lines stand a fixed 500 twips inside the page's edges; each runs
+  // past the corners by its side's w:space, taken as twips and held to the
+  // inset so that it stays on the page.
+  constexpr int32_t kInset = 500;
+  auto space = [&](int32_t side) { return std::clamp(docx.pageBorders[side].space, 0, kInset); };
   const int32_t w = s.pageWidth, h = s.pageHeight;
-  int32_t top, left, bottom, right;
-  if (docx.bordersFromPage) {
-    top = space(DocxSection::kBorderTop);
-    left = space(DocxSection::kBorderLeft);
-    bottom = h - space(DocxSection::kBorderBottom);
-    right = w - space(DocxSection::kBorderRight);
-  } else {
-    top = s.marginTop - space(DocxSection::kBorderTop);
-    left = s.marginLeft - space(DocxSection::kBorderLeft);
-    bottom = h - s.marginBottom + space(DocxSection::kBorderBottom);
-    right = w - s.marginRight + space(DocxSection::kBorderRight);
-  }
-  top = std::clamp(top, 0, h - 1);
-  bottom = std::clamp(bottom, top + 1, h);
-  left = std::clamp(left, 0, w - 1);
-  right = std::clamp(right, left + 1, w);
+  const int32_t top = space(DocxSection::kBorderTop), bottom = space(DocxSection::kBorderBottom);
+  const int32_t left = space(DocxSection::kBorderLeft), right = space(DocxSection::kBorderRight);
   // Left, right, top, bottom: each line as a rectangle one twip across.
   static const int32_t kSides[4] = {DocxSection::kBorderLeft, DocxSection::kBorderRight,
                                     DocxSection::kBorderTop, DocxSection::kBorderBottom};
@@ -95,10 +84,10 @@ void DocxConv::pageBorderLines(const DocxSection& docx, const KwpSection& s, KrR
     const DocxBorder& b = docx.pageBorders[kSides[i]];
     present[i] = b.drawsLine();
   }
-  out[0] = KrRect(left, top, left + 1, bottom);
-  out[1] = KrRect(right - 1, top, right, bottom);
-  out[2] = KrRect(left, top, right, top + 1);
-  out[3] = KrRect(left, bottom - 1, right, bottom);
+  out[0] = KrRect(kInset, kInset - left, kInset + 1, h - kInset + left);
+  out[1] = KrRect(w - kInset - 1, kInset - right, w - kInset, h - kInset + right);
+  out[2] = KrRect(kInset - top, kInset, w - kInset + top, kInset + 1);
+  out[3] = KrRect(kInset - bottom, h - kInset - 1, w - kInset + bottom, h - kInset);
 }
 
 void DocxConv::placePageFrames(const DocxSection& docx, KwpSection* section, int32_t index) {

@@ -1,7 +1,9 @@
 #include "officex/docx/DocxReader.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "common/context/KrHeap.h"
 #include "common/context/KrSetErrorCode.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -155,6 +157,66 @@ int32_t DocxReader::CallbackEndElement(XmlCallbackFrame* frame) {
     if (m_sections.empty()) m_sections.push_back(std::make_unique<DocxSection>());
   }
   return 1;
+}
+
+namespace {
+
+// Walks a story for the text that follows each endnote reference written
+// with w:customMarkFollows (in the same run).
+class CustomMarkCollector : public XmlHandler {
+ public:
+  explicit CustomMarkCollector(std::vector<std::string>* marks) : m_marks(marks) {}
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    const char* name = frame->element->name;
+    frame->binding.handler = this;
+    if (std::strcmp(name, "w:r") == 0) {
+      m_follows = false;
+    } else if (std::strcmp(name, "w:endnoteReference") == 0) {
+      m_follows = DocxAttr(frame->element, "w:customMarkFollows") != nullptr;
+    } else if (std::strcmp(name, "w:t") == 0 && m_follows) {
+      frame->flags |= kXmlAlwaysEnd;
+      frame->binding.user1 = kMarkText;
+    }
+    return 1;
+  }
+
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    const XmlElementInfo* e = frame->element;
+    if (frame->binding.user1 != kMarkText || std::strcmp(e->name, "w:t") != 0) return 1;
+    m_follows = false;
+    if (e->text != nullptr && e->textLength >= 0 && m_marks->size() < 1024) {
+      m_marks->emplace_back(e->text, static_cast<size_t>(e->textLength));
+    }
+    return 1;
+  }
+
+ private:
+  static constexpr uintptr_t kMarkText = 1;
+  std::vector<std::string>* m_marks;
+  bool m_follows = false;
+};
+
+}  // namespace
+
+void DocxReader::collectCustomNoteMarks() {
+  m_customNoteMarks.clear();
+  if (m_package == nullptr) return;
+  // Most documents have none: the part is only walked when it names the
+  // attribute at all.
+  KrString path;
+  m_package->getMainPartPath(&path);
+  const char* name = path.latin1();
+  uint32_t size = 0;
+  uint8_t* bytes = name != nullptr ? m_package->loadPart(name, &size) : nullptr;
+  if (bytes == nullptr) return;
+  static const char kAttribute[] = "customMarkFollows";
+  const char* begin = reinterpret_cast<const char*>(bytes);
+  const bool named = std::search(begin, begin + size, kAttribute, kAttribute + sizeof kAttribute - 1) != begin + size;
+  KrFree(bytes);
+  if (!named) return;
+  CustomMarkCollector collector(&m_customNoteMarks);
+  m_package->readMainDocument(XmlHandlerBinding{&collector, 0, 0}, false);
 }
 
 bool DocxReader::parseHeaderFooter(const char* id, bool footer, XmlHandler* handler) {

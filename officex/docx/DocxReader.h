@@ -56,6 +56,11 @@ class DocxReader : public XmlHandler {
   const std::vector<std::unique_ptr<DocxSection>>& sections() const { return m_sections; }
   const std::vector<std::unique_ptr<DocxFontEntry>>& fonts() const { return m_fonts; }
   OoxmlPackage* package() const { return m_package; }
+  // The texts that follow endnote references with w:customMarkFollows in
+  // the main document (read by collectCustomNoteMarks): in an endnote's
+  // text they are the note's number mark.
+  const std::vector<std::string>& customNoteMarks() const { return m_customNoteMarks; }
+  void collectCustomNoteMarks();
   KwpDoc* doc() const { return m_doc; }
   bool hasBackground() const { return m_hasBackground; }
   uint32_t backgroundColour() const { return m_background; }
@@ -89,4 +94,5 @@ class DocxReader : public XmlHandler {
   bool m_hasBackground = false;
   uint32_t m_background = 0xFFFFFF;
   std::unique_ptr<DocxShape> m_vmlBackground;
+  std::vector<std::string> m_customNoteMarks;
 };

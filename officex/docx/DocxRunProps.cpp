@@ -47,6 +47,10 @@ uint16_t fontIndex(const DocxApplyEnv& env, const char* face) {
 
 }  // namespace
 
+void DocxRunProps::setAsciiFont(KwpCharProps* props, const DocxApplyEnv& env, const char* face) {
+  if (props != nullptr) props->latinFont = fontIndex(env, face);
+}
+
 const char* DocxRunProps::nodeAttr(const char* element, const char* attribute) const {
   for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
     if (it->is(element)) return it->attr(attribute);

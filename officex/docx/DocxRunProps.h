@@ -47,6 +47,8 @@ class DocxRunProps : public XmlHandler {
   void apply(KwpCharProps* props, const DocxApplyEnv& env) const;
   // One node.
   static void applyNode(const DocxNode& node, KwpCharProps* props, const DocxApplyEnv& env);
+  // The face (UTF-8) as the properties' Latin face, as w:rFonts w:ascii sets it.
+  static void setAsciiFont(KwpCharProps* props, const DocxApplyEnv& env, const char* face);
   // A colour attribute set (w:val with w:themeColor, w:themeTint, w:themeShade).
   static bool resolveColour(const char* value, const char* themeColour, const char* tint,
                             const char* shade, const DmlTheme* theme, uint32_t* out);

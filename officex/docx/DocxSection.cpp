@@ -96,8 +96,6 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     frame->flags &= static_cast<uint8_t>(~kXmlSkip);
     frame->binding.user1 = kColumns;
   } else if (std::strcmp(name, "w:pgBorders") == 0) {
-    const char* from = DocxAttr(e, "w:offsetFrom");
-    bordersFromPage = from != nullptr && std::strcmp(from, "page") == 0;
     const char* display = DocxAttr(e, "w:display");
     borderPages = display == nullptr                         ? kAllPages
                   : std::strcmp(display, "firstPage") == 0    ? kFirstPage
@@ -148,7 +146,7 @@ bool DocxSection::hasPageBorders() const {
 }
 
 bool DocxSection::pageBordersEqual(const DocxSection& o) const {
-  if (bordersFromPage != o.bordersFromPage || borderPages != o.borderPages) return false;
+  if (borderPages != o.borderPages) return false;
   for (int32_t i = 0; i < kBorderSides; ++i) {
     const DocxBorder& a = pageBorders[i];
     const DocxBorder& b = o.pageBorders[i];
@@ -175,7 +173,7 @@ int32_t DocxSection::breakFlags() const {
   }
 }
 
-void DocxSection::fill(KwpSection* s, bool gutterAtTop, bool evenAndOdd) const {
+void DocxSection::fill(KwpSection* s, bool settingsRead, bool gutterAtTop, bool evenAndOdd) const {
   s->pageWidth = clampLength(pageWidth, 1440, kMaxPageSide);
   s->pageHeight = clampLength(pageHeight, 1440, kMaxPageSide);
   // Margins leave at least an inch of text each way.
@@ -187,9 +185,14 @@ void DocxSection::fill(KwpSection* s, bool gutterAtTop, bool evenAndOdd) const {
   s->headerDistance = clampLength(headerDistance, 0, s->pageHeight / 2);
   s->footerDistance = clampLength(footerDistance, 0, s->pageHeight / 2);
   s->gutter = gutter;
-  if (gutter > 0) {
-    if (gutterAtTop) {
-      s->marginTop = clampLength(s->marginTop + gutter, 0, maxV - s->marginBottom);
+  if (gutter > 0 && settingsRead) {
+    // A landscape page is bound along its other side.
+    if (gutterAtTop != landscape) {
+      if (gutterAtTop) {
+        s->marginTop = clampLength(s->marginTop + gutter, 0, maxV - s->marginBottom);
+      } else {
+        s->marginBottom = clampLength(s->marginBottom + gutter, 0, maxV - s->marginTop);
+      }
     } else {
       s->marginLeft = clampLength(s->marginLeft + gutter, 0, maxH - s->marginRight);
     }

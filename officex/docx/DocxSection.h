@@ -39,9 +39,11 @@ class DocxSection : public XmlHandler {
 
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
 
-  // The model's page setup of this section (the gutter added to the left
-  // margin, or to the top with gutterAtTop).
-  void fill(KwpSection* out, bool gutterAtTop, bool evenAndOdd) const;
+  // The model's page setup of this section. With the document's settings
+  // read, the gutter widens the binding side: the left margin (the bottom
+  // on a landscape page), or with gutterAtTop the top (the left when
+  // landscape); without settings it is recorded only.
+  void fill(KwpSection* out, bool settingsRead, bool gutterAtTop, bool evenAndOdd) const;
   // The model's break-cell flags value for a section of this type starting
   // after the previous one: 3 new page, 4 continuous, 2 next column, 5 even,
   // 6 odd.
@@ -63,13 +65,12 @@ class DocxSection : public XmlHandler {
   bool titlePage = false;
   bool bidi = false;
   std::vector<DocxHeaderFooterRef> references;
-  // Page borders (w:pgBorders): top, left, bottom, right; their spaces are
-  // points from the page's edge or from the text; on all pages, the first
-  // page only or all but the first.
+  // Page borders (w:pgBorders): top, left, bottom, right, each line
+  // running past the corners by its space; on all pages, the first page
+  // only or all but the first.
   enum BorderSide { kBorderTop, kBorderLeft, kBorderBottom, kBorderRight, kBorderSides };
   enum BorderPages { kAllPages = 0, kFirstPage = 1, kNotFirstPage = 2 };
   DocxBorder pageBorders[kBorderSides];
-  bool bordersFromPage = false;
   int32_t borderPages = kAllPages;
   bool hasPageBorders() const;
   bool pageBordersEqual(const DocxSection& other) const;

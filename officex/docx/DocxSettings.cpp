@@ -33,7 +33,7 @@ int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
   }
   frame->flags |= kXmlSkip;
   if (std::strcmp(name, "w:defaultTabStop") == 0) {
-    int32_t v = DocxAttrInt(e, "w:val", 720);
+    int32_t v = DocxAttrInt(e, "w:val", kDefaultTabStop);
     if (v > 0 && v < 31680) defaultTabStop = v;
   } else if (std::strcmp(name, "w:evenAndOddHeaders") == 0) {
     evenAndOddHeaders = DocxOnOff(DocxAttr(e, "w:val"));

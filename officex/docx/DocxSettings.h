@@ -13,7 +13,9 @@ class DocxSettings : public XmlHandler {
  public:
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
 
-  int32_t defaultTabStop = 720;
+  // Every quarter inch unless the settings give the interval.
+  static constexpr int32_t kDefaultTabStop = 360;
+  int32_t defaultTabStop = kDefaultTabStop;
   bool evenAndOddHeaders = false;
   bool gutterAtTop = false;
   std::string themeLatinLanguage;

@@ -262,12 +262,12 @@ int32_t vmlFillAlpha(const char* opacity) {
   if (!opacity || !*opacity) return 255;
   double fraction;
   const size_t length = std::strlen(opacity);
-  if (opacity[0] == '.')
-    fraction = vmlDecimal(opacity);
-  else if (opacity[length - 1] == 'f')
+  // A fraction (".5", and "0.5" as other writers put it, which read as
+  // fully transparent), or 1/65536ths with an "f".
+  if (opacity[length - 1] == 'f')
     fraction = vmlInt(opacity) / 65536.0;
   else
-    return opacity[0] == '1' ? 255 : 0;
+    fraction = vmlDecimal(opacity);
   const double alpha = std::round(fraction * 255.0);
   return alpha < 0 ? 0 : alpha > 255 ? 255 : static_cast<int32_t>(alpha);
 }

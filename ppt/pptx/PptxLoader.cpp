@@ -2417,8 +2417,9 @@ void appendMarkup(const PptxXmlNode* n, std::string* out) {
   *out += '>';
 }
 
-// The equation of an a14:m element, null when it holds none.
-std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
+// The equation of an a14:m element, null when it holds none. Its runs start
+// from the presentation's first-level default run properties.
+std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m, const PptxXmlNode* defaultTextStyle) {
   std::string markup;
   for (const auto& c : m->children) {
     if (c->name == "oMathPara" || c->name == "oMath") {
@@ -2427,7 +2428,20 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
     }
   }
   if (markup.empty()) return nullptr;
-  return std::shared_ptr<OmmlEquation>(OmmlEquationFromMarkup(markup, 20).release());
+  OmmlRunStyle style;
+  const PptxXmlNode* level = defaultTextStyle != nullptr ? defaultTextStyle->child("lvl1pPr") : nullptr;
+  const PptxXmlNode* defaults = level != nullptr ? level->child("defRPr") : nullptr;
+  if (defaults != nullptr) {
+    std::vector<const char*> attributes;
+    for (const auto& a : defaults->attributes) {
+      attributes.push_back(a.first.c_str());
+      attributes.push_back(a.second.c_str());
+    }
+    attributes.push_back(nullptr);
+    OmmlReadRunStyle(attributes.data(), &style);
+  }
+  return std::shared_ptr<OmmlEquation>(
+      OmmlEquationFromMarkup(markup, 20, defaults != nullptr ? &style : nullptr).release());
 }
 
 }  // namespace
@@ -2553,7 +2567,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       } else if (rn->name == "m" && rn->prefix == "a14") {
         // Office Math: an equation run in the paragraph's text.
         SlideTextRun run = defaults;
-        run.equation = equationOf(rn.get());
+        run.equation = equationOf(rn.get(), cx.defaultTextStyle);
         if (run.equation != nullptr) {
           any = true;
           para.runs.push_back(std::move(run));

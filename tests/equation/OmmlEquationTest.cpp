@@ -221,9 +221,11 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
       {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
        "x"},
       {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      // The math records in their order: a style after m:nor sets its looks again.
       {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty "
        "m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>",
-       0, 0, "x"},
+       1, 1, "x"},
+      {"<m:r><m:rPr><m:sty m:val=\"bi\"/><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
       {"<m:r><m:rPr><m:sty m:val=\"bi\"/></m:rPr><m:t>y</m:t></m:r>", 1, 1, "y"},
       {"<m:r><m:rPr><m:scr m:val=\"double-struck\"/></m:rPr><m:t>R</m:t></m:r>", 0, 1, "R"},
   };
@@ -246,6 +248,50 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
   ASSERT_GT(g->m_text.length(), 0);
   EXPECT_EQ(g->m_text.unicode()[0].ucs, 0x23DF);
   EXPECT_EQ(g->m_position, 1);
+}
+
+// A run holding split characters (an equation array's) stands on its own
+// middle; it reaches as deep as its own text below that line, or as the
+// tallest character below the largest character baseline.
+TEST_F(OmmlTest, RunsWithCharactersLayOutOnTheRunsMiddle) {
+  struct Child {
+    int32_t height, baseline;
+  };
+  struct Case {
+    const char* name;
+    int32_t selfHeight;
+    std::vector<Child> children;
+    int32_t baseline, bottom, selfTop;
+  } cases[] = {
+      // Half 20; the row's ascent 50 (the second child's baseline); own text
+      // 50 + 20 deep, children 60 - 50 + 50: 70.
+      {"own text the deepest", 40, {{60, 20}, {10, 50}}, 50, 70, 30},
+      // Half 20, ascent 30; children 90 - 30 + 30 = 90 against 30 + 20.
+      {"a tall character the deepest", 40, {{90, 30}}, 30, 90, 10},
+      {"children within the run's half", 40, {{20, 10}}, 20, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MathTree tree(15);
+    auto* run = static_cast<MathTextRun*>(tree.createRoot(MT_EQRUN));
+    ASSERT_NE(run, nullptr);
+    std::vector<KrRect> rects;
+    for (const Child& k : c.children) {
+      MathNode* child = tree.createNode(MT_EQRUN);
+      ASSERT_NE(child, nullptr);
+      child->m_baseline = k.baseline;
+      ASSERT_TRUE(run->addChild(child));
+      rects.push_back(KrRect(0, 0, 10, k.height));
+    }
+    KrRect self(0, 0, 30, c.selfHeight);
+    KrRect out(0, 0, 0, 0);
+    run->layout(&out, rects, self);
+    EXPECT_EQ(run->m_baseline, c.baseline);
+    EXPECT_EQ(out.bottom, c.bottom);
+    EXPECT_EQ(self.top, c.selfTop);
+    EXPECT_EQ(out.right, 30 + 10 * static_cast<int32_t>(c.children.size()));
+    for (size_t i = 0; i < rects.size(); ++i) EXPECT_EQ(rects[i].top, c.baseline - c.children[i].baseline);
+  }
 }
 
 // Layout sizes that follow from an object's properties: the row gap of an
@@ -604,6 +650,81 @@ TEST_F(OmmlTest, MatrixRowsDrawAtOneSize) {
   }
 }
 
+// A bracket stands on what it brackets: the middle of its ink at the middle
+// of the enclosed ink, and a bracket of one line spans its text's ink from
+// top to bottom, as the same character set in the text would.
+TEST_F(OmmlTest, BracketsStandOnWhatTheyEnclose) {
+  auto cell = [](const char* t) { return "<m:e>" + run(t) + "</m:e>"; };
+  const std::string row = "<m:mr>" + cell("3") + cell("4") + "</m:mr>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool oneLine;
+  } cases[] = {
+      {"one line, growing", "<m:d><m:e>" + run("n-1") + "</m:e></m:d>", true},
+      {"one line, not growing", "<m:d><m:dPr><m:grow m:val=\"0\"/></m:dPr><m:e>" + run("n-1") + "</m:e></m:d>",
+       true},
+      {"square brackets round a matrix",
+       "<m:d><m:dPr><m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e><m:m>" + row + row + row +
+           "</m:m></m:e></m:d>",
+       false},
+      {"a brace round two rows",
+       "<m:d><m:dPr><m:begChr m:val=\"{\"/><m:endChr m:val=\"\"/></m:dPr><m:e><m:eqArr>" + cell("x") + cell("y") +
+           "</m:eqArr></m:e></m:d>",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + c.body + "</m:oMath></w:p>", &host));
+    OmmlEquation& eq = *host.equations.at(0);
+    KrPainter& p = target(400, 400);
+    MathDevice d;
+    d.zoom = 20000;
+    eq.draw(&p, d, KrRect(150, 150, 150 + eq.width(), 150 + eq.height()));
+    MathNode* n = eq.root();
+    while (n != nullptr && n->m_nKind != MT_DELIMITER) n = n->childCount() > 0 ? n->child(0) : nullptr;
+    ASSERT_NE(n, nullptr);
+    auto* delimiter = static_cast<MathDelimiter*>(n);
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* px = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    struct Ink {
+      int left, right, top, bottom;
+    };
+    auto ink = [&](int x0, int x1) {
+      Ink out{w, -1, h, -1};
+      for (int y = 0; y < h; ++y) {
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+          if (px[y * w + x] == 0xFFFF) continue;
+          out.left = std::min(out.left, x);
+          out.right = std::max(out.right, x);
+          out.top = std::min(out.top, y);
+          out.bottom = std::max(out.bottom, y);
+        }
+      }
+      return out;
+    };
+    const KrRect& b = delimiter->m_beginRect;
+    const int bl = MathToDevice(d, b.left, 0, true).x, br = MathToDevice(d, b.right, 0, true).x;
+    const KrRect& inner = n->child(0)->m_box;
+    const Ink bracket = ink(0, br + 1);
+    const Ink content = ink(MathToDevice(d, inner.left, 0, true).x, MathToDevice(d, inner.right, 0, true).x);
+    ASSERT_GE(bracket.bottom, 0);
+    ASSERT_GE(content.bottom, 0);
+    if (c.oneLine) {
+      EXPECT_LE(bracket.top, content.top);
+      EXPECT_GE(bracket.bottom, content.bottom);
+    }
+    // Middles twice over: within a tenth of the bracket's height.
+    const int height = bracket.bottom - bracket.top;
+    EXPECT_NEAR(bracket.top + bracket.bottom, content.top + content.bottom, std::max(4, height / 5))
+        << "bracket " << bracket.top << ".." << bracket.bottom << ", content " << content.top << ".."
+        << content.bottom;
+    EXPECT_GE(bracket.left, bl - 1);
+  }
+}
+
 // A brace under (or over) its base spans the base's width, not its own.
 TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
   for (const char* pos : {"bot", "top"}) {
@@ -747,3 +868,4 @@ TEST_F(OmmlTest, EquationsAreTimeSlicePoints) {
 }
 
 }  // namespace
+

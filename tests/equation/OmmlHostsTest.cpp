@@ -85,6 +85,40 @@ TEST_F(OmmlHostsTest, SheetDrawingTextBoxHoldsItsEquation) {
   EXPECT_GT(o->equation->height(), 0);
 }
 
+// A presentation's equation runs start from its default run style: a:rPr
+// applies it first, then its own; other hosts, and runs without a:rPr, do
+// not take it.
+TEST_F(OmmlHostsTest, PresentationRunsStartFromTheDefaultRunStyle) {
+  const std::string ns =
+      " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
+      " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  OmmlRunStyle style;
+  style.bold = 1;
+  style.size = 2400;
+  struct Case {
+    const char* name;
+    int32_t host;
+    const char* rPr;
+    int bold, size;  // size 0: the equation's own default
+  } cases[] = {
+      {"the default, then the run's own size", 20, "<a:rPr lang=\"en-US\" sz=\"1200\" b=\"0\"/>", 1, 12},
+      {"the default alone", 20, "<a:rPr lang=\"en-US\"/>", 1, 24},
+      {"no a:rPr", 20, "", 0, 0},
+      {"a sheet's equation", 19, "<a:rPr lang=\"en-US\"/>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<OmmlEquation> eq = OmmlEquationFromMarkup(
+        "<m:oMath" + ns + "><m:r>" + c.rPr + "<m:t>x</m:t></m:r></m:oMath>", c.host, &style);
+    ASSERT_NE(eq, nullptr);
+    MathNode* run = eq->root()->child(0);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->m_bold, c.bold);
+    if (c.size != 0) EXPECT_EQ(run->m_size, c.size);
+    if (c.size == 0) EXPECT_NE(run->m_size, 24);
+  }
+}
+
 // Markup the hosts hand over: malformed or equation-less markup gives no
 // equation; escaped text arrives as text.
 TEST_F(OmmlHostsTest, MarkupWithoutAnEquationGivesNone) {

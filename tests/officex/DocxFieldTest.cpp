@@ -151,6 +151,13 @@ TEST_F(DocxFieldTest, FooterPageFieldsBecomePageCells) {
        "<w:p>" + complexField(" PAGE \\* MERGEFORMAT ", "7") + run(" end") + "</w:p>", "",
        "[132] end"},
       {"NUMPAGES", "<w:p>" + complexField("NUMPAGES", "9") + "</w:p>", "", "[136]"},
+      // Field names are read whatever their case: the cached result of a
+      // lower-case page field was shown on every page.
+      {"lower-case page and numpages",
+       "<w:p>" + complexField(" page ", "1") + run(" of ") + complexField("numpages \\* MERGEFORMAT", "5") + "</w:p>",
+       "", "[132] of [136]"},
+      {"mixed case, simple", "<w:p>" + simpleField(" Page ", "1") + simpleField("NumPages", "5") + "</w:p>", "",
+       "[132][136]"},
       {"lower roman", "<w:p>" + simpleField("PAGE", "vii") + "</w:p>",
        "<w:pgNumType w:fmt=\"lowerRoman\"/>", "[133]"},
       {"upper roman", "<w:p>" + simpleField("PAGE", "VII") + "</w:p>",
@@ -405,7 +412,7 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
             "</w:hyperlink>" + "<w:hyperlink r:id=\"rIdMissing\">" + run("!") + "</w:hyperlink>" +
             complexField(" HYPERLINK \"http://a.example\" \\o \"tip\" ", "field") + "</w:p>");
   // The anchor-only link and the unknown relationship stay plain text; the
-  // field takes its last quoted token.
+  // field takes its quoted address, not the screen tip quoted after \o.
   EXPECT_EQ(linked(), "see {the site}#1 or {mail}#2 or inside!{field}#3");
   struct Case {
     int32_t id;
@@ -414,7 +421,7 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     const char* text;
   } cases[] = {{1, KwpField::kWebAddress, "https://example.org/a?b=1", "the site"},
                {2, KwpField::kMailAddress, "mailto:someone@example.org", "mail"},
-               {3, KwpField::kWebAddress, "tip", "field"}};
+               {3, KwpField::kWebAddress, "http://a.example", "field"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     KwpField* f = field(c.id);
@@ -637,6 +644,8 @@ TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
       {" HYPERLINK \"http://a.example/x\" ", "http://a.example/x"},
       {" HYPERLINK \"\\\\lhttp://b.example\" ", "http://b.example"},
       {" HYPERLINK \"x\" ", "x"},
+      {" HYPERLINK \"http://f.example\" \\t \"_blank\" \\o \"a tip\" ", "http://f.example"},
+      {" HYPERLINK \"http://g.example\" \\o\"tip\" ", "http://g.example"},
       {" HYPERLINK \"zzhttps://c.example\" ", "https://c.example"},
       {" HYPERLINK \"word/media/d.docx\" ", "media/d.docx"},
       {" HYPERLINK \"see/word/e\" ", "see/word/e"},
@@ -829,6 +838,47 @@ TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
   for (KwpLine* l = KwpFrame::firstLine(area); l != nullptr; l = l->nextInFlow())
     notes += DocxTextOfLine(doc(), l, 0);
   EXPECT_EQ(notes, "\x01two\n\x02one\n");
+}
+
+// A custom mark (w:customMarkFollows) stands for its endnote's number: the
+// body keeps the reference's number instead of the mark's text, and the
+// mark's text in the note becomes the note's number mark. A footnote's
+// mark, and body text equal to a mark, stay text.
+TEST_F(DocxNoteTest, CustomMarksStandForTheirEndnotesNumbers) {
+  auto t = [](const char* text) {
+    return std::string("<w:r><w:t xml:space=\"preserve\">") + text + "</w:t></w:r>";
+  };
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs +
+                       "><w:footnote w:id=\"1\"><w:p>" + t("+") + t(" f") + "</w:p></w:footnote></w:footnotes>"});
+  parts.push_back({"rIdE", "endnotes", "endnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:endnotes ") + kDocxWordNs +
+                       "><w:endnote w:id=\"5\"><w:p>" + t("*") + t(" e*") +
+                       "</w:p></w:endnote><w:endnote w:id=\"6\"><w:p><w:r><w:endnoteRef/></w:r>" + t("six") +
+                       "</w:p></w:endnote></w:endnotes>"});
+  const std::string body = "<w:p>" + t("a") +
+                           "<w:r><w:endnoteReference w:customMarkFollows=\"1\" w:id=\"5\"/><w:t>*</w:t></w:r>" +
+                           t("b*") + "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>+</w:t></w:r>" +
+                           "<w:r><w:endnoteReference w:id=\"6\"/></w:r></w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_custom_marks.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  // References as [n] (footnotes) and <n> (endnotes), marks as (n).
+  std::string marked;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      const std::string n = std::to_string(c->code);
+      if (r.kind == kKwpCharMark) {
+        marked += r.kindFlags == 1 ? "[" + n + "]" : r.kindFlags == 4 ? "<" + n + ">" : "(" + n + ")";
+      } else if (r.kind != kKwpCharObject) {
+        marked += c->code == 10 ? std::string("/") : std::string(1, static_cast<char>(c->code));
+      }
+    }
+  }
+  EXPECT_EQ(marked, "a<1>b*[1]+<2>/(1) e*/(2)six/");
 }
 
 TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {

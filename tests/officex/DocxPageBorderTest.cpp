@@ -1,6 +1,8 @@
-// DOCX page borders and paper kinds: a section's w:pgBorders become line
-// frames over its pages, drawn on every page through the header that shows
-// them; w:pgSz's paper code gives the page's paper kind.
+// DOCX page setup of sections: a section's w:pgBorders become line frames
+// over its pages, drawn on every page through the header that shows them;
+// w:pgSz's paper code gives the page's paper kind; the gutter widens the
+// binding side; a section without a header or footer of its own takes over
+// the previous section's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxLoader.h"
+#include "officex/docx/DocxSection.h"
 #include "tests/officex/DocxDocTest.h"
 #include "tests/officex/DocxTestPackage.h"
 
@@ -63,30 +66,33 @@ TEST(DocxPaperKindTest, CodesGiveTheirKinds) {
   for (const auto& c : cases) EXPECT_EQ(DocxConv::paperKind(c.code), c.kind) << c.code;
 }
 
-TEST_F(DocxPageBorderTest, BordersStandWhereTheSectionSays) {
+TEST_F(DocxPageBorderTest, BordersStandAFixedInsetInsideThePage) {
+  // Whatever w:offsetFrom says, the lines stand 500 twips inside the page's
+  // edges and run past the corners by their side's w:space.
   struct Case {
     const char* name;
     std::string borders;
     int32_t lines;                    // frames drawn on each page
     int32_t left, top, right, bottom; // the rectangle they form (-1: side not drawn)
+    int32_t reach;                    // how far each line runs past the corners
     uint32_t colour;
     int32_t width;
   } cases[] = {
-      {"from the page's edge",
+      {"offset from the page's edge",
        "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
        "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
        "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
        "<w:right w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/></w:pgBorders>",
-       4, 480, 480, 12240 - 480, 15840 - 480, 0x0000FF, 10},
-      {"outside the text, one side left out",
+       4, 500, 500, 12240 - 500, 15840 - 500, 24, 0x0000FF, 10},
+      {"offset from the text, one side left out",
        "<w:pgBorders><w:top w:val=\"double\" w:sz=\"12\" w:space=\"4\"/>"
        "<w:left w:val=\"none\" w:sz=\"12\" w:space=\"4\"/>"
        "<w:bottom w:val=\"double\" w:sz=\"12\" w:space=\"4\"/>"
        "<w:right w:val=\"double\" w:sz=\"12\" w:space=\"4\"/></w:pgBorders>",
-       3, -1, 1440 - 80, 12240 - 1440 + 80, 15840 - 1440 + 80, 0, 30},
-      {"a space past the largest is held to it",
+       3, -1, 500, 12240 - 500, 15840 - 500, 4, 0, 30},
+      {"a space past the inset is held to it",
        "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:sz=\"8\" w:space=\"999\"/></w:pgBorders>",
-       1, -1, 31 * 20, -1, -1, 0, 20},
+       1, -1, 500, -1, -1, 500, 0, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +110,13 @@ TEST_F(DocxPageBorderTest, BordersStandWhereTheSectionSays) {
         const int32_t want = vertical ? (r.left < 6000 ? c.left : c.right) : (r.top < 8000 ? c.top : c.bottom);
         EXPECT_NE(want, -1) << "a side that is not drawn";
         EXPECT_EQ(at, want);
+        if (vertical) {
+          EXPECT_EQ(r.top, 500 - c.reach);
+          EXPECT_EQ(r.bottom, 15840 - 500 + c.reach);
+        } else {
+          EXPECT_EQ(r.left, 500 - c.reach);
+          EXPECT_EQ(r.right, 12240 - 500 + c.reach);
+        }
         auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
         EXPECT_EQ(shape->m_line.m_crColor, c.colour);
         EXPECT_EQ(shape->m_line.m_nWidth, c.width);
@@ -247,6 +260,93 @@ TEST_F(DocxPageBorderTest, VmlBackgroundFillsEveryPageWhenShown) {
       EXPECT_NE(fills[0]->m_nFlags0 & 0x02, 0) << "behind the text";
       auto* shape = dynamic_cast<KrShape*>(fills[0]->getShapeFormat());
       EXPECT_EQ(shape->m_fill.m_crColor, 0x00FF00u);
+    }
+  }
+}
+
+TEST_F(DocxPageBorderTest, TheGutterWidensTheBindingSide) {
+  struct Case {
+    const char* name;
+    bool landscape, settingsRead, atTop;
+    int32_t left, top, right, bottom;
+  } cases[] = {
+      {"portrait: the left", false, true, false, 1400, 1000, 1000, 1000},
+      {"portrait, gutter at the top: the top", false, true, true, 1000, 1400, 1000, 1000},
+      {"landscape: the bottom", true, true, false, 1000, 1000, 1000, 1400},
+      {"landscape, gutter at the top: the left", true, true, true, 1400, 1000, 1000, 1000},
+      {"no settings read: recorded only", false, false, false, 1000, 1000, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocxSection docx;
+    docx.landscape = c.landscape;
+    docx.pageWidth = c.landscape ? 15840 : 12240;
+    docx.pageHeight = c.landscape ? 12240 : 15840;
+    docx.marginLeft = docx.marginTop = docx.marginRight = docx.marginBottom = 1000;
+    docx.gutter = 400;
+    KwpSection s;
+    docx.fill(&s, c.settingsRead, c.atTop, false);
+    EXPECT_EQ(s.marginLeft, c.left);
+    EXPECT_EQ(s.marginTop, c.top);
+    EXPECT_EQ(s.marginRight, c.right);
+    EXPECT_EQ(s.marginBottom, c.bottom);
+    EXPECT_EQ(s.gutter, 400);
+  }
+}
+
+TEST_F(DocxPageBorderTest, SectionsWithoutAHeaderTakeOverOnlyOneThatShows) {
+  const std::string wordNs = kDocxWordNs;
+  const std::string head = "<?xml version=\"1.0\"?><w:hdr " + wordNs + "><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>";
+  const std::string blank = "<?xml version=\"1.0\"?><w:hdr " + wordNs + "><w:p/></w:hdr>";
+  const std::string own = "<?xml version=\"1.0\"?><w:hdr " + wordNs + "><w:p><w:r><w:t>own</w:t></w:r></w:p></w:hdr>";
+  auto sectPr = [](const std::string& reference) {
+    return "<w:sectPr>" + reference + kPage + "</w:sectPr>";
+  };
+  auto ref = [](const char* id) {
+    return std::string("<w:headerReference w:type=\"default\" r:id=\"") + id + "\"/>";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> refs;       // the default header reference of each of three sections
+    std::vector<int32_t> linked;         // the default header slot's link flag of each
+    std::vector<std::string> shown;      // the header text each section's page shows
+  } cases[] = {
+      {"a header with text is taken over, and on through a link", {ref("rIdH"), "", ""}, {0, 1, 1},
+       {"head", "head", "head"}},
+      {"an empty header is not taken over", {ref("rIdB"), "", ""}, {0, 0, 0}, {"", "", ""}},
+      {"none at all: nothing to take over", {"", "", ""}, {0, 0, 0}, {"", "", ""}},
+      {"a header of its own is kept", {ref("rIdH"), "", ref("rIdO")}, {0, 1, 0}, {"head", "head", "own"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = plain("one") + "<w:p><w:pPr>" + sectPr(c.refs[0]) + "</w:pPr></w:p>" + plain("two") +
+                             "<w:p><w:pPr>" + sectPr(c.refs[1]) + "</w:pPr></w:p>" + plain("three") +
+                             sectPr(c.refs[2]);
+    const std::string path = DocxWriteTemp(
+        testing::TempDir() + "docx_header_links.docx",
+        DocxPackageBytes(DocxDocumentXml(body), {{"rIdH", "header", "header1.xml", head},
+                                                 {"rIdB", "header", "header2.xml", blank},
+                                                 {"rIdO", "header", "header3.xml", own}}));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    std::vector<KwpSection*> sections;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      if (l->getSection() != nullptr) sections.push_back(l->getSection());
+    }
+    ASSERT_EQ(sections.size(), 3u);
+    ASSERT_EQ(doc()->getPageCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sections[static_cast<size_t>(i)]->linkToPrevious[KwpSection::kHeader], c.linked[static_cast<size_t>(i)]);
+      KwpFrame* h = doc()->getPageAt(i + 1)->getHeaderFrame();
+      std::string text;
+      for (KwpLine* l = h != nullptr && h->linkedText() != nullptr ? h->linkedText()->first() : nullptr; l != nullptr;
+           l = h->linkedText()->nextInList(l)) {
+        for (int32_t k = 0; k < l->getCount(); ++k) {
+          const uint16_t code = l->getAt(k)->code;
+          if (code >= 'a' && code <= 'z') text += static_cast<char>(code);
+        }
+      }
+      EXPECT_EQ(text, c.shown[static_cast<size_t>(i)]);
     }
   }
 }

@@ -23,6 +23,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/view/KwpParagraphShading.h"
@@ -164,16 +165,75 @@ TEST_F(DocxPropsTest, HiddenRunsAreNotShown) {
   EXPECT_EQ(text, "ab\n");
 }
 
-// A symbol face's code is the character it shows: drawn in the run's face
-// its low byte was a letter ("F0CE" of Symbol came out "Î", not "∈").
-TEST_F(DocxPropsTest, SymbolCharactersShowWhatTheirFaceShows) {
-  open("<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0CE\"/><w:sym w:font=\"Symbol\" w:char=\"F0B9\"/>"
-       "<w:sym w:font=\"symbol\" w:char=\"61\"/><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"
-       "<w:sym w:font=\"Wingdings\" w:char=\"F0A7\"/><w:sym w:font=\"Wingdings\" w:char=\"F030\"/>"
-       "<w:sym w:font=\"Arial\" w:char=\"F041\"/><w:sym w:font=\"Arial\" w:char=\"2260\"/></w:r></w:p>");
-  std::u16string text;
-  for (int32_t i = 0; i < line(0)->getCount(); ++i) text += static_cast<char16_t>(line(0)->getAt(i)->code);
-  EXPECT_EQ(text, u"\u2208\u2260\u03B1\u2714\u25AA0A\u2260\n");
+// A symbol is drawn in its own face with the run's other looks: the face
+// becomes the character's Latin face, and a code of the private area (as
+// symbol faces are written) stands for its low bits, which the face draws
+// as its symbol ("F0CE" of Symbol is its "\u2208"); other codes stay whole.
+TEST_F(DocxPropsTest, SymbolCharactersTakeTheirFace) {
+  struct Case {
+    const char* font;
+    const char* code;
+    uint16_t shown;
+    const char* face;  // the face as the document's font list holds it
+  } cases[] = {
+      {"Symbol", "F0CE", 0xCE, "Symbol"},       {"Symbol", "F0B9", 0xB9, "Symbol"},
+      {"symbol", "61", 0x61, "Symbol"},         {"Wingdings", "F0FC", 0xFC, "Wingdings"},
+      {"Wingdings", "F030", 0x30, "Wingdings"}, {"Arial", "F041", 0x41, "Arial"},
+      {"Arial", "2260", 0x2260, "Arial"},
+  };
+  std::string runs;
+  for (const auto& c : cases) runs += std::string("<w:sym w:font=\"") + c.font + "\" w:char=\"" + c.code + "\"/>";
+  open("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Calibri\"/><w:sz w:val=\"36\"/></w:rPr>" + runs +
+       "<w:sym w:char=\"41\"/><w:t>a</w:t></w:r></w:p>");
+  const int32_t n = static_cast<int32_t>(sizeof cases / sizeof cases[0]);
+  ASSERT_EQ(line(0)->getCount(), n + 3);
+  for (int32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].code);
+    EXPECT_EQ(line(0)->getAt(i)->code, cases[i].shown);
+    EXPECT_EQ(fontName(cell(0, i).latinFont), cases[i].face);
+    EXPECT_EQ(cell(0, i).size, 360);
+  }
+  // Without a face the run's own; the run's text keeps its face.
+  EXPECT_EQ(line(0)->getAt(n)->code, 'A');
+  EXPECT_EQ(fontName(cell(0, n).latinFont), "Calibri");
+  EXPECT_EQ(fontName(cell(0, n + 1).latinFont), "Calibri");
+}
+
+// A carriage return inside a run breaks the line within its paragraph.
+TEST_F(DocxPropsTest, CarriageReturnsBreakTheLine) {
+  open("<w:p><w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r></w:p>");
+  ASSERT_EQ(line(0)->getCount(), 2);
+  EXPECT_EQ(line(0)->getAt(1)->code, 11);
+  EXPECT_EQ(cell(0, 1).kind, kKwpCharText);
+  ASSERT_NE(line(1), nullptr);
+  ASSERT_EQ(line(1)->getCount(), 2);
+  EXPECT_EQ(line(1)->getAt(0)->code, 'b');
+  EXPECT_EQ(line(1)->getAt(1)->code, 10) << "one paragraph end, at the end";
+  EXPECT_EQ(line(1)->getFlag(kKwpLineParaPos) & 1, 0) << "the line goes on the paragraph";
+}
+
+// Where the writer last broke its page the load may give its turn on: one
+// time check per mark, the text around it untouched.
+int g_docxTimeChecks = 0;
+TEST_F(DocxPropsTest, RenderedPageBreaksAreTimeSlicePoints) {
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck([] { ++g_docxTimeChecks; });
+  const char* const mark = "<w:lastRenderedPageBreak/>";
+  int plain = 0;
+  for (int marks : {0, 1, 3}) {
+    SCOPED_TRACE(marks);
+    std::string body = "<w:p><w:r><w:t>a</w:t>";
+    for (int i = 0; i < marks; ++i) body += mark;
+    body += "<w:t>b</w:t></w:r></w:p>";
+    g_docxTimeChecks = 0;
+    open(body);
+    if (marks == 0) plain = g_docxTimeChecks;
+    EXPECT_EQ(g_docxTimeChecks, plain + marks);
+    ASSERT_EQ(line(0)->getCount(), 3);
+    EXPECT_EQ(line(0)->getAt(0)->code, 'a');
+    EXPECT_EQ(line(0)->getAt(1)->code, 'b');
+  }
+  KrSetContainerTimeCheck(saved);
 }
 
 TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
@@ -420,6 +480,28 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_DOUBLE_EQ(q.lineValue, 300.0);
   EXPECT_EQ(q.firstIndent, 400);
   EXPECT_EQ(q.leftIndent, 0);
+}
+
+// The default tab interval: the settings' w:defaultTabStop, else a quarter
+// inch (it was half an inch), also without a settings part.
+TEST_F(DocxPropsTest, TheDefaultTabStopIsAQuarterInchUnlessTheSettingsGiveIt) {
+  struct Case {
+    const char* name;
+    const char* settings;  // empty: no settings part
+    int32_t tab;
+  } cases[] = {
+      {"given", "<w:defaultTabStop w:val=\"567\"/>", 567},
+      {"settings without it", "<w:evenAndOddHeaders/>", 360},
+      {"no settings part", "", 360},
+      {"a value out of range", "<w:defaultTabStop w:val=\"0\"/>", 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(para(0).defaultTab, c.tab);
+  }
 }
 
 // A paragraph border keeps the dashes and strokes of its style; only

@@ -71,7 +71,7 @@ std::string shape(const std::string& spPr, const std::string& text = "",
                   "cy=\"914400\"/></a:xfrm>" +
                   spPr + "</wps:spPr>" + style;
   if (!text.empty()) s += "<wps:txbx><w:txbxContent>" + text + "</w:txbxContent></wps:txbx>";
-  return s + "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/></wps:wsp>";
+  return s + "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\"/></wps:wsp>";
 }
 
 std::string para(const std::string& t) { return "<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p>"; }
@@ -335,6 +335,12 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
        "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"000000\"/></a:gs>"
        "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
        "", 1, kFillGradient, 0x000000, false},
+      // Stops stand in the order of their positions, whatever the file's.
+      {"stops out of order",
+       "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs>"
+       "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+       "</a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
+       "", 1, kFillGradient, 0x0000FF, false},
       {"a gradient of one stop is solid",
        "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill>", "", 1,
        kFillSolid, 0xFF0000, false},
@@ -367,6 +373,9 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
     EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
     if (c.alpha >= 0) EXPECT_EQ(s->m_fill.m_nAlpha, c.alpha);
+    for (uint32_t i = 1; i < s->m_fill.m_aStops.count(); ++i) {
+      EXPECT_LE(s->m_fill.m_aStops.elementAt(i - 1)->position, s->m_fill.m_aStops.elementAt(i)->position);
+    }
   }
   // An adjust value goes to the slot its name says, the others keep their
   // defaults.
@@ -1136,6 +1145,9 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
        0x00FF00, 20, 1, false},
       {"background fills from 1001", "<a:prstGeom prst=\"rect\"/>", style(2, 1001, 0), kFillSolid,
        0xFF0000, 20, 1, false},
+      // A line reference from 1001 names the line styles again.
+      {"line styles from 1001", "<a:prstGeom prst=\"rect\"/>", style(1003, 1, 0), kFillSolid, 0xC47244, 30, 5,
+       false},
       // Past the lists: the reference's colour, the width by index.
       {"past the lists", "<a:prstGeom prst=\"rect\"/>", style(9, 9, 9), kFillSolid, 0xC47244, 60, 1, false},
       {"own values over the style's",
@@ -1180,6 +1192,19 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
       EXPECT_EQ(s->shadow()->m_nOffsetX, 0);
       EXPECT_EQ(s->shadow()->m_nOffsetY, 30);  // 19050 EMU straight down
     }
+  }
+  // References of index 1000 select no style: no fill and no line, as for 0
+  // (they drew a fill and a thick line in the reference's colour).
+  for (const int idx : {0, 1000}) {
+    SCOPED_TRACE(idx);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>", "", style(idx, idx, 0))) + "</w:p>",
+         {{"rIdT", "theme", "theme/theme1.xml", kFormatTheme}});
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, kFillNone);
+    EXPECT_TRUE(s->isLineInvisible());
   }
 }
 
@@ -1229,6 +1254,9 @@ TEST_F(DocxShapeTest, TurnedAndFlippedGroupsCarryTheirMembers) {
       {"half turn", " rot=\"10800000\"", " rot=\"5400000\"", KrRect(2880, 2880, 4320, 4320), 270, false},
       {"quarter turn", " rot=\"5400000\"", "", KrRect(2160, 2160, 3600, 3600), 90, false},
       {"flipped", " flipH=\"1\"", "", KrRect(2880, 2880, 4320, 4320), 0, true},
+      // Flipped into the right half first, then a quarter turn takes it below the centre (turned
+      // first it would stand above it, at the mirror-image angle).
+      {"turned and flipped", " rot=\"5400000\" flipH=\"1\"", "", KrRect(2160, 3600, 3600, 5040), 90, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1304,6 +1332,73 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
+TEST_F(DocxShapeTest, TextBoxBodiesSetDirectionAnchorAndInsets) {
+  auto box = [](const std::string& bodyPr) {
+    return anchored("<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/>"
+                    "</a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx><w:txbxContent>" + para("text") +
+                    "</w:txbxContent></wps:txbx>" + bodyPr + "</wps:wsp>");
+  };
+  enum Anchor { kTop, kMiddle, kBottom };
+  struct Case {
+    const char* name;
+    std::string bodyPr;
+    uint8_t vertical, direction;
+    Anchor anchor;  // horizontal text only
+    int32_t insets[4];
+  } cases[] = {
+      {"across, at the top", "<wps:bodyPr vert=\"horz\" anchor=\"t\"/>", 0, 0, kTop, {144, 72, 144, 72}},
+      {"no anchor: the middle", "<wps:bodyPr/>", 0, 0, kMiddle, {144, 72, 144, 72}},
+      {"an unknown anchor: the middle", "<wps:bodyPr anchor=\"just\"/>", 0, 0, kMiddle, {144, 72, 144, 72}},
+      {"at the bottom", "<wps:bodyPr anchor=\"b\"/>", 0, 0, kBottom, {144, 72, 144, 72}},
+      {"insets to the nearest twip, 0 kept",
+       "<wps:bodyPr anchor=\"t\" lIns=\"0\" tIns=\"953\" rIns=\"952\" bIns=\"91440\"/>", 0, 0, kTop,
+       {0, 2, 1, 144}},
+      {"no insets at all", "<wps:bodyPr anchor=\"t\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/>", 0, 0, kTop,
+       {0, 0, 0, 0}},
+      {"an inset below 0: the default", "<wps:bodyPr anchor=\"t\" lIns=\"-635\" bIns=\"-1\"/>", 0, 0, kTop,
+       {144, 72, 144, 72}},
+      {"East Asian", "<wps:bodyPr vert=\"eaVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+      {"Mongolian", "<wps:bodyPr vert=\"mongolianVert\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+      {"turned right", "<wps:bodyPr vert=\"vert\"/>", 1, 3, kTop, {144, 72, 144, 72}},
+      {"turned left", "<wps:bodyPr vert=\"vert270\"/>", 1, 4, kTop, {144, 72, 144, 72}},
+      {"stacked", "<wps:bodyPr vert=\"wordArtVert\"/>", 1, 6, kTop, {144, 72, 144, 72}},
+      {"stacked right to left", "<wps:bodyPr vert=\"wordArtVertRtl\"/>", 1, 5, kTop, {144, 72, 144, 72}},
+      {"an unknown direction", "<wps:bodyPr vert=\"diagonal\"/>", 1, 2, kTop, {144, 72, 144, 72}},
+  };
+  int32_t middleTop = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + box(c.bodyPr) + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nVertical, c.vertical);
+    EXPECT_EQ(f->m_nDirection2, c.direction);
+    EXPECT_EQ(f->m_textInsets[0], c.insets[0]);
+    EXPECT_EQ(f->m_textInsets[2], c.insets[2]);
+    EXPECT_EQ(f->m_textInsets[3], c.insets[3]);
+    if (c.vertical != 0) continue;
+    // The room the text leaves above it shows where it is anchored.
+    const int32_t top = f->m_textInsets[1];
+    const int32_t room = (f->m_rect.bottom - f->m_rect.top) - c.insets[1] - c.insets[3];
+    switch (c.anchor) {
+      case kTop:
+        EXPECT_EQ(top, c.insets[1]);
+        break;
+      case kMiddle:
+        EXPECT_GT(top, c.insets[1] + room / 4);
+        EXPECT_LT(top, c.insets[1] + room * 3 / 4);
+        if (middleTop == 0) middleTop = top;
+        EXPECT_EQ(top, middleTop);
+        break;
+      case kBottom:
+        EXPECT_GT(top, c.insets[1] + room * 3 / 4);
+        break;
+    }
   }
 }
 
@@ -1400,6 +1495,7 @@ TEST_F(DocxShapeTest, ACustomShapesTextIsSetInItsOwnTextRectangle) {
       "</a:path></a:pathLst>";
   const std::string guides =
       "<a:gdLst><a:gd name=\"il\" fmla=\"*/ w 1 4\"/><a:gd name=\"ir\" fmla=\"+- r 0 il\"/></a:gdLst>";
+  // The body's insets of 0 stay 0: the text rectangle alone sets the text in.
   struct Case {
     const char* name;
     std::string geometry;

@@ -582,7 +582,8 @@ TEST(VmlAppearance, LineAndFillCodes) {
   struct Alpha {
     const char* opacity;
     int32_t alpha;
-  } alphas[] = {{nullptr, 255}, {"0.5", 0}, {".5", 128}, {"32768f", 128}, {"1", 255}, {"2f", 0}};
+  } alphas[] = {{nullptr, 255}, {"0.5", 128}, {".5", 128}, {"32768f", 128}, {"1", 255}, {"2f", 0},
+                {"0.25", 64},   {"0", 0},      {"3", 255}};
   for (const Alpha& a : alphas)
     EXPECT_EQ(vmlFillAlpha(a.opacity), a.alpha) << (a.opacity ? a.opacity : "-");
 

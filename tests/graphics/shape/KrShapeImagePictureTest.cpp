@@ -136,6 +136,56 @@ TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
   EXPECT_EQ(cache.count(), 1u);  // the file's entry stays with its store
 }
 
+// A picture placed thinner than a pixel at the drawing resolution (a rule
+// drawn as a picture of a few twips) leaves one row or column of ink; it
+// was not drawn at all.
+TEST_F(ShapeImagePictureTest, APictureThinnerThanAPixelLeavesOneRowOfInk) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  struct Case {
+    const char* name;
+    int32_t width, height;  // twips
+    bool across;            // the ink runs across (one row) or down (one column)
+  } cases[] = {
+      {"a rule a quarter pixel tall", 600, 4, true},
+      {"a bar a quarter pixel wide", 4, 600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureCache cache;
+    const uint32_t id = addToCache(&cache);
+    ASSERT_NE(id, 0u);
+    KrShape s(1);
+    s.m_fill.reset(kFillNone);
+    s.m_line.m_nStyle = 0;
+    s.picture()->m_nPictureId = id;
+    s.preparePictures(&cache);
+    s.picture()->m_nMode = 0;
+    s.buildGeometry(KrRect(0, 0, c.width, c.height), kView.zoom, kView.resX, kView.resY);
+    Target t(60, 60);
+    ASSERT_GT(t.stride, 0);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&t.image));
+      s.draw2D(&kView, &painter, 0, 0, c.width, c.height, 5, 5, true, 1);
+    }
+    int32_t inked = 0, rows = 0, columns = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+      int32_t inRow = 0;
+      for (int32_t x = 0; x < 60; ++x) inRow += t.at(x, y) != 0xFFFF ? 1 : 0;
+      inked += inRow;
+      rows += inRow > 0 ? 1 : 0;
+    }
+    for (int32_t x = 0; x < 60; ++x) {
+      int32_t inColumn = 0;
+      for (int32_t y = 0; y < 60; ++y) inColumn += t.at(x, y) != 0xFFFF ? 1 : 0;
+      columns += inColumn > 0 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(c.across ? rows : columns, 1);
+    s.releasePictures(true, false);
+  }
+}
+
 // A turned picture frame draws its picture turned with it, as the painter
 // turns a picture about its box's centre.
 TEST_F(ShapeImagePictureTest, ATurnedPictureFrameTurnsItsPicture) {

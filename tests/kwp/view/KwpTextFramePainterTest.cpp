@@ -148,6 +148,28 @@ TEST_F(KwpTextFramePainterTest, DrawsEachCharacterAtItsLaidOutPlace) {
   EXPECT_FALSE(KwpLineState::test(first, KwpLineState::kMoved));
 }
 
+// A line thinner than a pixel at the scale it is painted at (a rule drawn
+// as a picture a few twips tall, or any line at a thumbnail's scale) is
+// still drawn, on the row it falls in: it was left out, and with it the
+// objects it holds.
+TEST_F(KwpTextFramePainterTest, LinesThinnerThanAPixelAreStillDrawn) {
+  paragraph("ab");
+  paragraph("cd");
+  layoutAll(body());
+  struct Case {
+    int32_t dpi;
+  } cases[] = {{144}, {4}, {2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    m_vp.dpiX = m_vp.dpiY = c.dpi;
+    Recorder r;
+    KrRect clip(0, 0, 100000, 100000);
+    r.setClipRect(&clip);
+    ASSERT_EQ(paint(&r), 1);
+    EXPECT_EQ(r.allText(), u"abcd");
+  }
+}
+
 TEST_F(KwpTextFramePainterTest, UnplacedOrPendingFrameDrawsNothingUnlessLaidOutFirst) {
   paragraph("abc");
   Recorder r;
