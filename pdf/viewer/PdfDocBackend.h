@@ -26,6 +26,11 @@ class PdfBackendSink {
   // Non-zero asks the running step to stop (kind 0).
   virtual int32_t query(int32_t kind) { return 0; }
   virtual void notify(int32_t code, int32_t argument) = 0;
+  // The number of items the listener keeps of its own for page `page`.
+  virtual int32_t hostItemCount(int32_t page) {
+    (void)page;
+    return 0;
+  }
 };
 
 // Codes told to the sink.

@@ -20,6 +20,7 @@
 #include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
 
 using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;
@@ -218,6 +219,8 @@ PdfDocView::~PdfDocView() {
   PdfMem::free(m_visited);
   m_bitmap.reset();
   PdfMem::free(m_pixels);
+  PdfMem::free(m_pagePixels);
+  delete m_pageImage;
 }
 
 void PdfDocView::closeDocument() {
@@ -233,6 +236,7 @@ void PdfDocView::closeDocument() {
   m_visited = nullptr;
   m_visitedSize = m_visitedCount = 0;
   m_painted.valid = 0;
+  m_pagePixelsValid = 0;
   freeReflows();
   delete m_doc;
   m_doc = nullptr;
@@ -319,11 +323,13 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
 void PdfDocView::makeLayout(uint32_t background) {
   (void)background;
   m_painted.valid = 0;
+  m_pagePixelsValid = 0;
   if (m_doc == nullptr) return;
   delete m_doc->layout;
   m_doc->layout = new PdfPageLayout(this, m_viewWidth, m_viewHeight, getDisplayDpi(), 0,
                                     m_doc->viewMode, 0);
   if (m_doc->layout == nullptr) PdfSetError(-1);
+  m_doc->layoutRotation = m_doc->rotation;
 }
 
 void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
@@ -354,6 +360,10 @@ void PdfDocView::setViewSize(int32_t width, int32_t height) {
   m_bitmap.reset();
   PdfMem::free(m_pixels);
   m_pixels = nullptr;
+  PdfMem::free(m_pagePixels);
+  m_pagePixels = nullptr;
+  m_pagePixelBytes = 0;
+  m_pagePixelsValid = 0;
 }
 
 void* PdfDocView::getViewBitmap(int32_t* width, int32_t* height) {
@@ -397,6 +407,7 @@ void PdfDocView::redraw() {
     SkiaCanvas canvas(&m_bitmap);
     drawPages(&canvas);
     flushHostNotification();
+    clearHandleRecords();
   }
   KIB_CATCH(failure) {
     // The host still hears what the paint had to tell before the stop.
@@ -405,28 +416,129 @@ void PdfDocView::redraw() {
   }
 }
 
+void PdfDocView::clearHandleRecords() {
+  if (selectionHandle.kind() != 3) selectionHandle = PdfSelectionHandleRecord();
+  annotHandle = PdfAnnotHandleRecord();
+}
+
+void PdfDocView::composeView() {
+  PdfViewerLock lock;
+  if (getViewBitmap(nullptr, nullptr) == nullptr) return;
+  // The kept pages stand only while the view shows the same place of the
+  // same layout; otherwise the pages are painted.
+  const int64_t bytes = int64_t(m_bitmap.height()) * m_bitmap.rowBytes();
+  const PdfPageLayout* l = layout();
+  if (!m_pagePixelsValid || m_pagePixels == nullptr || m_pagePixelBytes != bytes || l == nullptr ||
+      m_painted.layout != l || m_painted.resolution != l->resolution() ||
+      m_painted.mode != m_doc->viewMode || m_painted.x != l->scrollX() ||
+      m_painted.y != l->scrollY() || m_painted.width != m_bitmap.width() ||
+      m_painted.height != m_bitmap.height()) {
+    redraw();
+    return;
+  }
+  std::memcpy(m_bitmap.pixels(), m_pagePixels, size_t(bytes));
+  SkiaCanvas canvas(&m_bitmap);
+  m_overlayDrawn = drawOverlays(&canvas) ? 1 : 0;
+  flushHostNotification();
+  clearHandleRecords();
+}
+
 void PdfDocView::flushHostNotification() {
-  if (m_host == nullptr || m_host->pendingEvent == -1) return;
+  if (m_host == nullptr) return;
+  PdfDocHost::PendingCall& call = m_host->pendingCall;
+  if (call.command != nullptr) {
+    const PdfDocHost::PendingCall posted = call;
+    call = PdfDocHost::PendingCall();
+    m_host->pendingEvent = posted.nextEvent;
+    PostEngineCall5(posted.command, posted.a, posted.b);
+    return;
+  }
+  if (m_host->pendingEvent == -1) return;
   const int32_t code = m_host->pendingEvent;
   m_host->pendingEvent = -1;
   m_host->notify(12, code & 0xFFFF);
 }
 
+void PdfDocView::retryOpen(const char* path, const char* password) {
+  if (m_doc == nullptr || m_doc->backend == nullptr || m_doc->backend->openFailed()) return;
+  if (path == nullptr || path[0] == 0) return;
+  m_doc->openReported = 0;
+  if (m_doc->sink != nullptr) m_doc->sink->notify(2, 0);
+  m_doc->backend->openFile(path, password, m_doc->sink);
+}
+
+void PdfDocView::openPendingDocument() {
+  if (m_doc == nullptr || m_doc->opened || !m_doc->openPending) return;
+  m_doc->openPending = 0;
+  if (m_doc->backend != nullptr && m_doc->backend->isOpen()) {
+    if (m_doc->sink != nullptr) m_doc->sink->notify(kPdfNotifyOpened, 0);
+  } else {
+    retryOpen(m_doc->path, "");
+  }
+}
+
+bool PdfDocView::hasHostItems(int32_t page) const {
+  return m_listener != nullptr && m_listener->hostItemCount(page) > 0;
+}
+
+void* PdfDocView::getPageImage(int32_t* width, int32_t* height, int32_t page, int32_t flags) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  PdfDocBackend* b = backend();
+  if (flags == 0 && b != nullptr && b->pageTable() != nullptr) {
+    const PdfPageRecord* r = b->pageTable()->getRecord(page, false);
+    const SkiaBitmap* cached = r != nullptr ? r->bitmap : nullptr;
+    if (cached != nullptr && cached->width() > 0 && cached->height() > 0) {
+      if (width != nullptr) *width = cached->width();
+      if (height != nullptr) *height = cached->height();
+      return cached->pixels();
+    }
+  }
+  if (m_host == nullptr) return nullptr;
+  PdfBitmap* image = m_host->renderPageImage(page, m_viewWidth, m_viewHeight, flags);
+  if (image == nullptr) return nullptr;
+  delete m_pageImage;
+  m_pageImage = image;
+  if (width != nullptr) *width = image->width();
+  if (height != nullptr) *height = image->height();
+  return image->bitmap().pixels();
+}
+
 void PdfDocView::drawPages(SkiaCanvas* canvas) {
-  if (m_doc == nullptr || !m_doc->opened || m_doc->layout == nullptr) return;
+  if (m_doc == nullptr || !m_doc->opened) {
+    openPendingDocument();
+    return;
+  }
+  if (m_doc->layout == nullptr) return;
   PdfPageLayout* l = m_doc->layout;
-  if (l->viewWidth() != m_viewWidth || l->viewHeight() != m_viewHeight) {
-    // The view changed size: a new layout keeps an active fit mode, or the
-    // numeric zoom the old layout had.
+  if (l->viewWidth() != m_viewWidth || l->viewHeight() != m_viewHeight ||
+      m_doc->layoutRotation != m_doc->rotation) {
+    // The view changed size or turned: a new layout at the zoom the old one
+    // showed. An active fit mode (its code, or a zoom that rounds to its fit
+    // zoom) becomes the number the old layout had computed for it.
     const float zoom = m_doc->zoom;
-    const bool fit = zoom == kPdfZoomFitPage || zoom == kPdfZoomFitWidth || zoom == kPdfZoomFitHeight;
+    const float codes[3] = {kPdfZoomFitPage, kPdfZoomFitWidth, kPdfZoomFitHeight};
+    const bool isCode = zoom == codes[0] || zoom == codes[1] || zoom == codes[2];
+    float keep = zoom;
+    for (int32_t i = 0; i < 3; ++i) {
+      const double fitZoom = i == 0 ? l->fitPageZoom() : i == 1 ? l->fitWidthZoom() : l->fitHeightZoom();
+      if (zoom == codes[i] || (!isCode && std::lround(zoom) == std::lround(fitZoom))) {
+        if (l->viewWidth() >= 1 && l->viewHeight() >= 1) keep = float(fitZoom);
+        break;
+      }
+    }
     const int32_t page = l->pageAt(l->scrollY());
     makeLayout(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
     if (m_doc->layout == nullptr) return;
     l = m_doc->layout;
     m_doc->currentPage = page;
-    float keep = fit ? zoom : std::fmax(zoom, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
-    if (m_doc->isReflowActive()) keep = m_doc->reflowZoom;
+    if (m_doc->isReflowActive()) {
+      keep = m_doc->reflowZoom;
+    } else if (m_host != nullptr && m_host->isSpecialMode() && applyHostZoomRule() > 0) {
+      keep = applyHostZoomRule();
+    } else {
+      keep = std::fmax(keep, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
+    }
     setZoom(m_doc->reflowMode, keep, nullptr, 0);
     m_layoutFresh = 1;
   } else {
@@ -483,6 +595,18 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   m_painted.width = w, m_painted.height = h;
   l->documentSize(&m_painted.docW, &m_painted.docH);
   m_painted.x = l->scrollX(), m_painted.y = l->scrollY();
+  // The pages as drawn, for composeView to put back under new highlights.
+  const int64_t bytes = int64_t(m_bitmap.height()) * m_bitmap.rowBytes();
+  if (m_pagePixelBytes != bytes) {
+    PdfMem::free(m_pagePixels);
+    m_pagePixels = PdfMem::alloc(bytes);
+    m_pagePixelBytes = m_pagePixels != nullptr ? bytes : 0;
+  }
+  m_pagePixelsValid = 0;
+  if (m_pagePixels != nullptr && m_bitmap.pixels() != nullptr) {
+    std::memcpy(m_pagePixels, m_bitmap.pixels(), size_t(bytes));
+    m_pagePixelsValid = 1;
+  }
   // Highlights lie over the pages; pixels with one are drawn afresh next time.
   m_overlayDrawn = drawOverlays(canvas) ? 1 : 0;
   requestVisiblePages();

@@ -72,9 +72,25 @@ class PdfDocHost : public PdfViewListener {
                                    const char* text, int32_t length) {
     (void)page, (void)rects, (void)count, (void)text, (void)length;
   }
+  // Page `page` drawn for a screen of width x height with the host's render
+  // flags (a new bitmap the caller owns), for page images the controller
+  // hands out; null when it cannot be drawn.
+  virtual class PdfBitmap* renderPageImage(int32_t page, int32_t width, int32_t height,
+                                           int32_t flags) {
+    (void)page, (void)width, (void)height, (void)flags;
+    return nullptr;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
+  // A host answer held until the end of the next paint: the command whose
+  // host hears it, its two words and the event code left pending after it
+  // is posted (-1 none). Taken and cleared by the controller.
+  struct PendingCall {
+    const struct KrEngineCommand* command = nullptr;
+    int32_t a = 0, b = 0;
+    int32_t nextEvent = -1;
+  } pendingCall;
 };
 
 // View-mode word: layout mode in the low bits, flow direction and special
@@ -233,6 +249,9 @@ class PdfViewDocument : public PdfHeapObject {
   uint8_t restoreZoom = 0;
   float initialZoom = 0;
   uint32_t reflowMode = 0;
+  // The rotation the layout was made for: a paint after a turn lays the
+  // pages out again.
+  int32_t layoutRotation = 0;
 };
 
 class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAnimatorTarget {
@@ -261,6 +280,15 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // The display resolution: the engine's resolution x 72 (7200, 100 dots per
   // inch, before the engine has one).
   int32_t getDisplayDpi() const;
+  // The display resolution in steps of 768.
+  int32_t getDisplayScale() const { return getDisplayDpi() / 768; }
+  // Whether the listener keeps items of its own for `page`.
+  bool hasHostItems(int32_t page) const;
+  // A page image for thumbnails: with `flags` 0 the page's cached bitmap
+  // when it has one, else the page drawn by the host for the view's size
+  // with the flags and kept by the controller until the next image. The
+  // pixels (RGB 5-6-5) and their size; null when there is no image.
+  void* getPageImage(int32_t* width, int32_t* height, int32_t page, int32_t flags);
 
   // Painting.
   void setViewSize(int32_t width, int32_t height);
@@ -274,7 +302,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Whether the last paint kept pixels of the one before.
   bool lastPaintWasPartial() const { return m_lastPaintPartial != 0; }
   void drawPages(krskia::SkiaCanvas* canvas);
+  // Only the highlights changed: the pages as the last paint drew them are
+  // put back and the search hit and the selection drawn over them again,
+  // no page drawn anew (a full repaint when nothing was painted yet).
+  void composeView();
   void resize(int32_t width, int32_t height);
+  // Opens the stored document again on the same backend (with its event
+  // sink), unless its last open failed.
+  void retryOpen(const char* path, const char* password);
   void flushHostNotification();
   void* getViewBitmap(int32_t* width, int32_t* height);
   krskia::SkiaBitmap* viewBitmap() { return &m_bitmap; }
@@ -459,6 +494,16 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
     int32_t outer[4] = {0, 0, 0, 0};
     int32_t selected = 0;
   } annotHandle;
+  // The selection's handles, for the host to read during a paint's notice:
+  // words 0-3 the enclosing rectangle, 7 the kind (3 a selection or search
+  // hit with handles, kept across paints), 31 the number of line
+  // rectangles, 37-40 the start handle, 42-44 the end handle (view
+  // pixels). Every paint ends by clearing it unless its kind is 3, and by
+  // clearing the annotation's handle record.
+  struct PdfSelectionHandleRecord {
+    int32_t words[45] = {};
+    int32_t kind() const { return words[7]; }
+  } selectionHandle;
   // The state of an annotation edit for the host: none is kept (0).
   int32_t queryAnnotState(int32_t a, int32_t b, int32_t c, int32_t d) const;
   // In page-flip mode the strokes drawn (the backend's page-flip ink) become
@@ -689,6 +734,16 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   uint8_t m_lastPaintPartial = 0;
   void* m_pixels = nullptr;  // owned, wrapped by m_bitmap
   krskia::SkiaBitmap m_bitmap;
+  // The view's pixels as the pages left them before the highlights, for
+  // composeView (valid while m_painted is).
+  void* m_pagePixels = nullptr;  // owned
+  int64_t m_pagePixelBytes = 0;
+  uint8_t m_pagePixelsValid = 0;
+  class PdfBitmap* m_pageImage = nullptr;  // owned, the last getPageImage
+  // The end of every paint: the handle records the host read are cleared.
+  void clearHandleRecords();
+  // A document record made but not opened yet is opened on the next paint.
+  void openPendingDocument();
 
  public:
   int32_t hoveredLink() const { return m_hoveredLink; }

@@ -311,6 +311,11 @@ class PdfPageView : public PdfHeapObject,
   PdfBitmap* renderThumbnail(int32_t page, int32_t width, int32_t height, const int32_t source[4],
                              bool annots);
   PdfBitmap* renderThumbnailOfPage(int32_t page, int32_t width, int32_t height, bool annots);
+  // PdfDocHost: the controller's page images are thumbnails of the page,
+  // with annotations when the flags are not 0.
+  PdfBitmap* renderPageImage(int32_t page, int32_t width, int32_t height, int32_t flags) override {
+    return renderThumbnailOfPage(page, width, height, flags != 0);
+  }
 
   // The composed screen image, or null when it cannot be made. On the
   // single-page screen the page's picture (background, paper, display

@@ -429,12 +429,15 @@ TEST_F(PdfDocViewTest, RepaintDrawsVisiblePagesAndAStopStillReachesTheHost) {
   view->redraw();
   EXPECT_EQ(bm->getColor(r.left + 3, cy) & 0xFFF8FCF8u, 0xFFF80000u);
 
-  // A new size: the layout is rebuilt on the next paint and keeps fit page.
+  // A new size: the layout is rebuilt on the next paint, and fit page
+  // becomes the zoom the old layout had fitted the page at.
   view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+  const double fitted = view->layout()->fitPageZoom();
   view->resize(500, 300);
   ASSERT_NE(view->layout(), nullptr);
   EXPECT_EQ(view->layout()->viewWidth(), 500);
-  EXPECT_TRUE(view->isFitPage());
+  EXPECT_FALSE(view->isFitPage());
+  EXPECT_NEAR(view->getDocument()->zoom, fitted, 1e-3);
   ASSERT_NE(view->getViewBitmap(&w, &h), nullptr);
   EXPECT_EQ(w, 500);
   EXPECT_EQ(h, 300);
