@@ -30,6 +30,20 @@ bool IsWordChar(uint32_t c) {
 PdfTextPage::PdfTextPage(int32_t page, int32_t width, int32_t height)
     : m_page(page), m_width(width), m_height(height) {}
 
+PdfTextPage::~PdfTextPage() {
+  for (unsigned i = 0; i < m_links.size(); ++i) PdfMem::free(m_links[i].uri);
+}
+
+void PdfTextPage::setLinkList(agg::pod_bvector<PdfTextLink>* entries) {
+  if (m_hasLinks) {
+    for (unsigned i = 0; i < entries->size(); ++i) PdfMem::free((*entries)[i].uri);
+  } else {
+    for (unsigned i = 0; i < entries->size(); ++i) m_links.add((*entries)[i]);
+    m_hasLinks = true;
+  }
+  entries->remove_all();
+}
+
 void PdfFreeTextHits(agg::pod_bvector<PdfTextHit*>* hits) {
   for (unsigned i = 0; i < hits->size(); ++i) delete (*hits)[i];
   hits->remove_all();

@@ -122,12 +122,29 @@ struct PdfTextHit : PdfHeapObject {
 // Asked during long text passes: true stops the pass where it is.
 using PdfTextCancel = bool (*)(void* data);
 
+// A link of the page over its text: kind 0 a place in the document (its
+// page), kind 3 a web address (normalised, UTF-8, owned by the page), and
+// the characters [first, end) it covers.
+struct PdfTextLink {
+  int32_t kind;
+  int32_t destPage;
+  char* uri;
+  int32_t first, end;
+};
+
 class PdfTextPage : public PdfHeapObject {
  public:
   static constexpr int32_t kMaxChars = 1 << 20;
 
   PdfTextPage(int32_t page, int32_t width, int32_t height);
-  ~PdfTextPage() = default;
+  ~PdfTextPage();
+  // The links over the page's text, once made (the backend's buildLinkList).
+  bool hasLinkList() const { return m_hasLinks; }
+  int32_t linkCount() const { return int32_t(m_links.size()); }
+  const PdfTextLink& linkAt(int32_t i) const { return m_links[unsigned(i)]; }
+  // Takes over the entries and their addresses (the vector is emptied); a
+  // page that has its list already keeps it and frees these.
+  void setLinkList(agg::pod_bvector<PdfTextLink>* entries);
   PdfTextPage(const PdfTextPage&) = delete;
   PdfTextPage& operator=(const PdfTextPage&) = delete;
 
@@ -305,6 +322,8 @@ class PdfTextPage : public PdfHeapObject {
   // its integer coordinate, -1 for none; sized on the first rule.
   agg::pod_array<int32_t> m_rowGroup, m_columnGroup;
   KrString m_text;
+  agg::pod_bvector<PdfTextLink> m_links;
+  bool m_hasLinks = false;
   // The previous string, for overprint suppression.
   uintptr_t m_prevFont = 0;
   float m_prevBox[4] = {0, 0, 0, 0};
