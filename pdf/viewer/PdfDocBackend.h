@@ -26,6 +26,8 @@ class PdfBackendSink {
   // Non-zero asks the running step to stop (kind 0).
   virtual int32_t query(int32_t kind) { return 0; }
   virtual void notify(int32_t code, int32_t argument) = 0;
+  // The page in view changed (or was shown again) to `page`.
+  virtual void pageChanged(int32_t page) { (void)page; }
   // The number of items the listener keeps of its own for page `page`.
   virtual int32_t hostItemCount(int32_t page) {
     (void)page;

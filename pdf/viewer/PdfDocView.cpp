@@ -301,10 +301,13 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
     // Hundredths of a percent to whole percents (64 bits: hosts give any word).
     m_doc->initialZoom = float(100 * int64_t(options[1]) / 10000);
   }
+  // The document's event sink is given once the document is open: the
+  // open itself is told below, with the layout made.
   PdfDocBackend* backend = m_doc->backend;
-  const bool ok = hasPath ? backend->openFile(path, password, m_doc->sink)
-                         : backend->openBuffer(buffer, length, password, m_doc->sink);
+  const bool ok = hasPath ? backend->openFile(path, password, nullptr)
+                         : backend->openBuffer(buffer, length, password, nullptr);
   if (!ok || backend->openFailed()) return backend;
+  backend->setEventSink(m_doc->sink);
   if (backend->getPageCount() < 1) {
     PdfSetError(-1);
     return backend;
@@ -314,7 +317,7 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
   m_doc->openPending = 0;
   makeLayout(background);
   if (m_doc->layout != nullptr) {
-    onEvent(kPdfNotifyOpened, 0);
+    m_doc->sink->notify(kPdfNotifyOpened, 0);
     m_doc->restoreZoom = 0;
   }
   return backend;
@@ -344,10 +347,6 @@ void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_
     *width = *height;
     *height = w;
   }
-}
-
-void PdfDocView::onEvent(int32_t code, int32_t argument) {
-  if (m_listener != nullptr) m_listener->notify(code, argument);
 }
 
 // ---- painting ---------------------------------------------------------------------------

@@ -43,6 +43,8 @@ class PdfDocHost : public PdfViewListener {
   virtual int32_t landscapeZoomRule() const { return 1; }
   virtual int32_t doubleTapZoomRule() const { return 2; }
   virtual bool isSpecialMode() const { return false; }
+  // Whether the host shows the controller's view (its repaints are seen).
+  virtual bool showsView() const { return true; }
   // The host's current edit tool (9 the pen; 0 none).
   virtual int32_t editTool() const { return 0; }
   // A web link the user followed: its address (UTF-8) and its rectangle in
@@ -252,6 +254,15 @@ class PdfViewDocument : public PdfHeapObject {
   // The rotation the layout was made for: a paint after a turn lays the
   // pages out again.
   int32_t layoutRotation = 0;
+  // What the document's events have told: closed (1), the view is ready
+  // (3), a page bitmap finished (9), a page's text shown (10), a page
+  // recorded (15), links loaded (17), the page changed and the view
+  // changed since; the page to come back to when `restorePage` is set, and
+  // the time of the last refresh while loading.
+  uint8_t closed = 0, ready = 0, finished = 0, shown = 0, rendered = 0, loaded = 0;
+  uint8_t pageChanged = 0, dirty = 0, restorePage = 0;
+  int32_t savedPage = 1;
+  uint32_t notedTime = 0;
 };
 
 class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAnimatorTarget {
@@ -332,8 +343,16 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   }
   // Text selection mode: 0 none, 3 by words, 4 by characters.
   int32_t selectionMode = 0;
-  // Called by the event sink.
+  // Called by the event sink: the document's event is handled, then told
+  // to the listener.
   void onEvent(int32_t code, int32_t argument);
+  // The controller's part of a document event (the loader's and the page
+  // work's codes); 0, or the answer of an ignored event.
+  int32_t onDocumentEvent(int32_t event, int32_t argument);
+  // Whether `page` is the current page or lies in the view along the flow.
+  bool isPageVisible(int32_t page);
+  // Asks the drawing under way to stop before its next page.
+  void cancelRendering();
 
   // Links: the index of the visible pages' links, the link under a view
   // point (an index into the link index, -1 none), a press and a release on

@@ -378,6 +378,8 @@ class PdfPageView : public PdfHeapObject,
   // means the fit-page zoom) and the host's edit tool.
   void setSpecialMode(bool on) { m_specialMode = on ? 1 : 0; }
   bool isSpecialMode() const override { return m_specialMode != 0; }
+  // The controller's view is the screen only in the laid-out modes.
+  bool showsView() const override { return isLaidOut(); }
   void setCentringFlag(bool on) { m_centring = on ? 1 : 0; }
   bool getCentringFlag() const { return m_centring != 0; }
   void setPagingFlag(bool on) { m_paging = on ? 1 : 0; }

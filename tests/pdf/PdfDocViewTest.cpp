@@ -729,7 +729,8 @@ TEST_F(PdfDocViewTest, APageWithoutItsRecordingShowsItsCachedImageMeanwhile) {
   image->eraseColor(0xFF0000FFu);
   table->setBitmap(1, image);
   table->dropDisplayList(1);
-  view->redraw();
+  // Drawn again (pixels of the last paint are not kept).
+  view->invalidateAndRedraw();
   EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageFromCache);
   int32_t w = 0, h = 0;
   const auto* px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
