@@ -286,6 +286,20 @@ TEST_F(PdfTouchTest, TouchesScrollTapLinksAndPickWords) {
     // No tap follows a drag.
     viewer.touchTimer(now + 2000);
     EXPECT_EQ(c->getCurrentPage(), 1);
+    // A release clears the handle records the host read.
+    c->selectionHandle.words[7] = 3;
+    c->annotHandle.kind = 19;
+    viewer.touch(0, 200, 300, now + 3000);
+    EXPECT_EQ(c->selectionHandle.kind(), 3);
+    viewer.touch(1, 200, 300, now + 3050);
+    EXPECT_EQ(c->selectionHandle.kind(), 0);
+    EXPECT_EQ(c->annotHandle.kind, 0);
+    // A move without a press pans the laid-out pages.
+    pv->setViewMode(kPdfLayoutContinuous);
+    viewer.touchTimer(now + 5000);
+    const int32_t at = c->layout()->scrollY();
+    viewer.touch(2, 200, 250, now + 6000);
+    EXPECT_EQ(c->layout()->scrollY(), at + 50);
   }
   std::remove(path.c_str());
 }
