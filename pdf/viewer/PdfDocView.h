@@ -331,7 +331,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Set by every repaint, cleared by the host's background step.
   uint8_t paintedOnce = 0;
   // The host lets annotations be dragged (its annotation option).
-  uint8_t annotsMovable = 0;
+  uint8_t annotsMovable = 1;
   // The host's current edit tool (0 without a host).
   int32_t hostEditTool() const { return m_host != nullptr ? m_host->editTool() : 0; }
   // The pointer event offered to the annotation editor first (outside
@@ -593,6 +593,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
+  bool animatorIsContinuous() override {
+    return m_doc != nullptr && m_doc->layout != nullptr &&
+           (m_doc->layout->flags() & kPdfLayoutContinuous) != 0;
+  }
   // Facing pages give way to single pages when a zoom goes beyond fitting
   // the page, and come back when it falls to the smallest zoom.
   bool animatorSwitchLayout(float zoom) override;

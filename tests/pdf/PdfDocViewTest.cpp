@@ -246,6 +246,7 @@ TEST_F(PdfDocViewTest, OpeningNeedsAPathOrABufferAndTellsTheListener) {
   EXPECT_EQ(bare.selectedAnnot()[0], -1);
   EXPECT_EQ(bare.hoveredLink(), -1);
   EXPECT_EQ(bare.highlightColor(), 0x4D008FE1u);
+  EXPECT_EQ(bare.annotsMovable, 1);  // until the host says otherwise
   bare.redraw();  // nothing to draw, nothing breaks
 
   // A missing file: the backend says so, no layout is made.
