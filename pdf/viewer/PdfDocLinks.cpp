@@ -273,8 +273,10 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
   if (m_links == nullptr || index < 0 || index >= m_links->itemCount() || m_doc == nullptr) return;
   const PdfLinkItem item = *m_links->getItem(index);
   if (item.kind == 3) {
-    pushHistory();
-    gotoPage(item.destPage, nullptr, true);
+    // The destination's point (its top, the page's top without one) comes
+    // to the view's corner as a destination does, recorded in the history.
+    const int32_t top = item.destTop >= 0 ? int32_t(std::lround(item.destTop)) : 0;
+    gotoDestination(item.destPage, 1, 0, top, true);
     redraw();
   } else if (item.kind == 4 && item.uri != nullptr && m_host != nullptr) {
     int32_t r[4];
@@ -285,6 +287,11 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
 }
 
 bool PdfDocView::tap(float x, float y) {
+  // A tap on a selection with handles lets the selection go, nothing more.
+  if (handlesEnabled && selectionMode != 0 && selectionMode != 8) {
+    endSelection(true);
+    return true;
+  }
   // A tap starts with no annotation selected.
   const bool wasSelected = m_selectedAnnot[0] > 0;
   selectAnnotation(0, 0);

@@ -662,6 +662,7 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
         t->lineRects(m_selFirst, m_selEnd, &rects);
       }
       viewRects(m_selPage, rects, tint);
+      recordHandles(m_selPage, rects, false);
     }
   }
   if (const PdfTextHit* hit = currentHit()) {
@@ -670,12 +671,46 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
     // In reflow mode the hit's characters are where the reflow put them.
     agg::pod_bvector<float> reflowed;
     const bool moved = reflowHitRects(*hit, &reflowed);
+    if (m_selEnd <= m_selFirst) recordHandles(hit->page, moved ? reflowed : hit->rects, true);
     viewRects(hit->page, moved ? reflowed : hit->rects, [&](const int32_t* r) {
       canvas->drawRect(SkiaRect::make(float(r[0]), float(r[1]), float(r[2]), float(r[3])), paint);
       drawn = true;
     });
   }
   return drawn;
+}
+
+void PdfDocView::recordHandles(int32_t page, const agg::pod_bvector<float>& rects, bool hit) {
+  selectionHandle = PdfSelectionHandleRecord();
+  int32_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
+  int32_t count = 0;
+  for (unsigned i = 0; i + 3 < rects.size(); i += 4) {
+    int32_t r[4];
+    pageRectToView(page, int32_t(std::floor(rects[i])), int32_t(std::floor(rects[i + 1])),
+                   int32_t(std::ceil(rects[i + 2])), int32_t(std::ceil(rects[i + 3])), r);
+    if (count == 0) {
+      std::memcpy(first, r, sizeof r);
+    } else if (hit && r[1] < last[3] && r[3] > last[1]) {
+      // A hit's pieces on one line are one rectangle.
+      last[0] = std::min(last[0], r[0]), last[1] = std::min(last[1], r[1]);
+      last[2] = std::max(last[2], r[2]), last[3] = std::max(last[3], r[3]);
+      if (count == 1) std::memcpy(first, last, sizeof last);
+      continue;
+    }
+    std::memcpy(last, r, sizeof r);
+    ++count;
+  }
+  if (count == 0) return;
+  int32_t* w = selectionHandle.words;
+  w[0] = first[0], w[1] = first[1], w[2] = last[2], w[3] = last[3];
+  w[7] = 3;
+  w[31] = hit ? 1 : count;
+  w[37] = 2;
+  // A selection's handles hang below its first line and above its last;
+  // a hit's sit at its corners.
+  w[38] = first[0], w[39] = hit ? first[1] : first[3];
+  w[42] = last[2], w[43] = hit ? last[3] : last[1];
+  w[40] = w[44] = 3;
 }
 
 void PdfDocView::shiftPixels(int32_t sx, int32_t sy) {
@@ -997,16 +1032,20 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
 
 void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffset, bool keepState,
                           bool skipSecondZoom) {
-  (void)keepState;
   (void)skipSecondZoom;
   if (m_doc == nullptr || m_doc->layout == nullptr) return;
   if (isFacingMode() && page % 2 == 0) page -= 1;
   if (page < 1) page = 1;
   m_doc->textRequested = 0;
   if (page != m_doc->currentPage) {
+    // A selection stays with its page; a search under way with the page it
+    // showed, unless the search itself moves on.
+    endSelection(false);
+    if (!keepState && m_searchActive) clearSearch();
     resetAnnotEditor(false);
     if (m_pageObj != nullptr) m_pageObj->stop(false);
     m_hoveredLink = -1;
+    m_linkPressed = 0;
     if (m_links != nullptr) m_links->clear();
     std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));
     m_doc->currentPage = page;

@@ -765,6 +765,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   class PdfBitmap* m_pageImage = nullptr;  // owned, the last getPageImage
   // The end of every paint: the handle records the host read are cleared.
   void clearHandleRecords();
+  // The selection-handle record of a text selection's line rectangles, or
+  // of a search hit's (x, y, w, h, page units of `page`).
+  void recordHandles(int32_t page, const agg::pod_bvector<float>& rects, bool hit);
   // A document record made but not opened yet is opened on the next paint.
   void openPendingDocument();
 

@@ -228,6 +228,7 @@ void PdfDocView::endSelection(bool repaint) {
   m_region = PdfTextRegion();
   m_regionPage = 0;
   m_painted.valid = 0;
+  selectionHandle = PdfSelectionHandleRecord();
   if (repaint) composeView();
 }
 

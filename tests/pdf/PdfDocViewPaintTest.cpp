@@ -329,3 +329,81 @@ TEST_F(PdfDocViewPaintTest, PageImagesComeFromThePagesBitmapOrFromTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewPaintTest, AnotherPageEndsTheSelectionAndASearchNotMovingItself) {
+  open(3, 300, 400);
+  view->gotoPage(1, nullptr, true);
+  recordVisible();
+  struct Case {
+    bool keepState;
+    bool searchKept;
+  } const cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keepState);
+    view->gotoPage(1, nullptr, true);
+    view->selectAll();
+    ASSERT_GT(view->selectionEnd(), view->selectionStart());
+    ASSERT_TRUE(view->findText("Hello", 0, false, false));
+    ASSERT_NE(view->currentHit(), nullptr);
+    view->gotoPage(3, nullptr, true, c.keepState);
+    EXPECT_EQ(view->selectionEnd(), 0);
+    EXPECT_EQ(view->selectionMode, 0);
+    EXPECT_EQ(view->currentHit() != nullptr, c.searchKept);
+    view->clearSearch();
+  }
+  // The same page keeps both.
+  view->gotoPage(1, nullptr, true);
+  view->selectAll();
+  const int32_t end = view->selectionEnd();
+  view->gotoPage(1, nullptr, true);
+  EXPECT_EQ(view->selectionEnd(), end);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewPaintTest, TheSelectionAndTheSearchHitLeaveTheirHandlesInTheRecord) {
+  open(1, 300, 400);
+  view->gotoPage(1, nullptr, true);
+  recordVisible();
+  // A selected line: its enclosing rectangle, one line, the start handle
+  // at its left and bottom, the end handle at its right and top.
+  view->selectAll();
+  view->redraw();
+  const int32_t* w = view->selectionHandle.words;
+  ASSERT_EQ(view->selectionHandle.kind(), 3);
+  EXPECT_EQ(w[31], 1);
+  EXPECT_LT(w[0], w[2]);
+  EXPECT_LT(w[1], w[3]);
+  EXPECT_EQ(w[37], 2);
+  EXPECT_EQ(w[38], w[0]);
+  EXPECT_EQ(w[39], w[3]);
+  EXPECT_EQ(w[42], w[2]);
+  EXPECT_EQ(w[43], w[1]);
+  EXPECT_EQ(w[40], 3);
+  EXPECT_EQ(w[44], 3);
+  const int32_t selected[4] = {w[0], w[1], w[2], w[3]};
+  // Kept across paints; the end of the selection clears it.
+  view->redraw();
+  EXPECT_EQ(view->selectionHandle.kind(), 3);
+  view->endSelection(false);
+  EXPECT_EQ(view->selectionHandle.kind(), 0);
+  // A search hit: its corners, inside the selected line's rectangle.
+  ASSERT_TRUE(view->findText("Hello", 0, false, false));
+  view->redraw();
+  ASSERT_EQ(view->selectionHandle.kind(), 3);
+  EXPECT_EQ(w[31], 1);
+  EXPECT_EQ(w[38], w[0]);
+  EXPECT_EQ(w[39], w[1]);
+  EXPECT_EQ(w[42], w[2]);
+  EXPECT_EQ(w[43], w[3]);
+  EXPECT_GE(w[0], selected[0] - 1);
+  EXPECT_LE(w[2], selected[2] + 1);
+  view->clearSearch();
+  EXPECT_EQ(view->selectionHandle.kind(), 0);
+}
+
+}  // namespace
