@@ -496,6 +496,7 @@ void PdfDocBackend::close() {
   m_currentPage = m_workPage = 1;
   PdfMem::free(m_classes);
   m_classes = nullptr;
+  m_classifyEnabled = 0;
   m_annotsPrepared = 0;
   m_annotChanged = 0;
   m_buildingText = 0;

@@ -171,9 +171,15 @@ TEST_F(PdfBackendStepsTest, PagesOfRightToLeftTextAreNotReflowableWhileClassifyi
     EXPECT_EQ(b.setClassifyEnabled(c.classify), 1);
     EXPECT_EQ(b.isReflowable(c.page), c.reflowable) << c.classify << " " << c.page;
   }
-  // Closing forgets the classes.
+  // Closing forgets the classes and switches classifying off: the page
+  // of the document opened again reflows.
   b.close();
   EXPECT_EQ(b.pageClass(1), 0);
+  ASSERT_TRUE(b.openFile(paths.back().c_str(), nullptr, nullptr));
+  b.renderPage(2, 300, 300, 0, false);
+  ASSERT_NE(b.textPage(2), nullptr);
+  EXPECT_EQ(b.pageClass(2), 1);
+  EXPECT_EQ(b.isReflowable(2), 1);
 }
 
 TEST_F(PdfBackendStepsTest, AnnotatedPagesArePreparedOncePerDocument) {
