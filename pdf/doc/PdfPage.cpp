@@ -281,6 +281,40 @@ void PdfPage::removeAnnot(int32_t num, int32_t gen) {
   m_xref->setObject(&m_pageDict, m_refNum, m_refGen);
 }
 
+PdfLinks::~PdfLinks() {
+  for (int32_t i = 0; i < m_count; ++i) m_links[i]->release();
+  PdfMem::free(m_links);
+}
+
+bool PdfLinks::add(PdfAnnot* link) {
+  if (m_count == m_capacity) {
+    void* grown = PdfMem::reallocArray(m_links, int64_t(m_capacity) + 16, sizeof(PdfAnnot*));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_links = static_cast<PdfAnnot**>(grown);
+    m_capacity += 16;
+  }
+  link->addRef();
+  m_links[m_count++] = link;
+  return true;
+}
+
+PdfLinks* PdfPage::getLinks(PdfCatalog* catalog) {
+  auto* links = new PdfLinks();
+  if (links == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  const PdfPageAnnots* annots = getAnnots(catalog);
+  for (int32_t i = 0; annots != nullptr && i < annots->getCount(); ++i) {
+    PdfAnnot* a = annots->get(i);
+    if (a != nullptr && a->kind() == kPdfAnnotLink && !links->add(a)) break;
+  }
+  return links;
+}
+
 PdfObject* PdfPage::getContents(PdfObject* dst) { return m_contents.fetch(m_xref, dst); }
 
 // ---- display -------------------------------------------------------------------

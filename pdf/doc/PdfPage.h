@@ -71,6 +71,24 @@ class PdfPageAttrs : public PdfHeapObject {
   PdfObject m_resources;
 };
 
+// The link annotations of a page, each held by one reference.
+class PdfLinks : public PdfHeapObject {
+ public:
+  PdfLinks() = default;
+  ~PdfLinks();
+  PdfLinks(const PdfLinks&) = delete;
+  PdfLinks& operator=(const PdfLinks&) = delete;
+  // Takes a reference on `link`; false (error word -1) when the list
+  // cannot grow.
+  bool add(PdfAnnot* link);
+  int32_t count() const { return m_count; }
+  PdfAnnot* at(int32_t i) const { return i >= 0 && i < m_count ? m_links[i] : nullptr; }
+
+ private:
+  PdfAnnot** m_links = nullptr;
+  int32_t m_count = 0, m_capacity = 0;
+};
+
 class PdfPage : public PdfHeapObject {
  public:
   // Holds one reference of `pageDict`; takes over `attrs`.
@@ -105,6 +123,9 @@ class PdfPage : public PdfHeapObject {
   // Takes annotation (num, gen) out of Annots and the list and frees its
   // entry of the table.
   void removeAnnot(int32_t num, int32_t gen);
+  // The page's link annotations in list order (a new list the caller
+  // deletes); null without memory.
+  PdfLinks* getLinks(PdfCatalog* catalog);
 
   // Draws the page: 1 when its contents ran, 0 otherwise.
   int32_t display(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate, bool useMediaBox,

@@ -185,6 +185,13 @@ void PdfAnnotEditor::finishDrawing(int32_t tool) {
       int32_t first = 0, end = 0;
       if (text != nullptr) text->rangeBetween(x0, y0, x1, y1, false, &first, &end);
       if (end > first) {
+        // The range's direction: that of its first character.
+        for (int32_t i = first; i < end; ++i) {
+          if (const PdfTextChar* c = text->charOfIndex(i)) {
+            e->setVerticalText(c->mode != 0);
+            break;
+          }
+        }
         agg::pod_bvector<float> rects;
         text->lineRects(first, end, &rects);
         for (unsigned i = 0; i + 3 < rects.size(); i += 4) {

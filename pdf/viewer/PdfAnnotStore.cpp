@@ -18,6 +18,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfLink.h"
 #include "pdf/parse/PdfXRef.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfPage.h"
@@ -243,6 +244,7 @@ PdfAnnotEntry::~PdfAnnotEntry() {
   PdfMem::free(m_title);
   PdfMem::free(m_subject);
   delete m_drawing;
+  delete m_linkAction;
 }
 
 void PdfAnnotEntry::setDrawing(PdfDisplayItem* item, int32_t word) {
@@ -270,12 +272,14 @@ PdfAnnotEntry* PdfAnnotEntry::makeNote(int32_t page, const PdfAnnotRect& rect, u
 
 PdfAnnotEntry* PdfAnnotEntry::makeRect(int32_t page, const PdfAnnotRect& rect,
                                        int32_t geometryKind, int32_t kind, uint32_t color,
-                                       int32_t word) {
+                                       int32_t word, PdfLinkAction* action) {
   auto* e = new PdfAnnotEntry(page, geometryKind, kind, color);
   if (e == nullptr) {
+    delete action;
     PdfSetError(-1);
     return nullptr;
   }
+  e->m_linkAction = action;
   // x, y, width and height truncated to whole page units.
   const float x = std::trunc(rect.left), y = std::trunc(rect.top);
   const float w = std::trunc(rect.right - rect.left), h = std::trunc(rect.bottom - rect.top);
@@ -340,6 +344,7 @@ PdfAnnotEntry* PdfAnnotEntry::clone(const PdfAnnotEntry& s) {
   e->m_objGen = s.m_objGen, e->m_objNum = s.m_objNum;
   e->m_opacity = s.m_opacity;
   e->m_hasAppearance = s.m_hasAppearance;
+  e->m_verticalText = s.m_verticalText;
   std::memcpy(e->m_attributes, s.m_attributes, sizeof e->m_attributes);
   bool ok = true;
   for (int32_t i = 0; i < s.rectCount() && ok; ++i) ok = e->addRect(*s.rectAt(i));
@@ -730,7 +735,9 @@ void PdfAnnotStore::writeTextMarkup(PdfAnnotEntry* entry, PdfPage* page, PdfCata
     PdfSetError(-1);
     return;
   }
-  const bool turned = page->getRotate() == 90;
+  // Text running down the page gives its corners column-wise, as on a
+  // page turned a quarter.
+  const bool turned = page->getRotate() == 90 || entry->isVerticalText();
   float rect[4] = {0, 0, 0, 0};
   int32_t made = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -1004,7 +1011,10 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
       dict->lookup("A", action.get());
       dict->lookup("Dest", dest.get());
       if (!action->isDict() && dest->isNull()) break;
-      e = PdfAnnotEntry::makeRect(page, rect, kPdfAnnotGeometryRects, kind, color, 0);
+      // The entry carries what following the link does.
+      PdfLinkAction* made = action->isDict() ? PdfLinkAction::parse(action.get(), nullptr)
+                                             : PdfLinkGoTo::make(dest.get());
+      e = PdfAnnotEntry::makeRect(page, rect, kPdfAnnotGeometryRects, kind, color, 0, made);
       if (e != nullptr) e->setName(name);
       break;
     }

@@ -62,9 +62,11 @@ class PdfAnnotEntry : public PdfHeapObject {
   // A Text note at `rect`.
   static PdfAnnotEntry* makeNote(int32_t page, const PdfAnnotRect& rect, uint32_t color,
                                  float opacity, const char* name, int32_t creationTime);
-  // An entry of one rectangle (x, y, width and height truncated).
+  // An entry of one rectangle (x, y, width and height truncated); a link's
+  // entry takes over its action (may be null).
   static PdfAnnotEntry* makeRect(int32_t page, const PdfAnnotRect& rect, int32_t geometryKind,
-                                 int32_t kind, uint32_t color, int32_t word);
+                                 int32_t kind, uint32_t color, int32_t word,
+                                 class PdfLinkAction* action = nullptr);
   // Ink or a shape: takes over `paths` (kind 5 of point lists; emptied) and
   // stores their bounding rectangle.
   static PdfAnnotEntry* makePaths(int32_t page, PdfValueArray* paths, int32_t kind,
@@ -114,6 +116,13 @@ class PdfAnnotEntry : public PdfHeapObject {
   const class PdfDisplayItem* drawing() const { return m_drawing; }
   int32_t drawingWord() const { return m_drawingWord; }
 
+  // A link's action (owned; a clone has none).
+  const class PdfLinkAction* linkAction() const { return m_linkAction; }
+  // Whether the marked text runs down the page (its rectangles then give
+  // their corners column-wise); copied with the rectangles.
+  bool isVerticalText() const { return m_verticalText != 0; }
+  void setVerticalText(bool on) { m_verticalText = on ? 1 : 0; }
+
   int32_t rectCount() const { return m_rects.count; }
   const PdfAnnotRect* rectAt(int32_t i) const {
     return i >= 0 && i < m_rects.count ? static_cast<const PdfAnnotRect*>(m_rects.data) + i
@@ -149,6 +158,8 @@ class PdfAnnotEntry : public PdfHeapObject {
   uint8_t m_hasAppearance = 0;
   class PdfDisplayItem* m_drawing = nullptr;  // owned
   int32_t m_drawingWord = 0;
+  class PdfLinkAction* m_linkAction = nullptr;  // owned
+  uint8_t m_verticalText = 0;
 };
 
 // What the controller tells of one annotation: where it is (page, index on

@@ -10,6 +10,8 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFile.h"
 #include "common/geometry/KrMath.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
@@ -169,6 +171,7 @@ PdfDocBackend::~PdfDocBackend() {
   delete m_device;
   delete m_pageTable;
   PdfMem::free(m_queue);
+  PdfMem::free(m_classes);
   delete m_document;
 }
 
@@ -374,7 +377,80 @@ const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
   delete m_textPages[kTextPages - 1];
   for (int32_t k = kTextPages - 1; k > 0; --k) m_textPages[k] = m_textPages[k - 1];
   m_textPages[0] = t;
+  classifyPage(page, t);
   return t;
+}
+
+void PdfDocBackend::classifyPage(int32_t page, const PdfTextPage* text) {
+  if (page < 1 || page > m_pageCount || text == nullptr) return;
+  if (m_classes == nullptr) {
+    m_classes = static_cast<uint8_t*>(PdfMem::alloc(m_pageCount));
+    if (m_classes == nullptr) {
+      PdfSetError(-1);
+      return;
+    }
+    std::memset(m_classes, 0, size_t(m_pageCount));
+  }
+  uint8_t kind = 2;
+  const KrString& units = text->text();
+  for (int32_t i = 0; i < units.length() && kind == 2; ++i) {
+    const uint32_t c = units.unicode()[i].ucs;
+    if (c >= 0x0590 && c <= 0x06FF) kind = 1;
+  }
+  m_classes[page - 1] = kind;
+}
+
+uint8_t PdfDocBackend::pageClass(int32_t page) const {
+  return m_classes != nullptr && page >= 1 && page <= m_pageCount ? m_classes[page - 1] : 0;
+}
+
+int32_t PdfDocBackend::isReflowable(int32_t page) {
+  if (m_classifyEnabled == 0 || m_pageTable == nullptr || !m_pageTable->isReady(page, 1) ||
+      !hasCompleteText(page)) {
+    return 1;
+  }
+  if (pageClass(page) == 0) textPage(page);
+  return (pageClass(page) & 2) != 0 ? 1 : 0;
+}
+
+int32_t PdfDocBackend::prepareAnnotatedPages() {
+  if (m_document == nullptr || m_annotsPrepared != 0) return 0;
+  m_annotsPrepared = 1;
+  static const int32_t kKinds[] = {kPdfAnnotHighlight, kPdfAnnotUnderline, kPdfAnnotPolygon,
+                                   kPdfAnnotPolyLine,  kPdfAnnotLink,      kPdfAnnotStrikeOut,
+                                   kPdfAnnotInk,       kPdfAnnotScreen,    kPdfAnnotText,
+                                   kPdfAnnotLine,      kPdfAnnotSquare,    kPdfAnnotCircle};
+  int32_t prepared = 0;
+  int32_t every = 6, sinceCheck = 0;
+  for (int32_t page = 1; page <= m_pageCount; ++page) {
+    if (page % 60 == 0 && every > 1) --every;
+    if (++sinceCheck >= every) {
+      sinceCheck = 0;
+      PdfCheckTimeBudget();
+    }
+    PdfPage* p = getPage(page);
+    if (p == nullptr) continue;
+    PdfObject annots;
+    p->getAnnotsNF()->fetch(m_document->getXRef(), &annots);
+    bool wanted = false;
+    for (int32_t i = 0; annots.isArray() && i < annots.array->getLength() && !wanted; ++i) {
+      PdfObject dict, subtype;
+      annots.array->get(i, &dict);
+      if (dict.isDict() && dict.dict->lookup("Subtype", &subtype)->isName()) {
+        const int32_t kind = PdfAnnotKindOf(subtype.name);
+        for (int32_t k : kKinds) wanted = wanted || kind == k;
+      }
+      subtype.free();
+      dict.free();
+    }
+    annots.free();
+    if (!wanted) continue;
+    renderPage(page, 300, 300, 0, true);
+    textPage(page);
+    if (PdfAnnotStore* store = annotStore()) store->loadPage(page);
+    ++prepared;
+  }
+  return prepared > 0 ? 1 : 0;
 }
 
 PdfNoteIcons* PdfDocBackend::noteIcons() {
@@ -418,6 +494,12 @@ void PdfDocBackend::close() {
   m_stopRequested.store(0, std::memory_order_relaxed);
   m_reflowWord = 0;
   m_currentPage = m_workPage = 1;
+  PdfMem::free(m_classes);
+  m_classes = nullptr;
+  m_classifyEnabled = 0;
+  m_annotsPrepared = 0;
+  m_annotChanged = 0;
+  m_buildingText = 0;
   m_mainRequest = PdfMainRequest();
   m_textRequest = PdfTextRequest();
 }
@@ -647,13 +729,12 @@ bool PdfDocBackend::runNextRequest() {
     m_mainRequest.b2 = r.b2;
     mainRenderStep();
   } else if (r.kind == 2) {
-    // A page's text is built when it is first asked for (textPage): the
-    // step only takes the request.
     m_textRequest.page = r.page;
     m_textRequest.kind = r.mode;
     m_textRequest.b0 = r.b0;
     m_textRequest.b1 = r.b1;
     m_textRequest.pending = 0;
+    textStep();
   } else if (r.kind == 3) {
     m_scaledRequest.page = r.page;
     m_scaledRequest.kind = r.mode;
@@ -693,24 +774,69 @@ void PdfDocBackend::mainRenderStep() {
       m_workPage = 0;
       return;
     }
+    bool cached = false, textAsked = false;
     if (m_pageTable->isReady(page, 1) && m_forcedRender == 0) {
-      // Cached: only the page text can be missing.
-      if (m_mainRequest.b2 == 0) requestText(3, page, 0, m_mainRequest.b1);
+      // Recorded already: its text is asked for when it is missing.
+      if (hasCompleteText(page) || m_mainRequest.b2 != 0) {
+        cached = true;
+      } else {
+        requestText(3, page, 0, m_mainRequest.b1);
+        textAsked = true;
+      }
     } else {
       m_renderPhase = 1;
       renderPage(page, m_mainRequest.sizeX, m_mainRequest.sizeY, m_mainRequest.b0, false);
       if (m_pageTable->isReady(page, 1)) notify(kPdfNotifyRenderedCached, page);
+    }
+    if (!textAsked) {
+      if (m_mainRequest.b2 != 0 && page == m_currentPage && m_mainRequest.b0 == 0) {
+        // The page in view wants its text at once.
+        m_renderPhase = 2;
+        textPage(page);
+        if (hasCompleteText(page)) notify(kPdfNotifyTextReady, page);
+      } else if (cached) {
+        notify(kPdfNotifyNotRendered, page);
+      }
     }
     if (PdfPageRecord* r = m_pageTable->getRecord(page, false)) {
       r->offsetX = m_requestOffsetX;
       r->offsetY = m_requestOffsetY;
     }
     m_renderPhase = 0;
+    if (m_mainRequest.b0 == 0 && m_abortFlags[0] == 0) buildLinkList(page);
     m_workPage = 0;
   }
   KIB_CATCH(failure) {
     m_renderPhase = 0;
     m_workPage = 0;
+    failure.release();
+  }
+}
+
+void PdfDocBackend::textStep() {
+  const int32_t page = m_textRequest.page;
+  if (m_pageTable == nullptr || m_document == nullptr || page < 1 || page > m_pageCount) return;
+  if (hasCompleteText(page)) return;
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    m_textRequestPage = page;
+    m_abortFlags[2] = 0;
+    if (m_textRequest.kind == 3 && m_pageTable->isReady(page, 1)) {
+      m_buildingText = 1;
+      textPage(page);
+      m_buildingText = 0;
+      if (hasCompleteText(page)) {
+        notify(kPdfNotifyTextReady, page);
+        if (m_textRequest.b0 == 0) buildLinkList(page);
+        if (m_annotStore != nullptr && m_annotStore->hasPage(page)) m_annotChanged = 1;
+      }
+    }
+  }
+  KIB_CATCH(failure) {
+    // The request stays to be taken up again.
+    m_textRequestPage = 0;
+    m_buildingText = 0;
+    m_textRequest.pending = 1;
     failure.release();
   }
 }
@@ -754,6 +880,8 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   if (list == nullptr) return;
   m_pageTable->setDisplayList(page, list, list->byteSize(), list->width(), list->height());
   m_pageTable->setMatrix(page, m_device->pageMatrix());
+  // The page's annotations are read with its drawing.
+  if (PdfAnnotStore* store = annotStore()) store->loadPage(page);
   notify(kPdfNotifyRenderFinished, page);
 }
 

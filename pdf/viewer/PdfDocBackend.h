@@ -26,6 +26,13 @@ class PdfBackendSink {
   // Non-zero asks the running step to stop (kind 0).
   virtual int32_t query(int32_t kind) { return 0; }
   virtual void notify(int32_t code, int32_t argument) = 0;
+  // The page in view changed (or was shown again) to `page`.
+  virtual void pageChanged(int32_t page) { (void)page; }
+  // The number of items the listener keeps of its own for page `page`.
+  virtual int32_t hostItemCount(int32_t page) {
+    (void)page;
+    return 0;
+  }
 };
 
 // Codes told to the sink.
@@ -231,6 +238,38 @@ class PdfDocBackend : public PdfHeapObject {
   class PdfNoteIcons* noteIcons();
   void releaseTextPages();
 
+  // Whether the page's text is kept whole (built by the text step or by a
+  // query).
+  bool hasCompleteText(int32_t page) const { return heldTextPage(page) != nullptr; }
+  // The links of the page's kept text, attached to it once (a page without
+  // kept text, or whose text has its list, is left as it is).
+  void buildLinkList(int32_t page);
+  // Page classification: with it on, a page whose text holds a Hebrew or
+  // Arabic character (U+0590..U+06FF) is not reflowable. isReflowable is 1
+  // while it is off or the page has no recording or no kept text, else
+  // whether the page's class says so (its text built first when it has no
+  // class yet).
+  int32_t setClassifyEnabled(bool on) {
+    m_classifyEnabled = on ? 1 : 0;
+    return 1;
+  }
+  int32_t isReflowable(int32_t page);
+  // The page's class: 0 not classified yet, 1 right-to-left text, 2 other.
+  uint8_t pageClass(int32_t page) const;
+  // Once per document: every page that holds a markup, ink, note, link,
+  // line or shape annotation is recorded, its text built and its
+  // annotations loaded. Every 6th page (one less every 60 pages, at least
+  // every page) the time budget is checked (it raises). 1 when a page was
+  // prepared.
+  int32_t prepareAnnotatedPages();
+  // Set when a text step found the page's annotations loaded.
+  bool annotChanged() const { return m_annotChanged != 0; }
+  void clearAnnotChanged() { m_annotChanged = 0; }
+  const PdfTextRequest& textRequest() const { return m_textRequest; }
+  // The text step (request kind 2): a page recorded but without kept text
+  // has it built now (kind 3).
+  void textStep();
+
   // The main render step (request kind 1) and the page render under it.
   void mainRenderStep();
   void renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0, bool forText);
@@ -255,6 +294,12 @@ class PdfDocBackend : public PdfHeapObject {
   int32_t m_workPage = 1;
   int32_t m_renderPhase = 0;
   int32_t m_textRequestPage = 1;
+  int32_t m_buildingText = 0;
+  uint8_t m_annotChanged = 0;
+  uint8_t m_classifyEnabled = 0;
+  uint8_t m_annotsPrepared = 0;
+  uint8_t* m_classes = nullptr;  // owned, one byte per page once made
+  void classifyPage(int32_t page, const class PdfTextPage* text);
   int32_t m_cacheBudget;
   int32_t m_cacheWindow;
   int32_t m_cachedPages;

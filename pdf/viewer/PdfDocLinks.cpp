@@ -273,8 +273,10 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
   if (m_links == nullptr || index < 0 || index >= m_links->itemCount() || m_doc == nullptr) return;
   const PdfLinkItem item = *m_links->getItem(index);
   if (item.kind == 3) {
-    pushHistory();
-    gotoPage(item.destPage, nullptr, true);
+    // The destination's point (its top, the page's top without one) comes
+    // to the view's corner as a destination does, recorded in the history.
+    const int32_t top = item.destTop >= 0 ? int32_t(std::lround(item.destTop)) : 0;
+    gotoDestination(item.destPage, 1, 0, top, true);
     redraw();
   } else if (item.kind == 4 && item.uri != nullptr && m_host != nullptr) {
     int32_t r[4];
@@ -285,6 +287,11 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
 }
 
 bool PdfDocView::tap(float x, float y) {
+  // A tap on a selection with handles lets the selection go, nothing more.
+  if (handlesEnabled && selectionMode != 0 && selectionMode != 8) {
+    endSelection(true);
+    return true;
+  }
   // A tap starts with no annotation selected.
   const bool wasSelected = m_selectedAnnot[0] > 0;
   selectAnnotation(0, 0);
@@ -362,32 +369,63 @@ void PdfFreeLinkResults(agg::pod_bvector<PdfLinkResult*>* results) {
   results->remove_all();
 }
 
+void PdfDocBackend::buildLinkList(int32_t page) {
+  PdfTextPage* text = nullptr;
+  for (int32_t i = 0; i < kTextPages && text == nullptr; ++i) {
+    if (m_textPages[i] != nullptr && m_textPages[i]->page() == page) text = m_textPages[i];
+  }
+  if (text == nullptr || text->hasLinkList()) return;
+  int32_t count = 0;
+  PdfLinkItem* items = getPageLinks(page, &count);
+  agg::pod_bvector<PdfTextLink> entries;
+  bool stopped = false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (queryState(0) != 0) {
+      stopped = true;
+      break;
+    }
+    PdfLinkItem& it = items[i];
+    const bool web = it.kind == 4 && it.uri != nullptr && it.uri[0] != 0;
+    if (!web && it.kind != 3) continue;
+    int32_t first = 0, end = 0;
+    text->selectRect(it.rect[0], it.rect[1], it.rect[0] + it.rect[2], it.rect[1] + it.rect[3], &first,
+                     &end);
+    if (end <= first) continue;
+    PdfTextLink link = {web ? 3 : 0, web ? 0 : it.destPage, web ? it.uri : nullptr, first, end};
+    if (web) it.uri = nullptr;  // the entry owns it now
+    entries.add(link);
+  }
+  for (int32_t i = 0; i < count; ++i) PdfMem::free(items[i].uri);
+  PdfMem::free(items);
+  // A list cut short by a stop is not kept: the next ask makes it whole.
+  if (stopped) {
+    for (unsigned i = 0; i < entries.size(); ++i) PdfMem::free(entries[i].uri);
+    return;
+  }
+  text->setLinkList(&entries);
+}
+
 bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* out) {
   if (out == nullptr || m_doc == nullptr || m_doc->backend == nullptr) return false;
   PdfDocBackend* b = m_doc->backend;
   const PdfTextPage* text = nullptr;
-  int32_t count = 0;
-  PdfLinkItem* items = nullptr;
   KIB_TRY(KrGetContext()) {
     text = b->textPage(page);
-    if (text != nullptr) items = b->getPageLinks(page, &count);
+    if (text != nullptr && !text->hasLinkList()) b->buildLinkList(page);
   }
   KIB_CATCH(failure) {
     (void)failure;
     text = nullptr;  // a page that cannot be read shows no links
   }
+  if (text == nullptr || !text->hasLinkList()) return false;
   const unsigned before = out->size();
-  // Web addresses (kind 4 items), then places in the document (kind 3).
-  for (int pass = 0; pass < 2 && text != nullptr; ++pass) {
-    for (int32_t i = 0; i < count; ++i) {
-      const PdfLinkItem& it = items[i];
-      const bool web = it.kind == 4 && it.uri != nullptr && it.uri[0] != 0;
-      if (pass == 0 ? !web : it.kind != 3) continue;
-      int32_t first = 0, end = 0;
-      text->selectRect(it.rect[0], it.rect[1], it.rect[0] + it.rect[2], it.rect[1] + it.rect[3],
-                       &first, &end);
-      if (end <= first) continue;
-      if (web && std::strncmp(it.uri, "tel", 3) == 0 && !text->looksLikeTelephone(first, end)) {
+  // Web addresses (kind 3 entries), then places in the document (kind 0).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < text->linkCount(); ++i) {
+      const PdfTextLink& it = text->linkAt(i);
+      const bool web = it.kind == 3;
+      if (pass == 0 ? !web : it.kind != 0) continue;
+      if (web && std::strncmp(it.uri, "tel", 3) == 0 && !text->looksLikeTelephone(it.first, it.end)) {
         continue;
       }
       auto* r = new PdfLinkResult();
@@ -398,7 +436,7 @@ bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* 
       r->kind = web ? 4 : 3;
       r->value = web ? 0 : it.destPage;
       if (web) r->uri = PdfMem::copyString(it.uri);
-      text->lineRects(first, end, &r->rects);
+      text->lineRects(it.first, it.end, &r->rects);
       if (web && r->uri == nullptr) {
         delete r;
         PdfSetError(-1);
@@ -407,8 +445,6 @@ bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* 
       out->add(r);
     }
   }
-  for (int32_t i = 0; i < count; ++i) PdfMem::free(items[i].uri);
-  PdfMem::free(items);
   return out->size() > before;
 }
 

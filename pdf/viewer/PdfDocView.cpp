@@ -20,6 +20,7 @@
 #include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
 
 using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;
@@ -218,6 +219,8 @@ PdfDocView::~PdfDocView() {
   PdfMem::free(m_visited);
   m_bitmap.reset();
   PdfMem::free(m_pixels);
+  PdfMem::free(m_pagePixels);
+  delete m_pageImage;
 }
 
 void PdfDocView::closeDocument() {
@@ -233,6 +236,7 @@ void PdfDocView::closeDocument() {
   m_visited = nullptr;
   m_visitedSize = m_visitedCount = 0;
   m_painted.valid = 0;
+  m_pagePixelsValid = 0;
   freeReflows();
   delete m_doc;
   m_doc = nullptr;
@@ -297,10 +301,13 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
     // Hundredths of a percent to whole percents (64 bits: hosts give any word).
     m_doc->initialZoom = float(100 * int64_t(options[1]) / 10000);
   }
+  // The document's event sink is given once the document is open: the
+  // open itself is told below, with the layout made.
   PdfDocBackend* backend = m_doc->backend;
-  const bool ok = hasPath ? backend->openFile(path, password, m_doc->sink)
-                         : backend->openBuffer(buffer, length, password, m_doc->sink);
+  const bool ok = hasPath ? backend->openFile(path, password, nullptr)
+                         : backend->openBuffer(buffer, length, password, nullptr);
   if (!ok || backend->openFailed()) return backend;
+  backend->setEventSink(m_doc->sink);
   if (backend->getPageCount() < 1) {
     PdfSetError(-1);
     return backend;
@@ -310,7 +317,7 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
   m_doc->openPending = 0;
   makeLayout(background);
   if (m_doc->layout != nullptr) {
-    onEvent(kPdfNotifyOpened, 0);
+    m_doc->sink->notify(kPdfNotifyOpened, 0);
     m_doc->restoreZoom = 0;
   }
   return backend;
@@ -319,11 +326,13 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
 void PdfDocView::makeLayout(uint32_t background) {
   (void)background;
   m_painted.valid = 0;
+  m_pagePixelsValid = 0;
   if (m_doc == nullptr) return;
   delete m_doc->layout;
   m_doc->layout = new PdfPageLayout(this, m_viewWidth, m_viewHeight, getDisplayDpi(), 0,
                                     m_doc->viewMode, 0);
   if (m_doc->layout == nullptr) PdfSetError(-1);
+  m_doc->layoutRotation = m_doc->rotation;
 }
 
 void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
@@ -340,10 +349,6 @@ void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_
   }
 }
 
-void PdfDocView::onEvent(int32_t code, int32_t argument) {
-  if (m_listener != nullptr) m_listener->notify(code, argument);
-}
-
 // ---- painting ---------------------------------------------------------------------------
 
 void PdfDocView::setViewSize(int32_t width, int32_t height) {
@@ -354,6 +359,10 @@ void PdfDocView::setViewSize(int32_t width, int32_t height) {
   m_bitmap.reset();
   PdfMem::free(m_pixels);
   m_pixels = nullptr;
+  PdfMem::free(m_pagePixels);
+  m_pagePixels = nullptr;
+  m_pagePixelBytes = 0;
+  m_pagePixelsValid = 0;
 }
 
 void* PdfDocView::getViewBitmap(int32_t* width, int32_t* height) {
@@ -397,6 +406,7 @@ void PdfDocView::redraw() {
     SkiaCanvas canvas(&m_bitmap);
     drawPages(&canvas);
     flushHostNotification();
+    clearHandleRecords();
   }
   KIB_CATCH(failure) {
     // The host still hears what the paint had to tell before the stop.
@@ -405,28 +415,129 @@ void PdfDocView::redraw() {
   }
 }
 
+void PdfDocView::clearHandleRecords() {
+  if (selectionHandle.kind() != 3) selectionHandle = PdfSelectionHandleRecord();
+  annotHandle = PdfAnnotHandleRecord();
+}
+
+void PdfDocView::composeView() {
+  PdfViewerLock lock;
+  if (getViewBitmap(nullptr, nullptr) == nullptr) return;
+  // The kept pages stand only while the view shows the same place of the
+  // same layout; otherwise the pages are painted.
+  const int64_t bytes = int64_t(m_bitmap.height()) * m_bitmap.rowBytes();
+  const PdfPageLayout* l = layout();
+  if (!m_pagePixelsValid || m_pagePixels == nullptr || m_pagePixelBytes != bytes || l == nullptr ||
+      m_painted.layout != l || m_painted.resolution != l->resolution() ||
+      m_painted.mode != m_doc->viewMode || m_painted.x != l->scrollX() ||
+      m_painted.y != l->scrollY() || m_painted.width != m_bitmap.width() ||
+      m_painted.height != m_bitmap.height()) {
+    redraw();
+    return;
+  }
+  std::memcpy(m_bitmap.pixels(), m_pagePixels, size_t(bytes));
+  SkiaCanvas canvas(&m_bitmap);
+  m_overlayDrawn = drawOverlays(&canvas) ? 1 : 0;
+  flushHostNotification();
+  clearHandleRecords();
+}
+
 void PdfDocView::flushHostNotification() {
-  if (m_host == nullptr || m_host->pendingEvent == -1) return;
+  if (m_host == nullptr) return;
+  PdfDocHost::PendingCall& call = m_host->pendingCall;
+  if (call.command != nullptr) {
+    const PdfDocHost::PendingCall posted = call;
+    call = PdfDocHost::PendingCall();
+    m_host->pendingEvent = posted.nextEvent;
+    PostEngineCall5(posted.command, posted.a, posted.b);
+    return;
+  }
+  if (m_host->pendingEvent == -1) return;
   const int32_t code = m_host->pendingEvent;
   m_host->pendingEvent = -1;
   m_host->notify(12, code & 0xFFFF);
 }
 
+void PdfDocView::retryOpen(const char* path, const char* password) {
+  if (m_doc == nullptr || m_doc->backend == nullptr || m_doc->backend->openFailed()) return;
+  if (path == nullptr || path[0] == 0) return;
+  m_doc->openReported = 0;
+  if (m_doc->sink != nullptr) m_doc->sink->notify(2, 0);
+  m_doc->backend->openFile(path, password, m_doc->sink);
+}
+
+void PdfDocView::openPendingDocument() {
+  if (m_doc == nullptr || m_doc->opened || !m_doc->openPending) return;
+  m_doc->openPending = 0;
+  if (m_doc->backend != nullptr && m_doc->backend->isOpen()) {
+    if (m_doc->sink != nullptr) m_doc->sink->notify(kPdfNotifyOpened, 0);
+  } else {
+    retryOpen(m_doc->path, "");
+  }
+}
+
+bool PdfDocView::hasHostItems(int32_t page) const {
+  return m_listener != nullptr && m_listener->hostItemCount(page) > 0;
+}
+
+void* PdfDocView::getPageImage(int32_t* width, int32_t* height, int32_t page, int32_t flags) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  PdfDocBackend* b = backend();
+  if (flags == 0 && b != nullptr && b->pageTable() != nullptr) {
+    const PdfPageRecord* r = b->pageTable()->getRecord(page, false);
+    const SkiaBitmap* cached = r != nullptr ? r->bitmap : nullptr;
+    if (cached != nullptr && cached->width() > 0 && cached->height() > 0) {
+      if (width != nullptr) *width = cached->width();
+      if (height != nullptr) *height = cached->height();
+      return cached->pixels();
+    }
+  }
+  if (m_host == nullptr) return nullptr;
+  PdfBitmap* image = m_host->renderPageImage(page, m_viewWidth, m_viewHeight, flags);
+  if (image == nullptr) return nullptr;
+  delete m_pageImage;
+  m_pageImage = image;
+  if (width != nullptr) *width = image->width();
+  if (height != nullptr) *height = image->height();
+  return image->bitmap().pixels();
+}
+
 void PdfDocView::drawPages(SkiaCanvas* canvas) {
-  if (m_doc == nullptr || !m_doc->opened || m_doc->layout == nullptr) return;
+  if (m_doc == nullptr || !m_doc->opened) {
+    openPendingDocument();
+    return;
+  }
+  if (m_doc->layout == nullptr) return;
   PdfPageLayout* l = m_doc->layout;
-  if (l->viewWidth() != m_viewWidth || l->viewHeight() != m_viewHeight) {
-    // The view changed size: a new layout keeps an active fit mode, or the
-    // numeric zoom the old layout had.
+  if (l->viewWidth() != m_viewWidth || l->viewHeight() != m_viewHeight ||
+      m_doc->layoutRotation != m_doc->rotation) {
+    // The view changed size or turned: a new layout at the zoom the old one
+    // showed. An active fit mode (its code, or a zoom that rounds to its fit
+    // zoom) becomes the number the old layout had computed for it.
     const float zoom = m_doc->zoom;
-    const bool fit = zoom == kPdfZoomFitPage || zoom == kPdfZoomFitWidth || zoom == kPdfZoomFitHeight;
+    const float codes[3] = {kPdfZoomFitPage, kPdfZoomFitWidth, kPdfZoomFitHeight};
+    const bool isCode = zoom == codes[0] || zoom == codes[1] || zoom == codes[2];
+    float keep = zoom;
+    for (int32_t i = 0; i < 3; ++i) {
+      const double fitZoom = i == 0 ? l->fitPageZoom() : i == 1 ? l->fitWidthZoom() : l->fitHeightZoom();
+      if (zoom == codes[i] || (!isCode && std::lround(zoom) == std::lround(fitZoom))) {
+        if (l->viewWidth() >= 1 && l->viewHeight() >= 1) keep = float(fitZoom);
+        break;
+      }
+    }
     const int32_t page = l->pageAt(l->scrollY());
     makeLayout(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
     if (m_doc->layout == nullptr) return;
     l = m_doc->layout;
     m_doc->currentPage = page;
-    float keep = fit ? zoom : std::fmax(zoom, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
-    if (m_doc->isReflowActive()) keep = m_doc->reflowZoom;
+    if (m_doc->isReflowActive()) {
+      keep = m_doc->reflowZoom;
+    } else if (m_host != nullptr && m_host->isSpecialMode() && applyHostZoomRule() > 0) {
+      keep = applyHostZoomRule();
+    } else {
+      keep = std::fmax(keep, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
+    }
     setZoom(m_doc->reflowMode, keep, nullptr, 0);
     m_layoutFresh = 1;
   } else {
@@ -483,6 +594,18 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   m_painted.width = w, m_painted.height = h;
   l->documentSize(&m_painted.docW, &m_painted.docH);
   m_painted.x = l->scrollX(), m_painted.y = l->scrollY();
+  // The pages as drawn, for composeView to put back under new highlights.
+  const int64_t bytes = int64_t(m_bitmap.height()) * m_bitmap.rowBytes();
+  if (m_pagePixelBytes != bytes) {
+    PdfMem::free(m_pagePixels);
+    m_pagePixels = PdfMem::alloc(bytes);
+    m_pagePixelBytes = m_pagePixels != nullptr ? bytes : 0;
+  }
+  m_pagePixelsValid = 0;
+  if (m_pagePixels != nullptr && m_bitmap.pixels() != nullptr) {
+    std::memcpy(m_pagePixels, m_bitmap.pixels(), size_t(bytes));
+    m_pagePixelsValid = 1;
+  }
   // Highlights lie over the pages; pixels with one are drawn afresh next time.
   m_overlayDrawn = drawOverlays(canvas) ? 1 : 0;
   requestVisiblePages();
@@ -539,6 +662,7 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
         t->lineRects(m_selFirst, m_selEnd, &rects);
       }
       viewRects(m_selPage, rects, tint);
+      recordHandles(m_selPage, rects, false);
     }
   }
   if (const PdfTextHit* hit = currentHit()) {
@@ -547,12 +671,46 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
     // In reflow mode the hit's characters are where the reflow put them.
     agg::pod_bvector<float> reflowed;
     const bool moved = reflowHitRects(*hit, &reflowed);
+    if (m_selEnd <= m_selFirst) recordHandles(hit->page, moved ? reflowed : hit->rects, true);
     viewRects(hit->page, moved ? reflowed : hit->rects, [&](const int32_t* r) {
       canvas->drawRect(SkiaRect::make(float(r[0]), float(r[1]), float(r[2]), float(r[3])), paint);
       drawn = true;
     });
   }
   return drawn;
+}
+
+void PdfDocView::recordHandles(int32_t page, const agg::pod_bvector<float>& rects, bool hit) {
+  selectionHandle = PdfSelectionHandleRecord();
+  int32_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
+  int32_t count = 0;
+  for (unsigned i = 0; i + 3 < rects.size(); i += 4) {
+    int32_t r[4];
+    pageRectToView(page, int32_t(std::floor(rects[i])), int32_t(std::floor(rects[i + 1])),
+                   int32_t(std::ceil(rects[i + 2])), int32_t(std::ceil(rects[i + 3])), r);
+    if (count == 0) {
+      std::memcpy(first, r, sizeof r);
+    } else if (hit && r[1] < last[3] && r[3] > last[1]) {
+      // A hit's pieces on one line are one rectangle.
+      last[0] = std::min(last[0], r[0]), last[1] = std::min(last[1], r[1]);
+      last[2] = std::max(last[2], r[2]), last[3] = std::max(last[3], r[3]);
+      if (count == 1) std::memcpy(first, last, sizeof last);
+      continue;
+    }
+    std::memcpy(last, r, sizeof r);
+    ++count;
+  }
+  if (count == 0) return;
+  int32_t* w = selectionHandle.words;
+  w[0] = first[0], w[1] = first[1], w[2] = last[2], w[3] = last[3];
+  w[7] = 3;
+  w[31] = hit ? 1 : count;
+  w[37] = 2;
+  // A selection's handles hang below its first line and above its last;
+  // a hit's sit at its corners.
+  w[38] = first[0], w[39] = hit ? first[1] : first[3];
+  w[42] = last[2], w[43] = hit ? last[3] : last[1];
+  w[40] = w[44] = 3;
 }
 
 void PdfDocView::shiftPixels(int32_t sx, int32_t sy) {
@@ -874,16 +1032,20 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
 
 void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffset, bool keepState,
                           bool skipSecondZoom) {
-  (void)keepState;
   (void)skipSecondZoom;
   if (m_doc == nullptr || m_doc->layout == nullptr) return;
   if (isFacingMode() && page % 2 == 0) page -= 1;
   if (page < 1) page = 1;
   m_doc->textRequested = 0;
   if (page != m_doc->currentPage) {
+    // A selection stays with its page; a search under way with the page it
+    // showed, unless the search itself moves on.
+    endSelection(false);
+    if (!keepState && m_searchActive) clearSearch();
     resetAnnotEditor(false);
     if (m_pageObj != nullptr) m_pageObj->stop(false);
     m_hoveredLink = -1;
+    m_linkPressed = 0;
     if (m_links != nullptr) m_links->clear();
     std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));
     m_doc->currentPage = page;

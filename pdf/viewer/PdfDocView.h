@@ -43,6 +43,8 @@ class PdfDocHost : public PdfViewListener {
   virtual int32_t landscapeZoomRule() const { return 1; }
   virtual int32_t doubleTapZoomRule() const { return 2; }
   virtual bool isSpecialMode() const { return false; }
+  // Whether the host shows the controller's view (its repaints are seen).
+  virtual bool showsView() const { return true; }
   // The host's current edit tool (9 the pen; 0 none).
   virtual int32_t editTool() const { return 0; }
   // A web link the user followed: its address (UTF-8) and its rectangle in
@@ -72,9 +74,25 @@ class PdfDocHost : public PdfViewListener {
                                    const char* text, int32_t length) {
     (void)page, (void)rects, (void)count, (void)text, (void)length;
   }
+  // Page `page` drawn for a screen of width x height with the host's render
+  // flags (a new bitmap the caller owns), for page images the controller
+  // hands out; null when it cannot be drawn.
+  virtual class PdfBitmap* renderPageImage(int32_t page, int32_t width, int32_t height,
+                                           int32_t flags) {
+    (void)page, (void)width, (void)height, (void)flags;
+    return nullptr;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
+  // A host answer held until the end of the next paint: the command whose
+  // host hears it, its two words and the event code left pending after it
+  // is posted (-1 none). Taken and cleared by the controller.
+  struct PendingCall {
+    const struct KrEngineCommand* command = nullptr;
+    int32_t a = 0, b = 0;
+    int32_t nextEvent = -1;
+  } pendingCall;
 };
 
 // View-mode word: layout mode in the low bits, flow direction and special
@@ -233,6 +251,18 @@ class PdfViewDocument : public PdfHeapObject {
   uint8_t restoreZoom = 0;
   float initialZoom = 0;
   uint32_t reflowMode = 0;
+  // The rotation the layout was made for: a paint after a turn lays the
+  // pages out again.
+  int32_t layoutRotation = 0;
+  // What the document's events have told: closed (1), the view is ready
+  // (3), a page bitmap finished (9), a page's text shown (10), a page
+  // recorded (15), links loaded (17), the page changed and the view
+  // changed since; the page to come back to when `restorePage` is set, and
+  // the time of the last refresh while loading.
+  uint8_t closed = 0, ready = 0, finished = 0, shown = 0, rendered = 0, loaded = 0;
+  uint8_t pageChanged = 0, dirty = 0, restorePage = 0;
+  int32_t savedPage = 1;
+  uint32_t notedTime = 0;
 };
 
 class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAnimatorTarget {
@@ -261,6 +291,15 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // The display resolution: the engine's resolution x 72 (7200, 100 dots per
   // inch, before the engine has one).
   int32_t getDisplayDpi() const;
+  // The display resolution in steps of 768.
+  int32_t getDisplayScale() const { return getDisplayDpi() / 768; }
+  // Whether the listener keeps items of its own for `page`.
+  bool hasHostItems(int32_t page) const;
+  // A page image for thumbnails: with `flags` 0 the page's cached bitmap
+  // when it has one, else the page drawn by the host for the view's size
+  // with the flags and kept by the controller until the next image. The
+  // pixels (RGB 5-6-5) and their size; null when there is no image.
+  void* getPageImage(int32_t* width, int32_t* height, int32_t page, int32_t flags);
 
   // Painting.
   void setViewSize(int32_t width, int32_t height);
@@ -274,7 +313,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Whether the last paint kept pixels of the one before.
   bool lastPaintWasPartial() const { return m_lastPaintPartial != 0; }
   void drawPages(krskia::SkiaCanvas* canvas);
+  // Only the highlights changed: the pages as the last paint drew them are
+  // put back and the search hit and the selection drawn over them again,
+  // no page drawn anew (a full repaint when nothing was painted yet).
+  void composeView();
   void resize(int32_t width, int32_t height);
+  // Opens the stored document again on the same backend (with its event
+  // sink), unless its last open failed.
+  void retryOpen(const char* path, const char* password);
   void flushHostNotification();
   void* getViewBitmap(int32_t* width, int32_t* height);
   krskia::SkiaBitmap* viewBitmap() { return &m_bitmap; }
@@ -285,7 +331,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Set by every repaint, cleared by the host's background step.
   uint8_t paintedOnce = 0;
   // The host lets annotations be dragged (its annotation option).
-  uint8_t annotsMovable = 0;
+  uint8_t annotsMovable = 1;
   // The host's current edit tool (0 without a host).
   int32_t hostEditTool() const { return m_host != nullptr ? m_host->editTool() : 0; }
   // The pointer event offered to the annotation editor first (outside
@@ -297,8 +343,16 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   }
   // Text selection mode: 0 none, 3 by words, 4 by characters.
   int32_t selectionMode = 0;
-  // Called by the event sink.
+  // Called by the event sink: the document's event is handled, then told
+  // to the listener.
   void onEvent(int32_t code, int32_t argument);
+  // The controller's part of a document event (the loader's and the page
+  // work's codes); 0, or the answer of an ignored event.
+  int32_t onDocumentEvent(int32_t event, int32_t argument);
+  // Whether `page` is the current page or lies in the view along the flow.
+  bool isPageVisible(int32_t page);
+  // Asks the drawing under way to stop before its next page.
+  void cancelRendering();
 
   // Links: the index of the visible pages' links, the link under a view
   // point (an index into the link index, -1 none), a press and a release on
@@ -459,6 +513,16 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
     int32_t outer[4] = {0, 0, 0, 0};
     int32_t selected = 0;
   } annotHandle;
+  // The selection's handles, for the host to read during a paint's notice:
+  // words 0-3 the enclosing rectangle, 7 the kind (3 a selection or search
+  // hit with handles, kept across paints), 31 the number of line
+  // rectangles, 37-40 the start handle, 42-44 the end handle (view
+  // pixels). Every paint ends by clearing it unless its kind is 3, and by
+  // clearing the annotation's handle record.
+  struct PdfSelectionHandleRecord {
+    int32_t words[45] = {};
+    int32_t kind() const { return words[7]; }
+  } selectionHandle;
   // The state of an annotation edit for the host: none is kept (0).
   int32_t queryAnnotState(int32_t a, int32_t b, int32_t c, int32_t d) const;
   // In page-flip mode the strokes drawn (the backend's page-flip ink) become
@@ -529,6 +593,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
+  bool animatorIsContinuous() override {
+    return m_doc != nullptr && m_doc->layout != nullptr &&
+           (m_doc->layout->flags() & kPdfLayoutContinuous) != 0;
+  }
   // Facing pages give way to single pages when a zoom goes beyond fitting
   // the page, and come back when it falls to the smallest zoom.
   bool animatorSwitchLayout(float zoom) override;
@@ -689,6 +757,19 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   uint8_t m_lastPaintPartial = 0;
   void* m_pixels = nullptr;  // owned, wrapped by m_bitmap
   krskia::SkiaBitmap m_bitmap;
+  // The view's pixels as the pages left them before the highlights, for
+  // composeView (valid while m_painted is).
+  void* m_pagePixels = nullptr;  // owned
+  int64_t m_pagePixelBytes = 0;
+  uint8_t m_pagePixelsValid = 0;
+  class PdfBitmap* m_pageImage = nullptr;  // owned, the last getPageImage
+  // The end of every paint: the handle records the host read are cleared.
+  void clearHandleRecords();
+  // The selection-handle record of a text selection's line rectangles, or
+  // of a search hit's (x, y, w, h, page units of `page`).
+  void recordHandles(int32_t page, const agg::pod_bvector<float>& rects, bool hit);
+  // A document record made but not opened yet is opened on the next paint.
+  void openPendingDocument();
 
  public:
   int32_t hoveredLink() const { return m_hoveredLink; }

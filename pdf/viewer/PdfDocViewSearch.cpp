@@ -196,6 +196,7 @@ void PdfDocView::endSearch() {
 void PdfDocView::clearSearch() {
   freeHits();
   m_currentHit = -1;
+  if (m_selEnd <= m_selFirst) selectionHandle = PdfSelectionHandleRecord();
   if (m_searchLength > 0 || m_searchActive) m_searchStatus = m_searchActive ? 16 : 2;
   m_searchActive = 0;
   m_searchText[0] = 0;
@@ -205,6 +206,7 @@ void PdfDocView::clearSearch() {
 
 void PdfDocView::clearSearchHighlight() {
   m_currentHit = -1;
+  if (m_selEnd <= m_selFirst) selectionHandle = PdfSelectionHandleRecord();
   if (m_searchActive) {
     m_searchActive = 0;
     m_searchText[0] = 0;

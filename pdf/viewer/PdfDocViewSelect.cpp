@@ -73,7 +73,7 @@ bool PdfDocView::moveSelection(int32_t key) {
   m_selAnchor = anchor;
   selectionMode = 2;
   m_painted.valid = 0;
-  redraw();
+  composeView();
   return true;
 }
 
@@ -96,7 +96,7 @@ bool PdfDocView::longPress(float x, float y) {
   if (selectRange(true)) {
     selectionMode = 5;
     m_longPressPending = 1;
-    redraw();
+    composeView();
   }
   return true;
 }
@@ -149,7 +149,7 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
       if (action == 0) {
         if (onPage) pickRegion(page, px, py);
       } else if (action == 2) {
-        if (onPage && pickRegion(page, px, py)) redraw();
+        if (onPage && pickRegion(page, px, py)) composeView();
       } else if (action == 1) {
         finishSelection();
       } else if (action == 3) {
@@ -160,7 +160,7 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
       if (action == 2 && onPage && page == m_selPage) {
         m_fixed[0] = m_moving[0] = px, m_fixed[1] = m_moving[1] = py;
         selectRange(true);
-        redraw();
+        composeView();
       } else if (action == 1) {
         m_longPressPending = 0;
         if (m_selEnd > m_selFirst) {
@@ -228,7 +228,8 @@ void PdfDocView::endSelection(bool repaint) {
   m_region = PdfTextRegion();
   m_regionPage = 0;
   m_painted.valid = 0;
-  if (repaint) redraw();
+  selectionHandle = PdfSelectionHandleRecord();
+  if (repaint) composeView();
 }
 
 void PdfDocView::finishSelection() {

@@ -311,6 +311,11 @@ class PdfPageView : public PdfHeapObject,
   PdfBitmap* renderThumbnail(int32_t page, int32_t width, int32_t height, const int32_t source[4],
                              bool annots);
   PdfBitmap* renderThumbnailOfPage(int32_t page, int32_t width, int32_t height, bool annots);
+  // PdfDocHost: the controller's page images are thumbnails of the page,
+  // with annotations when the flags are not 0.
+  PdfBitmap* renderPageImage(int32_t page, int32_t width, int32_t height, int32_t flags) override {
+    return renderThumbnailOfPage(page, width, height, flags != 0);
+  }
 
   // The composed screen image, or null when it cannot be made. On the
   // single-page screen the page's picture (background, paper, display
@@ -373,6 +378,8 @@ class PdfPageView : public PdfHeapObject,
   // means the fit-page zoom) and the host's edit tool.
   void setSpecialMode(bool on) { m_specialMode = on ? 1 : 0; }
   bool isSpecialMode() const override { return m_specialMode != 0; }
+  // The controller's view is the screen only in the laid-out modes.
+  bool showsView() const override { return isLaidOut(); }
   void setCentringFlag(bool on) { m_centring = on ? 1 : 0; }
   bool getCentringFlag() const { return m_centring != 0; }
   void setPagingFlag(bool on) { m_paging = on ? 1 : 0; }

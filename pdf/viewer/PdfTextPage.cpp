@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "pdf/base/PdfFoundation.h"
 
@@ -29,6 +30,20 @@ bool IsWordChar(uint32_t c) {
 
 PdfTextPage::PdfTextPage(int32_t page, int32_t width, int32_t height)
     : m_page(page), m_width(width), m_height(height) {}
+
+PdfTextPage::~PdfTextPage() {
+  for (unsigned i = 0; i < m_links.size(); ++i) PdfMem::free(m_links[i].uri);
+}
+
+void PdfTextPage::setLinkList(agg::pod_bvector<PdfTextLink>* entries) {
+  if (m_hasLinks) {
+    for (unsigned i = 0; i < entries->size(); ++i) PdfMem::free((*entries)[i].uri);
+  } else {
+    for (unsigned i = 0; i < entries->size(); ++i) m_links.add((*entries)[i]);
+    m_hasLinks = true;
+  }
+  entries->remove_all();
+}
 
 void PdfFreeTextHits(agg::pod_bvector<PdfTextHit*>* hits) {
   for (unsigned i = 0; i < hits->size(); ++i) delete (*hits)[i];
@@ -76,7 +91,7 @@ bool PdfTextPage::addString(const PdfTextGlyph* glyphs, int32_t count, uintptr_t
       } else {
         prevRight = m_chars.size() > 0 ? m_chars[m_chars.size() - 1].right : g.left;
       }
-      addChar(g, g.left - prevRight >= threshold);
+      addChar(g, g.left - prevRight >= threshold, fontKey);
     }
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);
@@ -85,13 +100,14 @@ bool PdfTextPage::addString(const PdfTextGlyph* glyphs, int32_t count, uintptr_t
   return true;
 }
 
-void PdfTextPage::startLine(const PdfTextGlyph& g) {
+void PdfTextPage::startLine(const PdfTextGlyph& g, uintptr_t fontKey) {
   PdfTextLine l;
   l.left = g.left, l.top = g.top, l.right = g.right, l.bottom = g.bottom;
   l.fontSize = g.fontSize;
   l.firstChar = l.endChar = int32_t(m_chars.size());
   l.block = -1;
   l.mode = g.mode;
+  l.font = fontKey;
   m_lines.add(l);
   m_wordOpen = false;
 }
@@ -115,7 +131,7 @@ bool PdfTextPage::appendChar(const PdfTextGlyph& g, uint32_t code, bool syntheti
   return true;
 }
 
-void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
+void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak, uintptr_t fontKey) {
   if (m_finished || int32_t(m_chars.size()) >= kMaxChars) return;
   if (g.unicode == 32 || g.unicode == 0xA0) {
     m_wordOpen = false;
@@ -130,12 +146,14 @@ void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
       if (g.mode == 0) {
         same = g.top < l.bottom - 1 && g.bottom > l.top + 1 && g.left >= last->left - 1;
       } else {
-        same = g.left < l.right - 1 && g.right > l.left + 1 && g.top >= last->top - 1;
+        // Down a column: from the line's end on (4 units of overlap at
+        // most), not more than 4 units right of it, in the line's font.
+        same = g.top >= l.bottom - 4 && g.left <= l.right + 4 && fontKey == l.font;
       }
     }
   }
   if (!same) {
-    startLine(g);
+    startLine(g, fontKey);
   } else if (wordBreak || !m_wordOpen) {
     // The gap between two words becomes a space of its own.
     const PdfTextChar& last = m_chars[m_chars.size() - 1];
@@ -152,36 +170,119 @@ void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
 }
 
 void PdfTextPage::joinBlocks(PdfTextCancel cancel, void* data) {
-  // Lines join the block above them when they follow closely below it
-  // and overlap it across; a drop cap (a block of one capital letter,
-  // taller than the line below) stays a block of its own. Every 20 blocks
-  // `cancel` is asked; once it says stop, the lines left make a block each.
+  // Every line starts as a block. A block of horizontal text takes in the
+  // nearest other block that overlaps it across and starts at most 20 units
+  // before its end and within its line spacing (its size); when that one is
+  // more than 29 units away and the block's successor (the next line) is a
+  // candidate closer to its centre, the successor is taken instead. A drop
+  // cap (one capital letter, taller than the other block) takes nothing in.
+  // Every 20 blocks `cancel` is asked; once it says stop, the lines left
+  // make a block each. The lines of a block are then put one after the
+  // other, blocks in the order of their first lines.
   m_blocks.remove_all();
-  bool stopped = false;
-  for (unsigned i = 0; i < m_lines.size(); ++i) {
-    PdfTextLine& l = m_lines[i];
-    bool join = false;
-    if (m_blocks.size() > 0 && !stopped) {
-      PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
-      const PdfTextLine& prev = m_lines[i - 1];
-      float gap = l.top - prev.bottom;
-      float fs = std::fmax(l.fontSize, prev.fontSize);
-      join = l.mode == prev.mode && l.mode == 0 && gap <= fs * 1.2f && gap >= -fs * 0.5f &&
-             l.left < b.right && l.right > b.left && !isDropCap(b, l);
-    }
-    if (!join) {
-      PdfTextBlock b;
-      b.left = l.left, b.top = l.top, b.right = l.right, b.bottom = l.bottom;
-      b.firstLine = b.endLine = int32_t(i);
-      m_blocks.add(b);
-      if (!stopped && cancel != nullptr && m_blocks.size() % 20 == 0 && cancel(data)) stopped = true;
-    }
-    PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
-    b.endLine = int32_t(i) + 1;
-    b.left = std::fmin(b.left, l.left), b.top = std::fmin(b.top, l.top);
-    b.right = std::fmax(b.right, l.right), b.bottom = std::fmax(b.bottom, l.bottom);
-    l.block = int32_t(m_blocks.size()) - 1;
+  const int32_t n = int32_t(m_lines.size());
+  if (n == 0) return;
+  struct Join {
+    float left, top, right, bottom, size;
+    int32_t next = -1, last;  // the chain of its lines
+    bool gone = false;
+  };
+  std::vector<Join> j(static_cast<size_t>(n));
+  std::vector<int32_t> byTop;
+  for (int32_t i = 0; i < n; ++i) {
+    const PdfTextLine& l = m_lines[unsigned(i)];
+    j[size_t(i)] = {l.left, l.top, l.right, l.bottom, l.fontSize, -1, i, false};
+    if (l.mode == 0) byTop.push_back(i);
   }
+  std::stable_sort(byTop.begin(), byTop.end(), [&](int32_t a, int32_t b) {
+    return m_lines[unsigned(a)].top < m_lines[unsigned(b)].top;
+  });
+  auto candidate = [&](int32_t i, int32_t k, float* gap) {
+    const Join& b = j[size_t(i)];
+    const Join& o = j[size_t(k)];
+    if (k == i || o.gone || m_lines[unsigned(k)].mode != 0) return false;
+    if (o.left >= b.right || o.right <= b.left) return false;
+    *gap = o.top - b.bottom;
+    return *gap >= -20 && *gap <= b.size;
+  };
+  bool stopped = false;
+  int32_t visited = 0;
+  for (int32_t i = 0; i < n && !stopped; ++i) {
+    if (j[size_t(i)].gone || m_lines[unsigned(i)].mode != 0) continue;
+    if (++visited % 20 == 0 && cancel != nullptr && cancel(data)) {
+      stopped = true;
+      break;
+    }
+    for (;;) {
+      Join& b = j[size_t(i)];
+      int32_t best = -1;
+      float bestGap = 0;
+      auto from = std::lower_bound(byTop.begin(), byTop.end(), b.bottom - 20, [&](int32_t k, float v) {
+        return m_lines[unsigned(k)].top < v;
+      });
+      for (auto it = from; it != byTop.end(); ++it) {
+        float gap = 0;
+        if (m_lines[unsigned(*it)].top - b.bottom > b.size) break;
+        if (!candidate(i, *it, &gap)) continue;
+        if (best < 0 || std::fabs(gap) < std::fabs(bestGap)) best = *it, bestGap = gap;
+      }
+      if (best < 0) break;
+      if (bestGap > 29) {
+        int32_t next = i + 1;
+        while (next < n && j[size_t(next)].gone) ++next;
+        float gap = 0;
+        const float centre = (b.left + b.right) / 2;
+        auto far = [&](int32_t k) { return std::fabs((j[size_t(k)].left + j[size_t(k)].right) / 2 - centre); };
+        if (next < n && next != best && candidate(i, next, &gap) && far(next) < far(best)) best = next;
+      }
+      // A drop cap: one line of one capital letter, taller than the other.
+      const PdfTextLine& first = m_lines[unsigned(i)];
+      if (b.next < 0 && first.endChar - first.firstChar == 1) {
+        const uint32_t code = m_chars[unsigned(first.firstChar)].code;
+        const Join& o = j[size_t(best)];
+        if (code >= 'A' && code <= 'Z' && b.bottom - b.top > o.bottom - o.top + 1) break;
+      }
+      Join& o = j[size_t(best)];
+      j[size_t(b.last)].next = best;
+      b.last = o.last;
+      b.left = std::fmin(b.left, o.left), b.top = std::fmin(b.top, o.top);
+      b.right = std::fmax(b.right, o.right), b.bottom = std::fmax(b.bottom, o.bottom);
+      b.size = std::fmax(b.size, o.size);
+      o.gone = true;
+    }
+  }
+  // The lines block after block, each block's lines one after the other.
+  agg::pod_bvector<PdfTextLine> lines;
+  agg::pod_bvector<PdfTextChar> chars;
+  for (int32_t i = 0; i < n; ++i) {
+    if (j[size_t(i)].gone) continue;
+    PdfTextBlock block;
+    block.firstLine = int32_t(lines.size());
+    bool any = false;
+    for (int32_t li = i; li >= 0; li = j[size_t(li)].next) {
+      PdfTextLine l = m_lines[unsigned(li)];
+      const int32_t first = int32_t(chars.size());
+      for (int32_t c = l.firstChar; c < l.endChar; ++c) {
+        PdfTextChar ch = m_chars[unsigned(c)];
+        ch.line = int32_t(lines.size());
+        chars.add(ch);
+      }
+      l.firstChar = first;
+      l.endChar = int32_t(chars.size());
+      l.block = int32_t(m_blocks.size());
+      if (!any) {
+        block.left = l.left, block.top = l.top, block.right = l.right, block.bottom = l.bottom;
+        any = true;
+      }
+      block.left = std::fmin(block.left, l.left), block.top = std::fmin(block.top, l.top);
+      block.right = std::fmax(block.right, l.right), block.bottom = std::fmax(block.bottom, l.bottom);
+      lines.add(l);
+    }
+    block.endLine = int32_t(lines.size());
+    m_blocks.add(block);
+  }
+  m_lines = lines;
+  m_chars = chars;
 }
 
 void PdfTextPage::finish(PdfTextCancel cancel, void* data, bool textOnly) {
@@ -254,15 +355,6 @@ void PdfTextPage::buildText() {
   agg::pod_array<KrChar> flat(units.size());
   units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
   m_text = KrString(&flat[0], units.size());
-}
-
-bool PdfTextPage::isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const {
-  if (b.endLine - b.firstLine != 1) return false;
-  const PdfTextLine& l = m_lines[unsigned(b.firstLine)];
-  if (l.endChar - l.firstChar != 1) return false;
-  const uint32_t code = m_chars[unsigned(l.firstChar)].code;
-  // Taller by more than a unit: lines of one size compare equal.
-  return code >= 'A' && code <= 'Z' && l.bottom - l.top > below.bottom - below.top + 1;
 }
 
 const PdfTextChar* PdfTextPage::charOfIndex(int32_t i) const {

@@ -29,6 +29,7 @@ struct PdfTextLine {
   int32_t firstChar, endChar;  // [first, end) in the character list
   int32_t block;
   uint8_t mode;
+  uintptr_t font;  // the font of its first character
 };
 
 // Lines that follow closely in one column: a paragraph, a heading, a cell.
@@ -122,12 +123,29 @@ struct PdfTextHit : PdfHeapObject {
 // Asked during long text passes: true stops the pass where it is.
 using PdfTextCancel = bool (*)(void* data);
 
+// A link of the page over its text: kind 0 a place in the document (its
+// page), kind 3 a web address (normalised, UTF-8, owned by the page), and
+// the characters [first, end) it covers.
+struct PdfTextLink {
+  int32_t kind;
+  int32_t destPage;
+  char* uri;
+  int32_t first, end;
+};
+
 class PdfTextPage : public PdfHeapObject {
  public:
   static constexpr int32_t kMaxChars = 1 << 20;
 
   PdfTextPage(int32_t page, int32_t width, int32_t height);
-  ~PdfTextPage() = default;
+  ~PdfTextPage();
+  // The links over the page's text, once made (the backend's buildLinkList).
+  bool hasLinkList() const { return m_hasLinks; }
+  int32_t linkCount() const { return int32_t(m_links.size()); }
+  const PdfTextLink& linkAt(int32_t i) const { return m_links[unsigned(i)]; }
+  // Takes over the entries and their addresses (the vector is emptied); a
+  // page that has its list already keeps it and frees these.
+  void setLinkList(agg::pod_bvector<PdfTextLink>* entries);
   PdfTextPage(const PdfTextPage&) = delete;
   PdfTextPage& operator=(const PdfTextPage&) = delete;
 
@@ -136,9 +154,9 @@ class PdfTextPage : public PdfHeapObject {
   // bold) and is dropped. False when memory ran out (the page keeps what
   // it had).
   bool addString(const PdfTextGlyph* glyphs, int32_t count, uintptr_t fontKey);
-  // One character; a space closes the current word, a gap of at least
-  // `wordGap` before it opens a new one.
-  void addChar(const PdfTextGlyph& g, bool wordBreak);
+  // One character of font `fontKey`; a space closes the current word, a gap
+  // of at least `wordGap` before it opens a new one.
+  void addChar(const PdfTextGlyph& g, bool wordBreak, uintptr_t fontKey = 0);
   // A filled or stroked shape with its box (x, y, w, h) in page units and
   // its colour: thin ones become rules (grouped per row or column), others
   // are kept as graphics. 1 for a horizontal rule, 2 for a vertical one, 0
@@ -254,7 +272,9 @@ class PdfTextPage : public PdfHeapObject {
 
   // The first block whose rectangle holds (x, y) strictly inside; -1 when
   // none.
-  int32_t findBlockAt(float x, float y) const;
+  // The first text block that strictly contains (x, y): in its rectangle
+  // on the page, or in reflow mode (`reflow` given) in its reflowed lines.
+  int32_t findBlockAt(float x, float y, const class PdfTextReflow* reflow = nullptr) const;
   // Of the picture flows, the one whose box clipped to `clip` (x, y, w, h)
   // is largest (the first on ties): its box (x, y, w, h) in `out`. False
   // without picture flows.
@@ -271,7 +291,7 @@ class PdfTextPage : public PdfHeapObject {
   bool regionAt(float x, float y, PdfTextRegion* out) const;
 
  private:
-  void startLine(const PdfTextGlyph& g);
+  void startLine(const PdfTextGlyph& g, uintptr_t fontKey);
   // The stages of the analysis (PdfTextPageFlows.cpp); false when `cancel`
   // said stop.
   bool chainBlocks(PdfTextCancel cancel, void* data);
@@ -286,7 +306,6 @@ class PdfTextPage : public PdfHeapObject {
   // A new flow of `kind` over a box; its members follow with addMember.
   void openFlow(int32_t kind, float left, float top, float right, float bottom);
   void addMember(int32_t member);
-  bool isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const;
   bool appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic);
 
   int32_t m_page, m_width, m_height;
@@ -305,6 +324,8 @@ class PdfTextPage : public PdfHeapObject {
   // its integer coordinate, -1 for none; sized on the first rule.
   agg::pod_array<int32_t> m_rowGroup, m_columnGroup;
   KrString m_text;
+  agg::pod_bvector<PdfTextLink> m_links;
+  bool m_hasLinks = false;
   // The previous string, for overprint suppression.
   uintptr_t m_prevFont = 0;
   float m_prevBox[4] = {0, 0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfTextPage.h"
+#include "pdf/viewer/PdfTextReflow.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ void PdfTextPage::mergeWords() {
   if (out < m_chars.size()) m_chars.free_tail(out);
 }
 
-int32_t PdfTextPage::findBlockAt(float x, float y) const {
+int32_t PdfTextPage::findBlockAt(float x, float y, const PdfTextReflow* reflow) const {
+  if (reflow != nullptr) return reflow->findBlockAt(x, y);
   for (unsigned b = 0; b < m_blocks.size(); ++b) {
     const PdfTextBlock& block = m_blocks[b];
     if (x > block.left && x < block.right && y > block.top && y < block.bottom) return int32_t(b);

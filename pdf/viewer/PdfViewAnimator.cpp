@@ -133,7 +133,8 @@ void PdfViewAnimator::step() {
   if (m_motion.computeOffset(now())) {
     const int32_t cx = m_motion.currX, cy = m_motion.currY;
     if (cx == m_prevX && cy == m_prevY) return;
-    if (m_owner->animatorScrollBy(m_prevX - cx, m_prevY - cy, m_step)) {
+    const int32_t dy = m_owner->animatorIsContinuous() ? 2 * (m_prevY - cy) : m_prevY - cy;
+    if (m_owner->animatorScrollBy(m_prevX - cx, dy, m_step)) {
       m_prevX = cx, m_prevY = cy;
       if (m_step == 1) m_step = 2;
     } else {

@@ -78,6 +78,11 @@ int32_t PdfViewBridge::onTouch(int32_t action, int32_t x, int32_t y, uint32_t no
         m_tracker.move(float(x), float(y), now);
         post(kPdfEventScroll, m_touchX - x, m_touchY - y, 1);
         m_touchX = x, m_touchY = y;
+      } else if (m_touchState == 0 && (x != m_touchX || y != m_touchY)) {
+        // A move without a press: the view follows it.
+        post(kPdfBridgePan, m_touchX - x, m_touchY - y, 0);
+        m_touchX = x, m_touchY = y;
+        m_tapCandidate = 0;
       }
       return 1;
     case 7:  // long press

@@ -29,6 +29,9 @@ enum : uint16_t {
   kPdfEventFlick = 61,
   kPdfEventPress = 1538,
   kPdfEventTap = 1539,
+  // The bridge's own request to its viewer: a pan of the view by (a, b)
+  // (a move with no press before it).
+  kPdfBridgePan = 0xFF01,
 };
 
 class PdfViewBridge : public PdfHeapObject {

@@ -212,7 +212,13 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
     c->notePress(fx, fy);
     c->pressOnLink(fx, fy);
   }
-  return m_bridge->onTouch(code, x, y, now);
+  const int32_t answer = m_bridge->onTouch(code, x, y, now);
+  if (code == 1) {
+    // A release clears the handle records the host read during the gesture.
+    c->selectionHandle = PdfDocView::PdfSelectionHandleRecord();
+    c->annotHandle = PdfDocView::PdfAnnotHandleRecord();
+  }
+  return answer;
 }
 
 void PdfViewer::touchTimer(uint32_t now) {
@@ -236,6 +242,10 @@ void PdfViewer::BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int
       break;
     case kPdfEventTap:
       doc->tap(float(a), float(b));
+      break;
+    case kPdfBridgePan:
+      // Not while a word is being picked (the selection takes the moves).
+      if (doc->selectionMode != 5) doc->pan(a, b);
       break;
     default:
       (void)c;  // press phases: nothing of their own here

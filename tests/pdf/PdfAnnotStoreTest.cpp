@@ -77,8 +77,23 @@ class NeighbourHost : public PdfDocHost {
     nextPage = n != nullptr ? n->page : 0;
   }
   int32_t editTool() const override { return tool; }
+  // The host reads the annotation's handle during the paint's notice; the
+  // paint clears it at its end.
+  void notify(int32_t code, int32_t) override {
+    if (code == 12 && view != nullptr) handle = view->annotHandle;
+  }
+  // A paint of `v` as the host sees it: its handle record while it paints.
+  const PdfDocView::PdfAnnotHandleRecord& paintAndRead(PdfDocView* v) {
+    view = v;
+    handle = PdfDocView::PdfAnnotHandleRecord();
+    pendingEvent = 1;
+    v->invalidateAndRedraw();
+    return handle;
+  }
   int calls = 0, current = -1, previousPage = -1, nextPage = -1;
   int32_t tool = 0;
+  PdfDocView* view = nullptr;
+  PdfDocView::PdfAnnotHandleRecord handle;
 };
 
 // A shape annotation of one path through `points` (page units).
@@ -665,7 +680,7 @@ TEST_F(PdfAnnotStoreTest, TheEditedShapeShowsThePenToolAndTheDragInItsBox) {
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->liveCopy(1, circleAt), nullptr);
     editor->setDragState(c.dragging, c.moving);
-    m_view->invalidateAndRedraw();
+    const int32_t handle = m_host.paintAndRead(m_view).kind;
     std::vector<int> got = at(400, 500);
     EXPECT_TRUE(near(got, c.inside)) << got[0] << "," << got[1] << "," << got[2];
     got = at(200, 500);
@@ -673,7 +688,8 @@ TEST_F(PdfAnnotStoreTest, TheEditedShapeShowsThePenToolAndTheDragInItsBox) {
     got = at(240, 340);
     EXPECT_TRUE(near(got, c.corner)) << got[0] << "," << got[1] << "," << got[2];
     EXPECT_EQ(greyTopEdge(), c.grey);
-    EXPECT_EQ(m_view->annotHandle.kind, c.handle);
+    EXPECT_EQ(handle, c.handle);
+    EXPECT_EQ(m_view->annotHandle.kind, 0);  // cleared at the end of the paint
   }
   // A line being dragged has no box at all.
   m_host.tool = 0;
@@ -682,11 +698,11 @@ TEST_F(PdfAnnotStoreTest, TheEditedShapeShowsThePenToolAndTheDragInItsBox) {
     m_view->selectAnnotation(1, lineAt);
     ASSERT_NE(m_view->annotEditor()->liveCopy(1, lineAt), nullptr);
     m_view->annotEditor()->setDragState(dragging, false);
-    m_view->invalidateAndRedraw();
+    const int32_t handle = m_host.paintAndRead(m_view).kind;
     const std::vector<int> got = at(560, 850);  // in the line's box, off the line
     EXPECT_TRUE(near(got, dragging ? std::vector<int>{255, 255, 255} : box))
         << got[0] << "," << got[1] << "," << got[2];
-    EXPECT_EQ(m_view->annotHandle.kind, dragging ? 0 : 9);
+    EXPECT_EQ(handle, dragging ? 0 : 9);
   }
   // Letting the annotation go ends its drag.
   m_view->selectAnnotation(0, 0);
@@ -704,24 +720,24 @@ TEST_F(PdfAnnotStoreTest, TheEditedAnnotationShowsItsBoxAndHandsItsHandleToTheHo
   if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
   for (const Case& c : cases) {
     m_view->selectAnnotation(1, c.index);
-    m_view->invalidateAndRedraw();
+    const PdfDocView::PdfAnnotHandleRecord handle = m_host.paintAndRead(m_view);
     PdfAnnotEditor* editor = m_view->annotEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->liveCopy(1, c.index) != nullptr, c.edited) << c.index;
     EXPECT_EQ(editor->isSelected(1, c.index), c.edited) << c.index;
     // Notes keep their frame; shapes and ink get the box and the handle.
-    EXPECT_EQ(m_view->annotHandle.kind, c.handle) << c.index;
+    EXPECT_EQ(handle.kind, c.handle) << c.index;
     if (c.handle != 0) {
-      EXPECT_EQ(m_view->annotHandle.selected, c.index + 1);
-      EXPECT_LT(m_view->annotHandle.rect[0], m_view->annotHandle.rect[2]);
-      EXPECT_LT(m_view->annotHandle.rect[1], m_view->annotHandle.rect[3]);
+      EXPECT_EQ(handle.selected, c.index + 1);
+      EXPECT_LT(handle.rect[0], handle.rect[2]);
+      EXPECT_LT(handle.rect[1], handle.rect[3]);
     }
+    EXPECT_EQ(m_view->annotHandle.kind, 0) << c.index;  // the paint's end clears it
   }
   // Nothing selected: no copy, no handle.
   m_view->selectAnnotation(0, 0);
   EXPECT_EQ(m_view->annotEditor()->liveCopy(1, 2), nullptr);
-  m_view->invalidateAndRedraw();
-  EXPECT_EQ(m_view->annotHandle.kind, 0);
+  EXPECT_EQ(m_host.paintAndRead(m_view).kind, 0);
   // Another page lets the editor go.
   m_view->selectAnnotation(1, 2);
   m_view->gotoPage(2);

@@ -6,6 +6,7 @@
 
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
+#include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
@@ -245,6 +246,38 @@ TEST_F(PdfCatalogTest, NameTreesSearchLeavesAndSurviveLoops) {
   EXPECT_TRUE(d.cat->getDests()->isDict());
   EXPECT_TRUE(d.cat->getOutline()->isNull());
   EXPECT_EQ(d.cat->readMetadata(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfCatalogTest, APageListsItsLinksInOrderAndTheyOutliveItsList) {
+  PdfTestFile f = Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  f.add("<< /Type /Page /MediaBox [0 0 200 200] /Annots ["
+        "<< /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (http://a) >> >> "
+        "<< /Subtype /Square /Rect [0 0 50 50] >> "
+        "<< /Subtype /Link /Rect [20 20 30 30] /Dest [3 0 R /Fit] >>] >>");
+  f.add("<< /Type /Page /MediaBox [0 0 200 200] >>");
+  Doc d(f);
+  PdfPage* page = d.cat->getPage(1);
+  ASSERT_NE(page, nullptr);
+  PdfLinks* links = page->getLinks(d.cat);
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->count(), 2);
+  EXPECT_EQ(links->at(0)->kind(), kPdfAnnotLink);
+  EXPECT_EQ(links->at(1)->kind(), kPdfAnnotLink);
+  EXPECT_NE(links->at(0), links->at(1));
+  EXPECT_EQ(links->at(2), nullptr);
+  delete links;
+  // The page's own list still holds them.
+  ASSERT_NE(page->getAnnots(d.cat), nullptr);
+  EXPECT_EQ(page->getAnnots(d.cat)->getCount(), 3);
+  // A page without annotations has none.
+  PdfLinks* none = d.cat->getPage(2)->getLinks(d.cat);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->count(), 0);
+  delete none;
 }
 
 }  // namespace

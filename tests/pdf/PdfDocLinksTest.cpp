@@ -188,11 +188,25 @@ TEST_F(PdfDocLinksTest, TapsFollowLinksAndReleasesElsewhereDoNot) {
   view->pressOnLink(x, y);
   view->releaseOnLink(x, y);
   EXPECT_EQ(view->getCurrentPage(), 3);
-  // The named place leads to page 2.
+  // The named place leads to page 2, its point 96 pixels from the view's
+  // top, and the history holds the way back.
   view->gotoPage(1, nullptr, true);
+  const int32_t history = view->historyCount();
   at(1, 600, 100, &x, &y);
   ASSERT_TRUE(view->tap(x, y));
   EXPECT_EQ(view->getCurrentPage(), 2);
+  double vx = 0, vy = 0;
+  view->pageToView(2, 0, 150 * 300 / 72.0, &vx, &vy);
+  EXPECT_NEAR(vy, 96, 1.5);
+  EXPECT_EQ(view->historyCount(), history + 1);
+  // A tap while a selection is being made only lets it go.
+  view->gotoPage(1, nullptr, true);
+  view->setSelectionMode(4);
+  ASSERT_EQ(view->selectionMode, 4);
+  at(1, 600, 100, &x, &y);
+  EXPECT_TRUE(view->tap(x, y));
+  EXPECT_EQ(view->selectionMode, 0);
+  EXPECT_EQ(view->getCurrentPage(), 1);
 }
 
 }  // namespace
@@ -286,6 +300,20 @@ TEST_F(PdfTouchTest, TouchesScrollTapLinksAndPickWords) {
     // No tap follows a drag.
     viewer.touchTimer(now + 2000);
     EXPECT_EQ(c->getCurrentPage(), 1);
+    // A release clears the handle records the host read.
+    c->selectionHandle.words[7] = 3;
+    c->annotHandle.kind = 19;
+    viewer.touch(0, 200, 300, now + 3000);
+    EXPECT_EQ(c->selectionHandle.kind(), 3);
+    viewer.touch(1, 200, 300, now + 3050);
+    EXPECT_EQ(c->selectionHandle.kind(), 0);
+    EXPECT_EQ(c->annotHandle.kind, 0);
+    // A move without a press pans the laid-out pages.
+    pv->setViewMode(kPdfLayoutContinuous);
+    viewer.touchTimer(now + 5000);
+    const int32_t at = c->layout()->scrollY();
+    viewer.touch(2, 200, 250, now + 6000);
+    EXPECT_EQ(c->layout()->scrollY(), at + 50);
   }
   std::remove(path.c_str());
 }

@@ -246,6 +246,7 @@ TEST_F(PdfDocViewTest, OpeningNeedsAPathOrABufferAndTellsTheListener) {
   EXPECT_EQ(bare.selectedAnnot()[0], -1);
   EXPECT_EQ(bare.hoveredLink(), -1);
   EXPECT_EQ(bare.highlightColor(), 0x4D008FE1u);
+  EXPECT_EQ(bare.annotsMovable, 1);  // until the host says otherwise
   bare.redraw();  // nothing to draw, nothing breaks
 
   // A missing file: the backend says so, no layout is made.
@@ -429,12 +430,15 @@ TEST_F(PdfDocViewTest, RepaintDrawsVisiblePagesAndAStopStillReachesTheHost) {
   view->redraw();
   EXPECT_EQ(bm->getColor(r.left + 3, cy) & 0xFFF8FCF8u, 0xFFF80000u);
 
-  // A new size: the layout is rebuilt on the next paint and keeps fit page.
+  // A new size: the layout is rebuilt on the next paint, and fit page
+  // becomes the zoom the old layout had fitted the page at.
   view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+  const double fitted = view->layout()->fitPageZoom();
   view->resize(500, 300);
   ASSERT_NE(view->layout(), nullptr);
   EXPECT_EQ(view->layout()->viewWidth(), 500);
-  EXPECT_TRUE(view->isFitPage());
+  EXPECT_FALSE(view->isFitPage());
+  EXPECT_NEAR(view->getDocument()->zoom, fitted, 1e-3);
   ASSERT_NE(view->getViewBitmap(&w, &h), nullptr);
   EXPECT_EQ(w, 500);
   EXPECT_EQ(h, 300);
@@ -726,7 +730,8 @@ TEST_F(PdfDocViewTest, APageWithoutItsRecordingShowsItsCachedImageMeanwhile) {
   image->eraseColor(0xFF0000FFu);
   table->setBitmap(1, image);
   table->dropDisplayList(1);
-  view->redraw();
+  // Drawn again (pixels of the last paint are not kept).
+  view->invalidateAndRedraw();
   EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageFromCache);
   int32_t w = 0, h = 0;
   const auto* px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));

@@ -32,6 +32,8 @@ class Target : public PdfAnimatorTarget {
     return true;
   }
   void animatorHold(bool on) override { held = on; }
+  bool animatorIsContinuous() override { return continuous; }
+  bool continuous = false;
   int32_t x = 0, y = 0;
   float zoom = 100;
   bool eases = true, refuse = false, held = false, lastSeen = false;
@@ -103,6 +105,19 @@ TEST(PdfViewAnimatorTest, StepsMoveTheTargetUntilTheMotionEnds) {
   EXPECT_EQ(t.kinds.front(), 1);
   EXPECT_EQ(t.kinds[1], 2);
   EXPECT_EQ(t.kinds.back(), 3);
+  // Pages one below the other move twice as far down the flow; across it
+  // as computed.
+  Target c;
+  c.continuous = true;
+  PdfViewAnimator d(&c);
+  d.clock = Clock;
+  d.startScroll(40, 300, 400);
+  for (int i = 0; i < 40 && d.isRunning(); ++i) {
+    g_now += 16;
+    d.step();
+  }
+  EXPECT_EQ(c.x, 40);
+  EXPECT_EQ(c.y, 600);
   // A target that cannot move stops the animation.
   Target stuck;
   stuck.refuse = true;

@@ -1060,6 +1060,28 @@ TEST_F(PdfViewerTest, ATapIsConfirmedHalfASecondAfterItsRelease) {
   EXPECT_EQ(bridge.touchState(), 0);
 }
 
+TEST_F(PdfViewerTest, AMoveWithoutAPressPansTheView) {
+  std::vector<Posted> events;
+  PdfViewBridge bridge(Record, &events);
+  // From the last point the bridge knows (none yet: the origin).
+  bridge.onTouch(2, 10, 20, 1000);
+  bridge.onTouch(2, 10, 20, 1010);  // not moved: nothing
+  bridge.onTouch(2, 4, 50, 1020);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, kPdfBridgePan);
+  EXPECT_EQ(events[0].a, -10);
+  EXPECT_EQ(events[0].b, -20);
+  EXPECT_EQ(events[1].a, 6);
+  EXPECT_EQ(events[1].b, -30);
+  EXPECT_EQ(bridge.touchState(), 0);
+  // After a release the moves are the gesture's own again.
+  events.clear();
+  bridge.onTouch(0, 4, 50, 2000);
+  bridge.onTouch(2, 4, 60, 2010);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].type, kPdfEventScroll);
+}
+
 // ---- Viewer glue -----------------------------------------------------------
 
 TEST_F(PdfViewerTest, ASecondLoadReplacesTheViewerAndAFailedOneLeavesNone) {
