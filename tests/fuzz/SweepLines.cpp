@@ -184,6 +184,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"query", "query page-text 2", G},
       {"query", "query config", A},
       {"query", "query slideshow", A},
+      {"query", "query slidearea\nslideshow start\nquery slidearea\nslideshow end", P},
       {"query", "query slide 1", A},
       {"query", "query table", A},
       {"query", "query video", A},

@@ -626,7 +626,7 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
         "slideshow running 1 slide 2 step -1 last 1 next 0\n"  // next on the last slide keeps it
         "slideshow running 1 slide 2 step -1 last 1 next 0\n"
         "slideshow running 1 slide 1 step -1 last 0 next 0\n"
-        "slideshow running 0 slide 0 step -1 last 1 next 0\n";
+        "slideshow running 0 slide 1 step -1 last 1 next 0\n";  // the page shown before the show
     EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
   }
 }
@@ -716,7 +716,7 @@ TEST_F(KmvHost, AShowOnASecondDisplayPlays) {
   std::ofstream(dir() + "/dual.kmv") << "slideshow start 1 1920x1080\nslideshow next\nquery slideshow\n"
                                         "slideshow end\nquery slideshow\nslideshow start 1 wide\n";
   const HostRun r = runHost(dir(), "--script dual.kmv " + quote(deck));
-  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1 next 0\nslideshow running 0 slide 0 step -1 last 1 next 0\n"),
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1 next 0\nslideshow running 0 slide 1 step -1 last 1 next 0\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.status, kKmvExitOk);

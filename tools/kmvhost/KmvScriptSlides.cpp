@@ -99,7 +99,7 @@ KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return KmvActionResult::failed("slideshow frame: " + dir + ": " + ec.message());
-  auto play = entry<void (*)(int32_t*, int32_t*)>(run.engine(), "KrGetSlideShowPlay");
+  auto play = entry<int32_t (*)(int32_t*, int32_t*)>(run.engine(), "KrGetSlideShowPlay");
   auto effect = entry<int32_t (*)(int32_t, int32_t*)>(run.engine(), "KrGetSlideShowEffect_Editor");
   if (play == nullptr || effect == nullptr)
     return KmvActionResult::notDone("the library has no slide-show queries");
@@ -395,7 +395,7 @@ KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
 
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   const KmvEngine& e = run.engine();
-  auto play = entry<void (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
+  auto play = entry<int32_t (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
   auto last = entry<int32_t (*)(int32_t)>(e, "KrIsLastSlideShow");
   if (play == nullptr || last == nullptr) return KmvActionResult::notDone("the library has no slide-show queries");
   auto nextEffect = entry<int32_t (*)()>(e, "KrIsNextEffect");
@@ -403,6 +403,18 @@ KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   play(&slide, &step);
   std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d next %d\n", slideShowRuns(run) ? 1 : 0,
                slide, step, last(0), nextEffect != nullptr ? nextEffect() : 0);
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQuerySlideArea(KmvScriptContext& run) {
+  auto area = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(run.engine(), "KrGetSlideAreaForSlideShow");
+  if (area == nullptr) return KmvActionResult::notDone("the library has no slide-area query");
+  int32_t box[4] = {0, 0, 0, 0};
+  if (area(&box[0], &box[1], &box[2], &box[3]) == 1) {
+    std::fprintf(run.out(), "slidearea %d %d %d %d\n", box[0], box[1], box[2], box[3]);
+  } else {
+    std::fprintf(run.out(), "slidearea none\n");
+  }
   return KmvActionResult::done();
 }
 

@@ -54,8 +54,8 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     int32_t hidden, layout, background, effect, noteLength, animations, showing, last;
   };
   const Row rows[] = {
-      {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 0},
-      {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 0},
+      {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 1},
+      {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 1},
       {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 11, 1, 0, 1},
       {Doc::kDeck, 2, 1, 7, -1, 1, 0, 1, 0, 1},  // a new slide's layout id 10
       {Doc::kDeck, 3, 0, 0, -1, 0, 0, 0, 0, 1},  // no such slide
@@ -77,7 +77,7 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     EXPECT_EQ(KrIsSlideShowing(), r.showing);
     EXPECT_EQ(KrIsLastSlideShow(0), r.last);
     int32_t slide = -7, step = -7;
-    KrGetSlideShowPlay(&slide, &step);  // no show: nothing written
+    EXPECT_EQ(KrGetSlideShowPlay(&slide, &step), 0);  // no viewer document: nothing written
     EXPECT_EQ(slide, -7);
     char path[16] = "x";
     EXPECT_EQ(KrGetSelectedVideoPath(path), -1);
