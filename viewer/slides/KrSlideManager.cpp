@@ -1,6 +1,7 @@
 #include "viewer/slides/KrSlideManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/slides/KwpSlideTransitions.h"
 #include "kwp/model/undo/KwpUndoSlides.h"
@@ -44,11 +49,40 @@ KwpPage* slideOf(int32_t slide) {
 }
 
 // The notes as the host reads them: paragraphs ended by CR LF, the last one
-// without its end.
+// without its end (a note of that end alone keeps it).
 bool notesText(int32_t slide, std::u16string* out) {
   KwpDoc* doc = presentation();
   if (doc == nullptr || !KwpSlideNotesText(doc, slide, out)) return false;
-  if (out->size() >= 2 && out->compare(out->size() - 2, 2, u"\r\n") == 0) out->resize(out->size() - 2);
+  if (out->size() > 2 && out->compare(out->size() - 2, 2, u"\r\n") == 0) out->resize(out->size() - 2);
+  return true;
+}
+
+// The note's length the host sizes its buffer by, in UTF-16 units: every
+// character cell of the notes counts one, a paragraph end of the text two
+// (CR LF); a note of one empty paragraph has none. False without a
+// presentation.
+bool notesLength(int32_t slide, int32_t* length) {
+  *length = 0;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return false;
+  KwpPage* page = doc->getPageAt(slide);
+  KwpFrame* notes = page != nullptr ? page->getNotesFrame() : nullptr;
+  KwpLinkedText* text = notes != nullptr ? notes->linkedText() : nullptr;
+  if (text == nullptr || text->first() == nullptr) return true;
+  int64_t units = 0;
+  int32_t lines = 0, cells = 0;
+  for (KwpLine* line = text->first(); line != nullptr; line = text->nextInList(line)) {
+    ++lines;
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      const KwpChar* c = line->getAt(i);
+      ++cells;
+      const uint8_t kind = c != nullptr ? c->getKind() : 0xFF;
+      const bool textCell = kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+      units += textCell && c->code == 10 ? 2 : 1;
+    }
+  }
+  if (lines == 1 && cells == 1) units = 0;
+  *length = static_cast<int32_t>(std::min<int64_t>(units, INT32_MAX));
   return true;
 }
 
@@ -244,20 +278,23 @@ int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record) {
 }
 
 int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t slide) {
+  int32_t n = 0;
   if (length != nullptr) *length = 0;
-  std::u16string text;
-  if (!notesText(slide, &text)) return 0;
-  if (length != nullptr) *length = static_cast<int32_t>(text.size());
-  return text.empty() ? 0 : 1;
+  if (!notesLength(slide, &n)) return 0;
+  if (length != nullptr) *length = n;
+  return 1;
 }
 
 int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide) {
   if (buffer == nullptr) return 0;
   buffer[0] = 0;
   std::u16string text;
-  if (!notesText(slide, &text) || text.empty()) return 0;
-  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
-  buffer[text.size()] = 0;
+  int32_t room = 0;
+  if (!notesText(slide, &text) || text.empty() || !notesLength(slide, &room)) return 0;
+  // The host's buffer holds the length it was told and its end.
+  const size_t n = std::min(text.size(), static_cast<size_t>(room));
+  for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
+  buffer[n] = 0;
   return 1;
 }
 

@@ -56,7 +56,7 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
   const Row rows[] = {
       {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 1},
       {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 1},
-      {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 11, 1, 0, 1},
+      {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 13, 1, 0, 1},  // two paragraph ends of two units
       {Doc::kDeck, 2, 1, 7, -1, 1, 0, 1, 0, 1},  // a new slide's layout id 10
       {Doc::kDeck, 3, 0, 0, -1, 0, 0, 0, 0, 1},  // no such slide
   };
@@ -69,7 +69,8 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     int32_t record[9] = {};
     EXPECT_EQ(KrGetSlideShowEffect_Editor(r.slide, record), r.effect);
     int32_t length = -1;
-    KrGetSlideNoteStringLen_editor(&length, r.slide);
+    // With a deck the length is answered (0 for a slide without notes).
+    EXPECT_EQ(KrGetSlideNoteStringLen_editor(&length, r.slide), r.doc == Doc::kDeck ? 1 : 0);
     EXPECT_EQ(length, r.noteLength);
     int32_t count = -1;
     EXPECT_EQ(KrGetSlideAnimationCount_Editor(r.slide, &count), r.animations);
@@ -93,7 +94,7 @@ TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
   ASSERT_EQ(KrGetSlideNoteStringLen_editor(&length, 1), 1);
   std::u16string buffer(static_cast<size_t>(length) + 1, u'?');
   ASSERT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 1), 1);
-  EXPECT_EQ(buffer, std::u16string(u"Notes\r\nhere") + u'\0');
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"Notes\r\nhere");
   EXPECT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 2), 0);  // none
   EXPECT_EQ(buffer[0], u'\0');
   // The transition as stored (the random one stays 58) with its names.
@@ -103,6 +104,35 @@ TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
   EXPECT_EQ(record[2], 58);
   EXPECT_EQ(record[3], 35);
   EXPECT_EQ(record[5], 700);
+}
+
+// The length the host sizes its buffer by counts the note's cells, a
+// paragraph end as CR LF; the text comes without its last paragraph end
+// (a note of nothing but that end keeps it) and never past that length.
+TEST_F(SlideQueries, TheNoteLengthCountsCellsAndParagraphEnds) {
+  use(Doc::kDeck);
+  struct Row {
+    const char16_t* notes;
+    int32_t length;
+    int32_t textAnswer;
+    const char16_t* text;
+  };
+  const Row rows[] = {
+      {u"", 0, 1, u""},  // one empty paragraph: no units for the buffer
+      {u"a", 3, 1, u"a"},
+      {u"a\r\nb", 6, 1, u"a\r\nb"},
+      {u"a\r\n\r\nb", 8, 1, u"a\r\n\r\nb"},  // an empty paragraph between
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.notes, r.notes + std::char_traits<char16_t>::length(r.notes)));
+    ASSERT_EQ(KwpSlideSetNotes(doc(), 2, r.notes), 1);
+    int32_t length = -1;
+    ASSERT_EQ(KrGetSlideNoteStringLen_editor(&length, 2), 1);
+    EXPECT_EQ(length, r.length);
+    std::u16string buffer(static_cast<size_t>(length) + 1, u'?');
+    EXPECT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 2), r.textAnswer);
+    EXPECT_EQ(std::u16string(buffer.c_str()), std::u16string(r.text));
+  }
 }
 
 // Moving an animation runs through the queued command: a number past the
@@ -156,7 +186,7 @@ TEST_F(SlideQueries, NotesAsUtf8AndTheTransitionRecord) {
   EXPECT_EQ(KrGetTransitionEffectInfo(1, record), -1);
 
   use(Doc::kDeck);
-  EXPECT_EQ(KrGetSlideNoteStringLength(1), 11);
+  EXPECT_EQ(KrGetSlideNoteStringLength(1), 13);  // the last paragraph end counted
   ASSERT_EQ(KrGetSlideNoteString(buffer, sizeof buffer, 1), 1);
   EXPECT_STREQ(buffer, "Notes\r\nhere");
   const uint16_t* wide = KrGetSlideNoteStringEditor_Ex(1);
