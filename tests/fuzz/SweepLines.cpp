@@ -379,6 +379,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"slide", "slide background 1 FF0000", P},
       {"animation", "animation list 1", A},
       {"animation", "animation move 1 1 2", P},
+      {"animation-edit", "tap 200 200\nanimation-edit add 1 3 1 0 0 0 2 0\nanimation-edit set 1 1 9 19 0 0 0 3 2\nanimation-edit delete 1 1", P},
       {"slideimage", "slideimage fitted 1 160 120 @OUT@/fitted.png", A},
       {"slideimage", "slideimage native 1 0 0 @OUT@/native.png", P},
       {"slideimage", "slideimage strip 0 80 60 @OUT@", P},

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/model/undo/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
@@ -171,6 +175,73 @@ TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
   EXPECT_EQ(order(), "11,12");
+}
+
+// The animation pane's add and change: a new effect goes on the one
+// selected object, the host's codes become the stored preset and subtype
+// (and read back the same), options a code does not take are refused, a
+// change that changes nothing answers 0 and a change to no effect deletes.
+TEST_F(SlideQueries, AnimationsAreAddedToTheSelectedObjectAndChanged) {
+  use(Doc::kDeck);
+  KwpPage* page = doc()->getPageAt(1);
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->m_rect = KrRect(100, 100, 2000, 1000);
+  box->setPage(page, 0);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  // slide, n, code, direction, option 2, option 3, option 4, category, start, timings.
+  auto edit = [](std::initializer_list<int32_t> words) {
+    alignas(8) uint8_t bytes[KrCommandSize(72)] = {};
+    KrInitCommand(bytes, 1043, sizeof bytes, 1043, nullptr);
+    const int32_t at[] = {0, 4, 12, 16, 20, 24, 28, 32, 36, 40, 44};
+    int i = 0;
+    for (int32_t w : words) KrPutI32(KrPayload(bytes), at[i++], w);
+    return KrRunSlideManager(reinterpret_cast<KrEngineCommand*>(bytes));
+  };
+  auto count = [] {
+    int32_t n = -1;
+    KrGetSlideAnimationCount_Editor(1, &n);
+    return n;
+  };
+  EXPECT_EQ(edit({1, 0, 3, 1, 0, 0, 0, 2, 0}), 0) << "nothing selected";
+  doc()->m_selFrames.append(box);
+  struct Row {
+    std::initializer_list<int32_t> words;
+    int32_t answer, count;
+    int32_t code, direction, category, start, timingA;
+  };
+  const Row rows[] = {
+      {{1, 0, 3, 9, 0, 0, 0, 2, 0}, 0, 0},           // a wipe has no direction 9
+      {{1, 0, 36, 0, 0, 0, 0, 2, 0}, 0, 0},          // no such code
+      {{1, 0, 3, 1, 0, 0, 0, 4, 0}, 0, 0},           // no such category
+      {{1, 0, 0, 0, 0, 0, 0, 2, 0}, 0, 0},           // a new effect needs one
+      {{1, 0, 3, 1, 0, 0, 0, 2, 1}, 1, 1, 3, 1, 2, 1},  // with the previous, on an empty slide
+      {{1, 0, 33, 12, 0, 0, 0, 3, 0}, 1, 2, 33, 12, 3, 0},
+      {{1, 2, 33, 12, 0, 0, 0, 3, 0, 500}, 1, 2, 33, 12, 3, 0, 500},
+      {{1, 2, 33, 12, 0, 0, 0, 3, 0, 500}, 0, 2, 33, 12, 3, 0, 500},  // the same again
+      {{1, 2, 9, 20, 0, 0, 0, 3, 2, 500}, 1, 2, 9, 20, 3, 2, 500},
+      {{1, 1, 0, 0, 0, 0, 0, 2, 0}, 1, 1, 9, 20, 3, 2, 500},  // no effect: effect 1 goes
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(*(r.words.begin() + 2)) + " n " + std::to_string(*(r.words.begin() + 1)));
+    EXPECT_EQ(edit(r.words), r.answer);
+    ASSERT_EQ(count(), r.count);
+    if (r.count == 0) continue;
+    int32_t record[16] = {};
+    ASSERT_EQ(KrGetSlideAnimation_Editor(1, r.count, record), 1);
+    EXPECT_EQ(record[4], r.code);
+    EXPECT_EQ(record[5], r.direction);
+    EXPECT_EQ(record[9], r.category);
+    EXPECT_EQ(record[10], r.start);
+    EXPECT_EQ(record[11], r.timingA);
+    EXPECT_EQ(record[15], box->m_nId);
+  }
+  // The effect left is the changed one, after its predecessor went: the
+  // tree keeps one click group for it.
+  EXPECT_EQ(page->m_pAnimTiming->clickCount(), 1);
+  EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  EXPECT_EQ(count(), 2) << "the delete undoes";
+  doc()->m_selFrames.clear(false);
 }
 
 // The notes as UTF-8 (cut between characters), their length and their
