@@ -457,6 +457,24 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   EXPECT_NE(r.out.find("pages 1\npages 1\n"), std::string::npos) << r.out;
 }
 
+// A bookclip that takes the view to another page tells the host of the
+// page change; one on the page shown tells it nothing.
+TEST_F(KmvHost, ABookclipOnAnotherPageTellsTheHostOfThePageChange) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+  std::ofstream(dir() + "/clip.kmv") << "goto 2\ngoto 2\nbookclip save there\nbookclip save here2\n"
+                                        "host-messages on\nbookclip apply here2\necho same page\n"
+                                        "goto 1\ngoto 1\nbookclip apply there\necho end\n";
+  const HostRun r = runHost(dir(), "--script clip.kmv " + quote(doc));
+  const std::string& out = r.out;
+  const size_t same = out.find("same page\n"), end = out.find("end\n", same);
+  ASSERT_NE(same, std::string::npos) << out;
+  ASSERT_NE(end, std::string::npos) << out;
+  const std::string notice = "host message: event 12 code 60 value 1\n";
+  EXPECT_EQ(out.substr(0, same).find(notice), std::string::npos) << out;
+  EXPECT_NE(out.substr(same, end - same).find(notice), std::string::npos) << out;
+}
+
 // A script edits a text: typing at the end, a deletion, a selection by key,
 // typing over it, a string from the input method, undo and redo, each read
 // back as the selected text of select-all.
@@ -626,7 +644,7 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
         "slideshow running 1 slide 2 step -1 last 1 next 0\n"  // next on the last slide keeps it
         "slideshow running 1 slide 2 step -1 last 1 next 0\n"
         "slideshow running 1 slide 1 step -1 last 0 next 0\n"
-        "slideshow running 0 slide 0 step -1 last 1 next 0\n";
+        "slideshow running 0 slide 1 step -1 last 1 next 0\n";  // the page shown before the show
     EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
   }
 }
@@ -716,7 +734,7 @@ TEST_F(KmvHost, AShowOnASecondDisplayPlays) {
   std::ofstream(dir() + "/dual.kmv") << "slideshow start 1 1920x1080\nslideshow next\nquery slideshow\n"
                                         "slideshow end\nquery slideshow\nslideshow start 1 wide\n";
   const HostRun r = runHost(dir(), "--script dual.kmv " + quote(deck));
-  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1 next 0\nslideshow running 0 slide 0 step -1 last 1 next 0\n"),
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1 next 0\nslideshow running 0 slide 1 step -1 last 1 next 0\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.status, kKmvExitOk);

@@ -84,6 +84,7 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions();
 // The presentation actions (KmvScriptSlides.cpp) and the slide queries.
 const std::vector<KmvScriptAction>& KmvSlideScriptActions();
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run);
+KmvActionResult KmvQuerySlideArea(KmvScriptContext& run);
 KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t slide);
 // The selected video (or, with a point, the one the show has there): its
 // index, path and screen rectangle, or the engine's answer.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,7 +100,7 @@ KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return KmvActionResult::failed("slideshow frame: " + dir + ": " + ec.message());
-  auto play = entry<void (*)(int32_t*, int32_t*)>(run.engine(), "KrGetSlideShowPlay");
+  auto play = entry<int32_t (*)(int32_t*, int32_t*)>(run.engine(), "KrGetSlideShowPlay");
   auto effect = entry<int32_t (*)(int32_t, int32_t*)>(run.engine(), "KrGetSlideShowEffect_Editor");
   if (play == nullptr || effect == nullptr)
     return KmvActionResult::notDone("the library has no slide-show queries");
@@ -293,6 +294,40 @@ KmvActionResult animation(KmvScriptContext& run, const KmvArgs& a) {
   return run.send(r.bytes.data());
 }
 
+// `animation add N CODE DIRECTION O2 O3 O4 CATEGORY START [A B]` gives the
+// one selected object of slide N an effect; `animation set N K CODE ...`
+// changes effect K (code 0 deletes it); `animation delete N K`.
+KmvActionResult animationEdit(KmvScriptContext& run, const KmvArgs& a) {
+  const int32_t slide = static_cast<int32_t>(a[1].number);
+  std::vector<long> words;
+  if (a[2].present) {
+    std::istringstream in(a[2].text);
+    std::string w;
+    while (in >> w) {
+      long v = 0;
+      if (!wholeNumber(w, -1000000, 1000000, v)) return KmvActionResult::failed("animation-edit: " + w + " is no number");
+      words.push_back(v);
+    }
+  }
+  const long kind = a[0].number;  // 0 add, 1 set, 2 delete
+  if (kind == 2) {
+    if (words.size() != 1) return KmvActionResult::failed("animation-edit delete: the effect number K is needed");
+    Record r(1044, 64);
+    r.put32(4, slide);
+    r.put32(8, static_cast<int32_t>(words[0]));
+    return run.send(r.bytes.data());
+  }
+  const size_t first = kind == 1 ? 1 : 0;
+  if (words.size() < first + 7 || words.size() > first + 9) {
+    return KmvActionResult::failed("animation-edit: CODE DIRECTION O2 O3 O4 CATEGORY START [A B] are needed");
+  }
+  Record r(1043, 64);
+  r.put32(4, slide);
+  r.put32(8, kind == 1 ? static_cast<int32_t>(words[0]) : 0);
+  for (size_t i = first; i < words.size(); ++i) r.put32(16 + 4 * static_cast<int>(i - first), static_cast<int32_t>(words[i]));
+  return run.send(r.bytes.data());
+}
+
 std::string utf8(const std::u16string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -395,7 +430,7 @@ KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
 
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   const KmvEngine& e = run.engine();
-  auto play = entry<void (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
+  auto play = entry<int32_t (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
   auto last = entry<int32_t (*)(int32_t)>(e, "KrIsLastSlideShow");
   if (play == nullptr || last == nullptr) return KmvActionResult::notDone("the library has no slide-show queries");
   auto nextEffect = entry<int32_t (*)()>(e, "KrIsNextEffect");
@@ -403,6 +438,18 @@ KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   play(&slide, &step);
   std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d next %d\n", slideShowRuns(run) ? 1 : 0,
                slide, step, last(0), nextEffect != nullptr ? nextEffect() : 0);
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQuerySlideArea(KmvScriptContext& run) {
+  auto area = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(run.engine(), "KrGetSlideAreaForSlideShow");
+  if (area == nullptr) return KmvActionResult::notDone("the library has no slide-area query");
+  int32_t box[4] = {0, 0, 0, 0};
+  if (area(&box[0], &box[1], &box[2], &box[3]) == 1) {
+    std::fprintf(run.out(), "slidearea %d %d %d %d\n", box[0], box[1], box[2], box[3]);
+  } else {
+    std::fprintf(run.out(), "slidearea none\n");
+  }
   return KmvActionResult::done();
 }
 
@@ -493,6 +540,11 @@ const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
         {A::kInteger, "FROM", true, 1, INT_MAX},
         {A::kInteger, "TO", true, 1, INT_MAX}},
        animation},
+      {"animation-edit",
+       {{A::kChoice, "add|set|delete", false, 0, 0, "add|set|delete"},
+        {A::kInteger, "N", false, 1, INT_MAX},
+        {A::kText, "WORDS", true}},
+       animationEdit},
       {"slideimage",
        {{A::kChoice, "fitted|native|strip|exact", false, 0, 0, kPictureKinds},
         {A::kInteger, "N", false, 0, INT_MAX},

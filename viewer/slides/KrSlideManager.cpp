@@ -1,7 +1,10 @@
 #include "viewer/slides/KrSlideManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <string>
 
 #include "common/text/KrUtf8.h"
@@ -10,6 +13,10 @@
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/slides/KwpSlideTransitions.h"
 #include "kwp/model/undo/KwpUndoSlides.h"
@@ -44,11 +51,40 @@ KwpPage* slideOf(int32_t slide) {
 }
 
 // The notes as the host reads them: paragraphs ended by CR LF, the last one
-// without its end.
+// without its end (a note of that end alone keeps it).
 bool notesText(int32_t slide, std::u16string* out) {
   KwpDoc* doc = presentation();
   if (doc == nullptr || !KwpSlideNotesText(doc, slide, out)) return false;
-  if (out->size() >= 2 && out->compare(out->size() - 2, 2, u"\r\n") == 0) out->resize(out->size() - 2);
+  if (out->size() > 2 && out->compare(out->size() - 2, 2, u"\r\n") == 0) out->resize(out->size() - 2);
+  return true;
+}
+
+// The note's length the host sizes its buffer by, in UTF-16 units: every
+// character cell of the notes counts one, a paragraph end of the text two
+// (CR LF); a note of one empty paragraph has none. False without a
+// presentation.
+bool notesLength(int32_t slide, int32_t* length) {
+  *length = 0;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return false;
+  KwpPage* page = doc->getPageAt(slide);
+  KwpFrame* notes = page != nullptr ? page->getNotesFrame() : nullptr;
+  KwpLinkedText* text = notes != nullptr ? notes->linkedText() : nullptr;
+  if (text == nullptr || text->first() == nullptr) return true;
+  int64_t units = 0;
+  int32_t lines = 0, cells = 0;
+  for (KwpLine* line = text->first(); line != nullptr; line = text->nextInList(line)) {
+    ++lines;
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      const KwpChar* c = line->getAt(i);
+      ++cells;
+      const uint8_t kind = c != nullptr ? c->getKind() : 0xFF;
+      const bool textCell = kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+      units += textCell && c->code == 10 ? 2 : 1;
+    }
+  }
+  if (lines == 1 && cells == 1) units = 0;
+  *length = static_cast<int32_t>(std::min<int64_t>(units, INT32_MAX));
   return true;
 }
 
@@ -69,6 +105,146 @@ int32_t moveOrDeleteAnimation(KwpDoc* doc, int32_t slide, int32_t from, int32_t 
   page->freeAnimSteps();
   page->setAnimationChanged(true);
   doc->setModified(true);
+  return 1;
+}
+
+// The host's effect code and its options as a stored preset and subtype:
+// false for a code the host has no such effect for or an option outside
+// the ones the code takes.
+bool presetOf(int32_t code, int32_t direction, int32_t option2, int32_t option3, int32_t option4,
+              int32_t category, int32_t* preset, int32_t* subtype) {
+  struct Pair {
+    int32_t from, to;
+  };
+  auto pick = [](std::initializer_list<Pair> table, int32_t key, int32_t* out) {
+    for (const Pair& p : table) {
+      if (p.from == key) {
+        *out = p.to;
+        return true;
+      }
+    }
+    return false;
+  };
+  *subtype = 0;
+  switch (code) {
+    case 0: *preset = 0; return true;
+    case 1: *preset = 9; return true;
+    case 2: *preset = 22; return true;
+    case 10: *preset = 33; return true;
+    case 12: *preset = 21; return true;
+    case 13: *preset = 38; return true;
+    case 32: *preset = 51; return true;
+    case 35: *preset = 59; return true;
+    case 3:
+      *preset = 1;
+      return pick({{1, 4}, {2, 7}, {3, 2}, {4, 1}, {5, 10}, {6, 6}, {7, 8}, {8, 3}}, direction, subtype);
+    case 4:
+    case 34:
+      return pick({{17, 63}, {18, 62}}, direction, preset);
+    case 5:
+      *preset = 8;
+      return pick({{23, 14}, {24, 18}, {25, 13}, {26, 17}}, direction, subtype);
+    case 6:
+      *preset = 11;
+      return pick({{1, 4}, {2, 7}, {3, 2}, {4, 1}}, direction, subtype);
+    case 7:
+      return pick({{1, 15}, {2, 3}, {3, 2}, {4, 14}}, option2, preset) &&
+             pick({{21, 11}, {22, 15}}, direction, subtype);
+    case 8:
+      *preset = 12;
+      return pick({{1, 23}, {2, 24}, {3, 25}, {4, 26}, {5, 27}}, option3, subtype);
+    case 9:
+      *preset = 13;
+      return pick({{19, 9}, {20, 5}}, direction, subtype);
+    case 11:
+      *preset = 20;
+      return category == kKwpAnimEntrance ? pick({{1, 11}, {2, 21}}, option4, subtype)
+                                          : pick({{1, 15}, {2, 22}}, option4, subtype);
+    case 33:
+      *preset = 52;
+      return pick({{9, 4}, {10, 7}, {11, 2}, {12, 1}, {13, 10}, {14, 6}, {15, 8}, {16, 3}}, direction, subtype);
+    default:
+      return false;
+  }
+}
+
+// Event 1043: +4 slide, +8 the effect's number (below 1: a new effect on
+// the one selected object), +16 the host's effect code, +20 direction, +24
+// to +32 options 2 to 4, +36 category (0, 2 or 3), +40 start (0 on click,
+// 1 with the previous, 2 after it), +44 and +48 the two timings. A change
+// to no effect deletes the effect; a change that changes nothing answers 0.
+int32_t addOrChangeAnimation(KwpDoc* doc, const uint8_t* p) {
+  const int32_t slide = KrGetI32(p, 0), n = KrGetI32(p, 4);
+  KwpPage* page = doc->getPageAt(slide);
+  if (page == nullptr) return 0;
+  int32_t preset = 0, subtype = 0;
+  const int32_t category = KrGetI32(p, 32);
+  if (!presetOf(KrGetI32(p, 12), KrGetI32(p, 16), KrGetI32(p, 20), KrGetI32(p, 24), KrGetI32(p, 28), category,
+                &preset, &subtype)) {
+    return 0;
+  }
+  if (category != 0 && category != kKwpAnimEntrance && category != kKwpAnimExit) return 0;
+  static constexpr int32_t kStarts[] = {kKwpAnimOnClick, kKwpAnimWithPrevious, kKwpAnimAfterPrevious};
+  const int32_t startArg = KrGetI32(p, 36);
+  if (startArg < 0 || startArg > 2) return 0;
+  const int32_t start = kStarts[startArg];
+  const int32_t timingA = KrGetI32(p, 40), timingB = KrGetI32(p, 44);
+  auto changed = [&] {
+    page->freeAnimSteps();
+    page->setAnimationChanged(true);
+    doc->setModified(true);
+  };
+  if (n < 1) {
+    // A new effect: on the one object selected.
+    if (preset == 0 || doc->m_selFrames.getCount() != 1) return 0;
+    KwpFrame* target = doc->m_selFrames.firstItem();
+    if (target == nullptr) return 0;
+    KwpAnimEffect* e = nullptr;
+    try {
+      e = new KwpAnimEffect();
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    e->frameId = target->m_nId;
+    e->preset = preset;
+    e->subtype = subtype;
+    e->category = category;
+    e->startType = start;
+    e->timingA = timingA;
+    e->timingB = timingB;
+    e->state = kKwpAnimNew;
+    KwpAnimTree* tree = page->ensureAnimTree();
+    if (tree == nullptr) {
+      delete e;
+      return 0;
+    }
+    KwpUndoSlides::recordAnimation(doc, slide);
+    tree->add(e);
+    changed();
+    return 1;
+  }
+  if (preset == 0) return moveOrDeleteAnimation(doc, slide, n, 0, true);
+  KwpAnimTree* tree = page->m_pAnimTiming;
+  KwpAnimEffect* e = tree != nullptr ? tree->effectAt(n) : nullptr;
+  if (e == nullptr) return 0;
+  const bool look = e->preset != preset || e->category != category || e->timingA != timingA || e->timingB != timingB;
+  const bool direction = e->subtype != subtype;
+  const bool when = e->startType != start;
+  if (!look && !direction && !when) return 0;
+  KwpUndoSlides::recordAnimation(doc, slide);
+  if (look) {
+    e->preset = preset;
+    e->category = category;
+    e->timingA = timingA;
+    e->timingB = timingB;
+    e->state = static_cast<uint8_t>(e->state | kKwpAnimPresetChanged);
+  }
+  if (direction) {
+    e->subtype = subtype;
+    e->state = static_cast<uint8_t>(e->state | kKwpAnimSubtypeChanged);
+  }
+  if (when) tree->setStartType(n, start, true);
+  changed();
   return 1;
 }
 
@@ -116,8 +292,8 @@ bool KrIsSlideManagerEvent(uint16_t type) {
     // ISlideManage's first and last three kinds: queued (kind 0 as command
     // 1031), and the slide command answers 0 for them.
     case 1030: case 1046: case 1047: case 1048:
-    // Taken and queued; the bodies of objects on slides and of adding
-    // animations answer 0 until they are built.
+    // Taken and queued; the body of objects on slides answers 0 until it
+    // is built.
     case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
       return true;
     default:
@@ -182,6 +358,13 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       return KwpSlideSetHidden(doc, a, b != 0);
     case 1042:
       return setTransitions(doc, p);
+    case 1043: {
+      // One undo step for the whole edit.
+      const bool grouped = doc->m_undo.setGrouping(true);
+      const int32_t answer = addOrChangeAnimation(doc, p);
+      doc->m_undo.setGrouping(grouped);
+      return answer;
+    }
     case 1044:
       return moveOrDeleteAnimation(doc, a, b, 0, true);
     case 1045:
@@ -244,20 +427,23 @@ int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record) {
 }
 
 int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t slide) {
+  int32_t n = 0;
   if (length != nullptr) *length = 0;
-  std::u16string text;
-  if (!notesText(slide, &text)) return 0;
-  if (length != nullptr) *length = static_cast<int32_t>(text.size());
-  return text.empty() ? 0 : 1;
+  if (!notesLength(slide, &n)) return 0;
+  if (length != nullptr) *length = n;
+  return 1;
 }
 
 int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide) {
   if (buffer == nullptr) return 0;
   buffer[0] = 0;
   std::u16string text;
-  if (!notesText(slide, &text) || text.empty()) return 0;
-  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
-  buffer[text.size()] = 0;
+  int32_t room = 0;
+  if (!notesText(slide, &text) || text.empty() || !notesLength(slide, &room)) return 0;
+  // The host's buffer holds the length it was told and its end.
+  const size_t n = std::min(text.size(), static_cast<size_t>(room));
+  for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
+  buffer[n] = 0;
   return 1;
 }
 

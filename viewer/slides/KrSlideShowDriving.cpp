@@ -25,6 +25,8 @@
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/slides/PaintKwpSlideImages.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/services/ViewerScreen.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 using namespace kr_handlers;
 
@@ -449,15 +451,58 @@ int32_t KrHandleSlideShowEvent(void* event, KrEventProcessFn callback) {
   }
 }
 
+namespace {
+
+// The screen size the host gives with a start or end of the show replaces
+// the engine's (a size of 0 keeps that side). With a viewer document the
+// screen is changed as for a screen-change event, so that its images follow;
+// a size the screen change refuses leaves the screen as it is.
+void takeRequestedScreen(int32_t width, int32_t height) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || (width <= 0 && height <= 0)) return;
+  const int32_t w = width > 0 ? width : ctx->m_nCurScreenWidth;
+  const int32_t h = height > 0 ? height : ctx->m_nCurScreenHeight;
+  if (w == ctx->m_nCurScreenWidth && h == ctx->m_nCurScreenHeight) return;
+  if (ctx->m_pDocument != nullptr) {
+    ViewerChangeScreen(ctx->m_pDocument, w, h, 0);
+    return;
+  }
+  if (w < 10 || h < 10 || w > 32767 || h > 32767) return;
+  ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = w;
+  ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = h;
+}
+
+// After the show the zoom limits are the view's again (the fit zoom as the
+// lowest).
+void refreshZoomLimits() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_pDocument == nullptr) return;
+  int32_t lo = 0, hi = 0;
+  ViewerGetZoomRange(ctx->m_pDocument, &lo, &hi);
+  if (lo > 0 && hi >= lo) {
+    ctx->m_nZoomMin = lo;
+    ctx->m_nZoomMax = hi;
+  }
+}
+
+}  // namespace
+
 int32_t KrRunSlideShow(KrEngineCommand* command) {
   KwpDoc* doc = presentation();
   if (command == nullptr || doc == nullptr) return 0;
   int32_t answer = 0;
   const uint8_t* p = KrPayload(command);
+  takeRequestedScreen(KrGetI32(p, 4), KrGetI32(p, 8));
   if (KwpSlideShow::running(doc)) {
     releaseRenderer(doc);
     doc->m_view.dualShow.end();
     answer = KwpSlideShow::end(doc);
+    if (answer == 1) {
+      // The viewer's page is the view's again (the page shown before the show).
+      KrEngineContext* ctx = KrGetContext();
+      if (ctx != nullptr && ctx->m_pDocument != nullptr) ctx->m_pDocument->m_nCurPage = doc->m_view.currentPage;
+      refreshZoomLimits();
+    }
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
     // A show on a second display of its own size is drawn into that
@@ -480,8 +525,25 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   if (action == kKwpShowStopEffect) {
     if (GlesSlideShow* r = rendererOf(doc)) r->stopStation(true);
   }
-  const int32_t outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
   const bool dual = doc->m_view.dualShow.on();
+  int32_t outcome = kKwpShowRefused;
+  if (dual && KwpSlideShow::running(doc)) {
+    // The second display shows whole slides: no build steps, every slide
+    // from its start, and no step back before slide 1 or on past the last.
+    const int32_t count = doc->getPageCount();
+    if ((action == kKwpShowPrevious || action == kKwpShowFirst) && from <= 1) return 0;
+    if ((action == kKwpShowNext || action == kKwpShowLast) && from >= count) return 0;
+    if (action == kKwpShowPrevious || action == kKwpShowNext) {
+      const int32_t target = KwpSlideShow::findVisible(doc, from, action);
+      outcome = target != 0 ? KwpSlideShow::play(doc, kKwpShowGoTo, target)
+                : action == kKwpShowNext ? kKwpShowAtEnd
+                                         : kKwpShowRefused;
+    } else {
+      outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
+    }
+  } else {
+    outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
+  }
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
   if (outcome == kKwpShowChange && !dual) playStation(doc, false, action, from);
   if (outcome == kKwpShowBuild || outcome == kKwpShowChange) doc->m_view.dualShow.renderPage(doc);
@@ -519,16 +581,21 @@ int32_t KrRunSlideObjectStep(KrEngineCommand* command) {
 }
 
 int32_t KrSyncSlideShowGL(KrEngineCommand*) {
-  // The show hands back to the page view: it ends where it stands.
+  // The renderer's resources go and the show goes on in the page view from
+  // the slide it stands on (its build steps start again).
   KwpDoc* doc = presentation();
   if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
   const int32_t slide = KwpSlideShow::state(doc)->slide;
   releaseRenderer(doc);
-  doc->m_view.dualShow.end();
   KwpSlideShow::end(doc);
-  doc->m_view.currentPage = slide;
-  doc->m_view.firstVisiblePage = slide;
-  doc->m_view.lastVisiblePage = slide;
+  if (KwpSlideShow::start(doc, slide) != 1) {
+    // The slide went under the show: it ends there.
+    doc->m_view.dualShow.end();
+    doc->m_view.currentPage = doc->m_view.firstVisiblePage = doc->m_view.lastVisiblePage = slide;
+  } else if (doc->m_view.dualShow.on()) {
+    doc->m_view.dualShow.renderPage(doc);
+  }
+  doc->requestRedraw(nullptr, false);
   followShow(doc);
   return 1;
 }
@@ -555,17 +622,20 @@ bool KrSlideShowTick(int32_t* drawn) {
   return true;
 }
 
-void KrGetSlideShowPlay(int32_t* slide, int32_t* step) {
-  KwpDoc* doc = presentation();
-  if (doc == nullptr || !KwpSlideShow::running(doc)) return;
-  const KwpSlideShowState* s = KwpSlideShow::state(doc);
-  if (slide != nullptr) *slide = s->slide;
-  if (step != nullptr) *step = s->buildStep;
+int32_t KrGetSlideShowPlay(int32_t* slide, int32_t* step) {
+  KrDocView* view = KrGetDocument();
+  if (view == nullptr) return 0;
+  KwpDoc* doc = presentationOf(view);
+  const bool running = doc != nullptr && KwpSlideShow::running(doc);
+  // While the show runs the viewer's page is the shown slide.
+  if (slide != nullptr) *slide = running ? KwpSlideShow::state(doc)->slide : view->m_nCurPage;
+  if (step != nullptr) *step = running ? KwpSlideShow::state(doc)->buildStep : -1;
+  return 1;
 }
 
 int32_t KrIsLastSlideShow(int32_t ignoreFollowing) {
   KwpDoc* doc = presentation();
-  if (doc == nullptr) return 0;
+  if (doc == nullptr) return 1;
   return KwpSlideShow::isLast(doc, ignoreFollowing != 0);
 }
 
@@ -672,21 +742,34 @@ int32_t KrStopFlicking() {
   return doc->m_view.stopFlick(true, false);
 }
 
-void KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+int32_t KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
   KwpDoc* doc = presentation();
   KrEngineContext* ctx = KrGetContext();
-  const KwpPage* page = doc != nullptr ? doc->getPageAt(shownSlide(doc)) : nullptr;
-  if (page == nullptr || ctx == nullptr) return;
-  const int32_t zoom = showFitZoom(doc, page);
-  const int32_t dpiX = doc->m_viewport.dpiX > 0 ? doc->m_viewport.dpiX : 1;
-  const int32_t dpiY = doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 1;
-  const int32_t w = KrLogToPixel(page->getWidth(), dpiX, zoom);
-  const int32_t h = KrLogToPixel(page->getHeight(), dpiY, zoom);
-  // The show centres the slide on the screen.
-  const int32_t l = (ctx->m_nCurScreenWidth - w) / 2, t = (ctx->m_nCurScreenHeight - h) / 2;
+  if (doc == nullptr || ctx == nullptr || !KwpSlideShow::running(doc)) return 0;
+  if (left == nullptr && top == nullptr && right == nullptr && bottom == nullptr) return 0;
+  const KwpPage* first = doc->getPageAt(1);
+  const KwpPage* shown = doc->getPageAt(shownSlide(doc));
+  if (first == nullptr) return 1;
+  // A slide's size as the show paints it (at its fit zoom, as the page's
+  // pictures are made).
+  auto sizeOf = [doc](const KwpPage* page, int32_t* w, int32_t* h) {
+    KwpViewportZoomScope zoom(doc, showFitZoom(doc, page));
+    KrViewport vp = doc->m_viewport;
+    *w = vp.toDevice(page->getWidth(), true);
+    *h = vp.toDevice(page->getHeight(), false);
+  };
+  int32_t w = 0, h = 0;
+  sizeOf(first, &w, &h);
+  // The shown slide's right and bottom edges where the show places it:
+  // centred on the screen. Slide 1's size is measured back from them.
+  int32_t sw = w, sh = h;
+  if (shown != nullptr && shown != first) sizeOf(shown, &sw, &sh);
+  const int32_t x = (ctx->m_nCurScreenWidth - sw) / 2 + sw;
+  const int32_t y = (ctx->m_nCurScreenHeight - sh) / 2 + sh;
+  const int32_t l = x - w, t = y - h;
   if (left != nullptr) *left = l;
   if (top != nullptr) *top = t;
   if (right != nullptr) *right = l + w;
   if (bottom != nullptr) *bottom = t + h;
+  return 1;
 }
-

@@ -34,12 +34,13 @@ bool KrSlideShowFinishWait();
 KrDib* ViewerDualViewScreen(int32_t* width, int32_t* height);
 
 KR_BEGIN_C
-// The shown slide (1-based) and its build step (-1 none); nothing without a
-// running show of a presentation.
-KR_EXPORT_ATTR void KrGetSlideShowPlay(int32_t* slide, int32_t* step);
+// The viewer's current page (the shown slide while a show runs, 1-based)
+// and the show's build step (-1 none, and without a show); 1, or 0 and
+// nothing written without an open document.
+KR_EXPORT_ATTR int32_t KrGetSlideShowPlay(int32_t* slide, int32_t* step);
 // 1 when the show is on its last slide with no build step left (with
-// `ignoreFollowing`, only the build steps count), or no show runs; 0
-// otherwise and for documents that are no presentations.
+// `ignoreFollowing`, only the build steps count), when no show runs and
+// without a presentation; 0 otherwise.
 KR_EXPORT_ATTR int32_t KrIsLastSlideShow(int32_t ignoreFollowing);
 // Whether the open document's slide show runs.
 KR_EXPORT_ATTR int32_t KrIsSlideShowing(void);
@@ -63,7 +64,10 @@ KR_EXPORT_ATTR int32_t KrIsWaiting(void);
 KR_EXPORT_ATTR void KrStopSlideEffect(void);
 // Stops a flick of the presentation's view: 1 when one moved, else 0.
 KR_EXPORT_ATTR int32_t KrStopFlicking(void);
-// Where the show's slide (else the shown slide) lies on the screen, in
-// pixels; nothing without a presentation.
-KR_EXPORT_ATTR void KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// Where slide 1, at the size the show paints it, lies on the screen when
+// its right and bottom edges are those of the shown slide (centred on the
+// screen), in pixels: 1. 0 and nothing written without a running show or
+// without any of the four pointers; 1 and nothing written while slide 1 is
+// not there.
+KR_EXPORT_ATTR int32_t KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 KR_END_C

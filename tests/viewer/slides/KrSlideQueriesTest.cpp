@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/model/undo/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
@@ -54,9 +58,9 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     int32_t hidden, layout, background, effect, noteLength, animations, showing, last;
   };
   const Row rows[] = {
-      {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 0},
-      {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 0},
-      {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 11, 1, 0, 1},
+      {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 1},
+      {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 1},
+      {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 13, 1, 0, 1},  // two paragraph ends of two units
       {Doc::kDeck, 2, 1, 7, -1, 1, 0, 1, 0, 1},  // a new slide's layout id 10
       {Doc::kDeck, 3, 0, 0, -1, 0, 0, 0, 0, 1},  // no such slide
   };
@@ -69,7 +73,8 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     int32_t record[9] = {};
     EXPECT_EQ(KrGetSlideShowEffect_Editor(r.slide, record), r.effect);
     int32_t length = -1;
-    KrGetSlideNoteStringLen_editor(&length, r.slide);
+    // With a deck the length is answered (0 for a slide without notes).
+    EXPECT_EQ(KrGetSlideNoteStringLen_editor(&length, r.slide), r.doc == Doc::kDeck ? 1 : 0);
     EXPECT_EQ(length, r.noteLength);
     int32_t count = -1;
     EXPECT_EQ(KrGetSlideAnimationCount_Editor(r.slide, &count), r.animations);
@@ -77,7 +82,7 @@ TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
     EXPECT_EQ(KrIsSlideShowing(), r.showing);
     EXPECT_EQ(KrIsLastSlideShow(0), r.last);
     int32_t slide = -7, step = -7;
-    KrGetSlideShowPlay(&slide, &step);  // no show: nothing written
+    EXPECT_EQ(KrGetSlideShowPlay(&slide, &step), 0);  // no viewer document: nothing written
     EXPECT_EQ(slide, -7);
     char path[16] = "x";
     EXPECT_EQ(KrGetSelectedVideoPath(path), -1);
@@ -93,7 +98,7 @@ TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
   ASSERT_EQ(KrGetSlideNoteStringLen_editor(&length, 1), 1);
   std::u16string buffer(static_cast<size_t>(length) + 1, u'?');
   ASSERT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 1), 1);
-  EXPECT_EQ(buffer, std::u16string(u"Notes\r\nhere") + u'\0');
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"Notes\r\nhere");
   EXPECT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 2), 0);  // none
   EXPECT_EQ(buffer[0], u'\0');
   // The transition as stored (the random one stays 58) with its names.
@@ -103,6 +108,35 @@ TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
   EXPECT_EQ(record[2], 58);
   EXPECT_EQ(record[3], 35);
   EXPECT_EQ(record[5], 700);
+}
+
+// The length the host sizes its buffer by counts the note's cells, a
+// paragraph end as CR LF; the text comes without its last paragraph end
+// (a note of nothing but that end keeps it) and never past that length.
+TEST_F(SlideQueries, TheNoteLengthCountsCellsAndParagraphEnds) {
+  use(Doc::kDeck);
+  struct Row {
+    const char16_t* notes;
+    int32_t length;
+    int32_t textAnswer;
+    const char16_t* text;
+  };
+  const Row rows[] = {
+      {u"", 0, 1, u""},  // one empty paragraph: no units for the buffer
+      {u"a", 3, 1, u"a"},
+      {u"a\r\nb", 6, 1, u"a\r\nb"},
+      {u"a\r\n\r\nb", 8, 1, u"a\r\n\r\nb"},  // an empty paragraph between
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.notes, r.notes + std::char_traits<char16_t>::length(r.notes)));
+    ASSERT_EQ(KwpSlideSetNotes(doc(), 2, r.notes), 1);
+    int32_t length = -1;
+    ASSERT_EQ(KrGetSlideNoteStringLen_editor(&length, 2), 1);
+    EXPECT_EQ(length, r.length);
+    std::u16string buffer(static_cast<size_t>(length) + 1, u'?');
+    EXPECT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 2), r.textAnswer);
+    EXPECT_EQ(std::u16string(buffer.c_str()), std::u16string(r.text));
+  }
 }
 
 // Moving an animation runs through the queued command: a number past the
@@ -143,6 +177,73 @@ TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
   EXPECT_EQ(order(), "11,12");
 }
 
+// The animation pane's add and change: a new effect goes on the one
+// selected object, the host's codes become the stored preset and subtype
+// (and read back the same), options a code does not take are refused, a
+// change that changes nothing answers 0 and a change to no effect deletes.
+TEST_F(SlideQueries, AnimationsAreAddedToTheSelectedObjectAndChanged) {
+  use(Doc::kDeck);
+  KwpPage* page = doc()->getPageAt(1);
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->m_rect = KrRect(100, 100, 2000, 1000);
+  box->setPage(page, 0);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  // slide, n, code, direction, option 2, option 3, option 4, category, start, timings.
+  auto edit = [](std::initializer_list<int32_t> words) {
+    alignas(8) uint8_t bytes[KrCommandSize(72)] = {};
+    KrInitCommand(bytes, 1043, sizeof bytes, 1043, nullptr);
+    const int32_t at[] = {0, 4, 12, 16, 20, 24, 28, 32, 36, 40, 44};
+    int i = 0;
+    for (int32_t w : words) KrPutI32(KrPayload(bytes), at[i++], w);
+    return KrRunSlideManager(reinterpret_cast<KrEngineCommand*>(bytes));
+  };
+  auto count = [] {
+    int32_t n = -1;
+    KrGetSlideAnimationCount_Editor(1, &n);
+    return n;
+  };
+  EXPECT_EQ(edit({1, 0, 3, 1, 0, 0, 0, 2, 0}), 0) << "nothing selected";
+  doc()->m_selFrames.append(box);
+  struct Row {
+    std::initializer_list<int32_t> words;
+    int32_t answer, count;
+    int32_t code, direction, category, start, timingA;
+  };
+  const Row rows[] = {
+      {{1, 0, 3, 9, 0, 0, 0, 2, 0}, 0, 0},           // a wipe has no direction 9
+      {{1, 0, 36, 0, 0, 0, 0, 2, 0}, 0, 0},          // no such code
+      {{1, 0, 3, 1, 0, 0, 0, 4, 0}, 0, 0},           // no such category
+      {{1, 0, 0, 0, 0, 0, 0, 2, 0}, 0, 0},           // a new effect needs one
+      {{1, 0, 3, 1, 0, 0, 0, 2, 1}, 1, 1, 3, 1, 2, 1},  // with the previous, on an empty slide
+      {{1, 0, 33, 12, 0, 0, 0, 3, 0}, 1, 2, 33, 12, 3, 0},
+      {{1, 2, 33, 12, 0, 0, 0, 3, 0, 500}, 1, 2, 33, 12, 3, 0, 500},
+      {{1, 2, 33, 12, 0, 0, 0, 3, 0, 500}, 0, 2, 33, 12, 3, 0, 500},  // the same again
+      {{1, 2, 9, 20, 0, 0, 0, 3, 2, 500}, 1, 2, 9, 20, 3, 2, 500},
+      {{1, 1, 0, 0, 0, 0, 0, 2, 0}, 1, 1, 9, 20, 3, 2, 500},  // no effect: effect 1 goes
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(*(r.words.begin() + 2)) + " n " + std::to_string(*(r.words.begin() + 1)));
+    EXPECT_EQ(edit(r.words), r.answer);
+    ASSERT_EQ(count(), r.count);
+    if (r.count == 0) continue;
+    int32_t record[16] = {};
+    ASSERT_EQ(KrGetSlideAnimation_Editor(1, r.count, record), 1);
+    EXPECT_EQ(record[4], r.code);
+    EXPECT_EQ(record[5], r.direction);
+    EXPECT_EQ(record[9], r.category);
+    EXPECT_EQ(record[10], r.start);
+    EXPECT_EQ(record[11], r.timingA);
+    EXPECT_EQ(record[15], box->m_nId);
+  }
+  // The effect left is the changed one, after its predecessor went: the
+  // tree keeps one click group for it.
+  EXPECT_EQ(page->m_pAnimTiming->clickCount(), 1);
+  EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  EXPECT_EQ(count(), 2) << "the delete undoes";
+  doc()->m_selFrames.clear(false);
+}
+
 // The notes as UTF-8 (cut between characters), their length and their
 // wide text; the transition record; each with its answer without a deck.
 TEST_F(SlideQueries, NotesAsUtf8AndTheTransitionRecord) {
@@ -156,7 +257,7 @@ TEST_F(SlideQueries, NotesAsUtf8AndTheTransitionRecord) {
   EXPECT_EQ(KrGetTransitionEffectInfo(1, record), -1);
 
   use(Doc::kDeck);
-  EXPECT_EQ(KrGetSlideNoteStringLength(1), 11);
+  EXPECT_EQ(KrGetSlideNoteStringLength(1), 13);  // the last paragraph end counted
   ASSERT_EQ(KrGetSlideNoteString(buffer, sizeof buffer, 1), 1);
   EXPECT_STREQ(buffer, "Notes\r\nhere");
   const uint16_t* wide = KrGetSlideNoteStringEditor_Ex(1);

@@ -130,7 +130,13 @@ int32_t KrBookClipStep(KrEventProcessFn) {
 int32_t KrWriteBookClip(const char* name, const char* file, KrEventProcessFn callback) {
   KrDocView* doc = ReadyUnrestricted();
   if (doc == nullptr || name == nullptr || file == nullptr) return 0;
+  const int32_t before = doc->m_nCurPage;
   const int32_t answer = ViewerApplyBookClip(doc, name, file, 1);
+  if (answer == 1 && doc->m_nCurPage != before && callback != nullptr) {
+    // The bookclip went to another page: the host hears of the page change.
+    int32_t change[3] = {1, doc->m_nCurPage, KrGetPageCount()};
+    PostEngineCall(12, 60, 1, callback, change);
+  }
   if (answer != 6) return answer;
   // The bookclip lies beyond the pages loaded so far: the host is told.
   alignas(KrEngineCommand) uint8_t header[kKrCommandHeaderSize];

@@ -180,7 +180,9 @@ final class SlideQueriesTest {
         HostTestMain.check(animation.nTriggerType >= 0 && animation.nTriggerType <= 2, state + ": its start");
         RECT area = new RECT();
         QueryBridge.IGetSlideAreaForSlideShow(area);
-        HostTestMain.check(area.right > area.left && area.bottom > area.top, state + ": the slide's area on the screen");
+        // The area is answered only while the show runs: none here.
+        HostTestMain.check(area.left == 0 && area.top == 0 && area.right == 0 && area.bottom == 0,
+            state + ": no slide area without a show");
         HostTestMain.equal(0, QueryBridge.IIsPenDataForSlideShow(1), state + ": no show strokes");
         HostTestMain.equal(0, QueryBridge.IDeletePenDataForSlideShow(1), state + ": none to delete");
         break;
