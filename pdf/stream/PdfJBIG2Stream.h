@@ -26,6 +26,8 @@ class PdfJBIG2Stream : public PdfFilterStream {
     return data != nullptr && pos < size ? data[pos] : -1;
   }
   int getBlock(char* buf, int n) override;
+  // No PostScript filter decodes it.
+  PdfString* getPSFilter(int, const char*) override { return nullptr; }
   bool isBinary(bool last = true) override { return str->isBinary(true); }
 
   int32_t width() const { return w; }

@@ -9,6 +9,7 @@
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfMem.h"
+#include "pdf/base/PdfString.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfFlateStream.h"
 #include "pdf/stream/PdfLZWStream.h"
@@ -272,6 +273,59 @@ TEST_F(PdfStreamTest, LongFilterArraysAreBounded) {
   EXPECT_EQ(ReadAll(s), "");
   delete s;
   d.free();
+}
+
+TEST_F(PdfStreamTest, PostScriptFilterTextsFollowTheChain) {
+  // The filter expression of a chain, stage by stage from the raw data, or
+  // none when a stage has none at that language level.
+  struct Case {
+    const char* dict;
+    int level;
+    const char* text;  // null: none
+  } cases[] = {
+      {"<< >>", 1, ""},
+      {"<< /Filter /AHx >>", 2, "  /ASCIIHexDecode filter\n"},
+      {"<< /Filter /A85 >>", 2, "  /ASCII85Decode filter\n"},
+      {"<< /Filter /RL >>", 3, "  /RunLengthDecode filter\n"},
+      {"<< /Filter /DCT >>", 2, "  << >> /DCTDecode filter\n"},
+      {"<< /Filter [/A85 /Fl /DCT] >>", 3,
+       "  /ASCII85Decode filter\n  << >> /FlateDecode filter\n  << >> /DCTDecode filter\n"},
+      {"<< /Filter [/AHx /LZW] /DecodeParms [null << /EarlyChange 0 >>] >>", 2,
+       "  /ASCIIHexDecode filter\n  << /EarlyChange 0 >> /LZWDecode filter\n"},
+      {"<< /Filter /CCF >>", 2, "  << /Columns 1728 >> /CCITTFaxDecode filter\n"},
+      {"<< /Filter /CCF /DecodeParms << /K -1 /EndOfLine true /EncodedByteAlign true /Columns 40 "
+       "/Rows 7 /EndOfBlock false /BlackIs1 true >> >>",
+       2,
+       "  << /K -1 /EndOfLine true /EncodedByteAlign true /Columns 40 /Rows 7 /EndOfBlock false "
+       "/BlackIs1 true >> /CCITTFaxDecode filter\n"},
+      {"<< /Filter /CCF /DecodeParms << /K 0 /EndOfLine false /EndOfBlock true /BlackIs1 false >> >>", 2,
+       "  << /Columns 1728 >> /CCITTFaxDecode filter\n"},
+      // Below a stage's level, with a predictor, or for a filter that has no
+      // PostScript counterpart: none, whatever the other stages say.
+      {"<< /Filter /AHx >>", 1, nullptr},
+      {"<< /Filter [/AHx /DCT] >>", 1, nullptr},
+      {"<< /Filter /Fl >>", 2, nullptr},
+      {"<< /Filter [/DCT /Fl] /DecodeParms [null << /Predictor 12 >>] >>", 3, nullptr},
+      {"<< /Filter /JPXDecode >>", 3, nullptr},
+      {"<< /Filter /JBIG2Decode >>", 3, nullptr},
+      {"<< /Filter [/JPXDecode /AHx] >>", 3, nullptr},
+      {"<< /Filter [/AHx /JBIG2Decode] >>", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    PdfObject d = PdfTestParse(c.dict);
+    ASSERT_TRUE(d.isDict()) << c.dict;
+    PdfStream* s = PdfStream::addFilters(PdfTestStream("data"), &d);
+    PdfString* text = s->getPSFilter(c.level, "  ");
+    if (c.text == nullptr) {
+      EXPECT_EQ(text, nullptr) << c.dict << " level " << c.level;
+    } else {
+      ASSERT_NE(text, nullptr) << c.dict << " level " << c.level;
+      EXPECT_EQ(std::string(text->getCString(), text->getLength()), c.text) << c.dict;
+    }
+    delete text;
+    delete s;
+    d.free();
+  }
 }
 
 }  // namespace
