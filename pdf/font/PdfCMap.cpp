@@ -67,6 +67,19 @@ PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* 
 
 }  // namespace
 
+char* PdfCMap::readResource(const char* name, int32_t* length) {
+  *length = 0;
+  if (!SafeName(name)) return nullptr;
+  static const char* const kFolders[] = {"",           "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1",
+                                         "Adobe-Korea1", "Adobe-KR",   "Adobe-Japan2"};
+  char path[512];
+  for (const char* folder : kFolders) {
+    std::snprintf(path, sizeof(path), "%s/%s%s%s", kCMapDir, folder, folder[0] != 0 ? "/" : "", name);
+    if (char* text = PdfReadFileAll(path, kMaxCMapText, length)) return text;
+  }
+  return nullptr;
+}
+
 PdfCMap::~PdfCMap() {
   PdfMem::free(m_space);
   PdfMem::free(m_ranges);

@@ -28,6 +28,9 @@ class PdfCMap : public PdfHeapObject {
   // names already being read (usecmap), depth their count.
   static PdfCMap* parse(const char* collection, const char* text, int32_t length,
                         const char* const* chain, int32_t depth);
+  // The text of the CMap resource file `name` (any collection's folder), a
+  // heap buffer the caller frees; null when there is none.
+  static char* readResource(const char* name, int32_t* length);
 
   // Decodes one code of s: its CID into *cid; answers the bytes consumed
   // (at least 1 when len >= 1).
