@@ -1193,13 +1193,84 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   EXPECT_EQ(fd->lookup("Bad"), nullptr);
   ASSERT_NE(fd->lookup("F3"), nullptr);
   EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
-  EXPECT_EQ(fd->lookup("F1")->m_programKind, fd->lookup("F1")->m_programKind == kPdfProgramBuiltin
-                                                 ? kPdfProgramBuiltin
-                                                 : kPdfProgramNone);
+  // Drawn by the built-in standard program.
+  EXPECT_EQ(fd->lookup("F1")->m_programKind, kPdfProgramBuiltin);
   delete fd;
   delete again;
   d.free();
   delete doc;
+}
+
+TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
+  // Seventy font objects, each read through two resource dictionaries: the
+  // second gets the very fonts of the first, the earliest ones included.
+  const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  std::vector<std::string> extra(69, courier);
+  PdfDocument* doc = open("", courier, extra);
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  std::string fonts = "<<";
+  for (int i = 0; i < 70; ++i) fonts += " /F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R";
+  PdfObject d = PdfTestParse(fonts + " >>");
+  ASSERT_TRUE(d.isDict());
+  d.dict->xref = xref;
+  PdfFontDict* first = new PdfFontDict(xref, nullptr, d.dict);
+  PdfFontDict* second = new PdfFontDict(xref, nullptr, d.dict);
+  for (int i = 0; i < 70; ++i) {
+    const std::string tag = "F" + std::to_string(i);
+    ASSERT_NE(first->lookup(tag.c_str()), nullptr) << tag;
+    EXPECT_EQ(first->lookup(tag.c_str()), second->lookup(tag.c_str())) << tag;
+  }
+  EXPECT_EQ(PdfFontCache::of(xref)->count(), 70);
+  delete first;
+  delete second;
+  d.free();
+  delete doc;
+}
+
+// A font drawn by a built-in standard program whose Differences name a
+// glyph that program has neither by name nor by its Unicode is drawn by the
+// device's font for its name (the configured one, else the host's font);
+// other encodings keep the standard program, and so does every font when
+// the device has no font to give.
+TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDeviceFont) {
+  const char sans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::ifstream(sans).good()) GTEST_SKIP() << "fonts-dejavu-core not installed";
+  struct Case {
+    const char* encoding;
+    bool deviceFont;
+  } cases[] = {
+      {"/WinAnsiEncoding", false},
+      {"<< /Differences [65 /B /C 200 /Euro] >>", false},
+      {"<< /BaseEncoding /WinAnsiEncoding /Differences [65 /.notdef] >>", false},
+      {"<< /Differences [65 /B /g7 /C] >>", true},
+      {"<< /BaseEncoding /MacRomanEncoding /Differences [32 /space 40 /Cfoo] >>", true},
+  };
+  for (bool configured : {true, false}) {
+    if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", sans, false, false));
+    for (const Case& c : cases) {
+      PdfDocument* doc =
+          open("", std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding ") + c.encoding + " >>");
+      ASSERT_NE(doc, nullptr);
+      PdfXRef* xref = doc->getXRef();
+      PdfObject d = PdfTestParse("<< /F1 5 0 R >>");
+      d.dict->xref = xref;
+      PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
+      auto* f = static_cast<PdfSimpleFont*>(fd->lookup("F1"));
+      ASSERT_NE(f, nullptr) << c.encoding;
+      ASSERT_NE(f->m_program, nullptr) << c.encoding;
+      const bool hostFont = PdfSettings::fallbackFont()->path[0] != 0;
+      const bool device = c.deviceFont && (configured || hostFont);
+      EXPECT_EQ(std::strcmp(f->m_program->familyName(), "DejaVu Sans") == 0, configured && c.deviceFont)
+          << c.encoding;
+      EXPECT_EQ(f->m_stdFont < 0, device) << c.encoding;
+      EXPECT_EQ(f->m_programKind, kPdfProgramBuiltin) << c.encoding;
+      delete fd;
+      d.free();
+      delete doc;
+    }
+    if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", nullptr, false, false));
+  }
 }
 
 }  // namespace
