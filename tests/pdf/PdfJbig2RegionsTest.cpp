@@ -14,6 +14,7 @@
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfJBIG2Regions.h"
 #include "pdf/stream/PdfJBIG2Stream.h"
 
 namespace {
@@ -143,7 +144,11 @@ class MqEncoder {
     byteOut();
     if (out.back() != 0xFF) out.push_back(0xFF);
     out.push_back(0xAC);
-    return std::string(out.begin() + 1, out.end());
+    std::string data(out.begin() + 1, out.end());
+    // The coder starts afresh; the contexts keep what they learnt.
+    out.assign(1, 0);
+    a = 0x8000, c = 0, ct = 12;
+    return data;
   }
 
  private:
@@ -454,7 +459,8 @@ std::string RefiningTextRegion(const std::vector<std::pair<int, std::vector<Inst
 // The same with Huffman coding: first S, delta S and delta T from the
 // file's tables (segments 2 to 4), the size changes and offsets from the
 // standard table of -2..2, and each refined bitmap's own arithmetic data
-// after its byte count.
+// after its byte count (the coder restarts for each, its contexts go on
+// through the region).
 std::string HuffmanRefiningTextRegion(
     const std::vector<std::pair<int, std::vector<Instance>>>& strips) {
   BitWriter w;
@@ -466,6 +472,7 @@ std::string HuffmanRefiningTextRegion(
     w.put(codes[v + 2]);
   };
   uint32_t count = 0;
+  TextRegionCoder coder;
   PutOwn(&w, 0);  // the initial strip T
   for (const auto& strip : strips) {
     PutOwn(&w, strip.first);
@@ -478,7 +485,6 @@ std::string HuffmanRefiningTextRegion(
       w.put(in.refined ? 1 : 0, 1);
       if (in.refined) {
         small(in.rdw), small(in.rdh), small(in.rdx), small(in.rdy);
-        TextRegionCoder coder;
         const int dx = (in.rdw >= 0 ? in.rdw / 2 : -((1 - in.rdw) / 2)) + in.rdx;
         const int dy = (in.rdh >= 0 ? in.rdh / 2 : -((1 - in.rdh) / 2)) + in.rdy;
         coder.refine(in.id == 0 ? kNarrow : kWide, in.bitmap, dx, dy);
@@ -648,13 +654,12 @@ TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
   }
 }
 
-// With Huffman coding the library (jbig2dec 0.19) reads the refined
-// instance's size changes, offsets and byte count, and goes on after those
-// bytes, but the bitmap it makes does not come from the instance's own
-// refinement bytes: two pages that differ only in those bytes (refining
-// into different bitmaps) give the same wrong bitmap. The
-// rest of the page must still be exact, and the refined bitmap stays in
-// its box.
+// With Huffman coding each refined instance carries its own refinement
+// bytes after its size changes, offsets and byte count. Two pages that
+// differ only in those bytes (refining into different bitmaps) each give
+// their own target in the refined instance's box, and the rest of the page
+// is exact. (The library alone, jbig2dec 0.19, took the refinement from the
+// wrong bytes and gave both pages one wrong bitmap.)
 TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
   Picture framed(10, std::string(6, '.'));
   for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
@@ -695,11 +700,91 @@ TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
     EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
     boxes.push_back(box(got));
   }
-  // The library's fault: the refinement bytes make no difference, and
-  // neither target comes out.
-  EXPECT_EQ(boxes[0], boxes[1]);
-  EXPECT_NE(boxes[0], framed);
-  EXPECT_NE(boxes[1], crossed);
+  // Each page's refinement bytes give its own target.
+  EXPECT_NE(boxes[0], boxes[1]);
+  EXPECT_EQ(boxes[0], framed);
+  EXPECT_EQ(boxes[1], crossed);
+}
+
+// The refining cases again with Huffman coding, the symbols in the page's
+// data or in the global data: every instance lands where the arithmetic
+// form puts it, refined from its own bytes.
+TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionsPlaceEveryInstance) {
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  Picture narrowed;
+  for (const std::string& row : kWide) narrowed.push_back(row.substr(1));
+  narrowed[3][3] = '#';
+  Picture shrunk = {"###", "#.#", "###", "#.#", "###", "#.#", "###"};  // 3 x 7, from the narrow one
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::vector<Instance>>> strips;
+    std::vector<std::pair<int, int>> at;  // where each instance lands
+  };
+  const std::vector<Case> cases = {
+      {"grown and framed",
+       {{0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}},
+       {{0, 0}, {12, 0}}},
+      {"narrowed, reference moved",
+       {{12, {{1, 2, true, -1, 0, -1, 0, narrowed}, {0, 3, false, 0, 0, 0, 0, {}}}}},
+       {{2, 12}, {11, 12}}},
+      {"two strips, one kept as it is",
+       {{0, {{0, 1, true, 0, 0, 0, 0, kNarrow}}},
+        {10, {{1, 3, false, 0, 0, 0, 0, {}}, {0, 0, true, 2, 2, 0, 0, framed}}}},
+       {{1, 0}, {4, 10}, {11, 10}}},
+      {"shrunk, reference moved up and left",
+       {{4, {{0, 3, true, -1, -1, -2, -1, shrunk}, {1, 4, true, 0, 0, 1, 1, kWide}}}},
+       {{3, 4}, {9, 4}}},
+  };
+  for (bool global : {false, true}) {
+    for (const Case& c : cases) {
+      Picture expect(24, std::string(24, '.'));
+      size_t n = 0;
+      for (const auto& strip : c.strips) {
+        for (const Instance& in : strip.second) {
+          const Picture& bm = in.refined ? in.bitmap : in.id == 0 ? kNarrow : kWide;
+          for (size_t r = 0; r < bm.size(); ++r)
+            for (size_t x = 0; x < bm[r].size(); ++x)
+              if (bm[r][x] == '#') expect[c.at[n].second + r][c.at[n].first + x] = '#';
+          ++n;
+        }
+      }
+      const std::string dict = Segment(0, 0, {}, global ? 0 : 1, SymbolDictionary());
+      std::string page = (global ? "" : dict) + PageInfo(1);
+      for (uint32_t t = 2; t <= 4; ++t) page += Segment(t, 53, {}, 1, OwnTable());
+      page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(c.strips));
+      EXPECT_EQ(Hex(Decode(page, global ? dict : "")), Hex(Packed(expect))) << c.name << (global ? " (global)" : "");
+    }
+  }
+}
+
+// The generic regions handed to the library in their place decode to
+// exactly their pixels, whatever the pixels and the width.
+TEST_F(PdfJbig2RegionsTest, GenericRegionsOfAnyPixelsRoundTrip) {
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  struct Size {
+    int w, h, density;  // black pixels per 100
+  } sizes[] = {{1, 1, 100}, {7, 3, 50}, {24, 24, 30}, {37, 19, 90}, {64, 5, 5}, {13, 40, 50}};
+  for (const Size& sz : sizes) {
+    PdfJBIG2Bitmap bm(sz.w, sz.h);
+    ASSERT_TRUE(bm.hasData());
+    bm.fill(0);
+    Picture expect(sz.h, std::string(sz.w, '.'));
+    for (int y = 0; y < sz.h; ++y)
+      for (int x = 0; x < sz.w; ++x)
+        if (int(next() % 100) < sz.density) bm.setPixel(x, y), expect[y][x] = '#';
+    const std::vector<uint8_t> body = PdfJBIG2EncodeGenericRegion(bm, 0, 0, 4);
+    const std::string page =
+        Segment(1, 48, {}, 1, Be(sz.w, 4) + Be(sz.h, 4) + Be(0, 4) + Be(0, 4) + Be(0, 1) + Be(0, 2)) +
+        Segment(2, 38, {}, 1, std::string(body.begin(), body.end()));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect))) << sz.w << " x " << sz.h;
+  }
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
