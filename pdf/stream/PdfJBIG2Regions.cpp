@@ -555,14 +555,25 @@ int SymCodeLen(uint64_t symbols, bool huffman) {
   return n;
 }
 
-// Generic decoding with the arithmetic coder (no typical prediction).
-BitmapPtr ReadGeneric(Coders& c, int32_t w, int32_t h, int templ, const int8_t* at) {
+// Generic decoding with the arithmetic coder; adaptive pixels not yet
+// decoded (at or after the pixel in its row, or in a later row) read 0.
+// With typical prediction a row may repeat the one above.
+BitmapPtr ReadGeneric(Coders& c, int32_t w, int32_t h, int templ, const int8_t* at, bool tpgdOn = false) {
   BitmapPtr b(new Bitmap(w, h));
   if (b == nullptr || !b->hasData()) return nullptr;
   b->fill(0);
   const Bitmap& p = *b;
   auto px = [&p](int32_t x, int32_t y) { return uint32_t(p.getPixel(x, y)); };
+  static const uint32_t kSltp[4] = {0x3953, 0x079A, 0x00E3, 0x018A};
+  int ltp = 0;
   for (int32_t y = 0; y < h; ++y) {
+    if (tpgdOn) {
+      ltp ^= c.arith.bit(c.generic, kSltp[templ & 3]);
+      if (ltp != 0) {
+        if (y > 0) std::memcpy(b->data() + int64_t(y) * b->line(), b->data() + int64_t(y - 1) * b->line(), size_t(b->line()));
+        continue;
+      }
+    }
     for (int32_t x = 0; x < w; ++x) {
       uint32_t cx = 0;
       auto add = [&cx](uint32_t v) { cx = (cx << 1) | v; };
@@ -1127,6 +1138,40 @@ std::vector<uint8_t> PdfJBIG2EncodeGenericRegion(const PdfJBIG2Bitmap& bitmap, u
 
 namespace {
 
+// Whether a segment is an arithmetic generic region one of whose adaptive
+// pixels lies where nothing is decoded yet (at or right of the pixel, or
+// below it): the library refuses such a region, which decodes with those
+// pixels read as 0.
+bool IsGenericWithUndecodedAt(const std::vector<uint8_t>& d, const SegmentHeader& h) {
+  const int type = h.type();
+  if (type != 36 && type != 38 && type != 39) return false;
+  if (h.length == 0xFFFFFFFFu || h.length < 20 || h.dataStart + 20 > d.size()) return false;
+  const uint8_t flags = d[h.dataStart + 17];
+  if ((flags & 1) != 0) return false;
+  const int pairs = ((flags >> 1) & 3) == 0 ? 4 : 1;
+  if (h.length < uint32_t(18 + 2 * pairs) || h.dataStart + 18 + 2 * pairs > d.size()) return false;
+  for (int k = 0; k < pairs; ++k) {
+    const int ax = int8_t(d[h.dataStart + 18 + 2 * k]), ay = int8_t(d[h.dataStart + 19 + 2 * k]);
+    if (ay > 0 || (ay == 0 && ax >= 0)) return true;
+  }
+  return false;
+}
+
+// That region's bitmap; null when it fails.
+BitmapPtr ReadGenericRegion(const uint8_t* d, uint32_t n) {
+  const int32_t w = int32_t(Be32(d)), h = int32_t(Be32(d + 4));
+  const uint8_t flags = d[17];
+  const int templ = (flags >> 1) & 3;
+  const bool tpgd = (flags & 8) != 0;
+  int8_t at[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const int k = templ == 0 ? 8 : 2;
+  for (int i = 0; i < k; ++i) at[i] = int8_t(d[18 + i]);
+  Coders c(d, n);
+  c.generic.reset(size_t(1) << (templ == 0 ? 16 : templ == 1 ? 13 : 10));
+  c.arith.start(size_t(18 + k));
+  return ReadGeneric(c, w, h, templ, at, tpgd);
+}
+
 // Whether a segment is a Huffman text region whose instances refine.
 bool IsRefinedHuffmanText(const std::vector<uint8_t>& d, const SegmentHeader& h) {
   const int type = h.type();
@@ -1134,6 +1179,24 @@ bool IsRefinedHuffmanText(const std::vector<uint8_t>& d, const SegmentHeader& h)
   if (h.length < 19 || h.dataStart + 19 > d.size()) return false;
   const uint16_t flags = Be16(&d[h.dataStart + 17]);
   return (flags & 3) == 3;
+}
+
+// Writes segment h of d again as a generic region of `type` (36, 38 or 39)
+// that decodes to `region`, at the place and with the combination of h's
+// region information.
+void PutGenericSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, const Bitmap& region, int type,
+                       std::vector<uint8_t>* out) {
+  const uint8_t* data = d.data() + h.dataStart;
+  const std::vector<uint8_t> body = PdfJBIG2EncodeGenericRegion(region, Be32(data + 8), Be32(data + 12), data[16]);
+  PutBe32(out, h.number);
+  out->push_back(uint8_t((h.flags & 0x40) | type));
+  // No referred-to segments; the segment's own retain flag stays.
+  const uint8_t countByte = d[h.headerStart + 5];
+  out->push_back((countByte >> 5) == 7 ? 0 : uint8_t(countByte & 1));
+  const size_t pageAt = h.dataStart - 4 - ((h.flags & 0x40) != 0 ? 4 : 1);
+  out->insert(out->end(), d.begin() + long(pageAt), d.begin() + long(h.dataStart - 4));
+  PutBe32(out, uint32_t(body.size()));
+  out->insert(out->end(), body.begin(), body.end());
 }
 
 // Reads one stream's segments into the store, decoding the dictionaries
@@ -1175,20 +1238,17 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
           copy = false;
           *replaced = true;
           BitmapPtr region = ReadRefinedTextRegion(data, length, h, *store);
-          if (region != nullptr) {
-            // The same segment as a generic region (intermediate for 4).
-            const std::vector<uint8_t> body =
-                PdfJBIG2EncodeGenericRegion(*region, Be32(data + 8), Be32(data + 12), data[16]);
-            PutBe32(out, h.number);
-            out->push_back(uint8_t((h.flags & 0x40) | (h.type() == 4 ? 36 : h.type() == 6 ? 38 : 39)));
-            // No referred-to segments; the segment's own retain flag stays.
-            const uint8_t countByte = d[h.headerStart + 5];
-            out->push_back((countByte >> 5) == 7 ? 0 : uint8_t(countByte & 1));
-            const size_t pageAt = h.dataStart - 4 - ((h.flags & 0x40) != 0 ? 4 : 1);
-            out->insert(out->end(), d.begin() + long(pageAt), d.begin() + long(h.dataStart - 4));
-            PutBe32(out, uint32_t(body.size()));
-            out->insert(out->end(), body.begin(), body.end());
-          }
+          if (region != nullptr) PutGenericSegment(d, h, *region, h.type() == 4 ? 36 : h.type() == 6 ? 38 : 39, out);
+        }
+        break;
+      case 36:
+      case 38:
+      case 39:
+        if (out != nullptr && IsGenericWithUndecodedAt(d, h)) {
+          copy = false;
+          *replaced = true;
+          BitmapPtr region = ReadGenericRegion(data, length);
+          if (region != nullptr) PutGenericSegment(d, h, *region, h.type(), out);
         }
         break;
       default:
@@ -1210,7 +1270,7 @@ bool PdfJBIG2RewriteRefinedTextRegions(const std::vector<uint8_t>& globals, cons
     size_t pos = 0;
     SegmentHeader h;
     while (!any && pos < page.size() && ReadHeader(page, &pos, &h) && h.length != 0xFFFFFFFFu) {
-      any = IsRefinedHuffmanText(page, h);
+      any = IsRefinedHuffmanText(page, h) || IsGenericWithUndecodedAt(page, h);
       pos = std::min<size_t>(page.size(), h.dataStart + h.length);
     }
   }

@@ -1,7 +1,9 @@
-// The engine's own decoding of JBIG2 symbol dictionaries and text regions,
-// for the one form jbig2dec reads wrongly: a Huffman-coded text region whose
-// instances refine their symbols (the library takes the refinement bitmaps
-// from the wrong bytes). Such regions are decoded here, with the symbol
+// The engine's own decoding of JBIG2 symbol dictionaries, text regions and
+// generic regions, for the forms jbig2dec does not decode: a Huffman-coded
+// text region whose instances refine their symbols (the library takes the
+// refinement bitmaps from the wrong bytes), and an arithmetic generic region
+// with an adaptive pixel where nothing is decoded yet (the library refuses
+// it; such a pixel reads 0). Such regions are decoded here, with the symbol
 // dictionaries and tables they refer to, and each is handed on to the
 // library as a generic region of the same number, place, size and
 // combination, coded so that the library decodes exactly the region's
@@ -58,10 +60,9 @@ class PdfJBIG2Bitmap : public PdfHeapObject {
   uint8_t* m_data = nullptr;  // h * line bytes and a spare 0
 };
 
-// Decodes the Huffman-coded text regions with refinement of a page's JBIG2
-// data (`globals`: the global segments, maybe empty). True when there was
-// such a region: `out` then holds the page data with each of them replaced
-// by its generic region (a region that cannot be decoded is left out, the
+// Decodes those regions of a page's JBIG2 data (`globals`: the global
+// segments, maybe empty). True when there was such a region: `out` then
+// holds the page data with each of them replaced by its generic region (a region that cannot be decoded is left out, the
 // page staying as it was under it). False leaves the data to the library as
 // they are (no such region, or segments this pass cannot follow).
 bool PdfJBIG2RewriteRefinedTextRegions(const std::vector<uint8_t>& globals,

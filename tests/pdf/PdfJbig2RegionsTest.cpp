@@ -304,11 +304,17 @@ std::string TextPage(bool symbolsHere) {
 }
 
 // An arithmetic-coded generic region of template 0 over the whole page:
-// its adaptive pixels, and with `tpgd` typical prediction (rows equal to
+// its adaptive pixels (one where nothing is coded yet, at or after the
+// pixel, counts as 0), and with `tpgd` typical prediction (rows equal to
 // the one above, the first to a white row, are coded by one bit).
 std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
   auto px = [&p](int x, int y) {
     return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+  };
+  const int* adaptive = at;
+  auto apx = [&px, adaptive](int x, int y, int k) {
+    const int ax = adaptive[2 * k], ay = adaptive[2 * k + 1];
+    return ay > 0 || (ay == 0 && ax >= 0) ? 0 : px(x + ax, y + ay);
   };
   MqEncoder mq(1 << 16);
   int ltp = 0;
@@ -321,11 +327,11 @@ std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
     }
     for (int x = 0; x < int(p[y].size()); ++x) {
       size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
-                  px(x + at[0], y + at[1]) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                  apx(x, y, 0) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
                   px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
-                  px(x + at[2], y + at[3]) << 10 | px(x + at[4], y + at[5]) << 11 |
+                  apx(x, y, 1) << 10 | apx(x, y, 2) << 11 |
                   px(x + 1, y - 2) << 12 | px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 |
-                  px(x + at[6], y + at[7]) << 15;
+                  apx(x, y, 3) << 15;
       mq.encode(cx, px(x, y));
     }
   }
@@ -564,8 +570,9 @@ TEST_F(PdfJbig2RegionsTest, TextRegionsPlaceSymbolsFromThePageOrTheGlobalData) {
 // Generic regions with the arithmetic coder: typical prediction copies
 // rows (the first white row too, and switching back off), adaptive pixels
 // at their usual places or far to the left. An adaptive pixel ahead of the
-// one being decoded, or in a row below, is outside what the standard
-// allows: the library refuses such a region and the page stays as it was.
+// one being decoded, or in a row below, lies where nothing is decoded yet
+// and reads 0: such a region decodes like any other. (The library alone
+// refused it and left the page as it was.)
 TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels) {
   Picture picture = TextPicture();
   picture[9] = picture[8];
@@ -585,8 +592,9 @@ TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels)
   } cases[] = {{"usual", usual, false, &picture},
                {"usual with prediction", usual, true, &picture},
                {"far left", farLeft, true, &picture},
-               {"ahead", ahead, false, &white},
-               {"below", below, false, &white}};
+               {"ahead", ahead, false, &picture},
+               {"ahead with prediction", ahead, true, &picture},
+               {"below", below, false, &picture}};
   for (const Case& c : cases) {
     const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(picture, c.at, c.tpgd));
     EXPECT_EQ(Hex(Decode(page)), Hex(Packed(*c.out))) << c.name;
