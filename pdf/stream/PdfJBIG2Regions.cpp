@@ -1181,16 +1181,92 @@ bool IsRefinedHuffmanText(const std::vector<uint8_t>& d, const SegmentHeader& h)
   return (flags & 3) == 3;
 }
 
-// Writes segment h of d again as a generic region of `type` (36, 38 or 39)
-// that decodes to `region`, at the place and with the combination of h's
-// region information.
-void PutGenericSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, const Bitmap& region, int type,
-                       std::vector<uint8_t>* out) {
-  const uint8_t* data = d.data() + h.dataStart;
-  const std::vector<uint8_t> body = PdfJBIG2EncodeGenericRegion(region, Be32(data + 8), Be32(data + 12), data[16]);
+// Bits written most significant first.
+class BitOut {
+ public:
+  void put(uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      m_cur = uint8_t((m_cur << 1) | ((v >> i) & 1));
+      if (++m_used == 8) flush();
+    }
+  }
+  void align() {
+    while (m_used != 0) put(0, 1);
+  }
+  void bytes(const uint8_t* p, size_t n) {
+    align();
+    m_out.insert(m_out.end(), p, p + n);
+  }
+  std::vector<uint8_t>& take() {
+    align();
+    return m_out;
+  }
+
+ private:
+  void flush() {
+    m_out.push_back(m_cur);
+    m_cur = 0;
+    m_used = 0;
+  }
+  std::vector<uint8_t> m_out;
+  uint8_t m_cur = 0;
+  int m_used = 0;
+};
+
+// Writes v with the table (the out-of-band code when `oob`); false when no
+// line holds the value.
+bool PutHuff(BitOut* b, const HuffTable& t, int64_t v, bool oob = false) {
+  for (const HuffLine& l : t) {
+    if (l.rangeLen == kRangeEnd) break;
+    if (oob) {
+      if (l.rangeLen != kRangeOob) continue;
+      b->put(l.prefix, int(l.prefixLen));
+      return true;
+    }
+    if (l.rangeLen == kRangeOob || l.rangeLen == kRangeLower) continue;
+    const int64_t span = l.rangeLen >= 32 ? (int64_t(1) << 32) : (int64_t(1) << l.rangeLen);
+    if (v < l.val || v >= int64_t(l.val) + span) continue;
+    b->put(l.prefix, int(l.prefixLen));
+    if (l.rangeLen > 0) b->put(uint32_t(v - l.val), std::min<int32_t>(l.rangeLen, 32));
+    return true;
+  }
+  return false;
+}
+
+// The data of a Huffman symbol dictionary without refinement that defines
+// exactly the symbols of sd, one height class each, stored uncompressed;
+// empty when a symbol cannot be written so.
+std::vector<uint8_t> EncodeSymbolDict(const SymbolDict& sd) {
+  std::vector<uint8_t> out;
+  const uint32_t n = uint32_t(sd.symbols.size());
+  // Huffman, delta heights B.5, delta widths B.2, sizes and runs B.1.
+  out.push_back(0x00);
+  out.push_back(0x05);
+  PutBe32(&out, n);
+  PutBe32(&out, n);
+  BitOut b;
+  int64_t height = 0;
+  for (const BitmapPtr& sym : sd.symbols) {
+    if (sym == nullptr || !sym->hasData()) return {};
+    if (!PutHuff(&b, StandardTable(5), int64_t(sym->height()) - height) ||
+        !PutHuff(&b, StandardTable(2), sym->width()) || !PutHuff(&b, StandardTable(2), 0, true) ||
+        !PutHuff(&b, StandardTable(1), 0))
+      return {};
+    height = sym->height();
+    b.bytes(sym->data(), size_t(sym->line()) * size_t(sym->height()));
+  }
+  if (!PutHuff(&b, StandardTable(1), 0) || !PutHuff(&b, StandardTable(1), n)) return {};
+  const std::vector<uint8_t>& bits = b.take();
+  out.insert(out.end(), bits.begin(), bits.end());
+  return out;
+}
+
+// Writes segment h of d again with `type` and `body`, referring to nothing
+// (its own retain flag and page association kept).
+void PutSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, int type, const std::vector<uint8_t>& body,
+                std::vector<uint8_t>* out) {
   PutBe32(out, h.number);
   out->push_back(uint8_t((h.flags & 0x40) | type));
-  // No referred-to segments; the segment's own retain flag stays.
   const uint8_t countByte = d[h.headerStart + 5];
   out->push_back((countByte >> 5) == 7 ? 0 : uint8_t(countByte & 1));
   const size_t pageAt = h.dataStart - 4 - ((h.flags & 0x40) != 0 ? 4 : 1);
@@ -1199,11 +1275,29 @@ void PutGenericSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, co
   out->insert(out->end(), body.begin(), body.end());
 }
 
+// Whether a segment is a Huffman symbol dictionary that refines or
+// aggregates its symbols: the library takes those refinements from the
+// wrong bytes as it does in text regions.
+bool IsRefiningHuffmanDict(const std::vector<uint8_t>& d, const SegmentHeader& h) {
+  if (h.type() != 0 || h.length < 10 || h.dataStart + 2 > d.size()) return false;
+  return (Be16(&d[h.dataStart]) & 3) == 3;
+}
+
+// Writes segment h of d again as a generic region of `type` (36, 38 or 39)
+// that decodes to `region`, at the place and with the combination of h's
+// region information.
+void PutGenericSegment(const std::vector<uint8_t>& d, const SegmentHeader& h, const Bitmap& region, int type,
+                       std::vector<uint8_t>* out) {
+  const uint8_t* data = d.data() + h.dataStart;
+  PutSegment(d, h, type, PdfJBIG2EncodeGenericRegion(region, Be32(data + 8), Be32(data + 12), data[16]), out);
+}
+
 // Reads one stream's segments into the store, decoding the dictionaries
-// and tables; with `page`, also the refined Huffman text regions, whose
-// generic replacements are appended to `out` in place of them (the other
-// segments copied). False when the pass cannot follow the data.
-bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out, bool* replaced) {
+// and tables, and writes them to `out`: a dictionary the library cannot read
+// in a form it can, and with `regions` the regions it cannot read as their
+// generic regions; every other segment as it is. False when the pass cannot
+// follow the data.
+bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out, bool* replaced, bool regions) {
   size_t pos = 0;
   SegmentHeader h;
   while (pos < d.size()) {
@@ -1223,6 +1317,15 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
       case 0: {
         std::unique_ptr<SymbolDict> sd = ReadSymbolDict(data, length, h, *store);
         if (sd == nullptr) return false;
+        if (out != nullptr && IsRefiningHuffmanDict(d, h)) {
+          // The same symbols, written so that the library reads them.
+          const std::vector<uint8_t> body = EncodeSymbolDict(*sd);
+          if (!body.empty()) {
+            PutSegment(d, h, 0, body, out);
+            copy = false;
+            *replaced = true;
+          }
+        }
         store->dicts.emplace_back(h.number, std::move(sd));
         break;
       }
@@ -1234,7 +1337,7 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
       case 4:
       case 6:
       case 7:
-        if (out != nullptr && IsRefinedHuffmanText(d, h)) {
+        if (regions && IsRefinedHuffmanText(d, h)) {
           copy = false;
           *replaced = true;
           BitmapPtr region = ReadRefinedTextRegion(data, length, h, *store);
@@ -1244,7 +1347,7 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
       case 36:
       case 38:
       case 39:
-        if (out != nullptr && IsGenericWithUndecodedAt(d, h)) {
+        if (regions && IsGenericWithUndecodedAt(d, h)) {
           copy = false;
           *replaced = true;
           BitmapPtr region = ReadGenericRegion(data, length);
@@ -1262,26 +1365,27 @@ bool Pass(const std::vector<uint8_t>& d, Store* store, std::vector<uint8_t>* out
 
 }  // namespace
 
-bool PdfJBIG2RewriteRefinedTextRegions(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page,
-                                       std::vector<uint8_t>* out) {
-  // Cheap first: is there such a region at all?
+bool PdfJBIG2RewriteUnreadRegions(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page,
+                                  std::vector<uint8_t>* outGlobals, std::vector<uint8_t>* outPage) {
+  // Cheap first: is there such a segment at all?
   bool any = false;
-  {
+  for (const std::vector<uint8_t>* d : {&globals, &page}) {
     size_t pos = 0;
     SegmentHeader h;
-    while (!any && pos < page.size() && ReadHeader(page, &pos, &h) && h.length != 0xFFFFFFFFu) {
-      any = IsRefinedHuffmanText(page, h) || IsGenericWithUndecodedAt(page, h);
-      pos = std::min<size_t>(page.size(), h.dataStart + h.length);
+    while (!any && pos < d->size() && ReadHeader(*d, &pos, &h) && h.length != 0xFFFFFFFFu) {
+      any = IsRefiningHuffmanDict(*d, h) || (d == &page && (IsRefinedHuffmanText(*d, h) || IsGenericWithUndecodedAt(*d, h)));
+      pos = std::min<size_t>(d->size(), h.dataStart + h.length);
     }
   }
   if (!any) return false;
   try {
     Store store;
     bool replaced = false;
-    if (!globals.empty() && !Pass(globals, &store, nullptr, &replaced)) return false;
-    std::vector<uint8_t> rewritten;
-    if (!Pass(page, &store, &rewritten, &replaced) || !replaced) return false;
-    out->swap(rewritten);
+    std::vector<uint8_t> g, p;
+    if (!globals.empty() && !Pass(globals, &store, &g, &replaced, false)) return false;
+    if (!Pass(page, &store, &p, &replaced, true) || !replaced) return false;
+    outGlobals->swap(g);
+    outPage->swap(p);
     return true;
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);

@@ -1,9 +1,10 @@
 // The engine's own decoding of JBIG2 symbol dictionaries, text regions and
-// generic regions, for the forms jbig2dec does not decode: a Huffman-coded
-// text region whose instances refine their symbols (the library takes the
-// refinement bitmaps from the wrong bytes), and an arithmetic generic region
-// with an adaptive pixel where nothing is decoded yet (the library refuses
-// it; such a pixel reads 0). Such regions are decoded here, with the symbol
+// generic regions, for the forms jbig2dec does not decode: Huffman-coded
+// text regions and symbol dictionaries that refine their symbols (the
+// library takes the refinement bitmaps from the wrong bytes), and an
+// arithmetic generic region with an adaptive pixel where nothing is decoded
+// yet (the library refuses it; such a pixel reads 0). A dictionary of that
+// kind reaches the library as one of the same symbols in a form it reads. Such regions are decoded here, with the symbol
 // dictionaries and tables they refer to, and each is handed on to the
 // library as a generic region of the same number, place, size and
 // combination, coded so that the library decodes exactly the region's
@@ -60,13 +61,15 @@ class PdfJBIG2Bitmap : public PdfHeapObject {
   uint8_t* m_data = nullptr;  // h * line bytes and a spare 0
 };
 
-// Decodes those regions of a page's JBIG2 data (`globals`: the global
-// segments, maybe empty). True when there was such a region: `out` then
-// holds the page data with each of them replaced by its generic region (a region that cannot be decoded is left out, the
-// page staying as it was under it). False leaves the data to the library as
-// they are (no such region, or segments this pass cannot follow).
-bool PdfJBIG2RewriteRefinedTextRegions(const std::vector<uint8_t>& globals,
-                                       const std::vector<uint8_t>& page, std::vector<uint8_t>* out);
+// Decodes those segments of a page's JBIG2 data and its global data (maybe
+// empty). True when there was such a segment: `outGlobals` and `outPage`
+// then hold the data with each region replaced by its generic region (a
+// region that cannot be decoded is left out, the page staying as it was
+// under it) and each such dictionary by one of the same symbols that the
+// library reads. False leaves the data to the library as they are (no such
+// segment, or segments this pass cannot follow).
+bool PdfJBIG2RewriteUnreadRegions(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page,
+                                  std::vector<uint8_t>* outGlobals, std::vector<uint8_t>* outPage);
 
 // The data of a generic region segment (template 0, no prediction, the
 // usual adaptive pixels) that decodes to exactly `bitmap`, after a region

@@ -122,12 +122,15 @@ void PdfJBIG2Stream::decode() {
       PdfMem::free(buf);
     }
   } hold{buf};
-  std::vector<uint8_t> globalBytes, pageBytes, rewritten;
+  std::vector<uint8_t> globalBytes, pageBytes, newGlobals, newPage;
   if (globals.isStream() && !ReadAll(globals.stream, &globalBytes, buf)) return;
   if (!ReadAll(str, &pageBytes, buf)) return;
-  // Huffman text regions that refine their instances are decoded here:
-  // the library would take their refinements from the wrong bytes.
-  if (PdfJBIG2RewriteRefinedTextRegions(globalBytes, pageBytes, &rewritten)) pageBytes.swap(rewritten);
+  // The segments the library does not decode are decoded here and reach it
+  // in a form it does.
+  if (PdfJBIG2RewriteUnreadRegions(globalBytes, pageBytes, &newGlobals, &newPage)) {
+    globalBytes.swap(newGlobals);
+    pageBytes.swap(newPage);
+  }
   if (globals.isStream()) {
     hold.globalsCtx = jbig2_ctx_new(&alloc.pub, JBIG2_OPTIONS_EMBEDDED, nullptr, Quiet, nullptr);
     if (hold.globalsCtx == nullptr) return;

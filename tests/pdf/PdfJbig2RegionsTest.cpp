@@ -795,6 +795,75 @@ TEST_F(PdfJbig2RegionsTest, GenericRegionsOfAnyPixelsRoundTrip) {
   }
 }
 
+// A Huffman symbol dictionary whose one new symbol refines the narrow
+// symbol of the first dictionary into a framed one (height 10, width 6,
+// offsets 1, 1), exporting only that symbol.
+std::string RefiningDictionary(const Picture& framed) {
+  BitWriter w;
+  w.put("1110 110");  // height 10
+  w.put("1110 011");  // width 6
+  w.put("0 0001");    // one instance: a refinement
+  w.put("00");        // of symbol 0
+  w.put("101 101");   // offsets 1, 1
+  TextRegionCoder coder;
+  coder.refine(kNarrow, framed, 1, 1);
+  const std::string data = coder.finish();
+  if (data.size() < 16) {
+    w.put("0");
+    w.put(static_cast<uint32_t>(data.size()), 4);
+  } else {
+    w.put("10");
+    w.put(static_cast<uint32_t>(data.size() - 16), 8);
+  }
+  w.bytes(data);
+  w.put("111111");         // the class ends
+  w.put("0 0010 0 0001");  // export: two not, one
+  // Huffman with refinement of template 1, the standard tables.
+  return Be(0x1003, 2) + Be(1, 4) + Be(1, 4) + w.take();
+}
+
+// A Huffman text region of one instance of symbol 2 (the dictionaries'
+// three symbols, two-bit codes) at the origin; `refine` sets the region's
+// refinement flag (the instance itself is not refined).
+std::string OneInstanceRegion(bool refine) {
+  BitWriter w;
+  for (int i = 0; i < 35; ++i) w.put(i == 2 ? 1 : 0, 4);
+  w.put("0 0 0");
+  w.align();
+  PutOwn(&w, 0);
+  PutOwn(&w, 0);
+  PutOwn(&w, 0);
+  w.put("10");
+  if (refine) w.put("0");
+  w.put("1");
+  return RegionInfo(0) + Be(refine ? 0x8013 : 0x0011, 2) + Be(0x003F, 2) + Be(1, 4) + w.take();
+}
+
+// The refined symbol of a Huffman dictionary comes from its own bytes,
+// whether the dictionary is in the page's data or in the global data, and
+// whoever decodes the text region that shows it. (The library alone took
+// the refinement from the wrong bytes.)
+TEST_F(PdfJbig2RegionsTest, HuffmanRefiningDictionariesGiveTheirRefinedSymbols) {
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  Picture expect(24, std::string(24, '.'));
+  for (size_t r = 0; r < framed.size(); ++r) expect[r].replace(0, 6, framed[r]);
+  for (bool global : {false, true}) {
+    for (bool refine : {false, true}) {
+      const int p = global ? 0 : 1;
+      const std::string dicts =
+          Segment(0, 0, {}, p, SymbolDictionary()) + Segment(1, 0, {0}, p, RefiningDictionary(framed));
+      std::string page = (global ? "" : dicts) + PageInfo(6);
+      for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+      page += Segment(5, 6, {0, 1, 2, 3, 4}, 1, OneInstanceRegion(refine));
+      EXPECT_EQ(Hex(Decode(page, global ? dicts : "")), Hex(Packed(expect)))
+          << (global ? "global" : "page") << (refine ? ", refining region" : "");
+    }
+  }
+}
+
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
   const char* pattern[4][2] = {{"........", "........"},
                                {"####....", "........"},
