@@ -619,6 +619,25 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
   }
   m->decRefCnt();
 
+  // Only the last byte runs through a range: 8141..82FF covers 8141..81FF.
+  const std::string runs =
+      "1 begincodespacerange <8140> <FEFE> endcodespacerange\n"
+      "1 begincidrange <8141> <82FF> 100 endcidrange\n"
+      "1 begincidrange <8350> <8340> 900 endcidrange\n";
+  m = PdfCMap::parse("Adobe-Japan1", runs.data(), int32_t(runs.size()), nullptr, 0);
+  ASSERT_NE(m, nullptr);
+  struct Run {
+    uint8_t b0, b1;
+    uint32_t cid;
+  } runCases[] = {{0x81, 0x41, 100}, {0x81, 0xFF, 100 + 0xBE}, {0x82, 0x41, 0}, {0x82, 0xFF, 0}, {0x83, 0x45, 0}};
+  for (const Run& r : runCases) {
+    const uint8_t bytes[2] = {r.b0, r.b1};
+    uint32_t cid = 77;
+    EXPECT_EQ(m->getCID(bytes, 2, &cid), 2) << int(r.b0) << " " << int(r.b1);
+    EXPECT_EQ(cid, r.cid) << int(r.b0) << " " << int(r.b1);
+  }
+  m->decRefCnt();
+
   // A CMap that uses itself: the chain already holds its name.
   const std::string self = "/Loop usecmap 1 begincodespacerange <00> <FF> endcodespacerange";
   const char* chain[] = {"Loop"};
