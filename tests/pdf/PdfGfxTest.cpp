@@ -211,6 +211,25 @@ TEST_F(PdfGfxTest, PatternColoursNeedTheirUnderlyingSpace) {
   }
 }
 
+// A shading pattern paints in its whole matrix, rotation and skew
+// included, and the pattern keeps it for its next use.
+TEST_F(PdfGfxTest, ShadingPatternsKeepTheirWholeMatrix) {
+  const char* res =
+      "<< /Pattern << /P << /PatternType 2 /Matrix [2 1 1 2 5 5] /Shading << /ShadingType 2 "
+      "/ColorSpace /DeviceGray /Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] "
+      "/C1 [1] /N 1 >> >> >> >> >>";
+  PdfRecordingDevice dev;
+  const std::string log = Run("/Pattern cs /P scn 0 0 10 10 re f 0 0 10 10 re f", &dev, res);
+  size_t uses = 0;
+  for (size_t at = log.find("cm "); at != std::string::npos; at = log.find("cm ", at + 1)) {
+    const size_t end = log.find(';', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    EXPECT_NE(line.find("-> 2 1 1 2 5 5"), std::string::npos) << line;
+    ++uses;
+  }
+  EXPECT_EQ(uses, 2u) << log;
+}
+
 TEST_F(PdfGfxTest, TextOnlyTableBuildsNoPath) {
   PdfRecordingDevice dev;
   dev.nonText = false;
