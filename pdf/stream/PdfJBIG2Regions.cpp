@@ -194,9 +194,14 @@ class ArithDecoder {
     return prev - (1u << codeLen);
   }
 
+  // Whether the decoder has long been fed nothing but the 1-bits that
+  // follow the end of its data (hostile counts would decode on for ever).
+  bool exhausted() const { return m_starved > (1u << 16); }
+
  private:
   uint32_t byteAt(size_t i) const { return i < m_n ? m_d[i] : 0xFF; }
   void byteIn() {
+    if (m_bp + 1 >= m_n) ++m_starved;
     if (m_b == 0xFF) {
       const uint32_t b1 = byteAt(m_bp + 1);
       if (b1 > 0x8F) {
@@ -218,6 +223,7 @@ class ArithDecoder {
   size_t m_n, m_bp = 0;
   uint32_t m_b = 0, m_c = 0, m_a = 0;
   int m_ct = 0;
+  uint32_t m_starved = 0;
 };
 
 // The encoder, for the generic regions handed to the library.
@@ -391,6 +397,8 @@ class HuffDecoder {
   // The next read starts at the next byte boundary.
   void reset() { m_bufLen = 0; }
   size_t bytePos() const { return m_pos; }
+  // Whether the reader has gone far past the end of its data.
+  bool exhausted() const { return m_pos > m_n + (1u << 16); }
   void seek(size_t pos) {
     m_pos = pos;
     m_bufLen = 0;
@@ -541,6 +549,12 @@ struct Coders {
   Stats iadh, iadw, iaex, iaai, iadt, iait, iafs, iads, iardx, iardy, iardw, iardh, iari, iaid;
   Stats generic, refinement;
   Coders(const uint8_t* data, size_t length) : d(data), n(length), arith(data, length), huff(data, length) {}
+  // Past the data for long, or out of time: the caller gives up (a time
+  // budget that has run out unwinds from here).
+  bool spent(uint32_t* count) {
+    if ((++*count & 1023) == 0) PdfCheckTimeBudget();
+    return arith.exhausted() || huff.exhausted();
+  }
   void resetIntStats(int symCodeLen) {
     for (Stats* s : {&iadh, &iadw, &iaex, &iaai, &iadt, &iait, &iafs, &iads, &iardx, &iardy, &iardw, &iardh, &iari})
       s->reset(512);
@@ -566,7 +580,9 @@ BitmapPtr ReadGeneric(Coders& c, int32_t w, int32_t h, int templ, const int8_t* 
   auto px = [&p](int32_t x, int32_t y) { return uint32_t(p.getPixel(x, y)); };
   static const uint32_t kSltp[4] = {0x3953, 0x079A, 0x00E3, 0x018A};
   int ltp = 0;
+  uint32_t work = 0;
   for (int32_t y = 0; y < h; ++y) {
+    if (c.spent(&work)) return nullptr;
     if (tpgdOn) {
       ltp ^= c.arith.bit(c.generic, kSltp[templ & 3]);
       if (ltp != 0) {
@@ -684,8 +700,9 @@ BitmapPtr ReadTextRegion(Coders& c, const TextParams& tp, const std::vector<cons
   int32_t dt = 0;
   if (!integer(c.iadt, tp.tables.dt, &dt)) return nullptr;
   int64_t stripT = -int64_t(dt) * strips, firstS = 0;
-  uint32_t inst = 0;
+  uint32_t inst = 0, work = 0;
   while (inst < tp.numInstances) {
+    if (c.spent(&work)) return nullptr;
     if (!integer(c.iadt, tp.tables.dt, &dt)) return nullptr;
     stripT += int64_t(dt) * strips;
     int32_t dfs = 0;
@@ -693,6 +710,7 @@ BitmapPtr ReadTextRegion(Coders& c, const TextParams& tp, const std::vector<cons
     firstS += dfs;
     int64_t curS = firstS;
     for (;;) {
+      if (c.spent(&work)) return nullptr;
       int32_t tOffset = 0;
       if (strips != 1) {
         if (tp.huff) {
@@ -857,7 +875,9 @@ std::unique_ptr<SymbolDict> ReadSymbolDict(const uint8_t* d, uint32_t n, const S
   std::vector<BitmapPtr> fresh;
   std::vector<int32_t> widths;
   int64_t height = 0;
+  uint32_t work = 0;
   while (fresh.size() < numNew) {
+    if (c.spent(&work)) return nullptr;
     int32_t dh = 0;
     if (!integer(c.iadh, dhTable, &dh)) return nullptr;
     if (dh < 0 && -int64_t(dh) >= height) return nullptr;
@@ -866,6 +886,7 @@ std::unique_ptr<SymbolDict> ReadSymbolDict(const uint8_t* d, uint32_t n, const S
     int64_t width = 0, totalWidth = 0;
     const size_t classStart = fresh.size();
     for (;;) {
+      if (c.spent(&work)) return nullptr;
       int32_t dw = 0;
       if (!integer(c.iadw, dwTable, &dw)) break;  // out-of-band: the class ends
       if (fresh.size() >= numNew) return nullptr;

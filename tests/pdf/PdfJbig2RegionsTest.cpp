@@ -880,9 +880,32 @@ TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
 }
 
 TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
+  // The forms the engine decodes itself: a refining Huffman text region, a
+  // refining Huffman dictionary, a generic region with an adaptive pixel
+  // ahead, and a refining region that claims 2^32 - 1 instances of which
+  // its data hold none (with the standard tables the 1-bits after the data
+  // never end it).
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}};
+  std::string tables;
+  for (uint32_t n = 2; n <= 4; ++n) tables += Segment(n, 53, {}, 1, OwnTable());
+  const std::string dicts =
+      Segment(0, 0, {}, 1, SymbolDictionary()) + Segment(1, 0, {0}, 1, RefiningDictionary(framed));
+  const int ahead[8] = {2, 0, -3, -1, 2, -2, -2, -2};
+  BitWriter ids;
+  for (int i = 0; i < 35; ++i) ids.put(i == 1 || i == 2 ? 1 : 0, 4);
+  ids.put("0 0");
+  const std::string endless = RegionInfo(0) + Be(0x8013, 2) + Be(0, 2) + Be(0xFFFFFFFFu, 4) + ids.take();
   const std::string pages[] = {
       TextPage(true), HalftonePage(),
-      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture()))};
+      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture())),
+      Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + tables +
+          Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips)),
+      dicts + PageInfo(6) + tables + Segment(5, 6, {0, 1, 2, 3, 4}, 1, OneInstanceRegion(false)),
+      PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(TextPicture(), ahead, true)),
+      Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + Segment(5, 6, {0}, 1, endless)};
   for (const std::string& page : pages) {
     for (size_t cut = 1; cut < page.size(); cut += 7) {
       EXPECT_LE(Decode(page.substr(0, cut)).size(), 72u) << cut;
