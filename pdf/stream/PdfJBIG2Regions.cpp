@@ -1142,6 +1142,7 @@ std::vector<uint8_t> PdfJBIG2EncodeGenericRegion(const PdfJBIG2Bitmap& bitmap, u
   ArithEncoder mq(size_t(1) << 16);
   auto px = [&bitmap](int32_t i, int32_t j) { return uint32_t(bitmap.getPixel(i, j) > 0 ? 1 : 0); };
   for (int32_t j = 0; j < bitmap.height(); ++j) {
+    if ((j & 63) == 63) PdfCheckTimeBudget();
     for (int32_t i = 0; i < bitmap.width(); ++i) {
       uint32_t cx = 0;
       auto add = [&cx](uint32_t v) { cx = (cx << 1) | v; };
