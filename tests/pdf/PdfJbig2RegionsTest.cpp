@@ -864,6 +864,85 @@ TEST_F(PdfJbig2RegionsTest, HuffmanRefiningDictionariesGiveTheirRefinedSymbols) 
   }
 }
 
+// The two symbols again in an arithmetic dictionary: their heights and
+// widths as integers, each bitmap with generic template 0 (the usual
+// adaptive pixels), all on one coder, both exported.
+std::string ArithmeticDictionary() {
+  enum { kDh, kDw, kEx };
+  MqEncoder mq(3 * 512 + 65536);
+  auto integer = [&mq](int kind, int value, bool oob) {
+    const size_t base = size_t(kind) * 512;
+    int prev = 1;
+    auto bit = [&](int b) {
+      mq.encode(base + size_t(prev), b);
+      prev = prev < 256 ? (prev << 1) | b : ((((prev << 1) | b) & 511) | 256);
+    };
+    auto bits = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) bit((v >> i) & 1);
+    };
+    const uint32_t mag = oob ? 0 : static_cast<uint32_t>(value < 0 ? -value : value);
+    bit(oob || value < 0 ? 1 : 0);
+    if (mag < 4) {
+      bits(0, 1), bits(mag, 2);
+    } else {
+      bits(2, 2), bits(mag - 4, 4);  // enough for these sizes
+    }
+  };
+  auto bitmap = [&mq](const Picture& p) {
+    auto px = [&p](int x, int y) {
+      return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+    };
+    for (int y = 0; y < int(p.size()); ++y) {
+      for (int x = 0; x < int(p[y].size()); ++x) {
+        size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
+                    px(x + 3, y - 1) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                    px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
+                    px(x - 3, y - 1) << 10 | px(x + 2, y - 2) << 11 | px(x + 1, y - 2) << 12 |
+                    px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 | px(x - 2, y - 2) << 15;
+        mq.encode(3 * 512 + cx, px(x, y));
+      }
+    }
+  };
+  integer(kDh, 8, false);
+  integer(kDw, 4, false);
+  bitmap(kNarrow);
+  integer(kDw, 4, false);
+  bitmap(kWide);
+  integer(kDw, 0, true);
+  integer(kEx, 0, false);
+  integer(kEx, 2, false);
+  const std::string at = Be(0x03, 1) + Be(0xFF, 1) + Be(0xFD, 1) + Be(0xFF, 1) + Be(0x02, 1) + Be(0xFE, 1) +
+                         Be(0xFE, 1) + Be(0xFE, 1);
+  return Be(0x0000, 2) + at + Be(2, 4) + Be(2, 4) + mq.finish();
+}
+
+// An arithmetic dictionary under a text region the library decodes, and
+// under a refining Huffman one the engine decodes: the same symbols.
+TEST_F(PdfJbig2RegionsTest, ArithmeticDictionariesServeBothDecoders) {
+  std::string plain = Segment(0, 0, {}, 1, ArithmeticDictionary()) + PageInfo(1);
+  for (uint32_t n = 2; n <= 4; ++n) plain += Segment(n, 53, {}, 1, OwnTable());
+  plain += Segment(5, 6, {0, 2, 3, 4}, 1, TextRegion());
+  EXPECT_EQ(Hex(Decode(plain)), Hex(Packed(TextPicture())));
+
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}, {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  std::string page = Segment(0, 0, {}, 1, ArithmeticDictionary()) + PageInfo(1);
+  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+  page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
+  Picture expect(24, std::string(24, '.'));
+  auto place = [&expect](const Picture& bm, int x, int y) {
+    for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
+  };
+  place(kWide, 0, 0);
+  place(framed, 12, 0);
+  place(kNarrow, 2, 12);
+  EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect)));
+}
+
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
   const char* pattern[4][2] = {{"........", "........"},
                                {"####....", "........"},
