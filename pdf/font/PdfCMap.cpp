@@ -67,6 +67,19 @@ PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* 
 
 }  // namespace
 
+char* PdfCMap::readResource(const char* name, int32_t* length) {
+  *length = 0;
+  if (!SafeName(name)) return nullptr;
+  static const char* const kFolders[] = {"",           "Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1",
+                                         "Adobe-Korea1", "Adobe-KR",   "Adobe-Japan2"};
+  char path[512];
+  for (const char* folder : kFolders) {
+    std::snprintf(path, sizeof(path), "%s/%s%s%s", kCMapDir, folder, folder[0] != 0 ? "/" : "", name);
+    if (char* text = PdfReadFileAll(path, kMaxCMapText, length)) return text;
+  }
+  return nullptr;
+}
+
 PdfCMap::~PdfCMap() {
   PdfMem::free(m_space);
   PdfMem::free(m_ranges);
@@ -184,6 +197,9 @@ PdfCMap* PdfCMap::parse(const char* collection, const char* text, int32_t length
         uint32_t lo = BytesToCode(a, na);
         PdfCMapRange r{lo, BytesToCode(b, na), uint32_t(std::strtoul(word, nullptr, 10)),
                        uint8_t(na)};
+        // Only the last byte runs through a range, under the first code's
+        // upper bytes (those of the last code are not looked at).
+        if (na >= 2) r.hi = (lo & ~0xFFu) | (r.hi & 0xFFu);
         if (r.hi < r.lo) continue;
         if (!m->addRange(&m->m_ranges, &m->m_rangeCount, &m->m_rangeCap, r)) break;
       }
@@ -316,13 +332,35 @@ int32_t PdfCMap::getCID(const uint8_t* s, int32_t len, uint32_t* cid) const {
     return 2;
   }
   bool hasSpace = m_spaceCount > 0 || m_parent != nullptr;
-  for (int32_t n = 1; n <= 4 && n <= len; ++n) {
-    uint32_t code = BytesToCode(s, n);
-    if (hasSpace ? inCodeSpace(code, n) : lookup(code, n, cid)) {
-      if (hasSpace && !lookup(code, n, cid)) *cid = 0;
-      return n;
+  if (!hasSpace) {
+    // A CMap without code space: the code its ranges know, else one byte.
+    for (int32_t n = 1; n <= 4 && n <= len; ++n) {
+      if (lookup(BytesToCode(s, n), n, cid)) return n;
     }
+    return 1;
   }
-  // No code space holds the bytes: one byte, CID 0.
-  return 1;
+  // The code goes on while its first bytes lie in a longer code space
+  // (byte by byte); its last byte is not checked. Bytes that end inside a
+  // code are used up and give CID 0.
+  int32_t n = 1;
+  while (n < 4 && prefixInCodeSpace(s, n)) {
+    if (n == len) return len;
+    ++n;
+  }
+  if (!lookup(BytesToCode(s, n), n, cid)) *cid = 0;
+  return n;
+}
+
+bool PdfCMap::prefixInCodeSpace(const uint8_t* s, int32_t k) const {
+  for (int32_t i = 0; i < m_spaceCount; ++i) {
+    const PdfCMapRange& r = m_space[i];
+    if (r.nBytes <= k) continue;
+    bool in = true;
+    for (int32_t j = 0; j < k && in; ++j) {
+      const uint32_t shift = uint32_t(8 * (r.nBytes - 1 - j));
+      in = s[j] >= (r.lo >> shift & 0xFF) && s[j] <= (r.hi >> shift & 0xFF);
+    }
+    if (in) return true;
+  }
+  return m_parent != nullptr && m_parent->prefixInCodeSpace(s, k);
 }

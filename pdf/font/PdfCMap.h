@@ -28,9 +28,13 @@ class PdfCMap : public PdfHeapObject {
   // names already being read (usecmap), depth their count.
   static PdfCMap* parse(const char* collection, const char* text, int32_t length,
                         const char* const* chain, int32_t depth);
+  // The text of the CMap resource file `name` (any collection's folder), a
+  // heap buffer the caller frees; null when there is none.
+  static char* readResource(const char* name, int32_t* length);
 
   // Decodes one code of s: its CID into *cid; answers the bytes consumed
-  // (at least 1 when len >= 1).
+  // (at least 1 when len >= 1). A code runs on while its first bytes lie in
+  // a longer code space; its CID is 0 when no range gives one.
   int32_t getCID(const uint8_t* s, int32_t len, uint32_t* cid) const;
   int32_t getWMode() const { return m_wMode; }
   bool isIdentity() const { return m_identity; }
@@ -56,6 +60,9 @@ class PdfCMap : public PdfHeapObject {
   bool addRange(PdfCMapRange** list, int32_t* count, int32_t* cap, const PdfCMapRange& r);
   bool lookup(uint32_t code, int32_t nBytes, uint32_t* cid) const;
   bool inCodeSpace(uint32_t code, int32_t nBytes) const;
+  // Whether the first k bytes of s lie, byte by byte, in a code space of
+  // more than k bytes (this CMap's or a parent's).
+  bool prefixInCodeSpace(const uint8_t* s, int32_t k) const;
   void sortRanges();
 
   PdfCMapRange* m_space = nullptr;  // code space ranges (cid unused)

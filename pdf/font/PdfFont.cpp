@@ -9,6 +9,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFontDataCache.h"
 #include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfSettings.h"
@@ -320,10 +321,33 @@ uint8_t* PdfFont::readEmbFontFile(PdfXRef* xref, int32_t* length) {
   PdfObject ref, str;
   ref.initRef(m_embFontNum, m_embFontGen);
   uint8_t* data = nullptr;
-  if (ref.fetch(xref, &str)->isStream()) {
-    data = PdfReadStreamAll(str.stream, kMaxFontData, length);
-  } else {
+  if (!ref.fetch(xref, &str)->isStream()) {
     m_embFontNum = -1;
+    str.free();
+    return nullptr;
+  }
+  // The program read last for this document comes from the font-data
+  // cache (as the viewer may have replaced it); others are read and noted.
+  PdfFontDataCache& programs = PdfFontDataCache::instance();
+  const void* document = PdfFontCache::of(xref);
+  if (PdfSharedFontData* kept = document != nullptr ? programs.findProgram(document, m_embFontNum, m_embFontGen)
+                                                     : nullptr) {
+    data = static_cast<uint8_t*>(PdfMem::alloc(kept->length));
+    if (data != nullptr) {
+      std::memcpy(data, kept->bytes, size_t(kept->length));
+      *length = kept->length;
+    } else {
+      PdfSetError(-1);
+    }
+    programs.release(kept);
+  } else {
+    data = PdfReadStreamAll(str.stream, kMaxFontData, length);
+    if (data != nullptr && document != nullptr) {
+      if (PdfSharedFontData* block = programs.acquire(data, *length)) {
+        programs.keepProgram(document, m_embFontNum, m_embFontGen, block);
+        programs.release(block);
+      }
+    }
   }
   str.free();
   return data;

@@ -104,6 +104,73 @@ void PdfFontDataCache::purgeIdle() {
   }
 }
 
+PdfSharedFontData* PdfFontDataCache::findProgram(const void* document, int32_t num, int32_t gen) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (int32_t i = 0; i < m_programCount; ++i) {
+    Program& e = m_programs[i];
+    if (e.document != document || e.num != num || e.gen != gen) continue;
+    ++e.block->users;
+    ++m_hits;
+    return e.block;
+  }
+  return nullptr;
+}
+
+void PdfFontDataCache::keepProgram(const void* document, int32_t num, int32_t gen, PdfSharedFontData* block) {
+  if (block == nullptr) return;
+  PdfSharedFontData* dropped = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    int32_t at = 0;
+    while (at < m_programCount && !(m_programs[at].document == document && m_programs[at].num == num &&
+                                    m_programs[at].gen == gen))
+      ++at;
+    if (at == m_programCount) {
+      if (m_programCount == kProgramEntries) {
+        dropped = m_programs[--m_programCount].block;
+        at = m_programCount;
+      }
+      ++m_programCount;
+    } else {
+      dropped = m_programs[at].block;
+    }
+    for (int32_t i = at; i > 0; --i) m_programs[i] = m_programs[i - 1];
+    ++block->users;
+    m_programs[0] = Program{document, num, gen, block};
+  }
+  release(dropped);
+}
+
+bool PdfFontDataCache::replace(const void* document, int32_t num, int32_t gen, const uint8_t* bytes,
+                               int32_t length) {
+  PdfSharedFontData* old = findProgram(document, num, gen);
+  if (old == nullptr) return false;
+  release(old);
+  PdfSharedFontData* fresh = acquire(bytes, length);
+  if (fresh == nullptr) return false;
+  keepProgram(document, num, gen, fresh);  // the old block's user goes
+  release(fresh);
+  return true;
+}
+
+void PdfFontDataCache::forgetDocument(const void* document) {
+  PdfSharedFontData* dropped[kProgramEntries];
+  int32_t n = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    int32_t k = 0;
+    for (int32_t i = 0; i < m_programCount; ++i) {
+      if (m_programs[i].document == document) {
+        dropped[n++] = m_programs[i].block;
+      } else {
+        m_programs[k++] = m_programs[i];
+      }
+    }
+    m_programCount = k;
+  }
+  for (int32_t i = 0; i < n; ++i) release(dropped[i]);
+}
+
 PdfFontDataCacheStats PdfFontDataCache::stats() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return PdfFontDataCacheStats{m_entries, m_idle, m_bytes, m_hits, m_misses};

@@ -51,6 +51,25 @@ class PdfFontDataCache {
   // Drops every idle block (tests, memory pressure).
   void purgeIdle();
 
+  // Programs by the object of a document that holds them (`document` is a
+  // key the document keeps while it is open). One entry is kept: the size
+  // follows the engine's memory figure (an entry per 524,288 bytes, 1 to 64
+  // entries), which is 0 here.
+  static constexpr int32_t kProgramEntries = 1;
+  // The block of (document, num, gen) with one more user (the caller
+  // releases it), or null.
+  PdfSharedFontData* findProgram(const void* document, int32_t num, int32_t gen);
+  // Notes the block as the program of (document, num, gen) (the cache
+  // becomes one of its users), in front; the oldest entry beyond the size
+  // goes.
+  void keepProgram(const void* document, int32_t num, int32_t gen, PdfSharedFontData* block);
+  // Exchanges the bytes of the program noted for (document, num, gen) (the
+  // viewer's converted program); false when none is noted or memory runs
+  // out.
+  bool replace(const void* document, int32_t num, int32_t gen, const uint8_t* bytes, int32_t length);
+  // Drops every entry of the document (it closes).
+  void forgetDocument(const void* document);
+
  private:
   void trimLocked();
   void unlinkLocked(PdfSharedFontData* b);
@@ -61,4 +80,11 @@ class PdfFontDataCache {
   int32_t m_entries = 0, m_idle = 0;
   int64_t m_bytes = 0, m_idleBytes = 0;
   int64_t m_hits = 0, m_misses = 0;
+  struct Program {
+    const void* document;
+    int32_t num, gen;
+    PdfSharedFontData* block;
+  };
+  Program m_programs[kProgramEntries] = {};
+  int32_t m_programCount = 0;
 };

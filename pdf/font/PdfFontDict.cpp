@@ -9,6 +9,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFontDataCache.h"
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSettings.h"
@@ -17,6 +18,8 @@
 
 PdfFontCache::~PdfFontCache() {
   for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
+  PdfMem::free(m_fonts);
+  PdfFontDataCache::instance().forgetDocument(this);
   // Fonts still held elsewhere leave the budget with it.
   delete m_budget;
 }
@@ -75,21 +78,22 @@ PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
 PdfFont* PdfFontCache::lookup(const char* tag, int32_t num, int32_t gen) {
   for (int32_t i = 0; i < m_count; ++i) {
     PdfFont* f = m_fonts[i];
-    if (f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) {
-      std::memmove(m_fonts + 1, m_fonts, size_t(i) * sizeof(PdfFont*));
-      m_fonts[0] = f;
-      return f;
-    }
+    if (f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) return f;
   }
   return nullptr;
 }
 
 void PdfFontCache::add(PdfFont* font) {
+  if (font == nullptr || font->m_tag == nullptr) return;
+  if (lookup(font->m_tag->getCString(), font->m_idNum, font->m_idGen) != nullptr) return;
+  auto* grown = static_cast<PdfFont**>(PdfMem::reallocArray(m_fonts, int64_t(m_count) + 1, sizeof(PdfFont*)));
+  if (grown == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  m_fonts = grown;
   font->incRefCnt();
-  if (m_count == kCapacity) m_fonts[--m_count]->decRefCnt();
-  std::memmove(m_fonts + 1, m_fonts, size_t(m_count) * sizeof(PdfFont*));
-  m_fonts[0] = font;
-  ++m_count;
+  m_fonts[m_count++] = font;
 }
 
 void PdfFontCache::remove(PdfFont* font) {
@@ -246,6 +250,21 @@ PdfFontProgram* LoadDisplayFont(PdfSimpleFont* font) {
   return p;
 }
 
+// Whether the font's Differences give a code a glyph name (other than
+// .notdef) that the built-in program has neither by name nor by its Unicode.
+bool LacksDifferencesGlyph(const PdfSimpleFont* sf, const PdfFontProgram* p) {
+  if (!sf->m_hasDifferences) return false;
+  for (int32_t c = 0; c < 256; ++c) {
+    const char* name = sf->m_enc[c];
+    if (name == nullptr || name[0] == 0 || std::strcmp(name, ".notdef") == 0) continue;
+    if (p->glyphOfName(name) != 0) continue;
+    const uint32_t u = PdfSettings::nameToUnicode(name);
+    if (u != 0 && p->glyphOfUnicode(u) != 0) continue;
+    return true;
+  }
+  return false;
+}
+
 // The glyph-map cache key of a simple TrueType font: a CRC-32 of its program
 // and of everything its code-to-glyph map is made from (flags, encoding
 // names, the first Unicode value ToUnicode gives each code).
@@ -334,6 +353,18 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
       if (p == nullptr) {
         p = LoadBuiltinStd(sf, font->m_stdFont);
         display = p != nullptr;
+      }
+      // Differences that name a glyph the built-in program lacks: the
+      // device's font for the name draws the font instead, when there is one.
+      if (p != nullptr && LacksDifferencesGlyph(sf, p)) {
+        PdfFontProgram* q = LoadDisplayFont(sf);
+        if (q == nullptr) q = LoadListEntry(*PdfSettings::fallbackFont());
+        if (q != nullptr) {
+          delete p;
+          p = q;
+          display = true;
+          font->m_stdFont = -1;
+        }
       }
     }
     if (p == nullptr && sf->m_substituted) {

@@ -21,14 +21,15 @@ struct PdfRef;
 // Most recently used first; holds one reference of every font.
 class PdfFontCache : public PdfXRefAttachment {
  public:
-  static constexpr int32_t kCapacity = 64;
   ~PdfFontCache() override;
   // The cache of the document behind xref, made on first use (null when
   // memory runs out).
   static PdfFontCache* of(PdfXRef* xref);
-  // The font (lent) of (tag, num, gen), moved to the front; null when absent.
+  // The font (lent) of (tag, num, gen); null when absent.
   PdfFont* lookup(const char* tag, int32_t num, int32_t gen);
-  // Takes one reference of the font; the least recently used entry drops.
+  // Takes one reference of the font, unless a font of its key is held
+  // already. Every font stays until the document closes, so that every page
+  // that refers to a font object gets the same font.
   void add(PdfFont* font);
   // Removes every entry holding the font.
   void remove(PdfFont* font);
@@ -64,7 +65,7 @@ class PdfFontCache : public PdfXRefAttachment {
   PdfToUnicodeCache m_collections{kCollectionSlots};
   PdfToUnicodeCache m_remaps{kRemapSlots};
   PdfCMapCache m_cmaps;
-  PdfFont* m_fonts[kCapacity] = {};
+  PdfFont** m_fonts = nullptr;  // grown by one entry per addition
   int32_t m_count = 0;
 };
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
-#include "pdf/font/PdfCMapText_p.h"
+#include "pdf/font/PdfCMap.h"
+#include "pdf/parse/PdfTokenizer.h"
 
 namespace {
 
@@ -12,30 +13,6 @@ constexpr uint32_t kRunFlag = 0x80000000u;
 // A bfrange wider than this is cut: a hostile range must not cost 64K
 // entries per line beyond the code space.
 constexpr uint32_t kMaxRange = 0x10000;
-
-uint32_t BytesToCode(const uint8_t* b, int32_t n) {
-  uint32_t v = 0;
-  for (int32_t i = 0; i < n && i < 4; ++i) v = v << 8 | b[i];
-  return v;
-}
-
-// UTF-16BE bytes -> values (surrogate pairs joined).
-int32_t Utf16ToUnits(const uint8_t* b, int32_t n, uint32_t* out) {
-  int32_t k = 0;
-  for (int32_t i = 0; i + 1 < n && k < kPdfMaxUnicodeUnits; i += 2) {
-    uint32_t u = uint32_t(b[i]) << 8 | b[i + 1];
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
-      uint32_t lo = uint32_t(b[i + 2]) << 8 | b[i + 3];
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-        i += 2;
-      }
-    }
-    out[k++] = u;
-  }
-  if (n == 1 && k == 0) out[k++] = b[0];
-  return k;
-}
 
 }  // namespace
 
@@ -194,7 +171,8 @@ int32_t PdfToUnicodeMap::mapToUnicode(uint32_t code, uint32_t* out, int32_t capa
   }
   int32_t n = int32_t(e >> 24 & 0xF);
   uint32_t at = e & 0xFFFFFF;
-  for (int32_t i = 0; i < n && i < capacity; ++i) out[i] = m_runs[at + uint32_t(i)];
+  if (n > capacity) n = capacity < 0 ? 0 : capacity;
+  for (int32_t i = 0; i < n; ++i) out[i] = m_runs[at + uint32_t(i)];
   return n;
 }
 
@@ -209,50 +187,164 @@ PdfToUnicodeMap* PdfToUnicodeMap::parseString(const char* text, int32_t length,
   return map;
 }
 
-void PdfToUnicodeMap::mergeString(const char* text, int32_t length, int32_t bitsPerCode) {
-  if (text == nullptr || length <= 0) return;
-  PdfCMapText t{text, text + length};
-  uint8_t a[64], b[64], d[64];
-  int32_t na = 0, nb = 0, nd = 0;
-  char word[64];
+PdfToUnicodeMap* PdfToUnicodeMap::parseResource(const char* name, int32_t bitsPerCode) {
+  int32_t length = 0;
+  char* text = PdfCMap::readResource(name, &length);
+  if (text == nullptr) return nullptr;
+  PdfToUnicodeMap* map = parseString(text, length, bitsPerCode);
+  PdfMem::free(text);
+  return map;
+}
+
+namespace {
+
+constexpr int32_t kMaxToken = 256;
+// usecmap chains deeper than this (or looping) stop there.
+constexpr int32_t kMaxUseDepth = 8;
+
+int MemoryByte(void* pos) { return *static_cast<const unsigned char*>(pos); }
+
+int HexDigit(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// A code token of d hex digits, "<" first and ">" after them; with
+// `zeroPrefix` also d + 2 digits of which the first two are "00". False for
+// anything else.
+bool CodeToken(const char* tok, int32_t len, int32_t d, bool zeroPrefix, uint32_t* code) {
+  bool good = len == d + 2 && tok[0] == '<' && tok[d + 1] == '>';
+  if (!good && zeroPrefix) {
+    good = len == d + 4 && tok[0] == '<' && tok[d + 3] == '>' && tok[1] == '0' && tok[2] == '0';
+  }
+  if (!good) return false;
+  unsigned int v = 0;
+  if (std::sscanf(tok + 1, "%x", &v) != 1) return false;
+  *code = v;
+  return true;
+}
+
+bool TargetToken(const char* tok, int32_t len) { return len >= 2 && tok[0] == '<' && tok[len - 1] == '>'; }
+
+}  // namespace
+
+void PdfToUnicodeMap::addMapping(uint32_t code, const char* digits, int32_t n, uint32_t offset) {
   uint32_t units[kPdfMaxUnicodeUnits];
-  int kind;
-  while ((kind = t.next(a, &na, word, sizeof(word))) != 0) {
-    if (kind != 2) continue;
-    if (std::strcmp(word, "beginbfchar") == 0) {
-      for (;;) {
-        kind = t.next(a, &na, word, sizeof(word));
-        if (kind != 1) break;
-        if (t.next(d, &nd, word, sizeof(word)) != 1) break;
-        setMapping(BytesToCode(a, na), units, Utf16ToUnits(d, nd, units));
-      }
-    } else if (std::strcmp(word, "beginbfrange") == 0) {
-      for (;;) {
-        kind = t.next(a, &na, word, sizeof(word));
-        if (kind != 1) break;
-        if (t.next(b, &nb, word, sizeof(word)) != 1) break;
-        uint32_t lo = BytesToCode(a, na), hi = BytesToCode(b, nb);
-        if (hi > kPdfMaxMappedCode) hi = kPdfMaxMappedCode;
-        kind = t.next(d, &nd, word, sizeof(word));
-        if (kind == 1) {
-          int32_t n = Utf16ToUnits(d, nd, units);
-          for (uint32_t c = lo; c <= hi && n > 0 && c - lo < kMaxRange; ++c) {
-            setMapping(c, units, n);
-            ++units[n - 1];  // the last value counts up through the range
-          }
-        } else if (kind == 3) {
-          uint32_t c = lo;
-          while ((kind = t.next(d, &nd, word, sizeof(word))) == 1) {
-            if (c <= hi) setMapping(c, units, Utf16ToUnits(d, nd, units));
-            ++c;
-          }
-        } else {
-          break;
+  if (n <= 4) {
+    uint32_t v = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      int h = HexDigit(digits[i]);
+      v = v * 16 + uint32_t(h < 0 ? 0 : h);
+    }
+    units[0] = v + offset;
+    setMapping(code, units, 1);
+    return;
+  }
+  // UTF-16 units, four digits each; the offset counts up the last one.
+  uint32_t utf16[kPdfMaxUnicodeUnits];
+  int32_t count = n / 4 > kPdfMaxUnicodeUnits ? kPdfMaxUnicodeUnits : n / 4;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t v = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+      int h = HexDigit(digits[4 * i + k]);
+      v = v * 16 + uint32_t(h < 0 ? 0 : h);
+    }
+    utf16[i] = v;
+  }
+  utf16[count - 1] += offset;
+  // Surrogate pairs become the one value they stand for.
+  int32_t k = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t u = utf16[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < count && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    }
+    units[k++] = u;
+  }
+  setMapping(code, units, k);
+}
+
+void PdfToUnicodeMap::mergeString(const char* text, int32_t length, int32_t bitsPerCode) {
+  mergeText(text, length, bitsPerCode, 0);
+}
+
+void PdfToUnicodeMap::mergeText(const char* text, int32_t length, int32_t bitsPerCode, int32_t depth) {
+  if (text == nullptr || length <= 0) return;
+  const int32_t d = bitsPerCode / 4;
+  PdfTokenizer t(MemoryByte, const_cast<char*>(text), true, length);
+  char prev[kMaxToken], next[kMaxToken], a[kMaxToken], b[kMaxToken], c[kMaxToken];
+  int32_t np = 0, nn = 0, na = 0, nb = 0, nc = 0;
+  if (!t.getToken(prev, kMaxToken, &np)) return;
+  while (t.getToken(next, kMaxToken, &nn)) {
+    if (std::strcmp(next, "usecmap") == 0 && prev[0] == '/') {
+      if (depth < kMaxUseDepth) {
+        int32_t used = 0;
+        if (char* base = PdfCMap::readResource(prev + 1, &used)) {
+          mergeText(base, used, bitsPerCode, depth + 1);
+          PdfMem::free(base);
         }
       }
+    } else if (std::strcmp(next, "beginbfchar") == 0) {
+      // A malformed pair is passed over; the pairs after it still count.
+      while (t.getToken(a, kMaxToken, &na) && std::strcmp(a, "endbfchar") != 0 &&
+             t.getToken(b, kMaxToken, &nb) && std::strcmp(b, "endbfchar") != 0) {
+        uint32_t code = 0;
+        if (CodeToken(a, na, d, true, &code) && TargetToken(b, nb)) addMapping(code, b + 1, nb - 2, 0);
+      }
+    } else if (std::strcmp(next, "beginbfrange") == 0) {
+      while (t.getToken(a, kMaxToken, &na) && std::strcmp(a, "endbfrange") != 0 &&
+             t.getToken(b, kMaxToken, &nb) && std::strcmp(b, "endbfrange") != 0 &&
+             t.getToken(c, kMaxToken, &nc) && std::strcmp(c, "endbfrange") != 0) {
+        uint32_t lo = 0, hi = 0;
+        const bool range = CodeToken(a, na, d, false, &lo) && CodeToken(b, nb, d, false, &hi) && lo <= hi;
+        if (hi > kPdfMaxMappedCode) hi = kPdfMaxMappedCode;
+        if (std::strcmp(c, "[") == 0) {
+          // The whole array is read, so that a longer one than its range
+          // does not make its last targets the next entry.
+          uint32_t i = 0;
+          bool ended = false;
+          while (t.getToken(c, kMaxToken, &nc) && std::strcmp(c, "]") != 0) {
+            if (std::strcmp(c, "endbfrange") == 0) {
+              ended = true;
+              break;
+            }
+            if (range && lo + i <= hi && TargetToken(c, nc)) addMapping(lo + i, c + 1, nc - 2, 0);
+            ++i;
+          }
+          if (ended) break;
+        } else if (range && TargetToken(c, nc)) {
+          for (uint32_t code = lo; code <= hi && code - lo < kMaxRange; ++code)
+            addMapping(code, c + 1, nc - 2, code - lo);
+        }
+      }
+    } else {
+      std::memcpy(prev, next, size_t(nn) + 1);
+      continue;
+    }
+    // After a section (or a usecmap) the next token starts afresh.
+    if (!t.getToken(prev, kMaxToken, &np)) return;
+  }
+}
+
+bool PdfToUnicodeMap::mapToCharCode(const uint32_t* units, int32_t count, uint32_t* code) const {
+  if (units == nullptr || count <= 0 || code == nullptr) return false;
+  for (uint32_t c = 0; c < m_length; ++c) {
+    const uint32_t e = m_map[c];
+    if (e == 0) continue;
+    if ((e & kRunFlag) == 0) {
+      if (count == 1 && e == units[0]) {
+        *code = c;
+        return true;
+      }
+      continue;
+    }
+    const int32_t n = int32_t(e >> 24 & 0xF);
+    if (n == count && std::memcmp(m_runs + (e & 0xFFFFFF), units, size_t(n) * sizeof(uint32_t)) == 0) {
+      *code = c;
+      return true;
     }
   }
-  (void)bitsPerCode;
+  return false;
 }
 
 void PdfToUnicodeMap::setTag(const char* tag) {

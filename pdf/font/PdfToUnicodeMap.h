@@ -21,8 +21,13 @@ class PdfToUnicodeMap : public PdfHeapObject {
   // A map of codes 0..255 to one value each (0: unmapped); null when memory
   // runs out.
   static PdfToUnicodeMap* makeFrom256(const uint32_t* values);
-  // A map parsed from the text of a ToUnicode CMap (bfchar, bfrange).
+  // A map parsed from the text of a ToUnicode CMap (bfchar, bfrange,
+  // usecmap). Codes have bitsPerCode / 4 hex digits (bfchar also takes two
+  // more written as "00" first); malformed entries are passed over.
   static PdfToUnicodeMap* parseString(const char* text, int32_t length, int32_t bitsPerCode);
+  // A map parsed from the CMap resource file `name`; null when there is
+  // none.
+  static PdfToUnicodeMap* parseResource(const char* name, int32_t bitsPerCode);
   // A map read from a unicode-to-unicode text file: per line a hexadecimal
   // code and up to 8 hexadecimal values (blanks, tabs, CR or LF between);
   // other lines, and codes past the mapped range, are skipped. Tagged with
@@ -33,8 +38,12 @@ class PdfToUnicodeMap : public PdfHeapObject {
 
   // n == 0 unmaps the code.
   void setMapping(uint32_t code, const uint32_t* units, int32_t n);
-  // Up to `capacity` values into out; answers how many the code has.
+  // Up to `capacity` values into out; answers how many were written (a
+  // single value is always written and counted).
   int32_t mapToUnicode(uint32_t code, uint32_t* out, int32_t capacity) const;
+  // The first code that maps to exactly these values (search text back to
+  // codes); false when none does.
+  bool mapToCharCode(const uint32_t* units, int32_t count, uint32_t* code) const;
   uint32_t getLength() const { return m_length; }
   // A private map with the same values and reference pair (no tag); null
   // when memory runs out.
@@ -58,6 +67,11 @@ class PdfToUnicodeMap : public PdfHeapObject {
   ~PdfToUnicodeMap();
   char m_tag[64] = {0};
   bool grow(uint32_t length);
+  // Maps the code to the hex digits of a target: up to four digits one
+  // value plus offset, more a sequence of four-digit units (at most 8) whose
+  // last one gets the offset.
+  void addMapping(uint32_t code, const char* digits, int32_t n, uint32_t offset);
+  void mergeText(const char* text, int32_t length, int32_t bitsPerCode, int32_t depth);
 
   // Entry: 0 unmapped; bit 31 clear: the single value; bit 31 set: the run
   // at index (bits 0..23) of m_runs with its length in bits 24..27.

@@ -990,16 +990,24 @@ void PdfGfx::setColorN(bool fill, PdfObject* args, int32_t numArgs) {
   PdfColorSpace* cs = fill ? m_state->m_fillColorSpace : m_state->m_strokeColorSpace;
   if (cs == nullptr) return;
   if (cs->getMode() == csPattern) {
-    // A name last selects the pattern; numbers before it are the colour of
-    // an uncoloured pattern in the underlying space.
-    if (numArgs < 1 || !args[numArgs - 1].isName() || m_res == nullptr) return;
-    PdfColorSpace* under = static_cast<PdfPatternColorSpace*>(cs)->getUnder();
-    if (under != nullptr && numArgs - 1 == under->getComponentCount()) {
+    // Numbers before the name are the colour of an uncoloured pattern in
+    // the underlying space: without that space, or with another count of
+    // them, the operator does nothing at all. A name last selects the
+    // pattern.
+    if (numArgs > 1) {
+      PdfColorSpace* under = static_cast<PdfPatternColorSpace*>(cs)->getUnder();
+      if (under == nullptr || numArgs - 1 != under->getComponentCount()) return;
       PdfColor* color = fill ? &m_state->m_fillColor : &m_state->m_strokeColor;
       for (int32_t i = 0; i < numArgs - 1 && i < kPdfMaxColorComps; ++i) {
         color->c[i] = args[i].isNum() ? ToColorComp(args[i]) : 0;
       }
+      if (fill) {
+        m_out->updateFillColor(m_state);
+      } else {
+        m_out->updateStrokeColor(m_state);
+      }
     }
+    if (numArgs < 1 || !args[numArgs - 1].isName() || m_res == nullptr) return;
     PdfPattern* pattern = m_res->findPattern(args[numArgs - 1].name);
     if (pattern == nullptr) return;
     if (fill) {

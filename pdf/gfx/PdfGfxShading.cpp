@@ -241,8 +241,8 @@ void PdfGfx::paintShadingPattern(PdfShadingPattern* pattern, bool stroke, bool e
         m_out->fill(m_state, 0, 1);
       }
       m_state->clearPath();
-      // Rotation and skew of shading patterns are dropped.
-      pattern->m_matrix[1] = pattern->m_matrix[2] = 0;
+      // The whole pattern matrix, rotation and skew included (dropping them
+      // turned rotated gradients into axis-aligned ones).
       float target[6], inv[6], m[6];
       Mul(pattern->m_matrix, m_baseMatrix, target);
       if (Invert(m_state->m_ctm, inv)) {

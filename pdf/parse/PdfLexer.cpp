@@ -147,19 +147,17 @@ PdfObject* PdfLexer::getObj(PdfObject* obj, int32_t objNum) {
         neg = true;
         c = -2;
       }
-      // Integers saturate to the 32-bit range: a count of 99999999999 must
-      // not turn into a small positive number.
-      int64_t xi = 0;
-      double xd = 0;
-      if (c >= '0' && c <= '9') xi = c - '0', xd = c - '0';
+      // The integer part is summed in 32 bits and wraps (no overflow
+      // check); a real takes that unsigned sum as its integer part.
+      uint32_t xi = 0;
+      if (c >= '0' && c <= '9') xi = static_cast<uint32_t>(c - '0');
       bool real = c == '.';
       if (!real) {
         for (;;) {
           c = lookChar();
           if (c >= '0' && c <= '9') {
             getChar();
-            if (xi <= INT32_MAX) xi = xi * 10 + (c - '0');
-            xd = xd * 10 + (c - '0');
+            xi = xi * 10u + static_cast<uint32_t>(c - '0');
           } else if (c == '.') {
             getChar();
             real = true;
@@ -170,12 +168,10 @@ PdfObject* PdfLexer::getObj(PdfObject* obj, int32_t objNum) {
         }
       }
       if (!real) {
-        if (neg) xi = -xi;
-        if (xi > INT32_MAX) xi = INT32_MAX;
-        if (xi < INT32_MIN) xi = INT32_MIN;
+        if (neg) xi = 0u - xi;
         return obj->initInt(static_cast<int32_t>(xi));
       }
-      double xf = xd;
+      double xf = xi;
       double scale = 0.1;
       for (;;) {
         c = lookChar();

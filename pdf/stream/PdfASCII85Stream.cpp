@@ -1,5 +1,7 @@
 #include "pdf/stream/PdfASCII85Stream.h"
 
+#include "pdf/base/PdfString.h"
+
 namespace {
 
 // The lexer's white space (vertical tab is not among it).
@@ -51,4 +53,12 @@ int PdfASCII85Stream::lookChar() {
     t >>= 8;
   }
   return index < count ? b[index] : -1;
+}
+
+PdfString* PdfASCII85Stream::getPSFilter(int psLevel, const char* indent) {
+  if (psLevel < 2) return nullptr;
+  PdfString* s = str->getPSFilter(psLevel, indent);
+  if (s == nullptr) return nullptr;
+  s->append(indent)->append("/ASCII85Decode filter\n");
+  return s;
 }

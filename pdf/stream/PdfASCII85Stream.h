@@ -17,6 +17,7 @@ class PdfASCII85Stream : public PdfFilterStream {
     return c;
   }
   int lookChar() override;
+  PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(false); }
 
  private:

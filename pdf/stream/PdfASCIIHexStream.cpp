@@ -1,5 +1,7 @@
 #include "pdf/stream/PdfASCIIHexStream.h"
 
+#include "pdf/base/PdfString.h"
+
 namespace {
 
 int HexValue(int c) {
@@ -48,4 +50,12 @@ int PdfASCIIHexStream::lookChar() {
   }
   pending = v;
   return pending;
+}
+
+PdfString* PdfASCIIHexStream::getPSFilter(int psLevel, const char* indent) {
+  if (psLevel < 2) return nullptr;
+  PdfString* s = str->getPSFilter(psLevel, indent);
+  if (s == nullptr) return nullptr;
+  s->append(indent)->append("/ASCIIHexDecode filter\n");
+  return s;
 }

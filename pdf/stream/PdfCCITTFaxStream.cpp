@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "common/text/KrCString.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfString.h"
 
 namespace {
 
@@ -438,4 +440,29 @@ int PdfCCITTFaxStream::lookChar() {
   if (black) byte ^= 0xFF;
   pending = byte;
   return pending;
+}
+
+PdfString* PdfCCITTFaxStream::getPSFilter(int psLevel, const char* indent) {
+  if (psLevel < 2) return nullptr;
+  PdfString* s = str->getPSFilter(psLevel, indent);
+  if (s == nullptr) return nullptr;
+  // Only what differs from the filter's defaults is written, Columns always.
+  char number[50];
+  s->append(indent)->append("<< ");
+  if (encoding != 0) {
+    KrSnprintf(number, sizeof number, "/K %d ", encoding);
+    s->append(number);
+  }
+  if (endOfLine) s->append("/EndOfLine true ");
+  if (byteAlign) s->append("/EncodedByteAlign true ");
+  KrSnprintf(number, sizeof number, "/Columns %d ", columns);
+  s->append(number);
+  if (rows != 0) {
+    KrSnprintf(number, sizeof number, "/Rows %d ", rows);
+    s->append(number);
+  }
+  if (!endOfBlock) s->append("/EndOfBlock false ");
+  if (black) s->append("/BlackIs1 true ");
+  s->append(">> /CCITTFaxDecode filter\n");
+  return s;
 }

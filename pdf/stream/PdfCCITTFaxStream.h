@@ -26,6 +26,7 @@ class PdfCCITTFaxStream : public PdfFilterStream {
   }
   int lookChar() override;
   PdfStream* copy() override;
+  PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(true); }
 
  private:

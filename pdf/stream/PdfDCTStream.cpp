@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfString.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 
 namespace {
@@ -302,3 +303,11 @@ int32_t PdfDCTStream::outputComponents() const {
   return st != nullptr && st->started ? int32_t(st->cinfo.output_components) : 0;
 }
 bool PdfDCTStream::failed() const { return st == nullptr || st->failed; }
+
+PdfString* PdfDCTStream::getPSFilter(int psLevel, const char* indent) {
+  if (psLevel < 2) return nullptr;
+  PdfString* s = str->getPSFilter(psLevel, indent);
+  if (s == nullptr) return nullptr;
+  s->append(indent)->append("<< >> /DCTDecode filter\n");
+  return s;
+}

@@ -23,6 +23,7 @@ class PdfDCTStream : public PdfFilterStream {
   int getBlock(char* buf, int n) override;
   bool seekRow(int32_t row) override;
   PdfStream* copy() override;
+  PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(true); }
 
   // After reset: the decoded size and components (0 before or on failure).

@@ -1,10 +1,15 @@
 #include "pdf/stream/PdfJBIG2Stream.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// After the standard headers: it defines names they use.
 #include <jbig2.h>
 
-#include <cstring>
-
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/stream/PdfJBIG2Regions.h"
 
 namespace {
 
@@ -28,20 +33,36 @@ void* Realloc(Jbig2Allocator* a, void* p, size_t n) {
 
 void Quiet(void*, const char*, Jbig2Severity, uint32_t) {}
 
-// Feeds a stream to a context in chunks; false when the library refuses.
-bool Feed(Jbig2Ctx* ctx, PdfStream* s, unsigned char* buf) {
+// The whole of a stream; false when it is larger than a JBIG2 image may
+// be or memory runs out.
+bool ReadAll(PdfStream* s, std::vector<uint8_t>* out, unsigned char* buf) {
   s->reset();
   int n;
   bool ok = true;
-  while ((n = s->getBlock(reinterpret_cast<char*>(buf), kChunk)) > 0) {
-    if (jbig2_data_in(ctx, buf, size_t(n)) < 0) {
-      ok = false;
-      break;
+  try {
+    while ((n = s->getBlock(reinterpret_cast<char*>(buf), kChunk)) > 0) {
+      if (out->size() + size_t(n) > PdfStream::imageByteCap()) {
+        ok = false;
+        break;
+      }
+      out->insert(out->end(), buf, buf + n);
     }
-    PdfCheckTimeBudget();
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    ok = false;
   }
   s->close();
   return ok;
+}
+
+// Feeds bytes to a context in chunks; false when the library refuses.
+bool Feed(Jbig2Ctx* ctx, const std::vector<uint8_t>& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kChunk) {
+    const size_t n = std::min<size_t>(kChunk, bytes.size() - at);
+    if (jbig2_data_in(ctx, bytes.data() + at, n) < 0) return false;
+    PdfCheckTimeBudget();
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,15 +122,24 @@ void PdfJBIG2Stream::decode() {
       PdfMem::free(buf);
     }
   } hold{buf};
+  std::vector<uint8_t> globalBytes, pageBytes, newGlobals, newPage;
+  if (globals.isStream() && !ReadAll(globals.stream, &globalBytes, buf)) return;
+  if (!ReadAll(str, &pageBytes, buf)) return;
+  // The segments the library does not decode are decoded here and reach it
+  // in a form it does.
+  if (PdfJBIG2RewriteUnreadRegions(globalBytes, pageBytes, &newGlobals, &newPage)) {
+    globalBytes.swap(newGlobals);
+    pageBytes.swap(newPage);
+  }
   if (globals.isStream()) {
     hold.globalsCtx = jbig2_ctx_new(&alloc.pub, JBIG2_OPTIONS_EMBEDDED, nullptr, Quiet, nullptr);
     if (hold.globalsCtx == nullptr) return;
-    if (!Feed(hold.globalsCtx, globals.stream, buf)) return;
+    if (!Feed(hold.globalsCtx, globalBytes)) return;
     hold.global = jbig2_make_global_ctx(hold.globalsCtx);
   }
   hold.ctx = jbig2_ctx_new(&alloc.pub, JBIG2_OPTIONS_EMBEDDED, hold.global, Quiet, nullptr);
   if (hold.ctx == nullptr) return;
-  Feed(hold.ctx, str, buf);
+  Feed(hold.ctx, pageBytes);
   // A stream without an end-of-page segment (the usual case in PDF files)
   // still gives its page.
   jbig2_complete_page(hold.ctx);

@@ -3,8 +3,10 @@
 // as packed rows with 0 for black, as PDF images read them. The library
 // allocates from the engine heap and is refused anything over the bitmap
 // cap; the data are fed in chunks with the time budget checked between
-// them. Undecodable data give an empty stream; a page left incomplete
-// delivers what was decoded.
+// them. Huffman text regions whose instances refine their symbols are
+// decoded by the engine (PdfJBIG2Regions.h) and reach the library as the
+// generic regions of their pixels. Undecodable data give an empty stream;
+// a page left incomplete delivers what was decoded.
 #pragma once
 
 #include "pdf/stream/PdfStream.h"
@@ -26,6 +28,8 @@ class PdfJBIG2Stream : public PdfFilterStream {
     return data != nullptr && pos < size ? data[pos] : -1;
   }
   int getBlock(char* buf, int n) override;
+  // No PostScript filter decodes it.
+  PdfString* getPSFilter(int, const char*) override { return nullptr; }
   bool isBinary(bool last = true) override { return str->isBinary(true); }
 
   int32_t width() const { return w; }

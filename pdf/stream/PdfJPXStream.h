@@ -26,6 +26,8 @@ class PdfJPXStream : public PdfFilterStream {
   }
   int lookChar() override;
   int getBlock(char* buf, int n) override;
+  // No PostScript filter decodes it.
+  PdfString* getPSFilter(int, const char*) override { return nullptr; }
   bool isBinary(bool last = true) override { return str->isBinary(true); }
   // 8 bits, and 1 grey, 2 RGB, 3 CMYK by the decoded components.
   void getImageParams(int32_t* bitsPerComponent, int32_t* csMode) override;

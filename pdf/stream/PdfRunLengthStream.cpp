@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pdf/base/PdfString.h"
+
 void PdfRunLengthStream::reset() {
   str->reset();
   bufPtr = bufEnd = 0;
@@ -38,4 +40,12 @@ int PdfRunLengthStream::getBlock(char* out, int n) {
     done += take;
   }
   return done;
+}
+
+PdfString* PdfRunLengthStream::getPSFilter(int psLevel, const char* indent) {
+  if (psLevel < 2) return nullptr;
+  PdfString* s = str->getPSFilter(psLevel, indent);
+  if (s == nullptr) return nullptr;
+  s->append(indent)->append("/RunLengthDecode filter\n");
+  return s;
 }

@@ -14,6 +14,7 @@ class PdfRunLengthStream : public PdfFilterStream {
   int getChar() override { return bufPtr < bufEnd || fillBuf() ? buf[bufPtr++] : -1; }
   int lookChar() override { return bufPtr < bufEnd || fillBuf() ? buf[bufPtr] : -1; }
   int getBlock(char* out, int n) override;
+  PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(true); }
 
  private:

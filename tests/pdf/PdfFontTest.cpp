@@ -464,7 +464,7 @@ TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
       "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
       "3 beginbfchar <0001> <0041> <0002> <D83DDE00> <0003> <00660069> endbfchar\n"
       "2 beginbfrange <0010> <0012> <0061> <0020> <0021> [<0078> <0079>] endbfrange\n"
-      "1 beginbfrange <0000> <FFFFFFFF> <0030> endbfrange\n"  // hostile: cut at 0xFFFF
+      "1 beginbfrange <0000> <FFFF> <0030> endbfrange\n"  // every 16-bit code
       "endcmap end end\n";
   PdfToUnicodeMap* map = PdfToUnicodeMap::parseString(text.data(), int32_t(text.size()), 16);
   ASSERT_NE(map, nullptr);
@@ -498,6 +498,100 @@ TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
   map->decRefCnt();
 }
 
+// Codes are read by the font's code width: d = bits / 4 hex digits (bfchar
+// also takes d + 2 written "00" first); a malformed entry is passed over and
+// the entries after it still count.
+TEST_F(PdfFontHeapTest, ToUnicodeCodesFollowTheCodeWidth) {
+  struct Case {
+    int bits;
+    const char* text;
+    uint32_t code;
+    const char* units;
+  } cases[] = {
+      {8, "1 beginbfchar <20> <0041> endbfchar", 0x20, "0041"},
+      {8, "1 beginbfchar <0020> <0041> endbfchar", 0x20, "0041"},
+      {8, "1 beginbfchar <020> <0041> endbfchar", 0x20, ""},
+      {8, "1 beginbfchar <1020> <0041> endbfchar", 0x1020, ""},
+      {16, "1 beginbfchar <20> <0041> endbfchar", 0x20, ""},
+      {16, "1 beginbfchar <000020> <0041> endbfchar", 0x20, "0041"},
+      {16, "1 beginbfrange <0041> <0043> <0061> endbfrange", 0x43, "0063"},
+      {8, "1 beginbfrange <41> <43> <0061> endbfrange", 0x42, "0062"},
+      {8, "1 beginbfrange <0041> <0043> <0061> endbfrange", 0x42, ""},
+      {16, "1 beginbfrange <0041> <0042> [<0062> <0063006B>] endbfrange", 0x41, "0062"},
+      {16, "1 beginbfrange <0041> <0042> [<0062> <0063006B>] endbfrange", 0x42, "0063 006B"},
+      {16, "1 beginbfrange <0043> <0041> <0061> endbfrange", 0x42, ""},
+      // Only the first 8 units of a long target; six digits are one unit;
+      // a bfrange counts up the last unit.
+      {16, "1 beginbfchar <0001> <0041004200430044004500460047004800490050> endbfchar", 1,
+       "0041 0042 0043 0044 0045 0046 0047 0048"},
+      {16, "1 beginbfchar <0001> <004142> endbfchar", 1, "0041"},
+      {16, "1 beginbfrange <0001> <0003> <00660069> endbfrange", 3, "0066 006B"},
+      // Malformed pairs and triples are passed over.
+      {8, "3 beginbfchar <01> /space <02> (B) <03> <0043> endbfchar", 3, "0043"},
+      {8, "3 beginbfchar <01> /space <02> (B) <03> <0043> endbfchar", 1, ""},
+      {8, "2 beginbfrange <10> <12> /x <20> <21> <0061> endbfrange", 0x21, "0062"},
+      // An array longer than its range is read whole: the next entry stands.
+      {8, "2 beginbfrange <10> <10> [<0061> <0062> <0063>] <20> <20> <0041> endbfrange", 0x20, "0041"},
+      {8, "2 beginbfrange <10> <10> [<0061> <0062> <0063>] <20> <20> <0041> endbfrange", 0x11, ""},
+  };
+  for (const Case& c : cases) {
+    PdfToUnicodeMap* map = PdfToUnicodeMap::parseString(c.text, int32_t(std::strlen(c.text)), c.bits);
+    ASSERT_NE(map, nullptr);
+    uint32_t out[8];
+    EXPECT_EQ(Units(out, map->mapToUnicode(c.code, out, 8)), c.units) << c.bits << " " << c.text;
+    map->decRefCnt();
+  }
+}
+
+TEST_F(PdfFontHeapTest, ToUnicodeSequencesAnswerWhatFitsAndMapBack) {
+  const char text[] =
+      "3 beginbfchar <0001> <004100420043> <0002> <0041> <0003> <0066006C> endbfchar "
+      "1 beginbfrange <0010> <0011> <0061> endbfrange";
+  PdfToUnicodeMap* map = PdfToUnicodeMap::parseString(text, int32_t(std::strlen(text)), 16);
+  ASSERT_NE(map, nullptr);
+  uint32_t out[8] = {0, 0, 0};
+  EXPECT_EQ(map->mapToUnicode(1, out, 1), 1);
+  EXPECT_EQ(out[0], 0x41u);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(map->mapToUnicode(1, out, 2), 2);
+  EXPECT_EQ(map->mapToUnicode(1, out, 8), 3);
+  struct Back {
+    std::vector<uint32_t> units;
+    bool found;
+    uint32_t code;
+  } backs[] = {{{0x41}, true, 2},          {{0x62}, true, 0x11},      {{0x66, 0x6C}, true, 3},
+               {{0x41, 0x42, 0x43}, true, 1}, {{0x41, 0x42}, false, 0}, {{0x7A}, false, 0}};
+  for (const Back& b : backs) {
+    uint32_t code = 999;
+    EXPECT_EQ(map->mapToCharCode(b.units.data(), int32_t(b.units.size()), &code), b.found) << b.units[0];
+    if (b.found) EXPECT_EQ(code, b.code) << b.units[0];
+  }
+  map->decRefCnt();
+}
+
+// usecmap brings in a CMap resource file where it stands: later entries win
+// over it, a missing one is passed over.
+TEST_F(PdfFontHeapTest, ToUnicodeUsecmapReadsTheResourceFile) {
+  if (!std::ifstream("/usr/share/poppler/cMap/Adobe-Japan1/Adobe-Japan1-UCS2").good()) {
+    GTEST_SKIP() << "no CMap resource files";
+  }
+  PdfToUnicodeMap* res = PdfToUnicodeMap::parseResource("Adobe-Japan1-UCS2", 16);
+  ASSERT_NE(res, nullptr);
+  uint32_t out[8];
+  EXPECT_EQ(Units(out, res->mapToUnicode(0x22, out, 8)), "0041");
+  res->decRefCnt();
+  EXPECT_EQ(PdfToUnicodeMap::parseResource("NoSuchCMap", 16), nullptr);
+  EXPECT_EQ(PdfToUnicodeMap::parseResource("../Adobe-Japan1/Adobe-Japan1-UCS2", 16), nullptr);
+  const char text[] =
+      "/CIDInit /ProcSet findresource begin /NoSuchCMap usecmap /Adobe-Japan1-UCS2 usecmap "
+      "1 beginbfchar <0022> <0058> endbfchar";
+  PdfToUnicodeMap* map = PdfToUnicodeMap::parseString(text, int32_t(std::strlen(text)), 16);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(Units(out, map->mapToUnicode(0x22, out, 8)), "0058");
+  EXPECT_EQ(Units(out, map->mapToUnicode(0x23, out, 8)), "0042");
+  map->decRefCnt();
+}
+
 TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
   const std::string text =
       "/CMapName /Test def /WMode 1 def\n"
@@ -522,6 +616,25 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
     int32_t used = m->getCID(c.bytes.data(), int32_t(c.bytes.size()), &cid);
     EXPECT_EQ(used, c.used) << int(c.bytes[0]);
     EXPECT_EQ(cid, c.cid) << int(c.bytes[0]);
+  }
+  m->decRefCnt();
+
+  // Only the last byte runs through a range: 8141..82FF covers 8141..81FF.
+  const std::string runs =
+      "1 begincodespacerange <8140> <FEFE> endcodespacerange\n"
+      "1 begincidrange <8141> <82FF> 100 endcidrange\n"
+      "1 begincidrange <8350> <8340> 900 endcidrange\n";
+  m = PdfCMap::parse("Adobe-Japan1", runs.data(), int32_t(runs.size()), nullptr, 0);
+  ASSERT_NE(m, nullptr);
+  struct Run {
+    uint8_t b0, b1;
+    uint32_t cid;
+  } runCases[] = {{0x81, 0x41, 100}, {0x81, 0xFF, 100 + 0xBE}, {0x82, 0x41, 0}, {0x82, 0xFF, 0}, {0x83, 0x45, 0}};
+  for (const Run& r : runCases) {
+    const uint8_t bytes[2] = {r.b0, r.b1};
+    uint32_t cid = 77;
+    EXPECT_EQ(m->getCID(bytes, 2, &cid), 2) << int(r.b0) << " " << int(r.b1);
+    EXPECT_EQ(cid, r.cid) << int(r.b0) << " " << int(r.b1);
   }
   m->decRefCnt();
 
@@ -1099,13 +1212,84 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   EXPECT_EQ(fd->lookup("Bad"), nullptr);
   ASSERT_NE(fd->lookup("F3"), nullptr);
   EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
-  EXPECT_EQ(fd->lookup("F1")->m_programKind, fd->lookup("F1")->m_programKind == kPdfProgramBuiltin
-                                                 ? kPdfProgramBuiltin
-                                                 : kPdfProgramNone);
+  // Drawn by the built-in standard program.
+  EXPECT_EQ(fd->lookup("F1")->m_programKind, kPdfProgramBuiltin);
   delete fd;
   delete again;
   d.free();
   delete doc;
+}
+
+TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
+  // Seventy font objects, each read through two resource dictionaries: the
+  // second gets the very fonts of the first, the earliest ones included.
+  const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  std::vector<std::string> extra(69, courier);
+  PdfDocument* doc = open("", courier, extra);
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  std::string fonts = "<<";
+  for (int i = 0; i < 70; ++i) fonts += " /F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R";
+  PdfObject d = PdfTestParse(fonts + " >>");
+  ASSERT_TRUE(d.isDict());
+  d.dict->xref = xref;
+  PdfFontDict* first = new PdfFontDict(xref, nullptr, d.dict);
+  PdfFontDict* second = new PdfFontDict(xref, nullptr, d.dict);
+  for (int i = 0; i < 70; ++i) {
+    const std::string tag = "F" + std::to_string(i);
+    ASSERT_NE(first->lookup(tag.c_str()), nullptr) << tag;
+    EXPECT_EQ(first->lookup(tag.c_str()), second->lookup(tag.c_str())) << tag;
+  }
+  EXPECT_EQ(PdfFontCache::of(xref)->count(), 70);
+  delete first;
+  delete second;
+  d.free();
+  delete doc;
+}
+
+// A font drawn by a built-in standard program whose Differences name a
+// glyph that program has neither by name nor by its Unicode is drawn by the
+// device's font for its name (the configured one, else the host's font);
+// other encodings keep the standard program, and so does every font when
+// the device has no font to give.
+TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDeviceFont) {
+  const char sans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::ifstream(sans).good()) GTEST_SKIP() << "fonts-dejavu-core not installed";
+  struct Case {
+    const char* encoding;
+    bool deviceFont;
+  } cases[] = {
+      {"/WinAnsiEncoding", false},
+      {"<< /Differences [65 /B /C 200 /Euro] >>", false},
+      {"<< /BaseEncoding /WinAnsiEncoding /Differences [65 /.notdef] >>", false},
+      {"<< /Differences [65 /B /g7 /C] >>", true},
+      {"<< /BaseEncoding /MacRomanEncoding /Differences [32 /space 40 /Cfoo] >>", true},
+  };
+  for (bool configured : {true, false}) {
+    if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", sans, false, false));
+    for (const Case& c : cases) {
+      PdfDocument* doc =
+          open("", std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding ") + c.encoding + " >>");
+      ASSERT_NE(doc, nullptr);
+      PdfXRef* xref = doc->getXRef();
+      PdfObject d = PdfTestParse("<< /F1 5 0 R >>");
+      d.dict->xref = xref;
+      PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
+      auto* f = static_cast<PdfSimpleFont*>(fd->lookup("F1"));
+      ASSERT_NE(f, nullptr) << c.encoding;
+      ASSERT_NE(f->m_program, nullptr) << c.encoding;
+      const bool hostFont = PdfSettings::fallbackFont()->path[0] != 0;
+      const bool device = c.deviceFont && (configured || hostFont);
+      EXPECT_EQ(std::strcmp(f->m_program->familyName(), "DejaVu Sans") == 0, configured && c.deviceFont)
+          << c.encoding;
+      EXPECT_EQ(f->m_stdFont < 0, device) << c.encoding;
+      EXPECT_EQ(f->m_programKind, kPdfProgramBuiltin) << c.encoding;
+      delete fd;
+      d.free();
+      delete doc;
+    }
+    if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", nullptr, false, false));
+  }
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ PdfFunction* Calculator(const std::string& program, int outputs = 1, int inputs 
   for (int i = 0; i < inputs; ++i) domain += "-1000 1000 ";
   if (inputs > 0) domain += "]";
   std::string range = "[";
-  for (int i = 0; i < outputs; ++i) range += "-3000000000 3000000000 ";
+  // Reals: integers this large wrap in the lexer.
+  for (int i = 0; i < outputs; ++i) range += "-3000000000.0 3000000000.0 ";
   range += "]";
   PdfObject o = Stream("<< /FunctionType 4 /Domain " + domain + " /Range " + range + " >>", program);
   PdfFunction* f = PdfFunction::parse(&o);

@@ -180,6 +180,56 @@ TEST_F(PdfGfxTest, ColourSpaceResourcesAreFoundByName) {
       "fillSpace 2; fillColor 0 0 0; fillColor 65536 0 0; strokeSpace 1; strokeColor 0");
 }
 
+// "scn" in a Pattern space: numbers before the name are the colour of the
+// underlying space, and without that space, or with another count of them,
+// nothing changes at all, the pattern neither.
+TEST_F(PdfGfxTest, PatternColoursNeedTheirUnderlyingSpace) {
+  const char* res =
+      "<< /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+      "/Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >> >> >> "
+      "/ColorSpace << /PRGB [/Pattern /DeviceRGB] >> >>";
+  struct Case {
+    const char* content;
+    const char* log;  // after the colour-space lines
+  } cases[] = {
+      {"/Pattern cs /P scn", "fillColor - pattern"},
+      {"/Pattern cs 1 /P scn", ""},
+      {"/Pattern cs /Q scn", ""},
+      {"/PRGB cs 0 0 1 /P scn", "fillColor 0 0 65536; fillColor 0 0 65536 pattern"},
+      {"/PRGB cs 0 1 /P scn", ""},
+      {"/PRGB cs 1 0 0 0 /P scn", ""},
+      {"/PRGB cs 0 0 1 0 scn", "fillColor 0 0 65536"},
+      {"/PRGB cs /P scn", "fillColor 0 0 0 pattern"},
+  };
+  for (const Case& c : cases) {
+    PdfRecordingDevice dev;
+    std::string log = Run(c.content, &dev, res);
+    // The "cs" lines: the space and its default colour.
+    const size_t cut = log.find("; ", log.find("fillColor"));
+    const std::string rest = cut == std::string::npos ? "" : log.substr(cut + 2);
+    EXPECT_EQ(rest, c.log) << c.content << " -> " << log;
+  }
+}
+
+// A shading pattern paints in its whole matrix, rotation and skew
+// included, and the pattern keeps it for its next use.
+TEST_F(PdfGfxTest, ShadingPatternsKeepTheirWholeMatrix) {
+  const char* res =
+      "<< /Pattern << /P << /PatternType 2 /Matrix [2 1 1 2 5 5] /Shading << /ShadingType 2 "
+      "/ColorSpace /DeviceGray /Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] "
+      "/C1 [1] /N 1 >> >> >> >> >>";
+  PdfRecordingDevice dev;
+  const std::string log = Run("/Pattern cs /P scn 0 0 10 10 re f 0 0 10 10 re f", &dev, res);
+  size_t uses = 0;
+  for (size_t at = log.find("cm "); at != std::string::npos; at = log.find("cm ", at + 1)) {
+    const size_t end = log.find(';', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    EXPECT_NE(line.find("-> 2 1 1 2 5 5"), std::string::npos) << line;
+    ++uses;
+  }
+  EXPECT_EQ(uses, 2u) << log;
+}
+
 TEST_F(PdfGfxTest, TextOnlyTableBuildsNoPath) {
   PdfRecordingDevice dev;
   dev.nonText = false;

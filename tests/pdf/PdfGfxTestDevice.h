@@ -8,6 +8,7 @@
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfOutputDevice.h"
 #include "pdf/gfx/PdfPath.h"
+#include "pdf/gfx/PdfPattern.h"
 
 class PdfRecordingDevice : public PdfOutputDevice {
  public:
@@ -48,7 +49,9 @@ class PdfRecordingDevice : public PdfOutputDevice {
     if (!refreshing) note("strokeSpace " + std::to_string(state->m_strokeColorSpace->getMode()));
   }
   void updateFillColor(PdfGfxState* state) override {
-    if (!refreshing) note("fillColor " + comps(state->m_fillColor, state->m_fillColorSpace));
+    if (!refreshing)
+      note("fillColor " + comps(state->m_fillColor, state->m_fillColorSpace) +
+           (state->m_fillPattern != nullptr ? " pattern" : ""));
   }
   void updateStrokeColor(PdfGfxState* state) override {
     if (!refreshing) note("strokeColor " + comps(state->m_strokeColor, state->m_strokeColorSpace));
@@ -88,7 +91,12 @@ class PdfRecordingDevice : public PdfOutputDevice {
     for (int i = 0; i < n; ++i) s += (i ? " " : "") + num(v[i]);
     return s;
   }
+  // The components of the space (of its underlying space for a pattern).
   static std::string comps(const PdfColor& c, PdfColorSpace* cs) {
+    if (cs->getMode() == csPattern) {
+      cs = static_cast<PdfPatternColorSpace*>(cs)->getUnder();
+      if (cs == nullptr) return "-";
+    }
     std::string s;
     for (int i = 0; i < cs->getComponentCount(); ++i) s += (i ? " " : "") + std::to_string(c.c[i]);
     return s;

@@ -14,6 +14,7 @@
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfJBIG2Regions.h"
 #include "pdf/stream/PdfJBIG2Stream.h"
 
 namespace {
@@ -143,7 +144,11 @@ class MqEncoder {
     byteOut();
     if (out.back() != 0xFF) out.push_back(0xFF);
     out.push_back(0xAC);
-    return std::string(out.begin() + 1, out.end());
+    std::string data(out.begin() + 1, out.end());
+    // The coder starts afresh; the contexts keep what they learnt.
+    out.assign(1, 0);
+    a = 0x8000, c = 0, ct = 12;
+    return data;
   }
 
  private:
@@ -299,11 +304,17 @@ std::string TextPage(bool symbolsHere) {
 }
 
 // An arithmetic-coded generic region of template 0 over the whole page:
-// its adaptive pixels, and with `tpgd` typical prediction (rows equal to
+// its adaptive pixels (one where nothing is coded yet, at or after the
+// pixel, counts as 0), and with `tpgd` typical prediction (rows equal to
 // the one above, the first to a white row, are coded by one bit).
 std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
   auto px = [&p](int x, int y) {
     return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+  };
+  const int* adaptive = at;
+  auto apx = [&px, adaptive](int x, int y, int k) {
+    const int ax = adaptive[2 * k], ay = adaptive[2 * k + 1];
+    return ay > 0 || (ay == 0 && ax >= 0) ? 0 : px(x + ax, y + ay);
   };
   MqEncoder mq(1 << 16);
   int ltp = 0;
@@ -316,11 +327,11 @@ std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
     }
     for (int x = 0; x < int(p[y].size()); ++x) {
       size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
-                  px(x + at[0], y + at[1]) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                  apx(x, y, 0) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
                   px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
-                  px(x + at[2], y + at[3]) << 10 | px(x + at[4], y + at[5]) << 11 |
+                  apx(x, y, 1) << 10 | apx(x, y, 2) << 11 |
                   px(x + 1, y - 2) << 12 | px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 |
-                  px(x + at[6], y + at[7]) << 15;
+                  apx(x, y, 3) << 15;
       mq.encode(cx, px(x, y));
     }
   }
@@ -454,7 +465,8 @@ std::string RefiningTextRegion(const std::vector<std::pair<int, std::vector<Inst
 // The same with Huffman coding: first S, delta S and delta T from the
 // file's tables (segments 2 to 4), the size changes and offsets from the
 // standard table of -2..2, and each refined bitmap's own arithmetic data
-// after its byte count.
+// after its byte count (the coder restarts for each, its contexts go on
+// through the region).
 std::string HuffmanRefiningTextRegion(
     const std::vector<std::pair<int, std::vector<Instance>>>& strips) {
   BitWriter w;
@@ -466,6 +478,7 @@ std::string HuffmanRefiningTextRegion(
     w.put(codes[v + 2]);
   };
   uint32_t count = 0;
+  TextRegionCoder coder;
   PutOwn(&w, 0);  // the initial strip T
   for (const auto& strip : strips) {
     PutOwn(&w, strip.first);
@@ -478,7 +491,6 @@ std::string HuffmanRefiningTextRegion(
       w.put(in.refined ? 1 : 0, 1);
       if (in.refined) {
         small(in.rdw), small(in.rdh), small(in.rdx), small(in.rdy);
-        TextRegionCoder coder;
         const int dx = (in.rdw >= 0 ? in.rdw / 2 : -((1 - in.rdw) / 2)) + in.rdx;
         const int dy = (in.rdh >= 0 ? in.rdh / 2 : -((1 - in.rdh) / 2)) + in.rdy;
         coder.refine(in.id == 0 ? kNarrow : kWide, in.bitmap, dx, dy);
@@ -558,8 +570,9 @@ TEST_F(PdfJbig2RegionsTest, TextRegionsPlaceSymbolsFromThePageOrTheGlobalData) {
 // Generic regions with the arithmetic coder: typical prediction copies
 // rows (the first white row too, and switching back off), adaptive pixels
 // at their usual places or far to the left. An adaptive pixel ahead of the
-// one being decoded, or in a row below, is outside what the standard
-// allows: the library refuses such a region and the page stays as it was.
+// one being decoded, or in a row below, lies where nothing is decoded yet
+// and reads 0: such a region decodes like any other. (The library alone
+// refused it and left the page as it was.)
 TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels) {
   Picture picture = TextPicture();
   picture[9] = picture[8];
@@ -579,8 +592,9 @@ TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels)
   } cases[] = {{"usual", usual, false, &picture},
                {"usual with prediction", usual, true, &picture},
                {"far left", farLeft, true, &picture},
-               {"ahead", ahead, false, &white},
-               {"below", below, false, &white}};
+               {"ahead", ahead, false, &picture},
+               {"ahead with prediction", ahead, true, &picture},
+               {"below", below, false, &picture}};
   for (const Case& c : cases) {
     const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(picture, c.at, c.tpgd));
     EXPECT_EQ(Hex(Decode(page)), Hex(Packed(*c.out))) << c.name;
@@ -648,13 +662,12 @@ TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
   }
 }
 
-// With Huffman coding the library (jbig2dec 0.19) reads the refined
-// instance's size changes, offsets and byte count, and goes on after those
-// bytes, but the bitmap it makes does not come from the instance's own
-// refinement bytes: two pages that differ only in those bytes (refining
-// into different bitmaps) give the same wrong bitmap. The
-// rest of the page must still be exact, and the refined bitmap stays in
-// its box.
+// With Huffman coding each refined instance carries its own refinement
+// bytes after its size changes, offsets and byte count. Two pages that
+// differ only in those bytes (refining into different bitmaps) each give
+// their own target in the refined instance's box, and the rest of the page
+// is exact. (The library alone, jbig2dec 0.19, took the refinement from the
+// wrong bytes and gave both pages one wrong bitmap.)
 TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
   Picture framed(10, std::string(6, '.'));
   for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
@@ -695,11 +708,239 @@ TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
     EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
     boxes.push_back(box(got));
   }
-  // The library's fault: the refinement bytes make no difference, and
-  // neither target comes out.
-  EXPECT_EQ(boxes[0], boxes[1]);
-  EXPECT_NE(boxes[0], framed);
-  EXPECT_NE(boxes[1], crossed);
+  // Each page's refinement bytes give its own target.
+  EXPECT_NE(boxes[0], boxes[1]);
+  EXPECT_EQ(boxes[0], framed);
+  EXPECT_EQ(boxes[1], crossed);
+}
+
+// The refining cases again with Huffman coding, the symbols in the page's
+// data or in the global data: every instance lands where the arithmetic
+// form puts it, refined from its own bytes.
+TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionsPlaceEveryInstance) {
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  Picture narrowed;
+  for (const std::string& row : kWide) narrowed.push_back(row.substr(1));
+  narrowed[3][3] = '#';
+  Picture shrunk = {"###", "#.#", "###", "#.#", "###", "#.#", "###"};  // 3 x 7, from the narrow one
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::vector<Instance>>> strips;
+    std::vector<std::pair<int, int>> at;  // where each instance lands
+  };
+  const std::vector<Case> cases = {
+      {"grown and framed",
+       {{0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}},
+       {{0, 0}, {12, 0}}},
+      {"narrowed, reference moved",
+       {{12, {{1, 2, true, -1, 0, -1, 0, narrowed}, {0, 3, false, 0, 0, 0, 0, {}}}}},
+       {{2, 12}, {11, 12}}},
+      {"two strips, one kept as it is",
+       {{0, {{0, 1, true, 0, 0, 0, 0, kNarrow}}},
+        {10, {{1, 3, false, 0, 0, 0, 0, {}}, {0, 0, true, 2, 2, 0, 0, framed}}}},
+       {{1, 0}, {4, 10}, {11, 10}}},
+      {"shrunk, reference moved up and left",
+       {{4, {{0, 3, true, -1, -1, -2, -1, shrunk}, {1, 4, true, 0, 0, 1, 1, kWide}}}},
+       {{3, 4}, {9, 4}}},
+  };
+  for (bool global : {false, true}) {
+    for (const Case& c : cases) {
+      Picture expect(24, std::string(24, '.'));
+      size_t n = 0;
+      for (const auto& strip : c.strips) {
+        for (const Instance& in : strip.second) {
+          const Picture& bm = in.refined ? in.bitmap : in.id == 0 ? kNarrow : kWide;
+          for (size_t r = 0; r < bm.size(); ++r)
+            for (size_t x = 0; x < bm[r].size(); ++x)
+              if (bm[r][x] == '#') expect[c.at[n].second + r][c.at[n].first + x] = '#';
+          ++n;
+        }
+      }
+      const std::string dict = Segment(0, 0, {}, global ? 0 : 1, SymbolDictionary());
+      std::string page = (global ? "" : dict) + PageInfo(1);
+      for (uint32_t t = 2; t <= 4; ++t) page += Segment(t, 53, {}, 1, OwnTable());
+      page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(c.strips));
+      EXPECT_EQ(Hex(Decode(page, global ? dict : "")), Hex(Packed(expect))) << c.name << (global ? " (global)" : "");
+    }
+  }
+}
+
+// The generic regions handed to the library in their place decode to
+// exactly their pixels, whatever the pixels and the width.
+TEST_F(PdfJbig2RegionsTest, GenericRegionsOfAnyPixelsRoundTrip) {
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  struct Size {
+    int w, h, density;  // black pixels per 100
+  } sizes[] = {{1, 1, 100}, {7, 3, 50}, {24, 24, 30}, {37, 19, 90}, {64, 5, 5}, {13, 40, 50}};
+  for (const Size& sz : sizes) {
+    PdfJBIG2Bitmap bm(sz.w, sz.h);
+    ASSERT_TRUE(bm.hasData());
+    bm.fill(0);
+    Picture expect(sz.h, std::string(sz.w, '.'));
+    for (int y = 0; y < sz.h; ++y)
+      for (int x = 0; x < sz.w; ++x)
+        if (int(next() % 100) < sz.density) bm.setPixel(x, y), expect[y][x] = '#';
+    const std::vector<uint8_t> body = PdfJBIG2EncodeGenericRegion(bm, 0, 0, 4);
+    const std::string page =
+        Segment(1, 48, {}, 1, Be(sz.w, 4) + Be(sz.h, 4) + Be(0, 4) + Be(0, 4) + Be(0, 1) + Be(0, 2)) +
+        Segment(2, 38, {}, 1, std::string(body.begin(), body.end()));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect))) << sz.w << " x " << sz.h;
+  }
+}
+
+// A Huffman symbol dictionary whose one new symbol refines the narrow
+// symbol of the first dictionary into a framed one (height 10, width 6,
+// offsets 1, 1), exporting only that symbol.
+std::string RefiningDictionary(const Picture& framed) {
+  BitWriter w;
+  w.put("1110 110");  // height 10
+  w.put("1110 011");  // width 6
+  w.put("0 0001");    // one instance: a refinement
+  w.put("00");        // of symbol 0
+  w.put("101 101");   // offsets 1, 1
+  TextRegionCoder coder;
+  coder.refine(kNarrow, framed, 1, 1);
+  const std::string data = coder.finish();
+  if (data.size() < 16) {
+    w.put("0");
+    w.put(static_cast<uint32_t>(data.size()), 4);
+  } else {
+    w.put("10");
+    w.put(static_cast<uint32_t>(data.size() - 16), 8);
+  }
+  w.bytes(data);
+  w.put("111111");         // the class ends
+  w.put("0 0010 0 0001");  // export: two not, one
+  // Huffman with refinement of template 1, the standard tables.
+  return Be(0x1003, 2) + Be(1, 4) + Be(1, 4) + w.take();
+}
+
+// A Huffman text region of one instance of symbol 2 (the dictionaries'
+// three symbols, two-bit codes) at the origin; `refine` sets the region's
+// refinement flag (the instance itself is not refined).
+std::string OneInstanceRegion(bool refine) {
+  BitWriter w;
+  for (int i = 0; i < 35; ++i) w.put(i == 2 ? 1 : 0, 4);
+  w.put("0 0 0");
+  w.align();
+  PutOwn(&w, 0);
+  PutOwn(&w, 0);
+  PutOwn(&w, 0);
+  w.put("10");
+  if (refine) w.put("0");
+  w.put("1");
+  return RegionInfo(0) + Be(refine ? 0x8013 : 0x0011, 2) + Be(0x003F, 2) + Be(1, 4) + w.take();
+}
+
+// The refined symbol of a Huffman dictionary comes from its own bytes,
+// whether the dictionary is in the page's data or in the global data, and
+// whoever decodes the text region that shows it. (The library alone took
+// the refinement from the wrong bytes.)
+TEST_F(PdfJbig2RegionsTest, HuffmanRefiningDictionariesGiveTheirRefinedSymbols) {
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  Picture expect(24, std::string(24, '.'));
+  for (size_t r = 0; r < framed.size(); ++r) expect[r].replace(0, 6, framed[r]);
+  for (bool global : {false, true}) {
+    for (bool refine : {false, true}) {
+      const int p = global ? 0 : 1;
+      const std::string dicts =
+          Segment(0, 0, {}, p, SymbolDictionary()) + Segment(1, 0, {0}, p, RefiningDictionary(framed));
+      std::string page = (global ? "" : dicts) + PageInfo(6);
+      for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+      page += Segment(5, 6, {0, 1, 2, 3, 4}, 1, OneInstanceRegion(refine));
+      EXPECT_EQ(Hex(Decode(page, global ? dicts : "")), Hex(Packed(expect)))
+          << (global ? "global" : "page") << (refine ? ", refining region" : "");
+    }
+  }
+}
+
+// The two symbols again in an arithmetic dictionary: their heights and
+// widths as integers, each bitmap with generic template 0 (the usual
+// adaptive pixels), all on one coder, both exported.
+std::string ArithmeticDictionary() {
+  enum { kDh, kDw, kEx };
+  MqEncoder mq(3 * 512 + 65536);
+  auto integer = [&mq](int kind, int value, bool oob) {
+    const size_t base = size_t(kind) * 512;
+    int prev = 1;
+    auto bit = [&](int b) {
+      mq.encode(base + size_t(prev), b);
+      prev = prev < 256 ? (prev << 1) | b : ((((prev << 1) | b) & 511) | 256);
+    };
+    auto bits = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) bit((v >> i) & 1);
+    };
+    const uint32_t mag = oob ? 0 : static_cast<uint32_t>(value < 0 ? -value : value);
+    bit(oob || value < 0 ? 1 : 0);
+    if (mag < 4) {
+      bits(0, 1), bits(mag, 2);
+    } else {
+      bits(2, 2), bits(mag - 4, 4);  // enough for these sizes
+    }
+  };
+  auto bitmap = [&mq](const Picture& p) {
+    auto px = [&p](int x, int y) {
+      return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+    };
+    for (int y = 0; y < int(p.size()); ++y) {
+      for (int x = 0; x < int(p[y].size()); ++x) {
+        size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
+                    px(x + 3, y - 1) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                    px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
+                    px(x - 3, y - 1) << 10 | px(x + 2, y - 2) << 11 | px(x + 1, y - 2) << 12 |
+                    px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 | px(x - 2, y - 2) << 15;
+        mq.encode(3 * 512 + cx, px(x, y));
+      }
+    }
+  };
+  integer(kDh, 8, false);
+  integer(kDw, 4, false);
+  bitmap(kNarrow);
+  integer(kDw, 4, false);
+  bitmap(kWide);
+  integer(kDw, 0, true);
+  integer(kEx, 0, false);
+  integer(kEx, 2, false);
+  const std::string at = Be(0x03, 1) + Be(0xFF, 1) + Be(0xFD, 1) + Be(0xFF, 1) + Be(0x02, 1) + Be(0xFE, 1) +
+                         Be(0xFE, 1) + Be(0xFE, 1);
+  return Be(0x0000, 2) + at + Be(2, 4) + Be(2, 4) + mq.finish();
+}
+
+// An arithmetic dictionary under a text region the library decodes, and
+// under a refining Huffman one the engine decodes: the same symbols.
+TEST_F(PdfJbig2RegionsTest, ArithmeticDictionariesServeBothDecoders) {
+  std::string plain = Segment(0, 0, {}, 1, ArithmeticDictionary()) + PageInfo(1);
+  for (uint32_t n = 2; n <= 4; ++n) plain += Segment(n, 53, {}, 1, OwnTable());
+  plain += Segment(5, 6, {0, 2, 3, 4}, 1, TextRegion());
+  EXPECT_EQ(Hex(Decode(plain)), Hex(Packed(TextPicture())));
+
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}, {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  std::string page = Segment(0, 0, {}, 1, ArithmeticDictionary()) + PageInfo(1);
+  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+  page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
+  Picture expect(24, std::string(24, '.'));
+  auto place = [&expect](const Picture& bm, int x, int y) {
+    for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
+  };
+  place(kWide, 0, 0);
+  place(framed, 12, 0);
+  place(kNarrow, 2, 12);
+  EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect)));
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
@@ -718,9 +959,32 @@ TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
 }
 
 TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
+  // The forms the engine decodes itself: a refining Huffman text region, a
+  // refining Huffman dictionary, a generic region with an adaptive pixel
+  // ahead, and a refining region that claims 2^32 - 1 instances of which
+  // its data hold none (with the standard tables the 1-bits after the data
+  // never end it).
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}};
+  std::string tables;
+  for (uint32_t n = 2; n <= 4; ++n) tables += Segment(n, 53, {}, 1, OwnTable());
+  const std::string dicts =
+      Segment(0, 0, {}, 1, SymbolDictionary()) + Segment(1, 0, {0}, 1, RefiningDictionary(framed));
+  const int ahead[8] = {2, 0, -3, -1, 2, -2, -2, -2};
+  BitWriter ids;
+  for (int i = 0; i < 35; ++i) ids.put(i == 1 || i == 2 ? 1 : 0, 4);
+  ids.put("0 0");
+  const std::string endless = RegionInfo(0) + Be(0x8013, 2) + Be(0, 2) + Be(0xFFFFFFFFu, 4) + ids.take();
   const std::string pages[] = {
       TextPage(true), HalftonePage(),
-      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture()))};
+      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture())),
+      Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + tables +
+          Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips)),
+      dicts + PageInfo(6) + tables + Segment(5, 6, {0, 1, 2, 3, 4}, 1, OneInstanceRegion(false)),
+      PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(TextPicture(), ahead, true)),
+      Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) + Segment(5, 6, {0}, 1, endless)};
   for (const std::string& page : pages) {
     for (size_t cut = 1; cut < page.size(); cut += 7) {
       EXPECT_LE(Decode(page.substr(0, cut)).size(), 72u) << cut;

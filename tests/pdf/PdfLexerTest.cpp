@@ -93,12 +93,27 @@ TEST_F(PdfLexerTest, Tokens) {
       {"<48 65 6C6C6F> <7> <4G>", "s(Hello) s(p) s(@) eof"},
       {") { } >", "err err err err eof"},
       {"<< >> [ ] true false null % comment\nfoo", "c<< c>> c[ c] b1 b0 null cfoo eof"},
-      // Integers saturate instead of wrapping.
-      {"4294967296 99999999999 -99999999999 2147483647",
-       "i2147483647 i2147483647 i-2147483648 i2147483647 eof"},
-      {"99999999999.5", "r1e+11 eof"},
+      // The integer part wraps in 32 bits and stays an integer.
+      {"4294967296 99999999999 -99999999999 2147483647 2147483648 -2147483648 4294967297",
+       "i0 i1215752191 i-1215752191 i2147483647 i-2147483648 i-2147483648 i1 eof"},
+      // A real's integer part is the same wrapped sum.
+      {"99999999999.5 4294967296.25 3000000000.5", "r1.21575e+09 r0.25 r3e+09 eof"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tokens(c.in), c.out) << c.in;
+  // The exact values of reals whose integer part wrapped.
+  struct Real {
+    const char* in;
+    double value;
+  };
+  for (const Real& r : {Real{"99999999999.5", 1215752191.5}, Real{"-4294967298.75", -2.75},
+                        Real{"3000000000.5", 3000000000.5}}) {
+    PdfLexer lexer(nullptr, PdfTestStream(r.in));
+    PdfObject o;
+    lexer.getObj(&o);
+    ASSERT_TRUE(o.isReal()) << r.in;
+    EXPECT_DOUBLE_EQ(o.real, r.value) << r.in;
+    o.free();
+  }
 }
 
 TEST_F(PdfLexerTest, LongKeywordLosesItsHundredTwentyEighthByte) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfMem.h"
+#include "pdf/base/PdfString.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
+#include "pdf/stream/PdfFileStream.h"
 #include "pdf/stream/PdfFlateStream.h"
 #include "pdf/stream/PdfLZWStream.h"
 #include "pdf/stream/PdfMemStream.h"
@@ -272,6 +276,110 @@ TEST_F(PdfStreamTest, LongFilterArraysAreBounded) {
   EXPECT_EQ(ReadAll(s), "");
   delete s;
   d.free();
+}
+
+// A file stream gives the file back where the parser stood, seeks from the
+// end of the file, and a copy reads the same span on a handle of its own.
+TEST_F(PdfStreamTest, FileStreamsKeepTheFilePositionSeekFromTheEndAndCopyAlone) {
+  const std::string path = ::testing::TempDir() + "pdf-file-stream-test.bin";
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += char('0' + i % 10);
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  // Named, so that a copy can open the file again.
+  KrFile* file = KrFileOpenNamed(path.c_str(), "rb", 0, 1);
+  ASSERT_NE(file, nullptr);
+  PdfObject none;
+  none.initNull();
+  PdfFileStream* span = new PdfFileStream(file, 23, true, 30, &none);
+  // The parser stands at 7: reading the stream and closing it returns there.
+  ASSERT_EQ(KrFileSeek(file, 7, 0), 0);
+  EXPECT_EQ(ReadAll(span), bytes.substr(23, 30));
+  span->close();
+  EXPECT_EQ(KrFileTell(file), 7);
+  // A copy reads the same span by itself; the original goes on where it was.
+  span->reset();
+  EXPECT_EQ(span->getChar(), '3');
+  EXPECT_EQ(span->getChar(), '4');
+  PdfStream* copy = span->copy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(ReadAll(copy), bytes.substr(23, 30));
+  copy->close();
+  delete copy;
+  EXPECT_EQ(span->getChar(), '5');
+  span->close();
+  delete span;
+  // From the end: 10 bytes before it; more than the file holds: its start.
+  PdfFileStream* whole = new PdfFileStream(file, 0, false, 0, &none);
+  whole->reset();
+  whole->setPos(10, -1);
+  EXPECT_EQ(whole->getPos(), 90);
+  EXPECT_EQ(whole->getChar(), '0');
+  whole->setPos(1000, -1);
+  EXPECT_EQ(whole->getPos(), 0);
+  whole->setPos(42, 0);
+  EXPECT_EQ(whole->getChar(), '2');
+  whole->close();
+  delete whole;
+  KrFileClose(file);
+  std::remove(path.c_str());
+}
+
+TEST_F(PdfStreamTest, PostScriptFilterTextsFollowTheChain) {
+  // The filter expression of a chain, stage by stage from the raw data, or
+  // none when a stage has none at that language level.
+  struct Case {
+    const char* dict;
+    int level;
+    const char* text;  // null: none
+  } cases[] = {
+      {"<< >>", 1, ""},
+      {"<< /Filter /AHx >>", 2, "  /ASCIIHexDecode filter\n"},
+      {"<< /Filter /A85 >>", 2, "  /ASCII85Decode filter\n"},
+      {"<< /Filter /RL >>", 3, "  /RunLengthDecode filter\n"},
+      {"<< /Filter /DCT >>", 2, "  << >> /DCTDecode filter\n"},
+      {"<< /Filter [/A85 /Fl /DCT] >>", 3,
+       "  /ASCII85Decode filter\n  << >> /FlateDecode filter\n  << >> /DCTDecode filter\n"},
+      {"<< /Filter [/AHx /LZW] /DecodeParms [null << /EarlyChange 0 >>] >>", 2,
+       "  /ASCIIHexDecode filter\n  << /EarlyChange 0 >> /LZWDecode filter\n"},
+      {"<< /Filter /CCF >>", 2, "  << /Columns 1728 >> /CCITTFaxDecode filter\n"},
+      {"<< /Filter /CCF /DecodeParms << /K -1 /EndOfLine true /EncodedByteAlign true /Columns 40 "
+       "/Rows 7 /EndOfBlock false /BlackIs1 true >> >>",
+       2,
+       "  << /K -1 /EndOfLine true /EncodedByteAlign true /Columns 40 /Rows 7 /EndOfBlock false "
+       "/BlackIs1 true >> /CCITTFaxDecode filter\n"},
+      {"<< /Filter /CCF /DecodeParms << /K 0 /EndOfLine false /EndOfBlock true /BlackIs1 false >> >>", 2,
+       "  << /Columns 1728 >> /CCITTFaxDecode filter\n"},
+      // Below a stage's level, with a predictor, or for a filter that has no
+      // PostScript counterpart: none, whatever the other stages say.
+      {"<< /Filter /AHx >>", 1, nullptr},
+      {"<< /Filter [/AHx /DCT] >>", 1, nullptr},
+      {"<< /Filter /Fl >>", 2, nullptr},
+      {"<< /Filter [/DCT /Fl] /DecodeParms [null << /Predictor 12 >>] >>", 3, nullptr},
+      {"<< /Filter /JPXDecode >>", 3, nullptr},
+      {"<< /Filter /JBIG2Decode >>", 3, nullptr},
+      {"<< /Filter [/JPXDecode /AHx] >>", 3, nullptr},
+      {"<< /Filter [/AHx /JBIG2Decode] >>", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    PdfObject d = PdfTestParse(c.dict);
+    ASSERT_TRUE(d.isDict()) << c.dict;
+    PdfStream* s = PdfStream::addFilters(PdfTestStream("data"), &d);
+    PdfString* text = s->getPSFilter(c.level, "  ");
+    if (c.text == nullptr) {
+      EXPECT_EQ(text, nullptr) << c.dict << " level " << c.level;
+    } else {
+      ASSERT_NE(text, nullptr) << c.dict << " level " << c.level;
+      EXPECT_EQ(std::string(text->getCString(), text->getLength()), c.text) << c.dict;
+    }
+    delete text;
+    delete s;
+    d.free();
+  }
 }
 
 }  // namespace

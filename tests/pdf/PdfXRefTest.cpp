@@ -331,7 +331,7 @@ TEST_F(PdfXRefTest, HugeSizesAndNumbersCostOnlyWhatTheFileHolds) {
   size_t before = heap()->inUse;
   {
     // A classic table that claims 67 million entries, and one that claims
-    // 99999999999 (saturated, refused).
+    // 99999999999 (which wraps to 1215752191).
     for (const char* count : {"67108861", "99999999999"}) {
       std::string f = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n";
       long x = f.size();
