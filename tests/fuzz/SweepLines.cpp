@@ -39,6 +39,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"print", "print @OUT@/print 1 png all", A | I},
       {"print", "print @OUT@/print 1 jpg active", S},
       {"print", "cell B2:C3\nprint @OUT@/print 1 png selection", S},
+      {"print-file", "print-file @DOC@ @OUT@/print 1 png", A},
+      {"print-file", "print-file @OUT@/missing.docx @OUT@/print", A},
       {"print-count", "print-count all", A},
       {"print-count", "print-count selection", S},
       {"header-bitmap", "header-bitmap rows @OUT@", A},

@@ -46,6 +46,7 @@ struct KrCommandState {
   int32_t nPrintResult = 0;
   int32_t nPrintPages[2] = {0, 0};  // first and last page words
   int32_t nPrintCounter = 0;
+  int32_t nReportPage = 0;  // the save and export jobs' page: the page count plus one
   uint8_t nPageTurnOptions = 0;  // bit 4 previous page, bit 5 next page by flick
   int32_t nEaseStartTick = 0;    // eased zoom: start tick, start value, duration
   int32_t nEaseStartValue = 0;
