@@ -185,6 +185,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"query", "query page-text 1", A},
       {"query", "query page-text 2", G},
       {"query", "query config", A},
+      {"query", "query screen-pos", A},
       {"query", "query slideshow", A},
       {"query", "query slide 1", A},
       {"query", "query table", A},

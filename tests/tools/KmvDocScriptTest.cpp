@@ -34,6 +34,10 @@ struct ScriptCase {
 };
 
 const ScriptCase kCases[] = {
+    // The screen-position query: a PDF in thousandths of the screen's width
+    // (a Letter page on the host's screen), a workbook in twips at its zoom.
+    {"pdf/pdfium-annots.pdf", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 770 997 0 0 0 0\n"}},
+    {"xlsx/SampleSS.xlsx", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 11910 16845 0 0 0 0\n"}},
     {"xls/TwoSheetsOneHidden.xls",
      nullptr,
      "query sheets\n",

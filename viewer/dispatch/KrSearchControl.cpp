@@ -94,6 +94,8 @@ int32_t KrFindText(KrEngineCommand* command) {
   const int32_t failed = KrWithRecoveryPoint([&] {
     if (command == nullptr) return;
     KrDocView* doc = kr_handlers::Document();
+    // A search starts on the page on view; the page walks move it on.
+    KrSetSearchPage(doc != nullptr ? doc->m_nCurPage : 0);
     // A workbook searches its sheets page by page; a search begins anew
     // when none ran since the document opened.
     if (!IsPdf() && doc != nullptr && ViewerHasSheetDocument(doc)) {
