@@ -257,7 +257,7 @@ constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
-    "style|animations|transition|edit-state|image|shades|screen-pos";
+    "style|animations|transition|edit-state|image|shades|screen-pos|chart-axes|chart-labels|chart-fonts";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -1582,6 +1582,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 43) return KmvQueryImage(run);
          if (a[0].number == 44) return KmvQueryShades(run);
          if (a[0].number == 45) return queryScreenPos(run);
+         if (a[0].number == 46) return KmvQueryChartAxes(run);
+         if (a[0].number == 47) return KmvQueryChartLabels(run);
+         if (a[0].number == 48) return KmvQueryChartFonts(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));
