@@ -54,6 +54,14 @@ int32_t ZoomState(KrDocView* doc, int32_t zoom, int32_t zmin, int32_t zmax) {
 
 KR_EXPORT void KrSetTextGuideLineFlag(int32_t flag) { SetTextGuideLineFlag_KWP(flag); }
 
+int32_t KrGetScrollCaps(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  KrDocView* doc = KrGetDocument();
+  // The view keeps the bits it answered last for the scroll handlers.
+  doc->m_nScrollBits = ViewerGetScrollCaps(doc);
+  return doc->m_nScrollBits;
+}
+
 KR_EXPORT int32_t KrGetConfig(int32_t* block) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return -256;
@@ -78,7 +86,7 @@ KR_EXPORT int32_t KrGetConfig(int32_t* block) {
     zoom = IsPdf() ? PdfViewerQuery(6, 0, 0, -1, nullptr) : doc->m_nZoom;
     block[3] = zoom;
     block[4] = ViewerDocIsRestricted(doc) ? 0 : ZoomState(doc, zoom, zmin, zmax);
-    block[5] = doc->m_nScrollBits & 0x3F;
+    block[5] = KrGetScrollCaps() & 0x3F;
     block[6] = doc->m_nRotation;
     block[7] = (doc->m_wFlags & 0x02) == 0 && doc->m_nViewKind != 32 && doc->m_nRotation == 0 ? 1 : 0;
     block[10] = ViewerDocIsRestricted(doc) ? 1 : -1;

@@ -13,6 +13,8 @@
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "viewer/engine/KrEngineQueries.h"
 #include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/engine/KrEditEntries.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -139,6 +141,60 @@ TEST_F(StatusQueriesTest, TheScreenPositionOfEachKindOfDocument) {
     EXPECT_EQ(block[3], ViewerGetPageHeight(view, view->m_nZoom, 0));
     EXPECT_GT(block[3], 0);
   }
+}
+
+// The scroll capabilities a viewer file's page gives: pages before and
+// after it, and room to scroll once the page is larger than the screen.
+TEST_F(StatusQueriesTest, TheScrollCapabilitiesFollowThePageAndTheView) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  ASSERT_GE(KrGetPageCount(), 3);
+  KrDocView* view = ctx->m_pDocument;
+  EXPECT_EQ(Query().w[5] & 0x30, 0x20) << "page 1: a next page only";
+  ASSERT_EQ(KrLoadTargetPage(2, 8, 1, 0), 1);
+  EXPECT_EQ(Query().w[5] & 0x30, 0x30) << "page 2: both";
+  ASSERT_EQ(KrLoadTargetPage(KrGetPageCount(), 8, 1, 0), 1);
+  EXPECT_EQ(Query().w[5] & 0x30, 0x10) << "the last page: a previous page only";
+  // At four times the zoom the page is larger than the screen: from its
+  // top left corner it scrolls down and right; scrolled on, also up and left.
+  ASSERT_NE(KrSetZoom(2, 0, 40000, 0, 0), 0);
+  int32_t moved[2] = {0, 0};
+  KrScrollView(2, 0, 0, -100000, -100000, moved);
+  EXPECT_EQ(Query().w[5] & 0x0F, 4 | 8);
+  KrScrollView(2, 0, 0, 100, 100, moved);
+  EXPECT_EQ(Query().w[5] & 0x0F, 1 | 2 | 4 | 8);
+}
+
+// The arrow keys of a viewer file with page turning on: the key that leads
+// on at the page's rotation loads the next page, the one that leads back
+// the previous page; past the last page nothing moves.
+TEST_F(StatusQueriesTest, ArrowKeysTurnThePagesAsTheRotationTurnsThem) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  const int32_t pages = KrGetPageCount();
+  ASSERT_GE(pages, 3);
+  KrDocView* view = ctx->m_pDocument;
+  ctx->m_nScrollOption = 4;
+  struct Row {
+    int32_t code, rotation, from, to, answer;
+  } rows[] = {
+      {277, 0, 2, 3, 1},   {278, 90, 2, 3, 1},  {276, 180, 2, 3, 1}, {279, 270, 2, 3, 1},
+      {276, 0, 2, 1, 1},   {279, 90, 2, 1, 1},  {277, 180, 2, 1, 1}, {278, 270, 2, 1, 1},
+      {277, 0, pages, pages, 1},  // no page after the last: the view scrolls instead
+      {276, 0, 1, 1, 1},          // no page before the first: the view scrolls instead
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.code) + " at " + std::to_string(r.rotation) + " from page " +
+                 std::to_string(r.from));
+    view->m_nRotation = 0;
+    ASSERT_EQ(KrLoadTargetPage(r.from, 8, 1, 0), 1);
+    view->m_nRotation = r.rotation;
+    const int32_t answer = KrRunKeyCommand(r.code, 0, 0, 0, 0);
+    EXPECT_EQ(answer, r.answer) << "caps " << KrGetScrollCaps();
+    EXPECT_EQ(view->m_nCurPage, r.to);
+  }
+  view->m_nRotation = 0;
+  ctx->m_nScrollOption = 0;
 }
 
 }  // namespace
