@@ -35,6 +35,11 @@ int32_t GetSheetConfigFlagA() {
   return frame != nullptr && frame->isCurrentPageRead() ? 1 : 0;
 }
 
+int32_t GetSheetConfigFlagB() {
+  const xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr && frame->isAllVisibleSheetsRead() ? 1 : 0;
+}
+
 namespace {
 const SheetChartHooks* g_chartHooks = nullptr;
 }  // namespace

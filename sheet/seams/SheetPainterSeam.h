@@ -24,6 +24,9 @@ void SheetPainterSetResolution(int32_t resolution, int32_t value);
 // The current sheet's loaded flag: 1 once the frame read the sheet of the
 // page opened last (0 without a frame).
 int32_t GetSheetConfigFlagA();
+// The workbook's second loaded flag: 1 once every visible sheet is read (0
+// without a frame). A sheet load counts as ready when both are set.
+int32_t GetSheetConfigFlagB();
 
 // Paints the chart of a chart frame into its rectangle (device pixels, the
 // device's resolution in dots per inch with the zoom applied): bit 0 set

@@ -127,20 +127,22 @@ TEST_F(PdfFindTextTest, ARepeatedFindStepsOnToTheNextHit) {
   EXPECT_EQ(view->currentHit()->page, 2);
 }
 
+// Nothing is searched, and the step still ends (1) so that its job's
+// completion tells the host.
 TEST_F(PdfFindTextTest, WithoutAPdfOrAWholeRecordNothingIsSearched) {
   PdfDocView* view = open();
   ASSERT_NE(view, nullptr);
   // A record cut before its flags.
   std::vector<uint8_t> shortCommand = FindCommand("beta", 0, 0, 0, 200);
   KrGetContext()->m_status.nSearchState = 8193;
-  EXPECT_EQ(KrFindText(reinterpret_cast<KrEngineCommand*>(shortCommand.data())), 0);
+  EXPECT_EQ(KrFindText(reinterpret_cast<KrEngineCommand*>(shortCommand.data())), 1);
   EXPECT_EQ(KrGetContext()->m_status.nSearchState, 8196);
   EXPECT_EQ(view->currentHit(), nullptr);
-  EXPECT_EQ(KrFindText(nullptr), 0);
+  EXPECT_EQ(KrFindText(nullptr), 1);
   // Another document kind: the PDF viewer is not asked.
   KrSetFileFormat(1);
   std::vector<uint8_t> command = FindCommand("beta", 0, 0, 0);
-  EXPECT_EQ(KrFindText(reinterpret_cast<KrEngineCommand*>(command.data())), 0);
+  EXPECT_EQ(KrFindText(reinterpret_cast<KrEngineCommand*>(command.data())), 1);
   EXPECT_EQ(KrGetContext()->m_status.nSearchState, 8196);
   EXPECT_EQ(view->currentHit(), nullptr);
 }

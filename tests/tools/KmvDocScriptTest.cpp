@@ -34,6 +34,24 @@ struct ScriptCase {
 };
 
 const ScriptCase kCases[] = {
+    // The screen-position query: a PDF in thousandths of the screen's width
+    // (a Letter page on the host's screen), a workbook in twips at its zoom.
+    {"pdf/pdfium-annots.pdf", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 770 997 0 0 0 0\n"}},
+    {"xlsx/SampleSS.xlsx", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 11910 16845 0 0 0 0\n"}},
+    // The chart editor's queries on a document's chart answer from the
+    // chart itself: a pie has no axes; a bar chart's value axis stands in
+    // slot 0; the fonts are the chart area's and the title's.
+    {"docx/testWORD_charts.docx",
+     nullptr,
+     "query chart-axes\nquery chart-fonts\nquery chart-labels\n",
+     {"chart-axes 1 type 2 nonpositive 0\n", "chart-fonts 1 \"Calibri\" \"Calibri\" ",
+      "chart-labels 0 kind 6 contents 55 position 0 formatted 0 decimals 2 negative 1\n"}},
+    {"pptx/bar-chart.pptx",
+     nullptr,
+     "query chart-axes\nquery chart-labels\n",
+     {"chart-axes 1 type 1 nonpositive 0\n", "  axis 0 flags 27 rotation 2 scale 1 value 10 unit 0\n",
+      "  axis 1 flags 19 rotation 2 scale 0 value 0 unit 0\n", "chart-labels 0 kind 4 contents 31 "}},
+    {"pptx/line-chart.pptx", nullptr, "query chart-labels\n", {"chart-labels 0 kind 1 contents 963 "}},
     {"xls/TwoSheetsOneHidden.xls",
      nullptr,
      "query sheets\n",

@@ -79,7 +79,10 @@ inline int32_t Record(int which, void* message) {
   // whose payload is known to be one.
   int32_t first = -12345;
   const bool deferred = m->nCode == 2 || m->nCode == 3;
-  const bool block = m->nCode == 0 || m->nCode == 9 || m->nCode == 10 || m->nCode == 18 || deferred;
+  // The print's page and end notices (event 40, code 16) are blocks too.
+  const bool print = m->nEvent == 40 && m->nCode == 16;
+  const bool block =
+      m->nCode == 0 || m->nCode == 9 || m->nCode == 10 || m->nCode == 18 || deferred || print;
   if (block && m->pPayload) std::memcpy(&first, m->pPayload, sizeof first);
   int32_t third = -12345;
   if (deferred && m->pPayload) std::memcpy(&third, static_cast<const int32_t*>(m->pPayload) + 2, sizeof third);

@@ -178,7 +178,9 @@ class OutputFixture : public KrTestHeap {
         if (d.nFormat >= 1 && d.nFormat <= 3 && d.nSize == 0 && d.pImage != nullptr) {
           seen.text = static_cast<const char*>(d.pImage);
         }
-      } else if (m.nCode == 16 && m.nEvent == 40) {
+      } else if (m.nCode == 16 && m.nEvent == 40 && (m.nValue < 12288 || m.nValue > 12292)) {
+        // A page notice (the print's end notice carries the print state and
+        // a smaller block).
         KrPrintPageNotice n;
         std::memcpy(&n, p, sizeof n);
         seen.payload.assign(p, p + sizeof n);
@@ -191,6 +193,21 @@ class OutputFixture : public KrTestHeap {
     }
     g_messages->push_back(seen);
     return 1;
+  }
+
+  // The print's page notices (event 40, code 16), without its end notice.
+  std::vector<SeenMessage> pageNotices() const {
+    std::vector<SeenMessage> out;
+    for (const SeenMessage& m : m_messages) {
+      if (m.event == 40 && m.code == 16 && (m.value < 12288 || m.value > 12292)) out.push_back(m);
+    }
+    return out;
+  }
+  // The print's end notices: the print state 12292 when the print ended.
+  int32_t endNotices() const {
+    int32_t n = 0;
+    for (const SeenMessage& m : m_messages) n += m.event == 40 && m.code == 16 && m.value == 12292;
+    return n;
   }
 
   std::vector<SeenMessage> messages(int32_t code) const {

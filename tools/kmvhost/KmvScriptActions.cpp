@@ -257,7 +257,8 @@ constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
-    "style|animations|transition|edit-state|image|shades|slidearea";
+    "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
+    "chart-fonts";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -616,6 +617,19 @@ KmvActionResult touchMap(KmvScriptContext& run, const KmvArgs& a) {
   const int32_t flags = a[3].present ? static_cast<int32_t>(a[3].number) : 1;
   const int32_t r = f(&x, &y, &page, flags);
   std::fprintf(run.out(), "touch-map %d %d %d %d\n", r, x, y, page);
+  return KmvActionResult::done();
+}
+
+// The view's screen position (KrGetScreenPos): `screen-pos R X Y W H MX MY
+// MW MH`, the position and size, then the page map's.
+KmvActionResult queryScreenPos(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(int32_t*)>(run, "KrGetScreenPos");
+  if (f == nullptr) return missing("KrGetScreenPos");
+  int32_t block[8] = {};
+  const int32_t r = f(block);
+  std::fprintf(run.out(), "screen-pos %d", r);
+  for (int i = 0; i < 8; ++i) std::fprintf(run.out(), " %d", block[i]);
+  std::fprintf(run.out(), "\n");
   return KmvActionResult::done();
 }
 
@@ -1569,6 +1583,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 43) return KmvQueryImage(run);
          if (a[0].number == 44) return KmvQueryShades(run);
          if (a[0].number == 45) return KmvQuerySlideArea(run);
+         if (a[0].number == 46) return queryScreenPos(run);
+         if (a[0].number == 47) return KmvQueryChartAxes(run);
+         if (a[0].number == 48) return KmvQueryChartLabels(run);
+         if (a[0].number == 49) return KmvQueryChartFonts(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

@@ -374,6 +374,51 @@ KmvActionResult KmvQueryChartData(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryChartAxes(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(void*)>(run, "KrGetChartAxesInfo");
+  if (f == nullptr) return missing("KrGetChartAxesInfo");
+  uint8_t r[112] = {};
+  const int32_t answer = f(r);
+  auto i16 = [&](size_t at) { int16_t v; std::memcpy(&v, r + at, 2); return static_cast<int>(v); };
+  auto i32 = [&](size_t at) { int32_t v; std::memcpy(&v, r + at, 4); return static_cast<int>(v); };
+  std::fprintf(run.out(), "chart-axes %d type %d nonpositive %d\n", answer, i16(2), r[108]);
+  for (size_t k = 0; k < 5; ++k) {
+    if (r[4 + k] == 0) continue;
+    double value = 0;
+    std::memcpy(&value, r + 48 + 8 * k, sizeof value);
+    std::fprintf(run.out(), "  axis %zu flags %d rotation %d scale %d value %g unit %d\n", k, r[9 + k],
+                 i32(16 + 4 * k), r[36 + k], value, i32(88 + 4 * k));
+  }
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryChartLabels(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(void*)>(run, "KrGetChartDataLabelInfo");
+  if (f == nullptr) return missing("KrGetChartDataLabelInfo");
+  uint8_t r[14] = {};
+  const int32_t answer = f(r);
+  auto i16 = [&](size_t at) { int16_t v; std::memcpy(&v, r + at, 2); return static_cast<int>(v); };
+  std::fprintf(run.out(), "chart-labels %d kind %d contents %d position %d formatted %d decimals %d negative %d\n",
+               answer, i16(2), i16(4), i16(6), r[8], i16(10), i16(12));
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryChartFonts(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(void*)>(run, "KrGetChartFontInfo");
+  if (f == nullptr) return missing("KrGetChartFontInfo");
+  // Six 32-byte names the caller provides, then the size ratio.
+  char names[6][32] = {};
+  struct {
+    char* names[6];
+    float ratio;
+  } record{{names[0], names[1], names[2], names[3], names[4], names[5]}, 0.0f};
+  const int32_t answer = f(&record);
+  std::string line = "chart-fonts " + std::to_string(answer);
+  for (auto& name : names) line += " " + quoted(std::string(name, strnlen(name, 32)).c_str());
+  std::fprintf(run.out(), "%s ratio %.3f\n", line.c_str(), static_cast<double>(record.ratio));
+  return KmvActionResult::done();
+}
+
 KmvActionResult KmvQueryPdfAnnotations(KmvScriptContext& run) {
   auto build = entry<int32_t (*)()>(run, "KrGetPDFAnnotCount");
   auto item = entry<int32_t (*)(int32_t, void*)>(run, "KrGetPDFAnnotListItem");

@@ -32,6 +32,12 @@ KmvActionResult KmvQueryFilterItems(KmvScriptContext& run, const std::string& co
 // with their kinds and marks); nothing otherwise (KmvScriptFilter.cpp).
 void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& column);
 KmvActionResult KmvQueryChartData(KmvScriptContext& run);
+// The chart editor's queries of the current chart (a workbook's selected
+// chart, a document's or slide's current one): its axes, data labels and
+// fonts, as the engine's answers and records give them.
+KmvActionResult KmvQueryChartAxes(KmvScriptContext& run);
+KmvActionResult KmvQueryChartLabels(KmvScriptContext& run);
+KmvActionResult KmvQueryChartFonts(KmvScriptContext& run);
 KmvActionResult KmvQueryPdfAnnotations(KmvScriptContext& run);
 KmvActionResult KmvPdfOutline(KmvScriptContext& run);
 KmvActionResult KmvOutlineGoto(KmvScriptContext& run, long handle);

@@ -173,6 +173,34 @@ bool pageNumbers(const std::string& text, std::vector<int32_t>& out) {
   return !out.empty();
 }
 
+// ISetPrint's record for the pages (a list such as "1,3-5", or all) into
+// `dir`; with a source file, the engine prints that file in its print-from-
+// file mode (it closes what is open and the file becomes the open one).
+KmvActionResult printPages(KmvScriptContext& run, const std::string& dir, const std::string& pages,
+                           bool jpeg, int32_t sheets, const std::string& source) {
+  std::string error;
+  if (!KmvMakeFolders(dir, error)) return KmvActionResult::failed(error);
+  auto r = cleared<KrPrintEvent>(kKrEvPrint);
+  r.nPaperSize = 0;  // the print quality of the engine's resolution
+  r.nPrintOption = (jpeg ? 0 : 2) | (source.empty() ? 0 : kPrintOtherFile);
+  r.nThumbnailFlag = sheets;  // a workbook's sheets: 1 active, 2 all, 4 the selection
+  r.nPngLevel = run.pages().pngLevel + 1;
+  if (!copyField(r.szOutputPath, dir) || !copyField(r.szPageBoundary, pages) ||
+      !copyField(r.szFilePath, source)) {
+    return KmvActionResult::failed("the file, the folder or the page list is too long");
+  }
+  MessageWatch watch(run.session());
+  KmvActionResult sent = run.send(&r);
+  if (!source.empty()) run.session().adoptEngineDocument();
+  if (sent.status != KmvActionResult::kDone) return sent;
+  const char* what = source.empty() ? "print" : "print-file";
+  std::fprintf(run.out(), "%s: %d pages written to %s", what, watch.printed, dir.c_str());
+  if (watch.printFailed > 0) std::fprintf(run.out(), ", %d failed", watch.printFailed);
+  std::fputc('\n', run.out());
+  if (watch.printed == 0) return KmvActionResult::notDone("no page was printed");
+  return KmvActionResult::done();
+}
+
 std::string bookclipFile(KmvScriptContext& run) {
   return run.session().tempFolder() + "/kmvbookclip.dat";
 }
@@ -229,24 +257,23 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
            jpeg = pages == "jpg";
            pages.clear();
          }
-         std::string error;
-         if (!KmvMakeFolders(a[0].text, error)) return KmvActionResult::failed(error);
-         auto r = cleared<KrPrintEvent>(kKrEvPrint);
-         r.nPaperSize = 0;  // the print quality of the engine's resolution
-         r.nPrintOption = jpeg ? 0 : 2;
-         r.nThumbnailFlag = sheets;  // a workbook's sheets: 1 active, 2 all, 4 the selection
-         r.nPngLevel = run.pages().pngLevel + 1;
-         if (!copyField(r.szOutputPath, a[0].text) || !copyField(r.szPageBoundary, pages)) {
-           return KmvActionResult::failed("the folder or the page list is too long");
+         return printPages(run, a[0].text, pages, jpeg, sheets, std::string());
+       }},
+
+      {"print-file",
+       {{A::kWord, "FILE"},
+        {A::kWord, "DIR"},
+        {A::kWord, "PAGES", true},
+        {A::kChoice, "jpg|png", true, 0, 0, "jpg|png"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // PNG unless jpg is asked; a lone format word stands in the pages' place.
+         std::string pages = a[2].present ? a[2].text : std::string();
+         bool jpeg = a[3].present && a[3].number == 0;
+         if (pages == "jpg" || pages == "png") {
+           jpeg = pages == "jpg";
+           pages.clear();
          }
-         MessageWatch watch(run.session());
-         KmvActionResult sent = run.send(&r);
-         if (sent.status != KmvActionResult::kDone) return sent;
-         std::fprintf(run.out(), "print: %d pages written to %s", watch.printed, a[0].text.c_str());
-         if (watch.printFailed > 0) std::fprintf(run.out(), ", %d failed", watch.printFailed);
-         std::fputc('\n', run.out());
-         if (watch.printed == 0) return KmvActionResult::notDone("no page was printed");
-         return KmvActionResult::done();
+         return printPages(run, a[1].text, pages, jpeg, 2, a[0].text);
        }},
 
       {"print-count",

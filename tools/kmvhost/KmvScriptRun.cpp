@@ -124,7 +124,7 @@ constexpr ActionKinds kActionKinds[] = {
 // The actions that need no document open.
 constexpr const char* kWithoutDocument[] = {"open",       "new-document", "echo",   "wait",       "property",
                                             "images-to-pdf", "pivot", "play-gif", "master-page",
-                                            "left-top-offset", "host-messages"};
+                                            "left-top-offset", "host-messages", "print-file"};
 
 // The kind of the open document as the table counts it; 0 for one the
 // table does not name (the viewer's own files), which every action may try.

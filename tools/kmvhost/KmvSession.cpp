@@ -436,6 +436,15 @@ bool KmvSession::takeScreen(KmvScreen& screen) {
   return true;
 }
 
+bool KmvSession::adoptEngineDocument() {
+  m_open = pageCount() > 0;
+  if (!m_open) return false;
+  m_shownPage = 1;
+  m_reflowView = false;
+  fitPage();
+  return true;
+}
+
 int KmvSession::pageCount() const {
   int32_t block[64] = {};
   if (m_engine.KrGetConfig(block) != 1) return 0;

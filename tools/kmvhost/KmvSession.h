@@ -117,6 +117,10 @@ class KmvSession {
   int32_t close();
   // Whether a document is open.
   bool isOpen() const { return m_open; }
+  // Takes the document the engine has open now as the session's (after a
+  // request that opens one of its own, as a print from a file does): true
+  // when one is open; it then shows its first page, whole.
+  bool adoptEngineDocument();
   // The host's private folder: the engine's temporary and bookmark folder.
   const std::string& tempFolder() const { return m_tempFolder; }
   // Closes the document and stops the engine; safe to call twice.

@@ -27,6 +27,7 @@
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/slides/KrSlideShowDriving.h"
 #include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/services/ViewerServices.h"
 #include "viewer/sheet/SheetViewZoom.h"
 
 namespace {
@@ -130,7 +131,8 @@ int32_t Flick(KrEngineContext* ctx, KrDocView* doc, KrGestureRequest* gesture, K
   KrVector3 d;
   KrFlickStep(&d, &motion, static_cast<int32_t>(BGetElapsedTime(motion.nTick)));
   const int32_t x = Saturate16(d.x), y = Saturate16(d.y);
-  const int32_t caps = RotatedCaps(doc != nullptr ? doc->m_nScrollBits : 0, doc != nullptr ? doc->m_nRotation : 0);
+  // Where the view can still scroll, in the screen's directions.
+  const int32_t caps = RotatedCaps(ViewerGetScrollCaps(doc), doc != nullptr ? doc->m_nRotation : 0);
   const bool blockedX = (x <= 0 && (caps & 1) == 0) || (x >= 0 && (caps & 4) == 0);
   const bool blockedY = (y <= 0 && (caps & 2) == 0) || (y >= 0 && (caps & 8) == 0);
   const int32_t mx = blockedX ? 0 : x, my = blockedY ? 0 : y;
@@ -218,6 +220,7 @@ bool KrFillSlideShowAction(void* record) { return record != nullptr && KrIsSlide
 int32_t KrStepAnimation(int32_t) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || ctx->m_pDocument == nullptr) return 0;
+  ctx->m_nLoadError = 1;
   // The view's animation step answers 0: no animation runs in this view.
   return 0;
 }

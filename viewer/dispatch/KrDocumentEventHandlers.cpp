@@ -16,6 +16,7 @@
 #include "kwp/model/caret/KwpClipBlock.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "storage/KrDecryptContext.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/state/KrFileKind.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -110,6 +111,8 @@ int32_t KrCloseDocument() {
   std::memset(ctx->m_docOptions.szPath, 0, sizeof ctx->m_docOptions.szPath);
   ctx->m_nCurrentPage = 0;
   ctx->m_nPreviousPage = 0;
+  // A reflowed view's state does not outlive its document.
+  if (KrCommandState* state = KrCommandStateOf(ctx)) state->nReflowState = 0;
   if (ctx->m_pHeap) ctx->m_pHeap->enabled = 1;
   ctx->m_nPageCounter = 0;
   ctx->m_nPageLimit = 0;

@@ -85,7 +85,8 @@ bool PdfSearchRequest(const KrEngineCommand* command, KrPdfSearchRecord* request
 
 // One search step. PDF documents search in their viewer, workbooks their
 // sheets, word-processor documents and slides through the painter's find
-// driver. Every path leaves the search state finished (8196), a raise too.
+// driver. Every path leaves the search state finished (8196), a raise too,
+// and answers 1 (0 only without an engine).
 int32_t KrFindText(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
@@ -94,6 +95,8 @@ int32_t KrFindText(KrEngineCommand* command) {
   const int32_t failed = KrWithRecoveryPoint([&] {
     if (command == nullptr) return;
     KrDocView* doc = kr_handlers::Document();
+    // A search starts on the page on view; the page walks move it on.
+    KrSetSearchPage(doc != nullptr ? doc->m_nCurPage : 0);
     // A workbook searches its sheets page by page; a search begins anew
     // when none ran since the document opened.
     if (!IsPdf() && doc != nullptr && ViewerHasSheetDocument(doc)) {
@@ -136,7 +139,10 @@ int32_t KrFindText(KrEngineCommand* command) {
   });
   if (failed != 0 && sheetSearch != nullptr) SheetFindReplaceAbort(sheetSearch);
   ctx->m_status.nSearchState = 8196;
-  return result;
+  // The step is done whatever it found (its answer is the search answer),
+  // so that the job's completion tells the host; a refused record too.
+  (void)result;
+  return 1;
 }
 
 int32_t KrStopSearch() {

@@ -19,6 +19,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrFileKind.h"
 #include "viewer/engine/KrEngineQueries.h"
+#include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/kwp/PaintKwpFind.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -68,42 +69,65 @@ int32_t KrRunKeyCommand(int32_t code, int32_t value, int32_t a, int32_t b, int32
     if (changed != 0) ViewerUpdateAfterEdit(doc, 1, 1);
     return 1;
   }
-  // Other documents: the arrows scroll and turn pages.
+  // Other documents: the arrows scroll, move by columns and lines, and
+  // turn pages, as the navigation options and the view's scroll
+  // capabilities allow.
   if (code < 276 || code > 279) return 0;
   KrEngineContext* ctx = KrGetContext();
-  const int32_t caps = doc != nullptr ? doc->m_nScrollBits : 0;
-  const int32_t rotation = doc != nullptr ? doc->m_nRotation : 0;
-  int32_t out[2] = {0, 0};
-  auto step = [&](int32_t d) { return KrScrollView(1, d, 0, 0, 0, out); };
+  const int32_t caps = KrGetScrollCaps();
+  const int32_t options =
+      ViewerFilterNavOptions(doc, caps, ctx != nullptr ? ctx->m_nScrollOption : 0);
+  const int32_t columns = ViewerGetColumnCount(doc, 0);
+  const int32_t stepPixels = ctx != nullptr ? ctx->m_nScrollStep : 0;
   const int32_t page = doc != nullptr ? doc->m_nCurPage : 0;
-  const bool turn =
-      (ViewerFilterNavOptions(doc, caps, ctx != nullptr ? ctx->m_nScrollOption : 0) & 4) != 0;
+  const bool turns = (options & 4) != 0;
+  auto scroll = [](int32_t kind, int32_t direction, int32_t flag, int32_t x, int32_t y) {
+    return KrScrollView(kind, direction, flag, x, y, nullptr);
+  };
+  auto step = [&](int32_t d) { return scroll(1, d, 0, 0, 0); };
   auto next = [&]() -> int32_t {
-    if (turn && (caps & 0x20) != 0) return page + 1 <= KrGetPageCount() ? KrMoveToPage(page + 1, 8) : 0;
-    return step(12);
+    if (!turns || (caps & 0x20) == 0) return step(12);
+    return page + 1 <= KrGetPageCount() ? KrLoadTargetPage(page + 1, 8, 1, 0) : 0;
   };
-  auto previous = [&]() -> int32_t {
-    if (turn && (caps & 0x10) != 0) return page - 1 >= 1 ? KrMoveToPage(page - 1, 32) : 0;
-    return step(11);
+  // The previous page; `thenStep` also scrolls back a step after the load,
+  // whose answer is then the answer.
+  auto previous = [&](bool thenStep) -> int32_t {
+    if (!turns || (caps & 0x10) == 0) return step(11);
+    if (page - 1 < 1) return 0;
+    const int32_t loaded = KrLoadTargetPage(page - 1, 32, 1, 0);
+    return thenStep ? step(11) : loaded;
   };
-  // The key's direction on the page: 276 left, 277 right, 278 up, 279 down,
-  // turned by the document's rotation.
-  static const int32_t kOrder[4] = {0, 2, 1, 3};  // left, up, right, down by rotation steps
-  int32_t dir = code == 276 ? 0 : code == 278 ? 1 : code == 277 ? 2 : 3;
-  int32_t slot = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (kOrder[i] == dir) slot = i;
-  }
-  const int32_t turned = kOrder[(slot + rotation / 90) % 4];
-  switch (turned) {
-    case 0:
-      return previous();
-    case 2:
-      return next();
-    case 1:
-      return step(308);
-    default:
-      return step(309);
+  // A line move along `main`: by screen columns (towards `other`) when the
+  // view has several and cannot scroll that way, or a nudge to the next
+  // line's end when the options allow it and the test holds.
+  auto line = [&](int32_t main, int32_t other, int32_t bit, bool nudge, int32_t x, int32_t y) {
+    if ((options & 1) != 0) {
+      return columns > 1 && (caps & (1 << bit)) == 0 ? scroll(1, other, 2, 0, 0) : step(main);
+    }
+    return (options & 2) != 0 && nudge ? scroll(2, main, 0, x, y) : step(main);
+  };
+  const int32_t rotation = doc != nullptr ? doc->m_nRotation : 0;
+  const int32_t turn = rotation == 90 ? 1 : rotation == 180 ? 2 : rotation == 270 ? 3 : 0;
+  const bool left276 = (caps & 6) == 4, right277 = (caps & 8) == 0 && (caps & 1) != 0;
+  const bool up278 = (caps & 1) == 0 && (caps & 2) != 0, down279 = (caps & 12) == 8;
+  const int32_t s = stepPixels;
+  switch (code * 4 + turn) {
+    case 276 * 4 + 0: return previous(false);
+    case 276 * 4 + 1: return line(308, 309, 1, left276, 32767, -s);
+    case 276 * 4 + 2: return next();
+    case 276 * 4 + 3: return line(309, 308, 1, left276, 32769, s);
+    case 277 * 4 + 0: return next();
+    case 277 * 4 + 1: return line(309, 308, 3, right277, 32769, s);
+    case 277 * 4 + 2: return previous(true);
+    case 277 * 4 + 3: return line(308, 309, 3, right277, 32767, -s);
+    case 278 * 4 + 0: return line(308, 309, 0, up278, 32767, -s);
+    case 278 * 4 + 1: return next();
+    case 278 * 4 + 2: return line(309, 308, 0, up278, 32769, s);
+    case 278 * 4 + 3: return previous(true);
+    case 279 * 4 + 0: return line(309, 308, 2, down279, 32769, s);
+    case 279 * 4 + 1: return previous(true);
+    case 279 * 4 + 2: return line(308, 309, 2, down279, 32767, -s);
+    default: return next();  // 279 at 270 degrees
   }
 }
 

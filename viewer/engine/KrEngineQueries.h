@@ -16,6 +16,9 @@ constexpr int kKrConfigWords = 20;
 KR_BEGIN_C
 // Fills the block; 1, or -256 without an engine context.
 KR_EXPORT_ATTR int32_t KrGetConfig(int32_t* block);
+// The open document's scroll-capability bits (bit 0 left, 1 up, 2 right,
+// 3 down, 4 a previous page, 5 a next page); 0 when the engine is not ready.
+int32_t KrGetScrollCaps(void);
 // The open document's file-type code.
 KR_EXPORT_ATTR int32_t KrGetDocType(void);
 // Whether the document was changed (1); 0 when the engine is not ready.

@@ -39,7 +39,13 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/host/KrHostMessagePosters.h"
+#include "platform/BSettings.h"
+#include "thread/KrThreadManager.h"
+#include "viewer/jobs/KrCommandHelpers.h"
+#include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/jobs/KrOutputFrame_p.h"
+#include "viewer/jobs/KrPrintEndCommand.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -115,9 +121,27 @@ int32_t KrPrintJob(KrEngineCommand* command) {
     return 0;
   }
   const uint32_t option = static_cast<uint32_t>(Word(command, 1040 / 4 + 1));
+  // Printing a file (the job's source path) makes it the open document: in
+  // print-from-file mode what is open is closed first, and a job that finds
+  // no document open loads its file the same way. The load comes before the
+  // print set-up, which it would undo (it resets the state words and the
+  // screen size).
+  //
+  // The job's texts live in the main heap, which a close releases: they are
+  // kept here first.
+  const char* const sourceText = OwnedText(command, kKrPrintJobTitleOffset);
+  const char* const pageText = OwnedText(command, kKrPrintJobTextOffset);
+  const std::string source = sourceText != nullptr ? sourceText : "";
+  const bool hasList = pageText != nullptr;
+  const std::string pageList = hasList ? pageText : "";
+  const bool fromFile = (option & kPrintOtherFile) != 0;
+  if (fromFile && ctx->m_pDocument != nullptr) KrCloseDocument();
+  if (ctx->m_pDocument == nullptr && !source.empty() &&
+      KrLoadDocument(source.c_str(), BGetDocPassword(), command->pfnCallback) == 1) {
+    KrLoadRemainingPages();
+  }
   KrDocView* view = ctx->m_pDocument;
-  // Printing another file than the open one is not part of this engine.
-  if (view == nullptr || (option & kPrintOtherFile) != 0) {
+  if (view == nullptr) {
     ctx->m_status.nPrintState = kPrintFinished;
     state->nPrintResult = 0;
     return 0;
@@ -202,9 +226,16 @@ int32_t KrPrintJob(KrEngineCommand* command) {
   state->nPrintPages[0] = r.nFirstPage;
   state->nPrintPages[1] = r.nLastPage;
   const std::string folder = PayloadText(command, 12, kPathField);
-  const char* listText = OwnedText(command, kKrPrintJobTextOffset);
+  const char* listText = hasList ? pageList.c_str() : nullptr;
   // Without a page list the run starts at the first page asked for.
   if (r.nFirstPage > 1 && (listText == nullptr || *listText == 0)) r.nCursor = r.nFirstPage;
+  // The print's progress object: it puts the print sizes and the
+  // resolution back, ends the print state and tells the host how many pages
+  // were printed. It stays on the running thread for the thread's end, and
+  // is finished on every way out here: the host side's record never ends,
+  // and a later end must not call back for a job long gone.
+  KrSetThreadEndCommand(new KrPrintEndCommand(command, saved.screen[2], saved.screen[3],
+                                              saved.resolution));
   bool printed = false;
   KIB_TRY(ctx) {
     view->m_nResX = view->m_nResY = static_cast<int16_t>(dpi);
@@ -217,13 +248,16 @@ int32_t KrPrintJob(KrEngineCommand* command) {
   KIB_CATCH(failure) {
     saved.restore();
     ctx->m_status.nPrintState = kPrintFinished;
+    KrRunThreadEndCommand();
     failure.release();
   }
   saved.restore();
   ctx->m_status.nPrintState = kPrintFinished;
-  if (!printed) return state->nPrintResult;
-  state->nPrintResult = 1;
-  return 1;
+  // The result is known before the progress object reports it: a print
+  // that succeeded must not be reported as failed.
+  if (printed) state->nPrintResult = 1;
+  KrRunThreadEndCommand();
+  return printed ? 1 : state->nPrintResult;
 }
 
 int32_t KrExportPdfJob(KrEngineCommand* command) {
@@ -305,6 +339,8 @@ int32_t KrSendPageImage(KrEngineCommand* command) {
     KrPageImageMessage message{image.bits(), 0, 0};
     image.size(&message.nWidth, &message.nHeight);
     PostEngineCall(command->nEventType, kKrPageImageMessage, 0, command->pfnCallback, &message);
+    // The host gets its turn when this thread's slice is spent.
+    KrCheckTimeSlice();
   }
   return 0;
 }

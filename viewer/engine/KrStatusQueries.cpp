@@ -9,6 +9,13 @@
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfViewer.h"
+#include "sheet/seams/SheetPainterSeam.h"
+#include "viewer/jobs/KrJobs.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandState.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
@@ -47,33 +54,56 @@ int32_t ZoomState(KrDocView* doc, int32_t zoom, int32_t zmin, int32_t zmax) {
 
 KR_EXPORT void KrSetTextGuideLineFlag(int32_t flag) { SetTextGuideLineFlag_KWP(flag); }
 
+int32_t KrGetScrollCaps(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  KrDocView* doc = KrGetDocument();
+  // The view keeps the bits it answered last for the scroll handlers.
+  doc->m_nScrollBits = ViewerGetScrollCaps(doc);
+  return doc->m_nScrollBits;
+}
+
 KR_EXPORT int32_t KrGetConfig(int32_t* block) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return -256;
   if (block == nullptr) return 1;
   KrDocView* doc = KrGetDocument();
+  KrCommandState* state = KrCommandStateOf(ctx);
   const int32_t cls = KrGetDocumentClass(doc);
   const int32_t zmin = ctx->m_nZoomMin, zmax = ctx->m_nZoomMax;
   int32_t displayPage = doc != nullptr ? doc->m_nCurPage : 0;
   int32_t zoom = 0;
   if (KrIsDocumentOpen() && doc != nullptr) {
-    // Busy while the document loads, and while pages an edit left pending
-    // are laid out (the page count then is not final).
-    block[2] = IsWordClass(cls) && (!KwpSession::isIdle() || HasPendingLayout_KWP(doc)) ? 1 : 0;
+    const int32_t format = KrGetFileFormat();
+    if ((format == 10 || format == 19) && (doc->m_wFlags & 0x02) == 0) {
+      // A workbook loads in the background until its current sheet and
+      // every other visible sheet are read.
+      block[2] = GetSheetConfigFlagA() != 0 && GetSheetConfigFlagB() != 0 ? 0 : 1;
+    } else {
+      // Busy while the document loads, and while pages an edit left pending
+      // are laid out (the page count then is not final).
+      block[2] = !KwpSession::isIdle() || (IsWordClass(cls) && HasPendingLayout_KWP(doc)) ? 1 : 0;
+    }
     zoom = IsPdf() ? PdfViewerQuery(6, 0, 0, -1, nullptr) : doc->m_nZoom;
     block[3] = zoom;
     block[4] = ViewerDocIsRestricted(doc) ? 0 : ZoomState(doc, zoom, zmin, zmax);
-    block[5] = doc->m_nScrollBits & 0x3F;
+    block[5] = KrGetScrollCaps() & 0x3F;
     block[6] = doc->m_nRotation;
     block[7] = (doc->m_wFlags & 0x02) == 0 && doc->m_nViewKind != 32 && doc->m_nRotation == 0 ? 1 : 0;
     block[10] = ViewerDocIsRestricted(doc) ? 1 : -1;
-    block[11] = doc->m_nViewKind == 16 || doc->m_nViewKind == 32 ? 2 : 0;
+    // The reflow state: set once a reflowed view was seen, kept until the
+    // document closes.
+    if (state != nullptr && (doc->m_nViewKind == 16 || doc->m_nViewKind == 32)) state->nReflowState = 2;
+    block[11] = state != nullptr ? state->nReflowState : 0;
     block[14] = ViewerGetFitZoom(doc, 1);
     block[15] = ViewerGetFitZoom(doc, 2);
   }
   block[8] = zmin;
   block[9] = zmax;
-  if (IsWordClass(cls) && doc != nullptr) {
+  if (ctx->m_status.nSearchState == 8194) {
+    // A running search: its page, and no page count yet.
+    block[0] = KrGetSearchPage();
+    block[1] = 0;
+  } else if (IsWordClass(cls) && doc != nullptr) {
     KwpDoc* kdoc = KwpDoc::current();
     block[0] = doc->m_nCurPage;
     block[1] = kdoc != nullptr ? kdoc->getPageCount() : 0;
@@ -138,7 +168,7 @@ KR_EXPORT int32_t KrGetScreenPos(int32_t* block) {
   if (ctx == nullptr || block == nullptr) return 0;
   std::memset(block, 0, 8 * sizeof(int32_t));
   KrDocView* doc = KrGetDocument();
-  if (!KrIsDocumentOpen() || doc == nullptr) return 0;
+  if (doc == nullptr) return 0;
   const int32_t cls = KrGetDocumentClass(doc);
   if (IsWordClass(cls)) {
     // The scroll position and the screen in document units (twips).
@@ -151,10 +181,49 @@ KR_EXPORT int32_t KrGetScreenPos(int32_t* block) {
     block[3] = static_cast<int32_t>(KwpView::toTwips(paintkwp::ScreenH(), kv.scaleY()));
     return 1;
   }
-  block[0] = doc->m_nScrollX;
-  block[1] = doc->m_nScrollY;
-  block[2] = ctx->m_nCurScreenWidth;
-  block[3] = ctx->m_nCurScreenHeight;
+  if (cls == 2) {
+    // The sheet window's origin and the screen, in document units at its zoom.
+    return SheetGetScreenPos(&block[0], &block[1], &block[2], &block[3]);
+  }
+  if (!KrIsDocumentOpen()) return 0;
+  if (kr_commands::ViewerMode1(doc) && doc->m_pLayout != nullptr) {
+    KrPoint position(0, 0), extent(0, 0);
+    doc->m_pLayout->screenPosition(&position, &extent);
+    block[0] = position.x;
+    block[1] = position.y;
+    block[2] = extent.x;
+    block[3] = extent.y;
+    return 1;
+  }
+  if (doc->m_pPageRecord != nullptr) {
+    // The scroll position, and the page's size at the zoom on view.
+    kr_commands::UnslicedScope unsliced;
+    block[0] = doc->m_nScrollX;
+    block[1] = doc->m_nScrollY;
+    block[2] = ViewerGetPageWidth(doc, doc->m_nZoom, 0);
+    block[3] = ViewerGetPageHeight(doc, doc->m_nZoom, 0);
+    return 1;
+  }
+  if (IsPdf()) {
+    // The PDF view's scroll block and page extent, in thousandths of the
+    // screen's width.
+    int32_t scroll[4] = {0, 0, 0, 0};
+    PdfViewerQuery(17, 0, 0, -1, scroll);
+    const int32_t zoom = PdfViewerQuery(41, 0, 0, -1, nullptr);
+    int32_t extent[2] = {0, 0};
+    PdfViewerQuery(5, 0, 0, -1, extent);
+    const int32_t screen = ctx->m_nCurScreenWidth;
+    if (screen <= 0) return 0;
+    const double s = 1000.0 / screen;
+    auto truncated = [](double v) {
+      return static_cast<int32_t>(std::max<double>(INT32_MIN, std::min<double>(INT32_MAX, v)));
+    };
+    block[0] = truncated(scroll[0] * s);
+    block[1] = scroll[3] != 0 ? truncated(scroll[1] * (zoom * 100.0 / scroll[3])) : 0;
+    block[2] = truncated(extent[0] * s);
+    block[3] = truncated(extent[1] * s);
+    return 1;
+  }
   return 1;
 }
 

@@ -493,6 +493,18 @@ namespace {
 int32_t NoHost(void*, intptr_t, void*) { return 0; }
 }  // namespace
 
+void KrLoadRemainingPages() {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx || !ctx->m_pDocument) return;
+  const int32_t format = KrGetFileFormat();
+  if (format == 10 || format == 19) return;  // a workbook is read whole
+  // Bounded: every call reads or lays out one more step.
+  for (int32_t guard = 0; guard < 1000000; ++guard) {
+    if (ViewerGetLaidOutPages(ctx->m_pDocument, 0) != kNoCount) break;
+    if (KrLoadPages(kDocLastPage) == 0) break;
+  }
+}
+
 bool KrHostPathFits(const char* path) {
   char local[kKrPathSize];
   return CopyHostPath(path, local);
@@ -512,14 +524,7 @@ int32_t KrCountTotalPages(const char* path, const char* password) {
   if (slides >= 0) {
     result = slides;
   } else if (KrLoadDocument(local, password, NoHost) == 1) {
-    const int32_t format = KrGetFileFormat();
-    if (format != 10 && format != 19) {
-      // Bounded: every call reads or lays out one more step.
-      for (int32_t guard = 0; guard < 1000000; ++guard) {
-        if (ViewerGetLaidOutPages(ctx->m_pDocument, 0) != kNoCount) break;
-        if (KrLoadPages(kDocLastPage) == 0) break;
-      }
-    }
+    KrLoadRemainingPages();
     result = KrGetPageCount();
     kr_job_hooks::Call(kr_job_hooks::Dispatcher().closeDocument);
   } else {

@@ -35,6 +35,9 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
 int32_t KrLoadPages(int32_t page);
 // Loads the target page for a page move (mode 64, 8, 32) or a reload (2).
 int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b);
+// Reads and lays out the rest of the current document, so that its page
+// count is its whole count.
+void KrLoadRemainingPages();
 // Whether the engine takes `path` as a host path at all.
 bool KrHostPathFits(const char* path);
 // The page count of a file with the engine running (KrGetTotalPages starts

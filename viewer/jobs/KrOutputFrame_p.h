@@ -1,6 +1,7 @@
 // The shared frame of the save and the export jobs (KrSaveJob.cpp,
 // KrOutputJobs.cpp): activity 16385 while the work runs and 16388
-// afterwards; the work runs only once the engine's temporary folder is
+// afterwards, the progress fields set up (the report page is the page count
+// plus one, the counter 100, the limit 0, the target -1); the work runs only once the engine's temporary folder is
 // proven writable (a file "%s/test.test" made and removed), else the
 // load-error word becomes -17 and nothing is written.
 #pragma once
@@ -10,6 +11,8 @@
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
+#include "thread/KrThreadManager.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrEngineTempFolder.h"
 
 namespace kr_output {
@@ -49,6 +52,11 @@ int32_t OutputFrame(Work work) {
   ctx->m_nPageCounter = 100;
   ctx->m_nPageLimit = 0;
   ctx->m_nPageTarget = -1;
+  // The progress reports a page beyond the document's own: the job's.
+  if (KrCommandState* state = KrCommandStateOf(ctx)) state->nReportPage = KrGetPageCount() + 1;
+  // The host gets its turn before the long work when this thread's slice
+  // is spent.
+  KrCheckTimeSlice();
   int32_t result = 0;
   KIB_TRY(ctx) {
     const std::string folder = TempFolder();

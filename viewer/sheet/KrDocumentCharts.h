@@ -26,6 +26,16 @@ KwpChartFrame* KrCurrentDocumentChart(KwpDoc* doc, int32_t currentPage);
 bool KrIsDocumentChartCommand(uint16_t code);
 int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command);
 
+// The host's chart queries on the current chart of the open word-processor
+// or slide document (the record layouts of the workbook's queries): the
+// axes (112 bytes), the data labels (14 bytes) and the fonts. 1 filled, 0
+// without a chart (the axes record is then cleared); the data labels also
+// answer 0 for a surface chart and for labels without a number format.
+struct SheetChartFontRecord;
+int32_t KrDocumentChartAxesInfo(uint8_t* record);
+int32_t KrDocumentChartDataLabelInfo(uint8_t* record);
+int32_t KrDocumentChartFontInfo(SheetChartFontRecord* record);
+
 KR_BEGIN_C
 // The current chart's data record (KrChartData, 14,364 bytes, cleared
 // first): 1 filled, 0 without a ready word-processor or slide document

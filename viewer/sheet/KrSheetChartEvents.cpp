@@ -1,4 +1,5 @@
 #include "viewer/sheet/KrSheetChartEvents.h"
+#include "viewer/sheet/KrDocumentCharts.h"
 
 #include <cstring>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "sheet/objects/xlsChartCommands.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -206,13 +209,30 @@ int32_t KrGetChartTitleInfo(void* record) {
   return record != nullptr ? SheetGetChartTitleInfo(static_cast<uint8_t*>(record), kSheetChartTitleRecordSize) : 0;
 }
 
+namespace {
+
+// The class of the open document (0 when the engine is not ready).
+int32_t ReadyClass() { return KrIsDocumentOpen() ? KrGetDocumentClass(KrGetDocument()) : 0; }
+bool IsDocumentChartClass(int32_t cls) { return cls == 1 || cls == 3; }
+int32_t Bool(int32_t v) { return v != 0 ? 1 : 0; }
+int32_t Byte(int32_t v) { return static_cast<uint8_t>(v); }
+
+}  // namespace
+
+// The chart queries ask the chart of a word-processor document or a slide
+// (through the viewer) or the workbook's selected chart.
 int32_t KrGetChartDataLabelInfo(void* record) {
-  return record != nullptr ? SheetGetChartDataLabelInfo(static_cast<uint8_t*>(record), kSheetChartLabelRecordSize)
-                           : 0;
+  if (!KrIsDocumentOpen() || record == nullptr) return 0;
+  const int32_t cls = ReadyClass();
+  if (IsDocumentChartClass(cls)) return Byte(KrDocumentChartDataLabelInfo(static_cast<uint8_t*>(record)));
+  if (cls != 2) return 0;
+  return Bool(SheetGetChartDataLabelInfo(static_cast<uint8_t*>(record), kSheetChartLabelRecordSize));
 }
 
 int32_t KrGetChartAxesInfo(void* record) {
-  return record != nullptr ? SheetGetChartAxesInfo(static_cast<uint8_t*>(record), kSheetChartAxesRecordSize) : 0;
+  if (!KrIsDocumentOpen() || record == nullptr) return 0;
+  if (IsDocumentChartClass(ReadyClass())) return Byte(KrDocumentChartAxesInfo(static_cast<uint8_t*>(record)));
+  return Bool(SheetGetChartAxesInfo(static_cast<uint8_t*>(record), kSheetChartAxesRecordSize));
 }
 
 int32_t KrGetChartStyleInfo(void* record) {
@@ -220,7 +240,12 @@ int32_t KrGetChartStyleInfo(void* record) {
 }
 
 int32_t KrGetChartFontInfo(void* record) {
-  return record != nullptr ? SheetGetChartFontInfo(static_cast<SheetChartFontRecord*>(record)) : 0;
+  if (!KrIsDocumentOpen() || record == nullptr) return 0;
+  const int32_t cls = ReadyClass();
+  auto* font = static_cast<SheetChartFontRecord*>(record);
+  if (IsDocumentChartClass(cls)) return Byte(KrDocumentChartFontInfo(font));
+  if (cls != 2) return 0;
+  return Bool(SheetGetChartFontInfo(font));
 }
 
 int32_t KrGetDatatableInfo(void* record) {

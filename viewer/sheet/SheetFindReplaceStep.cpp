@@ -143,6 +143,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
 
   // The search's page (read while the search runs).
   KrSetViewerWordA(start);
+  KrSetSearchPage(start);
   // A replace-all batch tells the host of each sheet its walk enters.
   struct ProgressScope {
     xlsFrame* frame;
@@ -151,6 +152,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   if (mode == 2) {
     frame->setFindProgress([command](int32_t sheet) {
       KrSetViewerWordA(sheet + 1);
+      KrSetSearchPage(sheet + 1);
       SetActiveValue(32);
       PostSheetEngineEvent(command, 32);
     });
@@ -179,6 +181,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
       KrCheckTimeSlice();
       if (ctx->m_status.nSearchState == 8195) break;  // cancelled
       KrSetViewerWordA(page);
+      KrSetSearchPage(page);
       if (mode == 0) {
         SetActiveValue(32);
         PostSheetEngineEvent(command, 32);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/state/KrDocView.h"
 #include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxFixture.h"
@@ -166,7 +167,15 @@ TEST_F(ChartViewSessionTest, QueuedChartCommandsReachTheSheetFrame) {
   EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(font.data())), 1);
   char names[6][32] = {};
   SheetChartFontRecord fonts = {{names[0], names[1], names[2], names[3], names[4], names[5]}, 0.0f};
-  ASSERT_EQ(KrGetChartFontInfo(&fonts), 1);
+  // The query answers for an open workbook only.
+  EXPECT_EQ(KrGetChartFontInfo(&fonts), 0) << "no document is open";
+  KrDocView workbook;
+  workbook.m_nDocumentClass = 2;
+  workbook.m_bLoaded = 1;
+  KrGetContext()->m_pDocument = &workbook;
+  const int32_t answer = KrGetChartFontInfo(&fonts);
+  KrGetContext()->m_pDocument = nullptr;
+  ASSERT_EQ(answer, 1);
   EXPECT_STREQ(names[4], "Courier New");
   EXPECT_FLOAT_EQ(fonts.ratio, 1.2f);
   // Code 797 of another event is not the font command.

@@ -63,6 +63,8 @@ int32_t Callback(void* message, intptr_t, void*) {
   KrHostMessageView m;
   std::memcpy(&m, message, sizeof m);
   if (m.nEvent != 40 || m.nCode != 16 || m.pPayload == nullptr) return 1;
+  // The print's end notice carries the print state, not a page.
+  if (m.nValue >= 12288 && m.nValue <= 12292) return 1;
   KrPrintPageNotice n;
   std::memcpy(&n, m.pPayload, sizeof n);
   Notice seen{n.nDone, n.nNumber, {}, {}};

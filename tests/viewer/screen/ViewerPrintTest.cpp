@@ -91,8 +91,11 @@ TEST_F(ViewerPrintTest, EveryPageBecomesAPngOfTheQualityCodesSize) {
     EXPECT_EQ(w, 595);
     EXPECT_EQ(h, 841);
   }
-  const auto notices = messages(16);
+  const auto notices = pageNotices();
   ASSERT_EQ(static_cast<int32_t>(notices.size()), pages);
+  // The end of the print is told once, after the pages.
+  EXPECT_EQ(endNotices(), 1);
+  EXPECT_EQ(m_messages.back().value, 12292);
   EXPECT_EQ(notices[0].text, m_out + "/printimg_0001.png");
   // The view comes back as it was.
   EXPECT_EQ(m_view->m_nZoom, 7000);
@@ -123,7 +126,7 @@ TEST_F(ViewerPrintTest, AListPrintsOnlyItsPagesAndBuffersCountTwice) {
   // PNG buffers: the first record carries 2 (one for the image, one for the
   // record).
   ASSERT_EQ(print(1, 8, "1,2"), 1);
-  const auto notices = messages(16);
+  const auto notices = pageNotices();
   ASSERT_EQ(notices.size(), 2u);
   KrPrintPageNotice first;
   std::memcpy(&first, notices[0].payload.data(), sizeof first);
@@ -136,7 +139,7 @@ TEST_F(ViewerPrintTest, ANameThatDoesNotFitIsNotWritten) {
   const std::string deep = m_out + "/" + std::string(240, 'd');
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
   print(1, 2, "1", deep);
-  const auto notices = messages(16);
+  const auto notices = pageNotices();
   ASSERT_EQ(notices.size(), 1u);
   KrPrintPageNotice n;
   std::memcpy(&n, notices[0].payload.data(), sizeof n);

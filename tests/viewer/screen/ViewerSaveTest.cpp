@@ -18,6 +18,7 @@
 #include "tests/common/KrRecordingExportTarget.h"
 #include "tests/pdf/PdfWrittenFile.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/dispatch/PaintKwpSave.h"
 
@@ -172,6 +173,29 @@ TEST_F(ViewerSaveTest, AnUnwritableTemporaryFolderWritesNothing) {
   EXPECT_FALSE(Exists(target));
   EXPECT_FALSE(Exists(target + ".qbk"));
   EXPECT_STREQ(KrGetDocumentPath(), source.c_str());
+}
+
+// The save frame's progress fields: the report page is the page after the
+// document's last, the counter's 100 ends in the limit, the target stays
+// unset; the same whether the save ran or the folder stopped it.
+TEST_F(ViewerSaveTest, TheSaveFrameSetsUpItsProgressFields) {
+  const std::string source = Corpus("docx/Headers.docx");
+  if (!Exists(source)) GTEST_SKIP() << "corpus file missing: " << source;
+  ASSERT_TRUE(open(source, 15));
+  const int32_t pages = KrGetPageCount();
+  ASSERT_GE(pages, 1);
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "saved" : "temporary folder not writable");
+    if (!writable) ASSERT_EQ(mkdir((std::string(KrEngineTempFolder()) + "test.test").c_str(), 0700), 0);
+    KrCommandState* state = KrCurrentCommandState();
+    ASSERT_NE(state, nullptr);
+    state->nReportPage = 0;
+    EXPECT_EQ(save(m_dir + "/progress.txt"), writable ? 1 : 0);
+    EXPECT_EQ(state->nReportPage, pages + 1);
+    EXPECT_EQ(context()->m_nPageLimit, 100);
+    EXPECT_EQ(context()->m_nPageTarget, -1);
+    EXPECT_EQ(context()->m_status.nActivity, 16388);
+  }
 }
 
 TEST_F(ViewerSaveTest, ExportToPdfDrawsEveryPageIntoTheTargetAndRenamesItsFile) {

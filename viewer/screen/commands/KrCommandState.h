@@ -46,6 +46,9 @@ struct KrCommandState {
   int32_t nPrintResult = 0;
   int32_t nPrintPages[2] = {0, 0};  // first and last page words
   int32_t nPrintCounter = 0;
+  int32_t nReportPage = 0;  // the save and export jobs' page: the page count plus one
+  int32_t nSearchPage = 0;  // the page a running search is on
+  int32_t nReflowState = 0;  // 2 once the configuration query saw a reflowed view
   uint8_t nPageTurnOptions = 0;  // bit 4 previous page, bit 5 next page by flick
   int32_t nEaseStartTick = 0;    // eased zoom: start tick, start value, duration
   int32_t nEaseStartValue = 0;
@@ -60,3 +63,13 @@ KrCommandState* KrCommandStateOf(const KrEngineContext* context);
 // The record of the current context, or null.
 KrCommandState* KrCurrentCommandState();
 void KrForgetCommandState(const KrEngineContext* context);
+
+// The page a running search is on (the searches keep it as they go; the
+// configuration query reports it while the search state is 8194).
+inline void KrSetSearchPage(int32_t page) {
+  if (KrCommandState* state = KrCurrentCommandState()) state->nSearchPage = page;
+}
+inline int32_t KrGetSearchPage() {
+  const KrCommandState* state = KrCurrentCommandState();
+  return state ? state->nSearchPage : 0;
+}

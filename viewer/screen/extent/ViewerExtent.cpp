@@ -255,6 +255,21 @@ int32_t ScrollOrigin(KrDocView* view, bool vertical) {
 
 int32_t ViewerGetScrollOriginX(KrDocView* view) { return ScrollOrigin(view, false); }
 
+int32_t ViewerGetOriginScrollCaps(KrDocView* view) {
+  if (!view) return 0;
+  const int32_t W = ScreenW(view), H = ScreenH(view);
+  const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+  const bool centre = KwpPagesCentred(view);
+  const int32_t x = ScrollOrigin(view, false), y = ScrollOrigin(view, true);
+  // A move of one pixel each way, as the origin is placed on its axis.
+  int32_t bits = 0;
+  if (PlaceOnAxis(int64_t{x} - 1, extent.x, W, centre) < x) bits |= 1;
+  if (PlaceOnAxis(int64_t{y} - 1, extent.y, H, centre) < y) bits |= 2;
+  if (PlaceOnAxis(int64_t{x} + 1, extent.x, W, centre) > x) bits |= 4;
+  if (PlaceOnAxis(int64_t{y} + 1, extent.y, H, centre) > y) bits |= 8;
+  return bits;
+}
+
 int32_t ViewerGetScrollOriginY(KrDocView* view) { return ScrollOrigin(view, true); }
 
 void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {

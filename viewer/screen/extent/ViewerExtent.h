@@ -60,6 +60,9 @@ void ViewerUpdateDefaultPageSize(KrDocView* view);
 // Recomputes m_nPageW100 and m_nPageH100.
 void ViewerUpdatePageExtent(KrDocView* view);
 
+// Where the view's origin can move on its page (or a workbook's screen):
+// bit 0 left, 1 up, 2 right, 3 down, in the page's own directions.
+int32_t ViewerGetOriginScrollCaps(KrDocView* view);
 int32_t ViewerGetScrollOriginX(KrDocView* view);
 int32_t ViewerGetScrollOriginY(KrDocView* view);
 // Raises the origin to (minX, minY), then keeps it inside the page.

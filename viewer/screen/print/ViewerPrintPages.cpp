@@ -120,8 +120,6 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
   KrPrintRequest* r = Request();
   if (view == nullptr || ctx == nullptr || r == nullptr) return false;
   if ((folder == nullptr || *folder == 0) && KrEngineTempFolder() == nullptr) return false;
-  // Printing another file than the open one is not part of this engine.
-  if (r->nFlags & kPrintOtherFile) return false;
   // A workbook prints its print pages, each at its paper size.
   if (ViewerHasSheetDocument(view)) {
     const int32_t res = ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;

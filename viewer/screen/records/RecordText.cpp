@@ -293,6 +293,7 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
         if (ctx != nullptr && ctx->m_status.nSearchState == kSearchCancelled) break;
         auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
         doc->search.page = page;
+        KrSetSearchPage(page);
         // Each page of a search for all occurrences is reported.
         if (searchAll) PostSheetEngineEvent(request, kSearchPageNotice);
         if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, view->m_wFlags)) {

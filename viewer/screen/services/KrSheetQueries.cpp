@@ -223,12 +223,12 @@ int32_t KrGetConditionalFormattingInfo(void* record) {
 int32_t KrGetFormatInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;
-  return frame->getFormatInfo(1, static_cast<uint8_t*>(record));
+  return frame->getFormatInfo(1, static_cast<uint8_t*>(record)) != 0 ? 1 : 0;
 }
 int32_t KrGetSparklineInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;
-  return frame->getSparklineInfo(static_cast<uint8_t*>(record));
+  return frame->getSparklineInfo(static_cast<uint8_t*>(record)) != 0 ? 1 : 0;
 }
 
 int32_t KrGetSelectionRange(char** text) {
@@ -345,7 +345,7 @@ int32_t KrIsBidiSheet(int32_t) {
 
 int32_t KrGetSheetTextboxText(char* buffer) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->getTextBoxText(buffer) : 0;
+  return frame != nullptr && frame->getTextBoxText(buffer) != 0 ? 1 : 0;
 }
 int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
   xlsFrame* frame = WorkbookFrame();

@@ -25,6 +25,8 @@
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/extent/ViewerDocView.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/extent/ViewerExtent.h"
 
 // Start-up of the viewer: the host thread record and the viewer defaults.
 int32_t ViewerSetUp() { return ViewerInitContextDefaults(); }
@@ -69,6 +71,35 @@ int32_t ViewerFilterNavOptions(KrDocView* document, int32_t scrollBits, int32_t 
     default:
       return options;
   }
+}
+
+int32_t ViewerGetScrollCaps(KrDocView* document) {
+  if (document == nullptr) return 0;
+  int32_t bits = 0;
+  if (document->m_pLayout != nullptr && document->m_pLayout->mode == 1) {
+    // The strip of pages: where a move of one pixel each way is allowed.
+    const ContinuousLayout* layout = document->m_pLayout;
+    if (layout->clampScroll(KrPoint(-1, 0)).x < 0) bits |= 1;
+    if (layout->clampScroll(KrPoint(0, -1)).y < 0) bits |= 2;
+    if (layout->clampScroll(KrPoint(1, 0)).x > 0) bits |= 4;
+    if (layout->clampScroll(KrPoint(0, 1)).y > 0) bits |= 8;
+  } else if (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6) {
+    // The PDF view's scroll position and content size.
+    int32_t scroll[4] = {0, 0, 0, 0};
+    PdfViewerQuery(17, 0, 0, -1, scroll);
+    const int32_t w = KrGetRotatedScreenWidth(document->m_nRotation);
+    const int32_t h = KrGetRotatedScreenHeight(document->m_nRotation);
+    if (scroll[0] > 0) bits |= 1;
+    if (scroll[1] > 0) bits |= 2;
+    if (int64_t{scroll[0]} + w < scroll[2]) bits |= 4;
+    if (int64_t{scroll[1]} + h < scroll[3]) bits |= 8;
+  } else {
+    bits = ViewerGetOriginScrollCaps(document);
+  }
+  const int32_t page = document->m_nCurPage, pages = KrGetPageCount();
+  if (page > 1) bits |= 16;
+  if (page >= 1 && page < pages) bits |= 32;
+  return bits;
 }
 
 // The host's screen is the view's turned by the rotation (the view's left

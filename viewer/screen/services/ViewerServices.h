@@ -26,6 +26,10 @@ int32_t ViewerGetColumnCount(KrDocView* document, int8_t option);
 // page's width (bits 0 and 2 at rotation 0 or 180, bits 1 and 3 at 90 or
 // 270).
 int32_t ViewerFilterNavOptions(KrDocView* document, int32_t scrollBits, int32_t options);
+// The view's scroll-capability bits: bit 0 it can scroll left, 1 up, 2
+// right, 3 down (in the page's directions), 4 a previous page exists, 5 a
+// next page exists; 0 without a view.
+int32_t ViewerGetScrollCaps(KrDocView* document);
 // Turns a point of the host's screen into the view's unturned screen for
 // the document's rotation (where the touch centre of a zoom lies); false
 // when the point is off the screen.

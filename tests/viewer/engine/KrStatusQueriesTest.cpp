@@ -1,0 +1,200 @@
+// The configuration and screen-position queries on a started engine with
+// real documents: a workbook's background-loading flag and screen
+// position, a running search's page, the reflow state and a viewer file's
+// page at the zoom (a PDF's position: tests/tools/KmvDocScriptTest.cpp).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/context/KrEngineContext.h"
+#include "sheet/seams/SheetPainterSeam.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/viewer/KrDispatcherTestSupport.h"
+#include "viewer/engine/KrEngineQueries.h"
+#include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/engine/KrEditEntries.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/kwp/KrEditorQueries.h"
+#include "viewer/screen/commands/KrCommandState.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/sheet/SheetViewZoom.h"
+#include "viewer/state/KrDocView.h"
+
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class StatusQueriesTest : public kr_test::OpeningFixture {
+ protected:
+  void TearDown() override {
+    ctx->m_status.nSearchState = 8192;
+    KrCloseDocument();
+    OpeningFixture::TearDown();
+  }
+  bool Load(const std::string& path) {
+    if (!Exists(path)) return false;
+    return KrLoadDocument(path.c_str(), nullptr, kr_test::CallbackA) == 1;
+  }
+  struct Config {
+    int32_t w[20] = {};
+  };
+  Config Query() {
+    Config c;
+    EXPECT_EQ(KrGetConfig(c.w), 1);
+    return c;
+  }
+};
+
+TEST_F(StatusQueriesTest, AWorkbookLoadsInTheBackgroundUntilEveryVisibleSheetIsRead) {
+  // Eighteen sheets: the open reads the first, the load steps the others.
+  const std::string path = KrCorpusDir() + "/xlsx/ConditionalFormattingSamples.xlsx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  // Sheets are read one load step at a time.
+  bool sawLoading = false;
+  for (int guard = 0; guard < 100; ++guard) {
+    const bool ready = GetSheetConfigFlagA() != 0 && GetSheetConfigFlagB() != 0;
+    EXPECT_EQ(Query().w[2], ready ? 0 : 1) << "step " << guard;
+    if (!ready) sawLoading = true;
+    if (ViewerReadNextSheet(ctx->m_pDocument) == 0) break;
+  }
+  EXPECT_EQ(GetSheetConfigFlagB(), 1);
+  EXPECT_EQ(Query().w[2], 0);
+  // With view flag bit 1 set the word processor's session decides: idle.
+  ctx->m_pDocument->m_wFlags |= 0x02;
+  EXPECT_EQ(Query().w[2], 0);
+  ctx->m_pDocument->m_wFlags &= ~0x02;
+  EXPECT_TRUE(sawLoading) << "the open read every sheet: no background load was seen";
+}
+
+TEST_F(StatusQueriesTest, ASearchReportsItsPageAndNoPageCount) {
+  const std::string path = KrCorpusDir() + "/docx/Headers.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KrLoadRemainingPages();
+  const Config idle = Query();
+  EXPECT_GE(idle.w[1], 3);
+  struct Row {
+    int32_t state;
+    int32_t page;
+    int32_t word0, word1;
+  } rows[] = {{8194, 3, 3, 0}, {8194, 7, 7, 0}, {8196, 7, idle.w[0], idle.w[1]}, {8193, 2, idle.w[0], idle.w[1]}};
+  for (const Row& r : rows) {
+    ctx->m_status.nSearchState = r.state;
+    KrSetSearchPage(r.page);
+    const Config c = Query();
+    EXPECT_EQ(c.w[0], r.word0) << r.state << " " << r.page;
+    EXPECT_EQ(c.w[1], r.word1) << r.state << " " << r.page;
+  }
+}
+
+TEST_F(StatusQueriesTest, TheReflowStateStaysUntilTheDocumentCloses) {
+  OpenDocument(0);
+  struct Step {
+    int32_t viewKind;
+    int32_t expected;
+  } steps[] = {{1, 0}, {16, 2}, {1, 2}, {32, 2}, {4, 2}};
+  for (const Step& s : steps) {
+    doc.m_nViewKind = s.viewKind;
+    EXPECT_EQ(Query().w[11], s.expected) << "view kind " << s.viewKind;
+  }
+  ctx->m_pDocument = nullptr;
+  KrCloseDocument();
+  OpenDocument(0);
+  doc.m_nViewKind = 1;
+  EXPECT_EQ(Query().w[11], 0) << "a new document starts without it";
+}
+
+TEST_F(StatusQueriesTest, TheScreenPositionOfEachKindOfDocument) {
+  // A workbook: the sheet window's origin and the screen at its zoom.
+  const std::string book = KrCorpusDir() + "/xlsx/123233_charts.xlsx";
+  if (Exists(book)) {
+    ASSERT_TRUE(Load(book)) << book;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(SheetGetScreenPos(&x, &y, &w, &h), 1);
+    int32_t block[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(KrGetScreenPos(block), 1);
+    EXPECT_EQ(block[0], x);
+    EXPECT_EQ(block[1], y);
+    EXPECT_EQ(block[2], w);
+    EXPECT_EQ(block[3], h);
+    EXPECT_NE(block[2], ctx->m_nCurScreenWidth) << "document units, not the screen's pixels";
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(block[i], 0) << "page map word " << i;
+  }
+  // A viewer file: its page's size at the zoom on view.
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv";
+  if (Exists(kmv)) {
+    ASSERT_TRUE(Load(kmv)) << kmv;
+    KrDocView* view = ctx->m_pDocument;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->m_pPageRecord, nullptr);
+    int32_t block[8] = {};
+    EXPECT_EQ(KrGetScreenPos(block), 1);
+    EXPECT_EQ(block[0], view->m_nScrollX);
+    EXPECT_EQ(block[1], view->m_nScrollY);
+    EXPECT_EQ(block[2], ViewerGetPageWidth(view, view->m_nZoom, 0));
+    EXPECT_EQ(block[3], ViewerGetPageHeight(view, view->m_nZoom, 0));
+    EXPECT_GT(block[3], 0);
+  }
+}
+
+// The scroll capabilities a viewer file's page gives: pages before and
+// after it, and room to scroll once the page is larger than the screen.
+TEST_F(StatusQueriesTest, TheScrollCapabilitiesFollowThePageAndTheView) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  ASSERT_GE(KrGetPageCount(), 3);
+  KrDocView* view = ctx->m_pDocument;
+  EXPECT_EQ(Query().w[5] & 0x30, 0x20) << "page 1: a next page only";
+  ASSERT_EQ(KrLoadTargetPage(2, 8, 1, 0), 1);
+  EXPECT_EQ(Query().w[5] & 0x30, 0x30) << "page 2: both";
+  ASSERT_EQ(KrLoadTargetPage(KrGetPageCount(), 8, 1, 0), 1);
+  EXPECT_EQ(Query().w[5] & 0x30, 0x10) << "the last page: a previous page only";
+  // At four times the zoom the page is larger than the screen: from its
+  // top left corner it scrolls down and right; scrolled on, also up and left.
+  ASSERT_NE(KrSetZoom(2, 0, 40000, 0, 0), 0);
+  int32_t moved[2] = {0, 0};
+  KrScrollView(2, 0, 0, -100000, -100000, moved);
+  EXPECT_EQ(Query().w[5] & 0x0F, 4 | 8);
+  KrScrollView(2, 0, 0, 100, 100, moved);
+  EXPECT_EQ(Query().w[5] & 0x0F, 1 | 2 | 4 | 8);
+}
+
+// The arrow keys of a viewer file with page turning on: the key that leads
+// on at the page's rotation loads the next page, the one that leads back
+// the previous page; past the last page nothing moves.
+TEST_F(StatusQueriesTest, ArrowKeysTurnThePagesAsTheRotationTurnsThem) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  const int32_t pages = KrGetPageCount();
+  ASSERT_GE(pages, 3);
+  KrDocView* view = ctx->m_pDocument;
+  ctx->m_nScrollOption = 4;
+  struct Row {
+    int32_t code, rotation, from, to, answer;
+  } rows[] = {
+      {277, 0, 2, 3, 1},   {278, 90, 2, 3, 1},  {276, 180, 2, 3, 1}, {279, 270, 2, 3, 1},
+      {276, 0, 2, 1, 1},   {279, 90, 2, 1, 1},  {277, 180, 2, 1, 1}, {278, 270, 2, 1, 1},
+      {277, 0, pages, pages, 1},  // no page after the last: the view scrolls instead
+      {276, 0, 1, 1, 1},          // no page before the first: the view scrolls instead
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.code) + " at " + std::to_string(r.rotation) + " from page " +
+                 std::to_string(r.from));
+    view->m_nRotation = 0;
+    ASSERT_EQ(KrLoadTargetPage(r.from, 8, 1, 0), 1);
+    view->m_nRotation = r.rotation;
+    const int32_t answer = KrRunKeyCommand(r.code, 0, 0, 0, 0);
+    EXPECT_EQ(answer, r.answer) << "caps " << KrGetScrollCaps();
+    EXPECT_EQ(view->m_nCurPage, r.to);
+  }
+  view->m_nRotation = 0;
+  ctx->m_nScrollOption = 0;
+}
+
+}  // namespace
