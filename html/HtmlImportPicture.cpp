@@ -24,6 +24,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void HtmlConverter::floatPicture(KwpFrame* f, const HtmlElement* e, const HtmlSt
   }
   // Text boxes and drawings place no objects against their sides.
   if (side == kCssFloatNone || !m_layers.empty() || !m_vmlTexts.empty()) return;
+  if (KwpLayoutDocState* st = KwpLayoutDocState::of(m_doc)) st->sideFloats = 1;
   const bool right = side == kCssFloatRight;
   // Pictures floated to the left before it in the paragraph stand beside
   // it, in their order.

@@ -338,7 +338,9 @@ void KwpTypesetter::checkFloatingOverlap() {
   // their anchors and its paragraph mark stays at the top, as its writer
   // leaves it. A web page's cell text goes round the pictures set to its
   // sides.
-  const bool webCell = isCellFrame() && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht);
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  const bool webCell = isCellFrame() && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht) &&
+                       st != nullptr && st->sideFloats != 0;
   if (isCellFrame() && KwpLayoutDocState::hwpLayout(doc)) {
     bool text = false;
     for (int32_t i = 0; i < line->getCount() && !text; ++i) {
@@ -354,7 +356,6 @@ void KwpTypesetter::checkFloatingOverlap() {
   // geometry is the text-wrap code's; here only the overlap with the line
   // band is noted.
   bool after = false;
-  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
   const uint8_t aboveAnchors = st != nullptr ? st->wrapsFromFrameTop : 0;
   for (KwpLine* l = lineList->first(); l != nullptr; l = lineList->nextInList(l)) {
     if (KwpLineState::holdsAnchor(l)) {

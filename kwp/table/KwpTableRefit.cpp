@@ -28,6 +28,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ int32_t placedTextHeight(const KwpFrame* f) {
   }
   // A web page's cell holds the pictures its text goes round.
   KwpDoc* doc = const_cast<KwpFrame*>(f)->getDoc();
-  if (doc != nullptr && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht)) {
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  if (doc != nullptr && (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht) && st != nullptr &&
+      st->sideFloats != 0) {
     int32_t ml, mt, mr, mb;
     KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
     for (KwpLine* l = first; l != nullptr && l->m_nTop != kKwpLineUnplaced; l = text->nextInList(l)) {

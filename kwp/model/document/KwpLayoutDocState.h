@@ -34,6 +34,10 @@ struct KwpLayoutDocState {
   uint8_t anchorProcessing = 0;  // bit 0x02: a paragraph anchor is being processed
   uint8_t interactionMode = 0;   // 0: no interactive editing
   uint8_t wrapsFromFrameTop = 0;  // an object wraps lines above the line anchoring it
+  // Web pages: a picture floats at a side, so table cells look for the
+  // objects their text goes round (a cell without any needs no such look,
+  // which walks every line above each line of the cell).
+  uint8_t sideFloats = 0;
   int32_t pageTargetRequest = 0;
   int32_t pageTarget = 0;
   int32_t lineStepCounter = 0;  // every attempt of the per-line step
