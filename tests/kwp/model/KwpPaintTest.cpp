@@ -352,23 +352,26 @@ TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
   }
 }
 
-// Upright text goes straight onto the page, placeholders included: the
-// cache keys out one background colour, so soft glyph edges drawn into it
-// would keep that colour as a fringe over the shape's fill. Turned or
-// flipped placeholders still go through the cache, one line or many.
-TEST_F(KwpPaintTest, UprightPlaceholdersDrawTheirTextStraightOntoThePage) {
+// Slide placeholders always keep their text as a picture, upright ones too;
+// other upright text goes straight onto the page. Documents of type 3 keep
+// no pictures of text at all.
+TEST_F(KwpPaintTest, PlaceholdersAlwaysDrawTheirTextThroughTheCache) {
   struct Case {
     int32_t placeholderKind;
     int32_t angle;
     bool flipV;
+    int32_t docType;
     bool cached;
   } cases[] = {
-      {0, 0, false, false}, {2, 0, false, false}, {5, 0, false, false}, {13, 0, false, false},
-      {2, 90, false, true}, {14, 30, false, true}, {3, 0, true, true},  {0, 30, false, true},
+      {0, 0, false, 0, false},  {2, 0, false, 0, true},   {5, 0, false, 0, true},
+      {13, 0, false, 0, true},  {6, 0, false, 0, true},   {11, 0, false, 0, false},
+      {2, 90, false, 0, true},  {14, 30, false, 0, true}, {3, 0, true, 0, true},
+      {0, 30, false, 0, true},  {2, 0, false, kKwpDocDoc, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "kind " << c.placeholderKind << " angle " << c.angle << " flipV "
-                                      << c.flipV);
+    SCOPED_TRACE(::testing::Message() << "kind " << c.placeholderKind << " angle " << c.angle
+                                      << " flipV " << c.flipV << " doc " << c.docType);
+    doc()->m_nDocType = c.docType;
     KwpLine* line = makeLine("text");
     line->m_nTop = 0;
     KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
@@ -389,6 +392,44 @@ TEST_F(KwpPaintTest, UprightPlaceholdersDrawTheirTextStraightOntoThePage) {
     const std::string into = c.cached ? " into 200x200" : " into 400x400";
     EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(f->m_nId) + into}));
     EXPECT_EQ(f->m_pRenderCache != nullptr, c.cached);
+    delete f;
+  }
+  doc()->m_nDocType = 0;
+}
+
+// An upright placeholder's cache starts from the page below it and goes
+// back as a plain copy: the page comes out as if the text had been drawn
+// straight onto it, the fill round the text included, on the first paint
+// and from the kept cache. A fill of the keyed colour stays too.
+TEST_F(KwpPaintTest, UprightCachedTextKeepsThePageBelowIt) {
+  for (const uint32_t fill : {0x0000C000u, 0x00E0E8E0u, 0x00FFFFFFu}) {
+    SCOPED_TRACE(fill);
+    KwpLine* line = makeLine("title");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(100, 100, 300, 300);
+    f->setPage(page1(), 0);
+    f->m_nPlaceholderKind = 2;
+    fake().shapes[f];
+    fake().textInk = 0x000000FF;
+    ASSERT_TRUE(f->needsBitmap());
+    KrDib page;
+    ASSERT_NE(page.create(400, 400, 16), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      painter.fillTarget(fill);
+      // Something below the text inside the frame: a darker band.
+      painter.fillSolidRect(100, 250, 300, 300, 0x00404040);
+      f->draw(&doc()->m_view, &painter, nullptr);
+      EXPECT_EQ(pixelAt(page, 200, 200), rgb565(0x000000FF));
+      for (auto [x, y] : {std::pair{105, 105}, {295, 105}, {50, 50}}) {
+        EXPECT_EQ(pixelAt(page, x, y), rgb565(fill)) << x << "," << y;
+      }
+      EXPECT_EQ(pixelAt(page, 150, 280), rgb565(0x00404040));
+    }
+    ASSERT_NE(f->m_pRenderCache, nullptr);
     delete f;
   }
 }
@@ -659,7 +700,8 @@ TEST_F(KwpVisiblePagesTest, PenAndEraserModes) {
 
 // An edit lifts the editing lock; the body's guide then came on every page
 // painted, the printed and exported ones too. A page painted for output
-// has none, nor has the screen of a host that asks for no guides.
+// has none. The host's text-box guide switch governs text boxes alone: the
+// body column, notes, headers and footers keep their guides without it.
 TEST_F(KwpPaintTest, PagesPaintedForOutputOrWithoutTheHostsGuidesHaveNoGuides) {
   KwpDoc* d = doc();
   named("body", kKwpFrameBody, *page1()->bodyRing(), KrRect(90, 90, 100, 100));
@@ -671,10 +713,39 @@ TEST_F(KwpPaintTest, PagesPaintedForOutputOrWithoutTheHostsGuidesHaveNoGuides) {
   page1()->draw(&d->m_view, &output, &d->m_viewport, true, false, false, false);
   env->m_nOutputMode = 0;
   EXPECT_TRUE(guides(output).empty());
-  d->m_docOptions &= ~0x10;
-  RecordingPainter unasked;
-  page1()->draw(&d->m_view, &unasked, &d->m_viewport, true, false, false, false);
-  EXPECT_TRUE(guides(unasked).empty());
+
+  struct Case {
+    uint8_t type;
+    bool textBoxGuides;  // the host's switch
+    const char* pen;     // the guide drawn, or null for none
+  } cases[] = {
+      {kKwpFrameBody, true, "pen 1/1/D2D2D2"},     {kKwpFrameBody, false, "pen 1/1/D2D2D2"},
+      {kKwpFrameTextBox, true, "pen 2/1/D2D2D2"},  {kKwpFrameTextBox, false, nullptr},
+      {kKwpFrameNotes, true, "pen 1/1/FFDFDF"},    {kKwpFrameNotes, false, "pen 1/1/FFDFDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " switch " << c.textBoxGuides);
+    KwpFrame* f = placed(c.type, page1(), KrRect(200, 200, 300, 300));
+    if (c.textBoxGuides) {
+      d->m_docOptions |= 0x10;
+    } else {
+      d->m_docOptions &= ~0x10;
+    }
+    RecordingPainter painter;
+    f->drawGuide(&painter, KrRect(200, 200, 300, 300));
+    if (c.pen == nullptr) {
+      EXPECT_TRUE(painter.calls.empty());
+    } else {
+      EXPECT_EQ(painter.calls, (Lines{std::string("frame 200,200,300,300 ") + c.pen}));
+    }
+    // The lock takes every guide away.
+    d->m_flags[1] |= 0x08;
+    RecordingPainter locked;
+    f->drawGuide(&locked, KrRect(200, 200, 300, 300));
+    EXPECT_TRUE(locked.calls.empty());
+    d->m_flags[1] &= ~0x08;
+    delete f;
+  }
 }
 
 }  // namespace
