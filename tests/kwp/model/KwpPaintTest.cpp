@@ -434,6 +434,61 @@ TEST_F(KwpPaintTest, UprightCachedTextKeepsThePageBelowIt) {
   }
 }
 
+// An object set as a character in the text of a box (both inline bits)
+// paints its shape inside the box's text area only; in the body's text, or
+// floating, it keeps the painter's clip.
+TEST_F(KwpPaintTest, InlineObjectsInBoxesAreCutAtTheTextArea) {
+  struct ClipRecorder : FakeNeighbours {
+    void shapeDraw(KwpFrame*, KwpView*, KrPainter* p, const KrRect&, bool) override {
+      const KrRect c = p->getClipRect();
+      clips.push_back(std::to_string(c.left) + "," + std::to_string(c.top) + "," +
+                      std::to_string(c.right) + "," + std::to_string(c.bottom));
+    }
+    Lines clips;
+  };
+  struct Case {
+    uint8_t ownerType;
+    uint8_t inlineBits;
+    const char* clip;
+  } cases[] = {
+      {kKwpFrameTextBox, 3, "110,120,290,270"},
+      {kKwpFrameNotes, 3, "110,120,290,270"},
+      {kKwpFrameTextBox, 1, nullptr},
+      {kKwpFrameBody, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "owner " << int(c.ownerType) << " bits " << int(c.inlineBits));
+    ClipRecorder nb;
+    KwpLine* line = makeLine("x");
+    KwpFrame* owner = makeFrame(c.ownerType, {line});
+    owner->m_rect = KrRect(100, 100, 300, 300);
+    owner->m_textInsets[0] = 10;
+    owner->m_textInsets[1] = 20;
+    owner->m_textInsets[2] = 10;
+    owner->m_textInsets[3] = 30;
+    owner->setPage(page1(), 0);
+    KwpFrame* object = placed(kKwpFramePicture, page1(), KrRect(250, 250, 400, 400));
+    nb.shapes[object];
+    object->m_nFlags1 |= c.inlineBits;
+    object->m_pAnchorLine = line;
+    KrDib image;
+    ASSERT_NE(image.create(500, 500, 16), 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    const KrRect before = painter.getClipRect();
+    object->drawShape(&doc()->m_view, &painter, nullptr, KrRect(250, 250, 400, 400), false);
+    const KrRect& k = before;
+    const std::string kept = std::to_string(k.left) + "," + std::to_string(k.top) + "," +
+                             std::to_string(k.right) + "," + std::to_string(k.bottom);
+    EXPECT_EQ(nb.clips, (Lines{c.clip != nullptr ? c.clip : kept}));
+    EXPECT_EQ(painter.getClipRect(), before) << "the clip comes back";
+    object->m_pAnchorLine = nullptr;
+    delete object;
+    delete owner;
+  }
+  KwpNeighbours::install(&fake());
+}
+
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
   KwpDoc* d = doc();
   KwpFrameList& list = d->m_floatFrames;
