@@ -298,7 +298,7 @@ int32_t KwpTable::firstRowHeightLimit(KwpDoc* doc) {
   return m < available ? m : available - 1;
 }
 
-int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine) const {
+int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine, bool fromCharacterSize) const {
   KwpTable* t = getTable();
   if (m_pFrame == nullptr || !isTextType(m_pFrame->m_nType)) return 0;
   int32_t limit = heightIsMinimum() ? m_nSpecHeight : 0;
@@ -307,15 +307,30 @@ int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine) const {
     KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
     if (holder != nullptr) {
       int32_t h = holder->m_rect.bottom - holder->m_rect.top;
-      if (holder->m_nType == kKwpFrameBody) h -= holder->m_textInsets[1] + holder->m_textInsets[3];
+      // In body text the table also keeps its own margins above and below.
+      if (holder->m_nType == kKwpFrameBody) {
+        h -= holder->m_textInsets[1] + holder->m_textInsets[3];
+        h -= t->m_pFrame->m_outerMargins[1] + t->m_pFrame->m_outerMargins[3];
+      }
       if (h < limit) limit = h;
     }
   }
   KwpLinkedText* text = m_pFrame->linkedText();
   KwpLine* line = text == nullptr ? nullptr : useFirstLine ? text->first() : text->last();
   if (line == nullptr) return 0;
-  int32_t sum = line->m_nTop + line->m_nExtentA + m_pFrame->m_textInsets[1];
-  if (line->getFlag(kKwpLineTables) == 0) sum += line->getHeight();
+  int32_t sum = 0;
+  if (fromCharacterSize) {
+    // An index outside the pool reads the document's default record.
+    const KwpChar* first = line->getFirst();
+    const KwpCharProps fallback;
+    const KwpCharProps& props =
+        doc == nullptr ? fallback
+                       : KwpChar::recordIn(&doc->m_charProps, first != nullptr ? first->propIndex : 0xFFFF);
+    sum = line->getHeight() + m_pFrame->m_textInsets[1] + props.size;
+  } else {
+    sum = line->m_nTop + line->m_nExtentA + m_pFrame->m_textInsets[1];
+    if (line->getFlag(kKwpLineTables) == 0) sum += line->getHeight();
+  }
   sum += m_pFrame->m_textInsets[3];
   if (doc != nullptr) {
     const KwpParaProps& p = doc->m_paraProps.getAt(line->m_nParaIndex);

@@ -1278,3 +1278,127 @@ TEST_F(KwpTableRowsTest, CopyingCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The height a row needs at a cell: from the line's place, or from the
+// character size; a flowing table in body text is bounded by the body's
+// text height less the table frame's own margins above and below.
+TEST_F(KwpTableTest, RequiredHeightFromTheLineOrTheCharacterSize) {
+  KwpFrame* f = makeTable({0, 0, 200, 2000}, {{{0, 0, 200, 2000}}});
+  KwpTable* t = f->table();
+  KwpCell* c = t->firstCell();
+  c->m_pFrame->m_textInsets[1] = 10;
+  c->m_pFrame->m_textInsets[3] = 20;
+  KwpCharProps big;
+  big.size = 480;
+  const uint16_t bigProp = static_cast<uint16_t>(charPool().findOrAdd(big));
+  KwpLine* l = laidOutLine(100, 40);  // top 140, ascent 40, height 40
+  l->getAt(0)->propIndex = bigProp;
+  c->m_pFrame->linkedText()->append(l);
+  const KwpParaProps& para = doc()->m_paraProps.getAt(l->m_nParaIndex);
+  const int32_t spacing = para.spaceBefore + para.spaceAfter;
+  const int32_t height = l->getHeight();
+  struct Case {
+    bool fromSize;
+    int32_t expected;
+  } cases[] = {
+      {false, 140 + 40 + 10 + height + 20 + spacing},
+      {true, height + 10 + 480 + 20 + spacing},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fromSize);
+    EXPECT_EQ(c->getRequiredHeight(doc(), true, k.fromSize), k.expected);
+  }
+  // A character without a record of its own reads the default size.
+  l->getAt(0)->propIndex = 0xFFFF;
+  EXPECT_EQ(c->getRequiredHeight(doc(), true, true),
+            height + 10 + charPool().recordAt(0xFFFF).size + 20 + spacing);
+
+  // Anchored in body text 1000 high (insets 50 and 50), the table's own
+  // margins 30 and 70: a minimum of 2000 is held to 800.
+  c->m_nSpecHeight = 2000;
+  KwpFrame* body = makeFrame(kKwpFrameBody, {makeLine("a")});
+  body->m_rect = KrRect(0, 0, 1000, 1000);
+  body->m_textInsets[1] = body->m_textInsets[3] = 50;
+  f->m_outerMargins[1] = 30;
+  f->m_outerMargins[3] = 70;
+  f->m_nFlags1 |= 0x01;
+  f->m_pAnchorLine = body->linkedText()->first();
+  EXPECT_EQ(c->getRequiredHeight(doc(), true), 800);
+  // In a text box the box's height bounds it, margins and all.
+  KwpFrame* box = makeFrame(kKwpFrameTextBox, {makeLine("b")});
+  box->m_rect = KrRect(0, 0, 1000, 900);
+  f->m_pAnchorLine = box->linkedText()->first();
+  EXPECT_EQ(c->getRequiredHeight(doc(), true), 900);
+  f->m_pAnchorLine = nullptr;
+  delete box;
+  delete body;
+  delete f;
+}
+
+// Renumbering reads a line only when it changed since layout, holds
+// objects or holds marks of the kind (its summary bits); it answers where
+// it stopped.
+TEST_F(KwpTableTest, RenumberingReadsOnlyTheLinesThatMayHoldTheMarks) {
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 4;
+  const uint16_t markProp = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 200, 200}}});
+  KwpCell* c = f->table()->firstCell();
+  struct Line {
+    bool changed;
+    int32_t summary;  // selector of the summary bit set, 0 none
+    bool renumbered;
+  } lines[] = {
+      {true, 0, true},                       // not laid out since its change
+      {false, 0, false},                     // measured: holds no such mark
+      {false, kKwpLineHasMarks4, true},      // measured: holds kind-4 marks
+      {false, kKwpLineHasNoteRefs, false},   // note references only
+      {false, kKwpLineHasObjects, true},     // objects: read for their text
+  };
+  std::vector<KwpLine*> made;
+  for (const Line& d : lines) {
+    KwpLine* l = makeLine("m");
+    l->getAt(0)->propIndex = markProp;
+    l->getAt(0)->code = 'm';
+    l->setFlag(kKwpLineNeedsLayout, d.changed ? 1 : 0);
+    if (d.summary != 0) l->setFlag(d.summary, 1);
+    c->m_pFrame->linkedText()->append(l);
+    made.push_back(l);
+  }
+  int32_t counter = 1;
+  EXPECT_EQ(c->renumberMarks(doc(), 4, &counter), nullptr);
+  int32_t next = 1;
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(made[i]->getAt(0)->code, lines[i].renumbered ? next++ : 'm');
+  }
+  EXPECT_EQ(counter, next);
+  // A later piece is not renumbered at all.
+  c->m_nPieceState = 2;
+  EXPECT_EQ(c->renumberMarks(doc(), 4, &counter), nullptr);
+  EXPECT_EQ(counter, next);
+  delete f;
+}
+
+// A highlighted cell highlights its table's frame.
+TEST_F(KwpTableTest, ACellsHighlightReachesItsTablesFrame) {
+  doc()->m_nViewKind = 1;
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 200, 200}}});
+  KwpCell* c = f->table()->firstCell();
+  c->setHighlight(true);
+  EXPECT_NE(c->m_nStateFlags & 0x04, 0);
+  EXPECT_NE(f->m_nViewState & 0x40, 0);
+  c->setHighlight(false);
+  EXPECT_EQ(c->m_nStateFlags & 0x04, 0);
+  EXPECT_EQ(f->m_nViewState & 0x40, 0);
+  // A cell of no table keeps the mark to itself.
+  KwpCell loose;
+  loose.setHighlight(true);
+  EXPECT_NE(loose.m_nStateFlags & 0x04, 0);
+  delete f;
+}
+
+}  // namespace
