@@ -4,6 +4,7 @@
 // the original text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -558,6 +559,85 @@ TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
   EXPECT_EQ(watch.line(), nullptr) << "the join line was pulled up";
   const std::string joined = longer.substr(0, 6) + kept;
   EXPECT_EQ(withCaret().substr(0, joined.size() + 6), joined + "^next|");
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+}
+
+}  // namespace
+
+namespace {
+
+// Replacing a range's text keeps the formatting of the characters it
+// overwrites; units past the match take the format of the match's first
+// character; a shorter text deletes the rest of the match; an object in the
+// match stays where it is and, counted, takes a place of the match.
+TEST_F(KwpCaretEditTest, ReplacingARangesTextKeepsTheFormatItOverwrites) {
+  struct Case {
+    const char* text;     // the paragraph; '*' an object
+    int32_t from, to;     // the range's offsets in the first line
+    int32_t matchLength;
+    const char* with;
+    bool countObjects;
+    const char* after;    // the text, '*' for the object
+    const char* formats;  // each character's format: the letter first at that place
+  } cases[] = {
+      {"abcdef", 1, 4, 3, "VWXYZ", true, "aVWXYZef|", "abcdbbef"},
+      {"abcdefg", 1, 6, 5, "XY", true, "aXYg|", "abcg"},
+      {"abc*de", 1, 6, 5, "VWXY", true, "aVW*XY|", "abc*ef"},
+      {"abc*de", 1, 6, 4, "VWX", false, "aVW*X|", "abc*e"},
+      {"abc*de", 1, 6, 3, "V", true, "aV*de|", "ab*ef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    text({c.text});
+    KwpLine* line = body()->linkedText()->first();
+    // Each letter its own format, told apart by size; the object its own.
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      KwpChar* ch = line->getAt(i);
+      if (ch->code == '*') {
+        ch->propIndex = charProps(200, kKwpCharObject);
+        ch->code = 999;  // a frame the document does not have
+      } else {
+        ch->propIndex = charProps(200 + 20 * i);
+      }
+    }
+    const std::string letters = "abcdefghij";
+    auto formatOf = [&](const KwpChar* ch) {
+      const KwpCharProps& p = doc()->m_charProps.recordAt(ch->propIndex);
+      if (p.kind == kKwpCharObject) return '*';
+      return letters[static_cast<size_t>((p.size - 200) / 20)];
+    };
+    KwpParaRange range;
+    range.start.set(line, c.from);
+    range.end.set(line, c.to);
+    std::vector<uint16_t> with(c.with, c.with + std::strlen(c.with));
+    ASSERT_TRUE(range.replaceText(with.data(), 0, c.matchLength, static_cast<int32_t>(with.size()),
+                                  c.countObjects, true, false));
+    std::string got, formats;
+    for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* ch = l->getAt(i);
+        got += ch->code == 10 ? '|' : ch->code == 999 ? '*' : static_cast<char>(ch->code);
+        if (ch->code != 10) formats += formatOf(ch);
+      }
+    }
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(formats, c.formats);
+  }
+}
+
+// A range that is no place hands the caret no mode.
+TEST_F(KwpCaretEditTest, AnInvalidRangeLeavesTheCaretWithoutAMode) {
+  text({"abc"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpParaRange range;
+  range.end.set(line, 1);  // the start names no line
+  ASSERT_EQ(range.state(), 0);
+  EXPECT_TRUE(range.applyToCaret(&caret()));
+  EXPECT_EQ(caret().caretLine, line);
+  EXPECT_EQ(caret().caretOffset, 1);
+  EXPECT_EQ(caret().mode, kKwpCaretNone);
+  range.start.set(line, 1);
+  EXPECT_TRUE(range.applyToCaret(&caret()));
   EXPECT_EQ(caret().mode, kKwpCaretInsert);
 }
 
