@@ -489,6 +489,25 @@ TEST_F(KwpPaintTest, InlineObjectsInBoxesAreCutAtTheTextArea) {
   KwpNeighbours::install(&fake());
 }
 
+// Text effects stand upright, and nothing turns while the show is on.
+TEST_F(KwpPaintTest, TextEffectsAndTheShowKeepFramesFromTurning) {
+  struct Case {
+    int32_t preset;
+    uint8_t stateByte;
+    bool rotatable;
+  } cases[] = {{1, 0, true}, {135, 0, true}, {136, 0, false}, {175, 0, false},
+               {176, 0, true}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.preset << " " << int(c.stateByte));
+    KwpFrame* f = placed(kKwpFrameTextBox, page1(), KrRect(0, 0, 100, 100));
+    fake().shapes[f].preset = c.preset;
+    fake().stateByte = c.stateByte;
+    EXPECT_EQ(f->isRotatable(), c.rotatable);
+    fake().stateByte = 0;
+    delete f;
+  }
+}
+
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
   KwpDoc* d = doc();
   KwpFrameList& list = d->m_floatFrames;

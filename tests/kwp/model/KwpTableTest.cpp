@@ -1402,3 +1402,36 @@ TEST_F(KwpTableTest, ACellsHighlightReachesItsTablesFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A split table's marks are renumbered from its first part, once: a later
+// part asked to renumber does nothing.
+TEST_F(KwpTableTest, OnlyTheFirstPartOfASplitTableRenumbers) {
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 1;
+  const uint16_t markProp = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  KwpFrame* first = makeTable({0, 0, 200, 100}, {{{0, 0, 200, 100}}});
+  KwpFrame* second = makeTable({0, 0, 200, 100}, {{{0, 0, 200, 100}}});
+  first->m_nFlags1 |= 0x01;
+  second->m_nFlags1 |= 0x01;
+  first->table()->m_pNextPart = second->table();
+  second->table()->m_pPrevPart = first->table();
+  for (KwpFrame* f : {first, second}) {
+    KwpLine* l = makeLine("m");
+    l->getAt(0)->propIndex = markProp;
+    f->table()->firstCell()->m_pFrame->linkedText()->append(l);
+  }
+  int32_t counter = 1;
+  second->renumberCellMarks(doc(), 1, &counter);
+  EXPECT_EQ(counter, 1);
+  first->renumberCellMarks(doc(), 1, &counter);
+  EXPECT_EQ(counter, 2);
+  first->table()->m_pNextPart = nullptr;
+  second->table()->m_pPrevPart = nullptr;
+  delete second;
+  delete first;
+}
+
+}  // namespace
