@@ -508,6 +508,42 @@ TEST_F(KwpPaintTest, TextEffectsAndTheShowKeepFramesFromTurning) {
   }
 }
 
+// A frame's repaint covers what it paints: turned, its corners reach past
+// its rectangle on the screen.
+TEST_F(KwpPaintTest, AFramesRepaintCoversItsTurnedCorners) {
+  KwpDoc* d = doc();
+  d->m_view.setSurfaceSize(4000, 4000);
+  d->m_view.resX = d->m_view.resY = 96;
+  KwpFrame* f = placed(kKwpFrameTextBox, page1(), KrRect(1440, 1440, 4320, 2880));
+  fake().shapes[f];
+  struct Case {
+    int32_t angle;
+    bool taller;
+  } cases[] = {{0, false}, {45, true}, {90, true}};
+  int32_t uprightHeight = 0, uprightWidth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    fake().shapes[f].angle = c.angle;
+    d->m_state[2] &= ~0x02;  // nothing pending
+    d->redrawFrame(f);
+    ASSERT_NE(d->m_state[2] & 0x02, 0);
+    const int32_t h = d->m_dirty.bottom - d->m_dirty.top, w = d->m_dirty.right - d->m_dirty.left;
+    if (c.angle == 0) {
+      uprightHeight = h;
+      uprightWidth = w;
+      KrRect r(1440, 1440, 4320, 2880);
+      d->m_view.docToScreenRect(page1(), &r);
+      EXPECT_EQ(h, r.bottom - r.top + 6);
+      EXPECT_EQ(w, r.right - r.left + 6);
+    } else {
+      EXPECT_GT(h, uprightHeight);
+      EXPECT_GE(w, uprightWidth);
+    }
+  }
+  delete f;
+  d->m_view.setSurfaceSize(0, 0);
+}
+
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
   KwpDoc* d = doc();
   KwpFrameList& list = d->m_floatFrames;
