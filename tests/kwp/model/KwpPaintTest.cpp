@@ -764,8 +764,10 @@ TEST_F(KwpVisiblePagesTest, SlidesNotLoadedYetShowLoadingPlaceholders) {
   fake().slideRects[6] = KrRect(0, 360, 100, 410);
   RecordingPainter painter;
   uint8_t state = 0;
+  doc()->m_view.repaintPending[0] = doc()->m_view.repaintPending[1] = 0;
   doc()->paintVisiblePages(&state, &painter);
   EXPECT_EQ(state, 2) << "incomplete: the viewer paints again";
+  EXPECT_EQ(doc()->m_view.repaintPending[0], 1) << "and the view is marked for it";
   int loading = 0;
   for (const std::string& c : painter.calls) {
     if (c.find("\"Loading...\"") != std::string::npos) ++loading;
