@@ -702,7 +702,11 @@ void KwpFrame::drawTextCached(KwpView* view, KrPainter* painter, const KrRect* c
   int32_t oldZoom = nb().viewZoom(view);
   int32_t rw = w, rh = h;
   bool lowered = false;
-  if ((w > kCacheLimit || h > kCacheLimit) && oldZoom > 0) {
+  // Turned text is cached at no more than 1000 pixels a side. Upright text
+  // keeps its resolution: its cache is made afresh at each paint and,
+  // drawn smaller and stretched, a wide slide title came out blurred on
+  // every screen wider than 1000 pixels.
+  if ((w > kCacheLimit || h > kCacheLimit) && oldZoom > 0 && !isUpright(this)) {
     double factor = static_cast<double>(std::max(w, h)) / kCacheLimit;
     int32_t newZoom = static_cast<int32_t>(oldZoom / factor);
     m_fRenderScale = static_cast<float>(newZoom) / static_cast<float>(oldZoom);

@@ -294,7 +294,28 @@ TEST_F(KwpPaintTest, LargeTextCacheRendersAtLoweredZoom) {
   EXPECT_EQ(w, 2500);
   EXPECT_EQ(h, 800);
   EXPECT_EQ(f->m_fRenderScale, 0.0f);
+  fake().shapes.erase(f);
   delete f;
+
+  // An upright placeholder's cache, made afresh at each paint, keeps the
+  // text's own resolution.
+  KwpLine* title = makeLine("title");
+  title->m_nTop = 0;
+  KwpFrame* p = makeFrame(kKwpFrameTextBox, {title});
+  p->m_rect = KrRect(0, 0, 2500, 800);
+  p->setPage(page1(), 0);
+  p->m_nPlaceholderKind = 2;
+  fake().shapes[p];
+  fake().events.clear();
+  fake().zoomsSet.clear();
+  KrDib page;
+  ASSERT_NE(page.create(3000, 1000, 16), 0);
+  KrPainter onPage;
+  ASSERT_TRUE(onPage.begin(&page));
+  p->draw(&doc()->m_view, &onPage, nullptr);
+  EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(p->m_nId) + " into 2500x800"}));
+  EXPECT_TRUE(fake().zoomsSet.empty());
+  delete p;
 }
 
 // A turned or flipped text box draws its text over the shape: only the text's
