@@ -388,6 +388,90 @@ TEST_F(KwpCaretEditTest, ArrowsEnterAndLeaveAnInlineTextBox) {
   EXPECT_EQ(caret().caretOffset, 2);
 }
 
+// While an input method composes, the caret is drawn at the method's own
+// cursor inside the composition: that many characters back, across the
+// line end when the caret is near a line's start.
+TEST_F(KwpCaretEditTest, TheCaretOfACompositionStandsAtTheMethodsCursor) {
+  text({"abcdef", "ghijkl"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  const struct {
+    int32_t offset, length, cursor;
+    KwpLine* line;
+    int32_t drawnAt;
+  } cases[] = {
+      {4, 3, 1, second, 2},
+      {1, 3, 1, first, first->getCount() - 1},  // across the line end
+      {4, 3, 3, second, 4},                     // the cursor at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset * 100 + c.cursor);
+    caret().setLine(c.line == first ? first : second, c.drawnAt, kKwpCaretInsert, true, false);
+    caret().composeLength = 0;
+    caret().composeCursor = -1;
+    caret().computeCaretRect();
+    const int32_t x = caret().caretX, y = caret().caretY;
+    caret().setLine(second, c.offset, kKwpCaretInsert, true, false);
+    caret().composeLength = c.length;
+    caret().composeCursor = c.cursor;
+    caret().computeCaretRect();
+    EXPECT_EQ(caret().caretX, x);
+    EXPECT_EQ(caret().caretY, y);
+  }
+  caret().composeLength = 0;
+  caret().composeCursor = -1;
+}
+
+// A box set in a line that is not laid out yet has no place on the screen
+// for the caret: none is shown in it.
+TEST_F(KwpCaretEditTest, NoCaretShowsInABoxSetInALineNotLaidOut) {
+  text({"ab", "after"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  box->setPage(page(), 0);
+  paragraph(box, u"box");
+  ASSERT_EQ(view()->anchorFrameAt(line, 1, box, 0, kKwpOrderAppend), 1);
+  layoutAll(box);
+  layoutAll(body());
+  ASSERT_EQ(box->m_pAnchorLine, line);
+  caret().setLine(box->linkedText()->first(), 1, kKwpCaretInsert, true, true);
+  caret().caretShown = 0;
+  caret().syncToView();
+  EXPECT_EQ(caret().caretShown, 1) << "a placed anchor";
+  const int32_t top = line->m_nTop;
+  line->m_nTop = kKwpLineUnplaced;
+  caret().caretShown = 0;
+  caret().syncToView();
+  EXPECT_EQ(caret().caretShown, 0);
+  line->m_nTop = top;
+}
+
+// Text fitted to a width gives the caret its format but not the fitting
+// at either end of its paragraph.
+TEST_F(KwpCaretEditTest, TypingAtAParagraphsEndsDoesNotTakeTheFitToWidth) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpCharProps fitted = doc()->m_charProps.recordAt(line->getAt(0)->propIndex);
+  fitted.extFlags = static_cast<uint8_t>(fitted.extFlags | 0x80);
+  const uint16_t index = doc()->m_charProps.findOrAdd(fitted);
+  for (int32_t i = 0; i < line->getCount(); ++i) line->getAt(i)->propIndex = index;
+  const int32_t n = line->getCount();  // the paragraph mark included
+  const struct {
+    int32_t offset;
+    bool fitted;
+  } cases[] = {{0, false}, {2, true}, {3, true}, {n - 2, true}, {n - 1, false}, {n, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    caret().setLine(line, c.offset, kKwpCaretInsert, true, false);
+    EXPECT_EQ((caret().props.extFlags & 0x80) != 0, c.fitted);
+  }
+}
+
 TEST_F(KwpCaretEditTest, AnEditBeforeAColumnBreakLeavesTheNextColumnsLinesThere) {
   // Two columns on the page; the first paragraph ends with a column break.
   body()->m_rect = KrRect(1440, 1701, 5500, 15398);
