@@ -21,6 +21,7 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpSection.h"
 
 namespace {
 
@@ -156,6 +157,36 @@ TEST_F(KwpCaretEditTest, EnterSplitsAParagraphAndBackspaceAtItsStartJoinsThem) {
   // Undo splits the paragraphs again.
   undoAll();
   EXPECT_EQ(structure(), "[abcdef|][xyz|]");
+}
+
+// The first line of a section carries the section's record (its page
+// setup, headers and footers): a paragraph mark typed before it and taken
+// back again, by Back or by undo, leaves the section with its record.
+TEST_F(KwpCaretEditTest, ASectionKeepsItsRecordWhenTheLineBeforeItJoinsIt) {
+  for (const bool byUndo : {false, true}) {
+    SCOPED_TRACE(byUndo);
+    text({"abc", "def"});
+    KwpLine* first = body()->linkedText()->first();
+    KwpSection* section = new KwpSection();
+    first->setSection(section);
+    caret().setLine(first, 0, kKwpCaretInsert, true, true);
+    caret().keyChar(kKwpKeyEnter, true);
+    layoutAll(body());
+    EXPECT_EQ(structure(), "[|][abc|][def|]");
+    if (byUndo) {
+      undoAll();
+    } else {
+      caret().keyChar(kKwpKeyBack, true);
+    }
+    layoutAll(body());
+    EXPECT_EQ(structure(), "[abc|][def|]");
+    KwpLine* now = body()->linkedText()->first();
+    EXPECT_EQ(doc()->findSectionLine(now), now);
+    EXPECT_EQ(now->getSection(), section);
+    EXPECT_EQ(doc()->getSectionLineCount(), 1);
+    now->setSection(nullptr);
+    delete section;
+  }
 }
 
 TEST_F(KwpCaretEditTest, MovesByCharacterWordLineAndParagraph) {
