@@ -639,6 +639,63 @@ TEST_F(KwpCaretEditTest, ASelectionByKeyAfterUndoStartsFromALiveLine) {
 // left with room (an edit not laid out yet) pulls the line of the join
 // point up into it. The deletion then read that freed line to place the
 // caret (the sanitizers report it); the caret goes with the text instead.
+// A list paragraph's label is not text to edit: Backspace into it takes
+// the paragraph out of its list, and Enter on a list paragraph that holds
+// only its label ends the list there.
+TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(numbering) + 1;
+  ASSERT_GT(listId, 0);
+  // The label "1." and a tab before the paragraph's text.
+  auto label = [&](KwpLine* line) {
+    KwpItemList* cells = new KwpItemList(line->getCount() + 3);
+    const uint16_t codes[3] = {'1', '.', 9};
+    for (int32_t i = 0; i < 3; ++i) {
+      *cells->cellAt(i) = *line->getAt(0);
+      cells->cellAt(i)->code = codes[i];
+      cells->cellAt(i)->setFlags(8);
+    }
+    for (int32_t i = 0; i < line->getCount(); ++i) *cells->cellAt(i + 3) = *line->getAt(i);
+    line->setCells(cells);
+    line->m_nNumberingId = static_cast<uint16_t>(listId);
+    KwpLineState::setPending(line, true);
+  };
+  auto labels = [&]() {
+    int32_t n = 0;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) n += l->getAt(i)->getFlags() == 8 ? 1 : 0;
+    }
+    return n;
+  };
+  text({"abc", "def"});
+  label(body()->linkedText()->first());
+  layoutAll(body());
+  ASSERT_EQ(labels(), 3);
+  caret().setLine(body()->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().keyChar(kKwpKeyBack, true), 1);
+  layoutAll(body());
+  EXPECT_EQ(all(), "abc|def|") << "the label went, the text stayed";
+  EXPECT_EQ(labels(), 0);
+  EXPECT_EQ(body()->linkedText()->first()->m_nNumberingId, 0);
+
+  text({"abc", ""});
+  KwpLine* empty = body()->linkedText()->nextInList(body()->linkedText()->first());
+  ASSERT_NE(empty, nullptr);
+  label(empty);
+  layoutAll(body());
+  caret().setLine(empty, 3, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  layoutAll(body());
+  EXPECT_EQ(labels(), 0);
+  KwpLinkedText* list = body()->linkedText();
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    EXPECT_EQ(l->m_nNumberingId, 0) << "no paragraph is left in the list";
+  }
+  EXPECT_EQ(all(), "abc|||");
+}
+
 TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
   KwpNumbering numbering;
   numbering.appendLevel(new KwpNumberLevel());
