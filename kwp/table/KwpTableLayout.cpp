@@ -182,8 +182,20 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
       if (b > best) {
         best = b;
         if (cell->m_nSpecHeight > 0 && !cell->heightIsMinimum()) {
+          // A cell of exact height split over pages: its pieces before this
+          // one already took part of the height.
           int32_t t = b;
-          int32_t h = cell->m_nSpecHeight;
+          const KwpCell* piece = cell;
+          for (int32_t guard = 0; guard < 4096 && (piece->m_nPieceState == 2 || piece->m_nPieceState == 3);
+               ++guard) {
+            const KwpCell* earlier = piece->findPrevPiece();
+            if (earlier == nullptr) break;
+            if (earlier->m_pFrame != nullptr) {
+              t += earlier->m_pFrame->m_rect.bottom - earlier->m_pFrame->m_rect.top;
+            }
+            piece = earlier;
+          }
+          int32_t h = piece->m_nSpecHeight;
           if (t < h) {
             best = limit;
             if (static_cast<int64_t>(h) < static_cast<int64_t>(t - b) + limit) best = h - (t - b);

@@ -544,6 +544,50 @@ namespace {
 
 class KwpTablePartsTest : public KwpTableTest {};
 
+// A cell of exact height cut by an earlier page: the height its first
+// piece took counts against the height left for the piece being cut.
+TEST_F(KwpTablePartsTest, ABreakInACellOfExactHeightCountsItsEarlierPieces) {
+  const struct {
+    int32_t firstPieceHeight, height, want;
+  } cases[] = {
+      // 1250 + 600 is past the height: the cut stays below the first line.
+      {600, 1500, 1250},
+      // 1250 + 100 leaves 100 of the height: the cut goes there.
+      {100, 1450, 1350},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstPieceHeight);
+    KwpFrame* f1 = makeTable({0, 0, 200, 400 + c.firstPieceHeight},
+                             {{{0, 0, 200, 400}}, {{0, 400, 200, 400 + c.firstPieceHeight}}});
+    KwpFrame* f2 = makeTable({0, 0, 200, 2500}, {{{0, 0, 200, 1000}}, {{0, 1000, 200, 2500}}});
+    KwpTable* p1 = f1->table();
+    KwpTable* p2 = f2->table();
+    p1->m_pNextPart = p2;
+    p2->m_pPrevPart = p1;
+    KwpCell* first = p1->getRowAt(1)->getCellAt(0);
+    KwpCell* last = p2->getRowAt(1)->getCellAt(0);
+    first->m_nPieceState = 1;
+    last->m_nPieceState = 3;
+    last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+    ASSERT_EQ(last->findPrevPiece(), first);
+    for (KwpCell* piece : {first, last}) {
+      piece->m_nSpecHeight = c.height;
+      piece->m_nStateFlags |= 1;  // the height is not a minimum
+    }
+    KwpLinkedText* text = last->m_pFrame->linkedText();
+    text->append(laidOutLine(0, 250));
+    text->append(laidOutLine(250, 250));
+    text->append(laidOutLine(500, 250));
+    int32_t y = 1400;
+    KwpTable::findBreakPosition(p2, doc(), &y, 0, false);
+    EXPECT_EQ(y, c.want);
+    p1->m_pNextPart = nullptr;
+    p2->m_pPrevPart = nullptr;
+    delete f1;
+    delete f2;
+  }
+}
+
 // Two parts of one table: a cell cut by the page break is a first piece in
 // part 1 and a last piece in part 2, sharing the link word.
 TEST_F(KwpTablePartsTest, PiecesAreFoundOverTheChain) {
