@@ -160,6 +160,7 @@ void KwpDoc::paintVisiblePages(uint8_t* contextState, KrPainter* painter) {
         shadows(painter, slide, kPlaceholderShadow);
         nb.drawCentredText(painter, slide, KrString("Loading..."), 400);
         // The paint reports itself incomplete: the viewer paints again.
+        nb.viewSetRepaintBytes(view);
         if (contextState != nullptr) *contextState = 2;
         continue;
       }
@@ -193,6 +194,7 @@ void KwpDoc::paintVisiblePages(uint8_t* contextState, KrPainter* painter) {
       if (placePage(n, &page, &rect)) fillBackground(rect);
     }
     painter->setClipRect(&saved);
+    nb.viewSetRepaintBytes(view);
     if (contextState != nullptr) *contextState = 2;
     m_bRedrawOff = 0;
     failure.release();

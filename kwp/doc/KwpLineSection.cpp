@@ -229,6 +229,36 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
   return firstNew != nullptr ? firstNew : groupStart;
 }
 
+namespace {
+
+// A break applied again on a page that already holds its groups: the groups
+// of this section and the ones after it go, and the text of their column
+// frames goes back to the frame before the break, so the columns are made
+// once more instead of stacking a second set below the first.
+void dropLaterGroups(KwpLine* line, KwpDoc* doc, KwpPage* page, KwpFrame* before) {
+  KwpFrameList* body = page->bodyRing();
+  KwpFrame* mine = line->ownerFrame();
+  if (body == nullptr || before == nullptr || mine == nullptr || mine->m_pOwner != body) return;
+  int32_t kept = doc->countSectionLinesOnPage(line, page);
+  KwpFrame* first = body->first();
+  KwpLine* firstLine = first != nullptr ? KwpFrame::firstLine(first) : nullptr;
+  if (firstLine != nullptr && firstLine->getSection() == nullptr) ++kept;
+  KwpPageProps& props = page->m_props;
+  const int32_t groups = props.bandCount();
+  if (groups <= kept || groups <= 1) return;
+  props.clearBands(kept);
+  for (KwpFrame* g = mine; g != nullptr;) {
+    KwpFrame* next = body->next(g);
+    if (g != before) {
+      before->takeContent(g);
+      body->remove(g);
+    }
+    g = next;
+  }
+}
+
+}  // namespace
+
 void KwpLine::applyContinuousSection(KwpDoc* doc, KwpSection* section) {
   KwpLine* p = prevInFlow();
   if (p == nullptr || section == nullptr) return;
@@ -239,6 +269,7 @@ void KwpLine::applyContinuousSection(KwpDoc* doc, KwpSection* section) {
   }
   KwpPage* page = getPage();
   if (page == nullptr || doc == nullptr) return;
+  dropLaterGroups(this, doc, page, f);
   KwpFrame* target = makeContinuousColumns(doc, &page->m_props, section);
   if (target == nullptr) return;
   if (target->content() == nullptr) target->setContent(target->createContent(kKwpFrameBody));

@@ -96,7 +96,8 @@ int32_t charAdvance(uint16_t code, const KwpCharProps& props, bool half) {
 double lineSpacingEstimate(int32_t rule, int32_t height, double value) {
   switch (rule) {
     case 1:
-      return std::trunc(height * value / 100 + 0.5) - height;
+      // The whole sum is cut to its integer part: toward zero below 100 %.
+      return std::trunc(height * value / 100 + 0.5 - height);
     case 2:
       return value - height;
     case 3:

@@ -31,6 +31,9 @@
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 
 namespace {
 
@@ -67,6 +70,36 @@ bool isThaiCombining(uint16_t c) {
 // Characters that never switch the direction of a run.
 bool isNeutral(uint16_t c) {
   return (c >= '0' && c <= '9') || (c >= 9 && c <= 13) || c == 32 || KwpText::isPunctuation(c) != 0;
+}
+
+// A numbering label cell.
+bool isLabelCell(const KwpChar* c) {
+  return c != nullptr && c->getKind() == kKwpCharText && c->getFlags() == 8;
+}
+
+// Every cell of the line before `offset` belongs to its numbering label.
+bool onlyLabelBefore(const KwpLine* line, int32_t offset) {
+  for (int32_t i = 0; i < offset; ++i) {
+    if (!isLabelCell(line->getAt(i))) return false;
+  }
+  return true;
+}
+
+// The list of the paragraph is taken off it, label and all: its bullet
+// when the list shows bullets, else its numbering.
+void removeParagraphLabel(KwpDoc* doc, KwpView* view, KwpLine* line) {
+  if (doc == nullptr || view == nullptr || line == nullptr) return;
+  const KwpLine* start = line->getParaStart();
+  const KwpNumbering* list = doc->m_numbering.getAt(start->m_nNumberingId - 1);
+  const KwpNumberLevel* level = list != nullptr ? list->getLevel(0) : nullptr;
+  const bool bullets = level != nullptr && (level->format == kKwpNumberFormatNone ||
+                                            level->format == kKwpNumberFormatBullet);
+  if (bullets) {
+    view->removeBullets();
+  } else {
+    view->removeNumbering();
+  }
+  doc->setModified(true);
 }
 
 // Paragraph start and end bits of a line from its own cells and the line
@@ -179,6 +212,19 @@ int32_t KwpCaret::insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool re
     }
   }
   caretOffset = std::clamp(caretOffset, 0, caretLine->getCount());
+
+  // Enter on a list paragraph that holds only its label ends the list
+  // there: the label goes and the new paragraph is not numbered.
+  if (code == 10 && kind == kKwpCharText && caretOffset >= 1) {
+    const KwpChar* at = caretLine->getAt(caretOffset);
+    const KwpLine* start = caretLine->getParaStart();
+    if (at != nullptr && !isLabelCell(at) && isParaMark(at) && start->m_nNumberingId != 0 &&
+        start == caretLine && onlyLabelBefore(caretLine, caretOffset)) {
+      deleteChar(false, record);
+      if (caretLine == nullptr || mode != kKwpCaretInsert) return 1;
+      caretOffset = std::clamp(caretOffset, 0, caretLine->getCount());
+    }
+  }
 
   // The run's direction follows strong letters of the other direction.
   const bool rtl = (props.extFlags & kKwpExtRightToLeft) != 0;
@@ -642,6 +688,12 @@ int32_t KwpCaret::deleteChar(bool forward, bool record) {
     const int32_t at = caretOffset;
     const KwpChar* c = line->getAt(at);
     if (c == nullptr) return 0;
+    // Into the numbering label: the paragraph's list goes, not a character
+    // of its label.
+    if (isLabelCell(c) && onlyLabelBefore(line, at) && line->getParaStart()->m_nNumberingId != 0) {
+      removeParagraphLabel(doc, view, line);
+      return 1;
+    }
     KwpLine* next = line->nextInFlow();
     if (isParaMark(c) && at == line->getCount() - 1) {
       // A paragraph join: the mark and the line break go together, so that

@@ -16,6 +16,8 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
@@ -87,6 +89,71 @@ KrDib* newImage(int32_t width, int32_t height) {
     return nullptr;
   }
   return dib;
+}
+
+// Upright text (neither turned nor flipped) is cached over a copy of what
+// lies below it on the page, so the soft edges of its glyphs blend with the
+// real background and the cache goes back as a plain copy. Turned text
+// cannot take the page below along: its cache keys out one colour instead.
+bool isUpright(const KwpFrame* f) {
+  return NormalizeAngle360(f) == 0 && !f->isFlippedV() && !f->isFlippedH();
+}
+
+// The page image an upright frame's cache copies its background from: the
+// painter's target, when it has pixels of the cache's depth.
+KrDib* backdropOf(const KwpFrame* f, KrPainter* painter) {
+  if (painter == nullptr || !isUpright(f)) return nullptr;
+  KrDib* target = painter->m_pTarget;
+  if (target == nullptr || target->bits() == nullptr || target->bitCount() != 16) return nullptr;
+  return target;
+}
+
+// Fills `image` with the part of `page` under the device rectangle `where`,
+// scaled to the image; what lies beyond the page's edges stays white.
+void copyBackdrop(KrDib* page, const KrRect& where, KrDib* image) {
+  int32_t pw = 0, ph = 0, iw = 0, ih = 0;
+  page->size(&pw, &ph);
+  image->size(&iw, &ih);
+  const int32_t w = where.right - where.left, h = where.bottom - where.top;
+  KrPainter painter;
+  if (w <= 0 || h <= 0 || !painter.begin(image)) return;
+  painter.fillTarget(0x00FFFFFF);
+  const int32_t l = std::max(where.left, 0), t = std::max(where.top, 0);
+  const int32_t r = std::min(where.right, pw), b = std::min(where.bottom, ph);
+  if (r <= l || b <= t) return;
+  const double sx = static_cast<double>(iw) / w, sy = static_cast<double>(ih) / h;
+  const int32_t dl = static_cast<int32_t>((l - where.left) * sx);
+  const int32_t dt = static_cast<int32_t>((t - where.top) * sy);
+  const int32_t dr = static_cast<int32_t>((r - where.left) * sx + 0.5);
+  const int32_t db = static_cast<int32_t>((b - where.top) * sy + 0.5);
+  if (dr <= dl || db <= dt) return;
+  painter.stretchImage(dl, dt, dr - dl, db - dt, page, l, t, r - l, b - t, kSourceCopy, nullptr);
+}
+
+// No colour is keyed out.
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+
+// The area a frame's text cache covers, in page coordinates: the frame's
+// bounds, and for upright text the laid-out lines too, so that text running
+// out of its box is not cut off at the box's edge. (Turned text turns about
+// the middle of its bounds and keeps to them.)
+void cacheBounds(KwpFrame* f, KrRect* out) {
+  f->getBounds(out, 2, false);
+  KwpLinkedText* text = f->linkedText();
+  KwpDoc* doc = KwpDoc::current();
+  if (text == nullptr || doc == nullptr || !isUpright(f)) return;
+  for (KwpLine* line = text->first(); line != nullptr; line = text->nextInList(line)) {
+    if (line->ownerFrame() != f) continue;
+    if (KwpLineState::unplaced(line) || !KwpLineState::laidOut(line) || KwpLineState::pending(line)) {
+      continue;
+    }
+    KrRect r;
+    if (KwpLayout::getLineTextRect(doc, f, line, &r) == 0 || r.isEmpty()) continue;
+    out->left = std::min(out->left, r.left);
+    out->top = std::min(out->top, r.top);
+    out->right = std::max(out->right, r.right);
+    out->bottom = std::max(out->bottom, r.bottom);
+  }
 }
 
 // The painter's rotation word for the duration of a scope.
@@ -250,10 +317,6 @@ void KwpFrame::drawGuide(KrPainter* painter, const KrRect& rect) {
     return;
   }
   if (isLocked(doc)) return;
-  // The guides are the host's to ask for (its text-guide switch): a host
-  // that shows pages as printed asks for none, and an edit, which lifts
-  // the lock, would otherwise put a frame round the text on its pages.
-  if ((doc->m_docOptions & 0x10) == 0) return;
   uint32_t style = 1;
   uint8_t r = 210, g = 210, b = 210;
   switch (m_nType) {
@@ -261,6 +324,8 @@ void KwpFrame::drawGuide(KrPainter* painter, const KrRect& rect) {
       if (isContinuous(doc)) return;
       break;
     case kKwpFrameTextBox: {
+      // Text boxes get theirs only when the host asks for text-box guides.
+      if ((doc->m_docOptions & 0x10) == 0) return;
       if (nb().hasShapeFormat(this)) {
         int32_t preset = nb().shapePresetKind(this);
         if ((preset != 1 && preset != 202) || nb().shapeOutlineDrawn(this)) return;
@@ -299,6 +364,23 @@ void KwpFrame::drawShape(KwpView* view, KrPainter* painter, const KrRect* clip, 
   if (!nb().hasShapeFormat(this)) return;
   int32_t preset = nb().shapePresetKind(this);
   if (preset == -1) return;
+  // An object set as a character in the text of a box, cell or note paints
+  // its shape only inside that frame's text area (its picture is cut there,
+  // not squeezed). The body's text takes objects as wide as the page.
+  std::optional<KwpPaintClipScope> inlineClip;
+  if ((m_nFlags1 & 0x03) == 0x03 && m_pAnchorLine != nullptr && m_layoutFlags[1] == 0) {
+    const KwpFrame* owner = m_pAnchorLine->ownerFrame();
+    if (owner != nullptr && owner->m_nType != kKwpFrameBody) {
+      KrRect insets;
+      owner->getTextArea(&insets);
+      KrRect area(owner->m_rect.left + insets.left, owner->m_rect.top + insets.top,
+                  owner->m_rect.right - insets.right, owner->m_rect.bottom - insets.bottom);
+      if (area.right < area.left) area.right = area.left;
+      if (area.bottom < area.top) area.bottom = area.top;
+      inlineClip.emplace(painter, area);
+      if (inlineClip->hidden()) return;
+    }
+  }
   if (doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocHtmlFamily ||
       (preset >= 136 && preset <= 175)) {
     nb().shapeDraw(this, view, painter, rect, true);
@@ -327,14 +409,19 @@ void KwpFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) {
     getDeviceRect(&dev);
     if (drawUnavailable(painter, doc, dev) == 0) {
       drawShape(view, painter, clip, dev, false);
-      // Prompts belong to the editing view: never in the show, in a page
-      // rendered into an image or in output.
-      if (doc->m_nViewKind == 3 && nb().placeholderShowsPrompt(this) &&
-          nb().viewPointerMode(view) != 15 && nb().viewStateByte(view) == 0 &&
-          nb().envOutputMode() != 1) {
-        nb().placeholderDraw(this, view, painter);
-      }
       uint8_t t = m_nType;
+      // Prompts belong to the editing view: never in the show, in a page
+      // rendered as the show renders it, or in output.
+      const bool prompting = doc->m_nViewKind == 3 && nb().placeholderShowsPrompt(this) &&
+                             nb().viewPointerMode(view) != 15 && nb().viewStateByte(view) == 0 &&
+                             nb().envOutputMode() != 1;
+      // A placeholder whose text is kept as a picture keeps its prompt,
+      // outline and icons in that picture instead: they are painted once.
+      KwpLine* first = isTextType(t) ? firstLine(this) : nullptr;
+      const bool textDrawable = first != nullptr && first->m_nTop != kKwpLineUnplaced;
+      const bool promptCached =
+          prompting && textDrawable && m_layoutFlags[1] == 0 && needsBitmap();
+      if (prompting && !promptCached) nb().placeholderDraw(this, view, painter);
       if (isGroup()) {
         if (KwpFrameList* members = memberList()) {
           for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
@@ -347,13 +434,12 @@ void KwpFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) {
           }
         }
       } else if (isTextType(t)) {
-        KwpLine* first = firstLine(this);
         std::optional<TextBoxClip> boxClip;
         if (m_bClipsText != 0 && m_layoutFlags[1] == 0) boxClip.emplace(painter, *this);
-        if (first != nullptr && first->m_nTop != kKwpLineUnplaced && !(boxClip && boxClip->hidden())) {
+        if (textDrawable && !(boxClip && boxClip->hidden())) {
           if (m_layoutFlags[1] == 0) {
             if (needsBitmap()) {
-              drawTextCached(view, painter, clip, false);
+              drawTextCached(view, painter, clip, promptCached);
             } else {
               drawTextLines(view, painter, clip);
             }
@@ -407,13 +493,12 @@ bool KwpFrame::needsBitmap() {
   if (!isTextType(m_nType)) return m_nType == 2 || m_nType == 3 || m_nType == 16;
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr && doc->m_nDocType == kKwpDocDoc) return false;
+  // Slide placeholders are repainted often while a slide is edited: their
+  // text is always kept as a picture.
+  if (isPromptPlaceholder(m_nPlaceholderKind)) return true;
   bool styled = NormalizeAngle360(this) != 0 || isFlippedV() ||
                 (nb().hasShapeFormat(this) && nb().shapeHasTextEffect(this));
-  // Upright text is drawn straight onto the page, placeholders too: the
-  // cache keys out one background colour, so the soft edges of its glyphs
-  // would keep that colour as a fringe over the shape's fill.
   if (!styled) return false;
-  if (isPromptPlaceholder(m_nPlaceholderKind)) return true;
   KwpLinkedText* text = linkedText();
   if (text != nullptr && text->getCount() == 1 && nb().layoutIsSingleLine(this)) return false;
   return m_rect.right != m_rect.left && m_rect.bottom != m_rect.top && !isLine();
@@ -428,6 +513,11 @@ bool KwpFrame::needsRender(KwpView* view, KrPainter* painter, const KrRect* clip
   if (m_pRenderCache == nullptr) return true;
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return false;
+  // An upright cache holds the page as it lay below the frame when it was
+  // made (a page painted twice over, as pictures of frames are, differs
+  // below between the passes): outside the modes that keep caches it is
+  // always made again.
+  if (isUpright(this) && !keepsCache(view)) return true;
   int32_t cw = dibWidth(m_pRenderCache), ch = dibHeight(m_pRenderCache);
   if (cw >= kCacheLimit || ch >= kCacheLimit) return false;
   if (keepsCache(view)) {
@@ -435,7 +525,7 @@ bool KwpFrame::needsRender(KwpView* view, KrPainter* painter, const KrRect* clip
     return false;
   }
   KrRect b;
-  getBounds(&b, 2, false);
+  cacheBounds(this, &b);
   if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&b, true);
   int32_t w = b.right - b.left, h = b.bottom - b.top;
   int32_t limit = nb().viewLargestBitmap(view);
@@ -471,7 +561,7 @@ class CacheViewport {
     if (renderScale > 0.0f && renderScale < 1.0f)
       m_vp.zoom = std::max(1, static_cast<int32_t>(m_vp.zoom * renderScale));
     KrRect b;
-    frame->getBounds(&b, 2, false);
+    cacheBounds(frame, &b);
     m_vp.rectToDevice(&b, true);
     m_vp.offsetX -= b.left;
     m_vp.offsetY -= b.top;
@@ -485,38 +575,79 @@ class CacheViewport {
   std::optional<KwpPaintViewportScope> m_scope;  // ends before m_vp
 };
 
+// Starts a painter on a cache image of the frame: over a copy of the page
+// below an upright frame, over the keyed colour otherwise.
+bool beginCache(KwpFrame* frame, KrPainter* pagePainter, KrDib* image, KrPainter* painter) {
+  KrDib* page = backdropOf(frame, pagePainter);
+  if (page != nullptr) {
+    KrRect b;
+    cacheBounds(frame, &b);
+    if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&b, true);
+    copyBackdrop(page, b, image);
+  }
+  if (!painter->begin(image)) return false;
+  if (page == nullptr) painter->fillTarget(isUpright(frame) ? 0x00FFFFFF : kTextCacheKey);
+  return true;
+}
+
 }  // namespace
 
 // The clip is in page pixels and means nothing inside the cache: the
 // frame's text is drawn whole.
-bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect* /*clip*/,
+bool KwpFrame::renderToCache(KwpView* view, KrPainter* pagePainter, const KrRect* /*clip*/,
                              KrDib* image) {
   if (image == nullptr) return false;
   KrPainter painter;
-  if (!painter.begin(image)) return false;
-  painter.fillTarget(kTextCacheKey);
+  if (!beginCache(this, pagePainter, image, &painter)) return false;
   CacheViewport mapping(this, m_fRenderScale);
   drawTextLines(view, &painter, nullptr);
   return true;
 }
 
-bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* /*painter*/,
-                                        const KrRect* /*clip*/, KrDib* image) {
+// The clip is the cache's own area (its origin the frame's bounds): the
+// image is made that size and the frame's marks of an empty placeholder,
+// its outline, prompt and icons, are painted into it.
+bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* pagePainter,
+                                        const KrRect* clip, KrDib* image) {
   if (image == nullptr) return false;
+  if (m_pRenderCache != nullptr && m_pRenderCache->bits() != nullptr && keepsCache(view)) {
+    nb().viewSetRepaintBytes(view);
+    return false;
+  }
+  if (clip == nullptr || clip->right <= clip->left || clip->bottom <= clip->top) return false;
+  const int32_t w = clip->right - clip->left, h = clip->bottom - clip->top;
+  if ((dibWidth(image) != w || dibHeight(image) != h) && image->create(w, h, 16) == 0) {
+    return false;
+  }
   KrPainter own;
-  if (!own.begin(image)) return false;
-  own.fillTarget(kTextCacheKey);
-  CacheViewport mapping(this, m_fRenderScale);
-  nb().placeholderDraw(this, view, &own);
-  drawTextLines(view, &own, nullptr);
+  if (!beginCache(this, pagePainter, image, &own)) return false;
+  {
+    CacheViewport mapping(this, m_fRenderScale);
+    const KwpDoc* doc = KwpDoc::current();
+    KrRect dev;
+    getDeviceRect(&dev);
+    drawPlaceholderOutline(view, &own, nullptr, dev, true);
+    // The icons before the prompt: a painted prompt marks the frame for
+    // layout, and the icons of a frame so marked wait for that layout.
+    drawPlaceholderIconsIfShown(view, &own, doc, nullptr, true);
+    insertPrompt(view, &own, doc, nullptr);
+  }
+  m_fRenderScale = 1.0f;
   return true;
 }
+
 
 bool KwpFrame::drawRotatedInto(KwpView* view, KrPainter* /*painter*/, const KrRect& deviceRect,
                                KrDib* image) {
   if (image == nullptr || m_pRenderCache == nullptr) return false;
   KrPainter painter;
   if (!painter.begin(image)) return false;
+  if (isUpright(this)) {
+    // Upright: the cache, background and all, scaled back to the frame.
+    painter.stretchImage(0, 0, dibWidth(image), dibHeight(image), m_pRenderCache, 0, 0,
+                         dibWidth(m_pRenderCache), dibHeight(m_pRenderCache), kSourceCopy, nullptr);
+    return true;
+  }
   painter.fillTarget(kTextCacheKey);
   painter.m_nRotation = static_cast<int16_t>(NormalizeAngle360(this));
   painter.m_nMirror = static_cast<uint8_t>((isFlippedH() ? 1 : 0) | (isFlippedV() ? 2 : 0));
@@ -530,12 +661,12 @@ bool KwpFrame::drawRotatedInto(KwpView* view, KrPainter* /*painter*/, const KrRe
 void KwpFrame::blitCache(KwpView* view, KrPainter* painter, const KrRect* clip, KrDib* image) {
   if (painter == nullptr || image == nullptr) return;
   KrRect b;
-  getBounds(&b, 2, false);
+  cacheBounds(this, &b);
   if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&b, true);
   if (image->dib() != nullptr) {
     const KrRect src(0, 0, dibWidth(image), dibHeight(image));
-    painter->stretchImageBits(&b, image->dib(), &src, kTextCacheKey, kSourceCopy, image->bits(),
-                              nullptr);
+    const uint32_t key = isUpright(this) ? kNoKey : kTextCacheKey;
+    painter->stretchImageBits(&b, image->dib(), &src, key, kSourceCopy, image->bits(), nullptr);
   }
   if (image == m_pRenderCache) return;
   int32_t w = dibWidth(image), h = dibHeight(image);
@@ -564,14 +695,18 @@ void KwpFrame::drawTextCached(KwpView* view, KrPainter* painter, const KrRect* c
     return;
   }
   KrRect b;
-  getBounds(&b, 2, false);
+  cacheBounds(this, &b);
   if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&b, true);
   int32_t w = b.right - b.left, h = b.bottom - b.top;
   if (w <= 0 || h <= 0) return;
   int32_t oldZoom = nb().viewZoom(view);
   int32_t rw = w, rh = h;
   bool lowered = false;
-  if ((w > kCacheLimit || h > kCacheLimit) && oldZoom > 0) {
+  // Turned text is cached at no more than 1000 pixels a side. Upright text
+  // keeps its resolution: its cache is made afresh at each paint and,
+  // drawn smaller and stretched, a wide slide title came out blurred on
+  // every screen wider than 1000 pixels.
+  if ((w > kCacheLimit || h > kCacheLimit) && oldZoom > 0 && !isUpright(this)) {
     double factor = static_cast<double>(std::max(w, h)) / kCacheLimit;
     int32_t newZoom = static_cast<int32_t>(oldZoom / factor);
     m_fRenderScale = static_cast<float>(newZoom) / static_cast<float>(oldZoom);
@@ -581,8 +716,9 @@ void KwpFrame::drawTextCached(KwpView* view, KrPainter* painter, const KrRect* c
     rh = std::max(1, static_cast<int32_t>(h * m_fRenderScale));
   }
   KrDib* text = newImage(rw, rh);
+  const KrRect area(0, 0, rw, rh);
   bool rendered =
-      text != nullptr && (asPlaceholder ? renderPlaceholderToCache(view, painter, clip, text)
+      text != nullptr && (asPlaceholder ? renderPlaceholderToCache(view, painter, &area, text)
                                         : renderToCache(view, painter, clip, text));
   if (rendered) {
     if (m_pRenderCache != nullptr) KwpLinkDeleteRenderCache(m_pRenderCache, 1, 0);
@@ -600,6 +736,12 @@ void KwpFrame::drawTextCached(KwpView* view, KrPainter* painter, const KrRect* c
   delete text;
   if (lowered) nb().viewSetZoom(view, oldZoom);
   m_fRenderScale = 0.0f;
+  // An upright cache made without the page's pixels would cover what lies
+  // below the text wherever it went back: it is not kept.
+  if (isUpright(this) && backdropOf(this, painter) == nullptr && m_pRenderCache != nullptr) {
+    KwpLinkDeleteRenderCache(m_pRenderCache, 1, 0);
+    m_pRenderCache = nullptr;
+  }
 }
 
 int32_t KwpFrame::renderToImage(KwpView* view, KrDib* image) {

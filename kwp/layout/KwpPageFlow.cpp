@@ -175,6 +175,9 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
   page->m_nEvenMasterIndex = model->m_nEvenMasterIndex;
   page->m_nPageFlags = static_cast<uint8_t>((page->m_nPageFlags & ~KwpPage::kFollowsMaster) |
                                             (model->m_nPageFlags & KwpPage::kFollowsMaster));
+  // A page made while the master pages are the current set is a master
+  // page itself: it starts without a master of its own.
+  if ((doc->m_flags[0] & 0x02) != 0) page->clearMasterRef();
   bool inserted = before ? pages->insertBefore(pageNumber, page, true)
                          : pages->insertAfter(pageNumber, page, true);
   if (!inserted) {

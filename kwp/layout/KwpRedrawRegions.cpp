@@ -410,6 +410,12 @@ int32_t removeEmptyLine(KwpLine* line, KwpCaret* caret, bool pull) {
   }
   bool lastOfList = list->nextInList(line) == nullptr;
   bool pullBack = pull && lastOfList && frame != nullptr && frame->m_nType == kKwpFrameBody;
+  // A section that started at the emptied line starts at the next one: the
+  // record (page setup, headers and footers) does not go with the line.
+  if (line->getSection() != nullptr && next != nullptr && next->getSection() == nullptr &&
+      doc != nullptr) {
+    doc->moveSection(line, next);
+  }
   list->remove(line);
   if (pullBack && next != nullptr) pullLinesBack(frame, next->ownerFrame());
   return 1;

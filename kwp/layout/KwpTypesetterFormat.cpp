@@ -177,6 +177,13 @@ void KwpTypesetter::joinFromNext(KwpLine* next, int32_t count) {
       caret->anchorOffset = line->getCount();
     }
     if (nextLine == next) nextLine = nullptr;
+    // A section that started at the line now starts at this one: deleting
+    // the line with its record would take the section's page setup and its
+    // headers and footers with it.
+    if (next->getSection() != nullptr && line->getSection() == nullptr) {
+      KwpDoc* doc = KwpDoc::current();
+      if (doc != nullptr) doc->moveSection(next, line);
+    }
     if (next->m_pOwner != nullptr) next->m_pOwner->remove(next);
   }
   chars = line->cells();

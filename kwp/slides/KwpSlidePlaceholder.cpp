@@ -67,13 +67,11 @@ bool isBeingEdited(const KwpFrame* f, const KwpDoc* doc) {
   return doc->m_caret.frame == f && doc->m_caret.caretLine != nullptr;
 }
 
-// The show, or a page rendered into an image (pointer mode 15, or a
-// drawing surface of its own: thumbnails, slide images, export): prompts
-// and their marks belong to the editing view only.
+// The show (its state byte) or a view drawing as the show does (pointer
+// mode 15): prompts and their marks belong to the editing view only. Pages
+// painted for output are kept free of them by the output mode.
 bool viewRendersImage(KwpView* view) {
-  int32_t w = 0, h = 0;
-  return nb().viewPointerMode(view) == 15 || nb().viewStateByte(view) != 0 ||
-         (view != nullptr && view->surfaceSize(&w, &h));
+  return nb().viewPointerMode(view) == 15 || nb().viewStateByte(view) != 0;
 }
 
 class RotationScope {

@@ -176,6 +176,35 @@ KwpTable* KwpTable::adjacentPart(KwpDoc* doc, bool forward) {
   return scanAnchors(doc, line, forward ? index + 1 : index - 1, this, forward);
 }
 
+KwpTable* KwpTableSelection::adjacentPart(KwpTable* table, bool previous) const {
+  KwpDoc* doc = document();
+  if (doc == nullptr || table == nullptr || table->m_pFrame == nullptr ||
+      !table->m_pFrame->isInline()) {
+    return nullptr;
+  }
+  KwpTextPos pos;
+  if (KwpLayout::findFrameAnchor(doc, table->m_pFrame->m_nId, &pos, KwpLayout::kScopeAll) == 0 ||
+      pos.line == nullptr) {
+    return nullptr;
+  }
+  // One character on (or back) in the text, into the next (previous) line
+  // at a line's end.
+  KwpLine* line = pos.line;
+  int32_t index = pos.offset + (previous ? -1 : 1);
+  KwpLinkedText* list = line->m_pOwner;
+  if (index < 0) {
+    line = list != nullptr ? list->prevInList(line) : nullptr;
+    index = line != nullptr ? line->getCount() - 1 : -1;
+  } else if (index >= line->getCount()) {
+    line = list != nullptr ? list->nextInList(line) : nullptr;
+    index = 0;
+  }
+  const KwpChar* c = line != nullptr && index >= 0 ? line->getAt(index) : nullptr;
+  if (!isObjectChar(c)) return nullptr;
+  KwpTable* t = partOf(doc->findFrameById(c->code));
+  return t != nullptr && t != table && t->m_nTableId == table->m_nTableId ? t : nullptr;
+}
+
 KwpTable* KwpTable::nextPart(KwpDoc* doc) { return adjacentPart(doc, true); }
 
 KwpTable* KwpTable::prevPart(KwpDoc* doc) { return adjacentPart(doc, false); }

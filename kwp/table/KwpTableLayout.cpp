@@ -182,8 +182,20 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
       if (b > best) {
         best = b;
         if (cell->m_nSpecHeight > 0 && !cell->heightIsMinimum()) {
+          // A cell of exact height split over pages: its pieces before this
+          // one already took part of the height.
           int32_t t = b;
-          int32_t h = cell->m_nSpecHeight;
+          const KwpCell* piece = cell;
+          for (int32_t guard = 0; guard < 4096 && (piece->m_nPieceState == 2 || piece->m_nPieceState == 3);
+               ++guard) {
+            const KwpCell* earlier = piece->findPrevPiece();
+            if (earlier == nullptr) break;
+            if (earlier->m_pFrame != nullptr) {
+              t += earlier->m_pFrame->m_rect.bottom - earlier->m_pFrame->m_rect.top;
+            }
+            piece = earlier;
+          }
+          int32_t h = piece->m_nSpecHeight;
           if (t < h) {
             best = limit;
             if (static_cast<int64_t>(h) < static_cast<int64_t>(t - b) + limit) best = h - (t - b);
@@ -298,7 +310,7 @@ int32_t KwpTable::firstRowHeightLimit(KwpDoc* doc) {
   return m < available ? m : available - 1;
 }
 
-int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine) const {
+int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine, bool fromCharacterSize) const {
   KwpTable* t = getTable();
   if (m_pFrame == nullptr || !isTextType(m_pFrame->m_nType)) return 0;
   int32_t limit = heightIsMinimum() ? m_nSpecHeight : 0;
@@ -307,15 +319,30 @@ int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine) const {
     KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
     if (holder != nullptr) {
       int32_t h = holder->m_rect.bottom - holder->m_rect.top;
-      if (holder->m_nType == kKwpFrameBody) h -= holder->m_textInsets[1] + holder->m_textInsets[3];
+      // In body text the table also keeps its own margins above and below.
+      if (holder->m_nType == kKwpFrameBody) {
+        h -= holder->m_textInsets[1] + holder->m_textInsets[3];
+        h -= t->m_pFrame->m_outerMargins[1] + t->m_pFrame->m_outerMargins[3];
+      }
       if (h < limit) limit = h;
     }
   }
   KwpLinkedText* text = m_pFrame->linkedText();
   KwpLine* line = text == nullptr ? nullptr : useFirstLine ? text->first() : text->last();
   if (line == nullptr) return 0;
-  int32_t sum = line->m_nTop + line->m_nExtentA + m_pFrame->m_textInsets[1];
-  if (line->getFlag(kKwpLineTables) == 0) sum += line->getHeight();
+  int32_t sum = 0;
+  if (fromCharacterSize) {
+    // An index outside the pool reads the document's default record.
+    const KwpChar* first = line->getFirst();
+    const KwpCharProps fallback;
+    const KwpCharProps& props =
+        doc == nullptr ? fallback
+                       : KwpChar::recordIn(&doc->m_charProps, first != nullptr ? first->propIndex : 0xFFFF);
+    sum = line->getHeight() + m_pFrame->m_textInsets[1] + props.size;
+  } else {
+    sum = line->m_nTop + line->m_nExtentA + m_pFrame->m_textInsets[1];
+    if (line->getFlag(kKwpLineTables) == 0) sum += line->getHeight();
+  }
   sum += m_pFrame->m_textInsets[3];
   if (doc != nullptr) {
     const KwpParaProps& p = doc->m_paraProps.getAt(line->m_nParaIndex);

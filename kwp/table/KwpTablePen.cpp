@@ -370,7 +370,9 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
   const bool line = s->kind == 1 || s->kind == 2;
   if (!diagonal && !line) return false;
   if (s->mode == 2 && diagonal) return false;
-  const int32_t kind = s->mode == 1 && line ? kKwpUndoTableBorders : kKwpUndoCellFormat;
+  // A line drawn, or one lying on an edge and restyled, is the pen's border
+  // step; an erased line or a diagonal the cell-format step.
+  const int32_t kind = s->mode != 0 && line ? kKwpUndoTableBorders : kKwpUndoCellFormat;
   // Erasing a line of a table of one cell may leave it without a visible
   // border; the table then leaves the text in the same undo step.
   const bool lone = s->mode == 0 && line && t->m_pNextPart == nullptr && t->m_pPrevPart == nullptr &&

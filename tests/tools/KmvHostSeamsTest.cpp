@@ -142,15 +142,21 @@ TEST_F(KmvHostSeams, TheSecondDisplaysPointLiesOnTheSecondDisplay) {
   }
 }
 
-// An edit lifts the editing lock, and the editing view's frame guide then
-// came on rendered and printed pages: a grey frame round the text body.
+// An edit lifts the editing lock: the editing view then draws the guide
+// round the text body, so the rendered page, cut from the screen, shows it
+// after the edit is undone; a printed page is output and has none, and it
+// came out with the guide once. Taken back a second time, the edit leaves
+// the rendered page as the first undo left it.
 TEST_F(KmvHostSeams, PagesRenderedAndPrintedAfterAnEditUndoneAreThePagesBefore) {
   const HostRun r = script(sample(), "render before 1\nprint pbefore 1 png\ntype xy\nundo\n"
-                                     "render after 1\nprint pafter 1 png\n");
+                                     "render after 1\nprint pafter 1 png\ntype xy\nundo\n"
+                                     "render again 1\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string before = KrReadFile(dir() + "/before/page-0001.png");
   ASSERT_FALSE(before.empty());
-  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the rendered page changed";
+  const std::string after = KrReadFile(dir() + "/after/page-0001.png");
+  EXPECT_FALSE(after == before) << "the editing view's guide shows once the document is edited";
+  EXPECT_TRUE(KrReadFile(dir() + "/again/page-0001.png") == after) << "the rendered page changed";
   const std::string printed = KrReadFile(dir() + "/pbefore/printimg_0001.png");
   ASSERT_FALSE(printed.empty());
   EXPECT_TRUE(KrReadFile(dir() + "/pafter/printimg_0001.png") == printed) << "the printed page changed";

@@ -1428,6 +1428,11 @@ std::vector<std::string> objectLines(const std::string& out) {
 constexpr const char* kFloatingPicture =
     "goto 6\ngoto 6\nselect 130 545\nquery object\n";
 
+// An edit lifts the editing lock, and the editing view then draws the
+// text-area guides: a page that an edit undone should leave as it was is
+// compared with one drawn after an edit taken back, guides already on.
+constexpr const char* kEditing = "type x\nundo\n";
+
 }  // namespace
 
 // A floating picture moved 100 pixels, turned 30 degrees and resized from a
@@ -1634,7 +1639,7 @@ TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
 // takes it away again, leaving the page drawn as before.
 TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
   const std::string doc = corpus("docx/VariousPictures.docx");
-  std::ofstream(dir() + "/draw.kmv") << "render before 1\nquery object\n"
+  std::ofstream(dir() + "/draw.kmv") << kEditing << "render before 1\nquery object\n"
                                         "draw-shape rect 120 150 260 230\nquery object\nrender drawn 1\n"
                                         "undo\nquery object\n"
                                         "draw-shape ellipse 380 420 300 300\nquery object\nundo\n"
@@ -1781,7 +1786,7 @@ TEST_F(KmvHost, ACopyDragDropsACopyOfTheFloatingPicture) {
 // point become frames of their own, each one undo step.
 TEST_F(KmvHost, AConnectorDrawnBetweenTwoShapesFollowsEitherOneMoved) {
   const std::string doc = corpus("docx/VariousPictures.docx");
-  std::ofstream(dir() + "/connect.kmv") << "render before 1\n"
+  std::ofstream(dir() + "/connect.kmv") << kEditing << "render before 1\n"
                                            "draw-shape rect 120 150 220 230\ndraw-shape rect 400 150 500 230\n"
                                            "draw-frame connector 218 190 402 190\nquery object\n"
                                            "select 130 160\nmove-object 0 100\nselect 310 240\nquery object\n"
@@ -2037,7 +2042,7 @@ TEST_F(KmvHost, APdfExportPaintsItsPagesAtTheExportResolution) {
 // undo step, the page is as before, and undo brings the shape back.
 TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {
   const std::string doc = corpus("docx/VariousPictures.docx");
-  std::ofstream(dir() + "/delete.kmv") << "render before 1\n"
+  std::ofstream(dir() + "/delete.kmv") << kEditing << "render before 1\n"
                                           "draw-shape rect 120 150 260 230\nquery object\nrender drawn 1\n"
                                           "delete-object\nquery object\nrender deleted 1\n"
                                           "undo\nquery object\necho end\n";

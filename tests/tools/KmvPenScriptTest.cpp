@@ -28,11 +28,15 @@ class KmvHostPen : public ::testing::Test {
 
 // Rendering leaves the view at its page fit; the strokes are given at 100 %.
 constexpr const char* kAt100 = "zoom 100\n";
+// The ink is an edit: it lifts the editing lock, and the editing view then
+// draws the text-area guides. The pages compared against are drawn after
+// an edit taken back, with the guides already on.
+constexpr const char* kEditing = "type x\nundo\n";
 
 TEST_F(KmvHostPen, StrokesDrawAndTheEraserTakesBackWhatItCrosses) {
   const std::string doc = corpus("docx/Headers.docx");
   std::ofstream(dir() + "/pen.kmv")
-      << "render before 1\n"
+      << kEditing << "render before 1\n"
       << kAt100 << "pen pen FF0000 60\nstroke 100 200 200 260 300 200 400 260\n"
       << "render pen 1\n"
       << kAt100 << "pen highlighter 00FF00 200\nstroke 100 400 400 400\n"
@@ -226,7 +230,7 @@ TEST_F(KmvHostPen, PenToolStrokesBecomeShapesThatHideCommitAndUndo) {
   const std::string doc = dir() + "/tool.txt";
   std::ofstream(doc) << kPenText;
   std::ofstream(dir() + "/tool.kmv")
-      << "render before 1\nquery pen-drawings\n"
+      << kEditing << "render before 1\nquery pen-drawings\n"
       << kAt100 << "pen tool 0000FF 60\nstroke 150 300 250 340 350 300 450 340\n"
       << "render drawn 1\nquery pen-drawings\npen-drawings screen-change\n"
       << "pen mark\nmarking toggle\nrender hidden 1\nmarking toggle\nrender shown 1\n"
@@ -260,7 +264,7 @@ TEST_F(KmvHostPen, EraseAllTakesTheInkAndThePenShapes) {
   const std::string doc = dir() + "/erase.txt";
   std::ofstream(doc) << kPenText;
   std::ofstream(dir() + "/erase.kmv")
-      << "render before 1\n"
+      << kEditing << "render before 1\n"
       << kAt100 << "pen tool 0000FF 60\nstroke 150 300 250 340 350 300 450 340\n"
       << "pen-drawings commit\n"
       << kAt100 << "pen pen FF0000 60\nstroke 150 500 450 520\nrender drawn 1\n"

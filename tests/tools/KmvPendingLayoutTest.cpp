@@ -97,6 +97,36 @@ class PendingLayout : public ::testing::Test {
     keyUntilScreen(session, 273, 13);
   }
 
+  // The document opened for editing, as an edit opens it (the host marks
+  // it modified, then not): the editing lock is lifted and the editing
+  // view draws its text-area guides from then on, as on the edited pages
+  // that the screens of this session are compared with.
+  void openForEditing(KmvSession& session) {
+    using Flag = void (*)(int32_t);
+    auto flag = reinterpret_cast<Flag>(m_engine.symbol("KrSetModifiedFlag"));
+    ASSERT_NE(flag, nullptr);
+    flag(1);
+    flag(0);
+    session.settle();
+    // The screen drawn again in the editing view.
+    pageScreen(session, 2);
+    pageScreen(session, 1);
+  }
+
+  // The pixels where one screen (RGB565) is dark and the other is not: the
+  // text that differs. A light guide drawn over a glyph's edge darkens a
+  // pixel or two of it.
+  static int inkDifference(const KmvScreen& a, const KmvScreen& b) {
+    if (a.pixels.size() != b.pixels.size()) return -1;
+    auto dark = [](const KmvScreen& s, size_t i) {
+      const unsigned v = s.pixels[2 * i] | (s.pixels[2 * i + 1] << 8);
+      return ((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 3 * 160;
+    };
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size() / 2; ++i) n += dark(a, i) != dark(b, i) ? 1 : 0;
+    return n;
+  }
+
   KmvScreen pageScreen(KmvSession& session, int page) {
     KmvScreen screen;
     std::string error;
@@ -141,6 +171,7 @@ TEST_F(PendingLayout, AGotoPastPendingPagesShowsTheWholeLayout) {
     // The reference: the same text laid out from its file.
     KmvSession session(m_engine);
     ASSERT_TRUE(start(session, writeText("fresh.txt", true)));
+    ASSERT_NO_FATAL_FAILURE(openForEditing(session));
     EXPECT_EQ(session.pageCount(), 61);
     fresh = pageScreen(session, 61);
     session.finish();
@@ -186,6 +217,7 @@ TEST_F(PendingLayout, TheLayoutJobLaysOutALongTextInSlices) {
 TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
   KmvSession session(m_engine);
   ASSERT_TRUE(start(session, writeText("undo.txt", false)));
+  ASSERT_NO_FATAL_FAILURE(openForEditing(session));
   const KmvScreen before = pageScreen(session, 60);
   pageScreen(session, 1);
   ASSERT_NO_FATAL_FAILURE(markAtStart(session));
@@ -266,14 +298,17 @@ TEST_F(PendingLayout, APageCountFieldOnTheScreenShowsTheCountTheLayoutJobMade) {
   ASSERT_TRUE(busy(session));
   KmvScreen edited;
   ASSERT_TRUE(session.takeScreen(edited));
-  EXPECT_FALSE(edited.pixels == fresh.pixels) << "the screen shows the old count while pages are pending";
+  // The text drawn: the edit lifted the editing lock, and the edited
+  // screens have the editing view's light guides round the text areas.
+  EXPECT_GT(inkDifference(edited, fresh), 20) << "the screen shows the old count while pages are pending";
   // The layout job of idle time.
   session.settle();
   EXPECT_FALSE(busy(session));
   EXPECT_EQ(session.pageCount(), freshPages);
   KmvScreen after;
   ASSERT_TRUE(session.takeScreen(after));
-  EXPECT_TRUE(after.pixels == fresh.pixels) << "page 1's header shows the new page count";
+  const int afterDifference = inkDifference(after, fresh);
+  EXPECT_TRUE(afterDifference >= 0 && afterDifference <= 8) << "page 1's header shows the new page count";
   session.finish();
 }
 

@@ -15,6 +15,8 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ bool isTextOrMark(const KwpChar* c) {
 bool isSeparator(const KwpChar* c) {
   if (c->getKind() != kKwpCharText) return true;
   return c->code == 32 || c->code == 9 || c->code == 10 || c->code == 11;
+}
+
+// The caret's frame, or the table frame of a cell, is set in a line of
+// text that is not laid out yet: the caret has no place to be drawn.
+bool anchoredOnUnplacedLine(const KwpLine* line, bool cellsOnly) {
+  const KwpFrame* f = line != nullptr ? line->ownerFrame() : nullptr;
+  if (f != nullptr && cellsOnly && f->m_nType != kKwpFrameCell) return false;
+  if (f != nullptr && f->m_nType == kKwpFrameCell) {
+    const KwpTable* table = f->m_pCell != nullptr ? f->m_pCell->getTable() : nullptr;
+    f = table != nullptr ? table->m_pFrame : nullptr;
+  }
+  return f != nullptr && f->isInline() && f->m_pAnchorLine != nullptr &&
+         f->m_pAnchorLine->m_nTop == kKwpLineUnplaced;
 }
 
 }  // namespace
@@ -108,6 +123,12 @@ void KwpCaret::setLine(KwpLine* line, int32_t offset, uint8_t newMode, bool upda
   caretLine = line;
   KwpFrame* previous = frame;
   frame = owner;
+  // An empty placeholder hides its prompt while the caret is in it: its
+  // area is painted again as the caret enters it.
+  if (m_pDoc != nullptr && owner->showsPrompt(m_pDoc, false) &&
+      (owner != previous || mode != kKwpCaretNone)) {
+    m_pDoc->redrawFrame(owner);
+  }
   caretOffset = offset;
   frameType = owner->m_nType;
   frameId = owner->m_nId;
@@ -119,8 +140,11 @@ void KwpCaret::setLine(KwpLine* line, int32_t offset, uint8_t newMode, bool upda
   }
   if (mode != kKwpCaretText) anchorLine = nullptr;
   if (updateProps) updatePosition();
-  (void)previous;
-  (void)notify;  // the table selection follows once tables land
+  // A caret in a cell makes the cell's table the current one.
+  if (notify && !(owner == previous && m_pDoc != nullptr &&
+                  m_pDoc->m_tableSel.currentTable() != nullptr)) {
+    syncCellSelection();
+  }
   editTarget = 0;
 }
 
@@ -182,7 +206,7 @@ void KwpCaret::setFrameStart(KwpFrame* f, bool notify) {
   lineSlot = 1;
   mode = kKwpCaretInsert;
   updatePosition();
-  (void)notify;
+  if (notify) syncCellSelection();
   editTarget = 0;
 }
 
@@ -244,6 +268,7 @@ uint8_t KwpCaret::getEditStatus() const {
     return mode == kKwpCaretObjects ? 5 : 7;
   }
   if (caretLine != nullptr && caretLine->m_nTop == kKwpLineUnplaced) return 5;
+  if (anchoredOnUnplacedLine(caretLine, true)) return 5;
   return mode;
 }
 
@@ -319,31 +344,55 @@ void KwpCaret::updatePosition() {
   // An object that floats gives way to the character after it.
   if (chosen->getKind() == kKwpCharObject && chosenIndex < chosenLine->getCount() - 1) {
     KwpFrame* object = m_pDoc->findFrameById(chosen->code);
-    if (object == nullptr || !object->isInline()) chosen = chosenLine->getAt(chosenIndex + 1);
+    if (object == nullptr || !object->isInline()) chosen = chosenLine->getAt(++chosenIndex);
   }
   if (chosen == nullptr) return;
   props = m_pDoc->m_charProps.recordAt(chosen->propIndex);
   props.kind = 0;
   props.kindFlags = 0;
   props.attrA = 0;
+  // Text fitted to a width does not spread to what is typed at either end
+  // of its paragraph.
+  if ((props.extFlags & 0x80) != 0) {
+    if ((chosenIndex == 0 && chosenLine->isParaStart()) ||
+        (chosenIndex >= chosenLine->getCount() - 2 && chosenLine->isParaEnd())) {
+      props.extFlags = static_cast<uint8_t>(props.extFlags & ~0x80);
+    }
+  }
 }
 
 void KwpCaret::computeCaretRect() {
   caretX = caretY = caretWidth = caretHeight = 0;
   caretOrientation = 0;
-  KwpFrame* f = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
-  if (f == nullptr || view == nullptr || caretLine->m_nTop == kKwpLineUnplaced) return;
+  KwpLine* line = caretLine;
+  int32_t offset = caretOffset;
+  // During a composition the caret stands at the input method's cursor,
+  // that many characters back, across line ends.
+  if (composeCursor != -1 && composeLength != 0) {
+    for (int32_t back = composeLength - composeCursor; back > 0 && line != nullptr;) {
+      if (offset >= back) {
+        offset -= back;
+        back = 0;
+      } else {
+        back -= offset;
+        line = line->prevInFlow();
+        offset = line != nullptr ? line->getCount() : 0;
+      }
+    }
+  }
+  KwpFrame* f = line != nullptr ? line->ownerFrame() : nullptr;
+  if (f == nullptr || view == nullptr || line->m_nTop == kKwpLineUnplaced) return;
   // The rectangle is in screen pixels: the host draws it over the screen
   // image, and the view compares it with its client area.
   int32_t size = props.size != 0 ? props.size : 200;
-  const int32_t extent = caretLine->m_nExtentA;
+  const int32_t extent = line->m_nExtentA;
   if (extent > 0 && extent < size) size = extent;
-  const int32_t height = caretLine->getHeight();
-  const int32_t along = KwpLayoutCalls::offsetX(m_pDoc, caretLine, caretOffset);
+  const int32_t height = line->getHeight();
+  const int32_t along = KwpLayoutCalls::offsetX(m_pDoc, line, offset);
   if (f->m_nVertical == 0) {
     const bool hwp = m_pDoc != nullptr && (m_pDoc->m_flags[3] & 0x08) != 0;
     const bool slides = m_pDoc != nullptr && m_pDoc->isPresentation();
-    int64_t baseline = caretLine->m_nTop;
+    int64_t baseline = line->m_nTop;
     if (slides) {
       baseline += static_cast<int64_t>(height * 0.8);
     } else if (!hwp) {
@@ -368,7 +417,7 @@ void KwpCaret::computeCaretRect() {
     caretOrientation = mirrored ? 2 : 1;
     caretY = view->frameToScreenY(f, f->m_nDirection2 == 4 ? frameH - along : along);
     const int32_t across =
-        mirrored ? caretLine->m_nTop + height / 2 - size : frameW - caretLine->m_nTop - height / 2;
+        mirrored ? line->m_nTop + height / 2 - size : frameW - line->m_nTop - height / 2;
     caretX = view->frameToScreenX(f, across) - 2;
   }
 }
@@ -377,7 +426,7 @@ void KwpCaret::syncToView() {
   if (m_pDoc == nullptr || (m_pDoc->m_nViewKind != 1 && m_pDoc->m_nViewKind != 3)) return;
   if (caretLine == nullptr || mode != kKwpCaretInsert) return;
   if (!isEditingLockedPresentation()) highlightFrame(caretLine->ownerFrame());
-  if (caretLine->m_nTop == kKwpLineUnplaced) return;
+  if (caretLine->m_nTop == kKwpLineUnplaced || anchoredOnUnplacedLine(caretLine, false)) return;
   caretShown = 1;
   computeCaretRect();
 }
@@ -396,6 +445,11 @@ void KwpCaret::refresh() {
 }
 
 void KwpCaret::ensureCaret() {
+  // Cells selected as a block keep the caret away.
+  if (mode == kKwpCaretNone && m_pDoc != nullptr && m_pDoc->m_tableSel.hasBlock() &&
+      m_pDoc->m_tableSel.anchorCell() != nullptr) {
+    return;
+  }
   if (mode == kKwpCaretNone) {
     KwpPage* page = m_pDoc != nullptr ? m_pDoc->getPageAt(1) : nullptr;
     KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
@@ -416,7 +470,10 @@ void KwpCaret::restoreOnPage(bool forceFirst) {
     KwpFrame* f = caretLine->ownerFrame();
     setFrame(f);
     int32_t index = 0;
-    lineSlot = caretLine->m_pOwner != nullptr ? caretLine->m_pOwner->indexOf(caretLine, &index) : 0;
+    lineSlot = caretLine->m_pOwner != nullptr && caretLine->m_pOwner->indexOf(caretLine, &index) != 0
+                   ? index
+                   : 0;
+    if (f != nullptr && f->m_nType == kKwpFrameCell) m_pDoc->m_tableSel.selectTableOfCellFrame(f);
     if (caretLine->m_nNumberingId != 0) {
       while (caretOffset < count) {
         const KwpChar* c = caretLine->getAt(caretOffset);

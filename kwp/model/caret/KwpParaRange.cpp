@@ -134,6 +134,8 @@ bool KwpParaRange::applyToCaret(KwpCaret* caret) const {
   if (caret == nullptr || !end.isValid()) return false;
   const int32_t s = state();
   caret->setLine(end.line, end.offset, s == kRange ? kKwpCaretText : kKwpCaretInsert, true, false);
+  // The caret takes the range's state as its mode: an invalid range none.
+  if (s == kInvalid) caret->mode = kKwpCaretNone;
   if (s == kRange) {
     caret->setSelection(start.line, start.offset, -1);
     caret->mode = kKwpCaretText;
@@ -254,17 +256,20 @@ bool KwpParaRange::replaceText(const uint16_t* text, int32_t skip, int32_t match
       if (next != nullptr) q->setWithIndex(next, 0, -1);
     }
   };
-  for (int32_t i = 0; i < textLength && text != nullptr; ++i) {
+  // Every step of the walk must succeed for it to go on: an object that
+  // cannot be stepped past (the end of the text) ends the overwrite.
+  bool stepped = true;
+  for (int32_t i = 0; i < textLength && text != nullptr && stepped; ++i) {
     if (remaining <= 0) {
       KwpChar c = templ;
       c.code = text[i];
       if (KwpLayout::insertChar(doc, p.line, p.offset, c, editFlag) == 0) return false;
-      p.moveNext(stepMode);
+      stepped = p.moveNext(stepMode) != kKwpStepNone;
       continue;
     }
     const KwpChar* c = following(p);
     if (c == nullptr) {
-      p.moveNext(stepMode);
+      stepped = p.moveNext(stepMode) != kKwpStepNone;
       continue;
     }
     if (isTextCell(c)) {
@@ -274,15 +279,15 @@ bool KwpParaRange::replaceText(const uint16_t* text, int32_t skip, int32_t match
       KwpLayout::deleteChars(doc, p.line, p.offset, 1, true, editFlag);
       KwpLayout::insertChar(doc, p.line, p.offset, copy, editFlag);
       --remaining;
-      p.moveNext(stepMode);
+      stepped = p.moveNext(stepMode) != kKwpStepNone;
     } else {
       if (countObjects) --remaining;
-      p.moveNext(stepMode);
+      stepped = p.moveNext(stepMode) != kKwpStepNone;
       --i;  // the unit is written at the next place
     }
   }
   steps = 0;
-  while (remaining > 0 && steps++ < kMaxSteps) {
+  while (remaining > 0 && stepped && steps++ < kMaxSteps) {
     const KwpChar* c = following(p);
     if (c == nullptr) {
       if (p.moveNext(stepMode) == kKwpStepNone) break;

@@ -615,6 +615,11 @@ void KwpDoc::redrawFrame(KwpFrame* frame) {
   KrRect r = frame->m_rect;
   r.normalize();
   m_view.docToScreenRect(page, &r);
+  // What the frame paints beyond its rectangle (turned, its shape's
+  // outline and effects) is repainted too.
+  KrRect drawn;
+  frame->getScreenBounds(&m_view, &drawn);
+  if (drawn.right > drawn.left && drawn.bottom > drawn.top) r.extend(drawn);
   r.inflate(3, 3);
   requestRedraw(&r, true);
 }

@@ -323,7 +323,12 @@ bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {
 
 void KwpNeighbours::drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                     const KrRect* clip) {
-  if (frame != nullptr) frame->drawWithEffects(view, painter, clip, 0, false);
+  if (frame == nullptr) return;
+  // While the show plays a step forward, the frames that step animates are
+  // painted for the step itself: its turning effects are the play's own.
+  const bool forStep = view != nullptr && view->show.running != 0 && view->show.effectRunning != 0 &&
+                       view->show.forward != 0 && view->show.buildStep >= 0;
+  frame->drawWithEffects(view, painter, clip, 0, forStep);
 }
 
 bool KwpNeighbours::placeholderShowsPrompt(const KwpFrame* frame) {

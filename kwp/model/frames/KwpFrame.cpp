@@ -11,6 +11,8 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpNeighbours.h"
 
 namespace {
 
@@ -487,8 +489,17 @@ bool KwpFrame::isMovable() const {
 bool KwpFrame::isRotatable() const {
   uint8_t t = m_nType;
   if (t == 2 || t == 15 || t == 16 || t == 24) return false;
+  // Text effects (presets 136 to 175) stand upright.
+  KwpNeighbours& nb = KwpNeighbours::current();
+  if (nb.hasShapeFormat(this)) {
+    const int32_t preset = nb.shapePresetKind(this);
+    if (preset >= 136 && preset <= 175) return false;
+  }
   if (t == 27 || (t >= 18 && t <= 20) || m_nAnchorLock != 0 || m_nWrapWord == 3) return false;
   if (t == 25) return false;
+  // Nothing turns while the view shows the slide show.
+  KwpDoc* doc = KwpLinkCurrentDoc();
+  if (doc != nullptr && nb.viewStateByte(&doc->m_view) != 0) return false;
   if (t == 1) {
     KwpFrameList* members = memberList();
     if (members != nullptr) {
@@ -586,7 +597,8 @@ bool KwpFrame::wrapsText() const {
 }
 
 void KwpFrame::renumberCellMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
-  if (m_nType != kKwpFrameTable || table() == nullptr) return;
+  // A split table is renumbered once, from its first part.
+  if (m_nType != kKwpFrameTable || table() == nullptr || table()->firstPart() != table()) return;
   KwpLinkTableRenumberMarks(table(), doc, kind, counter);
 }
 

@@ -118,6 +118,9 @@ int32_t KwpCell::getWidth() const {
 
 void KwpCell::setHighlight(bool on) {
   m_nStateFlags = static_cast<uint8_t>(on ? (m_nStateFlags | 0x04) : (m_nStateFlags & ~0x04));
+  // The table's frame shows the highlight of its cells.
+  KwpTable* table = m_pRow != nullptr ? m_pRow->m_pTable : nullptr;
+  if (table != nullptr && table->m_pFrame != nullptr) table->m_pFrame->setHighlight(on);
 }
 
 bool KwpCell::setDiagonals(const KwpCellDiagonals* d) {
@@ -548,12 +551,23 @@ constexpr int32_t kMaxNesting = 64;
 
 }  // namespace
 
-void KwpCell::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
-  if (doc == nullptr || counter == nullptr || m_pFrame == nullptr || m_nPieceState > 1) return;
+KwpLine* KwpCell::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
+  if (doc == nullptr || counter == nullptr || m_pFrame == nullptr || m_nPieceState > 1) {
+    return nullptr;
+  }
   KwpLinkedText* text = m_pFrame->linkedText();
   int32_t budget = 32768;
-  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
-       l = text->nextInList(l)) {
+  KwpLine* l = text != nullptr ? text->first() : nullptr;
+  for (; l != nullptr && budget > 0; l = text->nextInList(l), --budget) {
+    // A line's summary bits tell which marks it holds once layout measured
+    // it: a line measured since its last change, without objects (whose
+    // own text may hold marks) and without marks of this kind is passed.
+    const bool read = l->needsLayout() || l->getFlag(kKwpLineHasObjects) != 0 ||
+                      (kind == 1 && l->getFlag(kKwpLineHasNoteRefs) != 0) ||
+                      (kind == 2 && l->getFlag(kKwpLineHasMarks2) != 0) ||
+                      (kind == 4 && l->getFlag(kKwpLineHasMarks4) != 0) ||
+                      (kind == 8 && l->getFlag(kKwpLineHasMarks8) != 0);
+    if (!read) continue;
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpChar* c = l->getAt(i);
       const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
@@ -566,6 +580,7 @@ void KwpCell::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
       }
     }
   }
+  return l;
 }
 
 void KwpTable::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {

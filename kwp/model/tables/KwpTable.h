@@ -185,12 +185,15 @@ class KwpCell {
   // The smallest height the row may be given at this cell: its first (or
   // last) line's bottom with the insets and paragraph spacing, at least the
   // specified height acting as a minimum (bounded by the text height of the
-  // frame anchoring a flowing table); 0 without lines.
-  int32_t getRequiredHeight(KwpDoc* doc, bool useFirstLine) const;
-  // Gives the note-reference marks (kind 2 with flags `kind`) of a whole
-  // cell or a first piece the counter's next values, nested tables
-  // included.
-  void renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
+  // frame anchoring a flowing table); 0 without lines. From the character
+  // size: the line's measured height, the top inset and the size of the
+  // line's first character in place of the line's bottom.
+  int32_t getRequiredHeight(KwpDoc* doc, bool useFirstLine, bool fromCharacterSize = false) const;
+  // Gives the marks of kind 2 with flags `kind` of a whole cell or a first
+  // piece the counter's next values, nested tables included; only lines
+  // changed since layout, holding objects or holding such marks are read.
+  // Answers the line where the walk stopped (null when it read them all).
+  KwpLine* renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
   // Joins the next piece of this cell into this one; false for whole cells.
   bool joinPiece(KwpCell* nextPiece);
 

@@ -97,6 +97,16 @@ class KwpTableSelection {
   void forgetCell(KwpCell* cell);
   KwpDoc* document() const;
 
+  // ---- the parts next to a part, read from the text (KwpTableChain.cpp) ----
+  // When the table's frame flows with the text: the table of the object
+  // character right after (previous: right before) the frame's anchor in
+  // the document text, when that character anchors a table frame of the
+  // same table id; null otherwise. (KwpTable::nextPart reads on over the
+  // anchors of other objects; this looks at the one character.)
+  KwpTable* adjacentPart(KwpTable* table, bool previous) const;
+  KwpTable* nextPart(KwpTable* table) const { return adjacentPart(table, false); }
+  KwpTable* prevPart(KwpTable* table) const { return adjacentPart(table, true); }
+
   // ---- rows over the parts of a table (KwpTableCellCopy.cpp) ----
   // The next row, or the first row of a following part; null at the end.
   static KwpRow* nextRow(const KwpRow* row);

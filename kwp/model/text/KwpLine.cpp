@@ -387,10 +387,12 @@ int32_t KwpLine::countOverflowBefore(KwpDoc* /*doc*/) {
   if (m_pOwner == nullptr) return 0;
   KwpFrame* frame = m_pOwner->ownerFrame();
   if (frame == nullptr) return 0;
+  // A line's top is measured from its frame's top.
+  const int64_t height = int64_t{frame->m_rect.bottom} - frame->m_rect.top;
   int32_t n = 0;
   for (KwpLine* l = m_pOwner->prevInList(this); l != nullptr; l = m_pOwner->prevInList(l)) {
     if (!l->isEmptyParaLine()) break;
-    if (l->m_nTop + l->getHeight() <= frame->m_rect.bottom) break;
+    if (int64_t{l->m_nTop} + l->getHeight() <= height) break;
     ++n;
   }
   return n;

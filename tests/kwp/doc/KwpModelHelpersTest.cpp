@@ -71,7 +71,9 @@ TEST_F(KwpModelHelpersTest, ContrastAndSpacing) {
     int32_t rule, height;
     double value, extra;
   } cases[] = {{1, 200, 150, 100}, {2, 200, 300, 100}, {3, 200, 300, 100},
-               {3, 200, 100, 0},   {0, 200, 300, 0},   {1, 200, 100, 0}};
+               {3, 200, 100, 0},   {0, 200, 300, 0},   {1, 200, 100, 0},
+               {1, 200, 50, -99},  // 100.5 - 200 cut toward zero
+               {1, 210, 115, 32}};
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(lineSpacingEstimate(c.rule, c.height, c.value), c.extra) << c.rule;
   }

@@ -271,6 +271,16 @@ TEST_F(KwpSectionTest, AContinuousBreakStartsANewColumnGroup) {
   EXPECT_EQ(page->m_props.columnCount[1], 2);
   EXPECT_NE(b->ownerFrame(), a->ownerFrame()) << "the new section flows in the new columns";
   EXPECT_EQ(b->ownerFrame()->m_rect.top, a->ownerFrame()->m_rect.bottom);
+  // Applied once more, the break makes its columns again in place of the
+  // ones it made: the page keeps two groups and one set of new columns.
+  KwpFrame* before = a->ownerFrame();
+  b->applySectionBreak(doc(), &two);
+  EXPECT_EQ(page->bodyRing()->getCount(), framesBefore + 2);
+  EXPECT_EQ(page->m_props.bandCount(), 2);
+  EXPECT_EQ(a->ownerFrame(), before);
+  EXPECT_NE(b->ownerFrame(), before);
+  EXPECT_EQ(b->ownerFrame()->m_rect.top, before->m_rect.bottom);
+  EXPECT_EQ(b->prevInFlow(), a) << "no line was lost with the frames that went";
 }
 
 }  // namespace

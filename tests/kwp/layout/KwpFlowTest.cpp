@@ -297,6 +297,35 @@ TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
   EXPECT_EQ(page()->m_nPageNumber, 2);
 }
 
+// A page that layout puts into the master pages (their set current) has no
+// master link of its own; among the document's pages a new page goes on
+// with its neighbour's master. The other page flags are those of a new page.
+TEST_F(KwpFlowTest, APageInsertedAmongTheMastersHasNoMaster) {
+  struct Case {
+    bool masterSet;
+    int32_t masterIndex;
+    bool linked;
+  } cases[] = {{false, 1, true}, {true, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.masterSet);
+    if (c.masterSet) doc()->m_flags[0] |= 0x02;
+    KwpPageArray* set = doc()->getPageSet();
+    const int32_t before = set->getCount();
+    ASSERT_GE(before, 1);
+    KwpPage* model = set->getAt(before);
+    model->m_nMasterIndex = 1;
+    model->m_nPageFlags |= KwpPage::kMasterLink;
+    KwpLayout::insertPage(doc(), before, false, false, false);
+    ASSERT_EQ(set->getCount(), before + 1);
+    KwpPage* made = set->getAt(before + 1);
+    EXPECT_EQ(made->m_nMasterIndex, c.masterIndex);
+    EXPECT_EQ((made->m_nPageFlags & KwpPage::kMasterLink) != 0, c.linked);
+    const KwpPage fresh(nullptr);
+    EXPECT_EQ(made->m_nPageFlags & ~KwpPage::kMasterLink, fresh.m_nPageFlags & ~KwpPage::kMasterLink);
+    doc()->m_flags[0] &= ~0x02;
+  }
+}
+
 // With odd and even pages (the page-number sections decide the sides) a
 // new page takes the set-up of its parity: after page 1 the even template,
 // else the page two back. The pages after it changed parity: each one laid

@@ -249,6 +249,50 @@ TEST_F(KwpTableChainTest, NeighbouringPartsAreReadFromTheAnchors) {
   EXPECT_EQ(p1->nextPart(doc()), nullptr);
 }
 
+// The selection's neighbouring part looks at the one character next to the
+// part's anchor in the text: a part of the same table there, or nothing;
+// the anchor of a frame that is gone or of another table ends it, and
+// nothing is taken out of the text.
+TEST_F(KwpTableChainTest, TheSelectionsNeighbourIsTheCharacterNextToTheAnchor) {
+  KwpFrame* f1 = part(7);
+  KwpFrame* f2 = part(7);
+  KwpFrame* f3 = part(7);
+  KwpFrame* f4 = part(7);
+  KwpFrame* other = part(8);
+  KwpLine* l1 = line(body(), {text('a'), anchor(f1)});
+  KwpLine* l2 = line(body(), {anchor(f2), anchor(f3)});
+  KwpLine* l3 = line(body(), {gone(), anchor(f4), anchor(other)});
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  KwpTable* p3 = f3->table();
+  KwpTable* p4 = f4->table();
+  doc()->m_tableSel.setView(&doc()->m_view);
+  const KwpTableSelection& sel = doc()->m_tableSel;
+  ASSERT_EQ(sel.document(), doc());
+  struct Case {
+    KwpTable* from;
+    bool previous;
+    KwpTable* expected;
+  } cases[] = {
+      {p1, false, p2},       // into the next line
+      {p2, false, p3},       {p3, true, p2},
+      {p2, true, p1},        // back into the line before
+      {p1, true, nullptr},   // an ordinary character
+      {p3, false, nullptr},  // the anchor of a frame that is gone
+      {p4, true, nullptr},   {p4, false, nullptr},  // another table's part
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.previous ? sel.prevPart(c.from) : sel.nextPart(c.from), c.expected);
+  }
+  EXPECT_EQ(l3->getCount(), 3) << "the lost anchor stays";
+  EXPECT_EQ(l1->getCount(), 2);
+  EXPECT_EQ(l2->getCount(), 2);
+  // A part that does not flow with the text has no neighbour.
+  f1->m_nFlags1 = static_cast<uint8_t>(f1->m_nFlags1 & ~0x03);
+  EXPECT_EQ(sel.nextPart(p1), nullptr);
+  EXPECT_EQ(sel.adjacentPart(nullptr, false), nullptr);
+}
+
 TEST_F(KwpTableChainTest, RemovingAPartTakesItsAnchorAndEmptiedLine) {
   KwpFrame* f1 = part(5);
   KwpFrame* f2 = part(5);

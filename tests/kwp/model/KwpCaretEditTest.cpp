@@ -4,6 +4,7 @@
 // the original text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpSection.h"
 
 namespace {
 
@@ -155,6 +157,36 @@ TEST_F(KwpCaretEditTest, EnterSplitsAParagraphAndBackspaceAtItsStartJoinsThem) {
   // Undo splits the paragraphs again.
   undoAll();
   EXPECT_EQ(structure(), "[abcdef|][xyz|]");
+}
+
+// The first line of a section carries the section's record (its page
+// setup, headers and footers): a paragraph mark typed before it and taken
+// back again, by Back or by undo, leaves the section with its record.
+TEST_F(KwpCaretEditTest, ASectionKeepsItsRecordWhenTheLineBeforeItJoinsIt) {
+  for (const bool byUndo : {false, true}) {
+    SCOPED_TRACE(byUndo);
+    text({"abc", "def"});
+    KwpLine* first = body()->linkedText()->first();
+    KwpSection* section = new KwpSection();
+    first->setSection(section);
+    caret().setLine(first, 0, kKwpCaretInsert, true, true);
+    caret().keyChar(kKwpKeyEnter, true);
+    layoutAll(body());
+    EXPECT_EQ(structure(), "[|][abc|][def|]");
+    if (byUndo) {
+      undoAll();
+    } else {
+      caret().keyChar(kKwpKeyBack, true);
+    }
+    layoutAll(body());
+    EXPECT_EQ(structure(), "[abc|][def|]");
+    KwpLine* now = body()->linkedText()->first();
+    EXPECT_EQ(doc()->findSectionLine(now), now);
+    EXPECT_EQ(now->getSection(), section);
+    EXPECT_EQ(doc()->getSectionLineCount(), 1);
+    now->setSection(nullptr);
+    delete section;
+  }
 }
 
 TEST_F(KwpCaretEditTest, MovesByCharacterWordLineAndParagraph) {
@@ -387,6 +419,90 @@ TEST_F(KwpCaretEditTest, ArrowsEnterAndLeaveAnInlineTextBox) {
   EXPECT_EQ(caret().caretOffset, 2);
 }
 
+// While an input method composes, the caret is drawn at the method's own
+// cursor inside the composition: that many characters back, across the
+// line end when the caret is near a line's start.
+TEST_F(KwpCaretEditTest, TheCaretOfACompositionStandsAtTheMethodsCursor) {
+  text({"abcdef", "ghijkl"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  const struct {
+    int32_t offset, length, cursor;
+    KwpLine* line;
+    int32_t drawnAt;
+  } cases[] = {
+      {4, 3, 1, second, 2},
+      {1, 3, 1, first, first->getCount() - 1},  // across the line end
+      {4, 3, 3, second, 4},                     // the cursor at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset * 100 + c.cursor);
+    caret().setLine(c.line == first ? first : second, c.drawnAt, kKwpCaretInsert, true, false);
+    caret().composeLength = 0;
+    caret().composeCursor = -1;
+    caret().computeCaretRect();
+    const int32_t x = caret().caretX, y = caret().caretY;
+    caret().setLine(second, c.offset, kKwpCaretInsert, true, false);
+    caret().composeLength = c.length;
+    caret().composeCursor = c.cursor;
+    caret().computeCaretRect();
+    EXPECT_EQ(caret().caretX, x);
+    EXPECT_EQ(caret().caretY, y);
+  }
+  caret().composeLength = 0;
+  caret().composeCursor = -1;
+}
+
+// A box set in a line that is not laid out yet has no place on the screen
+// for the caret: none is shown in it.
+TEST_F(KwpCaretEditTest, NoCaretShowsInABoxSetInALineNotLaidOut) {
+  text({"ab", "after"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  box->setPage(page(), 0);
+  paragraph(box, u"box");
+  ASSERT_EQ(view()->anchorFrameAt(line, 1, box, 0, kKwpOrderAppend), 1);
+  layoutAll(box);
+  layoutAll(body());
+  ASSERT_EQ(box->m_pAnchorLine, line);
+  caret().setLine(box->linkedText()->first(), 1, kKwpCaretInsert, true, true);
+  caret().caretShown = 0;
+  caret().syncToView();
+  EXPECT_EQ(caret().caretShown, 1) << "a placed anchor";
+  const int32_t top = line->m_nTop;
+  line->m_nTop = kKwpLineUnplaced;
+  caret().caretShown = 0;
+  caret().syncToView();
+  EXPECT_EQ(caret().caretShown, 0);
+  line->m_nTop = top;
+}
+
+// Text fitted to a width gives the caret its format but not the fitting
+// at either end of its paragraph.
+TEST_F(KwpCaretEditTest, TypingAtAParagraphsEndsDoesNotTakeTheFitToWidth) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpCharProps fitted = doc()->m_charProps.recordAt(line->getAt(0)->propIndex);
+  fitted.extFlags = static_cast<uint8_t>(fitted.extFlags | 0x80);
+  const uint16_t index = doc()->m_charProps.findOrAdd(fitted);
+  for (int32_t i = 0; i < line->getCount(); ++i) line->getAt(i)->propIndex = index;
+  const int32_t n = line->getCount();  // the paragraph mark included
+  const struct {
+    int32_t offset;
+    bool fitted;
+  } cases[] = {{0, false}, {2, true}, {3, true}, {n - 2, true}, {n - 1, false}, {n, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    caret().setLine(line, c.offset, kKwpCaretInsert, true, false);
+    EXPECT_EQ((caret().props.extFlags & 0x80) != 0, c.fitted);
+  }
+}
+
 TEST_F(KwpCaretEditTest, AnEditBeforeAColumnBreakLeavesTheNextColumnsLinesThere) {
   // Two columns on the page; the first paragraph ends with a column break.
   body()->m_rect = KrRect(1440, 1701, 5500, 15398);
@@ -523,6 +639,63 @@ TEST_F(KwpCaretEditTest, ASelectionByKeyAfterUndoStartsFromALiveLine) {
 // left with room (an edit not laid out yet) pulls the line of the join
 // point up into it. The deletion then read that freed line to place the
 // caret (the sanitizers report it); the caret goes with the text instead.
+// A list paragraph's label is not text to edit: Backspace into it takes
+// the paragraph out of its list, and Enter on a list paragraph that holds
+// only its label ends the list there.
+TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(numbering) + 1;
+  ASSERT_GT(listId, 0);
+  // The label "1." and a tab before the paragraph's text.
+  auto label = [&](KwpLine* line) {
+    KwpItemList* cells = new KwpItemList(line->getCount() + 3);
+    const uint16_t codes[3] = {'1', '.', 9};
+    for (int32_t i = 0; i < 3; ++i) {
+      *cells->cellAt(i) = *line->getAt(0);
+      cells->cellAt(i)->code = codes[i];
+      cells->cellAt(i)->setFlags(8);
+    }
+    for (int32_t i = 0; i < line->getCount(); ++i) *cells->cellAt(i + 3) = *line->getAt(i);
+    line->setCells(cells);
+    line->m_nNumberingId = static_cast<uint16_t>(listId);
+    KwpLineState::setPending(line, true);
+  };
+  auto labels = [&]() {
+    int32_t n = 0;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) n += l->getAt(i)->getFlags() == 8 ? 1 : 0;
+    }
+    return n;
+  };
+  text({"abc", "def"});
+  label(body()->linkedText()->first());
+  layoutAll(body());
+  ASSERT_EQ(labels(), 3);
+  caret().setLine(body()->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().keyChar(kKwpKeyBack, true), 1);
+  layoutAll(body());
+  EXPECT_EQ(all(), "abc|def|") << "the label went, the text stayed";
+  EXPECT_EQ(labels(), 0);
+  EXPECT_EQ(body()->linkedText()->first()->m_nNumberingId, 0);
+
+  text({"abc", ""});
+  KwpLine* empty = body()->linkedText()->nextInList(body()->linkedText()->first());
+  ASSERT_NE(empty, nullptr);
+  label(empty);
+  layoutAll(body());
+  caret().setLine(empty, 3, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  layoutAll(body());
+  EXPECT_EQ(labels(), 0);
+  KwpLinkedText* list = body()->linkedText();
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    EXPECT_EQ(l->m_nNumberingId, 0) << "no paragraph is left in the list";
+  }
+  EXPECT_EQ(all(), "abc|||");
+}
+
 TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
   KwpNumbering numbering;
   numbering.appendLevel(new KwpNumberLevel());
@@ -558,6 +731,85 @@ TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
   EXPECT_EQ(watch.line(), nullptr) << "the join line was pulled up";
   const std::string joined = longer.substr(0, 6) + kept;
   EXPECT_EQ(withCaret().substr(0, joined.size() + 6), joined + "^next|");
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+}
+
+}  // namespace
+
+namespace {
+
+// Replacing a range's text keeps the formatting of the characters it
+// overwrites; units past the match take the format of the match's first
+// character; a shorter text deletes the rest of the match; an object in the
+// match stays where it is and, counted, takes a place of the match.
+TEST_F(KwpCaretEditTest, ReplacingARangesTextKeepsTheFormatItOverwrites) {
+  struct Case {
+    const char* text;     // the paragraph; '*' an object
+    int32_t from, to;     // the range's offsets in the first line
+    int32_t matchLength;
+    const char* with;
+    bool countObjects;
+    const char* after;    // the text, '*' for the object
+    const char* formats;  // each character's format: the letter first at that place
+  } cases[] = {
+      {"abcdef", 1, 4, 3, "VWXYZ", true, "aVWXYZef|", "abcdbbef"},
+      {"abcdefg", 1, 6, 5, "XY", true, "aXYg|", "abcg"},
+      {"abc*de", 1, 6, 5, "VWXY", true, "aVW*XY|", "abc*ef"},
+      {"abc*de", 1, 6, 4, "VWX", false, "aVW*X|", "abc*e"},
+      {"abc*de", 1, 6, 3, "V", true, "aV*de|", "ab*ef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    text({c.text});
+    KwpLine* line = body()->linkedText()->first();
+    // Each letter its own format, told apart by size; the object its own.
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      KwpChar* ch = line->getAt(i);
+      if (ch->code == '*') {
+        ch->propIndex = charProps(200, kKwpCharObject);
+        ch->code = 999;  // a frame the document does not have
+      } else {
+        ch->propIndex = charProps(200 + 20 * i);
+      }
+    }
+    const std::string letters = "abcdefghij";
+    auto formatOf = [&](const KwpChar* ch) {
+      const KwpCharProps& p = doc()->m_charProps.recordAt(ch->propIndex);
+      if (p.kind == kKwpCharObject) return '*';
+      return letters[static_cast<size_t>((p.size - 200) / 20)];
+    };
+    KwpParaRange range;
+    range.start.set(line, c.from);
+    range.end.set(line, c.to);
+    std::vector<uint16_t> with(c.with, c.with + std::strlen(c.with));
+    ASSERT_TRUE(range.replaceText(with.data(), 0, c.matchLength, static_cast<int32_t>(with.size()),
+                                  c.countObjects, true, false));
+    std::string got, formats;
+    for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* ch = l->getAt(i);
+        got += ch->code == 10 ? '|' : ch->code == 999 ? '*' : static_cast<char>(ch->code);
+        if (ch->code != 10) formats += formatOf(ch);
+      }
+    }
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(formats, c.formats);
+  }
+}
+
+// A range that is no place hands the caret no mode.
+TEST_F(KwpCaretEditTest, AnInvalidRangeLeavesTheCaretWithoutAMode) {
+  text({"abc"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpParaRange range;
+  range.end.set(line, 1);  // the start names no line
+  ASSERT_EQ(range.state(), 0);
+  EXPECT_TRUE(range.applyToCaret(&caret()));
+  EXPECT_EQ(caret().caretLine, line);
+  EXPECT_EQ(caret().caretOffset, 1);
+  EXPECT_EQ(caret().mode, kKwpCaretNone);
+  range.start.set(line, 1);
+  EXPECT_TRUE(range.applyToCaret(&caret()));
   EXPECT_EQ(caret().mode, kKwpCaretInsert);
 }
 

@@ -290,6 +290,38 @@ TEST_F(KwpLineTest, PendingLayoutWalks) {
   EXPECT_TRUE(lines[3]->needsLayout());
 }
 
+// Empty paragraph lines whose foot lies past the foot of their frame, the
+// run of them just before a line; line tops count from the frame's top, so
+// a frame low on the page has the same overflow as one at the top.
+TEST_F(KwpLineTest, EmptyParagraphsPastTheFramesFootAreCounted) {
+  const struct {
+    int32_t frameTop;
+    std::vector<int32_t> tops;  // of the empty lines before the last line
+    int32_t want;
+  } cases[] = {
+      {0, {100, 550, 700}, 2},
+      {1000, {100, 550, 700}, 2},
+      {1000, {550, 100, 700}, 1},  // the run ends at a line inside the frame
+      {1000, {100, 200}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frameTop);
+    KwpFrame* frame = makeFrame(kKwpFrameBody, {makeLine("text")});
+    frame->m_rect = KrRect(0, c.frameTop, 5000, c.frameTop + 500);
+    for (int32_t top : c.tops) {
+      KwpLine* empty = makeLine("\n");
+      empty->m_nTop = top;
+      empty->m_nExtentA = 100;
+      empty->m_nExtentB = 50;
+      frame->linkedText()->append(empty);
+    }
+    KwpLine* last = makeLine("end");
+    frame->linkedText()->append(last);
+    EXPECT_EQ(last->countOverflowBefore(doc()), c.want);
+    delete frame;
+  }
+}
+
 TEST_F(KwpLineTest, TextPosition) {
   KwpTextPos pos;
   pos.set(nullptr, 7);

@@ -294,7 +294,28 @@ TEST_F(KwpPaintTest, LargeTextCacheRendersAtLoweredZoom) {
   EXPECT_EQ(w, 2500);
   EXPECT_EQ(h, 800);
   EXPECT_EQ(f->m_fRenderScale, 0.0f);
+  fake().shapes.erase(f);
   delete f;
+
+  // An upright placeholder's cache, made afresh at each paint, keeps the
+  // text's own resolution.
+  KwpLine* title = makeLine("title");
+  title->m_nTop = 0;
+  KwpFrame* p = makeFrame(kKwpFrameTextBox, {title});
+  p->m_rect = KrRect(0, 0, 2500, 800);
+  p->setPage(page1(), 0);
+  p->m_nPlaceholderKind = 2;
+  fake().shapes[p];
+  fake().events.clear();
+  fake().zoomsSet.clear();
+  KrDib page;
+  ASSERT_NE(page.create(3000, 1000, 16), 0);
+  KrPainter onPage;
+  ASSERT_TRUE(onPage.begin(&page));
+  p->draw(&doc()->m_view, &onPage, nullptr);
+  EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(p->m_nId) + " into 2500x800"}));
+  EXPECT_TRUE(fake().zoomsSet.empty());
+  delete p;
 }
 
 // A turned or flipped text box draws its text over the shape: only the text's
@@ -352,23 +373,26 @@ TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
   }
 }
 
-// Upright text goes straight onto the page, placeholders included: the
-// cache keys out one background colour, so soft glyph edges drawn into it
-// would keep that colour as a fringe over the shape's fill. Turned or
-// flipped placeholders still go through the cache, one line or many.
-TEST_F(KwpPaintTest, UprightPlaceholdersDrawTheirTextStraightOntoThePage) {
+// Slide placeholders always keep their text as a picture, upright ones too;
+// other upright text goes straight onto the page. Documents of type 3 keep
+// no pictures of text at all.
+TEST_F(KwpPaintTest, PlaceholdersAlwaysDrawTheirTextThroughTheCache) {
   struct Case {
     int32_t placeholderKind;
     int32_t angle;
     bool flipV;
+    int32_t docType;
     bool cached;
   } cases[] = {
-      {0, 0, false, false}, {2, 0, false, false}, {5, 0, false, false}, {13, 0, false, false},
-      {2, 90, false, true}, {14, 30, false, true}, {3, 0, true, true},  {0, 30, false, true},
+      {0, 0, false, 0, false},  {2, 0, false, 0, true},   {5, 0, false, 0, true},
+      {13, 0, false, 0, true},  {6, 0, false, 0, true},   {11, 0, false, 0, false},
+      {2, 90, false, 0, true},  {14, 30, false, 0, true}, {3, 0, true, 0, true},
+      {0, 30, false, 0, true},  {2, 0, false, kKwpDocDoc, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "kind " << c.placeholderKind << " angle " << c.angle << " flipV "
-                                      << c.flipV);
+    SCOPED_TRACE(::testing::Message() << "kind " << c.placeholderKind << " angle " << c.angle
+                                      << " flipV " << c.flipV << " doc " << c.docType);
+    doc()->m_nDocType = c.docType;
     KwpLine* line = makeLine("text");
     line->m_nTop = 0;
     KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
@@ -391,6 +415,154 @@ TEST_F(KwpPaintTest, UprightPlaceholdersDrawTheirTextStraightOntoThePage) {
     EXPECT_EQ(f->m_pRenderCache != nullptr, c.cached);
     delete f;
   }
+  doc()->m_nDocType = 0;
+}
+
+// An upright placeholder's cache starts from the page below it and goes
+// back as a plain copy: the page comes out as if the text had been drawn
+// straight onto it, the fill round the text included, on the first paint
+// and from the kept cache. A fill of the keyed colour stays too.
+TEST_F(KwpPaintTest, UprightCachedTextKeepsThePageBelowIt) {
+  for (const uint32_t fill : {0x0000C000u, 0x00E0E8E0u, 0x00FFFFFFu}) {
+    SCOPED_TRACE(fill);
+    KwpLine* line = makeLine("title");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(100, 100, 300, 300);
+    f->setPage(page1(), 0);
+    f->m_nPlaceholderKind = 2;
+    fake().shapes[f];
+    fake().textInk = 0x000000FF;
+    ASSERT_TRUE(f->needsBitmap());
+    KrDib page;
+    ASSERT_NE(page.create(400, 400, 16), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      painter.fillTarget(fill);
+      // Something below the text inside the frame: a darker band.
+      painter.fillSolidRect(100, 250, 300, 300, 0x00404040);
+      f->draw(&doc()->m_view, &painter, nullptr);
+      EXPECT_EQ(pixelAt(page, 200, 200), rgb565(0x000000FF));
+      for (auto [x, y] : {std::pair{105, 105}, {295, 105}, {50, 50}}) {
+        EXPECT_EQ(pixelAt(page, x, y), rgb565(fill)) << x << "," << y;
+      }
+      EXPECT_EQ(pixelAt(page, 150, 280), rgb565(0x00404040));
+    }
+    ASSERT_NE(f->m_pRenderCache, nullptr);
+    delete f;
+  }
+}
+
+// An object set as a character in the text of a box (both inline bits)
+// paints its shape inside the box's text area only; in the body's text, or
+// floating, it keeps the painter's clip.
+TEST_F(KwpPaintTest, InlineObjectsInBoxesAreCutAtTheTextArea) {
+  struct ClipRecorder : FakeNeighbours {
+    void shapeDraw(KwpFrame*, KwpView*, KrPainter* p, const KrRect&, bool) override {
+      const KrRect c = p->getClipRect();
+      clips.push_back(std::to_string(c.left) + "," + std::to_string(c.top) + "," +
+                      std::to_string(c.right) + "," + std::to_string(c.bottom));
+    }
+    Lines clips;
+  };
+  struct Case {
+    uint8_t ownerType;
+    uint8_t inlineBits;
+    const char* clip;
+  } cases[] = {
+      {kKwpFrameTextBox, 3, "110,120,290,270"},
+      {kKwpFrameNotes, 3, "110,120,290,270"},
+      {kKwpFrameTextBox, 1, nullptr},
+      {kKwpFrameBody, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "owner " << int(c.ownerType) << " bits " << int(c.inlineBits));
+    ClipRecorder nb;
+    KwpLine* line = makeLine("x");
+    KwpFrame* owner = makeFrame(c.ownerType, {line});
+    owner->m_rect = KrRect(100, 100, 300, 300);
+    owner->m_textInsets[0] = 10;
+    owner->m_textInsets[1] = 20;
+    owner->m_textInsets[2] = 10;
+    owner->m_textInsets[3] = 30;
+    owner->setPage(page1(), 0);
+    KwpFrame* object = placed(kKwpFramePicture, page1(), KrRect(250, 250, 400, 400));
+    nb.shapes[object];
+    object->m_nFlags1 |= c.inlineBits;
+    object->m_pAnchorLine = line;
+    KrDib image;
+    ASSERT_NE(image.create(500, 500, 16), 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    const KrRect before = painter.getClipRect();
+    object->drawShape(&doc()->m_view, &painter, nullptr, KrRect(250, 250, 400, 400), false);
+    const KrRect& k = before;
+    const std::string kept = std::to_string(k.left) + "," + std::to_string(k.top) + "," +
+                             std::to_string(k.right) + "," + std::to_string(k.bottom);
+    EXPECT_EQ(nb.clips, (Lines{c.clip != nullptr ? c.clip : kept}));
+    EXPECT_EQ(painter.getClipRect(), before) << "the clip comes back";
+    object->m_pAnchorLine = nullptr;
+    delete object;
+    delete owner;
+  }
+  KwpNeighbours::install(&fake());
+}
+
+// Text effects stand upright, and nothing turns while the show is on.
+TEST_F(KwpPaintTest, TextEffectsAndTheShowKeepFramesFromTurning) {
+  struct Case {
+    int32_t preset;
+    uint8_t stateByte;
+    bool rotatable;
+  } cases[] = {{1, 0, true}, {135, 0, true}, {136, 0, false}, {175, 0, false},
+               {176, 0, true}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.preset << " " << int(c.stateByte));
+    KwpFrame* f = placed(kKwpFrameTextBox, page1(), KrRect(0, 0, 100, 100));
+    fake().shapes[f].preset = c.preset;
+    fake().stateByte = c.stateByte;
+    EXPECT_EQ(f->isRotatable(), c.rotatable);
+    fake().stateByte = 0;
+    delete f;
+  }
+}
+
+// A frame's repaint covers what it paints: turned, its corners reach past
+// its rectangle on the screen.
+TEST_F(KwpPaintTest, AFramesRepaintCoversItsTurnedCorners) {
+  KwpDoc* d = doc();
+  d->m_view.setSurfaceSize(4000, 4000);
+  d->m_view.resX = d->m_view.resY = 96;
+  KwpFrame* f = placed(kKwpFrameTextBox, page1(), KrRect(1440, 1440, 4320, 2880));
+  fake().shapes[f];
+  struct Case {
+    int32_t angle;
+    bool taller;
+  } cases[] = {{0, false}, {45, true}, {90, true}};
+  int32_t uprightHeight = 0, uprightWidth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    fake().shapes[f].angle = c.angle;
+    d->m_state[2] &= ~0x02;  // nothing pending
+    d->redrawFrame(f);
+    ASSERT_NE(d->m_state[2] & 0x02, 0);
+    const int32_t h = d->m_dirty.bottom - d->m_dirty.top, w = d->m_dirty.right - d->m_dirty.left;
+    if (c.angle == 0) {
+      uprightHeight = h;
+      uprightWidth = w;
+      KrRect r(1440, 1440, 4320, 2880);
+      d->m_view.docToScreenRect(page1(), &r);
+      EXPECT_EQ(h, r.bottom - r.top + 6);
+      EXPECT_EQ(w, r.right - r.left + 6);
+    } else {
+      EXPECT_GT(h, uprightHeight);
+      EXPECT_GE(w, uprightWidth);
+    }
+  }
+  delete f;
+  d->m_view.setSurfaceSize(0, 0);
 }
 
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
@@ -613,8 +785,10 @@ TEST_F(KwpVisiblePagesTest, SlidesNotLoadedYetShowLoadingPlaceholders) {
   fake().slideRects[6] = KrRect(0, 360, 100, 410);
   RecordingPainter painter;
   uint8_t state = 0;
+  doc()->m_view.repaintPending[0] = doc()->m_view.repaintPending[1] = 0;
   doc()->paintVisiblePages(&state, &painter);
   EXPECT_EQ(state, 2) << "incomplete: the viewer paints again";
+  EXPECT_EQ(doc()->m_view.repaintPending[0], 1) << "and the view is marked for it";
   int loading = 0;
   for (const std::string& c : painter.calls) {
     if (c.find("\"Loading...\"") != std::string::npos) ++loading;
@@ -659,7 +833,8 @@ TEST_F(KwpVisiblePagesTest, PenAndEraserModes) {
 
 // An edit lifts the editing lock; the body's guide then came on every page
 // painted, the printed and exported ones too. A page painted for output
-// has none, nor has the screen of a host that asks for no guides.
+// has none. The host's text-box guide switch governs text boxes alone: the
+// body column, notes, headers and footers keep their guides without it.
 TEST_F(KwpPaintTest, PagesPaintedForOutputOrWithoutTheHostsGuidesHaveNoGuides) {
   KwpDoc* d = doc();
   named("body", kKwpFrameBody, *page1()->bodyRing(), KrRect(90, 90, 100, 100));
@@ -671,10 +846,39 @@ TEST_F(KwpPaintTest, PagesPaintedForOutputOrWithoutTheHostsGuidesHaveNoGuides) {
   page1()->draw(&d->m_view, &output, &d->m_viewport, true, false, false, false);
   env->m_nOutputMode = 0;
   EXPECT_TRUE(guides(output).empty());
-  d->m_docOptions &= ~0x10;
-  RecordingPainter unasked;
-  page1()->draw(&d->m_view, &unasked, &d->m_viewport, true, false, false, false);
-  EXPECT_TRUE(guides(unasked).empty());
+
+  struct Case {
+    uint8_t type;
+    bool textBoxGuides;  // the host's switch
+    const char* pen;     // the guide drawn, or null for none
+  } cases[] = {
+      {kKwpFrameBody, true, "pen 1/1/D2D2D2"},     {kKwpFrameBody, false, "pen 1/1/D2D2D2"},
+      {kKwpFrameTextBox, true, "pen 2/1/D2D2D2"},  {kKwpFrameTextBox, false, nullptr},
+      {kKwpFrameNotes, true, "pen 1/1/FFDFDF"},    {kKwpFrameNotes, false, "pen 1/1/FFDFDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(c.type) << " switch " << c.textBoxGuides);
+    KwpFrame* f = placed(c.type, page1(), KrRect(200, 200, 300, 300));
+    if (c.textBoxGuides) {
+      d->m_docOptions |= 0x10;
+    } else {
+      d->m_docOptions &= ~0x10;
+    }
+    RecordingPainter painter;
+    f->drawGuide(&painter, KrRect(200, 200, 300, 300));
+    if (c.pen == nullptr) {
+      EXPECT_TRUE(painter.calls.empty());
+    } else {
+      EXPECT_EQ(painter.calls, (Lines{std::string("frame 200,200,300,300 ") + c.pen}));
+    }
+    // The lock takes every guide away.
+    d->m_flags[1] |= 0x08;
+    RecordingPainter locked;
+    f->drawGuide(&locked, KrRect(200, 200, 300, 300));
+    EXPECT_TRUE(locked.calls.empty());
+    d->m_flags[1] &= ~0x08;
+    delete f;
+  }
 }
 
 }  // namespace

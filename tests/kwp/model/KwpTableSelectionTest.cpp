@@ -450,6 +450,27 @@ TEST_F(KwpTableSelectionTest, AForwardedTabMovesTheCaretBetweenCells) {
   caret.reset();
 }
 
+// The caret set into a cell with notice makes the cell's table the current
+// one, without a separate call; set without notice it leaves the table
+// selection alone.
+TEST_F(KwpTableSelectionTest, ACaretSetIntoACellMakesItsTableCurrent) {
+  KwpFrame* f = grid(2, 2);
+  f->table()->m_nTableId = 6;
+  doc()->m_view.attach(doc());
+  sel().setView(&doc()->m_view);
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(KwpFrame::firstLine(at(f, 0, 0)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 0, kKwpCaretInsert, false, true);
+  EXPECT_EQ(sel().currentTable(), f->table());
+  EXPECT_EQ(caret.frame, at(f, 1, 1)->m_pFrame);
+  caret.reset();
+  sel().leaveTable();
+  caret.setFrameStart(at(f, 0, 1)->m_pFrame, true);
+  EXPECT_EQ(sel().currentTable(), f->table()) << "the frame's start with notice";
+  caret.reset();
+}
+
 TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
   KwpFrame* f = grid(3, 3);
   f->table()->m_nTableId = 5;

@@ -544,6 +544,50 @@ namespace {
 
 class KwpTablePartsTest : public KwpTableTest {};
 
+// A cell of exact height cut by an earlier page: the height its first
+// piece took counts against the height left for the piece being cut.
+TEST_F(KwpTablePartsTest, ABreakInACellOfExactHeightCountsItsEarlierPieces) {
+  const struct {
+    int32_t firstPieceHeight, height, want;
+  } cases[] = {
+      // 1250 + 600 is past the height: the cut stays below the first line.
+      {600, 1500, 1250},
+      // 1250 + 100 leaves 100 of the height: the cut goes there.
+      {100, 1450, 1350},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstPieceHeight);
+    KwpFrame* f1 = makeTable({0, 0, 200, 400 + c.firstPieceHeight},
+                             {{{0, 0, 200, 400}}, {{0, 400, 200, 400 + c.firstPieceHeight}}});
+    KwpFrame* f2 = makeTable({0, 0, 200, 2500}, {{{0, 0, 200, 1000}}, {{0, 1000, 200, 2500}}});
+    KwpTable* p1 = f1->table();
+    KwpTable* p2 = f2->table();
+    p1->m_pNextPart = p2;
+    p2->m_pPrevPart = p1;
+    KwpCell* first = p1->getRowAt(1)->getCellAt(0);
+    KwpCell* last = p2->getRowAt(1)->getCellAt(0);
+    first->m_nPieceState = 1;
+    last->m_nPieceState = 3;
+    last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+    ASSERT_EQ(last->findPrevPiece(), first);
+    for (KwpCell* piece : {first, last}) {
+      piece->m_nSpecHeight = c.height;
+      piece->m_nStateFlags |= 1;  // the height is not a minimum
+    }
+    KwpLinkedText* text = last->m_pFrame->linkedText();
+    text->append(laidOutLine(0, 250));
+    text->append(laidOutLine(250, 250));
+    text->append(laidOutLine(500, 250));
+    int32_t y = 1400;
+    KwpTable::findBreakPosition(p2, doc(), &y, 0, false);
+    EXPECT_EQ(y, c.want);
+    p1->m_pNextPart = nullptr;
+    p2->m_pPrevPart = nullptr;
+    delete f1;
+    delete f2;
+  }
+}
+
 // Two parts of one table: a cell cut by the page break is a first piece in
 // part 1 and a last piece in part 2, sharing the link word.
 TEST_F(KwpTablePartsTest, PiecesAreFoundOverTheChain) {
@@ -1275,6 +1319,163 @@ TEST_F(KwpTableRowsTest, CopyingCells) {
   EXPECT_FALSE(dst->copyFrom(dst, true, true, true, true, nullptr, true, nullptr));
   EXPECT_FALSE(dst->copyContentFrom(nullptr, true, true, true, true, nullptr, nullptr));
   delete f;
+}
+
+}  // namespace
+
+namespace {
+
+// The height a row needs at a cell: from the line's place, or from the
+// character size; a flowing table in body text is bounded by the body's
+// text height less the table frame's own margins above and below.
+TEST_F(KwpTableTest, RequiredHeightFromTheLineOrTheCharacterSize) {
+  KwpFrame* f = makeTable({0, 0, 200, 2000}, {{{0, 0, 200, 2000}}});
+  KwpTable* t = f->table();
+  KwpCell* c = t->firstCell();
+  c->m_pFrame->m_textInsets[1] = 10;
+  c->m_pFrame->m_textInsets[3] = 20;
+  KwpCharProps big;
+  big.size = 480;
+  const uint16_t bigProp = static_cast<uint16_t>(charPool().findOrAdd(big));
+  KwpLine* l = laidOutLine(100, 40);  // top 140, ascent 40, height 40
+  l->getAt(0)->propIndex = bigProp;
+  c->m_pFrame->linkedText()->append(l);
+  const KwpParaProps& para = doc()->m_paraProps.getAt(l->m_nParaIndex);
+  const int32_t spacing = para.spaceBefore + para.spaceAfter;
+  const int32_t height = l->getHeight();
+  struct Case {
+    bool fromSize;
+    int32_t expected;
+  } cases[] = {
+      {false, 140 + 40 + 10 + height + 20 + spacing},
+      {true, height + 10 + 480 + 20 + spacing},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fromSize);
+    EXPECT_EQ(c->getRequiredHeight(doc(), true, k.fromSize), k.expected);
+  }
+  // A character without a record of its own reads the default size.
+  l->getAt(0)->propIndex = 0xFFFF;
+  EXPECT_EQ(c->getRequiredHeight(doc(), true, true),
+            height + 10 + charPool().recordAt(0xFFFF).size + 20 + spacing);
+
+  // Anchored in body text 1000 high (insets 50 and 50), the table's own
+  // margins 30 and 70: a minimum of 2000 is held to 800.
+  c->m_nSpecHeight = 2000;
+  KwpFrame* body = makeFrame(kKwpFrameBody, {makeLine("a")});
+  body->m_rect = KrRect(0, 0, 1000, 1000);
+  body->m_textInsets[1] = body->m_textInsets[3] = 50;
+  f->m_outerMargins[1] = 30;
+  f->m_outerMargins[3] = 70;
+  f->m_nFlags1 |= 0x01;
+  f->m_pAnchorLine = body->linkedText()->first();
+  EXPECT_EQ(c->getRequiredHeight(doc(), true), 800);
+  // In a text box the box's height bounds it, margins and all.
+  KwpFrame* box = makeFrame(kKwpFrameTextBox, {makeLine("b")});
+  box->m_rect = KrRect(0, 0, 1000, 900);
+  f->m_pAnchorLine = box->linkedText()->first();
+  EXPECT_EQ(c->getRequiredHeight(doc(), true), 900);
+  f->m_pAnchorLine = nullptr;
+  delete box;
+  delete body;
+  delete f;
+}
+
+// Renumbering reads a line only when it changed since layout, holds
+// objects or holds marks of the kind (its summary bits); it answers where
+// it stopped.
+TEST_F(KwpTableTest, RenumberingReadsOnlyTheLinesThatMayHoldTheMarks) {
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 4;
+  const uint16_t markProp = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 200, 200}}});
+  KwpCell* c = f->table()->firstCell();
+  struct Line {
+    bool changed;
+    int32_t summary;  // selector of the summary bit set, 0 none
+    bool renumbered;
+  } lines[] = {
+      {true, 0, true},                       // not laid out since its change
+      {false, 0, false},                     // measured: holds no such mark
+      {false, kKwpLineHasMarks4, true},      // measured: holds kind-4 marks
+      {false, kKwpLineHasNoteRefs, false},   // note references only
+      {false, kKwpLineHasObjects, true},     // objects: read for their text
+  };
+  std::vector<KwpLine*> made;
+  for (const Line& d : lines) {
+    KwpLine* l = makeLine("m");
+    l->getAt(0)->propIndex = markProp;
+    l->getAt(0)->code = 'm';
+    l->setFlag(kKwpLineNeedsLayout, d.changed ? 1 : 0);
+    if (d.summary != 0) l->setFlag(d.summary, 1);
+    c->m_pFrame->linkedText()->append(l);
+    made.push_back(l);
+  }
+  int32_t counter = 1;
+  EXPECT_EQ(c->renumberMarks(doc(), 4, &counter), nullptr);
+  int32_t next = 1;
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(made[i]->getAt(0)->code, lines[i].renumbered ? next++ : 'm');
+  }
+  EXPECT_EQ(counter, next);
+  // A later piece is not renumbered at all.
+  c->m_nPieceState = 2;
+  EXPECT_EQ(c->renumberMarks(doc(), 4, &counter), nullptr);
+  EXPECT_EQ(counter, next);
+  delete f;
+}
+
+// A highlighted cell highlights its table's frame.
+TEST_F(KwpTableTest, ACellsHighlightReachesItsTablesFrame) {
+  doc()->m_nViewKind = 1;
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 200, 200}}});
+  KwpCell* c = f->table()->firstCell();
+  c->setHighlight(true);
+  EXPECT_NE(c->m_nStateFlags & 0x04, 0);
+  EXPECT_NE(f->m_nViewState & 0x40, 0);
+  c->setHighlight(false);
+  EXPECT_EQ(c->m_nStateFlags & 0x04, 0);
+  EXPECT_EQ(f->m_nViewState & 0x40, 0);
+  // A cell of no table keeps the mark to itself.
+  KwpCell loose;
+  loose.setHighlight(true);
+  EXPECT_NE(loose.m_nStateFlags & 0x04, 0);
+  delete f;
+}
+
+}  // namespace
+
+namespace {
+
+// A split table's marks are renumbered from its first part, once: a later
+// part asked to renumber does nothing.
+TEST_F(KwpTableTest, OnlyTheFirstPartOfASplitTableRenumbers) {
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 1;
+  const uint16_t markProp = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  KwpFrame* first = makeTable({0, 0, 200, 100}, {{{0, 0, 200, 100}}});
+  KwpFrame* second = makeTable({0, 0, 200, 100}, {{{0, 0, 200, 100}}});
+  first->m_nFlags1 |= 0x01;
+  second->m_nFlags1 |= 0x01;
+  first->table()->m_pNextPart = second->table();
+  second->table()->m_pPrevPart = first->table();
+  for (KwpFrame* f : {first, second}) {
+    KwpLine* l = makeLine("m");
+    l->getAt(0)->propIndex = markProp;
+    f->table()->firstCell()->m_pFrame->linkedText()->append(l);
+  }
+  int32_t counter = 1;
+  second->renumberCellMarks(doc(), 1, &counter);
+  EXPECT_EQ(counter, 1);
+  first->renumberCellMarks(doc(), 1, &counter);
+  EXPECT_EQ(counter, 2);
+  first->table()->m_pNextPart = nullptr;
+  second->table()->m_pPrevPart = nullptr;
+  delete second;
+  delete first;
 }
 
 }  // namespace

@@ -198,6 +198,52 @@ TEST_F(SlideEffects, TheStepBeingShownAppliesOnlyItsLowCodes) {
   expectRestored("after the step");
 }
 
+// The show's frames are painted through the neighbours: while a step plays
+// forward its turning effects are left to the play, once it has played
+// (or when the show stepped back to it) they apply.
+TEST_F(SlideEffects, TheShowPaintsThePlayingStepForTheStepItself) {
+  effect(82, 0);           // click 0: every component + 128 (held at 255)
+  effect(78, 0x00FF0000);  // click 1: fill and text blue
+  struct Case {
+    uint8_t running, effectRunning, forward;
+    uint32_t fill;
+  } cases[] = {
+      {1, 1, 1, 0x008080FFu},  // click 1 plays: 78 is the play's
+      {1, 0, 1, 0x00FF0000u},  // played
+      {1, 1, 0, 0x00FF0000u},  // stepped back to it: shown as played
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.effectRunning) << int(c.forward));
+    KwpSlideShowState& show = doc()->m_view.show;
+    show.running = c.running;
+    show.effectRunning = c.effectRunning;
+    show.forward = c.forward;
+    show.buildStep = 1;
+    RecordingPainter painter;
+    m_nb->current = Seen{};
+    m_nb->KwpNeighbours::drawWithEffects(m_frame, &doc()->m_view, &painter, nullptr);
+    EXPECT_EQ(m_nb->current.fill, c.fill);
+    expectRestored("after the paint");
+  }
+  doc()->m_view.show = KwpSlideShowState();
+}
+
+// A click whose group starts several effects together recolours the frame
+// when that click has played, wherever its effect stands in the group: the
+// build step counts clicks, as the show steps them.
+TEST_F(SlideEffects, AClickOfSeveralEffectsRecoloursTheFrameAtThatClick) {
+  effect(0, 0, 999);       // click 0: another shape's effect first
+  effect(69, 0x00FF0000);  // then this frame's fill blue, in the same group
+  effect(65, 0x0000FFFF);  // click 1: text yellow
+  auto& clicks = page()->m_pAnimTiming->clicks;
+  clicks[0]->groups[0]->effects.push_back(std::move(clicks[1]->groups[0]->effects[0]));
+  clicks.erase(clicks.begin() + 1);
+  EXPECT_EQ(paintAt(0).fill, 0x00FF0000u);
+  EXPECT_EQ(paintAt(0).text, 0x00000000u);
+  EXPECT_EQ(paintAt(1).text, 0x0000FFFFu);
+  expectRestored("after the paint");
+}
+
 TEST_F(SlideEffects, AShapeWithoutFillGainsOneOnlyFromAColourSetting) {
   m_frame->shapeFormat()->m_fill.m_nType = kFillNone;
   effect(81, 0);  // turns colours: nothing to turn on an unfilled shape

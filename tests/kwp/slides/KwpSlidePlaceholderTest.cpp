@@ -203,14 +203,11 @@ TEST_F(SlidePlaceholder, PromptAndOutlineOnlyInTheEditingView) {
       {"slide show", 1, 0, 0},
       {"rendered into an image", 0, 15, 0},
       {"editing lock", 0, 0, 0x08},
-      {"rendered into a surface of its own", 0, 0, 0},
   };
   for (const Case& c : cases) {
     nbs().stateByte = c.stateByte;
     doc()->m_view.pointerState = c.pointerMode;
     doc()->m_flags[1] = c.lockFlag;
-    const bool surface = std::string(c.where).find("surface") != std::string::npos;
-    doc()->m_view.setSurfaceSize(surface ? 800 : 0, surface ? 600 : 0);
     Lines calls = paint(f);
     EXPECT_FALSE(has(calls, "Double tap")) << c.where;
     EXPECT_FALSE(has(calls, "pen 1/2/E6E6E6")) << c.where;
@@ -218,6 +215,13 @@ TEST_F(SlidePlaceholder, PromptAndOutlineOnlyInTheEditingView) {
   nbs().stateByte = 0;
   doc()->m_view.pointerState = 0;
   doc()->m_flags[1] = 0;
+  // An editing view that draws into a surface of its own (the host's
+  // bitmap) is still the editing view: prompt and outline show there.
+  doc()->m_view.setSurfaceSize(800, 600);
+  KwpFrame::firstLine(f)->m_nTop = kKwpLineUnplaced;  // painted straight onto the page
+  Lines onSurface = paint(f);
+  EXPECT_TRUE(has(onSurface, "\"Double tap to add title\""));
+  EXPECT_TRUE(has(onSurface, outline));
   doc()->m_view.setSurfaceSize(0, 0);
 
   // Typed text ends the prompt; without a rectangle shape being edited the
@@ -336,3 +340,76 @@ TEST_F(SlidePlaceholder, ContentWithoutPromptBitOrWithTextShowsNoIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t rgb565(uint32_t colorRef) {
+  return static_cast<uint16_t>(((colorRef & 0xF8) << 8) | ((colorRef & 0xFC00) >> 5) |
+                               ((colorRef >> 19) & 31));
+}
+uint16_t pixelAt(const KrDib& dib, int32_t x, int32_t y) {
+  int32_t w = 0, h = 0;
+  dib.size(&w, &h);
+  const uint8_t* row = dib.bits() + static_cast<size_t>(y) * ((w * 2 + 3) & ~3);
+  return static_cast<uint16_t>(row[x * 2] | (row[x * 2 + 1] << 8));
+}
+
+}  // namespace
+
+// An empty placeholder whose text is laid out goes through its picture:
+// prompt and icons are painted into the cache and reach the page from
+// there, not a second time straight onto it; the outline is the shape's
+// guide as well and is drawn straight onto the page too.
+TEST_F(SlidePlaceholder, LaidOutEmptyPlaceholdersPaintTheirPromptIntoTheCache) {
+  nbs().pictures[0].fill(0x000000FF, 255);
+  KwpFrame* f = placeholder(14, {"\r"}, true);
+  KwpFrame::firstLine(f)->m_nTop = 0;
+  ASSERT_TRUE(f->needsBitmap());
+  RecordingPainter recorded;
+  f->draw(&doc()->m_view, &recorded, nullptr);
+  EXPECT_FALSE(has(recorded.calls, "Double tap"));
+  EXPECT_EQ(recorded.calls, (Lines{"frame 100,100,400,300 pen 1/2/E6E6E6", "image 100,100,400,300"}));
+
+  KrDib page;
+  ASSERT_NE(page.create(500, 400, 16), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    painter.fillTarget(0x0000C000);
+    f->draw(&doc()->m_view, &painter, nullptr);
+    EXPECT_EQ(pixelAt(page, 100, 200), rgb565(0x00E6E6E6)) << "outline";
+    EXPECT_EQ(pixelAt(page, 200, 150), rgb565(0x000000FF)) << "the first icon";
+    EXPECT_EQ(pixelAt(page, 50, 50), rgb565(0x0000C000)) << "the page outside";
+    EXPECT_EQ(pixelAt(page, 120, 280), rgb565(0x0000C000)) << "the page below the frame";
+  }
+  EXPECT_NE(f->m_pRenderCache, nullptr);
+}
+
+TEST_F(SlidePlaceholder, RenderingThePlaceholderIntoItsCache) {
+  KwpFrame* f = placeholder(2, {"\r"}, false);
+  KrDib image;
+  ASSERT_NE(image.create(10, 10, 16), 0);
+  // No area: nothing to render.
+  const KrRect none(0, 0, 0, 0);
+  EXPECT_FALSE(f->renderPlaceholderToCache(&doc()->m_view, nullptr, &none, &image));
+  EXPECT_FALSE(f->renderPlaceholderToCache(&doc()->m_view, nullptr, nullptr, &image));
+  // The image takes the area's size; the render scale ends at 1.
+  const KrRect area(0, 0, 300, 200);
+  EXPECT_TRUE(f->renderPlaceholderToCache(&doc()->m_view, nullptr, &area, &image));
+  int32_t w = 0, h = 0;
+  image.size(&w, &h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 200);
+  EXPECT_FLOAT_EQ(f->m_fRenderScale, 1.0f);
+  // A view that keeps its caches keeps the frame's: it asks for a repaint.
+  f->m_pRenderCache = new KrDib();
+  ASSERT_NE(f->m_pRenderCache->create(4, 4, 16), 0);
+  doc()->m_view.pointerState = 10;
+  doc()->m_view.repaintPending[0] = doc()->m_view.repaintPending[1] = 0;
+  EXPECT_FALSE(f->renderPlaceholderToCache(&doc()->m_view, nullptr, &area, &image));
+  EXPECT_EQ(doc()->m_view.repaintPending[0], 1);
+  EXPECT_EQ(doc()->m_view.repaintPending[1], 1);
+  doc()->m_view.pointerState = 0;
+  f->releaseCache(1, 0);
+}

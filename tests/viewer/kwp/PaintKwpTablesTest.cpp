@@ -1466,6 +1466,20 @@ TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
   EXPECT_EQ(TableCount(doc), 1);
   ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
   EXPECT_EQ(Describe(FirstTable(doc)), before);
+
+  // A stroke close along a cell's left edge lies on that line: it restyles
+  // the borders there, recorded as the pen's border step like a drawn line.
+  t = FirstTable(doc);
+  c = t->firstCell()->m_pNext;
+  ASSERT_NE(c, nullptr);
+  KrPoint upper(c->getLeft() + 30, c->getTop() + 20);
+  KrPoint lower(c->getLeft() + 30, c->getBottom() - 20);
+  doc->m_view.docToScreenPoint(page, &upper);
+  doc->m_view.docToScreenPoint(page, &lower);
+  EXPECT_EQ(drag(upper, lower), 1);
+  EXPECT_EQ(CellCount(FirstTable(doc)), cells) << "restyled, not split";
+  EXPECT_EQ(GetTopUndoInfo_KWP(), 2062);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
   ASSERT_EQ(TableDrawMode_KWP(m_view, 580), 1);
   EXPECT_EQ(doc->m_tableSel.penMode(), 0);
 }
