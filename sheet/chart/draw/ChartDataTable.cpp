@@ -4,15 +4,32 @@
 
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
 
 // A table lists this many rows at most (a drawable chart has 255 series).
 constexpr int32_t kMaxRows = 255;
+
+// Line and scatter series show their key as a piece of their line with
+// their marker; the others as a square of their fill.
+bool drawsLines(const xlsChartSeries* s) {
+  const int16_t t = s->effectiveChartType();
+  return t == xlsChartModel::kLine || t == xlsChartModel::kScatter;
+}
+
+// The key of a line series: its square cell (k on a side, 0.7 of a line),
+// the gap r (0.8 of a line) half before it and twice after it.
+int32_t lineKeyWidth(int32_t lh) {
+  const int32_t k = lh * 7 / 10, r = lh * 8 / 10;
+  return (k + r) / 2 + k + 2 * r;
+}
 
 int32_t textTwips(ChartAxesPlot* plot) {
   const xlsChartText* areaText = plot->model()->getChartAreaText();
@@ -43,7 +60,9 @@ void ChartDataTable::measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* hei
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   int32_t widest = 0;
   for (int32_t i = 0; i < rows; ++i) widest = std::max(widest, g->textWidth(container->getSeries(i)->displayName()));
-  const int32_t key = container->types.tableKeys ? g->lineHeight() : 0;
+  bool lines = false;
+  for (int32_t i = 0; i < rows; ++i) lines = lines || drawsLines(container->getSeries(i));
+  const int32_t key = !container->types.tableKeys ? 0 : lines ? lineKeyWidth(g->lineHeight()) : g->lineHeight();
   // In header mode the category names take a row of the table.
   *height = (rows + (headerMode(plot) ? 1 : 0)) * rowHeight(g) + (headerMode(plot) ? g->px(60, 2) : 0);
   *nameWidth = widest + key + g->px(120, 4);
@@ -102,7 +121,20 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
     const xlsChartSeries* s = container->getSeries(r);
     const int32_t y = first + r * rh + (rh - lh) / 2;
     int32_t x = x0 + g->px(60, 2);
-    if (o.tableKeys) {
+    if (o.tableKeys && drawsLines(s)) {
+      // A piece of the series' line through the key cell, from k before
+      // its centre to 2k after it, and the series' marker on it.
+      const int32_t k = std::max(2, lh * 7 / 10), gap = lh * 8 / 10;
+      const int32_t cx = x + (k + gap) / 2 + k / 2, cy = y + lh / 2;
+      xlsLineFormat line;
+      chart->seriesLine(s, -1, g->dpi(), &line);
+      if (line.style != kChartNoLine) g->line(cx - k, cy, cx + 2 * k, cy, line);
+      xlsChartMarker marker;
+      ChartLineSeries::seriesMarker(chart, s, -1, &marker);
+      if (marker.markerType != xlsChartMarker::kNone && container->is3D == 0)
+        ChartMarkerPainter::drawMarker(g, marker, cx + k / 2, cy, false);
+      x += lineKeyWidth(lh);
+    } else if (o.tableKeys) {
       int32_t colour = 0;
       if (chart->fillColour(s, 0, &colour)) {
         const int32_t k = std::max(2, lh * 7 / 10);
@@ -111,14 +143,19 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
       x += lh;
     }
     g->drawText(x, y, s->displayName());
-    const xlsChartValueScale* scale = area->valueAxis.getModel() != nullptr ? area->valueAxis.getModel()->valueScale() : nullptr;
     for (int32_t c = 0; c < std::min(s->getPointCount(), columns); ++c) {
-      double v = 0;
-      if (!s->valueAt(c, &v) || scale == nullptr) continue;
-      const std::string text = ChartAxesPlot::formatValue(*scale, s->valueFormat, false, v);
-      g->drawText(middleOf(c) - g->textWidth(text) / 2, y, text);
+      const std::string text = cellText(s, c);
+      if (!text.empty()) g->drawText(middleOf(c) - g->textWidth(text) / 2, y, text);
     }
   }
+}
+
+std::string ChartDataTable::cellText(const xlsChartSeries* s, int32_t point) {
+  double v = 0;
+  if (s == nullptr || !s->valueAt(point, &v)) return std::string();
+  // The value as the point's data label would show it: in full, in the
+  // label's or the cell's own format, not rounded to the axis's steps.
+  return xlsChartDataLabel::formatPointValue(s, point, v);
 }
 
 bool ChartDataTablePart::isShown() const { return ChartDataTable::shown(plot_); }

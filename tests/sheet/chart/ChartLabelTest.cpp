@@ -676,6 +676,52 @@ TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   }
 }
 
+// Labels "from cells": each point's label is a custom text made of a field
+// whose text stands in for the cells' values; the cells themselves sit in an
+// extension of the series.
+TEST_F(ChartLegendTest, LabelsOfCellRangeFieldsStayAtTheirPoints) {
+  std::string labels = "<c:dLbls>";
+  for (int i = 0; i < 6; ++i)
+    labels += "<c:dLbl><c:idx val=\"" + std::to_string(i) +
+              "\"/><c:layout/><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:fld id=\"{6E0B6F0A-0000-0000-0000-00000000000" +
+              std::to_string(i) +
+              "}\" type=\"CELLRANGE\"><a:rPr lang=\"en-US\"/><a:pPr/><a:t>[CELLRANGE]</a:t></a:fld><a:endParaRPr "
+              "lang=\"en-US\"/></a:p></c:rich></c:tx><c:dLblPos val=\"outEnd\"/><c:showLegendKey val=\"0\"/>"
+              "<c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+              "<c:showBubbleSize val=\"0\"/><c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+              "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:dlblFieldTable/>"
+              "<c15:showDataLabelsRange val=\"1\"/></c:ext></c:extLst></c:dLbl>";
+  labels += "<c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/>"
+            "<c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/><c:extLst><c:ext "
+            "uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+            "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:showDataLabelsRange "
+            "val=\"1\"/><c15:showLeaderLines val=\"0\"/></c:ext></c:extLst></c:dLbls>";
+  std::string range = "<c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+                      "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:datalabelsRange>"
+                      "<c15:f>Sheet1!$C$2:$C$7</c15:f><c15:dlblRangeCache><c:ptCount val=\"6\"/>";
+  for (int i = 0; i < 6; ++i)
+    range += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>n" + std::to_string(i) + "</c:v></c:pt>";
+  range += "</c15:dlblRangeCache></c15:datalabelsRange></c:ext></c:extLst>";
+  std::string ser = series(0, {"10", "20", "30", "25", "15", "5"}, "", labels);
+  ser.insert(ser.rfind("</c:ser>"), range);
+  const std::string xml = space(plotArea(barChart("col", "clustered", ser) + axes()));
+  ASSERT_NE(paint(xml, 500, 300, "labels-cell-range"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = static_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_EQ(bars->getEntryCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) {
+    ChartPointEntry* e = bars->getEntry(i);
+    ASSERT_TRUE(e->hasLabel()) << i;
+    const ChartDataLabelDrawable* label = e->labelView();
+    ASSERT_NE(label, nullptr) << i;
+    // Every point shows its label, centred over its own bar.
+    const xlsRect& bar = bars->getBarRect(i);
+    EXPECT_NEAR(label->x + label->width / 2, bar.x + bar.width / 2, 1) << i;
+    EXPECT_LE(label->y + label->height, bar.y) << i;
+    EXPECT_FALSE(label->text().empty()) << i;
+  }
+}
+
 TEST_F(ChartLegendTest, LabelsStayInsideTheChart) {
   // A bar reaching the top of the plot keeps its label within the chart.
   const std::string xml = space(plotArea(

@@ -1200,6 +1200,48 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   EXPECT_TRUE(key);
 }
 
+TEST_F(ChartTypesPaintTest, DataTableCellsShowTheirValuesAsTheirLabelsWould) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
+  // A label of its own format on the second series; the first shows its
+  // values linked to their cells.
+  const std::string ownFormat = "<c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+                                "<c:showVal val=\"1\"/></c:dLbls>";
+  const std::string xml = space(plotArea(
+      group("lineChart",
+            series(0, {"1.23456", "2.5", "", "-0.125"}, "First", kRedLine) +
+                series(1, {"1.23456", "7"}, "Second", ownFormat),
+            "<c:grouping val=\"standard\"/>") +
+      table + axes("", "<c:majorUnit val=\"1\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, "data-table-values"), nullptr);
+  const xlsChart* container = frame_->model()->getPlot();
+  ASSERT_EQ(container->getSeriesCount(), 2);
+  // Values in full, whatever the value axis's step; an empty cell stays
+  // empty; a label's own format code formats its series' cells.
+  const struct {
+    int32_t series, point;
+    const char* text;
+  } kCells[] = {{0, 0, "1.23456"}, {0, 1, "2.5"}, {0, 2, ""}, {0, 3, "-0.125"}, {1, 0, "1.2"}, {1, 1, "7.0"}};
+  for (const auto& c : kCells)
+    EXPECT_EQ(ChartDataTable::cellText(container->getSeries(c.series), c.point), c.text) << c.series << "," << c.point;
+  // The key of the line series is a piece of its line, three key sides
+  // long, not a square one side wide.
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const xlsRect& inner = plot->innerRect();
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t k = g.lineHeight() * 7 / 10;
+  int32_t longest = 0;
+  for (int32_t y = inner.y + inner.height; y < 300; ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < inner.x; ++x) {
+      run = near(pixel(x, y), 0xFF0000, 40) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, 3 * k - 2);
+}
+
 TEST_F(ChartTypesPaintTest, DataTablesOfThreeDChartsDrawTheirOwnHeaderRow) {
   const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
                             "<c:showOutline val=\"1\"/><c:showKeys val=\"0\"/></c:dTable>";
