@@ -131,6 +131,7 @@ int32_t ChartBarSeries::countBarSeriesInCluster() const {
 
 void ChartBarSeries::layout(ChartGraphics* g) {
   rects_.clear();
+  ends_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
@@ -145,6 +146,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
   const double units = n + (s / 100.0) * (n - 1);
   const int32_t count = series_->getPointCount();
   rects_.resize(static_cast<size_t>(count));
+  ends_.assign(static_cast<size_t>(count), 0);
   int32_t hiddenBefore = 0;
   for (int32_t k = 0; k < count; ++k) {
     const xlsChartDataPoint* point = series_->findPoint(k);
@@ -164,6 +166,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
     const int32_t off = static_cast<int32_t>(p * b * (1 + s / 100.0) + (w - units * std::trunc(b)) / 2);
     const int32_t B = val->valueCoord(base[static_cast<size_t>(k)]);
     const int32_t T = val->valueCoord(top[static_cast<size_t>(k)]);
+    ends_[static_cast<size_t>(k)] = T;
     const bool betweenTicks = cat->between;
     // On a mirrored horizontal axis, t is the category's right end.
     const bool flip = columns ? (rev && cat->mirrored()) : rev;
@@ -277,7 +280,8 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     if (rr <= l || b <= t) continue;
     const xlsChartArea& area = chart->pointArea(series_, k);
     if (area.shadow) {
-      const int32_t d = g->px(area.shadow->distance * 15, 1);
+      // The shadow stands out by half its distance.
+      const int32_t d = g->px(area.shadow->distance * 15, 1) / 2;
       g->fillRect(l + d, t + d, rr + d, b + d, g->colourRef(area.shadow->color));
     }
     int32_t colour = 0;
@@ -314,6 +318,33 @@ void ChartBarSeries::draw(ChartGraphics* g) {
         g->frame(l, t, rr, b, line);
       }
     }
+  }
+  drawSeriesLines(g);
+}
+
+void ChartBarSeries::drawSeriesLines(ChartGraphics* g) const {
+  const xlsChart* container = plot_->model()->getPlot();
+  const xlsLineFormat& line = container->seriesLines;
+  if (line.style == kChartNoLine || !(container->isStacked() || container->isPercentStacked())) return;
+  const bool columns = plot_->isCategoryAxisHorizontal();
+  int32_t previous = -1;
+  for (int32_t k = 0; k < getBarCount(); ++k) {
+    const xlsRect& r = rects_[static_cast<size_t>(k)];
+    if (r.width <= 0 || r.height <= 0) continue;
+    if (previous >= 0) {
+      const xlsRect& q = rects_[static_cast<size_t>(previous)];
+      const int32_t a = ends_[static_cast<size_t>(previous)], b = ends_[static_cast<size_t>(k)];
+      // From the side of the earlier bar that faces this one to the side of
+      // this one that faces it (categories may run either way).
+      if (columns) {
+        const bool rightward = r.x >= q.x;
+        g->line(rightward ? q.x + q.width : q.x, a, rightward ? r.x : r.x + r.width, b, line);
+      } else {
+        const bool downward = r.y >= q.y;
+        g->line(a, downward ? q.y + q.height : q.y, b, downward ? r.y : r.y + r.height, line);
+      }
+    }
+    previous = k;
   }
 }
 

@@ -75,7 +75,12 @@ class ChartBarSeries : public ChartSeriesRenderer {
   void drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const;
 
  private:
+  // The series lines of a stacked 2-D chart: from each bar's value end to
+  // the same end of the series' bar of the next category.
+  void drawSeriesLines(ChartGraphics* g) const;
+
   std::vector<xlsRect> rects_;
+  std::vector<int32_t> ends_;  // the value end of each bar, along the value axis
 };
 
 // The plot area of one axis group: its axis objects and the inner plot box.

@@ -22,6 +22,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   walls.makeAutomatic(true);
   floor.makeAutomatic(true);
   upBars.makeAutomatic(false);
+  seriesLines.set(kChartNoLine, 0, 0, 0);
   downBars.makeAutomatic(false);
 }
 

@@ -155,6 +155,9 @@ class xlsChart : public xlsObj {
   // in black) and their gap in per cent of their width (0..500).
   xlsChartArea upBars, downBars;
   int16_t upDownGap = 150;
+  // The series lines of stacked bar charts, which join each bar to its
+  // series' bar of the next category (style 255 until a file shows them).
+  xlsLineFormat seriesLines;
   uint8_t plotAreaPresent = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span

@@ -288,6 +288,7 @@ void xlsChart::copyPlot(const xlsChart& source) {
   copyArea(&upBars, source.upBars);
   copyArea(&downBars, source.downBars);
   upDownGap = source.upDownGap;
+  seriesLines.copyFrom(&source.seriesLines, nullptr);
   plotAreaPresent = source.plotAreaPresent;
   plotVisibleOnly = source.plotVisibleOnly;
   dispBlanksAs = source.dispBlanksAs;

@@ -150,6 +150,13 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       frame->flags |= kXmlSkip;
       return 1;
+    case ChartTypeOptionsReader::kSeriesLines:
+      if (is(local, "spPr")) {
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr, &plot_->seriesLines);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     case ChartTypeOptionsReader::kDataTable:
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
@@ -360,6 +367,10 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
   } else if (is(local, "upDownBars")) {
     plot_->upDownBars = 1;
     frame->binding.user2 = ChartTypeOptionsReader::kUpDownBars;
+    return;
+  } else if (is(local, "serLines")) {
+    ChartTypeOptionsReader::readGroupChild(plot_, local, info);
+    frame->binding.user2 = ChartTypeOptionsReader::kSeriesLines;
     return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
   } else if (is(local, "custSplit")) {

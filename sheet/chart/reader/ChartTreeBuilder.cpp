@@ -444,6 +444,11 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
+    const ChartXmlFragment* spPr = is(ChartAttr::localName(f->name.c_str()), "serLines") ? f->child("spPr") : nullptr;
+    if (spPr != nullptr) {
+      xlsFillFormat unused;
+      ChartTreeBuilder::applyShapeProps(chart, spPr, &unused, &plot->seriesLines);
+    }
   }
   if (r.dLbls) {
     // The group's labels: the default of its series without labels of their own.

@@ -75,7 +75,9 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
   } else if (is(local, "dropLines")) {
     o.dropLines = 1;
   } else if (is(local, "serLines")) {
+    // Shown as a thin black line unless its shape properties say more.
     o.seriesLines = 1;
+    plot->seriesLines.set(1, 8, 0, 0);
   } else {
     return false;
   }

@@ -22,7 +22,7 @@ struct ChartTypeOptionsReader {
   // and colour bits.
   enum Mode : uintptr_t {
     kMarker = 96, kTrendline = 97, kErrorBars = 98, kErrorAmounts = 99, kView3D = 100, kDataTable = 101, kCustomSplit = 102,
-    kUpDownBars = 103, kUpDownBar = 104
+    kUpDownBars = 103, kUpDownBar = 104, kSeriesLines = 105
   };
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);

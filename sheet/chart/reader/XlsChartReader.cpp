@@ -36,6 +36,7 @@ enum : uint16_t {
   kPie = 0x1019,
   kArea = 0x101A,
   kScatter = 0x101B,
+  kCrtLine = 0x101C,
   kAxis = 0x101D,
   kTick = 0x101E,
   kValueRange = 0x101F,
@@ -743,6 +744,19 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kCategory) {
         line_ = &plot_->walls.line;
         fill_ = &plot_->walls.fill;
+      }
+      return;
+    }
+    case kCrtLine: {
+      // The lines of a chart group; the series lines (2) are shown and take
+      // the line format that follows.
+      const uint16_t which = r.u16();
+      clearTargets();
+      if (which == 2) {
+        plot_->types.seriesLines = 1;
+        plot_->seriesLines.set(1, 8, 0, 0);
+        line_ = &plot_->seriesLines;
+        scope_ = kNoScope;
       }
       return;
     }

@@ -181,6 +181,68 @@ TEST_F(ChartPaintTest, StackedColumnsMeetWithoutGaps) {
   }
 }
 
+TEST_F(ChartPaintTest, SeriesLinesJoinTheStacksOfNeighbouringCategories) {
+  const std::string lines = "<c:overlap val=\"100\"/><c:serLines><c:spPr><a:ln w=\"25400\"><a:solidFill>"
+                            "<a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></c:spPr></c:serLines>";
+  const auto isGreen = [](uint32_t c) {
+    return (c >> 16) < 0x30 && ((c >> 8) & 0xFF) >= 0xE0 && (c & 0xFF) < 0x30;
+  };
+  const struct {
+    const char* grouping;
+    bool records;  // read through the chart-part record tree
+    bool shown;
+  } kCases[] = {{"stacked", false, true}, {"percentStacked", false, true}, {"stacked", true, true},
+                {"clustered", false, false}};
+  for (const auto& c : kCases) {
+    const std::string xml = space(plotArea(
+        barChart("col", c.grouping, series(0, {"10", "30", "20"}, "", kRed) + series(1, {"15", "10", "5"}, "", kBlue),
+                 lines) +
+        axes()));
+    if (c.records) {
+      frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+      ASSERT_NE(frame_, nullptr);
+      KrPainter& p = target(400, 300);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    } else {
+      ASSERT_NE(paint(xml, 400, 300, c.grouping), nullptr);
+    }
+    for (int32_t r = 0; r < 2; ++r) {
+      for (int32_t i = 0; i + 1 < 3; ++i) {
+        const xlsRect& a = bars(r)->getBarRect(i);
+        const xlsRect& b = bars(r)->getBarRect(i + 1);
+        // Halfway across the gap, halfway between the two bars' tops.
+        const int32_t x = (a.x + a.width + b.x) / 2, y = (a.y + b.y) / 2;
+        bool green = false;
+        for (int32_t dy = -3; dy <= 3 && !green; ++dy) green = isGreen(pixel(x, y + dy));
+        EXPECT_EQ(green, c.shown) << c.grouping << (c.records ? " (records)" : "") << " series " << r << " gap " << i;
+      }
+    }
+  }
+}
+
+TEST_F(ChartPaintTest, BarShadowsStandOutByHalfTheirDistance) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "30"}, "", kRed)) + axes())), 400,
+                  300, nullptr),
+            nullptr);
+  xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+  s->area.setShadow(true);
+  s->area.shadow->distance = 8;
+  s->area.shadow->color = frame_->model()->colorIndexOf(0x0000FF);
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  const int32_t half = g.px(8 * 15, 1) / 2;
+  ASSERT_GT(half, 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsRect& r = bars(0)->getBarRect(i);
+    // The last shadow pixel right of the bar, along its middle row.
+    int32_t last = -1;
+    for (int32_t x = r.x + r.width; x < r.x + r.width + 3 * half; ++x)
+      if (isBlue(pixel(x, r.y + r.height / 2))) last = x;
+    EXPECT_EQ(last, r.x + r.width - 1 + half) << i;
+  }
+}
+
 TEST_F(ChartPaintTest, ReversedValueAxisBarsHangFromTheTop) {
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "40"}, "", kRed)) +
                                  axes(kFixed + "<c:orientation val=\"maxMin\"/>", kTen))),
