@@ -224,6 +224,30 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
   return texts;
 }
 
+bool ChartChooseDateLabels(ChartGraphics* g, ChartAxisObj* axis, const std::vector<std::string>& texts, int32_t span) {
+  xlsChartAxis* m = axis->getModel();
+  xlsChartCategoryScale* c = m != nullptr ? m->categoryScale() : nullptr;
+  if (c == nullptr || c->dateSlots.empty()) return false;
+  // A date axis of an automatic major unit labels the dates its room
+  // holds: each label takes the room the widest takes along the axis,
+  // turned as the axis turns it (a turning axis may stand them up); a
+  // fixed major unit labels every step of it.
+  int32_t widest = 0;
+  for (const std::string& t : texts) widest = std::max(widest, g->textWidth(t));
+  int32_t along = widest, across = 0;
+  const int32_t r = m->labelRotation;
+  if (m->autoRotation) {
+    along = std::min(widest, g->lineHeight());
+  } else if (r == 255) {
+    along = g->lineHeight();
+  } else if (r != 0) {
+    ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
+  }
+  c->computeDateUnits(span, along);
+  c->buildDateEntries(m->chart() != nullptr && m->chart()->date1904 != 0);
+  return true;
+}
+
 int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::vector<std::string>& texts,
                                int32_t span, int32_t maxDepth) {
   const int32_t count = std::max(1, static_cast<int32_t>(texts.size()));
@@ -231,23 +255,6 @@ int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::
   if (xlsChartAxis* m = axis->getModel()) {
     xlsChartCategoryScale* c = m->categoryScale();
     if (c != nullptr && c->labelSkip > 1 && !m->autoRotation) axis->labelInterval = c->labelSkip;
-    if (c != nullptr && c->autoMajorUnit != 0) {
-      // A date axis of an automatic major unit labels the dates its room
-      // holds: each label takes the room the widest takes along the axis,
-      // turned as the axis turns it (a turning axis may stand them up).
-      int32_t widest = 0;
-      for (const std::string& t : texts) widest = std::max(widest, g->textWidth(t));
-      int32_t along = widest, across = 0;
-      const int32_t r = m->labelRotation;
-      if (m->autoRotation) {
-        along = std::min(widest, g->lineHeight());
-      } else if (r == 255) {
-        along = g->lineHeight();
-      } else if (r != 0) {
-        ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
-      }
-      c->chooseDateStep(span, along);
-    }
   }
   axis->autoFitLabels(g, texts, span, count, false);
   const int32_t lh = g->lineHeight();

@@ -95,6 +95,9 @@ class ChartAxisObj : public ChartSelectable {
   bool farSide = false;
   bool between = true;
   bool valueAxis = false;
+  // The chart shows a data table: categories on the ticks still take a
+  // column each.
+  bool dataTable = false;
   // Laid-out label texts and their anchor positions.
   std::vector<std::string> labels;
   std::vector<int32_t> labelPositions;

@@ -610,7 +610,9 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         axis->labelExtent = 0;
       } else if (!axis->vertical) {
         // Horizontal category labels: fitted to the axis (interval, turn).
-        const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
+        std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
+        if (ChartChooseDateLabels(g, axis, texts, box.width - left - right))
+          texts = ChartCategoryLabelTexts(chart, area->group(), m);
         extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height * 2 / 5);
       } else {
         for (const auto& r : renderers_) {
@@ -872,6 +874,18 @@ void ChartPlotArea::drawBack(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   if (group_ == 0) drawBox(g, container->plotArea);
   drawWalls(g);
+  drawGridlines(g);
+  if (axisLinesBehind()) {
+    drawAxis(g, valueAxis, kAxisLine);
+    drawAxis(g, categoryAxis, kAxisLine);
+  }
+}
+
+bool ChartPlotArea::axisLinesBehind() const {
+  return plot_->box3D() == nullptr && plot_->model()->getChartType() != xlsChartModel::kArea;
+}
+
+void ChartPlotArea::drawGridlines(ChartGraphics* g) {
   ChartAxisObj& val = valueAxis;
   xlsChartAxis* m = val.getModel();
   xlsChartValueScale* s = m != nullptr ? m->valueScale() : nullptr;
@@ -935,18 +949,20 @@ void ChartPlotArea::drawFront(ChartGraphics* g) {
     if (group_ != 0) return;
     box->drawAxes(g, this);
   }
-  drawAxis(g, valueAxis);
-  drawAxis(g, categoryAxis);
+  const int32_t parts = axisLinesBehind() ? kAxisLabels : kWholeAxis;
+  drawAxis(g, valueAxis, parts);
+  drawAxis(g, categoryAxis, parts);
 }
 
-void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
+void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts) {
   xlsChartAxis* m = axis.getModel();
   if (m == nullptr || m->deleted) return;
   const ChartLine& ln = axis.line();
   // In a projected 3-D box the box draws the line, the ticks and the
   // labels; the title and the units label stand beside the plane as here.
   const bool titlesOnly = plot_->box3D() != nullptr;
-  if (!titlesOnly) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
+  const bool line = !titlesOnly && (parts & kAxisLine) != 0;
+  if (line) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
   const int32_t tick = g->px(75, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
@@ -964,7 +980,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
     for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
   }
-  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && !titlesOnly) {
+  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && line) {
     const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
     const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
     for (int32_t p : ticks) {
@@ -977,7 +993,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       }
     }
   }
-  if (!axis.visible) return;
+  if (!axis.visible || (parts & kAxisLabels) == 0) return;
   // A 3-D chart seen from below shows no labels on its horizontal axes.
   if (container->is3D && container->elevation < 0 && !axis.vertical) return;
   // A data table's header row stands for the category labels.

@@ -93,6 +93,7 @@ class ChartPlotArea : public ChartDrawable {
   ChartAxesPlot* plot() const { return plot_; }
   // Walls and gridlines behind the series; axes, ticks and labels in front.
   void drawBack(ChartGraphics* g);
+  void drawGridlines(ChartGraphics* g);
   void drawFront(ChartGraphics* g);
   // The walls and floor of a 3-D chart, where the file formats them.
   void drawWalls(ChartGraphics* g);
@@ -106,7 +107,13 @@ class ChartPlotArea : public ChartDrawable {
   const ChartAxisTitleDrawable* titleAt(int32_t x, int32_t y) const;
 
  private:
-  void drawAxis(ChartGraphics* g, ChartAxisObj& axis);
+  // The parts of an axis drawAxis draws: its line with its tick marks, its
+  // labels with its titles.
+  enum AxisParts { kAxisLine = 1, kAxisLabels = 2, kWholeAxis = 3 };
+  void drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts = kWholeAxis);
+  // 2-D charts other than area charts draw their axis lines behind the
+  // series.
+  bool axisLinesBehind() const;
   std::unique_ptr<ChartAxisTitleDrawable> titles_[2];
   std::unique_ptr<ChartUnitsLabelDrawable> units_;
   ChartAxesPlot* plot_;  // borrowed

@@ -56,9 +56,7 @@ void xlsChartAxis::setScaleKind(int32_t kind) {
     scale_->crossesAtMaximum = atMax;
   }
   if (xlsChartCategoryScale* c = categoryScale()) {
-    // A date axis takes its base unit from its dates until the file names one.
     c->dateAxis = kind == 3 ? 1 : 0;
-    c->autoBaseUnit = c->dateAxis;
   }
 }
 

@@ -131,12 +131,15 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   markSkip = s.markSkip;
   dateAxis = s.dateAxis;
   baseUnit = s.baseUnit;
-  autoBaseUnit = s.autoBaseUnit;
-  autoMajorUnit = s.autoMajorUnit;
-  dateStep = s.dateStep;
-  dateStepUnit = s.dateStepUnit;
+  catMin = s.catMin;
+  catMax = s.catMax;
+  crossDate = s.crossDate;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
+  majorTimeUnit = s.majorTimeUnit;
+  minorTimeUnit = s.minorTimeUnit;
+  autoFlags = s.autoFlags;
+  dateEntries = s.dateEntries;
   dateSlots = s.dateSlots;
   firstUnit = s.firstUnit;
 }

@@ -523,6 +523,8 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     int32_t n = 0;
     if (ChartAttr::readInt(info, &n) && n >= 1) {
       if (xlsChartCategoryScale* c = axis_->categoryScale()) (is(local, "tickLblSkip") ? c->labelSkip : c->markSkip) = n;
+      // A label skip of the file's own keeps the labels unturned.
+      if (is(local, "tickLblSkip")) axis_->autoRotation = 0;
     }
   } else if (is(local, "spPr")) {
     XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr, &axis_->line);
@@ -530,6 +532,16 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "scaling")) {
     frame->binding.user2 = kScaling;
     return;
+  } else if ((is(local, "majorUnit") || is(local, "minorUnit")) && axis_->categoryScale() != nullptr &&
+             axis_->categoryScale()->dateAxis != 0) {
+    // A date axis steps by whole time units.
+    xlsChartCategoryScale* c = axis_->categoryScale();
+    const int32_t n = v != nullptr ? std::atoi(v) : 0;
+    if (n >= 1) {
+      const bool major = is(local, "majorUnit");
+      (major ? c->majorUnit : c->minorUnit) = static_cast<int16_t>(std::min(n, 32000));
+      c->autoFlags &= static_cast<uint16_t>(~(major ? xlsChartCategoryScale::kAutoMajorUnit : xlsChartCategoryScale::kAutoMinorUnit));
+    }
   } else if (is(local, "majorUnit") || is(local, "minorUnit")) {
     double u = 0;
     if (parseDouble(info, &u) && u > 0) {
@@ -543,7 +555,14 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     int32_t unit = -1;
     xlsChartCategoryScale* c = axis_->categoryScale();
     if (c != nullptr && ChartAttr::readEnum(info, ChartValueNames::kTimeUnits, &unit)) {
-      if (is(local, "baseTimeUnit")) c->baseUnit = static_cast<int16_t>(unit), c->autoBaseUnit = 0;
+      if (is(local, "baseTimeUnit")) {
+        c->baseUnit = static_cast<int16_t>(unit);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
+      } else if (is(local, "majorTimeUnit")) {
+        c->majorTimeUnit = static_cast<int16_t>(unit);
+      } else {
+        c->minorTimeUnit = static_cast<int16_t>(unit);
+      }
     }
   } else if (is(local, "dispUnits")) {
     frame->binding.user2 = kDisplayUnits;
@@ -557,6 +576,17 @@ void ChartPlotAreaBuilder::axisEnd() {
   axis_ = nullptr;
   if (axis == nullptr) return;
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
+    if (c->dateAxis != 0) {
+      // A date axis keeps the first and last dates the file fixes.
+      if (scaling_.hasMin) {
+        c->catMin = ChartAttr::toInt32(scaling_.min);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMinimum);
+      }
+      if (scaling_.hasMax) {
+        c->catMax = ChartAttr::toInt32(scaling_.max);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMaximum);
+      }
+    }
     if (scaling_.hasOrientation) c->reversed = scaling_.reversed ? 1 : 0;
     return;
   }

@@ -550,7 +550,21 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
     if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
     if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;
-    if (r.baseTimeUnit >= 0) c->baseUnit = static_cast<int16_t>(r.baseTimeUnit), c->autoBaseUnit = 0;
+    if (r.baseTimeUnit >= 0) {
+      c->baseUnit = static_cast<int16_t>(r.baseTimeUnit);
+      c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
+    }
+    if (c->dateAxis != 0) {
+      // A date axis: whole steps in their time units, and the first and
+      // last dates the file fixes.
+      const auto fix = [&](uint16_t bit) { c->autoFlags &= static_cast<uint16_t>(~bit); };
+      if (r.hasMajorUnit && r.majorUnit >= 1) c->majorUnit = static_cast<int16_t>(std::min(r.majorUnit, 32000.0)), fix(xlsChartCategoryScale::kAutoMajorUnit);
+      if (r.hasMinorUnit && r.minorUnit >= 1) c->minorUnit = static_cast<int16_t>(std::min(r.minorUnit, 32000.0)), fix(xlsChartCategoryScale::kAutoMinorUnit);
+      if (r.majorTimeUnit >= 0) c->majorTimeUnit = static_cast<int16_t>(r.majorTimeUnit);
+      if (r.minorTimeUnit >= 0) c->minorTimeUnit = static_cast<int16_t>(r.minorTimeUnit);
+      if (r.hasMin) c->catMin = ChartAttr::toInt32(r.min), fix(xlsChartCategoryScale::kAutoMinimum);
+      if (r.hasMax) c->catMax = ChartAttr::toInt32(r.max), fix(xlsChartCategoryScale::kAutoMaximum);
+    }
     if (r.hasOrientation) c->reversed = r.orientation == 0 ? 1 : 0;
     return;
   }

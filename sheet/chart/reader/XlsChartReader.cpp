@@ -707,24 +707,27 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kAxcExt: {
-      // The date settings of a category axis: its base unit and major unit
-      // (unless automatic), and whether it is a date axis.
+      // The date settings of a category axis: its first and last dates,
+      // major and minor steps with their units, base unit and crossing
+      // date, which of them are automatic, and whether it is a date axis.
       xlsChartCategoryScale* s = axis_ != nullptr ? axis_->categoryScale() : nullptr;
       if (s == nullptr) return;
-      r.skip(4);  // the first and last dates, kept automatic
-      const uint16_t major = r.u16();
-      r.skip(2);
-      const uint16_t minor = r.u16();
-      r.skip(2);
+      const uint16_t catMin = r.u16(), catMax = r.u16();
+      const uint16_t major = r.u16(), majorUnit = r.u16();
+      const uint16_t minor = r.u16(), minorUnit = r.u16();
       const uint16_t base = r.u16();
-      r.skip(2);
+      const uint16_t crossDate = r.u16();
       const uint8_t flags = r.u8();
+      s->autoFlags = flags;
       s->dateAxis = (flags & 0x10) != 0 ? 1 : 0;
+      s->catMin = catMin;
+      s->catMax = catMax;
+      s->crossDate = crossDate;
       if ((flags & 0x20) == 0 && base <= 2) s->baseUnit = static_cast<int16_t>(base);
-      s->autoBaseUnit = s->dateAxis != 0 && (flags & 0x20) != 0 ? 1 : 0;
-      s->autoMajorUnit = s->dateAxis != 0 && (flags & 0x04) != 0 ? 1 : 0;
-      if ((flags & 0x04) == 0 && major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
-      if ((flags & 0x08) == 0 && minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
+      if (major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
+      if (minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
+      if (majorUnit <= 2) s->majorTimeUnit = static_cast<int16_t>(majorUnit);
+      if (minorUnit <= 2) s->minorTimeUnit = static_cast<int16_t>(minorUnit);
       return;
     }
     case kAxisLine: {

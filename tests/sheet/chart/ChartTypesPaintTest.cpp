@@ -134,6 +134,54 @@ std::string group(const std::string& type, const std::string& seriesXml, const s
 
 const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 
+// Line points stand on the ticks unless the file puts them between (a part
+// that says nothing leaves them on the ticks), between once the chart shows
+// up and down bars, and in the columns of a data table.
+TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise) {
+  const std::string valAxis =
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/>CROSS</c:valAx>";
+  const std::string catAxis = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                              "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:catAx>";
+  const std::string bars = "<c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/><c:downBars/></c:upDownBars>";
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/></c:dTable>";
+  const struct {
+    const char* what;
+    std::string cross, groupExtra, plotExtra;
+    bool between;
+  } kCases[] = {
+      {"no crossBetween", "", "", "", false},
+      {"midCat", "<c:crossBetween val=\"midCat\"/>", "", "", false},
+      {"between", "<c:crossBetween val=\"between\"/>", "", "", true},
+      {"up and down bars", "<c:crossBetween val=\"midCat\"/>", bars, "", true},
+      {"data table", "<c:crossBetween val=\"midCat\"/>", "", table, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string axes = catAxis + valAxis;
+    axes.replace(axes.find("CROSS"), 5, c.cross);
+    const std::string xml = space(plotArea(
+        "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2", "3", "4"}) +
+        series(1, {"4", "3", "2", "1"}) + c.groupExtra + "<c:marker val=\"1\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" +
+        c.plotExtra + axes));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    const int32_t first = line->entryAt(0).cx(), last = line->entryAt(3).cx();
+    const int32_t ends[2] = {std::min(cat.line().x1, cat.line().x2), std::max(cat.line().x1, cat.line().x2)};
+    if (c.between) {
+      // Four columns: the points in the middles of the first and the last.
+      EXPECT_NEAR(first - ends[0], (ends[1] - ends[0]) / 8, 2);
+      EXPECT_NEAR(ends[1] - last, (ends[1] - ends[0]) / 8, 2);
+    } else {
+      EXPECT_NEAR(first, ends[0], 1);
+      EXPECT_NEAR(last, ends[1], 1);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   // Points 0, 1 and 3: one segment 0-1, then a gap before 3.
   const std::string xml = space(plotArea(

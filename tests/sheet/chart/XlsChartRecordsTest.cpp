@@ -1704,7 +1704,7 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
     EXPECT_EQ(s->baseUnit, k.unit) << k.dates.size();
   }
   // A unit the file names stays.
-  s->autoBaseUnit = 0;
+  s->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
   s->baseUnit = 0;
   ASSERT_TRUE(s->placeDates({45292, 45323, 45352}, false));
   EXPECT_EQ(s->baseUnit, 0);
@@ -1714,24 +1714,24 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
 // A date axis whose major unit the file leaves automatic labels the dates
 // its room holds: as many steps as labels twice their width apart fit,
 // rounded to 1, 2 or 7 days, 1 or 2 months or a year. Sixty daily dates
-// were all labelled, one over the other.
+// were all labelled, one over the other. A major unit the file fixes
+// labels every step of it.
 TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
   xlsBiffBook book(nullptr);
   ChartReaderModel m;
   ASSERT_NO_FATAL_FAILURE(ReadDateLineChart(&book, &m));
   xlsChartCategoryScale* s = m.getPlot()->getCategoryAxis()->categoryScale();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->autoMajorUnit, 1);
+  EXPECT_TRUE(s->isAuto(xlsChartCategoryScale::kAutoMajorUnit));
 
   struct Case {
     int32_t days;       // daily dates from 1 January 2024 (0: monthly, 24 of them)
     int32_t length, extent;
-    int32_t step;       // 0: every slot
-    int16_t unit;
+    int16_t major, unit;  // the major unit chosen, in days (0), months (1) or years (2)
     std::vector<int32_t> labelled, bare;
   };
   const Case kCases[] = {
-      {10, 800, 40, 0, 0, {0, 1, 9}, {}},              // room for every day
+      {10, 800, 40, 1, 0, {0, 1, 9}, {}},              // room for every day
       {10, 400, 40, 2, 0, {0, 2, 8}, {1, 9}},          // ratio 2: two days
       {20, 400, 40, 7, 0, {0, 7, 14}, {1, 2, 19}},     // ratio 4: a week
       {45, 200, 50, 1, 1, {0, 31}, {1, 30, 44}},       // ratio 22: a month
@@ -1753,19 +1753,49 @@ TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
       }
     }
     ASSERT_TRUE(s->placeDates(dates, false)) << k.days;
-    s->chooseDateStep(k.length, k.extent);
-    EXPECT_EQ(s->dateStep, k.step) << k.days << " " << k.length;
-    if (k.step != 0) {
-      EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
-    }
+    EXPECT_EQ(s->catMin, 45292) << k.days;
+    EXPECT_EQ(s->catMax, static_cast<int32_t>(dates.back())) << k.days;
+    s->computeDateUnits(k.length, k.extent);
+    s->buildDateEntries(false);
+    EXPECT_EQ(s->majorUnit, k.major) << k.days << " " << k.length;
+    EXPECT_EQ(s->majorTimeUnit, k.unit) << k.days << " " << k.length;
+    EXPECT_EQ(s->minorTimeUnit, k.unit) << k.days << " " << k.length;
     for (int32_t i : k.labelled) EXPECT_TRUE(s->labelsSlot(i, false)) << k.days << " slot " << i;
     for (int32_t i : k.bare) EXPECT_FALSE(s->labelsSlot(i, false)) << k.days << " slot " << i;
   }
-  // A unit the file names keeps every slot.
-  s->autoMajorUnit = 0;
-  s->chooseDateStep(100, 50);
-  EXPECT_EQ(s->dateStep, 0);
-  EXPECT_TRUE(s->labelsSlot(1, false));
+  // A unit the file fixes stays and labels every step of it: every third
+  // month of the monthly dates.
+  s->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMajorUnit);
+  s->majorUnit = 3;
+  s->majorTimeUnit = 1;
+  s->computeDateUnits(100, 50);
+  s->buildDateEntries(false);
+  EXPECT_EQ(s->majorUnit, 3);
+  EXPECT_TRUE(s->labelsSlot(0, false));
+  EXPECT_FALSE(s->labelsSlot(1, false));
+  EXPECT_TRUE(s->labelsSlot(3, false));
+  EXPECT_TRUE(s->labelsSlot(21, false));
+  // A fixed first and last date bound the axis: the dates before and
+  // after stand at its ends.
+  s->autoFlags &= static_cast<uint16_t>(~(xlsChartCategoryScale::kAutoMinimum | xlsChartCategoryScale::kAutoMaximum));
+  xlsDateTime from, to;
+  from.setDate(3, 1, 2024);
+  to.setDate(8, 1, 2024);
+  ASSERT_TRUE(from.dateToSerial() && to.dateToSerial());
+  s->catMin = static_cast<int32_t>(from.serial);
+  s->catMax = static_cast<int32_t>(to.serial);
+  std::vector<double> months;
+  for (int32_t i = 0; i < 12; ++i) {
+    xlsDateTime d;
+    d.setDate(1 + i, 1, 2024);
+    ASSERT_TRUE(d.dateToSerial());
+    months.push_back(d.serial);
+  }
+  ASSERT_TRUE(s->placeDates(months, false));
+  EXPECT_EQ(s->categoryCount, 6);
+  EXPECT_EQ(s->slotOf(0), 0);
+  EXPECT_EQ(s->slotOf(4), 2);
+  EXPECT_EQ(s->slotOf(11), 5);
 }
 
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
