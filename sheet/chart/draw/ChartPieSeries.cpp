@@ -194,7 +194,7 @@ void ChartPieSeries::computeOfPie(const xlsRect& plot, bool bar) {
   const int32_t r2 = static_cast<int32_t>(R * s2);
   // Which points go to the second plot. By position the file names how many
   // of the last points go there; a count that leaves the first pie empty
-  // falls back to the last third.
+  // falls back to the last third, rounded up.
   std::vector<uint8_t> second(static_cast<size_t>(n), 0);
   if (o.splitType == 1) {
     for (int32_t i = 0; i < n; ++i) second[i] = absValue(series_, points_[i]) >= o.splitPos ? 1 : 0;
@@ -204,10 +204,11 @@ void ChartPieSeries::computeOfPie(const xlsRect& plot, bool bar) {
     for (int32_t i = 0; i < n; ++i)
       second[i] = std::find(o.customSplit.begin(), o.customSplit.end(), points_[i]) != o.customSplit.end() ? 1 : 0;
   } else {
+    const int32_t open = n - xlsChart::defaultSplitPosition(n);
     int32_t count = o.splitPosGiven && std::isfinite(o.splitPos) && o.splitPos >= 0 && o.splitPos < 1e9
                         ? static_cast<int32_t>(o.splitPos)
-                        : n / 3;
-    if (count >= n) count = n / 3;
+                        : open;
+    if (count >= n) count = open;
     for (int32_t i = n - count; i < n; ++i) second[i] = 1;
   }
   double sum1 = 0, sum2 = 0;

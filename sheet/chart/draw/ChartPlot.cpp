@@ -425,7 +425,7 @@ void ChartAxesPlot::resolveStacks() {
       total.assign(static_cast<size_t>(n), 0.0);
       for (const auto& r : renderers_) {
         const xlsChartSeries* s = r->series();
-        if (s == nullptr || s->getAxisGroup() != group || !s->isVisible()) continue;
+        if (s == nullptr || s->getAxisGroup() != group || !s->isVisible() || !container->stacks(s)) continue;
         for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
           double v = 0;
           if (s->valueAt(i, &v) && std::isfinite(total[static_cast<size_t>(i)] + std::fabs(v)))
@@ -440,7 +440,7 @@ void ChartAxesPlot::resolveStacks() {
       r->base.assign(static_cast<size_t>(count), 0.0);
       r->top.assign(static_cast<size_t>(count), 0.0);
       r->present.assign(static_cast<size_t>(count), 0);
-      const bool stacks = stacked && isBarType(s->effectiveChartType());
+      const bool stacks = stacked && container->stacks(s) && isBarType(s->effectiveChartType());
       for (int32_t i = 0; i < count; ++i) {
         double v = 0;
         if (!s->valueAt(i, &v)) continue;

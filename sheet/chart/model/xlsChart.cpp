@@ -94,8 +94,53 @@ void xlsChart::setValueAxisCount(int32_t n) {
       categoryAxis2_->deleted = 1;
     }
   } else {
+    // The series of the dropped axis plot against the first one.
+    if (valueAxes_[1]) {
+      for (const auto& s : series_)
+        if (s->getAxisGroup() >= 1) s->setAxisGroup(0);
+      if (model_ != nullptr) model_->markDirty();
+    }
     valueAxes_[1].reset();
     categoryAxis2_.reset();
+  }
+}
+
+bool xlsChart::isStacked() const {
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return stacked != 0;
+  for (const auto& s : series_)
+    if (s->stacked != 0) return true;
+  return false;
+}
+
+bool xlsChart::isPercentStacked() const {
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return stacked != 0 && percent != 0;
+  for (const auto& s : series_)
+    if (s->stacked != 0 && s->percentStacked != 0) return true;
+  return false;
+}
+
+bool xlsChart::stacks(const xlsChartSeries* series) const {
+  if (series == nullptr) return false;
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return isStacked();
+  const int16_t t = series->effectiveChartType();
+  return series->stacked != 0 && t >= 0 && t <= 4;
+}
+
+void xlsChart::copyStackingTo(xlsChartSeries* series) const {
+  if (series == nullptr) return;
+  series->stacked = stacked;
+  series->percentStacked = stacked != 0 ? percent : 0;
+}
+
+void xlsChart::applyStackingToType(int16_t type) {
+  bool matched = false;
+  for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+    if ((*it)->getOwnChartType() == type) {
+      copyStackingTo(it->get());
+      matched = true;
+    } else if (matched) {
+      break;
+    }
   }
 }
 
@@ -131,6 +176,7 @@ bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double val
     if (s == series) break;
     if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
     if (isBarType(series->effectiveChartType()) != isBarType(s->effectiveChartType())) continue;
+    if (!stacks(s)) continue;
     double v = 0;
     if (!s->valueAt(index, &v)) continue;
     if ((v < 0) != (value < 0)) continue;
@@ -144,7 +190,7 @@ bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double val
 bool xlsChart::categoryTotal(const xlsChartSeries* series, int32_t index, double* total) const {
   double sum = 0;
   for (const auto& s : series_) {
-    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
+    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible() || !stacks(s.get())) continue;
     double v = 0;
     if (!s->valueAt(index, &v)) continue;
     const double next = sum + std::fabs(v);
@@ -157,7 +203,7 @@ bool xlsChart::categoryTotal(const xlsChartSeries* series, int32_t index, double
 bool xlsChart::stackedPair(const xlsChartSeries* series, int32_t index, double* base, double* top) const {
   double v = 0;
   if (series == nullptr || !series->valueAt(index, &v)) return false;
-  if (!isStacked()) {
+  if (!stacks(series)) {
     *base = 0;
     *top = v;
     return true;
@@ -210,6 +256,11 @@ bool xlsChart::valueRange(int32_t group, double* lo, double* hi) const {
       for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
         double v = 0;
         if (!s->valueAt(i, &v)) continue;
+        // The unstacked series of a combination chart reach their values.
+        if (!stacks(s)) {
+          take(v, v);
+          continue;
+        }
         double& side = v < 0 ? neg[static_cast<size_t>(i)] : pos[static_cast<size_t>(i)];
         const double next = side + v;
         if (std::isfinite(next)) side = next;

@@ -92,8 +92,24 @@ class xlsChart : public xlsObj {
   int32_t getValueAxisCount() const { return valueAxes_[1] ? 2 : 1; }
   xlsChartAxis* getSecondaryCategoryAxis() const { return categoryAxis2_.get(); }
 
-  bool isStacked() const { return stacked != 0; }
-  bool isPercentStacked() const { return stacked != 0 && percent != 0; }
+  // Stacked (to 100 %): a combination chart as soon as one of its series
+  // is, any other chart by its grouping.
+  bool isStacked() const;
+  bool isPercentStacked() const;
+  // Whether a series stacks onto the others of its axis group: by its own
+  // flags in a combination chart (and only series of the stacking types),
+  // by the chart's grouping otherwise.
+  bool stacks(const xlsChartSeries* series) const;
+  // The series takes the grouping's stacking flags (its chart group's, at
+  // the end of the group).
+  void copyStackingTo(xlsChartSeries* series) const;
+  // From the last series to the first: the series of chart type `type`
+  // take the stacking flags, until one of another type follows a match.
+  void applyStackingToType(int16_t type);
+  // A pie of pie split by position that the file leaves open: the points
+  // before this index of `n` stay in the first pie, the last third
+  // (rounded up) goes to the second plot.
+  static int32_t defaultSplitPosition(int32_t n) { return n - (n + 2) / 3; }
   // The grouping of the chart-type element: clustered, stacked, percent.
   void setGrouping(bool isStacked, bool isPercent);
   bool hasUpDownBars() const { return upDownBars != 0; }
@@ -139,7 +155,7 @@ class xlsChart : public xlsObj {
   // owns it).
   std::unique_ptr<xlsChartFormatRecord> createFormatRecord() const;
 
-  int32_t gapWidth = 150;
+  int32_t gapWidth = 100;
   int32_t overlap = 0;  // bar spacing in per cent of a bar (-100 for stacks)
   uint8_t stacked = 0;
   uint8_t percent = 0;
@@ -147,7 +163,7 @@ class xlsChart : public xlsObj {
   uint8_t varyColors = 0;
   uint8_t is3D = 0;
   int16_t elevation = 15;
-  int16_t perspective = 30;
+  int16_t perspective = 0;
   int16_t barShape = 0;
   int16_t gapDepth = 150;
   uint8_t upDownBars = 0;

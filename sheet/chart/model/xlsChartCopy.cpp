@@ -223,6 +223,8 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   marker.noLine = source.marker.noLine;
   marker.noFill = source.marker.noFill;
   order = source.order;
+  stacked = source.stacked;
+  percentStacked = source.percentStacked;
   hidden = source.hidden;
   excluded = source.excluded;
   invertIfNegative = source.invertIfNegative;

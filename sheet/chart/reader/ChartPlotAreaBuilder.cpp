@@ -402,6 +402,9 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
 
 void ChartPlotAreaBuilder::chartTypeEnd() {
   if (chartTypeCount_ == 1) model_->firstGroupSeries = static_cast<int32_t>(groupSeries_.size());
+  // Each series keeps its group's stacking (a combination chart stacks its
+  // stacked groups only).
+  for (xlsChartSeries* s : groupSeries_) plot_->copyStackingTo(s);
   // A chart group on the secondary pair of axes plots against value axis 1.
   bool secondary = false;
   for (uint32_t id : groupIds_)

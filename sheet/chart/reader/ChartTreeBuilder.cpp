@@ -418,6 +418,9 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     groupSeries.push_back(series);
     buildSeries(chart, *s, series);
   }
+  // Each series keeps its group's stacking (a combination chart stacks its
+  // stacked groups only).
+  for (xlsChartSeries* s : groupSeries) plot->copyStackingTo(s);
   if (r.hasGapWidth) plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
   if (r.hasGapDepth) plot->gapDepth = static_cast<int16_t>(r.gapDepth < 0 ? 0 : r.gapDepth > 500 ? 500 : r.gapDepth);
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);

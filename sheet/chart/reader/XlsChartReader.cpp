@@ -252,6 +252,10 @@ void xlsChartReader::endBlock() {
 }
 
 void xlsChartReader::setChartType(int16_t type) {
+  // The series of the group keep its stacking, which the group's type
+  // record has just set.
+  for (auto& b : bindings_)
+    if (b->series != nullptr && b->chartGroup == chartGroup_) plot_->copyStackingTo(b->series);
   bool set = false;
   if (type == firstChartType_) return;
   if (firstChartType_ == -1) {

@@ -325,6 +325,8 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         model_->legend().visible = 1;
         frame->binding.user2 = kLegend;
       } else if (is(local, "view3D")) {
+        // A 3-D view without a perspective has the format's 30 degrees.
+        model_->getPlot()->perspective = 30;
         frame->binding.user2 = kView3D;
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;

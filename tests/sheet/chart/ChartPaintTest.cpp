@@ -777,7 +777,7 @@ std::string columns3D(const std::string& view, const std::string& grouping, cons
   return space(view + walls +
                plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"" + grouping +
                         "\"/><c:varyColors val=\"0\"/>" + seriesXml +
-                        "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes() +
+                        "<c:gapWidth val=\"150\"/><c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes() +
                         seriesAxis));
 }
 

@@ -37,6 +37,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/import/xlsBiffBook.h"
 
 using namespace chartfx;
@@ -137,6 +138,70 @@ const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 // Line points stand on the ticks unless the file puts them between (a part
 // that says nothing leaves them on the ticks), between once the chart shows
 // up and down bars, and in the columns of a data table.
+// A combination chart stacks the series of its stacked groups only: stacked
+// columns under a line that keeps its own values, whatever group comes
+// last. The plot container's own grouping flag, which the last group set,
+// left the columns standing over one another.
+TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" +
+                              series(0, {"10", "20"}, "", kRedFill) + series(1, {"30", "5"}) +
+                              "<c:overlap val=\"100\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(2, {"15", "15"}) +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  for (const bool lineFirst : {false, true}) {
+    SCOPED_TRACE(lineFirst ? "line first" : "columns first");
+    const std::string xml = space(plotArea((lineFirst ? line + columns : columns + line) + axes()));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+    EXPECT_TRUE(container->isStacked());
+    EXPECT_FALSE(container->isPercentStacked());
+    const xlsChartSeries* a = nullptr;
+    const xlsChartSeries* b = nullptr;
+    const xlsChartSeries* l = nullptr;
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+      const xlsChartSeries* s = container->getSeries(i);
+      (s->dataIndex() == 0 ? a : s->dataIndex() == 1 ? b : l) = s;
+    }
+    ASSERT_TRUE(a && b && l);
+    EXPECT_TRUE(container->stacks(a));
+    EXPECT_TRUE(container->stacks(b));
+    EXPECT_FALSE(container->stacks(l));
+    double base = 0, top = 0;
+    ASSERT_TRUE(container->stackedPair(b, 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 10);
+    EXPECT_DOUBLE_EQ(top, 40);
+    ASSERT_TRUE(container->stackedPair(l, 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 0);
+    EXPECT_DOUBLE_EQ(top, 15);
+    // The value axis reaches the stacks' top, 40.
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(container->valueRange(0, &lo, &hi));
+    EXPECT_DOUBLE_EQ(hi, 40);
+    EXPECT_DOUBLE_EQ(lo, 0);
+  }
+  // A chart of one stacked group stacks all its series; from the last
+  // series to the first, the series of one type take the grouping.
+  ChartReaderModel m;
+  xlsChart* plot = m.getPlot();
+  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->setChartType(i == 0 ? 0 : 1);
+  plot->setGrouping(true, true);
+  plot->applyStackingToType(1);
+  EXPECT_EQ(plot->getSeries(0)->stacked, 0);
+  EXPECT_EQ(plot->getSeries(1)->stacked, 1);
+  EXPECT_EQ(plot->getSeries(2)->percentStacked, 1);
+  // Dropping the second value axis sends its series to the first.
+  plot->setValueAxisCount(2);
+  plot->getSeries(2)->setAxisGroup(1);
+  plot->setValueAxisCount(1);
+  EXPECT_EQ(plot->getSeries(2)->getAxisGroup(), 0);
+  EXPECT_EQ(plot->getValueAxisCount(), 1);
+  // The defaults a file may leave out: gap width 100, no perspective.
+  ChartReaderModel fresh;
+  EXPECT_EQ(fresh.getPlot()->gapWidth, 100);
+  EXPECT_EQ(fresh.getPlot()->perspective, 0);
+}
+
 TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise) {
   const std::string valAxis =
       "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
@@ -1410,7 +1475,7 @@ TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
       "<c:pt idx=\"1\"><c:v>5</c:v></c:pt></c:numLit></c:val></c:ser>"
       "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
       "<c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
-      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
+      "<c:gapWidth val=\"150\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
       "<c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>"
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.05\"/>"
       "<c:y val=\"0.85\"/><c:w val=\"0.3\"/><c:h val=\"0.1\"/></c:manualLayout></c:layout><c:spPr><a:ln "

@@ -1213,8 +1213,17 @@ std::string XlsxSeries(int idx, const std::vector<double>& values, const std::st
   return s + "</c:ser>";
 }
 
-std::string XlsxChart(const std::string& plot, const std::string& before = std::string(),
+std::string XlsxChart(std::string plot, const std::string& before = std::string(),
                       const std::string& after = std::string()) {
+  // The bar records of the binary twins give a gap width of 150, which a
+  // chart part must write (one that leaves it out has 100).
+  for (const char* type : {"barChart>", "bar3DChart>"}) {
+    const size_t open = plot.find(std::string("<c:") + type);
+    if (open == std::string::npos || plot.find("gapWidth") != std::string::npos) continue;
+    size_t at = plot.find("<c:axId", open);
+    if (at == std::string::npos) at = plot.find(std::string("</c:") + type, open);
+    if (at != std::string::npos) plot.insert(at, "<c:gapWidth val=\"150\"/>");
+  }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>" +
