@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLegend.h"
+#include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -78,12 +81,40 @@ bool ChartRadarPlot::filled() const { return model()->getPlot()->types.radarStyl
 
 void ChartRadarPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   ChartAxesPlot::layout(g, box, inner);
-  // The web is round inside the plot box, with room for the category labels.
-  const int32_t margin = g->hasFont() ? g->lineHeight() + g->px(60, 2) : g->px(200, 4);
-  const int32_t w = std::max(2, box.width - 2 * margin), h = std::max(2, box.height - 2 * margin);
-  radius_ = std::min(w, h) / 2;
+  // The web is round in the middle of the plot box. Placed automatically
+  // (the title, the legend and the plot alike), it leaves the widest and
+  // the highest category label beside and above it, a margin beyond each;
+  // placed by hand, it fills the box's shorter side.
   cx_ = box.x + box.width / 2;
   cy_ = box.y + box.height / 2;
+  const xlsChartModel* chart = model();
+  const xlsChartDrawable* drawable = this->chart();
+  const bool automatic = chart->getPlot()->layout.automatic != 0 &&
+                         (!chart->legend().isVisible() || (chart->legend().autoPosition != 0 && chart->legend().manual == 0)) &&
+                         (!chart->hasTitle() || (chart->getTitle()->x < 0 && chart->getTitle()->y < 0));
+  int32_t rx = box.width / 2, ry = box.height / 2;
+  if (automatic && drawable != nullptr) {
+    int32_t widest = 0, highest = 0;
+    const ChartPlotArea* area = getPlotArea(0);
+    const xlsChartAxis* axis = area != nullptr ? area->categoryAxis.getModel() : nullptr;
+    if (axis != nullptr && g->hasFont()) {
+      for (const std::string& t : ChartCategoryLabelTexts(chart, 0, axis)) widest = std::max(widest, g->textWidth(t));
+      highest = g->lineHeight();
+    }
+    int32_t W = drawable->width, H = drawable->height;
+    if (const ChartLegendDrawable* legend = drawable->getLegendDrawable(); legend != nullptr && chart->legend().isVisible()) {
+      const int16_t p = chart->legend().position;
+      if (p == xlsChartLegend::kBottom || p == xlsChartLegend::kTop) {
+        H -= legend->height + drawable->marginY();
+      } else {
+        W -= legend->width + drawable->marginX();
+      }
+    }
+    if (chart->hasTitle() && drawable->getTitleDrawable() != nullptr) H -= drawable->titleBox().height + drawable->marginY();
+    rx = std::max(1, W / 2 - (widest + drawable->marginX()));
+    ry = std::max(1, H / 2 - (highest + drawable->marginY()));
+  }
+  radius_ = std::max(1, std::min(rx, ry));
   inner_.setBounds(cx_ - radius_, cy_ - radius_, 2 * radius_, 2 * radius_);
   for (const auto& area : areas_) {
     area->setBoundsFrom(inner_);

@@ -164,6 +164,8 @@ class xlsChart : public xlsObj {
   uint8_t is3D = 0;
   int16_t elevation = 15;
   int16_t perspective = 0;
+  // 3-D scaling: a box at its height's own 100 % takes the plot's height.
+  uint8_t scaled3D = 1;
   int16_t barShape = 0;
   int16_t gapDepth = 150;
   uint8_t upDownBars = 0;

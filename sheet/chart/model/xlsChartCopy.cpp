@@ -287,6 +287,7 @@ void xlsChart::copyPlot(const xlsChart& source) {
   is3D = source.is3D;
   elevation = source.elevation;
   perspective = source.perspective;
+  scaled3D = source.scaled3D;
   barShape = source.barShape;
   gapDepth = source.gapDepth;
   upDownBars = source.upDownBars;

@@ -466,6 +466,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotX = elevation;
       view.perspective = distance;
       view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
+      plot_->scaled3D = (flags & 4) != 0 ? 1 : 0;
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;

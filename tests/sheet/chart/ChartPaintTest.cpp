@@ -802,6 +802,44 @@ KrPoint toward(const KrPoint& a, const KrPoint& b, double t) {
 
 }  // namespace
 
+// A box in perspective is as high as the plot when 3-D scaling leaves its
+// height at 100 %, and as high as its share of the plot's width otherwise;
+// seen from the side, from behind or at right angles past 180 degrees, its
+// axes stand on the far edges.
+TEST_F(ChartPaintTest, PerspectiveBoxesTakeThePlotsHeightAtTheirOwnHundredPercent) {
+  const struct {
+    const char* hPercent;
+    bool scaled;
+    double heightShare;  // of the width; 0: the plot's height
+  } kCases[] = {{"", true, 0}, {"<c:hPercent val=\"100\"/>", true, 0}, {"<c:hPercent val=\"50\"/>", true, 0.5},
+                {"", false, 1.0}};
+  for (const auto& c : kCases) {
+    std::string view = view3D(15, 20, 0, 30);
+    view.insert(view.find("</c:view3D>"), c.hPercent);
+    const std::string xml =
+        columns3D(view, "clustered", series(0, {"10", "20", "30", "40"}, "", kBlue), kRedFloorGreenWalls);
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    frame_->model()->getPlot()->scaled3D = c.scaled ? 1 : 0;
+    KrPainter& p = target(500, 250);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 250)));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << c.hPercent;
+    const xlsRect& plane = box->plane;
+    if (c.heightShare == 0) {
+      EXPECT_EQ(box->projection.width, plane.width) << c.hPercent;
+      EXPECT_EQ(box->projection.height, plane.height) << c.hPercent;
+    } else {
+      // The box stands in its share of the width, made smaller to fit the
+      // plot's height when it is higher.
+      const double expected = c.heightShare * box->projection.width;
+      EXPECT_NEAR(box->projection.height, expected, 2) << c.hPercent;
+      if (c.heightShare * plane.width > plane.height) EXPECT_LT(box->projection.width, plane.width) << c.hPercent;
+    }
+  }
+}
+
 TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
   // Without right-angle axes the box is seen in perspective: its back face
   // is narrower and lower than its front; a perspective of 0 keeps the two

@@ -142,6 +142,39 @@ const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 // columns under a line that keeps its own values, whatever group comes
 // last. The plot container's own grouping flag, which the last group set,
 // left the columns standing over one another.
+// A radar placed by hand fills its plot's shorter side; placed
+// automatically it leaves the widest category label and a margin at its
+// sides, the label height and a margin above and below.
+TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
+                           "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>West</c:v></c:pt></c:strLit></c:cat>";
+  const std::string group = "<c:radarChart><c:radarStyle val=\"marker\"/>" + series(0, {"10", "5", "2", "10"}, "", cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string manual = "<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/>"
+                             "<c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.1\"/><c:w val=\"0.6\"/>"
+                             "<c:h val=\"0.5\"/></c:manualLayout></c:layout>";
+  for (const bool byHand : {true, false}) {
+    SCOPED_TRACE(byHand ? "by hand" : "automatic");
+    const std::string xml = space("<c:plotArea>" + (byHand ? manual : std::string("<c:layout/>")) + group + axes() +
+                                  "</c:plotArea>");
+    ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    if (byHand) {
+      // The plot is 300 by 150 pixels: a radius of 75.
+      EXPECT_NEAR(plot->radius(), 75, 1);
+    } else {
+      ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+      g.selectFont(200, false, 8);
+      const xlsChartDrawable* d = frame_->drawable();
+      const int32_t rx = d->width / 2 - (g.textWidth("North by north-west") + d->marginX());
+      const int32_t ry = d->height / 2 - (g.lineHeight() + d->marginY());
+      EXPECT_NEAR(plot->radius(), std::min(rx, ry), 3);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
   const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" +
                               series(0, {"10", "20"}, "", kRedFill) + series(1, {"30", "5"}) +
