@@ -524,6 +524,48 @@ std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const st
   return text;
 }
 
+void ChartAxesPlot::chooseValueDivisions(ChartGraphics* g, ChartAxisObj& axis, int32_t plotExtent, int32_t categoryLine) {
+  xlsChartAxis* model = axis.getModel();
+  xlsChartValueScale* scale = model != nullptr ? model->valueScale() : nullptr;
+  if (scale == nullptr) return;
+  if (scale->autoScale == 0 || scale->isLogarithmic() || std::fabs(scale->majorUnitRequest) > 1e-10 || g == nullptr ||
+      !g->hasFont()) {
+    fitToAxis(g, axis, g != nullptr && g->hasFont() ? g->lineHeight() : 12);
+    return;
+  }
+  const xlsChart* container = model->chart() != nullptr ? model->chart()->getPlot() : nullptr;
+  const xlsChartText* areaText = model->chart() != nullptr ? model->chart()->getChartAreaText() : nullptr;
+  g->selectFont(model->fontHeightTwips > 0 ? model->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                model->colorIndex, model->faceName);
+  const int32_t lh = std::max(1, g->lineHeight());
+  // The label extent: the highest label up a vertical axis, the widest of
+  // the data's two ends across a horizontal one.
+  int32_t e = lh;
+  if (!axis.vertical && container != nullptr) {
+    double lo = scale->dataMin, hi = scale->dataMax;
+    if (hi - lo < 2.0) {
+      const double third = (hi - lo) / 3;
+      lo += third, hi -= third;
+    }
+    const double divisor = scale->unitDivisor != 0 ? scale->unitDivisor : 1.0;
+    const std::string code = labelCode(model, container);
+    e = std::max(g->textWidth(formatValue(*scale, code, container->isPercentStacked(), lo / divisor)),
+                 g->textWidth(formatValue(*scale, code, container->isPercentStacked(), hi / divisor)));
+  }
+  if (e <= 1) e = 1;
+  const double room = static_cast<double>(plotExtent) - categoryLine + e;
+  int32_t n = 0;
+  if (axis.vertical) {
+    n = std::max(1, std::min(10, ChartToInt(static_cast<float>(room) / (1.1f * static_cast<float>(e)))));
+  } else {
+    n = std::max(2, std::min(10, ChartToInt(room / (4.7 * lh) + 0.5)));
+  }
+  scale->autoScaleLinear(n, false);
+  scale->buildTicks();
+  scale->scaleValid = 1;
+  scale->usedMajorCount = scale->majorCount;
+}
+
 void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight) {
   xlsChartAxis* model = axis.getModel();
   xlsChartValueScale* scale = model != nullptr ? model->valueScale() : nullptr;
@@ -681,6 +723,26 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       inner_.height = std::max(1, inner_.height - dy);
     }
   }
+  // A hidden one of two value axes leaves both axes one range: the wider
+  // of the two groups' values, when the second reaches past the first.
+  if (areas_.size() == 2 && (!areas_[0]->valueAxis.visible || !areas_[1]->valueAxis.visible)) {
+    const double min0 = container->valueExtreme(0, true), max0 = container->valueExtreme(0, false);
+    const double min1 = container->valueExtreme(1, true), max1 = container->valueExtreme(1, false);
+    if (min0 > min1 || max1 > max0) {
+      const double lo = std::min(min0, min1), hi = std::max(max0, max1);
+      for (const auto& area : areas_) {
+        xlsChartAxis* m = area->valueAxis.getModel();
+        xlsChartValueScale* v = m != nullptr ? m->valueScale() : nullptr;
+        if (v == nullptr) continue;
+        v->setDataMinimum(lo, lo == hi);
+        v->setDataMaximum(hi);
+        if (v->autoScale != 0) {
+          v->scaleValid = 0;
+          v->recalcScale();
+        }
+      }
+    }
+  }
   // Axis lines: first along the inner box, then at the crossings.
   for (const auto& area : areas_) {
     area->setBoundsFrom(inner_);
@@ -694,7 +756,12 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       cat.setLine(l, t, l, b);
       val.setLine(l, b, r, b);
     }
-    fitToAxis(g, val, labelHeight);
+    int32_t categoryLine = labelHeight;
+    if (const xlsChartAxis* cm = cat.getModel()) {
+      g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : textTwips, false, cm->colorIndex, cm->faceName);
+      if (g->hasFont()) categoryLine = g->lineHeight();
+    }
+    chooseValueDivisions(g, val, columns ? box.height : box.width, categoryLine);
     const int32_t crossValue = val.crossingCoord();
     const int32_t crossCategory = cat.crossingCoord();
     const bool secondary = area->group() == 1;

@@ -287,6 +287,9 @@ TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) 
 // leave room for: one-digit labels step by 1 up to 9 for data up to 8.2 (a
 // fixed allowance of 4.7 characters a label stepped 0 to 10 by 2), long
 // labels fewer.
+// A horizontal value axis takes one division per 4.7 lines of its labels
+// across the plot (at least 2, at most 10), a vertical one as many as its
+// labels 1.1 of their height apart hold (at most 10).
 TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
   // Labels of 18 points, as a slide's chart writes them.
   const std::string large =
@@ -295,7 +298,7 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
     const char* top;
     int32_t width;
     double max, unit;
-  } cases[] = {{"8.2", 500, 9, 1}, {"8.2", 120, 10, 10}, {"8200000", 500, 10000000, 5000000}};
+  } cases[] = {{"8.2", 500, 10, 5}, {"8.2", 120, 10, 5}, {"8200000", 500, 10000000, 5000000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.top) + " " + std::to_string(c.width));
     ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {c.top, "1.2"}, "", kRed)) + axes()), large),
@@ -308,6 +311,26 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
     EXPECT_DOUBLE_EQ(scale->scaleMin, 0);
     EXPECT_DOUBLE_EQ(scale->scaleMax, c.max);
     EXPECT_DOUBLE_EQ(scale->majorUnit, c.unit);
+  }
+  // Up a column chart's value axis: a plot of L pixels whose labels of
+  // either axis are a line h high takes trunc(L / 1.1h) divisions, at most
+  // 10, as the automatic scale of that many gives them.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"60", "1.2"}, "", kRed)) + axes())), 400, 300,
+                  nullptr),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  ASSERT_TRUE(val.vertical);
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t h = g.lineHeight();
+  for (const int32_t length : {100, 160, 300, 1000}) {
+    xlsChartValueScale* scale = val.getModel()->valueScale();
+    ChartAxesPlot::chooseValueDivisions(&g, val, length, h);
+    xlsChartValueScale expected(nullptr);
+    expected.dataMin = scale->dataMin, expected.dataMax = scale->dataMax;
+    expected.autoScaleLinear(std::max(1, std::min(10, static_cast<int32_t>(length / (1.1f * h)))), false);
+    EXPECT_EQ(scale->majorCount, expected.majorCount) << length;
+    EXPECT_DOUBLE_EQ(scale->scaleMax, expected.scaleMax) << length;
   }
 }
 

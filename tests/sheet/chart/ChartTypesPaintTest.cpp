@@ -145,6 +145,36 @@ const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 // A radar placed by hand fills its plot's shorter side; placed
 // automatically it leaves the widest category label and a margin at its
 // sides, the label height and a margin above and below.
+// When one of two value axes is hidden, both cover the wider range of the
+// two groups, so that the series of the hidden one stay inside the plot.
+TEST_F(ChartTypesPaintTest, AHiddenSecondValueAxisSharesTheWiderRange) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(0, {"10", "20"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"50", "30"}) +
+                           "<c:axId val=\"33\"/><c:axId val=\"44\"/></c:lineChart>";
+  const auto secondAxes = [](bool deleted) {
+    return std::string("<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/>"
+                       "<c:crossAx val=\"44\"/></c:catAx><c:valAx><c:axId val=\"44\"/><c:scaling/><c:delete val=\"") +
+           (deleted ? "1" : "0") + "\"/><c:axPos val=\"r\"/><c:crossAx val=\"33\"/><c:crosses val=\"max\"/></c:valAx>";
+  };
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "second axis deleted" : "both shown");
+    ASSERT_NE(paint(space(plotArea(columns + line + axes() + secondAxes(deleted))), 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(container->getValueAxisCount(), 2);
+    const xlsChartValueScale* first = container->getValueAxis(0)->valueScale();
+    const xlsChartValueScale* second = container->getValueAxis(1)->valueScale();
+    ASSERT_TRUE(first && second);
+    EXPECT_GE(second->scaleMax, 50);
+    if (deleted) {
+      EXPECT_GE(first->scaleMax, 50);
+      EXPECT_DOUBLE_EQ(first->scaleMax, second->scaleMax);
+    } else {
+      EXPECT_LT(first->scaleMax, 50);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
                            "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
