@@ -642,8 +642,22 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
       if (xlsChartValueScale* v = m->valueScale()) {
-        v->scaleValid = 0;
-        v->recalcScale();
+        // The first guess of the automatic divisions gives the labels whose
+        // room the margins keep; the axis fits its scale to its length once
+        // laid out.
+        if (m->getAxisType() == xlsChartAxis::kValue) {
+          int32_t categoryLine = g->lineHeight();
+          if (const xlsChartAxis* cm = area->categoryAxis.getModel()) {
+            g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : textTwips, false, cm->colorIndex, cm->faceName);
+            if (g->hasFont()) categoryLine = g->lineHeight();
+          }
+          v->scaleValid = 0;
+          chooseValueDivisions(g, *axis, columns ? box.height : box.width, categoryLine);
+          g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
+        } else {
+          v->scaleValid = 0;
+          v->recalcScale();
+        }
         for (int32_t i = 0; i < v->getLabelCount(); ++i)
           extent = std::max(extent, g->textWidth(formatValue(*v, labelCode(m, container), container->isPercentStacked(),
                                                             v->labelValue(i))));
@@ -756,12 +770,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       cat.setLine(l, t, l, b);
       val.setLine(l, b, r, b);
     }
-    int32_t categoryLine = labelHeight;
-    if (const xlsChartAxis* cm = cat.getModel()) {
-      g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : textTwips, false, cm->colorIndex, cm->faceName);
-      if (g->hasFont()) categoryLine = g->lineHeight();
-    }
-    chooseValueDivisions(g, val, columns ? box.height : box.width, categoryLine);
+    fitToAxis(g, val, labelHeight);
     const int32_t crossValue = val.crossingCoord();
     const int32_t crossCategory = cat.crossingCoord();
     const bool secondary = area->group() == 1;

@@ -170,10 +170,11 @@ class ChartAxesPlot : public ChartPlotBase {
 
   // Fits the automatic value scale to the axis length (label spacing).
   static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);
-  // The automatic value divisions of a plot `plotExtent` pixels along the
-  // value axis whose category labels are `categoryLine` pixels high: as
-  // many as labels 1.1 of their height apart hold up a vertical axis (at
-  // most 10), one per 4.7 label lines across a horizontal one (2 to 10).
+  // The first guess of the automatic value divisions, whose labels the
+  // margins make room for: for a plot `plotExtent` pixels along the value
+  // axis whose category labels are `categoryLine` pixels high, as many as
+  // labels 1.1 of their height apart hold up a vertical axis (at most 10),
+  // one per 4.7 label lines across a horizontal one (2 to 10).
   static void chooseValueDivisions(ChartGraphics* g, ChartAxisObj& axis, int32_t plotExtent, int32_t categoryLine);
   // The label text of a value of a value axis.
   static std::string formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v);

@@ -285,6 +285,8 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
   model_->plotChartType = type->code;
   if (type->threeD) plot_->is3D = 1;
   if (is(local, "stockChart")) model_->subType = 11;
+  // A bar chart that writes no gap width has the format's 150.
+  if (is(local, "barChart") || is(local, "bar3DChart")) plot_->gapWidth = 150;
   frame->binding.user2 = kChartType;
   frame->flags |= kXmlAlwaysEnd;
   groupSeries_.clear();

@@ -421,7 +421,12 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
   // Each series keeps its group's stacking (a combination chart stacks its
   // stacked groups only).
   for (xlsChartSeries* s : groupSeries) plot->copyStackingTo(s);
-  if (r.hasGapWidth) plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  if (r.hasGapWidth) {
+    plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  } else if (r.element == "barChart" || r.element == "bar3DChart") {
+    // A bar chart that writes no gap width has the format's 150.
+    plot->gapWidth = 150;
+  }
   if (r.hasGapDepth) plot->gapDepth = static_cast<int16_t>(r.gapDepth < 0 ? 0 : r.gapDepth > 500 ? 500 : r.gapDepth);
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
   if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);

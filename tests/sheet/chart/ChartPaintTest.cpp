@@ -287,9 +287,6 @@ TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) 
 // leave room for: one-digit labels step by 1 up to 9 for data up to 8.2 (a
 // fixed allowance of 4.7 characters a label stepped 0 to 10 by 2), long
 // labels fewer.
-// A horizontal value axis takes one division per 4.7 lines of its labels
-// across the plot (at least 2, at most 10), a vertical one as many as its
-// labels 1.1 of their height apart hold (at most 10).
 TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
   // Labels of 18 points, as a slide's chart writes them.
   const std::string large =
@@ -298,7 +295,7 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
     const char* top;
     int32_t width;
     double max, unit;
-  } cases[] = {{"8.2", 500, 10, 5}, {"8.2", 120, 10, 5}, {"8200000", 500, 10000000, 5000000}};
+  } cases[] = {{"8.2", 500, 9, 1}, {"8.2", 120, 10, 10}, {"8200000", 500, 10000000, 5000000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.top) + " " + std::to_string(c.width));
     ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {c.top, "1.2"}, "", kRed)) + axes()), large),
@@ -312,9 +309,10 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
     EXPECT_DOUBLE_EQ(scale->scaleMax, c.max);
     EXPECT_DOUBLE_EQ(scale->majorUnit, c.unit);
   }
-  // Up a column chart's value axis: a plot of L pixels whose labels of
-  // either axis are a line h high takes trunc(L / 1.1h) divisions, at most
-  // 10, as the automatic scale of that many gives them.
+  // The first guess the margins are measured with: up a column chart's
+  // value axis, a plot of L pixels whose labels of either axis are a line h
+  // high takes trunc(L / 1.1h) divisions, at most 10, as the automatic
+  // scale of that many gives them.
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"60", "1.2"}, "", kRed)) + axes())), 400, 300,
                   nullptr),
             nullptr);
