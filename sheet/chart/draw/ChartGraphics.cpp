@@ -154,6 +154,8 @@ int32_t ChartGraphics::lineHeight() const {
   return fontPx_ + (fontPx_ + 3) / 4;
 }
 
+int32_t ChartGraphics::ascent() const { return hasFont() ? fontPx_ * 9 / 10 : 0; }
+
 void ChartGraphics::drawText(int32_t x, int32_t y, const std::string& utf8) {
   if (painter_ == nullptr || !hasFont() || utf8.empty()) return;
   KrString text = KrString::fromCodePage(65001, utf8.c_str());

@@ -669,7 +669,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
         if (ChartChooseDateLabels(g, axis, texts, box.width - left - right))
           texts = ChartCategoryLabelTexts(chart, area->group(), m);
-        extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height * 2 / 5);
+        extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height / 3);
       } else {
         for (const auto& r : renderers_) {
           const xlsChartSeries* s = r->series();
@@ -680,6 +680,13 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
           break;
         }
         if (extent == 0) extent = g->textWidth("10");
+        // The category labels of a bar chart take at most a third of the
+        // plot's width, and at least room for "9..." beyond the label gap
+        // and half the font's ascent (longer labels reach over the plot).
+        const int32_t gap = ChartAxisObj::labelGap(m->labelOffset, g->lineHeight());
+        const int32_t least = g->textWidth("9...") + gap + g->ascent() / 2;
+        const int32_t most = box.width / 3 - tick - pad;
+        extent = most <= least ? std::max(1, least - tick - pad) : std::min(extent, most);
       }
       const bool vertical = axis->vertical;
       const bool categoryLabels = m->valueScale() == nullptr && !vertical;
@@ -1092,7 +1099,9 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     int32_t edge = 0;
     if (axis.vertical) {
-      const int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
+      int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
+      // A label longer than its margin starts at the chart's left edge.
+      if (sign < 0 && v == nullptr) xx = std::max(xx, plot_->chart()->x);
       g->drawText(xx, p - lh / 2, text);
       edge = sign < 0 ? xx : xx + w;
     } else {

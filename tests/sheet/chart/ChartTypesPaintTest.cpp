@@ -147,6 +147,25 @@ const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 // sides, the label height and a margin above and below.
 // When one of two value axes is hidden, both cover the wider range of the
 // two groups, so that the series of the hidden one stay inside the plot.
+// The category labels of a bar chart take at most a third of the plot's
+// width: long names reach over the plot from the chart's left edge instead
+// of squeezing the bars into a sliver.
+TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
+                           "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"
+                           "</c:cat>";
+  for (const int32_t width : {400, 240}) {
+    SCOPED_TRACE(width);
+    ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"3", "5"}, "", cats)) + axes())), width,
+                    300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& inner = plot->innerRect();
+    EXPECT_LE(inner.x - plot->x, plot->width / 3 + 1);
+    EXPECT_GT(inner.width, plot->width / 2);
+  }
+}
+
 TEST_F(ChartTypesPaintTest, AHiddenSecondValueAxisSharesTheWiderRange) {
   const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
                               series(0, {"10", "20"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
