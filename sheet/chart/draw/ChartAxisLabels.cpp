@@ -254,7 +254,22 @@ int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::
   axis->labelInterval = 1;
   if (xlsChartAxis* m = axis->getModel()) {
     xlsChartCategoryScale* c = m->categoryScale();
-    if (c != nullptr && c->labelSkip > 1 && !m->autoRotation) axis->labelInterval = c->labelSkip;
+    if (c != nullptr && !m->autoRotation && !c->dateSlots.empty() && c->labelSkip > 1) {
+      axis->labelInterval = c->labelSkip;
+    } else if (c != nullptr && !m->autoRotation) {
+      // A fixed rotation keeps the file's label skip, grown while the
+      // labels do not fit the axis (a date axis has chosen its dates).
+      xlsChartCategoryScale::LabelFit fit;
+      fit.chartType = m->chart() != nullptr ? m->chart()->getChartType() : 0;
+      fit.categoryAxis = m->getAxisType() == xlsChartAxis::kCategory;
+      fit.rotation = m->labelRotation;
+      fit.autoRotation = false;
+      fit.plotLength = span;
+      fit.labelExtent = g->lineHeight();
+      for (const std::string& t : texts) fit.laidOutExtent = std::max(fit.laidOutExtent, g->textWidth(t));
+      fit.count = count;
+      axis->labelInterval = std::max(1, c->computeLabelInterval(fit));
+    }
   }
   axis->autoFitLabels(g, texts, span, count, false);
   const int32_t lh = g->lineHeight();

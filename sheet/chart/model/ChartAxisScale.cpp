@@ -652,6 +652,32 @@ bool xlsChartCategoryScale::labelsSlot(int32_t i, bool date1904) const {
   return it != dateEntries.end() && *it < to;
 }
 
+int32_t xlsChartCategoryScale::computeLabelInterval(const LabelFit& fit) const {
+  const int32_t start = labelSkip > 0 ? labelSkip : 1;
+  const int32_t count = std::max(1, fit.count);
+  const auto grow = [&](double extent, double length) {
+    int32_t interval = start;
+    while (interval <= count && extent * (static_cast<double>(count) / interval) > length) ++interval;
+    return interval;
+  };
+  const double pi = 3.141592;
+  const double length = std::abs(static_cast<double>(fit.plotLength));
+  const int32_t r = fit.rotation;
+  if (fit.chartType != 4) {
+    if (fit.chartType == 10 || !fit.categoryAxis) return start;
+    if (r == 0) return fit.autoRotation ? start : grow(fit.laidOutExtent, length);
+    if (r == 255) return start;
+    const double a = std::sin(r * pi / 180.0);
+    return a == 0 ? start : grow(std::fabs(fit.labelExtent / a), length);
+  }
+  if (r != 90 && r != 180 && r != 255) {
+    if (!fit.categoryAxis) return start;
+    const double a = std::sin((r - 90) * pi / 180.0);
+    return grow(a == 0 ? 0.0 : std::fabs(fit.labelExtent / a), length);
+  }
+  return grow(fit.laidOutExtent, length + fit.laidOutExtent);
+}
+
 int32_t xlsChartCategoryScale::getIntervalCount(bool dataTable) const {
   const int32_t n = (between || dataTable) ? categoryCount : categoryCount - 1;
   return n < 1 ? 1 : n;

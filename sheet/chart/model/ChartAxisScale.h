@@ -148,6 +148,29 @@ class xlsChartCategoryScale : public ChartAxisScale {
   // The density values 5 and 8 are kept but read as automatic.
   int32_t labelDensity() const { return 0; }
 
+  // What the label interval of an axis is fitted to: the chart type, the
+  // axis kind, the labels' rotation (0..180, 255 stacked) and whether it is
+  // automatic, the length of the plot along the axis, the labels' extent
+  // across their reading direction (their height), the extent a label laid
+  // out along the axis takes (its width), and the number of labels.
+  struct LabelFit {
+    int16_t chartType = 0;
+    bool categoryAxis = true;
+    int32_t rotation = 0;
+    bool autoRotation = true;
+    int32_t plotLength = 0;
+    int32_t labelExtent = 0;
+    int32_t laidOutExtent = 0;
+    int32_t count = 0;
+  };
+  // The label interval used: `labelSkip` grown one at a time while the
+  // labels at that interval take more than the plot's length (at most the
+  // label count + 1). Turned labels take their height over the sine of
+  // their angle (bar charts: of the angle less 90 degrees); unturned labels
+  // of a fixed rotation their laid-out width; automatic rotation, radar
+  // charts and other axes keep `labelSkip`.
+  int32_t computeLabelInterval(const LabelFit& fit) const;
+
   // The automatic settings of a date axis (bits of `autoFlags`).
   enum : uint16_t {
     kAutoMinimum = 1,

@@ -421,3 +421,43 @@ TEST(ChartGroup, OverlapIsStoredOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+// The label interval of a category axis whose labels keep a fixed rotation:
+// the file's skip, grown while the labels at that interval take more than
+// the plot's length; turned labels take their height over the sine of their
+// angle (bar charts: the angle less 90 degrees).
+TEST(ChartCategoryScaleTest, LabelIntervalsGrowUntilTheLabelsFit) {
+  xlsChartCategoryScale scale(nullptr);
+  const struct {
+    int16_t type;
+    bool category;
+    int32_t rotation;
+    bool automatic;
+    int32_t length, height, width, count, skip, interval;
+  } kCases[] = {
+      {1, true, 0, true, 200, 14, 50, 10, 1, 1},      // automatic rotation: the skip
+      {1, true, 0, false, 200, 14, 50, 10, 1, 3},     // 10 labels of 50 on 200: every third
+      {1, true, 0, false, 200, 14, 10, 10, 2, 2},     // fitting at the file's skip
+      {1, true, 45, false, 100, 14, 50, 20, 1, 4},    // 14 / sin 45 = 19.8 a label
+      {1, true, 255, false, 100, 14, 50, 20, 1, 1},   // stacked: the skip
+      {10, true, 45, false, 100, 14, 50, 20, 1, 1},   // radar: the skip
+      {1, false, 45, false, 100, 14, 50, 20, 1, 1},   // a series axis: the skip
+      {4, true, 0, false, 100, 14, 50, 20, 1, 3},     // bar chart: 14 / |sin -90|
+      {4, true, 90, false, 100, 14, 60, 4, 1, 2},     // bar chart at 90: widths against 100 + 60
+      {1, true, 0, false, 10, 14, 1000, 3, 1, 4},     // never fits: one past the count
+  };
+  for (const auto& c : kCases) {
+    scale.labelSkip = c.skip;
+    xlsChartCategoryScale::LabelFit fit;
+    fit.chartType = c.type;
+    fit.categoryAxis = c.category;
+    fit.rotation = c.rotation;
+    fit.autoRotation = c.automatic;
+    fit.plotLength = c.length;
+    fit.labelExtent = c.height;
+    fit.laidOutExtent = c.width;
+    fit.count = c.count;
+    EXPECT_EQ(scale.computeLabelInterval(fit), c.interval)
+        << "type " << c.type << " rotation " << c.rotation << " length " << c.length;
+  }
+}
