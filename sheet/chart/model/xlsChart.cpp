@@ -144,6 +144,90 @@ void xlsChart::applyStackingToType(int16_t type) {
   }
 }
 
+xlsChartSeries* xlsChart::getSourceSeries(int32_t k) const {
+  if (k < 0 || k >= static_cast<int32_t>(sourceSeries_.size())) return nullptr;
+  // A series taken out of the plot since no longer answers for its range.
+  xlsChartSeries* s = sourceSeries_[static_cast<size_t>(k)];
+  for (const auto& own : series_)
+    if (own.get() == s) return s;
+  return nullptr;
+}
+
+void xlsChart::setSourceSeries(xlsChartSeries* series, int32_t k) {
+  if (k < 0 || k >= kMaxSeries) return;
+  if (k >= static_cast<int32_t>(sourceSeries_.size())) sourceSeries_.resize(static_cast<size_t>(k) + 1, nullptr);
+  sourceSeries_[static_cast<size_t>(k)] = series;
+}
+
+int32_t xlsChart::syncWithSource(int32_t n) {
+  const auto shownCount = [this] {
+    int32_t c = 0;
+    for (const auto& s : series_) c += s->excluded == 0 ? 1 : 0;
+    return c;
+  };
+  if (sources_ == nullptr) return shownCount();
+  const int32_t count = std::min(sources_->sourceCount(), kMaxSeries);
+  const auto skipped = [&](int32_t k) {
+    return !sources_->hasSource(k) || (plotVisibleOnly != 0 && sources_->sourceHidden(k));
+  };
+  if (shownCount() == n) {
+    bool inStep = true;
+    for (int32_t k = 0; k < count && inStep; ++k) {
+      if (skipped(k)) continue;
+      const xlsChartSeries* s = getSourceSeries(k);
+      inStep = s != nullptr && s->excluded == 0;
+    }
+    if (inStep) return n;
+  }
+  // Numbered again in range order; the series of a skipped range is left
+  // out, kept for when its range shows again.
+  int32_t m = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    xlsChartSeries* s = getSourceSeries(k);
+    if (skipped(k)) {
+      if (s != nullptr) s->excluded = 1;
+      continue;
+    }
+    if (s == nullptr) {
+      s = addSeries(-1);
+      if (s == nullptr) break;
+      setSourceSeries(s, k);
+    }
+    s->excluded = 0;
+    s->setDataIndex(m);
+    s->order = m;
+    ++m;
+  }
+  return shownCount();
+}
+
+void xlsChart::rebaseSourceIndices() {
+  if (sourceIndices.empty() || sources_ == nullptr) return;
+  const int32_t low = *std::min_element(sourceIndices.begin(), sourceIndices.end());
+  if (low <= 0) return;
+  for (int32_t& i : sourceIndices) i -= low;
+  const int32_t n = sources_->sourceCount();
+  for (const auto& s : series_) {
+    const int32_t old = s->dataIndex();
+    if (old < low || old >= n) continue;
+    s->setDataIndex(old - low);
+    sources_->moveSource(old, old - low);
+    if (getSourceSeries(old) == s.get()) {
+      sourceSeries_[static_cast<size_t>(old)] = nullptr;
+      setSourceSeries(s.get(), old - low);
+    }
+  }
+  sources_->setSeriesCount(std::max(0, n - low));
+}
+
+void xlsChart::compactSeries() {
+  std::vector<xlsChartSeries*> byIndex;
+  for (const auto& s : series_) byIndex.push_back(s.get());
+  std::stable_sort(byIndex.begin(), byIndex.end(),
+                   [](const xlsChartSeries* a, const xlsChartSeries* b) { return a->dataIndex() < b->dataIndex(); });
+  for (size_t i = 0; i < byIndex.size(); ++i) byIndex[i]->setDataIndex(static_cast<int32_t>(i));
+}
+
 void xlsChart::setGrouping(bool isStacked, bool isPercent) {
   stacked = isStacked ? 1 : 0;
   percent = isStacked && isPercent ? 1 : 0;

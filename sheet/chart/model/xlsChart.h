@@ -15,6 +15,22 @@
 class xlsChartModel;
 class xlsChartFormatRecord;
 
+// The chart frame's list of the source ranges its series come from, as the
+// plot keeps its series in step with it (source k is series k's range).
+class xlsChartSourceList {
+ public:
+  virtual ~xlsChartSourceList() = default;
+  virtual int32_t sourceCount() const = 0;
+  virtual bool hasSource(int32_t k) const = 0;
+  // The range lies wholly in hidden rows or wholly in hidden columns.
+  virtual bool sourceHidden(int32_t k) const = 0;
+  // The values of source k.
+  virtual int32_t valueCount(int32_t k) const = 0;
+  // The range of source `from` answers for series `to` now.
+  virtual void moveSource(int32_t from, int32_t to) = 0;
+  virtual void setSeriesCount(int32_t n) = 0;
+};
+
 // A plot rectangle placed by hand, in fractions of the chart.
 struct xlsChartLayoutRect {
   uint8_t automatic = 1;
@@ -106,6 +122,26 @@ class xlsChart : public xlsObj {
   // From the last series to the first: the series of chart type `type`
   // take the stacking flags, until one of another type follows a match.
   void applyStackingToType(int16_t type);
+  // The source ranges the series follow (borrowed; null: none).
+  void setSourceList(xlsChartSourceList* list) { sources_ = list; }
+  xlsChartSourceList* sourceList() const { return sources_; }
+  // The series of source range k (null when none), and its setting.
+  xlsChartSeries* getSourceSeries(int32_t k) const;
+  void setSourceSeries(xlsChartSeries* series, int32_t k);
+  // Brings the series in step with the source ranges for `n` series: when
+  // n series are shown and every present range (hidden ones aside while
+  // only visible cells are plotted) has its shown series, nothing changes;
+  // otherwise the ranges' series are numbered again in range order, those
+  // of hidden ranges left out, and ranges without a series get a new one.
+  // The number of series shown.
+  int32_t syncWithSource(int32_t n);
+  // The data indices a chart part's series gave, in reading order.
+  std::vector<int32_t> sourceIndices;
+  // A chart part whose series indices start above 0: they, the series and
+  // the frame's ranges are lowered to start at 0 (nothing without ranges).
+  void rebaseSourceIndices();
+  // The series numbered again by their order of data index, from 0.
+  void compactSeries();
   // A pie of pie split by position that the file leaves open: the points
   // before this index of `n` stay in the first pie, the last third
   // (rounded up) goes to the second plot.
@@ -200,4 +236,6 @@ class xlsChart : public xlsObj {
   std::unique_ptr<xlsChartAxis> categoryAxis2_;
   std::unique_ptr<xlsChartAxis> valueAxes_[2];
   std::unique_ptr<xlsChartAxis> seriesAxis_;
+  xlsChartSourceList* sources_ = nullptr;        // borrowed
+  std::vector<xlsChartSeries*> sourceSeries_;    // borrowed, by source index
 };

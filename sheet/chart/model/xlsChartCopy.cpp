@@ -295,6 +295,15 @@ void xlsChart::copyPlot(const xlsChart& source) {
   copyArea(&downBars, source.downBars);
   upDownGap = source.upDownGap;
   seriesLines.copyFrom(&source.seriesLines, nullptr);
+  // The source ranges' series: this plot's series of the same data index.
+  sourceIndices = source.sourceIndices;
+  sourceSeries_.assign(source.sourceSeries_.size(), nullptr);
+  for (size_t j = 0; j < source.sourceSeries_.size(); ++j) {
+    const xlsChartSeries* s = source.getSourceSeries(static_cast<int32_t>(j));
+    if (s == nullptr) continue;
+    for (const auto& own : series_)
+      if (own->dataIndex() == s->dataIndex()) sourceSeries_[j] = own.get();
+  }
   plotAreaPresent = source.plotAreaPresent;
   plotVisibleOnly = source.plotVisibleOnly;
   dispBlanksAs = source.dispBlanksAs;

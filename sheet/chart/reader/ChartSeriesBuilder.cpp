@@ -75,6 +75,8 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
             if (plot->getSeries(i) != series_ && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(n)) taken = true;
           if (!taken) series_->setDataIndex(static_cast<int32_t>(n));
+          if (plot->sourceIndices.size() < static_cast<size_t>(xlsChart::kMaxSeries))
+            plot->sourceIndices.push_back(static_cast<int32_t>(n));
         }
       } else if (is(local, "order")) {
         uint32_t n = 0;

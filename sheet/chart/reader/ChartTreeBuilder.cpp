@@ -328,6 +328,8 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
       if (plot->getSeries(i) != series && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(r.idx)) taken = true;
     if (!taken) series->setDataIndex(static_cast<int32_t>(r.idx));
+    if (plot->sourceIndices.size() < static_cast<size_t>(xlsChart::kMaxSeries))
+      plot->sourceIndices.push_back(static_cast<int32_t>(r.idx));
   }
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
@@ -869,5 +871,7 @@ bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, siz
     return false;
   }
   const bool built = build(chart, *space, settings, fillSettings);
+  // Series numbered from above 0 follow their frame's ranges from 0.
+  chart->getPlot()->rebaseSourceIndices();
   return ok && built;
 }

@@ -1745,4 +1745,6 @@ void xlsChartReader::attachAuxiliarySeries() {
     }
     if (b->series != nullptr && plot_->removeSeries(b->series)) b->series = nullptr;
   }
+  // The series left number from 0 without gaps.
+  plot_->compactSeries();
 }

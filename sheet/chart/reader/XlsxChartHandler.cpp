@@ -529,7 +529,11 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
       }
     }
   }
-  if (is(local, "chartSpace") && mode == kChartSpace) ChartFinishTextSizes(model_);
+  if (is(local, "chartSpace") && mode == kChartSpace) {
+    ChartFinishTextSizes(model_);
+    // Series numbered from above 0 follow their frame's ranges from 0.
+    model_->getPlot()->rebaseSourceIndices();
+  }
   if (is(local, "title") && mode == kTitle) {
     // The last paragraph's line feed ends no line.
     xlsChartTitle* title = model_->getTitle();
