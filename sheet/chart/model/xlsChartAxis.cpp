@@ -29,7 +29,7 @@ void xlsChartAxis::reset() {
   line.set(1, 23, 15, 0);
   deleted = 0;
   numberFormat.clear();
-  sourceLinked = 0;
+  sourceLinked = 1;
   title_.reset();
   unitsLabel_.reset();
 }

@@ -150,6 +150,21 @@ const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 // The category labels of a bar chart take at most a third of the plot's
 // width: long names reach over the plot from the chart's left edge instead
 // of squeezing the bars into a sliver.
+// An axis without a number format of its own shows its labels in the
+// data's format; one whose format is not linked keeps its own.
+TEST_F(ChartTypesPaintTest, AxesWithoutANumberFormatFollowTheirData) {
+  for (const bool own : {false, true}) {
+    const std::string valExtra = own ? "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/>" : "";
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes("", valExtra)));
+    ChartReaderModel m;
+    ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    const xlsChartAxis* axis = m.getPlot()->getValueAxis(0);
+    EXPECT_EQ(axis->sourceLinked, own ? 0 : 1) << own;
+    m.getPlot()->getSeries(0)->valueFormat = "0.0%";
+    EXPECT_EQ(ChartAxesPlot::labelCode(axis, m.getPlot()), own ? "0.00" : "0.0%") << own;
+  }
+}
+
 TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
                            "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"
