@@ -370,12 +370,13 @@ void ChartPieSeries::draw(ChartGraphics* g) {
   const bool stroke = points_.size() > 1;
   for (const PieSlice& s : slices_) drawSlice(g, s, stroke);
   const xlsChart* container = piePlot_->model()->getPlot();
-  if (container->types.ofPieType != 0 && (connectors_[0].x != 0 || connectors_[0].y != 0)) {
-    ChartPen pen;
-    pen.bgr = g->colourRef(8);
-    pen.width = g->px(15, 1);
-    ChartShapes::line(g, connectors_[0].x, connectors_[0].y, connectors_[1].x, connectors_[1].y, pen);
-    ChartShapes::line(g, connectors_[2].x, connectors_[2].y, connectors_[3].x, connectors_[3].y, pen);
+  // The connectors to the second plot are the chart's series lines, shown
+  // in their format when the chart shows them.
+  const xlsLineFormat& lines = container->seriesLines;
+  if (container->types.ofPieType != 0 && lines.style != kChartNoLine &&
+      (connectors_[0].x != 0 || connectors_[0].y != 0)) {
+    g->line(connectors_[0].x, connectors_[0].y, connectors_[1].x, connectors_[1].y, lines);
+    g->line(connectors_[2].x, connectors_[2].y, connectors_[3].x, connectors_[3].y, lines);
   }
 }
 

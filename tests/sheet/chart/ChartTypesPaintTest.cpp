@@ -209,6 +209,35 @@ TEST_F(ChartTypesPaintTest, AHiddenSecondValueAxisSharesTheWiderRange) {
   }
 }
 
+// The connectors of a pie of pie are its series lines: drawn in their
+// format when the chart shows series lines, not drawn otherwise.
+TEST_F(ChartTypesPaintTest, PieOfPieConnectorsAreItsSeriesLines) {
+  const std::string lines = "<c:serLines><c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                            "</a:solidFill></a:ln></c:spPr></c:serLines>";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "series lines" : "none");
+    const std::string extra = std::string("<c:ofPieType val=\"pie\"/><c:varyColors val=\"1\"/>") +
+                              series(0, {"5", "4", "3", "2", "1", "1"}) + "<c:gapWidth val=\"100\"/>" +
+                              "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:secondPieSize val=\"75\"/>" +
+                              (shown ? lines : "");
+    ASSERT_NE(paint(space(plotArea("<c:ofPieChart>" + extra + "</c:ofPieChart>")), 500, 300, nullptr), nullptr);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    const KrPoint* c = pie->connectors();
+    ASSERT_GT(c[1].x, c[0].x);
+    int32_t green = 0;
+    for (int32_t k = 1; k < 10; ++k) {
+      const int32_t x = c[0].x + (c[1].x - c[0].x) * k / 10, y = c[0].y + (c[1].y - c[0].y) * k / 10;
+      if (colourNear(x, y, 0x00FF00, 1, 40)) ++green;
+    }
+    if (shown) {
+      EXPECT_GE(green, 8);
+    } else {
+      EXPECT_EQ(green, 0);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
                            "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
