@@ -23,6 +23,8 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   floor.makeAutomatic(true);
   upBars.makeAutomatic(false);
   seriesLines.set(kChartNoLine, 0, 0, 0);
+  dropLines.set(kChartNoLine, 0, 0, 0);
+  highLowLines.set(kChartNoLine, 0, 0, 0);
   downBars.makeAutomatic(false);
 }
 

@@ -212,6 +212,9 @@ class xlsChart : public xlsObj {
   // The series lines of stacked bar charts, which join each bar to its
   // series' bar of the next category (style 255 until a file shows them).
   xlsLineFormat seriesLines;
+  // The drop lines and high-low lines of line and area charts (style 255
+  // until a file shows them).
+  xlsLineFormat dropLines, highLowLines;
   uint8_t plotAreaPresent = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span

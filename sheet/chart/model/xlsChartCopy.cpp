@@ -295,6 +295,8 @@ void xlsChart::copyPlot(const xlsChart& source) {
   copyArea(&downBars, source.downBars);
   upDownGap = source.upDownGap;
   seriesLines.copyFrom(&source.seriesLines, nullptr);
+  dropLines.copyFrom(&source.dropLines, nullptr);
+  highLowLines.copyFrom(&source.highLowLines, nullptr);
   // The source ranges' series: this plot's series of the same data index.
   sourceIndices = source.sourceIndices;
   sourceSeries_.assign(source.sourceSeries_.size(), nullptr);

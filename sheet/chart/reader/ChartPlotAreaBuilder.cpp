@@ -152,7 +152,8 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       return 1;
     case ChartTypeOptionsReader::kSeriesLines:
       if (is(local, "spPr")) {
-        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr, &plot_->seriesLines);
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr,
+                                          reinterpret_cast<xlsLineFormat*>(frame->binding.user1));
         return 1;
       }
       frame->flags |= kXmlSkip;
@@ -370,9 +371,12 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     plot_->upDownBars = 1;
     frame->binding.user2 = ChartTypeOptionsReader::kUpDownBars;
     return;
-  } else if (is(local, "serLines")) {
+  } else if (is(local, "serLines") || is(local, "hiLowLines") || is(local, "dropLines")) {
     ChartTypeOptionsReader::readGroupChild(plot_, local, info);
     frame->binding.user2 = ChartTypeOptionsReader::kSeriesLines;
+    frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "serLines")     ? &plot_->seriesLines
+                                                       : is(local, "dropLines") ? &plot_->dropLines
+                                                                                : &plot_->highLowLines);
     return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
   } else if (is(local, "custSplit")) {

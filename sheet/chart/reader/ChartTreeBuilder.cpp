@@ -454,10 +454,15 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
-    const ChartXmlFragment* spPr = is(ChartAttr::localName(f->name.c_str()), "serLines") ? f->child("spPr") : nullptr;
+    const char* local = ChartAttr::localName(f->name.c_str());
+    xlsLineFormat* lines = is(local, "serLines")    ? &plot->seriesLines
+                           : is(local, "dropLines") ? &plot->dropLines
+                           : is(local, "hiLowLines") ? &plot->highLowLines
+                                                     : nullptr;
+    const ChartXmlFragment* spPr = lines != nullptr ? f->child("spPr") : nullptr;
     if (spPr != nullptr) {
       xlsFillFormat unused;
-      ChartTreeBuilder::applyShapeProps(chart, spPr, &unused, &plot->seriesLines);
+      ChartTreeBuilder::applyShapeProps(chart, spPr, &unused, lines);
     }
   }
   if (r.dLbls) {

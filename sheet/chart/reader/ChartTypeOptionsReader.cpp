@@ -71,9 +71,12 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
   } else if (is(local, "wireframe")) {
     ChartAttr::readBoolLoose(info, &o.wireframe);
   } else if (is(local, "hiLowLines")) {
+    // Shown as a thin black line unless its shape properties say more.
     o.hiLowLines = 1;
+    plot->highLowLines.set(1, 8, 0, 0);
   } else if (is(local, "dropLines")) {
     o.dropLines = 1;
+    plot->dropLines.set(1, 8, 0, 0);
   } else if (is(local, "serLines")) {
     // Shown as a thin black line unless its shape properties say more.
     o.seriesLines = 1;

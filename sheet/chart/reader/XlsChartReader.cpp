@@ -756,14 +756,16 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kCrtLine: {
-      // The lines of a chart group; the series lines (2) are shown and take
-      // the line format that follows.
+      // The lines of a chart group: drop lines (0), high-low lines (1) and
+      // series lines (2) are shown and take the line format that follows.
       const uint16_t which = r.u16();
       clearTargets();
-      if (which == 2) {
-        plot_->types.seriesLines = 1;
-        plot_->seriesLines.set(1, 8, 0, 0);
-        line_ = &plot_->seriesLines;
+      xlsLineFormat* lines = which == 0 ? &plot_->dropLines : which == 1 ? &plot_->highLowLines
+                             : which == 2 ? &plot_->seriesLines : nullptr;
+      if (lines != nullptr) {
+        (which == 0 ? plot_->types.dropLines : which == 1 ? plot_->types.hiLowLines : plot_->types.seriesLines) = 1;
+        lines->set(1, 8, 0, 0);
+        line_ = lines;
         scope_ = kNoScope;
       }
       return;

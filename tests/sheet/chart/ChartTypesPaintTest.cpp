@@ -841,6 +841,54 @@ TEST_F(ChartTypesPaintTest, DropLinesRunToTheAxis) {
   EXPECT_EQ(lines.dropLines[1].y2, y.valueCoord(0));
 }
 
+// Drop lines and high-low lines take the formats their elements (or the
+// binary chart's line records) give: a coloured drop line is drawn in its
+// colour, a shown line without a format thin and black.
+TEST_F(ChartTypesPaintTest, DropAndHighLowLinesTakeTheirFormats) {
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const auto lines = [](const char* element, const char* rgb) {
+    return std::string("<c:") + element + ">" +
+           (rgb != nullptr ? std::string("<c:spPr><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"") + rgb +
+                                 "\"/></a:solidFill></a:ln></c:spPr>"
+                           : std::string()) +
+           "</c:" + element + ">";
+  };
+  const struct {
+    const char* element;
+    const char* rgb;
+    uint32_t expected;
+  } kCases[] = {{"dropLines", "00FF00", 0x00FF00}, {"hiLowLines", "0000FF", 0x0000FF}, {"dropLines", nullptr, 0x000000}};
+  for (const auto& c : kCases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.element) + (c.rgb ? c.rgb : " plain") + (records ? " records" : ""));
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"2", "3"}, "", none) + series(1, {"6", "8"}, "", none),
+                "<c:grouping val=\"standard\"/>" + lines(c.element, c.rgb)) +
+          axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      const xlsChart* container = frame_->model()->getPlot();
+      const bool drop = std::string(c.element) == "dropLines";
+      EXPECT_NE((drop ? container->dropLines : container->highLowLines).style, kChartNoLine);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ChartStockLines set;
+      set.layout(plot, 0);
+      const auto& segments = drop ? set.dropLines : set.highLowLines;
+      ASSERT_EQ(segments.size(), 2u);
+      // Below the lower series, on the line: its colour.
+      const auto& seg = segments[1];
+      const int32_t y = drop ? (seg.y2 + plot->getPlotArea(0)->valueAxis.valueCoord(3)) / 2 : (seg.y1 + seg.y2) / 2;
+      EXPECT_TRUE(colourNear(seg.x, y, c.expected, 1, 40)) << std::hex << pixel(seg.x, y);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
   const std::string xml = space(plotArea(
