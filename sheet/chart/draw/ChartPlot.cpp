@@ -810,12 +810,12 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
-  // Drop and high-low lines and up/down bars lie behind the series.
-  ChartStockLines::drawAll(this, g);
   for (const auto& r : renderers_) r->draw(g);
-  // Error bars and trendlines lie over every series.
+  // Error bars and trendlines lie over every series; the drop and high-low
+  // lines and the up/down bars begin the front layer.
   ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
+  ChartStockLines::drawAll(this, g);
   if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
   for (const auto& a : areas_) a->drawFront(g);
 }

@@ -889,6 +889,28 @@ TEST_F(ChartTypesPaintTest, DropAndHighLowLinesTakeTheirFormats) {
   }
 }
 
+// The drop and high-low lines and the up/down bars begin the front layer:
+// they lie over the series' markers.
+TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
+  const std::string marker = "<c:marker><c:symbol val=\"square\"/><c:size val=\"9\"/><c:spPr><a:solidFill>"
+                             "<a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:marker>";
+  const std::string lines = "<c:hiLowLines><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                            "</a:solidFill></a:ln></c:spPr></c:hiLowLines>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "3"}, "", marker) + series(1, {"6", "8"}, "", marker),
+            "<c:grouping val=\"standard\"/>" + lines) +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "high-low-over-markers"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t x = line->entryAt(i).cx(), y = line->entryAt(i).cy();
+    EXPECT_TRUE(colourNear(x, y, 0x0000FF, 0, 40)) << i << ": " << std::hex << pixel(x, y);
+    // The marker shows beside the line.
+    EXPECT_TRUE(colourNear(x - 3, y, 0xFF0000, 0, 40)) << i;
+  }
+}
+
 TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
   const std::string xml = space(plotArea(
