@@ -810,7 +810,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
-  for (const auto& r : renderers_) r->draw(g);
+  for (ChartSeriesRenderer* r : drawingOrder()) r->draw(g);
   // Error bars and trendlines lie over every series; the drop and high-low
   // lines and the up/down bars begin the front layer.
   ChartErrorBars::drawAll(this, g);
@@ -878,6 +878,30 @@ void ChartColumnPlot::draw(ChartGraphics* g) {
 
 std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartBarSeries>(this, index);
+}
+
+std::vector<ChartSeriesRenderer*> ChartAxesPlot::drawingOrder() const {
+  std::vector<ChartSeriesRenderer*> order;
+  for (const auto& r : renderers_) order.push_back(r.get());
+  return order;
+}
+
+std::vector<ChartSeriesRenderer*> ChartComboPlot::drawingOrder() const {
+  std::vector<ChartSeriesRenderer*> order = ChartAxesPlot::drawingOrder();
+  const auto isLine = [](const ChartSeriesRenderer* r) {
+    return r->series() != nullptr && r->series()->effectiveChartType() == xlsChartModel::kLine;
+  };
+  bool lineBefore = false, reorder = false;
+  for (const ChartSeriesRenderer* r : order) {
+    if (isLine(r)) {
+      lineBefore = true;
+    } else if (lineBefore) {
+      reorder = true;
+    }
+  }
+  if (order.size() < 2 || !reorder) return order;
+  std::stable_partition(order.begin(), order.end(), [&](const ChartSeriesRenderer* r) { return !isLine(r); });
+  return order;
 }
 
 std::unique_ptr<ChartSeriesRenderer> ChartComboPlot::createSeriesRenderer(xlsChartSeries* series, int32_t index) {

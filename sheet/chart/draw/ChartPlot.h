@@ -152,6 +152,8 @@ class ChartAxesPlot : public ChartPlotBase {
   ~ChartAxesPlot() override;
   void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
   void draw(ChartGraphics* g) override;
+  // The renderers in the order their series are drawn.
+  virtual std::vector<ChartSeriesRenderer*> drawingOrder() const;
   ChartAxisObj* getCategoryAxisFor(const xlsChartSeries* series);
   ChartAxisObj* getValueAxisFor(const xlsChartSeries* series);
   bool isCategoryAxisHorizontal() const;
@@ -221,6 +223,10 @@ class ChartComboPlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 5; }
+  // The renderers in drawing order: when a line series comes before a
+  // series of another type, the series of other types first, then the line
+  // series, each in their order (lines stand over columns and areas).
+  std::vector<ChartSeriesRenderer*> drawingOrder() const override;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

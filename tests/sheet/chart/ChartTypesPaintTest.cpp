@@ -238,6 +238,37 @@ TEST_F(ChartTypesPaintTest, PieOfPieConnectorsAreItsSeriesLines) {
   }
 }
 
+// A combination chart draws its line series over its columns: a line group
+// written before the column group is drawn after it.
+TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {
+  const std::string thick = "<c:spPr><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
+                            "</c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"5", "5"}, "", thick) +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(1, {"8", "8"}, "", kRedFill) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  for (const bool lineFirst : {true, false}) {
+    SCOPED_TRACE(lineFirst ? "line written first" : "columns written first");
+    ASSERT_NE(paint(space(plotArea((lineFirst ? line + columns : columns + line) + axes(kScale))), 400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const std::vector<ChartSeriesRenderer*> order = plot->drawingOrder();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order.back()->series()->effectiveChartType(), xlsChartModel::kLine);
+    // Where the line crosses a column, the line shows.
+    ChartBarSeries* bars = nullptr;
+    ChartLineSeries* lineRenderer = nullptr;
+    for (int32_t i = 0; i < 2; ++i) {
+      if (auto* b = renderer<ChartBarSeries>(i)) bars = b;
+      if (auto* l = renderer<ChartLineSeries>(i)) lineRenderer = l;
+    }
+    ASSERT_TRUE(bars != nullptr && lineRenderer != nullptr);
+    const xlsRect& bar = bars->getBarRect(0);
+    const int32_t y = lineRenderer->entryAt(0).cy();
+    EXPECT_TRUE(colourNear(bar.x + bar.width / 2, y, 0x0000FF, 0, 40)) << std::hex << pixel(bar.x + bar.width / 2, y);
+  }
+}
+
 TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
                            "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
