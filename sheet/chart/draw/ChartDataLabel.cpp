@@ -65,6 +65,8 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
   series_ = series;
   point_ = point;
   text_.clear();
+  // A label not laid out again after this has no place and is not drawn.
+  x = y = width = height = 0;
   colorIndex_ = label_ != nullptr ? label_->effectiveColorIndex() : 8;
   if (label_ != nullptr && series_ != nullptr && label_->hasContent()) {
     // The text is built from a copy: building normalises the items.

@@ -105,7 +105,11 @@ void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
   bindEntries(plot_ != nullptr ? plot_->chart() : nullptr);
   if (ChartSeriesRenderer::getEntryCount() == 0) return;
   const Chart3DBox* box = plot_ != nullptr && getChartType() == xlsChartModel::kLine ? plot_->box3D() : nullptr;
+  // The points of a line chart below the value axis's minimum show no
+  // label.
+  const bool lineChart = plot_ != nullptr && plot_->model()->getChartType() == xlsChartModel::kLine;
   for (const Entry& e : entries_) {
+    if (lineChart && box == nullptr && belowScale(e.point)) continue;
     if (box != nullptr) {
       // At the middle of the ribbon's depth, over the point.
       double z = 0, hd = 0;
@@ -121,9 +125,11 @@ void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
 bool ChartLineSeries::belowScale(int32_t point) const {
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
   const xlsChartValueScale* s = val != nullptr && val->getModel() != nullptr ? val->getModel()->valueScale() : nullptr;
-  if (s == nullptr || !s->isLogarithmic()) return false;
+  if (s == nullptr) return false;
   double v = 0;
-  return series_->valueAt(point, &v) && !(v > 0 && s->toScale(v, false) >= s->scaleMin - 1e-12);
+  if (!series_->valueAt(point, &v)) return false;
+  if (!s->isLogarithmic()) return v < s->scaleMin - 1e-12;
+  return !(v > 0 && s->toScale(v, false) >= s->scaleMin - 1e-12);
 }
 
 // ---- line series ------------------------------------------------------------------
@@ -170,7 +176,9 @@ void ChartLineSeries::drawLines(ChartGraphics* g, bool smooth) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (i > 0) {
       const bool joined = span || entries_[i].point - entries_[i - 1].point == 1;
-      if (!joined || belowScale(entries_[i - 1].point) || belowScale(entries_[i].point)) runs.emplace_back();
+      // A point below the value axis's minimum starts no segment; the one
+      // that ends at it is drawn to the axis's end.
+      if (!joined || belowScale(entries_[i - 1].point)) runs.emplace_back();
     }
     runs.back().push_back(i);
   }

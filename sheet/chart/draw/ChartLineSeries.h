@@ -53,7 +53,8 @@ class ChartLineSeries : public ChartSeriesRenderer {
   // gap unless blanks are spanned), or the smoothed curve.
   void drawLines(ChartGraphics* g, bool smooth);
   void drawMarkers(ChartGraphics* g);
-  // Whether the value of a point lies below a logarithmic scale's minimum.
+  // Whether the value of a point lies below the value scale's minimum (for
+  // a logarithmic scale also a value not above 0).
   bool belowScale(int32_t point) const;
   std::vector<Entry> entries_;
 };

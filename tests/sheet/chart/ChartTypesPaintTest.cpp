@@ -23,6 +23,7 @@
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartBevel.h"
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -135,21 +136,6 @@ std::string group(const std::string& type, const std::string& seriesXml, const s
 
 const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 
-// Line points stand on the ticks unless the file puts them between (a part
-// that says nothing leaves them on the ticks), between once the chart shows
-// up and down bars, and in the columns of a data table.
-// A combination chart stacks the series of its stacked groups only: stacked
-// columns under a line that keeps its own values, whatever group comes
-// last. The plot container's own grouping flag, which the last group set,
-// left the columns standing over one another.
-// A radar placed by hand fills its plot's shorter side; placed
-// automatically it leaves the widest category label and a margin at its
-// sides, the label height and a margin above and below.
-// When one of two value axes is hidden, both cover the wider range of the
-// two groups, so that the series of the hidden one stay inside the plot.
-// The category labels of a bar chart take at most a third of the plot's
-// width: long names reach over the plot from the chart's left edge instead
-// of squeezing the bars into a sliver.
 // An axis without a number format of its own shows its labels in the
 // data's format; one whose format is not linked keeps its own.
 TEST_F(ChartTypesPaintTest, AxesWithoutANumberFormatFollowTheirData) {
@@ -165,6 +151,9 @@ TEST_F(ChartTypesPaintTest, AxesWithoutANumberFormatFollowTheirData) {
   }
 }
 
+// The category labels of a bar chart take at most a third of the plot's
+// width: long names reach over the plot from the chart's left edge instead
+// of squeezing the bars into a sliver.
 TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
                            "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"
@@ -181,6 +170,8 @@ TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
   }
 }
 
+// When one of two value axes is hidden, both cover the wider range of the
+// two groups, so that the series of the hidden one stay inside the plot.
 TEST_F(ChartTypesPaintTest, AHiddenSecondValueAxisSharesTheWiderRange) {
   const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
                               series(0, {"10", "20"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
@@ -269,6 +260,9 @@ TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {
   }
 }
 
+// A radar placed by hand fills its plot's shorter side; placed
+// automatically it leaves the widest category label and a margin at its
+// sides, the label height and a margin above and below.
 TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
                            "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
@@ -299,6 +293,10 @@ TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   }
 }
 
+// A combination chart stacks the series of its stacked groups only: stacked
+// columns under a line that keeps its own values, whatever group comes
+// last. The plot container's own grouping flag, which the last group set,
+// left the columns standing over one another.
 TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
   const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" +
                               series(0, {"10", "20"}, "", kRedFill) + series(1, {"30", "5"}) +
@@ -359,6 +357,9 @@ TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
   EXPECT_EQ(fresh.getPlot()->perspective, 0);
 }
 
+// Line points stand on the ticks unless the file puts them between (a part
+// that says nothing leaves them on the ticks), between once the chart shows
+// up and down bars, and in the columns of a data table.
 TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise) {
   const std::string valAxis =
       "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
@@ -425,6 +426,51 @@ TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   EXPECT_EQ(hit, 3);
   // Higher values lie higher.
   EXPECT_LT(b.cy(), a.cy());
+}
+
+// A point of a line chart below the value axis's minimum starts no
+// segment and shows no label; the segment that ends at it is drawn. Only
+// logarithmic axes knew the rule, so a fixed linear minimum left a line
+// running on from the point and its label drawn under the plot.
+TEST_F(ChartTypesPaintTest, LinePointsBelowTheMinimumStartNoSegmentAndShowNoLabel) {
+  const std::string labels = std::string(kRedLine) +
+                             "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+                             "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/>"
+                             "</c:dLbls>";
+  struct Case {
+    const char* name;
+    const char* scaling;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"linear", "<c:max val=\"20\"/><c:min val=\"10\"/>", {"15", "5", "12", "18"}},
+      {"logarithmic", "<c:logBase val=\"10\"/><c:max val=\"100\"/><c:min val=\"10\"/>", {"50", "5", "20", "80"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = space(plotArea(
+        group("lineChart", series(0, c.values, "", labels), "<c:grouping val=\"standard\"/>") + axes(c.scaling)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 4);
+    const auto mid = [&](int32_t i) {
+      const auto& a = line->entryAt(i);
+      const auto& b = line->entryAt(i + 1);
+      return std::make_pair((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2);
+    };
+    const bool drawn[] = {true, false, true};
+    for (int32_t i = 0; i < 3; ++i) {
+      const auto m = mid(i);
+      EXPECT_EQ(colourNear(m.first, m.second, 0xFF0000, 1), drawn[i]) << "segment " << i;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      const ChartPointEntry* e = line->ChartSeriesRenderer::getEntry(i);
+      ASSERT_NE(e, nullptr) << i;
+      ASSERT_NE(e->labelView(), nullptr) << i;
+      EXPECT_EQ(e->labelView()->width > 0, i != 1) << "label " << i;
+    }
+  }
 }
 
 // The runs of red along the row of a level red line, between its first and
