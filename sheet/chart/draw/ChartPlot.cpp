@@ -586,10 +586,13 @@ void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labe
   const bool measured = !axis.vertical && g != nullptr && g->hasFont() && container != nullptr;
   if (!axis.vertical) d = 10;
   d = std::max(1, std::min(10, d));
+  // A surface chart keeps at least two divisions: its bands need them.
+  const bool surface = model->chart() != nullptr && model->chart()->getChartType() == xlsChartModel::kSurface;
+  if (surface) d = std::max(2, d);
   for (int32_t round = 0; round < 10; ++round) {
     scale->autoScaleLinear(d, false);
     scale->buildTicks();
-    if (scale->majorCount < 2) break;
+    if (scale->majorCount < 2 || (surface && scale->majorCount == 2)) break;
     if (axis.vertical) {
       if (scale->majorCount <= length / (factor * h)) break;
     } else {

@@ -1007,6 +1007,27 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
 }
 
+// An automatic surface scale keeps at least two divisions however short
+// its axis: a short chart was left one band of a single colour.
+TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes()));
+  struct Case {
+    int32_t height;
+    int32_t leastBands;
+  };
+  const Case cases[] = {{48, 2}, {64, 2}, {300, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ASSERT_NE(paint(xml, 400, c.height, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_GE(plot->getBandCount(), c.leastBands);
+    EXPECT_GE(plot->getPlotArea(0)->valueAxis.getModel()->valueScale()->majorCount, 2);
+  }
+}
+
 TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
   const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>";
   const std::string xml = space(plotArea("<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}, "S1") +
