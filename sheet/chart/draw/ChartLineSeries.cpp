@@ -267,7 +267,7 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
-  // Labels at the top edge of their points.
+  // Labels centred between the upper and the lower edge of their points.
   bindEntries(plot_->chart());
   if (getEntryCount() == 0) return;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -279,10 +279,10 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
       box->row(index_, plot_->getRendererCount(), container->isStacked(), &z, &hd);
       const KrPoint a = box->screen(box->toBox(upper[i].x, upper[i].y, z - hd));
       const KrPoint b = box->screen(box->toBox(lower[i].x, lower[i].y, z - hd));
-      placeEntryLabel(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      placeEntryLabelCentred(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2);
       continue;
     }
-    placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
+    placeEntryLabelCentred(g, points[i], (upper[i].x + lower[i].x) / 2, (upper[i].y + lower[i].y) / 2);
   }
 }
 
@@ -361,9 +361,9 @@ void ChartAreaPlot::draw(ChartGraphics* g) {
     return;
   }
   for (const auto& a : areas_) a->drawBack(g);
-  // Stacked ribbons in a projected box share one row: each lower one first,
+  // Stacked ribbons share one row: each lower one first,
   // so that the one above covers its top.
-  if (box3D() != nullptr && model()->getPlot()->isStacked()) {
+  if (model()->getPlot()->isStacked()) {
     for (const auto& r : renderers_) r->draw(g);
   } else {
     for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);

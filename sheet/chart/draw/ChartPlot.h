@@ -46,6 +46,8 @@ class ChartSeriesRenderer : public ChartSelectable {
   // Places the label of point `point` (when it shows one) around (x, y),
   // `radius` pixels off it.
   void placeEntryLabel(ChartGraphics* g, int32_t point, int32_t x, int32_t y, int32_t radius);
+  // Centres the label of point `point` (when it shows one) on (x, y).
+  void placeEntryLabelCentred(ChartGraphics* g, int32_t point, int32_t x, int32_t y);
   // The base and top of each point (stacks resolved by the plot).
   std::vector<double> base, top;
   std::vector<uint8_t> present;

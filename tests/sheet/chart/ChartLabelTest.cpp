@@ -1443,6 +1443,30 @@ TEST_F(ChartLegendTest, PointLabelsSitByTheirMarkers) {
   }
 }
 
+// The labels of an area stand in its band: centred on the category,
+// halfway between the area's upper and lower edge, for the lowest area and
+// one stacked on it alike. They stood beside the upper edge.
+TEST_F(ChartLegendTest, AreaLabelsStandInTheMiddleOfTheirBand) {
+  const std::string areas = "<c:areaChart><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" +
+                            series(0, {"10", "30", "20"}, "", kShowValue) + series(1, {"20", "10", "30"}, "", kShowValue) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>";
+  ASSERT_NE(paint(space(plotArea(areas + axes())), 400, 300, "area-labels"), nullptr);
+  for (int32_t r = 0; r < 2; ++r) {
+    auto* area = dynamic_cast<ChartAreaSeries*>(frame_->drawable()->getPlot()->getRendererAt(r));
+    ASSERT_NE(area, nullptr) << r;
+    const std::vector<KrPoint>& outline = area->outline();
+    ASSERT_EQ(outline.size(), 6u) << r;
+    for (int32_t i = 0; i < 3; ++i) {
+      const KrPoint& up = outline[static_cast<size_t>(i)];
+      const KrPoint& low = outline[static_cast<size_t>(5 - i)];
+      const ChartDataLabelDrawable* d = area->getEntry(i)->labelView();
+      ASSERT_NE(d, nullptr) << r << "," << i;
+      EXPECT_NEAR(d->x + d->width / 2.0, up.x, 1) << r << "," << i;
+      EXPECT_NEAR(d->y + d->height / 2.0, (up.y + low.y) / 2.0, 1) << r << "," << i;
+    }
+  }
+}
+
 TEST_F(ChartTextModel, ChartAxisLabels_ThreeDViewsTurnAndFlipLabelLayouts) {
   ChartReaderModel chart;
   xlsChart* plot = chart.getPlot();

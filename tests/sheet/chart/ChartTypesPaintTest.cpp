@@ -1389,6 +1389,26 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
     blue = (pixel(p.x + 10, y) & 0xFF) > 0x60 && ((pixel(p.x + 10, y) >> 16) & 0xFF) < 0x20;
   EXPECT_TRUE(blue);
 
+  // Stacked ribbons share the front row and are drawn from the lowest up:
+  // the one above covers the top of the one below (which was drawn last,
+  // its top standing over the front of the one above).
+  for (const char* grouping : {"stacked", "percentStacked"}) {
+    SCOPED_TRACE(grouping);
+    const std::string stacked = space(plotArea(
+        group("area3DChart", series(0, {"3", "3", "3"}, "", kRedFill) + series(1, {"3", "3", "3"}, "", blueFill),
+              std::string("<c:grouping val=\"") + grouping + "\"/>") +
+        axes()));
+    ASSERT_NE(paint(stacked, 400, 300, nullptr), nullptr);
+    auto* lower = renderer<ChartAreaSeries>(0);
+    auto* upper = renderer<ChartAreaSeries>(1);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    const KrPoint& edge = lower->outline()[1];
+    ASSERT_LT(upper->outline()[1].y, edge.y - 6);
+    const uint32_t c = pixel(edge.x, edge.y - 3);
+    EXPECT_TRUE((c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x20) << std::hex << c;
+  }
+
   const std::string line = space(plotArea(
       group("line3DChart", series(0, {"2", "8", "4"}, "", kRedLine), "<c:grouping val=\"standard\"/>") +
       axes(kScale)));
