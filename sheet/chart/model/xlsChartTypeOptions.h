@@ -33,8 +33,13 @@ struct xlsChartErrorBars {
   int16_t valueType = kFixed;
   double value = 1.0;
   uint8_t noEndCap = 0;
-  // Custom amounts by point (shorter lists give 0 to the points past them).
+  // Custom amounts by point (points past a list take its last amount).
   std::vector<double> plus, minus;
+  // The pen: automatic (a thin black line) unless the file gives one.
+  uint8_t autoLine = 1;
+  int32_t lineColor = 8;    // palette slot
+  int32_t lineWeight = 15;  // twips
+  int16_t lineStyle = 0;
 };
 
 struct xlsChartSeriesOptions {

@@ -201,6 +201,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
     }
     case ChartTypeOptionsReader::kMarker:
     case ChartTypeOptionsReader::kTrendline:
+    case ChartTypeOptionsReader::kErrorBars:
       if (is(local, "spPr")) {
         nestedFill_.set(-1, -1, -1, 1);
         nestedLine_.set(0, -1, 0, 1);
@@ -208,9 +209,6 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &nestedFill_, &nestedLine_);
         return 1;
       }
-      ChartTypeOptionsReader::readNested(frame, series_, local, mode);
-      return 1;
-    case ChartTypeOptionsReader::kErrorBars:
       ChartTypeOptionsReader::readNested(frame, series_, local, mode);
       return 1;
     case ChartTypeOptionsReader::kErrorAmounts:
@@ -233,8 +231,11 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
   if ((mode == ChartTypeOptionsReader::kMarker && is(local, "marker")) ||
-      (mode == ChartTypeOptionsReader::kTrendline && is(local, "trendline"))) {
-    if (nestedSeen_) ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_);
+      (mode == ChartTypeOptionsReader::kTrendline && is(local, "trendline")) ||
+      (mode == ChartTypeOptionsReader::kErrorBars && is(local, "errBars"))) {
+    if (nestedSeen_)
+      ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_,
+                                           static_cast<int32_t>(frame->binding.user1));
     nestedSeen_ = false;
     return 0;
   }

@@ -281,7 +281,7 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
     SeriesOptionsReplay replay(series);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
     const char* local = ChartAttr::localName(f->name.c_str());
-    if (is(local, "marker") || is(local, "trendline")) {
+    if (is(local, "marker") || is(local, "trendline") || is(local, "errBars")) {
       const ChartXmlFragment* spPr = f->child("spPr");
       if (spPr == nullptr) continue;
       xlsFillFormat fill;
@@ -289,8 +289,13 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
       fill.set(-1, -1, -1, 1);
       line.set(0, -1, 0, 1);
       ChartTreeBuilder::applyShapeProps(chart, spPr, &fill, &line);
-      ChartTypeOptionsReader::applyFormats(
-          series, is(local, "marker") ? ChartTypeOptionsReader::kMarker : ChartTypeOptionsReader::kTrendline, fill, line);
+      // The bars just read: the second set once it is there.
+      const int32_t which = series->options.errorBars[1].present ? 1 : 0;
+      ChartTypeOptionsReader::applyFormats(series,
+                                           is(local, "marker")      ? ChartTypeOptionsReader::kMarker
+                                           : is(local, "trendline") ? ChartTypeOptionsReader::kTrendline
+                                                                    : ChartTypeOptionsReader::kErrorBars,
+                                           fill, line, which);
     }
   }
 }

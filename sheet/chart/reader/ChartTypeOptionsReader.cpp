@@ -116,6 +116,7 @@ bool ChartTypeOptionsReader::readSeriesChild(XmlCallbackFrame* frame, xlsChartSe
     bars.vertical = o.errorBars[0].present && &bars == &o.errorBars[1] ? 0 : 1;
     frame->binding.user1 = &bars == &o.errorBars[1] ? 1 : 0;
     frame->binding.user2 = kErrorBars;
+    frame->flags |= kXmlAlwaysEnd;
   } else {
     return false;
   }
@@ -187,7 +188,19 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
 }
 
 void ChartTypeOptionsReader::applyFormats(xlsChartSeries* series, uintptr_t mode, const xlsFillFormat& fill,
-                                          const xlsLineFormat& line) {
+                                          const xlsLineFormat& line, int32_t which) {
+  if (mode == kErrorBars) {
+    xlsChartErrorBars& e = series->options.errorBars[which == 1 ? 1 : 0];
+    if (line.style == kChartNoLine) {
+      e.autoLine = 0, e.lineStyle = kChartNoLine;
+    } else if (line.color >= 0) {
+      e.autoLine = 0;
+      e.lineColor = line.color;
+      e.lineStyle = line.style;
+      if (line.weight > 0) e.lineWeight = line.weight;
+    }
+    return;
+  }
   if (mode == kMarker) {
     xlsChartMarker& m = series->marker;
     if (fill.pattern == 0) m.noFill = 1;

@@ -1743,6 +1743,18 @@ void xlsChartReader::attachAuxiliarySeries() {
         set->present = 1;
         set->vertical = vertical ? 1 : 0;
         set->barType = plus ? 1 : 2;
+        // The bars' line: the error-bar series' own line format.
+        if (b->series != nullptr) {
+          const xlsLineFormat& line = b->series->area.line;
+          if (line.style == kChartNoLine) {
+            set->autoLine = 0, set->lineStyle = kChartNoLine;
+          } else if (line.automatic == 0 && line.color >= 0) {
+            set->autoLine = 0;
+            set->lineColor = line.color;
+            set->lineStyle = line.style;
+            if (line.weight > 0) set->lineWeight = line.weight;
+          }
+        }
       }
     }
     if (b->series != nullptr && plot_->removeSeries(b->series)) b->series = nullptr;

@@ -790,6 +790,57 @@ TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
 }
 
+// Error bars take the line their chart part gives them, on both roads of
+// the reader: a thick red line, or none at all. They were always thin and
+// black.
+TEST_F(ChartTypesPaintTest, ErrorBarsTakeTheirOwnLine) {
+  const std::string own =
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  struct Case {
+    const char* name;
+    const char* spPr;
+    bool red;      // a wide red bar
+    bool visible;  // any bar at all
+  };
+  const Case cases[] = {
+      {"automatic", "", false, true},
+      {"red", "<c:spPr><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>", true,
+       true},
+      {"none", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string bars = std::string("<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                                           "<c:errValType val=\"fixedVal\"/><c:val val=\"2\"/>") +
+                               c.spPr + "</c:errBars>";
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"5", "5"}, "", own + bars), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      const xlsChartErrorBars& e = frame_->model()->getPlot()->getSeries(0)->options.errorBars[0];
+      EXPECT_EQ(e.autoLine, std::string(c.name) == "automatic" ? 1 : 0);
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 2);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+      const int32_t x = line->entryAt(0).cx();
+      const int32_t mid = (y.valueCoord(5) + y.valueCoord(6.5)) / 2;
+      EXPECT_EQ(colourNear(x, mid, 0x000000, 1, 0x60), c.visible && !c.red);
+      EXPECT_EQ(colourNear(x, mid, 0xFF0000, 0, 0x30), c.red);
+      // A wide bar: red a pixel beside its middle on either side.
+      EXPECT_EQ(colourNear(x + 1, mid, 0xFF0000, 0, 0x30) && colourNear(x - 1, mid, 0xFF0000, 0, 0x30), c.red);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
   // Open, high, low, close: up in the first category, down in the second.
   const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";

@@ -602,9 +602,11 @@ TEST_F(ChartErrorBarTest, ValuesOfEveryKind) {
       {xlsChartErrorBars::kFixed, 2, 2, 1, 10, 10, 8},
       {xlsChartErrorBars::kStdDev, 0, 2, 2, 20.0 / 3 + 2 * sd, 20.0 / 3, 20.0 / 3 - 2 * sd},
       {xlsChartErrorBars::kStdErr, 0, 0, 2, 30 + sd / std::sqrt(3.0), 30, 30 - sd / std::sqrt(3.0)},
-      // Custom lists: point 2 lies past both lists and takes 0.
+      // Custom lists: point 2 lies past both lists and takes their last
+      // amounts, point 1 past the minus list only.
       {xlsChartErrorBars::kCustom, 0, 0, 0, -19, -20, -23},
-      {xlsChartErrorBars::kCustom, 0, 0, 2, 30, 30, 30},
+      {xlsChartErrorBars::kCustom, 0, 0, 1, 12, 10, 7},
+      {xlsChartErrorBars::kCustom, 0, 0, 2, 32, 30, 27},
   };
   for (const Case& c : cases) {
     xlsChartErrorBars e;

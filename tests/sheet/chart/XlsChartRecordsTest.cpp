@@ -1099,7 +1099,7 @@ std::string OptionsDump(xlsChartModel* m) {
     for (const xlsChartErrorBars& e : so.errorBars) {
       if (!e.present) continue;
       o << " bars(" << int(e.vertical) << "," << e.barType << "," << e.valueType << "," << e.value << ","
-        << int(e.noEndCap) << ")";
+        << int(e.noEndCap) << "," << (e.autoLine ? std::string("auto") : chartdump::colour(m, e.lineColor)) << ")";
     }
     o << "\n";
   }
@@ -1347,6 +1347,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
     // The smoothing comes after the values in a chart part.
     std::string& x = cases.back().xlsx;
     x.insert(x.find("</c:ser>"), "<c:smooth val=\"1\"/>");
+  }
+  {
+    // Error bars in a line of their own: the error-bar series' line format,
+    // the bars' c:spPr.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    BiffChart::Series bars = Auxiliary(1, 0x105B, ErrBar(4, 2, true, 1));
+    bars.extra[2].second = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0};  // solid red, not automatic
+    b.series.push_back(bars);
+    b.group = {{0x1018, W({0})}};
+    cases.push_back({"line with red error bars", b,
+                     XlsxChart("<c:lineChart><c:grouping val=\"standard\"/>" +
+                               XlsxSeries(0, {1, 2},
+                                          "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"minus\"/>"
+                                          "<c:errValType val=\"fixedVal\"/><c:noEndCap val=\"0\"/><c:val val=\"1\"/>"
+                                          "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                          "</a:solidFill></a:ln></c:spPr></c:errBars>") +
+                               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
   }
   {
     // Error bars of one sign, sideways, with a standard deviation and no caps.
