@@ -1771,6 +1771,67 @@ TEST_F(ChartTypesPaintTest, DataTablesOfThreeDChartsDrawTheirOwnHeaderRow) {
   EXPECT_FALSE(ChartDataTable::shown(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())));
 }
 
+// The name column of a data table: the widest name, 20 pixels of padding,
+// the key's side when keys are shown and, for line keys, the key's gap and
+// 15 pixels more; the texts take the category axis's font.
+TEST_F(ChartTypesPaintTest, DataTableNameColumnsFitNamesAndKeys) {
+  struct Case {
+    const char* type;
+    bool keys;
+    int32_t axisPoints;  // the category axis's text size, 0: the chart's
+  };
+  const Case cases[] = {{"bar", false, 0}, {"bar", true, 0}, {"line", true, 0}, {"line", false, 0}, {"bar", true, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.keys ? " keys " : " ") + std::to_string(c.axisPoints));
+    const std::string table = std::string("<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                                          "<c:showOutline val=\"1\"/><c:showKeys val=\"") +
+                              (c.keys ? "1" : "0") + "\"/></c:dTable>";
+    const std::string seriesXml = series(0, {"4", "8"}, "First", std::string(kRedFill)) + series(1, {"2", "6"}, "Second one");
+    const std::string chart = std::string(c.type) == "bar"
+                                  ? barChart("col", "clustered", seriesXml)
+                                  : group("lineChart", seriesXml, "<c:grouping val=\"standard\"/>");
+    const std::string catText = c.axisPoints == 0 ? std::string()
+                                                  : "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"" +
+                                                        std::to_string(c.axisPoints * 100) + "\"/></a:pPr></a:p></c:txPr>";
+    ASSERT_NE(paint(space(plotArea(chart + table + axes(kScale, "", "", catText))), 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+    int32_t height = 0, names = 0;
+    ChartDataTable::measure(&g, plot, &height, &names);
+    g.selectFont(c.axisPoints > 0 ? c.axisPoints * 20 : 200, false, 8);
+    const int32_t h = g.lineHeight();
+    const int32_t widest = std::max(g.textWidth("First"), g.textWidth("Second one"));
+    int32_t expected = widest + 20;
+    if (c.keys) expected += std::max(2, h * 7 / 10);
+    if (c.keys && std::string(c.type) == "line") expected += h * 8 / 10 + 15;
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(height, 2 * ChartDataTable::rowHeight(&g));
+  }
+}
+
+// The square key of a series stands in its outline.
+TEST_F(ChartTypesPaintTest, DataTableSquareKeysShowTheirOutline) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
+  const std::string fillAndBorder = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                                    "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
+                                    "</c:spPr>";
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"4", "8"}, "First", fillAndBorder)) + table +
+                                 axes(kScale))),
+                  400, 300, "data-table-square-key"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const xlsRect& inner = plot->innerRect();
+  bool red = false, blue = false;
+  for (int32_t y = inner.y + inner.height; y < 300; ++y)
+    for (int32_t x = 0; x < inner.x; ++x) {
+      red = red || near(pixel(x, y), 0xFF0000, 24);
+      blue = blue || near(pixel(x, y), 0x0000FF, 24);
+    }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+}
+
 TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
   // An exponential fit through values that level off rises above the
   // data's maximum at the last category.
