@@ -69,6 +69,22 @@ void ChartRadarSeries::draw(ChartGraphics* g) {
   if (radar->model()->getPlot()->types.radarStyle != 0) drawMarkers(g);
 }
 
+xlsRect ChartRadarSeries::categoryLabelBox(const KrPoint& at, int32_t i, int32_t n, int32_t width, int32_t height,
+                                           int32_t gap) {
+  const double a = i * (6.2831854 / std::max(1, n)) - 1.57079635;
+  xlsRect r;
+  if (a > -1.413716715 && a < 1.413716715) {
+    r.setBounds(at.x + gap, at.y - height / 2, width, height);
+  } else if (a > 1.7278759849999998) {
+    r.setBounds(at.x - gap - width, at.y - height / 2, width, height);
+  } else if (a < 0) {
+    r.setBounds(at.x - width / 2, at.y - gap - height, width, height);
+  } else {
+    r.setBounds(at.x - width / 2, at.y + gap, width, height);
+  }
+  return r;
+}
+
 std::unique_ptr<ChartSeriesRenderer> ChartRadarPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartRadarSeries>(this, index);
 }
@@ -163,13 +179,25 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
       g->drawText(cx_ - g->textWidth(text) - g->px(60, 2), y - g->lineHeight() / 2, text);
     }
   }
+  // The category names by the spoke ends, in the category axis's font,
+  // beside them on the sides and over and under them at the top and the
+  // bottom (centred on a point beyond the end, long names reached back
+  // over the web).
   const xlsChart* container = model()->getPlot();
   const xlsChartSeries* first = container->getSeriesCount() > 0 ? container->getSeries(0) : nullptr;
+  if (const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel()) {
+    g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                  cm->colorIndex, cm->faceName);
+  }
+  if (!g->hasFont()) return;
+  const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
+  const int32_t gap = ChartAxisObj::labelGap(cm != nullptr ? cm->labelOffset : 100, g->lineHeight());
   for (int32_t i = 0; i < n && i < 1000; ++i) {
     const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
     const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
-    const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_ + g->lineHeight() / 2 + g->px(45, 2));
-    g->drawTextCentred(at.x, at.y, text, 0);
+    const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
+    const xlsRect box = ChartRadarSeries::categoryLabelBox(at, i, n, g->textWidth(text), g->lineHeight(), gap);
+    g->drawText(box.x, box.y, text);
   }
 }
 

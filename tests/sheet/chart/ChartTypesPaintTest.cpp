@@ -293,6 +293,48 @@ TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
   }
 }
 
+// The category names of a radar stand outside its web: beside the spoke
+// ends on the right and the left, over the top one and under the bottom
+// one. Centred on a point just past the end, a long name reached back over
+// the web.
+TEST_F(ChartTypesPaintTest, RadarCategoryNamesStandOutsideTheWeb) {
+  const KrPoint at(100, 100);
+  struct Box {
+    int32_t i, x, y;
+  };
+  const Box boxes[] = {{0, 80, 86}, {1, 104, 95}, {2, 80, 104}, {3, 56, 95}};
+  for (const Box& b : boxes) {
+    const xlsRect r = ChartRadarSeries::categoryLabelBox(at, b.i, 4, 40, 10, 4);
+    EXPECT_EQ(r.x, b.x) << b.i;
+    EXPECT_EQ(r.y, b.y) << b.i;
+    EXPECT_EQ(r.width, 40) << b.i;
+  }
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>N</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>A long eastern name</c:v></c:pt><c:pt idx=\"2\"><c:v>S</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>A long western name</c:v></c:pt></c:strLit></c:cat>";
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"10", "10", "10", "10"}, "", std::string(kRedLine) + cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  ASSERT_NE(paint(space(plotArea(radar + axes())), 500, 300, "radar-names"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 20);
+  // No text inside the web along the side spokes (the spoke and the red
+  // series line are no black text).
+  const auto ink = [&](int32_t x0, int32_t x1) {
+    for (int32_t y = cy - 4; y <= cy + 4; ++y)
+      for (int32_t x = x0; x <= x1; ++x)
+        if (near(pixel(x, y), 0x000000, 0x50)) return true;
+    return false;
+  };
+  EXPECT_FALSE(ink(cx + r / 2, cx + r - 3));
+  EXPECT_FALSE(ink(cx - r + 3, cx - r / 2));
+  // The names are there, beyond the ends.
+  EXPECT_TRUE(ink(cx + r + 2, std::min(499, cx + r + 60)));
+  EXPECT_TRUE(ink(std::max(0, cx - r - 60), cx - r - 2));
+}
+
 // A combination chart stacks the series of its stacked groups only: stacked
 // columns under a line that keeps its own values, whatever group comes
 // last. The plot container's own grouping flag, which the last group set,
