@@ -241,6 +241,7 @@ bool ChartAreaSeries::isVisible() const { return ChartSeriesRenderer::isVisible(
 
 void ChartAreaSeries::layout(ChartGraphics* g) {
   outline_.clear();
+  outlinePoints_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
@@ -267,6 +268,7 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+  outlinePoints_ = points;
   // Labels centred between the upper and the lower edge of their points.
   bindEntries(plot_->chart());
   if (getEntryCount() == 0) return;
@@ -334,6 +336,13 @@ void ChartStepAreaSeries::layout(ChartGraphics* g) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+  // A step's label stands by the middle of its top, as a point's does.
+  if (getEntryCount() == 0 || plot_->box3D() != nullptr) return;
+  for (size_t i = 0; i < n && i < outlinePoints_.size(); ++i) {
+    const KrPoint& a = upper[2 * i];
+    const KrPoint& b = upper[2 * i + 1];
+    placeEntryLabel(g, outlinePoints_[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+  }
 }
 
 std::unique_ptr<ChartSeriesRenderer> ChartAreaPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {

@@ -71,6 +71,8 @@ class ChartAreaSeries : public ChartSeriesRenderer {
 
  protected:
   std::vector<KrPoint> outline_;
+  // The point index of each upper-edge entry.
+  std::vector<int32_t> outlinePoints_;
 };
 
 // Step-area series (chart type 3): the area outline turned into steps, each

@@ -1467,6 +1467,32 @@ TEST_F(ChartLegendTest, AreaLabelsStandInTheMiddleOfTheirBand) {
   }
 }
 
+// A step area's labels stand by the middle of each step's top, as a
+// point's would, not in the band as an area's do.
+TEST_F(ChartLegendTest, StepAreaLabelsStandByTheirStepTops) {
+  const std::string areas = "<c:areaChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                            series(0, {"1", "3", "2"}, "", kShowValue) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>";
+  ASSERT_NE(paint(space(plotArea(areas + axes())), 400, 300, nullptr), nullptr);
+  frame_->model()->setChartType(xlsChartModel::kStepArea);
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  auto* steps = dynamic_cast<ChartStepAreaSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_NE(steps, nullptr);
+  const std::vector<KrPoint>& outline = steps->outline();
+  ASSERT_EQ(outline.size(), 12u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const KrPoint& a = outline[static_cast<size_t>(2 * i)];
+    const KrPoint& b = outline[static_cast<size_t>(2 * i + 1)];
+    EXPECT_EQ(a.y, b.y) << i;
+    const ChartDataLabelDrawable* d = steps->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    EXPECT_NEAR(d->y + d->height / 2.0, a.y, 1) << i;
+    EXPECT_GE(d->x, (a.x + b.x) / 2) << i;
+    EXPECT_LT(d->x, b.x) << i;
+  }
+}
+
 TEST_F(ChartTextModel, ChartAxisLabels_ThreeDViewsTurnAndFlipLabelLayouts) {
   ChartReaderModel chart;
   xlsChart* plot = chart.getPlot();
