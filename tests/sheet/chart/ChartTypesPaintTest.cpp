@@ -1172,6 +1172,42 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
   }
 }
 
+// A 3-D bubble is shaded as a ball: light toward its upper left, darker
+// toward its lower right; a flat one is filled evenly.
+TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
+  for (const bool ball : {false, true}) {
+    SCOPED_TRACE(ball ? "3-D" : "flat");
+    const std::string bubbles =
+        "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
+        "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
+        "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>5</c:v></c:pt></c:numLit></c:yVal>"
+        "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:bubbleSize>"
+        "<c:bubble3D val=\"" + std::string(ball ? "1" : "0") + "\"/></c:ser>"
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
+        "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+    ASSERT_NE(paint(space(plotArea(bubbles)), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    auto* series = renderer<ChartBubbleSeries>(0);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->bubbles().size(), 1u);
+    const ChartBubbleSeries::Bubble& b = series->bubbles()[0];
+    ASSERT_GT(b.r, 12);
+    const auto brightness = [&](int32_t x, int32_t y) {
+      const uint32_t c = pixel(x, y);
+      return static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    };
+    const int32_t upperLeft = brightness(b.x - b.r / 3, b.y - b.r / 2);
+    const int32_t lowerRight = brightness(b.x + b.r * 2 / 3, b.y + b.r / 2);
+    if (ball) {
+      EXPECT_GT(upperLeft, lowerRight + 60);
+      EXPECT_FALSE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    } else {
+      EXPECT_NEAR(upperLeft, lowerRight, 12);
+      EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    }
+  }
+}
+
 TEST(ChartBevelTest, OffsetsProfilesAndHandles) {
   using P = ChartBevel::Point3;
   std::vector<P> out{{7, 7, 7}};
