@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartMarker.h"
@@ -149,7 +150,7 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
       xlsChartMarker marker;
       ChartLineSeries::seriesMarker(chart, s, -1, &marker);
       if (marker.markerType != xlsChartMarker::kNone && container->is3D == 0)
-        ChartMarkerPainter::drawMarker(g, marker, cx + k / 2, cy, false);
+        ChartMarkerPainter::drawMarker(g, marker, cx + k / 2, cy, false, ChartBevel::styleBevels(plot->model()));
       x = cell + k + 2 * gap;
     } else if (o.tableKeys) {
       // A square of the series' fill in its outline.

@@ -448,7 +448,7 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     xlsChartMarker marker;
     ChartLineSeries::seriesMarker(chart_, s, -1, &marker);
     if (marker.markerType != xlsChartMarker::kNone && chart->getPlot()->is3D == 0)
-      ChartMarkerPainter::drawMarker(g, marker, cx, cy, false);
+      ChartMarkerPainter::drawMarker(g, marker, cx, cy, false, ChartBevel::styleBevels(chart));
   } else {
     int32_t colour = 0;
     bool filled = false;

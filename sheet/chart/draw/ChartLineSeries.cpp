@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/draw/Chart3DRibbons.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -210,7 +211,7 @@ void ChartLineSeries::drawMarkers(ChartGraphics* g) {
     xlsChartMarker m;
     markerFor(e.point, &m);
     if (m.markerType == xlsChartMarker::kNone) continue;
-    ChartMarkerPainter::drawMarker(g, m, e.cx(), e.cy(), false);
+    ChartMarkerPainter::drawMarker(g, m, e.cx(), e.cy(), false, ChartBevel::styleBevels(plot_->model()));
   }
 }
 

@@ -1208,6 +1208,43 @@ TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
   }
 }
 
+// Markers of the chart styles of rows 4 and 6 are bevelled: a square's
+// upper left face lit, its lower and right faces darkened; a diamond's
+// upper half lit and its lower half darkened. Markers of other styles are
+// filled evenly.
+TEST_F(ChartTypesPaintTest, MarkersOfBevelledStylesAreShaded) {
+  struct Case {
+    int32_t style;
+    const char* symbol;
+    bool bevelled;
+  };
+  const Case cases[] = {{2, "square", false}, {26, "square", true}, {42, "square", true}, {26, "diamond", true},
+                        {10, "diamond", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + c.symbol);
+    const std::string marker = std::string("<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"") +
+                               c.symbol + "\"/><c:size val=\"20\"/><c:spPr><a:solidFill><a:srgbClr val=\"C00000\"/>"
+                               "</a:solidFill><a:ln><a:noFill/></a:ln></c:spPr></c:marker>";
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5", "5"}, "", marker),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(c.style) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 2);
+    const int32_t x = line->entryAt(0).cx(), y = line->entryAt(0).cy();
+    const int32_t q = 6;  // well inside a marker 20 points across
+    const uint32_t upper = pixel(x - 2, y - q), lower = pixel(x, y + q);
+    const auto red = [](uint32_t v) { return static_cast<int32_t>((v >> 16) & 0xFF); };
+    if (c.bevelled) {
+      EXPECT_GT(red(upper), red(lower) + 8) << std::hex << upper << " " << lower;
+    } else {
+      EXPECT_NEAR(red(upper), red(lower), 4) << std::hex << upper << " " << lower;
+    }
+  }
+}
+
 TEST(ChartBevelTest, OffsetsProfilesAndHandles) {
   using P = ChartBevel::Point3;
   std::vector<P> out{{7, 7, 7}};
