@@ -813,10 +813,15 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
+  // The error bars of line, scatter and bubble charts lie under their lines
+  // and markers; those of the other charts over the series.
+  const int16_t type = getChartType();
+  const bool barsUnder = type == xlsChartModel::kLine || type == xlsChartModel::kScatter || type == xlsChartModel::kBubble;
+  if (barsUnder) ChartErrorBars::drawAll(this, g);
   for (ChartSeriesRenderer* r : drawingOrder()) r->draw(g);
-  // Error bars and trendlines lie over every series; the drop and high-low
-  // lines and the up/down bars begin the front layer.
-  ChartErrorBars::drawAll(this, g);
+  // Trendlines lie over every series; the drop and high-low lines and the
+  // up/down bars begin the front layer.
+  if (!barsUnder) ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
   ChartStockLines::drawAll(this, g);
   if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);

@@ -883,6 +883,40 @@ TEST_F(ChartTypesPaintTest, ErrorBarsTakeTheirOwnLine) {
   }
 }
 
+// The error bars of a line chart lie under its markers; those of a column
+// chart over its columns.
+TEST_F(ChartTypesPaintTest, ErrorBarsLieUnderLineMarkersAndOverColumns) {
+  const std::string bars = "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                           "<c:errValType val=\"fixedVal\"/><c:val val=\"3\"/></c:errBars>";
+  const std::string marker = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"square\"/>"
+                             "<c:size val=\"20\"/><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
+                             "<a:ln><a:noFill/></a:ln></c:spPr></c:marker>";
+  ASSERT_NE(paint(space(plotArea(group("lineChart", series(0, {"5", "5"}, "", marker + bars),
+                                       "<c:grouping val=\"standard\"/>") +
+                                 axes(kScale))),
+                  400, 300, nullptr),
+            nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 2);
+  const int32_t x = line->entryAt(0).cx(), y = line->entryAt(0).cy();
+  // Inside the marker no bar shows; beyond it, the bar.
+  for (const int32_t dy : {-5, 5}) EXPECT_FALSE(colourNear(x, y + dy, 0x000000, 1, 0x60)) << dy;
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(colourNear(x, plot->getPlotArea(0)->valueAxis.valueCoord(7), 0x000000, 1, 0x60));
+  // Columns: the bar runs over the column.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"5", "5"}, "", std::string(kRedFill) + bars)) +
+                                 axes(kScale))),
+                  400, 300, nullptr),
+            nullptr);
+  auto* columns = renderer<ChartBarSeries>(0);
+  ASSERT_NE(columns, nullptr);
+  const xlsRect& r = columns->getBarRect(0);
+  const int32_t cx = r.x + r.width / 2;
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(colourNear(cx, plot->getPlotArea(0)->valueAxis.valueCoord(4), 0x000000, 1, 0x60));
+}
+
 TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
   // Open, high, low, close: up in the first category, down in the second.
   const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
