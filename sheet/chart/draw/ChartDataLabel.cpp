@@ -76,7 +76,11 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
     text_ = scratch.buildText(series_, point_, percents, total);
     colorIndex_ = scratch.effectiveColorIndex();
   }
-  const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
+  // The leader lines are the series' (its labels' element) whatever the
+  // point's own label says.
+  const bool leaders = label_ != nullptr && (label_->showLeaderLines != 0 ||
+                                             (series_ != nullptr && series_->dataLabel != nullptr &&
+                                              series_->dataLabel->showLeaderLines != 0));
   if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
   if (!leaders) leader_.reset();
 }

@@ -25,6 +25,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   seriesLines.set(kChartNoLine, 0, 0, 0);
   dropLines.set(kChartNoLine, 0, 0, 0);
   highLowLines.set(kChartNoLine, 0, 0, 0);
+  leaderLines.set(0, 8, 15, 0);
   downBars.makeAutomatic(false);
 }
 

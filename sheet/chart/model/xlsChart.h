@@ -215,6 +215,9 @@ class xlsChart : public xlsObj {
   // The drop lines and high-low lines of line and area charts (style 255
   // until a file shows them).
   xlsLineFormat dropLines, highLowLines;
+  // The leader lines of data labels (a thin black line until a file gives
+  // them a format).
+  xlsLineFormat leaderLines;
   uint8_t plotAreaPresent = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span

@@ -297,6 +297,7 @@ void xlsChart::copyPlot(const xlsChart& source) {
   seriesLines.copyFrom(&source.seriesLines, nullptr);
   dropLines.copyFrom(&source.dropLines, nullptr);
   highLowLines.copyFrom(&source.highLowLines, nullptr);
+  leaderLines.copyFrom(&source.leaderLines, nullptr);
   // The source ranges' series: this plot's series of the same data index.
   sourceIndices = source.sourceIndices;
   sourceSeries_.assign(source.sourceSeries_.size(), nullptr);

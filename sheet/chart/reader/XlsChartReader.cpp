@@ -757,9 +757,15 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case kCrtLine: {
       // The lines of a chart group: drop lines (0), high-low lines (1) and
-      // series lines (2) are shown and take the line format that follows.
+      // series lines (2) are shown and take the line format that follows;
+      // leader lines (3) take it too.
       const uint16_t which = r.u16();
       clearTargets();
+      if (which == 3) {
+        line_ = &plot_->leaderLines;
+        scope_ = kNoScope;
+        return;
+      }
       xlsLineFormat* lines = which == 0 ? &plot_->dropLines : which == 1 ? &plot_->highLowLines
                              : which == 2 ? &plot_->seriesLines : nullptr;
       if (lines != nullptr) {

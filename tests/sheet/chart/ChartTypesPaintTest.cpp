@@ -229,6 +229,53 @@ TEST_F(ChartTypesPaintTest, PieOfPieConnectorsAreItsSeriesLines) {
   }
 }
 
+// The leader lines of pie labels take the chart part's c:leaderLines
+// format on both roads of the reader; they were always thin and black.
+TEST_F(ChartTypesPaintTest, PieLeaderLinesTakeTheirFormat) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"5\"/><c:pt idx=\"0\"><c:v>Large</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>Tiny one</c:v></c:pt><c:pt idx=\"2\"><c:v>Tiny two</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>Tiny three</c:v></c:pt><c:pt idx=\"4\"><c:v>Big</c:v></c:pt>"
+                           "</c:strLit></c:cat>";
+  // The label of the first tiny slice dragged away from it, with its leader.
+  const std::string dragged = "<c:dLbl><c:idx val=\"1\"/><c:layout><c:manualLayout><c:x val=\"0.15\"/>"
+                              "<c:y val=\"-0.2\"/></c:manualLayout></c:layout><c:dLblPos val=\"bestFit\"/>"
+                              "<c:showVal val=\"0\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/></c:dLbl>";
+  const std::string labels = "<c:dLbls>" + dragged + "<c:dLblPos val=\"bestFit\"/><c:showVal val=\"0\"/><c:showCatName val=\"1\"/>"
+                             "<c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/><c:leaderLines><c:spPr>"
+                             "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+                             "</c:spPr></c:leaderLines></c:dLbls>";
+  const std::string xml = space(plotArea("<c:pieChart><c:varyColors val=\"0\"/>" +
+                                         series(0, {"60", "1", "1", "1", "37"}, "",
+                                                "<c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr>" +
+                                                    labels + cats) +
+                                         "</c:pieChart>"));
+  for (const bool records : {false, true}) {
+    SCOPED_TRACE(records ? "records" : "streaming");
+    if (records) {
+      frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+      ASSERT_NE(frame_, nullptr);
+      KrPainter& p = target(500, 400);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 400)));
+    } else {
+      ASSERT_NE(paint(xml, 500, 400, nullptr), nullptr);
+    }
+    const xlsLineFormat& leaders = frame_->model()->getPlot()->leaderLines;
+    EXPECT_NE(leaders.style, kChartNoLine);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    int32_t drawn = 0, red = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+      const ChartDataLabelDrawable* d = pie->getEntry(i) != nullptr ? pie->getEntry(i)->labelView() : nullptr;
+      const ChartLeaderLine* l = d != nullptr ? d->getLeader() : nullptr;
+      if (l == nullptr || (std::abs(l->x2 - l->x1) < 6 && std::abs(l->y2 - l->y1) < 6)) continue;
+      ++drawn;
+      if (colourNear((l->x1 + l->x2) / 2, (l->y1 + l->y2) / 2, 0xFF0000, 1, 48)) ++red;
+    }
+    ASSERT_GT(drawn, 0);
+    EXPECT_EQ(red, drawn);
+  }
+}
+
 // A combination chart draws its line series over its columns: a line group
 // written before the column group is drawn after it.
 TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {

@@ -1537,6 +1537,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
   for (int32_t i = 1; i < m.getPlot()->getSeriesCount(); ++i) EXPECT_FALSE(m.getPlot()->getSeries(i)->isVisible()) << i;
 }
 
+// A binary chart group's leader-line record takes the line format after
+// it for the leader lines of the labels, and shows no other line.
+TEST_F(XlsChartTest, LeaderLineRecordsGiveTheLeaderFormat) {
+  BiffChart b;
+  b.series.push_back({{3, 1, 2}, {}, {}, false});
+  b.group = {{0x1019, W({0, 0, 0})},
+             {0x101C, W({3})},
+             {0x1007, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0}}};  // solid red, not automatic
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChart* plot = m.getPlot();
+  EXPECT_NE(plot->leaderLines.style, kChartNoLine);
+  EXPECT_EQ(chartdump::colour(&m, plot->leaderLines.color), "ff0000");
+  EXPECT_EQ(plot->types.seriesLines, 0);
+  EXPECT_EQ(plot->seriesLines.style, kChartNoLine);
+  EXPECT_EQ(plot->dropLines.style, kChartNoLine);
+}
+
 namespace {
 
 // An OfficeArt property table of simple properties (id, value).
