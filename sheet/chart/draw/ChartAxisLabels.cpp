@@ -39,6 +39,11 @@ void ChartAxisObj::rotatedSize(int32_t w, int32_t h, int32_t r, int32_t* outW, i
   *outH = ChartToInt(std::fabs(w * std::sin(a)) + std::fabs(h * std::sin(1.570796 - a)));
 }
 
+int32_t ChartAxisObj::tickExtent(int16_t kind, int32_t length) {
+  if (kind == 0 || kind == 1) return 0;
+  return kind == 3 ? length / 2 : length;
+}
+
 int32_t ChartAxisObj::labelGap(int32_t labelOffset, int32_t lineHeight) {
   // Files allow offsets of 0 to 1000 per cent.
   labelOffset = std::max(0, std::min(1000, labelOffset));

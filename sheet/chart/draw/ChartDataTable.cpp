@@ -94,7 +94,9 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   const xlsRect& inner = plot->innerRect();
   // Plain mode: the table starts under the category labels, which are its
   // first row. Header mode: right under the plot, its first row the names.
-  const int32_t labels = header ? g->px(60, 2) : cat.labelExtent + g->px(75, 3) + g->px(60, 2);
+  const int16_t tickKind = cat.getModel() != nullptr ? cat.getModel()->majorTick.kind : 2;
+  const int32_t labels =
+      header ? g->px(60, 2) : cat.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(75, 3)) + g->px(60, 2);
   const int32_t top = inner.y + inner.height, y0 = top + labels, x0 = inner.x - nameWidth, x1 = inner.x + inner.width;
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   const int32_t first = header ? y0 + rh : y0;  // the first series row

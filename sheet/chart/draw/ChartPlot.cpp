@@ -641,6 +641,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
       if (m == nullptr || !axis->visible) continue;
+      // The labels begin where the ticks end outside the line.
+      const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
       g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
@@ -688,14 +690,14 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         // and half the font's ascent (longer labels reach over the plot).
         const int32_t gap = ChartAxisObj::labelGap(m->labelOffset, g->lineHeight());
         const int32_t least = g->textWidth("9...") + gap + g->ascent() / 2;
-        const int32_t most = box.width / 3 - tick - pad;
-        extent = most <= least ? std::max(1, least - tick - pad) : std::min(extent, most);
+        const int32_t most = box.width / 3 - labelTick - pad;
+        extent = most <= least ? std::max(1, least - labelTick - pad) : std::min(extent, most);
       }
       const bool vertical = axis->vertical;
       const bool categoryLabels = m->valueScale() == nullptr && !vertical;
       if (!vertical && m->valueScale() != nullptr) widestAcross = std::max(widestAcross, extent);
       const int32_t across = vertical || categoryLabels ? extent : g->lineHeight();
-      const int32_t need = across + tick + pad;
+      const int32_t need = across + labelTick + pad;
       axis->labelExtent = across;
       const bool far = axis->farSide;
       if (vertical) {
@@ -1109,6 +1111,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     }
   }
   if (!axis.visible || (parts & kAxisLabels) == 0) return;
+  // The labels begin where the ticks end outside the line.
+  const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
   // A 3-D chart seen from below shows no labels on its horizontal axes.
   if (container->is3D && container->elevation < 0 && !axis.vertical) return;
   // A data table's header row stands for the category labels.
@@ -1131,13 +1135,13 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     int32_t edge = 0;
     if (axis.vertical) {
-      int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
+      int32_t xx = sign < 0 ? base - labelTick - labelGap - w : base + labelTick + labelGap;
       // A label longer than its margin starts at the chart's left edge.
       if (sign < 0 && v == nullptr) xx = std::max(xx, plot_->chart()->x);
       g->drawText(xx, p - lh / 2, text);
       edge = sign < 0 ? xx : xx + w;
     } else {
-      const int32_t yy = sign < 0 ? base + tick + labelGap : base - tick - labelGap - lh;
+      const int32_t yy = sign < 0 ? base + labelTick + labelGap : base - labelTick - labelGap - lh;
       g->drawText(p - w / 2, yy, text);
       edge = sign < 0 ? yy + lh : yy;
     }
@@ -1158,7 +1162,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const int32_t length = std::max(1, std::abs(axis.getPlotLength()));
     const int32_t skip = std::max(std::max(1, axis.labelInterval), (count + length - 1) / length);
     const int32_t rotation = axis.vertical ? 0 : axis.shownRotation;
-    const int32_t gap = tick + labelGap;
+    const int32_t gap = labelTick + labelGap;
     const int32_t room = std::max(1, axis.labelExtent);
     for (int32_t i = 0; i < count; i += skip) {
       const std::string& text = texts[static_cast<size_t>(i)];
@@ -1249,7 +1253,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const std::vector<std::string> lines =
         ChartTextLines::wrap(g, title->shownText(), std::max(1, tw), std::max(1, tt / th));
     const int32_t n = static_cast<int32_t>(lines.size());
-    const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
+    const int32_t gap = labelTick + g->px(60, 2) + axis.labelExtent;
     ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
     const int32_t pad = g->px(60, 2);
     if (axis.vertical) {

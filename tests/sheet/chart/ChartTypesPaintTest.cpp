@@ -154,6 +154,35 @@ TEST_F(ChartTypesPaintTest, AxesWithoutANumberFormatFollowTheirData) {
 // The category labels of a bar chart take at most a third of the plot's
 // width: long names reach over the plot from the chart's left edge instead
 // of squeezing the bars into a sliver.
+// Axis labels begin where the ticks end outside the axis line: right at
+// the label gap without ticks or with inside ticks, half a tick further
+// with crossing ticks, a whole tick further with outside ticks. The room
+// of an outside tick was kept for every kind.
+TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
+  struct Case {
+    const char* mark;
+    int32_t share;  // of the tick length, in halves
+  };
+  const Case cases[] = {{"none", 0}, {"in", 0}, {"cross", 1}, {"out", 2}};
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  const int32_t tick = g.px(75, 3);
+  int32_t bare = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    const std::string mark = std::string("<c:majorTickMark val=\"") + c.mark + "\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"3", "5"})) + axes(kScale, mark))), 400, 300,
+                    nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(plot->getPlotArea(0)->valueAxis.getModel()->majorTick.kind,
+              std::string(c.mark) == "none" ? 0 : std::string(c.mark) == "in" ? 1 : std::string(c.mark) == "out" ? 2 : 3);
+    const int32_t left = plot->innerRect().x;
+    if (bare < 0) bare = left;
+    EXPECT_EQ(left - bare, tick * c.share / 2);
+  }
+  EXPECT_GT(tick, 2);
+}
+
 TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
                            "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"
