@@ -726,6 +726,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   // The end labels of a value axis are centred on the ends of the axis.
   if (columns) {
     topMargin = std::max(topMargin, labelHeight / 2 + 1);
+    // The X axis of a scatter or bubble chart ends in a value label too.
+    if (widestAcross > 0) right = std::max(right, widestAcross / 2 + 1);
   } else {
     right = std::max(right, std::max(g->textWidth("0000"), widestAcross) / 2 + 1);
   }

@@ -820,6 +820,32 @@ TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
   EXPECT_FALSE(colourNear(b[0] - 3, cy, 0xFF0000, 0));
 }
 
+// The X axis of a scatter chart ends in a value label centred on its end:
+// the plot keeps half of its widest label free on the right, so that the
+// last label stays inside the plot.
+TEST_F(ChartTypesPaintTest, ScatterXAxesKeepRoomForTheirLastLabel) {
+  const std::string ser =
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>100000</c:v></c:pt><c:pt idx=\"1\">"
+      "<c:v>700000</c:v></c:pt></c:numLit></c:xVal>"
+      "<c:yVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>5</c:v></c:pt>"
+      "</c:numLit></c:yVal></c:ser>";
+  const std::string ax =
+      "<c:valAx><c:axId val=\"11\"/><c:scaling><c:max val=\"800000\"/><c:min val=\"0\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx><c:valAx><c:axId val=\"22\"/>"
+      "<c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(group("scatterChart", ser, "<c:scatterStyle val=\"marker\"/>") + ax)), 400, 300,
+                  nullptr),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t half = g.textWidth("800000") / 2;
+  ASSERT_GT(half, 10);
+  const xlsRect& inner = plot->innerRect();
+  EXPECT_LE(inner.x + inner.width + half, plot->x + plot->width);
+}
+
 TEST_F(ChartTypesPaintTest, ScatterMarkersSitAtTheirXValues) {
   const std::string ser =
       "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
