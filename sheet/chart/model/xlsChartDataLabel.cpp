@@ -248,6 +248,9 @@ std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index,
       add(general(percentOf(index)) + "%");
     }
   }
+  // The bubble size, formatted as a label value.
+  double size = 0;
+  if ((flags & kBubbleSize) && s->options.bubbleSize(index, &size)) add(formatLabelValue(size));
   return out;
 }
 

@@ -196,6 +196,9 @@ TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
       {xlsChartModel::kPie, 0x0008, "", "50%"},
       {xlsChartModel::kPie, 0x800A, "", "B\n50%"},
       {xlsChartModel::kColumn, 0x0084, "", ""},     // deleted
+      // Bubble sizes on a bubble chart: alone, and after the value.
+      {xlsChartModel::kBubble, 0x0010, "", "2.5"},
+      {xlsChartModel::kBubble, 0x0014, "", "30,2.5"},
   };
   for (const Case& c : cases) {
     xlsChartModel chart;
@@ -206,6 +209,7 @@ TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
     s->setPointCount(3);
     s->setValue(0, 10), s->setValue(1, 30), s->setValue(2, 20);
     s->setCategory(0, "A"), s->setCategory(1, "B"), s->setCategory(2, "C");
+    s->options.setBubbleSize(1, 2.5);
     xlsChartDataLabel* label = s->getOrCreateLabel();
     label->flags = c.flags;
     label->setCustomText(c.custom, false);
