@@ -17,6 +17,8 @@ struct xlsChartTrendline {
   int32_t period = 2;  // moving-average period
   uint8_t showEquation = 0;
   uint8_t showRSquared = 0;
+  // The name the legend shows; empty: built from the kind and the series.
+  std::string name;
   // The pen: automatic (the series colour) unless the file gives one.
   uint8_t autoLine = 1;
   int32_t lineColor = 8;     // palette slot

@@ -240,6 +240,10 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     return 0;
   }
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
+  if (mode == ChartTypeOptionsReader::kTrendline && is(local, "name")) {
+    if (!series_->options.trendlines.empty()) series_->options.trendlines.back().name = text.substr(0, 255);
+    return 0;
+  }
   if (is(local, "f")) {
     if (mode == kName || mode == kNameRef) series_->nameRef = text;
     if (mode == kSource && frame->binding.user1 != kBubbleSizes)

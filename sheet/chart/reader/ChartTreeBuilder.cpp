@@ -281,6 +281,9 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
     SeriesOptionsReplay replay(series);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
     const char* local = ChartAttr::localName(f->name.c_str());
+    if (is(local, "trendline") && !series->options.trendlines.empty()) {
+      if (const ChartXmlFragment* name = f->child("name")) series->options.trendlines.back().name = name->text.substr(0, 255);
+    }
     if (is(local, "marker") || is(local, "trendline") || is(local, "errBars")) {
       const ChartXmlFragment* spPr = f->child("spPr");
       if (spPr == nullptr) continue;

@@ -159,6 +159,10 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
       ChartAttr::readBoolLoose(info, &t.showEquation);
     } else if (is(local, "dispRSqr")) {
       ChartAttr::readBoolLoose(info, &t.showRSquared);
+    } else if (is(local, "name")) {
+      // Its text, at the element's end.
+      frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      frame->flags |= kXmlAlwaysEnd;
     }
     return;
   }

@@ -912,6 +912,54 @@ TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
 }
 
+// The legend lists every trendline after the series, under its own name
+// or its kind and its series' name, its key a piece of the trendline in
+// its pen; a legend entry deleted by the file's number (series first, then
+// trendlines) goes. Trendlines had no entries.
+TEST_F(ChartTypesPaintTest, LegendsListTrendlinesAfterTheSeries) {
+  const std::string linear = "<c:trendline><c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                             "</a:solidFill></a:ln></c:spPr><c:trendlineType val=\"linear\"/></c:trendline>";
+  const std::string named = "<c:trendline><c:name>My average</c:name><c:trendlineType val=\"movingAvg\"/>"
+                            "<c:period val=\"2\"/></c:trendline>";
+  const std::string average = "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"3\"/></c:trendline>";
+  struct Case {
+    const char* name;
+    std::string legendExtra;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"all", "", {"Sales", "Costs", "Linear (Sales)", "My average", "3 per.Mov.Avg.(Costs)"}},
+      {"second trendline deleted", "<c:legendEntry><c:idx val=\"3\"/><c:delete val=\"1\"/></c:legendEntry>",
+       {"Sales", "Costs", "Linear (Sales)", "3 per.Mov.Avg.(Costs)"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string xml =
+          space(plotArea(barChart("col", "clustered",
+                                  series(0, {"1", "3", "2", "4"}, "Sales", std::string(kRedFill) + linear + named) +
+                                      series(1, {"2", "2", "3", "3"}, "Costs", average)) +
+                         axes()) +
+                "<c:legend><c:legendPos val=\"r\"/>" + c.legendExtra + "<c:overlay val=\"0\"/></c:legend>");
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(500, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+      }
+      const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+      ASSERT_NE(legend, nullptr);
+      ASSERT_EQ(legend->entryCount(), static_cast<int32_t>(c.texts.size()));
+      for (int32_t i = 0; i < legend->entryCount(); ++i) EXPECT_EQ(legend->entry(i).text, c.texts[static_cast<size_t>(i)]) << i;
+      // The linear trendline's key: red across its middle.
+      const xlsRect& k = legend->entry(2).keyRect;
+      EXPECT_TRUE(colourNear(k.x + k.width / 2, k.y + k.height / 2, 0xFF0000, 1, 40));
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   const std::string bars = "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
                            "<c:errValType val=\"fixedVal\"/><c:val val=\"2\"/></c:errBars>";
