@@ -1355,3 +1355,34 @@ TEST_F(ChartPaintTest, PatternFilledColumnsShowTheirPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box with a shadow: the shadow stands out below and right of it by half
+// its distance, and an unfilled box over it is filled solid so that the
+// shadow does not show through. Shadows of boxes were not drawn.
+TEST_F(ChartPaintTest, ShadowedBoxesStandOverTheirShadow) {
+  xlsPalette palette(true);
+  for (const bool filled : {true, false}) {
+    SCOPED_TRACE(filled ? "filled" : "unfilled");
+    KrPainter& p = target(100, 100);
+    ChartGraphics g(&p, &palette, 96, 10000);
+    xlsChartArea area;
+    area.fill.set(filled ? 1 : 0, 10, 1, 0);  // red when filled
+    area.line.setStyle(kChartNoLine);
+    area.setShadow(true);
+    area.shadow->distance = 8;  // 120 twips: 8 pixels, the shadow 4 out
+    area.shadow->color = 8;     // black
+    g.drawArea(20, 20, 60, 60, area);
+    // Beyond the box's right and bottom edges: the shadow.
+    EXPECT_EQ(pixel(62, 40), 0x000000u);
+    EXPECT_EQ(pixel(40, 62), 0x000000u);
+    EXPECT_NE(pixel(66, 40), 0x000000u);
+    // Inside the box: its fill, or for an unfilled box its fill colour
+    // rather than the shadow.
+    EXPECT_NE(pixel(58, 58), 0x000000u);
+    if (filled) EXPECT_EQ(pixel(40, 40), 0xF80000u);
+  }
+}
+
+}  // namespace
