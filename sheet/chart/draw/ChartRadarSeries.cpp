@@ -145,9 +145,11 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   ChartAxisObj& val = areas_[0]->valueAxis;
   xlsChartAxis* m = val.getModel();
   const int32_t n = spokeCount();
+  // The spokes in the category axis's line (grey while it is automatic).
+  const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
   ChartPen spokePen;
-  spokePen.bgr = m != nullptr && m->line.automatic == 0 && m->line.style != kChartNoLine ? g->colourRef(m->line.color)
-                                                                                         : g->colourRef(23);
+  spokePen.bgr = cm != nullptr && cm->line.automatic == 0 && cm->line.style != kChartNoLine ? g->colourRef(cm->line.color)
+                                                                                            : g->colourRef(23);
   spokePen.width = g->px(15, 1);
   for (int32_t i = 0; i < n; ++i) {
     const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
@@ -160,9 +162,22 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   if (m->majorGridlines.visible && m->majorGridlines.line.automatic == 0)
     grid = ChartShapes::penOf(g, m->majorGridlines.line, false, 0, 0);
   const double range = s->scaleMax - s->scaleMin;
+  // Without gridlines each ring shows as short ticks across the spokes.
+  const int32_t d = g->px(60, 2);
   for (double v : s->majorTickValues()) {
-    if (!m->majorGridlines.visible || !(range > 0)) break;
+    if (!(range > 0)) break;
     const double rho = radius_ * (v - s->scaleMin) / range;
+    if (rho <= 0) continue;
+    if (!m->majorGridlines.visible) {
+      for (int32_t i = 0; i < n; ++i) {
+        const double a = i * (6.2831854 / n) - 1.57079635;
+        const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, rho);
+        const int32_t dx = static_cast<int32_t>(std::lround(std::cos(a - 1.57079635) * d));
+        const int32_t dy = static_cast<int32_t>(std::lround(std::sin(a - 1.57079635) * d));
+        ChartShapes::line(g, p.x + dx, p.y + dy, p.x - dx, p.y - dy, spokePen);
+      }
+      continue;
+    }
     std::vector<KrPoint> ring;
     for (int32_t i = 0; i <= n; ++i) ring.push_back(ChartRadarSeries::spokePoint(cx_, cy_, i % n, n, rho));
     ChartShapes::polyline(g, ring, grid);
@@ -185,12 +200,11 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   // over the web).
   const xlsChart* container = model()->getPlot();
   const xlsChartSeries* first = container->getSeriesCount() > 0 ? container->getSeries(0) : nullptr;
-  if (const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel()) {
+  if (cm != nullptr) {
     g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
                   cm->colorIndex, cm->faceName);
   }
   if (!g->hasFont()) return;
-  const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
   const int32_t gap = ChartAxisObj::labelGap(cm != nullptr ? cm->labelOffset : 100, g->lineHeight());
   for (int32_t i = 0; i < n && i < 1000; ++i) {
     const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;

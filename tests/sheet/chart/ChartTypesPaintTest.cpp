@@ -411,6 +411,31 @@ TEST_F(ChartTypesPaintTest, RadarCategoryNamesStandOutsideTheWeb) {
   EXPECT_TRUE(ink(std::max(0, cx - r - 60), cx - r - 2));
 }
 
+// The spokes of a radar take the category axis's line; without gridlines
+// each ring of the value axis shows as short ticks across the spokes.
+TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
+                                                                "<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string ax =
+      "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+      "<c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:crossAx val=\"22\"/></c:catAx><c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/>"
+      "<c:min val=\"0\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorUnit val=\"5\"/>"
+      "<c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(radar + ax)), 400, 300, "radar-ticks"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 40);
+  // The right-hand spoke: red.
+  EXPECT_TRUE(colourNear(cx + r / 3, cy, 0xFF0000, 1, 48));
+  // A tick across it where the ring of 5 lies, none between the rings.
+  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 1, 48));
+  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, 0xFF0000, 0, 48));
+}
+
 // A combination chart stacks the series of its stacked groups only: stacked
 // columns under a line that keeps its own values, whatever group comes
 // last. The plot container's own grouping flag, which the last group set,
