@@ -103,6 +103,9 @@ void ChartPieSeries::layout(ChartGraphics* g) {
 void ChartPieSeries::computeSlices(const xlsRect& plot) {
   const xlsChart* container = piePlot_->model()->getPlot();
   double a = firstStartAngle(container->types.firstSliceAngle);
+  // A 3-D pie whose chart part gives its rotation turns its first slice by
+  // it.
+  if (container->is3D && container->types.rotYGiven) a = normalise(a - container->types.rotY);
   const int32_t w = plot.width, h = plot.height;
   const int32_t cx = plot.x + w / 2, cy = plot.y + h / 2;
   int32_t r = std::min(w, h) / 2;

@@ -88,6 +88,8 @@ struct xlsChartGroupOptions {
   std::vector<int32_t> customSplit;  // point indexes in the second plot
   // The 3-D view as the file gives it (bounded where it is used).
   int32_t rotX = 15, rotY = 20, perspective = 30;
+  // The chart part gave the rotation: a 3-D pie turns its first slice by it.
+  uint8_t rotYGiven = 0;
   uint8_t rightAngleAxes = 1;
   // Depth and height of the 3-D box in per cent of its width.
   int32_t depthPercent = 100, heightPercent = 100;

@@ -767,6 +767,7 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       const ChartView3DRecord& v = *c->view3D;
       if (v.mask & 2) o.rotX = v.rotX;
       if (v.mask & 1) o.rotY = v.rotY;
+      o.rotYGiven = v.rotYGiven;
       if (v.mask & 4) {
         o.perspective = v.perspective;
         o.rightAngleAxes = v.rAngAx;

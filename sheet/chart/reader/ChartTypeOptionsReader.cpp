@@ -247,6 +247,7 @@ void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const
     ChartAttr::readInt(info, &o.rotX);
   } else if (is(local, "rotY")) {
     ChartAttr::readInt(info, &o.rotY);
+    o.rotYGiven = 1;
   } else if (is(local, "perspective")) {
     ChartAttr::readInt(info, &o.perspective);
   } else if (is(local, "rAngAx")) {

@@ -1725,6 +1725,44 @@ TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
   EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
 }
 
+// A 3-D pie whose chart part gives a rotation turns its first slice by it
+// (a 2-D pie, or a 3-D one without the rotation, starts at the top).
+TEST_F(ChartTypesPaintTest, ThreeDPiesTurnByTheirRotation) {
+  struct Case {
+    const char* type;
+    const char* view;
+    double start;  // of the first slice, degrees
+  };
+  const Case cases[] = {{"pie3DChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"90\"/></c:view3D>", 360},
+                        {"pie3DChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"45\"/></c:view3D>", 45},
+                        {"pie3DChart", "<c:view3D><c:rotX val=\"30\"/></c:view3D>", 90},
+                        {"pieChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"90\"/></c:view3D>", 90}};
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.type) + " " + c.view + (records ? " records" : " streaming"));
+      std::string xml = space(plotArea(group(c.type, series(0, {"1", "1", "1", "1"}), "", false)));
+      xml.insert(xml.find("<c:plotArea>"), c.view);
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* pie = renderer<ChartPieSeries>(0);
+      ASSERT_NE(pie, nullptr);
+      bool found = false;
+      for (const auto& slice : pie->slices()) {
+        if (slice.pointIndex != 0) continue;
+        found = true;
+        EXPECT_NEAR(slice.startAngle, c.start, 1e-6);
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
                                          "", false)));
