@@ -39,7 +39,8 @@ ChartPen penOf(const ChartGraphics* g, const xlsLineFormat& line, bool automatic
     return pen;
   }
   pen.bgr = g->colourRef(line.color);
-  pen.width = std::min(KrPen::kMaxWidth, g->px(line.weight, 1));
+  // A line whose file gave no width keeps the automatic one.
+  pen.width = std::min(KrPen::kMaxWidth, g->px(line.weightAuto && automaticWeight > 0 ? automaticWeight : line.weight, 1));
   pen.style = line.style;
   return pen;
 }

@@ -616,6 +616,46 @@ TEST_F(ChartTypesPaintTest, LinePointsBelowTheMinimumStartNoSegmentAndShowNoLabe
   }
 }
 
+// A series line whose a:ln gives a colour but no width keeps the chart
+// style's width for series lines (2.25 points in the first row of styles),
+// on both roads of the reader; it was drawn one pixel wide.
+TEST_F(ChartTypesPaintTest, SeriesLinesWithoutAWidthTakeTheStylesWidth) {
+  struct Case {
+    const char* name;
+    const char* ln;
+    int32_t least, most;  // the line's thickness in pixels at 96 dpi
+  };
+  const Case cases[] = {
+      {"no width", "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 3, 4},
+      {"one point", "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 1, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string own = std::string("<c:spPr>") + c.ln + "</c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"5", "5", "5"}, "", own), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 3);
+      const int32_t x = (line->entryAt(0).cx() + line->entryAt(1).cx()) / 2, y = line->entryAt(0).cy();
+      int32_t thick = 0;
+      for (int32_t dy = -8; dy <= 8; ++dy)
+        if (near(pixel(x, y + dy), 0xFF0000, 60)) ++thick;
+      EXPECT_GE(thick, c.least);
+      EXPECT_LE(thick, c.most);
+    }
+  }
+}
+
 // The runs of red along the row of a level red line, between its first and
 // last points (0: no red row found).
 std::vector<int32_t> RedRuns(const std::function<uint32_t(int32_t, int32_t)>& pixel, int32_t x0,
