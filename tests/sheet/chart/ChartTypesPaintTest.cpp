@@ -616,6 +616,29 @@ TEST_F(ChartTypesPaintTest, LinePointsBelowTheMinimumStartNoSegmentAndShowNoLabe
   }
 }
 
+// The automatic lines of line series are as wide as their chart style's
+// row gives: 2.25 points in the first row, 5.25 in the fourth, 3.75 in the
+// others.
+TEST_F(ChartTypesPaintTest, AutomaticSeriesLinesFollowTheirStylesRow) {
+  struct Case {
+    int32_t style;
+    int32_t twips;
+  };
+  const Case cases[] = {{2, 45}, {8, 45}, {9, 75}, {18, 75}, {26, 105}, {34, 75}, {42, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5", "5"}), "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(c.style) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+    const ChartPen pen = ChartShapes::seriesLinePen(&g, frame_->drawable(), line->series(), 0);
+    EXPECT_EQ(pen.width, g.px(c.twips, 1));
+  }
+}
+
 // A series line whose a:ln gives a colour but no width keeps the chart
 // style's width for series lines (2.25 points in the first row of styles),
 // on both roads of the reader; it was drawn one pixel wide.
