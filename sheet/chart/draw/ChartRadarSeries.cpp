@@ -216,7 +216,12 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
 }
 
 void ChartRadarPlot::draw(ChartGraphics* g) {
-  drawBox(g, model()->getPlot()->plotArea);
+  // The plot's format fills the square around the web.
+  if (g != nullptr && radius_ > 0) {
+    g->drawArea(cx_ - radius_, cy_ - radius_, cx_ + radius_, cy_ + radius_, model()->getPlot()->plotArea);
+  } else {
+    drawBox(g, model()->getPlot()->plotArea);
+  }
   drawWeb(g, false);
   for (const auto& r : renderers_)
     if (r->isVisible()) r->draw(g);

@@ -436,6 +436,25 @@ TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
   EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, 0xFF0000, 0, 48));
 }
 
+// A radar's plot format fills the square around its web, not the whole
+// plot box.
+TEST_F(ChartTypesPaintTest, RadarPlotFormatFillsTheSquareOfTheWeb) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" + series(0, {"5", "8", "3", "6"}) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string fill = "<c:spPr><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill></c:spPr>";
+  ASSERT_NE(paint(space("<c:plotArea><c:layout/>" + radar + axes() + fill + "</c:plotArea>"), 500, 300, nullptr),
+            nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 20);
+  EXPECT_TRUE(near(pixel(cx - r + 2, cy - r + 2), 0xFFFF00, 24)) << std::hex << pixel(cx - r + 2, cy - r + 2);
+  // Beside the square, still inside the wide plot: not filled.
+  ASSERT_GT(plot->x + 4, 0);
+  ASSERT_LT(plot->x + 4, cx - r - 4);
+  EXPECT_FALSE(near(pixel(plot->x + 4, cy), 0xFFFF00, 24));
+}
+
 // A combination chart stacks the series of its stacked groups only: stacked
 // columns under a line that keeps its own values, whatever group comes
 // last. The plot container's own grouping flag, which the last group set,
