@@ -74,6 +74,9 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   int64_t base = std::max(1, bars_ ? plane.height : plane.width);
   int64_t d = depthPercent * base / (100 * n);
   int64_t h = heightPercent * base / 100;
+  // 3-D scaling at the height's own 100 % gives the box the plot's other
+  // extent.
+  if (container->scaled3D != 0 && o.heightPercent == 100) h = std::max(1, bars_ ? plane.width : plane.height);
   if (chartType_ == xlsChartModel::kArea && chart->getOwner() != nullptr &&
       chart->getOwner()->isOoxmlWorkbook())
     h = static_cast<int64_t>(0.8 * h);
@@ -403,8 +406,10 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
   const xlsChartText* areaText = chart->getChartAreaText();
   const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f,
               hh = projection.height / 2.0f;
-  const bool back =
-      container->types.rotY >= 180;  // seen from behind: the axes stand at the box's far edges
+  // Seen from behind, the axes stand at the box's far edges: in perspective
+  // from 90 to 179 degrees and from 270 on, at right angles past 180.
+  const int32_t r = static_cast<uint16_t>(container->types.rotY) % 360;
+  const bool back = container->types.rightAngleAxes == 0 ? (r >= 90 && r <= 179) || r >= 270 : r > 180;
   const float frontZ = back ? hd : -hd;
   const auto font = [&](const xlsChartAxis* m) {
     g->selectFont(

@@ -39,6 +39,11 @@ void ChartAxisObj::rotatedSize(int32_t w, int32_t h, int32_t r, int32_t* outW, i
   *outH = ChartToInt(std::fabs(w * std::sin(a)) + std::fabs(h * std::sin(1.570796 - a)));
 }
 
+int32_t ChartAxisObj::tickExtent(int16_t kind, int32_t length) {
+  if (kind == 0 || kind == 1) return 0;
+  return kind == 3 ? length / 2 : length;
+}
+
 int32_t ChartAxisObj::labelGap(int32_t labelOffset, int32_t lineHeight) {
   // Files allow offsets of 0 to 1000 per cent.
   labelOffset = std::max(0, std::min(1000, labelOffset));
@@ -224,29 +229,51 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
   return texts;
 }
 
+bool ChartChooseDateLabels(ChartGraphics* g, ChartAxisObj* axis, const std::vector<std::string>& texts, int32_t span) {
+  xlsChartAxis* m = axis->getModel();
+  xlsChartCategoryScale* c = m != nullptr ? m->categoryScale() : nullptr;
+  if (c == nullptr || c->dateSlots.empty()) return false;
+  // A date axis of an automatic major unit labels the dates its room
+  // holds: each label takes the room the widest takes along the axis,
+  // turned as the axis turns it (a turning axis may stand them up); a
+  // fixed major unit labels every step of it.
+  int32_t widest = 0;
+  for (const std::string& t : texts) widest = std::max(widest, g->textWidth(t));
+  int32_t along = widest, across = 0;
+  const int32_t r = m->labelRotation;
+  if (m->autoRotation) {
+    along = std::min(widest, g->lineHeight());
+  } else if (r == 255) {
+    along = g->lineHeight();
+  } else if (r != 0) {
+    ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
+  }
+  c->computeDateUnits(span, along);
+  c->buildDateEntries(m->chart() != nullptr && m->chart()->date1904 != 0);
+  return true;
+}
+
 int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::vector<std::string>& texts,
                                int32_t span, int32_t maxDepth) {
   const int32_t count = std::max(1, static_cast<int32_t>(texts.size()));
   axis->labelInterval = 1;
   if (xlsChartAxis* m = axis->getModel()) {
     xlsChartCategoryScale* c = m->categoryScale();
-    if (c != nullptr && c->labelSkip > 1 && !m->autoRotation) axis->labelInterval = c->labelSkip;
-    if (c != nullptr && c->autoMajorUnit != 0) {
-      // A date axis of an automatic major unit labels the dates its room
-      // holds: each label takes the room the widest takes along the axis,
-      // turned as the axis turns it (a turning axis may stand them up).
-      int32_t widest = 0;
-      for (const std::string& t : texts) widest = std::max(widest, g->textWidth(t));
-      int32_t along = widest, across = 0;
-      const int32_t r = m->labelRotation;
-      if (m->autoRotation) {
-        along = std::min(widest, g->lineHeight());
-      } else if (r == 255) {
-        along = g->lineHeight();
-      } else if (r != 0) {
-        ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
-      }
-      c->chooseDateStep(span, along);
+    if (c != nullptr && !m->autoRotation && !c->dateSlots.empty() && c->labelSkip > 1) {
+      axis->labelInterval = c->labelSkip;
+    } else if (c != nullptr && !m->autoRotation) {
+      // A fixed rotation keeps the file's label skip, grown while the
+      // labels do not fit the axis (a date axis has chosen its dates).
+      xlsChartCategoryScale::LabelFit fit;
+      fit.chartType = m->chart() != nullptr ? m->chart()->getChartType() : 0;
+      fit.categoryAxis = m->getAxisType() == xlsChartAxis::kCategory;
+      fit.rotation = m->labelRotation;
+      fit.autoRotation = false;
+      fit.plotLength = span;
+      fit.labelExtent = g->lineHeight();
+      for (const std::string& t : texts) fit.laidOutExtent = std::max(fit.laidOutExtent, g->textWidth(t));
+      fit.count = count;
+      axis->labelInterval = std::max(1, c->computeLabelInterval(fit));
     }
   }
   axis->autoFitLabels(g, texts, span, count, false);

@@ -65,6 +65,8 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
   series_ = series;
   point_ = point;
   text_.clear();
+  // A label not laid out again after this has no place and is not drawn.
+  x = y = width = height = 0;
   colorIndex_ = label_ != nullptr ? label_->effectiveColorIndex() : 8;
   if (label_ != nullptr && series_ != nullptr && label_->hasContent()) {
     // The text is built from a copy: building normalises the items.
@@ -74,7 +76,11 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
     text_ = scratch.buildText(series_, point_, percents, total);
     colorIndex_ = scratch.effectiveColorIndex();
   }
-  const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
+  // The leader lines are the series' (its labels' element) whatever the
+  // point's own label says.
+  const bool leaders = label_ != nullptr && (label_->showLeaderLines != 0 ||
+                                             (series_ != nullptr && series_->dataLabel != nullptr &&
+                                              series_->dataLabel->showLeaderLines != 0));
   if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
   if (!leaders) leader_.reset();
 }
@@ -196,15 +202,26 @@ void ChartDataLabelDrawable::storeDraggedPosition(int32_t nx, int32_t ny) {
   storeOffsets(true, true);
 }
 
+void ChartDataLabelDrawable::layoutCentredAt(ChartGraphics* g, int32_t cx, int32_t cy) {
+  layoutAround(g, cx, cy, 0, true);
+}
+
 void ChartDataLabelDrawable::layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure) {
   (void)remeasure;
+  layoutAround(g, ax, ay, offset, false);
+}
+
+void ChartDataLabelDrawable::layoutAround(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool centred) {
   if (!hasContent()) return;
   horizontalBar_ = false;
   measure(g);
-  int32_t nx = ax + gx() + offset, ny = ay - height / 2;
+  int32_t nx = centred ? ax - width / 2 : ax + gx() + offset, ny = ay - height / 2;
   automaticX = nx, automaticY = ny;
   const bool pie = chart_->model()->getChartType() == xlsChartModel::kPie;
-  if (!label_->manualPosition) {
+  if (centred && !label_->manualPosition) {
+    setBounds(nx, ny, width, height);
+    storeOffsets(true, false);
+  } else if (!label_->manualPosition) {
     switch (label_->getPlacement()) {
       case xlsChartDataLabel::kOutsideEnd:
       case xlsChartDataLabel::kInsideEnd:
@@ -358,6 +375,10 @@ void ChartPointEntry::placeLabelAt(ChartGraphics* g, int32_t x, int32_t y, int32
   if (labelView_) labelView_->layoutAtPoint(g, x, y, radius, false);
 }
 
+void ChartPointEntry::placeLabelCentred(ChartGraphics* g, int32_t x, int32_t y) {
+  if (labelView_) labelView_->layoutCentredAt(g, x, y);
+}
+
 void ChartPointEntry::placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool negative, bool horizontal) {
   if (labelView_) labelView_->layoutAtBar(g, rect, negative, horizontal);
 }
@@ -410,6 +431,11 @@ ChartPointEntry* ChartSeriesRenderer::getEntry(int32_t i) const {
 void ChartSeriesRenderer::placeEntryLabel(ChartGraphics* g, int32_t point, int32_t x, int32_t y, int32_t radius) {
   ChartPointEntry* e = getEntry(point);
   if (e != nullptr && e->hasLabel()) e->placeLabelAt(g, x, y, radius);
+}
+
+void ChartSeriesRenderer::placeEntryLabelCentred(ChartGraphics* g, int32_t point, int32_t x, int32_t y) {
+  ChartPointEntry* e = getEntry(point);
+  if (e != nullptr && e->hasLabel()) e->placeLabelCentred(g, x, y);
 }
 
 void ChartSeriesRenderer::drawLabels(ChartGraphics* g) {

@@ -61,6 +61,8 @@ class ChartDataLabelDrawable : public ChartDrawable {
   // Labels of points (line, area, scatter, pie): around (ax, ay), `offset`
   // pixels off the point.
   void layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure);
+  // Labels of areas: centred on (cx, cy), whatever placement they name.
+  void layoutCentredAt(ChartGraphics* g, int32_t cx, int32_t cy);
   // Labels of bars: by the bar rectangle; `horizontal` for bar charts.
   void layoutAtBar(ChartGraphics* g, const xlsRect& bar, bool negative, bool horizontal);
   void draw(ChartGraphics* g);
@@ -82,6 +84,8 @@ class ChartDataLabelDrawable : public ChartDrawable {
  private:
   void applyManualOffset();
   void keepInside();
+  // Around (ax, ay) by the label's placement, or centred on it.
+  void layoutAround(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool centred);
   int32_t gx() const;
   int32_t gy() const;
   xlsChartDrawable* chart_;  // borrowed
@@ -112,6 +116,7 @@ class ChartPointEntry : public ChartSelectable {
   ChartDataLabelDrawable* labelView() const { return labelView_.get(); }
   void drawLabel(ChartGraphics* g);
   void placeLabelAt(ChartGraphics* g, int32_t x, int32_t y, int32_t radius);
+  void placeLabelCentred(ChartGraphics* g, int32_t x, int32_t y);
   void placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool negative, bool horizontal);
   ChartLeaderLine* getLeaderLine() const { return labelView_ ? labelView_->getLeader() : nullptr; }
   // The selection handles of the point (5 x 5 squares): the corners and

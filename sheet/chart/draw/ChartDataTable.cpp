@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -14,10 +18,29 @@ namespace {
 // A table lists this many rows at most (a drawable chart has 255 series).
 constexpr int32_t kMaxRows = 255;
 
-int32_t textTwips(ChartAxesPlot* plot) {
-  const xlsChartText* areaText = plot->model()->getChartAreaText();
-  return areaText != nullptr ? areaText->heightTwips : 200;
+// Line and scatter series show their key as a piece of their line with
+// their marker; the others as a square of their fill.
+bool drawsLines(const xlsChartSeries* s) {
+  const int16_t t = s->effectiveChartType();
+  return t == xlsChartModel::kLine || t == xlsChartModel::kScatter;
 }
+
+// The table's texts take the category axis's font (the chart's text size
+// where the axis names none).
+void selectTableFont(ChartGraphics* g, ChartAxesPlot* plot) {
+  const xlsChartText* areaText = plot->model()->getChartAreaText();
+  const int32_t chartTwips = areaText != nullptr ? areaText->heightTwips : 200;
+  const xlsChartAxis* cat = plot->model()->getPlot()->getCategoryAxis();
+  if (cat == nullptr) {
+    g->selectFont(chartTwips, false, 8);
+    return;
+  }
+  g->selectFont(cat->fontHeightTwips > 0 ? cat->fontHeightTwips : chartTwips, false, cat->colorIndex, cat->faceName);
+}
+
+// The key's side k (0.7 of a line) and gap r (0.8 of a line).
+int32_t keySide(int32_t lh) { return std::max(2, lh * 7 / 10); }
+int32_t keyGap(int32_t lh) { return lh * 8 / 10; }
 
 }  // namespace
 
@@ -38,15 +61,22 @@ int32_t ChartDataTable::rowHeight(ChartGraphics* g) { return std::max(1, g->line
 void ChartDataTable::measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* height, int32_t* nameWidth) {
   *height = 0, *nameWidth = 0;
   if (!shown(plot)) return;
-  g->selectFont(textTwips(plot), false, 8);
+  selectTableFont(g, plot);
   const xlsChart* container = plot->model()->getPlot();
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   int32_t widest = 0;
   for (int32_t i = 0; i < rows; ++i) widest = std::max(widest, g->textWidth(container->getSeries(i)->displayName()));
-  const int32_t key = container->types.tableKeys ? g->lineHeight() : 0;
+  bool lines = false;
+  for (int32_t i = 0; i < rows; ++i) lines = lines || drawsLines(container->getSeries(i));
+  // The name column: the key (its side, and its gap once lines are keyed)
+  // and 20 pixels of padding at full size (15 more around line keys).
+  const int32_t lh = g->lineHeight();
+  const int32_t pad = g->px(300, 4);
+  int32_t key = 0;
+  if (container->types.tableKeys) key = lines ? keyGap(lh) + g->px(225, 3) + keySide(lh) : keySide(lh);
   // In header mode the category names take a row of the table.
   *height = (rows + (headerMode(plot) ? 1 : 0)) * rowHeight(g) + (headerMode(plot) ? g->px(60, 2) : 0);
-  *nameWidth = widest + key + g->px(120, 4);
+  *nameWidth = widest + key + pad;
 }
 
 void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
@@ -59,12 +89,14 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   const bool header = headerMode(plot);
   int32_t height = 0, nameWidth = 0;
   measure(g, plot, &height, &nameWidth);
-  g->selectFont(textTwips(plot), false, 8);
+  selectTableFont(g, plot);
   const int32_t rh = rowHeight(g);
   const xlsRect& inner = plot->innerRect();
   // Plain mode: the table starts under the category labels, which are its
   // first row. Header mode: right under the plot, its first row the names.
-  const int32_t labels = header ? g->px(60, 2) : cat.labelExtent + g->px(75, 3) + g->px(60, 2);
+  const int16_t tickKind = cat.getModel() != nullptr ? cat.getModel()->majorTick.kind : 2;
+  const int32_t labels =
+      header ? g->px(60, 2) : cat.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(75, 3)) + g->px(60, 2);
   const int32_t top = inner.y + inner.height, y0 = top + labels, x0 = inner.x - nameWidth, x1 = inner.x + inner.width;
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   const int32_t first = header ? y0 + rh : y0;  // the first series row
@@ -98,27 +130,52 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
       g->drawText(middleOf(c) - g->textWidth(text) / 2, y0 + (rh - lh) / 2, text);
     }
   }
+  const int32_t k = keySide(lh), gap = keyGap(lh);
   for (int32_t r = 0; r < rows; ++r) {
     const xlsChartSeries* s = container->getSeries(r);
     const int32_t y = first + r * rh + (rh - lh) / 2;
-    int32_t x = x0 + g->px(60, 2);
-    if (o.tableKeys) {
-      int32_t colour = 0;
-      if (chart->fillColour(s, 0, &colour)) {
-        const int32_t k = std::max(2, lh * 7 / 10);
-        g->fillRect(x, y + (lh - k) / 2, x + k, y + (lh - k) / 2 + k, g->colourRef(colour));
+    const int32_t keyTop = first + r * rh + (rh - k) / 2;
+    int32_t x = x0 + k / 2;
+    if (o.tableKeys && drawsLines(s)) {
+      // A piece of the series' line through the key cell (solid, 2 points
+      // wide), from k before its centre to 2k after it, and the series'
+      // marker on it.
+      const int32_t cell = x0 + (k + gap) / 2;
+      const int32_t cx = cell + k / 2, cy = keyTop + k / 2;
+      xlsLineFormat line;
+      chart->seriesLine(s, -1, g->dpi(), &line);
+      if (line.style != kChartNoLine) {
+        line.style = 1;
+        line.weight = 40;
+        g->line(cx - k, cy, cx + 2 * k, cy, line);
       }
-      x += lh;
+      xlsChartMarker marker;
+      ChartLineSeries::seriesMarker(chart, s, -1, &marker);
+      if (marker.markerType != xlsChartMarker::kNone && container->is3D == 0)
+        ChartMarkerPainter::drawMarker(g, marker, cx + k / 2, cy, false, ChartBevel::styleBevels(plot->model()));
+      x = cell + k + 2 * gap;
+    } else if (o.tableKeys) {
+      // A square of the series' fill in its outline.
+      int32_t colour = 0;
+      const bool filled = chart->fillColour(s, 0, &colour);
+      ChartShapes::polygon(g, {KrPoint(x, keyTop), KrPoint(x + k, keyTop), KrPoint(x + k, keyTop + k), KrPoint(x, keyTop + k)},
+                           filled, filled ? g->colourRef(colour) : 0, ChartShapes::seriesOutlinePen(g, chart, s, 0));
+      x += k + gap / 2;
     }
     g->drawText(x, y, s->displayName());
-    const xlsChartValueScale* scale = area->valueAxis.getModel() != nullptr ? area->valueAxis.getModel()->valueScale() : nullptr;
     for (int32_t c = 0; c < std::min(s->getPointCount(), columns); ++c) {
-      double v = 0;
-      if (!s->valueAt(c, &v) || scale == nullptr) continue;
-      const std::string text = ChartAxesPlot::formatValue(*scale, s->valueFormat, false, v);
-      g->drawText(middleOf(c) - g->textWidth(text) / 2, y, text);
+      const std::string text = cellText(s, c);
+      if (!text.empty()) g->drawText(middleOf(c) - g->textWidth(text) / 2, y, text);
     }
   }
+}
+
+std::string ChartDataTable::cellText(const xlsChartSeries* s, int32_t point) {
+  double v = 0;
+  if (s == nullptr || !s->valueAt(point, &v)) return std::string();
+  // The value as the point's data label would show it: in full, in the
+  // label's or the cell's own format, not rounded to the axis's steps.
+  return xlsChartDataLabel::formatPointValue(s, point, v);
 }
 
 bool ChartDataTablePart::isShown() const { return ChartDataTable::shown(plot_); }

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sheet/seams/xlsChartTableItem.h"
 
 class ChartAxesPlot;
 class ChartGraphics;
+class xlsChartSeries;
 
 struct ChartDataTable {
   // Whether the plot draws a table (2-D column, line and area charts with a
@@ -24,6 +26,9 @@ struct ChartDataTable {
   // the width of the series-name column left of the plot.
   static void measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* height, int32_t* nameWidth);
   static int32_t rowHeight(ChartGraphics* g);
+  // The text of a value cell: point `point` of the series (empty without a
+  // value).
+  static std::string cellText(const xlsChartSeries* series, int32_t point);
   static void draw(ChartAxesPlot* plot, ChartGraphics* g);
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -45,10 +46,17 @@ void ChartAxisObj::refreshFlags() {
   vertical = model_->isVertical();
   valueAxis = model_->getAxisType() == xlsChartAxis::kValue;
   between = true;
+  dataTable = false;
   if (const xlsChartCategoryScale* c = model_->categoryScale()) {
-    const int16_t type = model_->chart() != nullptr ? model_->chart()->getChartType() : 0;
-    // Only line and area charts may put their categories on the ticks.
-    between = (type == 1 || type == 2) ? c->between != 0 : true;
+    const xlsChartModel* chart = model_->chart();
+    const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
+    const int16_t type = chart != nullptr ? chart->getChartType() : 0;
+    dataTable = container != nullptr && container->types.dataTable != 0;
+    // Only line and area charts without up and down bars may put their
+    // categories on the ticks; a date axis over a data table may not.
+    const bool plain = (type == 1 || type == 2) && (container == nullptr || !container->hasUpDownBars());
+    between = plain ? c->between != 0 : true;
+    if (dataTable && c->dateAxis != 0) between = true;
   }
   visible = model_->isVisible();
 }
@@ -56,8 +64,7 @@ void ChartAxisObj::refreshFlags() {
 int32_t ChartAxisObj::intervalCount() const {
   const xlsChartCategoryScale* c = model_ != nullptr ? model_->categoryScale() : nullptr;
   if (c == nullptr) return 1;
-  const int32_t n = between ? c->categoryCount : c->categoryCount - 1;
-  return n < 1 ? 1 : n;
+  return between ? c->getIntervalCount(true) : c->getIntervalCount(dataTable);
 }
 
 int32_t ChartAxisObj::tickCoord(int32_t i) const {
@@ -77,8 +84,9 @@ int32_t ChartAxisObj::slotOf(int32_t c) const {
 int32_t ChartAxisObj::categoryWidth(int32_t i) const { return std::abs(tickCoord(i + 1) - tickCoord(i)); }
 
 int32_t ChartAxisObj::categoryCoord(int32_t i) const {
-  if (!valueAxis) return between ? midCoord(i) : tickCoord(i);
-  return between ? tickCoord(i) : tickCoord(i);
+  // Over a data table, categories on the ticks stand in their columns.
+  if (!valueAxis) return between || dataTable ? midCoord(i) : tickCoord(i);
+  return between ? tickCoord(i) : dataTable ? midCoord(i) : tickCoord(i);
 }
 
 bool ChartAxisObj::mirrored() const { return !vertical && scale_ != nullptr && scale_->isReversed(); }

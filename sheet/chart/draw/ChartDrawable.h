@@ -95,6 +95,9 @@ class ChartAxisObj : public ChartSelectable {
   bool farSide = false;
   bool between = true;
   bool valueAxis = false;
+  // The chart shows a data table: categories on the ticks still take a
+  // column each.
+  bool dataTable = false;
   // Laid-out label texts and their anchor positions.
   std::vector<std::string> labels;
   std::vector<int32_t> labelPositions;
@@ -111,6 +114,10 @@ class ChartAxisObj : public ChartSelectable {
   static void rotatedSize(int32_t w, int32_t h, int32_t rotation, int32_t* outW, int32_t* outH);
   // The label gap: the label offset in per cent of a third of a line.
   static int32_t labelGap(int32_t labelOffset, int32_t lineHeight);
+  // The part of a tick of `length` pixels that stands outside its axis
+  // line, where the labels begin: none for no ticks and inside ticks, half
+  // for crossing ticks, all of an outside tick.
+  static int32_t tickExtent(int16_t kind, int32_t length);
   // The widest (or highest) label laid out in a square of `side`.
   int32_t maxLabelExtent(ChartGraphics* g, const std::vector<std::string>& texts, int32_t side, bool wantHeight) const;
   // Every word of every shown label fits in `width`.

@@ -107,6 +107,12 @@ void drawSeries(ChartAxesPlot* plot, ChartGraphics* g, const ChartSeriesRenderer
     ChartPen pen;
     pen.bgr = 0;
     pen.width = g->px(15, 1);
+    if (!e.autoLine) {
+      pen.bgr = g->colourRef(e.lineColor);
+      pen.width = e.lineStyle == kChartNoLine ? 0 : g->px(e.lineWeight, 1);
+      pen.style = e.lineStyle;
+    }
+    if (!pen.visible()) continue;
     for (int32_t i = 0; i < n; ++i) {
       if (!present[static_cast<size_t>(i)] || !placed[static_cast<size_t>(i)]) continue;
       double plus = 0, centre = 0, minus = 0;

@@ -91,6 +91,14 @@ void ChartGraphics::frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsL
 void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const xlsChartArea& area) {
   ChartGradient gradient;
   ChartHatch hatch;
+  if (area.shadow && r > l && b > t) {
+    // The shadow: the box moved by half its distance (toward zero) in the
+    // shadow's colour; an unfilled box over it is filled so that the shadow
+    // does not show through.
+    const int32_t d = px(area.shadow->distance * 15, 1) / 2;
+    fillRect(l + d, t + d, r + d, b + d, colourRef(area.shadow->color));
+    if (area.fill.pattern == 0) fillRect(l, t, r, b, colourRef(area.fill.foreColor));
+  }
   if (area.fill.pattern != 0 && r > l && b > t && ChartShapes::gradientOf(this, area.fill, &gradient)) {
     ChartShapes::gradientPolygon(this, {KrPoint(l, t), KrPoint(r, t), KrPoint(r, b), KrPoint(l, b)}, gradient,
                                  ChartPen{0, 0, 0});
@@ -153,6 +161,8 @@ int32_t ChartGraphics::lineHeight() const {
   if (!hasFont()) return 0;
   return fontPx_ + (fontPx_ + 3) / 4;
 }
+
+int32_t ChartGraphics::ascent() const { return hasFont() ? fontPx_ * 9 / 10 : 0; }
 
 void ChartGraphics::drawText(int32_t x, int32_t y, const std::string& utf8) {
   if (painter_ == nullptr || !hasFont() || utf8.empty()) return;

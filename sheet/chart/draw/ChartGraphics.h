@@ -64,6 +64,8 @@ class ChartGraphics {
   // The size of a one-line text in the selected font (0 without a font).
   int32_t textWidth(const std::string& utf8);
   int32_t lineHeight() const;
+  // The font's ascent, nine tenths of its size (0 without a font).
+  int32_t ascent() const;
   // Draws a text with its top left at (x, y).
   void drawText(int32_t x, int32_t y, const std::string& utf8);
   // Draws a one-line text with the middle of its ink at (cx, cy), turned by

@@ -10,6 +10,7 @@
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTextLines.h"
+#include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
@@ -62,6 +63,11 @@ int32_t ChartLegendDrawable::getEntryCount() const {
   if (isPerSeries()) {
     for (int32_t i = 0; i < static_cast<int32_t>(order.size()); ++i)
       if (!legend->isEntryDeleted(i)) ++n;
+    // The trendlines' entries follow, numbered after the series.
+    int32_t k = static_cast<int32_t>(order.size());
+    for (const xlsChartSeries* s : order)
+      for (size_t t = 0; t < s->options.trendlines.size(); ++t)
+        if (!legend->isEntryDeleted(k++)) ++n;
     return n;
   }
   if (order.empty()) return 0;
@@ -114,6 +120,18 @@ void ChartLegendDrawable::buildEntries() {
     }
   }
   if (reversed) std::reverse(list.begin(), list.end());
+  // Each series' trendlines, after every series, numbered after them.
+  if (perSeries && surface_ == nullptr) {
+    int32_t k = static_cast<int32_t>(order.size());
+    for (const xlsChartSeries* s : order) {
+      for (size_t t = 0; t < s->options.trendlines.size(); ++t) {
+        if (legend->isEntryDeleted(k++)) continue;
+        auto e = std::make_unique<ChartLegendEntry>();
+        e->setTrendline(s, static_cast<int32_t>(t));
+        list.push_back(std::move(e));
+      }
+    }
+  }
   // A trendline's entry comes last.
   for (size_t i = list.size(); i-- > 0;) {
     if (list[i]->series != nullptr && list[i]->point < 0 && list[i]->series->trendline) {
@@ -132,6 +150,8 @@ std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
   if (e.band >= 0 && surface_ != nullptr && e.band < surface_->getBandCount())
     return surface_->bands()[static_cast<size_t>(e.band)].text;
   if (e.series == nullptr) return std::string();
+  if (e.trend >= 0 && static_cast<size_t>(e.trend) < e.series->options.trendlines.size())
+    return ChartTrendlines::name(e.series, e.series->options.trendlines[static_cast<size_t>(e.trend)]);
   if (e.point < 0) return e.series->displayName();
   const xlsChartDataPoint* p = e.series->findPoint(e.point);
   if (p != nullptr && !p->category.empty()) return p->category;
@@ -144,8 +164,10 @@ bool ChartLegendDrawable::needsLineKey() const {
     const std::vector<xlsChartSeries*> order = chart_->model()->getPlot()->plotOrder();
     return !order.empty() && drawsLines(order.front());
   }
-  for (const auto& e : entries_)
+  for (const auto& e : entries_) {
+    if (e->series != nullptr && e->trend >= 0) return true;
     if (e->series != nullptr && drawsLines(e->series) && e->series->area.line.style != kChartNoLine) return true;
+  }
   return false;
 }
 
@@ -392,6 +414,17 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   const xlsChartModel* chart = chart_->model();
   const xlsRect& k = e.keyRect;
   const int32_t cx = k.x + k.width / 2, cy = k.y + k.height / 2;
+  if (s != nullptr && e.trend >= 0 && static_cast<size_t>(e.trend) < s->options.trendlines.size()) {
+    // A trendline's key: a piece of it, in its own pen.
+    const ChartPen pen = ChartTrendlines::pen(g, chart_, s, s->options.trendlines[static_cast<size_t>(e.trend)]);
+    if (pen.visible()) ChartShapes::line(g, cx - k.height * 3 / 2, cy, cx + k.height * 3 / 2, cy, pen);
+    int32_t ty = e.textRect.y;
+    for (const std::string& line : shownLines(g, e)) {
+      g->drawText(e.textRect.x, ty, line);
+      ty += g->lineHeight();
+    }
+    return;
+  }
   // Bubble keys are ellipses in the key box.
   const bool bubble = s != nullptr && s->effectiveChartType() == xlsChartModel::kBubble;
   // Box keys of bevelling styles are shaded as the bars are.
@@ -448,7 +481,7 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     xlsChartMarker marker;
     ChartLineSeries::seriesMarker(chart_, s, -1, &marker);
     if (marker.markerType != xlsChartMarker::kNone && chart->getPlot()->is3D == 0)
-      ChartMarkerPainter::drawMarker(g, marker, cx, cy, false);
+      ChartMarkerPainter::drawMarker(g, marker, cx, cy, false, ChartBevel::styleBevels(chart));
   } else {
     int32_t colour = 0;
     bool filled = false;

@@ -19,15 +19,17 @@ class ChartSurfacePlot;
 // its text box (relative to the legend until the legend is moved).
 class ChartLegendEntry {
  public:
-  void setSeries(const xlsChartSeries* s) { series = s, point = -1, band = -1; }
-  void setPoint(const xlsChartSeries* s, int32_t index) { series = s, point = index, band = -1; }
-  void setBand(int32_t index) { series = nullptr, point = -1, band = index; }
+  void setSeries(const xlsChartSeries* s) { series = s, point = -1, band = -1, trend = -1; }
+  void setPoint(const xlsChartSeries* s, int32_t index) { series = s, point = index, band = -1, trend = -1; }
+  void setBand(int32_t index) { series = nullptr, point = -1, band = index, trend = -1; }
+  void setTrendline(const xlsChartSeries* s, int32_t index) { series = s, point = -1, band = -1, trend = index; }
   void setGeometry(int32_t cx, int32_t cy, int32_t kw, int32_t kh, int32_t tx, int32_t tBottom, int32_t th);
   void translate(int32_t dx, int32_t dy);
 
   const xlsChartSeries* series = nullptr;  // borrowed
   int32_t point = -1;                      // -1: the entry stands for the series
   int32_t band = -1;                       // a value band of a surface chart
+  int32_t trend = -1;                      // a trendline of the series
   xlsRect textRect, keyRect;
   int32_t colorIndex = -1;
   int32_t lineCount = 0;

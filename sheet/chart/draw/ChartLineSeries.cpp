@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/draw/Chart3DRibbons.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -105,7 +106,11 @@ void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
   bindEntries(plot_ != nullptr ? plot_->chart() : nullptr);
   if (ChartSeriesRenderer::getEntryCount() == 0) return;
   const Chart3DBox* box = plot_ != nullptr && getChartType() == xlsChartModel::kLine ? plot_->box3D() : nullptr;
+  // The points of a line chart below the value axis's minimum show no
+  // label.
+  const bool lineChart = plot_ != nullptr && plot_->model()->getChartType() == xlsChartModel::kLine;
   for (const Entry& e : entries_) {
+    if (lineChart && box == nullptr && belowScale(e.point)) continue;
     if (box != nullptr) {
       // At the middle of the ribbon's depth, over the point.
       double z = 0, hd = 0;
@@ -121,9 +126,11 @@ void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
 bool ChartLineSeries::belowScale(int32_t point) const {
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
   const xlsChartValueScale* s = val != nullptr && val->getModel() != nullptr ? val->getModel()->valueScale() : nullptr;
-  if (s == nullptr || !s->isLogarithmic()) return false;
+  if (s == nullptr) return false;
   double v = 0;
-  return series_->valueAt(point, &v) && !(v > 0 && s->toScale(v, false) >= s->scaleMin - 1e-12);
+  if (!series_->valueAt(point, &v)) return false;
+  if (!s->isLogarithmic()) return v < s->scaleMin - 1e-12;
+  return !(v > 0 && s->toScale(v, false) >= s->scaleMin - 1e-12);
 }
 
 // ---- line series ------------------------------------------------------------------
@@ -170,7 +177,9 @@ void ChartLineSeries::drawLines(ChartGraphics* g, bool smooth) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (i > 0) {
       const bool joined = span || entries_[i].point - entries_[i - 1].point == 1;
-      if (!joined || belowScale(entries_[i - 1].point) || belowScale(entries_[i].point)) runs.emplace_back();
+      // A point below the value axis's minimum starts no segment; the one
+      // that ends at it is drawn to the axis's end.
+      if (!joined || belowScale(entries_[i - 1].point)) runs.emplace_back();
     }
     runs.back().push_back(i);
   }
@@ -202,7 +211,7 @@ void ChartLineSeries::drawMarkers(ChartGraphics* g) {
     xlsChartMarker m;
     markerFor(e.point, &m);
     if (m.markerType == xlsChartMarker::kNone) continue;
-    ChartMarkerPainter::drawMarker(g, m, e.cx(), e.cy(), false);
+    ChartMarkerPainter::drawMarker(g, m, e.cx(), e.cy(), false, ChartBevel::styleBevels(plot_->model()));
   }
 }
 
@@ -233,6 +242,7 @@ bool ChartAreaSeries::isVisible() const { return ChartSeriesRenderer::isVisible(
 
 void ChartAreaSeries::layout(ChartGraphics* g) {
   outline_.clear();
+  outlinePoints_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
@@ -259,7 +269,8 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
-  // Labels at the top edge of their points.
+  outlinePoints_ = points;
+  // Labels centred between the upper and the lower edge of their points.
   bindEntries(plot_->chart());
   if (getEntryCount() == 0) return;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -271,10 +282,10 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
       box->row(index_, plot_->getRendererCount(), container->isStacked(), &z, &hd);
       const KrPoint a = box->screen(box->toBox(upper[i].x, upper[i].y, z - hd));
       const KrPoint b = box->screen(box->toBox(lower[i].x, lower[i].y, z - hd));
-      placeEntryLabel(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      placeEntryLabelCentred(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2);
       continue;
     }
-    placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
+    placeEntryLabelCentred(g, points[i], (upper[i].x + lower[i].x) / 2, (upper[i].y + lower[i].y) / 2);
   }
 }
 
@@ -326,6 +337,13 @@ void ChartStepAreaSeries::layout(ChartGraphics* g) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+  // A step's label stands by the middle of its top, as a point's does.
+  if (getEntryCount() == 0 || plot_->box3D() != nullptr) return;
+  for (size_t i = 0; i < n && i < outlinePoints_.size(); ++i) {
+    const KrPoint& a = upper[2 * i];
+    const KrPoint& b = upper[2 * i + 1];
+    placeEntryLabel(g, outlinePoints_[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+  }
 }
 
 std::unique_ptr<ChartSeriesRenderer> ChartAreaPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
@@ -353,9 +371,9 @@ void ChartAreaPlot::draw(ChartGraphics* g) {
     return;
   }
   for (const auto& a : areas_) a->drawBack(g);
-  // Stacked ribbons in a projected box share one row: each lower one first,
+  // Stacked ribbons share one row: each lower one first,
   // so that the one above covers its top.
-  if (box3D() != nullptr && model()->getPlot()->isStacked()) {
+  if (model()->getPlot()->isStacked()) {
     for (const auto& r : renderers_) r->draw(g);
   } else {
     for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);

@@ -53,7 +53,8 @@ class ChartLineSeries : public ChartSeriesRenderer {
   // gap unless blanks are spanned), or the smoothed curve.
   void drawLines(ChartGraphics* g, bool smooth);
   void drawMarkers(ChartGraphics* g);
-  // Whether the value of a point lies below a logarithmic scale's minimum.
+  // Whether the value of a point lies below the value scale's minimum (for
+  // a logarithmic scale also a value not above 0).
   bool belowScale(int32_t point) const;
   std::vector<Entry> entries_;
 };
@@ -70,6 +71,8 @@ class ChartAreaSeries : public ChartSeriesRenderer {
 
  protected:
   std::vector<KrPoint> outline_;
+  // The point index of each upper-edge entry.
+  std::vector<int32_t> outlinePoints_;
 };
 
 // Step-area series (chart type 3): the area outline turned into steps, each

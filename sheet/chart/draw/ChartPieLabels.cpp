@@ -357,10 +357,8 @@ void ChartPieSeries::resolveLabelOverlaps(bool outsideEnd) {
 
 void ChartPieSeries::drawLeaderLines(ChartGraphics* g) {
   if (g == nullptr || !isVisible()) return;
-  xlsLineFormat line;
-  line.color = 8;
-  line.style = 0;
-  line.weight = 15;
+  // In the chart group's leader-line format.
+  const xlsLineFormat& line = piePlot_->model()->getPlot()->leaderLines;
   for (const PieSlice& s : slices_) {
     const ChartDataLabelDrawable* d = labelOfSlice(s);
     const ChartLeaderLine* leader = d != nullptr ? d->getLeader() : nullptr;

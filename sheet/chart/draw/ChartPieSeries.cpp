@@ -103,6 +103,9 @@ void ChartPieSeries::layout(ChartGraphics* g) {
 void ChartPieSeries::computeSlices(const xlsRect& plot) {
   const xlsChart* container = piePlot_->model()->getPlot();
   double a = firstStartAngle(container->types.firstSliceAngle);
+  // A 3-D pie whose chart part gives its rotation turns its first slice by
+  // it.
+  if (container->is3D && container->types.rotYGiven) a = normalise(a - container->types.rotY);
   const int32_t w = plot.width, h = plot.height;
   const int32_t cx = plot.x + w / 2, cy = plot.y + h / 2;
   int32_t r = std::min(w, h) / 2;
@@ -194,7 +197,7 @@ void ChartPieSeries::computeOfPie(const xlsRect& plot, bool bar) {
   const int32_t r2 = static_cast<int32_t>(R * s2);
   // Which points go to the second plot. By position the file names how many
   // of the last points go there; a count that leaves the first pie empty
-  // falls back to the last third.
+  // falls back to the last third, rounded up.
   std::vector<uint8_t> second(static_cast<size_t>(n), 0);
   if (o.splitType == 1) {
     for (int32_t i = 0; i < n; ++i) second[i] = absValue(series_, points_[i]) >= o.splitPos ? 1 : 0;
@@ -204,10 +207,11 @@ void ChartPieSeries::computeOfPie(const xlsRect& plot, bool bar) {
     for (int32_t i = 0; i < n; ++i)
       second[i] = std::find(o.customSplit.begin(), o.customSplit.end(), points_[i]) != o.customSplit.end() ? 1 : 0;
   } else {
+    const int32_t open = n - xlsChart::defaultSplitPosition(n);
     int32_t count = o.splitPosGiven && std::isfinite(o.splitPos) && o.splitPos >= 0 && o.splitPos < 1e9
                         ? static_cast<int32_t>(o.splitPos)
-                        : n / 3;
-    if (count >= n) count = n / 3;
+                        : open;
+    if (count >= n) count = open;
     for (int32_t i = n - count; i < n; ++i) second[i] = 1;
   }
   double sum1 = 0, sum2 = 0;
@@ -369,12 +373,13 @@ void ChartPieSeries::draw(ChartGraphics* g) {
   const bool stroke = points_.size() > 1;
   for (const PieSlice& s : slices_) drawSlice(g, s, stroke);
   const xlsChart* container = piePlot_->model()->getPlot();
-  if (container->types.ofPieType != 0 && (connectors_[0].x != 0 || connectors_[0].y != 0)) {
-    ChartPen pen;
-    pen.bgr = g->colourRef(8);
-    pen.width = g->px(15, 1);
-    ChartShapes::line(g, connectors_[0].x, connectors_[0].y, connectors_[1].x, connectors_[1].y, pen);
-    ChartShapes::line(g, connectors_[2].x, connectors_[2].y, connectors_[3].x, connectors_[3].y, pen);
+  // The connectors to the second plot are the chart's series lines, shown
+  // in their format when the chart shows them.
+  const xlsLineFormat& lines = container->seriesLines;
+  if (container->types.ofPieType != 0 && lines.style != kChartNoLine &&
+      (connectors_[0].x != 0 || connectors_[0].y != 0)) {
+    g->line(connectors_[0].x, connectors_[0].y, connectors_[1].x, connectors_[1].y, lines);
+    g->line(connectors_[2].x, connectors_[2].y, connectors_[3].x, connectors_[3].y, lines);
   }
 }
 

@@ -131,6 +131,7 @@ int32_t ChartBarSeries::countBarSeriesInCluster() const {
 
 void ChartBarSeries::layout(ChartGraphics* g) {
   rects_.clear();
+  ends_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
@@ -145,6 +146,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
   const double units = n + (s / 100.0) * (n - 1);
   const int32_t count = series_->getPointCount();
   rects_.resize(static_cast<size_t>(count));
+  ends_.assign(static_cast<size_t>(count), 0);
   int32_t hiddenBefore = 0;
   for (int32_t k = 0; k < count; ++k) {
     const xlsChartDataPoint* point = series_->findPoint(k);
@@ -164,6 +166,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
     const int32_t off = static_cast<int32_t>(p * b * (1 + s / 100.0) + (w - units * std::trunc(b)) / 2);
     const int32_t B = val->valueCoord(base[static_cast<size_t>(k)]);
     const int32_t T = val->valueCoord(top[static_cast<size_t>(k)]);
+    ends_[static_cast<size_t>(k)] = T;
     const bool betweenTicks = cat->between;
     // On a mirrored horizontal axis, t is the category's right end.
     const bool flip = columns ? (rev && cat->mirrored()) : rev;
@@ -277,7 +280,8 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     if (rr <= l || b <= t) continue;
     const xlsChartArea& area = chart->pointArea(series_, k);
     if (area.shadow) {
-      const int32_t d = g->px(area.shadow->distance * 15, 1);
+      // The shadow stands out by half its distance.
+      const int32_t d = g->px(area.shadow->distance * 15, 1) / 2;
       g->fillRect(l + d, t + d, rr + d, b + d, g->colourRef(area.shadow->color));
     }
     int32_t colour = 0;
@@ -314,6 +318,33 @@ void ChartBarSeries::draw(ChartGraphics* g) {
         g->frame(l, t, rr, b, line);
       }
     }
+  }
+  drawSeriesLines(g);
+}
+
+void ChartBarSeries::drawSeriesLines(ChartGraphics* g) const {
+  const xlsChart* container = plot_->model()->getPlot();
+  const xlsLineFormat& line = container->seriesLines;
+  if (line.style == kChartNoLine || !(container->isStacked() || container->isPercentStacked())) return;
+  const bool columns = plot_->isCategoryAxisHorizontal();
+  int32_t previous = -1;
+  for (int32_t k = 0; k < getBarCount(); ++k) {
+    const xlsRect& r = rects_[static_cast<size_t>(k)];
+    if (r.width <= 0 || r.height <= 0) continue;
+    if (previous >= 0) {
+      const xlsRect& q = rects_[static_cast<size_t>(previous)];
+      const int32_t a = ends_[static_cast<size_t>(previous)], b = ends_[static_cast<size_t>(k)];
+      // From the side of the earlier bar that faces this one to the side of
+      // this one that faces it (categories may run either way).
+      if (columns) {
+        const bool rightward = r.x >= q.x;
+        g->line(rightward ? q.x + q.width : q.x, a, rightward ? r.x : r.x + r.width, b, line);
+      } else {
+        const bool downward = r.y >= q.y;
+        g->line(a, downward ? q.y + q.height : q.y, b, downward ? r.y : r.y + r.height, line);
+      }
+    }
+    previous = k;
   }
 }
 
@@ -394,7 +425,7 @@ void ChartAxesPlot::resolveStacks() {
       total.assign(static_cast<size_t>(n), 0.0);
       for (const auto& r : renderers_) {
         const xlsChartSeries* s = r->series();
-        if (s == nullptr || s->getAxisGroup() != group || !s->isVisible()) continue;
+        if (s == nullptr || s->getAxisGroup() != group || !s->isVisible() || !container->stacks(s)) continue;
         for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
           double v = 0;
           if (s->valueAt(i, &v) && std::isfinite(total[static_cast<size_t>(i)] + std::fabs(v)))
@@ -409,7 +440,7 @@ void ChartAxesPlot::resolveStacks() {
       r->base.assign(static_cast<size_t>(count), 0.0);
       r->top.assign(static_cast<size_t>(count), 0.0);
       r->present.assign(static_cast<size_t>(count), 0);
-      const bool stacks = stacked && isBarType(s->effectiveChartType());
+      const bool stacks = stacked && container->stacks(s) && isBarType(s->effectiveChartType());
       for (int32_t i = 0; i < count; ++i) {
         double v = 0;
         if (!s->valueAt(i, &v)) continue;
@@ -493,6 +524,48 @@ std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const st
   return text;
 }
 
+void ChartAxesPlot::chooseValueDivisions(ChartGraphics* g, ChartAxisObj& axis, int32_t plotExtent, int32_t categoryLine) {
+  xlsChartAxis* model = axis.getModel();
+  xlsChartValueScale* scale = model != nullptr ? model->valueScale() : nullptr;
+  if (scale == nullptr) return;
+  if (scale->autoScale == 0 || scale->isLogarithmic() || std::fabs(scale->majorUnitRequest) > 1e-10 || g == nullptr ||
+      !g->hasFont()) {
+    fitToAxis(g, axis, g != nullptr && g->hasFont() ? g->lineHeight() : 12);
+    return;
+  }
+  const xlsChart* container = model->chart() != nullptr ? model->chart()->getPlot() : nullptr;
+  const xlsChartText* areaText = model->chart() != nullptr ? model->chart()->getChartAreaText() : nullptr;
+  g->selectFont(model->fontHeightTwips > 0 ? model->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                model->colorIndex, model->faceName);
+  const int32_t lh = std::max(1, g->lineHeight());
+  // The label extent: the highest label up a vertical axis, the widest of
+  // the data's two ends across a horizontal one.
+  int32_t e = lh;
+  if (!axis.vertical && container != nullptr) {
+    double lo = scale->dataMin, hi = scale->dataMax;
+    if (hi - lo < 2.0) {
+      const double third = (hi - lo) / 3;
+      lo += third, hi -= third;
+    }
+    const double divisor = scale->unitDivisor != 0 ? scale->unitDivisor : 1.0;
+    const std::string code = labelCode(model, container);
+    e = std::max(g->textWidth(formatValue(*scale, code, container->isPercentStacked(), lo / divisor)),
+                 g->textWidth(formatValue(*scale, code, container->isPercentStacked(), hi / divisor)));
+  }
+  if (e <= 1) e = 1;
+  const double room = static_cast<double>(plotExtent) - categoryLine + e;
+  int32_t n = 0;
+  if (axis.vertical) {
+    n = std::max(1, std::min(10, ChartToInt(static_cast<float>(room) / (1.1f * static_cast<float>(e)))));
+  } else {
+    n = std::max(2, std::min(10, ChartToInt(room / (4.7 * lh) + 0.5)));
+  }
+  scale->autoScaleLinear(n, false);
+  scale->buildTicks();
+  scale->scaleValid = 1;
+  scale->usedMajorCount = scale->majorCount;
+}
+
 void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight) {
   xlsChartAxis* model = axis.getModel();
   xlsChartValueScale* scale = model != nullptr ? model->valueScale() : nullptr;
@@ -513,10 +586,13 @@ void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labe
   const bool measured = !axis.vertical && g != nullptr && g->hasFont() && container != nullptr;
   if (!axis.vertical) d = 10;
   d = std::max(1, std::min(10, d));
+  // A surface chart keeps at least two divisions: its bands need them.
+  const bool surface = model->chart() != nullptr && model->chart()->getChartType() == xlsChartModel::kSurface;
+  if (surface) d = std::max(2, d);
   for (int32_t round = 0; round < 10; ++round) {
     scale->autoScaleLinear(d, false);
     scale->buildTicks();
-    if (scale->majorCount < 2) break;
+    if (scale->majorCount < 2 || (surface && scale->majorCount == 2)) break;
     if (axis.vertical) {
       if (scale->majorCount <= length / (factor * h)) break;
     } else {
@@ -565,12 +641,28 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
       if (m == nullptr || !axis->visible) continue;
+      // The labels begin where the ticks end outside the line.
+      const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
       g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
       if (xlsChartValueScale* v = m->valueScale()) {
-        v->scaleValid = 0;
-        v->recalcScale();
+        // The first guess of the automatic divisions gives the labels whose
+        // room the margins keep; the axis fits its scale to its length once
+        // laid out.
+        if (m->getAxisType() == xlsChartAxis::kValue) {
+          int32_t categoryLine = g->lineHeight();
+          if (const xlsChartAxis* cm = area->categoryAxis.getModel()) {
+            g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : textTwips, false, cm->colorIndex, cm->faceName);
+            if (g->hasFont()) categoryLine = g->lineHeight();
+          }
+          v->scaleValid = 0;
+          chooseValueDivisions(g, *axis, columns ? box.height : box.width, categoryLine);
+          g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
+        } else {
+          v->scaleValid = 0;
+          v->recalcScale();
+        }
         for (int32_t i = 0; i < v->getLabelCount(); ++i)
           extent = std::max(extent, g->textWidth(formatValue(*v, labelCode(m, container), container->isPercentStacked(),
                                                             v->labelValue(i))));
@@ -579,8 +671,10 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         axis->labelExtent = 0;
       } else if (!axis->vertical) {
         // Horizontal category labels: fitted to the axis (interval, turn).
-        const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
-        extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height * 2 / 5);
+        std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
+        if (ChartChooseDateLabels(g, axis, texts, box.width - left - right))
+          texts = ChartCategoryLabelTexts(chart, area->group(), m);
+        extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height / 3);
       } else {
         for (const auto& r : renderers_) {
           const xlsChartSeries* s = r->series();
@@ -591,12 +685,19 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
           break;
         }
         if (extent == 0) extent = g->textWidth("10");
+        // The category labels of a bar chart take at most a third of the
+        // plot's width, and at least room for "9..." beyond the label gap
+        // and half the font's ascent (longer labels reach over the plot).
+        const int32_t gap = ChartAxisObj::labelGap(m->labelOffset, g->lineHeight());
+        const int32_t least = g->textWidth("9...") + gap + g->ascent() / 2;
+        const int32_t most = box.width / 3 - labelTick - pad;
+        extent = most <= least ? std::max(1, least - labelTick - pad) : std::min(extent, most);
       }
       const bool vertical = axis->vertical;
       const bool categoryLabels = m->valueScale() == nullptr && !vertical;
       if (!vertical && m->valueScale() != nullptr) widestAcross = std::max(widestAcross, extent);
       const int32_t across = vertical || categoryLabels ? extent : g->lineHeight();
-      const int32_t need = across + tick + pad;
+      const int32_t need = across + labelTick + pad;
       axis->labelExtent = across;
       const bool far = axis->farSide;
       if (vertical) {
@@ -625,6 +726,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   // The end labels of a value axis are centred on the ends of the axis.
   if (columns) {
     topMargin = std::max(topMargin, labelHeight / 2 + 1);
+    // The X axis of a scatter or bubble chart ends in a value label too.
+    if (widestAcross > 0) right = std::max(right, widestAcross / 2 + 1);
   } else {
     right = std::max(right, std::max(g->textWidth("0000"), widestAcross) / 2 + 1);
   }
@@ -646,6 +749,26 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       if (oy < 0) inner_.y += dy;
       inner_.width = std::max(1, inner_.width - dx);
       inner_.height = std::max(1, inner_.height - dy);
+    }
+  }
+  // A hidden one of two value axes leaves both axes one range: the wider
+  // of the two groups' values, when the second reaches past the first.
+  if (areas_.size() == 2 && (!areas_[0]->valueAxis.visible || !areas_[1]->valueAxis.visible)) {
+    const double min0 = container->valueExtreme(0, true), max0 = container->valueExtreme(0, false);
+    const double min1 = container->valueExtreme(1, true), max1 = container->valueExtreme(1, false);
+    if (min0 > min1 || max1 > max0) {
+      const double lo = std::min(min0, min1), hi = std::max(max0, max1);
+      for (const auto& area : areas_) {
+        xlsChartAxis* m = area->valueAxis.getModel();
+        xlsChartValueScale* v = m != nullptr ? m->valueScale() : nullptr;
+        if (v == nullptr) continue;
+        v->setDataMinimum(lo, lo == hi);
+        v->setDataMaximum(hi);
+        if (v->autoScale != 0) {
+          v->scaleValid = 0;
+          v->recalcScale();
+        }
+      }
     }
   }
   // Axis lines: first along the inner box, then at the crossings.
@@ -694,12 +817,17 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
-  // Drop and high-low lines and up/down bars lie behind the series.
-  ChartStockLines::drawAll(this, g);
-  for (const auto& r : renderers_) r->draw(g);
-  // Error bars and trendlines lie over every series.
-  ChartErrorBars::drawAll(this, g);
+  // The error bars of line, scatter and bubble charts lie under their lines
+  // and markers; those of the other charts over the series.
+  const int16_t type = getChartType();
+  const bool barsUnder = type == xlsChartModel::kLine || type == xlsChartModel::kScatter || type == xlsChartModel::kBubble;
+  if (barsUnder) ChartErrorBars::drawAll(this, g);
+  for (ChartSeriesRenderer* r : drawingOrder()) r->draw(g);
+  // Trendlines lie over every series; the drop and high-low lines and the
+  // up/down bars begin the front layer.
+  if (!barsUnder) ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
+  ChartStockLines::drawAll(this, g);
   if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
   for (const auto& a : areas_) a->drawFront(g);
 }
@@ -762,6 +890,30 @@ void ChartColumnPlot::draw(ChartGraphics* g) {
 
 std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartBarSeries>(this, index);
+}
+
+std::vector<ChartSeriesRenderer*> ChartAxesPlot::drawingOrder() const {
+  std::vector<ChartSeriesRenderer*> order;
+  for (const auto& r : renderers_) order.push_back(r.get());
+  return order;
+}
+
+std::vector<ChartSeriesRenderer*> ChartComboPlot::drawingOrder() const {
+  std::vector<ChartSeriesRenderer*> order = ChartAxesPlot::drawingOrder();
+  const auto isLine = [](const ChartSeriesRenderer* r) {
+    return r->series() != nullptr && r->series()->effectiveChartType() == xlsChartModel::kLine;
+  };
+  bool lineBefore = false, reorder = false;
+  for (const ChartSeriesRenderer* r : order) {
+    if (isLine(r)) {
+      lineBefore = true;
+    } else if (lineBefore) {
+      reorder = true;
+    }
+  }
+  if (order.size() < 2 || !reorder) return order;
+  std::stable_partition(order.begin(), order.end(), [&](const ChartSeriesRenderer* r) { return !isLine(r); });
+  return order;
 }
 
 std::unique_ptr<ChartSeriesRenderer> ChartComboPlot::createSeriesRenderer(xlsChartSeries* series, int32_t index) {
@@ -841,6 +993,18 @@ void ChartPlotArea::drawBack(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   if (group_ == 0) drawBox(g, container->plotArea);
   drawWalls(g);
+  drawGridlines(g);
+  if (axisLinesBehind()) {
+    drawAxis(g, valueAxis, kAxisLine);
+    drawAxis(g, categoryAxis, kAxisLine);
+  }
+}
+
+bool ChartPlotArea::axisLinesBehind() const {
+  return plot_->box3D() == nullptr && plot_->model()->getChartType() != xlsChartModel::kArea;
+}
+
+void ChartPlotArea::drawGridlines(ChartGraphics* g) {
   ChartAxisObj& val = valueAxis;
   xlsChartAxis* m = val.getModel();
   xlsChartValueScale* s = m != nullptr ? m->valueScale() : nullptr;
@@ -904,18 +1068,20 @@ void ChartPlotArea::drawFront(ChartGraphics* g) {
     if (group_ != 0) return;
     box->drawAxes(g, this);
   }
-  drawAxis(g, valueAxis);
-  drawAxis(g, categoryAxis);
+  const int32_t parts = axisLinesBehind() ? kAxisLabels : kWholeAxis;
+  drawAxis(g, valueAxis, parts);
+  drawAxis(g, categoryAxis, parts);
 }
 
-void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
+void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts) {
   xlsChartAxis* m = axis.getModel();
   if (m == nullptr || m->deleted) return;
   const ChartLine& ln = axis.line();
   // In a projected 3-D box the box draws the line, the ticks and the
   // labels; the title and the units label stand beside the plane as here.
   const bool titlesOnly = plot_->box3D() != nullptr;
-  if (!titlesOnly) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
+  const bool line = !titlesOnly && (parts & kAxisLine) != 0;
+  if (line) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
   const int32_t tick = g->px(75, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
@@ -933,7 +1099,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
     for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
   }
-  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && !titlesOnly) {
+  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && line) {
     const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
     const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
     for (int32_t p : ticks) {
@@ -946,7 +1112,9 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       }
     }
   }
-  if (!axis.visible) return;
+  if (!axis.visible || (parts & kAxisLabels) == 0) return;
+  // The labels begin where the ticks end outside the line.
+  const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
   // A 3-D chart seen from below shows no labels on its horizontal axes.
   if (container->is3D && container->elevation < 0 && !axis.vertical) return;
   // A data table's header row stands for the category labels.
@@ -969,11 +1137,13 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     int32_t edge = 0;
     if (axis.vertical) {
-      const int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
+      int32_t xx = sign < 0 ? base - labelTick - labelGap - w : base + labelTick + labelGap;
+      // A label longer than its margin starts at the chart's left edge.
+      if (sign < 0 && v == nullptr) xx = std::max(xx, plot_->chart()->x);
       g->drawText(xx, p - lh / 2, text);
       edge = sign < 0 ? xx : xx + w;
     } else {
-      const int32_t yy = sign < 0 ? base + tick + labelGap : base - tick - labelGap - lh;
+      const int32_t yy = sign < 0 ? base + labelTick + labelGap : base - labelTick - labelGap - lh;
       g->drawText(p - w / 2, yy, text);
       edge = sign < 0 ? yy + lh : yy;
     }
@@ -994,7 +1164,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t length = std::max(1, std::abs(axis.getPlotLength()));
     const int32_t skip = std::max(std::max(1, axis.labelInterval), (count + length - 1) / length);
     const int32_t rotation = axis.vertical ? 0 : axis.shownRotation;
-    const int32_t gap = tick + labelGap;
+    const int32_t gap = labelTick + labelGap;
     const int32_t room = std::max(1, axis.labelExtent);
     for (int32_t i = 0; i < count; i += skip) {
       const std::string& text = texts[static_cast<size_t>(i)];
@@ -1085,7 +1255,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const std::vector<std::string> lines =
         ChartTextLines::wrap(g, title->shownText(), std::max(1, tw), std::max(1, tt / th));
     const int32_t n = static_cast<int32_t>(lines.size());
-    const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
+    const int32_t gap = labelTick + g->px(60, 2) + axis.labelExtent;
     ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
     const int32_t pad = g->px(60, 2);
     if (axis.vertical) {

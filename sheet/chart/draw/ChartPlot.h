@@ -46,6 +46,8 @@ class ChartSeriesRenderer : public ChartSelectable {
   // Places the label of point `point` (when it shows one) around (x, y),
   // `radius` pixels off it.
   void placeEntryLabel(ChartGraphics* g, int32_t point, int32_t x, int32_t y, int32_t radius);
+  // Centres the label of point `point` (when it shows one) on (x, y).
+  void placeEntryLabelCentred(ChartGraphics* g, int32_t point, int32_t x, int32_t y);
   // The base and top of each point (stacks resolved by the plot).
   std::vector<double> base, top;
   std::vector<uint8_t> present;
@@ -75,7 +77,12 @@ class ChartBarSeries : public ChartSeriesRenderer {
   void drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const;
 
  private:
+  // The series lines of a stacked 2-D chart: from each bar's value end to
+  // the same end of the series' bar of the next category.
+  void drawSeriesLines(ChartGraphics* g) const;
+
   std::vector<xlsRect> rects_;
+  std::vector<int32_t> ends_;  // the value end of each bar, along the value axis
 };
 
 // The plot area of one axis group: its axis objects and the inner plot box.
@@ -88,6 +95,7 @@ class ChartPlotArea : public ChartDrawable {
   ChartAxesPlot* plot() const { return plot_; }
   // Walls and gridlines behind the series; axes, ticks and labels in front.
   void drawBack(ChartGraphics* g);
+  void drawGridlines(ChartGraphics* g);
   void drawFront(ChartGraphics* g);
   // The walls and floor of a 3-D chart, where the file formats them.
   void drawWalls(ChartGraphics* g);
@@ -101,7 +109,13 @@ class ChartPlotArea : public ChartDrawable {
   const ChartAxisTitleDrawable* titleAt(int32_t x, int32_t y) const;
 
  private:
-  void drawAxis(ChartGraphics* g, ChartAxisObj& axis);
+  // The parts of an axis drawAxis draws: its line with its tick marks, its
+  // labels with its titles.
+  enum AxisParts { kAxisLine = 1, kAxisLabels = 2, kWholeAxis = 3 };
+  void drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts = kWholeAxis);
+  // 2-D charts other than area charts draw their axis lines behind the
+  // series.
+  bool axisLinesBehind() const;
   std::unique_ptr<ChartAxisTitleDrawable> titles_[2];
   std::unique_ptr<ChartUnitsLabelDrawable> units_;
   ChartAxesPlot* plot_;  // borrowed
@@ -140,6 +154,8 @@ class ChartAxesPlot : public ChartPlotBase {
   ~ChartAxesPlot() override;
   void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
   void draw(ChartGraphics* g) override;
+  // The renderers in the order their series are drawn.
+  virtual std::vector<ChartSeriesRenderer*> drawingOrder() const;
   ChartAxisObj* getCategoryAxisFor(const xlsChartSeries* series);
   ChartAxisObj* getValueAxisFor(const xlsChartSeries* series);
   bool isCategoryAxisHorizontal() const;
@@ -158,6 +174,12 @@ class ChartAxesPlot : public ChartPlotBase {
 
   // Fits the automatic value scale to the axis length (label spacing).
   static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);
+  // The first guess of the automatic value divisions, whose labels the
+  // margins make room for: for a plot `plotExtent` pixels along the value
+  // axis whose category labels are `categoryLine` pixels high, as many as
+  // labels 1.1 of their height apart hold up a vertical axis (at most 10),
+  // one per 4.7 label lines across a horizontal one (2 to 10).
+  static void chooseValueDivisions(ChartGraphics* g, ChartAxisObj& axis, int32_t plotExtent, int32_t categoryLine);
   // The label text of a value of a value axis.
   static std::string formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v);
   // The number format a value axis' labels are written in.
@@ -203,6 +225,10 @@ class ChartComboPlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 5; }
+  // The renderers in drawing order: when a line series comes before a
+  // series of another type, the series of other types first, then the line
+  // series, each in their order (lines stand over columns and areas).
+  std::vector<ChartSeriesRenderer*> drawingOrder() const override;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

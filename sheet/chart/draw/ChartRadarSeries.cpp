@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLegend.h"
+#include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -66,6 +69,22 @@ void ChartRadarSeries::draw(ChartGraphics* g) {
   if (radar->model()->getPlot()->types.radarStyle != 0) drawMarkers(g);
 }
 
+xlsRect ChartRadarSeries::categoryLabelBox(const KrPoint& at, int32_t i, int32_t n, int32_t width, int32_t height,
+                                           int32_t gap) {
+  const double a = i * (6.2831854 / std::max(1, n)) - 1.57079635;
+  xlsRect r;
+  if (a > -1.413716715 && a < 1.413716715) {
+    r.setBounds(at.x + gap, at.y - height / 2, width, height);
+  } else if (a > 1.7278759849999998) {
+    r.setBounds(at.x - gap - width, at.y - height / 2, width, height);
+  } else if (a < 0) {
+    r.setBounds(at.x - width / 2, at.y - gap - height, width, height);
+  } else {
+    r.setBounds(at.x - width / 2, at.y + gap, width, height);
+  }
+  return r;
+}
+
 std::unique_ptr<ChartSeriesRenderer> ChartRadarPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartRadarSeries>(this, index);
 }
@@ -78,12 +97,40 @@ bool ChartRadarPlot::filled() const { return model()->getPlot()->types.radarStyl
 
 void ChartRadarPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   ChartAxesPlot::layout(g, box, inner);
-  // The web is round inside the plot box, with room for the category labels.
-  const int32_t margin = g->hasFont() ? g->lineHeight() + g->px(60, 2) : g->px(200, 4);
-  const int32_t w = std::max(2, box.width - 2 * margin), h = std::max(2, box.height - 2 * margin);
-  radius_ = std::min(w, h) / 2;
+  // The web is round in the middle of the plot box. Placed automatically
+  // (the title, the legend and the plot alike), it leaves the widest and
+  // the highest category label beside and above it, a margin beyond each;
+  // placed by hand, it fills the box's shorter side.
   cx_ = box.x + box.width / 2;
   cy_ = box.y + box.height / 2;
+  const xlsChartModel* chart = model();
+  const xlsChartDrawable* drawable = this->chart();
+  const bool automatic = chart->getPlot()->layout.automatic != 0 &&
+                         (!chart->legend().isVisible() || (chart->legend().autoPosition != 0 && chart->legend().manual == 0)) &&
+                         (!chart->hasTitle() || (chart->getTitle()->x < 0 && chart->getTitle()->y < 0));
+  int32_t rx = box.width / 2, ry = box.height / 2;
+  if (automatic && drawable != nullptr) {
+    int32_t widest = 0, highest = 0;
+    const ChartPlotArea* area = getPlotArea(0);
+    const xlsChartAxis* axis = area != nullptr ? area->categoryAxis.getModel() : nullptr;
+    if (axis != nullptr && g->hasFont()) {
+      for (const std::string& t : ChartCategoryLabelTexts(chart, 0, axis)) widest = std::max(widest, g->textWidth(t));
+      highest = g->lineHeight();
+    }
+    int32_t W = drawable->width, H = drawable->height;
+    if (const ChartLegendDrawable* legend = drawable->getLegendDrawable(); legend != nullptr && chart->legend().isVisible()) {
+      const int16_t p = chart->legend().position;
+      if (p == xlsChartLegend::kBottom || p == xlsChartLegend::kTop) {
+        H -= legend->height + drawable->marginY();
+      } else {
+        W -= legend->width + drawable->marginX();
+      }
+    }
+    if (chart->hasTitle() && drawable->getTitleDrawable() != nullptr) H -= drawable->titleBox().height + drawable->marginY();
+    rx = std::max(1, W / 2 - (widest + drawable->marginX()));
+    ry = std::max(1, H / 2 - (highest + drawable->marginY()));
+  }
+  radius_ = std::max(1, std::min(rx, ry));
   inner_.setBounds(cx_ - radius_, cy_ - radius_, 2 * radius_, 2 * radius_);
   for (const auto& area : areas_) {
     area->setBoundsFrom(inner_);
@@ -98,9 +145,11 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   ChartAxisObj& val = areas_[0]->valueAxis;
   xlsChartAxis* m = val.getModel();
   const int32_t n = spokeCount();
+  // The spokes in the category axis's line (grey while it is automatic).
+  const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
   ChartPen spokePen;
-  spokePen.bgr = m != nullptr && m->line.automatic == 0 && m->line.style != kChartNoLine ? g->colourRef(m->line.color)
-                                                                                         : g->colourRef(23);
+  spokePen.bgr = cm != nullptr && cm->line.automatic == 0 && cm->line.style != kChartNoLine ? g->colourRef(cm->line.color)
+                                                                                            : g->colourRef(23);
   spokePen.width = g->px(15, 1);
   for (int32_t i = 0; i < n; ++i) {
     const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
@@ -113,9 +162,22 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   if (m->majorGridlines.visible && m->majorGridlines.line.automatic == 0)
     grid = ChartShapes::penOf(g, m->majorGridlines.line, false, 0, 0);
   const double range = s->scaleMax - s->scaleMin;
+  // Without gridlines each ring shows as short ticks across the spokes.
+  const int32_t d = g->px(60, 2);
   for (double v : s->majorTickValues()) {
-    if (!m->majorGridlines.visible || !(range > 0)) break;
+    if (!(range > 0)) break;
     const double rho = radius_ * (v - s->scaleMin) / range;
+    if (rho <= 0) continue;
+    if (!m->majorGridlines.visible) {
+      for (int32_t i = 0; i < n; ++i) {
+        const double a = i * (6.2831854 / n) - 1.57079635;
+        const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, rho);
+        const int32_t dx = static_cast<int32_t>(std::lround(std::cos(a - 1.57079635) * d));
+        const int32_t dy = static_cast<int32_t>(std::lround(std::sin(a - 1.57079635) * d));
+        ChartShapes::line(g, p.x + dx, p.y + dy, p.x - dx, p.y - dy, spokePen);
+      }
+      continue;
+    }
     std::vector<KrPoint> ring;
     for (int32_t i = 0; i <= n; ++i) ring.push_back(ChartRadarSeries::spokePoint(cx_, cy_, i % n, n, rho));
     ChartShapes::polyline(g, ring, grid);
@@ -132,18 +194,34 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
       g->drawText(cx_ - g->textWidth(text) - g->px(60, 2), y - g->lineHeight() / 2, text);
     }
   }
+  // The category names by the spoke ends, in the category axis's font,
+  // beside them on the sides and over and under them at the top and the
+  // bottom (centred on a point beyond the end, long names reached back
+  // over the web).
   const xlsChart* container = model()->getPlot();
   const xlsChartSeries* first = container->getSeriesCount() > 0 ? container->getSeries(0) : nullptr;
+  if (cm != nullptr) {
+    g->selectFont(cm->fontHeightTwips > 0 ? cm->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                  cm->colorIndex, cm->faceName);
+  }
+  if (!g->hasFont()) return;
+  const int32_t gap = ChartAxisObj::labelGap(cm != nullptr ? cm->labelOffset : 100, g->lineHeight());
   for (int32_t i = 0; i < n && i < 1000; ++i) {
     const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
     const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
-    const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_ + g->lineHeight() / 2 + g->px(45, 2));
-    g->drawTextCentred(at.x, at.y, text, 0);
+    const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
+    const xlsRect box = ChartRadarSeries::categoryLabelBox(at, i, n, g->textWidth(text), g->lineHeight(), gap);
+    g->drawText(box.x, box.y, text);
   }
 }
 
 void ChartRadarPlot::draw(ChartGraphics* g) {
-  drawBox(g, model()->getPlot()->plotArea);
+  // The plot's format fills the square around the web.
+  if (g != nullptr && radius_ > 0) {
+    g->drawArea(cx_ - radius_, cy_ - radius_, cx_ + radius_, cy_ + radius_, model()->getPlot()->plotArea);
+  } else {
+    drawBox(g, model()->getPlot()->plotArea);
+  }
   drawWeb(g, false);
   for (const auto& r : renderers_)
     if (r->isVisible()) r->draw(g);

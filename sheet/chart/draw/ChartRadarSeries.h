@@ -16,6 +16,10 @@ class ChartRadarSeries : public ChartLineSeries {
   // The position of entry i of n at distance rho from (cx, cy): entry 0
   // straight up, the others clockwise.
   static KrPoint spokePoint(int32_t cx, int32_t cy, int32_t i, int32_t n, double rho);
+  // The box of category label i of n, `width` by `height`, by its spoke's
+  // end `at`, `gap` pixels off it: to the right of spokes on the right,
+  // to the left on the left, centred above the top and below the bottom.
+  static xlsRect categoryLabelBox(const KrPoint& at, int32_t i, int32_t n, int32_t width, int32_t height, int32_t gap);
 };
 
 class ChartRadarPlot : public ChartAxesPlot {

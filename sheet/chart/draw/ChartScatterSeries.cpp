@@ -7,6 +7,7 @@
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
+#include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -169,8 +170,28 @@ void ChartBubbleSeries::draw(ChartGraphics* g) {
       ChartShapes::polygon(g, pts, true, 0xFFFFFF, pen);
       continue;
     }
-    chart->fillPointShape(g, series_, b.point, pts, fill, g->colourRef(colour),
-                          ChartShapes::seriesOutlinePen(g, chart, series_, b.point));
+    const ChartPen pen = ChartShapes::seriesOutlinePen(g, chart, series_, b.point);
+    ChartGradient own;
+    ChartHatch hatch;
+    if (fill && series_->options.bubble3D != 0 && !chart->gradientFill(g, series_, b.point, &own) &&
+        !chart->hatchFill(g, series_, b.point, &hatch)) {
+      // A 3-D bubble: shaded as a ball, light toward its upper left and
+      // darker toward its lower right edge.
+      const uint32_t bgr = g->colourRef(colour);
+      const auto lighter = [](uint32_t c) {
+        uint32_t out = 0;
+        for (int s : {0, 8, 16}) out |= ((((c >> s) & 0xFF) + 2 * 0xFF) / 3) << s;
+        return out;
+      };
+      ChartGradient ball;
+      ball.kind = ChartGradient::kCircle;
+      ball.first = lighter(bgr);
+      ball.last = Chart3DBars::shaded(bgr, 150);
+      ball.focus[0] = 0.3, ball.focus[1] = 0.25, ball.focus[2] = 0.7, ball.focus[3] = 0.75;
+      ChartShapes::gradientPolygon(g, pts, ball, pen);
+      continue;
+    }
+    chart->fillPointShape(g, series_, b.point, pts, fill, g->colourRef(colour), pen);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/paint/xlsFillDrawing.h"
 
 namespace ChartShapes {
@@ -39,7 +40,8 @@ ChartPen penOf(const ChartGraphics* g, const xlsLineFormat& line, bool automatic
     return pen;
   }
   pen.bgr = g->colourRef(line.color);
-  pen.width = std::min(KrPen::kMaxWidth, g->px(line.weight, 1));
+  // A line whose file gave no width keeps the automatic one.
+  pen.width = std::min(KrPen::kMaxWidth, g->px(line.weightAuto && automaticWeight > 0 ? automaticWeight : line.weight, 1));
   pen.style = line.style;
   return pen;
 }
@@ -50,8 +52,11 @@ ChartPen seriesLinePen(const ChartGraphics* g, const xlsChartDrawable* chart, co
   const xlsChartDataPoint* p = series->findPoint(point);
   const bool own = p != nullptr && p->ownArea() != nullptr;
   const bool automatic = (!own && series->autoLine) || area.line.automatic != 0;
-  // Lines of line charts are 2.25 points wide by default.
-  return penOf(g, area.line, automatic, chart->automaticColour(series, point), 45);
+  // Lines of line charts are 2.25 points wide by default, in the chart
+  // styles of the fourth row 5.25 points, of the other rows 3.75 points.
+  const int32_t row = xlsChartStyle::styleRow(chart->model()->styleNumber);
+  const int32_t weight = row == 1 ? 45 : row == 4 ? 105 : 75;
+  return penOf(g, area.line, automatic, chart->automaticColour(series, point), weight);
 }
 
 ChartPen seriesOutlinePen(const ChartGraphics* g, const xlsChartDrawable* chart, const xlsChartSeries* series,

@@ -23,7 +23,8 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
   this->container = container;
   const int16_t type = model->getChartType();
   if (type != xlsChartModel::kLine && type != xlsChartModel::kArea && type != xlsChartModel::kCombination) return;
-  const bool drops = container->types.dropLines != 0, highLow = container->types.hiLowLines != 0;
+  const bool drops = container->types.dropLines != 0 && container->dropLines.style != kChartNoLine;
+  const bool highLow = container->types.hiLowLines != 0 && container->highLowLines.style != kChartNoLine;
   const bool upDown = container->hasUpDownBars();
   if (!drops && !highLow && !upDown) return;
   ChartPlotArea* area = plot->getPlotArea(group);
@@ -94,12 +95,10 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
 }
 
 void ChartStockLines::draw(ChartGraphics* g) const {
-  ChartPen pen;
-  pen.bgr = 0;
-  pen.width = g->px(15, 1);
-  for (const Segment& s : dropLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
-  for (const Segment& s : highLowLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
   if (container == nullptr) return;
+  // Each set in its line record's format.
+  for (const Segment& s : dropLines) g->line(s.x, s.y1, s.x, s.y2, container->dropLines);
+  for (const Segment& s : highLowLines) g->line(s.x, s.y1, s.x, s.y2, container->highLowLines);
   drawBars(g, upBars, container->upBars, true);
   drawBars(g, downBars, container->downBars, false);
 }

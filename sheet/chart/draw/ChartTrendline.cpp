@@ -328,16 +328,7 @@ void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series
     pts.push_back(horizontal ? KrPoint(along, across) : KrPoint(across, along));
   }
   if (pts.empty()) return;
-  ChartPen pen;
-  if (t.autoLine) {
-    pen.bgr = g->colourRef(plot->chart()->automaticColour(series, 0));
-    pen.width = g->px(30, 1);
-    pen.style = 3;
-  } else {
-    pen.bgr = g->colourRef(t.lineColor);
-    pen.width = t.lineStyle == kChartNoLine ? 0 : g->px(t.lineWeight, 1);
-    pen.style = t.lineStyle;
-  }
+  const ChartPen pen = ChartTrendlines::pen(g, plot->chart(), series, t);
   if (t.trendType == xlsChartTrendline::kMovingAverage || pts.size() < 3) {
     ChartShapes::polyline(g, pts, pen);
   } else {
@@ -395,6 +386,34 @@ bool widenRanges(ChartAxesPlot* plot) {
     }
   }
   return widened;
+}
+
+ChartPen pen(ChartGraphics* g, const xlsChartDrawable* chart, const xlsChartSeries* series, const xlsChartTrendline& t) {
+  ChartPen p;
+  if (t.autoLine) {
+    p.bgr = g->colourRef(chart->automaticColour(series, 0));
+    p.width = g->px(30, 1);
+    p.style = 3;
+  } else {
+    p.bgr = g->colourRef(t.lineColor);
+    p.width = t.lineStyle == kChartNoLine ? 0 : g->px(t.lineWeight, 1);
+    p.style = t.lineStyle;
+  }
+  return p;
+}
+
+std::string name(const xlsChartSeries* series, const xlsChartTrendline& t) {
+  if (!t.name.empty()) return t.name;
+  std::string prefix;
+  switch (t.trendType) {
+    case xlsChartTrendline::kPolynomial: prefix = "Poly.("; break;
+    case xlsChartTrendline::kExponential: prefix = "Expon.("; break;
+    case xlsChartTrendline::kLogarithmic: prefix = "Log.("; break;
+    case xlsChartTrendline::kPower: prefix = "Power("; break;
+    case xlsChartTrendline::kMovingAverage: prefix = std::to_string(t.period) + " per.Mov.Avg.("; break;
+    default: prefix = "Linear ("; break;
+  }
+  return prefix + (series != nullptr ? series->displayName() : std::string()) + ")";
 }
 
 void drawAll(ChartAxesPlot* plot, ChartGraphics* g) {

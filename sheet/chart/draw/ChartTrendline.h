@@ -13,6 +13,9 @@
 
 class ChartAxesPlot;
 class ChartGraphics;
+class xlsChartDrawable;
+class xlsChartSeries;
+struct ChartPen;
 struct xlsChartTrendline;
 
 struct ChartTrendlineFit {
@@ -54,5 +57,11 @@ bool widenRanges(ChartAxesPlot* plot);
 // Lays out and draws the trendlines of every visible series of the plot,
 // over all series.
 void drawAll(ChartAxesPlot* plot, ChartGraphics* g);
+// The pen a trendline of `series` is drawn with: its own line, or the
+// series' colour dotted two points wide.
+ChartPen pen(ChartGraphics* g, const xlsChartDrawable* chart, const xlsChartSeries* series, const xlsChartTrendline& t);
+// The name a trendline shows in the legend: its own, or its kind and its
+// series' name ("Linear (Sales)", "3 per.Mov.Avg.(Sales)").
+std::string name(const xlsChartSeries* series, const xlsChartTrendline& t);
 
 }  // namespace ChartTrendlines

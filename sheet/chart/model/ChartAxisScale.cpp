@@ -436,7 +436,7 @@ double xlsChartValueScale::labelValue(int32_t i) const {
 void xlsChartCategoryScale::resetScale() {
   ChartAxisScale::resetScale();
   categoryCount = 1;
-  between = 1;
+  between = 0;
   crossCategory = 1;
   labelSkip = markSkip = 1;
 }
@@ -467,9 +467,21 @@ bool WholeMonthApart(double a, double b, bool date1904) {
 }
 }  // namespace
 
+void xlsChartCategoryScale::setAutoMin(int32_t date) {
+  if (!isAuto(kAutoMinimum) || date == catMin) return;
+  catMin = date;
+  scaleChanged();
+}
+
+void xlsChartCategoryScale::setAutoMax(int32_t date) {
+  if (!isAuto(kAutoMaximum) || date == catMax) return;
+  catMax = date;
+  scaleChanged();
+}
+
 bool xlsChartCategoryScale::placeDates(const std::vector<double>& dates, bool date1904) {
   dateSlots.clear();
-  if (autoBaseUnit != 0) {
+  if (isAuto(kAutoBaseUnit)) {
     // An automatic base unit is the one of the smallest gap between
     // neighbouring dates: a year or more, years; a month or more, months.
     double gap = 0;
@@ -486,6 +498,7 @@ bool xlsChartCategoryScale::placeDates(const std::vector<double>& dates, bool da
   }
   std::vector<int32_t> units;
   int32_t lo = 0, hi = 0;
+  double first = 0, last = 0;
   bool any = false;
   for (const double v : dates) {
     int32_t u = 0;
@@ -495,15 +508,41 @@ bool xlsChartCategoryScale::placeDates(const std::vector<double>& dates, bool da
     }
     if (!UnitOf(v, baseUnit, date1904, &u)) return false;
     units.push_back(u);
-    lo = any ? std::min(lo, u) : u;
-    hi = any ? std::max(hi, u) : u;
+    if (!any || u < lo) lo = u, first = std::floor(v);
+    if (!any || u > hi) hi = u, last = std::floor(v);
     any = true;
   }
-  // A span of more slots than an axis can show is left in category order.
-  if (!any || hi - lo >= 32000) return false;
+  if (!any) return false;
+  // The range follows the dates while it is automatic, from the first day
+  // of the first date's month or year; a fixed end holds.
   firstUnit = lo;
-  for (size_t i = 0; i < units.size(); ++i) dateSlots.push_back(units[i] < 0 ? -1 : units[i] - lo);
-  categoryCount = hi - lo + 1;
+  int32_t lastUnit = hi;
+  {
+    xlsDateTime d;
+    d.date1904 = date1904;
+    if (baseUnit != 0 && d.serialToDate(first)) {
+      d.setDate(baseUnit == 1 ? d.month : 1, 1, d.year);
+      if (d.dateToSerial()) first = d.serial;
+    }
+    d = xlsDateTime();
+    d.date1904 = date1904;
+    if (baseUnit != 0 && d.serialToDate(last)) {
+      d.setDate(baseUnit == 1 ? d.month : 1, 1, d.year);
+      if (d.dateToSerial()) last = d.serial;
+    }
+  }
+  setAutoMin(ChartToInt(first));
+  setAutoMax(ChartToInt(last));
+  int32_t u = 0;
+  if (!isAuto(kAutoMinimum) && UnitOf(catMin, baseUnit, date1904, &u)) firstUnit = u;
+  if (!isAuto(kAutoMaximum) && UnitOf(catMax, baseUnit, date1904, &u)) lastUnit = u;
+  if (lastUnit < firstUnit) std::swap(firstUnit, lastUnit);
+  // A span of more slots than an axis can show is left in category order.
+  if (static_cast<int64_t>(lastUnit) - firstUnit >= 32000) return false;
+  const int32_t count = lastUnit - firstUnit + 1;
+  for (size_t i = 0; i < units.size(); ++i)
+    dateSlots.push_back(units[i] < 0 ? -1 : std::max(0, std::min(count - 1, units[i] - firstUnit)));
+  categoryCount = count;
   return true;
 }
 
@@ -520,45 +559,123 @@ double xlsChartCategoryScale::slotDate(int32_t i, bool date1904) const {
   return d.dateToSerial() ? d.serial : 0;
 }
 
-void xlsChartCategoryScale::chooseDateStep(int32_t length, int32_t extent) {
-  dateStep = 0;
-  dateStepUnit = 0;
-  if (autoMajorUnit == 0 || dateSlots.empty() || categoryCount < 1 || extent <= 0) return;
+namespace {
+// The months from date a to date b (12 a year plus the month difference),
+// positive.
+int32_t MonthsBetween(double a, double b, bool date1904) {
+  xlsDateTime x, y;
+  x.date1904 = y.date1904 = date1904;
+  if (!x.serialToDate(std::floor(a)) || !y.serialToDate(std::floor(b))) return 0;
+  return std::abs((y.year - x.year) * 12 + (y.month - x.month));
+}
+int32_t YearsBetween(double a, double b, bool date1904) {
+  xlsDateTime x, y;
+  x.date1904 = y.date1904 = date1904;
+  if (!x.serialToDate(std::floor(a)) || !y.serialToDate(std::floor(b))) return 0;
+  return std::abs(y.year - x.year);
+}
+}  // namespace
+
+void xlsChartCategoryScale::computeDateUnits(int32_t length, int32_t extent) {
+  if (!isAuto(kAutoMajorUnit) || dateSlots.empty() || extent <= 0) return;
+  const bool date1904 = axisElement_ != nullptr && axisElement_->chart() != nullptr && axisElement_->chart()->date1904 != 0;
   const int64_t slots = std::max<int64_t>(1, std::llround(std::abs(length) / (2.0 * extent)));
-  const int64_t units = categoryCount;  // the slots span the first to the last date
   if (baseUnit == 0) {
-    const int64_t ratio = units / slots;
+    const int64_t span = std::llabs(static_cast<int64_t>(catMax) - catMin) + 1;
+    const int64_t ratio = span / slots;
     if (ratio <= 1) {
-      dateStep = 1;
+      majorUnit = 1, majorTimeUnit = 0;
     } else if (ratio == 2) {
-      dateStep = 2;
+      majorUnit = 2, majorTimeUnit = 0;
     } else if (ratio <= 7) {
-      dateStep = 7;
+      majorUnit = 7, majorTimeUnit = 0;
+    } else if (ratio <= 60) {
+      majorUnit = ratio <= 30 ? 1 : 2, majorTimeUnit = 1;
     } else {
-      dateStep = ratio <= 30 ? 1 : ratio <= 60 ? 2 : 1;
-      dateStepUnit = ratio <= 60 ? 1 : 2;
+      majorUnit = 1, majorTimeUnit = 2;
     }
   } else if (baseUnit == 1) {
-    const int64_t ratio = (units - 1) / slots;
-    dateStep = ratio <= 1 ? 1 : ratio <= 6 ? static_cast<int32_t>(ratio) : 1;
-    dateStepUnit = ratio <= 6 ? 1 : 2;
+    const int64_t ratio = MonthsBetween(catMin, catMax, date1904) / slots;
+    if (ratio <= 6) {
+      majorUnit = static_cast<int16_t>(std::max<int64_t>(1, ratio)), majorTimeUnit = 1;
+    } else {
+      majorUnit = 1, majorTimeUnit = 2;
+    }
   } else {
-    dateStep = 1;
-    dateStepUnit = 2;
+    majorUnit = 1, majorTimeUnit = 2;
   }
-  // A step of one base unit labels every slot.
-  if (dateStep == 1 && dateStepUnit == baseUnit) dateStep = 0;
+  if (isAuto(kAutoMinorUnit)) minorTimeUnit = majorTimeUnit, minorUnit = 1;
+}
+
+void xlsChartCategoryScale::buildDateEntries(bool date1904) {
+  dateEntries.clear();
+  if (dateSlots.empty()) return;
+  const int32_t step = majorUnit > 0 ? majorUnit : 1;
+  const int64_t span = std::llabs(static_cast<int64_t>(catMax) - catMin) + 1;
+  int64_t count = majorTimeUnit == 0   ? span / step
+                  : majorTimeUnit == 1 ? MonthsBetween(catMin, catMax, date1904) / step
+                                       : YearsBetween(catMin, catMax, date1904);
+  // One more for the step that a span of no whole number of steps leaves
+  // past the last whole one; the walk below stops after the last date, so
+  // every step within the range is labelled (on the ticks of a 2-D line
+  // chart as well).
+  if (count != span) ++count;
+  count = std::min<int64_t>(count, kMaxDateEntries);
+  const double start = std::max(catMin, crossDate);
+  xlsDateTime d;
+  d.date1904 = date1904;
+  const bool calendar = majorTimeUnit != 0 && d.serialToDate(start);
+  const int32_t day = d.day, month = d.month, year = d.year;
+  for (int64_t i = 0; i < count; ++i) {
+    double date = start + static_cast<double>(i) * step;
+    if (calendar) {
+      // Months carry into years; a day past the month's end is its last.
+      int64_t m = static_cast<int64_t>(month - 1) + (majorTimeUnit == 1 ? i * step : 12 * i * step);
+      const int32_t y = static_cast<int32_t>(year + m / 12);
+      const int32_t mm = static_cast<int32_t>(m % 12) + 1;
+      xlsDateTime e;
+      e.date1904 = date1904;
+      e.setDate(mm, std::min(day, xlsDateTime::daysInMonth(mm, y)), y);
+      if (!e.dateToSerial()) break;
+      date = e.serial;
+    }
+    if (date > catMax) break;
+    dateEntries.push_back(date);
+  }
 }
 
 bool xlsChartCategoryScale::labelsSlot(int32_t i, bool date1904) const {
-  if (dateStep <= 0 || dateSlots.empty()) return true;
-  if (dateStepUnit == baseUnit) return i % dateStep == 0;
-  xlsDateTime first, d;
-  first.date1904 = d.date1904 = date1904;
-  if (!first.serialToDate(slotDate(0, date1904)) || !d.serialToDate(slotDate(i, date1904))) return true;
-  const int32_t months = (d.year - first.year) * 12 + (d.month - first.month);
-  if (dateStepUnit == 1) return d.day == first.day && months % dateStep == 0;
-  return d.day == first.day && d.month == first.month && (d.year - first.year) % dateStep == 0;
+  if (dateEntries.empty() || dateSlots.empty()) return true;
+  const double from = slotDate(i, date1904), to = slotDate(i + 1, date1904);
+  // An entry labels the slot its date falls in.
+  const auto it = std::lower_bound(dateEntries.begin(), dateEntries.end(), from);
+  return it != dateEntries.end() && *it < to;
+}
+
+int32_t xlsChartCategoryScale::computeLabelInterval(const LabelFit& fit) const {
+  const int32_t start = labelSkip > 0 ? labelSkip : 1;
+  const int32_t count = std::max(1, fit.count);
+  const auto grow = [&](double extent, double length) {
+    int32_t interval = start;
+    while (interval <= count && extent * (static_cast<double>(count) / interval) > length) ++interval;
+    return interval;
+  };
+  const double pi = 3.141592;
+  const double length = std::abs(static_cast<double>(fit.plotLength));
+  const int32_t r = fit.rotation;
+  if (fit.chartType != 4) {
+    if (fit.chartType == 10 || !fit.categoryAxis) return start;
+    if (r == 0) return fit.autoRotation ? start : grow(fit.laidOutExtent, length);
+    if (r == 255) return start;
+    const double a = std::sin(r * pi / 180.0);
+    return a == 0 ? start : grow(std::fabs(fit.labelExtent / a), length);
+  }
+  if (r != 90 && r != 180 && r != 255) {
+    if (!fit.categoryAxis) return start;
+    const double a = std::sin((r - 90) * pi / 180.0);
+    return grow(a == 0 ? 0.0 : std::fabs(fit.labelExtent / a), length);
+  }
+  return grow(fit.laidOutExtent, length + fit.laidOutExtent);
 }
 
 int32_t xlsChartCategoryScale::getIntervalCount(bool dataTable) const {

@@ -148,22 +148,60 @@ class xlsChartCategoryScale : public ChartAxisScale {
   // The density values 5 and 8 are kept but read as automatic.
   int32_t labelDensity() const { return 0; }
 
+  // What the label interval of an axis is fitted to: the chart type, the
+  // axis kind, the labels' rotation (0..180, 255 stacked) and whether it is
+  // automatic, the length of the plot along the axis, the labels' extent
+  // across their reading direction (their height), the extent a label laid
+  // out along the axis takes (its width), and the number of labels.
+  struct LabelFit {
+    int16_t chartType = 0;
+    bool categoryAxis = true;
+    int32_t rotation = 0;
+    bool autoRotation = true;
+    int32_t plotLength = 0;
+    int32_t labelExtent = 0;
+    int32_t laidOutExtent = 0;
+    int32_t count = 0;
+  };
+  // The label interval used: `labelSkip` grown one at a time while the
+  // labels at that interval take more than the plot's length (at most the
+  // label count + 1). Turned labels take their height over the sine of
+  // their angle (bar charts: of the angle less 90 degrees); unturned labels
+  // of a fixed rotation their laid-out width; automatic rotation, radar
+  // charts and other axes keep `labelSkip`.
+  int32_t computeLabelInterval(const LabelFit& fit) const;
+
+  // The automatic settings of a date axis (bits of `autoFlags`).
+  enum : uint16_t {
+    kAutoMinimum = 1,
+    kAutoMaximum = 2,
+    kAutoMajorUnit = 4,
+    kAutoMinorUnit = 8,
+    kDateAxisFlag = 16,
+    kAutoBaseUnit = 32,
+    kAutoCrossing = 64,
+    kAutoDates = 128,
+  };
+  // The most dates a date axis labels.
+  static constexpr int32_t kMaxDateEntries = 32000;
+
   int32_t categoryCount = 1;
-  uint8_t between = 1;         // categories are the middles of their intervals
+  uint8_t between = 0;         // categories are the middles of their intervals
   int32_t crossCategory = 1;   // the category number at which the value axis crosses
   int32_t labelSkip = 1;
   int32_t markSkip = 1;
   uint8_t dateAxis = 0;
   int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
-  // The base unit follows the dates' smallest gap (the file left it automatic).
-  uint8_t autoBaseUnit = 0;
-  // The labelled dates follow the axis's room (the file left the major
-  // unit automatic): every `dateStep` days, months or years
-  // (`dateStepUnit` 0, 1, 2) from the first date; 0 labels every slot.
-  uint8_t autoMajorUnit = 0;
-  int32_t dateStep = 0;
-  int16_t dateStepUnit = 0;
+  // A date axis: its first and last dates (serials), the date the crossing
+  // axis crosses at, the major and minor steps in their time units (0
+  // days, 1 months, 2 years) and which of these follow the data.
+  int32_t catMin = 0, catMax = 0, crossDate = 0;
   int16_t majorUnit = 1, minorUnit = 1;
+  int16_t majorTimeUnit = 0, minorTimeUnit = 0;
+  uint16_t autoFlags = 255;
+  bool isAuto(uint16_t bit) const { return (autoFlags & bit) != 0; }
+  // The labelled dates of a date axis: one a major step from the first.
+  std::vector<double> dateEntries;
 
   // A date axis places its points by their dates: the slot of each shown
   // point, counted in base units from the first date (-1: no date). Empty
@@ -171,8 +209,14 @@ class xlsChartCategoryScale : public ChartAxisScale {
   std::vector<int32_t> dateSlots;
   int32_t firstUnit = 0;  // the first slot's day, month or year number
   // Slots for these category dates (serials; NaN: none); false, and no
-  // slots, when the dates span too many slots or there are none.
+  // slots, when the dates span too many slots or there are none. The base
+  // unit follows the smallest gap between the dates when it is automatic,
+  // and the automatic first and last dates follow the dates' range; dates
+  // outside a fixed range stand at its ends.
   bool placeDates(const std::vector<double>& dates, bool date1904);
+  // The first and last dates while they are automatic.
+  void setAutoMin(int32_t date);
+  void setAutoMax(int32_t date);
   // The slot of the c-th shown point.
   int32_t slotOf(int32_t c) const {
     return c >= 0 && static_cast<size_t>(c) < dateSlots.size() && dateSlots[static_cast<size_t>(c)] >= 0
@@ -181,11 +225,17 @@ class xlsChartCategoryScale : public ChartAxisScale {
   }
   // The date serial of slot i (the first day of its month or year).
   double slotDate(int32_t i, bool date1904) const;
-  // Chooses the labelled dates of an automatic major unit for an axis
-  // `length` pixels long whose labels are `extent` pixels wide: as many
-  // steps as labels twice their width apart hold, rounded up to 2 or 7
-  // days, 1 or 2 months or a year (months: up to 6, then a year).
-  void chooseDateStep(int32_t length, int32_t extent);
-  // Whether slot i carries a label: always without a chosen step.
+  // An automatic major unit for an axis `length` pixels long whose labels
+  // are `extent` pixels wide: as many steps as labels twice their width
+  // apart hold, rounded up to 2 or 7 days, 1 or 2 months or a year
+  // (months: up to 6, then a year); an automatic minor unit follows it.
+  void computeDateUnits(int32_t length, int32_t extent);
+  // The labelled dates: one every major step from the later of the first
+  // date and the crossing date up to the last date, with one more past the
+  // last whole step where the points stand between the ticks, or in 3-D
+  // charts, or on the ticks of 2-D area charts.
+  void buildDateEntries(bool date1904);
+  // Whether slot i carries a label: its date is one of the entries (every
+  // slot without entries).
   bool labelsSlot(int32_t i, bool date1904) const;
 };

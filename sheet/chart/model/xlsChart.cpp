@@ -22,6 +22,10 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   walls.makeAutomatic(true);
   floor.makeAutomatic(true);
   upBars.makeAutomatic(false);
+  seriesLines.set(kChartNoLine, 0, 0, 0);
+  dropLines.set(kChartNoLine, 0, 0, 0);
+  highLowLines.set(kChartNoLine, 0, 0, 0);
+  leaderLines.set(0, 8, 15, 0);
   downBars.makeAutomatic(false);
   layout.reset();
 }
@@ -94,9 +98,138 @@ void xlsChart::setValueAxisCount(int32_t n) {
       categoryAxis2_->deleted = 1;
     }
   } else {
+    // The series of the dropped axis plot against the first one.
+    if (valueAxes_[1]) {
+      for (const auto& s : series_)
+        if (s->getAxisGroup() >= 1) s->setAxisGroup(0);
+      if (model_ != nullptr) model_->markDirty();
+    }
     valueAxes_[1].reset();
     categoryAxis2_.reset();
   }
+}
+
+bool xlsChart::isStacked() const {
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return stacked != 0;
+  for (const auto& s : series_)
+    if (s->stacked != 0) return true;
+  return false;
+}
+
+bool xlsChart::isPercentStacked() const {
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return stacked != 0 && percent != 0;
+  for (const auto& s : series_)
+    if (s->stacked != 0 && s->percentStacked != 0) return true;
+  return false;
+}
+
+bool xlsChart::stacks(const xlsChartSeries* series) const {
+  if (series == nullptr) return false;
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return isStacked();
+  const int16_t t = series->effectiveChartType();
+  return series->stacked != 0 && t >= 0 && t <= 4;
+}
+
+void xlsChart::copyStackingTo(xlsChartSeries* series) const {
+  if (series == nullptr) return;
+  series->stacked = stacked;
+  series->percentStacked = stacked != 0 ? percent : 0;
+}
+
+void xlsChart::applyStackingToType(int16_t type) {
+  bool matched = false;
+  for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+    if ((*it)->getOwnChartType() == type) {
+      copyStackingTo(it->get());
+      matched = true;
+    } else if (matched) {
+      break;
+    }
+  }
+}
+
+xlsChartSeries* xlsChart::getSourceSeries(int32_t k) const {
+  if (k < 0 || k >= static_cast<int32_t>(sourceSeries_.size())) return nullptr;
+  // A series taken out of the plot since no longer answers for its range.
+  xlsChartSeries* s = sourceSeries_[static_cast<size_t>(k)];
+  for (const auto& own : series_)
+    if (own.get() == s) return s;
+  return nullptr;
+}
+
+void xlsChart::setSourceSeries(xlsChartSeries* series, int32_t k) {
+  if (k < 0 || k >= kMaxSeries) return;
+  if (k >= static_cast<int32_t>(sourceSeries_.size())) sourceSeries_.resize(static_cast<size_t>(k) + 1, nullptr);
+  sourceSeries_[static_cast<size_t>(k)] = series;
+}
+
+int32_t xlsChart::syncWithSource(int32_t n) {
+  const auto shownCount = [this] {
+    int32_t c = 0;
+    for (const auto& s : series_) c += s->excluded == 0 ? 1 : 0;
+    return c;
+  };
+  if (sources_ == nullptr) return shownCount();
+  const int32_t count = std::min(sources_->sourceCount(), kMaxSeries);
+  const auto skipped = [&](int32_t k) {
+    return !sources_->hasSource(k) || (plotVisibleOnly != 0 && sources_->sourceHidden(k));
+  };
+  if (shownCount() == n) {
+    bool inStep = true;
+    for (int32_t k = 0; k < count && inStep; ++k) {
+      if (skipped(k)) continue;
+      const xlsChartSeries* s = getSourceSeries(k);
+      inStep = s != nullptr && s->excluded == 0;
+    }
+    if (inStep) return n;
+  }
+  // Numbered again in range order; the series of a skipped range is left
+  // out, kept for when its range shows again.
+  int32_t m = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    xlsChartSeries* s = getSourceSeries(k);
+    if (skipped(k)) {
+      if (s != nullptr) s->excluded = 1;
+      continue;
+    }
+    if (s == nullptr) {
+      s = addSeries(-1);
+      if (s == nullptr) break;
+      setSourceSeries(s, k);
+    }
+    s->excluded = 0;
+    s->setDataIndex(m);
+    s->order = m;
+    ++m;
+  }
+  return shownCount();
+}
+
+void xlsChart::rebaseSourceIndices() {
+  if (sourceIndices.empty() || sources_ == nullptr) return;
+  const int32_t low = *std::min_element(sourceIndices.begin(), sourceIndices.end());
+  if (low <= 0) return;
+  for (int32_t& i : sourceIndices) i -= low;
+  const int32_t n = sources_->sourceCount();
+  for (const auto& s : series_) {
+    const int32_t old = s->dataIndex();
+    if (old < low || old >= n) continue;
+    s->setDataIndex(old - low);
+    sources_->moveSource(old, old - low);
+    if (getSourceSeries(old) == s.get()) {
+      sourceSeries_[static_cast<size_t>(old)] = nullptr;
+      setSourceSeries(s.get(), old - low);
+    }
+  }
+  sources_->setSeriesCount(std::max(0, n - low));
+}
+
+void xlsChart::compactSeries() {
+  std::vector<xlsChartSeries*> byIndex;
+  for (const auto& s : series_) byIndex.push_back(s.get());
+  std::stable_sort(byIndex.begin(), byIndex.end(),
+                   [](const xlsChartSeries* a, const xlsChartSeries* b) { return a->dataIndex() < b->dataIndex(); });
+  for (size_t i = 0; i < byIndex.size(); ++i) byIndex[i]->setDataIndex(static_cast<int32_t>(i));
 }
 
 void xlsChart::setGrouping(bool isStacked, bool isPercent) {
@@ -131,6 +264,7 @@ bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double val
     if (s == series) break;
     if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
     if (isBarType(series->effectiveChartType()) != isBarType(s->effectiveChartType())) continue;
+    if (!stacks(s)) continue;
     double v = 0;
     if (!s->valueAt(index, &v)) continue;
     if ((v < 0) != (value < 0)) continue;
@@ -144,7 +278,7 @@ bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double val
 bool xlsChart::categoryTotal(const xlsChartSeries* series, int32_t index, double* total) const {
   double sum = 0;
   for (const auto& s : series_) {
-    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
+    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible() || !stacks(s.get())) continue;
     double v = 0;
     if (!s->valueAt(index, &v)) continue;
     const double next = sum + std::fabs(v);
@@ -157,7 +291,7 @@ bool xlsChart::categoryTotal(const xlsChartSeries* series, int32_t index, double
 bool xlsChart::stackedPair(const xlsChartSeries* series, int32_t index, double* base, double* top) const {
   double v = 0;
   if (series == nullptr || !series->valueAt(index, &v)) return false;
-  if (!isStacked()) {
+  if (!stacks(series)) {
     *base = 0;
     *top = v;
     return true;
@@ -210,6 +344,11 @@ bool xlsChart::valueRange(int32_t group, double* lo, double* hi) const {
       for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
         double v = 0;
         if (!s->valueAt(i, &v)) continue;
+        // The unstacked series of a combination chart reach their values.
+        if (!stacks(s)) {
+          take(v, v);
+          continue;
+        }
         double& side = v < 0 ? neg[static_cast<size_t>(i)] : pos[static_cast<size_t>(i)];
         const double next = side + v;
         if (std::isfinite(next)) side = next;

@@ -15,6 +15,22 @@
 class xlsChartModel;
 class xlsChartFormatRecord;
 
+// The chart frame's list of the source ranges its series come from, as the
+// plot keeps its series in step with it (source k is series k's range).
+class xlsChartSourceList {
+ public:
+  virtual ~xlsChartSourceList() = default;
+  virtual int32_t sourceCount() const = 0;
+  virtual bool hasSource(int32_t k) const = 0;
+  // The range lies wholly in hidden rows or wholly in hidden columns.
+  virtual bool sourceHidden(int32_t k) const = 0;
+  // The values of source k.
+  virtual int32_t valueCount(int32_t k) const = 0;
+  // The range of source `from` answers for series `to` now.
+  virtual void moveSource(int32_t from, int32_t to) = 0;
+  virtual void setSeriesCount(int32_t n) = 0;
+};
+
 // A plot rectangle placed by hand, in fractions of the chart.
 struct xlsChartLayoutRect {
   uint8_t automatic = 1;
@@ -94,8 +110,44 @@ class xlsChart : public xlsObj {
   int32_t getValueAxisCount() const { return valueAxes_[1] ? 2 : 1; }
   xlsChartAxis* getSecondaryCategoryAxis() const { return categoryAxis2_.get(); }
 
-  bool isStacked() const { return stacked != 0; }
-  bool isPercentStacked() const { return stacked != 0 && percent != 0; }
+  // Stacked (to 100 %): a combination chart as soon as one of its series
+  // is, any other chart by its grouping.
+  bool isStacked() const;
+  bool isPercentStacked() const;
+  // Whether a series stacks onto the others of its axis group: by its own
+  // flags in a combination chart (and only series of the stacking types),
+  // by the chart's grouping otherwise.
+  bool stacks(const xlsChartSeries* series) const;
+  // The series takes the grouping's stacking flags (its chart group's, at
+  // the end of the group).
+  void copyStackingTo(xlsChartSeries* series) const;
+  // From the last series to the first: the series of chart type `type`
+  // take the stacking flags, until one of another type follows a match.
+  void applyStackingToType(int16_t type);
+  // The source ranges the series follow (borrowed; null: none).
+  void setSourceList(xlsChartSourceList* list) { sources_ = list; }
+  xlsChartSourceList* sourceList() const { return sources_; }
+  // The series of source range k (null when none), and its setting.
+  xlsChartSeries* getSourceSeries(int32_t k) const;
+  void setSourceSeries(xlsChartSeries* series, int32_t k);
+  // Brings the series in step with the source ranges for `n` series: when
+  // n series are shown and every present range (hidden ones aside while
+  // only visible cells are plotted) has its shown series, nothing changes;
+  // otherwise the ranges' series are numbered again in range order, those
+  // of hidden ranges left out, and ranges without a series get a new one.
+  // The number of series shown.
+  int32_t syncWithSource(int32_t n);
+  // The data indices a chart part's series gave, in reading order.
+  std::vector<int32_t> sourceIndices;
+  // A chart part whose series indices start above 0: they, the series and
+  // the frame's ranges are lowered to start at 0 (nothing without ranges).
+  void rebaseSourceIndices();
+  // The series numbered again by their order of data index, from 0.
+  void compactSeries();
+  // A pie of pie split by position that the file leaves open: the points
+  // before this index of `n` stay in the first pie, the last third
+  // (rounded up) goes to the second plot.
+  static int32_t defaultSplitPosition(int32_t n) { return n - (n + 2) / 3; }
   // The grouping of the chart-type element: clustered, stacked, percent.
   void setGrouping(bool isStacked, bool isPercent);
   bool hasUpDownBars() const { return upDownBars != 0; }
@@ -141,7 +193,7 @@ class xlsChart : public xlsObj {
   // owns it).
   std::unique_ptr<xlsChartFormatRecord> createFormatRecord() const;
 
-  int32_t gapWidth = 150;
+  int32_t gapWidth = 100;
   int32_t overlap = 0;  // bar spacing in per cent of a bar (-100 for stacks)
   uint8_t stacked = 0;
   uint8_t percent = 0;
@@ -149,7 +201,9 @@ class xlsChart : public xlsObj {
   uint8_t varyColors = 0;
   uint8_t is3D = 0;
   int16_t elevation = 15;
-  int16_t perspective = 30;
+  int16_t perspective = 0;
+  // 3-D scaling: a box at its height's own 100 % takes the plot's height.
+  uint8_t scaled3D = 1;
   int16_t barShape = 0;
   int16_t gapDepth = 150;
   uint8_t upDownBars = 0;
@@ -157,6 +211,15 @@ class xlsChart : public xlsObj {
   // in black) and their gap in per cent of their width (0..500).
   xlsChartArea upBars, downBars;
   int16_t upDownGap = 150;
+  // The series lines of stacked bar charts, which join each bar to its
+  // series' bar of the next category (style 255 until a file shows them).
+  xlsLineFormat seriesLines;
+  // The drop lines and high-low lines of line and area charts (style 255
+  // until a file shows them).
+  xlsLineFormat dropLines, highLowLines;
+  // The leader lines of data labels (a thin black line until a file gives
+  // them a format).
+  xlsLineFormat leaderLines;
   uint8_t plotAreaPresent = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
@@ -181,4 +244,6 @@ class xlsChart : public xlsObj {
   std::unique_ptr<xlsChartAxis> categoryAxis2_;
   std::unique_ptr<xlsChartAxis> valueAxes_[2];
   std::unique_ptr<xlsChartAxis> seriesAxis_;
+  xlsChartSourceList* sources_ = nullptr;        // borrowed
+  std::vector<xlsChartSeries*> sourceSeries_;    // borrowed, by source index
 };

@@ -29,7 +29,7 @@ void xlsChartAxis::reset() {
   line.set(1, 23, 15, 0);
   deleted = 0;
   numberFormat.clear();
-  sourceLinked = 0;
+  sourceLinked = 1;
   title_.reset();
   unitsLabel_.reset();
 }
@@ -56,9 +56,7 @@ void xlsChartAxis::setScaleKind(int32_t kind) {
     scale_->crossesAtMaximum = atMax;
   }
   if (xlsChartCategoryScale* c = categoryScale()) {
-    // A date axis takes its base unit from its dates until the file names one.
     c->dateAxis = kind == 3 ? 1 : 0;
-    c->autoBaseUnit = c->dateAxis;
   }
 }
 

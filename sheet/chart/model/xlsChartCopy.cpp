@@ -131,12 +131,15 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   markSkip = s.markSkip;
   dateAxis = s.dateAxis;
   baseUnit = s.baseUnit;
-  autoBaseUnit = s.autoBaseUnit;
-  autoMajorUnit = s.autoMajorUnit;
-  dateStep = s.dateStep;
-  dateStepUnit = s.dateStepUnit;
+  catMin = s.catMin;
+  catMax = s.catMax;
+  crossDate = s.crossDate;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
+  majorTimeUnit = s.majorTimeUnit;
+  minorTimeUnit = s.minorTimeUnit;
+  autoFlags = s.autoFlags;
+  dateEntries = s.dateEntries;
   dateSlots = s.dateSlots;
   firstUnit = s.firstUnit;
 }
@@ -220,6 +223,8 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   marker.noLine = source.marker.noLine;
   marker.noFill = source.marker.noFill;
   order = source.order;
+  stacked = source.stacked;
+  percentStacked = source.percentStacked;
   hidden = source.hidden;
   excluded = source.excluded;
   invertIfNegative = source.invertIfNegative;
@@ -282,12 +287,26 @@ void xlsChart::copyPlot(const xlsChart& source) {
   is3D = source.is3D;
   elevation = source.elevation;
   perspective = source.perspective;
+  scaled3D = source.scaled3D;
   barShape = source.barShape;
   gapDepth = source.gapDepth;
   upDownBars = source.upDownBars;
   copyArea(&upBars, source.upBars);
   copyArea(&downBars, source.downBars);
   upDownGap = source.upDownGap;
+  seriesLines.copyFrom(&source.seriesLines, nullptr);
+  dropLines.copyFrom(&source.dropLines, nullptr);
+  highLowLines.copyFrom(&source.highLowLines, nullptr);
+  leaderLines.copyFrom(&source.leaderLines, nullptr);
+  // The source ranges' series: this plot's series of the same data index.
+  sourceIndices = source.sourceIndices;
+  sourceSeries_.assign(source.sourceSeries_.size(), nullptr);
+  for (size_t j = 0; j < source.sourceSeries_.size(); ++j) {
+    const xlsChartSeries* s = source.getSourceSeries(static_cast<int32_t>(j));
+    if (s == nullptr) continue;
+    for (const auto& own : series_)
+      if (own->dataIndex() == s->dataIndex()) sourceSeries_[j] = own.get();
+  }
   plotAreaPresent = source.plotAreaPresent;
   plotVisibleOnly = source.plotVisibleOnly;
   dispBlanksAs = source.dispBlanksAs;

@@ -203,10 +203,7 @@ std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index,
     if (percents != nullptr) return i >= 0 && i < static_cast<int32_t>(percents->size()) ? (*percents)[static_cast<size_t>(i)] : 0;
     return s->percentOf(i);
   };
-  const auto formatLabelValue = [&](double v) {
-    const std::string& code = linked ? s->valueFormat : formatCode;
-    return xlsChartLabelFormat::format(code, v, date1904);
-  };
+  const auto formatLabelValue = [&](double v) { return formatValue(s, v); };
   if (flags & kSeriesName) add(s->displayName());
   if (flags & (kCategory | kCategoryPercent)) {
     std::string category = p != nullptr ? p->category : std::string();
@@ -251,7 +248,25 @@ std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index,
       add(general(percentOf(index)) + "%");
     }
   }
+  // The bubble size, formatted as a label value.
+  double size = 0;
+  if ((flags & kBubbleSize) && s->options.bubbleSize(index, &size)) add(formatLabelValue(size));
   return out;
+}
+
+std::string xlsChartDataLabel::formatValue(const xlsChartSeries* s, double v) const {
+  const xlsChartModel* chart = s != nullptr && s->owner() != nullptr ? s->owner()->model() : nullptr;
+  const bool date1904 = chart != nullptr && chart->date1904 != 0;
+  const std::string empty;
+  const std::string& code = linked ? (s != nullptr ? s->valueFormat : empty) : formatCode;
+  return xlsChartLabelFormat::format(code, v, date1904);
+}
+
+std::string xlsChartDataLabel::formatPointValue(const xlsChartSeries* s, int32_t index, double v) {
+  if (s == nullptr) return std::string();
+  if (const xlsChartDataLabel* label = s->labelOf(index)) return label->formatValue(s, v);
+  const xlsChartModel* chart = s->owner() != nullptr ? s->owner()->model() : nullptr;
+  return xlsChartLabelFormat::format(s->valueFormat, v, chart != nullptr && chart->date1904 != 0);
 }
 
 // ---- series side ------------------------------------------------------------------

@@ -72,6 +72,12 @@ class xlsChartDataLabel : public xlsChartText {
   // the labels of a series).
   std::string buildText(const xlsChartSeries* series, int32_t index, const std::vector<int32_t>* percents = nullptr,
                         double total = -1.0);
+  // A value as this label shows it: in the value's own format when the
+  // label is linked to its source, else in the label's format code.
+  std::string formatValue(const xlsChartSeries* series, double v) const;
+  // Value `v` of point `index` as the point's label (or its series'
+  // label) shows it; a series without labels shows its values linked.
+  static std::string formatPointValue(const xlsChartSeries* series, int32_t index, double v);
 
   int16_t placement = kDefault;
   uint8_t linked = 1;

@@ -1,5 +1,6 @@
 #include "sheet/chart/model/xlsChartErrorBarValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -72,8 +73,11 @@ bool xlsErrorBarEnds(const xlsChartErrorBars& e, const xlsErrorBarStatistics& st
       dPlus = dMinus = stats.error;
       break;
     case xlsChartErrorBars::kCustom: {
+      // A point past the end of a list takes the list's last amount (a
+      // single amount serves every point).
       const auto amount = [i](const std::vector<double>& list) {
-        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0.0;
+        if (list.empty() || i < 0) return 0.0;
+        return list[std::min(static_cast<size_t>(i), list.size() - 1)];
       };
       dPlus = amount(e.plus);
       dMinus = amount(e.minus);

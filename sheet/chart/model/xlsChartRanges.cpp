@@ -95,7 +95,7 @@ double xlsChart::stackedSumWith(int32_t group, int32_t category, bool negative,
   double sum = 0.0;
   for (size_t k = 0; k < series_.size(); ++k) {
     const xlsChartSeries* s = series_[k].get();
-    if (!s->isVisible() || s->getAxisGroup() != group) continue;
+    if (!s->isVisible() || s->getAxisGroup() != group || !stacks(s)) continue;
     double y = 0;
     if (!s->valueAt(category, &y)) continue;
     if (negative ? y < 0 : y > 0) {
@@ -187,9 +187,20 @@ void xlsChart::recalculate() {
   for (int32_t g = 0; g < 2; ++g) {
     xlsChartValueScale* v = valueAxes_[g] ? valueAxes_[g]->valueScale() : nullptr;
     if (v == nullptr) continue;
-    const bool stacks = isStacked();
-    double lo = stacks ? stackedExtreme(g, true) : valueExtreme(g, true);
-    double hi = stacks ? stackedExtreme(g, false) : valueExtreme(g, false);
+    const bool stacked = isStacked();
+    double lo = stacked ? stackedExtreme(g, true) : valueExtreme(g, true);
+    double hi = stacked ? stackedExtreme(g, false) : valueExtreme(g, false);
+    if (stacked && model_ != nullptr && model_->getChartType() == xlsChartModel::kCombination) {
+      // The unstacked series of a combination chart reach their own values.
+      for (const auto& s : series_) {
+        if (stacks(s.get()) || !s->isVisible() || s->getAxisGroup() != g) continue;
+        for (int32_t i = 0; i < s->getPointCount(); ++i) {
+          double y = 0;
+          if (!s->valueAt(i, &y) || !std::isfinite(y)) continue;
+          lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+      }
+    }
     if (v->isLogarithmic()) {
       if (!(lo > 0)) lo = hi > 0 ? hi : 1;
       if (!(hi > 0)) hi = 1;

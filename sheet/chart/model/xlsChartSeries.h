@@ -120,6 +120,10 @@ class xlsChartSeries : public xlsObj {
 
   xlsChartArea area;
   xlsChartMarker marker;
+  // The stacking of the series' chart group (a combination chart stacks
+  // the series of its stacked groups only).
+  uint8_t stacked = 0;
+  uint8_t percentStacked = 0;
   int32_t order = 0;
   uint8_t hidden = 0;
   uint8_t excluded = 0;

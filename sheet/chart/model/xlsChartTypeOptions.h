@@ -17,6 +17,8 @@ struct xlsChartTrendline {
   int32_t period = 2;  // moving-average period
   uint8_t showEquation = 0;
   uint8_t showRSquared = 0;
+  // The name the legend shows; empty: built from the kind and the series.
+  std::string name;
   // The pen: automatic (the series colour) unless the file gives one.
   uint8_t autoLine = 1;
   int32_t lineColor = 8;     // palette slot
@@ -33,8 +35,13 @@ struct xlsChartErrorBars {
   int16_t valueType = kFixed;
   double value = 1.0;
   uint8_t noEndCap = 0;
-  // Custom amounts by point (shorter lists give 0 to the points past them).
+  // Custom amounts by point (points past a list take its last amount).
   std::vector<double> plus, minus;
+  // The pen: automatic (a thin black line) unless the file gives one.
+  uint8_t autoLine = 1;
+  int32_t lineColor = 8;    // palette slot
+  int32_t lineWeight = 15;  // twips
+  int16_t lineStyle = 0;
 };
 
 struct xlsChartSeriesOptions {
@@ -81,6 +88,8 @@ struct xlsChartGroupOptions {
   std::vector<int32_t> customSplit;  // point indexes in the second plot
   // The 3-D view as the file gives it (bounded where it is used).
   int32_t rotX = 15, rotY = 20, perspective = 30;
+  // The chart part gave the rotation: a 3-D pie turns its first slice by it.
+  uint8_t rotYGiven = 0;
   uint8_t rightAngleAxes = 1;
   // Depth and height of the 3-D box in per cent of its width.
   int32_t depthPercent = 100, heightPercent = 100;

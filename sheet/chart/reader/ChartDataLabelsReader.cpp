@@ -17,6 +17,7 @@ enum LabelMode : uintptr_t {
   kTextProps = 4,  // c:txPr
   kLayout = 5,     // c:layout and c:manualLayout
   kSeparator = 6,
+  kLeaderLines = 7,  // c:leaderLines: the chart group's leader-line format
 };
 
 xlsChartDataLabel* labelOf(const XmlCallbackFrame* frame) {
@@ -115,6 +116,10 @@ int32_t ChartDataLabelsReader::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kLabel;
         return 1;
       }
+      if (mode == kLabels && is(local, "leaderLines")) {
+        frame->binding.user2 = kLeaderLines;
+        return 1;
+      }
       if (mode == kLabel && is(local, "idx")) {
         // A negative index names no point (it would saturate to point 0).
         uint32_t n = 0;
@@ -142,6 +147,13 @@ int32_t ChartDataLabelsReader::CallbackStartElement(XmlCallbackFrame* frame) {
         return 1;
       } else {
         item(label, local, info);
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kLeaderLines:
+      if (is(local, "spPr") && model_ != nullptr && model_->getPlot() != nullptr) {
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr, &model_->getPlot()->leaderLines);
+        return 1;
       }
       frame->flags |= kXmlSkip;
       return 1;

@@ -785,6 +785,10 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
     ChartAttr::readInt(info, &a->tickMarkSkip);
   } else if (is(local, "baseTimeUnit")) {
     readEnum(info, ChartValueNames::kTimeUnits, &a->baseTimeUnit);
+  } else if (is(local, "majorTimeUnit")) {
+    readEnum(info, ChartValueNames::kTimeUnits, &a->majorTimeUnit);
+  } else if (is(local, "minorTimeUnit")) {
+    readEnum(info, ChartValueNames::kTimeUnits, &a->minorTimeUnit);
   }
   skip(frame);
 }

@@ -150,6 +150,14 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       frame->flags |= kXmlSkip;
       return 1;
+    case ChartTypeOptionsReader::kSeriesLines:
+      if (is(local, "spPr")) {
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr,
+                                          reinterpret_cast<xlsLineFormat*>(frame->binding.user1));
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     case ChartTypeOptionsReader::kDataTable:
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
@@ -278,6 +286,8 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
   model_->plotChartType = type->code;
   if (type->threeD) plot_->is3D = 1;
   if (is(local, "stockChart")) model_->subType = 11;
+  // A bar chart that writes no gap width has the format's 150.
+  if (is(local, "barChart") || is(local, "bar3DChart")) plot_->gapWidth = 150;
   frame->binding.user2 = kChartType;
   frame->flags |= kXmlAlwaysEnd;
   groupSeries_.clear();
@@ -361,6 +371,13 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     plot_->upDownBars = 1;
     frame->binding.user2 = ChartTypeOptionsReader::kUpDownBars;
     return;
+  } else if (is(local, "serLines") || is(local, "hiLowLines") || is(local, "dropLines")) {
+    ChartTypeOptionsReader::readGroupChild(plot_, local, info);
+    frame->binding.user2 = ChartTypeOptionsReader::kSeriesLines;
+    frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "serLines")     ? &plot_->seriesLines
+                                                       : is(local, "dropLines") ? &plot_->dropLines
+                                                                                : &plot_->highLowLines);
+    return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
   } else if (is(local, "custSplit")) {
     plot_->types.customSplit.clear();
@@ -391,6 +408,9 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
 
 void ChartPlotAreaBuilder::chartTypeEnd() {
   if (chartTypeCount_ == 1) model_->firstGroupSeries = static_cast<int32_t>(groupSeries_.size());
+  // Each series keeps its group's stacking (a combination chart stacks its
+  // stacked groups only).
+  for (xlsChartSeries* s : groupSeries_) plot_->copyStackingTo(s);
   // A chart group on the secondary pair of axes plots against value axis 1.
   bool secondary = false;
   for (uint32_t id : groupIds_)
@@ -512,6 +532,8 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     int32_t n = 0;
     if (ChartAttr::readInt(info, &n) && n >= 1) {
       if (xlsChartCategoryScale* c = axis_->categoryScale()) (is(local, "tickLblSkip") ? c->labelSkip : c->markSkip) = n;
+      // A label skip of the file's own keeps the labels unturned.
+      if (is(local, "tickLblSkip")) axis_->autoRotation = 0;
     }
   } else if (is(local, "spPr")) {
     XlsxChartHandler::beginShapeProps(frame, &shape_, model_, nullptr, &axis_->line);
@@ -519,6 +541,16 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "scaling")) {
     frame->binding.user2 = kScaling;
     return;
+  } else if ((is(local, "majorUnit") || is(local, "minorUnit")) && axis_->categoryScale() != nullptr &&
+             axis_->categoryScale()->dateAxis != 0) {
+    // A date axis steps by whole time units.
+    xlsChartCategoryScale* c = axis_->categoryScale();
+    const int32_t n = v != nullptr ? std::atoi(v) : 0;
+    if (n >= 1) {
+      const bool major = is(local, "majorUnit");
+      (major ? c->majorUnit : c->minorUnit) = static_cast<int16_t>(std::min(n, 32000));
+      c->autoFlags &= static_cast<uint16_t>(~(major ? xlsChartCategoryScale::kAutoMajorUnit : xlsChartCategoryScale::kAutoMinorUnit));
+    }
   } else if (is(local, "majorUnit") || is(local, "minorUnit")) {
     double u = 0;
     if (parseDouble(info, &u) && u > 0) {
@@ -532,7 +564,14 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     int32_t unit = -1;
     xlsChartCategoryScale* c = axis_->categoryScale();
     if (c != nullptr && ChartAttr::readEnum(info, ChartValueNames::kTimeUnits, &unit)) {
-      if (is(local, "baseTimeUnit")) c->baseUnit = static_cast<int16_t>(unit), c->autoBaseUnit = 0;
+      if (is(local, "baseTimeUnit")) {
+        c->baseUnit = static_cast<int16_t>(unit);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
+      } else if (is(local, "majorTimeUnit")) {
+        c->majorTimeUnit = static_cast<int16_t>(unit);
+      } else {
+        c->minorTimeUnit = static_cast<int16_t>(unit);
+      }
     }
   } else if (is(local, "dispUnits")) {
     frame->binding.user2 = kDisplayUnits;
@@ -546,6 +585,17 @@ void ChartPlotAreaBuilder::axisEnd() {
   axis_ = nullptr;
   if (axis == nullptr) return;
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
+    if (c->dateAxis != 0) {
+      // A date axis keeps the first and last dates the file fixes.
+      if (scaling_.hasMin) {
+        c->catMin = ChartAttr::toInt32(scaling_.min);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMinimum);
+      }
+      if (scaling_.hasMax) {
+        c->catMax = ChartAttr::toInt32(scaling_.max);
+        c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMaximum);
+      }
+    }
     if (scaling_.hasOrientation) c->reversed = scaling_.reversed ? 1 : 0;
     return;
   }

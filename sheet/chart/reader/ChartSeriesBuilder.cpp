@@ -75,6 +75,8 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
             if (plot->getSeries(i) != series_ && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(n)) taken = true;
           if (!taken) series_->setDataIndex(static_cast<int32_t>(n));
+          if (plot->sourceIndices.size() < static_cast<size_t>(xlsChart::kMaxSeries))
+            plot->sourceIndices.push_back(static_cast<int32_t>(n));
         }
       } else if (is(local, "order")) {
         uint32_t n = 0;
@@ -199,6 +201,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
     }
     case ChartTypeOptionsReader::kMarker:
     case ChartTypeOptionsReader::kTrendline:
+    case ChartTypeOptionsReader::kErrorBars:
       if (is(local, "spPr")) {
         nestedFill_.set(-1, -1, -1, 1);
         nestedLine_.set(0, -1, 0, 1);
@@ -206,9 +209,6 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &nestedFill_, &nestedLine_);
         return 1;
       }
-      ChartTypeOptionsReader::readNested(frame, series_, local, mode);
-      return 1;
-    case ChartTypeOptionsReader::kErrorBars:
       ChartTypeOptionsReader::readNested(frame, series_, local, mode);
       return 1;
     case ChartTypeOptionsReader::kErrorAmounts:
@@ -231,12 +231,19 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
   if ((mode == ChartTypeOptionsReader::kMarker && is(local, "marker")) ||
-      (mode == ChartTypeOptionsReader::kTrendline && is(local, "trendline"))) {
-    if (nestedSeen_) ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_);
+      (mode == ChartTypeOptionsReader::kTrendline && is(local, "trendline")) ||
+      (mode == ChartTypeOptionsReader::kErrorBars && is(local, "errBars"))) {
+    if (nestedSeen_)
+      ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_,
+                                           static_cast<int32_t>(frame->binding.user1));
     nestedSeen_ = false;
     return 0;
   }
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
+  if (mode == ChartTypeOptionsReader::kTrendline && is(local, "name")) {
+    if (!series_->options.trendlines.empty()) series_->options.trendlines.back().name = text.substr(0, 255);
+    return 0;
+  }
   if (is(local, "f")) {
     if (mode == kName || mode == kNameRef) series_->nameRef = text;
     if (mode == kSource && frame->binding.user1 != kBubbleSizes)

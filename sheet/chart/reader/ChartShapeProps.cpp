@@ -201,6 +201,7 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (std::strcmp(local, "ln") == 0) {
         frame->binding.user2 = kLine;
         const char* w = ChartAttr::find(attributes, "w");
+        sawLineWidth_ = w != nullptr;
         if (w != nullptr && line_ != nullptr) {
           const int32_t emu = ChartAttr::atoiLoose(w);
           line_->set(line_->style == kChartNoLine ? 1 : line_->style, line_->color,
@@ -224,6 +225,7 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
           sawLineStyle_ = true;
           line_->set(static_cast<int16_t>(XlsxDashNameToLineStyle(v)), line_->color, line_->weight,
                      0);
+          if (!sawLineWidth_) line_->weightAuto = 1;
         }
       } else {
         frame->flags |= kXmlSkip;
@@ -381,6 +383,7 @@ void ChartShapeProps::applyColour() {
   } else if (target_ == 2 && line_ != nullptr) {
     line_->set(line_->style == kChartNoLine || line_->style == 0 ? 1 : line_->style, index,
                line_->weight > 0 ? line_->weight : 15, 0);
+    if (!sawLineWidth_) line_->weightAuto = 1;
   }
   colour_.clear();
 }

@@ -281,7 +281,10 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
     SeriesOptionsReplay replay(series);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
     const char* local = ChartAttr::localName(f->name.c_str());
-    if (is(local, "marker") || is(local, "trendline")) {
+    if (is(local, "trendline") && !series->options.trendlines.empty()) {
+      if (const ChartXmlFragment* name = f->child("name")) series->options.trendlines.back().name = name->text.substr(0, 255);
+    }
+    if (is(local, "marker") || is(local, "trendline") || is(local, "errBars")) {
       const ChartXmlFragment* spPr = f->child("spPr");
       if (spPr == nullptr) continue;
       xlsFillFormat fill;
@@ -289,8 +292,13 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
       fill.set(-1, -1, -1, 1);
       line.set(0, -1, 0, 1);
       ChartTreeBuilder::applyShapeProps(chart, spPr, &fill, &line);
-      ChartTypeOptionsReader::applyFormats(
-          series, is(local, "marker") ? ChartTypeOptionsReader::kMarker : ChartTypeOptionsReader::kTrendline, fill, line);
+      // The bars just read: the second set once it is there.
+      const int32_t which = series->options.errorBars[1].present ? 1 : 0;
+      ChartTypeOptionsReader::applyFormats(series,
+                                           is(local, "marker")      ? ChartTypeOptionsReader::kMarker
+                                           : is(local, "trendline") ? ChartTypeOptionsReader::kTrendline
+                                                                    : ChartTypeOptionsReader::kErrorBars,
+                                           fill, line, which);
     }
   }
 }
@@ -328,6 +336,8 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
       if (plot->getSeries(i) != series && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(r.idx)) taken = true;
     if (!taken) series->setDataIndex(static_cast<int32_t>(r.idx));
+    if (plot->sourceIndices.size() < static_cast<size_t>(xlsChart::kMaxSeries))
+      plot->sourceIndices.push_back(static_cast<int32_t>(r.idx));
   }
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
@@ -418,7 +428,15 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     groupSeries.push_back(series);
     buildSeries(chart, *s, series);
   }
-  if (r.hasGapWidth) plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  // Each series keeps its group's stacking (a combination chart stacks its
+  // stacked groups only).
+  for (xlsChartSeries* s : groupSeries) plot->copyStackingTo(s);
+  if (r.hasGapWidth) {
+    plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  } else if (r.element == "barChart" || r.element == "bar3DChart") {
+    // A bar chart that writes no gap width has the format's 150.
+    plot->gapWidth = 150;
+  }
   if (r.hasGapDepth) plot->gapDepth = static_cast<int16_t>(r.gapDepth < 0 ? 0 : r.gapDepth > 500 ? 500 : r.gapDepth);
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
   if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);
@@ -444,6 +462,16 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
+    const char* local = ChartAttr::localName(f->name.c_str());
+    xlsLineFormat* lines = is(local, "serLines")    ? &plot->seriesLines
+                           : is(local, "dropLines") ? &plot->dropLines
+                           : is(local, "hiLowLines") ? &plot->highLowLines
+                                                     : nullptr;
+    const ChartXmlFragment* spPr = lines != nullptr ? f->child("spPr") : nullptr;
+    if (spPr != nullptr) {
+      xlsFillFormat unused;
+      ChartTreeBuilder::applyShapeProps(chart, spPr, &unused, lines);
+    }
   }
   if (r.dLbls) {
     // The group's labels: the default of its series without labels of their own.
@@ -545,7 +573,21 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
     if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
     if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;
-    if (r.baseTimeUnit >= 0) c->baseUnit = static_cast<int16_t>(r.baseTimeUnit), c->autoBaseUnit = 0;
+    if (r.baseTimeUnit >= 0) {
+      c->baseUnit = static_cast<int16_t>(r.baseTimeUnit);
+      c->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
+    }
+    if (c->dateAxis != 0) {
+      // A date axis: whole steps in their time units, and the first and
+      // last dates the file fixes.
+      const auto fix = [&](uint16_t bit) { c->autoFlags &= static_cast<uint16_t>(~bit); };
+      if (r.hasMajorUnit && r.majorUnit >= 1) c->majorUnit = static_cast<int16_t>(std::min(r.majorUnit, 32000.0)), fix(xlsChartCategoryScale::kAutoMajorUnit);
+      if (r.hasMinorUnit && r.minorUnit >= 1) c->minorUnit = static_cast<int16_t>(std::min(r.minorUnit, 32000.0)), fix(xlsChartCategoryScale::kAutoMinorUnit);
+      if (r.majorTimeUnit >= 0) c->majorTimeUnit = static_cast<int16_t>(r.majorTimeUnit);
+      if (r.minorTimeUnit >= 0) c->minorTimeUnit = static_cast<int16_t>(r.minorTimeUnit);
+      if (r.hasMin) c->catMin = ChartAttr::toInt32(r.min), fix(xlsChartCategoryScale::kAutoMinimum);
+      if (r.hasMax) c->catMax = ChartAttr::toInt32(r.max), fix(xlsChartCategoryScale::kAutoMaximum);
+    }
     if (r.hasOrientation) c->reversed = r.orientation == 0 ? 1 : 0;
     return;
   }
@@ -725,6 +767,7 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       const ChartView3DRecord& v = *c->view3D;
       if (v.mask & 2) o.rotX = v.rotX;
       if (v.mask & 1) o.rotY = v.rotY;
+      o.rotYGiven = v.rotYGiven;
       if (v.mask & 4) {
         o.perspective = v.perspective;
         o.rightAngleAxes = v.rAngAx;
@@ -842,5 +885,7 @@ bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, siz
     return false;
   }
   const bool built = build(chart, *space, settings, fillSettings);
+  // Series numbered from above 0 follow their frame's ranges from 0.
+  chart->getPlot()->rebaseSourceIndices();
   return ok && built;
 }

@@ -71,11 +71,16 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
   } else if (is(local, "wireframe")) {
     ChartAttr::readBoolLoose(info, &o.wireframe);
   } else if (is(local, "hiLowLines")) {
+    // Shown as a thin black line unless its shape properties say more.
     o.hiLowLines = 1;
+    plot->highLowLines.set(1, 8, 0, 0);
   } else if (is(local, "dropLines")) {
     o.dropLines = 1;
+    plot->dropLines.set(1, 8, 0, 0);
   } else if (is(local, "serLines")) {
+    // Shown as a thin black line unless its shape properties say more.
     o.seriesLines = 1;
+    plot->seriesLines.set(1, 8, 0, 0);
   } else {
     return false;
   }
@@ -111,6 +116,7 @@ bool ChartTypeOptionsReader::readSeriesChild(XmlCallbackFrame* frame, xlsChartSe
     bars.vertical = o.errorBars[0].present && &bars == &o.errorBars[1] ? 0 : 1;
     frame->binding.user1 = &bars == &o.errorBars[1] ? 1 : 0;
     frame->binding.user2 = kErrorBars;
+    frame->flags |= kXmlAlwaysEnd;
   } else {
     return false;
   }
@@ -153,6 +159,10 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
       ChartAttr::readBoolLoose(info, &t.showEquation);
     } else if (is(local, "dispRSqr")) {
       ChartAttr::readBoolLoose(info, &t.showRSquared);
+    } else if (is(local, "name")) {
+      // Its text, at the element's end.
+      frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      frame->flags |= kXmlAlwaysEnd;
     }
     return;
   }
@@ -182,7 +192,19 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
 }
 
 void ChartTypeOptionsReader::applyFormats(xlsChartSeries* series, uintptr_t mode, const xlsFillFormat& fill,
-                                          const xlsLineFormat& line) {
+                                          const xlsLineFormat& line, int32_t which) {
+  if (mode == kErrorBars) {
+    xlsChartErrorBars& e = series->options.errorBars[which == 1 ? 1 : 0];
+    if (line.style == kChartNoLine) {
+      e.autoLine = 0, e.lineStyle = kChartNoLine;
+    } else if (line.color >= 0) {
+      e.autoLine = 0;
+      e.lineColor = line.color;
+      e.lineStyle = line.style;
+      if (line.weight > 0) e.lineWeight = line.weight;
+    }
+    return;
+  }
   if (mode == kMarker) {
     xlsChartMarker& m = series->marker;
     if (fill.pattern == 0) m.noFill = 1;
@@ -225,6 +247,7 @@ void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const
     ChartAttr::readInt(info, &o.rotX);
   } else if (is(local, "rotY")) {
     ChartAttr::readInt(info, &o.rotY);
+    o.rotYGiven = 1;
   } else if (is(local, "perspective")) {
     ChartAttr::readInt(info, &o.perspective);
   } else if (is(local, "rAngAx")) {

@@ -22,7 +22,7 @@ struct ChartTypeOptionsReader {
   // and colour bits.
   enum Mode : uintptr_t {
     kMarker = 96, kTrendline = 97, kErrorBars = 98, kErrorAmounts = 99, kView3D = 100, kDataTable = 101, kCustomSplit = 102,
-    kUpDownBars = 103, kUpDownBar = 104
+    kUpDownBars = 103, kUpDownBar = 104, kSeriesLines = 105
   };
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
@@ -41,8 +41,9 @@ struct ChartTypeOptionsReader {
   static int32_t clampHeightPercent(int64_t v) { return static_cast<int32_t>(v < 5 ? 5 : v > 500 ? 500 : v); }
   // A custom amount of an error-bar list (`list`: bars * 2, + 1 for minus).
   static void customAmount(xlsChartSeries* series, uintptr_t list, int32_t point, const char* text);
-  // At the end of c:marker or c:trendline: the colours and line its c:spPr
-  // gave (a fill pattern of -1 or a line colour of -1: not given).
+  // At the end of c:marker, c:trendline or c:errBars: the colours and line
+  // its c:spPr gave (a fill pattern of -1 or a line colour of -1: not
+  // given); `which` names the error-bar set.
   static void applyFormats(xlsChartSeries* series, uintptr_t mode, const xlsFillFormat& fill,
-                           const xlsLineFormat& line);
+                           const xlsLineFormat& line, int32_t which = 0);
 };

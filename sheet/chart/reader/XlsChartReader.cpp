@@ -36,6 +36,7 @@ enum : uint16_t {
   kPie = 0x1019,
   kArea = 0x101A,
   kScatter = 0x101B,
+  kCrtLine = 0x101C,
   kAxis = 0x101D,
   kTick = 0x101E,
   kValueRange = 0x101F,
@@ -251,6 +252,10 @@ void xlsChartReader::endBlock() {
 }
 
 void xlsChartReader::setChartType(int16_t type) {
+  // The series of the group keep its stacking, which the group's type
+  // record has just set.
+  for (auto& b : bindings_)
+    if (b->series != nullptr && b->chartGroup == chartGroup_) plot_->copyStackingTo(b->series);
   bool set = false;
   if (type == firstChartType_) return;
   if (firstChartType_ == -1) {
@@ -461,6 +466,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotX = elevation;
       view.perspective = distance;
       view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
+      plot_->scaled3D = (flags & 4) != 0 ? 1 : 0;
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
@@ -706,24 +712,27 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kAxcExt: {
-      // The date settings of a category axis: its base unit and major unit
-      // (unless automatic), and whether it is a date axis.
+      // The date settings of a category axis: its first and last dates,
+      // major and minor steps with their units, base unit and crossing
+      // date, which of them are automatic, and whether it is a date axis.
       xlsChartCategoryScale* s = axis_ != nullptr ? axis_->categoryScale() : nullptr;
       if (s == nullptr) return;
-      r.skip(4);  // the first and last dates, kept automatic
-      const uint16_t major = r.u16();
-      r.skip(2);
-      const uint16_t minor = r.u16();
-      r.skip(2);
+      const uint16_t catMin = r.u16(), catMax = r.u16();
+      const uint16_t major = r.u16(), majorUnit = r.u16();
+      const uint16_t minor = r.u16(), minorUnit = r.u16();
       const uint16_t base = r.u16();
-      r.skip(2);
+      const uint16_t crossDate = r.u16();
       const uint8_t flags = r.u8();
+      s->autoFlags = flags;
       s->dateAxis = (flags & 0x10) != 0 ? 1 : 0;
+      s->catMin = catMin;
+      s->catMax = catMax;
+      s->crossDate = crossDate;
       if ((flags & 0x20) == 0 && base <= 2) s->baseUnit = static_cast<int16_t>(base);
-      s->autoBaseUnit = s->dateAxis != 0 && (flags & 0x20) != 0 ? 1 : 0;
-      s->autoMajorUnit = s->dateAxis != 0 && (flags & 0x04) != 0 ? 1 : 0;
-      if ((flags & 0x04) == 0 && major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
-      if ((flags & 0x08) == 0 && minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
+      if (major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
+      if (minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
+      if (majorUnit <= 2) s->majorTimeUnit = static_cast<int16_t>(majorUnit);
+      if (minorUnit <= 2) s->minorTimeUnit = static_cast<int16_t>(minorUnit);
       return;
     }
     case kAxisLine: {
@@ -743,6 +752,27 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kCategory) {
         line_ = &plot_->walls.line;
         fill_ = &plot_->walls.fill;
+      }
+      return;
+    }
+    case kCrtLine: {
+      // The lines of a chart group: drop lines (0), high-low lines (1) and
+      // series lines (2) are shown and take the line format that follows;
+      // leader lines (3) take it too.
+      const uint16_t which = r.u16();
+      clearTargets();
+      if (which == 3) {
+        line_ = &plot_->leaderLines;
+        scope_ = kNoScope;
+        return;
+      }
+      xlsLineFormat* lines = which == 0 ? &plot_->dropLines : which == 1 ? &plot_->highLowLines
+                             : which == 2 ? &plot_->seriesLines : nullptr;
+      if (lines != nullptr) {
+        (which == 0 ? plot_->types.dropLines : which == 1 ? plot_->types.hiLowLines : plot_->types.seriesLines) = 1;
+        lines->set(1, 8, 0, 0);
+        line_ = lines;
+        scope_ = kNoScope;
       }
       return;
     }
@@ -1719,8 +1749,22 @@ void xlsChartReader::attachAuxiliarySeries() {
         set->present = 1;
         set->vertical = vertical ? 1 : 0;
         set->barType = plus ? 1 : 2;
+        // The bars' line: the error-bar series' own line format.
+        if (b->series != nullptr) {
+          const xlsLineFormat& line = b->series->area.line;
+          if (line.style == kChartNoLine) {
+            set->autoLine = 0, set->lineStyle = kChartNoLine;
+          } else if (line.automatic == 0 && line.color >= 0) {
+            set->autoLine = 0;
+            set->lineColor = line.color;
+            set->lineStyle = line.style;
+            if (line.weight > 0) set->lineWeight = line.weight;
+          }
+        }
       }
     }
     if (b->series != nullptr && plot_->removeSeries(b->series)) b->series = nullptr;
   }
+  // The series left number from 0 without gaps.
+  plot_->compactSeries();
 }

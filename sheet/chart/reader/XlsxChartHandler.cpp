@@ -325,6 +325,8 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         model_->legend().visible = 1;
         frame->binding.user2 = kLegend;
       } else if (is(local, "view3D")) {
+        // A 3-D view without a perspective has the format's 30 degrees.
+        model_->getPlot()->perspective = 30;
         frame->binding.user2 = kView3D;
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;
@@ -527,7 +529,11 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
       }
     }
   }
-  if (is(local, "chartSpace") && mode == kChartSpace) ChartFinishTextSizes(model_);
+  if (is(local, "chartSpace") && mode == kChartSpace) {
+    ChartFinishTextSizes(model_);
+    // Series numbered from above 0 follow their frame's ranges from 0.
+    model_->getPlot()->rebaseSourceIndices();
+  }
   if (is(local, "title") && mode == kTitle) {
     // The last paragraph's line feed ends no line.
     xlsChartTitle* title = model_->getTitle();

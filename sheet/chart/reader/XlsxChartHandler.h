@@ -143,6 +143,9 @@ class ChartShapeProps : public XmlHandler {
   int32_t target_ = 0;     // 1 fill colour, 2 line colour
   bool sawFill_ = false;
   bool sawLineStyle_ = false;
+  // The a:ln gave its width; without one the line keeps an automatic
+  // weight (the chart style's for series lines).
+  bool sawLineWidth_ = false;
 };
 
 // The colour of text runs: the a:solidFill of run properties (defRPr, rPr).

@@ -196,6 +196,9 @@ TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
       {xlsChartModel::kPie, 0x0008, "", "50%"},
       {xlsChartModel::kPie, 0x800A, "", "B\n50%"},
       {xlsChartModel::kColumn, 0x0084, "", ""},     // deleted
+      // Bubble sizes on a bubble chart: alone, and after the value.
+      {xlsChartModel::kBubble, 0x0010, "", "2.5"},
+      {xlsChartModel::kBubble, 0x0014, "", "30,2.5"},
   };
   for (const Case& c : cases) {
     xlsChartModel chart;
@@ -206,6 +209,7 @@ TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
     s->setPointCount(3);
     s->setValue(0, 10), s->setValue(1, 30), s->setValue(2, 20);
     s->setCategory(0, "A"), s->setCategory(1, "B"), s->setCategory(2, "C");
+    s->options.setBubbleSize(1, 2.5);
     xlsChartDataLabel* label = s->getOrCreateLabel();
     label->flags = c.flags;
     label->setCustomText(c.custom, false);
@@ -673,6 +677,52 @@ TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
       const xlsRect& bar = bars->getBarRect(i);
       EXPECT_NEAR(label->y + label->height / 2, bar.y + bar.height / 2, 1) << r << "," << i;
     }
+  }
+}
+
+// Labels "from cells": each point's label is a custom text made of a field
+// whose text stands in for the cells' values; the cells themselves sit in an
+// extension of the series.
+TEST_F(ChartLegendTest, LabelsOfCellRangeFieldsStayAtTheirPoints) {
+  std::string labels = "<c:dLbls>";
+  for (int i = 0; i < 6; ++i)
+    labels += "<c:dLbl><c:idx val=\"" + std::to_string(i) +
+              "\"/><c:layout/><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:fld id=\"{6E0B6F0A-0000-0000-0000-00000000000" +
+              std::to_string(i) +
+              "}\" type=\"CELLRANGE\"><a:rPr lang=\"en-US\"/><a:pPr/><a:t>[CELLRANGE]</a:t></a:fld><a:endParaRPr "
+              "lang=\"en-US\"/></a:p></c:rich></c:tx><c:dLblPos val=\"outEnd\"/><c:showLegendKey val=\"0\"/>"
+              "<c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+              "<c:showBubbleSize val=\"0\"/><c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+              "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:dlblFieldTable/>"
+              "<c15:showDataLabelsRange val=\"1\"/></c:ext></c:extLst></c:dLbl>";
+  labels += "<c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/>"
+            "<c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/><c:extLst><c:ext "
+            "uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+            "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:showDataLabelsRange "
+            "val=\"1\"/><c15:showLeaderLines val=\"0\"/></c:ext></c:extLst></c:dLbls>";
+  std::string range = "<c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+                      "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:datalabelsRange>"
+                      "<c15:f>Sheet1!$C$2:$C$7</c15:f><c15:dlblRangeCache><c:ptCount val=\"6\"/>";
+  for (int i = 0; i < 6; ++i)
+    range += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>n" + std::to_string(i) + "</c:v></c:pt>";
+  range += "</c15:dlblRangeCache></c15:datalabelsRange></c:ext></c:extLst>";
+  std::string ser = series(0, {"10", "20", "30", "25", "15", "5"}, "", labels);
+  ser.insert(ser.rfind("</c:ser>"), range);
+  const std::string xml = space(plotArea(barChart("col", "clustered", ser) + axes()));
+  ASSERT_NE(paint(xml, 500, 300, "labels-cell-range"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = static_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_EQ(bars->getEntryCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) {
+    ChartPointEntry* e = bars->getEntry(i);
+    ASSERT_TRUE(e->hasLabel()) << i;
+    const ChartDataLabelDrawable* label = e->labelView();
+    ASSERT_NE(label, nullptr) << i;
+    // Every point shows its label, centred over its own bar.
+    const xlsRect& bar = bars->getBarRect(i);
+    EXPECT_NEAR(label->x + label->width / 2, bar.x + bar.width / 2, 1) << i;
+    EXPECT_LE(label->y + label->height, bar.y) << i;
+    EXPECT_FALSE(label->text().empty()) << i;
   }
 }
 
@@ -1394,6 +1444,56 @@ TEST_F(ChartLegendTest, PointLabelsSitByTheirMarkers) {
     ASSERT_NE(d, nullptr);
     EXPECT_GE(d->x, b.x + b.r) << b.point;
     EXPECT_NEAR(d->y + d->height / 2, b.y, 1) << b.point;
+  }
+}
+
+// The labels of an area stand in its band: centred on the category,
+// halfway between the area's upper and lower edge, for the lowest area and
+// one stacked on it alike. They stood beside the upper edge.
+TEST_F(ChartLegendTest, AreaLabelsStandInTheMiddleOfTheirBand) {
+  const std::string areas = "<c:areaChart><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" +
+                            series(0, {"10", "30", "20"}, "", kShowValue) + series(1, {"20", "10", "30"}, "", kShowValue) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>";
+  ASSERT_NE(paint(space(plotArea(areas + axes())), 400, 300, "area-labels"), nullptr);
+  for (int32_t r = 0; r < 2; ++r) {
+    auto* area = dynamic_cast<ChartAreaSeries*>(frame_->drawable()->getPlot()->getRendererAt(r));
+    ASSERT_NE(area, nullptr) << r;
+    const std::vector<KrPoint>& outline = area->outline();
+    ASSERT_EQ(outline.size(), 6u) << r;
+    for (int32_t i = 0; i < 3; ++i) {
+      const KrPoint& up = outline[static_cast<size_t>(i)];
+      const KrPoint& low = outline[static_cast<size_t>(5 - i)];
+      const ChartDataLabelDrawable* d = area->getEntry(i)->labelView();
+      ASSERT_NE(d, nullptr) << r << "," << i;
+      EXPECT_NEAR(d->x + d->width / 2.0, up.x, 1) << r << "," << i;
+      EXPECT_NEAR(d->y + d->height / 2.0, (up.y + low.y) / 2.0, 1) << r << "," << i;
+    }
+  }
+}
+
+// A step area's labels stand by the middle of each step's top, as a
+// point's would, not in the band as an area's do.
+TEST_F(ChartLegendTest, StepAreaLabelsStandByTheirStepTops) {
+  const std::string areas = "<c:areaChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                            series(0, {"1", "3", "2"}, "", kShowValue) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>";
+  ASSERT_NE(paint(space(plotArea(areas + axes())), 400, 300, nullptr), nullptr);
+  frame_->model()->setChartType(xlsChartModel::kStepArea);
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  auto* steps = dynamic_cast<ChartStepAreaSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_NE(steps, nullptr);
+  const std::vector<KrPoint>& outline = steps->outline();
+  ASSERT_EQ(outline.size(), 12u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const KrPoint& a = outline[static_cast<size_t>(2 * i)];
+    const KrPoint& b = outline[static_cast<size_t>(2 * i + 1)];
+    EXPECT_EQ(a.y, b.y) << i;
+    const ChartDataLabelDrawable* d = steps->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    EXPECT_NEAR(d->y + d->height / 2.0, a.y, 1) << i;
+    EXPECT_GE(d->x, (a.x + b.x) / 2) << i;
+    EXPECT_LT(d->x, b.x) << i;
   }
 }
 

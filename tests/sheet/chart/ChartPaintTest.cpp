@@ -181,6 +181,68 @@ TEST_F(ChartPaintTest, StackedColumnsMeetWithoutGaps) {
   }
 }
 
+TEST_F(ChartPaintTest, SeriesLinesJoinTheStacksOfNeighbouringCategories) {
+  const std::string lines = "<c:overlap val=\"100\"/><c:serLines><c:spPr><a:ln w=\"25400\"><a:solidFill>"
+                            "<a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></c:spPr></c:serLines>";
+  const auto isGreen = [](uint32_t c) {
+    return (c >> 16) < 0x30 && ((c >> 8) & 0xFF) >= 0xE0 && (c & 0xFF) < 0x30;
+  };
+  const struct {
+    const char* grouping;
+    bool records;  // read through the chart-part record tree
+    bool shown;
+  } kCases[] = {{"stacked", false, true}, {"percentStacked", false, true}, {"stacked", true, true},
+                {"clustered", false, false}};
+  for (const auto& c : kCases) {
+    const std::string xml = space(plotArea(
+        barChart("col", c.grouping, series(0, {"10", "30", "20"}, "", kRed) + series(1, {"15", "10", "5"}, "", kBlue),
+                 lines) +
+        axes()));
+    if (c.records) {
+      frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+      ASSERT_NE(frame_, nullptr);
+      KrPainter& p = target(400, 300);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    } else {
+      ASSERT_NE(paint(xml, 400, 300, c.grouping), nullptr);
+    }
+    for (int32_t r = 0; r < 2; ++r) {
+      for (int32_t i = 0; i + 1 < 3; ++i) {
+        const xlsRect& a = bars(r)->getBarRect(i);
+        const xlsRect& b = bars(r)->getBarRect(i + 1);
+        // Halfway across the gap, halfway between the two bars' tops.
+        const int32_t x = (a.x + a.width + b.x) / 2, y = (a.y + b.y) / 2;
+        bool green = false;
+        for (int32_t dy = -3; dy <= 3 && !green; ++dy) green = isGreen(pixel(x, y + dy));
+        EXPECT_EQ(green, c.shown) << c.grouping << (c.records ? " (records)" : "") << " series " << r << " gap " << i;
+      }
+    }
+  }
+}
+
+TEST_F(ChartPaintTest, BarShadowsStandOutByHalfTheirDistance) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "30"}, "", kRed)) + axes())), 400,
+                  300, nullptr),
+            nullptr);
+  xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+  s->area.setShadow(true);
+  s->area.shadow->distance = 8;
+  s->area.shadow->color = frame_->model()->colorIndexOf(0x0000FF);
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  const int32_t half = g.px(8 * 15, 1) / 2;
+  ASSERT_GT(half, 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsRect& r = bars(0)->getBarRect(i);
+    // The last shadow pixel right of the bar, along its middle row.
+    int32_t last = -1;
+    for (int32_t x = r.x + r.width; x < r.x + r.width + 3 * half; ++x)
+      if (isBlue(pixel(x, r.y + r.height / 2))) last = x;
+    EXPECT_EQ(last, r.x + r.width - 1 + half) << i;
+  }
+}
+
 TEST_F(ChartPaintTest, ReversedValueAxisBarsHangFromTheTop) {
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "40"}, "", kRed)) +
                                  axes(kFixed + "<c:orientation val=\"maxMin\"/>", kTen))),
@@ -246,6 +308,27 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
     EXPECT_DOUBLE_EQ(scale->scaleMin, 0);
     EXPECT_DOUBLE_EQ(scale->scaleMax, c.max);
     EXPECT_DOUBLE_EQ(scale->majorUnit, c.unit);
+  }
+  // The first guess the margins are measured with: up a column chart's
+  // value axis, a plot of L pixels whose labels of either axis are a line h
+  // high takes trunc(L / 1.1h) divisions, at most 10, as the automatic
+  // scale of that many gives them.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"60", "1.2"}, "", kRed)) + axes())), 400, 300,
+                  nullptr),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  ASSERT_TRUE(val.vertical);
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t h = g.lineHeight();
+  for (const int32_t length : {100, 160, 300, 1000}) {
+    xlsChartValueScale* scale = val.getModel()->valueScale();
+    ChartAxesPlot::chooseValueDivisions(&g, val, length, h);
+    xlsChartValueScale expected(nullptr);
+    expected.dataMin = scale->dataMin, expected.dataMax = scale->dataMax;
+    expected.autoScaleLinear(std::max(1, std::min(10, static_cast<int32_t>(length / (1.1f * h)))), false);
+    EXPECT_EQ(scale->majorCount, expected.majorCount) << length;
+    EXPECT_DOUBLE_EQ(scale->scaleMax, expected.scaleMax) << length;
   }
 }
 
@@ -715,7 +798,7 @@ std::string columns3D(const std::string& view, const std::string& grouping, cons
   return space(view + walls +
                plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"" + grouping +
                         "\"/><c:varyColors val=\"0\"/>" + seriesXml +
-                        "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes() +
+                        "<c:gapWidth val=\"150\"/><c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes() +
                         seriesAxis));
 }
 
@@ -739,6 +822,44 @@ KrPoint toward(const KrPoint& a, const KrPoint& b, double t) {
 }
 
 }  // namespace
+
+// A box in perspective is as high as the plot when 3-D scaling leaves its
+// height at 100 %, and as high as its share of the plot's width otherwise;
+// seen from the side, from behind or at right angles past 180 degrees, its
+// axes stand on the far edges.
+TEST_F(ChartPaintTest, PerspectiveBoxesTakeThePlotsHeightAtTheirOwnHundredPercent) {
+  const struct {
+    const char* hPercent;
+    bool scaled;
+    double heightShare;  // of the width; 0: the plot's height
+  } kCases[] = {{"", true, 0}, {"<c:hPercent val=\"100\"/>", true, 0}, {"<c:hPercent val=\"50\"/>", true, 0.5},
+                {"", false, 1.0}};
+  for (const auto& c : kCases) {
+    std::string view = view3D(15, 20, 0, 30);
+    view.insert(view.find("</c:view3D>"), c.hPercent);
+    const std::string xml =
+        columns3D(view, "clustered", series(0, {"10", "20", "30", "40"}, "", kBlue), kRedFloorGreenWalls);
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    frame_->model()->getPlot()->scaled3D = c.scaled ? 1 : 0;
+    KrPainter& p = target(500, 250);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 250)));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << c.hPercent;
+    const xlsRect& plane = box->plane;
+    if (c.heightShare == 0) {
+      EXPECT_EQ(box->projection.width, plane.width) << c.hPercent;
+      EXPECT_EQ(box->projection.height, plane.height) << c.hPercent;
+    } else {
+      // The box stands in its share of the width, made smaller to fit the
+      // plot's height when it is higher.
+      const double expected = c.heightShare * box->projection.width;
+      EXPECT_NEAR(box->projection.height, expected, 2) << c.hPercent;
+      if (c.heightShare * plane.width > plane.height) EXPECT_LT(box->projection.width, plane.width) << c.hPercent;
+    }
+  }
+}
 
 TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
   // Without right-angle axes the box is seen in perspective: its back face
@@ -1230,6 +1351,37 @@ TEST_F(ChartPaintTest, PatternFilledColumnsShowTheirPattern) {
       if (fewest < 0 || wrong < fewest) fewest = wrong;
     }
     EXPECT_EQ(fewest, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A box with a shadow: the shadow stands out below and right of it by half
+// its distance, and an unfilled box over it is filled solid so that the
+// shadow does not show through. Shadows of boxes were not drawn.
+TEST_F(ChartPaintTest, ShadowedBoxesStandOverTheirShadow) {
+  xlsPalette palette(true);
+  for (const bool filled : {true, false}) {
+    SCOPED_TRACE(filled ? "filled" : "unfilled");
+    KrPainter& p = target(100, 100);
+    ChartGraphics g(&p, &palette, 96, 10000);
+    xlsChartArea area;
+    area.fill.set(filled ? 1 : 0, 10, 1, 0);  // red when filled
+    area.line.setStyle(kChartNoLine);
+    area.setShadow(true);
+    area.shadow->distance = 8;  // 120 twips: 8 pixels, the shadow 4 out
+    area.shadow->color = 8;     // black
+    g.drawArea(20, 20, 60, 60, area);
+    // Beyond the box's right and bottom edges: the shadow.
+    EXPECT_EQ(pixel(62, 40), 0x000000u);
+    EXPECT_EQ(pixel(40, 62), 0x000000u);
+    EXPECT_NE(pixel(66, 40), 0x000000u);
+    // Inside the box: its fill, or for an unfilled box its fill colour
+    // rather than the shadow.
+    EXPECT_NE(pixel(58, 58), 0x000000u);
+    if (filled) EXPECT_EQ(pixel(40, 40), 0xF80000u);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "sheet/seams/ChartTagTable.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -301,6 +302,58 @@ TEST_F(ChartReaderTest, AxesFromZeroSliceAngleAndPointFormatsWithoutCaches) {
     ASSERT_NE(p, nullptr) << index;
     ASSERT_NE(p->ownArea(), nullptr) << index;
     EXPECT_EQ(pie.getPalette()->getColor(p->ownArea()->fill.foreColor) & 0xFFFFFF, rgb) << index;
+  }
+}
+
+// A date axis steps by whole time units and keeps the dates the file fixes;
+// a category axis with a label skip keeps its labels unturned. Both chart
+// part readers read them alike.
+TEST_F(ChartReaderTest, DateAxisUnitsRangesAndLabelSkips) {
+  const std::string dateAxis =
+      "<c:dateAx><c:axId val=\"11\"/><c:scaling><c:orientation val=\"minMax\"/><c:max val=\"45350.7\"/>"
+      "<c:min val=\"45292\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/>"
+      "<c:crossAx val=\"22\"/><c:auto val=\"1\"/><c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"days\"/>"
+      "<c:majorUnit val=\"7\"/><c:majorTimeUnit val=\"days\"/><c:minorUnit val=\"2\"/>"
+      "<c:minorTimeUnit val=\"months\"/></c:dateAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/>"
+      "</c:valAx>";
+  const std::string xml = space(plotArea(
+      "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2", "3"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + dateAxis));
+  for (const bool records : {false, true}) {
+    SCOPED_TRACE(records ? "records" : "streamed");
+    ChartReaderModel m;
+    if (records) {
+      ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&m, xml.data(), xml.size()));
+    } else {
+      ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    }
+    const xlsChartCategoryScale* c = m.getPlot()->getCategoryAxis()->categoryScale();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dateAxis, 1);
+    EXPECT_EQ(c->majorUnit, 7);
+    EXPECT_EQ(c->minorUnit, 2);
+    EXPECT_EQ(c->majorTimeUnit, 0);
+    EXPECT_EQ(c->minorTimeUnit, 1);
+    EXPECT_EQ(c->catMin, 45292);
+    EXPECT_EQ(c->catMax, 45350);
+    // Fixed: both ends, both units and the base unit; the crossing and the
+    // date detection stay automatic.
+    EXPECT_EQ(c->autoFlags & (xlsChartCategoryScale::kAutoMinimum | xlsChartCategoryScale::kAutoMaximum |
+                              xlsChartCategoryScale::kAutoMajorUnit | xlsChartCategoryScale::kAutoMinorUnit |
+                              xlsChartCategoryScale::kAutoBaseUnit),
+              0);
+    EXPECT_TRUE(c->isAuto(xlsChartCategoryScale::kAutoCrossing));
+  }
+  // A label skip of the file's own: the labels stand unturned.
+  for (const bool skip : {false, true}) {
+    ChartReaderModel m;
+    const std::string cat = skip ? "<c:tickLblSkip val=\"3\"/>" : "";
+    const std::string part = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes("", "", "", cat)));
+    ASSERT_TRUE(m.readXml(part.data(), part.size()));
+    const xlsChartAxis* axis = m.getPlot()->getCategoryAxis();
+    EXPECT_EQ(axis->autoRotation, skip ? 0 : 1) << skip;
+    EXPECT_EQ(axis->categoryScale()->labelSkip, skip ? 3 : 1) << skip;
   }
 }
 

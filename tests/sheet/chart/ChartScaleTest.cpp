@@ -421,3 +421,152 @@ TEST(ChartGroup, OverlapIsStoredOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+// The label interval of a category axis whose labels keep a fixed rotation:
+// the file's skip, grown while the labels at that interval take more than
+// the plot's length; turned labels take their height over the sine of their
+// angle (bar charts: the angle less 90 degrees).
+TEST(ChartCategoryScaleTest, LabelIntervalsGrowUntilTheLabelsFit) {
+  xlsChartCategoryScale scale(nullptr);
+  const struct {
+    int16_t type;
+    bool category;
+    int32_t rotation;
+    bool automatic;
+    int32_t length, height, width, count, skip, interval;
+  } kCases[] = {
+      {1, true, 0, true, 200, 14, 50, 10, 1, 1},      // automatic rotation: the skip
+      {1, true, 0, false, 200, 14, 50, 10, 1, 3},     // 10 labels of 50 on 200: every third
+      {1, true, 0, false, 200, 14, 10, 10, 2, 2},     // fitting at the file's skip
+      {1, true, 45, false, 100, 14, 50, 20, 1, 4},    // 14 / sin 45 = 19.8 a label
+      {1, true, 255, false, 100, 14, 50, 20, 1, 1},   // stacked: the skip
+      {10, true, 45, false, 100, 14, 50, 20, 1, 1},   // radar: the skip
+      {1, false, 45, false, 100, 14, 50, 20, 1, 1},   // a series axis: the skip
+      {4, true, 0, false, 100, 14, 50, 20, 1, 3},     // bar chart: 14 / |sin -90|
+      {4, true, 90, false, 100, 14, 60, 4, 1, 2},     // bar chart at 90: widths against 100 + 60
+      {1, true, 0, false, 10, 14, 1000, 3, 1, 4},     // never fits: one past the count
+  };
+  for (const auto& c : kCases) {
+    scale.labelSkip = c.skip;
+    xlsChartCategoryScale::LabelFit fit;
+    fit.chartType = c.type;
+    fit.categoryAxis = c.category;
+    fit.rotation = c.rotation;
+    fit.autoRotation = c.automatic;
+    fit.plotLength = c.length;
+    fit.labelExtent = c.height;
+    fit.laidOutExtent = c.width;
+    fit.count = c.count;
+    EXPECT_EQ(scale.computeLabelInterval(fit), c.interval)
+        << "type " << c.type << " rotation " << c.rotation << " length " << c.length;
+  }
+}
+
+namespace {
+
+// Source ranges of a chart frame written in the test.
+class FakeSources : public xlsChartSourceList {
+ public:
+  struct Range {
+    bool present = true, hidden = false;
+    int32_t values = 3;
+  };
+  std::vector<Range> ranges;
+  std::vector<std::pair<int32_t, int32_t>> moved;
+  int32_t seriesCount = -1;
+  int32_t sourceCount() const override { return static_cast<int32_t>(ranges.size()); }
+  bool hasSource(int32_t k) const override { return ranges[static_cast<size_t>(k)].present; }
+  bool sourceHidden(int32_t k) const override { return ranges[static_cast<size_t>(k)].hidden; }
+  int32_t valueCount(int32_t k) const override { return ranges[static_cast<size_t>(k)].values; }
+  void moveSource(int32_t from, int32_t to) override { moved.emplace_back(from, to); }
+  void setSeriesCount(int32_t n) override { seriesCount = n; }
+};
+
+}  // namespace
+
+// The plot keeps its series in step with its frame's source ranges: ranges
+// in hidden rows leave their series out while only visible cells are
+// plotted, the others are numbered in range order, new ranges get series;
+// a plot already in step is left as it is.
+TEST(ChartSourceSeriesTest, SeriesFollowTheirSourceRanges) {
+  Chart chart;
+  xlsChart* plot = chart.model.getPlot();
+  FakeSources sources;
+  sources.ranges.resize(3);
+  sources.ranges[1].hidden = true;
+  plot->setSourceList(&sources);
+  ASSERT_EQ(plot->syncWithSource(2), 2);
+  ASSERT_EQ(plot->getSeriesCount(), 2);  // range 1 made no series
+  const xlsChartSeries* a = plot->getSourceSeries(0);
+  const xlsChartSeries* c = plot->getSourceSeries(2);
+  ASSERT_TRUE(a != nullptr && c != nullptr);
+  EXPECT_EQ(plot->getSourceSeries(1), nullptr);
+  EXPECT_EQ(a->dataIndex(), 0);
+  EXPECT_EQ(c->dataIndex(), 1);
+  const std::vector<xlsChartSeries*> order = plot->plotOrder();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], a);
+  EXPECT_EQ(order[1], c);
+  // In step: nothing changes, no series is made.
+  EXPECT_EQ(plot->syncWithSource(2), 2);
+  EXPECT_EQ(plot->getSeriesCount(), 2);
+  EXPECT_EQ(plot->getSourceSeries(2), c);
+  // Range 1 shown again: its series is made, the third numbered after it.
+  sources.ranges[1].hidden = false;
+  EXPECT_EQ(plot->syncWithSource(3), 3);
+  ASSERT_NE(plot->getSourceSeries(1), nullptr);
+  EXPECT_EQ(plot->getSourceSeries(1)->dataIndex(), 1);
+  EXPECT_EQ(c->dataIndex(), 2);
+  // Hidden once more, with every cell plotted: it stays; plotting visible
+  // cells only, the two shown ranges' series are numbered again.
+  sources.ranges[1].hidden = true;
+  plot->plotVisibleOnly = 0;
+  EXPECT_EQ(plot->syncWithSource(3), 3);
+  plot->plotVisibleOnly = 1;
+  EXPECT_EQ(plot->syncWithSource(2), 2);
+  EXPECT_EQ(plot->getSourceSeries(1)->excluded, 1);
+  EXPECT_EQ(c->dataIndex(), 1);
+  plot->setSourceList(nullptr);
+}
+
+// A chart part whose series indices start above 0 lowers them, its series
+// and its frame's ranges to start at 0; a binary chart's series are
+// numbered again from 0 without gaps.
+TEST(ChartSourceSeriesTest, IndicesAreRebasedAndCompacted) {
+  Chart chart;
+  xlsChart* plot = chart.model.getPlot();
+  FakeSources sources;
+  sources.ranges.resize(5);
+  plot->setSourceList(&sources);
+  for (int32_t i : {2, 3, 4}) {
+    xlsChartSeries* s = plot->addSeries(i);
+    plot->setSourceSeries(s, i);
+    plot->sourceIndices.push_back(i);
+  }
+  plot->rebaseSourceIndices();
+  EXPECT_EQ(plot->sourceIndices, (std::vector<int32_t>{0, 1, 2}));
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(plot->getSourceSeries(i), nullptr) << i;
+    EXPECT_EQ(plot->getSourceSeries(i)->dataIndex(), i);
+  }
+  EXPECT_EQ(sources.moved, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}, {3, 1}, {4, 2}}));
+  EXPECT_EQ(sources.seriesCount, 3);
+  // Without ranges to follow, indices stay as the part gave them.
+  Chart loose;
+  xlsChart* other = loose.model.getPlot();
+  other->addSeries(7);
+  other->sourceIndices.push_back(7);
+  other->rebaseSourceIndices();
+  EXPECT_EQ(other->getSeries(0)->dataIndex(), 7);
+  // Compacting: the order of data index, from 0.
+  Chart binary;
+  xlsChart* b = binary.model.getPlot();
+  b->addSeries(5);
+  b->addSeries(1);
+  b->addSeries(9);
+  b->compactSeries();
+  EXPECT_EQ(b->getSeries(0)->dataIndex(), 1);
+  EXPECT_EQ(b->getSeries(1)->dataIndex(), 0);
+  EXPECT_EQ(b->getSeries(2)->dataIndex(), 2);
+  plot->setSourceList(nullptr);
+}

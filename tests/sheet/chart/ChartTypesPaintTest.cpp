@@ -23,6 +23,7 @@
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartBevel.h"
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -37,6 +38,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/import/xlsBiffBook.h"
 
 using namespace chartfx;
@@ -134,6 +136,437 @@ std::string group(const std::string& type, const std::string& seriesXml, const s
 
 const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
 
+// An axis without a number format of its own shows its labels in the
+// data's format; one whose format is not linked keeps its own.
+TEST_F(ChartTypesPaintTest, AxesWithoutANumberFormatFollowTheirData) {
+  for (const bool own : {false, true}) {
+    const std::string valExtra = own ? "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/>" : "";
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes("", valExtra)));
+    ChartReaderModel m;
+    ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    const xlsChartAxis* axis = m.getPlot()->getValueAxis(0);
+    EXPECT_EQ(axis->sourceLinked, own ? 0 : 1) << own;
+    m.getPlot()->getSeries(0)->valueFormat = "0.0%";
+    EXPECT_EQ(ChartAxesPlot::labelCode(axis, m.getPlot()), own ? "0.00" : "0.0%") << own;
+  }
+}
+
+// The category labels of a bar chart take at most a third of the plot's
+// width: long names reach over the plot from the chart's left edge instead
+// of squeezing the bars into a sliver.
+// Axis labels begin where the ticks end outside the axis line: right at
+// the label gap without ticks or with inside ticks, half a tick further
+// with crossing ticks, a whole tick further with outside ticks. The room
+// of an outside tick was kept for every kind.
+TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
+  struct Case {
+    const char* mark;
+    int32_t share;  // of the tick length, in halves
+  };
+  const Case cases[] = {{"none", 0}, {"in", 0}, {"cross", 1}, {"out", 2}};
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  const int32_t tick = g.px(75, 3);
+  int32_t bare = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    const std::string mark = std::string("<c:majorTickMark val=\"") + c.mark + "\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"3", "5"})) + axes(kScale, mark))), 400, 300,
+                    nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(plot->getPlotArea(0)->valueAxis.getModel()->majorTick.kind,
+              std::string(c.mark) == "none" ? 0 : std::string(c.mark) == "in" ? 1 : std::string(c.mark) == "out" ? 2 : 3);
+    const int32_t left = plot->innerRect().x;
+    if (bare < 0) bare = left;
+    EXPECT_EQ(left - bare, tick * c.share / 2);
+  }
+  EXPECT_GT(tick, 2);
+}
+
+TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
+                           "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"
+                           "</c:cat>";
+  for (const int32_t width : {400, 240}) {
+    SCOPED_TRACE(width);
+    ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"3", "5"}, "", cats)) + axes())), width,
+                    300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& inner = plot->innerRect();
+    EXPECT_LE(inner.x - plot->x, plot->width / 3 + 1);
+    EXPECT_GT(inner.width, plot->width / 2);
+  }
+}
+
+// When one of two value axes is hidden, both cover the wider range of the
+// two groups, so that the series of the hidden one stay inside the plot.
+TEST_F(ChartTypesPaintTest, AHiddenSecondValueAxisSharesTheWiderRange) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(0, {"10", "20"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"50", "30"}) +
+                           "<c:axId val=\"33\"/><c:axId val=\"44\"/></c:lineChart>";
+  const auto secondAxes = [](bool deleted) {
+    return std::string("<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/>"
+                       "<c:crossAx val=\"44\"/></c:catAx><c:valAx><c:axId val=\"44\"/><c:scaling/><c:delete val=\"") +
+           (deleted ? "1" : "0") + "\"/><c:axPos val=\"r\"/><c:crossAx val=\"33\"/><c:crosses val=\"max\"/></c:valAx>";
+  };
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "second axis deleted" : "both shown");
+    ASSERT_NE(paint(space(plotArea(columns + line + axes() + secondAxes(deleted))), 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(container->getValueAxisCount(), 2);
+    const xlsChartValueScale* first = container->getValueAxis(0)->valueScale();
+    const xlsChartValueScale* second = container->getValueAxis(1)->valueScale();
+    ASSERT_TRUE(first && second);
+    EXPECT_GE(second->scaleMax, 50);
+    if (deleted) {
+      EXPECT_GE(first->scaleMax, 50);
+      EXPECT_DOUBLE_EQ(first->scaleMax, second->scaleMax);
+    } else {
+      EXPECT_LT(first->scaleMax, 50);
+    }
+  }
+}
+
+// The connectors of a pie of pie are its series lines: drawn in their
+// format when the chart shows series lines, not drawn otherwise.
+TEST_F(ChartTypesPaintTest, PieOfPieConnectorsAreItsSeriesLines) {
+  const std::string lines = "<c:serLines><c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                            "</a:solidFill></a:ln></c:spPr></c:serLines>";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "series lines" : "none");
+    const std::string extra = std::string("<c:ofPieType val=\"pie\"/><c:varyColors val=\"1\"/>") +
+                              series(0, {"5", "4", "3", "2", "1", "1"}) + "<c:gapWidth val=\"100\"/>" +
+                              "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:secondPieSize val=\"75\"/>" +
+                              (shown ? lines : "");
+    ASSERT_NE(paint(space(plotArea("<c:ofPieChart>" + extra + "</c:ofPieChart>")), 500, 300, nullptr), nullptr);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    const KrPoint* c = pie->connectors();
+    ASSERT_GT(c[1].x, c[0].x);
+    int32_t green = 0;
+    for (int32_t k = 1; k < 10; ++k) {
+      const int32_t x = c[0].x + (c[1].x - c[0].x) * k / 10, y = c[0].y + (c[1].y - c[0].y) * k / 10;
+      if (colourNear(x, y, 0x00FF00, 1, 40)) ++green;
+    }
+    if (shown) {
+      EXPECT_GE(green, 8);
+    } else {
+      EXPECT_EQ(green, 0);
+    }
+  }
+}
+
+// The leader lines of pie labels take the chart part's c:leaderLines
+// format on both roads of the reader; they were always thin and black.
+TEST_F(ChartTypesPaintTest, PieLeaderLinesTakeTheirFormat) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"5\"/><c:pt idx=\"0\"><c:v>Large</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>Tiny one</c:v></c:pt><c:pt idx=\"2\"><c:v>Tiny two</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>Tiny three</c:v></c:pt><c:pt idx=\"4\"><c:v>Big</c:v></c:pt>"
+                           "</c:strLit></c:cat>";
+  // The label of the first tiny slice dragged away from it, with its leader.
+  const std::string dragged = "<c:dLbl><c:idx val=\"1\"/><c:layout><c:manualLayout><c:x val=\"0.15\"/>"
+                              "<c:y val=\"-0.2\"/></c:manualLayout></c:layout><c:dLblPos val=\"bestFit\"/>"
+                              "<c:showVal val=\"0\"/><c:showCatName val=\"1\"/><c:showPercent val=\"1\"/></c:dLbl>";
+  const std::string labels = "<c:dLbls>" + dragged + "<c:dLblPos val=\"bestFit\"/><c:showVal val=\"0\"/><c:showCatName val=\"1\"/>"
+                             "<c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/><c:leaderLines><c:spPr>"
+                             "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+                             "</c:spPr></c:leaderLines></c:dLbls>";
+  const std::string xml = space(plotArea("<c:pieChart><c:varyColors val=\"0\"/>" +
+                                         series(0, {"60", "1", "1", "1", "37"}, "",
+                                                "<c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr>" +
+                                                    labels + cats) +
+                                         "</c:pieChart>"));
+  for (const bool records : {false, true}) {
+    SCOPED_TRACE(records ? "records" : "streaming");
+    if (records) {
+      frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+      ASSERT_NE(frame_, nullptr);
+      KrPainter& p = target(500, 400);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 400)));
+    } else {
+      ASSERT_NE(paint(xml, 500, 400, nullptr), nullptr);
+    }
+    const xlsLineFormat& leaders = frame_->model()->getPlot()->leaderLines;
+    EXPECT_NE(leaders.style, kChartNoLine);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    int32_t drawn = 0, red = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+      const ChartDataLabelDrawable* d = pie->getEntry(i) != nullptr ? pie->getEntry(i)->labelView() : nullptr;
+      const ChartLeaderLine* l = d != nullptr ? d->getLeader() : nullptr;
+      if (l == nullptr || (std::abs(l->x2 - l->x1) < 6 && std::abs(l->y2 - l->y1) < 6)) continue;
+      ++drawn;
+      if (colourNear((l->x1 + l->x2) / 2, (l->y1 + l->y2) / 2, 0xFF0000, 1, 48)) ++red;
+    }
+    ASSERT_GT(drawn, 0);
+    EXPECT_EQ(red, drawn);
+  }
+}
+
+// A combination chart draws its line series over its columns: a line group
+// written before the column group is drawn after it.
+TEST_F(ChartTypesPaintTest, CombinationLinesStandOverTheirColumns) {
+  const std::string thick = "<c:spPr><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
+                            "</c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"5", "5"}, "", thick) +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                              series(1, {"8", "8"}, "", kRedFill) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  for (const bool lineFirst : {true, false}) {
+    SCOPED_TRACE(lineFirst ? "line written first" : "columns written first");
+    ASSERT_NE(paint(space(plotArea((lineFirst ? line + columns : columns + line) + axes(kScale))), 400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const std::vector<ChartSeriesRenderer*> order = plot->drawingOrder();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order.back()->series()->effectiveChartType(), xlsChartModel::kLine);
+    // Where the line crosses a column, the line shows.
+    ChartBarSeries* bars = nullptr;
+    ChartLineSeries* lineRenderer = nullptr;
+    for (int32_t i = 0; i < 2; ++i) {
+      if (auto* b = renderer<ChartBarSeries>(i)) bars = b;
+      if (auto* l = renderer<ChartLineSeries>(i)) lineRenderer = l;
+    }
+    ASSERT_TRUE(bars != nullptr && lineRenderer != nullptr);
+    const xlsRect& bar = bars->getBarRect(0);
+    const int32_t y = lineRenderer->entryAt(0).cy();
+    EXPECT_TRUE(colourNear(bar.x + bar.width / 2, y, 0x0000FF, 0, 40)) << std::hex << pixel(bar.x + bar.width / 2, y);
+  }
+}
+
+// A radar placed by hand fills its plot's shorter side; placed
+// automatically it leaves the widest category label and a margin at its
+// sides, the label height and a margin above and below.
+TEST_F(ChartTypesPaintTest, RadarWebsFillTheirRoom) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North by north-west</c:v>"
+                           "</c:pt><c:pt idx=\"1\"><c:v>East</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>West</c:v></c:pt></c:strLit></c:cat>";
+  const std::string group = "<c:radarChart><c:radarStyle val=\"marker\"/>" + series(0, {"10", "5", "2", "10"}, "", cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string manual = "<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/>"
+                             "<c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.1\"/><c:w val=\"0.6\"/>"
+                             "<c:h val=\"0.5\"/></c:manualLayout></c:layout>";
+  for (const bool byHand : {true, false}) {
+    SCOPED_TRACE(byHand ? "by hand" : "automatic");
+    const std::string xml = space("<c:plotArea>" + (byHand ? manual : std::string("<c:layout/>")) + group + axes() +
+                                  "</c:plotArea>");
+    ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    if (byHand) {
+      // The plot is 300 by 150 pixels: a radius of 75.
+      EXPECT_NEAR(plot->radius(), 75, 1);
+    } else {
+      ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+      g.selectFont(200, false, 8);
+      const xlsChartDrawable* d = frame_->drawable();
+      const int32_t rx = d->width / 2 - (g.textWidth("North by north-west") + d->marginX());
+      const int32_t ry = d->height / 2 - (g.lineHeight() + d->marginY());
+      EXPECT_NEAR(plot->radius(), std::min(rx, ry), 3);
+    }
+  }
+}
+
+// The category names of a radar stand outside its web: beside the spoke
+// ends on the right and the left, over the top one and under the bottom
+// one. Centred on a point just past the end, a long name reached back over
+// the web.
+TEST_F(ChartTypesPaintTest, RadarCategoryNamesStandOutsideTheWeb) {
+  const KrPoint at(100, 100);
+  struct Box {
+    int32_t i, x, y;
+  };
+  const Box boxes[] = {{0, 80, 86}, {1, 104, 95}, {2, 80, 104}, {3, 56, 95}};
+  for (const Box& b : boxes) {
+    const xlsRect r = ChartRadarSeries::categoryLabelBox(at, b.i, 4, 40, 10, 4);
+    EXPECT_EQ(r.x, b.x) << b.i;
+    EXPECT_EQ(r.y, b.y) << b.i;
+    EXPECT_EQ(r.width, 40) << b.i;
+  }
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>N</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>A long eastern name</c:v></c:pt><c:pt idx=\"2\"><c:v>S</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>A long western name</c:v></c:pt></c:strLit></c:cat>";
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"10", "10", "10", "10"}, "", std::string(kRedLine) + cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  ASSERT_NE(paint(space(plotArea(radar + axes())), 500, 300, "radar-names"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 20);
+  // No text inside the web along the side spokes (the spoke and the red
+  // series line are no black text).
+  const auto ink = [&](int32_t x0, int32_t x1) {
+    for (int32_t y = cy - 4; y <= cy + 4; ++y)
+      for (int32_t x = x0; x <= x1; ++x)
+        if (near(pixel(x, y), 0x000000, 0x50)) return true;
+    return false;
+  };
+  EXPECT_FALSE(ink(cx + r / 2, cx + r - 3));
+  EXPECT_FALSE(ink(cx - r + 3, cx - r / 2));
+  // The names are there, beyond the ends.
+  EXPECT_TRUE(ink(cx + r + 2, std::min(499, cx + r + 60)));
+  EXPECT_TRUE(ink(std::max(0, cx - r - 60), cx - r - 2));
+}
+
+// The spokes of a radar take the category axis's line; without gridlines
+// each ring of the value axis shows as short ticks across the spokes.
+TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
+                                                                "<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string ax =
+      "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+      "<c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:crossAx val=\"22\"/></c:catAx><c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/>"
+      "<c:min val=\"0\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorUnit val=\"5\"/>"
+      "<c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(radar + ax)), 400, 300, "radar-ticks"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 40);
+  // The right-hand spoke: red.
+  EXPECT_TRUE(colourNear(cx + r / 3, cy, 0xFF0000, 1, 48));
+  // A tick across it where the ring of 5 lies, none between the rings.
+  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 1, 48));
+  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, 0xFF0000, 0, 48));
+}
+
+// A radar's plot format fills the square around its web, not the whole
+// plot box.
+TEST_F(ChartTypesPaintTest, RadarPlotFormatFillsTheSquareOfTheWeb) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" + series(0, {"5", "8", "3", "6"}) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string fill = "<c:spPr><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill></c:spPr>";
+  ASSERT_NE(paint(space("<c:plotArea><c:layout/>" + radar + axes() + fill + "</c:plotArea>"), 500, 300, nullptr),
+            nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 20);
+  EXPECT_TRUE(near(pixel(cx - r + 2, cy - r + 2), 0xFFFF00, 24)) << std::hex << pixel(cx - r + 2, cy - r + 2);
+  // Beside the square, still inside the wide plot: not filled.
+  ASSERT_GT(plot->x + 4, 0);
+  ASSERT_LT(plot->x + 4, cx - r - 4);
+  EXPECT_FALSE(near(pixel(plot->x + 4, cy), 0xFFFF00, 24));
+}
+
+// A combination chart stacks the series of its stacked groups only: stacked
+// columns under a line that keeps its own values, whatever group comes
+// last. The plot container's own grouping flag, which the last group set,
+// left the columns standing over one another.
+TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" +
+                              series(0, {"10", "20"}, "", kRedFill) + series(1, {"30", "5"}) +
+                              "<c:overlap val=\"100\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(2, {"15", "15"}) +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  for (const bool lineFirst : {false, true}) {
+    SCOPED_TRACE(lineFirst ? "line first" : "columns first");
+    const std::string xml = space(plotArea((lineFirst ? line + columns : columns + line) + axes()));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+    EXPECT_TRUE(container->isStacked());
+    EXPECT_FALSE(container->isPercentStacked());
+    const xlsChartSeries* a = nullptr;
+    const xlsChartSeries* b = nullptr;
+    const xlsChartSeries* l = nullptr;
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+      const xlsChartSeries* s = container->getSeries(i);
+      (s->dataIndex() == 0 ? a : s->dataIndex() == 1 ? b : l) = s;
+    }
+    ASSERT_TRUE(a && b && l);
+    EXPECT_TRUE(container->stacks(a));
+    EXPECT_TRUE(container->stacks(b));
+    EXPECT_FALSE(container->stacks(l));
+    double base = 0, top = 0;
+    ASSERT_TRUE(container->stackedPair(b, 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 10);
+    EXPECT_DOUBLE_EQ(top, 40);
+    ASSERT_TRUE(container->stackedPair(l, 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 0);
+    EXPECT_DOUBLE_EQ(top, 15);
+    // The value axis reaches the stacks' top, 40.
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(container->valueRange(0, &lo, &hi));
+    EXPECT_DOUBLE_EQ(hi, 40);
+    EXPECT_DOUBLE_EQ(lo, 0);
+  }
+  // A chart of one stacked group stacks all its series; from the last
+  // series to the first, the series of one type take the grouping.
+  ChartReaderModel m;
+  xlsChart* plot = m.getPlot();
+  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->setChartType(i == 0 ? 0 : 1);
+  plot->setGrouping(true, true);
+  plot->applyStackingToType(1);
+  EXPECT_EQ(plot->getSeries(0)->stacked, 0);
+  EXPECT_EQ(plot->getSeries(1)->stacked, 1);
+  EXPECT_EQ(plot->getSeries(2)->percentStacked, 1);
+  // Dropping the second value axis sends its series to the first.
+  plot->setValueAxisCount(2);
+  plot->getSeries(2)->setAxisGroup(1);
+  plot->setValueAxisCount(1);
+  EXPECT_EQ(plot->getSeries(2)->getAxisGroup(), 0);
+  EXPECT_EQ(plot->getValueAxisCount(), 1);
+  // The defaults a file may leave out: gap width 100, no perspective.
+  ChartReaderModel fresh;
+  EXPECT_EQ(fresh.getPlot()->gapWidth, 100);
+  EXPECT_EQ(fresh.getPlot()->perspective, 0);
+}
+
+// Line points stand on the ticks unless the file puts them between (a part
+// that says nothing leaves them on the ticks), between once the chart shows
+// up and down bars, and in the columns of a data table.
+TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise) {
+  const std::string valAxis =
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/>CROSS</c:valAx>";
+  const std::string catAxis = "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                              "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:catAx>";
+  const std::string bars = "<c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/><c:downBars/></c:upDownBars>";
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/></c:dTable>";
+  const struct {
+    const char* what;
+    std::string cross, groupExtra, plotExtra;
+    bool between;
+  } kCases[] = {
+      {"no crossBetween", "", "", "", false},
+      {"midCat", "<c:crossBetween val=\"midCat\"/>", "", "", false},
+      {"between", "<c:crossBetween val=\"between\"/>", "", "", true},
+      {"up and down bars", "<c:crossBetween val=\"midCat\"/>", bars, "", true},
+      {"data table", "<c:crossBetween val=\"midCat\"/>", "", table, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string axes = catAxis + valAxis;
+    axes.replace(axes.find("CROSS"), 5, c.cross);
+    const std::string xml = space(plotArea(
+        "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2", "3", "4"}) +
+        series(1, {"4", "3", "2", "1"}) + c.groupExtra + "<c:marker val=\"1\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" +
+        c.plotExtra + axes));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    const int32_t first = line->entryAt(0).cx(), last = line->entryAt(3).cx();
+    const int32_t ends[2] = {std::min(cat.line().x1, cat.line().x2), std::max(cat.line().x1, cat.line().x2)};
+    if (c.between) {
+      // Four columns: the points in the middles of the first and the last.
+      EXPECT_NEAR(first - ends[0], (ends[1] - ends[0]) / 8, 2);
+      EXPECT_NEAR(ends[1] - last, (ends[1] - ends[0]) / 8, 2);
+    } else {
+      EXPECT_NEAR(first, ends[0], 1);
+      EXPECT_NEAR(last, ends[1], 1);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   // Points 0, 1 and 3: one segment 0-1, then a gap before 3.
   const std::string xml = space(plotArea(
@@ -155,6 +588,114 @@ TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   EXPECT_EQ(hit, 3);
   // Higher values lie higher.
   EXPECT_LT(b.cy(), a.cy());
+}
+
+// A point of a line chart below the value axis's minimum starts no
+// segment and shows no label; the segment that ends at it is drawn. Only
+// logarithmic axes knew the rule, so a fixed linear minimum left a line
+// running on from the point and its label drawn under the plot.
+TEST_F(ChartTypesPaintTest, LinePointsBelowTheMinimumStartNoSegmentAndShowNoLabel) {
+  const std::string labels = std::string(kRedLine) +
+                             "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+                             "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/>"
+                             "</c:dLbls>";
+  struct Case {
+    const char* name;
+    const char* scaling;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"linear", "<c:max val=\"20\"/><c:min val=\"10\"/>", {"15", "5", "12", "18"}},
+      {"logarithmic", "<c:logBase val=\"10\"/><c:max val=\"100\"/><c:min val=\"10\"/>", {"50", "5", "20", "80"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = space(plotArea(
+        group("lineChart", series(0, c.values, "", labels), "<c:grouping val=\"standard\"/>") + axes(c.scaling)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 4);
+    const auto mid = [&](int32_t i) {
+      const auto& a = line->entryAt(i);
+      const auto& b = line->entryAt(i + 1);
+      return std::make_pair((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2);
+    };
+    const bool drawn[] = {true, false, true};
+    for (int32_t i = 0; i < 3; ++i) {
+      const auto m = mid(i);
+      EXPECT_EQ(colourNear(m.first, m.second, 0xFF0000, 1), drawn[i]) << "segment " << i;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+      const ChartPointEntry* e = line->ChartSeriesRenderer::getEntry(i);
+      ASSERT_NE(e, nullptr) << i;
+      ASSERT_NE(e->labelView(), nullptr) << i;
+      EXPECT_EQ(e->labelView()->width > 0, i != 1) << "label " << i;
+    }
+  }
+}
+
+// The automatic lines of line series are as wide as their chart style's
+// row gives: 2.25 points in the first row, 5.25 in the fourth, 3.75 in the
+// others.
+TEST_F(ChartTypesPaintTest, AutomaticSeriesLinesFollowTheirStylesRow) {
+  struct Case {
+    int32_t style;
+    int32_t twips;
+  };
+  const Case cases[] = {{2, 45}, {8, 45}, {9, 75}, {18, 75}, {26, 105}, {34, 75}, {42, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5", "5"}), "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(c.style) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+    const ChartPen pen = ChartShapes::seriesLinePen(&g, frame_->drawable(), line->series(), 0);
+    EXPECT_EQ(pen.width, g.px(c.twips, 1));
+  }
+}
+
+// A series line whose a:ln gives a colour but no width keeps the chart
+// style's width for series lines (2.25 points in the first row of styles),
+// on both roads of the reader; it was drawn one pixel wide.
+TEST_F(ChartTypesPaintTest, SeriesLinesWithoutAWidthTakeTheStylesWidth) {
+  struct Case {
+    const char* name;
+    const char* ln;
+    int32_t least, most;  // the line's thickness in pixels at 96 dpi
+  };
+  const Case cases[] = {
+      {"no width", "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 3, 4},
+      {"one point", "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 1, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string own = std::string("<c:spPr>") + c.ln + "</c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"5", "5", "5"}, "", own), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 3);
+      const int32_t x = (line->entryAt(0).cx() + line->entryAt(1).cx()) / 2, y = line->entryAt(0).cy();
+      int32_t thick = 0;
+      for (int32_t dy = -8; dy <= 8; ++dy)
+        if (near(pixel(x, y + dy), 0xFF0000, 60)) ++thick;
+      EXPECT_GE(thick, c.least);
+      EXPECT_LE(thick, c.most);
+    }
+  }
 }
 
 // The runs of red along the row of a level red line, between its first and
@@ -386,6 +927,32 @@ TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
   EXPECT_FALSE(colourNear(b[0] - 3, cy, 0xFF0000, 0));
 }
 
+// The X axis of a scatter chart ends in a value label centred on its end:
+// the plot keeps half of its widest label free on the right, so that the
+// last label stays inside the plot.
+TEST_F(ChartTypesPaintTest, ScatterXAxesKeepRoomForTheirLastLabel) {
+  const std::string ser =
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>100000</c:v></c:pt><c:pt idx=\"1\">"
+      "<c:v>700000</c:v></c:pt></c:numLit></c:xVal>"
+      "<c:yVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>5</c:v></c:pt>"
+      "</c:numLit></c:yVal></c:ser>";
+  const std::string ax =
+      "<c:valAx><c:axId val=\"11\"/><c:scaling><c:max val=\"800000\"/><c:min val=\"0\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx><c:valAx><c:axId val=\"22\"/>"
+      "<c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(group("scatterChart", ser, "<c:scatterStyle val=\"marker\"/>") + ax)), 400, 300,
+                  nullptr),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t half = g.textWidth("800000") / 2;
+  ASSERT_GT(half, 10);
+  const xlsRect& inner = plot->innerRect();
+  EXPECT_LE(inner.x + inner.width + half, plot->x + plot->width);
+}
+
 TEST_F(ChartTypesPaintTest, ScatterMarkersSitAtTheirXValues) {
   const std::string ser =
       "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
@@ -452,6 +1019,54 @@ TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
 }
 
+// The legend lists every trendline after the series, under its own name
+// or its kind and its series' name, its key a piece of the trendline in
+// its pen; a legend entry deleted by the file's number (series first, then
+// trendlines) goes. Trendlines had no entries.
+TEST_F(ChartTypesPaintTest, LegendsListTrendlinesAfterTheSeries) {
+  const std::string linear = "<c:trendline><c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                             "</a:solidFill></a:ln></c:spPr><c:trendlineType val=\"linear\"/></c:trendline>";
+  const std::string named = "<c:trendline><c:name>My average</c:name><c:trendlineType val=\"movingAvg\"/>"
+                            "<c:period val=\"2\"/></c:trendline>";
+  const std::string average = "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"3\"/></c:trendline>";
+  struct Case {
+    const char* name;
+    std::string legendExtra;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"all", "", {"Sales", "Costs", "Linear (Sales)", "My average", "3 per.Mov.Avg.(Costs)"}},
+      {"second trendline deleted", "<c:legendEntry><c:idx val=\"3\"/><c:delete val=\"1\"/></c:legendEntry>",
+       {"Sales", "Costs", "Linear (Sales)", "3 per.Mov.Avg.(Costs)"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string xml =
+          space(plotArea(barChart("col", "clustered",
+                                  series(0, {"1", "3", "2", "4"}, "Sales", std::string(kRedFill) + linear + named) +
+                                      series(1, {"2", "2", "3", "3"}, "Costs", average)) +
+                         axes()) +
+                "<c:legend><c:legendPos val=\"r\"/>" + c.legendExtra + "<c:overlay val=\"0\"/></c:legend>");
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(500, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+      }
+      const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+      ASSERT_NE(legend, nullptr);
+      ASSERT_EQ(legend->entryCount(), static_cast<int32_t>(c.texts.size()));
+      for (int32_t i = 0; i < legend->entryCount(); ++i) EXPECT_EQ(legend->entry(i).text, c.texts[static_cast<size_t>(i)]) << i;
+      // The linear trendline's key: red across its middle.
+      const xlsRect& k = legend->entry(2).keyRect;
+      EXPECT_TRUE(colourNear(k.x + k.width / 2, k.y + k.height / 2, 0xFF0000, 1, 40));
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   const std::string bars = "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
                            "<c:errValType val=\"fixedVal\"/><c:val val=\"2\"/></c:errBars>";
@@ -472,6 +1087,91 @@ TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   EXPECT_TRUE(colourNear(x + 3, y.valueCoord(7), 0x000000, 1, 0x60));
   EXPECT_TRUE(colourNear(x - 3, y.valueCoord(3), 0x000000, 1, 0x60));
   EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
+}
+
+// Error bars take the line their chart part gives them, on both roads of
+// the reader: a thick red line, or none at all. They were always thin and
+// black.
+TEST_F(ChartTypesPaintTest, ErrorBarsTakeTheirOwnLine) {
+  const std::string own =
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  struct Case {
+    const char* name;
+    const char* spPr;
+    bool red;      // a wide red bar
+    bool visible;  // any bar at all
+  };
+  const Case cases[] = {
+      {"automatic", "", false, true},
+      {"red", "<c:spPr><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>", true,
+       true},
+      {"none", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (records ? " records" : " streaming"));
+      const std::string bars = std::string("<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                                           "<c:errValType val=\"fixedVal\"/><c:val val=\"2\"/>") +
+                               c.spPr + "</c:errBars>";
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"5", "5"}, "", own + bars), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      const xlsChartErrorBars& e = frame_->model()->getPlot()->getSeries(0)->options.errorBars[0];
+      EXPECT_EQ(e.autoLine, std::string(c.name) == "automatic" ? 1 : 0);
+      auto* line = renderer<ChartLineSeries>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->getEntryCount(), 2);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+      const int32_t x = line->entryAt(0).cx();
+      const int32_t mid = (y.valueCoord(5) + y.valueCoord(6.5)) / 2;
+      EXPECT_EQ(colourNear(x, mid, 0x000000, 1, 0x60), c.visible && !c.red);
+      EXPECT_EQ(colourNear(x, mid, 0xFF0000, 0, 0x30), c.red);
+      // A wide bar: red a pixel beside its middle on either side.
+      EXPECT_EQ(colourNear(x + 1, mid, 0xFF0000, 0, 0x30) && colourNear(x - 1, mid, 0xFF0000, 0, 0x30), c.red);
+    }
+  }
+}
+
+// The error bars of a line chart lie under its markers; those of a column
+// chart over its columns.
+TEST_F(ChartTypesPaintTest, ErrorBarsLieUnderLineMarkersAndOverColumns) {
+  const std::string bars = "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                           "<c:errValType val=\"fixedVal\"/><c:val val=\"3\"/></c:errBars>";
+  const std::string marker = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"square\"/>"
+                             "<c:size val=\"20\"/><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
+                             "<a:ln><a:noFill/></a:ln></c:spPr></c:marker>";
+  ASSERT_NE(paint(space(plotArea(group("lineChart", series(0, {"5", "5"}, "", marker + bars),
+                                       "<c:grouping val=\"standard\"/>") +
+                                 axes(kScale))),
+                  400, 300, nullptr),
+            nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 2);
+  const int32_t x = line->entryAt(0).cx(), y = line->entryAt(0).cy();
+  // Inside the marker no bar shows; beyond it, the bar.
+  for (const int32_t dy : {-5, 5}) EXPECT_FALSE(colourNear(x, y + dy, 0x000000, 1, 0x60)) << dy;
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(colourNear(x, plot->getPlotArea(0)->valueAxis.valueCoord(7), 0x000000, 1, 0x60));
+  // Columns: the bar runs over the column.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"5", "5"}, "", std::string(kRedFill) + bars)) +
+                                 axes(kScale))),
+                  400, 300, nullptr),
+            nullptr);
+  auto* columns = renderer<ChartBarSeries>(0);
+  ASSERT_NE(columns, nullptr);
+  const xlsRect& r = columns->getBarRect(0);
+  const int32_t cx = r.x + r.width / 2;
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(colourNear(cx, plot->getPlotArea(0)->valueAxis.valueCoord(4), 0x000000, 1, 0x60));
 }
 
 TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
@@ -602,6 +1302,76 @@ TEST_F(ChartTypesPaintTest, DropLinesRunToTheAxis) {
   EXPECT_EQ(lines.dropLines[1].y2, y.valueCoord(0));
 }
 
+// Drop lines and high-low lines take the formats their elements (or the
+// binary chart's line records) give: a coloured drop line is drawn in its
+// colour, a shown line without a format thin and black.
+TEST_F(ChartTypesPaintTest, DropAndHighLowLinesTakeTheirFormats) {
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const auto lines = [](const char* element, const char* rgb) {
+    return std::string("<c:") + element + ">" +
+           (rgb != nullptr ? std::string("<c:spPr><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"") + rgb +
+                                 "\"/></a:solidFill></a:ln></c:spPr>"
+                           : std::string()) +
+           "</c:" + element + ">";
+  };
+  const struct {
+    const char* element;
+    const char* rgb;
+    uint32_t expected;
+  } kCases[] = {{"dropLines", "00FF00", 0x00FF00}, {"hiLowLines", "0000FF", 0x0000FF}, {"dropLines", nullptr, 0x000000}};
+  for (const auto& c : kCases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.element) + (c.rgb ? c.rgb : " plain") + (records ? " records" : ""));
+      const std::string xml = space(plotArea(
+          group("lineChart", series(0, {"2", "3"}, "", none) + series(1, {"6", "8"}, "", none),
+                "<c:grouping val=\"standard\"/>" + lines(c.element, c.rgb)) +
+          axes(kScale)));
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      const xlsChart* container = frame_->model()->getPlot();
+      const bool drop = std::string(c.element) == "dropLines";
+      EXPECT_NE((drop ? container->dropLines : container->highLowLines).style, kChartNoLine);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ChartStockLines set;
+      set.layout(plot, 0);
+      const auto& segments = drop ? set.dropLines : set.highLowLines;
+      ASSERT_EQ(segments.size(), 2u);
+      // Below the lower series, on the line: its colour.
+      const auto& seg = segments[1];
+      const int32_t y = drop ? (seg.y2 + plot->getPlotArea(0)->valueAxis.valueCoord(3)) / 2 : (seg.y1 + seg.y2) / 2;
+      EXPECT_TRUE(colourNear(seg.x, y, c.expected, 1, 40)) << std::hex << pixel(seg.x, y);
+    }
+  }
+}
+
+// The drop and high-low lines and the up/down bars begin the front layer:
+// they lie over the series' markers.
+TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
+  const std::string marker = "<c:marker><c:symbol val=\"square\"/><c:size val=\"9\"/><c:spPr><a:solidFill>"
+                             "<a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:marker>";
+  const std::string lines = "<c:hiLowLines><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                            "</a:solidFill></a:ln></c:spPr></c:hiLowLines>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "3"}, "", marker) + series(1, {"6", "8"}, "", marker),
+            "<c:grouping val=\"standard\"/>" + lines) +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "high-low-over-markers"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t x = line->entryAt(i).cx(), y = line->entryAt(i).cy();
+    EXPECT_TRUE(colourNear(x, y, 0x0000FF, 0, 40)) << i << ": " << std::hex << pixel(x, y);
+    // The marker shows beside the line.
+    EXPECT_TRUE(colourNear(x - 3, y, 0xFF0000, 0, 40)) << i;
+  }
+}
+
 TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
   const std::string xml = space(plotArea(
@@ -619,6 +1389,27 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const xlsRect& box = plot->innerRect();
   EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
+}
+
+// An automatic surface scale keeps at least two divisions however short
+// its axis: a short chart was left one band of a single colour.
+TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes()));
+  struct Case {
+    int32_t height;
+    int32_t leastBands;
+  };
+  const Case cases[] = {{48, 2}, {64, 2}, {300, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ASSERT_NE(paint(xml, 400, c.height, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_GE(plot->getBandCount(), c.leastBands);
+    EXPECT_GE(plot->getPlotArea(0)->valueAxis.getModel()->valueScale()->majorCount, 2);
+  }
 }
 
 TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
@@ -669,6 +1460,79 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
     ASSERT_GE(k.width, 6) << i;
     EXPECT_TRUE(near(pixel(k.x + k.width / 2, k.y + k.height / 2), 0xFF0000, 12)) << i;
     EXPECT_FALSE(near(pixel(k.x, k.y), 0xFF0000, 40)) << i;
+  }
+}
+
+// A 3-D bubble is shaded as a ball: light toward its upper left, darker
+// toward its lower right; a flat one is filled evenly.
+TEST_F(ChartTypesPaintTest, ThreeDBubblesAreShadedBalls) {
+  for (const bool ball : {false, true}) {
+    SCOPED_TRACE(ball ? "3-D" : "flat");
+    const std::string bubbles =
+        "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
+        "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
+        "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>5</c:v></c:pt></c:numLit></c:yVal>"
+        "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:bubbleSize>"
+        "<c:bubble3D val=\"" + std::string(ball ? "1" : "0") + "\"/></c:ser>"
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
+        "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+    ASSERT_NE(paint(space(plotArea(bubbles)), 400, 300, ball ? "bubble-3d" : nullptr), nullptr);
+    auto* series = renderer<ChartBubbleSeries>(0);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->bubbles().size(), 1u);
+    const ChartBubbleSeries::Bubble& b = series->bubbles()[0];
+    ASSERT_GT(b.r, 12);
+    const auto brightness = [&](int32_t x, int32_t y) {
+      const uint32_t c = pixel(x, y);
+      return static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+    };
+    const int32_t upperLeft = brightness(b.x - b.r / 3, b.y - b.r / 2);
+    const int32_t lowerRight = brightness(b.x + b.r * 2 / 3, b.y + b.r / 2);
+    if (ball) {
+      EXPECT_GT(upperLeft, lowerRight + 60);
+      EXPECT_FALSE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    } else {
+      EXPECT_NEAR(upperLeft, lowerRight, 12);
+      EXPECT_TRUE(near(pixel(b.x - b.r / 3, b.y - b.r / 2), 0xFF0000, 24));
+    }
+  }
+}
+
+// Markers of the chart styles of rows 4 and 6 are bevelled: a square's
+// upper left face lit, its lower and right faces darkened; a diamond's
+// upper half lit and its lower half darkened. Markers of other styles are
+// filled evenly.
+TEST_F(ChartTypesPaintTest, MarkersOfBevelledStylesAreShaded) {
+  struct Case {
+    int32_t style;
+    const char* symbol;
+    bool bevelled;
+  };
+  const Case cases[] = {{2, "square", false}, {26, "square", true}, {42, "square", true}, {26, "diamond", true},
+                        {10, "diamond", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + c.symbol);
+    const std::string marker = std::string("<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"") +
+                               c.symbol + "\"/><c:size val=\"20\"/><c:spPr><a:solidFill><a:srgbClr val=\"C00000\"/>"
+                               "</a:solidFill><a:ln><a:noFill/></a:ln></c:spPr></c:marker>";
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5", "5"}, "", marker),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(c.style) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 2);
+    const int32_t x = line->entryAt(0).cx(), y = line->entryAt(0).cy();
+    const int32_t q = 6;  // well inside a marker 20 points across
+    const uint32_t upper = pixel(x - 2, y - q), lower = pixel(x, y + q);
+    const auto red = [](uint32_t v) { return static_cast<int32_t>((v >> 16) & 0xFF); };
+    if (c.bevelled) {
+      EXPECT_GT(red(upper), red(lower) + 8) << std::hex << upper << " " << lower;
+    } else {
+      EXPECT_NEAR(red(upper), red(lower), 4) << std::hex << upper << " " << lower;
+    }
   }
 }
 
@@ -943,6 +1807,44 @@ TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
   EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
 }
 
+// A 3-D pie whose chart part gives a rotation turns its first slice by it
+// (a 2-D pie, or a 3-D one without the rotation, starts at the top).
+TEST_F(ChartTypesPaintTest, ThreeDPiesTurnByTheirRotation) {
+  struct Case {
+    const char* type;
+    const char* view;
+    double start;  // of the first slice, degrees
+  };
+  const Case cases[] = {{"pie3DChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"90\"/></c:view3D>", 360},
+                        {"pie3DChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"45\"/></c:view3D>", 45},
+                        {"pie3DChart", "<c:view3D><c:rotX val=\"30\"/></c:view3D>", 90},
+                        {"pieChart", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"90\"/></c:view3D>", 90}};
+  for (const Case& c : cases) {
+    for (const bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.type) + " " + c.view + (records ? " records" : " streaming"));
+      std::string xml = space(plotArea(group(c.type, series(0, {"1", "1", "1", "1"}), "", false)));
+      xml.insert(xml.find("<c:plotArea>"), c.view);
+      if (records) {
+        frame_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size(), nullptr);
+        ASSERT_NE(frame_, nullptr);
+        KrPainter& p = target(400, 300);
+        ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      } else {
+        ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+      }
+      auto* pie = renderer<ChartPieSeries>(0);
+      ASSERT_NE(pie, nullptr);
+      bool found = false;
+      for (const auto& slice : pie->slices()) {
+        if (slice.pointIndex != 0) continue;
+        found = true;
+        EXPECT_NEAR(slice.startAngle, c.start, 1e-6);
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
                                          "", false)));
@@ -981,6 +1883,26 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
   for (int32_t y = back->outline()[1].y - 30; y < back->outline()[1].y + 10 && !blue; ++y)
     blue = (pixel(p.x + 10, y) & 0xFF) > 0x60 && ((pixel(p.x + 10, y) >> 16) & 0xFF) < 0x20;
   EXPECT_TRUE(blue);
+
+  // Stacked ribbons share the front row and are drawn from the lowest up:
+  // the one above covers the top of the one below (which was drawn last,
+  // its top standing over the front of the one above).
+  for (const char* grouping : {"stacked", "percentStacked"}) {
+    SCOPED_TRACE(grouping);
+    const std::string stacked = space(plotArea(
+        group("area3DChart", series(0, {"3", "3", "3"}, "", kRedFill) + series(1, {"3", "3", "3"}, "", blueFill),
+              std::string("<c:grouping val=\"") + grouping + "\"/>") +
+        axes()));
+    ASSERT_NE(paint(stacked, 400, 300, nullptr), nullptr);
+    auto* lower = renderer<ChartAreaSeries>(0);
+    auto* upper = renderer<ChartAreaSeries>(1);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    const KrPoint& edge = lower->outline()[1];
+    ASSERT_LT(upper->outline()[1].y, edge.y - 6);
+    const uint32_t c = pixel(edge.x, edge.y - 3);
+    EXPECT_TRUE((c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x20) << std::hex << c;
+  }
 
   const std::string line = space(plotArea(
       group("line3DChart", series(0, {"2", "8", "4"}, "", kRedLine), "<c:grouping val=\"standard\"/>") +
@@ -1200,6 +2122,48 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   EXPECT_TRUE(key);
 }
 
+TEST_F(ChartTypesPaintTest, DataTableCellsShowTheirValuesAsTheirLabelsWould) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
+  // A label of its own format on the second series; the first shows its
+  // values linked to their cells.
+  const std::string ownFormat = "<c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+                                "<c:showVal val=\"1\"/></c:dLbls>";
+  const std::string xml = space(plotArea(
+      group("lineChart",
+            series(0, {"1.23456", "2.5", "", "-0.125"}, "First", kRedLine) +
+                series(1, {"1.23456", "7"}, "Second", ownFormat),
+            "<c:grouping val=\"standard\"/>") +
+      table + axes("", "<c:majorUnit val=\"1\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, "data-table-values"), nullptr);
+  const xlsChart* container = frame_->model()->getPlot();
+  ASSERT_EQ(container->getSeriesCount(), 2);
+  // Values in full, whatever the value axis's step; an empty cell stays
+  // empty; a label's own format code formats its series' cells.
+  const struct {
+    int32_t series, point;
+    const char* text;
+  } kCells[] = {{0, 0, "1.23456"}, {0, 1, "2.5"}, {0, 2, ""}, {0, 3, "-0.125"}, {1, 0, "1.2"}, {1, 1, "7.0"}};
+  for (const auto& c : kCells)
+    EXPECT_EQ(ChartDataTable::cellText(container->getSeries(c.series), c.point), c.text) << c.series << "," << c.point;
+  // The key of the line series is a piece of its line, three key sides
+  // long, not a square one side wide.
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const xlsRect& inner = plot->innerRect();
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t k = g.lineHeight() * 7 / 10;
+  int32_t longest = 0;
+  for (int32_t y = inner.y + inner.height; y < 300; ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < inner.x; ++x) {
+      run = near(pixel(x, y), 0xFF0000, 40) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, 3 * k - 2);
+}
+
 TEST_F(ChartTypesPaintTest, DataTablesOfThreeDChartsDrawTheirOwnHeaderRow) {
   const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
                             "<c:showOutline val=\"1\"/><c:showKeys val=\"0\"/></c:dTable>";
@@ -1249,6 +2213,67 @@ TEST_F(ChartTypesPaintTest, DataTablesOfThreeDChartsDrawTheirOwnHeaderRow) {
   // A 3-D chart with a series axis and a bar chart show no table.
   ASSERT_NE(paint(chart("bar3DChart", "standard", "<c:axId val=\"33\"/>") , 400, 300, nullptr), nullptr);
   EXPECT_FALSE(ChartDataTable::shown(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())));
+}
+
+// The name column of a data table: the widest name, 20 pixels of padding,
+// the key's side when keys are shown and, for line keys, the key's gap and
+// 15 pixels more; the texts take the category axis's font.
+TEST_F(ChartTypesPaintTest, DataTableNameColumnsFitNamesAndKeys) {
+  struct Case {
+    const char* type;
+    bool keys;
+    int32_t axisPoints;  // the category axis's text size, 0: the chart's
+  };
+  const Case cases[] = {{"bar", false, 0}, {"bar", true, 0}, {"line", true, 0}, {"line", false, 0}, {"bar", true, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.keys ? " keys " : " ") + std::to_string(c.axisPoints));
+    const std::string table = std::string("<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                                          "<c:showOutline val=\"1\"/><c:showKeys val=\"") +
+                              (c.keys ? "1" : "0") + "\"/></c:dTable>";
+    const std::string seriesXml = series(0, {"4", "8"}, "First", std::string(kRedFill)) + series(1, {"2", "6"}, "Second one");
+    const std::string chart = std::string(c.type) == "bar"
+                                  ? barChart("col", "clustered", seriesXml)
+                                  : group("lineChart", seriesXml, "<c:grouping val=\"standard\"/>");
+    const std::string catText = c.axisPoints == 0 ? std::string()
+                                                  : "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"" +
+                                                        std::to_string(c.axisPoints * 100) + "\"/></a:pPr></a:p></c:txPr>";
+    ASSERT_NE(paint(space(plotArea(chart + table + axes(kScale, "", "", catText))), 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+    int32_t height = 0, names = 0;
+    ChartDataTable::measure(&g, plot, &height, &names);
+    g.selectFont(c.axisPoints > 0 ? c.axisPoints * 20 : 200, false, 8);
+    const int32_t h = g.lineHeight();
+    const int32_t widest = std::max(g.textWidth("First"), g.textWidth("Second one"));
+    int32_t expected = widest + 20;
+    if (c.keys) expected += std::max(2, h * 7 / 10);
+    if (c.keys && std::string(c.type) == "line") expected += h * 8 / 10 + 15;
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(height, 2 * ChartDataTable::rowHeight(&g));
+  }
+}
+
+// The square key of a series stands in its outline.
+TEST_F(ChartTypesPaintTest, DataTableSquareKeysShowTheirOutline) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
+  const std::string fillAndBorder = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                                    "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
+                                    "</c:spPr>";
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"4", "8"}, "First", fillAndBorder)) + table +
+                                 axes(kScale))),
+                  400, 300, "data-table-square-key"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const xlsRect& inner = plot->innerRect();
+  bool red = false, blue = false;
+  for (int32_t y = inner.y + inner.height; y < 300; ++y)
+    for (int32_t x = 0; x < inner.x; ++x) {
+      red = red || near(pixel(x, y), 0xFF0000, 24);
+      blue = blue || near(pixel(x, y), 0x0000FF, 24);
+    }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
 }
 
 TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
@@ -1320,7 +2345,7 @@ TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
       "<c:pt idx=\"1\"><c:v>5</c:v></c:pt></c:numLit></c:val></c:ser>"
       "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
       "<c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
-      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
+      "<c:gapWidth val=\"150\"/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
       "<c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>"
       "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.05\"/>"
       "<c:y val=\"0.85\"/><c:w val=\"0.3\"/><c:h val=\"0.1\"/></c:manualLayout></c:layout><c:spPr><a:ln "

@@ -441,14 +441,28 @@ TEST_F(ChartPieTest, CustomSplitsNameTheSecondPlotsPoints) {
 }
 
 TEST_F(ChartPieTest, SplitPositionPastTheSeriesFallsBack) {
-  const std::string extra = "<c:ofPieType val=\"bar\"/><c:splitType val=\"pos\"/><c:splitPos val=\"99\"/>";
-  auto frame = layOut(space(plotArea(group("ofPieChart", series(0, {"1", "2", "3", "4", "5", "6"}), extra, false))));
-  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
-  ASSERT_NE(pie, nullptr);
-  int32_t second = 0;
-  for (const PieSlice& s : pie->slices()) second += s.inSecondPlot ? 1 : 0;
-  // The last third of six points.
-  EXPECT_EQ(second, 2);
+  // The last third of the points, rounded up: the first pie keeps
+  // n - (n + 2) / 3 of them.
+  const struct {
+    int32_t points, second;
+  } kCases[] = {{6, 2}, {7, 3}, {3, 1}, {2, 1}};
+  for (const auto& c : kCases) {
+    std::vector<std::string> values;
+    for (int32_t i = 0; i < c.points; ++i) values.push_back(std::to_string(i + 1));
+    for (const char* given : {"<c:splitPos val=\"99\"/>", ""}) {
+      const std::string extra = std::string("<c:ofPieType val=\"bar\"/><c:splitType val=\"pos\"/>") + given;
+      auto frame = layOut(space(plotArea(group("ofPieChart", series(0, values), extra, false))));
+      auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+      ASSERT_NE(pie, nullptr);
+      int32_t second = 0;
+      for (const PieSlice& s : pie->slices()) second += s.inSecondPlot ? 1 : 0;
+      EXPECT_EQ(second, c.second) << c.points << " points " << given;
+    }
+  }
+  const struct {
+    int32_t n, position;
+  } kPositions[] = {{7, 4}, {3, 2}, {1, 0}, {6, 4}};
+  for (const auto& p : kPositions) EXPECT_EQ(xlsChart::defaultSplitPosition(p.n), p.position) << p.n;
 }
 
 // ---- markers, radar, bubbles ------------------------------------------------------
@@ -588,9 +602,11 @@ TEST_F(ChartErrorBarTest, ValuesOfEveryKind) {
       {xlsChartErrorBars::kFixed, 2, 2, 1, 10, 10, 8},
       {xlsChartErrorBars::kStdDev, 0, 2, 2, 20.0 / 3 + 2 * sd, 20.0 / 3, 20.0 / 3 - 2 * sd},
       {xlsChartErrorBars::kStdErr, 0, 0, 2, 30 + sd / std::sqrt(3.0), 30, 30 - sd / std::sqrt(3.0)},
-      // Custom lists: point 2 lies past both lists and takes 0.
+      // Custom lists: point 2 lies past both lists and takes their last
+      // amounts, point 1 past the minus list only.
       {xlsChartErrorBars::kCustom, 0, 0, 0, -19, -20, -23},
-      {xlsChartErrorBars::kCustom, 0, 0, 2, 30, 30, 30},
+      {xlsChartErrorBars::kCustom, 0, 0, 1, 12, 10, 7},
+      {xlsChartErrorBars::kCustom, 0, 0, 2, 32, 30, 27},
   };
   for (const Case& c : cases) {
     xlsChartErrorBars e;

@@ -1132,7 +1132,7 @@ std::string OptionsDump(xlsChartModel* m) {
     for (const xlsChartErrorBars& e : so.errorBars) {
       if (!e.present) continue;
       o << " bars(" << int(e.vertical) << "," << e.barType << "," << e.valueType << "," << e.value << ","
-        << int(e.noEndCap) << ")";
+        << int(e.noEndCap) << "," << (e.autoLine ? std::string("auto") : chartdump::colour(m, e.lineColor)) << ")";
     }
     o << "\n";
   }
@@ -1246,8 +1246,17 @@ std::string XlsxSeries(int idx, const std::vector<double>& values, const std::st
   return s + "</c:ser>";
 }
 
-std::string XlsxChart(const std::string& plot, const std::string& before = std::string(),
+std::string XlsxChart(std::string plot, const std::string& before = std::string(),
                       const std::string& after = std::string()) {
+  // The bar records of the binary twins give a gap width of 150, which a
+  // chart part must write (one that leaves it out has 100).
+  for (const char* type : {"barChart>", "bar3DChart>"}) {
+    const size_t open = plot.find(std::string("<c:") + type);
+    if (open == std::string::npos || plot.find("gapWidth") != std::string::npos) continue;
+    size_t at = plot.find("<c:axId", open);
+    if (at == std::string::npos) at = plot.find(std::string("</c:") + type, open);
+    if (at != std::string::npos) plot.insert(at, "<c:gapWidth val=\"150\"/>");
+  }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>" +
@@ -1371,6 +1380,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
     // The smoothing comes after the values in a chart part.
     std::string& x = cases.back().xlsx;
     x.insert(x.find("</c:ser>"), "<c:smooth val=\"1\"/>");
+  }
+  {
+    // Error bars in a line of their own: the error-bar series' line format,
+    // the bars' c:spPr.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    BiffChart::Series bars = Auxiliary(1, 0x105B, ErrBar(4, 2, true, 1));
+    bars.extra[2].second = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0};  // solid red, not automatic
+    b.series.push_back(bars);
+    b.group = {{0x1018, W({0})}};
+    cases.push_back({"line with red error bars", b,
+                     XlsxChart("<c:lineChart><c:grouping val=\"standard\"/>" +
+                               XlsxSeries(0, {1, 2},
+                                          "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"minus\"/>"
+                                          "<c:errValType val=\"fixedVal\"/><c:noEndCap val=\"0\"/><c:val val=\"1\"/>"
+                                          "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                          "</a:solidFill></a:ln></c:spPr></c:errBars>") +
+                               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
   }
   {
     // Error bars of one sign, sideways, with a standard deviation and no caps.
@@ -1541,6 +1568,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
   EXPECT_TRUE(first->options.trendlines.empty());
   EXPECT_FALSE(first->options.errorBars[0].present);
   for (int32_t i = 1; i < m.getPlot()->getSeriesCount(); ++i) EXPECT_FALSE(m.getPlot()->getSeries(i)->isVisible()) << i;
+}
+
+// A binary chart group's leader-line record takes the line format after
+// it for the leader lines of the labels, and shows no other line.
+TEST_F(XlsChartTest, LeaderLineRecordsGiveTheLeaderFormat) {
+  BiffChart b;
+  b.series.push_back({{3, 1, 2}, {}, {}, false});
+  b.group = {{0x1019, W({0, 0, 0})},
+             {0x101C, W({3})},
+             {0x1007, {0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0}}};  // solid red, not automatic
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChart* plot = m.getPlot();
+  EXPECT_NE(plot->leaderLines.style, kChartNoLine);
+  EXPECT_EQ(chartdump::colour(&m, plot->leaderLines.color), "ff0000");
+  EXPECT_EQ(plot->types.seriesLines, 0);
+  EXPECT_EQ(plot->seriesLines.style, kChartNoLine);
+  EXPECT_EQ(plot->dropLines.style, kChartNoLine);
 }
 
 namespace {
@@ -1737,7 +1782,7 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
     EXPECT_EQ(s->baseUnit, k.unit) << k.dates.size();
   }
   // A unit the file names stays.
-  s->autoBaseUnit = 0;
+  s->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoBaseUnit);
   s->baseUnit = 0;
   ASSERT_TRUE(s->placeDates({45292, 45323, 45352}, false));
   EXPECT_EQ(s->baseUnit, 0);
@@ -1747,24 +1792,24 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
 // A date axis whose major unit the file leaves automatic labels the dates
 // its room holds: as many steps as labels twice their width apart fit,
 // rounded to 1, 2 or 7 days, 1 or 2 months or a year. Sixty daily dates
-// were all labelled, one over the other.
+// were all labelled, one over the other. A major unit the file fixes
+// labels every step of it.
 TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
   xlsBiffBook book(nullptr);
   ChartReaderModel m;
   ASSERT_NO_FATAL_FAILURE(ReadDateLineChart(&book, &m));
   xlsChartCategoryScale* s = m.getPlot()->getCategoryAxis()->categoryScale();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->autoMajorUnit, 1);
+  EXPECT_TRUE(s->isAuto(xlsChartCategoryScale::kAutoMajorUnit));
 
   struct Case {
     int32_t days;       // daily dates from 1 January 2024 (0: monthly, 24 of them)
     int32_t length, extent;
-    int32_t step;       // 0: every slot
-    int16_t unit;
+    int16_t major, unit;  // the major unit chosen, in days (0), months (1) or years (2)
     std::vector<int32_t> labelled, bare;
   };
   const Case kCases[] = {
-      {10, 800, 40, 0, 0, {0, 1, 9}, {}},              // room for every day
+      {10, 800, 40, 1, 0, {0, 1, 9}, {}},              // room for every day
       {10, 400, 40, 2, 0, {0, 2, 8}, {1, 9}},          // ratio 2: two days
       {20, 400, 40, 7, 0, {0, 7, 14}, {1, 2, 19}},     // ratio 4: a week
       {45, 200, 50, 1, 1, {0, 31}, {1, 30, 44}},       // ratio 22: a month
@@ -1786,19 +1831,49 @@ TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
       }
     }
     ASSERT_TRUE(s->placeDates(dates, false)) << k.days;
-    s->chooseDateStep(k.length, k.extent);
-    EXPECT_EQ(s->dateStep, k.step) << k.days << " " << k.length;
-    if (k.step != 0) {
-      EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
-    }
+    EXPECT_EQ(s->catMin, 45292) << k.days;
+    EXPECT_EQ(s->catMax, static_cast<int32_t>(dates.back())) << k.days;
+    s->computeDateUnits(k.length, k.extent);
+    s->buildDateEntries(false);
+    EXPECT_EQ(s->majorUnit, k.major) << k.days << " " << k.length;
+    EXPECT_EQ(s->majorTimeUnit, k.unit) << k.days << " " << k.length;
+    EXPECT_EQ(s->minorTimeUnit, k.unit) << k.days << " " << k.length;
     for (int32_t i : k.labelled) EXPECT_TRUE(s->labelsSlot(i, false)) << k.days << " slot " << i;
     for (int32_t i : k.bare) EXPECT_FALSE(s->labelsSlot(i, false)) << k.days << " slot " << i;
   }
-  // A unit the file names keeps every slot.
-  s->autoMajorUnit = 0;
-  s->chooseDateStep(100, 50);
-  EXPECT_EQ(s->dateStep, 0);
-  EXPECT_TRUE(s->labelsSlot(1, false));
+  // A unit the file fixes stays and labels every step of it: every third
+  // month of the monthly dates.
+  s->autoFlags &= static_cast<uint16_t>(~xlsChartCategoryScale::kAutoMajorUnit);
+  s->majorUnit = 3;
+  s->majorTimeUnit = 1;
+  s->computeDateUnits(100, 50);
+  s->buildDateEntries(false);
+  EXPECT_EQ(s->majorUnit, 3);
+  EXPECT_TRUE(s->labelsSlot(0, false));
+  EXPECT_FALSE(s->labelsSlot(1, false));
+  EXPECT_TRUE(s->labelsSlot(3, false));
+  EXPECT_TRUE(s->labelsSlot(21, false));
+  // A fixed first and last date bound the axis: the dates before and
+  // after stand at its ends.
+  s->autoFlags &= static_cast<uint16_t>(~(xlsChartCategoryScale::kAutoMinimum | xlsChartCategoryScale::kAutoMaximum));
+  xlsDateTime from, to;
+  from.setDate(3, 1, 2024);
+  to.setDate(8, 1, 2024);
+  ASSERT_TRUE(from.dateToSerial() && to.dateToSerial());
+  s->catMin = static_cast<int32_t>(from.serial);
+  s->catMax = static_cast<int32_t>(to.serial);
+  std::vector<double> months;
+  for (int32_t i = 0; i < 12; ++i) {
+    xlsDateTime d;
+    d.setDate(1 + i, 1, 2024);
+    ASSERT_TRUE(d.dateToSerial());
+    months.push_back(d.serial);
+  }
+  ASSERT_TRUE(s->placeDates(months, false));
+  EXPECT_EQ(s->categoryCount, 6);
+  EXPECT_EQ(s->slotOf(0), 0);
+  EXPECT_EQ(s->slotOf(4), 2);
+  EXPECT_EQ(s->slotOf(11), 5);
 }
 
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
