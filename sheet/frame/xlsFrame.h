@@ -1012,6 +1012,10 @@ class xlsFrame {
   // rules refuse or a sheet has; 0. Every sheet is read first (the sheets
   // behind the new one move). A direct change: the undo level rises, the
   // recorded edits follow their sheets.
+  // What a copied sheet takes beside its cells: the drawing objects (charts
+  // drawing from the source sheet then draw from the copy) and the
+  // conditional formats.
+  static void copySheetExtras(xlsSheet* source, xlsSheet* sheet);
   int32_t insertSheet(int32_t position, const char* name, bool copy);
   // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
   // tab out of range; -5 for a protected sheet; 0. Its recorded edits go

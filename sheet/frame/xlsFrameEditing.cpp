@@ -29,12 +29,14 @@
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormat.h"
 #include "sheet/edits/xlsRangeFormatter.h"
 #include "sheet/book/xlsSelectedSheets.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/objects/xlsSheetObjEdit.h"
+#include "sheet/seams/SheetPainterSeam.h"
 
 namespace {
 
@@ -900,6 +902,23 @@ void xlsFrame::readEverySheet() {
   if (current >= 0) setCurrentSheet(current);
 }
 
+void xlsFrame::copySheetExtras(xlsSheet* source, xlsSheet* sheet) {
+  // The drawing objects come along; a chart that drew from its own sheet
+  // draws from the copy.
+  if (const xlsSheetObjList* objects = source->peekObjects()) {
+    xlsSheetObjList* copies = sheet->getObjects();
+    if (copies != nullptr && copies->copyFrom(*objects, sheet, nullptr)) {
+      for (int32_t i = 0; i < copies->count() && i < objects->count(); ++i) {
+        xlsSheetObj* o = copies->at(i);
+        if (o != nullptr && o->isChart()) SheetRepointChartFrame(static_cast<xlsChartFrame*>(o), source, sheet);
+      }
+    }
+  }
+  if (const xlsCondFormatHolder* formats = xlsCondFormatHolder::peekHolder(source)) {
+    if (formats->hasFormats()) xlsSetConditionalFormats(sheet, formats->getList(), nullptr);
+  }
+}
+
 int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
@@ -912,6 +931,11 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
       if (book->getSheet(i) != nullptr && xlsSheet::sameName(book->getSheet(i)->getName(), text)) return -1;
   }
   if (isCellEditing()) leaveEditing(true);
+  // A picture being cropped keeps its crop.
+  if (isCropMode() != 0) {
+    setCropMode(false);
+    finishCrop(true);
+  }
   readEverySheet();
   xlsSheet* source = view->getSheet();
   const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
@@ -932,6 +956,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
     sheet->setName(given);
   }
   if (text.length() > 0) sheet->setName(text, true, true);
+  // Once named: the copy's charts are pointed at it by its name.
+  if (copy && source != nullptr) copySheetExtras(source, sheet);
   if (copy && source != nullptr)
     xlsAutoFilter::rebuildFromSheet(this, source->getAutoFilter(), sheet);
   sheet->loaded = 1;
