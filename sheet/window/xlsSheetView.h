@@ -17,6 +17,7 @@
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/base/xlsPageBreakList.h"
 #include "sheet/ranges/xlsRange.h"
+#include "sheet/window/xlsNameBox.h"
 
 class xlsBook;
 class xlsBookVector;
@@ -216,6 +217,8 @@ class xlsSheetView : public xlsBookListener {
   // drag stretches the selection, `editText` the text of the cell being
   // edited (null: none).
   void refreshNameBox(bool extending = false, const KrString* editText = nullptr);
+  // The view's name box (null until first used).
+  xlsNameBox* getNameBox() const { return m_pNameBox.get(); }
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
   void setModel(xlsBook* book);
@@ -384,7 +387,7 @@ class xlsSheetView : public xlsBookListener {
   bool m_bBookLoading = false, m_bBusy = false;
   bool m_bChangedSincePaint = false, m_bImageStale = true;
   bool m_bDirty = false;
-  KrString m_nameBoxText;  // the name-box text the host was last given
+  std::unique_ptr<xlsNameBox> m_pNameBox;  // owned: made on first use
   xlsPageBreakList m_printRowBreaks, m_printColBreaks;
   KrRect m_bounds;
   KrRect m_rcUpdate;  // the area of the current paint step
