@@ -630,6 +630,13 @@ class xlsPainter {
   uint32_t colourOf(uint32_t reference) const;
   // The row layout or the column layout of the last paint.
   const rclist* layoutOf(bool rows) const { return rows ? &m_rows : &m_cols; }
+  // Both lists work out their largest first index again (after a layout
+  // change the view noted): true when either changed.
+  bool updateMaxFirst() {
+    const bool rows = m_rows.updateMaxFirst();
+    const bool cols = m_cols.updateMaxFirst();
+    return rows || cols;
+  }
   // Lays the rows (or columns) of the last paint out again from their first
   // index, starting at `originPx`; nothing before a paint.
   void relayout(bool rows, int32_t originPx);
