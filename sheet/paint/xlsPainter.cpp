@@ -528,19 +528,20 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
   }
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   if (!m_cols.getSpan(c1, c2, &x0, &x1) || !m_rows.getSpan(r1, r2, &y0, &y1)) return false;
-  // On a printed page a merged area that goes on past the page's last
-  // column or row keeps its whole size (cut by the page's clip), so that
-  // its text stands where it stands across all its pages.
-  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0 && !m_cols.isMirrored()) {
-    const auto beyond = [](const rclist& list, int32_t last) {
-      const int32_t laid = list.at(list.count() - 1).index;
-      int64_t stored = 0;
-      for (int32_t i = laid + 1; i <= std::min(last, laid + 1024); ++i)
-        stored += std::max(0, list.getMetrics().getStoredSize(i));
-      return stored > 0 ? list.getMetrics().pixelsOf(stored) : 0;
-    };
-    x1 = static_cast<int32_t>(std::min<int64_t>(x1 + beyond(m_cols, c2), 1 << 30));
-    y1 = static_cast<int32_t>(std::min<int64_t>(y1 + beyond(m_rows, r2), 1 << 30));
+  // On a printed page a merged area that a page edge cuts keeps its whole
+  // box, from the walk of the rows and columns before and after the page
+  // (cut by the page's clip), so that its text stands where it stands in
+  // the whole area: on the page that holds that place.
+  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0) {
+    int32_t span[2];
+    if (!m_cols.isMirrored() && (!m_bPanes || c1 >= m_cols.getFirstScrollIndex())) {
+      m_cols.getSpan(c1, c2, span, true, false);
+      x0 = std::min(span[0], span[1]), x1 = std::max(span[0], span[1]);
+    }
+    if (!m_bPanes || r1 >= m_rows.getFirstScrollIndex()) {
+      m_rows.getSpan(r1, r2, span, true, false);
+      y0 = span[0], y1 = span[1];
+    }
   }
   if (m != nullptr && m_bScreen) {
     // A screen lays what it shows: an area reaching past it keeps its
@@ -2335,8 +2336,9 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
             DrawCellTextWithRule(painter, row, col, ci, box, false, clip, rule);
           else
             DrawCellText(painter, row, col, ci, box, false, clip);
-        } else if (m_bScreen || (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1)) {
-          // A screen shows the text of an area begun before it too.
+        } else if (m_bScreen || m_bPrintedPage || (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1)) {
+          // A screen or a printed page shows the text of an area begun
+          // before it too (where its whole box places it).
           const xlsFont* rule = condFontAt(merged->row1, merged->col1);
           if (rule != nullptr)
             DrawCellTextWithRule(painter, merged->row1, merged->col1, ci, box, true, clip, rule);

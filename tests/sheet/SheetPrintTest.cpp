@@ -1768,6 +1768,62 @@ TEST_F(SheetPrintTest, AccountingFillsAndMergedAreasAcrossPages) {
   EXPECT_EQ(DarkPixels(pages[0], edge - 128, row3 + 2, edge - 40, row3 + 18), 0);
 }
 
+// A merged area that a page break cuts across its rows: its text stands
+// where it stands in the whole area, on the page that holds that place,
+// for every vertical alignment: at the top on the first page, at the
+// bottom on the second; centred in the middle, whichever page that is.
+// The text of an area begun on an earlier page was dropped, and the first
+// page placed it in the area's whole box below its own end: it was lost on
+// both pages.
+TEST_F(SheetPrintTest, AMergedAreaCutByAPageBreakShowsItsTextOnThePageThatHoldsIt) {
+  struct Case {
+    const char* what;
+    const char* vertical;
+    int32_t firstRow, lastRow;  // the merged area B..C, 1-based
+    int32_t page;               // the page with the text (0 or 1)
+  };
+  const Case cases[] = {
+      {"top", "top", 40, 70, 0},
+      {"bottom", "bottom", 40, 70, 1},
+      {"centred, middle on the second page", "center", 45, 90, 1},
+      {"centred, middle on the first page", "center", 5, 60, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsxFixture f;
+    f.styles = std::string("<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment horizontal=\"center\" "
+               "vertical=\"") + c.vertical + "\"/></xf></cellXfs>";
+    const std::string first = std::to_string(c.firstRow), last = std::to_string(c.lastRow);
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"" + first + "\"><c r=\"B" + first +
+                "\" s=\"1\" t=\"inlineStr\"><is><t>MERGED MERGED</t></is></c></row><row r=\"120\"><c r=\"A120\">"
+                "<v>1</v></c></row></sheetData><mergeCells count=\"1\"><mergeCell ref=\"B" + first + ":C" + last +
+                "\"/></mergeCells>"};
+    xlsBook* book = open(temp(std::string("merged-rows-") + c.vertical + first + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    ASSERT_GE(helper.buildPageList(book, request), 2);
+    ASSERT_LT(helper.getPageInfo(0)->curmaxrow, c.lastRow - 1);  // the break cuts the area
+    ASSERT_GT(helper.getPageInfo(0)->curmaxrow, c.firstRow - 1);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    // Columns B and C: 64 pixels each after A.
+    const int32_t left = g->left + 64, right = g->left + 3 * 64;
+    int32_t ink[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      KrDib page;
+      ASSERT_TRUE(page.create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+      ink[i] = DarkPixels(page, left + 2, g->top + 1, right - 2, h - g->bottom - 1);
+    }
+    EXPECT_GT(ink[c.page], 40);
+    EXPECT_EQ(ink[1 - c.page], 0);
+  }
+}
+
 // A text turned upwards keeps its line breaks and wraps at the cell's
 // height: "First line" and "second line" stand side by side, the block at
 // the cell's right and bottom by the general rule. The break was dropped,
