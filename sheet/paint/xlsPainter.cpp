@@ -1448,10 +1448,11 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (logical == kAlignGeneral)
     logical = isText || textFormat ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
   if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
-  // A right-to-left sheet exchanges left and right.
+  // A right-to-left sheet sees its formats with left and right exchanged
+  // and places the text mirrored from the cell's other edge: the two undo
+  // each other, and a text stands in its cell as on any sheet (a string at
+  // the left, a number at the right, a right-to-left text at the right).
   uint16_t h = logical;
-  if (m_cols.isMirrored() && (h == kAlignLeft || h == kAlignRight))
-    h = h == kAlignLeft ? kAlignRight : kAlignLeft;
   const TextInsets insets = textInsets(format, align);
   // A number never wraps, whatever its format says: a General number
   // shortens (to fewer decimals, or the scientific form) and any other
@@ -1592,7 +1593,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (rotation > 0 && rotation <= 180) {
     // Text turned upwards stands at the cell's right by the general rule
     // (a turned text's start is at its bottom).
-    const uint16_t across = align == kAlignGeneral && (isText || textFormat) && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
+    const uint16_t across = align == kAlignGeneral && (isText || textFormat) && rotation <= 90 ? static_cast<uint16_t>(kAlignRight) : h;
     paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
@@ -1707,11 +1708,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       // A text spills over the empty cells beside it.
       const int32_t need = widest + 2 * margin + indentPx;
       int32_t l = box.left, r = box.right;
-      // Forward is towards the following columns (to the left on a
-      // right-to-left sheet).
-      const bool forward =
-          logical == kAlignLeft || logical == kAlignCentre || logical == kAlignJustify;
-      const bool backward = logical == kAlignRight || logical == kAlignCentre;
+      // A text runs on to the right of a left-aligned cell, to the left of a
+      // right-aligned one. Forward is towards the following columns, which
+      // lie to the left on a right-to-left sheet.
+      const bool rightward = h == kAlignLeft || h == kAlignCentre || h == kAlignJustify;
+      const bool leftward = h == kAlignRight || h == kAlignCentre;
+      const bool forward = m_cols.isMirrored() ? leftward : rightward;
+      const bool backward = m_cols.isMirrored() ? rightward : leftward;
       // On a screen with frozen columns a text stays within its own part:
       // the records of the other part lie elsewhere on screen (scrolling
       // ones partly under the frozen ones), so crossing into them would

@@ -263,9 +263,9 @@ void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& 
       const xlsCellFormat* f = formatAt(r.index, col);
       const uint16_t align = f != nullptr ? f->hAlign : static_cast<uint16_t>(kAlignGeneral);
       const bool spills = f == nullptr || f->wrap == 0;
-      const bool forward = spills && (align == kAlignGeneral || align == kAlignLeft ||
-                                      align == kAlignCentre || align == kAlignCentreAcross);
-      const bool backward = spills && (align == kAlignRight || align == kAlignCentre);
+      const xlsTextRun run = xlsTextRunOf(align, false, m_cols.isMirrored());
+      const bool forward = spills && run.forward;
+      const bool backward = spills && run.backward;
       for (int32_t k = ci + 1; forward && k <= p.col1 && isBlank(r.index, m_cols.at(k).index);
            ++k) {
         left = std::min(left, m_cols.at(k).startPx);

@@ -782,12 +782,14 @@ TEST_F(SheetPainterTest, WindowSwitchesGridZerosAndDirection) {
   const Box a1 = cell(0, 0), c1 = cell(0, 2);
   for (int32_t x = 0; x < a1.right; ++x) grey += Near(pixel(x, a1.bottom - 1), 0xD4D4D4);
   EXPECT_EQ(grey, 0);
-  // A1 is the rightmost cell; its text sits at the cell's right side.
+  // A1 is the rightmost cell. The sheet sees its formats mirrored and
+  // places its texts mirrored: a text stands as on any sheet, at the
+  // cell's left side.
   EXPECT_GT(a1.left, c1.left);
-  EXPECT_GT(inkCentreX(a1) - a1.left, (a1.right - a1.left) / 2.0);
-  // The zero is not shown; the 5 is, at the left of its cell.
+  EXPECT_LT(inkCentreX(a1) - a1.left, (a1.right - a1.left) / 2.0);
+  // The zero is not shown; the 5 is, at the right of its cell.
   EXPECT_EQ(inkIn(cell(0, 1)), 0);
-  EXPECT_LT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
+  EXPECT_GT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
 }
 
 // Turned texts: up (45 and 90), down (180 reads as 90 clockwise), stacked.

@@ -1866,7 +1866,8 @@ TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
               "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
               "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>"
               "<c r=\"B1\"><v>123</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\xD7\xA9\xD7\x9C\xD7\x95"
-              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row></sheetData>"};
+              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row><row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is>"
+              "<t>a text too long for its own cell runs on</t></is></c></row></sheetData>"};
   xlsBook* book = nullptr;
   xlsPrintHelper helper;
   KrDib page;
@@ -1879,16 +1880,24 @@ TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
   const int32_t row1 = g->top, row2 = g->top + 20, row3 = g->top + 40;
   // Nothing at the page's left half.
   EXPECT_EQ(DarkPixels(page, 0, 0, bLeft - 2, h / 2), 0);
-  // "abc" in A1 at A's right; 123 in B1 at B's left.
-  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row1, aRight, row2), 10);
-  EXPECT_EQ(DarkPixels(page, aLeft, row1, aLeft + cellW / 2, row2), 0);
-  EXPECT_GT(DarkPixels(page, bLeft, row1, bLeft + cellW / 3, row2), 10);
-  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row1, aLeft, row2), 0);
-  // The Hebrew text in A2 at A's left; the left-aligned 5 in B2 at B's right.
-  EXPECT_GT(DarkPixels(page, aLeft, row2, aLeft + cellW / 3, row3), 10);
-  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row2, aRight, row3), 0);
-  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row2, aLeft, row3), 3);
-  EXPECT_EQ(DarkPixels(page, bLeft, row2, bLeft + cellW / 2, row3), 0);
+  // The sheet sees its formats mirrored and places its texts mirrored:
+  // each text stands in its cell as on any sheet. "abc" in A1 at A's left;
+  // 123 in B1 at B's right.
+  EXPECT_GT(DarkPixels(page, aLeft, row1, aLeft + cellW / 3, row2), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row1, aRight, row2), 0);
+  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row1, aLeft, row2), 10);
+  EXPECT_EQ(DarkPixels(page, bLeft, row1, bLeft + cellW / 2, row2), 0);
+  // The Hebrew text in A2 at A's right; the left-aligned 5 in B2 at B's left.
+  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row2, aRight, row3), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft, row2, aLeft + cellW / 2, row3), 0);
+  EXPECT_GT(DarkPixels(page, bLeft, row2, bLeft + cellW / 3, row3), 3);
+  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row2, aLeft, row3), 0);
+  // The long text of B3 starts at B's left and runs on to the right, over
+  // the empty A3 (the column before it).
+  const int32_t row4 = g->top + 60;
+  EXPECT_GT(DarkPixels(page, bLeft, row3, bLeft + cellW / 3, row4), 10);
+  EXPECT_GT(DarkPixels(page, aLeft, row3, aLeft + cellW / 2, row4), 10);
+  EXPECT_EQ(DarkPixels(page, 0, row3, bLeft - 2, row4), 0);
   // The Hebrew text was put in display order in the reordering's scratch area.
   ReleaseRtlScratch();
 }
