@@ -1276,15 +1276,19 @@ int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit))
     if (auto* adaptor = new (std::nothrow) xlsWndUndoableEdit(record)) edit = adaptor;
   std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
-  if (!hasUndoManager() || m_pUndo->getLimit() <= 0) return 0;
-  if (m_pCompound != nullptr) {
-    m_pCompound->addEdit(held.release());
-    return 0;
+  int32_t added = 0;
+  if (hasUndoManager() && m_pUndo->getLimit() > 0) {
+    if (m_pCompound != nullptr) {
+      m_pCompound->addEdit(held.release());
+    } else {
+      added = m_pUndo->addEdit(held.release()) ? 1 : 0;
+    }
   }
-  m_pUndo->addEdit(held.release());
-  m_pUndo->raiseLevel();
+  // An edit changes the document whether or not it joins the history: the
+  // change level rises and the document counts as modified.
+  if (m_pUndo != nullptr && m_pCompound == nullptr) m_pUndo->raiseLevel();
   m_bModified = 1;
-  return 0;
+  return added;
 }
 
 xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {

@@ -1214,3 +1214,30 @@ TEST_F(FrameEditingTest, EditsUndoAndSheetChangesShowWhatAFullRecalculationGives
     EXPECT_EQ(shown, FormulaTexts(book));
   }
 }
+
+// An edit changes the document whether or not the history keeps it: with
+// undo off (no manager) and with a manager that keeps nothing (a limit of
+// 0) the document still counts as modified, and the manager's change level
+// still rises; only a kept edit answers 1.
+TEST_F(FrameEditingTest, AnEditMarksTheDocumentModifiedEvenWhenTheHistoryKeepsNothing) {
+  struct Case {
+    const char* what;
+    int32_t limit;  // -1: a manager whose own limit is 0
+    int32_t answer;
+  };
+  const Case cases[] = {{"undo kept", 10, 1}, {"undo off", 0, 0}, {"a manager that keeps nothing", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = openThree();
+    ASSERT_NE(frame, nullptr);
+    frame->setUndoLimit(c.limit < 0 ? 10 : c.limit);
+    if (c.limit < 0) frame->getUndoManager()->setLimit(0);
+    const int32_t level = frame->getUndoManager() != nullptr ? frame->getUndoManager()->getLevel() : 0;
+    frame->setModified(false);
+    auto* edit = new xlsSSUndoableEdit(nullptr, 0x500003, 1021, xlsSSUndoableEdit::Values());
+    EXPECT_EQ(frame->addEdit(edit), c.answer);
+    EXPECT_TRUE(frame->isModified());
+    if (frame->getUndoManager() != nullptr) EXPECT_EQ(frame->getUndoManager()->getLevel(), level + 1);
+    CloseSheetFrame();
+  }
+}
