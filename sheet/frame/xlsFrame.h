@@ -850,6 +850,13 @@ class xlsFrame {
   // kProtected; -259 while a cell is edited.
   int32_t setRowHeight(int32_t points);
   int32_t setColWidth(int32_t chars);
+  // The rows (columns) of the selection fitted to their contents: one
+  // undo step; -5 on a protected group, -259 while a cell is edited.
+  int32_t autoFitRowHeight();
+  int32_t autoFitColWidth();
+  // The pixel width of "0" in the workbook's default font at 96 dpi, the
+  // character of the host's column widths (8 while nothing measures).
+  int32_t defaultDigitPx();
   // Hidden flags of the selection's rows or columns. 1; 0; kProtected.
   int32_t setRowsHidden(bool hidden);
   int32_t setColsHidden(bool hidden);
@@ -1611,6 +1618,10 @@ class xlsFrame {
   int32_t m_nDocKind = 0;  // and its kind
   bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
+  // The default font's digit as last measured (defaultDigitPx).
+  const class xlsFont* m_pDigitFont = nullptr;
+  int32_t m_nDigitFontHeight = 0;
+  int32_t m_nDigitPx = 0;
   std::string m_lastAutoSum;
   // The last multi-cell AutoSum (what it wrote over which selection).
   XlsAutoSumMemory m_autoSumMemory;

@@ -10,11 +10,13 @@
 
 #include "common/context/KrHeap.h"
 #include "common/text/KrUtf8.h"
+#include "font/KrFontContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"
@@ -26,6 +28,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -499,6 +502,24 @@ int32_t xlsFrame::setRowHeight(int32_t points) {
   return 1;
 }
 
+int32_t xlsFrame::defaultDigitPx() {
+  const xlsBook* book = getBook();
+  const xlsFont* font = book != nullptr ? book->getDefaultFont() : nullptr;
+  if (font == nullptr || font->height <= 0 || font->height > 8192) return xlsSheet::getDefaultDigitWidth();
+  if (font != m_pDigitFont || font->height != m_nDigitFontHeight) {
+    // The "0" measured in twips (16 times as large, for its fraction).
+    KrFontContext context;
+    if (font->faceName.length() > 0)
+      context.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()), font->faceName.length());
+    context.setFont(font->height * 16, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+    const int32_t zero = context.charWidth('0');
+    m_nDigitPx = zero > 0 ? std::max(1, static_cast<int32_t>((zero + 15 * 8) / (15 * 16))) : 0;
+    m_pDigitFont = font;
+    m_nDigitFontHeight = font->height;
+  }
+  return m_nDigitPx > 0 ? m_nDigitPx : xlsSheet::getDefaultDigitWidth();
+}
+
 int32_t xlsFrame::setColWidth(int32_t chars) {
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
@@ -508,7 +529,7 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
   if (chars < 0 || chars > 255) return -1;
   if (isCellEditing()) return kCellEditActive;
   // size digits plus 5 pixels of padding, 15 twips a pixel at 96 dpi.
-  const int32_t twips = 15 * (xlsSheet::getDefaultDigitWidth() * chars) + 75;
+  const int32_t twips = 15 * (defaultDigitPx() * chars) + 75;
   xlsSelectedSheets group(view);
   if (selection->getRangeAt(0)->col1 < 0) {
     group.forEach([&](xlsSheet* s) {
@@ -520,6 +541,75 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
     recordEdit(0x500003, 1003);
     for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
   }
+  afterChange();
+  return 1;
+}
+
+namespace {
+
+// The ranges an auto-fit works on: the selection's ranges that span the
+// whole other axis when one of them holds range 0's rows (columns), else
+// range 0 alone over the whole other axis, when it starts inside the grid.
+std::vector<xlsRange> FitRanges(const xlsSelection* selection, bool rows) {
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
+  std::vector<xlsRange> out;
+  if (ranges.empty()) return out;
+  const xlsRange& first = ranges.front();
+  auto whole = [rows](const xlsRange& r) {
+    return rows ? r.col1 == 0 && r.col2 >= xlsLastColumn() : r.row1 == 0 && r.row2 >= xlsLastRow();
+  };
+  auto holds = [rows, &first](const xlsRange& r) {
+    return rows ? r.row1 <= first.row1 && r.row2 >= first.row2 : r.col1 <= first.col1 && r.col2 >= first.col2;
+  };
+  bool found = false;
+  for (const xlsRange& r : ranges) found = found || (whole(r) && holds(r));
+  if (found) {
+    for (const xlsRange& r : ranges)
+      if (whole(r)) out.push_back(r);
+    return out;
+  }
+  const int32_t at = rows ? first.row1 : first.col1;
+  if (at >= 0 && at <= (rows ? xlsLastRow() : xlsLastColumn()))
+    out.push_back(rows ? xlsRange(first.row1, 0, first.row2, xlsLastColumn())
+                       : xlsRange(0, first.col1, xlsLastRow(), first.col2));
+  return out;
+}
+
+}  // namespace
+
+int32_t xlsFrame::autoFitRowHeight() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  if (isCellEditing()) return kCellEditActive;
+  const std::vector<xlsRange> ranges = FitRanges(selection, true);
+  if (ranges.empty()) return 0;
+  recordEdit(0x500003, 1006);
+  for (const xlsRange& r : ranges) xlsPainter::fitRowsToContents(getBook(), sheet, r);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::autoFitColWidth() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  if (isCellEditing()) return kCellEditActive;
+  const std::vector<xlsRange> ranges = FitRanges(selection, false);
+  xlsWndContainer* window = view->getOwner();
+  xlsGraphics* graphics = window != nullptr ? window->getGraphics(nullptr) : nullptr;
+  if (ranges.empty() || graphics == nullptr) {
+    if (graphics != nullptr) window->releaseGraphics(graphics);
+    return 0;
+  }
+  recordEdit(0x500003, 1005);
+  for (const xlsRange& r : ranges)
+    sheet->fitColumnWidths(graphics, true, 0, r.col1, xlsLastRow(), r.col2, false, false);
+  window->releaseGraphics(graphics);
   afterChange();
   return 1;
 }

@@ -185,7 +185,7 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
       record->wColWidth = -1;
     } else {
       const double pixels = roundHalfAway(width * 96.0 / 1440.0);
-      const int32_t digit = painter->getDigitWidth() > 0 ? painter->getDigitWidth() : xlsSheet::getDefaultDigitWidth();
+      const int32_t digit = defaultDigitPx();
       record->wColWidth = static_cast<int32_t>(std::trunc(std::trunc((pixels - 5) / digit * 100 + 0.5) / 100));
     }
   }

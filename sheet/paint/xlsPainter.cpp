@@ -368,6 +368,14 @@ int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
 }
 
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
+  fitRows(book, sheet, area, false);
+}
+
+void xlsPainter::fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
+  fitRows(book, sheet, area, true);
+}
+
+void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit) {
   if (book == nullptr || sheet == nullptr) return;
   // Each font's line is measured once a pass.
   std::unordered_map<const xlsFont*, int32_t> lines;
@@ -417,7 +425,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
     xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
     const xlsRowColInfo* info = sheet->getRowInfo(r);
-    if (info == nullptr || info->defaultSizeFlag == 0 || info->hidden || info->size <= 0) continue;
+    if (info == nullptr || info->hidden || info->size <= 0 || (!fit && info->defaultSizeFlag == 0)) continue;
     int32_t needed = 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
@@ -461,7 +469,8 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
-    if (needed <= info->size) continue;
+    if (fit) needed = std::max(needed, static_cast<int32_t>(sheet->getDefaultRowHeight()));
+    if (fit ? needed == info->size && info->defaultSizeFlag != 0 : needed <= info->size) continue;
     needed = std::min(needed, 28800);
     if (groupFirst >= 0 && r == groupLast + 1 && needed == groupHeight) {
       groupLast = r;

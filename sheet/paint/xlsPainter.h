@@ -203,6 +203,13 @@ class xlsPainter {
   // gives (or the sheet's default row height); this serves edits. Rows without cells are passed over; each
   // font is measured once.
   static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
+  // The same asked for by the user: every visible row of the area with
+  // cells takes the height of its contents, taller or shorter, at least
+  // the sheet's default row height, and follows its contents from then on.
+  static void fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
+ private:
+  static void fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit);
+ public:
   // The width and the height of an area in twips (hidden rows and columns
   // count 0).
   static int64_t areaWidthTwips(const xlsSheet* sheet, const xlsRange& area);

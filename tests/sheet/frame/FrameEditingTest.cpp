@@ -18,6 +18,9 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
@@ -1239,5 +1242,96 @@ TEST_F(FrameEditingTest, AnEditMarksTheDocumentModifiedEvenWhenTheHistoryKeepsNo
     EXPECT_TRUE(frame->isModified());
     if (frame->getUndoManager() != nullptr) EXPECT_EQ(frame->getUndoManager()->getLevel(), level + 1);
     CloseSheetFrame();
+  }
+}
+
+// The automatic-fit forms of the size command: a row takes its contents'
+// height, taller for a large font and back to the default for a row set
+// tall by hand; a column widens to its longest text. One undo step each.
+TEST_F(FrameEditingTest, RowsAndColumnsFitTheirContents) {
+  // The texts are measured with this machine's faces.
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"3\" customWidth=\"1\"/></cols>"
+              "<sheetData><row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>big</t></is></c></row>"
+              "<row r=\"4\" ht=\"60\" customHeight=\"1\"><c r=\"A4\" t=\"inlineStr\"><is><t>small</t></is></c></row>"
+              "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>a rather long text in a narrow column</t></is></c></row>"
+              "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "fit"), true);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  const int32_t bigBefore = sheet->getRowHeight(1), tallBefore = sheet->getRowHeight(3);
+  const int32_t narrowBefore = sheet->getColumnWidth(1);
+  ASSERT_EQ(tallBefore, 1200);
+  struct Case {
+    const char* what;
+    std::function<bool()> select;
+    std::function<int32_t()> fit;
+    std::function<bool()> fitted;
+  };
+  const std::vector<Case> cases = {
+      {"a row of a large font grows", [&] { return frame->getDocWindow()->selectRange(1, 0, 1, 0); },
+       [&] { return frame->autoFitRowHeight(); }, [&] { return sheet->getRowHeight(1) > bigBefore + 200; }},
+      {"a row set tall by hand comes back to the default",
+       [&] { return frame->getDocWindow()->selectRange(3, 0, 3, 0); }, [&] { return frame->autoFitRowHeight(); },
+       [&] { return sheet->getRowHeight(3) == sheet->getDefaultRowHeight(); }},
+      {"a column widens to its text", [&] { return frame->getDocWindow()->selectRange(5, 1, 5, 1); },
+       [&] { return frame->autoFitColWidth(); }, [&] { return sheet->getColumnWidth(1) > narrowBefore * 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.select());
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(c.fit(), 1);
+    EXPECT_TRUE(c.fitted());
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  }
+  // Undone, every size is back.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(sheet->getRowHeight(1), bigBefore);
+  EXPECT_EQ(sheet->getRowHeight(3), tallBefore);
+  EXPECT_EQ(sheet->getColumnWidth(1), narrowBefore);
+  // A protected sheet refuses.
+  sheet->setProtected(true);
+  EXPECT_EQ(frame->autoFitRowHeight(), xlsFrame::kProtected);
+  EXPECT_EQ(frame->autoFitColWidth(), xlsFrame::kProtected);
+}
+
+// A column width from the host counts characters of the "0" of the
+// workbook's default font at 96 dpi (7 pixels of Calibri 11, where a fixed
+// 8 made every width an eighth too wide), five pixels of padding on top,
+// and the selection's width reads back as the same count.
+TEST_F(FrameEditingTest, ColumnWidthsCountTheDefaultFontsDigit) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  xlsFrame* frame = openPath(write(f, "digit"), true);
+  ASSERT_NE(frame, nullptr);
+  const int32_t d = frame->defaultDigitPx();
+  EXPECT_EQ(d, 7);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 0, 1));
+  for (int32_t chars : {1, 10, 40}) {
+    ASSERT_EQ(frame->setColWidth(chars), 1);
+    EXPECT_EQ(frame->getActiveSheet()->getColumnWidth(1), 15 * (d * chars) + 75) << chars;
+    KrCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    xlsHostView view;
+    ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+    EXPECT_EQ(info.wColWidth, chars);
   }
 }
