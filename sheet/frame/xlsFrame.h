@@ -857,6 +857,11 @@ class xlsFrame {
   // The pixel width of "0" in the workbook's default font at 96 dpi, the
   // character of the host's column widths (8 while nothing measures).
   int32_t defaultDigitPx();
+  // The host's character record (72 bytes) from the first run of the first
+  // selected object's text, and its paragraph record (the horizontal
+  // alignment at +8, the vertical at +4): 0 without a selected object.
+  int32_t getFontInfo(uint8_t* record);
+  int32_t getParaInfo(uint8_t* record);
   // Hidden flags of the selection's rows or columns. 1; 0; kProtected.
   int32_t setRowsHidden(bool hidden);
   int32_t setColsHidden(bool hidden);

@@ -940,3 +940,44 @@ TEST_F(ShapeFormatTest, TheGraphicAttributesDescribeTheFirstSelectedObject) {
   }
   EXPECT_EQ(frame->getGraphicAttributes(nullptr, false), 0);
 }
+
+// The host's character and paragraph records for the selected object's
+// text: the first run's face, size, bold, underline and colour; its first
+// paragraph's alignment and where the text block stands. Without a
+// selected object both answer 0; a shape without text answers size 11.
+TEST_F(ShapeFormatTest, TheSelectedObjectsTextGivesTheCharacterAndParagraphRecords) {
+  const std::string box =
+      "<a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:txBody><a:bodyPr anchor=\"ctr\"/><a:p><a:pPr algn=\"r\"/><a:r>"
+      "<a:rPr sz=\"1400\" b=\"1\" u=\"sng\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+      "<a:latin typeface=\"Arial\"/></a:rPr><a:t>Hi</a:t></a:r></a:p></xdr:txBody><xdr:spPr>";
+  XlsxFixture f = xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "Box", box), 1, 1, 3, 4) +
+                                        xlsxdraw::TwoCell(xlsxdraw::Shape(3, "Plain", "<a:prstGeom prst=\"rect\"/>"), 4, 1, 6, 4));
+  xlsFrame* frame = openPath(write(f, "object-text"), true);
+  ASSERT_NE(frame, nullptr);
+  sheet_ = frame->getActiveSheet();
+  ASSERT_EQ(sheet_->getObjects()->count(), 2);
+  auto word = [](const std::vector<uint8_t>& r, size_t at) {
+    return static_cast<uint32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+  };
+  std::vector<uint8_t> font(72, 0xEE), para(64, 0xEE);
+  frame->getSelection()->clearObjects();
+  EXPECT_EQ(frame->getFontInfo(font.data()), 0);
+  EXPECT_EQ(frame->getParaInfo(para.data()), 0);
+  select(frame, {0});
+  ASSERT_EQ(frame->getFontInfo(font.data()), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&font[2])), "Arial");
+  EXPECT_EQ(font[34] | (font[35] << 8), 14);
+  EXPECT_EQ(font[36] | (font[37] << 8), 1);
+  EXPECT_EQ(word(font, 40), 0x400u | 0x100u);
+  EXPECT_EQ(word(font, 44), 1u | 4u | 32u | 128u | 0x4000u);
+  EXPECT_EQ(word(font, 48), 0x0000FFu);  // red in the low byte
+  EXPECT_EQ(word(font, 52), 0xFFFFFFFFu);
+  EXPECT_EQ(word(font, 60), 0u);
+  ASSERT_EQ(frame->getParaInfo(para.data()), 1);
+  EXPECT_EQ(word(para, 8), 1u);  // right
+  EXPECT_EQ(word(para, 4), 5u);  // centred vertically
+  select(frame, {1});
+  ASSERT_EQ(frame->getFontInfo(font.data()), 1);
+  EXPECT_EQ(font[34] | (font[35] << 8), 11);
+  EXPECT_EQ(word(font, 44), 0u);
+}
