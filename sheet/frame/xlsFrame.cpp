@@ -442,9 +442,9 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   headingsOf(sheet, &rowHeadings, &colHeadings);
   request->widthTwips = SaturateTwips(
       xlsPainter::areaWidthTwips(sheet, request->area) +
-      (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, request->area) : 0));
+      (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, request->area) : 0));
   request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area) +
-                                       (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0));
+                                       (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0));
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
   sheet->getPageSetup()->pageSize(&paperW, &paperH);
@@ -510,9 +510,9 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   const int64_t cellsW = xlsPainter::areaWidthTwips(sheet, area) +
-                         (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, area) : 0);
+                         (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, area) : 0);
   const int64_t cellsH =
-      xlsPainter::areaHeightTwips(sheet, area) + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0);
+      xlsPainter::areaHeightTwips(sheet, area) + (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0);
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
   sheet->getPageSetup()->pageSize(&paperW, &paperH);
@@ -1612,9 +1612,9 @@ int32_t xlsFrame::getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_
   headingsOf(sheet, &rowHeadings, &colHeadings);
   const PageMargins m = MarginsOf(sheet);
   // The sizes before the cell, summed by their size runs.
-  const int64_t left = m.left + (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, xlsPainter::pageArea(sheet)) : 0) +
+  const int64_t left = m.left + (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, xlsPainter::pageArea(sheet)) : 0) +
                        sheet->getColumnInfoList()->positionOf(col);
-  const int64_t top = m.top + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0) +
+  const int64_t top = m.top + (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0) +
                       sheet->getRowInfoList()->positionOf(row);
   const int64_t right = left + std::max(sheet->getColumnWidth(col), 0);
   const int64_t bottom = top + std::max(sheet->getRowHeight(row), 0);

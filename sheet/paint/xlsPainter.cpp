@@ -2473,6 +2473,7 @@ bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t*
   m_bScreen = screen != nullptr;
   m_bMirroredScreen = false;
   m_nBandLastRow = screen != nullptr ? screen->bandLastRow : -1;
+  m_bViewBands = false;
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   int32_t bandW = 0, bandH = 0;
@@ -2762,6 +2763,7 @@ void xlsPainter::layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, con
   m_bScreen = origin.screen != nullptr;
   m_bMirroredScreen = false;
   m_nBandLastRow = origin.screen != nullptr ? origin.screen->bandLastRow : -1;
+  m_bViewBands = false;
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();

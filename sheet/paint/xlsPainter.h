@@ -179,8 +179,14 @@ class xlsPainter {
   static constexpr uint32_t kSelectedColumnBottom = 0xF9B287;
   static constexpr uint32_t kSelectedRowColour = 0xFFBA90;
   static constexpr uint32_t kSelectedEdgeColour = 0xBB7231;
+  // The bands on screen: the axes' standard sizes.
   static int32_t headingBandHeightTwips(const xlsSheet* sheet);
   static int32_t headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
+  // The bands of a printed page: the default row height (within 255 to
+  // 600 twips) over the cells, and room for the area's longest row number
+  // beside them.
+  static int32_t printBandHeightTwips(const xlsSheet* sheet);
+  static int32_t printBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
   // The colours of the bands (0x00BBGGRR).
   static constexpr uint32_t kColumnBandColour = 0xE2E2E2;
   static constexpr uint32_t kRowBandColour = 0xDCDCDC;
@@ -1040,6 +1046,9 @@ class xlsPainter {
   bool m_bScreen = false;
   bool m_bMirroredScreen = false;  // its columns mirrored across the screen
   int32_t m_nBandLastRow = -1;
+  // The last layout was the view's own (relayout): its bands are the
+  // metrics' heading sizes.
+  bool m_bViewBands = false;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
   std::unordered_set<int64_t> m_condIconCells;  // this paint's cells with an icon or a data bar

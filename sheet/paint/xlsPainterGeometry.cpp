@@ -80,16 +80,22 @@ void xlsPainter::walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, 
 }
 
 void xlsPainter::headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const {
+  if (m_bViewBands) {
+    *rowBandWidth = m_colMetrics.getHeaderSize();
+    *colBandHeight = m_rowMetrics.getHeaderSize();
+    return;
+  }
+  // A screen's bands are the standard sizes, a printed page's its own.
+  const xlsRange band = m_nBandLastRow >= 0 ? xlsRange(0, 0, m_nBandLastRow, 0) : m_area;
   *rowBandWidth = m_bRowHeadings && m_pSheet != nullptr
-                      ? static_cast<int32_t>(
-                            rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_nBandLastRow >= 0
-                                                                                  ? xlsRange(0, 0, m_nBandLastRow, 0)
-                                                                                  : m_area),
-                                              m_nResX))
+                      ? static_cast<int32_t>(rclist::twipsToPx(
+                            m_bScreen ? headingBandWidthTwips(m_pSheet, band) : printBandWidthTwips(m_pSheet, band),
+                            m_nResX))
                       : 0;
   *colBandHeight =
       m_bColHeadings && m_pSheet != nullptr
-          ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
+          ? static_cast<int32_t>(rclist::twipsToPx(
+                m_bScreen ? headingBandHeightTwips(m_pSheet) : printBandHeightTwips(m_pSheet), m_nResY))
           : 0;
 }
 

@@ -160,8 +160,8 @@ bool xlsPainter::relayout() {
   m_cols.setBreaks(setup != nullptr ? &setup->m_aColBreaks : nullptr);
   bool laid = false;
   // The heading bands are the axes' standard sizes (the metrics' heading
-  // test says whether they show); the columns follow the rows, whose last
-  // number the row band must hold.
+  // test says whether they show).
+  m_bViewBands = true;
   m_rows.setHeaderSize(m_rowMetrics.getHeaderSize());
   if (m_rows.needsLayout()) {
     m_rows.layout(m_pSheet, true, m_nResY);
@@ -170,10 +170,8 @@ bool xlsPainter::relayout() {
   }
   m_area.row1 = m_rows.count() > 0 ? m_rows.at(0).index : m_rows.getFirstIndex();
   m_area.row2 = std::max(m_area.row1, m_rows.getLastIndex());
-  int32_t bandW = m_colMetrics.getHeaderSize();
-  // A band narrower than the row numbers it shows would cut them.
-  if (bandW > 0)
-    bandW = std::max(bandW, static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX)));
+  // Long row numbers take a smaller font, not a wider band.
+  const int32_t bandW = m_colMetrics.getHeaderSize();
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   // The row band lies after the columns of a right-to-left sheet: the

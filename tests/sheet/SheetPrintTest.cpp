@@ -1445,7 +1445,7 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
     out.cellDark = DarkPixels(page, g->left, g->top + 18, w - g->right, g->top + 40);
     // Inside the corner box, clear of its edges: paper, not a grey band.
     for (int32_t y = g->top + 3; y < g->top + 12; ++y) {
-      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(32));
+      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
       for (int32_t x = g->left + 3; x < g->left + 16; ++x) out.cornerTinted += row[x] != 0xFFFF ? 1 : 0;
     }
     CloseSheetFrame();
@@ -1543,7 +1543,7 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   int32_t w = 0, h = 0;
   page.size(&w, &h);
-  EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
+  EXPECT_EQ(red(page.bits(), page.bytesPerLine(8), w, h), 0);
 }
 
 TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
@@ -1570,7 +1570,7 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   KrDib page;
   ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   // Row 2 is blank: between the margins its darkest pixels are grid lines.
-  const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
+  const int32_t printed = darkest(page.bits(), page.bytesPerLine(8), g->top + 30, g->left, g->left + 150);
   EXPECT_GE(printed, 0x78);
   EXPECT_LE(printed, 0x88);
   const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 200, 60);

@@ -423,8 +423,7 @@ TEST_F(ViewLayoutTest, PainterSetUp) {
 // A view's rows each take their own whole pixels (255 twips at 72 dpi are
 // 13 pixels a row: ends at 13, 26, 39, not rounded from their running
 // sum), and the painter's heading bands are the axes' standard sizes: the
-// column band the row standard, the row band the column standard, though
-// never narrower than the row numbers it shows. A new layout marks the
+// column band the row standard, the row band the column standard. A new layout marks the
 // view for a whole repaint and its scroll bars for a new count.
 TEST_F(ViewLayoutTest, EachRowOfAViewTakesItsOwnPixelsAndTheBandsAreTheStandardSizes) {
   sheet_->setRowHeights(0, 200, 255, 1);
@@ -447,9 +446,10 @@ TEST_F(ViewLayoutTest, EachRowOfAViewTakesItsOwnPixelsAndTheBandsAreTheStandardS
     int32_t colBand, rowBand;
   };
   const Band bands[] = {
-      {"as a sheet is made", 320, 340, 3, 21, 24},  // two digits need 24 pixels
+      {"as a sheet is made", 320, 340, 3, 21, 22},
       {"standard sizes of their own", 600, 900, 3, 40, 60},
-      {"row numbers wider than the band", 320, 340, 3, 21, 31},
+      // Long row numbers take a smaller font, not a wider band.
+      {"three-digit row numbers", 320, 340, 3, 21, 22},
   };
   for (const Band& b : bands) {
     SCOPED_TRACE(b.name);
@@ -458,7 +458,7 @@ TEST_F(ViewLayoutTest, EachRowOfAViewTakesItsOwnPixelsAndTheBandsAreTheStandardS
     xlsSheetWindow window(sheet_);
     window.setShowRowHeadings(true);
     window.setShowColHeadings(true);
-    window.setFirstRow(b.rowBand == 31 ? 150 : 0);  // rows 150 and on: three digits
+    window.setFirstRow(b.name[0] == 't' ? 150 : 0);  // rows 150 and on: three digits
     xlsGraphics gfx(book_.get(), nullptr, 96, 10000);
     xlsSheetView* none = nullptr;
     xlsPainter painter;
