@@ -428,7 +428,12 @@ int32_t xlsSheet::pasteBlock(xlsRange* destination, xlsSheet* source, const xlsR
 
 int32_t xlsSheet::clearBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
                              uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows) {
-  return clearCells(row1, col1, row2, col2, deleteRows, protectionFlags, mode, resetFormats, pruneRows, true);
+  const int32_t result =
+      clearCells(row1, col1, row2, col2, deleteRows, protectionFlags, mode, resetFormats, pruneRows, true);
+  // The rows' automatic heights follow what is left in them.
+  if (result == 1 && !deleteRows)
+    markRowHeightsPending(std::max(0, std::min(row1, row2)), std::min(std::max(row1, row2), xlsLastRow()));
+  return result;
 }
 
 int32_t xlsSheet::clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,

@@ -437,6 +437,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     if (m_pDocWindow != nullptr) m_pDocWindow->getSheetView()->setActiveSheetIndex(index);
   }
   request->sheetIndex = index;
+  xlsPainter::applyPendingRowHeights(getBook(), sheet);
   request->area = xlsPainter::pageArea(sheet);
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
@@ -463,6 +464,8 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
                               int64_t* dy) {
   m_overlayRects.clear();
+  // Rows edits left to follow their contents are measured first.
+  xlsPainter::applyPendingRowHeights(getBook(), sheet);
   m_pPaintedSheet = sheet;
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);

@@ -375,7 +375,16 @@ void xlsPainter::fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRang
   fitRows(book, sheet, area, true);
 }
 
-void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit) {
+bool xlsPainter::applyPendingRowHeights(xlsBook* book, xlsSheet* sheet) {
+  int32_t first = 0, last = 0;
+  if (book == nullptr || sheet == nullptr || sheet->getRowInfoList() == nullptr ||
+      !sheet->takePendingRowHeights(&first, &last))
+    return false;
+  fitRows(book, sheet, xlsRange(first, 0, last, xlsLastColumn()), true, true);
+  return true;
+}
+
+void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit, bool autoOnly) {
   if (book == nullptr || sheet == nullptr) return;
   // Each font's line is measured once a pass.
   std::unordered_map<const xlsFont*, int32_t> lines;
@@ -425,7 +434,8 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
     const xlsRowColInfo* info = sheet->getRowInfo(r);
-    if (info == nullptr || info->hidden || info->size <= 0 || (!fit && info->defaultSizeFlag == 0)) continue;
+    if (info == nullptr || info->hidden || info->size <= 0 || ((!fit || autoOnly) && info->defaultSizeFlag == 0))
+      continue;
     int32_t needed = 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);

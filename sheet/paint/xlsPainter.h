@@ -213,8 +213,13 @@ class xlsPainter {
   // cells takes the height of its contents, taller or shorter, at least
   // the sheet's default row height, and follows its contents from then on.
   static void fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
+  // The rows edits left pending (xlsSheet::takePendingRowHeights) that
+  // follow their contents (not hidden, not of a size set by hand) are
+  // fitted as above over every column; the block is emptied. True when
+  // there were pending rows.
+  static bool applyPendingRowHeights(xlsBook* book, xlsSheet* sheet);
  private:
-  static void fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit);
+  static void fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit, bool autoOnly = false);
  public:
   // The width and the height of an area in twips (hidden rows and columns
   // count 0).

@@ -1305,6 +1305,63 @@ TEST_F(FrameEditingTest, RowsAndColumnsFitTheirContents) {
   EXPECT_EQ(frame->autoFitColWidth(), xlsFrame::kProtected);
 }
 
+// Rows that follow their contents are measured again after an edit, when
+// the frame next reads or paints the page: typing into a cell of a large
+// font raises its row, clearing it lowers the row back to the default; a
+// row set by hand keeps its height. An opened sheet keeps the heights its
+// file gives until then.
+TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>"
+              "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>big</t></is></c></row>"
+              "<row r=\"4\" ht=\"60\" customHeight=\"1\"><c r=\"A4\" s=\"1\"/></row>"
+              "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row>"
+              "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "pending"), true);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  const int32_t normal = sheet->getDefaultRowHeight();
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(1, &request), 1);
+  ASSERT_EQ(sheet->getRowHeight(1), normal);  // as the file gives it
+  struct Case {
+    const char* what;
+    int32_t row;
+    const char* typed;  // null: the cell is cleared
+    std::function<bool(int32_t before, int32_t after)> expected;
+  };
+  const Case cases[] = {
+      {"typed in a large font", 5, "tall", [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
+      {"a row set by hand", 3, "tall", [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
+      {"cleared again", 5, nullptr, [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
+    if (c.typed != nullptr) {
+      ASSERT_EQ(frame->enterCellText(KrString(c.typed)), 1);
+    } else {
+      ASSERT_EQ(sheet->clearBlock(c.row, 0, c.row, 0, false, 0, xlsSheet::kClearContents, false, false), 1);
+    }
+    const int32_t before = sheet->getRowHeight(c.row);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    EXPECT_TRUE(c.expected(before, sheet->getRowHeight(c.row))) << before << " -> " << sheet->getRowHeight(c.row);
+    int32_t first = 0, last = 0;
+    EXPECT_FALSE(sheet->takePendingRowHeights(&first, &last));  // nothing is left pending
+  }
+  // The row the file gave stays as it was through it all.
+  EXPECT_EQ(sheet->getRowHeight(1), normal);
+}
+
 // A column width from the host counts characters of the "0" of the
 // workbook's default font at 96 dpi (7 pixels of Calibri 11, where a fixed
 // 8 made every width an eighth too wide), five pixels of padding on top,
