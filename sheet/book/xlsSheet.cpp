@@ -251,7 +251,12 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   const xlsSheet* source = static_cast<const xlsSheet*>(sourceObj);
   if (source == nullptr || source == this) return;
   if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
-  if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
+  if (source->pageSetup_ != nullptr) {
+    // A copied sheet takes the page breaks as well.
+    getPageSetup()->copyFrom(source->pageSetup_);
+    getPageSetup()->m_aRowBreaks = source->pageSetup_->m_aRowBreaks;
+    getPageSetup()->m_aColBreaks = source->pageSetup_->m_aColBreaks;
+  }
   if (source->comments_ != nullptr) *getComments() = *source->comments_;
   if (source->hyperlinks_ != nullptr) *getHyperlinks() = *source->hyperlinks_;
   sparklines_.copyFrom(source->sparklines_, this);
