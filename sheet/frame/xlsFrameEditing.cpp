@@ -640,32 +640,6 @@ int32_t xlsFrame::setColsHidden(bool hidden) {
   return 1;
 }
 
-int32_t xlsFrame::mergeSelection(int32_t how) {
-  if (isGroupProtected()) return kProtected;
-  xlsSheetView* view = getSheetView();
-  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
-  const xlsSelection* selection = getSelection();
-  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
-  bool merge = how == 1;
-  if (how != 0 && how != 1) {
-    // Toggle: a range lying in a merged area splits it.
-    const xlsRange* there = current->getMergedRange(range.row1, range.col1);
-    merge = there == nullptr;
-  }
-  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
-  if (isCellEditing()) leaveEditing(true);
-  recordEdit(0x500003, 1026);
-  xlsSelectedSheets group(view);
-  group.forEach([&](xlsSheet* s) {
-    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
-    if (merge) s->addMergedRanges(range);
-    s->rebuildMergedCells();
-    return 1;
-  });
-  afterChange();
-  return 1;
-}
 
 namespace {
 
@@ -683,6 +657,94 @@ class ChangeFormatter : public xlsRangeFormatter {
 constexpr int64_t kMaxMadeCells = 1 << 16;
 
 }  // namespace
+
+int32_t xlsFrame::mergeSelection(int32_t how) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+  // The merged areas the range touches: a toggle splits them, and merges
+  // only where there are none.
+  std::vector<xlsRange> touched;
+  for (int32_t i = 0; i < current->getMergedRangeCount(); ++i) {
+    const xlsRange* m = current->getMergedRangeAt(i);
+    if (m != nullptr && m->intersects(range)) touched.push_back(*m);
+  }
+  const bool merge = how == 1 || (how != 0 && touched.empty());
+  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
+  if (!merge && touched.empty()) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  // The undo step keeps the rows of the areas split as well.
+  int32_t keep1 = range.row1, keep2 = range.row2;
+  for (const xlsRange& m : touched) keep1 = std::min(keep1, m.row1), keep2 = std::max(keep2, m.row2);
+  if (hasUndoManager()) {
+    auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, 0x500003, merge ? 1025 : 1026, xlsSSUndoableEdit::Values());
+    if (edit != nullptr && captureEdit(edit, keep1, keep2)) addEdit(edit);
+  }
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    if (!merge) {
+      // Each area split takes the general horizontal and the centred
+      // vertical alignment.
+      for (int32_t i = s->getMergedRangeCount() - 1; i >= 0; --i) {
+        const xlsRange* m = s->getMergedRangeAt(i);
+        if (m == nullptr || !m->intersects(range)) continue;
+        const xlsRange area = *m;
+        const std::function<void(xlsCellFormat*)> plain = [](xlsCellFormat* f) {
+          f->hAlign = 0;
+          f->vAlign = 1;
+        };
+        ChangeFormatter formatter(plain);
+        if (int64_t{area.getRowCount()} * area.getColCount() <= kMaxMadeCells)
+          s->ensureCells(area.row1, area.col1, area.row2, area.col2, xlsCellRecord::kDefaultFormat);
+        formatter.applyToRange(s, area.row1, area.col1, area.row2, area.col2);
+      }
+      s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+      s->rebuildMergedCells();
+      return 1;
+    }
+    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+    // The first cell with content, row by row, comes to the top-left cell;
+    // the other cells are emptied.
+    int32_t fromRow = -1, fromCol = -1;
+    for (int32_t r = range.row1; r <= range.row2 && r < s->getCount() && fromRow < 0; ++r) {
+      const xlsRow* row = s->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = range.col1; c <= range.col2 && c < row->getCount(); ++c) {
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell != nullptr && !cell->isEmpty()) {
+          fromRow = r, fromCol = c;
+          break;
+        }
+      }
+    }
+    if (fromRow >= 0 && (fromRow != range.row1 || fromCol != range.col1))
+      s->pasteBlockAt(range.row1, range.col1, range.row1, range.col1, s, fromRow, fromCol, fromRow, fromCol,
+                      xlsSheet::kPasteAll, false);
+    if (range.col2 > range.col1)
+      s->clearBlock(range.row1, range.col1 + 1, range.row1, range.col2, false, 0, xlsSheet::kClearContents, false,
+                    false);
+    if (range.row2 > range.row1)
+      s->clearBlock(range.row1 + 1, range.col1, range.row2, range.col2, false, 0, xlsSheet::kClearContents, false,
+                    false);
+    s->addMergedRanges(range);
+    s->rebuildMergedCells();
+    // The merged cell's text stands in its middle.
+    const std::function<void(xlsCellFormat*)> centred = [](xlsCellFormat* f) {
+      f->hAlign = 2;
+      f->vAlign = 1;
+    };
+    ChangeFormatter formatter(centred);
+    if (int64_t{range.getRowCount()} * range.getColCount() <= kMaxMadeCells)
+      s->ensureCells(range.row1, range.col1, range.row2, range.col2, xlsCellRecord::kDefaultFormat);
+    formatter.applyToRange(s, range.row1, range.col1, range.row2, range.col2);
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
 
 int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change) {
   if (isGroupProtected()) return kProtected;

@@ -1305,6 +1305,58 @@ TEST_F(FrameEditingTest, RowsAndColumnsFitTheirContents) {
   EXPECT_EQ(frame->autoFitColWidth(), xlsFrame::kProtected);
 }
 
+// Merging brings the first content, row by row, to the top-left cell,
+// empties the other cells and centres the text; a range that touches a
+// merged area splits it instead, back to the general horizontal and the
+// centred vertical alignment. One cell alone is not merged.
+TEST_F(FrameEditingTest, MergingKeepsTheFirstContentAndSplittingResetsTheAlignment) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  auto text = [&](int32_t r, int32_t c) {
+    xlsTextBuffer out;
+    sheet->getPlainText(r, c, &out);
+    return Utf8(out.toString());
+  };
+  auto format = [&](int32_t r, int32_t c) { return sheet->getFormatOf(sheet->getCell(r, c), r, c, 0); };
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t answer;
+    const char* merged;  // the area at the range's corner after it ("": none)
+    const char* corner;  // the top-left cell's text
+    int32_t hAlign, vAlign;
+  };
+  const Case cases[] = {
+      // C2 holds the range's first content (A1:A3 and B1 lie outside).
+      {"content moves to the corner", 1, 1, 2, 2, 1, "1,1:2,2", "x", 2, 1},
+      {"the same range splits again", 1, 1, 2, 2, 1, "", "x", 0, 1},
+      // E5:F6 touches D5:E6: the touched area splits, nothing is merged.
+      {"a range touching a merged area", 4, 4, 5, 5, 1, "", "", 0, 1},
+      {"one cell", 7, 0, 7, 0, 0, "", "", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    ASSERT_EQ(frame->mergeSelection(2), c.answer);
+    const xlsRange* m = sheet->getMergedRange(c.row1, c.col1);
+    std::string got;
+    if (m != nullptr)
+      got = std::to_string(m->row1) + "," + std::to_string(m->col1) + ":" + std::to_string(m->row2) + "," +
+            std::to_string(m->col2);
+    EXPECT_EQ(got, c.merged);
+    EXPECT_EQ(text(c.row1, c.col1), c.corner);
+    const xlsCellFormat* f = format(c.row1, c.col1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hAlign, c.hAlign);
+    EXPECT_EQ(f->vAlign, c.vAlign);
+  }
+  // The merge emptied the cell the content came from; the split area of
+  // D5:E6 is gone.
+  EXPECT_EQ(text(1, 2), "");
+  EXPECT_EQ(sheet->getMergedRange(4, 3), nullptr);
+}
+
 // Rows that follow their contents are measured again after an edit, when
 // the frame next reads or paints the page: typing into a cell of a large
 // font raises its row, clearing it lowers the row back to the default; a
