@@ -383,6 +383,10 @@ class xlsSheet : public xlsCollection {
   int32_t pasteBlock(xlsRange* destination, xlsSheet* sourceSheet, const xlsRange& source,
                      xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
                      uint16_t mask, bool tile);
+  // pasteBlock without marking the rows' heights pending.
+  int32_t pasteBlockCells(xlsRange* destination, xlsSheet* sourceSheet, const xlsRange& source,
+                          xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
+                          uint16_t mask, bool tile);
   // Every formula of the workbook set that pointed at the source block of
   // `from` points at the destination block of this sheet (a cut block
   // pasted).

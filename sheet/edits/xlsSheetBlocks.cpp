@@ -116,6 +116,18 @@ int32_t xlsSheet::pasteBlockAt(int32_t dstRow1, int32_t dstCol1, int32_t dstRow2
 int32_t xlsSheet::pasteBlock(xlsRange* destination, xlsSheet* source, const xlsRange& sourceBlock,
                              xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
                              uint16_t mask, bool tile) {
+  const int32_t result =
+      pasteBlockCells(destination, source, sourceBlock, moveFrom, options, extendToSource, replaceMerged, mask, tile);
+  // The rows' automatic heights follow what was pasted into them.
+  if (result == 1 && destination != nullptr)
+    markRowHeightsPending(std::max(0, std::min(destination->row1, destination->row2)),
+                          std::min(std::max(destination->row1, destination->row2), xlsLastRow()));
+  return result;
+}
+
+int32_t xlsSheet::pasteBlockCells(xlsRange* destination, xlsSheet* source, const xlsRange& sourceBlock,
+                                  xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
+                                  uint16_t mask, bool tile) {
   if (destination == nullptr || source == nullptr || book_ == nullptr) return 0;
   if ((mask & kPasteFormulas) != 0) mask |= kPasteValues;
   xlsRange S = sourceBlock;

@@ -1388,22 +1388,31 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   struct Case {
     const char* what;
     int32_t row;
-    const char* typed;  // null: the cell is cleared
+    std::function<int32_t()> edit;
     std::function<bool(int32_t before, int32_t after)> expected;
   };
   const Case cases[] = {
-      {"typed in a large font", 5, "tall", [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
-      {"a row set by hand", 3, "tall", [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
-      {"cleared again", 5, nullptr, [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
+      {"typed in a large font", 5, [&] { return frame->enterCellText(KrString("tall")); },
+       [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
+      {"a row set by hand", 3, [&] { return frame->enterCellText(KrString("tall")); },
+       [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
+      {"cleared again", 5,
+       [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearContents, false, false); },
+       [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
+      // A2's large text pasted into A8.
+      {"a large text pasted", 7,
+       [&] {
+         frame->getDocWindow()->selectRange(1, 0, 1, 0);
+         if (frame->copySelection() != 1) return 0;
+         frame->getDocWindow()->selectRange(7, 0, 7, 0);
+         return frame->pasteClipboard();
+       },
+       [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
-    if (c.typed != nullptr) {
-      ASSERT_EQ(frame->enterCellText(KrString(c.typed)), 1);
-    } else {
-      ASSERT_EQ(sheet->clearBlock(c.row, 0, c.row, 0, false, 0, xlsSheet::kClearContents, false, false), 1);
-    }
+    ASSERT_EQ(c.edit(), 1);
     const int32_t before = sheet->getRowHeight(c.row);
     ASSERT_EQ(frame->readPage(1, &request), 1);
     EXPECT_TRUE(c.expected(before, sheet->getRowHeight(c.row))) << before << " -> " << sheet->getRowHeight(c.row);
