@@ -2370,6 +2370,17 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
       });
 }
 
+namespace {
+// How strong a border style is against the style on the other side of its
+// edge: double, thick, medium, medium dashed, medium dash-dot, slanted
+// dash-dot, medium dash-dot-dot, thin, dashed, dash-dot, dash-dot-dot,
+// dotted, hair; 0 for none.
+int32_t BorderRank(int32_t style) {
+  static constexpr uint8_t kRank[13] = {6, 11, 5, 2, 12, 13, 1, 10, 4, 9, 3, 7, 8};
+  return style >= 1 && style <= 13 ? kRank[style - 1] : 0;
+}
+}  // namespace
+
 void xlsPainter::paintBorders(KrPainter* painter) {
   if (m_pBook == nullptr) return;
   // The border pens are selected into one drawing context at the device's
@@ -2406,6 +2417,25 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         spec.diagColour = colourOf(border->diagColour);
       }
       spec.gapColour = kCellColour;
+      // A shared edge shows the stronger of its two lines, the lower or
+      // right cell's when they rank alike: both cells then draw the same
+      // line.
+      const bool drawn[4] = {onLeft, onTop, onRight, onBottom};
+      for (int32_t k = 0; k < 4; ++k) {
+        if (!drawn[k]) continue;
+        const int32_t nr = row + (k == 1 ? -1 : k == 3 ? 1 : 0), nc = col + (k == 0 ? -1 : k == 2 ? 1 : 0);
+        if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
+        const xlsCellFormat* nf = formatAt(nr, nc);
+        const xlsCellBorder* nb = nf != nullptr ? m_pBook->getBorderAt(nf->borderIndex) : nullptr;
+        if (nb == nullptr) continue;
+        const int32_t opposite = (k + 2) % 4;
+        const int32_t theirs = BorderRank(nb->styles[opposite]);
+        const int32_t ours = BorderRank(spec.styles[k]);
+        // Left and top: the neighbour lies before; right and bottom: after.
+        if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
+        spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
+        spec.colours[k] = colourOf(nb->colours[opposite]);
+      }
       if (frozenEdge) fixFrozenEdge(row, col, &spec);
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
