@@ -73,6 +73,11 @@ bool ReadFill(JNIEnv* env, jobject host, KR_FRAME_FORMAT_FILL* fill, LockedBitma
       d.getText("szPictureFilePath", fill->picture.szPictureFilePath,
                 static_cast<int32_t>(sizeof fill->picture.szPictureFilePath));
       fill->picture.szPictureFilePath[sizeof fill->picture.szPictureFilePath - 1] = 0;
+      // The detail names no source: it follows from what the host gave. A
+      // texture type makes a texture (its pixels, when given, the bitmap's),
+      // else a path a picture file, else the bitmap the host's pixels.
+      fill->picture.nSourceKind =
+          fill->picture.nTextureType != 0 ? 0 : fill->picture.szPictureFilePath[0] != 0 ? 1 : 0;
       jobject bitmap = d.getObject("pBitmapData", kBitmapClass);
       if (bitmap == nullptr) break;
       AndroidBitmapInfo info;
@@ -90,6 +95,14 @@ bool ReadFill(JNIEnv* env, jobject host, KR_FRAME_FORMAT_FILL* fill, LockedBitma
       fill->picture.nPixelFormat = code;
       fill->picture.nPixelWidth = static_cast<int32_t>(info.width);
       fill->picture.nPixelHeight = static_cast<int32_t>(info.height);
+      if (fill->picture.nTextureType != 0) {
+        // RGBA 8888 and RGB 565 are the texture's 32 and 16 bits a pixel.
+        fill->picture.nTextureFormat = code;
+        fill->picture.nTextureWidth = fill->picture.nPixelWidth;
+        fill->picture.nTextureHeight = fill->picture.nPixelHeight;
+      } else if (fill->picture.nSourceKind == 0) {
+        fill->picture.nSourceKind = 2;
+      }
       break;
     }
     default:

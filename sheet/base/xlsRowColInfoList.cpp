@@ -179,7 +179,16 @@ void xlsRowColInfoList::setDefaultSize(int32_t size) {
 }
 
 void xlsRowColInfoList::hide(int32_t first, int32_t last, bool hidden) {
-  apply(first, last, [&](xlsRowColInfo& r) { r.hidden = hidden ? 1 : 0; });
+  apply(first, last, [&](xlsRowColInfo& r) {
+    r.hidden = hidden ? 1 : 0;
+    // Shown again, a run without a size takes the default one (else it
+    // would stay out of sight).
+    if (!hidden && r.size <= 0) {
+      r.size = defaultSize;
+      r.defaultSizeFlag = 1;
+      r.defaultByte = defaultByte;
+    }
+  });
 }
 
 int32_t xlsRowColInfoList::sizeOrZero(int32_t index) const {

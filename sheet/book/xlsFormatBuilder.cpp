@@ -571,10 +571,9 @@ bool xlsFormatBuilder::applyToRange(xlsSheet* sheet, int32_t firstRow, int32_t f
     if (valid_[kRightStyle] != 0 && c2 < lastGridCol)
       clearRun(kClearLeftEdge, r1, c2 + 1, r2, c2 + 1);
   }
-  // The painter takes the rows again.
+  // The rows' automatic heights are measured again.
   if (applier == cellFormats_.get()) {
-    sheet->dirtyFirstRow = sheet->dirtyFirstRow < 0 ? r1 : std::min(sheet->dirtyFirstRow, r1);
-    sheet->dirtyLastRow = std::max(sheet->dirtyLastRow, r2);
+    sheet->markRowHeightsPending(r1, r2);
     ++book_->modificationCounter;
   }
   return true;

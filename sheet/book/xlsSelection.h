@@ -67,7 +67,13 @@ class xlsSelection : public xlsObj {
  public:
   explicit xlsSelection(xlsSelectionLayout* layout) : layout_(layout) {}
   const char* getClassName() const override { return "xlsSelection"; }
-  void clear() override { ranges_.clear(); }
+  // Every kind of selection goes: the ranges, the modes and the objects.
+  void clear() override {
+    ranges_.clear();
+    modeFlags[0] = modeFlags[1] = modeFlags[2] = 0;
+    objects_.clear();
+    objectCursor_ = 0;
+  }
 
   int32_t getRangeCount() const { return static_cast<int32_t>(ranges_.size()); }
   const xlsRange* getRangeAt(int32_t i) const {

@@ -256,7 +256,12 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   const xlsSheet* source = static_cast<const xlsSheet*>(sourceObj);
   if (source == nullptr || source == this) return;
   if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
-  if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
+  if (source->pageSetup_ != nullptr) {
+    // A copied sheet takes the page breaks as well.
+    getPageSetup()->copyFrom(source->pageSetup_);
+    getPageSetup()->m_aRowBreaks = source->pageSetup_->m_aRowBreaks;
+    getPageSetup()->m_aColBreaks = source->pageSetup_->m_aColBreaks;
+  }
   if (source->comments_ != nullptr) *getComments() = *source->comments_;
   if (source->hyperlinks_ != nullptr) *getHyperlinks() = *source->hyperlinks_;
   sparklines_.copyFrom(source->sparklines_, this);
@@ -552,12 +557,46 @@ void setHeaderText(xlsOwningList* list, int32_t index, const KrString& text) {
 }
 }  // namespace
 
+void xlsSheet::markRowHeightsPending(int32_t first, int32_t last) {
+  if (book_ != nullptr && book_->loading != 0) return;
+  if (first < 0) {
+    dirtyFirstRow = -1;
+    return;
+  }
+  if (dirtyFirstRow < 0 || last < first) return;
+  const bool empty = dirtyFirstRow > dirtyLastRow;
+  dirtyFirstRow = empty ? first : std::min(dirtyFirstRow, first);
+  dirtyLastRow = empty ? last : std::max(dirtyLastRow, last);
+}
+
+void xlsSheet::setPendingRowHeights(int32_t first, int32_t last) {
+  if (book_ != nullptr && book_->loading != 0) return;
+  dirtyFirstRow = first;
+  dirtyLastRow = last;
+}
+
+bool xlsSheet::takePendingRowHeights(int32_t* first, int32_t* last) {
+  if (dirtyFirstRow >= 0 && dirtyFirstRow > dirtyLastRow) return false;
+  if (dirtyFirstRow < 0) {
+    xlsRange used;
+    getUsedRange(&used);
+    const bool any = used.row1 >= 0 && used.row2 >= used.row1;
+    *first = any ? used.row1 : 0;
+    *last = any ? used.row2 : xlsLastRow();
+  } else {
+    *first = dirtyFirstRow;
+    *last = std::min(dirtyLastRow, xlsLastRow());
+  }
+  dirtyFirstRow = kNoPendingRow;
+  dirtyLastRow = 0;
+  return true;
+}
+
 KrString xlsSheet::getRowHeaderText(int32_t row) const { return headerText(rowHeaderTexts_, row); }
 KrString xlsSheet::getColumnHeaderText(int32_t col) const { return headerText(colHeaderTexts_, col); }
 
 void xlsSheet::setRowHeaderText(int32_t row, const KrString& text) {
   setHeaderText(rowHeaderTexts_, row, text);
-  dirtyFirstRow = dirtyLastRow = row;
   if (book_ != nullptr) ++book_->modificationCounter;
 }
 
@@ -703,7 +742,6 @@ void xlsSheet::setColumnsHidden(int32_t first, int32_t last, bool hiddenFlag) {
 
 void xlsSheet::setRowsHidden(int32_t first, int32_t last, bool hiddenFlag) {
   rowInfo_->hide(first, last, hiddenFlag);
-  if (!hiddenFlag) dirtyFirstRow = first, dirtyLastRow = last;
   if (book_ != nullptr) ++book_->modificationCounter;
 }
 

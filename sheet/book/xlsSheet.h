@@ -400,6 +400,10 @@ class xlsSheet : public xlsCollection {
   int32_t pasteBlock(xlsRange* destination, xlsSheet* sourceSheet, const xlsRange& source,
                      xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
                      uint16_t mask, bool tile);
+  // pasteBlock without marking the rows' heights pending.
+  int32_t pasteBlockCells(xlsRange* destination, xlsSheet* sourceSheet, const xlsRange& source,
+                          xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
+                          uint16_t mask, bool tile);
   // Every formula of the workbook set that pointed at the source block of
   // `from` points at the destination block of this sheet (a cut block
   // pasted).
@@ -493,8 +497,19 @@ class xlsSheet : public xlsCollection {
   int32_t tabColour = -1;
   int32_t passwordHash = 0;
   int32_t defaultStyle[3] = {0, 0, 0};
-  int32_t dirtyFirstRow = -1;
-  int32_t dirtyLastRow = -1;
+  // The rows whose automatic heights wait to be measured again after
+  // edits: empty while first > last, every row while first is -1. A
+  // workbook being read marks none (its file gives the heights).
+  int32_t dirtyFirstRow = kNoPendingRow;
+  int32_t dirtyLastRow = 0;
+  static constexpr int32_t kNoPendingRow = 1048575;
+  // Widens the block by first..last (first -1: every row); `set` makes it
+  // first..last instead.
+  void markRowHeightsPending(int32_t first, int32_t last);
+  void setPendingRowHeights(int32_t first, int32_t last);
+  // The pending block (every row: the used range's, else the whole grid),
+  // emptied; false when it was empty.
+  bool takePendingRowHeights(int32_t* first, int32_t* last);
   uint8_t hidden = 0;
   uint8_t loaded = 1;
   void setLoadState(uint8_t state) { loaded = state; }

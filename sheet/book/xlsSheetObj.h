@@ -82,6 +82,9 @@ struct xlsObjHyperlink {
   KrString address;
   KrString location;
   KrString tooltip;
+  // The picture cache entry of the texture the shape is filled with (-1:
+  // none).
+  int32_t pictureIndex = -1;
 };
 
 class xlsSheetObj;

@@ -103,10 +103,7 @@ void xlsSetSheetOperationHook(xlsSheetOperationHook hook) { g_operationHook = ho
 
 void xlsNotifyRowsChanged(xlsSheet* sheet, int32_t first, int32_t last, bool flag, bool remember) {
   if (sheet == nullptr) return;
-  if (remember) {
-    sheet->dirtyFirstRow = first;
-    sheet->dirtyLastRow = last;
-  }
+  if (remember) sheet->setPendingRowHeights(first, last);
   CountModification(sheet);
   Send(sheet, xlsSheetChange::kRowsChanged, flag ? 19 : 3, first, 0, last, xlsLastColumn());
 }
@@ -117,8 +114,7 @@ void xlsNotifySheetChanged(xlsSheet* sheet, bool structural, bool recomputeDirty
   if (recomputeDirtyRows) {
     xlsRange used;
     sheet->getUsedRange(&used);
-    sheet->dirtyFirstRow = used.row1;
-    sheet->dirtyLastRow = used.row2;
+    sheet->setPendingRowHeights(used.row1, used.row2);
   }
   if (countChange) CountModification(sheet);
   if (structural)
@@ -129,8 +125,7 @@ void xlsNotifySheetChanged(xlsSheet* sheet, bool structural, bool recomputeDirty
 
 void xlsSetDirtyRows(xlsSheet* sheet, int32_t first, int32_t last) {
   if (sheet == nullptr) return;
-  sheet->dirtyFirstRow = first;
-  sheet->dirtyLastRow = last;
+  sheet->setPendingRowHeights(first, last);
 }
 
 void xlsNotifyObjectChanged(xlsSheet* sheet, xlsSheetObj* object, int32_t a, int32_t b) {

@@ -75,9 +75,8 @@ bool xlsRangeFormatter::applyToRange(xlsSheet* sheet, int32_t row1, int32_t col1
       cell->setFormatIndex(static_cast<uint16_t>(mapFormat(cell->getFormatIndex())));
     }
   }
-  // The painter takes the rows again.
-  sheet->dirtyFirstRow = sheet->dirtyFirstRow < 0 ? row1 : std::min(sheet->dirtyFirstRow, row1);
-  sheet->dirtyLastRow = std::max(sheet->dirtyLastRow, row2);
+  // The rows' automatic heights are measured again.
+  sheet->markRowHeightsPending(row1, row2);
   ++m_pBook->modificationCounter;
   return true;
 }

@@ -116,6 +116,18 @@ int32_t xlsSheet::pasteBlockAt(int32_t dstRow1, int32_t dstCol1, int32_t dstRow2
 int32_t xlsSheet::pasteBlock(xlsRange* destination, xlsSheet* source, const xlsRange& sourceBlock,
                              xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
                              uint16_t mask, bool tile) {
+  const int32_t result =
+      pasteBlockCells(destination, source, sourceBlock, moveFrom, options, extendToSource, replaceMerged, mask, tile);
+  // The rows' automatic heights follow what was pasted into them.
+  if (result == 1 && destination != nullptr)
+    markRowHeightsPending(std::max(0, std::min(destination->row1, destination->row2)),
+                          std::min(std::max(destination->row1, destination->row2), xlsLastRow()));
+  return result;
+}
+
+int32_t xlsSheet::pasteBlockCells(xlsRange* destination, xlsSheet* source, const xlsRange& sourceBlock,
+                                  xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
+                                  uint16_t mask, bool tile) {
   if (destination == nullptr || source == nullptr || book_ == nullptr) return 0;
   if ((mask & kPasteFormulas) != 0) mask |= kPasteValues;
   xlsRange S = sourceBlock;
@@ -428,7 +440,12 @@ int32_t xlsSheet::pasteBlock(xlsRange* destination, xlsSheet* source, const xlsR
 
 int32_t xlsSheet::clearBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
                              uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows) {
-  return clearCells(row1, col1, row2, col2, deleteRows, protectionFlags, mode, resetFormats, pruneRows, true);
+  const int32_t result =
+      clearCells(row1, col1, row2, col2, deleteRows, protectionFlags, mode, resetFormats, pruneRows, true);
+  // The rows' automatic heights follow what is left in them.
+  if (result == 1 && !deleteRows)
+    markRowHeightsPending(std::max(0, std::min(row1, row2)), std::min(std::max(row1, row2), xlsLastRow()));
+  return result;
 }
 
 int32_t xlsSheet::clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,

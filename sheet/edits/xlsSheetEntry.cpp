@@ -406,6 +406,8 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
       const int32_t index = book_->registerCellFormat(copy);
       if (index >= 0) c->setFormatIndex(static_cast<uint16_t>(index));
     }
+    // The row's automatic height follows the new contents.
+    markRowHeightsPending(row, row);
     return 1;
   }
 }

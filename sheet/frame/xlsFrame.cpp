@@ -437,14 +437,15 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     if (m_pDocWindow != nullptr) m_pDocWindow->getSheetView()->setActiveSheetIndex(index);
   }
   request->sheetIndex = index;
+  xlsPainter::applyPendingRowHeights(getBook(), sheet);
   request->area = xlsPainter::pageArea(sheet);
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   request->widthTwips = SaturateTwips(
       xlsPainter::areaWidthTwips(sheet, request->area) +
-      (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, request->area) : 0));
+      (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, request->area) : 0));
   request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area) +
-                                       (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0));
+                                       (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0));
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
   sheet->getPageSetup()->pageSize(&paperW, &paperH);
@@ -463,6 +464,8 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
                               int64_t* dy) {
   m_overlayRects.clear();
+  // Rows edits left to follow their contents are measured first.
+  xlsPainter::applyPendingRowHeights(getBook(), sheet);
   m_pPaintedSheet = sheet;
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
@@ -510,9 +513,9 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   const int64_t cellsW = xlsPainter::areaWidthTwips(sheet, area) +
-                         (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, area) : 0);
+                         (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, area) : 0);
   const int64_t cellsH =
-      xlsPainter::areaHeightTwips(sheet, area) + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0);
+      xlsPainter::areaHeightTwips(sheet, area) + (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0);
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
   sheet->getPageSetup()->pageSize(&paperW, &paperH);
@@ -1276,15 +1279,19 @@ int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit))
     if (auto* adaptor = new (std::nothrow) xlsWndUndoableEdit(record)) edit = adaptor;
   std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
-  if (!hasUndoManager() || m_pUndo->getLimit() <= 0) return 0;
-  if (m_pCompound != nullptr) {
-    m_pCompound->addEdit(held.release());
-    return 0;
+  int32_t added = 0;
+  if (hasUndoManager() && m_pUndo->getLimit() > 0) {
+    if (m_pCompound != nullptr) {
+      m_pCompound->addEdit(held.release());
+    } else {
+      added = m_pUndo->addEdit(held.release()) ? 1 : 0;
+    }
   }
-  m_pUndo->addEdit(held.release());
-  m_pUndo->raiseLevel();
+  // An edit changes the document whether or not it joins the history: the
+  // change level rises and the document counts as modified.
+  if (m_pUndo != nullptr && m_pCompound == nullptr) m_pUndo->raiseLevel();
   m_bModified = 1;
-  return 0;
+  return added;
 }
 
 xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {
@@ -1608,9 +1615,9 @@ int32_t xlsFrame::getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_
   headingsOf(sheet, &rowHeadings, &colHeadings);
   const PageMargins m = MarginsOf(sheet);
   // The sizes before the cell, summed by their size runs.
-  const int64_t left = m.left + (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, xlsPainter::pageArea(sheet)) : 0) +
+  const int64_t left = m.left + (rowHeadings ? xlsPainter::printBandWidthTwips(sheet, xlsPainter::pageArea(sheet)) : 0) +
                        sheet->getColumnInfoList()->positionOf(col);
-  const int64_t top = m.top + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0) +
+  const int64_t top = m.top + (colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0) +
                       sheet->getRowInfoList()->positionOf(row);
   const int64_t right = left + std::max(sheet->getColumnWidth(col), 0);
   const int64_t bottom = top + std::max(sheet->getRowHeight(row), 0);

@@ -850,6 +850,18 @@ class xlsFrame {
   // kProtected; -259 while a cell is edited.
   int32_t setRowHeight(int32_t points);
   int32_t setColWidth(int32_t chars);
+  // The rows (columns) of the selection fitted to their contents: one
+  // undo step; -5 on a protected group, -259 while a cell is edited.
+  int32_t autoFitRowHeight();
+  int32_t autoFitColWidth();
+  // The pixel width of "0" in the workbook's default font at 96 dpi, the
+  // character of the host's column widths (8 while nothing measures).
+  int32_t defaultDigitPx();
+  // The host's character record (72 bytes) from the first run of the first
+  // selected object's text, and its paragraph record (the horizontal
+  // alignment at +8, the vertical at +4): 0 without a selected object.
+  int32_t getFontInfo(uint8_t* record);
+  int32_t getParaInfo(uint8_t* record);
   // Hidden flags of the selection's rows or columns. 1; 0; kProtected.
   int32_t setRowsHidden(bool hidden);
   int32_t setColsHidden(bool hidden);
@@ -1012,6 +1024,10 @@ class xlsFrame {
   // rules refuse or a sheet has; 0. Every sheet is read first (the sheets
   // behind the new one move). A direct change: the undo level rises, the
   // recorded edits follow their sheets.
+  // What a copied sheet takes beside its cells: the drawing objects (charts
+  // drawing from the source sheet then draw from the copy) and the
+  // conditional formats.
+  static void copySheetExtras(xlsSheet* source, xlsSheet* sheet);
   int32_t insertSheet(int32_t position, const char* name, bool copy);
   // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
   // tab out of range; -3 for a sheet not read; -5 for a protected sheet; 0. Its recorded edits go
@@ -1613,6 +1629,10 @@ class xlsFrame {
   int32_t m_nDocKind = 0;  // and its kind
   bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
+  // The default font's digit as last measured (defaultDigitPx).
+  const class xlsFont* m_pDigitFont = nullptr;
+  int32_t m_nDigitFontHeight = 0;
+  int32_t m_nDigitPx = 0;
   std::string m_lastAutoSum;
   // The last multi-cell AutoSum (what it wrote over which selection).
   XlsAutoSumMemory m_autoSumMemory;

@@ -10,11 +10,13 @@
 
 #include "common/context/KrHeap.h"
 #include "common/text/KrUtf8.h"
+#include "font/KrFontContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"
@@ -26,15 +28,18 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormat.h"
 #include "sheet/edits/xlsRangeFormatter.h"
 #include "sheet/book/xlsSelectedSheets.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/objects/xlsSheetObjEdit.h"
+#include "sheet/seams/SheetPainterSeam.h"
 
 namespace {
 
@@ -508,6 +513,24 @@ int32_t xlsFrame::setRowHeight(int32_t points) {
   return 1;
 }
 
+int32_t xlsFrame::defaultDigitPx() {
+  const xlsBook* book = getBook();
+  const xlsFont* font = book != nullptr ? book->getDefaultFont() : nullptr;
+  if (font == nullptr || font->height <= 0 || font->height > 8192) return xlsSheet::getDefaultDigitWidth();
+  if (font != m_pDigitFont || font->height != m_nDigitFontHeight) {
+    // The "0" measured in twips (16 times as large, for its fraction).
+    KrFontContext context;
+    if (font->faceName.length() > 0)
+      context.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()), font->faceName.length());
+    context.setFont(font->height * 16, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+    const int32_t zero = context.charWidth('0');
+    m_nDigitPx = zero > 0 ? std::max(1, static_cast<int32_t>((zero + 15 * 8) / (15 * 16))) : 0;
+    m_pDigitFont = font;
+    m_nDigitFontHeight = font->height;
+  }
+  return m_nDigitPx > 0 ? m_nDigitPx : xlsSheet::getDefaultDigitWidth();
+}
+
 int32_t xlsFrame::setColWidth(int32_t chars) {
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
@@ -517,7 +540,7 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
   if (chars < 0 || chars > 255) return -1;
   if (isCellEditing()) return kCellEditActive;
   // size digits plus 5 pixels of padding, 15 twips a pixel at 96 dpi.
-  const int32_t twips = 15 * (xlsSheet::getDefaultDigitWidth() * chars) + 75;
+  const int32_t twips = 15 * (defaultDigitPx() * chars) + 75;
   xlsSelectedSheets group(view);
   if (selection->getRangeAt(0)->col1 < 0) {
     group.forEach([&](xlsSheet* s) {
@@ -529,6 +552,75 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
     recordEdit(0x500003, 1003);
     for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
   }
+  afterChange();
+  return 1;
+}
+
+namespace {
+
+// The ranges an auto-fit works on: the selection's ranges that span the
+// whole other axis when one of them holds range 0's rows (columns), else
+// range 0 alone over the whole other axis, when it starts inside the grid.
+std::vector<xlsRange> FitRanges(const xlsSelection* selection, bool rows) {
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
+  std::vector<xlsRange> out;
+  if (ranges.empty()) return out;
+  const xlsRange& first = ranges.front();
+  auto whole = [rows](const xlsRange& r) {
+    return rows ? r.col1 == 0 && r.col2 >= xlsLastColumn() : r.row1 == 0 && r.row2 >= xlsLastRow();
+  };
+  auto holds = [rows, &first](const xlsRange& r) {
+    return rows ? r.row1 <= first.row1 && r.row2 >= first.row2 : r.col1 <= first.col1 && r.col2 >= first.col2;
+  };
+  bool found = false;
+  for (const xlsRange& r : ranges) found = found || (whole(r) && holds(r));
+  if (found) {
+    for (const xlsRange& r : ranges)
+      if (whole(r)) out.push_back(r);
+    return out;
+  }
+  const int32_t at = rows ? first.row1 : first.col1;
+  if (at >= 0 && at <= (rows ? xlsLastRow() : xlsLastColumn()))
+    out.push_back(rows ? xlsRange(first.row1, 0, first.row2, xlsLastColumn())
+                       : xlsRange(0, first.col1, xlsLastRow(), first.col2));
+  return out;
+}
+
+}  // namespace
+
+int32_t xlsFrame::autoFitRowHeight() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  if (isCellEditing()) return kCellEditActive;
+  const std::vector<xlsRange> ranges = FitRanges(selection, true);
+  if (ranges.empty()) return 0;
+  recordEdit(0x500003, 1006);
+  for (const xlsRange& r : ranges) xlsPainter::fitRowsToContents(getBook(), sheet, r);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::autoFitColWidth() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  if (isCellEditing()) return kCellEditActive;
+  const std::vector<xlsRange> ranges = FitRanges(selection, false);
+  xlsWndContainer* window = view->getOwner();
+  xlsGraphics* graphics = window != nullptr ? window->getGraphics(nullptr) : nullptr;
+  if (ranges.empty() || graphics == nullptr) {
+    if (graphics != nullptr) window->releaseGraphics(graphics);
+    return 0;
+  }
+  recordEdit(0x500003, 1005);
+  for (const xlsRange& r : ranges)
+    sheet->fitColumnWidths(graphics, true, 0, r.col1, xlsLastRow(), r.col2, false, false);
+  window->releaseGraphics(graphics);
   afterChange();
   return 1;
 }
@@ -559,32 +651,6 @@ int32_t xlsFrame::setColsHidden(bool hidden) {
   return 1;
 }
 
-int32_t xlsFrame::mergeSelection(int32_t how) {
-  if (isGroupProtected()) return kProtected;
-  xlsSheetView* view = getSheetView();
-  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
-  const xlsSelection* selection = getSelection();
-  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
-  bool merge = how == 1;
-  if (how != 0 && how != 1) {
-    // Toggle: a range lying in a merged area splits it.
-    const xlsRange* there = current->getMergedRange(range.row1, range.col1);
-    merge = there == nullptr;
-  }
-  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
-  if (isCellEditing()) leaveEditing(true);
-  recordEdit(0x500003, 1026);
-  xlsSelectedSheets group(view);
-  group.forEach([&](xlsSheet* s) {
-    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
-    if (merge) s->addMergedRanges(range);
-    s->rebuildMergedCells();
-    return 1;
-  });
-  afterChange();
-  return 1;
-}
 
 namespace {
 
@@ -602,6 +668,94 @@ class ChangeFormatter : public xlsRangeFormatter {
 constexpr int64_t kMaxMadeCells = 1 << 16;
 
 }  // namespace
+
+int32_t xlsFrame::mergeSelection(int32_t how) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+  // The merged areas the range touches: a toggle splits them, and merges
+  // only where there are none.
+  std::vector<xlsRange> touched;
+  for (int32_t i = 0; i < current->getMergedRangeCount(); ++i) {
+    const xlsRange* m = current->getMergedRangeAt(i);
+    if (m != nullptr && m->intersects(range)) touched.push_back(*m);
+  }
+  const bool merge = how == 1 || (how != 0 && touched.empty());
+  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
+  if (!merge && touched.empty()) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  // The undo step keeps the rows of the areas split as well.
+  int32_t keep1 = range.row1, keep2 = range.row2;
+  for (const xlsRange& m : touched) keep1 = std::min(keep1, m.row1), keep2 = std::max(keep2, m.row2);
+  if (hasUndoManager()) {
+    auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, 0x500003, merge ? 1025 : 1026, xlsSSUndoableEdit::Values());
+    if (edit != nullptr && captureEdit(edit, keep1, keep2)) addEdit(edit);
+  }
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    if (!merge) {
+      // Each area split takes the general horizontal and the centred
+      // vertical alignment.
+      for (int32_t i = s->getMergedRangeCount() - 1; i >= 0; --i) {
+        const xlsRange* m = s->getMergedRangeAt(i);
+        if (m == nullptr || !m->intersects(range)) continue;
+        const xlsRange area = *m;
+        const std::function<void(xlsCellFormat*)> plain = [](xlsCellFormat* f) {
+          f->hAlign = 0;
+          f->vAlign = 1;
+        };
+        ChangeFormatter formatter(plain);
+        if (int64_t{area.getRowCount()} * area.getColCount() <= kMaxMadeCells)
+          s->ensureCells(area.row1, area.col1, area.row2, area.col2, xlsCellRecord::kDefaultFormat);
+        formatter.applyToRange(s, area.row1, area.col1, area.row2, area.col2);
+      }
+      s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+      s->rebuildMergedCells();
+      return 1;
+    }
+    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+    // The first cell with content, row by row, comes to the top-left cell;
+    // the other cells are emptied.
+    int32_t fromRow = -1, fromCol = -1;
+    for (int32_t r = range.row1; r <= range.row2 && r < s->getCount() && fromRow < 0; ++r) {
+      const xlsRow* row = s->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = range.col1; c <= range.col2 && c < row->getCount(); ++c) {
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell != nullptr && !cell->isEmpty()) {
+          fromRow = r, fromCol = c;
+          break;
+        }
+      }
+    }
+    if (fromRow >= 0 && (fromRow != range.row1 || fromCol != range.col1))
+      s->pasteBlockAt(range.row1, range.col1, range.row1, range.col1, s, fromRow, fromCol, fromRow, fromCol,
+                      xlsSheet::kPasteAll, false);
+    if (range.col2 > range.col1)
+      s->clearBlock(range.row1, range.col1 + 1, range.row1, range.col2, false, 0, xlsSheet::kClearContents, false,
+                    false);
+    if (range.row2 > range.row1)
+      s->clearBlock(range.row1 + 1, range.col1, range.row2, range.col2, false, 0, xlsSheet::kClearContents, false,
+                    false);
+    s->addMergedRanges(range);
+    s->rebuildMergedCells();
+    // The merged cell's text stands in its middle.
+    const std::function<void(xlsCellFormat*)> centred = [](xlsCellFormat* f) {
+      f->hAlign = 2;
+      f->vAlign = 1;
+    };
+    ChangeFormatter formatter(centred);
+    if (int64_t{range.getRowCount()} * range.getColCount() <= kMaxMadeCells)
+      s->ensureCells(range.row1, range.col1, range.row2, range.col2, xlsCellRecord::kDefaultFormat);
+    formatter.applyToRange(s, range.row1, range.col1, range.row2, range.col2);
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
 
 int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change) {
   if (isGroupProtected()) return kProtected;
@@ -911,6 +1065,23 @@ void xlsFrame::readEverySheet() {
   if (current >= 0) setCurrentSheet(current);
 }
 
+void xlsFrame::copySheetExtras(xlsSheet* source, xlsSheet* sheet) {
+  // The drawing objects come along; a chart that drew from its own sheet
+  // draws from the copy.
+  if (const xlsSheetObjList* objects = source->peekObjects()) {
+    xlsSheetObjList* copies = sheet->getObjects();
+    if (copies != nullptr && copies->copyFrom(*objects, sheet, nullptr)) {
+      for (int32_t i = 0; i < copies->count() && i < objects->count(); ++i) {
+        xlsSheetObj* o = copies->at(i);
+        if (o != nullptr && o->isChart()) SheetRepointChartFrame(static_cast<xlsChartFrame*>(o), source, sheet);
+      }
+    }
+  }
+  if (const xlsCondFormatHolder* formats = xlsCondFormatHolder::peekHolder(source)) {
+    if (formats->hasFormats()) xlsSetConditionalFormats(sheet, formats->getList(), nullptr);
+  }
+}
+
 int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   xlsBook* book = getBook();
   xlsSheetView* view = getSheetView();
@@ -923,6 +1094,11 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
       if (book->getSheet(i) != nullptr && xlsSheet::sameName(book->getSheet(i)->getName(), text)) return -1;
   }
   if (isCellEditing()) leaveEditing(true);
+  // A picture being cropped keeps its crop.
+  if (isCropMode() != 0) {
+    setCropMode(false);
+    finishCrop(true);
+  }
   readEverySheet();
   xlsSheet* source = view->getSheet();
   const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
@@ -943,6 +1119,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
     sheet->setName(given);
   }
   if (text.length() > 0) sheet->setName(text, true, true);
+  // Once named: the copy's charts are pointed at it by its name.
+  if (copy && source != nullptr) copySheetExtras(source, sheet);
   if (copy && source != nullptr)
     xlsAutoFilter::rebuildFromSheet(this, source->getAutoFilter(), sheet);
   sheet->loaded = 1;

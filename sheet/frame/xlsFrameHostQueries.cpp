@@ -3,6 +3,7 @@
 // the first visible cell, the selection's reference, comments, the touched
 // text, the cursor keys and the filter menu items of a column.
 #include <algorithm>
+#include "sheet/book/xlsSheetObj.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -185,7 +186,7 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
       record->wColWidth = -1;
     } else {
       const double pixels = roundHalfAway(width * 96.0 / 1440.0);
-      const int32_t digit = painter->getDigitWidth() > 0 ? painter->getDigitWidth() : xlsSheet::getDefaultDigitWidth();
+      const int32_t digit = defaultDigitPx();
       record->wColWidth = static_cast<int32_t>(std::trunc(std::trunc((pixels - 5) / digit * 100 + 0.5) / 100));
     }
   }
@@ -667,4 +668,84 @@ int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
     if (out->append(item, 1) == nullptr) break;
   }
   return out->count();
+}
+
+namespace {
+
+void Put16(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+  Put16(at, v & 0xFFFF);
+  Put16(at + 2, v >> 16);
+}
+
+}  // namespace
+
+int32_t xlsFrame::getFontInfo(uint8_t* record) {
+  if (record == nullptr) return 0;
+  // Cleared: no name, size, underline, style or mask; the colours unknown.
+  std::memset(record + 2, 0, 48 - 2);
+  Put32(record + 48, 0xFFFFFFFFu);
+  Put32(record + 52, 0xFFFFFFFFu);
+  Put32(record + 56, 0xFFFFFFFFu);
+  std::memset(record + 60, 0, 12);
+  const xlsSheetObj* object = getSelectedObject();
+  if (object == nullptr) return 0;
+  const xlsShapeTextRun* run = nullptr;
+  for (const xlsShapeParagraph& p : object->text.paragraphs) {
+    if (!p.runs.empty()) {
+      run = &p.runs.front();
+      break;
+    }
+  }
+  if (run == nullptr) {
+    Put16(record + 34, 11);
+    return 1;
+  }
+  uint32_t style = 0, mask = 0;
+  std::string face = run->face;
+  const xlsBook* book = getBook();
+  if (face.empty() && book != nullptr && book->getDefaultFont() != nullptr) {
+    const KrString& name = book->getDefaultFont()->faceName;
+    KrAppendUtf16AsUtf8(&face, reinterpret_cast<const uint16_t*>(name.unicode()), static_cast<size_t>(name.length()));
+  }
+  if (!face.empty()) {
+    // At most 31 bytes, never inside a character.
+    size_t n = std::min<size_t>(face.size(), 31);
+    while (n > 0 && n < face.size() && (static_cast<uint8_t>(face[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(record + 2, face.data(), n);
+    mask |= 1;
+  }
+  int32_t size = run->sizeTwips;
+  if (size <= 0 && book != nullptr && book->getDefaultFont() != nullptr) size = book->getDefaultFont()->height;
+  Put16(record + 34, static_cast<uint32_t>(std::max(0, size) / 20));
+  mask |= 4;
+  if (run->hasColour != 0) {
+    Put32(record + 48, run->colour & 0xFFFFFF);
+    mask |= 0x4000;
+  }
+  if (run->bold != 0) style |= 0x400, mask |= 32;
+  if (run->italic != 0) style |= 0x200, mask |= 64;
+  if (run->underline != 0) {
+    Put16(record + 36, run->underline == 2 ? 3 : 1);
+    style |= 0x100, mask |= 128;
+  }
+  Put32(record + 40, style);
+  Put32(record + 44, mask);
+  return 1;
+}
+
+int32_t xlsFrame::getParaInfo(uint8_t* record) {
+  if (record == nullptr) return 0;
+  const xlsSheetObj* object = getSelectedObject();
+  if (object == nullptr) return 0;
+  // The first paragraph's alignment (left, centre, right, justified) and
+  // where the text block stands (top, middle, bottom).
+  static const uint32_t kHorizontal[4] = {0, 2, 1, 3};
+  const uint8_t align = object->text.paragraphs.empty() ? 0 : object->text.paragraphs.front().align;
+  if (align < 4) Put32(record + 8, kHorizontal[align]);
+  if (object->text.anchor <= 2) Put32(record + 4, 4u + object->text.anchor);
+  return 1;
 }

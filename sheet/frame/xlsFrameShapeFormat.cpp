@@ -74,38 +74,65 @@ int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FI
   xlsBook* book = getBook();
   if (shape == nullptr || g == nullptr || book == nullptr) return 0;
   const KR_FRAME_FORMAT_FILL_PICTURE& p = g->picture;
-  if (p.nSourceKind == 0 && p.nTextureType != 0 && KrShapeFillPixels(p) == nullptr) {
-    // A texture named without its pixels: the fill becomes a texture fill
-    // with no picture yet (it paints nothing until one is given).
-    shape->releasePictures(true, false);
-    shape->m_fill.reset(kFillViewPicture);
-    shape->m_fill.m_nAlpha =
-        static_cast<int32_t>(std::lround((100 - std::clamp(g->nPictureTransparency, 0, 100)) * 2.55));
-    object->imageCached = 0;
-    return 1;
-  }
+  const int32_t alpha =
+      static_cast<int32_t>(std::lround((100 - std::clamp(g->nPictureTransparency, 0, 100)) * 2.55));
+  // The old fill goes first, whatever follows: a picture that cannot be
+  // made leaves the reset fill (the recorded step gives the old one back).
+  shape->releasePictures(true, false);
+  KrFillFormat& fill = shape->m_fill;
+  fill.reset(kFillNone);
+  object->imageCached = 0;
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   bool tiled = false;
-  if (p.nSourceKind == 1) {
-    char path[sizeof p.szPictureFilePath + 1] = {};
-    std::memcpy(path, p.szPictureFilePath, sizeof p.szPictureFilePath);
-    if (path[0] != 0) bytes = readPictureFile(path, &size, nullptr, nullptr);
-  } else {
-    bytes = KrFrameEncodeHostPixels(p, &size, &tiled);
+  switch (p.nSourceKind) {
+    case 0: {
+      if (p.nTextureType == 0) return 1;
+      fill.m_nType = kFillViewPicture;
+      if (KrShapeFillPixels(p) == nullptr) {
+        // A texture named without its pixels: a texture fill with no
+        // picture yet (it paints nothing until one is given).
+        fill.m_nAlpha = alpha;
+        return 1;
+      }
+      fill.m_bTile = 1;
+      // A binary workbook's texture shows over its fill colour.
+      if (!shape->isOoxml()) fill.m_crColor = 0;
+      if (p.nTextureFormat != 1 && p.nTextureFormat != 2) return 0;
+      bytes = KrFrameEncodeHostPixels(p, &size, &tiled);
+      break;
+    }
+    case 1: {
+      char path[sizeof p.szPictureFilePath + 1] = {};
+      std::memcpy(path, p.szPictureFilePath, sizeof p.szPictureFilePath);
+      if (path[0] == 0) return 1;
+      fill.m_nType = kFillPicture;
+      bytes = readPictureFile(path, &size, nullptr, nullptr);
+      break;
+    }
+    case 2:
+      if (KrShapeFillPixels(p) == nullptr) return 1;
+      fill.m_nType = kFillPicture;
+      bytes = KrFrameEncodeHostPixels(p, &size, &tiled);
+      break;
+    default:
+      return 1;
   }
   if (bytes == nullptr) return 0;
   const uint32_t id = book->getPictures()->addPictureBytes(bytes, size);
   if (id == 0) return 0;
-  shape->releasePictures(true, false);
-  KrFillFormat& fill = shape->m_fill;
-  fill.reset(kFillPicture);
-  fill.m_bTile = tiled ? 1 : 0;
+  if (p.nSourceKind == 0) {
+    // A texture's picture is named in the object's link record too.
+    xlsCreateLinkRecord(object);
+    xlsObjHyperlink* link = object->hyperlink();
+    if (link == nullptr) return 0;
+    link->pictureIndex = static_cast<int32_t>(id);
+  }
   fill.picture()->m_nPictureId = id;
   fill.picture()->m_bTiled = tiled ? 1 : 0;
-  fill.m_nAlpha = static_cast<int32_t>(std::lround((100 - std::clamp(g->nPictureTransparency, 0, 100)) * 2.55));
+  fill.m_bTile = tiled ? 1 : 0;
+  fill.m_nAlpha = alpha;
   shape->preparePictures(book->getPictures());
-  object->imageCached = 0;
   return 1;
 }
 

@@ -1,9 +1,11 @@
 // rclist: the rows or the columns of a sheet area as one paint lays them
 // out: for each visible index (hidden ones have no record) its start and end
 // pixel, from an origin pixel. Sizes come from the list's metrics (the
-// sheet's row or column sizes at the paint's resolution); the ends are
-// rounded from the running sum of the stored sizes, so a long area does not
-// drift.
+// sheet's row or column sizes at the paint's resolution). A view's layout
+// (`layout`) gives each index its own whole pixels; an area's build (the
+// paint and print pages) rounds the ends from the running sum of the stored
+// sizes, so a long area does not drift from the drawing objects and page
+// breaks placed by the same sums.
 #pragma once
 
 #include <algorithm>
@@ -318,6 +320,9 @@ class rclist {
   // `start` less their pixels) to `first`.
   int64_t lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
               int64_t start, bool* complete = nullptr, int64_t stopPx = INT64_MAX, int64_t walked = 0);
+  // The view layout's walk: first..last from `start`, each index its own
+  // pixel size; no record starts at or past `stopPx`. Answers the end.
+  int64_t layEach(int32_t first, int32_t last, int64_t start, int64_t stopPx);
   // Empties the list for a layout from `originPx`.
   void begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx);
   // Lays the scrolling part first..last from `start`, within the axis'

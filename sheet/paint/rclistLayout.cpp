@@ -243,6 +243,27 @@ int32_t rclist::nextBreakAfter(int32_t index) const {
   return best;
 }
 
+int64_t rclist::layEach(int32_t first, int32_t last, int64_t start, int64_t stopPx) {
+  for (int32_t i = first; i <= last && start < stopPx; ++i) {
+    const int32_t size = metrics_.getSizeInPixels(i);
+    if (size <= 0) {
+      // A hidden run is passed at once.
+      const xlsRowColInfo* run = metrics_.getInfo(i);
+      if (run == nullptr) break;
+      i = std::max(i, std::min(run->last, last));
+      continue;
+    }
+    if (start + size > kMaxPx) break;
+    rcitem item;
+    item.index = i;
+    item.startPx = static_cast<int32_t>(start);
+    item.endPx = static_cast<int32_t>(start + size);
+    items_.push_back(item);
+    start += size;
+  }
+  return start;
+}
+
 int32_t rclist::layFixedPart(bool viewLayout) {
   items_.clear();
   frozenRecords_ = 0;
@@ -262,8 +283,7 @@ int32_t rclist::layFixedPart(bool viewLayout) {
     if (viewLayout) last = std::min<int64_t>(last, int64_t{firstRC_} - 1);
     last = std::min<int64_t>(last, getMaxIndex());
     // The fixed records up to the area's end.
-    frozenEndPx_ = static_cast<int32_t>(
-        lay(sheet_, rows_, reqFrozenFirst_, static_cast<int32_t>(last), resolution_, startPx_, nullptr, areaEndPx_));
+    frozenEndPx_ = static_cast<int32_t>(layEach(reqFrozenFirst_, static_cast<int32_t>(last), startPx_, areaEndPx_));
     if (count() > 0) lastLaid_ = items_.back().index;
     frozenRecords_ = count();
     if (frozenRecords_ > 0) items_.back().bLast = 1;
@@ -299,7 +319,6 @@ void rclist::layout() {
     const int32_t t = findVisible(lastCompleteRC_, firstRC_);
     int64_t p = int64_t{frozenEndPx_} - scrollPx_;
     int32_t best = t;
-    int64_t twips = 0;
     for (int32_t i = t; i >= low && info != nullptr; --i) {
       const int32_t size = metrics_.getStoredSize(i);
       if (size <= 0) {
@@ -309,8 +328,8 @@ void rclist::layout() {
         i = std::max(std::min(run->first, i), low);
         continue;
       }
-      twips += size;
-      if (p + metrics_.pixelsOf(twips) > areaEndPx_) break;
+      p += metrics_.getSizeInPixels(i);
+      if (p > areaEndPx_) break;
       best = i;
     }
     firstRC_ = best;
@@ -324,7 +343,9 @@ void rclist::layout() {
   int32_t nextBreak = nextBreakAfter(first);
   const int64_t base = int64_t{frozenEndPx_} - scrollPx_;
   scrollOriginPx_ = Saturate32(base);
-  int64_t twips = 0, p = base;
+  // Each index takes its own whole pixels: a view's rows and columns are
+  // as high and as wide on every screen, wherever they stand.
+  int64_t p = base;
   bool markNext = false, passedMax = true;
   for (int64_t i = first; i <= maxIndex; ++i) {
     if (i >= nextBreak) {
@@ -345,8 +366,7 @@ void rclist::layout() {
       i = to;
       continue;
     }
-    twips += size;
-    const int64_t end = base + metrics_.pixelsOf(twips);
+    const int64_t end = p + metrics_.getSizeInPixels(static_cast<int32_t>(i));
     if (end > kMaxPx) {
       passedMax = false;
       break;
@@ -445,7 +465,7 @@ bool rclist::updateMaxFirst() {
   int32_t answer = maxIndex;
   if (info != nullptr) {
     const int64_t room = int64_t{areaEndPx_} - frozenEndPx_;
-    int64_t twips = 0;
+    int64_t px = 0;
     for (int32_t i = maxIndex; i >= low; --i) {
       const int32_t size = metrics_.getStoredSize(i);
       if (size <= 0) {
@@ -456,8 +476,8 @@ bool rclist::updateMaxFirst() {
         i = from;
         continue;
       }
-      if (metrics_.pixelsOf(twips + size) > room) break;
-      twips += size;
+      if (px + metrics_.getSizeInPixels(i) > room) break;
+      px += metrics_.getSizeInPixels(i);
       answer = i;
     }
   }

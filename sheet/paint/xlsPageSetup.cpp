@@ -24,9 +24,13 @@ void xlsPageSetup::reset() {
 
 void xlsPageSetup::copyFrom(const xlsPageSetup* other) {
   if (other == nullptr || other == this) return;
+  // The sheet and the page breaks stay the target's own.
   xlsSheet* sheet = m_pSheet;
+  std::vector<int32_t> rowBreaks = std::move(m_aRowBreaks), colBreaks = std::move(m_aColBreaks);
   *this = *other;
   m_pSheet = sheet;
+  m_aRowBreaks = std::move(rowBreaks);
+  m_aColBreaks = std::move(colBreaks);
 }
 
 void xlsPageSetup::pageSize(int32_t* widthTwips, int32_t* heightTwips) const {

@@ -17,7 +17,8 @@ class xlsPageSetup : public xlsHeadingTest {
   explicit xlsPageSetup(xlsSheet* sheet) : m_pSheet(sheet) { reset(); }
   // Every setting back to its default.
   void reset();
-  // Copies every setting except the sheet (nothing for null).
+  // Copies every setting except the sheet and the page breaks (nothing
+  // for null).
   void copyFrom(const xlsPageSetup* other);
 
   // Margins in twips.

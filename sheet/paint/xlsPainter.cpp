@@ -368,6 +368,23 @@ int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
 }
 
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
+  fitRows(book, sheet, area, false);
+}
+
+void xlsPainter::fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
+  fitRows(book, sheet, area, true);
+}
+
+bool xlsPainter::applyPendingRowHeights(xlsBook* book, xlsSheet* sheet) {
+  int32_t first = 0, last = 0;
+  if (book == nullptr || sheet == nullptr || sheet->getRowInfoList() == nullptr ||
+      !sheet->takePendingRowHeights(&first, &last))
+    return false;
+  fitRows(book, sheet, xlsRange(first, 0, last, xlsLastColumn()), true, true);
+  return true;
+}
+
+void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit, bool autoOnly) {
   if (book == nullptr || sheet == nullptr) return;
   // Each font's line is measured once a pass.
   std::unordered_map<const xlsFont*, int32_t> lines;
@@ -417,7 +434,8 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
     xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
     const xlsRowColInfo* info = sheet->getRowInfo(r);
-    if (info == nullptr || info->defaultSizeFlag == 0 || info->hidden || info->size <= 0) continue;
+    if (info == nullptr || info->hidden || info->size <= 0 || ((!fit || autoOnly) && info->defaultSizeFlag == 0))
+      continue;
     int32_t needed = 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
@@ -461,7 +479,8 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
-    if (needed <= info->size) continue;
+    if (fit) needed = std::max(needed, static_cast<int32_t>(sheet->getDefaultRowHeight()));
+    if (fit ? needed == info->size && info->defaultSizeFlag != 0 : needed <= info->size) continue;
     needed = std::min(needed, 28800);
     if (groupFirst >= 0 && r == groupLast + 1 && needed == groupHeight) {
       groupLast = r;
@@ -528,19 +547,20 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
   }
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   if (!m_cols.getSpan(c1, c2, &x0, &x1) || !m_rows.getSpan(r1, r2, &y0, &y1)) return false;
-  // On a printed page a merged area that goes on past the page's last
-  // column or row keeps its whole size (cut by the page's clip), so that
-  // its text stands where it stands across all its pages.
-  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0 && !m_cols.isMirrored()) {
-    const auto beyond = [](const rclist& list, int32_t last) {
-      const int32_t laid = list.at(list.count() - 1).index;
-      int64_t stored = 0;
-      for (int32_t i = laid + 1; i <= std::min(last, laid + 1024); ++i)
-        stored += std::max(0, list.getMetrics().getStoredSize(i));
-      return stored > 0 ? list.getMetrics().pixelsOf(stored) : 0;
-    };
-    x1 = static_cast<int32_t>(std::min<int64_t>(x1 + beyond(m_cols, c2), 1 << 30));
-    y1 = static_cast<int32_t>(std::min<int64_t>(y1 + beyond(m_rows, r2), 1 << 30));
+  // On a printed page a merged area that a page edge cuts keeps its whole
+  // box, from the walk of the rows and columns before and after the page
+  // (cut by the page's clip), so that its text stands where it stands in
+  // the whole area: on the page that holds that place.
+  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0) {
+    int32_t span[2];
+    if (!m_cols.isMirrored() && (!m_bPanes || c1 >= m_cols.getFirstScrollIndex())) {
+      m_cols.getSpan(c1, c2, span, true, false);
+      x0 = std::min(span[0], span[1]), x1 = std::max(span[0], span[1]);
+    }
+    if (!m_bPanes || r1 >= m_rows.getFirstScrollIndex()) {
+      m_rows.getSpan(r1, r2, span, true, false);
+      y0 = span[0], y1 = span[1];
+    }
   }
   if (m != nullptr && m_bScreen) {
     // A screen lays what it shows: an area reaching past it keeps its
@@ -1447,10 +1467,11 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (logical == kAlignGeneral)
     logical = isText || textFormat ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
   if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
-  // A right-to-left sheet exchanges left and right.
+  // A right-to-left sheet sees its formats with left and right exchanged
+  // and places the text mirrored from the cell's other edge: the two undo
+  // each other, and a text stands in its cell as on any sheet (a string at
+  // the left, a number at the right, a right-to-left text at the right).
   uint16_t h = logical;
-  if (m_cols.isMirrored() && (h == kAlignLeft || h == kAlignRight))
-    h = h == kAlignLeft ? kAlignRight : kAlignLeft;
   const TextInsets insets = textInsets(format, align);
   // A number never wraps, whatever its format says: a General number
   // shortens (to fewer decimals, or the scientific form) and any other
@@ -1591,7 +1612,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (rotation > 0 && rotation <= 180) {
     // Text turned upwards stands at the cell's right by the general rule
     // (a turned text's start is at its bottom).
-    const uint16_t across = align == kAlignGeneral && (isText || textFormat) && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
+    const uint16_t across = align == kAlignGeneral && (isText || textFormat) && rotation <= 90 ? static_cast<uint16_t>(kAlignRight) : h;
     paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
@@ -1706,11 +1727,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       // A text spills over the empty cells beside it.
       const int32_t need = widest + 2 * margin + indentPx;
       int32_t l = box.left, r = box.right;
-      // Forward is towards the following columns (to the left on a
-      // right-to-left sheet).
-      const bool forward =
-          logical == kAlignLeft || logical == kAlignCentre || logical == kAlignJustify;
-      const bool backward = logical == kAlignRight || logical == kAlignCentre;
+      // A text runs on to the right of a left-aligned cell, to the left of a
+      // right-aligned one. Forward is towards the following columns, which
+      // lie to the left on a right-to-left sheet.
+      const bool rightward = h == kAlignLeft || h == kAlignCentre || h == kAlignJustify;
+      const bool leftward = h == kAlignRight || h == kAlignCentre;
+      const bool forward = m_cols.isMirrored() ? leftward : rightward;
+      const bool backward = m_cols.isMirrored() ? rightward : leftward;
       // On a screen with frozen columns a text stays within its own part:
       // the records of the other part lie elsewhere on screen (scrolling
       // ones partly under the frozen ones), so crossing into them would
@@ -2335,8 +2358,9 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
             DrawCellTextWithRule(painter, row, col, ci, box, false, clip, rule);
           else
             DrawCellText(painter, row, col, ci, box, false, clip);
-        } else if (m_bScreen || (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1)) {
-          // A screen shows the text of an area begun before it too.
+        } else if (m_bScreen || m_bPrintedPage || (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1)) {
+          // A screen or a printed page shows the text of an area begun
+          // before it too (where its whole box places it).
           const xlsFont* rule = condFontAt(merged->row1, merged->col1);
           if (rule != nullptr)
             DrawCellTextWithRule(painter, merged->row1, merged->col1, ci, box, true, clip, rule);
@@ -2345,6 +2369,17 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
         }
       });
 }
+
+namespace {
+// How strong a border style is against the style on the other side of its
+// edge: double, thick, medium, medium dashed, medium dash-dot, slanted
+// dash-dot, medium dash-dot-dot, thin, dashed, dash-dot, dash-dot-dot,
+// dotted, hair; 0 for none.
+int32_t BorderRank(int32_t style) {
+  static constexpr uint8_t kRank[13] = {6, 11, 5, 2, 12, 13, 1, 10, 4, 9, 3, 7, 8};
+  return style >= 1 && style <= 13 ? kRank[style - 1] : 0;
+}
+}  // namespace
 
 void xlsPainter::paintBorders(KrPainter* painter) {
   if (m_pBook == nullptr) return;
@@ -2382,6 +2417,25 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         spec.diagColour = colourOf(border->diagColour);
       }
       spec.gapColour = kCellColour;
+      // A shared edge shows the stronger of its two lines, the lower or
+      // right cell's when they rank alike: both cells then draw the same
+      // line.
+      const bool drawn[4] = {onLeft, onTop, onRight, onBottom};
+      for (int32_t k = 0; k < 4; ++k) {
+        if (!drawn[k]) continue;
+        const int32_t nr = row + (k == 1 ? -1 : k == 3 ? 1 : 0), nc = col + (k == 0 ? -1 : k == 2 ? 1 : 0);
+        if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
+        const xlsCellFormat* nf = formatAt(nr, nc);
+        const xlsCellBorder* nb = nf != nullptr ? m_pBook->getBorderAt(nf->borderIndex) : nullptr;
+        if (nb == nullptr) continue;
+        const int32_t opposite = (k + 2) % 4;
+        const int32_t theirs = BorderRank(nb->styles[opposite]);
+        const int32_t ours = BorderRank(spec.styles[k]);
+        // Left and top: the neighbour lies before; right and bottom: after.
+        if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
+        spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
+        spec.colours[k] = colourOf(nb->colours[opposite]);
+      }
       if (frozenEdge) fixFrozenEdge(row, col, &spec);
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
@@ -2459,6 +2513,7 @@ bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t*
   m_bScreen = screen != nullptr;
   m_bMirroredScreen = false;
   m_nBandLastRow = screen != nullptr ? screen->bandLastRow : -1;
+  m_bViewBands = false;
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   int32_t bandW = 0, bandH = 0;
@@ -2748,6 +2803,7 @@ void xlsPainter::layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, con
   m_bScreen = origin.screen != nullptr;
   m_bMirroredScreen = false;
   m_nBandLastRow = origin.screen != nullptr ? origin.screen->bandLastRow : -1;
+  m_bViewBands = false;
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();

@@ -179,8 +179,14 @@ class xlsPainter {
   static constexpr uint32_t kSelectedColumnBottom = 0xF9B287;
   static constexpr uint32_t kSelectedRowColour = 0xFFBA90;
   static constexpr uint32_t kSelectedEdgeColour = 0xBB7231;
+  // The bands on screen: the axes' standard sizes.
   static int32_t headingBandHeightTwips(const xlsSheet* sheet);
   static int32_t headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
+  // The bands of a printed page: the default row height (within 255 to
+  // 600 twips) over the cells, and room for the area's longest row number
+  // beside them.
+  static int32_t printBandHeightTwips(const xlsSheet* sheet);
+  static int32_t printBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
   // The colours of the bands (0x00BBGGRR).
   static constexpr uint32_t kColumnBandColour = 0xE2E2E2;
   static constexpr uint32_t kRowBandColour = 0xDCDCDC;
@@ -203,6 +209,18 @@ class xlsPainter {
   // gives (or the sheet's default row height); this serves edits. Rows without cells are passed over; each
   // font is measured once.
   static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
+  // The same asked for by the user: every visible row of the area with
+  // cells takes the height of its contents, taller or shorter, at least
+  // the sheet's default row height, and follows its contents from then on.
+  static void fitRowsToContents(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
+  // The rows edits left pending (xlsSheet::takePendingRowHeights) that
+  // follow their contents (not hidden, not of a size set by hand) are
+  // fitted as above over every column; the block is emptied. True when
+  // there were pending rows.
+  static bool applyPendingRowHeights(xlsBook* book, xlsSheet* sheet);
+ private:
+  static void fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit, bool autoOnly = false);
+ public:
   // The width and the height of an area in twips (hidden rows and columns
   // count 0).
   static int64_t areaWidthTwips(const xlsSheet* sheet, const xlsRange& area);
@@ -630,6 +648,13 @@ class xlsPainter {
   uint32_t colourOf(uint32_t reference) const;
   // The row layout or the column layout of the last paint.
   const rclist* layoutOf(bool rows) const { return rows ? &m_rows : &m_cols; }
+  // Both lists work out their largest first index again (after a layout
+  // change the view noted): true when either changed.
+  bool updateMaxFirst() {
+    const bool rows = m_rows.updateMaxFirst();
+    const bool cols = m_cols.updateMaxFirst();
+    return rows || cols;
+  }
   // Lays the rows (or columns) of the last paint out again from their first
   // index, starting at `originPx`; nothing before a paint.
   void relayout(bool rows, int32_t originPx);
@@ -1026,6 +1051,9 @@ class xlsPainter {
   bool m_bScreen = false;
   bool m_bMirroredScreen = false;  // its columns mirrored across the screen
   int32_t m_nBandLastRow = -1;
+  // The last layout was the view's own (relayout): its bands are the
+  // metrics' heading sizes.
+  bool m_bViewBands = false;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
   std::unordered_set<int64_t> m_condIconCells;  // this paint's cells with an icon or a data bar

@@ -80,16 +80,22 @@ void xlsPainter::walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, 
 }
 
 void xlsPainter::headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const {
+  if (m_bViewBands) {
+    *rowBandWidth = m_colMetrics.getHeaderSize();
+    *colBandHeight = m_rowMetrics.getHeaderSize();
+    return;
+  }
+  // A screen's bands are the standard sizes, a printed page's its own.
+  const xlsRange band = m_nBandLastRow >= 0 ? xlsRange(0, 0, m_nBandLastRow, 0) : m_area;
   *rowBandWidth = m_bRowHeadings && m_pSheet != nullptr
-                      ? static_cast<int32_t>(
-                            rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_nBandLastRow >= 0
-                                                                                  ? xlsRange(0, 0, m_nBandLastRow, 0)
-                                                                                  : m_area),
-                                              m_nResX))
+                      ? static_cast<int32_t>(rclist::twipsToPx(
+                            m_bScreen ? headingBandWidthTwips(m_pSheet, band) : printBandWidthTwips(m_pSheet, band),
+                            m_nResX))
                       : 0;
   *colBandHeight =
       m_bColHeadings && m_pSheet != nullptr
-          ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
+          ? static_cast<int32_t>(rclist::twipsToPx(
+                m_bScreen ? headingBandHeightTwips(m_pSheet) : printBandHeightTwips(m_pSheet), m_nResY))
           : 0;
 }
 
@@ -263,9 +269,9 @@ void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& 
       const xlsCellFormat* f = formatAt(r.index, col);
       const uint16_t align = f != nullptr ? f->hAlign : static_cast<uint16_t>(kAlignGeneral);
       const bool spills = f == nullptr || f->wrap == 0;
-      const bool forward = spills && (align == kAlignGeneral || align == kAlignLeft ||
-                                      align == kAlignCentre || align == kAlignCentreAcross);
-      const bool backward = spills && (align == kAlignRight || align == kAlignCentre);
+      const xlsTextRun run = xlsTextRunOf(align, false, m_cols.isMirrored());
+      const bool forward = spills && run.forward;
+      const bool backward = spills && run.backward;
       for (int32_t k = ci + 1; forward && k <= p.col1 && isBlank(r.index, m_cols.at(k).index);
            ++k) {
         left = std::min(left, m_cols.at(k).startPx);

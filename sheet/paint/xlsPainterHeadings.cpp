@@ -40,11 +40,25 @@ bool xlsPainter::isIndexSelected(int32_t index, bool isRow) const {
 }
 
 int32_t xlsPainter::headingBandHeightTwips(const xlsSheet* sheet) {
+  // The rows' standard size (320 twips when a sheet is made).
+  const int32_t h = sheet != nullptr ? sheet->getColumnHeaderHeight() : 0;
+  return h > 0 ? h : 320;
+}
+
+int32_t xlsPainter::headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
+  (void)area;
+  // The columns' standard size (340 twips when a sheet is made); long row
+  // numbers take a smaller font instead of a wider band.
+  const int32_t w = sheet != nullptr ? sheet->getRowHeaderWidth() : 0;
+  return w > 0 ? w : 340;
+}
+
+int32_t xlsPainter::printBandHeightTwips(const xlsSheet* sheet) {
   const int32_t h = sheet != nullptr ? sheet->getDefaultRowHeight() : 0;
   return std::max(255, std::min(h, 600));
 }
 
-int32_t xlsPainter::headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
+int32_t xlsPainter::printBandWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
   (void)sheet;
   // Seven pixels a digit of the band's font at 96 dpi, five of padding.
   const int32_t digits = static_cast<int32_t>(std::to_string(std::max(area.row2, 0) + 1).size());
@@ -63,8 +77,23 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   const int32_t bandH = bandBottom - bandTop;
   const int32_t ownPx =
       static_cast<int32_t>(rclist::twipsToPx(base != nullptr && base->height > 0 ? base->height : 200, m_nResY));
-  const int32_t fontPx = std::max(1, m_bColHeadings ? std::min(ownPx, std::max(1, bandH - point - 2)) : ownPx);
+  int32_t fontPx = std::max(1, m_bColHeadings ? std::min(ownPx, std::max(1, bandH - point - 2)) : ownPx);
   font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
+  // The row numbers fit their band: the font is lowered in steps of 10
+  // twips (while above 10) until the last row's number is no wider than
+  // the band less a point.
+  const int32_t bandWidth = bandRight - bandLeft;
+  if (m_bRowHeadings && bandWidth > 0 && m_rows.count() > 0) {
+    int32_t last = 0;
+    for (int32_t i = 0; i < m_rows.count(); ++i) last = std::max(last, m_rows.at(i).index);
+    const KrString label = RowLabel(m_pSheet, last);
+    int32_t twips = static_cast<int32_t>(int64_t{fontPx} * 1440 / std::max(1, m_nResY));
+    while (twips > 10 && font.textWidth(&label) > bandWidth - point) {
+      twips -= 10;
+      fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(twips, m_nResY)));
+      font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
+    }
+  }
   font.setColor(kHeadingTextColour);
   KrFontContext* previous = painter->selectFont(&font);
   auto centred = [&](const KrString& text, int32_t l, int32_t t, int32_t r, int32_t b, bool selected = false) {

@@ -10,6 +10,7 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/ranges/xlsRange.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/window/xlsSheetView.h"
 
 void xlsPainter::init(xlsSheet* sheet, xlsSheetWindow* window, xlsSheetView* view, bool printLists,
                       bool completeOnly) {
@@ -158,11 +159,10 @@ bool xlsPainter::relayout() {
   m_rows.setBreaks(setup != nullptr ? &setup->m_aRowBreaks : nullptr);
   m_cols.setBreaks(setup != nullptr ? &setup->m_aColBreaks : nullptr);
   bool laid = false;
-  // The column band is a row high; the row band holds the last row
-  // number shown, so the columns follow the rows.
-  m_rows.setHeaderSize(m_bColHeadings
-                           ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
-                           : 0);
+  // The heading bands are the axes' standard sizes (the metrics' heading
+  // test says whether they show).
+  m_bViewBands = true;
+  m_rows.setHeaderSize(m_rowMetrics.getHeaderSize());
   if (m_rows.needsLayout()) {
     m_rows.layout(m_pSheet, true, m_nResY);
     if (m_pViewWindow != nullptr) m_pViewWindow->setFirstRow(m_rows.getFirstIndex());
@@ -170,9 +170,8 @@ bool xlsPainter::relayout() {
   }
   m_area.row1 = m_rows.count() > 0 ? m_rows.at(0).index : m_rows.getFirstIndex();
   m_area.row2 = std::max(m_area.row1, m_rows.getLastIndex());
-  const int32_t bandW =
-      m_bRowHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX))
-                     : 0;
+  // Long row numbers take a smaller font, not a wider band.
+  const int32_t bandW = m_colMetrics.getHeaderSize();
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   // The row band lies after the columns of a right-to-left sheet: the
@@ -193,6 +192,12 @@ bool xlsPainter::relayout() {
   m_area.col1 = m_cols.count() > 0 ? m_cols.at(0).index : m_cols.getFirstIndex();
   m_area.col2 = std::max(m_area.col1, m_cols.getLastIndex());
   m_bPanes = m_rows.hasFrozen() || m_cols.hasFrozen();
+  // A new layout on screen is painted whole, and the view's scroll bars
+  // and largest first indexes follow it.
+  if (laid && !isPrintMode() && m_pView != nullptr) {
+    m_pView->invalidateAll();
+    m_pView->noteLayoutChanged();
+  }
   if (m_bObjectsDirty) buildObjectItems();
   return laid;
 }

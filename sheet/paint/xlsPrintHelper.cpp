@@ -631,8 +631,8 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, g.zoom);
   // Printed headings take their bands off the page's room, at the zoom.
-  const int64_t bandW = g.rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, g.area) : 0;
-  const int64_t bandH = g.colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0;
+  const int64_t bandW = g.rowHeadings ? xlsPainter::printBandWidthTwips(sheet, g.area) : 0;
+  const int64_t bandH = g.colHeadings ? xlsPainter::printBandHeightTwips(sheet) : 0;
   const int64_t titleH = g.titleRow1 >= 0 ? m.rows.twips(g.titleRow1, g.titleRow2) : 0;
   const int64_t titleW = g.titleCol1 >= 0 ? m.cols.twips(g.titleCol1, g.titleCol2) : 0;
   const int64_t roomW = ScaledRoom(g.printWidthTwips), roomH = ScaledRoom(g.printHeightTwips);
@@ -778,8 +778,8 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * p->nScale + 5000) / 10000));
   const xlsRange pageArea(p->currow, p->curcol, p->curmaxrow, p->curmaxcol);
   const int64_t bandW =
-      g->rowHeadings ? rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, pageArea), res) : 0;
-  const int64_t bandH = g->colHeadings ? rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res) : 0;
+      g->rowHeadings ? rclist::twipsToPx(xlsPainter::printBandWidthTwips(sheet, pageArea), res) : 0;
+  const int64_t bandH = g->colHeadings ? rclist::twipsToPx(xlsPainter::printBandHeightTwips(sheet), res) : 0;
   int64_t x0 = x + g->left, y0 = y + g->top;
   if (g->centreH) x0 += std::max<int64_t>(0, (printW - bandW - titleW - bodyW) / 2);
   if (g->centreV) y0 += std::max<int64_t>(0, (printH - bandH - titleH - bodyH) / 2);

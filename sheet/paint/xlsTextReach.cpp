@@ -4,6 +4,7 @@
 
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCellRecord.h"
@@ -22,6 +23,11 @@ const xlsCellFormat* xlsTextReach::formatRunning(const xlsCellRecord* cell, int3
   return format;
 }
 
+bool xlsTextReach::rightToLeft() const {
+  const xlsSheetWindow* window = sheet_ != nullptr ? sheet_->peekWindow() : nullptr;
+  return window != nullptr && window->isRightToLeft();
+}
+
 int64_t xlsTextReach::emOf(const xlsCellFormat* format) const {
   const xlsFont* font = sheet_->getBook()->getFontOf(format);
   if (font == nullptr) font = sheet_->getBook()->getDefaultFont();
@@ -31,15 +37,11 @@ int64_t xlsTextReach::emOf(const xlsCellFormat* format) const {
 int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t through, bool halfEmFloor) {
   const xlsCellFormat* format = formatRunning(cell, row, col);
   if (format == nullptr) return 0;
-  // A text runs on into the columns after its cell when it stands at the
-  // cell's start, left or centred; by the general rule a text stands at
-  // the start unless it starts with a right-to-left letter.
-  bool forward = format->hAlign == kAlignCentre || format->hAlign == kAlignLeft;
-  if (format->hAlign == kAlignGeneral) {
-    const xlsTextBuffer* buffer = cell->getText();
-    forward = !xlsPainter::FirstStrongIsRtl(buffer->units(), buffer->getLength());
-  }
-  if (!forward) return 0;
+  // A text runs on into the columns after its cell as it stands in it.
+  const xlsTextBuffer* buffer = cell->getText();
+  const bool rtlText = xlsPainter::FirstStrongIsRtl(buffer->units(), buffer->getLength());
+  if (!xlsTextRunOf(format->hAlign, rtlText, rightToLeft()).forward)
+    return 0;
   // A text that stays within its cell even at a whole em a character is
   // not measured.
   const int64_t own = std::max(sheet_->getColumnWidth(col), 0);
@@ -98,8 +100,10 @@ int32_t xlsTextReach::mayRunFrom(int32_t row, int32_t col, bool back) {
     // most, from its cell's near edge.
     const xlsCellFormat* format = formatRunning(cell, row, c);
     const uint16_t h = format != nullptr ? format->hAlign : 0;
-    const bool runs = format != nullptr && (back ? h == kAlignRight || h == kAlignCentre
-                                                : h == kAlignGeneral || h == kAlignLeft || h == kAlignCentre);
+    // A text runs as it stands in its cell (the general rule read as for a
+    // text that starts with no right-to-left letter).
+    const xlsTextRun run = xlsTextRunOf(h, false, rightToLeft());
+    const bool runs = format != nullptr && (back ? run.backward : run.forward);
     if (!runs) return col;
     const int64_t bound = cell->getText()->getLength() * emOf(format) + 60;
     if (back) return cols->positionOf(c + 1) - bound < cols->positionOf(col + 1) ? c : col;

@@ -43,6 +43,8 @@ class xlsTextReach {
   void widen(int32_t row0, int32_t row1, int32_t low, int32_t* first, int32_t* last);
 
  private:
+  // The sheet reads from the right: its following columns lie to the left.
+  bool rightToLeft() const;
   // The cell's format when its text may run past its cell (an unwrapped,
   // unturned text outside a merged area), else null.
   const class xlsCellFormat* formatRunning(const xlsCellRecord* cell, int32_t row, int32_t col);

@@ -30,6 +30,10 @@ KR_SHEET_PAINTER_WEAK int32_t SheetPaintChartFrame(KrPainter*, xlsChartFrame*, c
   return 0;
 }
 
+KR_SHEET_PAINTER_WEAK int32_t SheetRepointChartFrame(xlsChartFrame*, const xlsSheet*, const xlsSheet*) {
+  return 0;
+}
+
 int32_t GetSheetConfigFlagA() {
   const xlsFrame* frame = GetSheetFrame();
   return frame != nullptr && frame->isCurrentPageRead() ? 1 : 0;

@@ -36,6 +36,13 @@ int32_t GetSheetConfigFlagB();
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect,
                              int32_t resX, int32_t resY);
 
+// A copied chart frame's series follow the sheet `to` where they named the
+// sheet `from` (the chart is made from its part or records first, when it
+// was not yet); their values are read again from the cells on the next
+// paint. 0 when the frame has no chart or the chart code is not there.
+class xlsSheet;
+int32_t SheetRepointChartFrame(xlsChartFrame* frame, const xlsSheet* from, const xlsSheet* to);
+
 // Charts of sheet drawings. The chart code installs these at start-up; the
 // sheet painter asks for a chart frame made from a chart part of the open
 // package, paints it into a device rectangle and releases it. Without them

@@ -107,6 +107,10 @@ void xlsSheetBackup::restore(xlsSheet* sheet) const {
     // The band's cells are the kept ones again: the formula context hears
     // of them as a whole.
     sheet->announceRowsReplaced(row1_, (parts_ & kWhole) ? xlsLastRow() : std::max(row2_, end));
+    // Without their kept sizes the rows' automatic heights follow the
+    // kept contents.
+    if (rowInfo_ == nullptr)
+      sheet->markRowHeightsPending(row1_, (parts_ & kWhole) ? xlsLastRow() : std::max(row2_, end));
   }
   if (rowInfo_ != nullptr && sheet->getRowInfoList() != nullptr) sheet->getRowInfoList()->copyFrom(rowInfo_, nullptr);
   if (colInfo_ != nullptr && sheet->getColumnInfoList() != nullptr)

@@ -1,5 +1,6 @@
 #include "sheet/window/xlsNameBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -182,4 +183,23 @@ int32_t xlsNameBox::refresh(xlsSheetView* view, bool extending, KrString* last, 
   const std::string utf8 = toHostText(text);
   gSender(utf8.c_str());
   return 1;
+}
+
+bool xlsNameBox::update() {
+  const bool visible = view_ != nullptr && view_->isBookWindowVisible();
+  if (visible == shown_) return false;
+  shown_ = visible;
+  return true;
+}
+
+void xlsNameBox::place(const KrRect& viewBounds) {
+  // The view's rectangle runs from its origin by its size.
+  const int32_t height = std::max(0, std::min(fieldHeight_, viewBounds.bottom - viewBounds.top));
+  bounds_ = KrRect(viewBounds.left, viewBounds.bottom - height, viewBounds.right, viewBounds.bottom);
+}
+
+int32_t xlsNameBox::refresh(bool extending, const KrString* editText) {
+  update();
+  if (!shown_) return 0;
+  return refresh(view_, extending, &text_, editText);
 }

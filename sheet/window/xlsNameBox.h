@@ -11,12 +11,35 @@
 #include <cstdint>
 #include <string>
 
+#include "common/geometry/KrRect.h"
 #include "common/text/KrString.h"
 
 class xlsSheetView;
 
+// One name box is the sheet view's child: it is shown while the workbook
+// window is visible (a hidden one computes and sends nothing) and stands
+// along the view's bottom, as high as the host's field.
 class xlsNameBox {
  public:
+  // The field height when the host's field gives none (pixels).
+  static constexpr int32_t kDefaultFieldHeight = 20;
+
+  explicit xlsNameBox(xlsSheetView* view) : view_(view) {}
+  // Takes the shown flag from the workbook window's visibility: true when
+  // it changed.
+  bool update();
+  bool isShown() const { return shown_; }
+  // Places the box along the bottom of the view's rectangle.
+  void place(const KrRect& viewBounds);
+  const KrRect& getBounds() const { return bounds_; }
+  int32_t getFieldHeight() const { return fieldHeight_; }
+  void setFieldHeight(int32_t height) { fieldHeight_ = height > 0 ? height : kDefaultFieldHeight; }
+  // The text for the view, sent when the box is shown and the text
+  // changed: 1 when sent.
+  int32_t refresh(bool extending, const KrString* editText);
+  // The text the host was last given.
+  const KrString& getText() const { return text_; }
+
   // The host's name-box callback (null: nothing is sent).
   using Sender = void (*)(const char* utf8);
   static void setSender(Sender sender);
@@ -32,4 +55,11 @@ class xlsNameBox {
   // The selection's reference with absolute rows and columns, ranges
   // joined by ",": the part a name's reference is compared with.
   static std::string selectionReference(xlsSheetView* view);
+
+ private:
+  xlsSheetView* view_;  // borrowed: the owner
+  KrRect bounds_;
+  KrString text_;
+  bool shown_ = false;
+  int32_t fieldHeight_ = kDefaultFieldHeight;
 };

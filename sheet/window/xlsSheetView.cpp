@@ -402,6 +402,12 @@ void xlsSheetView::setUsedExtent(int32_t lastRow, int32_t lastCol) {
 void xlsSheetView::layout(const KrRect& client) {
   m_bounds = client;
   m_bChangedSincePaint = true;
+  // The name box stands along the bottom of a view that has an owner and
+  // room, while the workbook window is visible.
+  if (m_pOwner != nullptr && client.right - client.left >= 1 && client.bottom - client.top >= 1 && isBookWindowVisible()) {
+    if (m_pNameBox == nullptr) m_pNameBox = std::make_unique<xlsNameBox>(this);
+    m_pNameBox->place(client);
+  }
 }
 
 void xlsSheetView::refresh() {
@@ -516,7 +522,8 @@ xlsTextMeasurer* xlsSheetView::createTextMeasurer(int32_t arg) {
 void xlsSheetView::onNamesChanged() { refreshNameBox(); }
 
 void xlsSheetView::refreshNameBox(bool extending, const KrString* editText) {
-  xlsNameBox::refresh(this, extending, &m_nameBoxText, editText);
+  if (m_pNameBox == nullptr) m_pNameBox = std::make_unique<xlsNameBox>(this);
+  m_pNameBox->refresh(extending, editText);
 }
 
 void xlsSheetView::setModel(xlsBook* book) {

@@ -17,6 +17,7 @@
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/base/xlsPageBreakList.h"
 #include "sheet/ranges/xlsRange.h"
+#include "sheet/window/xlsNameBox.h"
 
 class xlsBook;
 class xlsBookVector;
@@ -166,6 +167,20 @@ class xlsSheetView : public xlsBookListener {
   bool hasChangedSincePaint() const { return m_bChangedSincePaint; }
   // Something the view shows changed: the cached image is not to be reused.
   void invalidate() { m_bChangedSincePaint = true; }
+  // The whole view is painted again, its selection marks too.
+  void invalidateAll() {
+    m_bFullReset = true;
+    m_bSelDirty = true;
+    m_bChangedSincePaint = true;
+  }
+  // A layout changed the rows or columns shown: the scroll bars are worked
+  // out again, and the painter's lists their largest first indexes.
+  void noteLayoutChanged() {
+    m_bScrollBarsDirty = true;
+    m_bMaxFirstStale = true;
+  }
+  bool isLayoutChanged() const { return m_bScrollBarsDirty; }
+  bool isMaxFirstStale() const { return m_bMaxFirstStale; }
   // Where the page being printed ends: the row and column breaks the print
   // layout bridge sets before each page (xlsFrame::setRCInfoFromPainter).
   xlsPageBreakList& printRowBreaks() { return m_printRowBreaks; }
@@ -216,6 +231,8 @@ class xlsSheetView : public xlsBookListener {
   // drag stretches the selection, `editText` the text of the cell being
   // edited (null: none).
   void refreshNameBox(bool extending = false, const KrString* editText = nullptr);
+  // The view's name box (null until first used).
+  xlsNameBox* getNameBox() const { return m_pNameBox.get(); }
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
   void setModel(xlsBook* book);
@@ -384,7 +401,8 @@ class xlsSheetView : public xlsBookListener {
   bool m_bBookLoading = false, m_bBusy = false;
   bool m_bChangedSincePaint = false, m_bImageStale = true;
   bool m_bDirty = false;
-  KrString m_nameBoxText;  // the name-box text the host was last given
+  bool m_bMaxFirstStale = false;  // the painter's lists' largest first indexes
+  std::unique_ptr<xlsNameBox> m_pNameBox;  // owned: made on first use
   xlsPageBreakList m_printRowBreaks, m_printColBreaks;
   KrRect m_bounds;
   KrRect m_rcUpdate;  // the area of the current paint step

@@ -276,6 +276,10 @@ void xlsSheetView::autoScroll(xlsViewItem* item, int32_t x, int32_t y) {
 }
 
 void xlsSheetView::updateScrollBars() {
+  if (m_bMaxFirstStale) {
+    m_bMaxFirstStale = false;
+    if (xlsPainter* painter = m_pSheet != nullptr ? getPainter() : nullptr) painter->updateMaxFirst();
+  }
   xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
   if (settings == nullptr || m_bounds.right <= m_bounds.left || m_bounds.bottom <= m_bounds.top) return;
   for (bool rows : {true, false}) {

@@ -403,6 +403,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"clear", "cell A1:C3\nclear formats", S},
       {"row-height", "row-height 2 600", A},
       {"col-width", "col-width B 20", A},
+      {"row-fit", "row-fit 2", A},
+      {"col-fit", "col-fit B", A},
       {"format", "cell A1:B2\nformat align center", A},
       {"format", "cell A1:B2\nformat font bold", S},
       {"format", "cell A1:B2\nformat font 20", S},

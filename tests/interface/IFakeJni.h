@@ -195,6 +195,14 @@ class FakeJni {
       --self(env)->openChars_;
       delete[] values;
     };
+    // Direct buffers (a bitmap's pixels): an object's byte block.
+    table_.GetDirectBufferAddress = [](JNIEnv*, jobject b) -> void* {
+      std::vector<uint8_t>& bytes = reinterpret_cast<Object*>(b)->direct;
+      return bytes.empty() ? nullptr : bytes.data();
+    };
+    table_.GetDirectBufferCapacity = [](JNIEnv*, jobject b) -> jlong {
+      return static_cast<jlong>(reinterpret_cast<Object*>(b)->direct.size());
+    };
     env_.functions = &table_;
   }
   FakeJni(const FakeJni&) = delete;
@@ -208,6 +216,7 @@ class FakeJni {
     std::map<std::string, jlong> longs;
     std::map<std::string, jboolean> bools;
     std::map<std::string, jobject> children;  // object fields the engine reads
+    std::vector<uint8_t> direct;               // a direct buffer's bytes
   };
 
   // The contents behind handles the engine made.

@@ -299,3 +299,56 @@ TEST(ShapePropertyGetters, WithoutADocumentTheHostReadsTheClearedGroup) {
   IGetShapeLineStyleInfo(nullptr, nullptr, nullptr);
   EXPECT_FALSE(jni.exceptionPending());
 }
+
+// The fill detail the host fills carries no source kind of its own: a
+// texture type makes a texture (with the bitmap's pixels as its 32- or
+// 16-bit texture), else a path a picture file, else a bitmap the host's
+// pixels. Without the kind every picture fill arrived as a texture of no
+// type and was never applied.
+TEST_F(ShapePropertyRecordTest, ThePictureFillSourceFollowsWhatTheHostGave) {
+  struct Case {
+    const char* what;
+    jint texture;
+    const char* path;
+    jint bitmapFormat;  // the host's format; -1 for no bitmap
+    uint32_t source, textureFormat, textureWidth, pixelFormat;
+  };
+  const std::vector<Case> cases = {
+      {"a path alone: a picture file", 0, "/p/a.png", -1, 1, 0, 0, 0},
+      {"a bitmap alone: the host's pixels", 0, "", 1, 2, 0, 0, 1},
+      {"a path and a bitmap: the file", 0, "/p/a.png", 4, 1, 0, 0, 2},
+      {"a texture type with an RGBA bitmap: a 32-bit texture", 2, "", 1, 0, 1, 6, 1},
+      {"a texture type with an RGB 565 bitmap: a 16-bit texture", 5, "/p/a.png", 4, 0, 2, 6, 2},
+      {"a texture type alone", 3, "", -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeJni jni;
+    Host h;
+    h.fill.ints = {{"nFillSelector", 3}};
+    h.detail.ints = {{"nPictureTextureType", c.texture}};
+    h.detail.strings = {{"szPictureFilePath", jni.str(c.path)}};
+    if (c.bitmapFormat >= 0) {
+      FakeJni::Object buffer;
+      buffer.direct.assign(6 * 2 * 4, 0x40);
+      FakeJni::Object bitmap;
+      bitmap.ints = {{"mWidth", 6}, {"mHeight", 2}, {"mRowBytes", 24}, {"mFormat", c.bitmapFormat}};
+      bitmap.children["mBuffer"] = jni.object(buffer);
+      h.detail.children["pBitmapData"] = jni.object(bitmap);
+    }
+    send(jni, h, 0x2);
+    ASSERT_EQ(g_posts, 1);
+    auto word = [](size_t at) {
+      return static_cast<uint32_t>(g_record[at] | (g_record[at + 1] << 8) | (g_record[at + 2] << 16) |
+                                   (static_cast<uint32_t>(g_record[at + 3]) << 24));
+    };
+    const size_t detail = 24 + 196;
+    EXPECT_EQ(word(detail), c.source);
+    EXPECT_EQ(word(detail + 1060), c.textureFormat);
+    EXPECT_EQ(word(detail + 1064), c.textureWidth);
+    EXPECT_EQ(word(detail + 1068), c.textureWidth != 0 ? 2u : 0u);
+    EXPECT_EQ(word(detail + 1048), c.pixelFormat);
+    EXPECT_EQ(word(detail + 1052), c.bitmapFormat >= 0 ? 6u : 0u);
+    g_posts = 0;
+  }
+}

@@ -38,7 +38,7 @@ class CellDrawingGolden : public FontEngineFixture {
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(*w) * *h * 3);
     for (int32_t y = 0; y < *h; ++y) {
-      const auto* row = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32));
+      const auto* row = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(8));
       for (int32_t x = 0; x < *w; ++x) {
         const uint16_t v = row[x];
         out.push_back(static_cast<uint8_t>((v >> 11) << 3));

@@ -97,7 +97,7 @@ class SheetControlPaint : public FontEngineFixture {
     return KrRect(0, 0, 0, 0);
   }
   uint32_t pixel(int32_t x, int32_t y) const {
-    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(8);
     const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
     return (((v >> 11) << 3) << 16) | ((((v >> 5) & 63) << 2) << 8) | ((v & 31) << 3);
   }
@@ -273,6 +273,54 @@ TEST_F(SheetControlPaint, HeadingsOfSelectedRowsAndColumnsAreHighlighted) {
     EXPECT_FALSE(blue(pixel(colB.startPx + 3, 3)));
     EXPECT_EQ(blue(pixel(2, row5.startPx + 3)), highlight);
     EXPECT_FALSE(blue(pixel(2, row4.startPx + 3)));
+  }
+}
+
+// On screen the row band keeps the columns' standard size however long
+// the row numbers are; the numbers' font is lowered until the last one
+// fits the band less a point, so it shows whole inside it.
+TEST_F(SheetControlPaint, LongRowNumbersShrinkTheirFontToTheBand) {
+  const struct {
+    const char* name;
+    int16_t bandTwips;
+    int32_t row1, row2;
+  } kCases[] = {{"as a sheet is made", 340, 0, 4}, {"four digits", 340, 995, 999}, {"a narrow band", 200, 95, 99}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    XlsxFixture f;
+    f.sheets = {"<sheetData/>"};
+    book_ = std::make_unique<OpenBook>();
+    ASSERT_TRUE(book_->readFirstSheet(f.build()));
+    xlsSheet* s = book_->book->getSheet(0);
+    s->setRowHeaderWidth(c.bandTwips);
+    const xlsRange area(c.row1, 0, c.row2, 2);
+    ASSERT_EQ(xlsPainter::headingBandWidthTwips(s, area), c.bandTwips);
+    const int32_t bandW = static_cast<int32_t>(rclist::twipsToPx(c.bandTwips, 96));
+    const int32_t bandH = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(s), 96));
+    const int32_t w = bandW + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+    const int32_t h = bandH + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+    KrPainter& p = target(w, h);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), s);
+    painter.setDevice(96, 96, 10000);
+    painter.setHeadings(true, true);
+    xlsPainter::ScreenPlace screen;
+    screen.anchorRow = c.row1;
+    screen.bandLastRow = c.row2;
+    screen.width = w;
+    ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr, &screen));
+    const rclist* rows = painter.layoutOf(true);
+    ASSERT_GE(rows->find(c.row2), 0);
+    const rcitem& last = rows->at(rows->find(c.row2));
+    // The label's ink: pixels darker than the band and its separators.
+    auto ink = [](uint32_t rgb) { return ((rgb >> 8) & 0xFF) < 0xA8; };
+    int32_t left = w, right = -1;
+    for (int32_t y = last.startPx; y < last.endPx - 1; ++y)
+      for (int32_t x = 0; x < bandW + 4; ++x)
+        if (ink(pixel(x, y))) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "the last row's number shows";
+    EXPECT_GE(left, 1);
+    EXPECT_LT(right, bandW - 1);
   }
 }
 

@@ -78,7 +78,7 @@ class SheetPainterTest : public FontEngineFixture {
   uint32_t pixel(int32_t x, int32_t y) const {
     int32_t w = 0, h = 0;
     m_dib->size(&w, &h);
-    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(8);
     const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
     const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
     return (r << 16) | (g << 8) | b;

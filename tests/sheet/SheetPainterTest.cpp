@@ -671,6 +671,48 @@ TEST_F(SheetPainterTest, BordersFollowTheirStyles) {
   EXPECT_LT(on, width);
 }
 
+// Two cells that share an edge show one line there: the stronger of the
+// two styles (double over thick over medium over thin over hair), the
+// lower or right cell's when they rank alike.
+TEST_F(SheetPainterTest, ASharedEdgeShowsTheStrongerOfItsTwoLines) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"5\"><border/>"
+      "<border><bottom style=\"thin\"><color rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><top style=\"thick\"><color rgb=\"FF0000FF\"/></top></border>"
+      "<border><bottom style=\"thick\"><color rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><top style=\"thin\"><color rgb=\"FF0000FF\"/></top></border></borders>"
+      "<cellXfs count=\"5\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/><xf borderId=\"3\"/><xf "
+      "borderId=\"4\"/></cellXfs>";
+  // Column B: thin red over thick blue; C: thick red over thin blue; D:
+  // thin red over thin blue.
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(2, Str("B2", "", 1) + Str("C2", "", 3) + Str("D2", "", 1)) +
+              Row(3, Str("B3", "", 2) + Str("C3", "", 4) + Str("D3", "", 4)) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 3, 4), "shared-edges");
+  const struct {
+    const char* what;
+    int32_t col;
+    uint32_t colour;
+    int32_t thickness;  // pixels across the edge
+  } cases[] = {{"the thick line below wins", 1, 0x0000FF, 3},
+               {"the thick line above wins", 2, 0xFF0000, 3},
+               {"alike: the lower cell's line", 3, 0x0000FF, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Box upper = cell(1, c.col);
+    const int32_t x = (upper.left + upper.right) / 2;
+    int32_t shown = 0;
+    for (int32_t y = upper.bottom - 4; y <= upper.bottom + 2; ++y) {
+      const uint32_t p = pixel(x, y);
+      shown += Near(p, c.colour) ? 1 : 0;
+      EXPECT_FALSE(Near(p, c.colour == 0xFF0000 ? 0x0000FF : 0xFF0000)) << "y " << y;
+    }
+    EXPECT_EQ(shown, c.thickness);
+  }
+}
+
 TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
   XlsxFixture f;
   f.styles =
@@ -782,12 +824,14 @@ TEST_F(SheetPainterTest, WindowSwitchesGridZerosAndDirection) {
   const Box a1 = cell(0, 0), c1 = cell(0, 2);
   for (int32_t x = 0; x < a1.right; ++x) grey += Near(pixel(x, a1.bottom - 1), 0xD4D4D4);
   EXPECT_EQ(grey, 0);
-  // A1 is the rightmost cell; its text sits at the cell's right side.
+  // A1 is the rightmost cell. The sheet sees its formats mirrored and
+  // places its texts mirrored: a text stands as on any sheet, at the
+  // cell's left side.
   EXPECT_GT(a1.left, c1.left);
-  EXPECT_GT(inkCentreX(a1) - a1.left, (a1.right - a1.left) / 2.0);
-  // The zero is not shown; the 5 is, at the left of its cell.
+  EXPECT_LT(inkCentreX(a1) - a1.left, (a1.right - a1.left) / 2.0);
+  // The zero is not shown; the 5 is, at the right of its cell.
   EXPECT_EQ(inkIn(cell(0, 1)), 0);
-  EXPECT_LT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
+  EXPECT_GT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
 }
 
 // Turned texts: up (45 and 90), down (180 reads as 90 clockwise), stacked.

@@ -1445,7 +1445,7 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
     out.cellDark = DarkPixels(page, g->left, g->top + 18, w - g->right, g->top + 40);
     // Inside the corner box, clear of its edges: paper, not a grey band.
     for (int32_t y = g->top + 3; y < g->top + 12; ++y) {
-      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(32));
+      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
       for (int32_t x = g->left + 3; x < g->left + 16; ++x) out.cornerTinted += row[x] != 0xFFFF ? 1 : 0;
     }
     CloseSheetFrame();
@@ -1543,7 +1543,7 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   int32_t w = 0, h = 0;
   page.size(&w, &h);
-  EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
+  EXPECT_EQ(red(page.bits(), page.bytesPerLine(8), w, h), 0);
 }
 
 TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
@@ -1570,7 +1570,7 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   KrDib page;
   ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   // Row 2 is blank: between the margins its darkest pixels are grid lines.
-  const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
+  const int32_t printed = darkest(page.bits(), page.bytesPerLine(8), g->top + 30, g->left, g->left + 150);
   EXPECT_GE(printed, 0x78);
   EXPECT_LE(printed, 0x88);
   const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 200, 60);
@@ -1768,6 +1768,62 @@ TEST_F(SheetPrintTest, AccountingFillsAndMergedAreasAcrossPages) {
   EXPECT_EQ(DarkPixels(pages[0], edge - 128, row3 + 2, edge - 40, row3 + 18), 0);
 }
 
+// A merged area that a page break cuts across its rows: its text stands
+// where it stands in the whole area, on the page that holds that place,
+// for every vertical alignment: at the top on the first page, at the
+// bottom on the second; centred in the middle, whichever page that is.
+// The text of an area begun on an earlier page was dropped, and the first
+// page placed it in the area's whole box below its own end: it was lost on
+// both pages.
+TEST_F(SheetPrintTest, AMergedAreaCutByAPageBreakShowsItsTextOnThePageThatHoldsIt) {
+  struct Case {
+    const char* what;
+    const char* vertical;
+    int32_t firstRow, lastRow;  // the merged area B..C, 1-based
+    int32_t page;               // the page with the text (0 or 1)
+  };
+  const Case cases[] = {
+      {"top", "top", 40, 70, 0},
+      {"bottom", "bottom", 40, 70, 1},
+      {"centred, middle on the second page", "center", 45, 90, 1},
+      {"centred, middle on the first page", "center", 5, 60, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsxFixture f;
+    f.styles = std::string("<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment horizontal=\"center\" "
+               "vertical=\"") + c.vertical + "\"/></xf></cellXfs>";
+    const std::string first = std::to_string(c.firstRow), last = std::to_string(c.lastRow);
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"" + first + "\"><c r=\"B" + first +
+                "\" s=\"1\" t=\"inlineStr\"><is><t>MERGED MERGED</t></is></c></row><row r=\"120\"><c r=\"A120\">"
+                "<v>1</v></c></row></sheetData><mergeCells count=\"1\"><mergeCell ref=\"B" + first + ":C" + last +
+                "\"/></mergeCells>"};
+    xlsBook* book = open(temp(std::string("merged-rows-") + c.vertical + first + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    ASSERT_GE(helper.buildPageList(book, request), 2);
+    ASSERT_LT(helper.getPageInfo(0)->curmaxrow, c.lastRow - 1);  // the break cuts the area
+    ASSERT_GT(helper.getPageInfo(0)->curmaxrow, c.firstRow - 1);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    // Columns B and C: 64 pixels each after A.
+    const int32_t left = g->left + 64, right = g->left + 3 * 64;
+    int32_t ink[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      KrDib page;
+      ASSERT_TRUE(page.create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+      ink[i] = DarkPixels(page, left + 2, g->top + 1, right - 2, h - g->bottom - 1);
+    }
+    EXPECT_GT(ink[c.page], 40);
+    EXPECT_EQ(ink[1 - c.page], 0);
+  }
+}
+
 // A text turned upwards keeps its line breaks and wraps at the cell's
 // height: "First line" and "second line" stand side by side, the block at
 // the cell's right and bottom by the general rule. The break was dropped,
@@ -1810,7 +1866,8 @@ TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
               "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
               "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>"
               "<c r=\"B1\"><v>123</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\xD7\xA9\xD7\x9C\xD7\x95"
-              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row></sheetData>"};
+              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row><row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is>"
+              "<t>a text too long for its own cell runs on</t></is></c></row></sheetData>"};
   xlsBook* book = nullptr;
   xlsPrintHelper helper;
   KrDib page;
@@ -1823,16 +1880,24 @@ TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
   const int32_t row1 = g->top, row2 = g->top + 20, row3 = g->top + 40;
   // Nothing at the page's left half.
   EXPECT_EQ(DarkPixels(page, 0, 0, bLeft - 2, h / 2), 0);
-  // "abc" in A1 at A's right; 123 in B1 at B's left.
-  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row1, aRight, row2), 10);
-  EXPECT_EQ(DarkPixels(page, aLeft, row1, aLeft + cellW / 2, row2), 0);
-  EXPECT_GT(DarkPixels(page, bLeft, row1, bLeft + cellW / 3, row2), 10);
-  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row1, aLeft, row2), 0);
-  // The Hebrew text in A2 at A's left; the left-aligned 5 in B2 at B's right.
-  EXPECT_GT(DarkPixels(page, aLeft, row2, aLeft + cellW / 3, row3), 10);
-  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row2, aRight, row3), 0);
-  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row2, aLeft, row3), 3);
-  EXPECT_EQ(DarkPixels(page, bLeft, row2, bLeft + cellW / 2, row3), 0);
+  // The sheet sees its formats mirrored and places its texts mirrored:
+  // each text stands in its cell as on any sheet. "abc" in A1 at A's left;
+  // 123 in B1 at B's right.
+  EXPECT_GT(DarkPixels(page, aLeft, row1, aLeft + cellW / 3, row2), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row1, aRight, row2), 0);
+  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row1, aLeft, row2), 10);
+  EXPECT_EQ(DarkPixels(page, bLeft, row1, bLeft + cellW / 2, row2), 0);
+  // The Hebrew text in A2 at A's right; the left-aligned 5 in B2 at B's left.
+  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row2, aRight, row3), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft, row2, aLeft + cellW / 2, row3), 0);
+  EXPECT_GT(DarkPixels(page, bLeft, row2, bLeft + cellW / 3, row3), 3);
+  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row2, aLeft, row3), 0);
+  // The long text of B3 starts at B's left and runs on to the right, over
+  // the empty A3 (the column before it).
+  const int32_t row4 = g->top + 60;
+  EXPECT_GT(DarkPixels(page, bLeft, row3, bLeft + cellW / 3, row4), 10);
+  EXPECT_GT(DarkPixels(page, aLeft, row3, aLeft + cellW / 2, row4), 10);
+  EXPECT_EQ(DarkPixels(page, 0, row3, bLeft - 2, row4), 0);
   // The Hebrew text was put in display order in the reordering's scratch area.
   ReleaseRtlScratch();
 }

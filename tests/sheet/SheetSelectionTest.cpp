@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +250,37 @@ TEST(SheetSelection, ModesRangesAndObjectsExcludeEachOther) {
   EXPECT_EQ(f.selection.objectAt(0), a);
   EXPECT_TRUE(f.selection.clearObjects());
   EXPECT_FALSE(f.selection.clearObjects());
+}
+
+// Clearing a selection clears all three kinds: its ranges, its modes and
+// its objects; a single range set after it (as a paste sets one) stands
+// alone.
+TEST(SheetSelection, ClearingTakesRangesModesAndObjects) {
+  xlsSheetObj* a = reinterpret_cast<xlsSheetObj*>(uintptr_t{0x1000});
+  struct Case {
+    const char* what;
+    std::function<void(xlsSelection&)> before;
+  };
+  const std::vector<Case> cases = {
+      {"ranges", [](xlsSelection& s) { s.select(1, 1, 2, 2, 1, 1); }},
+      {"a mode", [](xlsSelection& s) { s.setWholeCols(true); }},
+      {"an object", [a](xlsSelection& s) { s.addObject(a); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    c.before(f.selection);
+    ASSERT_TRUE(f.selection.hasSelection());
+    f.selection.clear();
+    EXPECT_FALSE(f.selection.hasSelection());
+    EXPECT_EQ(f.selection.objectCount(), 0);
+    EXPECT_FALSE(f.selection.isWholeCols());
+    c.before(f.selection);
+    f.selection.setSingleRange(xlsRange(4, 4, 5, 5));
+    EXPECT_EQ(f.selection.getRangeCount(), 1);
+    EXPECT_EQ(f.selection.objectCount(), 0);
+    EXPECT_FALSE(f.selection.isWholeCols());
+  }
 }
 
 TEST(SheetSelection, WholeRowAndColumnRangesAndRowSelect) {

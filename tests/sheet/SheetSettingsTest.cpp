@@ -104,3 +104,37 @@ TEST(XlsxSheetSettings, TabColourProtectionHeaderAndFooter) {
   EXPECT_EQ(s->tabColour, -1);
   EXPECT_FALSE(s->isProtected(0));
 }
+
+// A page setup copied over another takes its margins, switches and texts
+// and leaves the target's page breaks; a copied sheet takes the breaks too.
+TEST(XlsxSheetSettings, ACopiedPageSetupKeepsTheTargetsPageBreaks) {
+  std::unique_ptr<OpenBook> book;
+  xlsSheet* s = LoadSheet(&book, "<pageMargins left=\"1\" right=\"1\" top=\"2\" bottom=\"2\" header=\"0.3\" footer=\"0.3\"/>");
+  ASSERT_NE(s, nullptr);
+  xlsPageSetup* from = s->getPageSetup();
+  from->m_aRowBreaks = {10, 20};
+  from->m_aColBreaks = {4};
+  from->m_sHeader = KrString("top");
+  const struct {
+    const char* what;
+    std::vector<int32_t> rows, cols;
+  } cases[] = {{"a target without breaks", {}, {}}, {"a target with breaks of its own", {5}, {2, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsPageSetup to(nullptr);
+    to.m_aRowBreaks = c.rows;
+    to.m_aColBreaks = c.cols;
+    to.copyFrom(from);
+    EXPECT_DOUBLE_EQ(to.m_dLeft, 1440);
+    EXPECT_DOUBLE_EQ(to.m_dTop, 2880);
+    EXPECT_EQ(Ascii(to.m_sHeader), "top");
+    EXPECT_EQ(to.m_aRowBreaks, c.rows);
+    EXPECT_EQ(to.m_aColBreaks, c.cols);
+    EXPECT_EQ(to.getSheet(), nullptr);
+  }
+  xlsSheet* copy = static_cast<xlsSheet*>(s->clone(nullptr));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getPageSetup()->m_aRowBreaks, (std::vector<int32_t>{10, 20}));
+  EXPECT_EQ(copy->getPageSetup()->m_aColBreaks, (std::vector<int32_t>{4}));
+  delete copy;
+}

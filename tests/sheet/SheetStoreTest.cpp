@@ -1045,3 +1045,23 @@ TEST(Workbook, FontsThatDifferOnlyInNameDiffer) {
 }
 
 }  // namespace
+
+// Rows shown again: a run that kept its size shows at it; one without a
+// size (hidden by a height of 0) takes the default size and follows the
+// default from then on, where it stayed out of sight.
+TEST(RowColumnRecords, ShownAgainARunWithoutASizeTakesTheDefault) {
+  xlsRowColInfoList list;
+  list.init(100, 300, 320, 0);
+  list.setSize(2, 3, 0, 0);    // hidden by a height of 0
+  list.setSize(6, 6, 600, 0);  // a size of its own
+  list.hide(6, 6, true);
+  EXPECT_EQ(list.sizeOrZero(2), 0);
+  EXPECT_EQ(list.sizeOrZero(6), 0);
+  list.hide(0, 10, false);
+  EXPECT_EQ(list.sizeOrZero(2), 300);
+  EXPECT_EQ(list.sizeOrZero(3), 300);
+  EXPECT_EQ(list.sizeOrZero(6), 600);
+  list.setDefaultSize(400);
+  EXPECT_EQ(list.sizeOrZero(2), 400);  // at the default now
+  EXPECT_EQ(list.sizeOrZero(6), 600);
+}

@@ -947,7 +947,7 @@ TEST_F(SheetWindowTest, APictureObjectDrawsIntoARecordingPainterThroughAnImageFi
     painter.fillSolidRect(0, 0, 40, 20, 0x00FFFFFF);
     if (records) painter.m_nFlags |= xlsPicture::kPainterRecords;
     auto at = [&](int32_t x, int32_t y) {
-      return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(32) / 2) + x];
+      return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(8) / 2) + x];
     };
     const uint16_t white = at(0, 0);
     picture.drawBitmap(&painter, 4, 4, 8, 4, false);
@@ -976,7 +976,7 @@ TEST_F(SheetWindowTest, APictureObjectDecodesItsPictureAndDrawsItCopiedOrStretch
   ASSERT_TRUE(painter.begin(&target));
   painter.fillSolidRect(0, 0, 40, 20, 0x00FFFFFF);
   auto at = [&](int32_t x, int32_t y) {
-    return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(32) / 2) + x];
+    return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(8) / 2) + x];
   };
   const uint16_t white = at(0, 0);
   picture.drawBitmap(&painter, 0, 0, 8, 4, false);

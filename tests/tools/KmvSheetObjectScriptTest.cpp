@@ -394,7 +394,7 @@ TEST(KmvSheetObjectScript, ThreeDAndPictureFillsShowAndUndoToTheFirstScreen) {
                                               "shape-property rotation-3d 2\nrender turned 1\n"
                                               "shape-property picture-fill " + KrCorpusDir() + "/images/cat.jpg\n"
                                               "render filled 1\nshape-property picture-fill /no/such/picture.png\n"
-                                              "render kept 1\nundo\nundo\nundo\nundo\nundo\nrender back 1\n";
+                                              "render kept 1\nundo\nrender refilled 1\nundo\nundo\nundo\nundo\nrender back 1\n";
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ASSERT_NE(r.out.find("object 4 kind 2 type 202"), std::string::npos) << r.out;
@@ -404,8 +404,10 @@ TEST(KmvSheetObjectScript, ThreeDAndPictureFillsShowAndUndoToTheFirstScreen) {
   const std::string filled = KrReadFile(dir.path() + "/filled/page-0001.png");
   EXPECT_NE(turned, first);
   EXPECT_NE(filled, turned);
-  // A file that is no picture leaves the fill as it was.
-  EXPECT_EQ(KrReadFile(dir.path() + "/kept/page-0001.png"), filled);
+  // A file that is no picture takes the old fill away: the shape is left
+  // with a picture fill without a picture (one undo step gives it back).
+  EXPECT_NE(KrReadFile(dir.path() + "/kept/page-0001.png"), filled);
+  EXPECT_EQ(KrReadFile(dir.path() + "/refilled/page-0001.png"), filled);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
 

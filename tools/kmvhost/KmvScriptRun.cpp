@@ -86,7 +86,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"scrap-thumbnail", kSheets}, {"read-scrap", kSheets}, {"first-cell", kSheets}, {"find-mode", kSheets},
     {"paint-contents", kSheets}, {"sheet", kSheets}, {"cell", kSheets}, {"enter", kSheets},
     {"insert-rows", kSheets}, {"delete-rows", kSheets}, {"insert-cols", kSheets}, {"delete-cols", kSheets},
-    {"clear", kSheets}, {"row-height", kSheets}, {"col-width", kSheets}, {"sheet-tab", kSheets},
+    {"clear", kSheets}, {"row-height", kSheets}, {"col-width", kSheets}, {"row-fit", kSheets}, {"col-fit", kSheets}, {"sheet-tab", kSheets},
     {"autosum", kSheets}, {"name-box", kSheets}, {"sparkline", kSheets}, {"hyperlink", kSheets},
     {"comment", kSheets}, {"cond-format", kSheets}, {"editor-open", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
     {"align-objects", kSheets}, {"comment-box", kSheets}, {"insert-cells", kSheets}, {"delete-cells", kSheets},

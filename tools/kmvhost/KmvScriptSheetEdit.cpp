@@ -146,6 +146,19 @@ KmvActionResult Size(KmvScriptContext& run, const KmvArgs& a, bool rows) {
   return run.send(r.bytes);
 }
 
+// `row-fit ROW` / `col-fit COL`: the row (column) selected, then the same
+// call with its automatic-fit flag (+5) set: it takes its contents' size.
+KmvActionResult Fit(KmvScriptContext& run, const KmvArgs& a, bool rows) {
+  std::string cell;
+  if (!LineCell(a[0].text, rows, &cell))
+    return KmvActionResult::failed(std::string("not a ") + (rows ? "row: " : "column: ") + a[0].text, 2);
+  const KmvActionResult selected = KmvSelectCells(run, cell);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  Record8 r(rows ? kRowSize : kColumnSize);
+  r.bytes[5] = 1;
+  return run.send(r.bytes);
+}
+
 // `insert-cells|delete-cells RANGE right|down|rows|cols`: the range
 // selected (as `cell`), then ISheetInsertCell with the direction (0 right,
 // 1 down, 2 whole rows, 3 whole columns).
@@ -692,6 +705,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"col-width",
        {{A::kWord, "COL"}, {A::kInteger, "CHARS", false, 0, 255}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Size(run, a, false); }},
+      {"row-fit",
+       {{A::kWord, "ROW"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Fit(run, a, true); }},
+      {"col-fit",
+       {{A::kWord, "COL"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Fit(run, a, false); }},
       {"format",
        {{A::kChoice, "align|font|fill|number|line", false, 0, 0, "align|font|fill|number|line"}, {A::kText, "VALUE"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -34,6 +34,7 @@
 #include "viewer/kwp/PaintKwpSpeech.h"
 #include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/screen/records/ViewerViewServices.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 
 namespace {
@@ -119,11 +120,20 @@ KR_EXPORT int32_t KrGetCellMarkRectInfo(int16_t* rects, int32_t capacity) {
 
 KR_EXPORT int32_t KrGetFontAttInfo_Editor(KrFontAttInfo* info) {
   if (info == nullptr) return 0;
+  // A workbook answers for the text of its selected drawing object.
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    xlsFrame* frame = GetSheetFrame();
+    return frame != nullptr ? Armed(0, [&] { return frame->getFontInfo(reinterpret_cast<uint8_t*>(info)); }) : 0;
+  }
   return Ask(0, [&] { return GetFontAttInfo_KWP(info); });
 }
 
 KR_EXPORT int32_t KrGetParaAttInfo_Editor(KrParaAttInfo* info) {
   if (info == nullptr) return 0;
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    xlsFrame* frame = GetSheetFrame();
+    return frame != nullptr ? Armed(0, [&] { return frame->getParaInfo(reinterpret_cast<uint8_t*>(info)); }) : 0;
+  }
   return Ask(0, [&] { return GetParaAttInfo_KWP(info); });
 }
 

@@ -422,9 +422,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 782:
     case 783:
       // +2 the size (points for rows, characters for columns), +5 the
-      // automatic-fit flag (fitting to the contents is not offered: 0).
+      // automatic-fit flag: set, the rows or columns fit their contents.
       if (frame != nullptr && Byte(command, 5) == 0)
         status = command->nCode == 782 ? frame->setRowHeight(Half(command, 2)) : frame->setColWidth(Half(command, 2));
+      else if (frame != nullptr)
+        status = command->nCode == 782 ? frame->autoFitRowHeight() : frame->autoFitColWidth();
       break;
     case 784:
       status = frame != nullptr ? frame->clearSelection(3) : 0;

@@ -212,6 +212,25 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
   return drawing;
 }
 
+int32_t SheetRepointChartFrame(xlsChartFrame* frame, const xlsSheet* from, const xlsSheet* to) {
+  xlsChartDrawing* chart = SheetChartDrawingOfFrame(frame);
+  if (chart == nullptr || from == nullptr || to == nullptr) return 0;
+  xlsChart* plot = chart->model()->getPlot();
+  int32_t moved = 0;
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    if (s == nullptr) continue;
+    for (std::string* ref : {&s->nameRef, &s->categoryRef, &s->valueRef}) {
+      const std::string repointed = ChartRepointReference(*ref, from, to);
+      if (repointed == *ref) continue;
+      *ref = repointed;
+      ++moved;
+    }
+  }
+  frame->refresh();
+  return moved;
+}
+
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,
                              int32_t resY) {
   (void)resY;

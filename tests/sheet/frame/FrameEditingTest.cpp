@@ -18,6 +18,9 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
@@ -1270,5 +1273,241 @@ TEST_F(FrameEditingTest, EditsUndoAndSheetChangesShowWhatAFullRecalculationGives
     const std::string shown = FormulaTexts(book);
     ASSERT_EQ(frame->recalculate(), 1);
     EXPECT_EQ(shown, FormulaTexts(book));
+  }
+}
+
+// An edit changes the document whether or not the history keeps it: with
+// undo off (no manager) and with a manager that keeps nothing (a limit of
+// 0) the document still counts as modified, and the manager's change level
+// still rises; only a kept edit answers 1.
+TEST_F(FrameEditingTest, AnEditMarksTheDocumentModifiedEvenWhenTheHistoryKeepsNothing) {
+  struct Case {
+    const char* what;
+    int32_t limit;  // -1: a manager whose own limit is 0
+    int32_t answer;
+  };
+  const Case cases[] = {{"undo kept", 10, 1}, {"undo off", 0, 0}, {"a manager that keeps nothing", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = openThree();
+    ASSERT_NE(frame, nullptr);
+    frame->setUndoLimit(c.limit < 0 ? 10 : c.limit);
+    if (c.limit < 0) frame->getUndoManager()->setLimit(0);
+    const int32_t level = frame->getUndoManager() != nullptr ? frame->getUndoManager()->getLevel() : 0;
+    frame->setModified(false);
+    auto* edit = new xlsSSUndoableEdit(nullptr, 0x500003, 1021, xlsSSUndoableEdit::Values());
+    EXPECT_EQ(frame->addEdit(edit), c.answer);
+    EXPECT_TRUE(frame->isModified());
+    if (frame->getUndoManager() != nullptr) EXPECT_EQ(frame->getUndoManager()->getLevel(), level + 1);
+    CloseSheetFrame();
+  }
+}
+
+// The automatic-fit forms of the size command: a row takes its contents'
+// height, taller for a large font and back to the default for a row set
+// tall by hand; a column widens to its longest text. One undo step each.
+TEST_F(FrameEditingTest, RowsAndColumnsFitTheirContents) {
+  // The texts are measured with this machine's faces.
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"3\" customWidth=\"1\"/></cols>"
+              "<sheetData><row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>big</t></is></c></row>"
+              "<row r=\"4\" ht=\"60\" customHeight=\"1\"><c r=\"A4\" t=\"inlineStr\"><is><t>small</t></is></c></row>"
+              "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>a rather long text in a narrow column</t></is></c></row>"
+              "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "fit"), true);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  const int32_t bigBefore = sheet->getRowHeight(1), tallBefore = sheet->getRowHeight(3);
+  const int32_t narrowBefore = sheet->getColumnWidth(1);
+  ASSERT_EQ(tallBefore, 1200);
+  struct Case {
+    const char* what;
+    std::function<bool()> select;
+    std::function<int32_t()> fit;
+    std::function<bool()> fitted;
+  };
+  const std::vector<Case> cases = {
+      {"a row of a large font grows", [&] { return frame->getDocWindow()->selectRange(1, 0, 1, 0); },
+       [&] { return frame->autoFitRowHeight(); }, [&] { return sheet->getRowHeight(1) > bigBefore + 200; }},
+      {"a row set tall by hand comes back to the default",
+       [&] { return frame->getDocWindow()->selectRange(3, 0, 3, 0); }, [&] { return frame->autoFitRowHeight(); },
+       [&] { return sheet->getRowHeight(3) == sheet->getDefaultRowHeight(); }},
+      {"a column widens to its text", [&] { return frame->getDocWindow()->selectRange(5, 1, 5, 1); },
+       [&] { return frame->autoFitColWidth(); }, [&] { return sheet->getColumnWidth(1) > narrowBefore * 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.select());
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(c.fit(), 1);
+    EXPECT_TRUE(c.fitted());
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  }
+  // Undone, every size is back.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(sheet->getRowHeight(1), bigBefore);
+  EXPECT_EQ(sheet->getRowHeight(3), tallBefore);
+  EXPECT_EQ(sheet->getColumnWidth(1), narrowBefore);
+  // A protected sheet refuses.
+  sheet->setProtected(true);
+  EXPECT_EQ(frame->autoFitRowHeight(), xlsFrame::kProtected);
+  EXPECT_EQ(frame->autoFitColWidth(), xlsFrame::kProtected);
+}
+
+// Merging brings the first content, row by row, to the top-left cell,
+// empties the other cells and centres the text; a range that touches a
+// merged area splits it instead, back to the general horizontal and the
+// centred vertical alignment. One cell alone is not merged.
+TEST_F(FrameEditingTest, MergingKeepsTheFirstContentAndSplittingResetsTheAlignment) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  auto text = [&](int32_t r, int32_t c) {
+    xlsTextBuffer out;
+    sheet->getPlainText(r, c, &out);
+    return Utf8(out.toString());
+  };
+  auto format = [&](int32_t r, int32_t c) { return sheet->getFormatOf(sheet->getCell(r, c), r, c, 0); };
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t answer;
+    const char* merged;  // the area at the range's corner after it ("": none)
+    const char* corner;  // the top-left cell's text
+    int32_t hAlign, vAlign;
+  };
+  const Case cases[] = {
+      // C2 holds the range's first content (A1:A3 and B1 lie outside).
+      {"content moves to the corner", 1, 1, 2, 2, 1, "1,1:2,2", "x", 2, 1},
+      {"the same range splits again", 1, 1, 2, 2, 1, "", "x", 0, 1},
+      // E5:F6 touches D5:E6: the touched area splits, nothing is merged.
+      {"a range touching a merged area", 4, 4, 5, 5, 1, "", "", 0, 1},
+      {"one cell", 7, 0, 7, 0, 0, "", "", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    ASSERT_EQ(frame->mergeSelection(2), c.answer);
+    const xlsRange* m = sheet->getMergedRange(c.row1, c.col1);
+    std::string got;
+    if (m != nullptr)
+      got = std::to_string(m->row1) + "," + std::to_string(m->col1) + ":" + std::to_string(m->row2) + "," +
+            std::to_string(m->col2);
+    EXPECT_EQ(got, c.merged);
+    EXPECT_EQ(text(c.row1, c.col1), c.corner);
+    const xlsCellFormat* f = format(c.row1, c.col1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hAlign, c.hAlign);
+    EXPECT_EQ(f->vAlign, c.vAlign);
+  }
+  // The merge emptied the cell the content came from; the split area of
+  // D5:E6 is gone.
+  EXPECT_EQ(text(1, 2), "");
+  EXPECT_EQ(sheet->getMergedRange(4, 3), nullptr);
+}
+
+// Rows that follow their contents are measured again after an edit, when
+// the frame next reads or paints the page: typing into a cell of a large
+// font raises its row, clearing it lowers the row back to the default; a
+// row set by hand keeps its height. An opened sheet keeps the heights its
+// file gives until then.
+TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>"
+              "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>big</t></is></c></row>"
+              "<row r=\"4\" ht=\"60\" customHeight=\"1\"><c r=\"A4\" s=\"1\"/></row>"
+              "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row>"
+              "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "pending"), true);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  const int32_t normal = sheet->getDefaultRowHeight();
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(1, &request), 1);
+  ASSERT_EQ(sheet->getRowHeight(1), normal);  // as the file gives it
+  struct Case {
+    const char* what;
+    int32_t row;
+    std::function<int32_t()> edit;
+    std::function<bool(int32_t before, int32_t after)> expected;
+  };
+  const Case cases[] = {
+      {"typed in a large font", 5, [&] { return frame->enterCellText(KrString("tall")); },
+       [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
+      {"a row set by hand", 3, [&] { return frame->enterCellText(KrString("tall")); },
+       [](int32_t before, int32_t after) { return before == 1200 && after == 1200; }},
+      {"cleared again", 5,
+       [&] { return sheet->clearBlock(5, 0, 5, 0, false, 0, xlsSheet::kClearContents, false, false); },
+       [&](int32_t before, int32_t after) { return before > normal + 200 && after == normal; }},
+      // A2's large text pasted into A8.
+      {"a large text pasted", 7,
+       [&] {
+         frame->getDocWindow()->selectRange(1, 0, 1, 0);
+         if (frame->copySelection() != 1) return 0;
+         frame->getDocWindow()->selectRange(7, 0, 7, 0);
+         return frame->pasteClipboard();
+       },
+       [&](int32_t before, int32_t after) { return before == normal && after > normal + 200; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
+    ASSERT_EQ(c.edit(), 1);
+    const int32_t before = sheet->getRowHeight(c.row);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    EXPECT_TRUE(c.expected(before, sheet->getRowHeight(c.row))) << before << " -> " << sheet->getRowHeight(c.row);
+    int32_t first = 0, last = 0;
+    EXPECT_FALSE(sheet->takePendingRowHeights(&first, &last));  // nothing is left pending
+  }
+  // The row the file gave stays as it was through it all.
+  EXPECT_EQ(sheet->getRowHeight(1), normal);
+}
+
+// A column width from the host counts characters of the "0" of the
+// workbook's default font at 96 dpi (7 pixels of Calibri 11, where a fixed
+// 8 made every width an eighth too wide), five pixels of padding on top,
+// and the selection's width reads back as the same count.
+TEST_F(FrameEditingTest, ColumnWidthsCountTheDefaultFontsDigit) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  xlsFrame* frame = openPath(write(f, "digit"), true);
+  ASSERT_NE(frame, nullptr);
+  const int32_t d = frame->defaultDigitPx();
+  EXPECT_EQ(d, 7);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 0, 1));
+  for (int32_t chars : {1, 10, 40}) {
+    ASSERT_EQ(frame->setColWidth(chars), 1);
+    EXPECT_EQ(frame->getActiveSheet()->getColumnWidth(1), 15 * (d * chars) + 75) << chars;
+    KrCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    xlsHostView view;
+    ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+    EXPECT_EQ(info.wColWidth, chars);
   }
 }

@@ -448,9 +448,10 @@ TEST_F(FrameTouchTest, FrozenExtentsScrollingAndAShrinkingViewKeepTheCursorInSig
 }
 
 // Rows of 300 twips (20 px at 96 dpi and 100 %) under a heading band of
-// 300: a view H pixels high has 15 H - 300 twips for its rows, so a view
-// of 900 shows rows from the first on for 13,200 twips (44 rows) and one
-// of 200 has 2,700 for them (9 rows whole).
+// 320 (the rows' standard size): a view H pixels high has 15 H - 320
+// twips for its rows, so a view of 900 shows rows from the first on for
+// 13,180 twips (43 rows whole) and one of 200 has 2,680 for them (8 rows
+// whole).
 TEST_F(FrameTouchTest, AShrinkingViewKeepsTheCursorRowInSight) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
@@ -458,26 +459,27 @@ TEST_F(FrameTouchTest, AShrinkingViewKeepsTheCursorRowInSight) {
   xlsSheetView* view = frame->getSheetView();
   xlsSheetWindow* settings = view->getSettings();
   ASSERT_EQ(sheet->getRowHeight(0), 300);
-  ASSERT_EQ(xlsPainter::headingBandHeightTwips(sheet), 300);
+  ASSERT_EQ(xlsPainter::headingBandHeightTwips(sheet), 320);
   struct Case {
     const char* what;
     int32_t first, frozen, tallRow, oldHeight, newHeight, cursor, expected;
   };
   const Case cases[] = {
-      // Shown before and hidden now: rows 22-25 take 1,200 twips, more
-      // than half of the 1,500 left below them; the cursor row stands
-      // 900 twips, a third, down the 2,700.
-      {"falls below what still shows", 0, 0, -1, 900, 200, 25, 22},
-      // Below the 14 rows a view of 300 showed: the last row wholly shown.
-      {"below all the view showed", 0, 0, -1, 300, 200, 25, 17},
+      // Shown before and hidden now: rows 23-25 take 900 twips, more
+      // than half of the 1,780 left below them; the cursor row stands
+      // 600 twips, about a third, down the 2,680.
+      {"falls below what still shows", 0, 0, -1, 900, 200, 25, 23},
+      // Below the 13 rows a view of 300 showed: the last row wholly shown
+      // (8 rows from 18).
+      {"below all the view showed", 0, 0, -1, 300, 200, 25, 18},
       {"above the first row shown", 20, 0, -1, 900, 200, 2, 2},
       {"still shown", 0, 0, -1, 900, 200, 5, 0},
       {"growing", 0, 0, -1, 200, 900, 25, 0},
       // A row of 4,000 twips fills the 2,700 alone: it comes first.
       {"taller than the rows' height", 0, 0, 25, 900, 200, 25, 25},
-      // Three frozen rows leave 1,800 twips: rows 23-25 take more than
+      // Three frozen rows leave 1,780 twips: rows 24-25 take more than
       // half of what is left, never the frozen rows.
-      {"beside frozen rows", 3, 3, -1, 900, 200, 25, 23},
+      {"beside frozen rows", 3, 3, -1, 900, 200, 25, 24},
       {"in the frozen rows", 10, 3, -1, 900, 200, 1, 10},
   };
   for (const Case& c : cases) {
@@ -511,7 +513,7 @@ TEST_F(FrameTouchTest, AShrinkingViewKeepsTheCursorRowInSight) {
   ASSERT_TRUE(frame->isCapturingReference());
   frame->viewState().viewHeight = 900;
   ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
-  EXPECT_EQ(settings->getFirstRow(), 22);
+  EXPECT_EQ(settings->getFirstRow(), 23);  // as for the cursor row above
   controller->cancelEdit();
 
   // The screen painted last shows a single row (every other one hidden):
@@ -593,10 +595,10 @@ TEST_F(FrameTouchTest, AShrinkingViewKeepsTheSelectedObjectInSight) {
     int32_t frozenRows, frozenCols, first, firstCol, expectedRow, expectedCol;
   };
   const Case cases[] = {
-      // Rows 20-23 pass half of what is left below them at row 20.
-      {"its last row falls below", 20, 23, 1, 2, 2, 0, 0, 0, 0, 20, 0},
-      // Rows 21-23 take 900 twips, not more than half of the 1,800 left:
-      // the walk stops at the row above the object.
+      // Rows 21-23 (900 twips) pass half of the 1,780 left below them.
+      {"its last row falls below", 20, 23, 1, 2, 2, 0, 0, 0, 0, 21, 0},
+      // The walk goes no higher than the row above the object (21),
+      // where rows 21-23 take 900 twips.
       {"a short object below", 22, 23, 1, 2, 2, 0, 0, 0, 0, 21, 0},
       {"still shown", 3, 5, 1, 2, 2, 0, 0, 0, 0, 0, 0},
       // The active cell (row 25) would have moved the rows: not the object.

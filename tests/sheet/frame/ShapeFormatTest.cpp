@@ -693,7 +693,12 @@ TEST_F(ShapeFormatTest, ThreeDFormatAndRotationReadBackAndUndoAsOneStep) {
   EXPECT_EQ(plain->m_nFlags & kShapeHas3D, 0u);
 }
 
-TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneKeepsTheFill) {
+// A picture fill from a file, the host's pixels or a texture. The old fill
+// goes first: a picture that cannot be made leaves the picture or texture
+// fill without a picture, and the one recorded step gives the old fill back.
+// A texture with pixels is a tiled texture fill (kind 5) whose picture the
+// object's link record names too; in a binary workbook its colour is 0.
+TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAFailedOneLeavesTheFillReset) {
   xlsFrame* frame = openShapes();
   ASSERT_NE(frame, nullptr);
   KrShape* shape = object(0)->shape();
@@ -704,8 +709,12 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
   struct Case {
     const char* what;
     std::function<void(KR_FRAME_FORMAT_FILL&)> set;
+    bool binary;  // the shape as a binary workbook's
     int32_t answer;
+    int32_t kind;  // the fill kind after it
+    bool picture;  // with a picture
     uint8_t tiled;
+    bool linked;   // the link record names the picture
   };
   auto pixels = [&](KR_FRAME_FORMAT_FILL& g, int32_t kind, int32_t format) {
     g.picture.nSourceKind = kind;
@@ -721,21 +730,31 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
   };
   const std::string file = KrCorpusDir() + "/images/basn6a08.png";
   const std::vector<Case> cases = {
-      {"no such file", [](KR_FRAME_FORMAT_FILL& g) { std::strcpy(g.picture.szPictureFilePath, "/no/such.png"); }, 0, 0},
-      {"a format the engine cannot keep", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 3); }, 0, 0},
-      {"a texture without its kind", [&](KR_FRAME_FORMAT_FILL& g) {
+      {"no such file", [](KR_FRAME_FORMAT_FILL& g) { std::strcpy(g.picture.szPictureFilePath, "/no/such.png"); },
+       false, 0, kFillPicture, false, 0, false},
+      {"a format the engine cannot keep", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 3); }, false, 0, kFillPicture,
+       false, 0, false},
+      {"a texture in a pixel format it cannot take", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 0, 3); }, false, 0,
+       kFillViewPicture, false, 1, false},
+      {"a texture without its kind: no fill", [&](KR_FRAME_FORMAT_FILL& g) {
          pixels(g, 0, 1);
          g.picture.nTextureType = 0;
-       }, 0, 0},
+       }, false, 1, kFillNone, false, 0, false},
       {"a picture file", [&](KR_FRAME_FORMAT_FILL& g) {
          g.picture.nSourceKind = 1;
          std::strncpy(g.picture.szPictureFilePath, file.c_str(), sizeof g.picture.szPictureFilePath - 1);
-       }, 1, 0},
-      {"the host's pixels", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 1); }, 1, 0},
-      {"a texture, tiled", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 0, 2); }, 1, 1},
+       }, false, 1, kFillPicture, true, 0, false},
+      {"the host's pixels", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 1); }, false, 1, kFillPicture, true, 0, false},
+      {"a texture, tiled", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 0, 2); }, false, 1, kFillViewPicture, true, 1,
+       true},
+      {"a binary workbook's texture", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 0, 1); }, true, 1, kFillViewPicture,
+       true, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    object(0)->setHyperlink(nullptr);
+    const uint8_t source = object(0)->shape()->m_bOoxmlSource;
+    if (c.binary) object(0)->shape()->m_bOoxmlSource = 0;
     KrShapePropertyRecord r = Record(kKrShapeFill);
     r.fill.nFillSelector = 3;
     r.fill.picture.nSourceKind = 1;
@@ -744,16 +763,25 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
     const int32_t steps = frame->getUndoManager()->getNextIndex();
     ASSERT_EQ(frame->setShapeProperty(r), 1);
     EXPECT_EQ(frame->applyFill(object(0), &r.fill), c.answer);
-    if (c.answer == 0) {
-      EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
-      EXPECT_EQ(shape->m_fill.m_crColor, solid);
-    } else {
-      ASSERT_EQ(shape->m_fill.m_nType, kFillPicture);
-      ASSERT_NE(shape->m_fill.m_pPicture, nullptr);
-      EXPECT_NE(shape->m_fill.m_pPicture->m_nPictureId, 0u);
-      EXPECT_NE(frame->getBook()->getPictures()->find(shape->m_fill.m_pPicture->m_nPictureId), nullptr);
-      EXPECT_EQ(shape->m_fill.m_bTile, c.tiled);
+    shape = object(0)->shape();
+    EXPECT_EQ(shape->m_fill.m_nType, c.kind);
+    EXPECT_EQ(shape->m_fill.m_bTile, c.tiled);
+    const uint32_t id = shape->m_fill.m_pPicture != nullptr ? shape->m_fill.m_pPicture->m_nPictureId : 0;
+    if (c.picture) {
+      EXPECT_NE(id, 0u);
+      EXPECT_NE(frame->getBook()->getPictures()->find(id), nullptr);
       EXPECT_EQ(shape->m_fill.m_nAlpha, 204);
+    } else {
+      EXPECT_EQ(id, 0u);
+    }
+    if (c.binary) EXPECT_EQ(shape->m_fill.m_crColor, 0u);
+    if (!c.binary && c.kind != kFillNone) EXPECT_NE(shape->m_fill.m_crColor, 0u);
+    const xlsObjHyperlink* link = object(0)->hyperlink();
+    if (c.linked) {
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link->pictureIndex, static_cast<int32_t>(id));
+    } else {
+      EXPECT_TRUE(link == nullptr || link->pictureIndex == -1);
     }
     // One step, undone to the solid fill.
     EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
@@ -761,6 +789,7 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
     shape = object(0)->shape();
     EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
     EXPECT_EQ(shape->m_fill.m_crColor, solid);
+    shape->m_bOoxmlSource = source;
   }
   // Another fill takes the picture's place.
   KrShapePropertyRecord r = Record(kKrShapeFill);
@@ -910,4 +939,45 @@ TEST_F(ShapeFormatTest, TheGraphicAttributesDescribeTheFirstSelectedObject) {
     EXPECT_EQ(r.nWidth | r.nHeight | r.nRate, 0);
   }
   EXPECT_EQ(frame->getGraphicAttributes(nullptr, false), 0);
+}
+
+// The host's character and paragraph records for the selected object's
+// text: the first run's face, size, bold, underline and colour; its first
+// paragraph's alignment and where the text block stands. Without a
+// selected object both answer 0; a shape without text answers size 11.
+TEST_F(ShapeFormatTest, TheSelectedObjectsTextGivesTheCharacterAndParagraphRecords) {
+  const std::string box =
+      "<a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:txBody><a:bodyPr anchor=\"ctr\"/><a:p><a:pPr algn=\"r\"/><a:r>"
+      "<a:rPr sz=\"1400\" b=\"1\" u=\"sng\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+      "<a:latin typeface=\"Arial\"/></a:rPr><a:t>Hi</a:t></a:r></a:p></xdr:txBody><xdr:spPr>";
+  XlsxFixture f = xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "Box", box), 1, 1, 3, 4) +
+                                        xlsxdraw::TwoCell(xlsxdraw::Shape(3, "Plain", "<a:prstGeom prst=\"rect\"/>"), 4, 1, 6, 4));
+  xlsFrame* frame = openPath(write(f, "object-text"), true);
+  ASSERT_NE(frame, nullptr);
+  sheet_ = frame->getActiveSheet();
+  ASSERT_EQ(sheet_->getObjects()->count(), 2);
+  auto word = [](const std::vector<uint8_t>& r, size_t at) {
+    return static_cast<uint32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+  };
+  std::vector<uint8_t> font(72, 0xEE), para(64, 0xEE);
+  frame->getSelection()->clearObjects();
+  EXPECT_EQ(frame->getFontInfo(font.data()), 0);
+  EXPECT_EQ(frame->getParaInfo(para.data()), 0);
+  select(frame, {0});
+  ASSERT_EQ(frame->getFontInfo(font.data()), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&font[2])), "Arial");
+  EXPECT_EQ(font[34] | (font[35] << 8), 14);
+  EXPECT_EQ(font[36] | (font[37] << 8), 1);
+  EXPECT_EQ(word(font, 40), 0x400u | 0x100u);
+  EXPECT_EQ(word(font, 44), 1u | 4u | 32u | 128u | 0x4000u);
+  EXPECT_EQ(word(font, 48), 0x0000FFu);  // red in the low byte
+  EXPECT_EQ(word(font, 52), 0xFFFFFFFFu);
+  EXPECT_EQ(word(font, 60), 0u);
+  ASSERT_EQ(frame->getParaInfo(para.data()), 1);
+  EXPECT_EQ(word(para, 8), 1u);  // right
+  EXPECT_EQ(word(para, 4), 5u);  // centred vertically
+  select(frame, {1});
+  ASSERT_EQ(frame->getFontInfo(font.data()), 1);
+  EXPECT_EQ(font[34] | (font[35] << 8), 11);
+  EXPECT_EQ(word(font, 44), 0u);
 }

@@ -114,7 +114,7 @@ class ObjectItems : public FontEngineFixture {
     ASSERT_TRUE(painter.paint(&p, xlsRange(firstRow, 0, firstRow + 19, 7), 0, 0, nullptr));
   }
   uint16_t pixel565(int32_t x, int32_t y) const {
-    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(8);
     return reinterpret_cast<const uint16_t*>(row)[x];
   }
   std::vector<const xlsSheetObj*> itemOrder(const xlsPainter& painter) const {
@@ -385,7 +385,7 @@ TEST_F(ObjectItems, TheFirstPaintAfterAZoomChangeDrawsKeptImages) {
   ASSERT_EQ(o->cachedImage->create(8, 8, 16), 1);
   for (int32_t y = 0; y < 8; ++y) {
     auto* row = reinterpret_cast<uint16_t*>(
-        o->cachedImage->bits() + static_cast<size_t>(y) * o->cachedImage->bytesPerLine(32));
+        o->cachedImage->bits() + static_cast<size_t>(y) * o->cachedImage->bytesPerLine(8));
     for (int32_t x = 0; x < 8; ++x) row[x] = 0x07E0;
   }
   o->imageCached = 1;

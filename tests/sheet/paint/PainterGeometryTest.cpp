@@ -163,9 +163,9 @@ TEST_F(PainterGeometryTest, HeadingRectanglesFollowTheBands) {
       paint(v);
       const int32_t res = 96 * zoom / 10000;
       const int32_t bandW = static_cast<int32_t>(
-          rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet_, xlsRange(0, 0, 25, 7)), res));
+          rclist::twipsToPx(xlsPainter::printBandWidthTwips(sheet_, xlsRange(0, 0, 25, 7)), res));
       const int32_t bandH =
-          static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet_), res));
+          static_cast<int32_t>(rclist::twipsToPx(xlsPainter::printBandHeightTwips(sheet_), res));
       const int32_t cellsW = 800 * zoom / 10000, cellsH = 520 * zoom / 10000;
       // The row band before the columns, or after them right to left.
       const int32_t bandLeft = rtl ? cellsW : 0, cellsLeft = rtl ? 0 : bandW;

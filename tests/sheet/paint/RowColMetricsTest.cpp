@@ -24,6 +24,8 @@
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/paint/UniformSheet.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/import/XlsColumnUnits.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -557,3 +559,56 @@ TEST_F(RowColMetricsTest, TheFixedPartLaidOutAgain) {
 }
 
 }  // namespace
+
+// Column widths of a workbook file in characters of its default face: a
+// Korean, Japanese or Chinese face takes whole-pixel digits (the "0" at 100
+// dpi, rounded) and a width is trunc((256 w + trunc(128 / d)) / 256 * d)
+// pixels, 1/256 units their share of d; other faces, DengXian and PMingLiU
+// among them, keep their widest digit's advance.
+TEST_F(RowColMetricsTest, EastAsianDefaultFacesTakeWholePixelDigits) {
+  struct Case {
+    const char16_t* face;
+    bool whole;
+  };
+  const Case cases[] = {
+      {u"\uB9D1\uC740 \uACE0\uB515", true},                     // Malgun Gothic
+      {u"\uB3CB\uC6C0", true},                                   // Dotum
+      {u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true},   // MS PGothic
+      {u"\u5B8B\u4F53", true},                                   // SimSun
+      {u"Malgun Gothic", true},
+      {u"MS PGothic", true},
+      {u"\u7B49\u7EBF", false},                                  // DengXian
+      {u"DengXian", false},
+      {u"\u65B0\u7D30\u660E\u9AD4", false},                      // PMingLiU
+      {u"Calibri", false},
+      {u"Arial", false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string name(c.face);
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_EQ(XlsColumnUnits::takesWholeDigits(reinterpret_cast<const uint16_t*>(name.data()),
+                                               static_cast<int32_t>(name.size())),
+              c.whole);
+    xlsBook book(nullptr, false, false);
+    book.reset(true);
+    xlsFont* font = book.getDefaultFont();
+    ASSERT_NE(font, nullptr);
+    KrString face;
+    face.setUnicodeCodes(reinterpret_cast<const uint16_t*>(name.data()), static_cast<int32_t>(name.size()));
+    font->set(220, face, 0, 0);
+    const XlsColumnUnits units(&book, true);
+    const int32_t d = units.wholeDigitPx();
+    if (!c.whole) {
+      EXPECT_EQ(d, 0);
+      EXPECT_EQ(units.charsToTwips(10), static_cast<int32_t>(10 * units.digitTwips() / 15 + 0.5) * 15);
+      continue;
+    }
+    ASSERT_GE(d, 5);
+    ASSERT_LE(d, 12);
+    for (double w : {1.0, 8.43, 10.0, 13.5}) {
+      const int32_t px = static_cast<int32_t>((256 * w + (128 / d)) / 256 * d);
+      EXPECT_EQ(units.charsToTwips(w), px * 15) << w;
+    }
+    EXPECT_EQ(units.unitsToTwips(2560), static_cast<int32_t>(2560.0 * d * 15 / 256 + 0.5));
+  }
+}

@@ -377,9 +377,9 @@ TEST_F(ViewLayoutTest, PainterSetUp) {
     painter.attachDevice(&gfx);
     EXPECT_EQ(painter.getResY(), c.resY);
     EXPECT_EQ(gfx.getZoom(), c.zoom);
-    const int32_t band = c.headings ? static_cast<int32_t>(rclist::twipsToPx(
-                                          xlsPainter::headingBandHeightTwips(sheet_), c.resY))
-                                    : 0;
+    // The column band is the standard row size of the sheet (320 twips
+    // when a sheet is made), truncated to pixels.
+    const int32_t band = c.headings ? sheet_->getColumnHeaderHeight() * c.resY / 1440 : 0;
     painter.setViewRect(KrRect(0, 0, 400, 100 + band));
     EXPECT_TRUE(painter.needsLayout());
     EXPECT_EQ(painter.getFirstRow(), c.firstRow);
@@ -417,6 +417,58 @@ TEST_F(ViewLayoutTest, PainterSetUp) {
     EXPECT_EQ(painter.getFirstRow(), 30);
     painter.detachDevice();
     EXPECT_EQ(painter.getDevice(), nullptr);
+  }
+}
+
+// A view's rows each take their own whole pixels (255 twips at 72 dpi are
+// 13 pixels a row: ends at 13, 26, 39, not rounded from their running
+// sum), and the painter's heading bands are the axes' standard sizes: the
+// column band the row standard, the row band the column standard. A new layout marks the
+// view for a whole repaint and its scroll bars for a new count.
+TEST_F(ViewLayoutTest, EachRowOfAViewTakesItsOwnPixelsAndTheBandsAreTheStandardSizes) {
+  sheet_->setRowHeights(0, 200, 255, 1);
+  rclist rows;
+  rows.init(false, xlsLastRow(), false);
+  rows.setArea(0, 80);
+  rows.setFirstIndex(0);
+  rows.layout(sheet_, true, 72);
+  ASSERT_GE(rows.count(), 6);
+  for (int32_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(rows.at(k).startPx, 13 * k) << k;
+    EXPECT_EQ(rows.at(k).endPx, 13 * (k + 1)) << k;
+  }
+  EXPECT_EQ(rows.getLastCompleteIndex(), 5);  // 78 < 80; row 6 is cut
+
+  struct Band {
+    const char* name;
+    int16_t rowStandard, colStandard;
+    int32_t rows;  // rows shown from row 0
+    int32_t colBand, rowBand;
+  };
+  const Band bands[] = {
+      {"as a sheet is made", 320, 340, 3, 21, 22},
+      {"standard sizes of their own", 600, 900, 3, 40, 60},
+      // Long row numbers take a smaller font, not a wider band.
+      {"three-digit row numbers", 320, 340, 3, 21, 22},
+  };
+  for (const Band& b : bands) {
+    SCOPED_TRACE(b.name);
+    sheet_->setColumnHeaderHeight(b.rowStandard);
+    sheet_->setRowHeaderWidth(b.colStandard);
+    xlsSheetWindow window(sheet_);
+    window.setShowRowHeadings(true);
+    window.setShowColHeadings(true);
+    window.setFirstRow(b.name[0] == 't' ? 150 : 0);  // rows 150 and on: three digits
+    xlsGraphics gfx(book_.get(), nullptr, 96, 10000);
+    xlsSheetView* none = nullptr;
+    xlsPainter painter;
+    painter.init(sheet_, &window, none, false, false);
+    painter.attachDevice(&gfx);
+    painter.setViewRect(KrRect(0, 0, 400, 100));
+    ASSERT_TRUE(painter.relayout());
+    EXPECT_EQ(painter.layoutOf(true)->at(0).startPx, b.colBand);
+    EXPECT_EQ(painter.layoutOf(false)->at(0).startPx, b.rowBand);
+    painter.detachDevice();
   }
 }
 

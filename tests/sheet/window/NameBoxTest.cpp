@@ -154,6 +154,41 @@ TEST_F(NameBoxTest, TheHostHearsOfChangesOnly) {
   EXPECT_EQ(sent.substr(3, 3), "\xED\x95\x9C");
 }
 
+// The name box is shown while the workbook window is: a hidden one sends
+// nothing (not even a changed text), and shown again it sends the text of
+// the selection as it is then. It stands along the view's bottom, as high
+// as the field.
+TEST_F(NameBoxTest, AHiddenNameBoxSendsNothingAndItStandsAlongTheViewsBottom) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsNameBox::setSender([](const char* text) { gSent.push_back(text); });
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view->getBookWindow(), nullptr);
+  frame->getDocWindow()->selectRange(1, 1, 1, 1);
+  view->refreshNameBox();
+  ASSERT_NE(view->getNameBox(), nullptr);
+  EXPECT_TRUE(view->getNameBox()->isShown());
+  view->getBookWindow()->flags[0] = 1;  // the workbook window hidden
+  frame->getDocWindow()->selectRange(2, 2, 2, 2);
+  view->refreshNameBox();
+  EXPECT_FALSE(view->getNameBox()->isShown());
+  view->getBookWindow()->flags[0] = 0;
+  view->refreshNameBox();
+  EXPECT_EQ(gSent, (std::vector<std::string>{"B2", "C3"}));
+
+  ASSERT_NE(view->getOwner(), nullptr);
+  view->layout(KrRect(0, 0, 300, 200));
+  const KrRect box = view->getNameBox()->getBounds();
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 300);
+  EXPECT_EQ(box.bottom, 200);
+  EXPECT_EQ(box.bottom - box.top, view->getNameBox()->getFieldHeight());
+  view->getNameBox()->setFieldHeight(32);
+  view->layout(KrRect(10, 20, 110, 220));
+  EXPECT_EQ(view->getNameBox()->getBounds().top, 188);
+  EXPECT_EQ(view->getNameBox()->getBounds().left, 10);
+}
+
 }  // namespace
 
 namespace {
