@@ -904,6 +904,11 @@ void DocImporter::applyPieceModifier(uint32_t piece, DocChp* chp, DocPap* pap) c
                       chp->applySprm(item.sprm, item.operand, item.size);
                     } else if (g == DocSprm::kParagraph && pap != nullptr) {
                       pap->applySprm(item.sprm, item.operand, item.size);
+                    } else if (g == DocSprm::kTable && pap != nullptr) {
+                      // A fast-saved row end may keep its row's properties
+                      // here: they join those of its own list.
+                      const uint8_t* code = item.operand - 2;
+                      pap->tapx.insert(pap->tapx.end(), code, item.operand + item.size);
                     }
                   });
     return;
