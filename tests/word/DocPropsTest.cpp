@@ -218,6 +218,15 @@ TEST_F(DocSepTest, DefaultsColumnsAndTheModelSection) {
   EXPECT_EQ(section.columnSpacing, 720);
   EXPECT_EQ(section.equalColumns, 1);
   EXPECT_EQ(DocPropConv::sectionBreakFlags(sep.bkc), 4);
+  // The paper kind from the printer's paper number.
+  EXPECT_EQ(section.paperCode, 4);
+  const std::pair<uint16_t, int32_t> papers[] = {{0, 4}, {1, 1}, {3, 11}, {5, 6}, {7, 11}, {8, 5},
+                                                 {9, 4}, {10, 11}, {11, 8}, {12, 3}, {13, 2}, {20, 11}};
+  for (const auto& p : papers) {
+    sep.dmPaperReq = p.first;
+    DocPropConv::section(sep, false, &section);
+    EXPECT_EQ(section.paperCode, p.second) << p.first;
+  }
   // Damaged sizes are held to a page Word could make.
   sep.xaPage = 60000;
   sep.dxaLeft = -40000;
