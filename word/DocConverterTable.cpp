@@ -444,6 +444,8 @@ bool DocConverter::flushTable() {
   // page (up to 500 twips past the right margin); otherwise it flows in its
   // line, to the right or centred as its position says.
   const DocTap& head = rows[0].tap;
+  // A table of a right-to-left row runs its columns from the right.
+  if (head.wBiDi != 0) kt->m_nFlags |= 0x10;
   int32_t jc = head.jc;
   bool floating = false;
   int32_t fx = 0, fy = 0;

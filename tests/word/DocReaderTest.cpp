@@ -1626,6 +1626,38 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
   }
 }
 
+// A row end whose properties say its cells run right to left makes a
+// right-to-left table, whose columns the layout then mirrors; without it
+// the table runs left to right.
+TEST_F(DocConvertFixtureTest, ARightToLeftRowMakesARightToLeftTable) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    KwpDoc* local = new KwpDoc();
+    DocFixture f({{"A\x07" "B\x07\x07" "after\r", true}});
+    // Two cells of 2,000 and 3,000 twips.
+    std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+    std::vector<uint8_t> def = {2, 0, 0, 0xD0, 0x07, 0x88, 0x13};
+    def.resize(def.size() + 40, 0);
+    row.push_back(static_cast<uint8_t>(def.size() + 1));
+    row.push_back(0);
+    row.insert(row.end(), def.begin(), def.end());
+    if (rtl) row.insert(row.end(), {0x0B, 0x56, 1, 0});
+    if (row.size() % 2 == 1) row.push_back(0);
+    row[0] = static_cast<uint8_t>(row.size() / 2);
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 904, 905, 1000},
+            {{3, 0, 0, 0x16, 0x24, 1}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(local, f.word, f.table));
+    KwpFrame* table = nullptr;
+    for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr; fr = local->m_floatFrames.next(fr)) {
+      if (fr->table() != nullptr) table = fr;
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((table->table()->m_nFlags & 0x10) != 0, rtl);
+    delete local;
+    context()->m_pKwpDocument = doc();
+  }
+}
+
 TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
   // Three one-cell rows; the third is centred (jc 1), the first two left or
   // centred as the case says.
