@@ -445,6 +445,9 @@ bool Hwp30Importer::readHead(KwpDoc* doc) {
   d.footer = Hwp30UnitToTwips(Le16(info + 20));
   d.gutter = Hwp30UnitToTwips(Le16(info + 22));
   d.property = info[5] != 0 ? 1u : 0u;
+  // The paper kind the file names (2 to 8), others 11.
+  static const int8_t kPapers[7] = {0, 4, 1, 2, 3, 6, 5};
+  d.paperKind = info[4] >= 2 && info[4] <= 8 ? kPapers[info[4] - 2] : 11;
   if (m_file.size() < kSignatureSize + kDocInfoSize + kSummarySize) {
     record(doc, kHwpCorrupt);
     return false;

@@ -1215,9 +1215,9 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     const uint32_t binding = (secd->pageDef->property >> 1) & 3;
     if (binding <= 2) doc->m_nBinding = static_cast<uint8_t>(binding);
   }
-  m_paperKind = secd != nullptr && secd->pageDef
-                    ? paperKind(secd->pageDef->width, secd->pageDef->height)
-                    : 4;
+  m_paperKind = secd == nullptr || !secd->pageDef ? 4
+                : secd->pageDef->paperKind >= 0 ? secd->pageDef->paperKind
+                                                : paperKind(secd->pageDef->width, secd->pageDef->height);
   // The bands a section before made for its page number stay in force
   // where this one has none of its own.
   m_linkedNumberBands = m_sectionIndex > 0 ? (m_linkedNumberBands | m_numberBands) : 0;
