@@ -445,6 +445,9 @@ bool Hwp30Importer::readHead(KwpDoc* doc) {
   d.footer = Hwp30UnitToTwips(Le16(info + 20));
   d.gutter = Hwp30UnitToTwips(Le16(info + 22));
   d.property = info[5] != 0 ? 1u : 0u;
+  // The paper kind the file names (2 to 8), others 11.
+  static const int8_t kPapers[7] = {0, 4, 1, 2, 3, 6, 5};
+  d.paperKind = info[4] >= 2 && info[4] <= 8 ? kPapers[info[4] - 2] : 11;
   if (m_file.size() < kSignatureSize + kDocInfoSize + kSummarySize) {
     record(doc, kHwpCorrupt);
     return false;
@@ -817,8 +820,20 @@ int32_t Hwp30Importer::readParagraph(Hwp50Paragraph* p, int32_t depth, bool inNo
       return -1;
     }
     for (uint32_t i = 0; i + 1 < n; ++i) {
-      const uint16_t unit = HwpCharToUnicode(Le16(codes + 2 * i));
+      const uint16_t raw = Le16(codes + 2 * i);
+      uint16_t unit = HwpCharToUnicode(raw);
       if (inNote && unit == u')') continue;
+      if (!shapes.empty() && unit == kHwp30NoChar) {
+        // Text with shapes of its own keeps a code the tables do not know
+        // as it is; its code 0x3048 is the equals sign, measured as a
+        // half-width sign.
+        if (raw == 0x3048) {
+          unit = u'=';
+          p->privateUse.push_back(static_cast<uint32_t>(p->text.size()));
+        } else {
+          unit = raw;
+        }
+      }
       p->text.push_back(static_cast<char16_t>(unit));
       p->positions.push_back(i);
       if (!shapes.empty() && p->runs.back().charShapeId != shapes[i]) {

@@ -495,6 +495,15 @@ uint16_t Hwp50Importer::charProps(KwpDoc* doc, uint32_t id) {
   return static_cast<uint16_t>(m_charCache[id]);
 }
 
+int32_t Hwp50Importer::largestSize(KwpDoc* doc, const Hwp50Paragraph& p) {
+  int32_t largest = 0;
+  for (const Hwp50Run& run : p.runs) {
+    const KwpCharProps& c = doc->m_charProps.recordAt(charProps(doc, run.charShapeId));
+    largest = std::max({largest, static_cast<int32_t>(c.size), static_cast<int32_t>(c.altSize)});
+  }
+  return largest;
+}
+
 uint16_t Hwp50Importer::rangeTagged(KwpDoc* doc, const Hwp50Paragraph& p, uint32_t pos, uint16_t props) {
   uint16_t out = props;
   for (const Hwp50RangeTag& t : p.rangeTags) {
@@ -597,6 +606,17 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
                                     std::vector<const Hwp50Control*>* inText,
                                     std::vector<KwpChar>* marksOnly) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
+  if (inCell(into) && m_cellWidth > 0) {
+    // A hanging indent that leaves a cell no room for a character of the
+    // paragraph's largest size past it is dropped.
+    KwpParaProps own = doc->m_paraProps.getAt(paraIndex);
+    const int64_t need = -static_cast<int64_t>(own.firstIndent) + largestSize(doc, p);
+    if (own.firstIndent < 0 && m_cellWidth < need) {
+      own.firstIndent = 0;
+      const int32_t index = doc->m_paraProps.findOrAdd(own);
+      if (index >= 0) paraIndex = index;
+    }
+  }
   if (m_captionIndentOn) {
     KwpParaProps boxed = doc->m_paraProps.getAt(paraIndex);
     boxed.leftIndent = std::clamp(boxed.leftIndent + m_captionIndent[0], -kMaxCaptionIndent, kMaxCaptionIndent);
@@ -1195,9 +1215,9 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     const uint32_t binding = (secd->pageDef->property >> 1) & 3;
     if (binding <= 2) doc->m_nBinding = static_cast<uint8_t>(binding);
   }
-  m_paperKind = secd != nullptr && secd->pageDef
-                    ? paperKind(secd->pageDef->width, secd->pageDef->height)
-                    : 4;
+  m_paperKind = secd == nullptr || !secd->pageDef ? 4
+                : secd->pageDef->paperKind >= 0 ? secd->pageDef->paperKind
+                                                : paperKind(secd->pageDef->width, secd->pageDef->height);
   // The bands a section before made for its page number stay in force
   // where this one has none of its own.
   m_linkedNumberBands = m_sectionIndex > 0 ? (m_linkedNumberBands | m_numberBands) : 0;
@@ -2123,6 +2143,8 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         const int32_t room = m_listRoom;
         const std::vector<KwpLine*>* outerCell = m_cellLines;
         const int32_t outerCellRoom = m_cellRoom;
+        const int32_t outerCellWidth = m_cellWidth;
+        m_cellWidth = right - left;
         m_listRoom = std::max(right - left - c.margins[0] - c.margins[1], 1);
         // Margins: the cell's own when it says so, else the table's.
         const int32_t* m = (c.property & 0x10000) != 0 ? c.margins : t.margins;
@@ -2135,6 +2157,7 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         --m_cellDepth;
         m_cellLines = outerCell;
         m_cellRoom = outerCellRoom;
+        m_cellWidth = outerCellWidth;
         m_listRoom = room;
         if (lines.empty()) {
           KwpItemList* list = new KwpItemList(1);

@@ -272,6 +272,8 @@ class Hwp50Importer : public HwpImporter {
   bool floatsOnPage(const Into& into) const;
   // Whether lines go into a table cell's text.
   bool inCell(const Into& into) const;
+  // The largest character size of a paragraph's runs (twips; 0 without runs).
+  int32_t largestSize(KwpDoc* doc, const Hwp50Paragraph& p);
   // Gives the frames waiting for the named picture its bytes (engine heap,
   // owned from here on); whether a frame took them.
   bool attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes, uint32_t size);
@@ -397,6 +399,7 @@ class Hwp50Importer : public HwpImporter {
   // a table that is in no cell).
   const std::vector<KwpLine*>* m_cellLines = nullptr;
   int32_t m_cellRoom = 0;
+  int32_t m_cellWidth = 0;  // the cell's whole width
   int32_t m_cellDepth = 0;
   std::vector<std::pair<int32_t, int32_t>> m_bandObjects;
   // While a master page's text is placed: the page and the list its lines

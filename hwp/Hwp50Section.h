@@ -49,6 +49,7 @@ struct Hwp50PageDef {
   int32_t footer = 0;
   int32_t gutter = 0;
   uint32_t property = 0;  // bit 0 landscape, bits 1-2 binding
+  int32_t paperKind = -1;  // given by the file (HWP 3); -1: from the size
 };
 
 struct Hwp50ColumnDef {

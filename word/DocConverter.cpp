@@ -687,6 +687,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (number == 0 || number > 0xFFFF) continue;
       c.set(static_cast<uint16_t>(number), props, kKwpCharMark, KwpNotes::kFootnoteRef);
       cells.push_back(c);
+      {
+        const uint16_t format = m_importer->dopFootnoteFormat();
+        m_doc->getFootnoteSettings()->numberFormat = static_cast<uint8_t>(format <= 4 ? format : 0);
+      }
       // A cell's note goes with the table's line once the table is built.
       (inTable ? m_cellNotes : notes).push_back(number);
     }

@@ -229,6 +229,8 @@ class DocConverter {
   // (horizontal 0 column, 1 margin, 2 page; vertical 0 margin, 1 page, 2
   // paragraph) and positions (special values: left 0, centre -4, right -8,
   // inside -12, outside -16; top -4, centre -8, bottom -12).
+  // The current section's properties (the defaults when the file has none).
+  const DocSep& sectionOrDefault() const;
   void framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, int32_t dxaAbs, int32_t dyaAbs,
                      int32_t width, int32_t height, int32_t* x, int32_t* y);
   // A positioned text frame for framed paragraphs of these properties.

@@ -973,6 +973,11 @@ void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {
   }
 }
 
+const DocSep& DocConverter::sectionOrDefault() const {
+  static const DocSep kDefaults;
+  return m_section < m_importer->sectionCount() ? m_importer->section(m_section) : kDefaults;
+}
+
 void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, int32_t dxaAbs,
                                  int32_t dyaAbs, int32_t width, int32_t height, int32_t* outX,
                                  int32_t* outY) {
@@ -1025,6 +1030,19 @@ void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, 
       case -12:
         y = top + body - height;
         break;
+      case -16:
+        // Inside: against the page, half the header's distance down; against
+        // the margins, at their top.
+        y = pageV ? sectionOrDefault().dyaHdrTop / 2 : top;
+        break;
+      case -20: {
+        // Outside: against the page, the footer's distance up from the
+        // page's foot (the frame's height without one); against the
+        // margins, at their foot.
+        const int32_t footer = sectionOrDefault().dyaHdrBottom;
+        y = pageV ? (footer != 0 ? body - footer : body - height) : top + body - height;
+        break;
+      }
       default:
         break;
     }

@@ -232,6 +232,12 @@ bool DocConverter::flushTable() {
     left0 = anyLeft ? std::min<int32_t>(left0, row.tap.rgdxaCenter[0]) : row.tap.rgdxaCenter[0];
     anyLeft = true;
   }
+  // The table's right edge: the rightmost last boundary of its rows.
+  int32_t tableRight = 0;
+  for (const TableRow& row : rows) {
+    if (row.tap.itcMac > 0) tableRight = std::max<int32_t>(tableRight, row.tap.rgdxaCenter[row.tap.itcMac] - left0);
+  }
+  constexpr int32_t kPadding = -2;  // the column of a row's padding cell
   try {
     for (size_t r = 0; r < rowCount && ok; ++r) {
       TableRow& row = rows[r];
@@ -266,7 +272,12 @@ bool DocConverter::flushTable() {
       if (tap.dyaRowHeight > 0) height = std::max(height, tap.dyaRowHeight);
       if (tap.dyaRowHeight < 0) height = -tap.dyaRowHeight;
       if (height < 1) height = 1;
-      KwpRow* kr = new KwpRow(kt, n);
+      // A row that ends short of the table's right edge gets one empty
+      // cell up to it, so that every row spans the table.
+      int32_t rowRight = 0;
+      const bool padded = n > 0 && n < DocTap::kMaxCells && spans.back() <= tap.itcMac &&
+                          (rowRight = tap.rgdxaCenter[spans.back()] - left0) < tableRight;
+      KwpRow* kr = new KwpRow(kt, n + (padded ? 1 : 0));
       if (lastRow == nullptr) {
         kt->setFirstRow(kr);
       } else {
@@ -312,6 +323,20 @@ bool DocConverter::flushTable() {
         x += width;
         right = std::max(right, x);
       }
+      if (ok && padded) {
+        KrRect rect(rowRight, y, tableRight, y + height);
+        KwpCell* kc = kr->getCellAt(n);
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(m_doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+        } else {
+          row.cells.emplace_back();
+          placed[r].push_back({kc, nullptr, kPadding});
+          if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
+          if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
+          right = std::max(right, tableRight);
+        }
+      }
       y += height;
     }
   } catch (const std::bad_alloc&) {
@@ -342,6 +367,17 @@ bool DocConverter::flushTable() {
         }
         for (KwpLine* line : lines) text->append(line);
         lines.clear();
+      }
+      const bool padding = placed[r][i].column == kPadding;
+      if (padding) {
+        // The padding cell draws no line of its own.
+        setNone(&kc->m_borders.top());
+        setNone(&kc->m_borders.bottom());
+        setNone(&kc->m_borders.right());
+        setNone(&kc->m_borders.left());
+        if (previous != nullptr) kc->m_borders.left() = previous->m_borders.right();
+        previous = kc;
+        continue;
       }
       if (i < DocTap::kMaxCells && tap.shdSet[i] != 0) {
         // A pattern in a colour fills the cell solid in that colour (a
@@ -444,6 +480,8 @@ bool DocConverter::flushTable() {
   // page (up to 500 twips past the right margin); otherwise it flows in its
   // line, to the right or centred as its position says.
   const DocTap& head = rows[0].tap;
+  // A table of a right-to-left row runs its columns from the right.
+  if (head.wBiDi != 0) kt->m_nFlags |= 0x10;
   int32_t jc = head.jc;
   bool floating = false;
   int32_t fx = 0, fy = 0;

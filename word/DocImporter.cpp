@@ -326,6 +326,7 @@ bool DocImporter::readDop() {
   // Byte 0 bit 0: facing pages; the 16-bit default tab width at 10.
   m_facingPages = (m_table[fc] & 1) != 0;
   m_dopReadOnly = lcb >= 7 && (m_table[fc + 6] & 0x10) != 0;
+  if (lcb >= 494) m_nfcFtnRef = static_cast<uint16_t>(m_table[fc + 492] | (m_table[fc + 493] << 8));
   if (lcb >= 496) m_nfcEdnRef = static_cast<uint16_t>(m_table[fc + 494] | (m_table[fc + 495] << 8));
   constexpr uint32_t kDop2000 = 500;
   m_dopNoGridInCells = lcb < kDop2000 + 13 || (m_table[fc + kDop2000 + 12] & 0x08) != 0;
@@ -904,6 +905,11 @@ void DocImporter::applyPieceModifier(uint32_t piece, DocChp* chp, DocPap* pap) c
                       chp->applySprm(item.sprm, item.operand, item.size);
                     } else if (g == DocSprm::kParagraph && pap != nullptr) {
                       pap->applySprm(item.sprm, item.operand, item.size);
+                    } else if (g == DocSprm::kTable && pap != nullptr) {
+                      // A fast-saved row end may keep its row's properties
+                      // here: they join those of its own list.
+                      const uint8_t* code = item.operand - 2;
+                      pap->tapx.insert(pap->tapx.end(), code, item.operand + item.size);
                     }
                   });
     return;

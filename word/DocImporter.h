@@ -221,6 +221,7 @@ class DocImporter {
   bool dopReadOnly() const { return m_dopReadOnly; }
   // The number format of endnote references (0 decimal, 1 and 2 upper and
   // lower Roman, 3 and 4 upper and lower letters).
+  uint16_t dopFootnoteFormat() const { return m_nfcFtnRef; }
   uint16_t dopEndnoteFormat() const { return m_nfcEdnRef; }
   // The Word 2000 part's option (byte 12, bit 3; set when the part is
   // missing) that keeps lines in table cells off the document grid.
@@ -358,6 +359,7 @@ class DocImporter {
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
   bool m_dopReadOnly = false;
+  uint16_t m_nfcFtnRef = 0;
   uint16_t m_nfcEdnRef = 2;
   bool m_dopNoGridInCells = true;
   uint16_t m_fibFlags = 0;

@@ -445,6 +445,12 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
   }
 }
 
+int32_t DocPropConv::paperCode(uint16_t dmPaperReq) {
+  // The printer's paper number as the model's paper kinds number them.
+  static const int8_t kCodes[14] = {4, 1, 11, 11, 11, 6, 11, 11, 5, 4, 11, 8, 3, 2};
+  return dmPaperReq < 14 ? kCodes[dmPaperReq] : 11;
+}
+
 uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {
   switch (bkc) {
     case 0:
@@ -485,7 +491,7 @@ void DocPropConv::section(const DocSep& sep, bool facingPages, KwpSection* s) {
   s->gutter = sep.dzaGutter > 0 ? sep.dzaGutter : 0;
   if (s->gutter > 0)
     s->marginLeft = clampLength(s->marginLeft + s->gutter, 0, maxH - s->marginRight);
-  s->paperCode = 0;
+  s->paperCode = paperCode(sep.dmPaperReq);
   s->textDirection = 0;
   s->direction2 = 0;
   if (sep.wTextFlow == 1) {

@@ -85,6 +85,8 @@ class DocPropConv {
                               int32_t objectHeight, KwpParaProps* out);
   // The section's page, margins, columns and header distances.
   static void section(const DocSep& sep, bool facingPages, KwpSection* out);
+  // The section's paper kind from the printer's paper number (dmPaperReq).
+  static int32_t paperCode(uint16_t dmPaperReq);
   // The model's break kind of a paragraph end that starts a section of the
   // DOC break code: 4 continuous, 2 new column, 3 new page, 5 even, 6 odd.
   static uint8_t sectionBreakFlags(uint8_t bkc);

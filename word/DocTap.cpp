@@ -87,6 +87,9 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0x3403:
       fCantSplit = op[0];
       break;
+    case 0x560B:
+      wBiDi = w;
+      break;
     case 0x3404:
       fTableHeader = op[0];
       break;

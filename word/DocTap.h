@@ -39,6 +39,7 @@ class DocTap {
   void applyList(const uint8_t* bytes, uint32_t size);
 
   int16_t jc = 0;
+  uint16_t wBiDi = 0;  // the row's cells run right to left
   int32_t dxaGapHalf = 0;
   // Default cell padding (-1: not given).
   int32_t dxaPadLeft = -1, dxaPadRight = -1, dxaPadTop = -1, dxaPadBottom = -1;

@@ -164,12 +164,13 @@ struct FileOptions {
   uint8_t byte125 = 1;
   uint16_t password = 0;
   uint16_t infoBlock = 0;
+  uint8_t paper = 2;  // the paper kind byte
 };
 
 inline std::string File(const std::string& body, const FileOptions& o = FileOptions()) {
   std::string f("HWP Document File V3.00 \x1A\x01\x02\x03\x04\x05", 30);
   std::string info(128, '\0');
-  info[4] = 2;
+  info[4] = static_cast<char>(o.paper);
   Set16(&info, 6, 21044);  // 297 mm
   Set16(&info, 8, 14882);  // 210 mm
   for (int at = 10; at <= 16; at += 2) Set16(&info, static_cast<size_t>(at), 1800);

@@ -942,6 +942,43 @@ TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
   });
 }
 
+// A framed paragraph's inside and outside vertical positions: against the
+// page, half the header's distance down and the footer's distance up from
+// the page's foot; against the margins, their top and their foot less the
+// frame's height. They stood 16 and 20 twips above their reference.
+TEST_F(DocDrawingTest, FramedParagraphsStandInsideOrOutsideVertically) {
+  struct Case {
+    const char* name;
+    uint8_t pc;      // position codes: page across, page or margin down
+    int16_t dyaAbs;  // -16 inside, -20 outside
+  } cases[] = {{"inside the page", 0x90, -16},
+               {"outside the page", 0x90, -20},
+               {"inside the margins", 0x80, -16},
+               {"outside the margins", 0x80, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      // 2,880 wide and 1,440 high (exactly).
+      DocFixture f({{"boxed\r", true}});
+      AddPage(&f, DocFib::kPlcfBtePapx, 900, 1, 100,
+              {11, 0, 0, 0x18, 0x84, 0xFC, 0xFF, 0x19, 0x84, static_cast<uint8_t>(c.dyaAbs),
+               static_cast<uint8_t>(c.dyaAbs >> 8), 0x1B, 0x26, c.pc, 0x1A, 0x84, 0x40, 0x0B,
+               0x2B, 0x44, 0xA0, 0x05});
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, f.word, f.table));
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* fr = frames[0];
+      KwpPage* page = fr->storedPage();
+      ASSERT_NE(page, nullptr);
+      // The default section: header and footer 720 from the page's edges.
+      const int32_t bottom = page->getHeight() - page->getBottomMargin();
+      const int32_t expected = c.pc == 0x90 ? (c.dyaAbs == -16 ? 360 : page->getHeight() - 720)
+                                            : (c.dyaAbs == -16 ? page->getTopMargin() : bottom - 1440);
+      EXPECT_EQ(fr->m_rect.top, expected);
+    });
+  }
+}
+
 // Framed paragraphs on either side of a step's end fill one frame, which
 // the converter held as a pointer. An edit between the two steps (or
 // anything else that takes the frame out of the document) freed it, and

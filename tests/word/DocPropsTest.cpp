@@ -121,6 +121,39 @@ TEST(DocChpTest, TogglesSizesAndColours) {
   EXPECT_EQ(run.fBold, 1);
 }
 
+TEST(DocPapTest, APiecesPropertyListGivesEachGroupItsRecord) {
+  // A piece whose modifier names a property list of the piece table: its
+  // paragraph modifier goes into the paragraph record, its row modifiers
+  // (fCantSplit, a row height) join the row's own list, its character
+  // modifier goes into the character record only.
+  const std::vector<uint8_t> prc = {0x03, 0x24, 0x02, 0x03, 0x34, 0x01,
+                                    0x07, 0x94, 0x20, 0x03, 0x35, 0x08, 0x01};
+  DocFixture f({{"ab\r", true}});
+  const uint32_t clx = f.clx();
+  f.table.erase(f.table.begin() + clx + 3, f.table.begin() + clx + 5);
+  f.table.insert(f.table.begin() + clx + 3, prc.begin(), prc.end());
+  Put16(&f.table, clx + 1, static_cast<uint32_t>(prc.size()));
+  // The Pcdt after the Prc: its type byte, its length, two CPs, the PCD.
+  const size_t pcd = clx + 3 + prc.size() + 1 + 4 + 8;
+  Put16(&f.table, pcd + 6, 1);  // list 0 of the piece table
+  f.setPair(DocFib::kClx, clx, static_cast<uint32_t>(f.table.size()) - clx);
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocPap pap;
+  importer.buildPap(0, 0, &pap);
+  EXPECT_EQ(pap.jc, 2);
+  EXPECT_EQ(pap.tapx, std::vector<uint8_t>({0x03, 0x34, 0x01, 0x07, 0x94, 0x20, 0x03}));
+  DocTap tap;
+  tap.applyList(pap.tapx.data(), static_cast<uint32_t>(pap.tapx.size()));
+  EXPECT_EQ(tap.fCantSplit, 1);
+  EXPECT_EQ(tap.dyaRowHeight, 0x320);
+  DocChp chp;
+  uint32_t end = 0;
+  importer.buildChp(0, 0, 0, &chp, &end);
+  EXPECT_EQ(chp.fBold, 1);
+  EXPECT_EQ(chp.hps, 20);
+}
+
 TEST(DocPapTest, ListsIndentsAndTabs) {
   DocPap pap;
   Apply(&pap, 0x845E, {0x68, 0x01});  // 360
@@ -185,6 +218,15 @@ TEST_F(DocSepTest, DefaultsColumnsAndTheModelSection) {
   EXPECT_EQ(section.columnSpacing, 720);
   EXPECT_EQ(section.equalColumns, 1);
   EXPECT_EQ(DocPropConv::sectionBreakFlags(sep.bkc), 4);
+  // The paper kind from the printer's paper number.
+  EXPECT_EQ(section.paperCode, 4);
+  const std::pair<uint16_t, int32_t> papers[] = {{0, 4}, {1, 1}, {3, 11}, {5, 6}, {7, 11}, {8, 5},
+                                                 {9, 4}, {10, 11}, {11, 8}, {12, 3}, {13, 2}, {20, 11}};
+  for (const auto& p : papers) {
+    sep.dmPaperReq = p.first;
+    DocPropConv::section(sep, false, &section);
+    EXPECT_EQ(section.paperCode, p.second) << p.first;
+  }
   // Damaged sizes are held to a page Word could make.
   sep.xaPage = 60000;
   sep.dxaLeft = -40000;

@@ -1626,6 +1626,81 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
   }
 }
 
+// A row that ends short of the table's right edge gets one empty cell up
+// to it that draws no line of its own; rows that reach the edge get none.
+TEST_F(DocConvertFixtureTest, AShortRowIsPaddedToTheTablesRightEdge) {
+  KwpDoc* local = new KwpDoc();
+  DocFixture f({{"A\x07" "B\x07\x07" "C\x07\x07" "after\r", true}});
+  // A row end of the cells' boundaries (0 and then each boundary).
+  auto rowEnd = [](const std::vector<uint16_t>& bounds) {
+    std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+    std::vector<uint8_t> def = {static_cast<uint8_t>(bounds.size() - 1)};
+    for (uint16_t b : bounds) def.insert(def.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(b >> 8)});
+    def.resize(def.size() + 20 * (bounds.size() - 1), 0);
+    row.push_back(static_cast<uint8_t>(def.size() + 1));
+    row.push_back(0);
+    row.insert(row.end(), def.begin(), def.end());
+    if (row.size() % 2 == 1) row.push_back(0);
+    row[0] = static_cast<uint8_t>(row.size() / 2);
+    return row;
+  };
+  const std::vector<uint8_t> cell = {3, 0, 0, 0x16, 0x24, 1};
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 904, 905, 907, 908, 1000},
+          {cell, cell, rowEnd({0, 2000, 5000}), cell, rowEnd({0, 2000}), {2, 0, 0, 0}});
+  ASSERT_NO_FATAL_FAILURE(ConvertDoc(local, f.word, f.table));
+  KwpFrame* table = nullptr;
+  for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr; fr = local->m_floatFrames.next(fr)) {
+    if (fr->table() != nullptr) table = fr;
+  }
+  ASSERT_NE(table, nullptr);
+  KwpRow* first = table->table()->m_pFirstRow;
+  ASSERT_NE(first, nullptr);
+  KwpRow* second = first->m_pNext;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->getCellCount(), 2);
+  ASSERT_EQ(second->getCellCount(), 2);
+  KwpCell* padding = second->getCellAt(1);
+  EXPECT_EQ(padding->getLeft(), second->getCellAt(0)->getRight());
+  EXPECT_EQ(padding->getRight(), first->getCellAt(1)->getRight());
+  EXPECT_EQ(padding->m_borders.top().colour, kKwpNoColour);
+  EXPECT_EQ(padding->m_borders.bottom().colour, kKwpNoColour);
+  EXPECT_EQ(padding->m_borders.right().colour, kKwpNoColour);
+  delete local;
+  context()->m_pKwpDocument = doc();
+}
+
+// A row end whose properties say its cells run right to left makes a
+// right-to-left table, whose columns the layout then mirrors; without it
+// the table runs left to right.
+TEST_F(DocConvertFixtureTest, ARightToLeftRowMakesARightToLeftTable) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    KwpDoc* local = new KwpDoc();
+    DocFixture f({{"A\x07" "B\x07\x07" "after\r", true}});
+    // Two cells of 2,000 and 3,000 twips.
+    std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+    std::vector<uint8_t> def = {2, 0, 0, 0xD0, 0x07, 0x88, 0x13};
+    def.resize(def.size() + 40, 0);
+    row.push_back(static_cast<uint8_t>(def.size() + 1));
+    row.push_back(0);
+    row.insert(row.end(), def.begin(), def.end());
+    if (rtl) row.insert(row.end(), {0x0B, 0x56, 1, 0});
+    if (row.size() % 2 == 1) row.push_back(0);
+    row[0] = static_cast<uint8_t>(row.size() / 2);
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 904, 905, 1000},
+            {{3, 0, 0, 0x16, 0x24, 1}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+    ASSERT_NO_FATAL_FAILURE(ConvertDoc(local, f.word, f.table));
+    KwpFrame* table = nullptr;
+    for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr; fr = local->m_floatFrames.next(fr)) {
+      if (fr->table() != nullptr) table = fr;
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ((table->table()->m_nFlags & 0x10) != 0, rtl);
+    delete local;
+    context()->m_pKwpDocument = doc();
+  }
+}
+
 TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
   // Three one-cell rows; the third is centred (jc 1), the first two left or
   // centred as the case says.
