@@ -1,0 +1,187 @@
+// Worksheet functions and operators answering tables of cases: the formula
+// text, evaluated on a small sheet, against the answer it must give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsNumericHelpers.h"
+#include "sheet/ranges/xlsA1Reference.h"
+
+namespace {
+
+// A sheet of a few values: A1:A5 the numbers 1 to 5, B1 "abc", B2 the text
+// "3", B3 TRUE, B4 FALSE, C1 #DIV/0!, C2 #N/A; D1:D3 2, 4, 8; everything
+// else empty.
+class FewCells : public xlsCellSource {
+ public:
+  FewCells() {
+    for (int32_t r = 0; r < 5; ++r) number(r, 0, r + 1);
+    text(0, 1, "abc");
+    text(1, 1, "3");
+    cells_[{2, 1}].setBool(true);
+    cells_[{3, 1}].setBool(false);
+    cells_[{0, 2}].setError(2);
+    cells_[{1, 2}].setError(7);
+    number(0, 3, 2);
+    number(1, 3, 4);
+    number(2, 3, 8);
+  }
+  void number(int32_t r, int32_t c, double x) { cells_[{r, c}].setNumber(x); }
+  void text(int32_t r, int32_t c, const char* s) { cells_[{r, c}].setText(s); }
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    auto it = cells_.find({row, col});
+    if (it == cells_.end())
+      out->setEmpty();
+    else
+      *out = it->second;
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = 0, *lastCol = 0;
+    for (const auto& c : cells_) {
+      *lastRow = std::max(*lastRow, c.first.first);
+      *lastCol = std::max(*lastCol, c.first.second);
+    }
+  }
+
+ private:
+  std::map<std::pair<int32_t, int32_t>, xlsOperand> cells_;
+};
+
+// Numbers in 15 significant digits, texts quoted, errors by their text.
+std::string Shown(const xlsOperand& v) {
+  switch (v.type) {
+    case xlsOperand::kNumber:
+      return numberText(v.number);
+    case xlsOperand::kText:
+      return "\"" + v.text + "\"";
+    case xlsOperand::kBoolean:
+      return v.number != 0 ? "TRUE" : "FALSE";
+    case xlsOperand::kError:
+      return errorText(static_cast<int32_t>(v.number));
+    case xlsOperand::kEmpty:
+      return "<empty>";
+    default:
+      return "<" + std::to_string(v.type) + ">";
+  }
+}
+
+// The formula (written with its "=") computed at F11 (row 10, column 5).
+std::string Answer(const std::string& text, bool alternate = false) {
+  static const FewCells cells;
+  xlsFormula f;
+  xlsFormulaParser parser;
+  if (parser.parse(text.substr(text[0] == '=' ? 1 : 0), 10, 5, &f) != 0) return "parse error";
+  xlsCalculator calc(&cells);
+  calc.setAlternateEvaluation(alternate);
+  xlsOperand r;
+  calc.evaluate(f, 10, 5, &r);
+  calc.resolve(r);
+  return Shown(r);
+}
+
+struct Case {
+  const char* formula;
+  const char* answer;
+};
+
+void ExpectAnswers(const Case* cases, size_t n, bool alternate = false) {
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_EQ(Answer(cases[i].formula, alternate), cases[i].answer) << cases[i].formula;
+}
+
+}  // namespace
+
+TEST(OperatorAnswers, ArithmeticComparisonAndReferences) {
+  static const Case cases[] = {
+      {"=1/0", "#DIV/0!"},
+      {"=0^0", "#NUM!"},
+      {"=(-8)^(1/3)", "-2"},
+      {"=(-8)^0.4", "#NUM!"},
+      {"=(-2)^3", "-8"},
+      {"=\"3\"+1", "4"},
+      {"=\"abc\"+1", "#VALUE!"},
+      {"=TRUE+1", "2"},
+      {"=NA()+1/0", "#N/A"},
+      {"=\"abc\"+1/0", "#DIV/0!"},
+      {"=1/0+\"abc\"", "#DIV/0!"},
+      {"=1&2", "\"12\""},
+      {"=1<\"a\"", "TRUE"},
+      {"=\"a\"<TRUE", "TRUE"},
+      {"=TRUE<NA()", "#N/A"},
+      {"=Z99=0", "TRUE"},
+      {"=Z99=\"\"", "TRUE"},
+      {"=1=1.0000000000000002", "TRUE"},
+      {"=SUM(A1:B2 B2:C3)", "0"},
+      {"=ROWS(A1:B2 B2:C3)", "1"},
+      {"=A1:A2 C1:C2", "#NULL!"},
+      {"=50%", "0.5"},
+      {"=-B3", "-1"},
+      {"=SUM((A1:A2,A4))", "7"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+  static const Case alternate[] = {
+      {"=\"3\"+1", "1"},
+      {"=1&2", "#VALUE!"},
+  };
+  ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
+}
+
+TEST(ArrayStatisticsAnswers, PairsOrderStatisticsAndMatrices) {
+  static const Case cases[] = {
+      {"=SLOPE({1,2,3},{1,2,3})", "1"},
+      {"=INTERCEPT({1,2,3},{1,2,3})", "0"},
+      {"=SLOPE({1,2,3},{2,2,2})", "#DIV/0!"},
+      {"=SLOPE({1},{2})", "#DIV/0!"},
+      {"=FORECAST(4,{2,4,6},{1,2,3})", "8"},
+      {"=FORECAST(\"x\",{2,4,6},{1,2,3})", "#VALUE!"},
+      {"=FORECAST(4,{2,2,2},{1,1,1})", "#DIV/0!"},
+      {"=CORREL({1,2,3},{1,2,3,4})", "#N/A"},
+      {"=CORREL({1,2;3,4},{1,2,3,5})", "0.982707629823991"},
+      {"=PEARSON({1,2,3},{3,2,1})", "-1"},
+      {"=RSQ({1,2,3},{3,2,1})", "1"},
+      {"=STEYX({1,\"a\",3},{1,2,3})", "#DIV/0!"},
+      // Sums of deviations from the means: values far from 0 keep their digits
+      // (raw sums of squares lose them all, even below 0 under the root).
+      {"=ROUND(STEYX({100000001,100000002,100000004},{1,2,3}),12)", "0.408248290464"},
+      {"=ROUND(SLOPE({100000001,100000002,100000004},{1,2,3}),12)", "1.5"},
+      {"=COVAR({1,2,3},{1,2,4})", "1"},
+      {"=SUMX2MY2({1,2},{3,4})", "-20"},
+      {"=SUMX2PY2({1,2},{3,4})", "30"},
+      {"=SUMXMY2({1,2},{3,5})", "13"},
+      {"=LARGE({5,1,3},4)", "#NUM!"},
+      {"=LARGE({5,1,3},0.9)", "#NUM!"},
+      {"=LARGE({5,1,3},2)", "3"},
+      {"=LARGE({1,2,3,4,5,6,7,8},7)", "2"},
+      {"=SMALL({1,2,3,4,5,6,7,8},7)", "7"},
+      {"=SMALL(A1:A5,\"x\")", "#VALUE!"},
+      {"=TRIMMEAN({1,2,3,4,100},0.4)", "3"},
+      // Excel's stored answer for a percent of 1 (the whole count trimmed).
+      {"=TRIMMEAN({1,2,3,4},1)", "#NUM!"},
+      {"=TRIMMEAN({1,2,3,4},1.5)", "#NUM!"},
+      {"=QUARTILE({1,2,3,4,5},1.9)", "2"},
+      {"=PERCENTILE({1,2,3,4,5},0.25)", "2"},
+      {"=QUARTILE({1,2,3,4,5},5)", "#NUM!"},
+      {"=PERCENTILE({1,2,3,4},0.5)", "2.5"},
+      {"=PERCENTILE({1,2},-0.1)", "#NUM!"},
+      {"=MDETERM({0,1;1,0})", "-1"},
+      {"=MDETERM({1,2;2,4})", "0"},
+      {"=MDETERM({1,2,3})", "#VALUE!"},
+      {"=MDETERM({1,\"a\";1,1})", "#VALUE!"},
+      {"=MINVERSE({1,2;2,4})", "#NUM!"},
+      {"=INDEX(MINVERSE({2,0;0,4}),2,2)", "0.25"},
+      {"=MMULT({1,2,3;4,5,6},{1,2;3,4})", "#VALUE!"},
+      {"=MMULT({1,2},{3;4})", "11"},
+      {"=MMULT({1,\"a\"},{3;4})", "#VALUE!"},
+      {"=MMULT({1,2},{3;1/0})", "parse error"},
+      {"=INDEX(TRANSPOSE({1,2,3}),3,1)", "3"},
+      {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),3,1)", "1"},
+      {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),1,1)", "2"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
