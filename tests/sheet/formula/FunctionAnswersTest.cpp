@@ -87,8 +87,11 @@ std::string Answer(const std::string& text, bool alternate = false) {
 
 struct Case {
   const char* formula;
-  const char* answer;
+  std::string answer;
 };
+
+// A computed expectation written as the results are shown.
+std::string numberTextOf(double x) { return numberText(x); }
 
 void ExpectAnswers(const Case* cases, size_t n, bool alternate = false) {
   for (size_t i = 0; i < n; ++i)
@@ -252,6 +255,71 @@ TEST(ArrayStatisticsAnswers, VariableArgumentGroup) {
       {"=COLUMNS(LINEST({1,2,3,5,8},{1,2,3,4,5;2,1,4,3,5;1,1,2,3,9},TRUE,TRUE))", "4"},
       {"=ROWS(LINEST({1,2,3,5,8},{1,2,3,4,5;2,1,4,3,5;1,1,2,3,9},TRUE,TRUE))", "5"},
       {"=INDEX(LINEST({1,2,3},{1,2}),1,1)", "#REF!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Dates as serials: 36526 is 1 January 2000, 36891 31 December 2000,
+// 36922 31 January 2001, 36906 15 January 2001, 36981 31 March 2001.
+TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
+  static const Case cases[] = {
+      {"=YEARFRAC(36526,36891,1)", numberTextOf(365.0 / 366)},
+      {"=YEARFRAC(36526,36891,5)", "#NUM!"},
+      {"=YEARFRAC(36891,36526,1)", numberTextOf(365.0 / 366)},
+      {"=YEARFRAC(36526,36891)", "1"},
+      {"=YEARFRAC(36526,36891,2)", numberTextOf(365.0 / 360)},
+      {"=YEARFRAC(36526,36891,3)", "1"},
+      {"=COUPNCD(36906,37346,2)", "36981"},
+      {"=COUPNCD(36990,37346,2)", "37164"},
+      {"=COUPPCD(36906,37346,2)", "36799"},
+      {"=COUPNUM(36906,37346,2)", "3"},
+      {"=COUPDAYS(36906,37346,2,1)", "182"},
+      {"=COUPDAYS(36906,37346,2,3)", "182.5"},
+      {"=COUPDAYS(36906,37346,2)", "180"},
+      {"=COUPNCD(37346,36906,2)", "#NUM!"},
+      {"=COUPNCD(36906,37346,3)", "#NUM!"},
+      {"=EDATE(36922,1)", "36950"},
+      {"=EOMONTH(36906,-1)", "36891"},
+      {"=EDATE(100,-12)", "#NUM!"},
+      {"=TBILLPRICE(36906,36906,0.05)", "100"},
+      {"=TBILLPRICE(36906,37346,0.05)", "#NUM!"},
+      {"=TBILLEQ(36906,36981,0.05)", numberTextOf(365 * 0.05 / (360 - 0.05 * 75))},
+      {"=TBILLYIELD(36906,36981,98)", numberTextOf((100 - 98) / 98.0 * 360 / 75)},
+      {"=CUMIPMT(0.01,12,1000,1,13,0)", "#NUM!"},
+      {"=CUMIPMT(0.01,12,1000,1,1,1)", "0"},
+      {"=CUMIPMT(0.01,12,1000,1,1,0)", "-10"},
+      {"=ACCRINTM(36526,36891,0.1,,0)", "100"},
+      {"=ACCRINTM(36891,36526,0.1,1000,0)", "#NUM!"},
+      {"=DISC(36526,36891,98,100,0)", "0.02"},
+      {"=INTRATE(36526,36891,98,100,0)", numberTextOf(2 / 98.0)},
+      {"=PRICEDISC(36526,36891,0.02,100,0)", "98"},
+      {"=RECEIVED(36526,36891,98,0.02,0)", numberTextOf(98 / 0.98)},
+      {"=EFFECT(0.1,2)", numberTextOf(1.05 * 1.05 - 1)},
+      {"=EFFECT(0.1,0.5)", "#NUM!"},
+      {"=NOMINAL(0.1025,2)", numberTextOf((std::pow(1.1025, 0.5) - 1) * 2)},
+      {"=ISPMT(0.1,1,10,1000)", "-90"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(FinancialAddInAnswers, BondsOddPeriodsAndDepreciation) {
+  static const Case cases[] = {
+      {"=PRICE(36981,37346,0.05,0.05,100,2)", "100"},
+      {"=ROUND(YIELD(36906,37346,0.05,PRICE(36906,37346,0.05,0.07,100,2),100,2),12)", "0.07"},
+      {"=ODDFPRICE(36906,37346,36926,37164,0.05,0.05,100,2)", "#NUM!"},
+      {"=ODDLPRICE(36906,37346,36926,0.05,0.05,100,2)", "#NUM!"},
+      {"=AMORDEGRC(1000,36526,36891,0,1,0.22,0)", "#NUM!"},
+      {"=AMORDEGRC(1000,36526,36891,0,1,0.3,2)", "#NUM!"},
+      {"=AMORLINC(1000,36526,36891,0,1,0.3,2)", "#NUM!"},
+      {"=AMORDEGRC(1000,36526,36891,0,0,0.25,0)", "375"},
+      {"=AMORDEGRC(1000,36526,36891,0,1,0.25,0)", "234"},
+      {"=AMORDEGRC(1000,36526,36891,0,2,0.25,0)", "147"},
+      {"=AMORDEGRC(1000,36526,36891,0,3,0.25,0)", "122"},
+      {"=AMORDEGRC(1000,36526,36891,0,4,0.25,0)", "122"},
+      {"=AMORDEGRC(1000,36526,36891,0,5,0.25,0)", "0"},
+      {"=AMORLINC(1000,36526,36891,100,0,0.3,0)", "300"},
+      {"=AMORLINC(1000,36526,36891,100,3,0.3,0)", "0"},
+      {"=AMORLINC(1000,36526,36891,100,2,0.3,0)", "300"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
