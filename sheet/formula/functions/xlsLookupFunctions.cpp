@@ -571,6 +571,11 @@ void xlsCalculator::conditionalAggregate(int32_t index, xlsOperand* args, size_t
   const xlsOperand* valueRange = nullptr;
   const bool many = index == 369 || index == 370 || index == 372;
   if (index == 346) {
+    // COUNTIF counts the cells of a reference; any other range is #N/A.
+    if (!(args[0].type == xlsOperand::kCellRef || args[0].type == xlsOperand::kArea)) {
+      result->setError(7);
+      return;
+    }
     pairs.emplace_back(&args[0], &args[1]);
   } else if (index == 345 || index == 371) {
     pairs.emplace_back(&args[0], &args[1]);

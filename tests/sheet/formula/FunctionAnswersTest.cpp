@@ -323,3 +323,52 @@ TEST(FinancialAddInAnswers, BondsOddPeriodsAndDepreciation) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(DateFunctionAnswers, FixedArgumentDatesTimesAndCountIf) {
+  static const Case cases[] = {
+      {"=DATE(99,1,1)", "36161"},
+      {"=DATE(1899,1,1)", "693598"},
+      {"=DATE(2000,13,1)", "36892"},
+      {"=DATE(2000,3,0)", "36585"},
+      {"=DATE(10000,1,1)", "#NUM!"},
+      {"=DATE(40000,1,1)", "#VALUE!"},
+      {"=DATE(1900,3,1)", "61"},
+      {"=DATE(2000,1,-1)", "36524"},
+      {"=TIME(12,0,0)", "0.5"},
+      {"=TIME(25,0,0)", numberTextOf(1.0 / 24)},
+      {"=TIME(-1,0,0)", "#NUM!"},
+      // Excel's stored answers (TIME_HOUR_MINUTE_SECOND.xlsx D12, D5): the
+      // parts are truncated and only their total must not be negative.
+      {"=TIME(12,-2,10)", numberTextOf((12 * 3600 - 120 + 10) / 86400.0)},
+      {"=TIME(3.1,20.7,0.9)", numberTextOf((3 * 3600 + 20 * 60) / 86400.0)},
+      {"=TIME(1/0,\"x\",0)", "#DIV/0!"},
+      {"=HOUR(0.5)", "12"},
+      {"=HOUR(2958466)", "#NUM!"},
+      {"=SECOND(2958465.5)", "0"},
+      {"=HOUR(10/24-0.4/86400)", "10"},
+      {"=MINUTE(10/24-0.4/86400)", "0"},
+      {"=SECOND(10/24-0.4/86400)", "0"},
+      {"=DAY(-1)", "#NUM!"},
+      {"=YEAR(2958466)", "#NUM!"},
+      {"=MONTH(36585)", "2"},
+      {"=DAY(36585)", "29"},
+      {"=COUNTIF(A1:B2,\">1\")", "1"},
+      // Excel's stored answers (COUNTIF.xlsx AI3, AA2): a truth value or an
+      // error value as the criteria counts the cells holding it.
+      {"=COUNTIF(A1:B5,TRUE)", "1"},
+      {"=COUNTIF(A1:C2,NA())", "1"},
+      {"=COUNTIF({1,2},1)", "#N/A"},
+      {"=DATE(2000,1,40000)", "#VALUE!"},
+      {"=COUNTIF(5,1)", "#N/A"},
+      {"=COUNTIF(A1:A5,\">=3\")", "3"},
+      {"=DATEVALUE(\"2000-02-29\")", "36585"},
+      {"=DATEVALUE(\"x\")", "#VALUE!"},
+      {"=TIMEVALUE(\"12:00\")", "0.5"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+  static const Case alternate[] = {
+      {"=DATEVALUE(5)", "5"},
+      {"=TIMEVALUE(TRUE)", "1"},
+  };
+  ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
+}
