@@ -372,3 +372,45 @@ TEST(DateFunctionAnswers, FixedArgumentDatesTimesAndCountIf) {
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
+
+// Dates: 40574 is 2011-01-31, 40573 2011-01-30, 40572 2011-01-29, 40602
+// 2011-02-28, 40633 2011-03-31.
+TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
+  static const Case cases[] = {
+      {"=PMT(0,10,1000)", "-100"},
+      {"=PV(0,10,-100)", "1000"},
+      {"=FV(0,10,-100)", "1000"},
+      {"=NPER(0,0,1000)", "#DIV/0!"},
+      // Excel's stored answer (PMT.xlsx F17), not the #DIV/0! of a zero divisor.
+      {"=PMT(0.1,0,1000)", "#NUM!"},
+      {"=ROUND(PMT(0.1,2,1000,0,1),9)", numberTextOf(std::round(-0.1 / (1 - std::pow(1.1, -2)) * 1000 / 1.1 * 1e9) / 1e9)},
+      {"=FV(0.1,2,-100,0,1)", numberTextOf((1.21 - 1) / 0.1 * 110)},
+      {"=NPER(0.1,-200,1000)", numberTextOf(std::log(2.0) / std::log(1.1))},
+      {"=PV(-1,2,100)", "#DIV/0!"},
+      // A fractional period past the last is still computed (IPMT_PPMT.xlsx G17).
+      {"=ROUND(IPMT(0.1,2.5,2,1000),9)", numberTextOf(std::round(-std::pow(1.1, 1.5) * 1000 * 0.1 * 1e9 -
+          (std::pow(1.1, 1.5) - 1) / 0.1 * (-0.1 / (1 - std::pow(1.1, -2)) * 1000) * 0.1 * 1e9) / 1e9)},
+      {"=IPMT(0.1,1,2,1000,0,1)", "0"},
+      {"=IPMT(0.1,0,2,1000)", "#NUM!"},
+      {"=IPMT(0.1,3,2,1000)", "#NUM!"},
+      {"=IPMT(0.1,1,2,1000)", "-100"},
+      {"=ROUND(PPMT(0.1,1,2,1000)+IPMT(0.1,1,2,1000)-PMT(0.1,2,1000),9)", "0"},
+      {"=ROUND(IRR({-100,110}),12)", "0.1"},
+      {"=IRR({100,110})", "#NUM!"},
+      {"=NPV(0.1,110,121)", "200"},
+      {"=NPV(\"x\",1)", "#VALUE!"},
+      {"=DAYS360(40574,40633)", "60"},
+      {"=DAYS360(40573,40633)", "60"},
+      {"=DAYS360(40572,40633)", "62"},
+      {"=DAYS360(40602,40633)", "30"},
+      {"=DAYS360(40574,40633,TRUE)", "60"},
+      {"=VDB(2400,300,10,0,1)", "480"},
+      {"=VDB(2400,300,10,0,11)", "#NUM!"},
+      {"=DDB(2400,300,10,1)", "480"},
+      {"=DDB(2400,300,10,11)", "#NUM!"},
+      {"=VDB(2400,300,10,0,0.5)", "240"},
+      {"=ROUND(VDB(2400,300,10,0,10),9)", "2100"},
+      {"=VDB(-1,0,10,0,1)", "#NUM!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
