@@ -414,3 +414,51 @@ TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+// A1:A5 hold 1..5, D1:D3 2, 4, 8, B1:B4 "abc", "3", TRUE, FALSE.
+TEST(LookupKernelAnswers, SearchesAndIndex) {
+  static const Case cases[] = {
+      {"=VLOOKUP(3,A1:A5,1,FALSE)", "3"},
+      {"=VLOOKUP(6,A1:A5,1,FALSE)", "#N/A"},
+      {"=MATCH(2.5,A1:A5,1)", "2"},
+      {"=MATCH(0.5,A1:A5,1)", "#N/A"},
+      {"=MATCH(9,A1:A5,1)", "5"},
+      {"=MATCH(2.5,{3,2,1},-1)", "1"},
+      {"=MATCH(\"a?c\",B1:B4,0)", "1"},
+      {"=MATCH(\"A*\",B1:B4,0)", "1"},
+      {"=MATCH(TRUE,B1:B4,0)", "3"},
+      {"=MATCH(5,D1:D3,1)", "2"},
+      {"=LOOKUP(5,D1:D3)", "4"},
+      {"=LOOKUP(5,D1:D3,A1:A3)", "2"},
+      {"=HLOOKUP(2,{1,2,3;4,5,6},2,FALSE)", "5"},
+      {"=VLOOKUP(2,A1:D3,5,FALSE)", "#REF!"},
+      {"=ROWS(INDEX(A1:C3,2,0))", "1"},
+      {"=COLUMNS(INDEX(A1:C3,2,0))", "3"},
+      {"=ROWS(INDEX(A1:C3,0,2))", "3"},
+      {"=COLUMNS(INDEX(A1:C3,0,2))", "1"},
+      {"=INDEX(A1:C3,4,1)", "#REF!"},
+      // Excel's stored answer (INDEX.xlsx C9, simple_functions.xlsx I6): a
+      // negative row is #VALUE!, not the whole column.
+      {"=ROWS(INDEX(A1:C3,-1,2))", "#VALUE!"},
+      {"=INDEX(A1:C3,3,1)", "3"},
+      {"=ROWS(INDEX({1,2,3;4,5,6},0,2))", "2"},
+      {"=INDEX(INDEX({1,2,3;4,5,6},0,2),2,1)", "5"},
+      {"=INDEX({1,2,3;4,5,6},2,3)", "6"},
+      {"=INDEX((A1:A2,D1:D3),3,1,2)", "8"},
+      {"=INDEX((A1:A2,D1:D3),1,1,3)", "#REF!"},
+      {"=INDEX(A1:A5,1,1,0)", "#VALUE!"},
+      {"=INDEX((A1:A2,D1:D3),1,1,0)", "#VALUE!"},
+      {"=INDEX(A1:A5,1,1,2)", "#REF!"},
+      {"=INDEX(A1:A5,,1)", "#VALUE!"},
+      {"=INDEX(A1:C1,,2)", "\"abc\""},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+  static const Case alternate[] = {
+      {"=VLOOKUP(6,A1:A5,1,FALSE)", "#VALUE!"},
+      {"=MATCH(0,A1:A5,1)", "#VALUE!"},
+      {"=LOOKUP(0,A1:A5)", "#VALUE!"},
+      {"=LOOKUP(0,A1:A5,D1:D5)", "#VALUE!"},
+      {"=HLOOKUP(9,{1,2},1,FALSE)", "#VALUE!"},
+  };
+  ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
+}
