@@ -462,3 +462,52 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
+
+TEST(EngineeringAnswers, ComplexNumbersAndTheirText) {
+  static const Case cases[] = {
+      {"=COMPLEX(3,4)", "\"3+4i\""},
+      {"=COMPLEX(3,-1,\"j\")", "\"3-j\""},
+      {"=COMPLEX(0,1)", "\"i\""},
+      {"=COMPLEX(0,-1)", "\"-i\""},
+      {"=COMPLEX(0,0)", "\"0\""},
+      {"=COMPLEX(1,0)", "\"1\""},
+      {"=COMPLEX(0,2.5,\"j\")", "\"2.5j\""},
+      {"=COMPLEX(1,1,\"k\")", "#VALUE!"},
+      {"=COMPLEX(1,1,\"I\")", "#VALUE!"},
+      {"=IMREAL(\"3+4i\")", "3"},
+      {"=IMAGINARY(\"-2.5j\")", "-2.5"},
+      {"=IMABS(\"3+4i\")", "5"},
+      {"=IMAGINARY(\"i\")", "1"},
+      {"=IMAGINARY(\"-i\")", "-1"},
+      {"=IMAGINARY(\"4-i\")", "-1"},
+      {"=IMSUM(\"1+i\",\"2+3j\")", "#NUM!"},
+      {"=IMSUM(\"1+i\",2)", "\"3+i\""},
+      {"=IMSUM(A1:A2,\"i\")", "\"3+i\""},
+      {"=IMPRODUCT(\"1+i\",\"1-i\")", "\"2\""},
+      {"=IMPRODUCT(\"1+i\",2)", "\"2+2i\""},
+      {"=IMREAL(\"3+4\")", "#NUM!"},
+      {"=IMREAL(\"abc\")", "#NUM!"},
+      {"=IMREAL(TRUE)", "#VALUE!"},
+      {"=IMREAL(Z99)", "0"},  // a missing cell counts as the number 0
+      {"=IMREAL(A3)", "3"},
+      {"=IMARGUMENT(\"0\")", "#DIV/0!"},
+      // Excel's stored answer (COMPLEXs.xlsx AD22..AI22), not #DIV/0!.
+      {"=IMLN(\"0\")", "#NUM!"},
+      {"=IMLOG10(\"0\")", "#NUM!"},
+      {"=IMLOG2(0)", "#NUM!"},
+      // Excel's stored answers (COMPLEXs.xlsx J2, K2): the true e, not the
+      // single-precision one of the description.
+      {"=ROUND(IMREAL(IMCOS(\"12+6i\")),9)", "170.21853808"},
+      {"=ROUND(IMAGINARY(IMCOS(\"12+6i\")),9)", "108.233817449"},
+      {"=IMPOWER(\"0\",0)", "#NUM!"},
+      {"=IMCONJUGATE(\"3+4i\")", "\"3-4i\""},
+      {"=IMSUB(\"1+i\",\"1+i\")", "\"0\""},
+      {"=IMSUB(\"1+i\",\"1+j\")", "#NUM!"},
+      {"=IMDIV(\"2+2i\",\"1+i\")", "\"2\""},
+      {"=IMSQRT(\"0\")", "\"0\""},
+      // Small parts written out plainly, as Excel writes complex text.
+      {"=IMSQRT(\"-4\")", "\"0.000000000000000122464679914735+2i\""},
+      {"=IMEXP(\"0\")", "\"1\""},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
