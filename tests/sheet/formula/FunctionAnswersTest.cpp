@@ -511,3 +511,33 @@ TEST(EngineeringAnswers, ComplexNumbersAndTheirText) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(EngineeringAnswers, BesselAndErrorFunctions) {
+  static const Case cases[] = {
+      {"=ERF(0)", "0"},
+      {"=ROUND(ERF(1),10)", "0.8427007929"},
+      {"=ERF(0,1)-ERF(1)", "0"},
+      // Excel's stored answers (ERFs.xlsx D9, C8, E9): negative limits are
+      // taken, not refused.
+      {"=ROUND(ERF(-1),10)", "-0.8427007929"},
+      {"=ROUND(ERF(0,-1),10)", "-0.8427007929"},
+      {"=ERFC(0)", "1"},
+      {"=ERFC(30)", "0"},
+      {"=ROUND(ERFC(-1),10)", "1.8427007929"},
+      {"=ROUND(ERFC(2),12)", "0.004677734981"},
+      {"=ROUND(BESSELJ(1.9,2),9)", "0.329925829"},
+      {"=ROUND(BESSELI(1.5,1),6)", "0.981666"},
+      {"=ROUND(BESSELK(1.5,1),6)", "0.277388"},
+      {"=ROUND(BESSELY(2.5,1),6)", "0.145918"},
+      // Excel's stored answers (BESSEL.xlsx): K and Y at 0 are #NUM!; a high
+      // order is computed, not reported as the largest number.
+      {"=BESSELK(0,1)", "#NUM!"},
+      {"=ROUND(BESSELK(1,32)/1E+43,6)", "1.75166"},
+      {"=BESSELY(0,1)", "#NUM!"},
+      {"=BESSELJ(1,-1)", "#NUM!"},
+      {"=BESSELJ(1,1.9)-BESSELJ(1,1)", "0"},
+      {"=BESSELI(-2,1)<0", "TRUE"},
+      {"=BESSELI(-2,2)>0", "TRUE"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
