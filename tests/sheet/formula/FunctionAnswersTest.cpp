@@ -541,3 +541,40 @@ TEST(EngineeringAnswers, BesselAndErrorFunctions) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(AggregateAnswers, LogicalConditionalAndSumIf) {
+  static const Case cases[] = {
+      // IFERROR gives its first argument as it is unless that is an error.
+      {"=IFERROR(TRUE,5)", "TRUE"},
+      {"=IFERROR(1/0,5)", "5"},
+      {"=IFERROR(\"abc\",5)", "\"abc\""},
+      {"=IFERROR(\"12\",5)", "\"12\""},
+      {"=IF(0,1,2)", "2"},
+      {"=IF(\"x\",1,2)", "#VALUE!"},
+      {"=SUMIF(A1:A3,\">1\")", "5"},
+      {"=SUMIF(A1:A3,\">1\",D1)", "12"},
+      {"=SUMIF(A1:A2,\">0\",D1048576)", "#VALUE!"},
+      {"=SUMIF(A1:A3,TRUE)", "0"},  // the criteria matcher takes a truth value
+      {"=SUMIF(A1:A5,\">0\",B1:B5)", "0"},
+      {"=SUMIF(A1:A3,\">0\",C1:C3)", "#DIV/0!"},
+      {"=AND(TRUE,1/0)", "#DIV/0!"},
+      {"=COUNT(1,1/0,\"a\")", "1"},
+      {"=COUNT(A1:C2)", "2"},
+      {"=COUNTA(A1:C2)", "6"},
+      {"=AVERAGE(A1:B3)", "2"},
+      {"=SUMSQ(A1:A3)", "14"},
+      {"=PRODUCT(A1:A5)", "120"},
+      {"=MAX(B1:B4)", "0"},
+      {"=CHOOSE(2,\"a\",\"b\")", "\"b\""},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+  static const Case alternate[] = {
+      {"=IF(\"x\",1,2)", "2"},
+      {"=IF(\"TRUE\",1,2)", "2"},
+      {"=IF(B1,1,2)", "2"},
+      {"=NOT(\"x\")", "TRUE"},
+      {"=AVERAGE(A1:B4)", "2.5"},
+      {"=SUMSQ(A1:B4)", "31"},
+  };
+  ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
+}
