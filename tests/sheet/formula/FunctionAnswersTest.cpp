@@ -578,3 +578,45 @@ TEST(AggregateAnswers, LogicalConditionalAndSumIf) {
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
+
+// The formulas are computed at F11 (row 11, column 6).
+TEST(LookupFunctionAnswers, ReferencesAddressesAndIndirect) {
+  static const Case cases[] = {
+      {"=ROW()", "11"},
+      {"=COLUMN()", "6"},
+      {"=ROW(B2:D9)", "2"},
+      {"=COLUMN(B2:D9)", "2"},
+      {"=ROW((A1,B2))", "#REF!"},
+      {"=ROW((B2))", "2"},
+      {"=SUM(OFFSET(A1,-1,0))", "#REF!"},
+      {"=SUM(OFFSET(A1,0,0,0,1))", "#REF!"},
+      {"=OFFSET(A1,1,0)", "2"},
+      {"=SUM(OFFSET(A1,0,0,3,1))", "6"},
+      // A negative height reaches up from the moved corner, as workbooks
+      // saved by Excel rely on (the description refuses it).
+      {"=SUM(OFFSET(A3,0,0,-2,1))", "5"},
+      {"=OFFSET(A1,0.9,0)", "1"},
+      {"=VLOOKUP(1,A1:B5,3)", "#REF!"},
+      {"=VLOOKUP(1,A1:B5,0)", "#VALUE!"},
+      {"=MATCH(1,A1:B5)", "#N/A"},
+      {"=LOOKUP(1,A1:A5,B1:C5)", "#N/A"},
+      {"=ADDRESS(5,3)", "\"$C$5\""},
+      {"=ADDRESS(5,3,4)", "\"C5\""},
+      {"=ADDRESS(5,3,2)", "\"C$5\""},
+      {"=ADDRESS(5,3,3)", "\"$C5\""},
+      // Excel's stored answers (ADDRESS.xlsx B40, G15, B33): kinds past 4
+      // are #VALUE!, the R1C1 form is written, a sheet name with a space is
+      // quoted.
+      {"=ADDRESS(5,3,6)", "#VALUE!"},
+      {"=ADDRESS(5,3,9)", "#VALUE!"},
+      {"=ADDRESS(5,3,1,FALSE)", "\"R5C3\""},
+      {"=ADDRESS(5,3,1,TRUE,\"Data\")", "\"Data!$C$5\""},
+      {"=ADDRESS(5,3,1,TRUE,\"My Data\")", "\"'My Data'!$C$5\""},
+      {"=ADDRESS(0,1)", "#VALUE!"},
+      {"=INDIRECT(\"A2\")", "2"},
+      {"=INDIRECT(\"A2\",TRUE)", "2"},
+      {"=INDIRECT(\"A2\",\"x\")", "#VALUE!"},
+      {"=INDIRECT(\"1+\")", "#REF!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
