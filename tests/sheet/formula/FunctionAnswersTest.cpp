@@ -620,3 +620,28 @@ TEST(LookupFunctionAnswers, ReferencesAddressesAndIndirect) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(FinancialKernelAnswers, RateDbAndTheOptionalArguments) {
+  static const Case cases[] = {
+      {"=ROUND(RATE(10,-100,800),4)", "0.0428"},
+      {"=ROUND(RATE(10,-100,800,0,0,0),4)", "0.0428"},
+      {"=RATE(10,100,800)", "#NUM!"},
+      {"=DB(1000,100,5,1)", "369"},
+      {"=DB(1000,100,5,1,7)", "215.25"},
+      {"=DB(1000,100,5,6)", "#NUM!"},
+      {"=ROUND(DB(1000,100,5,6,7),9)", "19.127749951"},
+      {"=DB(0,0,5,1)", "0"},
+      {"=DB(1000,1000,5,1)", "0"},
+      {"=DB(1000,100,5,1,13)", "#NUM!"},
+      // Excel's stored answer (DB_DDB.xlsx G26): a negative period is #NUM!.
+      {"=DB(1000,100,5,-1)", "#NUM!"},
+      {"=DDB(1000,100,5,1)", "400"},
+      {"=DDB(1000,100,5,2,3)", "240"},
+      {"=PV(0.1,2,-100,0,TRUE)", numberTextOf(100 + 100 / 1.1)},
+      {"=PV(0.1,2,-100,0,\"x\")", "#VALUE!"},
+      {"=PV(0.1,\"x\",-100)", "#VALUE!"},
+      {"=DAYS360(-1,5)", "#NUM!"},
+      {"=VDB(2400,300,10,0,1,2,TRUE)", "480"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
