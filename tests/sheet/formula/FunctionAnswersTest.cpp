@@ -645,3 +645,27 @@ TEST(FinancialKernelAnswers, RateDbAndTheOptionalArguments) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(SumAnswers, ArgumentsReferencesAndErrors) {
+  static const Case cases[] = {
+      {"=SUM(\"3\",TRUE)", "4"},
+      {"=SUM(\"x\")", "#VALUE!"},
+      {"=SUM(B3:B4)", "0"},
+      {"=SUM(B1:B2)", "0"},
+      {"=SUM(A1:A1048576)", "15"},
+      {"=SUM(C1:C2)", "#DIV/0!"},
+      {"=SUM(A1,C2,C1)", "#N/A"},
+      {"=SUM({1,2;3,4})", "10"},
+      {"=SUM(B3)", "0"},
+      {"=SUM(C2)", "#N/A"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+  static const Case alternate[] = {
+      {"=SUM(\"3\",TRUE)", "1"},
+      {"=SUM(\"x\")", "0"},
+      {"=SUM(B3:B4)", "1"},
+      {"=SUM(B3)", "1"},
+      {"=SUM(B1:B2)", "0"},
+  };
+  ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
+}
