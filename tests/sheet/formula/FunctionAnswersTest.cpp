@@ -669,3 +669,22 @@ TEST(SumAnswers, ArgumentsReferencesAndErrors) {
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
+
+// B1:B4 hold "abc", "3", TRUE, FALSE; Z1:Z9 are missing cells.
+TEST(CriteriaAnswers, ComparisonsWildcardsAndEmptyCells) {
+  static const Case cases[] = {
+      {"=COUNTIF(A1:A5,\">=3\")", "3"},
+      {"=COUNTIF(A1:A5,3)", "1"},
+      {"=COUNTIF(A1:A5,\"3\")", "1"},
+      {"=COUNTIF(B1:B4,\"ab*\")", "1"},
+      {"=COUNTIF(B1:B4,\"*c\")", "1"},
+      {"=COUNTIF(B1:B4,\"a?c\")", "1"},
+      {"=COUNTIF(B1:B4,\"<>5\")", "4"},
+      {"=COUNTIF(B1:B4,\">5\")", "0"},
+      {"=COUNTIF(Z1:Z9,\"\")", "9"},
+      {"=COUNTIF(Z1:Z9,\"=\")", "9"},
+      {"=COUNTIF(Z1:Z9,\"<>\")", "0"},
+      {"=COUNTIF(A1:A5,\"<>\")", "5"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
