@@ -72,8 +72,7 @@ std::string Shown(const xlsOperand& v) {
 }
 
 // The formula (written with its "=") computed at F11 (row 10, column 5).
-std::string Answer(const std::string& text, bool alternate = false) {
-  static const FewCells cells;
+std::string AnswerOn(const xlsCellSource& cells, const std::string& text, bool alternate) {
   xlsFormula f;
   xlsFormulaParser parser;
   if (parser.parse(text.substr(text[0] == '=' ? 1 : 0), 10, 5, &f) != 0) return "parse error";
@@ -83,6 +82,11 @@ std::string Answer(const std::string& text, bool alternate = false) {
   calc.evaluate(f, 10, 5, &r);
   calc.resolve(r);
   return Shown(r);
+}
+
+std::string Answer(const std::string& text, bool alternate = false) {
+  static const FewCells cells;
+  return AnswerOn(cells, text, alternate);
 }
 
 struct Case {
@@ -687,4 +691,74 @@ TEST(CriteriaAnswers, ComparisonsWildcardsAndEmptyCells) {
       {"=COUNTIF(A1:A5,\"<>\")", "5"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
+
+namespace {
+
+// A database A1:C5 (labels Name, Size, Note; records a 2 "x", b 4 "y",
+// a "t" and c with an empty Size and the Note 5) and criteria areas: E1:E2
+// Name = a, E4:E5 Name = b, G1:G2 Name = z, I1:I2 Name = c.
+class SmallDatabase : public xlsCellSource {
+ public:
+  SmallDatabase() {
+    text(0, 0, "Name"), text(0, 1, "Size"), text(0, 2, "Note");
+    text(1, 0, "a"), number(1, 1, 2), text(1, 2, "x");
+    text(2, 0, "b"), number(2, 1, 4), text(2, 2, "y");
+    text(3, 0, "a"), text(3, 1, "t");
+    text(4, 0, "c"), number(4, 2, 5);
+    const char* names[][2] = {{"a", nullptr}, {"b", nullptr}, {"z", nullptr}, {"c", nullptr}};
+    const int32_t places[][2] = {{0, 4}, {3, 4}, {0, 6}, {0, 8}};
+    for (int32_t i = 0; i < 4; ++i) {
+      text(places[i][0], places[i][1], "Name");
+      text(places[i][0] + 1, places[i][1], names[i][0]);
+    }
+  }
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    auto it = cells_.find({row, col});
+    if (it == cells_.end())
+      out->setEmpty();
+    else
+      *out = it->second;
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = 5, *lastCol = 8;
+  }
+
+ private:
+  void number(int32_t r, int32_t c, double x) { cells_[{r, c}].setNumber(x); }
+  void text(int32_t r, int32_t c, const char* s) { cells_[{r, c}].setText(s); }
+  std::map<std::pair<int32_t, int32_t>, xlsOperand> cells_;
+};
+
+}  // namespace
+
+TEST(DatabaseAnswers, FieldsCriteriaAndTheAggregates) {
+  static const SmallDatabase db;
+  static const Case cases[] = {
+      {"=DCOUNT(A1:C5,,E1:E2)", "2"},
+      {"=DCOUNT(A1:C5,\"Size\",E1:E2)", "1"},
+      {"=DCOUNTA(A1:C5,\"Size\",E1:E2)", "2"},
+      {"=DGET(A1:C5,\"Size\",G1:G2)", "#VALUE!"},
+      {"=DGET(A1:C5,\"Size\",E1:E2)", "#NUM!"},
+      {"=DGET(A1:C5,\"Size\",E4:E5)", "4"},
+      {"=DGET(A1:C5,\"Size\",I1:I2)", "#VALUE!"},
+      {"=DAVERAGE(A1:C5,\"Size\",E1:E2)", "2"},
+      {"=DAVERAGE(A1:C5,2,G1:G2)", "#DIV/0!"},
+      {"=DSUM(A1:C5,4,E1:E2)", "#VALUE!"},
+      // Excel's stored answer (DCOUNT_DCOUNTA_DGET_DPRODUCT.xlsx B44): a field
+      // that names no column is #VALUE! for the counts too.
+      {"=DCOUNT(A1:C5,4,E1:E2)", "#VALUE!"},
+      {"=DSTDEV(A1:C5,\"Size\",E4:E5)", "#DIV/0!"},
+      {"=DSTDEVP(A1:C5,\"Size\",E4:E5)", "0"},
+      {"=DVARP(A1:C5,2,E4:E5)", "0"},
+      {"=DMAX(A1:C5,\"Size\",I1:I2)", "0"},
+      {"=DMIN(A1:C5,\"Size\",I1:I2)", "0"},
+      {"=DPRODUCT(A1:C5,\"Size\",I1:I2)", "0"},
+      {"=DSUM(A1:C5,\"Note\",I1:I2)", "5"},
+      {"=DSUM((A1:C5,A1:C5),\"Note\",I1:I2)", "#REF!"},
+      {"=DSUM(A1:C5,\"Note\",(I1:I2,E1:E2))", "#REF!"},
+      {"=DSUM(5,\"Note\",I1:I2)", "#REF!"},
+      {"=DSUM(A1:C5,\"Note\",1/0)", "#DIV/0!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnswerOn(db, c.formula, false), c.answer) << c.formula;
 }
