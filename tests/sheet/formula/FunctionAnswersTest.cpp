@@ -762,3 +762,53 @@ TEST(DatabaseAnswers, FieldsCriteriaAndTheAggregates) {
   };
   for (const Case& c : cases) EXPECT_EQ(AnswerOn(db, c.formula, false), c.answer) << c.formula;
 }
+
+TEST(DistributionAnswers, ProbabilitiesInversesAndTests) {
+  static const Case cases[] = {
+      {"=ROUND(BINOMDIST(3,10,0.5,FALSE),12)", "0.1171875"},
+      {"=BINOMDIST(11,10,0.5,TRUE)", "#NUM!"},
+      {"=CHIDIST(2,1.9)-CHIDIST(2,1)", "0"},
+      {"=CHIDIST(2,0.5)", "#NUM!"},
+      {"=TDIST(1,1,3)", "#NUM!"},
+      {"=ROUND(TDIST(1,1,2),12)", "0.5"},
+      {"=NORMSINV(0)", "-1.79769313486232E+308"},
+      {"=NORMSINV(1)", "1.79769313486232E+308"},
+      {"=CHITEST({1,2},{1,0})", "#DIV/0!"},
+      {"=CHITEST({1},{1})", "#N/A"},
+      {"=CHITEST({1,2},{1,2,3})", "#N/A"},
+      {"=ZTEST({1,2,3},2,1,5)-ZTEST({1,2,3},2)", "0"},
+      {"=ZTEST({1,2,3},2,0)", "#NUM!"},
+      {"=ZTEST({4},2)", "#DIV/0!"},
+      {"=FTEST({1},{1,2,3})", "#DIV/0!"},
+      {"=FTEST({1,1},{1,2,3})", "#DIV/0!"},
+      {"=TTEST({1,2,3},{1,2,4},3,1)", "#NUM!"},
+      {"=TTEST({1,2,3},{1,2,4},2,4)", "#NUM!"},
+      {"=EXPONDIST(1,0,TRUE)", "#NUM!"},
+      {"=ROUND(EXPONDIST(1,2,TRUE),12)", numberTextOf(std::round((1 - std::exp(-2.0)) * 1e12) / 1e12)},
+      {"=FISHER(1)", "#NUM!"},
+      {"=FISHERINV(0)", "0"},
+      {"=STANDARDIZE(5,3,0)", "#NUM!"},
+      {"=STANDARDIZE(5,3,2)", "1"},
+      {"=GAMMALN(0)", "#NUM!"},
+      {"=ROUND(GAMMALN(3),12)", numberTextOf(std::round(std::log(2.0) * 1e12) / 1e12)},
+      {"=COMBIN(5,2)", "10"},
+      {"=COMBIN(2,5)", "#NUM!"},
+      {"=PERMUT(5,2)", "20"},
+      {"=ROUND(COMBIN(5.9,2.9),9)", "10"},
+      {"=CONFIDENCE(1,1,10)", "#NUM!"},
+      {"=NEGBINOMDIST(0,1,1)", "#NUM!"},
+      {"=ROUND(HYPGEOMDIST(1,4,8,20),12)", numberTextOf(std::round(8.0 * 220 / 4845 * 1e12) / 1e12)},
+      {"=HYPGEOMDIST(5,4,8,20)", "#NUM!"},
+      {"=BETADIST(0.5,2,2)", "0.5"},
+      {"=BETADIST(3,2,2,2,4)", "0.5"},
+      {"=BETADIST(5,2,2,2,4)", "#NUM!"},
+      {"=BETAINV(0,2,2)", "#NUM!"},
+      {"=ROUND(BETAINV(0.5,2,2,2,4),9)", "3"},
+      {"=POISSON(-1,2,TRUE)", "#NUM!"},
+      {"=ROUND(POISSON(0,2,FALSE),12)", numberTextOf(std::round(std::exp(-2.0) * 1e12) / 1e12)},
+      {"=WEIBULL(0,1,1,FALSE)", "1"},
+      {"=CRITBINOM(6,0.5,0.75)", "4"},
+      {"=CRITBINOM(6,1,0.75)", "#NUM!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
