@@ -812,3 +812,42 @@ TEST(DistributionAnswers, ProbabilitiesInversesAndTests) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(ConversionAnswers, BasesAndUnits) {
+  static const Case cases[] = {
+      {"=BIN2DEC(\"1111111111\")", "-1"},
+      {"=BIN2DEC(\"1000000000\")", "-512"},
+      {"=BIN2DEC(1111111111)", "-1"},
+      {"=BIN2DEC(\"2\")", "#NUM!"},
+      {"=BIN2DEC(Z99)", "0"},
+      {"=BIN2DEC(TRUE)", "#VALUE!"},
+      {"=BIN2DEC(1.5)", "#NUM!"},
+      {"=DEC2BIN(-1,3)", "\"1111111111\""},
+      {"=DEC2BIN(5,2)", "#NUM!"},
+      {"=DEC2BIN(5)", "\"101\""},
+      {"=DEC2BIN(5,8)", "\"00000101\""},
+      {"=DEC2BIN(0)", "\"0\""},
+      {"=DEC2BIN(512)", "#NUM!"},
+      {"=DEC2BIN(5,11)", "#NUM!"},
+      {"=DEC2HEX(549755813887)", "\"7FFFFFFFFF\""},
+      {"=DEC2HEX(-549755813888)", "\"8000000000\""},
+      {"=HEX2DEC(\"ffffffffff\")", "-1"},
+      {"=HEX2DEC(\"12345678901\")", "#NUM!"},
+      {"=HEX2BIN(\"1FF\")", "\"111111111\""},
+      {"=HEX2BIN(\"200\")", "#NUM!"},
+      {"=OCT2HEX(\"7777777777\")", "\"FFFFFFFFFF\""},
+      {"=OCT2DEC(\"8\")", "#NUM!"},
+      {"=CONVERT(1,\"m\",\"mi\")", "0.000621371192237334"},
+      {"=CONVERT(100,\"C\",\"F\")", "212"},
+      {"=CONVERT(1,\"gal\",\"l\")", "3.785412"},
+      {"=CONVERT(1,\"m\",\"sec\")", "#N/A"},
+      {"=CONVERT(1,\"\",\"m\")", "#N/A"},
+      {"=CONVERT(1,\"km\",\"m\")", "1000"},
+      {"=CONVERT(1,\"kft\",\"m\")", "#N/A"},
+      {"=CONVERT(1000,\"mK\",\"C\")", "-272.15"},
+      {"=CONVERT(1,\"eJ\",\"J\")", "10"},
+      {"=CONVERT(1,\"kkJ\",\"J\")", "#N/A"},
+      {"=CONVERT(1,\"J\",\"e\")", "10000000"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
