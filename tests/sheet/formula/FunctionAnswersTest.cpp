@@ -851,3 +851,90 @@ TEST(ConversionAnswers, BasesAndUnits) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+// 2006-01-01 (38718) is a Sunday, 2007-01-01 (39083) a Monday; 2011-01-03
+// (40546) is a Monday, 40550 its Friday, 40551 the Saturday after.
+TEST(AnalysisAnswers, ArithmeticDatesAndCashFlows) {
+  static const Case cases[] = {
+      {"=DELTA(5)", "0"},
+      {"=DELTA(0)", "1"},
+      {"=DELTA(3,3)", "1"},
+      {"=GESTEP(-1)", "0"},
+      {"=GESTEP(2,2)", "1"},
+      {"=GESTEP(\"a\")", "#VALUE!"},
+      // Excel's stored answers (GESTEP_DELTA.xlsx D4, C8): an empty second
+      // argument is 0 and a numeric text is its number.
+      {"=DELTA(1,Z99)", "0"},
+      {"=GESTEP(\"2\",1)", "1"},
+      {"=DOLLARDE(1.02,16)", "1.125"},
+      {"=DOLLARFR(1.125,16)", "1.02"},
+      {"=DOLLARDE(1.5,1)", "1.5"},
+      {"=DOLLARDE(1.5,0)", "#DIV/0!"},
+      {"=DOLLARDE(-1.02,16)", "-1.125"},
+      {"=FACTDOUBLE(6)", "48"},
+      {"=FACTDOUBLE(7)", "105"},
+      {"=FACTDOUBLE(0)", "1"},
+      {"=FACTDOUBLE(301)", "#NUM!"},
+      {"=FACTDOUBLE(6.9)", "48"},
+      {"=MROUND(10,3)", "9"},
+      {"=MROUND(11,3)", "12"},
+      {"=MROUND(-10,3)", "#NUM!"},
+      {"=MROUND(5,0)", "0"},
+      {"=QUOTIENT(-10,3)", "-3"},
+      {"=QUOTIENT(10,0)", "#DIV/0!"},
+      {"=RANDBETWEEN(1.5,1.7)", "2"},
+      {"=RANDBETWEEN(4,4)", "4"},
+      {"=RANDBETWEEN(3,1)", "#NUM!"},
+      {"=RANDBETWEEN(5)", "#N/A"},
+      {"=RANDBETWEEN(\"a\",5)", "#VALUE!"},
+      {"=SQL.REQUEST(\"a\",\"b\",\"c\",\"d\")", "#N/A"},
+      {"=ROUND(MULTINOMIAL(2,3,4),6)", "1260"},
+      {"=MULTINOMIAL(0,1)", "1"},
+      {"=MULTINOMIAL(-1,2)", "#NUM!"},
+      {"=SERIESSUM(2,1,1,{1,1})", "6"},
+      {"=ISEVEN(-3)", "FALSE"},
+      {"=ISODD(-3)", "TRUE"},
+      {"=ISEVEN(2.9)", "TRUE"},
+      {"=ISODD(40000000)", "FALSE"},
+      {"=GCD(12,18)", "6"},
+      {"=GCD(12,-1)", "#NUM!"},
+      {"=LCM(4,6)", "12"},
+      {"=LCM(4,0)", "0"},
+      {"=SQRTPI(-1)", "#NUM!"},
+      {"=FVSCHEDULE(100,{0.1,0.1})", "121"},
+      {"=WEEKNUM(38724,1)", "1"},
+      {"=WEEKNUM(38725,1)", "2"},
+      {"=WEEKNUM(39089,2)", "1"},
+      {"=WEEKNUM(39090,2)", "2"},
+      {"=WEEKNUM(38724,3)", "#NUM!"},
+      {"=NETWORKDAYS(40546,40550)", "5"},
+      {"=NETWORKDAYS(40550,40546)", "-5"},
+      {"=NETWORKDAYS(40551,40552)", "0"},
+      {"=NETWORKDAYS(40546,40557,40551)", "10"},
+      {"=NETWORKDAYS(40546,40557,{40548,40548})", "9"},
+      {"=WORKDAY(40546,1)", "40547"},
+      {"=WORKDAY(40550,1)", "40553"},
+      {"=WORKDAY(40546,-1)", "40543"},
+      {"=WORKDAY(40546,0,40546)", "40546"},
+      {"=WORKDAY(40546,1,40547)", "40548"},
+      {"=XNPV(0.1,{1,2,3},{40546,40546,40546})", "6"},
+      {"=ROUND(XIRR({-1000,1100},{40546,40911}),10)", "0.1"},
+      {"=XIRR({1000,1100},{40546,40911})", "#NUM!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Drawn many times, RANDBETWEEN stays a whole number inside its bounds and
+// reaches both ends.
+TEST(AnalysisAnswers, RandBetweenDrawsWholeNumbersWithinItsBounds) {
+  bool low = false, high = false;
+  for (int32_t i = 0; i < 400; ++i) {
+    const std::string a = Answer("=RANDBETWEEN(-2,3)");
+    const int32_t v = std::atoi(a.c_str());
+    ASSERT_EQ(a, std::to_string(v));
+    ASSERT_GE(v, -2);
+    ASSERT_LE(v, 3);
+    low = low || v == -2, high = high || v == 3;
+  }
+  EXPECT_TRUE(low && high);
+}
