@@ -405,8 +405,9 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         result->setNumber(rows ? a.arrayRows : a.arrayColumns);
       } else if (a.isError()) {
         *result = a;
-      } else if (a.type == xlsOperand::kUnion) {
-        result->setError(4);
+      } else if (a.type == xlsOperand::kUnion || a.type == xlsOperand::kText) {
+        // A text or a union of areas has no rows of its own.
+        result->setError(3);
       } else {
         result->setNumber(1);
       }

@@ -938,3 +938,46 @@ TEST(AnalysisAnswers, RandBetweenDrawsWholeNumbersWithinItsBounds) {
   }
   EXPECT_TRUE(low && high);
 }
+
+// C1 holds #DIV/0!, C2 #N/A.
+TEST(InformationAnswers, FixedArgumentInformationAndLogic) {
+  static const Case cases[] = {
+      {"=ISNA(C2)", "TRUE"},
+      {"=ISERR(C2)", "FALSE"},
+      {"=ISERR(C1)", "TRUE"},
+      {"=ERROR.TYPE(C2)", "7"},
+      {"=ERROR.TYPE(1)", "#N/A"},
+      {"=ROWS(A1)", "1"},
+      {"=ROWS(\"a\")", "#VALUE!"},
+      {"=ROWS(1/0)", "#DIV/0!"},
+      {"=ROWS(5)", "1"},
+      {"=ROWS({1,2;3,4;5,6})", "3"},
+      {"=COLUMNS({1,2;3,4;5,6})", "2"},
+      {"=TYPE(A1:B2)", "16"},
+      {"=TYPE({1,2})", "64"},
+      {"=TYPE(Z99)", "1"},
+      {"=TYPE(\"a\")", "2"},
+      {"=TYPE(TRUE)", "4"},
+      {"=TYPE(C1)", "16"},
+      {"=T(1)", "\"\""},
+      {"=T(B1:B2)", "\"abc\""},
+      {"=N(\"a\")", "0"},
+      {"=N(TRUE)", "1"},
+      {"=N(A2:A3)", "2"},
+      // Truth values of texts as Excel reads them (see the coercion rules).
+      {"=NOT(\"0\")", "#VALUE!"},
+      {"=NOT(\"TRUE\")", "FALSE"},
+      {"=ROWS((A1,B2))", "#VALUE!"},
+      {"=TYPE((A1,B2))", "16"},
+      {"=NOT(\"abc\")", "#VALUE!"},
+      {"=ISREF(A1)", "TRUE"},
+      {"=ISREF(A1:B2)", "TRUE"},
+      {"=ISREF(1)", "FALSE"},
+      {"=ISBLANK(Z99)", "TRUE"},
+      {"=ISNONTEXT(B1)", "FALSE"},
+      {"=ISLOGICAL(B3)", "TRUE"},
+      {"=1+NA()", "#N/A"},
+      {"=SUM(1,TRUE())", "2"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
