@@ -981,3 +981,32 @@ TEST(InformationAnswers, FixedArgumentInformationAndLogic) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(AggregateAnswers, StatisticalAccumulators) {
+  static const Case cases[] = {
+      {"=VAR(1,2,3,4)", numberTextOf(5.0 / 3)},
+      {"=VARP(1,2,3,4)", "1.25"},
+      {"=STDEV(5)", "#DIV/0!"},
+      {"=VARP(5)", "0"},
+      {"=VARA(D1,B3,B1)", "1"},
+      {"=MINA(A5,B1)", "0"},
+      {"=MINA(3000000000,4000000000)", "3000000000"},
+      {"=MAXA(-5,B1)", "0"},
+      {"=AVERAGEA(1,TRUE)", "1"},
+      {"=AVERAGEA(\"x\")", "#VALUE!"},
+      {"=DEVSQ(1,2,3)", "2"},
+      {"=AVEDEV(1,2,3)", numberTextOf(2.0 / 3)},
+      {"=KURT(1,2,3)", "#DIV/0!"},
+      {"=SKEW(1,2,3)", "0"},
+      {"=GEOMEAN(1,4)", "2"},
+      {"=GEOMEAN(0)", "#NUM!"},
+      {"=HARMEAN(1,2)", numberTextOf(4.0 / 3)},
+      {"=CORREL({1,2,3},{2,4,6})", "1"},
+      {"=COVAR({1,2,3},{2,4,6})", numberTextOf(4.0 / 3)},
+      {"=CORREL({1,2,3},{5,5,5})", "#DIV/0!"},
+      {"=SLOPE({2,4,6},{1,2,3})", "2"},
+      {"=INTERCEPT({2,4,6},{1,2,3})", "0"},
+      {"=VAR(123456789.1,123456789.1,123456789.1)", "0"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
