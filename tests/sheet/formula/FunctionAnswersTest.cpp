@@ -1010,3 +1010,50 @@ TEST(AggregateAnswers, StatisticalAccumulators) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(FormulaTextAnswers, TokensOfTheText) {
+  static const Case cases[] = {
+      {"=SUM (A1:A3)", "6"},
+      {"=true", "TRUE"},
+      {"=TRUE()", "TRUE"},
+      {"=FALSE ()", "FALSE"},
+      {"=\"a\"\"b\"", "\"a\"b\""},
+      {"=SUM(A1:B2 B1:B3)", "0"},
+      {"=SUM(A1:A3 (A2:A4))", "5"},
+      {"=1<=2", "TRUE"},
+      {"=1< =2", "parse error"},
+      {"=-2^2", "4"},
+      {"=2^50%", numberTextOf(std::pow(2.0, 0.5))},
+      {"=1+2*3^2", "19"},
+      {"=\"a\"&1+2", "\"a3\""},
+      {"=1=1&\"\"", "FALSE"},
+      {"=$A$1+A2", "3"},
+      {"=#N/A", "#N/A"},
+      {"=#DIV/0!+1", "#DIV/0!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(FormulaTextAnswers, Grammar) {
+  static const Case cases[] = {
+      {"=1-2-3", "-4"},
+      {"=2^3^2", "64"},
+      {"=--1", "1"},
+      {"=-1^2", "1"},
+      {"=5%", "0.05"},
+      {"=SUM(A1,A2)", "3"},
+      {"=SUM((A1,A2))", "3"},
+      {"=IF(A1,1)", "1"},
+      {"=IF(0,1)", "FALSE"},
+      {"=SUM(1,)", "1"},
+      {"=SUM(,1)", "1"},
+      {"=ROUND(1)", "parse error"},
+      {"=ROUND(1,2,3)", "parse error"},
+      {"=1+", "1"},
+      {"=2*3-", "6"},
+      {"=SUM({1,2;3,4})", "10"},
+      {"={1,2;3}", "parse error"},
+      {"={}", "parse error"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
