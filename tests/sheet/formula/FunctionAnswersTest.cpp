@@ -1057,3 +1057,22 @@ TEST(FormulaTextAnswers, Grammar) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(ArrayStatisticsAnswers, DriversPairsKthValuesAndFrequency) {
+  static const Case cases[] = {
+      {"=SUMXMY2({1,2,3},{3,2,1})", "8"},
+      {"=SUMXMY2({1,2;3,4},{1,2,3,5})", "1"},
+      {"=SUMXMY2({1,2;3,4},{1,2,3})", "#N/A"},
+      {"=SUMXMY2({1,\"a\"},{\"b\",2})", "#DIV/0!"},
+      {"=SMALL({5,1,9},2)", "5"},
+      {"=LARGE({5,1,9},4)", "#NUM!"},
+      {"=LARGE({5,1,9},0)", "#NUM!"},
+      {"=LARGE({5,1,9},2.9)", "5"},
+      {"=LARGE({3,8,1,7,2,6,4,5},6)", "3"},
+      {"=INDEX(FREQUENCY({1,4,6,12},{10,5}),1,1)", "1"},
+      {"=INDEX(FREQUENCY({1,4,6,12},{10,5}),2,1)", "2"},
+      {"=INDEX(FREQUENCY({1,4,6,12},{10,5}),3,1)", "1"},
+      {"=FORECAST(4,{2,4,6},{1,2,3})", "8"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
