@@ -1076,3 +1076,15 @@ TEST(ArrayStatisticsAnswers, DriversPairsKthValuesAndFrequency) {
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(AnalysisAnswers, CallsByNameCheckTheirArgumentCounts) {
+  static const Case cases[] = {
+      {"=xirr({-1000,1100},{40546,40911})-XIRR({-1000,1100},{40546,40911})", "0"},
+      {"=QUOTIENT(1,2,3)", "#VALUE!"},
+      {"=QUOTIENT(1)", "#N/A"},
+      {"=GCD(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30)", "#VALUE!"},
+      {"=CONVERT(1,\"m\")", "#N/A"},
+      {"=ISEVEN(1,2)", "#VALUE!"},
+  };
+  ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
+}
