@@ -283,14 +283,15 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       else
         finish(StatNormalInverse(1 - x / 2) * y / std::sqrt(std::trunc(z)));
       return true;
-    case 86: {  // TYPE: 1 number, 2 text, 4 boolean, 16 error or area, 64 array
+    case 86: {  // TYPE: 1 number, 2 text, 4 boolean, 16 error, 64 array
       const xlsOperand& a = args[0];
-      if (a.type == xlsOperand::kArray) {
+      // An area of several cells is an array to Excel, whose stored results
+      // workbooks keep; a union is no single value.
+      if (a.type == xlsOperand::kArray || (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2))) {
         result->setNumber(64);
         return true;
       }
-      // An area (a union too) is no single value.
-      if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion) {
+      if (a.type == xlsOperand::kUnion) {
         result->setNumber(16);
         return true;
       }

@@ -953,7 +953,8 @@ TEST(InformationAnswers, FixedArgumentInformationAndLogic) {
       {"=ROWS(5)", "1"},
       {"=ROWS({1,2;3,4;5,6})", "3"},
       {"=COLUMNS({1,2;3,4;5,6})", "2"},
-      {"=TYPE(A1:B2)", "16"},
+      {"=TYPE(A1:B2)", "64"},  // an area of several cells is an array to Excel
+      {"=TYPE(A1:A1)", "1"},
       {"=TYPE({1,2})", "64"},
       {"=TYPE(Z99)", "1"},
       {"=TYPE(\"a\")", "2"},
