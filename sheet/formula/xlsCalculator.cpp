@@ -522,6 +522,11 @@ bool xlsCalculator::toBoolean(xlsOperand& op) {
       op.setBool(false);
       return true;
     case xlsOperand::kText:
+      // Under the alternate evaluation a text is the number 0: false.
+      if (alternate_) {
+        op.setBool(false);
+        return true;
+      }
       if (compareCaselessImpl(op.text, "TRUE") == 0 || compareCaselessImpl(op.text, "FALSE") == 0) {
         op.setBool(compareCaselessImpl(op.text, "TRUE") == 0);
         return true;

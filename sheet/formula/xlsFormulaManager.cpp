@@ -387,10 +387,14 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
       arrayServed_.clear();
     }
     arrayServed_.insert(place);
+    // A matrix of one row (or column) serves every row (column) of the
+    // block: its single line repeats.
+    const int32_t ri = arrayValue_.arrayRows == 1 && i >= 0 ? 0 : i;
+    const int32_t cj = arrayValue_.arrayColumns == 1 && j >= 0 ? 0 : j;
     if (arrayValue_.type != xlsOperand::kArray)
       result = arrayValue_;
-    else if (i >= 0 && j >= 0 && i < arrayValue_.arrayRows && j < arrayValue_.arrayColumns)
-      result = arrayValue_.items[static_cast<size_t>(i) * arrayValue_.arrayColumns + j];
+    else if (ri >= 0 && cj >= 0 && ri < arrayValue_.arrayRows && cj < arrayValue_.arrayColumns)
+      result = arrayValue_.items[static_cast<size_t>(ri) * arrayValue_.arrayColumns + cj];
     else
       result.setError(7);
   } else {

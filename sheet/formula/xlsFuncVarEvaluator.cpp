@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,10 +95,22 @@ void xlsFuncVarEvaluator::evaluate(xlsCalculator& calc, const xlsToken& token) {
   const bool common = info == nullptr || static_cast<int32_t>(n) < info->getMinArgs();
   bool done = false;
   if (f == xlsFunctionInfo::kCallByName) {
-    // A call by name: the add-in function of that name computes it.
+    // A call by name: the add-in function of that name computes it, once
+    // its argument count is within the function's: too few give #N/A, too
+    // many #VALUE!.
+    const std::string& name = token.text;
+    const size_t skip = name.size() > 5 && (name.compare(0, 5, "_xll.") == 0 || name.compare(0, 5, "_XLL.") == 0) ? 5 : 0;
     const xlsFunctionInfo* addIn =
-        xlsFunctionTable::instance().findAddIn(token.text.data(), token.text.size());
-    done = addIn != nullptr && addIn->evaluate(calc, token, args, n, &result);
+        xlsFunctionTable::instance().findAddIn(name.data() + skip, name.size() - skip);
+    if (addIn != nullptr && static_cast<int32_t>(n) < addIn->getMinArgs()) {
+      result.setError(7);
+      done = true;
+    } else if (addIn != nullptr && static_cast<int32_t>(n) > addIn->getMaxArgs()) {
+      result.setError(3);
+      done = true;
+    } else {
+      done = addIn != nullptr && addIn->evaluate(calc, token, args, n, &result);
+    }
   } else if (!common) {
     switch (family) {
       case kLookup:

@@ -159,6 +159,31 @@ TEST_F(CellEntryTest, FormulaCellsAreEditedAsTheirFormulas) {
   EXPECT_EQ(SheetUtf8(edit), "=A1*2+SUM(A1:A2)");
 }
 
+// A block larger than its formula's matrix: a matrix of one row serves
+// every row of the block and one of one column every column; places past
+// a longer side are #N/A.
+TEST_F(CellEntryTest, ArrayBlockRepeatsAMatrixOfOneLine) {
+  enter(0, 0, "4");
+  enter(1, 0, "5");
+  const struct {
+    const char* formula;
+    int32_t col;  // of the block's first column; the block is 3 by 3
+    const char* shown[3][3];
+  } blocks[] = {
+      {"{={1,2}}", 4, {{"1", "2", "#N/A"}, {"1", "2", "#N/A"}, {"1", "2", "#N/A"}}},
+      {"{={1;2}}", 8, {{"1", "1", "1"}, {"2", "2", "2"}, {"#N/A", "#N/A", "#N/A"}}},
+      {"{=A1:A2*3}", 12, {{"12", "12", "12"}, {"15", "15", "15"}, {"#N/A", "#N/A", "#N/A"}}},
+      {"{=7}", 16, {{"7", "7", "7"}, {"7", "7", "7"}, {"7", "7", "7"}}},
+  };
+  for (const auto& b : blocks)
+    ASSERT_EQ(sheet->enterArrayFormula(xlsRange(0, b.col, 2, b.col + 2), SheetKr(b.formula)), 1) << b.formula;
+  book->recalculate(false);
+  for (const auto& b : blocks)
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 3; ++c)
+        EXPECT_EQ(shown(r, b.col + c), b.shown[r][c]) << b.formula << " at " << r << "," << c;
+}
+
 TEST_F(CellEntryTest, TextFormatPercentAndLineBreaks) {
   formatCell(0, 0, "@");
   formatCell(1, 0, "@");

@@ -1,6 +1,7 @@
 // Functions of the analysis add-in called by name: GCD, LCM, ISEVEN, ISODD,
 // MROUND, QUOTIENT, SQRTPI, FACTDOUBLE, MULTINOMIAL, DELTA, GESTEP,
-// ISO.CEILING, EDATE, EOMONTH, EFFECT, NOMINAL, DOLLARDE, DOLLARFR, SERIESSUM and the
+// ISO.CEILING, EDATE, EOMONTH, EFFECT, NOMINAL, DOLLARDE, DOLLARFR, SERIESSUM,
+// RANDBETWEEN, SQL.REQUEST and the
 // base conversions between binary, octal, decimal and hexadecimal. Names
 // compare without case; a "_xll." prefix is dropped.
 #include <algorithm>
@@ -21,7 +22,7 @@ enum AddIn : int32_t {
   kNone = 0, kGcd, kLcm, kIsEven, kIsOdd, kMround, kQuotient, kSqrtPi, kFactDouble, kMultinomial,
   kDelta, kGestep, kIsoCeiling, kEdate, kEomonth, kEffect, kNominal, kDollarDe, kDollarFr,
   kBin2Dec, kBin2Oct, kBin2Hex, kOct2Bin, kOct2Dec, kOct2Hex, kDec2Bin, kDec2Oct, kDec2Hex,
-  kHex2Bin, kHex2Oct, kHex2Dec, kSeriesSum,
+  kHex2Bin, kHex2Oct, kHex2Dec, kSeriesSum, kRandBetween, kSqlRequest,
 };
 
 AddIn addInOf(const std::string& name) {
@@ -40,7 +41,7 @@ AddIn addInOf(const std::string& name) {
       {"BIN2DEC", kBin2Dec}, {"BIN2OCT", kBin2Oct}, {"BIN2HEX", kBin2Hex}, {"OCT2BIN", kOct2Bin},
       {"OCT2DEC", kOct2Dec}, {"OCT2HEX", kOct2Hex}, {"DEC2BIN", kDec2Bin}, {"DEC2OCT", kDec2Oct},
       {"DEC2HEX", kDec2Hex}, {"HEX2BIN", kHex2Bin}, {"HEX2OCT", kHex2Oct}, {"HEX2DEC", kHex2Dec},
-      {"SERIESSUM", kSeriesSum},
+      {"SERIESSUM", kSeriesSum}, {"RANDBETWEEN", kRandBetween}, {"SQL.REQUEST", kSqlRequest},
   };
   for (const auto& e : kNames) {
     if (n == e.name) return e.id;
@@ -253,6 +254,27 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
         result->setError(2);
       else
         result->setNumber(std::trunc(x / y));
+      return true;
+    case kRandBetween: {  // RANDBETWEEN(low, high): a whole number from low up to high
+      if (n != 2) {
+        result->setError(7);
+        return true;
+      }
+      double high = 0;
+      if (!number(0, &x) || !number(1, &high)) return true;
+      if (high < x) {
+        result->setError(6);
+        return true;
+      }
+      const double a = std::ceil(x);
+      double b = std::floor(high);
+      if (b < a) b = a;
+      const double u = nextRandom();
+      result->setNumber(std::ceil(b + u * 0.999999999999999 * ((a - 1) - b)));
+      return true;
+    }
+    case kSqlRequest:  // no data source is reached from a formula
+      result->setError(7);
       return true;
     case kSeriesSum: {  // SERIESSUM(x, n, m, coefficients): sum of a_i x^(n + i m)
       double step = 0;

@@ -299,6 +299,11 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         result->setError(6);
         return true;
       }
+      // Past 308 digits the scale is no finite number.
+      if (digits > 308) {
+        result->setError(2);
+        return true;
+      }
       std::sort(v.begin(), v.end());
       if (x < v.front() || x > v.back()) {
         result->setError(7);
@@ -322,7 +327,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
     }
     case 216: {  // RANK(number, reference, order)
       if (!number(0, &x)) return true;
-      if (n < 2 || !args[1].isReference()) {
+      // The list is a reference or an array of values.
+      if (n < 2 || !(args[1].isReference() || args[1].type == xlsOperand::kArray)) {
         result->setError(3);
         return true;
       }
@@ -365,7 +371,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         }
         if (ps[k].type != xlsOperand::kNumber) continue;
         const double p = ps[k].number;
-        if (p < 0 || p > 1) {
+        if (p <= 0 || p > 1) {
           result->setError(6);
           return true;
         }
@@ -378,7 +384,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         result->setError(2);
         return true;
       }
-      if (std::fabs(total - 1) > 1e-7) {
+      if (total < 0.99999999999999 || total > 1.00000000000001) {
         result->setError(6);
         return true;
       }
@@ -461,14 +467,19 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       if (hasX && !numericMatrix(1, &xr, &xc, &xs)) return true;
       bool withConstant = true, stats = false;
       const size_t constAt = predicting ? 3 : 2;
+      // LINEST and LOGEST take a number for const and stats as TRUE only
+      // when it is 1; TREND and GROWTH take any number but 0.
       auto flag = [&](size_t i, bool* out) {
         if (i >= n || args[i].type == xlsOperand::kEmpty) return true;
         xlsOperand b = args[i];
+        resolve(b);
+        const bool exactOne = !predicting && b.type == xlsOperand::kNumber;
+        const double given = b.number;
         if (!toBoolean(b)) {
           *result = std::move(b);
           return false;
         }
-        *out = b.number != 0;
+        *out = exactOne ? given == 1 : b.number != 0;
         return true;
       };
       if (!flag(constAt, &withConstant) || (!predicting && !flag(3, &stats))) return true;

@@ -53,6 +53,12 @@ bool xlsCalculator::evalDatabaseFunction(int32_t index, xlsOperand* args, size_t
   criteriaAreas_.clear();
   const bool areasRead =
       collectAreas(list, &databaseAreas_) && collectAreas(criteriaRange, &criteriaAreas_);
+  // The database and the criteria are each one area of a sheet.
+  if (!list.isError() && !criteriaRange.isError() &&
+      (!areasRead || databaseAreas_.size() != 1 || criteriaAreas_.size() != 1)) {
+    result->setError(4);
+    return true;
+  }
   if (!areasRead || !query.setDatabaseArea(databaseAreas_) ||
       !query.setCriteriaArea(criteriaAreas_)) {
     if (list.isError())

@@ -44,6 +44,13 @@ bool xlsCalculator::evalDateFunction(int32_t index, xlsOperand* args, size_t n,
   switch (index) {
     case 65: {  // DATE
       if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
+      // Year, month and day are small integers.
+      for (double v : {x, y, z}) {
+        if (!(v >= -32768 && v <= 32767)) {
+          result->setError(3);
+          return true;
+        }
+      }
       double year = std::trunc(x);
       if (year < 0 || year >= 10000) {
         result->setError(6);
@@ -91,7 +98,8 @@ bool xlsCalculator::evalDateFunction(int32_t index, xlsOperand* args, size_t n,
     case 72:    // MINUTE
     case 73: {  // SECOND
       if (!number(0, &x)) return true;
-      if (x < 0) {
+      // A serial from 0 up to the end of 9999.
+      if (x < 0 || x >= 2958466) {
         result->setError(6);
         return true;
       }
@@ -129,6 +137,12 @@ bool xlsCalculator::evalDateFunction(int32_t index, xlsOperand* args, size_t n,
       resolve(a);
       if (a.isError()) {
         *result = a;
+        return true;
+      }
+      // Under the alternate evaluation a number (or a truth value) is its
+      // own serial.
+      if (alternate_ && (a.type == xlsOperand::kNumber || a.type == xlsOperand::kBoolean)) {
+        result->setNumber(a.number);
         return true;
       }
       std::string text = a.type == xlsOperand::kText ? a.text : std::string();

@@ -84,8 +84,14 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         result->setError(2);
         return true;
       }
+      // No periods to pay in (Excel's stored answer is #NUM!).
       if (index == 59 && b == 0) {
         result->setError(6);
+        return true;
+      }
+      // A present value with nothing left to discount by.
+      if (index == 56 && a != 0 && std::pow(1 + a, b) == 0) {
+        result->setError(2);
         return true;
       }
       finish(index == 56 ? pvOf(a, b, c, d, start) : index == 57 ? fvOf(a, b, c, d, start)
@@ -99,7 +105,7 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
       }
       if (a == 0) {
         if (b == 0)
-          result->setError(6);
+          result->setError(2);
         else
           finish(-(c + d) / b);
         return true;

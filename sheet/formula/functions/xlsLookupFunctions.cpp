@@ -140,6 +140,8 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
   // Argument i as a number; on failure the result takes its error.
   auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   auto given = [&](size_t i) { return i < n && args[i].type != xlsOperand::kEmpty; };
+  // A search that finds nothing: #N/A, or #VALUE! under the alternate evaluation.
+  const int32_t notFound = alternate_ ? 3 : 7;
   switch (index) {
     case 101:    // HLOOKUP
     case 102: {  // VLOOKUP
@@ -201,7 +203,7 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
       const int32_t at = searchVector(value, &t, vertical, 0, vertical ? t.rows : t.cols,
                                       sorted ? kAscending : kExact);
       if (at < 0) {
-        result->setError(7);
+        result->setError(notFound);
         return true;
       }
       tableCell(&t, vertical ? at : k - 1, vertical ? k - 1 : at, result);
@@ -229,7 +231,7 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
       const bool alongRows = t.cols == 1 && t.rows > 1;
       const int32_t at = searchVector(value, &t, alongRows, 0, alongRows ? t.rows : t.cols, type);
       if (at < 0)
-        result->setError(7);
+        result->setError(notFound);
       else
         result->setNumber(at + 1);
       return true;
@@ -259,7 +261,7 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         at = searchVector(value, &vector, alongRows, 0, alongRows ? vector.rows : vector.cols,
                           kAscending);
         if (at < 0 || at >= std::max(out.rows, out.cols)) {
-          result->setError(at < 0 ? 7 : 4);
+          result->setError(at < 0 ? notFound : 4);
           return true;
         }
         const bool outRows = out.cols == 1;
@@ -271,7 +273,7 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         at = searchVector(value, &vector, alongRows, 0, alongRows ? vector.rows : vector.cols,
                           kAscending);
         if (at < 0) {
-          result->setError(7);
+          result->setError(notFound);
           return true;
         }
         tableCell(&vector, alongRows ? at : vector.rows - 1, alongRows ? vector.cols - 1 : at,
@@ -286,9 +288,14 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
       if (given(1) && !number(1, &r)) return true;
       if (given(2) && !number(2, &c)) return true;
       if (given(3) && !number(3, &a)) return true;
+      // An area number below 1 is no area at all.
+      if (truncToInt(a) < 1) {
+        result->setError(3);
+        return true;
+      }
       if (ref->type == xlsOperand::kUnion) {
         const int32_t k = truncToInt(a);
-        if (k < 1 || static_cast<size_t>(k) > ref->items.size()) {
+        if (static_cast<size_t>(k) > ref->items.size()) {
           result->setError(4);
           return true;
         }
@@ -398,8 +405,9 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         result->setNumber(rows ? a.arrayRows : a.arrayColumns);
       } else if (a.isError()) {
         *result = a;
-      } else if (a.type == xlsOperand::kUnion) {
-        result->setError(4);
+      } else if (a.type == xlsOperand::kUnion || a.type == xlsOperand::kText) {
+        // A text or a union of areas has no rows of its own.
+        result->setError(3);
       } else {
         result->setNumber(1);
       }
@@ -571,6 +579,11 @@ void xlsCalculator::conditionalAggregate(int32_t index, xlsOperand* args, size_t
   const xlsOperand* valueRange = nullptr;
   const bool many = index == 369 || index == 370 || index == 372;
   if (index == 346) {
+    // COUNTIF counts the cells of a reference; any other range is #N/A.
+    if (!(args[0].type == xlsOperand::kCellRef || args[0].type == xlsOperand::kArea)) {
+      result->setError(7);
+      return;
+    }
     pairs.emplace_back(&args[0], &args[1]);
   } else if (index == 345 || index == 371) {
     pairs.emplace_back(&args[0], &args[1]);

@@ -285,8 +285,14 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       return true;
     case 86: {  // TYPE: 1 number, 2 text, 4 boolean, 16 error, 64 array
       const xlsOperand& a = args[0];
+      // An area of several cells is an array to Excel, whose stored results
+      // workbooks keep; a union is no single value.
       if (a.type == xlsOperand::kArray || (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2))) {
         result->setNumber(64);
+        return true;
+      }
+      if (a.type == xlsOperand::kUnion) {
+        result->setNumber(16);
         return true;
       }
       xlsOperand v = a;

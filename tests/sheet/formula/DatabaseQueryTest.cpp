@@ -359,7 +359,7 @@ TEST(DatabaseQuery, TheCalculatorsQueryServesCallAfterCall) {
       {"DGET(A1:C7,\"Name\",E1:F3)", false, xlsOperand::kError, 6},  // three records
       {"DGET(A1:C7,\"Name\",J1:J2)", false, xlsOperand::kError, 3},  // none
       {"DSUM(A1:C7,\"Price\",E1:F3)", false, xlsOperand::kError, 3},
-      {"DSUM((A1:C7,E1:F3),3,E1:F3)", false, xlsOperand::kError, 3},
+      {"DSUM((A1:C7,E1:F3),3,E1:F3)", false, xlsOperand::kError, 4},  // two areas: #REF!
       {"DPRODUCT(A1:C7,\"Qty\",E1:F3)", false, xlsOperand::kNumber, 315},
   };
   for (const Case& c : cases) {

@@ -795,7 +795,9 @@ TEST(AggregateAccumulators, StatisticsInOneOrMorePasses) {
       // Large close values keep their digits: the deviations, not the sums, are squared.
       {"VAR of large close values", &var, false, {123456789.1, 123456789.1, 123456789.1}, 0},
       {"DEVSQ", &devsq, true, {1, 2, 3, 6}, 14},
+      // Excel's stored answer (FormulaEvalTestData.xls H408), not #DIV/0!.
       {"DEVSQ of nothing", &devsq, true, {}, -6},
+      {"AVEDEV of nothing", &avedev, true, {}, -6},
       {"AVEDEV", &avedev, true, {1, 2, 3, 6}, 1.5},
       {"SKEW of too few", &skew, true, {1, 2}, -2},
       {"SKEW of equal values", &skew, true, {3, 3, 3}, -2},
