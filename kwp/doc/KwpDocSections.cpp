@@ -277,10 +277,13 @@ void KwpDoc::relayoutRange(int32_t from, int32_t to) {
     return;
   }
   if (KwpLayoutCalls::layoutText(this, first, nullptr, 0, to) != 0) {
-    m_nLayoutCursor = to + 1;
-    if (m_nLayoutCursor > count) {
+    // A range to the last page (INT32_MAX) ends the layout like any past
+    // the page count.
+    if (to >= count) {
       m_nLayoutCursor = 0;
       m_state[1] |= 0x02;
+    } else {
+      m_nLayoutCursor = to + 1;
     }
   } else {
     m_nLayoutCursor = 0;

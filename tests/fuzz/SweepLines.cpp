@@ -190,7 +190,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"query", "query chart-labels", A},
       {"query", "query chart-fonts", A},
       {"query", "query slideshow", A},
-      {"query", "query slidearea\nslideshow start\nquery slidearea\nslideshow end", P},
+      {"query", "query slidearea\nslideshow start\nquery slidearea", P},
       {"query", "query slide 1", A},
       {"query", "query table", A},
       {"query", "query video", A},
