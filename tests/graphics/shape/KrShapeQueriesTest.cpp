@@ -245,6 +245,10 @@ TEST_F(ShapeQueriesTest, CachedRenderingsAreRedoneWhenTheirSizeIsOff) {
   for (const Row& r : rows) {
     EXPECT_EQ(glowing.paintingSizeTest(nullptr, r.rect), r.redo) << r.rect.right;
   }
+  // A kept content whose picture lost its pixels and header measures 0 by 0:
+  // any real rectangle redoes it.
+  picture->clear();
+  EXPECT_TRUE(glowing.paintingSizeTest(nullptr, KrRect(0, 0, 100, 100)));
   // Effects switched off ask nothing.
   glowing.m_bEffectsEnabled = 0;
   EXPECT_FALSE(glowing.placementQuery(nullptr, KrRect(0, 0, 120, 200)));
