@@ -703,7 +703,16 @@ void OfficeArtReader::applyProperties(KrShape* format, OfficeArtStream* stream, 
       }
     }
   }
-  walk(12);
+  // Group 12: the shape booleans put the shape behind the text.
+  {
+    const KrTypedArray<OfficeArtProperty>& list = set->group(12);
+    for (uint32_t i = 0; i < list.count(); ++i) {
+      const OfficeArtProperty& p = *list.elementAt(i);
+      uint32_t size = 0;
+      take(p, &size);
+      if (p.number() == 831) m_conversion.lockA = 1;
+    }
+  }
   walk(13);
   // Group 14: the group-shape properties; every converted shape gets wrap
   // distances.
