@@ -302,6 +302,12 @@ TEST_F(OfficeArtConvertTest, ThreeDSettingsFillTheExtrusionRecords) {
   // The body is switched on: the shape draws in 3-D through its model.
   EXPECT_TRUE(c.format->has3D());
   EXPECT_NE(c.format->m_pExtrusionModel, nullptr);
+  // The ambient level keeps its fraction (the light levels are whole).
+  Converted dim({{0x2D2, 19661}, {0x2D6, 49152}});
+  dim.run();
+  ASSERT_NE(dim.format->m_pExtrusionView, nullptr);
+  EXPECT_DOUBLE_EQ(dim.format->m_pExtrusionView->m_dAmbient, 19661 / 65536.0);
+  EXPECT_DOUBLE_EQ(dim.format->m_pExtrusionView->m_dKeyLightLevel, 1.0);
   Converted flat({{0x181, 0xFF}});
   flat.run();
   EXPECT_EQ(flat.format->m_pExtrusion, nullptr);
