@@ -306,7 +306,7 @@ struct ZipWriter {
 // is smaller): a job cancelled meanwhile unwinds from here and abandons the
 // writer in the middle of the entry. How the input is cut does not change
 // the compressed bytes.
-int32_t ZipWriter::deflateEntry(Central* c) {
+int32_t ZipWriter::deflateEntry(Central*) {
   if (!deflaterReady) {
     if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       return kZipDataFailed;
@@ -315,7 +315,6 @@ int32_t ZipWriter::deflateEntry(Central* c) {
   } else if (deflateReset(&stream) != Z_OK) {
     return kZipDataFailed;
   }
-  c->flags |= 2;  // maximum compression
   bool last = false;
   uint32_t interval = 0, sinceTest = 0;
   do {

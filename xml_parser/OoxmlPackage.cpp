@@ -282,16 +282,10 @@ uint8_t* OoxmlPackage::extractEntry(int32_t index, OoxmlImageInfo* info, bool to
       KrFree(path);
       return nullptr;
     }
-    if (destination != nullptr && *destination != '\0') {
-      const size_t n = std::strlen(path) + std::strlen(destination) + 1;
-      if (n > kZipNameCapacity) {
-        KrFree(path);
-        return nullptr;
-      }
-      std::strcat(path, destination);
-    }
-    // The entry's file name is appended by the reader, which refuses names
-    // that would leave the folder.
+    // With a destination or without, the entry goes into the folder under
+    // its own file name: the reader appends it, and refuses names that would
+    // leave the folder.
+    (void)destination;
     if (!ZipExtractEntryToFile(nullptr, m_zip, index, path, 1, 0, nullptr)) {
       KrFree(path);
       return nullptr;

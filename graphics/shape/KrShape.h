@@ -275,6 +275,40 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   void releasePicture(CachedPicture** slot, KrPictureFormat* format, bool remove, bool forget);
   void releasePictures(bool remove, bool forget);
   void freeClipRects();
+  // The clip record made from copies of the rectangles (the second and third
+  // only when given and not empty); an absent or empty clip keeps the old
+  // record.
+  void setClipRects(const KrRect* clip, const KrRect* second, const KrRect* third);
+
+  // Frame helpers of the frames that hold the shape (KrShapeFrameQueries.cpp).
+  // How far a frame showing the shadow widens; (0, 0) without a visible one.
+  KrPoint shadowOffset() const;
+  // A flipped line or connector: its rectangle moved to the flipped anchor
+  // (a1, a2: the new left and top before the shift; a3, a4: the right and
+  // bottom the flip mirrors about); 1, or 0 for other presets (untouched).
+  int32_t mirrorLineRect(int32_t a1, int32_t a2, int32_t a3, int32_t a4, KrRect* rect, int32_t* dx,
+                         int32_t* dy) const;
+  // Whether a flipped line's ends lie more than 30 twips apart along the
+  // flips asked for.
+  bool isFlippedLine(bool horizontal, bool vertical) const;
+  // Points first .. first + count - 1 (count shortened to what is there and
+  // written back) in a new zeroed engine-heap block; 0 when none or no memory.
+  static int32_t copyPointRange(const KrPoint* points, int32_t pointCount, KrPoint** out,
+                                int32_t first, int32_t* count);
+  // The text rectangle (per mille) mirrored left to right when exactly one
+  // flip is set; a vertical flip is a horizontal one turned by 180 degrees.
+  void mirrorWindowRect(KrRect* rect) const;
+  // The text rectangle mapped into the box, mirrored as above or not.
+  KrRect windowRectInBox(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  KrRect windowRectInBoxUnflipped(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  // Whether the document point (left + dx, top + dy) lies in the frame once
+  // the frame's turn is undone, measured on the current view's screen.
+  bool hitTestFrame(int32_t dx, int32_t dy, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) const;
+  // Open outlines (arcs, brackets, lines) that keep no fill.
+  void clearFillForOpenPresets();
+  bool isOpenPreset() const;
+
   // Whether the shape's own picture is painted on a 3-D body: it has 3-D or
   // an extrusion with depth.
   bool pictureOn3D() const;

@@ -226,7 +226,7 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
   int32_t figure = 0, p = 0;
   bool noFill = false, noStroke = false, open = true;
   bool strokes = m_line.m_nStyle != 0 && m_line.m_nCompound != 0;
-  bool fills = hasFillOrPicture() || silhouette;
+  bool fills = hasFillOrPicture();
   painter->beginPath(true);
   uint32_t count = segs.count();
   for (uint32_t i = 0; i < count; ++i) {

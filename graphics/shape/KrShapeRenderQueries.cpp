@@ -37,9 +37,10 @@ bool KrShape::paintingSizeTest(KrPainter*, const KrRect& rect) const {
   if (m_pRenderItems == nullptr) return true;
   const ShapeRenderItem* content = m_pRenderItems->itemOfKind(1);
   if (content == nullptr) return true;
+  // A picture without a header measures 0 by 0.
   int32_t w = 0, h = 0;
-  const bool hasImage = content->m_pPicture != nullptr && content->m_pPicture->dib() != nullptr;
-  if (hasImage) content->m_pPicture->size(&w, &h);
+  const bool hasImage = content->m_pPicture != nullptr;
+  if (hasImage && content->m_pPicture->dib() != nullptr) content->m_pPicture->size(&w, &h);
   return DibSizeDiffers(hasImage, w, h, rect);
 }
 

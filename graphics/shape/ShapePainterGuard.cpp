@@ -41,8 +41,12 @@ ShapePainterGuard::ShapePainterGuard(KrPainter* painter, const KrRect& clip, con
   if (!second.isEmpty() && t.intersect(m_savedSecond, clip) && r.intersect(t, second)) {
     painter->setSecondaryClipRectA(&r);
   }
-  if (!third.isEmpty() && t.intersect(m_savedThird, clip) && r.intersect(t, third)) {
-    painter->setSecondaryClipRectB(&r);
+  // The third rectangle is narrowed even when nothing is left of it (an empty
+  // rectangle clears it, so the saved one does not draw outside the clip).
+  if (!third.isEmpty()) {
+    KrRect r3;
+    if (t.intersect(m_savedThird, clip)) r3.intersect(t, third);
+    painter->setSecondaryClipRectB(&r3);
   }
 }
 

@@ -499,11 +499,12 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
     static const struct {
       const char* name;
       int32_t style;
-    } kDashes[] = {{"solid", 1},         {"sysDot", 2},        {"sysDash", 4},   {"dash", 5},
-                   {"dashDot", 6},       {"lgDash", 8},        {"lgDashDot", 9}, {"lgDashDotDot", 10},
-                   {"sysDashDot", 11},   {"sysDashDotDot", 12}, {"dot", 14}};
+    } kDashes[] = {{"solid", 1},         {"sysDot", 2},       {"dot", 3},       {"dash", 5},
+                   {"sysDash", 5},       {"dashDot", 6},      {"sysDashDot", 6}, {"lgDash", 8},
+                   {"lgDashDot", 9},     {"lgDashDotDot", 10}, {"sysDashDotDot", 11}};
+    // Without a value the line is solid; a value not in the table is a dash.
     const char* v = dash->attr("val");
-    out->dash = 1;
+    out->dash = v != nullptr ? 5 : 1;
     for (const auto& d : kDashes) {
       if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
     }

@@ -1966,15 +1966,17 @@ void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t st
     }
   }
   if (const PptxXmlNode* dash = ln->child("prstDash")) {
-    // The pen's dash styles by their patterns (dash, gap in line widths).
+    // The pen's dash styles of the preset dashes.
     static const struct {
       const char* name;
       int32_t style;
-    } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
-                   {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
-                   {"sysDashDotDot", 12}, {"dot", 14}};
+    } kDashes[] = {{"solid", 0},     {"sysDot", 2},      {"dot", 3},          {"dash", 5},
+                   {"sysDash", 5},   {"dashDot", 6},     {"sysDashDot", 6},   {"lgDash", 8},
+                   {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDotDot", 11}};
+    // 0 is solid here. Without a value the line is solid; a value not in
+    // the table is a dash.
     const char* v = dash->attr("val");
-    out->dash = 0;
+    out->dash = v != nullptr ? 5 : 0;
     for (const auto& d : kDashes) {
       if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
     }

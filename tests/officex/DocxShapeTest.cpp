@@ -550,7 +550,7 @@ TEST_F(DocxShapeTest, CustomDashesTakeTheNearestDashStyle) {
        "<a:custDash>" + ds("-5", "99999999999999999999") + ds("x", "-7") + "</a:custDash>", 1},
       {"a huge space", "<a:custDash>" + ds("0", "9000000000000000000") + "</a:custDash>", 14},
       {"a preset dash wins", "<a:prstDash val=\"dot\"/><a:custDash>" + ds("400000", "300000") + "</a:custDash>",
-       14},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -560,6 +560,34 @@ TEST_F(DocxShapeTest, CustomDashesTakeTheNearestDashStyle) {
          anchored(shape("<a:prstGeom prst=\"rect\"/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
                         "</a:solidFill>" +
                         c.dash + "</a:ln>")) +
+         "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_line.m_nStyle, c.style);
+  }
+}
+
+// Every preset dash has its pen dash style; a value outside the table is a
+// dash, a preset without a value is solid.
+TEST_F(DocxShapeTest, PresetDashesTakeTheirPenDashStyle) {
+  const struct {
+    const char* dash;
+    int32_t style;
+  } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
+               {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
+               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
+               {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
+               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
+               {"<a:prstDash/>", 1},                        {"", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dash);
+    TearDown();
+    SetUp();
+    open("<w:p>" +
+         anchored(shape("<a:prstGeom prst=\"rect\"/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                        "</a:solidFill>" +
+                        std::string(c.dash) + "</a:ln>")) +
          "</w:p>");
     KrShape* s = shapeOf(onlyFrame());
     ASSERT_NE(s, nullptr);

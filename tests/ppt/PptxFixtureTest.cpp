@@ -859,7 +859,7 @@ TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
               {"roundRect", "sysDot", 2, 2, "<a:gd name='adj2' fmla='val 40000'/>", 0x2, 1, 40000},
               {"rightArrow", "lgDashDot", 13, 9,
                "<a:gd name='adj2' fmla='val 30000'/><a:gd name='adj1' fmla='val 60000'/>", 0x3, 1, 30000},
-              {"noSuchShape", "nonsense", 1, 0, "<a:gd name='x' fmla='val 25000'/>", 0x1, 0, 25000}};
+              {"noSuchShape", "nonsense", 1, 5, "<a:gd name='x' fmla='val 25000'/>", 0x1, 0, 25000}};
   std::string tree;
   int id = 10;
   for (const Row& r : rows) {
@@ -886,6 +886,31 @@ TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
     EXPECT_EQ(s.adjust[rows[i].slot], rows[i].value) << rows[i].guides;
   }
   EXPECT_TRUE(record->shapes[5]->hidden);
+}
+
+// Every preset dash has its pen dash style (0 is solid in the slide
+// records); a value outside the table is a dash.
+TEST_F(PptxFixtureTest, PresetDashesTakeTheirPenDashStyle) {
+  const struct {
+    const char* dash;
+    int32_t style;
+  } rows[] = {{"solid", 0},        {"sysDot", 2},      {"dot", 3},           {"dash", 5},
+              {"sysDash", 5},      {"dashDot", 6},     {"sysDashDot", 6},    {"lgDash", 8},
+              {"lgDashDot", 9},    {"lgDashDotDot", 10}, {"sysDashDotDot", 11}, {"wavy", 5}};
+  std::string tree;
+  int id = 10;
+  for (const auto& r : rows) {
+    tree += sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                   "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:ln w='25400'><a:solidFill>"
+                   "<a:srgbClr val='000000'/></a:solidFill><a:prstDash val='" +
+                   r.dash + "'/></a:ln></p:spPr>",
+               id++);
+  }
+  PptxTestDeck deck(tree);
+  auto record = load(deck, "dashes.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), sizeof rows / sizeof rows[0]);
+  for (size_t i = 0; i < record->shapes.size(); ++i) EXPECT_EQ(record->shapes[i]->line.dash, rows[i].style) << rows[i].dash;
 }
 
 TEST_F(PptxFixtureTest, StyleFontColourSitsOverInheritedLevelsAndUnderTheShapesOwn) {

@@ -460,6 +460,33 @@ TEST_F(SheetObjects, LineArrowheadsKeepTheirSizeSoTheyAreDrawn) {
   }
 }
 
+// Every preset dash has its pen dash style; a value outside the table is a
+// dash, a preset without a value is solid.
+TEST_F(SheetObjects, PresetDashesTakeTheirPenDashStyle) {
+  const struct {
+    const char* dash;
+    int32_t style;
+  } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
+               {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
+               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
+               {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
+               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
+               {"<a:prstDash/>", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dash);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+        "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>" +
+        std::string(c.dash) + "</a:ln>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, ""))));
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nStyle, c.style);
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"

@@ -150,7 +150,8 @@ TEST_F(ZipWriterTest, MemoryArchiveReadsBackWithFinalLocalHeaders) {
     const Local l = LocalAt(bytes, at);
     EXPECT_EQ(l.name, r.stored);
     EXPECT_EQ(l.method, r.method) << r.name;
-    EXPECT_EQ(l.flags & 8, 0) << r.name;
+    // No descriptor, no encryption and no compression-option bits.
+    EXPECT_EQ(l.flags, 0) << r.name;
     EXPECT_EQ(l.crc, Crc(r.data)) << r.name;
     EXPECT_EQ(l.uncompressed, r.data.size()) << r.name;
     if (r.method == 0) {

@@ -231,6 +231,27 @@ TEST_F(OfficeArtConvertTest, TextBoxWrapAndFlagsReachTheFrame) {
   EXPECT_EQ(plain.frame.m_nFlags2 & 0x08, 0x08);  // hidden
 }
 
+// The shape booleans put the shape behind the text; the group-shape flags,
+// which come after them, decide when they are given too.
+TEST_F(OfficeArtConvertTest, ShapeBooleansPutTheShapeBehindTheText) {
+  const struct {
+    const char* name;
+    std::vector<Prop> props;
+    uint8_t behind;
+  } cases[] = {
+      {"shape booleans", {{0x33F, 0}}, 0x02},
+      {"shape booleans, then group flags in front", {{0x33F, 0x10001}, {0x3BF, 0x200000}}, 0},
+      {"group flags behind", {{0x3BF, 0x200020}}, 0x02},
+      {"neither", {{0x181, 0xFF}}, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Converted c(k.props);
+    c.run();
+    EXPECT_EQ(c.frame.m_nFlags0 & 0x02, k.behind);
+  }
+}
+
 TEST_F(OfficeArtConvertTest, ComplexDataAreReadInStep) {
   // Text and font both complex, then shade colours: each reads its own.
   Bytes complex;
@@ -281,6 +302,12 @@ TEST_F(OfficeArtConvertTest, ThreeDSettingsFillTheExtrusionRecords) {
   // The body is switched on: the shape draws in 3-D through its model.
   EXPECT_TRUE(c.format->has3D());
   EXPECT_NE(c.format->m_pExtrusionModel, nullptr);
+  // The ambient level keeps its fraction (the light levels are whole).
+  Converted dim({{0x2D2, 19661}, {0x2D6, 49152}});
+  dim.run();
+  ASSERT_NE(dim.format->m_pExtrusionView, nullptr);
+  EXPECT_DOUBLE_EQ(dim.format->m_pExtrusionView->m_dAmbient, 19661 / 65536.0);
+  EXPECT_DOUBLE_EQ(dim.format->m_pExtrusionView->m_dKeyLightLevel, 1.0);
   Converted flat({{0x181, 0xFF}});
   flat.run();
   EXPECT_EQ(flat.format->m_pExtrusion, nullptr);

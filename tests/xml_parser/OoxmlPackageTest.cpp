@@ -385,6 +385,18 @@ TEST_F(OoxmlPackageTest, FromAPathAndIntoTheTemporaryFolder) {
   const std::string written = Latin(*diagram);
   EXPECT_NE(written.find("/diagrams/data1.xml"), std::string::npos) << written;
   EXPECT_EQ(package.extractToTempFolder("word/media/image1.png", "../escape.png", &done), nullptr);
+  // Extracting an entry to a file puts it in the temporary folder under its
+  // own name, with a destination or without.
+  const int32_t image = package.findEntry("word/media/image1.png");
+  for (const char* destination : {static_cast<const char*>(nullptr), "elsewhere"}) {
+    SCOPED_TRACE(destination != nullptr ? destination : "none");
+    uint8_t* path = package.extractEntry(image, nullptr, true, destination);
+    ASSERT_NE(path, nullptr);
+    const std::filesystem::path p(reinterpret_cast<const char*>(path));
+    EXPECT_EQ(p.filename(), "image1.png");
+    EXPECT_EQ(p.parent_path(), std::filesystem::path(Latin(*media)).parent_path());
+    KrFree(path);
+  }
   std::filesystem::remove(Latin(*media));
   std::filesystem::remove(written);
   package.closeArchive();

@@ -164,7 +164,7 @@ void ApplyExtrusionView(ShapeExtrusionView* w, uint16_t id, uint32_t v) {
     case 719: w->m_dOriginY = value; break;
     case 720: w->m_dSkewAngle = HighHalf(v); break;
     case 721: w->m_nSkewAmount = value; break;
-    case 722: w->m_dAmbient = value / 65536; break;
+    case 722: w->m_dAmbient = value / 65536.0; break;
     case 723: w->m_nKeyLightX = value; break;
     case 724: w->m_nKeyLightY = value; break;
     case 725: w->m_nKeyLightZ = static_cast<int32_t>(static_cast<int64_t>(value) * 5); break;
@@ -703,7 +703,16 @@ void OfficeArtReader::applyProperties(KrShape* format, OfficeArtStream* stream, 
       }
     }
   }
-  walk(12);
+  // Group 12: the shape booleans put the shape behind the text.
+  {
+    const KrTypedArray<OfficeArtProperty>& list = set->group(12);
+    for (uint32_t i = 0; i < list.count(); ++i) {
+      const OfficeArtProperty& p = *list.elementAt(i);
+      uint32_t size = 0;
+      take(p, &size);
+      if (p.number() == 831) m_conversion.lockA = 1;
+    }
+  }
   walk(13);
   // Group 14: the group-shape properties; every converted shape gets wrap
   // distances.

@@ -406,6 +406,37 @@ TEST_F(PainterGuard, NarrowsAndRestoresTheClipRectangles) {
   EXPECT_EQ(after, before);
   ShapePainterGuard none(nullptr, KrRect(), KrRect(), KrRect(), true);
 
+  // The third rectangle becomes saved & clip & third, also when nothing is
+  // left of it (then it is cleared instead of keeping the saved one, which
+  // would draw outside the clip).
+  struct ThirdCase {
+    KrRect saved, clip, third, expect;
+  };
+  const ThirdCase thirds[] = {
+      {KrRect(10, 10, 120, 80), KrRect(60, 20, 180, 60), KrRect(0, 0, 100, 100),
+       KrRect(60, 20, 100, 60)},
+      {KrRect(10, 10, 50, 50), KrRect(60, 20, 180, 60), KrRect(0, 0, 200, 100),
+       KrRect(0, 0, 0, 0)},
+      {KrRect(10, 10, 120, 80), KrRect(20, 20, 90, 70), KrRect(150, 0, 190, 10),
+       KrRect(0, 0, 0, 0)},
+  };
+  for (const ThirdCase& c : thirds) {
+    const KrRect noSecond(0, 0, 0, 0);
+    painter->setSecondaryClipRectA(&noSecond);
+    painter->setSecondaryClipRectB(&c.saved);
+    KrRect saved;
+    painter->getSecondaryClipRectB(&saved);
+    {
+      ShapePainterGuard guard(painter.get(), c.clip, KrRect(), c.third, true);
+      KrRect now;
+      painter->getSecondaryClipRectB(&now);
+      EXPECT_EQ(now, c.expect);
+    }
+    KrRect restored;
+    painter->getSecondaryClipRectB(&restored);
+    EXPECT_EQ(restored, saved);
+  }
+
   ShapeClipSet set, out;
   EXPECT_TRUE(set.clip.isEmpty());
   ShapeClipSet::set(&out, &set, nullptr);

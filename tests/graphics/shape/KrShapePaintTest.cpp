@@ -268,6 +268,29 @@ TEST_F(ShapePaintTest, ShadeCodesPickTheirBrushPerFigure) {
   }
 }
 
+// A silhouette paint fills only what the shape fills: an outline without
+// fill stays an outline, a filled one becomes solid black.
+TEST_F(ShapePaintTest, SilhouetteFillsOnlyFilledFigures) {
+  const struct {
+    const char* name;
+    int32_t fillType;
+    size_t fills;
+  } cases[] = {{"no fill", kFillNone, 0}, {"solid fill", kFillSolid, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KrShape* s = make(100);
+    s->m_fill.reset(c.fillType);
+    setGeometry(s, {{0, 0}, {900, 0}, {900, 900}}, {{kSegMoveTo, 1}, {kSegLineTo, 2}, {kSegEnd, 0}});
+    m_painter->calls.clear();
+    m_painter->m_nFlags |= kPainterSilhouette;
+    paint(s);
+    auto fills = m_painter->only("fill");
+    EXPECT_EQ(fills.size(), c.fills);
+    for (const Call& f : fills) EXPECT_EQ(f.brushColor, 0u);
+    EXPECT_EQ(m_painter->only("stroke").size(), 1u);
+  }
+}
+
 TEST_F(ShapePaintTest, HostileRunsAreShortenedAndArcsDegenerate) {
   KrShape* s = make(100);
   // A line-to run far past the points, an arc with a zero-width box, and an

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/KrTestHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeDraw.h"
@@ -11,6 +12,7 @@
 #include "graphics/shape/KrShapeRenderItems.h"
 #include "image/KrDib.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 
@@ -243,11 +245,164 @@ TEST_F(ShapeQueriesTest, CachedRenderingsAreRedoneWhenTheirSizeIsOff) {
   for (const Row& r : rows) {
     EXPECT_EQ(glowing.paintingSizeTest(nullptr, r.rect), r.redo) << r.rect.right;
   }
+  // A kept content whose picture lost its pixels and header measures 0 by 0:
+  // any real rectangle redoes it.
+  picture->clear();
+  EXPECT_TRUE(glowing.paintingSizeTest(nullptr, KrRect(0, 0, 100, 100)));
   // Effects switched off ask nothing.
   glowing.m_bEffectsEnabled = 0;
   EXPECT_FALSE(glowing.placementQuery(nullptr, KrRect(0, 0, 120, 200)));
   // The flag of needsRebuild always answers no.
   EXPECT_FALSE(glowing.needsRebuild(nullptr, KrRect(0, 0, 100000, 100000), 1));
+}
+
+}  // namespace
+
+namespace {
+
+class ShapeFrameQueriesTest : public KrTestHeap {};
+
+TEST_F(ShapeFrameQueriesTest, TextRectangleInTheBoxFollowsOneFlip) {
+  const struct {
+    const char* name;
+    bool flipH, flipV;
+    KrRect window;
+    KrRect flipped, unflipped;
+  } cases[] = {
+      {"default window", false, false, KrRect(0, 0, 1000, 1000), KrRect(100, 200, 1100, 700),
+       KrRect(100, 200, 1100, 700)},
+      {"mirrored by a horizontal flip", true, false, KrRect(100, 0, 400, 1000),
+       KrRect(700, 200, 1000, 700), KrRect(200, 200, 500, 700)},
+      {"mirrored by a vertical flip", false, true, KrRect(100, 0, 400, 1000),
+       KrRect(700, 200, 1000, 700), KrRect(200, 200, 500, 700)},
+      {"both flips are a turn", true, true, KrRect(100, 100, 400, 500), KrRect(200, 250, 500, 450),
+       KrRect(200, 250, 500, 450)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KrShape s(1);
+    s.m_bFlipH = c.flipH ? 1 : 0;
+    s.m_bFlipV = c.flipV ? 1 : 0;
+    s.m_rectWindow = c.window;
+    EXPECT_EQ(s.windowRectInBox(100, 200, 1100, 700), c.flipped);
+    EXPECT_EQ(s.windowRectInBoxUnflipped(100, 200, 1100, 700), c.unflipped);
+    EXPECT_EQ(s.m_rectWindow, c.window);
+  }
+  // Each product is cut to whole twips before it is placed.
+  KrShape s(1);
+  s.m_rectWindow = KrRect(333, 0, 667, 1000);
+  EXPECT_EQ(s.windowRectInBox(0, 0, 100, 100), KrRect(33, 0, 67, 100));
+}
+
+TEST_F(ShapeFrameQueriesTest, FlippedLinesAndTheirRectangles) {
+  KrShape line(20);
+  line.m_bFlipH = 1;
+  for (int32_t x : {0, 100, 200}) ASSERT_TRUE(line.m_points.append(KrPoint(x, 0)));
+  const struct {
+    int32_t lastX;
+    bool far;
+  } ends[] = {{30, false}, {31, true}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.lastX);
+    while (line.m_points.count() > 3) line.m_points.resize(3 * sizeof(KrPoint));
+    ASSERT_TRUE(line.m_points.append(KrPoint(e.lastX, 0)));
+    EXPECT_EQ(line.isFlippedLine(true, false), e.far);
+    EXPECT_FALSE(line.isFlippedLine(false, true));
+    EXPECT_FALSE(line.isFlippedLine(true, true));
+    EXPECT_FALSE(line.isFlippedLine(false, false));
+  }
+  KrRect r(100, 0, 300, 50);
+  int32_t dx = 0, dy = 7;
+  EXPECT_EQ(line.mirrorLineRect(500, 0, 280, 0, &r, &dx, &dy), 1);
+  EXPECT_EQ(r, KrRect(480, 0, 680, 50));
+  EXPECT_EQ(dx, 20);
+  EXPECT_EQ(dy, 7);  // no vertical flip: untouched
+  KrShape box(1);
+  box.m_bFlipH = 1;
+  KrRect kept(100, 0, 300, 50);
+  EXPECT_EQ(box.mirrorLineRect(500, 0, 280, 0, &kept, &dx, &dy), 0);
+  EXPECT_EQ(kept, KrRect(100, 0, 300, 50));
+  EXPECT_FALSE(box.isFlippedLine(true, false));
+}
+
+TEST_F(ShapeFrameQueriesTest, PointRangesShadowOffsetsAndOpenPresets) {
+  const KrPoint pts[5] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+  KrPoint* out = nullptr;
+  int32_t count = 10;
+  ASSERT_EQ(KrShape::copyPointRange(pts, 5, &out, 3, &count), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(out[0].x == 3 && out[0].y == 3);
+  EXPECT_TRUE(out[1].x == 4 && out[1].y == 4);
+  KrFree(out);
+  out = nullptr;
+  count = 3;
+  EXPECT_EQ(KrShape::copyPointRange(pts, 5, &out, 5, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(out, nullptr);
+
+  KrShape s(1);
+  auto at = [](const KrPoint& p, int32_t x, int32_t y) { return p.x == x && p.y == y; };
+  EXPECT_TRUE(at(s.shadowOffset(), 0, 0));
+  KrShadowFormat shadow;
+  shadow.m_nShadowType = 0;
+  shadow.m_ptFrameOffset = KrPoint(30, 40);
+  s.setShadow(shadow);
+  EXPECT_TRUE(at(s.shadowOffset(), 30, 40));
+  s.setEffectsDisabled(true);
+  EXPECT_TRUE(at(s.shadowOffset(), 0, 0));
+
+  const struct {
+    int32_t preset;
+    bool open, fillCleared;
+  } presets[] = {{1, false, false}, {19, true, true},   {20, true, false}, {32, true, false},
+                 {52, true, false}, {53, false, false}, {85, true, true},  {88, true, true},
+                 {178, true, false}, {185, false, true}, {186, false, true}, {187, false, false}};
+  for (const auto& p : presets) {
+    SCOPED_TRACE(p.preset);
+    KrShape shape(p.preset);
+    shape.m_fill.reset(kFillSolid);
+    shape.m_fill.setColor(0x00FF00);
+    EXPECT_EQ(shape.isOpenPreset(), p.open);
+    shape.clearFillForOpenPresets();
+    EXPECT_EQ(shape.m_fill.m_nType == kFillNone, p.fillCleared);
+  }
+}
+
+TEST_F(ShapeFrameQueriesTest, ClipRecordsKeepCopiesAndRefuseAnEmptyClip) {
+  KrShape s(1);
+  KrRect clip(0, 0, 100, 100), second(10, 10, 50, 50), empty(5, 5, 5, 20);
+  s.setClipRects(&empty, &second, nullptr);
+  EXPECT_EQ(s.m_pClipRects, nullptr);
+  s.setClipRects(&clip, &empty, &second);
+  ASSERT_NE(s.m_pClipRects, nullptr);
+  ASSERT_NE(s.m_pClipRects->rects[0], nullptr);
+  EXPECT_EQ(*s.m_pClipRects->rects[0], clip);
+  EXPECT_EQ(s.m_pClipRects->rects[1], nullptr);
+  ASSERT_NE(s.m_pClipRects->rects[2], nullptr);
+  EXPECT_EQ(*s.m_pClipRects->rects[2], second);
+  clip.right = 5;  // copies, not the caller's rectangles
+  EXPECT_EQ(s.m_pClipRects->rects[0]->right, 100);
+  ShapeClipRecord* before = s.m_pClipRects;
+  s.setClipRects(nullptr, &second, nullptr);
+  EXPECT_EQ(s.m_pClipRects, before);
+  s.setClipRects(&empty, nullptr, nullptr);
+  EXPECT_EQ(s.m_pClipRects, before);
+}
+
+TEST_F(ShapeFrameQueriesTest, FrameHitTestUndoesTheTurn) {
+  // A 1440 x 720 twip frame: 96 x 48 pixels at 96 dpi and 100 %.
+  const struct {
+    int32_t rotation;
+    int32_t dx, dy;
+    bool hit;
+  } cases[] = {{0, 1400, 700, true},  {0, 720, 1050, false}, {90, 1400, 700, false},
+               {90, 720, 1050, true}, {0, 1440, 720, true},  {0, -15, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rotation << " " << c.dx << "," << c.dy);
+    KrShape s(1);
+    s.m_nRotation = c.rotation;
+    EXPECT_EQ(s.hitTestFrame(c.dx, c.dy, 0, 0, 1440, 720), c.hit);
+  }
 }
 
 }  // namespace
