@@ -1,5 +1,7 @@
 #include "kwp/model/document/KwpDoc.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -17,6 +19,7 @@
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
+#include "graphics/shape/KrShapeFrameView.h"
 
 namespace {
 
@@ -56,6 +59,20 @@ KrDocProperties* currentProperties() {
 int32_t currentTypeCode() {
   KwpDoc* doc = KwpDoc::current();
   return doc != nullptr ? doc->m_nDocType : -1;
+}
+
+// A frame's hit test measures on the current document's view: its
+// resolutions, zoom and scroll position.
+bool currentFrameView(KrShapeFrameView* out) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || doc->m_view.resX <= 0 || doc->m_view.resY <= 0) return false;
+  const KwpView& v = doc->m_view;
+  out->resX = v.resX;
+  out->resY = v.resY;
+  out->zoom = v.zoom;
+  out->scrollX = static_cast<int32_t>(std::clamp<int64_t>(v.scrollX, INT32_MIN, INT32_MAX));
+  out->scrollY = static_cast<int32_t>(std::clamp<int64_t>(v.scrollY, INT32_MIN, INT32_MAX));
+  return true;
 }
 }  // namespace
 
@@ -122,6 +139,7 @@ KwpDoc::KwpDoc()
   KrSetDocumentResultWordHook(currentResultWord);
   KrSetCurrentDocPropertiesHook(currentProperties);
   KrSetCurrentDocTypeHook(currentTypeCode);
+  KrSetShapeFrameViewSource(currentFrameView);
   m_view.attach(this);
   m_caret.attach(this, &m_view);
 }
