@@ -1561,6 +1561,29 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return bookmark(run, a[0].number == 0 ? 0 : 1, a[1].text);
        }},
 
+      {"save-position",
+       {{A::kFlag, "now"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISaveBookMark: the position into the engine info file, queued or
+         // (`now`, +4 1) at once; either way the host hears (35, 17) with
+         // whether it was saved.
+         static int32_t saved;
+         saved = -1;
+         auto r = cleared<KrBookmarkEvent>(kKrEvSaveBookMark);
+         r.nOn = a[0].present ? 1 : 0;
+         run.session().setMessageListener([](const KrHostMessageView& m) {
+           if (m.nEvent == kKrEvSaveBookMark && m.nCode == 17 && m.pPayload != nullptr)
+             std::memcpy(&saved, m.pPayload, sizeof saved);
+         });
+         const int32_t status = run.session().sendAndSettle(&r);
+         run.session().setMessageListener(nullptr);
+         // The save at once is not queued: the engine answers -261.
+         if (status != (a[0].present ? -261 : 1)) return KmvActionResult::notDone(KmvEngineStatusText(status));
+         if (saved < 0) return KmvActionResult::notDone("no save answer arrived");
+         std::fprintf(run.out(), "save-position saved %d\n", saved);
+         return KmvActionResult::done();
+       }},
+
       {"query",
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
