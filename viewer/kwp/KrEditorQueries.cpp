@@ -337,19 +337,27 @@ KR_EXPORT int32_t KrGetKWPDeviceSlideWidthHeight_Editor(int32_t* width, int32_t*
   });
 }
 
-// Where the drawn screen image starts: a slide with the pen layer's page
-// origin; a workbook past its frozen panes (minus the frozen columns' and
-// rows' pixel extents, 0, 0 without them).
+// Where the drawn screen image starts: a slide being drawn on with the pen
+// layer's page origin; a workbook past its frozen panes (minus the frozen
+// columns' and rows' pixel extents); 0, 0 for every other document.
 KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
-  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
-    if (point == nullptr) return 0;
-    return Armed(0, [&] {
+  if (!KrIsDocumentOpen() || point == nullptr) return 0;
+  const int32_t cls = KrGetDocumentClass(KrGetDocument());
+  return Armed(0, [&] {
+    point[0] = point[1] = 0;
+    if (cls == 2) {
       point[0] = -SheetGetPaneOffset(0);
       point[1] = -SheetGetPaneOffset(1);
-      return 1;
-    });
-  }
-  return Ask(0, [&] { return GetDrawScreenImageOffset_KWP(point); });
+    } else if (cls == 3 && Word() != nullptr) {
+      int32_t origin[2] = {0, 0};
+      // Only while the pen layer draws: the outputs stay 0 otherwise.
+      if (GetDrawScreenImageOffset_KWP(origin) != 0) {
+        point[0] = origin[0];
+        point[1] = origin[1];
+      }
+    }
+    return 1;
+  });
 }
 
 KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }

@@ -143,6 +143,31 @@ TEST_F(StatusQueriesTest, TheScreenPositionOfEachKindOfDocument) {
   }
 }
 
+// Where the drawn screen image starts: 0, 0 and an answer for every open
+// document that is neither a workbook nor a slide being drawn on, nothing
+// without a document.
+TEST_F(StatusQueriesTest, TheDrawScreenOffsetOfDocumentsThatAreNoWorkbook) {
+  int32_t none[2] = {7, 7};
+  EXPECT_EQ(KrGetDrawScreenImageOffset(none), 0);
+  EXPECT_EQ(none[0], 7) << "nothing is filled without a document";
+  const std::string files[] = {KrCorpusDir() + "/docx/55733.docx",
+                               KrCorpusDir() + "/pptx/45545_Comment.pptx",
+                               std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"};
+  int tried = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    if (!Exists(path)) continue;
+    ASSERT_TRUE(Load(path));
+    ++tried;
+    int32_t point[2] = {7, 7};
+    EXPECT_EQ(KrGetDrawScreenImageOffset(point), 1);
+    EXPECT_EQ(point[0], 0);
+    EXPECT_EQ(point[1], 0);
+    KrCloseDocument();
+  }
+  if (tried == 0) GTEST_SKIP() << "no corpus";
+}
+
 // The scroll capabilities a viewer file's page gives: pages before and
 // after it, and room to scroll once the page is larger than the screen.
 TEST_F(StatusQueriesTest, TheScrollCapabilitiesFollowThePageAndTheView) {

@@ -18,6 +18,8 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/dispatch/KrSearchControl.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/records/RecordDocument.h"
 #include "viewer/state/KrEngineTempFolder.h"
@@ -242,6 +244,27 @@ TEST_F(Dispatcher, AFailureInsideAHostEventEndsOnlyThatEvent) {
     EXPECT_EQ(Send(Event(284, 16)), 1) << failure;
     Recorder::get().clear();
   }
+  PdfViewerSetHooks(nullptr);
+}
+
+// A PDF document's search result is its viewer's answer once the host asks
+// whether there is one.
+int32_t PdfSearchAnswer(int32_t request, int32_t, int32_t, int32_t, void*) {
+  return request == 26 ? 37 : 0;
+}
+
+TEST_F(Dispatcher, APdfSearchResultIsTheViewersAnswer) {
+  Start();
+  OpenDocument();
+  ctx->m_docOptions.nFileFormat = 12;
+  PdfViewerHooks hooks{};
+  hooks.query = PdfSearchAnswer;
+  PdfViewerSetHooks(&hooks);
+  KrCommandState* state = KrCurrentCommandState();
+  ASSERT_NE(state, nullptr);
+  state->nActiveValue = -5;
+  EXPECT_TRUE(KrHasSearchResult());
+  EXPECT_EQ(state->nActiveValue, 37);
   PdfViewerSetHooks(nullptr);
 }
 
