@@ -107,6 +107,32 @@ TEST_F(EditAnswers, ReadingAloudAnswersWhenItProducedText) {
   EXPECT_EQ(got.back(), (Heard{562, 8, 0}));
 }
 
+// A tap that puts the caret into the text: the action's answer, the
+// standard answer, then the caret notice with the action.
+TEST_F(EditAnswers, APointerActionThatLeavesACaretSendsTheCaretNotice) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  std::vector<Heard> heard;
+  for (uint16_t action : {0, 2}) {  // press, release
+    Command tap(284, 284, 28);
+    tap.u16(0, action).u16(2, 120).u16(4, 120);
+    const std::vector<Heard> got = Answers(tap);
+    heard.insert(heard.end(), got.begin(), got.end());
+  }
+  ASSERT_FALSE(heard.empty());
+  bool notice = false;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    if (heard[i].event == 284 && heard[i].code == 540) {
+      notice = true;
+      ASSERT_GE(i, 2u);
+      EXPECT_EQ(heard[i - 1].code, 8) << "after the standard answer";
+      EXPECT_EQ(heard[i - 2].code, 277) << "after the action's answer";
+      EXPECT_EQ(heard[i].value, heard[i - 2].value) << "with the action";
+    }
+  }
+  EXPECT_TRUE(notice);
+}
+
 // Slide commands tell the host what changed before the standard answer.
 TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
   const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
