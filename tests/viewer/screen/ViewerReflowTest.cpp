@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
@@ -309,6 +311,92 @@ TEST_F(Reflow, WorkbookPagesFlattenTheirGridsAndJoinShortLines) {
   EXPECT_EQ(rowLine->text().compare(KrString("x y ")), 0);
   for (int32_t i = 0; i < n; ++i) delete order[i];
   list->resize(0);
+}
+
+// The anchored pictures of a workbook page are sorted by top, then left,
+// and follow the text line of the next row that has text: a picture
+// anchored in rows 0 or 1 comes after row 2's line, one in row 2 or 3
+// after row 4's; one below the grid stays where the walk meets it.
+TEST_F(Reflow, WorkbookPicturesFollowTheRowsTheyAreAnchoredIn) {
+  KrSetFileFormat(10);
+  auto shape = [](int32_t kind, int32_t x, int32_t y) {
+    auto* s = new KrShapeObject();
+    s->index = static_cast<uint16_t>(kind);
+    s->x = x;
+    s->y = y;
+    s->w = 50;
+    s->h = 50;
+    return s;
+  };
+  auto* grid = new KrCellGrid();
+  grid->rowExtent = 100;  // rows at 0, 100, 200, 300, 400 (the grid's top is 0)
+  grid->setRowCount(5);
+  for (int32_t r : {0, 2, 4}) {
+    auto* row = new KrGridRow();
+    auto* cell = new KrGridCell();
+    cell->text = KrString(r == 0 ? "a" : r == 2 ? "b" : "c");
+    row->setCell(0, cell);
+    grid->setRow(r, row);
+  }
+  list->append(grid);
+  KrShapeObject* lower = shape(75, 10, 250);   // row 2
+  KrShapeObject* right = shape(211, 90, 120);  // row 1, right of `left`
+  KrShapeObject* left = shape(211, 10, 120);   // row 1
+  KrShapeObject* below = shape(75, 10, 900);   // below the grid
+  KrShapeObject* other = shape(202, 10, 0);    // not an anchored kind: dropped
+  for (KrDrawRecord* r : {static_cast<KrDrawRecord*>(lower), static_cast<KrDrawRecord*>(right),
+                          static_cast<KrDrawRecord*>(below), static_cast<KrDrawRecord*>(left),
+                          static_cast<KrDrawRecord*>(other)}) {
+    list->append(r);
+  }
+  ViewerSortAnchoredShapes(list.get());
+  EXPECT_EQ(list->storedAt(0), grid) << "other records keep their slots";
+  EXPECT_EQ(list->storedAt(1), left);
+  EXPECT_EQ(list->storedAt(2), right);
+  EXPECT_EQ(list->storedAt(3), lower);
+  EXPECT_EQ(list->storedAt(4), below);
+  EXPECT_EQ(list->storedAt(5), other);
+
+  const int32_t slots = KrCountFlatSlots(list.get());
+  std::vector<KrDrawRecord*> order(static_cast<size_t>(slots), nullptr);
+  const int32_t n = KrFlattenSheetPage(view.get(), list.get(), order.data(), 0);
+  ASSERT_EQ(n, 8);
+  auto text = [&](int32_t i) {
+    return order[i]->typeId() == KrRunList::kType ? static_cast<KrRunList*>(order[i])->text() : KrString();
+  };
+  EXPECT_EQ(order[0], grid);
+  EXPECT_EQ(text(1).compare(KrString("a ")), 0);
+  EXPECT_EQ(text(2).compare(KrString("b ")), 0);
+  EXPECT_EQ(order[3], left);
+  EXPECT_EQ(order[4], right);
+  EXPECT_EQ(text(5).compare(KrString("c ")), 0);
+  EXPECT_EQ(order[6], lower);
+  EXPECT_EQ(order[7], below);
+  for (int32_t i = 0; i < n; ++i) delete order[i];
+  list->resize(0);
+  KrSetFileFormat(0);
+}
+
+// Without a cell grid, or in another file format, the shapes keep their
+// slots.
+TEST_F(Reflow, PicturesOfOtherPagesKeepTheirOrder) {
+  for (int32_t format : {10, 19}) {
+    KrSetFileFormat(format);
+    auto* a = new KrShapeObject();
+    a->index = 75;
+    a->y = 500;
+    auto* b = new KrShapeObject();
+    b->index = 75;
+    b->y = 100;
+    list->append(a);
+    list->append(b);
+    if (format == 19) list->append(new KrCellGrid());
+    ViewerSortAnchoredShapes(list.get());
+    EXPECT_EQ(list->storedAt(0), a) << format;
+    EXPECT_EQ(list->storedAt(1), b) << format;
+    list->resize(0);
+  }
+  KrSetFileFormat(0);
 }
 
 }  // namespace
