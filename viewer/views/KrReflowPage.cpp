@@ -148,11 +148,11 @@ void KrReflowTextLine(KrDocView* view, KrObjectList*, KrRunList* line, int32_t* 
         top = Sat(int64_t{top} + advanceOfLine);
         int32_t startRun = r, startPos = p;
         if (optRun == r && optPos >= 0 && optPos < p) {
-          // The new line begins at the opportunity; measuring goes on after it.
+          // The new line begins at the opportunity, measured with its
+          // advance (a space too); measuring goes on after it.
           const uint16_t o = run->unitAt(optPos);
           width = TextCharWidthThai(&ctx, optPos > 0 ? run->unitAt(optPos - 1) : 0, o, 0);
           startPos = KrIsSpaceW(o) ? optPos + 1 : optPos;
-          if (KrIsSpaceW(o)) width = 0;
           p = optPos;  // the loop resumes after it
           previous = o;
           optRun = optPos = -1;

@@ -9,6 +9,8 @@
 
 #include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
+#include "font/KrFontContext.h"
+#include "font/KrThaiText.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
@@ -163,6 +165,63 @@ TEST_F(Reflow, TextLinesBreakAtTheScreenWidth) {
   EXPECT_EQ(words->pieces.elementAt(0)->y, firstTop + 24);
   EXPECT_EQ(solid->pieces.elementAt(0)->y, firstTop + 32 * (words->wrapCount + 1) + 24);
   EXPECT_EQ(list->reflowHeight, std::max(640, firstTop + 32 * (words->wrapCount + solid->wrapCount + 2) + 3));
+}
+
+// The wrap count of one run by the rule: every unit adds its advance; past
+// the available width the line is cut, at the last space or wide unit when
+// there was one (the new line then measures from that unit, its advance
+// included), else before the unit that overflowed.
+int32_t ExpectedWraps(KrDocView* view, const KrFontEntry* font, const std::u16string& text) {
+  KrFontContext ctx;
+  ViewerSelectEntryFont(view, &ctx, font, 0);
+  const int32_t available = 354;
+  int32_t wraps = 0;
+  int64_t width = 0;
+  int32_t opportunity = -1;
+  uint32_t previous = 0;
+  for (size_t p = 0; p < text.size(); ++p) {
+    const uint16_t u = text[p];
+    const int32_t advance = TextCharWidthThai(&ctx, previous, u, 0);
+    width += advance;
+    const bool lineStart = p == 0;
+    if (u == u' ' || u >= 256) opportunity = static_cast<int32_t>(p);
+    if (width > available && !lineStart) {
+      ++wraps;
+      if (opportunity >= 0 && opportunity < static_cast<int32_t>(p)) {
+        const uint16_t o = text[static_cast<size_t>(opportunity)];
+        width = TextCharWidthThai(&ctx, opportunity > 0 ? text[static_cast<size_t>(opportunity) - 1] : 0, o, 0);
+        p = static_cast<size_t>(opportunity);
+        previous = o;
+        opportunity = -1;
+        continue;
+      }
+      opportunity = -1;
+      width = advance;
+    }
+    previous = u;
+  }
+  return wraps;
+}
+
+// The wrap count for lines whose words just fit once the space that begins
+// the next line is counted or left out.
+TEST_F(Reflow, TheSpaceThatBeginsALineCountsInItsWidth) {
+  const KrFontEntry* font = doc->fontAt(0);
+  ASSERT_NE(font, nullptr);
+  // A first word, then a second line of m's and i's as wide as the screen
+  // give or take a space, then one more word.
+  for (int32_t wide = 8; wide <= 24; ++wide) {
+    for (int32_t narrow = 0; narrow <= 12; ++narrow) {
+      const std::u16string text = u"nnnnnnnnnnnn " + std::u16string(static_cast<size_t>(wide), u'm') +
+                                  std::u16string(static_cast<size_t>(narrow), u'i') + u" nn";
+      list->resize(0);
+      KrRunList* l = line(text);
+      list->reflowed = 0;
+      KrReflowPage(view.get(), 0, 0);
+      const int32_t expected = ExpectedWraps(view.get(), font, text);
+      EXPECT_EQ(l->wrapCount, expected) << wide << " " << narrow;
+    }
+  }
 }
 
 // A turn or a zoom in the reflow view breaks the page's lines again at once
