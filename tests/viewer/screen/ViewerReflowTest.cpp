@@ -224,6 +224,29 @@ TEST_F(Reflow, TheSpaceThatBeginsALineCountsInItsWidth) {
   }
 }
 
+// In a text box that is not justified the space that begins a line counts
+// its advance too (without insets the box is as wide as a text line).
+TEST_F(Reflow, TheSpaceThatBeginsABoxLineCountsUnlessTheBoxIsJustified) {
+  const KrFontEntry* font = doc->fontAt(0);
+  ASSERT_NE(font, nullptr);
+  for (int32_t wide = 8; wide <= 24; ++wide) {
+    for (int32_t narrow = 0; narrow <= 12; ++narrow) {
+      const std::u16string text = u"nnnnnnnnnnnn " + std::u16string(static_cast<size_t>(wide), u'm') +
+                                  std::u16string(static_cast<size_t>(narrow), u'i') + u" nn";
+      list->resize(0);
+      KrKindBox* open = kind(KrKindBox::kTextBoxOpen);
+      KrTextBoxFormat format;
+      format.leftInset = format.rightInset = 0;
+      ASSERT_TRUE(open->setFormat(format));
+      KrRunList* l = line(text);
+      kind(KrKindBox::kTextBoxClose);
+      list->reflowed = 0;
+      KrReflowPage(view.get(), 0, 0);
+      EXPECT_EQ(l->wrapCount, ExpectedWraps(view.get(), font, text)) << wide << " " << narrow;
+    }
+  }
+}
+
 // A turn or a zoom in the reflow view breaks the page's lines again at once
 // (the turn, the zoom to a rectangle and the marked text's zoom ask for it),
 // before anything asks for the page's size: for the turned, wider screen
