@@ -38,6 +38,19 @@ const ScriptCase kCases[] = {
     // (a Letter page on the host's screen), a workbook in twips at its zoom.
     {"pdf/pdfium-annots.pdf", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 770 997 0 0 0 0\n"}},
     {"xlsx/SampleSS.xlsx", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 11910 16845 0 0 0 0\n"}},
+    // The scroll bars' extent: a PDF's laid-out size (growing with the
+    // zoom), a workbook's none; the border dialog reads a workbook's
+    // selection from the sheet.
+    {"pdf/pdfium-annots.pdf",
+     nullptr,
+     "query scroll-info\nzoom 200\nquery scroll-info\n",
+     {"scroll-info 1 width 794 height 1027 x 0 y 0 wide 0\n", "scroll-info 1 width 1224 height 1583 x 0 y 0 wide 0\n"}},
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "query scroll-info\ncell B2:C3\nborder outline\nquery borders\nborder none\nquery borders\n",
+     {"scroll-info 1 width -1 height -1 x 0 y 0 wide 0\n",
+      "borders type 326 mask 3 style 1 colours 000000 000000 000000 000000 000000 000000 fill FFFFFFFF inner 1 1\n",
+      "borders type 326 mask 0 style 0 "}},
     // The chart editor's queries on a document's chart answer from the
     // chart itself: a pie has no axes; a bar chart's value axis stands in
     // slot 0; the fonts are the chart area's and the title's.

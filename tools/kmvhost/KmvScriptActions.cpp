@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts";
+    "chart-fonts|scroll-info|borders";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -630,6 +630,38 @@ KmvActionResult queryScreenPos(KmvScriptContext& run) {
   std::fprintf(run.out(), "screen-pos %d", r);
   for (int i = 0; i < 8; ++i) std::fprintf(run.out(), " %d", block[i]);
   std::fprintf(run.out(), "\n");
+  return KmvActionResult::done();
+}
+
+// The document's extent and scroll position as the host's scroll bars read
+// them (KrGetScrollInfo_Editor): a workbook has no extent here (-1).
+KmvActionResult queryScrollInfo(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, uint8_t*)>(run, "KrGetScrollInfo_Editor");
+  if (f == nullptr) return missing("KrGetScrollInfo_Editor");
+  int32_t w = 0, h = 0, x = 0, y = 0;
+  uint8_t wide = 0;
+  const int32_t r = f(&w, &h, &x, &y, &wide);
+  std::fprintf(run.out(), "scroll-info %d width %d height %d x %d y %d wide %d\n", r, w, h, x, y, wide);
+  return KmvActionResult::done();
+}
+
+// The border dialog's record of the selection (KrGetBorderProerty_Editor):
+// a word-processor table's cells or a workbook's selected cells.
+KmvActionResult queryBorders(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(uint8_t*)>(run, "KrGetBorderProerty_Editor");
+  if (f == nullptr) return missing("KrGetBorderProerty_Editor");
+  uint8_t b[68] = {};
+  if (f(b) != 1) {
+    std::fprintf(run.out(), "borders none\n");
+    return KmvActionResult::done();
+  }
+  auto le32 = [&](int at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  std::fprintf(run.out(), "borders type %u mask %u style %d colours", b[0] | b[1] << 8, le32(4),
+               static_cast<int32_t>(le32(8)));
+  for (int i = 0; i < 6; ++i) std::fprintf(run.out(), " %06X", le32(16 + 4 * i) & 0xFFFFFFu);
+  std::fprintf(run.out(), " fill %08X inner %u %u\n", le32(48), le32(52), le32(56));
   return KmvActionResult::done();
 }
 
@@ -1610,6 +1642,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 47) return KmvQueryChartAxes(run);
          if (a[0].number == 48) return KmvQueryChartLabels(run);
          if (a[0].number == 49) return KmvQueryChartFonts(run);
+         if (a[0].number == 50) return queryScrollInfo(run);
+         if (a[0].number == 51) return queryBorders(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

@@ -34,7 +34,10 @@
 #include "viewer/kwp/PaintKwpSpeech.h"
 #include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/screen/records/ViewerViewServices.h"
+#include "pdf/PdfViewer.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
 
 namespace {
 
@@ -306,6 +309,34 @@ KR_EXPORT int32_t KrGetInvalidRect_Editor(int32_t* record) {
 }
 
 KR_EXPORT int32_t KrGetScrollInfo_Editor(int32_t* width, int32_t* height, int32_t* x, int32_t* y, uint8_t* wide) {
+  if (!KrIsDocumentOpen()) return 0;
+  if (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6) {
+    // The PDF viewer's block: x, y, width and height.
+    auto* block = static_cast<int32_t*>(KrCalloc(4, static_cast<int32_t>(sizeof(int32_t))));
+    if (block == nullptr) return 0;
+    PdfViewerQuery(17, 0, 0, 0, block);
+    if (width != nullptr) *width = block[2];
+    if (height != nullptr) *height = block[3];
+    if (x != nullptr) *x = block[0];
+    if (y != nullptr) *y = block[1];
+    KrFree(block);
+    return 1;
+  }
+  if (KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook has no extent of its own here: the sheet gives where it
+    // is scrolled to.
+    if (width != nullptr) *width = -1;
+    if (height != nullptr) *height = -1;
+    xlsFrame* frame = KrGetEditDocument();
+    if (frame == nullptr) return 0;
+    int32_t h = 0, v = 0;
+    const int32_t r = Armed(0, [&] { return frame->getScrollInfo(&h, &v); });
+    if (r != 0) {
+      if (x != nullptr) *x = h;
+      if (y != nullptr) *y = v;
+    }
+    return r;
+  }
   return Ask(0, [&] {
     // The extent is the whole layout's: every page places it.
     LayPendingPagesRead_KWP(0);
@@ -413,8 +444,19 @@ KR_EXPORT void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColo
 
 KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return Ask(0, [] { return CanCellDelete_KWP(); }); }
 
+static_assert(sizeof(KrBorderPropertyRecord) <= kKrBorderPropertyBytes, "the sheet record fits the host record");
+
 KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
   if (record == nullptr) return 0;
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's selection answers from the sheet.
+    xlsFrame* frame = KrGetEditDocument();
+    if (frame == nullptr) return 0;
+    KrBorderPropertyRecord border = {};
+    const int32_t r = Armed(0, [&] { return frame->getBorderProperty(&border); });
+    if (r != 0) std::memcpy(record, &border, sizeof border);
+    return r;
+  }
   return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
 }
 
