@@ -51,6 +51,15 @@ const ScriptCase kCases[] = {
      {"scroll-info 1 width -1 height -1 x 0 y 0 wide 0\n",
       "borders type 326 mask 3 style 1 colours 000000 000000 000000 000000 000000 000000 fill FFFFFFFF inner 1 1\n",
       "borders type 326 mask 0 style 0 "}},
+    // A workbook's undo history dropped: the next undo undoes nothing; the
+    // pen's draw mode, hidden ink and lasso are the sheet's.
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "cell B2:C3\nborder outline\nundo\nquery borders\nborder outline\nundo-reset\nundo\nquery borders\n"
+     "pen-draw-mode 1\nquery pen\npen-draw-mode 0\npen-data hide\nquery pen\npen lasso\nquery lasso\npen off\n"
+     "query lasso\n",
+     {"borders type 326 mask 0 ", "undo-reset 1\n", "borders type 326 mask 3 ", "pen draw-mode 1 ink 0 hidden 0\n",
+      "pen draw-mode 0 ink 0 hidden 1\n", "lasso 1\n", "lasso 0\n"}},
     // The chart editor's queries on a document's chart answer from the
     // chart itself: a pie has no axes; a bar chart's value axis stands in
     // slot 0; the fonts are the chart area's and the title's.

@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts|scroll-info|borders";
+    "chart-fonts|scroll-info|borders|lasso";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -662,6 +662,14 @@ KmvActionResult queryBorders(KmvScriptContext& run) {
                static_cast<int32_t>(le32(8)));
   for (int i = 0; i < 6; ++i) std::fprintf(run.out(), " %06X", le32(16 + 4 * i) & 0xFFFFFFu);
   std::fprintf(run.out(), " fill %08X inner %u %u\n", le32(48), le32(52), le32(56));
+  return KmvActionResult::done();
+}
+
+// Whether the pen's lasso is on (KrGetLasso_Editor).
+KmvActionResult queryLasso(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)()>(run, "KrGetLasso_Editor");
+  if (f == nullptr) return missing("KrGetLasso_Editor");
+  std::fprintf(run.out(), "lasso %d\n", f());
   return KmvActionResult::done();
 }
 
@@ -1468,6 +1476,17 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
 
+      {"undo-reset",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // KrSetResetUndoData_Editor: the undo history goes.
+         auto f = entry<int32_t (*)(int32_t, int32_t, int32_t)>(run, "KrSetResetUndoData_Editor");
+         if (f == nullptr) return missing("KrSetResetUndoData_Editor");
+         const int32_t r = f(0, 0, 0);
+         std::fprintf(run.out(), "undo-reset %d\n", r);
+         return r == 1 ? KmvActionResult::done() : KmvActionResult::notDone("no undo history to reset");
+       }},
+
       {"caret-show",
        {{A::kInteger, "0|1", false, 0, 1}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1644,6 +1663,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 49) return KmvQueryChartFonts(run);
          if (a[0].number == 50) return queryScrollInfo(run);
          if (a[0].number == 51) return queryBorders(run);
+         if (a[0].number == 52) return queryLasso(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

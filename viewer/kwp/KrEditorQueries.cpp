@@ -279,7 +279,14 @@ KR_EXPORT int32_t KrIsScreenCapture(void) {
   return Ask(0, [] { return IsScreenCapture_KWP(); });
 }
 
-KR_EXPORT int32_t KrGetLasso_Editor(void) { return Ask(0, [] { return GetLasso_KWP(); }); }
+KR_EXPORT int32_t KrGetLasso_Editor(void) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's lasso: the pen on with its lasso tool.
+    const xlsFrame* frame = KrGetEditDocument();
+    return frame != nullptr && frame->isPenDrawing() && frame->getPenTool() == xlsFrame::kLassoTool ? 1 : 0;
+  }
+  return Ask(0, [] { return GetLasso_KWP(); });
+}
 
 KR_EXPORT int32_t KrGetObjectType(int32_t x, int32_t y) { return Ask(0, [&] { return GetObjectType_KWP(x, y); }); }
 
@@ -499,6 +506,11 @@ KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
 KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
 
 KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's history goes (its two values name nothing more here).
+    xlsFrame* frame = KrGetEditDocument();
+    return frame != nullptr ? Armed(0, [&] { return frame->resetUndo(); }) : 0;
+  }
   return Ask(0, [] {
     KwpDoc::current()->m_undo.resetUndoData();
     return 1;
