@@ -196,6 +196,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"query", "query scroll-info", A},
       {"query", "query borders", A},
       {"query", "query lasso", A},
+      {"query", "query chart-effect", A},
       {"query", "pen lasso\nquery lasso", S},
       {"query", "cell B2:C3\nborder outline\nquery borders", S},
       {"query", "query slideshow", A},

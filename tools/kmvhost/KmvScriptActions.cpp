@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts|scroll-info|borders|lasso";
+    "chart-fonts|scroll-info|borders|lasso|chart-effect";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -662,6 +662,16 @@ KmvActionResult queryBorders(KmvScriptContext& run) {
                static_cast<int32_t>(le32(8)));
   for (int i = 0; i < 6; ++i) std::fprintf(run.out(), " %06X", le32(16 + 4 * i) & 0xFFFFFFu);
   std::fprintf(run.out(), " fill %08X inner %u %u\n", le32(48), le32(52), le32(56));
+  return KmvActionResult::done();
+}
+
+// The chart effect panel's answer and the chart's style number
+// (KrGetChartEffect_Editor, KrGetChartStyle_Editor).
+KmvActionResult queryChartEffect(KmvScriptContext& run) {
+  auto effect = entry<int32_t (*)()>(run, "KrGetChartEffect_Editor");
+  auto style = entry<int32_t (*)()>(run, "KrGetChartStyle_Editor");
+  if (effect == nullptr || style == nullptr) return missing("the chart-effect queries");
+  std::fprintf(run.out(), "chart-effect %d style %d\n", effect(), style());
   return KmvActionResult::done();
 }
 
@@ -1664,6 +1674,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 50) return queryScrollInfo(run);
          if (a[0].number == 51) return queryBorders(run);
          if (a[0].number == 52) return queryLasso(run);
+         if (a[0].number == 53) return queryChartEffect(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

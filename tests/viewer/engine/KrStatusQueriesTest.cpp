@@ -20,6 +20,7 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/state/KrDocView.h"
 
@@ -166,6 +167,23 @@ TEST_F(StatusQueriesTest, TheDrawScreenOffsetOfDocumentsThatAreNoWorkbook) {
     KrCloseDocument();
   }
   if (tried == 0) GTEST_SKIP() << "no corpus";
+}
+
+// The chart effect panel's answer is the group of eight chart styles the
+// style lies in (2 gives 1, 4 gives 2, 6 gives 6, any other 0); -1 while no
+// document is ready; a document's chart answers from its style.
+TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
+  struct Case {
+    int32_t style, answer;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 0}, {8, 0}, {9, 1}, {16, 1}, {17, 0}, {25, 2},
+               {32, 2}, {33, 0}, {41, 6}, {48, 6}, {49, 0}, {-9, 0}};
+  for (const Case& c : cases) EXPECT_EQ(KrChartStyleGroupAnswer(c.style), c.answer) << c.style;
+  EXPECT_EQ(KrGetChartEffect_Editor(), -1) << "no document";
+  const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  const int32_t style = KrGetChartStyle_Editor();
+  ASSERT_GE(style, 0) << "the page's first chart";
+  EXPECT_EQ(KrGetChartEffect_Editor(), KrChartStyleGroupAnswer(style));
 }
 
 // The scroll capabilities a viewer file's page gives: pages before and
