@@ -131,6 +131,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"redo", "redo", A},
       {"redo", "type sweep\nundo\nredo", W | S},
       {"undo-reset", "undo-reset", A},
+      {"set-modified", "set-modified 1\nquery modified", A},
+      {"set-modified", "type sweep\nset-modified 0", W | S},
       {"undo-reset", "type sweep\nundo-reset\nundo", W | S},
       {"caret-show", "caret-show 0", A},
       {"wait", "wait", A},

@@ -51,6 +51,15 @@ const ScriptCase kCases[] = {
      {"scroll-info 1 width -1 height -1 x 0 y 0 wide 0\n",
       "borders type 326 mask 3 style 1 colours 000000 000000 000000 000000 000000 000000 fill FFFFFFFF inner 1 1\n",
       "borders type 326 mask 0 style 0 "}},
+    // A workbook tells whether it was changed; the host's forced flag sets
+    // and clears it.
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "query modified\ncell B2\nborder outline\nquery modified\nset-modified 0\nquery modified\nset-modified 1\n"
+     "query modified\n",
+     {"modified 0\n", "modified 1\n", "modified 0\n", "modified 1\n"}},
+    {"docx/55733.docx", nullptr, "set-modified 1\nquery modified\nset-modified 0\nquery modified\n",
+     {"modified 1\n", "modified 0\n"}},
     // A workbook's undo history dropped: the next undo undoes nothing; the
     // pen's draw mode, hidden ink and lasso are the sheet's.
     {"xlsx/SampleSS.xlsx",

@@ -1486,6 +1486,16 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
 
+      {"set-modified",
+       {{A::kInteger, "0|1", false, 0, 1}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // KrSetModifiedFlag (the host's ISetForceDocumentModified).
+         auto f = entry<void (*)(int32_t)>(run, "KrSetModifiedFlag");
+         if (f == nullptr) return missing("KrSetModifiedFlag");
+         f(static_cast<int32_t>(a[0].number));
+         return KmvActionResult::done();
+       }},
+
       {"undo-reset",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {
