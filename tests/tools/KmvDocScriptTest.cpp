@@ -152,7 +152,13 @@ const ScriptCase kCases[] = {
      nullptr,
      "query pdf-annotations\n",
      {"pdf-annotations 4\n", "  0 page 1 index 0 type 2 subtype 0 rect 293.0 530.0 349.0 542.0\n",
+      "  2 page 1 index 2 type 2 subtype 0 rect 149.0 476.0 191.0 487.0 text \"Text Note\"\n",
       "  3 page 2 index 0 type 28 subtype 0 rect 50.0 100.0 60.0 120.0\n"}},
+    // An annotation's text comes with its record, however long.
+    {"pdf/pdfium-annotation_highlight_long_content.pdf",
+     nullptr,
+     "query pdf-annotations\n",
+     {"pdf-annotations 1\n", " text \"This is a note for that highlight annotation. Very long highlight", "long. END\"\n"}},
     {"pdf/qpdf-outlines-with-actions.pdf",
      nullptr,
      "pdf-outline\noutline-goto 3\nquery page\noutline-goto 9\nquery page\n",
