@@ -1,6 +1,7 @@
 #include "interface/IPdfFunctions.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interface/IEventPost_p.h"
@@ -81,8 +82,17 @@ jint IGetPDFAnnotationListItem(JNIEnv* env, jobject, jint a1, jobject a2) {
   host.setFloats("rect", record.rect, 4);
   host.setInt("AnnotItem", static_cast<jint>(record.nAnnotItem));
   host.setInt("nStyle", record.nStyle);
-  // The record keeps no text address (a 32-bit field): no text.
-  host.setString("pText", nullptr);
+  // The annotation's text, cut between characters (the engine holds it
+  // until its next record).
+  const char* text = KrPdfAnnotRecordText(record);
+  if (text != nullptr) {
+    std::string copy(text);
+    copy.push_back('\0');
+    CorrectUTF8Data(&copy[0]);
+    host.setString("pText", copy.c_str());
+  } else {
+    host.setString("pText", nullptr);
+  }
   host.setLong("nTime", record.nTime);
   host.setInt("nSubType", record.nSubType);
   host.setInt("nLineStyle", record.nLineStyle);

@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The host's annotation record (88 bytes): page, index within its page,
 // kind, rectangle, the annotation's handle (its position in the list, from
 // 1) and the words of the viewer's annotation entry: border style, creation
-// time, a note's icon code, line endings (the text word stays 0: a 32-bit
-// field cannot hold an address).
+// time, a note's icon code, line endings, and the address of the
+// annotation's text (UTF-8, held by the viewer until its next record; 0
+// without text): the low 32 bits at +52 and, where an address is wider, the
+// whole address in the eight bytes at +56 (KrPdfAnnotRecordText reads it).
 struct KrPdfAnnotRecord {
   int32_t nPageNum;     // +0
   int32_t nIndex;       // +4
@@ -27,6 +30,13 @@ struct KrPdfAnnotRecord {
   int32_t nLineStyle;   // +84
 };
 static_assert(sizeof(KrPdfAnnotRecord) == 88, "the host's annotation record");
+
+// The record's text, or null.
+inline const char* KrPdfAnnotRecordText(const KrPdfAnnotRecord& record) {
+  uintptr_t address = record.nText;
+  if (sizeof address > 4) std::memcpy(&address, record.nWords56, sizeof address);
+  return reinterpret_cast<const char*>(address);
+}
 
 // The host's outline entry, filled by KrGetPDFTOCList. Built for 32-bit
 // targets as 32 bytes; the three addresses are pointer-sized here (the

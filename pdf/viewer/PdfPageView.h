@@ -8,6 +8,7 @@
 #include <agg_array.h>
 
 #include <cstdint>
+#include <string>
 
 #include "common/context/KrEngineContext.h"
 
@@ -467,6 +468,9 @@ class PdfPageView : public PdfHeapObject,
   // Appends the page's markup annotations (no links, pop-ups or form
   // fields) to `list`; false when memory ran out.
   bool collectAnnotations(int32_t page, PdfViewAnnotList* list) const;
+  // The text (its /Contents, as UTF-8) of annotation `indexInPage` of the
+  // page, counted as collectAnnotations counts them; empty without one.
+  std::string annotationText(int32_t page, int32_t indexInPage) const;
   // Whether the document may be saved with changes.
   bool canSave() const { return m_backend != nullptr && m_backend->canSaveChanges() != 0; }
   // Saves the document over `path` (null or empty: its own file) through

@@ -10,6 +10,8 @@
 #include "common/text/KrUtf8.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfOutline.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/viewer/PdfNoteIcon.h"
@@ -119,6 +121,51 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
   PdfValueArray::clear(&entries);
   delete list;
   return ok;
+}
+
+std::string PdfPageView::annotationText(int32_t page, int32_t indexInPage) const {
+  std::string utf8;
+  PdfPageAnnots* list = loadPageAnnots(page);
+  if (list == nullptr) return utf8;
+  // The annotations counted as collectAnnotations counts them.
+  int32_t n = 0;
+  for (int32_t i = 0; i < list->getCount(); ++i) {
+    const PdfAnnot* a = list->get(i);
+    const int32_t kind = a->kind();
+    if (kind == kPdfAnnotLink || kind == kPdfAnnotPopup || kind == kPdfAnnotWidget) continue;
+    if (n++ != indexInPage) continue;
+    const PdfString* text = a->contents();
+    if (text == nullptr) break;
+    const auto* b = reinterpret_cast<const uint8_t*>(text->getCString());
+    const int32_t length = text->getLength();
+    uint16_t chunk[256];
+    int32_t count = 0;
+    auto flush = [&] {
+      KrAppendUtf16AsUtf8(&utf8, chunk, static_cast<size_t>(count));
+      count = 0;
+    };
+    if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      // UTF-16, high byte first.
+      for (int32_t k = 2; k + 1 < length; k += 2) {
+        chunk[count++] = static_cast<uint16_t>(b[k] << 8 | b[k + 1]);
+        if (count == 256) flush();
+      }
+    } else if (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      utf8.assign(reinterpret_cast<const char*>(b + 3), static_cast<size_t>(length - 3));
+    } else {
+      for (int32_t k = 0; k < length; ++k) {
+        chunk[count++] = static_cast<uint16_t>(PdfDocEncodingToUnicode(b[k]));
+        if (count == 256) flush();
+      }
+    }
+    flush();
+    break;
+  }
+  delete list;
+  // The host's text ends at its first terminator.
+  const size_t end = utf8.find('\0');
+  if (end != std::string::npos) utf8.resize(end);
+  return utf8;
 }
 
 bool PdfPageView::saveDocument(const char* path) {

@@ -669,6 +669,13 @@ bool PdfViewer::annotRecord(int32_t index, KrPdfAnnotRecord* out) {
   out->nTime = e->time;
   out->nSubType = e->subType;
   out->nLineStyle = e->lineStyle;
+  // The text, held by the viewer until the next record: its address in the
+  // 32-bit field and, where an address is wider, whole in the eight bytes
+  // after it.
+  m_annotText = m_pageView->annotationText(e->page, out->nIndex);
+  const uintptr_t address = m_annotText.empty() ? 0 : reinterpret_cast<uintptr_t>(m_annotText.c_str());
+  out->nText = static_cast<uint32_t>(address & 0xFFFFFFFFu);
+  if (sizeof address > 4) std::memcpy(out->nWords56, &address, sizeof address);
   return true;
 }
 

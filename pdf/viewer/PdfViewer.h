@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/context/KrEngineContext.h"
 #include "pdf/PdfViewer.h"
@@ -114,6 +115,7 @@ class PdfViewer : public PdfHeapObject {
   PdfViewAnnotList m_annots;
   uint8_t m_annotCacheValid = 0, m_annotCacheBuilt = 0;
   char* m_propString = nullptr;  // owned
+  std::string m_annotText;       // the text of the last annotation record
   // Notices go to the callback of the events given when the load gave none.
   void adoptCallback(KrEventProcessFn callback);
   // The outline read for the host (built once).

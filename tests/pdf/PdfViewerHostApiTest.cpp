@@ -180,6 +180,39 @@ TEST_F(PdfViewerHostApiTest, AnnotationsOfThePagesLinksAndHelpersLeftOut) {
   EXPECT_EQ(record.nPageNum, 0x5A5A5A5A);
 }
 
+// Each record carries its annotation's text as UTF-8 (the /Contents string
+// in PDFDocEncoding, UTF-16 or UTF-8), counted past the links, pop-ups and
+// form fields of its page; one without text carries none.
+TEST_F(PdfViewerHostApiTest, EachAnnotationRecordCarriesItsText) {
+  const std::string plain = "<< /Type /Annot /Subtype /Text /Rect [20 30 40 60] /Contents (Caf\\351 note) >>";
+  const std::string utf16 =
+      "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /Contents <FEFF00480069002000E9> >>";
+  const std::string utf8 = "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /Contents <EFBBBF41C3A9> >>";
+  PdfViewer* viewer = load(WriteAnnotPdf("annottext", {{kLink, plain, kPopup, utf16}, {kWidget, kText, utf8}}));
+  ASSERT_NE(viewer, nullptr);
+  struct Row {
+    int32_t index, page, indexInPage;
+    const char* text;  // null: none
+  } rows[] = {{0, 1, 0, "Caf\xC3\xA9 note"}, {1, 1, 1, "Hi \xC3\xA9"}, {2, 2, 0, nullptr}, {3, 2, 1, "A\xC3\xA9"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    KrPdfAnnotRecord record;
+    std::memset(&record, 0x5A, sizeof record);
+    ASSERT_EQ(KrGetPDFAnnotListItem(r.index, &record), 1);
+    EXPECT_EQ(record.nPageNum, r.page);
+    EXPECT_EQ(record.nIndex, r.indexInPage);
+    const char* text = KrPdfAnnotRecordText(record);
+    if (r.text == nullptr) {
+      EXPECT_EQ(text, nullptr);
+      EXPECT_EQ(record.nText, 0u);
+    } else {
+      ASSERT_NE(text, nullptr);
+      EXPECT_STREQ(text, r.text);
+      EXPECT_EQ(record.nText, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text) & 0xFFFFFFFFu));
+    }
+  }
+}
+
 // What the annotation notices told, read while they are lent.
 struct AnnotNotices {
   int32_t reported = 0, reportedIndex = -1, reportedNextPage = -1;

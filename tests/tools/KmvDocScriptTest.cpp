@@ -38,6 +38,37 @@ const ScriptCase kCases[] = {
     // (a Letter page on the host's screen), a workbook in twips at its zoom.
     {"pdf/pdfium-annots.pdf", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 770 997 0 0 0 0\n"}},
     {"xlsx/SampleSS.xlsx", nullptr, "query screen-pos\n", {"screen-pos 1 0 0 11910 16845 0 0 0 0\n"}},
+    // The scroll bars' extent: a PDF's laid-out size (growing with the
+    // zoom), a workbook's none; the border dialog reads a workbook's
+    // selection from the sheet.
+    {"pdf/pdfium-annots.pdf",
+     nullptr,
+     "query scroll-info\nzoom 200\nquery scroll-info\n",
+     {"scroll-info 1 width 794 height 1027 x 0 y 0 wide 0\n", "scroll-info 1 width 1224 height 1583 x 0 y 0 wide 0\n"}},
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "query scroll-info\ncell B2:C3\nborder outline\nquery borders\nborder none\nquery borders\n",
+     {"scroll-info 1 width -1 height -1 x 0 y 0 wide 0\n",
+      "borders type 326 mask 3 style 1 colours 000000 000000 000000 000000 000000 000000 fill FFFFFFFF inner 1 1\n",
+      "borders type 326 mask 0 style 0 "}},
+    // A workbook tells whether it was changed; the host's forced flag sets
+    // and clears it.
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "query modified\ncell B2\nborder outline\nquery modified\nset-modified 0\nquery modified\nset-modified 1\n"
+     "query modified\n",
+     {"modified 0\n", "modified 1\n", "modified 0\n", "modified 1\n"}},
+    {"docx/55733.docx", nullptr, "set-modified 1\nquery modified\nset-modified 0\nquery modified\n",
+     {"modified 1\n", "modified 0\n"}},
+    // A workbook's undo history dropped: the next undo undoes nothing; the
+    // pen's draw mode, hidden ink and lasso are the sheet's.
+    {"xlsx/SampleSS.xlsx",
+     nullptr,
+     "cell B2:C3\nborder outline\nundo\nquery borders\nborder outline\nundo-reset\nundo\nquery borders\n"
+     "pen-draw-mode 1\nquery pen\npen-draw-mode 0\npen-data hide\nquery pen\npen lasso\nquery lasso\npen off\n"
+     "query lasso\n",
+     {"borders type 326 mask 0 ", "undo-reset 1\n", "borders type 326 mask 3 ", "pen draw-mode 1 ink 0 hidden 0\n",
+      "pen draw-mode 0 ink 0 hidden 1\n", "lasso 1\n", "lasso 0\n"}},
     // The chart editor's queries on a document's chart answer from the
     // chart itself: a pie has no axes; a bar chart's value axis stands in
     // slot 0; the fonts are the chart area's and the title's.
@@ -121,7 +152,13 @@ const ScriptCase kCases[] = {
      nullptr,
      "query pdf-annotations\n",
      {"pdf-annotations 4\n", "  0 page 1 index 0 type 2 subtype 0 rect 293.0 530.0 349.0 542.0\n",
+      "  2 page 1 index 2 type 2 subtype 0 rect 149.0 476.0 191.0 487.0 text \"Text Note\"\n",
       "  3 page 2 index 0 type 28 subtype 0 rect 50.0 100.0 60.0 120.0\n"}},
+    // An annotation's text comes with its record, however long.
+    {"pdf/pdfium-annotation_highlight_long_content.pdf",
+     nullptr,
+     "query pdf-annotations\n",
+     {"pdf-annotations 1\n", " text \"This is a note for that highlight annotation. Very long highlight", "long. END\"\n"}},
     {"pdf/qpdf-outlines-with-actions.pdf",
      nullptr,
      "pdf-outline\noutline-goto 3\nquery page\noutline-goto 9\nquery page\n",

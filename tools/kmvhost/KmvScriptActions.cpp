@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts";
+    "chart-fonts|scroll-info|borders|lasso|chart-effect";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -630,6 +630,56 @@ KmvActionResult queryScreenPos(KmvScriptContext& run) {
   std::fprintf(run.out(), "screen-pos %d", r);
   for (int i = 0; i < 8; ++i) std::fprintf(run.out(), " %d", block[i]);
   std::fprintf(run.out(), "\n");
+  return KmvActionResult::done();
+}
+
+// The document's extent and scroll position as the host's scroll bars read
+// them (KrGetScrollInfo_Editor): a workbook has no extent here (-1).
+KmvActionResult queryScrollInfo(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, uint8_t*)>(run, "KrGetScrollInfo_Editor");
+  if (f == nullptr) return missing("KrGetScrollInfo_Editor");
+  int32_t w = 0, h = 0, x = 0, y = 0;
+  uint8_t wide = 0;
+  const int32_t r = f(&w, &h, &x, &y, &wide);
+  std::fprintf(run.out(), "scroll-info %d width %d height %d x %d y %d wide %d\n", r, w, h, x, y, wide);
+  return KmvActionResult::done();
+}
+
+// The border dialog's record of the selection (KrGetBorderProerty_Editor):
+// a word-processor table's cells or a workbook's selected cells.
+KmvActionResult queryBorders(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)(uint8_t*)>(run, "KrGetBorderProerty_Editor");
+  if (f == nullptr) return missing("KrGetBorderProerty_Editor");
+  uint8_t b[68] = {};
+  if (f(b) != 1) {
+    std::fprintf(run.out(), "borders none\n");
+    return KmvActionResult::done();
+  }
+  auto le32 = [&](int at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  std::fprintf(run.out(), "borders type %u mask %u style %d colours", b[0] | b[1] << 8, le32(4),
+               static_cast<int32_t>(le32(8)));
+  for (int i = 0; i < 6; ++i) std::fprintf(run.out(), " %06X", le32(16 + 4 * i) & 0xFFFFFFu);
+  std::fprintf(run.out(), " fill %08X inner %u %u\n", le32(48), le32(52), le32(56));
+  return KmvActionResult::done();
+}
+
+// The chart effect panel's answer and the chart's style number
+// (KrGetChartEffect_Editor, KrGetChartStyle_Editor).
+KmvActionResult queryChartEffect(KmvScriptContext& run) {
+  auto effect = entry<int32_t (*)()>(run, "KrGetChartEffect_Editor");
+  auto style = entry<int32_t (*)()>(run, "KrGetChartStyle_Editor");
+  if (effect == nullptr || style == nullptr) return missing("the chart-effect queries");
+  std::fprintf(run.out(), "chart-effect %d style %d\n", effect(), style());
+  return KmvActionResult::done();
+}
+
+// Whether the pen's lasso is on (KrGetLasso_Editor).
+KmvActionResult queryLasso(KmvScriptContext& run) {
+  auto f = entry<int32_t (*)()>(run, "KrGetLasso_Editor");
+  if (f == nullptr) return missing("KrGetLasso_Editor");
+  std::fprintf(run.out(), "lasso %d\n", f());
   return KmvActionResult::done();
 }
 
@@ -1436,6 +1486,27 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
 
+      {"set-modified",
+       {{A::kInteger, "0|1", false, 0, 1}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // KrSetModifiedFlag (the host's ISetForceDocumentModified).
+         auto f = entry<void (*)(int32_t)>(run, "KrSetModifiedFlag");
+         if (f == nullptr) return missing("KrSetModifiedFlag");
+         f(static_cast<int32_t>(a[0].number));
+         return KmvActionResult::done();
+       }},
+
+      {"undo-reset",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // KrSetResetUndoData_Editor: the undo history goes.
+         auto f = entry<int32_t (*)(int32_t, int32_t, int32_t)>(run, "KrSetResetUndoData_Editor");
+         if (f == nullptr) return missing("KrSetResetUndoData_Editor");
+         const int32_t r = f(0, 0, 0);
+         std::fprintf(run.out(), "undo-reset %d\n", r);
+         return r == 1 ? KmvActionResult::done() : KmvActionResult::notDone("no undo history to reset");
+       }},
+
       {"caret-show",
        {{A::kInteger, "0|1", false, 0, 1}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1561,6 +1632,29 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return bookmark(run, a[0].number == 0 ? 0 : 1, a[1].text);
        }},
 
+      {"save-position",
+       {{A::kFlag, "now"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISaveBookMark: the position into the engine info file, queued or
+         // (`now`, +4 1) at once; either way the host hears (35, 17) with
+         // whether it was saved.
+         static int32_t saved;
+         saved = -1;
+         auto r = cleared<KrBookmarkEvent>(kKrEvSaveBookMark);
+         r.nOn = a[0].present ? 1 : 0;
+         run.session().setMessageListener([](const KrHostMessageView& m) {
+           if (m.nEvent == kKrEvSaveBookMark && m.nCode == 17 && m.pPayload != nullptr)
+             std::memcpy(&saved, m.pPayload, sizeof saved);
+         });
+         const int32_t status = run.session().sendAndSettle(&r);
+         run.session().setMessageListener(nullptr);
+         // The save at once is not queued: the engine answers -261.
+         if (status != (a[0].present ? -261 : 1)) return KmvActionResult::notDone(KmvEngineStatusText(status));
+         if (saved < 0) return KmvActionResult::notDone("no save answer arrived");
+         std::fprintf(run.out(), "save-position saved %d\n", saved);
+         return KmvActionResult::done();
+       }},
+
       {"query",
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1587,6 +1681,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 47) return KmvQueryChartAxes(run);
          if (a[0].number == 48) return KmvQueryChartLabels(run);
          if (a[0].number == 49) return KmvQueryChartFonts(run);
+         if (a[0].number == 50) return queryScrollInfo(run);
+         if (a[0].number == 51) return queryBorders(run);
+         if (a[0].number == 52) return queryLasso(run);
+         if (a[0].number == 53) return queryChartEffect(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

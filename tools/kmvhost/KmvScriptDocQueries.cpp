@@ -433,9 +433,12 @@ KmvActionResult KmvQueryPdfAnnotations(KmvScriptContext& run) {
     std::memset(&r, 0, sizeof r);
     if (item(i, &r) != 1) break;
     char line[160];
-    std::snprintf(line, sizeof line, "  %d page %d index %d type %d subtype %d rect %.1f %.1f %.1f %.1f\n", i, r.nPageNum,
+    std::snprintf(line, sizeof line, "  %d page %d index %d type %d subtype %d rect %.1f %.1f %.1f %.1f", i, r.nPageNum,
                   r.nIndex, r.nType, r.nSubType, r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
     lines += line;
+    // The annotation's text, when it has one.
+    if (const char* text = KrPdfAnnotRecordText(r)) lines += " text " + quoted(text);
+    lines += "\n";
     ++n;
   }
   std::fprintf(run.out(), "pdf-annotations %d\n%s", n, lines.c_str());

@@ -90,7 +90,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"autosum", kSheets}, {"name-box", kSheets}, {"sparkline", kSheets}, {"hyperlink", kSheets},
     {"comment", kSheets}, {"cond-format", kSheets}, {"editor-open", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
     {"align-objects", kSheets}, {"comment-box", kSheets}, {"insert-cells", kSheets}, {"delete-cells", kSheets},
-    {"freeze", kSheets}, {"draw-offset", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
+    {"freeze", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"view-size", kSheets},
     {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},

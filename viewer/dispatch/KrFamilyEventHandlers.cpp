@@ -109,7 +109,7 @@ constexpr Row kRows[] = {
     // The pen of word-processor pages and slides (a PDF's pen mode is its
     // viewer's edit tool).
     {1280, 1280, 20, 8, Guard::kReady, false, Copy::kPenMode},
-    {1281, 1281, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1281, 1281, 12, 8, Guard::kReady, false, Copy::kNothing},
     {1283, 1283, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1284, 1284, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1285, 1285, 16, 8, Guard::kReady, false, Copy::kArguments},
@@ -117,11 +117,11 @@ constexpr Row kRows[] = {
     {1287, 1287, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1291, 1291, 1616, 1608, Guard::kReady, false, Copy::kPenPoints},
     // The marking commands and the marking test at a point.
-    {1282, 1282, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1282, 1282, 12, 8, Guard::kReady, false, Copy::kNothing},
     {1288, 1288, 16, 12, Guard::kReady, false, Copy::kArguments},
     {1289, 1289, 16, 8, Guard::kReady, false, Copy::kArguments},
-    {1290, 1290, 16, 8, Guard::kReady, false, Copy::kArguments},
-    {1292, 1292, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1290, 1290, 12, 8, Guard::kReady, false, Copy::kNothing},
+    {1292, 1292, 12, 8, Guard::kReady, false, Copy::kNothing},
     // Requests of the engine's own senders: the viewer mode (56), the text
     // areas (59), a record request (106), the pen display (108), the lasso
     // path (110: 50 points, two arrays of 50 values, the count), command 65

@@ -48,18 +48,27 @@ int32_t ZoomStep(const KrCommandState* state, const KrDocumentViewState* view) {
   return step < 1 ? 1 : step;
 }
 
-// The target zoom of an in-progress step.
+// The target zoom of an in-progress step. An eased zoom moves a step of
+// 50 ms from where the view is now, so each step closes the same share of
+// what is left; the PDF view's ease runs on the time since it started.
 int32_t TargetZoom(KrEngineContext* ctx, KrCommandState* state, KrDocumentViewState* view,
-                   const KrEngineCommand* command) {
+                   const KrEngineCommand* command, bool sinceStart = false) {
   const int32_t z0 = view->nZoom;
   const int32_t value = ZoomValue(command);
   if (value != 0) return std::max(value, ctx->m_nZoomMin);
   if (ctx->m_gesture.nValue != 0 && state) {
+    const int32_t now = static_cast<int32_t>(BGetTickCount() / 1000);
+    if (!sinceStart) {
+      state->nEaseStartTick = now;
+      state->nEaseStartValue = z0;
+      return KrEaseToward(&ctx->m_gesture, z0, state->nEaseDuration, z0, 50);
+    }
     if (state->nEaseStartTick == 0) {
-      state->nEaseStartTick = static_cast<int32_t>(BGetTickCount() / 1000);
+      state->nEaseStartTick = now;
       state->nEaseStartValue = z0;
     }
-    return KrEaseToward(&ctx->m_gesture, state->nEaseStartValue, state->nEaseDuration, z0, 50);
+    return KrEaseToward(&ctx->m_gesture, state->nEaseStartValue, state->nEaseDuration, z0,
+                        now - state->nEaseStartTick);
   }
   const int32_t step = ZoomStep(state, view);
   switch (command->nEventType) {
@@ -192,7 +201,7 @@ void PdfZoomGestureStep(KrDocView* document, KrEngineCommand* command) {
     KrStopWorkerThread(1, 2);
   }
   PdfViewerQuery(15, 0, 0, -1, nullptr);
-  const int32_t z = TargetZoom(ctx, state, view, command);
+  const int32_t z = TargetZoom(ctx, state, view, command, true);
   if (state) state->bZoomInProgress = 1;
   KrSetZoom(1, z, z, FocusX(command), FocusY(command));
   PdfViewerQuery(8, 14, 0, -1, nullptr);

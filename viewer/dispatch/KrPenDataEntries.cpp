@@ -23,6 +23,13 @@ KwpDoc* WordDoc() {
   return cls == 1 || cls == 3 ? KwpDoc::current() : nullptr;
 }
 
+// The open workbook's frame; null when the engine is not ready or another
+// kind of document is open.
+xlsFrame* SheetFrame() {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 2) return nullptr;
+  return KrGetEditDocument();
+}
+
 bool IsInk(const KwpFrame* f) {
   return f != nullptr && (f->m_nType == kKwpFrameInk || (f->isGroup() && f->m_nGroupMarker != 0));
 }
@@ -30,6 +37,7 @@ bool IsInk(const KwpFrame* f) {
 }  // namespace
 
 KR_EXPORT int32_t KrSetCorvaPenDrawMode(int32_t mode) {
+  if (xlsFrame* sheet = SheetFrame()) return sheet->setPenDrawMode(mode);
   KwpDoc* doc = WordDoc();
   if (doc == nullptr) return 0;
   doc->m_nPenDrawMode = mode;
@@ -41,6 +49,7 @@ KR_EXPORT int32_t KrSetCorvaPenDrawMode(int32_t mode) {
 }
 
 KR_EXPORT int32_t KrGetCorvaPenDrawMode(void) {
+  if (xlsFrame* sheet = SheetFrame()) return sheet->getPenDrawMode();
   KwpDoc* doc = WordDoc();
   return doc != nullptr ? doc->m_nPenDrawMode : 0;
 }
@@ -56,6 +65,7 @@ KR_EXPORT int32_t KrExistCorvaPenDrawData(void) {
 }
 
 KR_EXPORT int32_t KrIsHideModeForPenData(void) {
+  if (xlsFrame* sheet = SheetFrame()) return sheet->isPenDataHidden() ? 1 : 0;
   KwpDoc* doc = WordDoc();
   if (doc == nullptr || (doc->m_nPenState & (KwpDoc::kPenStateDraw | KwpDoc::kPenStateMark)) == 0) return 0;
   return (doc->m_nPenDisplay & KwpDoc::kPenMarksHidden) != 0 ? 1 : 0;

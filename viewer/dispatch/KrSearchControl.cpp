@@ -167,7 +167,8 @@ bool KrHasSearchResult() {
   bool found = false;
   const int32_t failed = KrWithRecoveryPoint([&] {
     if (IsPdf()) {
-      PdfViewerQuery(26, 0, 0, -1, nullptr);
+      // The viewer's answer is the search's result from now on.
+      SetSearchAnswer(PdfViewerQuery(26, 0, 0, -1, nullptr));
       found = true;
     } else {
       found = ViewerHasSearchSelection(kr_handlers::Document());

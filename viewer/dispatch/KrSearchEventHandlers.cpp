@@ -4,6 +4,8 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
+#include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/screen/services/KrBookmarkEntries.h"
 #include "viewer/screen/services/ViewerServices.h"
 
 using namespace kr_handlers;
@@ -33,9 +35,9 @@ int32_t KrHandleBookmark(void* event, KrEventProcessFn callback) {
     rec.u8(0, static_cast<uint8_t>(Ev32(event, 8)));
     CopyText(rec.payload() + 1, 1026, Field(event, 12), 1024);
   } else if (type == KR_GUIEVENT_BOOKMARK_SAVE && Ev32(event, 4) == 1) {
-    // Saved at once into the engine info file instead of queued.
-    KrDocView* doc = Document();
-    if (!ViewerDocIsRestricted(doc)) ViewerSaveInfoFile(doc, 1, 0);
+    // Saved at once into the engine info file instead of queued; the host
+    // still hears whether the save succeeded, as from the queued save.
+    PostMessage17(rec.get(), KrSaveBookmarkPosition());
     return kNotQueued;
   }
   return rec.post();

@@ -26,6 +26,7 @@
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/screen/services/ViewerServices.h"
 #include "pdf/PdfViewer.h"
+#include "sheet/frame/xlsFrame.h"
 
 using namespace kr_commands;
 
@@ -344,12 +345,21 @@ int32_t KrDocumentModified_Editor(void) {
   switch (KrGetFileFormat()) {
     case 1: case 2: case 3: case 4: case 9: case 11: case 15: case 20:
       return Armed(0, [] { return DocumentModified_KWP(); });
+    case 10: case 19: {
+      // A workbook tells its own changes.
+      const xlsFrame* frame = KrGetEditDocument();
+      return frame != nullptr && frame->isModified() ? 1 : 0;
+    }
     default:
       return 0;
   }
 }
 
 void KrSetModifiedFlag(int32_t flag) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    if (xlsFrame* frame = KrGetEditDocument()) frame->setModified(flag != 0);
+    return;
+  }
   KrDocView* doc = WordDocument();
   if (doc == nullptr) return;
   Armed(0, [&] {

@@ -147,12 +147,15 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
   if (kind != 0) return kOk;
 
   const uint32_t now = BGetTickCount();
+  // Ticks count microseconds; the budget and the loading step take the time
+  // since the last tick in milliseconds.
+  const uint32_t elapsedMs = (now - ctx->m_nLastTick) / 1000u;
   if (KrIsEngineWorkPending()) {
     int32_t budget = 20;
     if (ctx->m_bTimerEngineCall && ctx->m_nViewLock != 1) {
       ShortCommand call(0, KR_GUIEVENT_TIMER, callback);
       PostDeferredEngineCall(call.get(), ctx->m_nTimerEngineCallArg, 3, -1);
-      budget = KrTimerSliceBudget(now - ctx->m_nLastTick);
+      budget = KrTimerSliceBudget(elapsedMs);
     }
     KrPumpEngine(budget);
     ExpireDocumentHint();
@@ -217,7 +220,7 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     return kOk;
   }
   if (ctx->m_bProgressiveLoading && doc->m_bLoading && !doc->m_bLoadFinished) {
-    drain = KrPostLoadingStep(now - ctx->m_nLastTick, callback) == kOk;
+    drain = KrPostLoadingStep(elapsedMs, callback) == kOk;
     ctx->m_nLastTick = now;
     return kOk;
   }

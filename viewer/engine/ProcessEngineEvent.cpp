@@ -64,6 +64,8 @@
 #include "viewer/kwp/PaintKwpSpeech.h"
 #include "viewer/kwp/PaintKwpObjects.h"
 #include "viewer/kwp/PaintKwpTables.h"
+#include "viewer/kwp/ViewerCaretQuery.h"
+#include "thread/KrThreadManager.h"
 
 using namespace kr_commands;
 
@@ -201,6 +203,24 @@ void NewDocument(KrEngineCommand* command) {
   Standard(command);
 }
 
+// The change message code of a slide command that succeeded; 0 for the
+// commands that send none (the note's has its own text).
+int32_t SlideChangeCode(uint16_t code) {
+  switch (code) {
+    case 1026: return 1026;
+    case 1034: return 1034;
+    case 1035: return 1032;
+    case 1038: return 1034;
+    case 1039: return 1038;
+    case 1040: return 1039;
+    case 1041: return 1040;
+    case 1042: return 1042;
+    case 1043: case 1044: case 1045: return code;
+    case 1056: return 1047;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 int32_t ProcessEngineEvent(KrEngineCommand* command) {
@@ -263,12 +283,23 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       // The pointer action, x and y (16-bit), the key state, then the two
       // extra words.
       const int32_t action = static_cast<int16_t>(Half(command, 0));
+      // A pointer action asked for the background work to stop first.
+      if (KrHasModeFlags(0x2000)) {
+        if (doc == nullptr || !doc->m_bLoading) KrStopWorkerThread(1, 2);
+        KrStopWorkerThread(2, 2);
+        KrSetModeFlags(0, 0x2000);
+      }
       const int32_t status =
           KrRunHidAction(action, static_cast<int16_t>(Half(command, 2)), static_cast<int16_t>(Half(command, 4)),
                          Half(command, 6), Word(command, 4), Word(command, 5), command);
       if (status != 0) {
         Change(command, 284, 277, action);
         Standard(command);
+        // The host follows the caret when the action left one on view.
+        KrCaretInfo caret = {};
+        caret.nFrameType = -1;
+        if (doc != nullptr) ViewerGetCaretInfo(doc, &caret);
+        if (caret.bCaret != 0) Change(command, 284, 540, action);
       }
       return 1;
     }
@@ -324,15 +355,17 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       // frames; the view is brought up to date when one changed.
       KrShapePropertyRecord record;
       KrDecodeShapeProperty(KrPayload(command), PayloadSize(command), 2, &record);
+      int32_t changed = 0;
       if (IsWordClass(doc)) {
-        int32_t changed = 0;
         if (KrWithRecoveryPoint([&] { changed = KwpDoc::current() != nullptr
                                                     ? KwpDoc::current()->m_view.setFrameFormat(record)
-                                                    : 0; }) == 0 &&
-            changed == 1)
-          ViewerUpdateAfterEdit(doc, 1, 1);
+                                                    : 0; }) != 0) {
+          changed = 0;
+        }
+        if (changed == 1) ViewerUpdateAfterEdit(doc, 1, 1);
       }
       Change(command, 342, 312);
+      if (changed == 1) Standard(command);
       return 1;
     }
     case 353:
@@ -377,8 +410,13 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         if (Fits(command, 0, 512)) std::memcpy(text, KrPayload(command), 512);
         r = RunTableCommand(doc, 0, [&] { return TableTemplate_KWP(doc, text); }) == 1 ? 0 : 2;
       }
-      if (r == 0) ViewerUpdateAfterEdit(doc, 1, 1);
       Change(command, code, code == 513 ? 514 : 568, r);
+      if (r == 0) {
+        // Made: the view shows the table, the host hears of the caret in it.
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        Standard(command);
+        Change(command, 284, 540, 2);
+      }
       return 1;
     }
     case 299:
@@ -392,6 +430,11 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       });
       if (r != 0) {
         ViewerUpdateAfterEdit(doc, 1, 1);
+        if (code == 326) {
+          Change(command, 326, 308);
+        } else {
+          Change(command, 296, 293);
+        }
         Standard(command);
       }
       return 1;
@@ -400,9 +443,12 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       const int32_t r = RunTableCommand(doc, 0, [&] {
         return TableCellCommand_KWP(doc, code, Half(command, 0), Half(command, 2), Half(command, 4));
       });
+      // The change message carries the result; the standard answer follows
+      // a done command only.
       if (r != 0) {
         ViewerUpdateAfterEdit(doc, 1, 1);
-        ChangeA(command, origin, code);
+        Change(command, code, code, r);
+        if (r == 1) Standard(command);
       }
       return 1;
     }
@@ -516,20 +562,24 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       if (KrGetDocumentClass(doc) != 1) return 1;
       int32_t r = 0;
       KrWithRecoveryPoint([&] { r = ReadAloud_KWP(doc, Half(command, 0), callback, 0); });
-      if (r != 0) ViewerUpdateAfterEdit(doc, 1, 0);
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 0);
+        ChangeA(command, 562, 562);
+      }
       return 1;
     }
     case 551:
       Change(command, 551, 551);
       return 1;
-    case 561:
-      if (RunTableCommand(doc, 0, [&] {
-            return TableStyle_KWP(doc, Word(command, 1), Word(command, 2), Word(command, 3));
-          }) != 0) {
-        ViewerUpdateAfterEdit(doc, 1, 1);
-        Change(command, 561, 561);
-      }
+    case 561: {
+      const int32_t r = RunTableCommand(doc, 0, [&] {
+        return TableStyle_KWP(doc, Word(command, 1), Word(command, 2), Word(command, 3));
+      });
+      if (r != 0) ViewerUpdateAfterEdit(doc, 1, 1);
+      Change(command, 561, 561);
+      if (r != 0) Standard(command);
       return 1;
+    }
     case 564:
       if (KrTxtEnv(Word(command, 1), Word(command, 2)) != 0) ChangeA(command, origin, 564);
       return 1;
@@ -547,7 +597,9 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 579:
     case 580:
       KrStopFlaggedJob();
-      RunTableCommand(doc, 0, [&] { return TableDrawMode_KWP(doc, code); });
+      if (RunTableCommand(doc, 0, [&] { return TableDrawMode_KWP(doc, code); }) != 0) {
+        ChangeA(command, 580, 596);
+      }
       return 1;
     case 585: {
       // Marking by pen: x1, y1, x2, y2.
@@ -599,7 +651,11 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         if (!picture) ViewerUpdateAfterEdit(doc, 1, 1);
         // The note's text goes back with its change message.
         if (code == 1030) Change(command, 1030, 1031, 0, const_cast<uint8_t*>(KrPayload(command)) + 8);
+        // What changed, for the commands whose change the host is told of.
+        const int32_t changed = SlideChangeCode(code);
+        if (changed != 0) Change(command, origin, changed);
         Standard(command);
+        if (code == 1026) Change(command, 284, 540, 2);  // the caret is in the new box
       }
       return 1;
     }

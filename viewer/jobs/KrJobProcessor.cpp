@@ -5,6 +5,7 @@
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "common/services/KrUnits.h"
 #include "pdf/PdfViewer.h"
@@ -454,7 +455,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       break;
     case 14:
       if (Half(command, 0) == 6) {
-        PostMessage14(command, 6, context->m_status.nDocumentState);
+        PostMessage14(command, 6, context->m_nOpenResult);
         result = 0;
       } else {
         result = 1;
@@ -473,6 +474,8 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       result = 1;
       break;
     case 25:
+      // The host is told when no further screen image fits the heap.
+      if (KrHeapIsLowForScreen(0)) PostCoreNotify(3);
       result = 1;
       break;
     case 257:

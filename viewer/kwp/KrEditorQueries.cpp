@@ -34,8 +34,10 @@
 #include "viewer/kwp/PaintKwpSpeech.h"
 #include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/screen/records/ViewerViewServices.h"
+#include "pdf/PdfViewer.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
 
 namespace {
 
@@ -286,7 +288,14 @@ KR_EXPORT int32_t KrIsScreenCapture(void) {
   return Ask(0, [] { return IsScreenCapture_KWP(); });
 }
 
-KR_EXPORT int32_t KrGetLasso_Editor(void) { return Ask(0, [] { return GetLasso_KWP(); }); }
+KR_EXPORT int32_t KrGetLasso_Editor(void) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's lasso: the pen on with its lasso tool.
+    const xlsFrame* frame = KrGetEditDocument();
+    return frame != nullptr && frame->isPenDrawing() && frame->getPenTool() == xlsFrame::kLassoTool ? 1 : 0;
+  }
+  return Ask(0, [] { return GetLasso_KWP(); });
+}
 
 KR_EXPORT int32_t KrGetObjectType(int32_t x, int32_t y) { return Ask(0, [&] { return GetObjectType_KWP(x, y); }); }
 
@@ -316,6 +325,34 @@ KR_EXPORT int32_t KrGetInvalidRect_Editor(int32_t* record) {
 }
 
 KR_EXPORT int32_t KrGetScrollInfo_Editor(int32_t* width, int32_t* height, int32_t* x, int32_t* y, uint8_t* wide) {
+  if (!KrIsDocumentOpen()) return 0;
+  if (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6) {
+    // The PDF viewer's block: x, y, width and height.
+    auto* block = static_cast<int32_t*>(KrCalloc(4, static_cast<int32_t>(sizeof(int32_t))));
+    if (block == nullptr) return 0;
+    PdfViewerQuery(17, 0, 0, 0, block);
+    if (width != nullptr) *width = block[2];
+    if (height != nullptr) *height = block[3];
+    if (x != nullptr) *x = block[0];
+    if (y != nullptr) *y = block[1];
+    KrFree(block);
+    return 1;
+  }
+  if (KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook has no extent of its own here: the sheet gives where it
+    // is scrolled to.
+    if (width != nullptr) *width = -1;
+    if (height != nullptr) *height = -1;
+    xlsFrame* frame = KrGetEditDocument();
+    if (frame == nullptr) return 0;
+    int32_t h = 0, v = 0;
+    const int32_t r = Armed(0, [&] { return frame->getScrollInfo(&h, &v); });
+    if (r != 0) {
+      if (x != nullptr) *x = h;
+      if (y != nullptr) *y = v;
+    }
+    return r;
+  }
   return Ask(0, [&] {
     // The extent is the whole layout's: every page places it.
     LayPendingPagesRead_KWP(0);
@@ -347,19 +384,27 @@ KR_EXPORT int32_t KrGetKWPDeviceSlideWidthHeight_Editor(int32_t* width, int32_t*
   });
 }
 
-// Where the drawn screen image starts: a slide with the pen layer's page
-// origin; a workbook past its frozen panes (minus the frozen columns' and
-// rows' pixel extents, 0, 0 without them).
+// Where the drawn screen image starts: a slide being drawn on with the pen
+// layer's page origin; a workbook past its frozen panes (minus the frozen
+// columns' and rows' pixel extents); 0, 0 for every other document.
 KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
-  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
-    if (point == nullptr) return 0;
-    return Armed(0, [&] {
+  if (!KrIsDocumentOpen() || point == nullptr) return 0;
+  const int32_t cls = KrGetDocumentClass(KrGetDocument());
+  return Armed(0, [&] {
+    point[0] = point[1] = 0;
+    if (cls == 2) {
       point[0] = -SheetGetPaneOffset(0);
       point[1] = -SheetGetPaneOffset(1);
-      return 1;
-    });
-  }
-  return Ask(0, [&] { return GetDrawScreenImageOffset_KWP(point); });
+    } else if (cls == 3 && Word() != nullptr) {
+      int32_t origin[2] = {0, 0};
+      // Only while the pen layer draws: the outputs stay 0 otherwise.
+      if (GetDrawScreenImageOffset_KWP(origin) != 0) {
+        point[0] = origin[0];
+        point[1] = origin[1];
+      }
+    }
+    return 1;
+  });
 }
 
 KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }
@@ -415,8 +460,19 @@ KR_EXPORT void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColo
 
 KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return Ask(0, [] { return CanCellDelete_KWP(); }); }
 
+static_assert(sizeof(KrBorderPropertyRecord) <= kKrBorderPropertyBytes, "the sheet record fits the host record");
+
 KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
   if (record == nullptr) return 0;
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's selection answers from the sheet.
+    xlsFrame* frame = KrGetEditDocument();
+    if (frame == nullptr) return 0;
+    KrBorderPropertyRecord border = {};
+    const int32_t r = Armed(0, [&] { return frame->getBorderProperty(&border); });
+    if (r != 0) std::memcpy(record, &border, sizeof border);
+    return r;
+  }
   return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
 }
 
@@ -459,6 +515,11 @@ KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
 KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
 
 KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    // A workbook's history goes (its two values name nothing more here).
+    xlsFrame* frame = KrGetEditDocument();
+    return frame != nullptr ? Armed(0, [&] { return frame->resetUndo(); }) : 0;
+  }
   return Ask(0, [] {
     KwpDoc::current()->m_undo.resetUndoData();
     return 1;

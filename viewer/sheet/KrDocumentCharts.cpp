@@ -101,10 +101,35 @@ int32_t KrGetKWPChartData_Editor(void* record) {
   return chart->getChartData(out) ? 1 : 0;
 }
 
+// The effect panel's answer: the chart style's group (a style's group of
+// eight: 2 gives 1, 4 gives 2, 6 gives 6, any other 0); -1 before a
+// document is ready, 0 for a document without charts of its own.
+int32_t KrChartStyleGroupAnswer(int32_t style) {
+  switch ((style + 7) / 8) {
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 6:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
 int32_t KrGetChartEffect_Editor(void) {
+  if (!KrIsDocumentOpen()) return -1;
+  const int32_t cls = KrGetDocumentClass(KrGetDocument());
+  if (cls == 2) {
+    // The workbook's chart style record: its 16-bit style first.
+    uint8_t record[kSheetChartStyleRecordSize] = {};
+    SheetGetChartStyleInfo(record, sizeof record);
+    return KrChartStyleGroupAnswer(static_cast<int16_t>(record[0] | record[1] << 8));
+  }
+  if (cls != 1 && cls != 3) return 0;
   int32_t page = 0;
   KwpChartFrame* chart = KrCurrentDocumentChart(ReadyDocument(&page), page);
-  return chart != nullptr ? chart->getEffect() : 0;
+  return KrChartStyleGroupAnswer(chart != nullptr ? chart->getStyleNumber() : -1);
 }
 
 int32_t KrGetChartStyle_Editor(void) {

@@ -43,5 +43,7 @@ KR_BEGIN_C
 KR_EXPORT_ATTR int32_t KrGetKWPChartData_Editor(void* record);
 // The current chart's effect word and style number; 0 and -1 without one.
 KR_EXPORT_ATTR int32_t KrGetChartEffect_Editor(void);
+// The chart-effect answer of a chart style number.
+int32_t KrChartStyleGroupAnswer(int32_t style);
 KR_EXPORT_ATTR int32_t KrGetChartStyle_Editor(void);
 KR_END_C

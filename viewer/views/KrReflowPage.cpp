@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "common/text/KrCharType.h"
 #include "common/context/KrEngineContext.h"
@@ -23,6 +24,7 @@
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/paint/V6Needs.h"
 #include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 #include "viewer/screen/paint/ViewerPaintAccess_p.h"
 #include "viewer/screen/records/RecordDocument.h"
 
@@ -146,11 +148,11 @@ void KrReflowTextLine(KrDocView* view, KrObjectList*, KrRunList* line, int32_t* 
         top = Sat(int64_t{top} + advanceOfLine);
         int32_t startRun = r, startPos = p;
         if (optRun == r && optPos >= 0 && optPos < p) {
-          // The new line begins at the opportunity; measuring goes on after it.
+          // The new line begins at the opportunity, measured with its
+          // advance (a space too); measuring goes on after it.
           const uint16_t o = run->unitAt(optPos);
           width = TextCharWidthThai(&ctx, optPos > 0 ? run->unitAt(optPos - 1) : 0, o, 0);
           startPos = KrIsSpaceW(o) ? optPos + 1 : optPos;
-          if (KrIsSpaceW(o)) width = 0;
           p = optPos;  // the loop resumes after it
           previous = o;
           optRun = optPos = -1;
@@ -371,6 +373,68 @@ void JoinGlyphLines(KrGlyphText* block) {
 
 }  // namespace
 
+namespace {
+
+bool IsAnchoredShape(const KrDrawRecord* r) {
+  return r != nullptr && r->typeId() == KrShapeObject::kType && (r->index == 211 || r->index == 75);
+}
+
+// The row of the grid under a point's y (document units from the grid's
+// top, each row its span's extent or the default): -1 above or below it.
+int32_t GridRowAt(const KrCellGrid* grid, int32_t y) {
+  int64_t top = grid->y;
+  if (y < top) return -1;
+  for (int32_t row = 0; row < grid->rowSlots(); ++row) {
+    const KrGridSpan* span = grid->spanAt(row, KrGridSpan::kRows);
+    const int64_t bottom = top + (span != nullptr ? span->extent : grid->rowExtent);
+    if (y < bottom) return row;
+    top = bottom;
+  }
+  return -1;
+}
+
+// The anchored shapes whose top-left corner lies in the rows [from, to):
+// taken from the list into the slots, scanning on from where the last scan
+// stopped, up to the first anchored shape outside the rows.
+void TakeAnchoredShapes(KrObjectList* list, const KrCellGrid* grid, bool dropBoxes, int32_t from,
+                        int32_t to, int32_t* scan, KrDrawRecord** slots, int32_t* n) {
+  if (from == to || dropBoxes) return;
+  for (int32_t i = *scan; i < list->count(); ++i) {
+    KrDrawRecord* r = list->storedAt(i);
+    if (!IsAnchoredShape(r)) continue;
+    const int32_t row = GridRowAt(grid, r->top(false));
+    if (row < from || row >= to) {
+      *scan = i;
+      return;
+    }
+    slots[(*n)++] = list->replaceAt(i, nullptr);
+    *scan = i + 1;
+  }
+  *scan = list->count();
+}
+
+}  // namespace
+
+void ViewerSortAnchoredShapes(KrObjectList* list) {
+  if (list == nullptr || KrGetFileFormat() != 10) return;
+  bool hasGrid = false;
+  std::vector<int32_t> slots;
+  std::vector<KrDrawRecord*> shapes;
+  for (int32_t i = 0; i < list->count(); ++i) {
+    KrDrawRecord* r = list->storedAt(i);
+    if (r != nullptr && r->typeId() == KrCellGrid::kType) hasGrid = true;
+    if (!IsAnchoredShape(r)) continue;
+    slots.push_back(i);
+    shapes.push_back(r);
+  }
+  if (!hasGrid || shapes.size() < 2) return;
+  std::stable_sort(shapes.begin(), shapes.end(), [](const KrDrawRecord* a, const KrDrawRecord* b) {
+    const int32_t at = a->top(false), bt = b->top(false);
+    return at != bt ? at < bt : a->left(false) < b->left(false);
+  });
+  for (size_t k = 0; k < slots.size(); ++k) list->replaceAt(slots[k], shapes[k]);
+}
+
 int32_t KrCountFlatSlots(const KrObjectList* list) {
   if (list == nullptr) return 0;
   int64_t n = list->count();
@@ -388,6 +452,7 @@ int32_t KrFlattenSheetPage(KrDocView* view, KrObjectList* list, KrDrawRecord** s
   const bool dropBoxes = view != nullptr && (view->m_wFlags & 0x0004) != 0;
   int32_t n = start;
   KrDrawRecord* target = nullptr;
+  int32_t scan = 0;  // where the anchored-shape scan goes on
   auto take = [&](int32_t i) { return list->replaceAt(i, nullptr); };
   for (int32_t i = 0; i < list->count(); ++i) {
     KrDrawRecord* r = list->storedAt(i);
@@ -446,11 +511,17 @@ int32_t KrFlattenSheetPage(KrDocView* view, KrObjectList* list, KrDrawRecord** s
         auto* grid = static_cast<KrCellGrid*>(r);
         slots[n++] = take(i);
         int64_t y = 0;
+        int32_t previousRow = 0;
         for (int32_t row = 0; row < grid->rowSlots(); ++row) {
           const KrGridSpan* span = grid->spanAt(row, KrGridSpan::kRows);
           y += span != nullptr ? span->extent : grid->rowExtent;
           if (!RowHasText(grid, row)) continue;
-          if (KrRunList* line = RowLine(grid, row, Sat(y))) slots[n++] = line;
+          KrRunList* line = RowLine(grid, row, Sat(y));
+          if (line == nullptr) continue;
+          slots[n++] = line;
+          // The shapes anchored in the rows since the last text row follow.
+          TakeAnchoredShapes(list, grid, dropBoxes, previousRow, row, &scan, slots, &n);
+          previousRow = row;
         }
         break;
       }
@@ -482,6 +553,7 @@ void KrReflowPage(KrDocView* view, int32_t, int32_t) {
     const int32_t slots = KrCountFlatSlots(list);
     auto** order = static_cast<KrDrawRecord**>(KrCalloc(slots > 0 ? slots : 1, static_cast<int32_t>(sizeof(void*))));
     if (order == nullptr) return;
+    ViewerSortAnchoredShapes(list);
     const int32_t n = KrFlattenSheetPage(view, list, order, 0);
     list->resize(0);  // whatever was not taken is deleted
     list->clearItems();
@@ -494,6 +566,13 @@ void KrReflowPage(KrDocView* view, int32_t, int32_t) {
   KrReflowRecords(view, list, &right, &y);
   list->reflowWidth = std::max(right, ToLog(view, ScreenW(view)));
   list->reflowHeight = std::max(Sat(int64_t{y} + margin), ToLog(view, ScreenH(view)));
+  if (ViewerLayoutMode(view) == 1) {
+    // The strip's entry takes the reflowed size in pixels, rounded up even.
+    const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+    const int32_t w = KrLogToPixel(list->reflowWidth, Res(view, false), zoom);
+    const int32_t h = KrLogToPixelEx(list->reflowHeight, Res(view, true), false, zoom);
+    ViewerSetPageEntrySize(view, list, (w + 1) & ~1, (h + 1) & ~1);
+  }
   list->reflowed = 1;
   list->reflowZoom = view->m_nZoom;
   list->reflowScreen[0] = ScreenW(view);

@@ -297,11 +297,14 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
             finishLine(L.firstRecordDone ? 1 : 0);
             const uint16_t o = run->unitAt(startAt);
             const bool space = IsSpace(o);
-            // The new line begins with the opportunity unit (a space there
-            // counts nothing in a justified box and is not drawn).
+            // The new line begins with the opportunity unit, measured with
+            // its advance (a space there counts nothing in a justified box);
+            // a space is not drawn.
             const int32_t begin = space ? startAt + 1 : startAt;
             piece = newPiece(line, rr, begin, 0);
-            L.lineWidth = space ? 0 : TextCharWidthThai(&ctx, 0, o, 0);
+            L.lineWidth = space && L.justified
+                              ? 0
+                              : TextCharWidthThai(&ctx, startAt > 0 ? run->unitAt(startAt - 1) : 0, o, 0);
             seg = Segment{line, rr, begin, begin, piece, L.lineWidth};
             if (L.justified && space) *run->widths.elementAt(static_cast<uint32_t>(startAt)) = 0;
             leadingSpaces = space;

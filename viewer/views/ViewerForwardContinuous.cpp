@@ -49,6 +49,15 @@ int32_t ViewerLayoutMode(KrDocView* view) {
   return view != nullptr && view->m_pLayout != nullptr ? view->m_pLayout->mode : 0;
 }
 
+void ViewerSetPageEntrySize(KrDocView* view, const void* pageList, int32_t width, int32_t height) {
+  if (!ViewerIsContinuous(view) || pageList == nullptr) return;
+  PageEntry* entry = view->m_pLayout->entries.holding(pageList);
+  if (entry == nullptr) return;
+  KrRect& r = entry->pageRect;
+  r.right = static_cast<int32_t>(std::min<int64_t>(int64_t{r.left} + std::max(width, 0), INT32_MAX));
+  r.bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{r.top} + std::max(height, 0), INT32_MAX));
+}
+
 KrPoint ViewerLayoutMoveTest(KrDocView* view, int32_t dx, int32_t dy) {
   if (view == nullptr || view->m_pLayout == nullptr) return KrPoint(0, 0);
   return view->m_pLayout->clampScroll(KrPoint(dx, dy));

@@ -28,7 +28,7 @@ TEST(KrFamilyEventHandlers, ListedTypesPostTheirCommand) {
       {1538, 54, 24},   {1539, 55, 24},   {1540, 53, 20},   {1542, 1538, 48}, {1543, 1539, 16},
       {1544, 1540, 16}, {1555, 1555, 12},
       // The pen's marking commands and the marking test at a point.
-      {1282, 1282, 16}, {1288, 1288, 16}, {1289, 1289, 16}, {1290, 1290, 16}, {1292, 1292, 16},
+      {1282, 1282, 12}, {1288, 1288, 16}, {1289, 1289, 16}, {1290, 1290, 12}, {1292, 1292, 12},
   };
   for (const FamilyRow& r : rows) {
     SCOPED_TRACE(r.type);
@@ -37,6 +37,16 @@ TEST(KrFamilyEventHandlers, ListedTypesPostTheirCommand) {
     EXPECT_NE(KrFamilyHandlerOf(r.type), nullptr);
     EXPECT_EQ(code, r.code);
     EXPECT_GE(length, KrCommandSize(r.minLength32));
+  }
+}
+
+TEST(KrFamilyEventHandlers, CommandsWithoutPayloadAreOnlyTheirHeader) {
+  // The pen's clear-all and marking commands carry nothing of the event.
+  for (uint16_t type : {772, 774, 576, 1281, 1282, 1290, 1292, 1555}) {
+    SCOPED_TRACE(type);
+    uint16_t code = 0, length = 0;
+    ASSERT_TRUE(KrFamilyCommandOf(type, &code, &length));
+    EXPECT_EQ(length, KrCommandSize(12));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/state/KrDocView.h"
 
@@ -141,6 +142,48 @@ TEST_F(StatusQueriesTest, TheScreenPositionOfEachKindOfDocument) {
     EXPECT_EQ(block[3], ViewerGetPageHeight(view, view->m_nZoom, 0));
     EXPECT_GT(block[3], 0);
   }
+}
+
+// Where the drawn screen image starts: 0, 0 and an answer for every open
+// document that is neither a workbook nor a slide being drawn on, nothing
+// without a document.
+TEST_F(StatusQueriesTest, TheDrawScreenOffsetOfDocumentsThatAreNoWorkbook) {
+  int32_t none[2] = {7, 7};
+  EXPECT_EQ(KrGetDrawScreenImageOffset(none), 0);
+  EXPECT_EQ(none[0], 7) << "nothing is filled without a document";
+  const std::string files[] = {KrCorpusDir() + "/docx/55733.docx",
+                               KrCorpusDir() + "/pptx/45545_Comment.pptx",
+                               std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"};
+  int tried = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    if (!Exists(path)) continue;
+    ASSERT_TRUE(Load(path));
+    ++tried;
+    int32_t point[2] = {7, 7};
+    EXPECT_EQ(KrGetDrawScreenImageOffset(point), 1);
+    EXPECT_EQ(point[0], 0);
+    EXPECT_EQ(point[1], 0);
+    KrCloseDocument();
+  }
+  if (tried == 0) GTEST_SKIP() << "no corpus";
+}
+
+// The chart effect panel's answer is the group of eight chart styles the
+// style lies in (2 gives 1, 4 gives 2, 6 gives 6, any other 0); -1 while no
+// document is ready; a document's chart answers from its style.
+TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
+  struct Case {
+    int32_t style, answer;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 0}, {8, 0}, {9, 1}, {16, 1}, {17, 0}, {25, 2},
+               {32, 2}, {33, 0}, {41, 6}, {48, 6}, {49, 0}, {-9, 0}};
+  for (const Case& c : cases) EXPECT_EQ(KrChartStyleGroupAnswer(c.style), c.answer) << c.style;
+  EXPECT_EQ(KrGetChartEffect_Editor(), -1) << "no document";
+  const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  const int32_t style = KrGetChartStyle_Editor();
+  ASSERT_GE(style, 0) << "the page's first chart";
+  EXPECT_EQ(KrGetChartEffect_Editor(), KrChartStyleGroupAnswer(style));
 }
 
 // The scroll capabilities a viewer file's page gives: pages before and

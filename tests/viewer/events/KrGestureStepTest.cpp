@@ -199,6 +199,24 @@ TEST_F(GestureSteps, ZoomStepsOnAWordDocument) {
   }
 }
 
+// An eased zoom (the gesture's target set) moves by a tenth of what is left
+// at each in-progress step (50 ms of a 500 ms ease), not by a fixed amount.
+TEST_F(GestureSteps, AnEasedZoomClosesAShareOfWhatIsLeftEachStep) {
+  doc.m_nDocumentClass = 1;
+  view->nZoom = 10000;
+  ctx->m_gesture.nType = 12;
+  ctx->m_gesture.nValue = 20000;
+  state->nEaseDuration = 500;
+  for (int32_t expected : {11000, 11900, 12710}) {
+    Cmd zoom(23, 12, 32);
+    zoom.word(1, 1);
+    Dispatch(zoom);
+    EXPECT_EQ(view->nZoom, expected);
+    Messages::get().take();
+  }
+  KrClearGestureRequest();
+}
+
 TEST_F(GestureSteps, ZoomGestureOnAKrDocViewRendersAtTheEnd) {
   view->nZoom = 10000;
   ctx->m_gesture.nType = 12;

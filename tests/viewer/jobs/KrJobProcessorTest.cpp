@@ -123,6 +123,26 @@ TEST_F(JobProcessor, OnTheHostSideCode14AnswersWithoutWaiting) {
   EXPECT_EQ(messages[0].value, 1) << "the mode";
 }
 
+// Mode 6 of code 14 marks the document pending and answers with message
+// 14 carrying the mode and the open result.
+TEST_F(JobProcessor, Code14Mode6AnswersWithTheOpenResult) {
+  for (int32_t openResult : {1, -5}) {
+    SCOPED_TRACE(openResult);
+    ctx->m_nOpenResult = openResult;
+    Cmd internal(14, 38, 16);
+    internal.half(0, 6);
+    EXPECT_EQ(ProcessJobCommand(nullptr, ctx, internal.get()), 0);
+    const auto messages = Messages::get().take();
+    ASSERT_FALSE(messages.empty());
+    const Message& last = messages.back();
+    EXPECT_EQ(last.code, 14);
+    EXPECT_EQ(last.value, 6);
+    ASSERT_TRUE(last.hasBlock);
+    EXPECT_EQ(last.words[0], openResult);
+  }
+  ctx->m_nOpenResult = 1;
+}
+
 TEST_F(JobProcessor, SaveRunsTheSaverOnlyForFormatsItWrites) {
   struct Row {
     int8_t format;

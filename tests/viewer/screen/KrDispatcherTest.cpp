@@ -11,6 +11,7 @@
 #include "common/context/KrHeap.h"
 #include "kwp/records/KrRecordView.h"
 #include "pdf/PdfViewer.h"
+#include "platform/BTime.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
@@ -18,6 +19,8 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/dispatch/KrSearchControl.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/records/RecordDocument.h"
 #include "viewer/state/KrEngineTempFolder.h"
@@ -245,7 +248,61 @@ TEST_F(Dispatcher, AFailureInsideAHostEventEndsOnlyThatEvent) {
   PdfViewerSetHooks(nullptr);
 }
 
+// A PDF document's search result is its viewer's answer once the host asks
+// whether there is one.
+int32_t PdfSearchAnswer(int32_t request, int32_t, int32_t, int32_t, void*) {
+  return request == 26 ? 37 : 0;
+}
+
+TEST_F(Dispatcher, APdfSearchResultIsTheViewersAnswer) {
+  Start();
+  OpenDocument();
+  ctx->m_docOptions.nFileFormat = 12;
+  PdfViewerHooks hooks{};
+  hooks.query = PdfSearchAnswer;
+  PdfViewerSetHooks(&hooks);
+  KrCommandState* state = KrCurrentCommandState();
+  ASSERT_NE(state, nullptr);
+  state->nActiveValue = -5;
+  EXPECT_TRUE(KrHasSearchResult());
+  EXPECT_EQ(state->nActiveValue, 37);
+  PdfViewerSetHooks(nullptr);
+}
+
 // ---- suspend, resume, timer -------------------------------------------------
+
+// The idle timer's loading step carries the time since the last tick in
+// milliseconds (the ticks count microseconds).
+uint32_t g_fakeTick = 0;
+uint32_t FakeTick() { return g_fakeTick; }
+
+TEST_F(Dispatcher, TheLoadingStepCarriesMillisecondsSinceTheLastTick) {
+  Start();
+  OpenDocument();
+  ctx->m_bProgressiveLoading = 1;
+  doc.m_bLoading = 1;
+  doc.m_bLoadFinished = 0;
+  static const BClock kClock = {FakeTick, nullptr};
+  BSetClock(&kClock);
+  struct Case {
+    uint32_t last, now, ms;
+  } cases[] = {{1000000, 1300000, 300}, {0, 2500000, 2500}, {4294967000u, 999704, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    Recorder::get().clear();
+    ctx->m_nLastTick = c.last;
+    g_fakeTick = c.now;
+    EXPECT_EQ(Send(Event(46, 8)), 1);
+    const auto run = Recorder::get().takeDispatched();
+    ASSERT_EQ(run.size(), 1u);
+    ASSERT_EQ(run[0].code, 10);
+    uint16_t elapsed = 0;
+    std::memcpy(&elapsed, run[0].bytes.data() + kKrCommandPayloadOffset, 2);
+    EXPECT_EQ(elapsed, c.ms);
+  }
+  BSetClock(nullptr);
+  ctx->m_bProgressiveLoading = 0;
+}
 
 TEST_F(Dispatcher, SuspendRefusesUntilResume) {
   Start();

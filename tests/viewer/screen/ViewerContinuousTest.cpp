@@ -15,11 +15,14 @@
 #include "common/context/KrHeap_p.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "platform/BTime.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/extent/KrReflow.h"
+#include "common/services/KrUnits.h"
 #include "tests/common/KrTestHeap.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/engine/KrEngineHandle.h"
@@ -265,6 +268,51 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
     }
   }
   view->m_pDocModel = nullptr;
+}
+
+// A page reflowed in the strip gives its entry the reflowed size in pixels,
+// each rounded up to an even number; the entry's corner stays. Outside the
+// strip no entry changes.
+TEST_F(ContinuousTest, AReflowedPageGivesItsStripEntryTheNewSize) {
+  startAt(1);
+  PageEntry* entry = layout->entries.find(1);
+  ASSERT_NE(entry, nullptr);
+  KrObjectList list;
+  for (int i = 0; i < 3; ++i) {  // three screens of pictures: the page grows
+    auto* picture = new KrStyledBox();
+    picture->index = 0;
+    picture->w = 301;
+    picture->h = 20001;
+    list.append(picture);
+  }
+  entry->record = &list;
+  view->m_pPageRecord = &list;
+  view->m_wFlags = 2;  // reflow
+  struct Case {
+    int32_t mode;
+    bool resized;
+  } cases[] = {{1, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    layout->mode = c.mode;
+    entry->pageRect = KrRect(7, 9, 17, 19);
+    list.reflowed = 0;
+    KrReflowPage(view.get(), 0, 0);
+    ASSERT_EQ(list.reflowed, 1);
+    const int32_t w = KrLogToPixel(list.reflowWidth, 96, view->m_nZoom);
+    const int32_t h = KrLogToPixelEx(list.reflowHeight, 96, false, view->m_nZoom);
+    ASSERT_GT(h, 800);
+    if (c.resized) {
+      EXPECT_EQ(entry->pageRect, KrRect(7, 9, 7 + ((w + 1) & ~1), 9 + ((h + 1) & ~1)));
+      EXPECT_EQ(entry->width() % 2, 0);
+      EXPECT_EQ(entry->height() % 2, 0);
+    } else {
+      EXPECT_EQ(entry->pageRect, KrRect(7, 9, 17, 19));
+    }
+  }
+  entry->record = nullptr;
+  view->m_pPageRecord = nullptr;
+  view->m_wFlags = 0;
 }
 
 // A drawing record that counts its deletions: a page record deleted deletes

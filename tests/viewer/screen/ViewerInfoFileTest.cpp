@@ -3,6 +3,7 @@
 // files; the host's bookmark and bookclip functions over them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "viewer/screen/files/ViewerBookClip.h"
 #include "viewer/screen/files/ViewerInfoFile.h"
 #include "viewer/screen/cache/ViewerProperties.h"
+#include "common/context/KrEventQueue.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 
 using namespace kr_output_test;
 
@@ -78,6 +81,48 @@ TEST_F(ViewerInfoFileTest, TheCloseSaveComesBackAtTheNextOpen) {
   EXPECT_EQ(saved.nZoom, 15000);
   EXPECT_EQ(KrIsSavedBookmarkInfo(context()->m_docOptions.szPath), 1);
   EXPECT_EQ(KrGetBookmarkCount(), 1);
+}
+
+// ISaveBookMark with its "now" argument saves at once instead of queueing,
+// and the host hears the save's result as it does from the queued save.
+std::vector<int32_t>* g_saveAnswers = nullptr;
+
+int32_t CaptureSaveAnswer(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (g_saveAnswers != nullptr && m->nEvent == 35 && m->nCode == 17 && m->pPayload != nullptr) {
+    int32_t saved = -1;
+    std::memcpy(&saved, m->pPayload, sizeof saved);
+    g_saveAnswers->push_back(saved);
+  }
+  return 1;
+}
+
+TEST_F(ViewerInfoFileTest, ASaveNowTellsTheHostWhetherThePositionWasSaved) {
+  struct Case {
+    const char* name;
+    bool restricted;
+    int32_t saved;
+  } cases[] = {{"an open document", false, 1}, {"a restricted document", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(m_info.c_str());
+    document("now.docx");
+    m_view->m_wFlags = c.restricted ? kViewerDocRestricted : 0;
+    std::vector<int32_t> answers;
+    g_saveAnswers = &answers;
+    std::vector<uint8_t> event(1036, 0);
+    const uint16_t type = 35;
+    const int32_t now = 1;
+    std::memcpy(event.data(), &type, 2);
+    std::memcpy(event.data() + 4, &now, 4);
+    EXPECT_EQ(KrHandleBookmark(event.data(), CaptureSaveAnswer), -261);
+    g_saveAnswers = nullptr;
+    EXPECT_EQ(KrQueuePeekNewest(), nullptr) << "nothing is queued";
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], c.saved);
+    EXPECT_EQ(Exists(m_info), c.saved == 1);
+  }
+  m_view->m_wFlags = 0;
 }
 
 TEST_F(ViewerInfoFileTest, TheHundredAndFirstDocumentDropsTheOldest) {

@@ -5,8 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
+#include "font/KrFontContext.h"
+#include "font/KrThaiText.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
@@ -163,6 +167,86 @@ TEST_F(Reflow, TextLinesBreakAtTheScreenWidth) {
   EXPECT_EQ(list->reflowHeight, std::max(640, firstTop + 32 * (words->wrapCount + solid->wrapCount + 2) + 3));
 }
 
+// The wrap count of one run by the rule: every unit adds its advance; past
+// the available width the line is cut, at the last space or wide unit when
+// there was one (the new line then measures from that unit, its advance
+// included), else before the unit that overflowed.
+int32_t ExpectedWraps(KrDocView* view, const KrFontEntry* font, const std::u16string& text) {
+  KrFontContext ctx;
+  ViewerSelectEntryFont(view, &ctx, font, 0);
+  const int32_t available = 354;
+  int32_t wraps = 0;
+  int64_t width = 0;
+  int32_t opportunity = -1;
+  uint32_t previous = 0;
+  for (size_t p = 0; p < text.size(); ++p) {
+    const uint16_t u = text[p];
+    const int32_t advance = TextCharWidthThai(&ctx, previous, u, 0);
+    width += advance;
+    const bool lineStart = p == 0;
+    if (u == u' ' || u >= 256) opportunity = static_cast<int32_t>(p);
+    if (width > available && !lineStart) {
+      ++wraps;
+      if (opportunity >= 0 && opportunity < static_cast<int32_t>(p)) {
+        const uint16_t o = text[static_cast<size_t>(opportunity)];
+        width = TextCharWidthThai(&ctx, opportunity > 0 ? text[static_cast<size_t>(opportunity) - 1] : 0, o, 0);
+        p = static_cast<size_t>(opportunity);
+        previous = o;
+        opportunity = -1;
+        continue;
+      }
+      opportunity = -1;
+      width = advance;
+    }
+    previous = u;
+  }
+  return wraps;
+}
+
+// The wrap count for lines whose words just fit once the space that begins
+// the next line is counted or left out.
+TEST_F(Reflow, TheSpaceThatBeginsALineCountsInItsWidth) {
+  const KrFontEntry* font = doc->fontAt(0);
+  ASSERT_NE(font, nullptr);
+  // A first word, then a second line of m's and i's as wide as the screen
+  // give or take a space, then one more word.
+  for (int32_t wide = 8; wide <= 24; ++wide) {
+    for (int32_t narrow = 0; narrow <= 12; ++narrow) {
+      const std::u16string text = u"nnnnnnnnnnnn " + std::u16string(static_cast<size_t>(wide), u'm') +
+                                  std::u16string(static_cast<size_t>(narrow), u'i') + u" nn";
+      list->resize(0);
+      KrRunList* l = line(text);
+      list->reflowed = 0;
+      KrReflowPage(view.get(), 0, 0);
+      const int32_t expected = ExpectedWraps(view.get(), font, text);
+      EXPECT_EQ(l->wrapCount, expected) << wide << " " << narrow;
+    }
+  }
+}
+
+// In a text box that is not justified the space that begins a line counts
+// its advance too (without insets the box is as wide as a text line).
+TEST_F(Reflow, TheSpaceThatBeginsABoxLineCountsUnlessTheBoxIsJustified) {
+  const KrFontEntry* font = doc->fontAt(0);
+  ASSERT_NE(font, nullptr);
+  for (int32_t wide = 8; wide <= 24; ++wide) {
+    for (int32_t narrow = 0; narrow <= 12; ++narrow) {
+      const std::u16string text = u"nnnnnnnnnnnn " + std::u16string(static_cast<size_t>(wide), u'm') +
+                                  std::u16string(static_cast<size_t>(narrow), u'i') + u" nn";
+      list->resize(0);
+      KrKindBox* open = kind(KrKindBox::kTextBoxOpen);
+      KrTextBoxFormat format;
+      format.leftInset = format.rightInset = 0;
+      ASSERT_TRUE(open->setFormat(format));
+      KrRunList* l = line(text);
+      kind(KrKindBox::kTextBoxClose);
+      list->reflowed = 0;
+      KrReflowPage(view.get(), 0, 0);
+      EXPECT_EQ(l->wrapCount, ExpectedWraps(view.get(), font, text)) << wide << " " << narrow;
+    }
+  }
+}
+
 // A turn or a zoom in the reflow view breaks the page's lines again at once
 // (the turn, the zoom to a rectangle and the marked text's zoom ask for it),
 // before anything asks for the page's size: for the turned, wider screen
@@ -309,6 +393,92 @@ TEST_F(Reflow, WorkbookPagesFlattenTheirGridsAndJoinShortLines) {
   EXPECT_EQ(rowLine->text().compare(KrString("x y ")), 0);
   for (int32_t i = 0; i < n; ++i) delete order[i];
   list->resize(0);
+}
+
+// The anchored pictures of a workbook page are sorted by top, then left,
+// and follow the text line of the next row that has text: a picture
+// anchored in rows 0 or 1 comes after row 2's line, one in row 2 or 3
+// after row 4's; one below the grid stays where the walk meets it.
+TEST_F(Reflow, WorkbookPicturesFollowTheRowsTheyAreAnchoredIn) {
+  KrSetFileFormat(10);
+  auto shape = [](int32_t kind, int32_t x, int32_t y) {
+    auto* s = new KrShapeObject();
+    s->index = static_cast<uint16_t>(kind);
+    s->x = x;
+    s->y = y;
+    s->w = 50;
+    s->h = 50;
+    return s;
+  };
+  auto* grid = new KrCellGrid();
+  grid->rowExtent = 100;  // rows at 0, 100, 200, 300, 400 (the grid's top is 0)
+  grid->setRowCount(5);
+  for (int32_t r : {0, 2, 4}) {
+    auto* row = new KrGridRow();
+    auto* cell = new KrGridCell();
+    cell->text = KrString(r == 0 ? "a" : r == 2 ? "b" : "c");
+    row->setCell(0, cell);
+    grid->setRow(r, row);
+  }
+  list->append(grid);
+  KrShapeObject* lower = shape(75, 10, 250);   // row 2
+  KrShapeObject* right = shape(211, 90, 120);  // row 1, right of `left`
+  KrShapeObject* left = shape(211, 10, 120);   // row 1
+  KrShapeObject* below = shape(75, 10, 900);   // below the grid
+  KrShapeObject* other = shape(202, 10, 0);    // not an anchored kind: dropped
+  for (KrDrawRecord* r : {static_cast<KrDrawRecord*>(lower), static_cast<KrDrawRecord*>(right),
+                          static_cast<KrDrawRecord*>(below), static_cast<KrDrawRecord*>(left),
+                          static_cast<KrDrawRecord*>(other)}) {
+    list->append(r);
+  }
+  ViewerSortAnchoredShapes(list.get());
+  EXPECT_EQ(list->storedAt(0), grid) << "other records keep their slots";
+  EXPECT_EQ(list->storedAt(1), left);
+  EXPECT_EQ(list->storedAt(2), right);
+  EXPECT_EQ(list->storedAt(3), lower);
+  EXPECT_EQ(list->storedAt(4), below);
+  EXPECT_EQ(list->storedAt(5), other);
+
+  const int32_t slots = KrCountFlatSlots(list.get());
+  std::vector<KrDrawRecord*> order(static_cast<size_t>(slots), nullptr);
+  const int32_t n = KrFlattenSheetPage(view.get(), list.get(), order.data(), 0);
+  ASSERT_EQ(n, 8);
+  auto text = [&](int32_t i) {
+    return order[i]->typeId() == KrRunList::kType ? static_cast<KrRunList*>(order[i])->text() : KrString();
+  };
+  EXPECT_EQ(order[0], grid);
+  EXPECT_EQ(text(1).compare(KrString("a ")), 0);
+  EXPECT_EQ(text(2).compare(KrString("b ")), 0);
+  EXPECT_EQ(order[3], left);
+  EXPECT_EQ(order[4], right);
+  EXPECT_EQ(text(5).compare(KrString("c ")), 0);
+  EXPECT_EQ(order[6], lower);
+  EXPECT_EQ(order[7], below);
+  for (int32_t i = 0; i < n; ++i) delete order[i];
+  list->resize(0);
+  KrSetFileFormat(0);
+}
+
+// Without a cell grid, or in another file format, the shapes keep their
+// slots.
+TEST_F(Reflow, PicturesOfOtherPagesKeepTheirOrder) {
+  for (int32_t format : {10, 19}) {
+    KrSetFileFormat(format);
+    auto* a = new KrShapeObject();
+    a->index = 75;
+    a->y = 500;
+    auto* b = new KrShapeObject();
+    b->index = 75;
+    b->y = 100;
+    list->append(a);
+    list->append(b);
+    if (format == 19) list->append(new KrCellGrid());
+    ViewerSortAnchoredShapes(list.get());
+    EXPECT_EQ(list->storedAt(0), a) << format;
+    EXPECT_EQ(list->storedAt(1), b) << format;
+    list->resize(0);
+  }
+  KrSetFileFormat(0);
 }
 
 }  // namespace

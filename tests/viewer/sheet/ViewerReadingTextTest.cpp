@@ -53,6 +53,18 @@ class PageModeEntries : public KrTestHeap {};
 
 TEST_F(PageModeEntries, PageModeWithoutADocumentAndTheMarkReset) {
   for (int32_t mode : {256, 258, 259, 260}) EXPECT_EQ(KrSetPageMode(mode, 0, 0), 0) << mode;
+  // A document that is no word-processor document or slide: no web layout,
+  // its other modes through the viewer's mode switch.
+  KrDocView sheet;
+  sheet.m_nDocumentClass = 2;
+  sheet.m_bLoaded = 1;
+  sheet.m_nViewKind = 2;
+  context()->m_pDocument = &sheet;
+  EXPECT_EQ(KrSetPageMode(258, 0, 0), 0);
+  EXPECT_EQ(KrSetPageMode(259, 0, 0), 0);
+  EXPECT_EQ(KrSetPageMode(260, 0, 0), 1);
+  EXPECT_EQ(KrSetPageMode(300, 0, 0), 0) << "no such mode";
+  context()->m_pDocument = nullptr;
   KrObjectList list;
   auto* line = new KrRunList();
   KrTextRun* run = line->appendRun();

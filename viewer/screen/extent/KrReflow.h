@@ -66,6 +66,10 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
 // records it put there. Records taken into the slots leave the list.
 int32_t KrFlattenSheetPage(KrDocView* view, KrObjectList* list, KrDrawRecord** slots, int32_t start);
 int32_t KrCountFlatSlots(const KrObjectList* list);
+// On a workbook page (file format 10) that holds a cell grid: the shape
+// objects of kinds 211 and 75 sorted by top, then left, into the slots they
+// held; the other records keep theirs.
+void ViewerSortAnchoredShapes(KrObjectList* list);
 // The spacing rule of a text box line: the line height for a unit height.
 int32_t KrSpacedLineHeight(const KrTextBoxFormat* format, int32_t unitHeight);
 // The text-box format a box is laid out with: the copy with the hanging

@@ -21,6 +21,7 @@ KR_RECORD_WEAK int32_t ViewerLayoutPageAt(KrDocView*, int32_t, int32_t, KrRect*,
 }
 KR_RECORD_WEAK int32_t ViewerGetPageBoxExtent(KrDocView*) { return 0; }
 KR_RECORD_WEAK void* ViewerLayoutPageRecord(KrDocView*, int32_t) { return nullptr; }
+KR_RECORD_WEAK void ViewerSetPageEntrySize(KrDocView*, const void*, int32_t, int32_t) {}
 KR_RECORD_WEAK void ViewerLayoutClearMarks(KrDocView*) {}
 
 KR_RECORD_WEAK void ViewerBuildFontList(KrDocView*) {}

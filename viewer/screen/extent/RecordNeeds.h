@@ -34,6 +34,9 @@ int32_t ViewerGetPageBoxExtent(KrDocView* view);
 void* ViewerLayoutPageRecord(KrDocView* view, int32_t page);
 // Clears the marks of the record of every page entry.
 void ViewerLayoutClearMarks(KrDocView* view);
+// In continuous mode, gives the page entry that holds `pageList` the size
+// (width, height) in pixels, its top-left corner kept; nothing otherwise.
+void ViewerSetPageEntrySize(KrDocView* view, const void* pageList, int32_t width, int32_t height);
 
 // ---- View copy, teardown and services.
 // Creates the view's font list when absent and fills it while empty.

@@ -1,0 +1,157 @@
+// What the edit-command processor tells the host after an edit that was
+// done on a real document: the change message of each command, the
+// standard answer (code 8) and the caret notice (284, 540) that follow.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/viewer/KrDispatcherTestSupport.h"
+#include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/state/KrEngineCommand.h"
+
+namespace {
+
+using kr_test::HostMessage;
+using kr_test::Recorder;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A command record of `payload` bytes with its code, origin and callback.
+struct Command {
+  std::vector<uint8_t> bytes;
+  Command(uint16_t code, uint16_t origin, size_t payload)
+      : bytes(kKrCommandPayloadOffset + payload, 0) {
+    KrInitCommand(bytes.data(), code, static_cast<uint16_t>(bytes.size()), origin, kr_test::CallbackA);
+  }
+  Command& u16(size_t at, uint16_t v) {
+    std::memcpy(bytes.data() + kKrCommandPayloadOffset + at, &v, 2);
+    return *this;
+  }
+  Command& i32(size_t at, int32_t v) {
+    std::memcpy(bytes.data() + kKrCommandPayloadOffset + at, &v, 4);
+    return *this;
+  }
+  KrEngineCommand* get() { return reinterpret_cast<KrEngineCommand*>(bytes.data()); }
+};
+
+struct Heard {
+  int32_t event, code, value;
+  bool operator==(const Heard& o) const { return event == o.event && code == o.code && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Heard& h) {
+  return out << "{" << h.event << ", " << h.code << ", " << h.value << "}";
+}
+
+// The messages of one command, without the busy and idle notices.
+std::vector<Heard> Answers(Command& c) {
+  Recorder::get().clear();
+  ProcessEngineEvent(c.get());
+  std::vector<Heard> out;
+  for (const HostMessage& m : Recorder::get().takeMessages()) {
+    if (m.code == 9 || m.code == 10) continue;
+    // The standard answer's value depends on the command; the rest is the point.
+    out.push_back({m.event, m.code, m.code == 8 ? 0 : m.value});
+  }
+  return out;
+}
+
+class EditAnswers : public kr_test::OpeningFixture {
+ protected:
+  void TearDown() override {
+    KrCloseDocument();
+    OpeningFixture::TearDown();
+  }
+  bool Load(const std::string& path) {
+    if (!Exists(path)) return false;
+    return KrLoadDocument(path.c_str(), nullptr, kr_test::CallbackA) == 1;
+  }
+};
+
+// A table made at the caret, then edited: the table's own answer with the
+// standard answer and the caret notice, the cell command's result, the
+// style's answer, the table pen's answer.
+TEST_F(EditAnswers, TableCommandsOnAWordProcessorDocument) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  Command table(513, 513, 40);
+  table.u16(0, 2).u16(2, 3);
+  EXPECT_EQ(Answers(table), (std::vector<Heard>{{513, 514, 0}, {513, 8, 0}, {284, 540, 2}}));
+  Command row(525, 525, 20);
+  row.u16(0, 3);  // a row below the caret's
+  EXPECT_EQ(Answers(row), (std::vector<Heard>{{525, 525, 1}, {525, 8, 0}}));
+  Command style(561, 561, 40);
+  style.i32(0, 5);
+  EXPECT_EQ(Answers(style), (std::vector<Heard>{{561, 561, 0}, {561, 8, 0}}));
+  Command pen(578, 578, 12);
+  EXPECT_EQ(Answers(pen), (std::vector<Heard>{{580, 596, 0}, {578, 8, 0}}));
+}
+
+TEST_F(EditAnswers, ReadingAloudAnswersWhenItProducedText) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  Command speech(562, 562, 40);
+  const std::vector<Heard> got = Answers(speech);
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[0].event, 57) << "the text itself comes first";
+  EXPECT_EQ(got[got.size() - 2], (Heard{562, 562, 0}));
+  EXPECT_EQ(got.back(), (Heard{562, 8, 0}));
+}
+
+// A tap that puts the caret into the text: the action's answer, the
+// standard answer, then the caret notice with the action.
+TEST_F(EditAnswers, APointerActionThatLeavesACaretSendsTheCaretNotice) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  std::vector<Heard> heard;
+  for (uint16_t action : {0, 2}) {  // press, release
+    Command tap(284, 284, 28);
+    tap.u16(0, action).u16(2, 120).u16(4, 120);
+    const std::vector<Heard> got = Answers(tap);
+    heard.insert(heard.end(), got.begin(), got.end());
+  }
+  ASSERT_FALSE(heard.empty());
+  bool notice = false;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    if (heard[i].event == 284 && heard[i].code == 540) {
+      notice = true;
+      ASSERT_GE(i, 2u);
+      EXPECT_EQ(heard[i - 1].code, 8) << "after the standard answer";
+      EXPECT_EQ(heard[i - 2].code, 277) << "after the action's answer";
+      EXPECT_EQ(heard[i].value, heard[i - 2].value) << "with the action";
+    }
+  }
+  EXPECT_TRUE(notice);
+}
+
+// Slide commands tell the host what changed before the standard answer.
+TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
+  const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  struct Case {
+    uint16_t code;
+    int32_t a, b;
+    std::vector<Heard> heard;
+  } cases[] = {
+      {1039, 1, 0x0000FF, {{1039, 1038, 0}, {1039, 8, 0}}},
+      {1040, 2, 1, {{1040, 1039, 0}, {1040, 8, 0}}},
+      {1026, 0, 0, {{1026, 1026, 0}, {1026, 8, 0}, {284, 540, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Command command(c.code, c.code, 60);
+    command.i32(0, c.a).i32(4, c.b);
+    EXPECT_EQ(Answers(command), c.heard);
+  }
+}
+
+}  // namespace
