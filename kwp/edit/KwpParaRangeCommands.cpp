@@ -14,6 +14,7 @@
 #include "kwp/model/styles/KwpParaChange.h"
 #include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -430,6 +431,21 @@ bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bo
   caret.mode = kKwpCaretText;
   view->submitParaProps(para, 0);
   view->submitCharProps(chars.props, chars.mask & ~(1u << 20), 0);
+  // A style that carries a list puts its paragraphs on it, going on with a
+  // list of the same kind before them, or takes them off their lists; the
+  // paragraphs' selection does not outlive that.
+  const KwpNumbering* list = style->numbering();
+  if (style->numberingByte == 1 && list != nullptr) {
+    view->applyBullets(list, true);
+    keepSelection = false;
+  } else if (style->numberingByte == 2 && list != nullptr) {
+    view->applyNumbering(list, 0, true, true);
+    keepSelection = false;
+  } else if (style->numberingByte == 3) {
+    view->removeBullets();
+    view->removeNumbering();
+    keepSelection = false;
+  }
   if (!keptA.get(doc, &a) || !keptB.get(doc, &b)) {
     caret.setMode(kKwpCaretNone);
     return true;

@@ -4,6 +4,8 @@
 // the original text.
 #include <gtest/gtest.h>
 
+#include "kwp/model/styles/KwpStyleSheet.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -694,6 +696,59 @@ TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
     EXPECT_EQ(l->m_nNumberingId, 0) << "no paragraph is left in the list";
   }
   EXPECT_EQ(all(), "abc|||");
+}
+
+// Applying a paragraph style that carries a list puts the caret's paragraph
+// on that list (bullets or numbers, each with its label); a style whose
+// list action is 3 takes it off again.
+TEST_F(KwpCaretEditTest, AStyleWithAListPutsItsParagraphsOnTheList) {
+  auto labels = [&]() {
+    int32_t n = 0;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) n += l->getAt(i)->getFlags() == 8 ? 1 : 0;
+    }
+    return n;
+  };
+  auto apply = [&](int32_t id) {
+    caret().setLine(body()->linkedText()->first(), 1, kKwpCaretInsert, true, true);
+    KwpParaRange range;
+    range.setFromSelection(&caret());
+    EXPECT_TRUE(range.applyStyle(view(), id, true, true));
+    layoutAll(body());
+  };
+  const KwpStyle* bullet = doc()->m_styles.findByName(KrString("Bullet"));
+  const KwpStyle* numbered = doc()->m_styles.findByName(KrString("Numbering"));
+  ASSERT_NE(bullet, nullptr);
+  ASSERT_NE(numbered, nullptr);
+  const struct {
+    const KwpStyle* style;
+    bool bullets;
+  } cases[] = {{bullet, true}, {numbered, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bullets ? "Bullet" : "Numbering");
+    text({"abc", "def"});
+    apply(c.style->id);
+    KwpLine* first = body()->linkedText()->first();
+    ASSERT_NE(first->m_nNumberingId, 0) << "the paragraph is on a list";
+    const KwpNumbering* def = doc()->m_numbering.getAt(first->m_nNumberingId - 1);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->getLevel(0), nullptr);
+    EXPECT_EQ(def->getLevel(0)->format == kKwpNumberFormatBullet, c.bullets);
+    EXPECT_GT(labels(), 0) << "with its label";
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_nNumberingId, 0) << "only the caret's paragraph";
+  }
+  // A style that takes lists off.
+  KwpStyle plain;
+  plain.name = "No list";
+  plain.numberingByte = 3;
+  const int32_t off = doc()->m_styles.addStyle(plain);
+  ASSERT_GT(off, 0);
+  apply(off);
+  EXPECT_EQ(body()->linkedText()->first()->m_nNumberingId, 0);
+  EXPECT_EQ(labels(), 0);
 }
 
 TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
