@@ -435,13 +435,16 @@ bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bo
   // list of the same kind before them, or takes them off their lists; the
   // paragraphs' selection does not outlive that.
   const KwpNumbering* list = style->numbering();
-  if (style->numberingByte == 1 && list != nullptr) {
+  if (style->flagByte == 1 && list != nullptr) {
     view->applyBullets(list, true);
     keepSelection = false;
-  } else if (style->numberingByte == 2 && list != nullptr) {
+  } else if (style->flagByte == 2 && list != nullptr) {
+    // Numbers at the style's level.
+    if (a.line != nullptr)
+      a.line->m_nFlags2 = static_cast<uint8_t>((a.line->m_nFlags2 & 0x0F) | ((style->numberingByte & 15) << 4));
     view->applyNumbering(list, 0, true, true);
     keepSelection = false;
-  } else if (style->numberingByte == 3) {
+  } else if (style->flagByte == 3) {
     view->removeBullets();
     view->removeNumbering();
     keepSelection = false;

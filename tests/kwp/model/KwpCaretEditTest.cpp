@@ -743,7 +743,7 @@ TEST_F(KwpCaretEditTest, AStyleWithAListPutsItsParagraphsOnTheList) {
   // A style that takes lists off.
   KwpStyle plain;
   plain.name = "No list";
-  plain.numberingByte = 3;
+  plain.flagByte = 3;
   const int32_t off = doc()->m_styles.addStyle(plain);
   ASSERT_GT(off, 0);
   apply(off);
