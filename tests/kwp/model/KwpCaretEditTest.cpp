@@ -751,6 +751,63 @@ TEST_F(KwpCaretEditTest, AStyleWithAListPutsItsParagraphsOnTheList) {
   EXPECT_EQ(labels(), 0);
 }
 
+// Position steps to marker cells and to cells that match a kind, flags and
+// code, forwards and backwards across lines.
+TEST_F(KwpCaretEditTest, PositionStepsToMarkersAndMatchingCells) {
+  text({"ab*d", "ef*h"});
+  KwpLine* l1 = body()->linkedText()->first();
+  KwpLine* l2 = body()->linkedText()->nextInList(l1);
+  ASSERT_NE(l2, nullptr);
+  // The two '*' are note marks (kind 2): flags 2 on the first line, 8 on the second.
+  l1->getAt(2)->propIndex = charProps(200, kKwpCharMark, 2);
+  l2->getAt(2)->propIndex = charProps(200, kKwpCharMark, 8);
+  KwpTextPos p;
+  p.set(l1, 0);
+  ASSERT_EQ(p.skipPastMarker(8), 1);
+  EXPECT_EQ(p.line, l2);
+  EXPECT_EQ(p.offset, 3) << "just after the mark";
+  ASSERT_EQ(p.backToMarker(2), 1);
+  EXPECT_EQ(p.line, l1);
+  EXPECT_EQ(p.offset, 3) << "the cell before the place is the mark";
+  p.set(l1, 0);
+  EXPECT_EQ(p.skipPastMarker(0), 1) << "value 0: any cell that is no marker stops it";
+  EXPECT_EQ(p.offset, 1);
+  // Matching: kind 2 with any flags finds the first mark; with flags 8 the
+  // second; a code alone finds text; negated, the first cell that is not text.
+  const struct {
+    uint8_t kind, flags;
+    uint16_t code;
+    bool negate;
+    KwpLine* line;
+    int32_t offset;
+  } forward[] = {
+      {kKwpCharMark, 255, 65535, false, l1, 2}, {kKwpCharMark, 8, 65535, false, l2, 2},
+      {255, 255, 'f', false, l2, 1},             {kKwpCharText, 255, 65535, true, l1, 2},
+  };
+  for (const auto& f : forward) {
+    SCOPED_TRACE(testing::Message() << int(f.kind) << "/" << int(f.flags) << "/" << f.code);
+    KwpTextPos q;
+    q.set(l1, 0);
+    ASSERT_EQ(q.findMatchingForward(f.kind, f.flags, f.code, f.negate), 1);
+    EXPECT_EQ(q.line, f.line);
+    EXPECT_EQ(q.offset, f.offset);
+  }
+  KwpTextPos none;
+  none.set(l1, 0);
+  EXPECT_EQ(none.findMatchingForward(255, 255, 'z', false), 0);
+  EXPECT_EQ(none.line, l1) << "nothing found: the position stays";
+  EXPECT_EQ(none.offset, 0);
+  KwpTextPos back;
+  back.set(l2, 4);
+  ASSERT_EQ(back.findMatchingBackward(kKwpCharMark, 2, 65535, false), 1);
+  EXPECT_EQ(back.line, l1);
+  EXPECT_EQ(back.offset, 3) << "the place after the matching cell";
+  back.set(l2, 1);
+  ASSERT_EQ(back.findMatchingBackward(255, 255, 10, false), 1) << "the paragraph mark of the line before";
+  EXPECT_EQ(back.line, l1);
+  EXPECT_EQ(back.offset, 5);
+}
+
 TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
   KwpNumbering numbering;
   numbering.appendLevel(new KwpNumberLevel());
