@@ -117,4 +117,16 @@ struct KwpTextPos {
   int32_t toFrameStart(KwpFrame* frame);
   int32_t toWordStart();
   int32_t toWordEnd();
+  // Forward to just after the next marker cell (kind 2) with these flags
+  // (value 0: also any cell that is no marker).
+  int32_t skipPastMarker(uint8_t value);
+  // Back until the cell before the place is such a marker (from one offset
+  // further back when the place itself is one).
+  int32_t backToMarker(uint8_t value);
+  // The first cell from the place on (entering frames) that matches kind,
+  // flags and code (255, 255 and 65535 match any; negate: differs); the
+  // position moves there only when one is found. Backward tests the cell
+  // before the place.
+  int32_t findMatchingForward(uint8_t kind, uint8_t flags, uint16_t code, bool negate);
+  int32_t findMatchingBackward(uint8_t kind, uint8_t flags, uint16_t code, bool negate);
 };

@@ -14,6 +14,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpPageFlow.h"
 
 namespace {
 
@@ -292,15 +293,24 @@ void KwpLine::applySectionBreak(KwpDoc* doc, KwpSection* section) {
   KwpFrame* frame = ownerFrame();
   bool directionChanged = frame != nullptr && (frame->m_nVertical != section->textDirection ||
                                                frame->m_nDirection2 != section->direction2);
+  if (directionChanged && m_pOwner != nullptr && m_pOwner->prevInList(this) != nullptr) {
+    // The text before the break keeps its direction: the section goes on in
+    // a frame of its own.
+    KwpLayout::splitFrameAt(doc, frame->storedPage(), frame, this);
+  }
   KwpLine* p = prevInFlow();
-  if (p == nullptr || m_pOwner == nullptr) {
+  if (m_pOwner == nullptr) {
+    applyFirstSection(doc, section);
+  } else if (p == nullptr) {
     applyFirstSection(doc, section);
   } else if (p->endsWithPageBreak() || directionChanged || p->endsWithNewPageSection()) {
     applyNewPageSection(doc, section);
   } else if (p->endsWithContinuousSection()) {
     applyContinuousSection(doc, section);
   }
-  // The direction of the section's frames, up to the next section line.
+  // The direction of the section's frames, up to the next section line; a
+  // section that runs to the end of the text gives it to every later frame
+  // of the document too.
   frame = ownerFrame();
   if (frame == nullptr || !directionChanged) return;
   KwpFrame* seen = nullptr;
@@ -312,6 +322,12 @@ void KwpLine::applySectionBreak(KwpDoc* doc, KwpSection* section) {
       f->setDirection2(section->direction2);
       seen = f;
     }
+  }
+  int32_t budget = 1 << 20;
+  for (KwpFrame* f = KwpLayout::nextInDocument(seen); f != nullptr && budget-- > 0;
+       f = KwpLayout::nextInDocument(f)) {
+    f->m_nVertical = section->textDirection;
+    f->setDirection2(section->direction2);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kwp/model/styles/KwpParaChange.h"
 #include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -135,6 +136,113 @@ int32_t KwpTextPos::toWordEnd() {
     ++offset;
   }
   return 1;
+}
+
+namespace {
+
+bool isMarkerWith(const KwpChar* c, uint8_t value) {
+  if (c == nullptr) return false;
+  const bool marker = c->getKind() == kKwpCharMark;
+  return value != 0 ? marker && c->getFlags() == value : !marker || c->getFlags() == 0;
+}
+
+bool isTextCharacter(const KwpChar* c) {
+  return c->getKind() == kKwpCharText || (c->getKind() == kKwpCharField && (c->getFlags() & 0x04) != 0);
+}
+
+// Whether a cell matches kind, flags and code (255, 255, 65535: any).
+bool cellMatches(const KwpChar* c, uint8_t kind, uint8_t flags, uint16_t code, bool negate,
+                 bool forward) {
+  if (c == nullptr) return false;
+  const uint8_t k = c->getKind();
+  const uint8_t f = c->getFlags();
+  if (!negate) {
+    const bool kindAndFlags = ((kind == 255 || k == kind) && (flags == 255 || f == flags)) ||
+                              (k == kind && (f & flags) != 0);
+    if (!kindAndFlags || (code != 65535 && c->code != code)) return false;
+    return !(kind == 255 && code != 65535 && flags == 255) || isTextCharacter(c);
+  }
+  bool kindAndFlags = (kind == 255 || k != kind) && (flags == 255 || f != flags);
+  if (forward && kind == 4 && (f & flags) == 0) kindAndFlags = true;
+  return kindAndFlags && (code == 65535 || c->code != code);
+}
+
+}  // namespace
+
+int32_t KwpTextPos::skipPastMarker(uint8_t value) {
+  if (!isValid()) return 0;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    const KwpChar* c = line->getAt(offset);
+    if (c != nullptr && isMarkerWith(c, value)) {
+      ++offset;
+      return 1;
+    }
+    if (c != nullptr) {
+      ++offset;
+      continue;
+    }
+    if (moveNext(false) == 0) return 0;
+    // A step onto a new line passes its first cell: look at it too.
+    if (offset > 0 && isMarkerWith(line->getAt(offset - 1), value)) return 1;
+  }
+  return 0;
+}
+
+int32_t KwpTextPos::backToMarker(uint8_t value) {
+  if (!isValid()) return 0;
+  if (isMarkerWith(line->getAt(offset), value) && offset > 1) --offset;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    KwpTextPos probe = *this;
+    const KwpChar* before = probe.charAround(1);
+    if (before != nullptr && isMarkerWith(before, value)) return 1;
+    if (movePrev(false) == 0) return 0;
+  }
+  return 0;
+}
+
+int32_t KwpTextPos::findMatchingForward(uint8_t kind, uint8_t flags, uint16_t code, bool negate) {
+  if (!isValid()) return 0;
+  KwpTextPos p = *this;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    if (cellMatches(p.line->getAt(p.offset), kind, flags, code, negate, true)) {
+      *this = p;
+      return 1;
+    }
+    if (p.offset < p.line->getCount()) {
+      ++p.offset;
+      continue;
+    }
+    if (p.moveNext(true) == 0) return 0;
+    // The step may pass the first cell of a line: it is tested too.
+    if (p.offset > 0 && cellMatches(p.line->getAt(p.offset - 1), kind, flags, code, negate, true)) {
+      --p.offset;
+      *this = p;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t KwpTextPos::findMatchingBackward(uint8_t kind, uint8_t flags, uint16_t code, bool negate) {
+  if (!isValid()) return 0;
+  KwpTextPos p = *this;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    if (p.offset > 0 && cellMatches(p.line->getAt(p.offset - 1), kind, flags, code, negate, false)) {
+      *this = p;
+      return 1;
+    }
+    KwpLine* from = p.line;
+    if (p.movePrev(true) == 0) return 0;
+    // A step onto another line stops before its last cell, which it passed:
+    // that cell is tested as the one before the place after it.
+    if (p.line != from && p.offset < p.line->getCount() &&
+        cellMatches(p.line->getAt(p.offset), kind, flags, code, negate, false)) {
+      ++p.offset;
+      *this = p;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 // ---- selections ----
@@ -430,6 +538,24 @@ bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bo
   caret.mode = kKwpCaretText;
   view->submitParaProps(para, 0);
   view->submitCharProps(chars.props, chars.mask & ~(1u << 20), 0);
+  // A style that carries a list puts its paragraphs on it, going on with a
+  // list of the same kind before them, or takes them off their lists; the
+  // paragraphs' selection does not outlive that.
+  const KwpNumbering* list = style->numbering();
+  if (style->flagByte == 1 && list != nullptr) {
+    view->applyBullets(list, true);
+    keepSelection = false;
+  } else if (style->flagByte == 2 && list != nullptr) {
+    // Numbers at the style's level.
+    if (a.line != nullptr)
+      a.line->m_nFlags2 = static_cast<uint8_t>((a.line->m_nFlags2 & 0x0F) | ((style->numberingByte & 15) << 4));
+    view->applyNumbering(list, 0, true, true);
+    keepSelection = false;
+  } else if (style->flagByte == 3) {
+    view->removeBullets();
+    view->removeNumbering();
+    keepSelection = false;
+  }
   if (!keptA.get(doc, &a) || !keptB.get(doc, &b)) {
     caret.setMode(kKwpCaretNone);
     return true;

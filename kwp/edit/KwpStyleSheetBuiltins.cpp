@@ -94,7 +94,9 @@ void KwpStyleSheet::addBuiltinStyles() {
     p.firstIndent = b.firstIndentPt * 20;
     p.align = static_cast<uint8_t>((p.align & 0xF0) | (b.align & 0x0F));
     applyPositional(*scratch, i);
-    scratch->numberingByte = b.numberingKind;
+    // The list action of the style: bullets or numbers from level 0.
+    scratch->flagByte = b.numberingKind;
+    scratch->numberingByte = 0;
     if (b.numberingKind == 1 || b.numberingKind == 2) {
       KwpNumbering* numbering = nullptr;
       try {

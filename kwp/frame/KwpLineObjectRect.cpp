@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/layout/KwpPageFlow.h"
 
 namespace {
 
@@ -150,6 +151,10 @@ void KwpLine::computeObjectRect(KrRect* outRect, KwpFrame* frame, bool withDista
     case 1:
       if (isCell(T) && inCell) {
         Y = shiftInto(T->m_rect.top + offY, H, T->m_rect.top, T->m_rect.bottom);
+      } else if (const int32_t column = isBody(T) ? KwpLayout::columnTopOffset(page, T) : 0;
+                 column > 0) {
+        // A group of columns further down the page (a continuous section).
+        Y = T->m_rect.top + column + offY;
       } else {
         Y = (page != nullptr ? page->getTopMargin() : 0) + offY;
       }
@@ -186,6 +191,10 @@ void KwpLine::computeObjectRect(KrRect* outRect, KwpFrame* frame, bool withDista
     }
     case 4:
       Y = (T != nullptr ? T->m_rect.top : 0) + offY;
+      if (isBody(T)) {
+        const int32_t column = KwpLayout::columnTopOffset(page, T);
+        if (column > 0) Y += column;
+      }
       break;
     default:
       break;

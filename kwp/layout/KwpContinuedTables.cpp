@@ -70,12 +70,44 @@ KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line) {
 
 KwpLine* lastLineOfTableChain(KwpDoc* doc, KwpLine* line) {
   if (line == nullptr) return nullptr;
-  for (KwpLine* next = nextNonEmptyLine(line);
-       next != nullptr && tableContinuesAcross(doc, line, next) != 0;
-       next = nextNonEmptyLine(line)) {
+  // Every step goes one line on: the walk ends with the text at the latest.
+  while (continuedTableAfter(doc, line) != nullptr) {
+    KwpLine* next = nextNonEmptyLine(line);
+    if (next == nullptr) break;
     line = next;
   }
   return line;
+}
+
+KwpFrame* continuedTableAfter(KwpDoc* doc, KwpLine* line) {
+  if (doc == nullptr || line == nullptr) return nullptr;
+  KwpFrame* last = nullptr;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    KwpFrame* f = tableOf(doc, line->getAt(i));
+    if (f == nullptr) continue;
+    if (last != nullptr && isSameTable(last, f)) return f;
+    last = f;
+  }
+  if (last == nullptr) return nullptr;
+  KwpLine* next = nextNonEmptyLine(line);
+  if (next == nullptr) return nullptr;
+  for (int32_t i = 0; i < next->getCount(); ++i) {
+    KwpFrame* f = tableOf(doc, next->getAt(i));
+    if (f == nullptr) continue;
+    f->m_pAnchorLine = next;
+    f->m_nAnchorIndex = static_cast<uint16_t>(i);
+    return isSameTable(last, f) ? f : nullptr;
+  }
+  return nullptr;
+}
+
+KwpFrame* firstMultiRowTable(KwpDoc* doc, KwpLine* line) {
+  if (doc == nullptr || line == nullptr) return nullptr;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    KwpFrame* f = tableOf(doc, line->getAt(i));
+    if (f != nullptr && KwpTableCode::current().rowCount(f) > 1) return f;
+  }
+  return nullptr;
 }
 
 KwpLine* prevNonEmptyLine(KwpLine* line) {

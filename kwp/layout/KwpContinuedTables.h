@@ -17,7 +17,17 @@ int32_t isInContinuedTable(KwpDoc* doc, KwpLine* line, int32_t index);
 // character anchor parts of the same table.
 int32_t tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following);
 KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line);
+// The first line, from `line` on, after which no table continues
+// (continuedTableAfter).
 KwpLine* lastLineOfTableChain(KwpDoc* doc, KwpLine* line);
+// The table part that continues a table of the line: the later of the first
+// two table anchors of the line that are parts of one table, else the first
+// table anchored in the next line that holds characters when it continues the
+// line's last table anchor (that anchor's line and index are recorded in its
+// frame). Null when none.
+KwpFrame* continuedTableAfter(KwpDoc* doc, KwpLine* line);
+// The first table anchored in the line whose part has more than one row.
+KwpFrame* firstMultiRowTable(KwpDoc* doc, KwpLine* line);
 KwpLine* prevNonEmptyLine(KwpLine* line);
 KwpLine* nextNonEmptyLine(KwpLine* line);
 // The frame of the first table anchored in the next line after `line` that

@@ -6,6 +6,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpItemList.h"
@@ -291,6 +292,25 @@ int32_t removeNoteRefs(KwpDoc* doc, KwpItemList* cells, KwpLine* after, int32_t*
   return count;
 }
 
+KwpSection* keepCutSection(KwpDoc* doc, KwpLinkedText* cut, KwpLine* following,
+                           KwpLine** outCarrier) {
+  if (outCarrier != nullptr) *outCarrier = nullptr;
+  if (doc == nullptr || cut == nullptr || following == nullptr || following->getSection() != nullptr)
+    return nullptr;
+  // Only the section nearest the remaining text had any of it; the ones
+  // before it lost all their text to the cut.
+  KwpLine* carrier = nullptr;
+  for (KwpLine* l = cut->first(); l != nullptr; l = cut->nextInList(l)) {
+    if (l->getSection() != nullptr) carrier = l;
+  }
+  if (carrier == nullptr) return nullptr;
+  KwpSection* section = carrier->getSection();
+  if (!doc->moveSection(carrier, following)) return nullptr;
+  markPending(following);
+  if (outCarrier != nullptr) *outCarrier = carrier;
+  return section;
+}
+
 int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, int32_t to,
                     bool keepFrame) {
   if (doc == nullptr || first == nullptr || last == nullptr) return 0;
@@ -324,6 +344,9 @@ int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, in
   // a range to close.
   insertAt(first, from, &marks);
   removeNoteRefs(doc, &notes, first, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // A section whose first line went with the cut goes on with the text
+  // that followed the cut, instead of going with the lines.
+  keepCutSection(doc, &cut, first->nextInFlow());
   cut.clear();
   markPending(first);
   doc->setModified(true);

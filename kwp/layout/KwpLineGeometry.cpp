@@ -160,6 +160,14 @@ int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool
   return extra;
 }
 
+// The line's first cell anchors an inline table.
+bool startsWithInlineTable(KwpDoc* doc, const KwpLine* line) {
+  const KwpChar* c = line->getFirst();
+  if (doc == nullptr || c == nullptr || c->getKind() != kKwpCharObject) return false;
+  const KwpFrame* f = doc->findFrameById(c->code);
+  return f != nullptr && f->m_nType == kKwpFrameTable && f->isInline();
+}
+
 // The line ends with a page, column or section break mark.
 bool endsWithBreakMark(KwpDoc* doc, const KwpLine* line) {
   return KwpLayout::breakKindOf(doc, line, line->getCount() - 1) != 0;
@@ -228,7 +236,8 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
   if (!rtl) {
     if (continuation) {
       if (p.firstIndent < 0) start -= p.firstIndent;
-    } else if (p.firstIndent > 0 && !(l1120 && line->m_nIndentWidth != 0)) {
+    } else if (p.firstIndent > 0 && !(l1120 && line->m_nIndentWidth != 0) &&
+               !startsWithInlineTable(doc, line)) {
       start += p.firstIndent;
     }
   }

@@ -13,6 +13,8 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -320,6 +322,158 @@ void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
       break;
     }
   }
+}
+
+namespace {
+
+// The first table with cells anchored in the frame's text after (line,
+// index); from the start of the text when line is null.
+KwpFrame* tableAnchoredAfter(KwpDoc* doc, const KwpFrame* text, const KwpLine* line,
+                             int32_t index) {
+  KwpLinkedText* lines = text != nullptr ? text->linkedText() : nullptr;
+  if (doc == nullptr || lines == nullptr) return nullptr;
+  const KwpLine* l = line != nullptr ? line : lines->first();
+  for (int32_t from = line != nullptr ? index + 1 : 0; l != nullptr;
+       l = lines->nextInList(const_cast<KwpLine*>(l)), from = 0) {
+    for (int32_t i = from < 0 ? 0 : from; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = doc->findFrameById(c->code);
+      if (f != nullptr && f != text && f->m_nType == kKwpFrameTable && f->table() != nullptr &&
+          f->table()->firstCell() != nullptr) {
+        return f;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The frame after `frame` in its ring, going on with the same ring of the
+// later pages.
+KwpFrame* nextInRing(const KwpFrame* frame) {
+  KwpFrameList* ring = frame->m_pOwner;
+  if (ring == nullptr) return nullptr;
+  if (KwpFrame* n = ring->next(frame)) return n;
+  KwpPage* page = frame->storedPage();
+  KwpPageArray* set = page != nullptr ? page->getOwner() : nullptr;
+  if (set == nullptr || (ring != page->bodyRing() && ring != page->secondRing())) return nullptr;
+  const bool body = ring == page->bodyRing();
+  for (int32_t p = page->m_nPageNumber + 1; p <= set->getCount(); ++p) {
+    KwpPage* q = set->getAt(p);
+    KwpFrameList* r = q == nullptr ? nullptr : body ? q->bodyRing() : q->secondRing();
+    if (r != nullptr && r->first() != nullptr) return r->first();
+  }
+  return nullptr;
+}
+
+KwpFrame* afterText(KwpDoc* doc, const KwpFrame* text, const KwpLine* line, int32_t index,
+                    int32_t depth);
+
+// What follows a table and its cells: what follows its anchor.
+KwpFrame* afterTable(KwpDoc* doc, const KwpFrame* table, int32_t depth) {
+  if (table == nullptr) return nullptr;
+  const KwpLine* anchor = table->m_pAnchorLine;
+  const KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+  if (holder != nullptr && holder != table && depth < 64)
+    return afterText(doc, holder, anchor, table->m_nAnchorIndex, depth + 1);
+  return nextInRing(table);
+}
+
+// The cell frame after `cell`'s, row by row; after the last cell, what
+// follows the table.
+KwpFrame* afterCell(KwpDoc* doc, const KwpCell* cell, int32_t depth) {
+  for (KwpCell* c = cell->nextCell(true); c != nullptr; c = c->nextCell(true)) {
+    if (c->m_pFrame != nullptr) return c->m_pFrame;
+  }
+  return afterTable(doc, cell->getTableFrame(), depth);
+}
+
+KwpFrame* afterText(KwpDoc* doc, const KwpFrame* text, const KwpLine* line, int32_t index,
+                    int32_t depth) {
+  if (KwpFrame* t = tableAnchoredAfter(doc, text, line, index)) return t;
+  if (text->m_pCell != nullptr) return afterCell(doc, text->m_pCell, depth);
+  return nextInRing(text);
+}
+
+}  // namespace
+
+KwpFrame* splitFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
+  KwpLinkedText* from = frame != nullptr ? frame->linkedText() : nullptr;
+  if (doc == nullptr || from == nullptr || line == nullptr || line->m_pOwner != from ||
+      frame->m_pOwner == nullptr) {
+    return nullptr;
+  }
+  KwpLine* before = from->prevInList(line);
+  if (before == nullptr) return nullptr;
+  if (page == nullptr) page = frame->storedPage();
+  KwpFrame* split = new KwpFrame();
+  split->m_nType = frame->m_nType;
+  split->setContent(split->createContent(frame->m_nType));
+  KwpLinkedText* to = split->linkedText();
+  if (to == nullptr) {
+    delete split;
+    return nullptr;
+  }
+  split->setPage(page, 0);
+  split->m_nVertical = frame->m_nVertical;
+  split->setDirection2(frame->m_nDirection2);
+  split->m_nFlags0 = frame->m_nFlags0;
+  for (int32_t i = 0; i < 4; ++i) split->m_textInsets[i] = frame->m_textInsets[i];
+  // The text that stays ends at its last placed line.
+  int32_t y = frame->m_rect.bottom;
+  if (before->m_nTop != kKwpLineUnplaced) {
+    const int64_t bottom = int64_t{frame->m_rect.top} + KwpLayout::getLineBottom(frame, before);
+    if (bottom >= frame->m_rect.top && bottom < frame->m_rect.bottom) y = static_cast<int32_t>(bottom);
+  }
+  split->m_rect.setCoords(frame->m_rect.left, y, frame->m_rect.right, frame->m_rect.bottom);
+  frame->m_rect.bottom = y;
+  split->setId(doc->issueFrameId(), 0);
+  frame->m_pOwner->insertAfter(frame, split);
+  for (KwpLine* l = line; l != nullptr;) {
+    KwpLine* next = from->nextInList(l);
+    from->unlink(l);
+    to->append(l);
+    l->m_nTop = kKwpLineUnplaced;
+    KwpLineState::setPending(l, true);
+    l = next;
+  }
+  return split;
+}
+
+KwpFrame* nextInDocument(const KwpFrame* frame) {
+  if (frame == nullptr) return nullptr;
+  KwpDoc* doc = frame->getDoc();
+  if (doc == nullptr) doc = KwpDoc::current();
+  if (frame->m_nType == kKwpFrameTable) {
+    KwpTable* t = frame->table();
+    for (KwpCell* c = t != nullptr ? t->firstCell() : nullptr; c != nullptr; c = c->nextCell(true)) {
+      if (c->m_pFrame != nullptr) return c->m_pFrame;
+    }
+    return afterTable(doc, frame, 0);
+  }
+  if (frame->linkedText() != nullptr || frame->m_pCell != nullptr)
+    return afterText(doc, frame, nullptr, -1, 0);
+  return nextInRing(frame);
+}
+
+int32_t columnTopOffset(const KwpPage* page, const KwpFrame* bodyFrame) {
+  if (page == nullptr || bodyFrame == nullptr) return 0;
+  const KwpPageProps& props = page->m_props;
+  const int32_t bands = props.bandCount();
+  if (bands < 2) return 0;
+  KrRect rects[KwpPageProps::kBands * KwpPageProps::kColumns];
+  props.columnRects(rects);
+  const int32_t x = bodyFrame->m_rect.left + (bodyFrame->m_rect.right - bodyFrame->m_rect.left) / 2;
+  const int32_t y = bodyFrame->m_rect.top + (bodyFrame->m_rect.bottom - bodyFrame->m_rect.top) / 2;
+  int32_t offset = 0;
+  for (int32_t b = 0; b < bands; ++b) {
+    for (int32_t c = 0; c < props.columnCount[b] && c < KwpPageProps::kColumns; ++c) {
+      const KrRect& r = rects[b * KwpPageProps::kColumns + c];
+      if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return offset;
+    }
+    offset += props.bandSize[b] + props.bandGap[b];
+  }
+  return 0;
 }
 
 }  // namespace KwpLayout

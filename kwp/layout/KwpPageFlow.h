@@ -43,4 +43,22 @@ int32_t flowNotes(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumbe
 int32_t moveNotesToLinkedArea(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber);
 int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber);
 
+// Splits the text frame at `line` (a line of its own text, not the first):
+// the line and the lines after it in the frame go into a new frame of the
+// same kind, put right after it in its ring on `page` (the frame's own page
+// when null). The new frame starts below the last line that stays (at the
+// frame's bottom while that line is unplaced) and the frame ends there. The
+// new frame, or null when nothing was split.
+KwpFrame* splitFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
+// The frame after `frame` in document order: a text frame is followed by the
+// tables anchored in its lines, a table by its cells row by row (and the
+// tables anchored in each), then what follows the table's anchor; at the
+// end of a ring the walk goes on with the same ring of the later pages.
+// Null at the end.
+KwpFrame* nextInDocument(const KwpFrame* frame);
+// The distance from the page's top margin down to the group of columns that
+// holds the body frame (the sizes and gaps of the groups above it); 0 when
+// the frame is in the first group or in none.
+int32_t columnTopOffset(const KwpPage* page, const KwpFrame* bodyFrame);
+
 }  // namespace KwpLayout

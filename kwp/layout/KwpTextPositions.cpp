@@ -1,5 +1,7 @@
 // Text positions, word and paragraph steps and range helpers.
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
 
 #include <utility>
 
@@ -297,6 +299,28 @@ void skipMarkersAtPosition(KwpTextPos* pos) {
   }
 }
 
+namespace {
+
+// The frame's place among the frames of its page's two rings (the body ring
+// first); false for a frame in neither.
+bool ringPlace(const KwpFrame* frame, int32_t* out) {
+  const KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  if (page == nullptr) return false;
+  int32_t place = 0;
+  for (const KwpFrameList* ring : {page->bodyRing(), page->secondRing()}) {
+    for (const KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr;
+         f = ring->next(f), ++place) {
+      if (f == frame) {
+        *out = place;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t comparePositions(KwpLine* a, int32_t ia, KwpLine* b, int32_t ib) {
   if (a == b) return ia <= ib ? 1 : 0;
   if (a == nullptr || b == nullptr) return 1;
@@ -306,6 +330,10 @@ int32_t comparePositions(KwpLine* a, int32_t ia, KwpLine* b, int32_t ib) {
   if (fa != fb && doc != nullptr) {
     const int32_t pa = linePageNumber(doc, a), pb = linePageNumber(doc, b);
     if (pa != pb && pa > 0 && pb > 0) return pa < pb ? 1 : 0;
+    // Frames of one page: by their place in its rings, the body frames
+    // before the note areas.
+    int32_t ra = 0, rb = 0;
+    if (pa == pb && pa > 0 && ringPlace(fa, &ra) && ringPlace(fb, &rb)) return ra < rb ? 1 : 0;
   }
   if (fa == fb && a->m_nTop != b->m_nTop && a->m_nTop != kKwpLineUnplaced &&
       b->m_nTop != kKwpLineUnplaced)

@@ -13,6 +13,14 @@
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/tables/KwpTableEditParts_p.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpTextPositions.h"
 
 namespace {
 
@@ -329,3 +337,118 @@ bool KwpTableSelection::setCellSpacing(int32_t spacing) {
   buildGridLines(true);
   return true;
 }
+
+// ---- column widths from the content ----
+
+namespace {
+
+// The frame of an object cell that flows with the text, or null.
+const KwpFrame* inlineObjectOf(KwpDoc* doc, const KwpChar* c) {
+  if (doc == nullptr || c == nullptr || c->getKind() != kKwpCharObject) return nullptr;
+  const KwpFrame* f = doc->findFrameById(c->code);
+  return f != nullptr && f->isInline() ? f : nullptr;
+}
+
+}  // namespace
+
+int32_t KwpCell::contentWidth(int32_t limit) const {
+  KwpLinkedText* text = m_pFrame != nullptr ? m_pFrame->linkedText() : nullptr;
+  if (text == nullptr || text->first() == nullptr) return 0;
+  KwpDoc* doc = m_pFrame->getDoc();
+  if (doc == nullptr) doc = KwpDoc::current();
+  const int32_t inset2 = 2 * m_pFrame->m_textInsets[0];
+  int32_t widest = 0;
+  int32_t budget = 1 << 16;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    const int32_t n = l->getCount();
+    if (n == 0 || l->m_cellX.count() == 0) continue;
+    const int32_t last = std::min<int32_t>(n, static_cast<int32_t>(l->m_cellX.count()) - 1);
+    int64_t extent = int64_t{l->m_cellX.at(static_cast<uint32_t>(last))} - l->m_cellX.at(0);
+    if (doc != nullptr) {
+      const KwpParaProps& p = doc->m_paraProps.getAt(l->m_nParaIndex);
+      extent += int64_t{p.leftIndent} + p.rightIndent;
+    }
+    if (extent > 99999) extent = 60;
+    widest = std::max<int32_t>(widest, static_cast<int32_t>(std::max<int64_t>(extent, 0)));
+  }
+  if (limit < 0 || widest + inset2 <= limit) return widest + inset2;
+  // The widest run that cannot be broken.
+  int32_t longest = 0;
+  budget = 1 << 16;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    int32_t run = 0;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (const KwpFrame* f = inlineObjectOf(doc, c)) {
+        if (f->m_nType == kKwpFrameRect || f->m_nType == kKwpFrameTable) {
+          longest = std::max(longest, run);
+          longest = std::max(longest, f->m_rect.right - f->m_rect.left);
+          run = 0;
+          continue;
+        }
+      }
+      if (!KwpLayout::isTextCell(c)) continue;
+      if (c->code == 11 || c->code == 12) {
+        if (c->code == 12) run = std::max(run, 60);
+        longest = std::max(longest, run);
+        run = 0;
+        continue;
+      }
+      const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+      run += KwpLayout::measureCharIfAny(doc, &p, c->code, l->cells(), i, 0);
+      if (c->code == 32) {
+        longest = std::max(longest, run);
+        run = 0;
+      }
+    }
+    longest = std::max(longest, run);
+  }
+  return longest + inset2 >= limit - inset2 ? longest + inset2 : longest;
+}
+
+int32_t KwpTableSelection::setCellWidth(KwpCell* cell, int32_t width, int32_t mode) {
+  if (cell == nullptr || cell->m_pFrame == nullptr || cell->getWidth() == width) return 0;
+  m_drag.start = cell->getRight();
+  m_pCurrentTable = cell->getTable();
+  if (m_pCurrentTable == nullptr) return 0;
+  if (mode == 0) {
+    moveColumnEdge(width - cell->getWidth());
+    refitCells(true);
+    return width;
+  }
+  // The widest content of the cells that end on this column's line.
+  const int32_t line = cell->getRight();
+  int32_t content = 0;
+  for (KwpTable* part = m_pCurrentTable->firstPart(); part != nullptr; part = part->m_pNextPart) {
+    for (KwpRow* row = part->m_pFirstRow; row != nullptr; row = row->m_pNext) {
+      for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr || c->getRight() != line) continue;
+        int32_t w = c->contentWidth(mode == 1 ? width : -1);
+        if (c->getLeft() < cell->getLeft()) w -= cell->getLeft() - c->getLeft();
+        content = std::max(content, w);
+        break;
+      }
+    }
+  }
+  const int32_t used = mode == 2 ? content : mode == 1 ? std::max(width, content) : width;
+  if (used != cell->getWidth()) moveColumnEdge(used - cell->getWidth());
+  return used;
+}
+
+void KwpTableSelection::widenCellToFit(KwpCell* cell, int32_t width) {
+  if (cell == nullptr || cell->m_pFrame == nullptr || cell->getWidth() == width) return;
+  width = std::max(width, cell->contentWidth(width));
+  m_drag.start = cell->getRight();
+  m_pCurrentTable = cell->getTable();
+  if (m_pCurrentTable == nullptr) return;
+  shiftColumnEdges(width - cell->getWidth());
+  refitCells(true);
+}
+
+void KwpTableSelection::fitObjectInCell(KwpCell* cell, const KrRect& object) {
+  if (cell == nullptr || cell->m_pFrame == nullptr) return;
+  const int32_t insets = cell->m_pFrame->m_textInsets[0] + cell->m_pFrame->m_textInsets[2];
+  const int32_t objectWidth = object.right - object.left;
+  if (cell->getWidth() - insets < objectWidth) widenCellToFit(cell, objectWidth + insets);
+}
+

@@ -4,6 +4,7 @@
 // screen, the flick flags and the release of cached images when the heap
 // runs short.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "common/context/KrHeap.h"
@@ -19,6 +20,7 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 using namespace kwpview;
@@ -33,7 +35,59 @@ bool contains(const KwpFrame* f, const KrPoint& p) {
 
 }  // namespace
 
-int32_t KwpView::getCurrentPageNumber(int32_t) const { return currentPage; }
+int32_t KwpView::getProportionalPage() const {
+  KwpPageArray* pages = shownPages();
+  const int32_t count = pages != nullptr ? pages->getCount() : 0;
+  if (count < 2) return firstVisiblePage;
+  const KrRect client = getClientRect();
+  const int64_t window = toTwips(client.bottom - client.top, scaleY());
+  const int64_t range = std::max<int64_t>(0, extentHeight - window);
+  if (extentHeight <= 0) return firstVisiblePage;
+  for (int32_t p = firstVisiblePage; p <= lastVisiblePage && p <= count; ++p) {
+    KwpPage* page = pages->getAt(p);
+    if (page == nullptr) continue;
+    // The bottom edge to the screen and back: it carries the screen's rounding.
+    const int64_t bottom = toTwips(docToScreenY(page, page->getHeight()), scaleY()) + originY;
+    const double scaled = static_cast<double>(bottom) * static_cast<double>(range) /
+                          static_cast<double>(extentHeight);
+    if (std::llround(scaled) >= originY) return p;
+  }
+  return lastVisiblePage;
+}
+
+int32_t KwpView::getCurrentPageNumber(int32_t forDisplay) const {
+  if (proportionalPages != 0) return getProportionalPage();
+  KwpPageArray* pages = shownPages();
+  const int32_t n = pages != nullptr ? pages->getCount() : 0;
+  const int32_t f = firstVisiblePage, l = lastVisiblePage;
+  const int32_t first = std::min(f, n);
+  // The page of the object the user works on: the first selected object, or
+  // the frame of the caret while it shows.
+  const KwpFrame* object = m_pDoc != nullptr ? m_pDoc->m_selFrames.firstItem() : nullptr;
+  if (object == nullptr && caret != nullptr &&
+      (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText)) {
+    object = caret->currentFrame();
+  }
+  if (object != nullptr) {
+    KwpPage* page = const_cast<KwpFrame*>(object)->getPage();
+    const int32_t number = page != nullptr ? page->m_nPageNumber : 0;
+    if (number < f || number > l || number < 1) return first;
+    if (forDisplay != 0) return std::min(number, n);
+    const_cast<KwpView*>(this)->currentPage = number;
+    return number;
+  }
+  if (currentPage >= f && currentPage <= l) return currentPage;
+  const KrPoint pointer = KwpViewEnv::current().lastPoint;
+  if (pointer.x != 0 || pointer.y != 0) {
+    int32_t number = 0;
+    if (const_cast<KwpView*>(this)->findPageAtPoint(pointer.x, pointer.y, true, &number, false) != nullptr ||
+        number != 0) {
+      if (number < f || number > l) return first;
+      return std::min(number, n);
+    }
+  }
+  return first;
+}
 
 KwpPage* KwpView::getCurrentPage(int32_t selector) const {
   if (m_pDoc == nullptr) return nullptr;

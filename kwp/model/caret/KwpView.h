@@ -1042,7 +1042,15 @@ class KwpView {
   void clearSelection();
 
   // ---- current page, visible pages and flicks (KwpViewCurrentPage.cpp) ----
-  int32_t getCurrentPageNumber(int32_t selector) const;
+  // The current page: by the scroll position in proportional page mode,
+  // else the page of the first selected object or of the caret's frame
+  // (which becomes currentPage unless forDisplay asks only for the number
+  // to show), else currentPage when it is visible, else the page under the
+  // last pointer position, else the first visible page.
+  int32_t getCurrentPageNumber(int32_t forDisplay) const;
+  // The visible page whose bottom edge, scaled into the scrollable range,
+  // first reaches the scroll position.
+  int32_t getProportionalPage() const;
   KwpPage* getCurrentPage(int32_t selector) const;
   KwpFrame* textFrameAtPoint(KwpPage* page, const KwpFrame* excluded, const KrPoint& point,
                              bool tableFlag, bool noTextBox);

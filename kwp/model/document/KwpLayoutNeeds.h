@@ -12,6 +12,7 @@ class KwpItemList;
 class KwpLine;
 class KwpLinkedText;
 class KwpPage;
+class KwpSection;
 struct KwpChar;
 struct KwpTextPos;
 
@@ -39,6 +40,13 @@ void appendCells(KwpItemList* destination, const KwpItemList* source);
 // the partial first and last lines are copied and lose the cut cells. 1, or
 // 0 with nothing changed (bad range, last not after first).
 int32_t cutRange(KwpLine* first, KwpLine* last, int32_t from, int32_t to, KwpLinkedText* out);
+// After a cut: the section record of the last cut line that carries one
+// goes to `following` (the line the remaining text goes on with), so that
+// the text after the cut keeps its page setup; nothing when `following` is
+// null or starts a section of its own. The record moved, or null;
+// outCarrier gets the cut line that carried it.
+KwpSection* keepCutSection(KwpDoc* doc, KwpLinkedText* cut, KwpLine* following,
+                           KwpLine** outCarrier = nullptr);
 // Deletes the range with the objects, range marks and note references it
 // carries. 1, or 0 when nothing was deleted.
 int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, int32_t to,

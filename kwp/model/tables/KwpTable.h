@@ -144,6 +144,9 @@ class KwpCell {
   void setBottom(int32_t v);
   int32_t getHeight() const;
   int32_t getWidth() const;
+  // The width the cell's content needs (its widest line, or with a limit it
+  // passes, its widest unbreakable run); -1: no limit.
+  int32_t contentWidth(int32_t limit) const;
   bool isSplitPiece() const { return m_nPieceState > 0; }
   bool exactHeight() const { return (m_nHeightFlags & 1) != 0; }
   // State flag bit 0: the specified height does not act as a minimum.

@@ -503,6 +503,16 @@ class KwpTableSelection {
   // The cells of the current table spaced `spacing` apart (the frame
   // grows with the gaps); false without a table.
   bool setCellSpacing(int32_t spacing);
+  // The cell's column set to `width`: mode 0 exactly, 1 at least what the
+  // content needs, 2 what the content needs. The width used, 0 when nothing
+  // changed.
+  int32_t setCellWidth(KwpCell* cell, int32_t width, int32_t mode);
+  // The cell's column, and the table with it, widened to at least `width`
+  // and what the content needs.
+  void widenCellToFit(KwpCell* cell, int32_t width);
+  // Widens the cell's column when an object of that rectangle is wider than
+  // the cell's text area.
+  void fitObjectInCell(KwpCell* cell, const KrRect& object);
 
   // ---- style commands (KwpTableStyleCommands.cpp) ----
   // A style by id with its own options, or the table's style again with

@@ -1,11 +1,16 @@
 #include "kwp/model/tables/KwpTableStyle.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
 #include "common/context/KrHeap.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/base/KwpCharChange.h"
+#include "kwp/base/KwpFontList.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/styles/KwpParaChange.h"
 
 namespace {
 
@@ -51,6 +56,7 @@ void KwpTableStylePart::reset() {
   KrFree(diagonals);
   diagonals = nullptr;
   shading = kNoFill;
+  lastWord = 0;
 }
 
 void KwpTableStylePart::setAllBorderColours(uint32_t c) {
@@ -98,7 +104,7 @@ uint32_t KwpTableStyle::defaultOptions(int32_t id) {
 }
 
 KwpTableStylePart* KwpTableStyle::newPart(int32_t slot) {
-  if (slot < 0 || slot >= kKwpStyleParts) return nullptr;
+  if (slot < 0 || slot >= kKwpStyleSlots) return nullptr;
   KwpTableStylePart* p = nullptr;
   try {
     p = new KwpTableStylePart();
@@ -304,21 +310,311 @@ void KwpTableStyleList::fillBuiltins() {
       continue;
     }
     s->m_nId = i;
-    m_styles[m_nCount++] = s;
+    if (!insertAt(count(), s)) delete s;
   }
 }
 
 void KwpTableStyleList::clear() {
-  for (int32_t i = 0; i < m_nCount; ++i) {
-    delete m_styles[i];
-    m_styles[i] = nullptr;
-  }
-  m_nCount = 0;
+  for (KwpTableStyle* s : m_styles) delete s;
+  m_styles.clear();
 }
 
 KwpTableStyle* KwpTableStyleList::findById(int32_t id) const {
-  for (int32_t i = 0; i < m_nCount; ++i) {
-    if (m_styles[i]->m_nId == id) return m_styles[i];
+  for (KwpTableStyle* s : m_styles) {
+    if (s->m_nId == id) return s;
   }
   return nullptr;
+}
+
+KwpTableStyle* KwpTableStyleList::findByName(const KrString& name) const {
+  for (KwpTableStyle* s : m_styles) {
+    if (s->m_name == name) return s;
+  }
+  return nullptr;
+}
+
+bool KwpTableStyleList::insertAt(int32_t index, KwpTableStyle* style) {
+  if (style == nullptr || index < 0 || index > count()) return false;
+  try {
+    m_styles.insert(m_styles.begin() + index, style);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void KwpTableStyleList::removeRange(int32_t index, int32_t n) {
+  if (index < 0 || index >= count() || n <= 0) return;
+  if (n > count() - index) n = count() - index;
+  m_styles.erase(m_styles.begin() + index, m_styles.begin() + index + n);
+}
+
+bool KwpTableStyleList::removeById(int32_t id) {
+  for (int32_t i = 0; i < count(); ++i) {
+    if (m_styles[static_cast<size_t>(i)]->m_nId != id) continue;
+    delete m_styles[static_cast<size_t>(i)];
+    removeRange(i, 1);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A new style holding a copy of `source`; null without memory.
+KwpTableStyle* copyOf(const KwpTableStyle& source) {
+  KwpTableStyle* copy = nullptr;
+  try {
+    copy = new KwpTableStyle();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  copy->copyFrom(source);
+  return copy;
+}
+
+}  // namespace
+
+int32_t KwpTableStyleList::addStyle(const KwpTableStyle& style) {
+  if (findByName(style.m_name) != nullptr) return 0;
+  // The smallest free id: the first style whose id passes its place.
+  int32_t index = count();
+  int32_t id = count() + 1;
+  for (int32_t i = 0, k = 1; i < count(); ++i, ++k) {
+    if (m_styles[static_cast<size_t>(i)]->m_nId > k) {
+      index = i;
+      id = k;
+      break;
+    }
+  }
+  KwpTableStyle* copy = copyOf(style);
+  if (copy == nullptr) return id;
+  copy->m_nId = id;
+  if (copy->m_nBasedOn == id) copy->m_nBasedOn = 0;
+  if (!insertAt(index, copy)) delete copy;
+  return id;
+}
+
+int32_t KwpTableStyleList::addOrReplace(const KwpTableStyle& style) {
+  KwpTableStyle* same = findByName(style.m_name);
+  if (same == nullptr) return addStyle(style);
+  if (same == &style) return same->m_nId;
+  const int32_t id = same->m_nId;
+  same->copyFrom(style);
+  same->m_nId = id;
+  if (same->m_nBasedOn == id) same->m_nBasedOn = 0;
+  return id;
+}
+
+void KwpTableStyleList::copyFrom(const KwpTableStyleList& source) {
+  if (&source == this) return;
+  clear();
+  m_nOption = source.m_nOption;
+  for (const KwpTableStyle* s : source.m_styles) {
+    KwpTableStyle* copy = copyOf(*s);
+    if (copy == nullptr) return;
+    if (!insertAt(count(), copy)) {
+      delete copy;
+      return;
+    }
+  }
+}
+
+namespace {
+
+// The font-table index of a face name of the engine's font list; -1 for an
+// empty name or a table that cannot grow.
+int32_t fontIndexOf(KwpDoc* doc, const KrString& face) {
+  if (face.isEmpty()) return -1;
+  uint16_t name[33] = {};
+  for (int32_t i = 0; i < face.length() && i < 32; ++i) name[i] = face.at(i).ucs;
+  if (KwpFontList* list = KwpFontList::current()) {
+    if (const KwpFontRecord* record = list->lookup(name)) return doc->m_fonts.findOrAdd(*record);
+  }
+  return doc->m_fonts.addFontName(name);
+}
+
+}  // namespace
+
+void KwpTableStyleList::resolveFonts(KwpDoc* doc) {
+  if (doc == nullptr) return;
+  for (KwpTableStyle* s : m_styles) {
+    KwpCharProps& c = s->m_whole.charProps;
+    const int32_t ea = fontIndexOf(doc, s->m_whole.eastAsianFace);
+    if (ea >= 0) c.eastAsianFont = c.latinFont = static_cast<uint16_t>(ea);
+    const int32_t latin = fontIndexOf(doc, s->m_whole.latinFace);
+    if (latin >= 0) c.latinFont = static_cast<uint16_t>(latin);
+  }
+}
+
+// ---- copying, comparing and merging ----
+
+void KwpTableStylePart::copyFrom(const KwpTableStylePart& source) {
+  if (&source == this) return;
+  left = source.left;
+  top = source.top;
+  right = source.right;
+  bottom = source.bottom;
+  insideVertical = source.insideVertical;
+  insideHorizontal = source.insideHorizontal;
+  shading = source.shading;
+  eastAsianFace = source.eastAsianFace;
+  latinFace = source.latinFace;
+  charProps.copy(source.charProps);
+  charMask = source.charMask;
+  paraProps.copy(source.paraProps);
+  paraMask = source.paraMask;
+  lastWord = source.lastWord;
+  KrFree(diagonals);
+  diagonals = nullptr;
+  if (source.diagonals != nullptr) {
+    diagonals = static_cast<KwpCellDiagonals*>(KrMalloc(sizeof(KwpCellDiagonals)));
+    if (diagonals != nullptr) diagonals->copyFrom(*source.diagonals);
+  }
+}
+
+bool KwpTableStylePart::equals(const KwpTableStylePart* other) const {
+  if (other == nullptr) return false;
+  if (paraMask != other->paraMask || charMask != other->charMask ||
+      std::memcmp(&charProps, &other->charProps, sizeof(KwpCharProps)) != 0 ||
+      std::memcmp(&paraProps, &other->paraProps, sizeof(KwpParaProps)) != 0) {
+    return false;
+  }
+  const KwpBorder* mine[6] = {&left, &top, &right, &bottom, &insideVertical, &insideHorizontal};
+  const KwpBorder* theirs[6] = {&other->left, &other->top, &other->right, &other->bottom,
+                                &other->insideVertical, &other->insideHorizontal};
+  for (int32_t i = 0; i < 6; ++i) {
+    if (!mine[i]->equals(*theirs[i])) return false;
+  }
+  if (diagonals != nullptr && other->diagonals != nullptr &&
+      (!diagonals->rising.equals(other->diagonals->rising) ||
+       !diagonals->falling.equals(other->diagonals->falling) ||
+       diagonals->mask != other->diagonals->mask)) {
+    return false;
+  }
+  return shading == other->shading;
+}
+
+void KwpTableStylePart::mergeCharFormat(const KwpTableStylePart& source) {
+  charProps.applyMasked(source.charProps, source.charMask, 0);
+  charMask |= source.charMask;
+}
+
+void KwpTableStyle::copyFrom(const KwpTableStyle& source) {
+  if (&source == this) return;
+  m_nId = source.m_nId;
+  m_name = source.m_name;
+  m_nNameByte = source.m_nNameByte;
+  m_nBasedOn = source.m_nBasedOn;
+  m_nOptions = source.m_nOptions;
+  m_whole.copyFrom(source.m_whole);
+  for (int32_t i = 0; i < kKwpStyleSlots; ++i) {
+    if (source.m_parts[i] == nullptr) {
+      delete m_parts[i];
+      m_parts[i] = nullptr;
+      continue;
+    }
+    if (m_parts[i] == nullptr && newPart(i) == nullptr) continue;
+    m_parts[i]->copyFrom(*source.m_parts[i]);
+  }
+}
+
+bool KwpTableStyle::equals(const KwpTableStyle* other) const {
+  if (other == nullptr || !m_whole.equals(&other->m_whole)) return false;
+  for (int32_t i = 0; i < kKwpStyleSlots; ++i) {
+    if (m_parts[i] != nullptr && !m_parts[i]->equals(other->m_parts[i])) return false;
+  }
+  return true;
+}
+
+bool KwpTableStyle::mergeCharFormats(const KwpTableStyle* source) {
+  if (source == nullptr) return false;
+  m_whole.mergeCharFormat(source->m_whole);
+  for (int32_t i = 0; i < kKwpStyleSlots; ++i) {
+    if (m_parts[i] != nullptr && source->m_parts[i] != nullptr)
+      m_parts[i]->mergeCharFormat(*source->m_parts[i]);
+  }
+  return true;
+}
+
+void KwpTableStyle::setStandardOptions() {
+  m_nOptions = static_cast<uint8_t>((m_nOptions & ~0x0Au) | 0x19u);
+}
+
+KwpTableStyle* KwpTableStyle::baseStyle(const KwpTableStyleList* list) const {
+  if (list == nullptr || m_nBasedOn == 0) return nullptr;
+  return list->findById(m_nBasedOn);
+}
+
+KwpTableStylePart* KwpTableStyle::partBySelector(uint32_t selector, bool wholeAllowed) const {
+  if (selector == kKwpStyleWholeSelector)
+    return wholeAllowed ? const_cast<KwpTableStylePart*>(&m_whole) : nullptr;
+  for (int32_t i = 0; i < kKwpStyleSlots; ++i) {
+    if (selector == (1u << i)) return m_parts[i];
+  }
+  return nullptr;
+}
+
+KwpCharProps* KwpTableStyle::partCharProps(uint32_t selector) const {
+  KwpTableStylePart* p = partBySelector(selector, true);
+  return p != nullptr ? &p->charProps : nullptr;
+}
+
+KwpParaProps* KwpTableStyle::partParaProps(uint32_t selector) const {
+  KwpTableStylePart* p = partBySelector(selector, true);
+  return p != nullptr ? &p->paraProps : nullptr;
+}
+
+bool KwpTableStyle::partCharChange(uint32_t selector, KwpCharChange* out) const {
+  const KwpTableStylePart* p = partBySelector(selector, true);
+  if (p == nullptr || out == nullptr) return false;
+  out->props.copy(p->charProps);
+  out->mask = p->charMask;
+  return true;
+}
+
+bool KwpTableStyle::partParaChange(uint32_t selector, KwpParaChange* out) const {
+  const KwpTableStylePart* p = partBySelector(selector, true);
+  if (p == nullptr || out == nullptr) return false;
+  out->props.copy(p->paraProps);
+  out->mask = p->paraMask;
+  return true;
+}
+
+void KwpTableStyle::setPartEastAsianFace(uint32_t selector, const KrString& name) {
+  if (KwpTableStylePart* p = partBySelector(selector, false)) p->eastAsianFace = name;
+}
+
+void KwpTableStyle::setPartLatinFace(uint32_t selector, const KrString& name) {
+  if (KwpTableStylePart* p = partBySelector(selector, false)) p->latinFace = name;
+}
+
+bool KwpTableStyle::resolveCharFormat(const KwpTableStyleList* list, uint32_t selector,
+                                      KwpCharChange* out) const {
+  if (out == nullptr) return false;
+  out->props.copy(m_whole.charProps);
+  out->mask = m_whole.charMask;
+  const KwpTableStyle* base = baseStyle(list);
+  const KwpTableStylePart* from = base != nullptr && base != this ? base->partBySelector(selector, true) : nullptr;
+  if (from != nullptr) {
+    out->props.applyMasked(from->charProps, from->charMask & ~m_whole.charMask, 0);
+    out->mask = m_whole.charMask | from->charMask;
+  }
+  return true;
+}
+
+bool KwpTableStyle::resolveParaFormat(const KwpTableStyleList* list, uint32_t selector,
+                                      KwpParaChange* out) const {
+  if (out == nullptr) return false;
+  const KwpTableStylePart* own = partBySelector(selector, true);
+  if (own == nullptr) return false;
+  out->props.copy(own->paraProps);
+  out->mask = own->paraMask;
+  const KwpTableStyle* base = baseStyle(list);
+  const KwpTableStylePart* from = base != nullptr && base != this ? base->partBySelector(selector, true) : nullptr;
+  if (from != nullptr) {
+    out->props.applyMasked(from->paraProps, from->paraMask & ~own->paraMask);
+    out->mask = own->paraMask | from->paraMask;
+  }
+  return true;
 }

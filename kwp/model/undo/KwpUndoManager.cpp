@@ -537,6 +537,31 @@ void raiseNotesAfter(const KwpTextPos& end, const NoteCounts& n) { shiftNotes(en
 
 // Puts the range's lines back at its start through the view's insertion
 // and selects them when asked.
+// The section that stayed with the text after the range goes back to the
+// line it started on, now in the document again. The lines that came back
+// may have taken it along already (an insertion at the start of a section
+// line gives the section to the inserted text): it is looked for from the
+// start of the range on.
+void giveSectionBack(KwpDoc* doc, KwpUndoRange* r) {
+  KwpSection* section = r->keptSection;
+  KwpLine* home = r->sectionHome;
+  r->keptSection = nullptr;
+  r->sectionHome = nullptr;
+  if (section == nullptr || home == nullptr || home->m_pOwner == nullptr) return;
+  KwpTextPos start;
+  if (r->start.resolve(doc, &start, 0) == 0 || start.line == nullptr) return;
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = start.line; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    if (l->getSection() != section) continue;
+    if (l != home && home->getSection() == nullptr) {
+      doc->moveSection(l, home);
+      KwpLineState::setPending(l, true);
+      KwpLineState::setPending(home, true);
+    }
+    return;
+  }
+}
+
 int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
   if (!r->start.isSet() || !r->end.isSet() || r->removed == nullptr ||
       r->removed->first() == nullptr) {
@@ -553,6 +578,7 @@ int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
   if (doc->m_view.insertLineSet(r->removed, false, false, 4, true, false) == 0) return 0;
   delete r->removed;
   r->removed = nullptr;
+  giveSectionBack(doc, r);
   returnFrames(doc, r);
   KwpTextPos from, to;
   if (notes.foot + notes.end > 0 && r->end.resolve(doc, &to, 0) != 0) raiseNotesAfter(to, notes);
@@ -1276,6 +1302,9 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   out = make<KwpLinkedText>();
   if (out == nullptr) return fail();
   if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) return fail();
+  // The text after the range keeps its section while the range is out.
+  KwpLine* home = nullptr;
+  KwpSection* kept = KwpLayout::keepCutSection(doc, out, startLine->nextInFlow(), &home);
   for (const Anchored& a : anchored) {
     KwpFrame* f = a.frame;
     // Out of the document: nothing there may point at it any more.
@@ -1315,6 +1344,8 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   delete record->endnotes;
   record->footnotes = noteTexts[0];
   record->endnotes = noteTexts[1];
+  record->keptSection = kept;
+  record->sectionHome = home;
   return true;
 }
 

@@ -17,6 +17,7 @@ class KwpDoc;
 class KwpFrame;
 class KwpItemList;
 class KwpLine;
+class KwpSection;
 class KwpLinkedText;
 class KwpFrameList;
 class KwpObjRing;
@@ -200,6 +201,11 @@ class KwpUndoRange : public KwpObject {
   // out with them (numbered 1.. in the order of the references); owned.
   KwpLinkedText* footnotes = nullptr;
   KwpLinkedText* endnotes = nullptr;
+  // A section whose first line is in `removed` stays in the document with
+  // the text after the range while the range is out; it goes back to that
+  // line (borrowed, owned by `removed`) when the range comes back.
+  KwpSection* keptSection = nullptr;
+  KwpLine* sectionHome = nullptr;
 };
 
 // A memo's content before an edit (kind 2105), exchanged with the memo's

@@ -5,6 +5,11 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/frame/KwpFrameVector.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/layout/KwpPageFlow.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "tests/kwp/KwpTableBuild.h"
+#include <vector>
 
 namespace {
 
@@ -281,6 +286,133 @@ TEST_F(KwpSectionTest, AContinuousBreakStartsANewColumnGroup) {
   EXPECT_NE(b->ownerFrame(), before);
   EXPECT_EQ(b->ownerFrame()->m_rect.top, before->m_rect.bottom);
   EXPECT_EQ(b->prevInFlow(), a) << "no line was lost with the frames that went";
+}
+
+// A section whose first line goes with a deleted range goes on with the text
+// after the range; its record is neither lost nor left on a line out of the
+// document. Undo gives it back to its own line.
+TEST_F(KwpSectionTest, ASectionWhoseFirstLineIsDeletedGoesOnWithTheTextAfter) {
+  struct Case {
+    const char* name;
+    bool record;
+  } cases[] = {{"plain delete", false}, {"recorded delete", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    body->linkedText()->clear();
+    KwpLine* a = add("alpha");
+    KwpLine* b = add("bravo");
+    KwpLine* d = add("delta");
+    KwpSection* s = new KwpSection();
+    s->pageWidth = 16838;
+    b->setSection(s);
+    ASSERT_EQ(doc()->findSectionLine(d), b);
+    const int32_t sections = doc()->getSectionLineCount();
+    if (c.record) {
+      ASSERT_EQ(doc()->m_undo.deleteRangeRecorded(doc(), a, d, 2, 2), 1);
+    } else {
+      ASSERT_EQ(KwpLayout::deleteRange(doc(), a, d, 2, 2, false), 1);
+    }
+    EXPECT_EQ(d->getSection(), s) << "the text after the range keeps its page setup";
+    EXPECT_EQ(doc()->findSectionLine(d), d);
+    EXPECT_EQ(doc()->getSectionLineCount(), sections);
+    EXPECT_EQ(doc()->indexOfSectionLine(b), -1) << "no line out of the text stays registered";
+    if (!c.record) continue;
+    ASSERT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+    EXPECT_EQ(b->getSection(), s) << "undo puts the section back on its own line";
+    // The insertion may have made the line after the range anew.
+    KwpLine* end = body->linkedText()->last();
+    EXPECT_EQ(end->getSection(), nullptr);
+    EXPECT_EQ(doc()->findSectionLine(end), b);
+    EXPECT_EQ(doc()->findSectionLine(b->prevInFlow()), nullptr);
+    EXPECT_EQ(doc()->getSectionLineCount(), sections);
+  }
+  // A range that takes a whole section up to the next one: nothing of it
+  // is left, and the next section keeps its own record.
+  body->linkedText()->clear();
+  KwpLine* a = add("alpha");
+  KwpLine* b = add("bravo");
+  KwpLine* d = add("delta");
+  KwpSection* s1 = new KwpSection();
+  KwpSection* s2 = new KwpSection();
+  b->setSection(s1);
+  d->setSection(s2);
+  const int32_t sections = doc()->getSectionLineCount();
+  ASSERT_EQ(KwpLayout::deleteRange(doc(), a, d, 2, 0, false), 1);
+  EXPECT_EQ(d->getSection(), s2);
+  EXPECT_EQ(doc()->getSectionLineCount(), sections - 1);
+}
+
+// A section that changes the text direction after a continuous break goes
+// on in a frame of its own: the text before it keeps its direction.
+TEST_F(KwpSectionTest, ADirectionChangeSplitsTheFrame) {
+  KwpLine* a = add("first");
+  KwpLine* b = add("second");
+  KwpLine* c = add("third");
+  a->m_nTop = 0;
+  a->m_nExtentA = 200;
+  a->m_nExtentB = 40;
+  KwpCharProps continuous;
+  continuous.kindFlags = 4;
+  a->getLast()->code = 10;
+  a->getLast()->propIndex = doc()->m_charProps.findOrAdd(continuous);
+  KwpSection vertical;
+  vertical.textDirection = 1;
+  vertical.direction2 = 2;
+  KwpFrame* before = a->ownerFrame();
+  const KrRect rect = before->m_rect;
+  b->applySectionBreak(doc(), &vertical);
+  EXPECT_EQ(a->ownerFrame(), before);
+  EXPECT_EQ(before->m_nVertical, 0) << "the text before the break keeps its direction";
+  ASSERT_NE(b->ownerFrame(), before);
+  EXPECT_EQ(b->ownerFrame()->m_nVertical, 1);
+  EXPECT_EQ(b->ownerFrame()->m_nDirection2, 2);
+  EXPECT_EQ(c->ownerFrame(), b->ownerFrame()) << "the lines after it go along";
+  EXPECT_EQ(b->prevInFlow(), a);
+  EXPECT_EQ(b->ownerFrame()->m_rect.bottom, rect.bottom);
+  EXPECT_EQ(before->m_rect.bottom, b->ownerFrame()->m_rect.top);
+  EXPECT_LT(before->m_rect.bottom, rect.bottom) << "the frame ends below its last line";
+  EXPECT_GT(before->m_rect.bottom, rect.top);
+  // The first line of a frame needs no split.
+  KwpSection back;
+  KwpFrame* own = b->ownerFrame();
+  const int32_t frames = doc()->getPageAt(1)->bodyRing()->getCount();
+  b->applySectionBreak(doc(), &back);
+  EXPECT_EQ(b->ownerFrame(), own);
+  EXPECT_EQ(doc()->getPageAt(1)->bodyRing()->getCount(), frames);
+  EXPECT_EQ(own->m_nVertical, 0);
+}
+
+// Frames in document order: a text frame, the tables anchored in it with
+// their cells row by row, then the next frame, on to the later pages.
+TEST_F(KwpSectionTest, FramesInDocumentOrder) {
+  KwpPage* p1 = doc()->getPageAt(1);
+  KwpFrame* next = KwpLayout::insertPage(doc(), 1, false, true, false);
+  ASSERT_NE(next, nullptr);
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  table->setPage(p1, 0);
+  KwpLine* l = add("xTy");
+  l->getAt(1)->set(static_cast<uint16_t>(table->m_nId), 0, kKwpCharObject, 0);
+  table->m_pAnchorLine = l;
+  table->m_nAnchorIndex = 1;
+  KwpFillTable(doc(), table, p1,
+               {{KrRect(0, 0, 100, 100), KrRect(100, 0, 200, 100)}, {KrRect(0, 100, 200, 200)}});
+  std::vector<KwpFrame*> cells;
+  for (KwpCell* cell = table->table()->firstCell(); cell != nullptr; cell = cell->nextCell(true)) {
+    if (cell->m_pFrame != nullptr) cells.push_back(cell->m_pFrame);
+  }
+  ASSERT_EQ(cells.size(), 3u);
+  std::vector<KwpFrame*> expect = {body, table};
+  expect.insert(expect.end(), cells.begin(), cells.end());
+  expect.push_back(next);
+  std::vector<KwpFrame*> seen = {body};
+  for (KwpFrame* f = KwpLayout::nextInDocument(body); f != nullptr && seen.size() < 64;
+       f = KwpLayout::nextInDocument(f)) {
+    seen.push_back(f);
+  }
+  EXPECT_EQ(seen, expect);
+  EXPECT_EQ(KwpLayout::nextInDocument(nullptr), nullptr);
 }
 
 }  // namespace

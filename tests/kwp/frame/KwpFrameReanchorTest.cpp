@@ -14,6 +14,8 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpPageFlow.h"
+#include "kwp/model/document/KwpPageProps.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {
@@ -280,6 +282,50 @@ TEST_F(KwpFrameReanchorTest, FloatingObjectRectangleFromItsAnchor) {
   KrRect r(1, 2, 3, 4);
   first->computeObjectRect(&r, nullptr, false, false);
   EXPECT_TRUE(r.isEmpty());
+}
+
+// Relations 1 (the margins) and 4 (the frame of the line) in a body frame of
+// a lower group of columns (a continuous section further down the page) go
+// down by the groups above it; in the first group they are as before.
+TEST_F(KwpFrameReanchorTest, MarginAndFrameRelationsFollowALowerGroupOfColumns) {
+  KwpPageProps* props = page->getPageProps();
+  props->leftMargin = 1440;
+  props->topMargin = 720;
+  props->bandSize[0] = 3000;
+  props->bandGap[0] = 100;
+  props->columnCount[1] = 1;
+  props->bandSize[1] = 5000;
+  props->setColumnWidth(1, 0, props->columnWidth(0, 0));
+  KwpLine* anchor = add("cdOe", 0);
+  anchor->getAt(2)->set(91, 0, kKwpCharObject, 0);
+  struct Case {
+    uint8_t v;
+    int32_t frameTop;  // the body frame: in the first group, or in the second
+    int32_t expectTop;
+  } cases[] = {
+      {1, 720, 720 + 600},
+      {4, 720, 720 + 600},
+      {1, 720 + 3100, 720 + 3100 + 3100 + 600},
+      {4, 720 + 3100, 720 + 3100 + 600 + 3100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.v) << " at " << c.frameTop);
+    body->m_rect = KrRect(1440, c.frameTop, 1440 + props->columnWidth(0, 0), c.frameTop + 2000);
+    KwpFrame* f = floating(kKwpFramePicture, 91, KrRect(3000, 4000, 4000, 4900));
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = c.v;
+    f->m_nAnchorOffsetX = 500;
+    f->m_nAnchorOffsetY = 600;
+    f->m_pAnchorLine = anchor;
+    f->m_nAnchorIndex = 2;
+    KrRect r;
+    anchor->computeObjectRect(&r, f, false, false);
+    EXPECT_EQ(r.top, c.expectTop);
+    EXPECT_EQ(r.bottom - r.top, 900);
+    doc()->m_floatFrames.remove(f);
+  }
+  EXPECT_EQ(KwpLayout::columnTopOffset(page, nullptr), 0);
+  EXPECT_EQ(KwpLayout::columnTopOffset(nullptr, body), 0);
 }
 
 // An object that follows its line moves where its anchor puts it; one that

@@ -86,6 +86,27 @@ TEST_F(KwpLineRulesTest, StartAndWidthOfLines) {
   KwpLayout::getLineStartAndWidth(doc(), body(), other, &start, &width);
   EXPECT_EQ(start, 700);
   EXPECT_EQ(width, 9026 - 700 - 300);
+  // A paragraph's first line that starts with an inline table takes no
+  // first-line indent; an inline picture there does.
+  struct Anchored {
+    uint8_t type;
+    int32_t start;
+  } anchored[] = {{kKwpFrameTable, 500}, {kKwpFramePicture, 700}};
+  for (const Anchored& a : anchored) {
+    SCOPED_TRACE(int(a.type));
+    KwpFrame* object = a.type == kKwpFrameTable ? doc()->createTableFrame() : new KwpFrame();
+    ASSERT_NE(object, nullptr);
+    object->m_nType = a.type;
+    if (a.type != kKwpFrameTable) object->setId(doc()->issueFrameId(), 0);
+    object->m_nFlags1 |= 0x01;  // inline
+    doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+    KwpLine* table = paragraph(body(), u"?x", 0, in);
+    table->getAt(0)->propIndex = charProps(200, kKwpCharObject, 0);
+    table->getAt(0)->code = static_cast<uint16_t>(object->m_nId);
+    KwpLayout::getLineStartAndWidth(doc(), body(), table, &start, &width);
+    EXPECT_EQ(start, a.start);
+    EXPECT_EQ(width, 9026 - a.start - 300);
+  }
   // A frame narrower than its margins still gives a width of 1.
   KwpFrame* narrow = newFrame(kKwpFrameTextBox, KrRect(0, 0, 100, 1000));
   narrow->m_textInsets[0] = 80;

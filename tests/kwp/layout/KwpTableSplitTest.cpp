@@ -59,6 +59,44 @@ TEST_F(KwpTableSplitTest, RowsThatFitStayAndTheRestContinueOnTheNextPage) {
   EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), l, next), 1);
   // The paragraph after the table follows the continuation.
   EXPECT_EQ(pageOf(next->nextInFlow()), 2);
+  // The chain of the two parts, walked from either end; the continuation
+  // holds the rest of the rows, the part that stays more than one.
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), l), rest);
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), next), nullptr);
+  EXPECT_EQ(KwpLayout::lastLineOfTableChain(doc(), l), next);
+  EXPECT_EQ(KwpLayout::firstLineOfTableChain(doc(), next), l);
+  EXPECT_EQ(KwpLayout::firstMultiRowTable(doc(), l), stay > 1 ? table : nullptr);
+  EXPECT_EQ(KwpLayout::firstMultiRowTable(doc(), next->nextInFlow()), nullptr);
+}
+
+// Two parts of one table anchored in one line continue each other there; a
+// table anchor followed by a paragraph mark continues into the next line's
+// first table; parts of two tables do not continue each other.
+TEST_F(KwpTableSplitTest, ContinuedTablesInOneLineAndAcrossAParagraphMark) {
+  auto part = [&](int32_t rows, int32_t id) {
+    KwpFrame* f = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 0), true);
+    tables().addTable(f, rows, 2, kRowHeight, id);
+    return f;
+  };
+  KwpFrame* a = part(1, 7);
+  KwpFrame* b = part(3, 7);
+  KwpFrame* c = part(2, 5);
+  KwpFrame* d = part(2, 5);
+  KwpFrame* other = part(2, 8);
+  KwpLine* both = line(body(), {anchor(a), anchor(b)});
+  KwpLine* marked = line(body(), {anchor(c), text(10)});
+  KwpLine* cont = line(body(), {anchor(d), text(10)});
+  KwpLine* after = line(body(), {anchor(other), text(10)});
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), both), b);
+  EXPECT_EQ(KwpLayout::firstMultiRowTable(doc(), both), b) << "a has one row";
+  EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), marked, cont), 0) << "it ends with its mark";
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), marked), d);
+  EXPECT_EQ(d->m_pAnchorLine, cont);
+  EXPECT_EQ(d->m_nAnchorIndex, 0);
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), cont), nullptr) << "another table";
+  EXPECT_EQ(KwpLayout::lastLineOfTableChain(doc(), marked), cont);
+  EXPECT_EQ(KwpLayout::lastLineOfTableChain(doc(), after), after);
+  EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), nullptr), nullptr);
 }
 
 TEST_F(KwpTableSplitTest, AnUnsplittableTableMovesWhole) {

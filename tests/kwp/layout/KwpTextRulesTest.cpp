@@ -190,6 +190,31 @@ TEST_F(KwpTextStepsTest, ParagraphOffsetsRoundTrip) {
   EXPECT_EQ(si, 2);
 }
 
+// Positions in two frames of one page follow the frames' places in the
+// page's rings: the body text before its note area, the first column before
+// the second.
+TEST_F(KwpTextStepsTest, PositionsOnOnePageFollowTheFramesRings) {
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6000, 1701, 10466, 15398));
+  KwpFrame* notes = new KwpFrame();
+  notes->m_nType = kKwpFrameNotes;
+  notes->setContent(notes->createContent(kKwpFrameNotes));
+  notes->setId(doc()->issueFrameId(), 0);
+  notes->m_rect = KrRect(1440, 14000, 10466, 15398);
+  page()->secondRing()->insertByOrder(notes, kKwpOrderAppend);
+  notes->setPage(page(), 0);
+  KwpLine* a = paragraph(body(), u"body", 0, 0, true);
+  KwpLine* b = paragraph(second, u"column", 0, 0, true);
+  KwpLine* n = paragraph(notes, u"note", 0, 0, true);
+  const struct {
+    KwpLine* x;
+    KwpLine* y;
+    int32_t answer;
+  } cases[] = {{a, n, 1}, {n, a, 0}, {b, n, 1}, {n, b, 0}, {a, b, 1}, {b, a, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(KwpLayout::comparePositions(c.x, 0, c.y, 0), c.answer);
+  }
+}
+
 TEST_F(KwpTextStepsTest, SaveAndRestoreCodesStopsWhenTheArrayIsShort) {
   KwpLine* a = paragraph(body(), u"abcd", 0, 0, true);
   KwpTextPos s, e;

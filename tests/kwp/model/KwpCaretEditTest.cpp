@@ -4,6 +4,8 @@
 // the original text.
 #include <gtest/gtest.h>
 
+#include "kwp/model/styles/KwpStyleSheet.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -694,6 +696,116 @@ TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
     EXPECT_EQ(l->m_nNumberingId, 0) << "no paragraph is left in the list";
   }
   EXPECT_EQ(all(), "abc|||");
+}
+
+// Applying a paragraph style that carries a list puts the caret's paragraph
+// on that list (bullets or numbers, each with its label); a style whose
+// list action is 3 takes it off again.
+TEST_F(KwpCaretEditTest, AStyleWithAListPutsItsParagraphsOnTheList) {
+  auto labels = [&]() {
+    int32_t n = 0;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) n += l->getAt(i)->getFlags() == 8 ? 1 : 0;
+    }
+    return n;
+  };
+  auto apply = [&](int32_t id) {
+    caret().setLine(body()->linkedText()->first(), 1, kKwpCaretInsert, true, true);
+    KwpParaRange range;
+    range.setFromSelection(&caret());
+    EXPECT_TRUE(range.applyStyle(view(), id, true, true));
+    layoutAll(body());
+  };
+  const KwpStyle* bullet = doc()->m_styles.findByName(KrString("Bullet"));
+  const KwpStyle* numbered = doc()->m_styles.findByName(KrString("Numbering"));
+  ASSERT_NE(bullet, nullptr);
+  ASSERT_NE(numbered, nullptr);
+  const struct {
+    const KwpStyle* style;
+    bool bullets;
+  } cases[] = {{bullet, true}, {numbered, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bullets ? "Bullet" : "Numbering");
+    text({"abc", "def"});
+    apply(c.style->id);
+    KwpLine* first = body()->linkedText()->first();
+    ASSERT_NE(first->m_nNumberingId, 0) << "the paragraph is on a list";
+    const KwpNumbering* def = doc()->m_numbering.getAt(first->m_nNumberingId - 1);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->getLevel(0), nullptr);
+    EXPECT_EQ(def->getLevel(0)->format == kKwpNumberFormatBullet, c.bullets);
+    EXPECT_GT(labels(), 0) << "with its label";
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_nNumberingId, 0) << "only the caret's paragraph";
+  }
+  // A style that takes lists off.
+  KwpStyle plain;
+  plain.name = "No list";
+  plain.flagByte = 3;
+  const int32_t off = doc()->m_styles.addStyle(plain);
+  ASSERT_GT(off, 0);
+  apply(off);
+  EXPECT_EQ(body()->linkedText()->first()->m_nNumberingId, 0);
+  EXPECT_EQ(labels(), 0);
+}
+
+// Position steps to marker cells and to cells that match a kind, flags and
+// code, forwards and backwards across lines.
+TEST_F(KwpCaretEditTest, PositionStepsToMarkersAndMatchingCells) {
+  text({"ab*d", "ef*h"});
+  KwpLine* l1 = body()->linkedText()->first();
+  KwpLine* l2 = body()->linkedText()->nextInList(l1);
+  ASSERT_NE(l2, nullptr);
+  // The two '*' are note marks (kind 2): flags 2 on the first line, 8 on the second.
+  l1->getAt(2)->propIndex = charProps(200, kKwpCharMark, 2);
+  l2->getAt(2)->propIndex = charProps(200, kKwpCharMark, 8);
+  KwpTextPos p;
+  p.set(l1, 0);
+  ASSERT_EQ(p.skipPastMarker(8), 1);
+  EXPECT_EQ(p.line, l2);
+  EXPECT_EQ(p.offset, 3) << "just after the mark";
+  ASSERT_EQ(p.backToMarker(2), 1);
+  EXPECT_EQ(p.line, l1);
+  EXPECT_EQ(p.offset, 3) << "the cell before the place is the mark";
+  p.set(l1, 0);
+  EXPECT_EQ(p.skipPastMarker(0), 1) << "value 0: any cell that is no marker stops it";
+  EXPECT_EQ(p.offset, 1);
+  // Matching: kind 2 with any flags finds the first mark; with flags 8 the
+  // second; a code alone finds text; negated, the first cell that is not text.
+  const struct {
+    uint8_t kind, flags;
+    uint16_t code;
+    bool negate;
+    KwpLine* line;
+    int32_t offset;
+  } forward[] = {
+      {kKwpCharMark, 255, 65535, false, l1, 2}, {kKwpCharMark, 8, 65535, false, l2, 2},
+      {255, 255, 'f', false, l2, 1},             {kKwpCharText, 255, 65535, true, l1, 2},
+  };
+  for (const auto& f : forward) {
+    SCOPED_TRACE(testing::Message() << int(f.kind) << "/" << int(f.flags) << "/" << f.code);
+    KwpTextPos q;
+    q.set(l1, 0);
+    ASSERT_EQ(q.findMatchingForward(f.kind, f.flags, f.code, f.negate), 1);
+    EXPECT_EQ(q.line, f.line);
+    EXPECT_EQ(q.offset, f.offset);
+  }
+  KwpTextPos none;
+  none.set(l1, 0);
+  EXPECT_EQ(none.findMatchingForward(255, 255, 'z', false), 0);
+  EXPECT_EQ(none.line, l1) << "nothing found: the position stays";
+  EXPECT_EQ(none.offset, 0);
+  KwpTextPos back;
+  back.set(l2, 4);
+  ASSERT_EQ(back.findMatchingBackward(kKwpCharMark, 2, 65535, false), 1);
+  EXPECT_EQ(back.line, l1);
+  EXPECT_EQ(back.offset, 3) << "the place after the matching cell";
+  back.set(l2, 1);
+  ASSERT_EQ(back.findMatchingBackward(255, 255, 10, false), 1) << "the paragraph mark of the line before";
+  EXPECT_EQ(back.line, l1);
+  EXPECT_EQ(back.offset, 5);
 }
 
 TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {

@@ -263,7 +263,10 @@ TEST_F(KwpStyleSheetTest, BuiltinStylesFollowStandardInTableOrder) {
     }
     EXPECT_EQ(st->paraProps().spaceBefore, r.before) << r.name;
     EXPECT_EQ(st->paraProps().spaceAfter, r.after) << r.name;
-    EXPECT_EQ(st->numberingByte, r.numbering) << r.name;
+    // The list kind is the style's list action (flagByte); numberingByte
+    // holds the level its numbers start at.
+    EXPECT_EQ(st->flagByte, r.numbering) << r.name;
+    EXPECT_EQ(st->numberingByte, 0) << r.name;
     EXPECT_EQ(st->numbering() != nullptr, r.numbering != 0) << r.name;
   }
   EXPECT_EQ(sheet.findByName(KrString("Bullet"))->numbering()->builtinKind, 1);

@@ -8,6 +8,9 @@
 
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/base/KwpCharProps.h"
+#include "common/context/KrHeap.h"
+#include "kwp/model/styles/KwpParaChange.h"
+#include "kwp/base/KwpCharChange.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/tables/KwpTableStyle.h"
@@ -225,6 +228,153 @@ TEST_F(KwpTableStyleTest, AChainIsStyledAsOneTable) {
   EXPECT_EQ(c->m_nStyleId, 32);
   // The continuation piece is styled but not refitted.
   EXPECT_EQ(sel().cellsToRefit(), (std::vector<KwpCell*>{at(p1, 0, 0), at(p3, 0, 0)}));
+}
+
+// The style list as a named collection: ids fill the smallest gap, names are
+// unique, a replaced style keeps its id, copies own their parts.
+TEST_F(KwpTableStyleTest, StyleListEditingByNameAndId) {
+  KwpTableStyleList list;
+  list.clear();
+  auto named = [](const char* name, int32_t basedOn) {
+    auto* s = new KwpTableStyle();
+    s->reset();
+    s->m_name = name;
+    s->m_nBasedOn = basedOn;
+    return s;
+  };
+  for (const char* n : {"one", "two", "three", "four"}) {
+    KwpTableStyle* s = named(n, 1);
+    EXPECT_GT(list.addStyle(*s), 0);
+    delete s;
+  }
+  ASSERT_EQ(list.count(), 4);
+  ASSERT_TRUE(list.removeById(3));
+  EXPECT_FALSE(list.removeById(3));
+  KwpTableStyle* fresh = named("fresh", 3);  // based on the id it receives
+  EXPECT_EQ(list.addStyle(*fresh), 3) << "the smallest free id";
+  EXPECT_EQ(list.getAt(2)->m_name, KrString("fresh")) << "between 2 and 4";
+  EXPECT_EQ(list.getAt(2)->m_nBasedOn, 0);
+  EXPECT_EQ(list.addStyle(*fresh), 0) << "a name in use";
+  EXPECT_EQ(list.count(), 4);
+  fresh->m_nOptions = 9;
+  fresh->newPart(kKwpStyleEvenBands)->shading = 0x123456;
+  EXPECT_EQ(list.addOrReplace(*fresh), 3);
+  EXPECT_EQ(list.count(), 4);
+  ASSERT_NE(list.findByName(KrString("fresh")), nullptr);
+  EXPECT_EQ(list.findByName(KrString("fresh"))->m_nOptions, 9);
+  EXPECT_EQ(list.findById(3)->part(kKwpStyleEvenBands)->shading, 0x123456u);
+  delete fresh;
+  // A copied list owns its styles.
+  KwpTableStyleList copy;
+  list.m_nOption = 5;
+  copy.copyFrom(list);
+  EXPECT_EQ(copy.count(), 4);
+  EXPECT_EQ(copy.m_nOption, 5);
+  EXPECT_TRUE(copy.findById(3)->equals(list.findById(3)));
+  list.clear();
+  EXPECT_EQ(copy.findById(3)->part(kKwpStyleEvenBands)->shading, 0x123456u);
+  EXPECT_EQ(list.findByName(KrString("one")), nullptr);
+}
+
+// Copies and comparisons part by part, diagonals of their own, merged
+// character formats, standard options and part selectors.
+TEST_F(KwpTableStyleTest, StylesCopyCompareAndMergeTheirParts) {
+  const KwpTableStyleList& builtins = *sel().styles();
+  const KwpTableStyle* source = builtins.findById(8);  // a family-A style with parts
+  ASSERT_NE(source, nullptr);
+  KwpTableStyle a, b;
+  a.copyFrom(*source);
+  EXPECT_TRUE(a.equals(source));
+  EXPECT_TRUE(source->equals(&a));
+  EXPECT_EQ(a.m_name, source->m_name);
+  // Two styles that differ only in their even-band part are not equal.
+  b.copyFrom(a);
+  ASSERT_NE(b.part(kKwpStyleEvenBands), nullptr);
+  b.part(kKwpStyleEvenBands)->shading ^= 0x10;
+  EXPECT_FALSE(b.equals(&a));
+  EXPECT_FALSE(a.equals(nullptr));
+  // Diagonals: a copy has its own block; a block on one side only does not count.
+  KwpCellDiagonals d;
+  d.init();
+  d.mask = 1;
+  a.m_whole.diagonals = static_cast<KwpCellDiagonals*>(KrMalloc(sizeof d));
+  *a.m_whole.diagonals = d;
+  b.copyFrom(a);
+  ASSERT_NE(b.m_whole.diagonals, nullptr);
+  EXPECT_NE(b.m_whole.diagonals, a.m_whole.diagonals);
+  EXPECT_EQ(b.m_whole.diagonals->mask, 1);
+  KrFree(a.m_whole.diagonals);
+  a.m_whole.diagonals = nullptr;
+  EXPECT_TRUE(b.m_whole.equals(&a.m_whole));
+  // Merging takes the attributes the source part's mask names.
+  KwpTableStyle m;
+  m.reset();
+  KwpTableStyle colours;
+  colours.reset();
+  colours.m_whole.charProps.textColour = 0x0000FF;
+  colours.m_whole.charMask = 1u << 17;
+  m.m_whole.charMask = 1u << 5;
+  EXPECT_TRUE(m.mergeCharFormats(&colours));
+  EXPECT_EQ(m.m_whole.charProps.textColour, 0x0000FFu);
+  EXPECT_EQ(m.m_whole.charMask, (1u << 17) | (1u << 5));
+  EXPECT_FALSE(m.mergeCharFormats(nullptr));
+  // Standard options: bits 1 and 3 go, 0x19 comes, the others stay.
+  const struct {
+    uint8_t before, after;
+  } options[] = {{0x00, 0x19}, {0x0A, 0x19}, {0xE6, 0xFD}, {0x1F, 0x1D}};
+  for (const auto& o : options) {
+    m.m_nOptions = o.before;
+    m.setStandardOptions();
+    EXPECT_EQ(m.m_nOptions, o.after) << int(o.before);
+  }
+  // Selectors: one bit per part, 0x2000 the whole table for the records only.
+  EXPECT_EQ(a.partCharProps(0x2000), &a.m_whole.charProps);
+  EXPECT_EQ(a.partCharProps(1), a.part(kKwpStyleHeaderRow) != nullptr ? &a.part(0)->charProps : nullptr);
+  EXPECT_EQ(a.partCharProps(0x3), nullptr) << "two bits name no part";
+  EXPECT_EQ(a.partCharProps(0x20), nullptr) << "slot 5 is empty";
+  a.setPartLatinFace(0x2000, KrString("Arial"));
+  EXPECT_TRUE(a.m_whole.latinFace.isEmpty()) << "the face setters take no whole-table selector";
+  a.setPartEastAsianFace(0x8, KrString("Batang"));
+  EXPECT_EQ(a.part(kKwpStyleEvenBands)->eastAsianFace, KrString("Batang"));
+}
+
+// A style's formats resolved over the style it is based on.
+TEST_F(KwpTableStyleTest, FormatsResolveOverTheBasedOnStyle) {
+  KwpTableStyleList list;
+  list.clear();
+  KwpTableStyle base;
+  base.reset();
+  base.m_name = "base";
+  base.m_nBasedOn = 0;
+  base.m_whole.charProps.textColour = 0x00FF00;
+  base.m_whole.charProps.size = 480;
+  base.m_whole.charMask = (1u << 17) | (1u << 2);
+  base.m_whole.paraProps.spaceAfter = 240;
+  base.m_whole.paraMask = 1u << 12;
+  ASSERT_EQ(list.addStyle(base), 1);
+  KwpTableStyle own;
+  own.reset();
+  own.m_name = "own";
+  own.m_nBasedOn = 1;
+  own.m_whole.charProps.textColour = 0x0000FF;
+  own.m_whole.charMask = 1u << 17;
+  own.m_whole.paraProps.spaceBefore = 120;
+  own.m_whole.paraMask = 1u << 4;
+  ASSERT_EQ(list.addStyle(own), 2);
+  const KwpTableStyle* resolved = list.findById(2);
+  EXPECT_EQ(resolved->baseStyle(&list), list.findById(1));
+  KwpCharChange chars;
+  ASSERT_TRUE(resolved->resolveCharFormat(&list, kKwpStyleWholeSelector, &chars));
+  EXPECT_EQ(chars.props.textColour, 0x0000FFu) << "its own colour wins";
+  EXPECT_EQ(chars.props.size, 480) << "the size comes from the base";
+  EXPECT_EQ(chars.mask, (1u << 17) | (1u << 2));
+  KwpParaChange para;
+  ASSERT_TRUE(resolved->resolveParaFormat(&list, kKwpStyleWholeSelector, &para));
+  EXPECT_EQ(para.props.spaceBefore, 120);
+  EXPECT_EQ(para.props.spaceAfter, 240);
+  EXPECT_EQ(para.mask, (1u << 4) | (1u << 12));
+  EXPECT_FALSE(resolved->resolveParaFormat(&list, 0x1, &para)) << "no header row part";
+  EXPECT_EQ(list.findById(1)->baseStyle(&list), nullptr);
 }
 
 }  // namespace

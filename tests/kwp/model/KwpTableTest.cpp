@@ -38,6 +38,53 @@ class KwpTableTest : public KwpModelTest {
   }
 };
 
+// Column widths set exactly, to what the content needs, and widened for an
+// object: the column's edge moves in every row that shares it.
+TEST_F(KwpTableTest, ColumnWidthsFromTheContentAndForObjects) {
+  KwpFrame* f = makeTable({0, 0, 2000, 200}, {{{0, 0, 1000, 100}, {1000, 0, 2000, 100}},
+                                              {{0, 100, 1000, 200}, {1000, 100, 2000, 200}}});
+  KwpTable* t = f->table();
+  KwpTableSelection& sel = doc()->m_tableSel;
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpCell* below = t->getRowAt(1)->getCellAt(0);
+  // Text whose laid-out line runs 0 to 700 in the upper cell, 0 to 300 below.
+  auto text = [](KwpCell* c, int32_t end) {
+    KwpLine* l = makeLine("abc");
+    const int32_t xs[4] = {0, end / 3, 2 * end / 3, end};
+    l->m_cellX.assign(xs, 4);
+    c->m_pFrame->linkedText()->append(l);
+  };
+  text(a, 700);
+  text(below, 300);
+  a->m_pFrame->m_textInsets[0] = 50;
+  EXPECT_EQ(a->contentWidth(-1), 800) << "the widest line and twice the left inset";
+  EXPECT_EQ(below->contentWidth(-1), 300);
+  EXPECT_EQ(KwpCell().contentWidth(-1), 0);
+  // Mode 2: what the content needs, whatever width was asked.
+  EXPECT_EQ(sel.setCellWidth(a, 1200, 2), 800);
+  EXPECT_EQ(a->getRight(), 800);
+  EXPECT_EQ(below->getRight(), 800) << "the other row shares the column's line";
+  EXPECT_EQ(t->getRowAt(0)->getCellAt(1)->getLeft(), 800);
+  // Mode 1: at least the width.
+  EXPECT_EQ(sel.setCellWidth(a, 900, 1), 900);
+  EXPECT_EQ(a->getRight(), 900);
+  // Mode 0: exactly the width; the same width changes nothing.
+  EXPECT_EQ(sel.setCellWidth(a, 1500, 0), 1500);
+  EXPECT_EQ(below->getRight(), 1500);
+  EXPECT_EQ(sel.setCellWidth(a, 1500, 0), 0);
+  EXPECT_EQ(sel.setCellWidth(nullptr, 1500, 0), 0);
+  // An object wider than the text area widens the column and the table.
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  const int32_t right = f->m_rect.right;
+  ASSERT_EQ(b->getWidth(), 500);
+  sel.fitObjectInCell(b, KrRect(0, 0, 400, 100));
+  EXPECT_EQ(b->getWidth(), 500) << "it fits";
+  sel.fitObjectInCell(b, KrRect(0, 0, 700, 100));
+  EXPECT_EQ(b->getWidth(), 700);
+  EXPECT_EQ(f->m_rect.right, right + 200);
+  delete f;
+}
+
 TEST_F(KwpTableTest, NavigationAnswersNullPastTheEnd) {
   KwpTable empty;
   EXPECT_EQ(empty.getRowAt(0), nullptr);

@@ -2,6 +2,12 @@
 // and the reset state, at several zooms and scrolls and beyond 2^24 twips.
 #include <gtest/gtest.h>
 
+#include "kwp/model/text/KwpLinkedText.h"
+
+#include "kwp/model/frames/KwpFrameList.h"
+
+#include "kwp/model/caret/KwpCaret.h"
+
 #include <cstdint>
 
 #include "kwp/model/document/KwpDoc.h"
@@ -288,6 +294,55 @@ TEST_F(KwpViewMapTest, SetZoomInvalidatesPageImagesOnlyOnChange) {
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {
+
+// The current page: the page of the caret's frame while it is visible
+// (kept as the current page unless only the number to show is asked), the
+// visible current page without one, the first visible page otherwise; in
+// proportional mode by the scroll position.
+TEST_F(KwpViewMapTest, CurrentPageFollowsTheCaretsFrame) {
+  makePages(3, 11906, 16838);
+  KwpPageArray* set = doc()->getPageSet();
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 2;
+  view()->currentPage = 1;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 1) << "no caret: the visible current page";
+  view()->currentPage = 3;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 1) << "not visible: the first visible page";
+  // A caret in a frame of page 2.
+  KwpFrame* frame = doc()->createFrame(kKwpFrameTextBox);
+  frame->setContent(frame->createContent(kKwpFrameTextBox));
+  frame->setPage(set->getAt(2), 0);
+  set->getAt(2)->secondRing()->insertByOrder(frame, kKwpOrderAppend);
+  KwpLine* line = makeLine("ab");
+  frame->linkedText()->append(line);
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(line, 1, kKwpCaretInsert, false, false);
+  caret.frame = frame;
+  view()->currentPage = 1;
+  EXPECT_EQ(view()->getCurrentPageNumber(1), 2) << "the number to show";
+  EXPECT_EQ(view()->currentPage, 1) << "left alone for display";
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 2);
+  EXPECT_EQ(view()->currentPage, 2);
+  EXPECT_EQ(view()->getCurrentPage(0), set->getAt(2));
+  // The caret's page scrolled out of sight.
+  view()->lastVisiblePage = 1;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 1);
+  caret.setMode(kKwpCaretNone);
+  caret.frame = nullptr;
+  // Proportional mode: the first visible page whose bottom, scaled into the
+  // scrollable range, reaches the scroll position.
+  view()->proportionalPages = 1;
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 3;
+  view()->updateDocExtent();
+  view()->originY = 0;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 1);
+  view()->originY = view()->extentHeight;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 3) << "past every bottom: the last visible page";
+  view()->proportionalPages = 0;
+  set->getAt(2)->secondRing()->unlink(frame);
+  delete frame;
+}
 
 TEST_F(KwpViewMapTest, GoToPageScrollsToItsTopAndStopsAtTheEnd) {
   makePages(5, 11906, 16838);
