@@ -36,6 +36,14 @@ class xlsName : public xlsCellValue {
   }
   xlsBook* getBook() const { return book_; }
 
+  // The name's options as the file gives them: hidden (bit 0), a function,
+  // a macro or a procedure (bits 1-3), a complex formula (bit 4), built in
+  // (bit 5) and the function group (bits 6-11).
+  uint16_t getOptions() const { return options_; }
+  void setOptions(uint16_t options) { options_ = options; }
+  bool isHidden() const { return (options_ & 1) != 0; }
+  int32_t getFunctionGroup() const { return (options_ >> 6) & 0x3F; }
+
   // Formula text kept until the workbook is complete (the XLSX reader's).
   const std::string& getPendingText() const { return pending_; }
   void setPendingText(std::string text) { pending_ = std::move(text); }
@@ -71,4 +79,5 @@ class xlsName : public xlsCellValue {
   std::string pending_;
   xlsFormula* formula_ = nullptr;  // owned
   int32_t mark_ = -1;
+  uint16_t options_ = 0;
 };
