@@ -126,6 +126,10 @@ enum : uint16_t {
   kHorizontalBreaks = 0x001B,
   kVerticalBreaks = 0x001A,
   kProtect = 0x0012,
+  kObjProtect = 0x0063,
+  kScenProtect = 0x00DD,
+  kPassword = 0x0013,
+  kFilterMode = 0x009B,
   kHeader = 0x0014,
   kFooter = 0x0015,
 };
@@ -1441,13 +1445,20 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         // The header and footer margins (inches) hold with or without
         // printer settings; older records end before them.
         if (remaining() < 20) break;
-        readU16();
-        readU16();
+        const uint16_t resX = readU16();
+        const uint16_t resY = readU16();
         const double header = readDouble();
         const double footer = readDouble();
         if (!lastReadComplete()) break;
         if (header >= 0 && header <= 20) s->m_dHeader = header * 1440;
         if (footer >= 0 && footer <= 20) s->m_dFooter = footer * 1440;
+        const uint16_t copies = readU16();
+        if ((options & 4) == 0) {
+          // The printer's resolution and copies go with its settings.
+          s->m_nResX = static_cast<int16_t>(std::min<uint16_t>(resX, 0x7FFF));
+          s->m_nResY = static_cast<int16_t>(std::min<uint16_t>(resY, 0x7FFF));
+          if (lastReadComplete()) s->m_nCopies = copies;
+        }
         break;
       }
       case kWsBool: {
@@ -1487,6 +1498,22 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         break;
       case kProtect:
         sheet->setProtected(readU16() != 0);
+        break;
+      case kObjProtect:
+        sheet->setProtected(1, readU16() != 0);
+        break;
+      case kScenProtect:
+        sheet->setProtected(2, readU16() != 0);
+        break;
+      case kPassword: {
+        const uint16_t verifier = readU16();
+        if (lastReadComplete()) sheet->passwordHash = verifier;
+        break;
+      }
+      case kFilterMode:
+        if (xlsAutoFilter* filter = sheet->getAutoFilter() != nullptr ? sheet->getAutoFilter()
+                                                                      : xlsAutoFilter::createAutoFilter(sheet))
+          filter->filterMode = true;
         break;
       default:
         // Objects, comments, hyperlinks, drawings, conditional formats and

@@ -292,6 +292,51 @@ TEST(XlsImportStream, WsBoolGivesFitToPageAndTheAlternateEvaluation) {
   }
 }
 
+TEST(XlsImportStream, PrinterSettingsAndProtectionRecordsAreKept) {
+  auto setup = [](uint32_t options) {
+    // Paper 9, scale 80, first page 1, fit 1 x 2, the options, 600 x 300
+    // dpi, header and footer margins of 0.5 inch, 3 copies.
+    std::vector<uint8_t> d = Words({9, 80, 1, 1, 2, options, 600, 300});
+    const double half = 0.5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &half, sizeof bits);
+    for (int k = 0; k < 2; ++k)
+      for (int b = 0; b < 8; ++b) d.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+    Put16(&d, 3);
+    return d;
+  };
+  struct Case {
+    uint32_t options;
+    int16_t resX, resY;
+    int32_t copies;
+  };
+  // With printer settings they are taken; without (fNoPls) the defaults stay.
+  const Case kCases[] = {{0x0000, 600, 300, 3}, {0x0004, 0, 0, 1}};
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x00A1, setup(c.options));
+    Record(&sheet, 0x0012, Words({1}));       // PROTECT
+    Record(&sheet, 0x0063, Words({1}));       // OBJPROTECT
+    Record(&sheet, 0x00DD, Words({0}));       // SCENPROTECT off
+    Record(&sheet, 0x0013, Words({0xCE4B}));  // PASSWORD
+    Record(&sheet, 0x009B, {});               // FILTERMODE
+    xlsBook book(nullptr, false, false);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
+    const xlsPageSetup* p = s->getPageSetup();
+    EXPECT_EQ(p->m_nResX, c.resX) << c.options;
+    EXPECT_EQ(p->m_nResY, c.resY) << c.options;
+    EXPECT_EQ(p->m_nCopies, c.copies) << c.options;
+    EXPECT_DOUBLE_EQ(p->m_dHeader, 720.0);
+    EXPECT_TRUE(s->isProtected(0));
+    EXPECT_TRUE(s->isProtected(1));
+    EXPECT_FALSE(s->isProtected(2));
+    EXPECT_EQ(s->passwordHash, 0xCE4B);
+    ASSERT_NE(s->getAutoFilter(), nullptr);
+    EXPECT_TRUE(s->getAutoFilter()->filterMode);
+  }
+}
+
 TEST(XlsImportStream, DimensionsAndRowFloodsStayBounded) {
   // DIMENSIONS claiming 0xFFFFFFFF rows, then 65,536 ROW records of 65,535 columns.
   std::vector<uint8_t> sheet;
