@@ -1860,6 +1860,8 @@ void XlsImport::readWindow2(xlsSheet* sheet) {
   w->setShowRowHeadings((options & 0x04) != 0);
   w->setShowZeros((options & 0x10) != 0);
   w->setRightToLeft((options & 0x40) != 0);
+  w->setAutoGridColor((options & 0x20) != 0);
+  w->setShowOutline((options & 0x80) != 0);
   frozen_ = (options & 0x08) != 0;
 }
 

@@ -841,6 +841,34 @@ xlsSheet* ReadOneSheet(xlsBook* book, const std::vector<uint8_t>& bytes, XlsImpo
 }
 }  // namespace
 
+TEST(XlsImportStream, WindowOptionsReachTheSheetWindow) {
+  struct Case {
+    uint32_t options;
+    bool formulas, grid, zeros, autoGrid, rightToLeft, outline;
+  };
+  const Case kCases[] = {
+      {0x0000, false, false, false, false, false, false},
+      {0x00B6, false, true, true, true, false, true},
+      {0x0041, true, false, false, false, true, false},
+  };
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x023E, Words({c.options, 3, 2, 0, 0}));
+    xlsBook book(nullptr, false, false);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
+    const xlsSheetWindow* w = s->getWindow();
+    EXPECT_EQ(w->isShowFormulas(), c.formulas) << c.options;
+    EXPECT_EQ(w->isShowGrid(), c.grid) << c.options;
+    EXPECT_EQ(w->isShowZeros(), c.zeros) << c.options;
+    EXPECT_EQ(w->isAutoGridColor(), c.autoGrid) << c.options;
+    EXPECT_EQ(w->isRightToLeft(), c.rightToLeft) << c.options;
+    EXPECT_EQ(w->isShowOutline(), c.outline) << c.options;
+    EXPECT_EQ(w->getFirstRow(), 3);
+    EXPECT_EQ(w->getFirstCol(), 2);
+  }
+}
+
 TEST(XlsImportStream, SelectionOfTheActivePane) {
   const struct {
     const char* what;
