@@ -8,6 +8,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/window/xlsEmbeddedView.h"
@@ -205,11 +206,17 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   const bool picture = p.type == kPictureFrame || kind == kKindPicture;
   const int32_t type = p.type;
   const bool freeForm = !picture && (type == 0 || type == 100) && !p.vertices.empty();
-  const int32_t preset = freeForm ? 0 : type > 0 && type != kTextBox && type != kPictureFrame && IsSupportedPresetNumber(type) ? type : 1;
+  // WordArt draws its text along its preset's path.
+  const bool wordArt = !picture && type >= 136 && type <= 175 && !p.wordArtText.empty();
+  const int32_t preset = freeForm ? 0
+                         : wordArt ? type
+                         : type > 0 && type != kTextBox && type != kPictureFrame && IsSupportedPresetNumber(type) ? type
+                                                                                                                  : 1;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
   if (shape == nullptr) return;
   shape->m_bOoxmlSource = 0;
   setShape(shape);
+  if (wordArt) readWordArtProps(p);
   if (freeForm && !readGeometryProps(p)) {
     // Vertices that are refused leave the free form a rectangle.
     shape->clearCustomProps();
@@ -233,6 +240,9 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
     pictureFlag = 1;
     shape->m_fill.reset(kFillNone);
     readPictureRef(p, reader.blips);
+    if (p.contrast != 0) shape->picture()->setContrast(p.contrast, 1);
+    if (p.brightness != 0) shape->picture()->setBrightness(p.brightness, 1);
+    if (p.transparentGiven) shape->picture()->setTransparentColor(paletteColorToRgb(p.transparentColour, true));
   } else {
     readFillPropsEx(p, reader.blips);
   }
@@ -240,6 +250,33 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   if (picture && !p.lineSet) shape->m_line.m_nStyle = 0;
   else readLinePropsEx(p);
   readShadowProps(p);
+  if (p.hyperlinkGiven && (!p.hyperlinkTarget.empty() || !p.hyperlinkLocation.empty())) {
+    auto* link = new xlsObjHyperlink();
+    link->kind = p.hyperlinkKind;
+    link->address = KrString(reinterpret_cast<const KrChar*>(p.hyperlinkTarget.data()),
+                             static_cast<uint32_t>(p.hyperlinkTarget.size()));
+    link->location = KrString(reinterpret_cast<const KrChar*>(p.hyperlinkLocation.data()),
+                              static_cast<uint32_t>(p.hyperlinkLocation.size()));
+    setHyperlink(link);
+  }
+}
+
+void xlsSheetObj::readWordArtProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr) return;
+  auto* path = new ShapeTextPath();
+  path->m_strText = KrString(reinterpret_cast<const KrChar*>(p.wordArtText.data()),
+                             static_cast<uint32_t>(p.wordArtText.size()));
+  // Centred, left, right; stretched and justified lines are the text
+  // layout's own.
+  path->m_nAlign = p.wordArtAlign == 1 ? 2 : p.wordArtAlign == 2 ? 1 : p.wordArtAlign == 3 ? 3 : 0;
+  path->m_nSize = std::max(1, std::min(p.wordArtSize, 4000));
+  path->m_bBold = p.wordArtBold;
+  path->m_bItalic = p.wordArtItalic;
+  path->m_bUnderline = p.wordArtUnderline;
+  path->m_bStrike = p.wordArtStrike;
+  path->m_bVertical = p.wordArtVertical;
+  delete m_pShape->m_pTextPath;
+  m_pShape->m_pTextPath = path;
 }
 
 uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
@@ -262,7 +299,12 @@ uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
 void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
   KrShape* shape = m_pShape;
   if (shape == nullptr) return;
-  const uint32_t blip = blips != nullptr && p.blip >= 1 && p.blip <= blips->size() ? (*blips)[p.blip - 1] : 0;
+  // The fill's picture: its own, or the drawing group's by number (the
+  // picture property where the fill names none).
+  const uint32_t number = p.fillBlip != 0 ? p.fillBlip : p.blip;
+  const uint32_t blip = p.fillPicture != 0 ? p.fillPicture
+                        : blips != nullptr && number >= 1 && number <= blips->size() ? (*blips)[number - 1]
+                                                                                     : 0;
   if (p.filled && p.fillType >= 4 && p.fillType <= 8) {
     // A shade from the fill colour to the second one.
     shape->m_fill.reset(kFillGradient);
@@ -270,14 +312,14 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
     shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
     shape->m_fill.m_nGradientStyle = p.gradientStyle();
     shape->m_fill.m_nAlpha = p.fillAlpha;
-  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
-    shape->m_fill.m_nAlpha = p.fillAlpha;
   } else if (p.filled && p.fillType == 3 && blip != 0 && m_pBook != nullptr) {
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = blip;
     shape->preparePictures(m_pBook->getPictures());
+  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.m_nAlpha = p.fillAlpha;
   } else {
     shape->m_fill.reset(kFillNone);
   }
@@ -296,6 +338,9 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
   shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
   shape->m_line.m_bHasWidth = 1;
+  // Single, double, thick-thin, thin-thick, triple.
+  shape->m_line.m_nCompound = static_cast<uint8_t>(p.lineStyle + 1);
+  shape->m_line.m_nAlpha = p.lineAlpha;
   // Arrowheads: the drawing layer's triangle, stealth, diamond, oval and
   // open kinds in the line format's order (triangle, open, stealth, diamond,
   // oval); size classes as 1 + 3 x width + length, medium where a class is
@@ -320,6 +365,21 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   shadow.m_nShadowType = 0;
   shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
   shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
+  if (p.shadowExtras) {
+    shadow.m_nShadowType = p.shadowType;
+    shadow.m_crBackColor = paletteColorToRgb(p.shadowHighlight, false);
+    shadow.m_nAlpha = p.shadowAlpha;
+    shadow.m_nSecondOffsetX = EmuToShadowTwips(p.shadowSecondX);
+    shadow.m_nSecondOffsetY = EmuToShadowTwips(p.shadowSecondY);
+    shadow.m_nScaleXToX = p.shadowScale[0];
+    shadow.m_nScaleYToX = p.shadowScale[1];
+    shadow.m_nScaleXToY = p.shadowScale[2];
+    shadow.m_nScaleYToY = p.shadowScale[3];
+    shadow.m_nPerspectiveX = p.shadowPerspective[0];
+    shadow.m_nPerspectiveY = p.shadowPerspective[1];
+    shadow.m_nOriginX = p.shadowOrigin[0];
+    shadow.m_nOriginY = p.shadowOrigin[1];
+  }
   m_pShape->setShadow(shadow);
 }
 
