@@ -118,6 +118,9 @@ struct xlsDrawingProps {
   bool hyperlinkGiven = false;
   int32_t hyperlinkKind = 0;
   std::u16string hyperlinkTarget, hyperlinkLocation;
+  // The 3-D properties as given (ids 0x280-0x2FF), turned into the shape's
+  // body and view when the body's booleans switch it on.
+  std::vector<std::pair<uint16_t, uint32_t>> threeD;
   // Resets the property table, keeping the shape record and anchors.
   void resetTable();
 };

@@ -736,6 +736,7 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out, xlsBook* bo
         if ((v & 0x20000) != 0) out->hidden = (v & 0x2) != 0;
         break;
       default:
+        if (id >= 0x280 && id <= 0x2FF && out->threeD.size() < 128) out->threeD.emplace_back(id, v);
         if (id >= 0x147 && id <= 0x14E) {
           out->adjust[id - 0x147] = static_cast<int32_t>(v);
           out->adjustGiven[id - 0x147] = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -250,6 +251,7 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   if (picture && !p.lineSet) shape->m_line.m_nStyle = 0;
   else readLinePropsEx(p);
   readShadowProps(p);
+  readThreeDProps(p);
   if (p.hyperlinkGiven && (!p.hyperlinkTarget.empty() || !p.hyperlinkLocation.empty())) {
     auto* link = new xlsObjHyperlink();
     link->kind = p.hyperlinkKind;
@@ -258,6 +260,100 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
     link->location = KrString(reinterpret_cast<const KrChar*>(p.hyperlinkLocation.data()),
                               static_cast<uint32_t>(p.hyperlinkLocation.size()));
     setHyperlink(link);
+  }
+}
+
+namespace {
+
+double HighHalfOf(uint32_t v) { return static_cast<double>(static_cast<int32_t>(v) >> 16); }
+
+// The body's fields from its 3-D properties.
+void ApplyBodyProp(ShapeExtrusion* e, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 0x280: e->m_dSpecularity = HighHalfOf(v); break;
+    case 0x281: e->m_dDiffusity = HighHalfOf(v); break;
+    case 0x282: e->m_nShininess = value; break;
+    case 0x283: e->m_nEdgeThickness = value; break;
+    case 0x284: e->m_nForeDepth = value; break;
+    case 0x285: e->m_nBackDepth = value; break;
+    case 0x286: e->m_nExtrudePlane = value; break;
+    case 0x287: e->m_nColor = value; break;
+    case 0x288: e->m_nColorMode = value; break;
+    case 0x2BC: e->m_bFlag1 = static_cast<uint8_t>(v); break;
+    case 0x2BD: e->m_bMetal = static_cast<uint8_t>(v); break;
+    case 0x2BE: e->m_bFlag3 = static_cast<uint8_t>(v); break;
+    case 0x2BF: e->m_nFlags = v; break;
+    default: break;
+  }
+}
+
+// How the body is seen, from its 3-D style properties.
+void ApplyViewProp(ShapeExtrusionView* w, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 0x2C0: w->m_dRotationY = HighHalfOf(v); break;
+    case 0x2C1: w->m_dRotationX = HighHalfOf(v); break;
+    case 0x2C2: w->m_nRotationAxisX = value; break;
+    case 0x2C3: w->m_nRotationAxisY = value; break;
+    case 0x2C4: w->m_nRotationAxisZ = value; break;
+    case 0x2C5: w->m_dRotationAngle = HighHalfOf(v); break;
+    case 0x2C6: w->m_dRotationCenterX = value; break;
+    case 0x2C7: w->m_dRotationCenterY = value; break;
+    case 0x2C8: w->m_nRotationCenterZ = value; break;
+    case 0x2C9: w->m_nRenderMode = value; break;
+    case 0x2CA: w->m_dTolerance = value; break;
+    case 0x2CB: w->m_nViewpointX = value; break;
+    case 0x2CC: w->m_nViewpointY = value; break;
+    case 0x2CD: w->m_nViewpointZ = value; break;
+    case 0x2CE: w->m_dOriginX = value; break;
+    case 0x2CF: w->m_dOriginY = value; break;
+    case 0x2D0: w->m_dSkewAngle = HighHalfOf(v); break;
+    case 0x2D1: w->m_nSkewAmount = value; break;
+    case 0x2D2: w->m_dAmbient = value / 65536.0; break;
+    case 0x2D3: w->m_nKeyLightX = value; break;
+    case 0x2D4: w->m_nKeyLightY = value; break;
+    case 0x2D5: w->m_nKeyLightZ = value; break;
+    case 0x2D6: w->m_dKeyLightLevel = value; break;
+    case 0x2D7: w->m_nFillLightX = value; break;
+    case 0x2D8: w->m_nFillLightY = value; break;
+    case 0x2D9: w->m_nFillLightZ = value; break;
+    case 0x2DA: w->m_dFillLightLevel = value; break;
+    case 0x2FB: w->m_bConstrainRotation = static_cast<uint8_t>(v); break;
+    case 0x2FC: w->m_bRotationCenterAuto = static_cast<uint8_t>(v); break;
+    case 0x2FD: w->m_bParallel = static_cast<uint8_t>(v); break;
+    case 0x2FE: w->m_bKeyHarsh = static_cast<uint8_t>(v); break;
+    case 0x2FF: w->m_nStyleFlags = v; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void xlsSheetObj::readThreeDProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr || p.threeD.empty()) return;
+  // The body exists when its booleans say so; the view when its own do.
+  bool body = false, view = false;
+  for (const auto& e : p.threeD) {
+    if (e.first == 0x2BF && (e.second & 0x8008) != 0) body = true;
+    if (e.first == 0x2FF) view = true;
+  }
+  if (!body && !view) return;
+  try {
+    for (const auto& e : p.threeD) {
+      if (body && e.first < 0x2C0) {
+        if (m_pShape->m_pExtrusion == nullptr) m_pShape->m_pExtrusion = new ShapeExtrusion;
+        ApplyBodyProp(m_pShape->m_pExtrusion, e.first, e.second);
+      } else if (view && e.first >= 0x2C0) {
+        if (m_pShape->m_pExtrusionView == nullptr) m_pShape->m_pExtrusionView = new ShapeExtrusionView;
+        ApplyViewProp(m_pShape->m_pExtrusionView, e.first, e.second);
+      }
+    }
+    // A body switched on draws in 3-D.
+    if (m_pShape->m_pExtrusion != nullptr && (m_pShape->m_pExtrusion->m_nFlags & kExtrusionOn) == kExtrusionOn)
+      m_pShape->ensureExtrusion();
+  } catch (const std::bad_alloc&) {
+    m_pShape->removeExtrusion();
   }
 }
 

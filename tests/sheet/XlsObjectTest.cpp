@@ -423,6 +423,37 @@ TEST_F(XlsObjects, LinePictureFillAndShadowPropertiesReachTheShape) {
   }
 }
 
+TEST_F(XlsObjects, ThreeDPropertiesGiveTheBodyAndItsView) {
+  struct Case {
+    std::vector<Prop> props;
+    bool body, view;
+    int32_t depth;
+    double rotationY;
+  };
+  const Case kCases[] = {
+      // Switched on: the body with its depth, seen turned by 30 degrees.
+      {{{0x285, 100000, {}}, {0x2BF, 0x80008, {}}, {0x2C0, 30u << 16, {}}, {0x2FF, 0x40000, {}}}, true, true, 100000,
+       30.0},
+      // Properties without the switch make nothing.
+      {{{0x285, 100000, {}}, {0x2C0, 30u << 16, {}}}, false, false, 0, 0},
+      // The view's own booleans make the view alone.
+      {{{0x285, 100000, {}}, {0x2C1, 15u << 16, {}}, {0x2FF, 0x40004, {}}}, false, true, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, c.props, 2);
+    ASSERT_NE(o, nullptr);
+    const KrShape* shape = o->shape();
+    EXPECT_EQ(shape->m_pExtrusion != nullptr, c.body) << c.depth;
+    EXPECT_EQ(shape->m_pExtrusionView != nullptr, c.view) << c.depth;
+    if (c.body) {
+      EXPECT_EQ(shape->m_pExtrusion->m_nBackDepth, c.depth);
+      EXPECT_EQ(shape->m_pExtrusion->m_nFlags, 0x80008u);
+      EXPECT_DOUBLE_EQ(shape->m_pExtrusionView->m_dRotationY, c.rotationY);
+    }
+  }
+}
+
 TEST_F(XlsObjects, ShapeHyperlinksTakeTheirKindsTargetsAndPlaces) {
   auto link = [](uint32_t flags, const Bytes& rest) {
     Bytes b(20, 0);
