@@ -413,6 +413,31 @@ TEST(XlsxWorkbook, StylesDatesAndVisibleSheets) {
   EXPECT_EQ(b.book->getPalette()->getColor(fill->foreColour), 0xFFFF00u);
 }
 
+TEST(XlsxWorkbook, FileSharingMarksTheWorkbook) {
+  struct Case {
+    const char* sharing;
+    uint32_t flags;
+  };
+  const Case kCases[] = {
+      {"", 0},
+      {"<fileSharing readOnlyRecommended=\"1\"/>", xlsBook::kFileReadOnlyRecommended},
+      // Present is enough, whatever the values say.
+      {"<fileSharing readOnlyRecommended=\"0\" userName=\"x\" reservationPassword=\"CBEB\"/>",
+       xlsBook::kFileReadOnlyRecommended | xlsBook::kFileWriteProtected},
+      {"<fileSharing userName=\"x\" reservationPassword=\"CBEB\"/>", xlsBook::kFileWriteProtected},
+  };
+  for (const Case& c : kCases) {
+    XlsxFixture fx;
+    fx.workbookPr = std::string(c.sharing) + "<workbookPr/>";
+    fx.workbook = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+    fx.sheets = {"<sheetData/>"};
+    OpenBook b;
+    ASSERT_TRUE(b.open(fx.build()));
+    ASSERT_EQ(b.book->ReadWorkbook(), 1) << c.sharing;
+    EXPECT_EQ(b.book->fileFlags, c.flags) << c.sharing;
+  }
+}
+
 // Damaged packages fail clearly and leave the engine usable.
 TEST(XlsxWorkbook, DamagedPackagesFailClearly) {
   {
