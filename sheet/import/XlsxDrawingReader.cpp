@@ -1154,6 +1154,7 @@ int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
   const XlsxXmlNode* list = root.child("commentList");
   if (list == nullptr) return 0;
   xlsCommentList* comments = sheet->getComments();
+  comments->setAuthors(authors);
   int32_t read = 0;
   for (const auto& c : list->children) {
     if (c->name != "comment") continue;
