@@ -21,6 +21,14 @@ class xlsName : public xlsCellValue {
   explicit xlsName(xlsBook* book) : book_(book) {}
   ~xlsName() override;
   const char* getClassName() const override { return "xlsName"; }
+  // A name of the same workbook with this one's text, scope, options and a
+  // copy of its formula.
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  // 0 for equal names: the same options, text and scope, and a formula in
+  // both (the same object) or in neither.
+  int32_t compareTo(const xlsObj* other, int32_t mode) const override;
+  int32_t compareTo(const xlsObj* other) const override { return compareTo(other, 0); }
 
   // The display text: a user name as stored, a built-in name by its code.
   KrString getName() const;
