@@ -644,6 +644,8 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
     return 1;
   }
   if (f->binding.user2 == kStrings && item_ != nullptr) {
+    // A long item hands the engine over between its runs as well.
+    if (std::strcmp(local, "t") == 0 || std::strcmp(local, "rPr") == 0) KrContainerTimeCheck();
     if (std::strcmp(local, "t") == 0) {
       KrString text = Utf8ToKrString(f->element->text, f->element->textLength);
       // No-break spaces arrive as ordinary spaces.
