@@ -428,9 +428,10 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
     shape->m_line.m_nStyle = 0;
     return;
   }
-  // Solid, dash, dot, dash dot, dash dot dot, then the long forms.
-  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 5, 8, 9, 10};
-  shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 9 ? kStyles[p.dash] : 1);
+  // Solid; the system dash, dot, dash dot and dash dot dot; then the
+  // dot, dash, long dash, dash dot, long dash dot and long dash dot dot.
+  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 3, 5, 8, 6, 9, 10};
+  shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 11 ? kStyles[p.dash] : 1);
   shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
   shape->m_line.m_bHasWidth = 1;

@@ -378,6 +378,15 @@ TEST_F(XlsObjects, LinePictureFillAndShadowPropertiesReachTheShape) {
     uint8_t compound;
     int32_t alpha;
   };
+  // The dashes: solid, the system forms, then the dot, dash, long dash,
+  // dash dot, long dash dot and long dash dot dot forms.
+  const int32_t kDashStyles[] = {1, 4, 2, 6, 11, 3, 5, 8, 6, 9, 10};
+  for (uint32_t dash = 0; dash < 12; ++dash) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x1CE, dash, {}}}, 2);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->shape()->m_line.m_nStyle, dash < 11 ? kDashStyles[dash] : 1) << dash;
+  }
   for (const LineCase& c : {LineCase{0, 0x10000, 1, 255}, LineCase{1, 0x8000, 2, 127}, LineCase{4, 0, 5, 0},
                             LineCase{9, 0x10000, 5, 255}}) {
     xlsBook book{nullptr, false, false};
