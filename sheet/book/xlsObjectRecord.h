@@ -104,6 +104,9 @@ struct xlsDrawingProps {
   int32_t contrast = 0, brightness = 0;
   bool transparentGiven = false;
   uint32_t transparentColour = 0;
+  // The colours of a shade fill along its way: each a colour and its place
+  // (16.16 fraction of the way), in the file's order.
+  std::vector<std::pair<uint32_t, int32_t>> shadeColours;
   // A picture fill's picture: the drawing layer's picture number (1 the
   // first), or the id of a picture the table holds itself.
   uint32_t fillBlip = 0;

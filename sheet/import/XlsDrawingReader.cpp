@@ -541,6 +541,13 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out, xlsBook* bo
           out->fillPicture = ReadBlip(d, blip, book);
       }
       if (id == 0x382 && v > 0) ReadShapeHyperlink(data, v, out);
+      if (id == 0x197 && v >= 6) {
+        // An array: count, room, element size, then colour and place pairs.
+        const uint32_t n = U16(data), size = U16(data + 4);
+        const uint32_t step = size == 8 ? 8 : 0;
+        for (uint32_t k = 0; step != 0 && k < n && 6 + (k + 1) * step <= v && out->shadeColours.size() < 64; ++k)
+          out->shadeColours.emplace_back(U32(data + 6 + k * step), static_cast<int32_t>(U32(data + 10 + k * step)));
+      }
       if (id == 0x380 || id == 0x381) {
         std::u16string& s = id == 0x380 ? out->name : out->description;
         for (uint32_t k = 0; k + 1 < v && k < 2048; k += 2) {

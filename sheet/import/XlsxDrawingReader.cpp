@@ -336,7 +336,8 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
         const XlsxXmlNode* gs = list->children[i].get();
         if (gs->name != "gs" || !ResolveColour(gs, cx.theme, &c, nullptr)) continue;
         const int64_t pos = std::max<int64_t>(0, std::min<int64_t>(gs->attrInt("pos", 0), 100000));
-        stops.emplace_back(static_cast<int32_t>(pos * 255 / 100000), c);
+        // Stops are placed in percent of the way.
+        stops.emplace_back(static_cast<int32_t>((pos + 500) / 1000), c);
       }
       if (stops.empty()) {
         shape->m_fill.reset(kFillNone);

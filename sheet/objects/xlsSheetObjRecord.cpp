@@ -408,6 +408,13 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
     shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
     shape->m_fill.m_nGradientStyle = p.gradientStyle();
     shape->m_fill.m_nAlpha = p.fillAlpha;
+    // A shade of several colours goes through each at its place (in
+    // percent of the way).
+    for (const auto& stop : p.shadeColours) {
+      const int64_t place = std::max<int64_t>(0, std::min<int64_t>(stop.second, 65536));
+      shape->m_fill.addGradientStop(static_cast<uint8_t>((place * 100 + 32768) / 65536),
+                                    paletteColorToRgb(stop.first, true), 0, 0);
+    }
   } else if (p.filled && p.fillType == 3 && blip != 0 && m_pBook != nullptr) {
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = blip;

@@ -508,6 +508,25 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// A shape's gradient keeps its stops in percent of the way, the scale the
+// painter lays them out on (stops past 100 % are not drawn).
+TEST_F(SheetObjects, GradientStopsLieAlongTheWholeWay) {
+  const std::string spPr =
+      "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst>"
+      "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "G", spPr, ""))));
+  ASSERT_EQ(count(s), 1);
+  const KrShape* shape = s->peekObjects()->at(0)->shape();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->m_fill.m_nType, kFillGradient);
+  ASSERT_EQ(shape->m_fill.m_aStops.count(), 3u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(0)->position, 0);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(1)->position, 50);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(2)->position, 100);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(2)->color & 0xFFFFFF, 0xFF0000u);  // blue in the high byte
+}
+
 // DrawingML effects of sheet shapes and pictures reach the shape format:
 // glow, soft edge, outer and preset shadows;
 // a shape without a list keeps none, and a list nested past what effects

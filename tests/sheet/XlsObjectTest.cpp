@@ -395,6 +395,31 @@ TEST_F(XlsObjects, LinePictureFillAndShadowPropertiesReachTheShape) {
     EXPECT_EQ(o->shape()->m_line.m_nCompound, c.compound) << c.style;
     EXPECT_EQ(o->shape()->m_line.m_nAlpha, c.alpha) << c.style;
   }
+  // A shade of three colours goes through each at its place.
+  {
+    Bytes shades;
+    for (uint32_t w : {3u, 3u, 8u}) Put16(&shades, w);
+    for (const auto& stop : {std::pair<uint32_t, uint32_t>{0x0000FF, 0}, {0x00FF00, 0x8000}, {0xFF0000, 0x10000}}) {
+      Put32(&shades, stop.first);
+      Put32(&shades, stop.second);
+    }
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x180, 7, {}}, {0x197, 0, shades}}, 2);
+    ASSERT_NE(o, nullptr);
+    const KrFillFormat& fill = o->shape()->m_fill;
+    EXPECT_EQ(fill.m_nType, kFillGradient);
+    ASSERT_EQ(fill.m_aStops.count(), 3u);
+    EXPECT_EQ(fill.m_aStops.elementAt(0)->position, 0);
+    EXPECT_EQ(fill.m_aStops.elementAt(1)->position, 50);
+    EXPECT_EQ(fill.m_aStops.elementAt(2)->position, 100);
+    EXPECT_EQ(fill.m_aStops.elementAt(1)->color & 0xFFFFFF, 0x00FF00u);
+    // An array cut short keeps the pairs it holds.
+    shades.resize(6 + 8 + 4);
+    xlsBook cutBook{nullptr, false, false};
+    const xlsSheetObj* cut = OneShape(cutBook.addSheet(0), 1, {{0x180, 7, {}}, {0x197, 0, shades}}, 2);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->shape()->m_fill.m_aStops.count(), 1u);
+  }
   // A picture fill names its picture by the drawing group's number.
   {
     xlsBook book{nullptr, false, false};
