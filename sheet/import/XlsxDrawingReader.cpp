@@ -477,6 +477,19 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     return;
   }
   shape->m_line.m_nStyle = static_cast<uint8_t>(dash);
+  if (ln != nullptr) {
+    // Double, thick-thin, thin-thick and triple lines; single otherwise.
+    const char* cmpd = ln->attr("cmpd");
+    shape->m_line.m_nCompound = static_cast<uint8_t>(cmpd == nullptr                      ? 1
+                                                     : std::strcmp(cmpd, "dbl") == 0       ? 2
+                                                     : std::strcmp(cmpd, "thickThin") == 0 ? 3
+                                                     : std::strcmp(cmpd, "thinThick") == 0 ? 4
+                                                     : std::strcmp(cmpd, "tri") == 0       ? 5
+                                                                                           : 1);
+    // Round and square caps; flat otherwise.
+    if (const char* cap = ln->attr("cap"))
+      shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
+  }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
   shape->m_line.m_bHasWidth = 1;

@@ -508,6 +508,29 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// A shape's line takes its compound kind and its caps.
+TEST_F(SheetObjects, LinesTakeTheirCompoundKindAndCaps) {
+  struct Case {
+    const char* attributes;
+    uint8_t compound;
+    uint16_t cap;
+  };
+  const Case kCases[] = {
+      {"", 1, 0}, {" cmpd=\"dbl\"", 2, 0}, {" cmpd=\"thickThin\" cap=\"rnd\"", 3, 2},
+      {" cmpd=\"thinThick\" cap=\"sq\"", 4, 1}, {" cmpd=\"tri\" cap=\"flat\"", 5, 0}, {" cmpd=\"sng\"", 1, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::string spPr = std::string("<a:prstGeom prst=\"rect\"/><a:ln w=\"38100\"") + c.attributes +
+                             "><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "L", spPr, ""))));
+    ASSERT_EQ(count(s), 1) << c.attributes;
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nCompound, c.compound) << c.attributes;
+    EXPECT_EQ(shape->m_line.m_nCap, c.cap) << c.attributes;
+  }
+}
+
 // A shape's gradient keeps its stops in percent of the way, the scale the
 // painter lays them out on (stops past 100 % are not drawn).
 TEST_F(SheetObjects, GradientStopsLieAlongTheWholeWay) {
