@@ -511,6 +511,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
   if (txBody == nullptr) return;
   uint32_t defaultColour = 0;
   bool hasDefault = false;
+  // The body centred across: every paragraph centres.
+  bool centred = false;
   if (style != nullptr) hasDefault = ResolveColour(style->child("fontRef"), cx.theme, &defaultColour, nullptr);
   if (const XlsxXmlNode* body = txBody->child("bodyPr")) {
     static const char* const kInsets[4] = {"lIns", "tIns", "rIns", "bIns"};
@@ -519,7 +521,15 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (v >= 0 && v <= 51206400) out->insets[i] = static_cast<int32_t>(XlsxEmuToTwips(v));
     }
     const char* anchor = body->attr("anchor");
-    if (anchor != nullptr) out->anchor = std::strcmp(anchor, "ctr") == 0 ? 1 : std::strcmp(anchor, "b") == 0 ? 2 : 0;
+    // Justified and distributed blocks sit in the middle.
+    if (anchor != nullptr)
+      out->anchor = std::strcmp(anchor, "b") == 0                                                   ? 2
+                    : std::strcmp(anchor, "t") == 0                                                 ? 0
+                    : std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "dist") == 0 ||
+                              std::strcmp(anchor, "just") == 0
+                        ? 1
+                        : 0;
+    centred = XlsxReadBool(body->attr("anchorCtr"));
     const char* wrap = body->attr("wrap");
     out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
     const char* vert = body->attr("vert");
@@ -542,7 +552,10 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       const char* algn = pPr->attr("algn");
       if (algn != nullptr) {
         para.align = std::strcmp(algn, "ctr") == 0 ? 1 : std::strcmp(algn, "r") == 0 ? 2
-                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) ? 3 : 0;
+                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0 ||
+                        std::strcmp(algn, "dist") == 0)
+                         ? 3
+                         : 0;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
         const int64_t sz = def->attrInt("sz", 0);
@@ -583,6 +596,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       ++runs;
       para.runs.push_back(std::move(run));
     }
+    if (centred) para.align = 1;
     out->paragraphs.push_back(std::move(para));
   }
 }

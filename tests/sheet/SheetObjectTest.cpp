@@ -508,6 +508,33 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// Where a shape's text sits: the block's anchor, and a body centred across
+// centres every paragraph whatever its own alignment.
+TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
+  struct Case {
+    const char* body;
+    const char* algn;
+    uint8_t anchor, align;
+  };
+  const Case kCases[] = {
+      {"", "r", 0, 2},
+      {" anchor=\"b\"", "l", 2, 0},
+      {" anchor=\"ctr\" anchorCtr=\"1\"", "r", 1, 1},
+      {" anchor=\"just\"", "justLow", 1, 3},
+      {" anchor=\"dist\" anchorCtr=\"0\"", "ctr", 1, 1},
+  };
+  for (const Case& c : kCases) {
+    const std::string text = std::string("<xdr:txBody><a:bodyPr") + c.body + "/><a:p><a:pPr algn=\"" + c.algn +
+                             "\"/><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "T", "<a:prstGeom prst=\"rect\"/>", text))));
+    ASSERT_EQ(count(s), 1) << c.body;
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    EXPECT_EQ(o->text.anchor, c.anchor) << c.body;
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].align, c.align) << c.body;
+  }
+}
+
 // A shape's line takes its compound kind and its caps.
 TEST_F(SheetObjects, LinesTakeTheirCompoundKindAndCaps) {
   struct Case {
