@@ -1128,6 +1128,11 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
     if (two) {
       ReadMarker(a->child("from"), &an.col1, &an.dx1, &an.row1, &an.dy1);
       ReadMarker(a->child("to"), &an.col2, &an.dx2, &an.row2, &an.dy2);
+      // An anchor of no extent (its corners at one place) shows nothing.
+      if (an.col1 == an.col2 && an.dx1 == an.dx2 && an.row1 == an.row2 && an.dy1 == an.dy2) {
+        delete obj;
+        continue;
+      }
       if (an.row2 < an.row1 || (an.row2 == an.row1 && an.dy2 < an.dy1)) {
         an.row2 = an.row1;
         an.dy2 = an.dy1;
@@ -1157,6 +1162,10 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
       obj->extHeight = ClampTwips(cy2);
       PlaceAt(sheet->getColumnInfoList(), left + cx2, &an.col2, &an.dx2);
       PlaceAt(sheet->getRowInfoList(), top + cy2, &an.row2, &an.dy2);
+      if (cx2 == 0 && cy2 == 0) {
+        delete obj;
+        continue;
+      }
     }
     if (const XlsxXmlNode* client = a->child("clientData")) {
       const char* prints = client->attr("fPrintsWithSheet");

@@ -535,6 +535,19 @@ TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
   }
 }
 
+// An anchor whose two corners are one place shows nothing and makes no
+// object; one cell wide or high is enough to keep it.
+TEST_F(SheetObjects, AnchorsWithoutExtentMakeNoObject) {
+  const std::string rect = "<a:prstGeom prst=\"rect\"/>";
+  xlsSheet* s = load(WithDrawing(
+      TwoCell(Shape(3, "none", rect), 2, 2, 2, 2) + TwoCell(Shape(4, "kept", rect), 2, 2, 3, 2) +
+      TwoCell(Shape(5, "also", rect), 2, 2, 2, 3) + "<xdr:oneCellAnchor>" + From(2, 0, 1, 0) +
+      "<xdr:ext cx=\"0\" cy=\"0\"/>" + Shape(6, "empty", rect) + "<xdr:clientData/></xdr:oneCellAnchor>"));
+  ASSERT_EQ(count(s), 2);
+  EXPECT_EQ(Utf8(s->peekObjects()->at(0)->name), "kept");
+  EXPECT_EQ(Utf8(s->peekObjects()->at(1)->name), "also");
+}
+
 // A shape's line takes its compound kind and its caps.
 TEST_F(SheetObjects, LinesTakeTheirCompoundKindAndCaps) {
   struct Case {
