@@ -548,6 +548,10 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
     xlsShapeParagraph para;
     int32_t paraSize = 0;
+    // The paragraph's default colour, for runs that have none of their own
+    // when the shape's style gives none either.
+    uint32_t paraColour = 0;
+    bool hasParaColour = false;
     if (const XlsxXmlNode* pPr = p->child("pPr")) {
       const char* algn = pPr->attr("algn");
       if (algn != nullptr) {
@@ -560,6 +564,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
         const int64_t sz = def->attrInt("sz", 0);
         if (sz >= 100 && sz <= 400000) paraSize = static_cast<int32_t>(sz / 5);
+        hasParaColour = ResolveColour(def->child("solidFill"), cx.theme, &paraColour, nullptr);
       }
     }
     for (const auto& r : p->children) {
@@ -568,8 +573,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
       xlsShapeTextRun run;
       if (paraSize > 0) run.sizeTwips = paraSize;
-      run.hasColour = hasDefault ? 1 : 0;
-      run.colour = defaultColour;
+      run.hasColour = hasDefault || hasParaColour ? 1 : 0;
+      run.colour = hasDefault ? defaultColour : paraColour;
       if (const XlsxXmlNode* rPr = r->child("rPr")) {
         const int64_t sz = rPr->attrInt("sz", 0);
         if (sz >= 100 && sz <= 400000) run.sizeTwips = static_cast<int32_t>(sz / 5);

@@ -548,6 +548,35 @@ TEST_F(SheetObjects, AnchorsWithoutExtentMakeNoObject) {
   EXPECT_EQ(Utf8(s->peekObjects()->at(1)->name), "also");
 }
 
+// A run's colour: its own, else the shape style's font colour, else the
+// paragraph's default.
+TEST_F(SheetObjects, RunColoursFallBackToTheStyleThenTheParagraph) {
+  const std::string para =
+      "<a:pPr><a:defRPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:defRPr></a:pPr>";
+  const std::string text = "<xdr:txBody><a:bodyPr/><a:p>" + para +
+                           "<a:r><a:rPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr><a:t>own</a:t></a:r>"
+                           "<a:r><a:t>plain</a:t></a:r></a:p></xdr:txBody>";
+  const std::string style =
+      "<xdr:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+      "val=\"000000\"/></a:fillRef><a:effectRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:effectRef>"
+      "<a:fontRef idx=\"minor\"><a:srgbClr val=\"0000FF\"/></a:fontRef></xdr:style>";
+  struct Case {
+    std::string extra;
+    uint32_t plainColour;
+  };
+  const Case kCases[] = {{text, 0x00FF00u}, {style + text, 0xFF0000u}};
+  for (const Case& c : kCases) {
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "T", "<a:prstGeom prst=\"rect\"/>", c.extra))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 2u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].colour, 0x0000FFu);  // red, in the painter's order
+    EXPECT_EQ(o->text.paragraphs[0].runs[1].hasColour, 1);
+    EXPECT_EQ(o->text.paragraphs[0].runs[1].colour, c.plainColour);
+  }
+}
+
 // A shape's line takes its compound kind and its caps.
 TEST_F(SheetObjects, LinesTakeTheirCompoundKindAndCaps) {
   struct Case {
