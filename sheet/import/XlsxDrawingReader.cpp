@@ -388,6 +388,8 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
       shape->m_fill.reset(id != 0 ? kFillPicture : kFillNone);
       if (id != 0) {
         shape->m_fill.picture()->m_nPictureId = id;
+        // A tiled picture repeats at its own size.
+        shape->m_fill.picture()->m_bTiled = spPr->path("blipFill/tile") != nullptr ? 1 : 0;
         shape->preparePictures(book->getPictures());
       }
       return;
