@@ -134,6 +134,7 @@ class xlsAutoFilter {
   std::unique_ptr<xlsOverlayWindowList> overlays;
   bool isRunning() const { return !combos.empty(); }
   bool adopted = false;  // the range read with the file was taken up
+  bool filterMode = false;  // the file says rows of the sheet are filtered out
 
   // Switches the filter on over the range detected from the selection
   // (anchor and end cell; the range already set when there is one): the

@@ -53,6 +53,10 @@ void xlsBookWindow::reset() {
   activeSheet_ = 0;
   tabRatio = 600;
   selected_.assign(1, 1);
+  firstVisibleTab = 0;
+  selectedTabCount = 1;
+  windowHidden = 0;
+  tabsShown = 1;
 }
 
 void xlsBookWindow::setSelected(int32_t i, bool flag) {

@@ -61,8 +61,15 @@ class xlsBookWindow {
   void setTabCount(int32_t n);
   void onSheetRemoved(int32_t sheetCount);
   int32_t tabRatio = 0;
-  int32_t rect[4] = {0, 0, 0, 0};
+  int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom in twips
   uint8_t flags[6] = {0, 0, 0, 1, 0, 0};
+  // The window's own settings as the file gives them: its first tab shown,
+  // how many tabs are selected, whether the window is hidden and whether it
+  // shows its tabs.
+  int32_t firstVisibleTab = 0;
+  int32_t selectedTabCount = 0;
+  uint8_t windowHidden = 0;
+  uint8_t tabsShown = 1;
 
  private:
   int32_t activeSheet_ = 0;
@@ -272,6 +279,14 @@ class xlsBook : public xlsCollection {
   uint8_t allSheetsLoaded = 0;
   uint8_t defaultFontBold = 0;
   uint8_t defaultFontItalic = 0;
+  // How the file is protected: encrypted, write-protected (it asks for a
+  // password to save), opened read-only by recommendation.
+  static constexpr uint32_t kFileEncrypted = 2;
+  static constexpr uint32_t kFileWriteProtected = 8;
+  static constexpr uint32_t kFileReadOnlyRecommended = 16;
+  uint32_t fileFlags = 0;
+  // The number of built-in function groups the file names.
+  int32_t builtInFunctionGroups = 0;
   // Charts of host documents: the sheet the next one is bound to, and the
   // modes the last load and the last chart-part image set.
   int32_t mBoundSheet = 0;

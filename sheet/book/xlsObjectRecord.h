@@ -84,6 +84,46 @@ struct xlsDrawingProps {
   uint32_t shadowColour = 0x808080;
   int32_t shadowX = 25400, shadowY = 25400;
   std::vector<uint8_t> vertices, segments, guides;
+  // The shadow's kind (0 offset, 1 double, 2 rich, 3 shape, 4 drawing, 5
+  // embossed), second colour, opacity (0-255), second offset (EMU) and its
+  // scales, perspective and origin (the shadow record's units).
+  int32_t shadowType = 0;
+  uint32_t shadowHighlight = 0xCBCBCB;
+  int32_t shadowAlpha = 255;
+  int32_t shadowSecondX = 0, shadowSecondY = 0;
+  int32_t shadowScale[4] = {0, 0, 0, 0};  // x to x, y to x, x to y, y to y
+  int32_t shadowPerspective[2] = {0, 0};
+  int32_t shadowOrigin[2] = {0, 0};
+  bool shadowExtras = false;  // any of the fields above given
+  // The line's compound kind (0 single, 1 double, 2 thick-thin, 3
+  // thin-thick, 4 triple) and opacity (0-255).
+  int32_t lineStyle = 0;
+  int32_t lineAlpha = 255;
+  // The picture's colour changes: contrast and brightness in percent
+  // (-100..100; 0 none) and its transparent colour.
+  int32_t contrast = 0, brightness = 0;
+  bool transparentGiven = false;
+  uint32_t transparentColour = 0;
+  // The colours of a shade fill along its way: each a colour and its place
+  // (16.16 fraction of the way), in the file's order.
+  std::vector<std::pair<uint32_t, int32_t>> shadeColours;
+  // A picture fill's picture: the drawing layer's picture number (1 the
+  // first), or the id of a picture the table holds itself.
+  uint32_t fillBlip = 0;
+  uint32_t fillPicture = 0;
+  // WordArt: its text and face, alignment (0 stretched, 1 centred, 2 left,
+  // 3 right, 4 letters justified, 5 words justified), size in points and
+  // styles.
+  std::u16string wordArtText, wordArtFont;
+  int32_t wordArtAlign = 1, wordArtSize = 36;
+  uint8_t wordArtBold = 0, wordArtItalic = 0, wordArtUnderline = 0, wordArtStrike = 0, wordArtVertical = 0;
+  // The shape's click hyperlink (the link kinds of xlsObjHyperlink).
+  bool hyperlinkGiven = false;
+  int32_t hyperlinkKind = 0;
+  std::u16string hyperlinkTarget, hyperlinkLocation;
+  // The 3-D properties as given (ids 0x280-0x2FF), turned into the shape's
+  // body and view when the body's booleans switch it on.
+  std::vector<std::pair<uint16_t, uint32_t>> threeD;
   // Resets the property table, keeping the shape record and anchors.
   void resetTable();
 };

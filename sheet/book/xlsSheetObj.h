@@ -494,6 +494,8 @@ class xlsSheetObj : public xlsObj {
   void readFillPropsEx(const xlsDrawingProps& props, const std::vector<uint32_t>* blips);
   void readLinePropsEx(const xlsDrawingProps& props);
   void readShadowProps(const xlsDrawingProps& props);
+  void readWordArtProps(const xlsDrawingProps& props);
+  void readThreeDProps(const xlsDrawingProps& props);
   // Hands the shape the free-form outline; false when refused.
   bool readGeometryProps(const xlsDrawingProps& props);
   void readPictureRef(const xlsDrawingProps& props, const std::vector<uint32_t>* blips);

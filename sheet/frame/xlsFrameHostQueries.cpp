@@ -447,8 +447,7 @@ int32_t xlsFrame::gotoNextComment() {
   const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
   if (comments == nullptr || comments->count() == 0 || selection == nullptr || m_pDocWindow == nullptr) return 0;
   const xlsCellPosition cell = selection->getActiveCell();
-  const xlsComment* next = comments->next(cell.row, cell.col);
-  if (next == nullptr) next = comments->at(0);
+  const xlsComment* next = comments->stepForward(cell.row, cell.col);
   m_pDocWindow->selectRangeAndRepaint(next->row, next->col, next->row, next->col, next->row, next->col, false);
   return 1;
 }
@@ -459,13 +458,7 @@ int32_t xlsFrame::gotoPrevComment() {
   const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
   if (comments == nullptr || comments->count() == 0 || selection == nullptr || m_pDocWindow == nullptr) return 0;
   const xlsCellPosition cell = selection->getActiveCell();
-  // The last comment before the cell in walk order, else the last one.
-  const xlsComment* previous = nullptr;
-  for (int32_t i = 0; i < comments->count(); ++i) {
-    const xlsComment* c = comments->at(i);
-    if (c->row < cell.row || (c->row == cell.row && c->col < cell.col)) previous = c;
-  }
-  if (previous == nullptr) previous = comments->at(comments->count() - 1);
+  const xlsComment* previous = comments->stepBack(cell.row, cell.col);
   m_pDocWindow->selectRangeAndRepaint(previous->row, previous->col, previous->row, previous->col, previous->row,
                                       previous->col, false);
   return 1;

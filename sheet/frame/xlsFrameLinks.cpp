@@ -231,7 +231,11 @@ int32_t xlsFrame::setComment(const uint8_t* request, size_t size) {
   recordEdit(0x200000, 1039);
   xlsCommentList* comments = sheet->getComments();
   xlsComment comment(active.row, active.col);
-  if (const xlsComment* old = comments->find(active.row, active.col)) comment = *old;
+  if (const xlsComment* old = comments->find(active.row, active.col)) {
+    comment = *old;
+  } else {
+    comment.author = comments->defaultAuthor();
+  }
   comment.text = hostText(text.c_str(), -1);
   comment.runs.clear();
   if (!comments->set(comment)) return 0;

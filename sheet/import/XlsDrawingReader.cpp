@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
@@ -385,9 +386,126 @@ struct Walk {
   const std::function<KrStorage*()>* objectStorage = nullptr;
 };
 
+// UTF-16 text of a property's complex data, up to its first 0.
+std::u16string PropText(const uint8_t* data, uint32_t length, size_t most) {
+  std::u16string s;
+  for (uint32_t k = 0; k + 1 < length && s.size() < most; k += 2) {
+    const char16_t c = static_cast<char16_t>(U16(data + k));
+    if (c == 0) break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+// A picture's contrast (16.16, 1.0 unchanged) in percent.
+int32_t ContrastPercent(int32_t fixed) {
+  const double c = fixed / 65536.0;
+  const auto round = [](double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); };
+  if (c > 1) return round(100 - 102 / c);
+  if (c == 1) return 0;
+  return round(101 * c - 100);
+}
+
+// The click hyperlink of a shape (a hyperlink object: flags, then the
+// display and frame names, the target as a string or a file or URL
+// moniker, and the place). False when the data end first.
+bool ReadShapeHyperlink(const uint8_t* d, uint32_t length, xlsDrawingProps* out) {
+  size_t at = 20;  // the class id and the stream version
+  bool ok = true;
+  const auto u32 = [&]() -> uint32_t {
+    if (at + 4 > length) {
+      ok = false;
+      return 0;
+    }
+    const uint32_t v = U32(d + at);
+    at += 4;
+    return v;
+  };
+  const auto skip = [&](uint64_t n) {
+    if (n > length - std::min<size_t>(at, length)) {
+      ok = false;
+      at = length;
+    } else {
+      at += static_cast<size_t>(n);
+    }
+  };
+  const auto units = [&](uint32_t n) {
+    std::u16string s;
+    for (uint32_t k = 0; k < n && ok; ++k) {
+      if (at + 2 > length) {
+        ok = false;
+        break;
+      }
+      s.push_back(static_cast<char16_t>(U16(d + at)));
+      at += 2;
+    }
+    while (!s.empty() && s.back() == 0) s.pop_back();
+    return s;
+  };
+  const uint32_t flags = u32();
+  if ((flags & 0x14) != 0) skip(uint64_t{u32()} * 2);  // display name
+  if ((flags & 0x80) != 0) skip(uint64_t{u32()} * 2);  // frame name
+  int32_t kind = 0;
+  std::u16string target;
+  if ((flags & 0x100) != 0) {
+    target = units(u32());
+    kind = 7;
+  } else if ((flags & 0x01) != 0) {
+    const uint32_t moniker = u32();
+    skip(12);
+    if (moniker == 0x00000303) {
+      skip(2);  // cAnti
+      const uint32_t n = u32();
+      for (uint32_t k = 0; k < n && ok; ++k) {
+        if (at >= length) {
+          ok = false;
+          break;
+        }
+        if (d[at] != 0) target.push_back(static_cast<char16_t>(d[at]));
+        ++at;
+      }
+      kind = 1;
+      skip(24);
+      if (u32() != 0) {
+        const uint32_t bytes = u32();
+        skip(2);
+        skip(bytes);
+      }
+    } else if (moniker == 0x79EAC9E0) {
+      const uint32_t bytes = u32();
+      const size_t end = std::min<size_t>(length, at + bytes);
+      while (at + 2 <= end) {
+        const char16_t c = static_cast<char16_t>(U16(d + at));
+        at += 2;
+        if (c == 0) break;
+        target.push_back(c);
+      }
+      at = end;
+      static const char16_t kMail[] = u"mailto:";
+      bool mail = target.size() >= 7;
+      for (size_t k = 0; mail && k < 7; ++k) {
+        const char16_t c = target[k];
+        mail = (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) == kMail[k];
+      }
+      kind = mail ? 15 : 3;
+    }
+  }
+  std::u16string location;
+  if (ok && (flags & 0x08) != 0) {
+    location = units(u32());
+    if (kind == 0) kind = 0x20;
+  }
+  if (!ok && target.empty() && location.empty()) return false;
+  out->hyperlinkGiven = true;
+  out->hyperlinkKind = kind;
+  out->hyperlinkTarget = std::move(target);
+  out->hyperlinkLocation = std::move(location);
+  return true;
+}
+
 // The property table: simple values, then the complex data in property
 // order. A table whose complex data passes the record is refused whole.
-bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
+bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out, xlsBook* book) {
   const size_t count = r.inst;
   const size_t table = count * 6;
   if (table > r.end - r.body) return false;
@@ -412,6 +530,23 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
       if ((id == 0x145 || id == 0x146 || id == 0x156) && v <= (1u << 20)) {
         std::vector<uint8_t>& target = id == 0x145 ? out->vertices : id == 0x146 ? out->segments : out->guides;
         target.assign(data, data + v);
+      }
+      if (id == 0x0C0) out->wordArtText = PropText(data, v, 4096);
+      if (id == 0x0C5) out->wordArtFont = PropText(data, v, 64);
+      if (id == 0x186 && book != nullptr && v >= 8) {
+        // The fill's own picture, a BLIP record.
+        Rec blip;
+        if (ReadRec(d, static_cast<size_t>(data - d), static_cast<size_t>(data - d) + v, &blip) &&
+            blip.type >= 0xF018 && blip.type <= 0xF117)
+          out->fillPicture = ReadBlip(d, blip, book);
+      }
+      if (id == 0x382 && v > 0) ReadShapeHyperlink(data, v, out);
+      if (id == 0x197 && v >= 6) {
+        // An array: count, room, element size, then colour and place pairs.
+        const uint32_t n = U16(data), size = U16(data + 4);
+        const uint32_t step = size == 8 ? 8 : 0;
+        for (uint32_t k = 0; step != 0 && k < n && 6 + (k + 1) * step <= v && out->shadeColours.size() < 64; ++k)
+          out->shadeColours.emplace_back(U32(data + 6 + k * step), static_cast<int32_t>(U32(data + 10 + k * step)));
       }
       if (id == 0x380 || id == 0x381) {
         std::u16string& s = id == 0x380 ? out->name : out->description;
@@ -493,6 +628,82 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
       case 0x1CB:
         out->lineWidth = std::min<uint32_t>(v, 20116800);
         break;
+      case 0x1CD:
+        out->lineStyle = static_cast<int32_t>(std::min<uint32_t>(v, 4));
+        break;
+      case 0x1C1:
+        out->lineAlpha = static_cast<int32_t>(std::min<uint64_t>(uint64_t{v} * 255 / 65536, 255));
+        break;
+      case 0x107:
+        out->transparentGiven = true;
+        out->transparentColour = v;
+        break;
+      case 0x108:
+        out->contrast = ContrastPercent(static_cast<int32_t>(v));
+        break;
+      case 0x109:
+        out->brightness = static_cast<int32_t>(v) / 327;
+        break;
+      case 0x186:
+        // Given by number: the drawing group's picture of that number.
+        if ((U16(e) & 0x4000) != 0) out->fillBlip = v;
+        break;
+      case 0x0C2:
+        out->wordArtAlign = static_cast<int32_t>(v & 0xFF);
+        break;
+      case 0x0C3:
+        out->wordArtSize = static_cast<int32_t>(v >> 16);
+        break;
+      case 0x0FA:
+      case 0x0FB:
+      case 0x0FC:
+        out->wordArtBold = (v >> 5) & 1;
+        out->wordArtItalic = (v >> 4) & 1;
+        out->wordArtUnderline = (v >> 3) & 1;
+        break;
+      case 0x0FF:
+        out->wordArtStrike = v & 1;
+        out->wordArtBold = (v >> 5) & 1;
+        out->wordArtItalic = (v >> 4) & 1;
+        out->wordArtVertical = (v & 0x7000) == 0x7000 ? 1 : 0;
+        break;
+      case 0x200:
+        out->shadowType = static_cast<int32_t>(v);
+        out->shadowExtras = true;
+        break;
+      case 0x202:
+        out->shadowHighlight = v;
+        out->shadowExtras = true;
+        break;
+      case 0x204:
+        out->shadowAlpha = static_cast<int32_t>(std::min<uint64_t>(uint64_t{v} * 255 / 65536, 255));
+        out->shadowExtras = true;
+        break;
+      case 0x207:
+        out->shadowSecondX = static_cast<int32_t>(v);
+        out->shadowExtras = true;
+        break;
+      case 0x208:
+        out->shadowSecondY = static_cast<int32_t>(v);
+        out->shadowExtras = true;
+        break;
+      case 0x209:
+      case 0x20A:
+      case 0x20B:
+      case 0x20C:
+        out->shadowScale[id - 0x209] = KrMulDiv(static_cast<int32_t>(v), 1440, 575);
+        out->shadowExtras = true;
+        break;
+      case 0x20D:
+      case 0x20E:
+        out->shadowPerspective[id - 0x20D] = KrMulDiv(static_cast<int32_t>(v), 1440, 575);
+        out->shadowExtras = true;
+        break;
+      case 0x210:
+      case 0x211:
+        out->shadowOrigin[id - 0x210] = KrMulDiv(static_cast<int32_t>(v), 1440, 575);
+        out->shadowExtras = true;
+        break;
       case 0x1CE:
         out->dash = static_cast<int32_t>(v);
         break;
@@ -532,6 +743,7 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
         if ((v & 0x20000) != 0) out->hidden = (v & 0x2) != 0;
         break;
       default:
+        if (id >= 0x280 && id <= 0x2FF && out->threeD.size() < 128) out->threeD.emplace_back(id, v);
         if (id >= 0x147 && id <= 0x14E) {
           out->adjust[id - 0x147] = static_cast<int32_t>(v);
           out->adjustGiven[id - 0x147] = 1;
@@ -579,7 +791,7 @@ void ReadShapeRecords(Walk& w, const Rec& sp, ShapeRecord* s) {
         }
         break;
       case kFopt:
-        s->propsRead = ReadProps(d, r, &s->props);
+        s->propsRead = ReadProps(d, r, &s->props, w.sheet != nullptr ? w.sheet->getBook() : nullptr);
         if (!s->propsRead) s->props.resetTable();
         break;
       case kClientAnchor:

@@ -82,6 +82,11 @@ enum : uint16_t {
   kPrecision = 0x000E,
   kUncalced = 0x005E,
   kWindow1 = 0x003D,
+  kCalcSaveRecalc = 0x005F,
+  kBuiltInFnGroupCount = 0x009C,
+  kCountry = 0x008C,
+  kWriteProt = 0x0086,
+  kFileSharing = 0x005B,
   kProducer = 0x7EEE,
   kDimensions = 0x0200,
   kRow = 0x0208,
@@ -121,6 +126,10 @@ enum : uint16_t {
   kHorizontalBreaks = 0x001B,
   kVerticalBreaks = 0x001A,
   kProtect = 0x0012,
+  kObjProtect = 0x0063,
+  kScenProtect = 0x00DD,
+  kPassword = 0x0013,
+  kFilterMode = 0x009B,
   kHeader = 0x0014,
   kFooter = 0x0015,
 };
@@ -274,12 +283,30 @@ int16_t XlsImport::readGlobalRecords(int32_t* status) {
       case kUncalced:
         uncalced_ = true;
         break;
-      case kWindow1: {
-        skip(10);
-        const uint16_t active = readU16();
-        if (lastReadComplete()) book_->window.setActiveSheet(active);
+      case kWindow1:
+        readWindow1();
+        break;
+      case kCalcSaveRecalc:
+        book_->recalcBeforeSave = readU16() != 0 ? 1 : 0;
+        break;
+      case kBuiltInFnGroupCount:
+        book_->builtInFunctionGroups = readU16();
+        break;
+      case kCountry: {
+        const int16_t own = static_cast<int16_t>(readU16());
+        const int16_t system = static_cast<int16_t>(readU16());
+        if (lastReadComplete()) {
+          book_->getNumFormatContext()->countryDefault = own;
+          book_->getNumFormatContext()->countryWinIni = system;
+        }
         break;
       }
+      case kWriteProt:
+        book_->fileFlags |= xlsBook::kFileWriteProtected;
+        break;
+      case kFileSharing:
+        if (readU16() == 1) book_->fileFlags |= xlsBook::kFileReadOnlyRecommended;
+        break;
       case kProducer: {
         const uint32_t v = readU32();
         version_ = v >= 0x700 ? 13 : v >= 0x600 ? 12 : (biff8_ ? 12 : 5);
@@ -452,7 +479,34 @@ bool XlsImport::readFilePass(int32_t* status) {
   plain_.reset(new XlsMemoryStream(std::move(bytes)));
   plain_->seek(resume);
   setStream(plain_.get());
+  book_->fileFlags |= xlsBook::kFileEncrypted;
   return true;
+}
+
+void XlsImport::readWindow1() {
+  const int16_t x = static_cast<int16_t>(readU16());
+  const int16_t y = static_cast<int16_t>(readU16());
+  const uint16_t width = readU16();
+  const uint16_t height = readU16();
+  const uint16_t options = readU16();
+  const uint16_t active = readU16();
+  // A record cut short keeps what it gives in full.
+  if (!lastReadComplete()) return;
+  const uint16_t firstTab = readU16();
+  const uint16_t selectedTabs = readU16();
+  const uint16_t tabRatio = readU16();
+  xlsBookWindow& w = book_->window;
+  w.rect[0] = x;
+  w.rect[1] = y;
+  w.rect[2] = x + width;
+  w.rect[3] = y + height;
+  w.windowHidden = (options & 0x01) != 0 ? 1 : 0;
+  w.tabsShown = (options & 0x20) != 0 ? 1 : 0;
+  w.setActiveSheet(active);
+  if (!lastReadComplete()) return;
+  w.firstVisibleTab = firstTab;
+  w.selectedTabCount = selectedTabs;
+  w.tabRatio = tabRatio;
 }
 
 void XlsImport::readBoundSheet() {
@@ -581,6 +635,8 @@ void XlsImport::readFont() {
   font->height = sss != 0 ? height / 2 : height;
   font->italic = (grbit & 0x02) != 0 ? 1 : 0;
   font->strikeout = (grbit & 0x08) != 0 ? 1 : 0;
+  font->style3 = (grbit & 0x10) != 0 ? 1 : 0;  // outline
+  font->extraWord = (grbit & 0x20) != 0 ? 0 : -1;  // shadow
   font->bold = bls >= 700 ? 1 : 0;
   font->colourIndex = static_cast<uint16_t>(icv >= 8 && icv <= 63 ? icv : 0);
   font->underline = uls == 0x01 ? 1 : uls == 0x02 ? 2 : uls == 0x21 ? 3 : uls == 0x22 ? 4 : 0;
@@ -758,6 +814,7 @@ void XlsImport::readName() {
   xlsName* name = new xlsName(book_);
   name->setName(text);
   name->setScope(itab);
+  name->setOptions(static_cast<uint16_t>(grbit & 0x0FFF));
   book_->addName(name);
   ++nameCount_;
   const std::vector<uint8_t>& d = recordData();
@@ -792,7 +849,7 @@ void XlsImport::readLinkRecord() {
       } else if (cch == 0x3A01) {
         codec_->addSupBook(false, 1, std::string(), {});
       } else {
-        const std::string path = Utf8Of(readString(cch, false));
+        const std::string path = Utf8Of(XlsDecodeSupBookPath(readString(cch, false)));
         std::vector<std::string> names;
         for (uint32_t i = 0; i < ctab && remaining() >= 3; ++i) names.push_back(Utf8Of(readString16()));
         codec_->addSupBook(false, 0, path, names);
@@ -1388,13 +1445,20 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         // The header and footer margins (inches) hold with or without
         // printer settings; older records end before them.
         if (remaining() < 20) break;
-        readU16();
-        readU16();
+        const uint16_t resX = readU16();
+        const uint16_t resY = readU16();
         const double header = readDouble();
         const double footer = readDouble();
         if (!lastReadComplete()) break;
         if (header >= 0 && header <= 20) s->m_dHeader = header * 1440;
         if (footer >= 0 && footer <= 20) s->m_dFooter = footer * 1440;
+        const uint16_t copies = readU16();
+        if ((options & 4) == 0) {
+          // The printer's resolution and copies go with its settings.
+          s->m_nResX = static_cast<int16_t>(std::min<uint16_t>(resX, 0x7FFF));
+          s->m_nResY = static_cast<int16_t>(std::min<uint16_t>(resY, 0x7FFF));
+          if (lastReadComplete()) s->m_nCopies = copies;
+        }
         break;
       }
       case kWsBool: {
@@ -1434,6 +1498,22 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         break;
       case kProtect:
         sheet->setProtected(readU16() != 0);
+        break;
+      case kObjProtect:
+        sheet->setProtected(1, readU16() != 0);
+        break;
+      case kScenProtect:
+        sheet->setProtected(2, readU16() != 0);
+        break;
+      case kPassword: {
+        const uint16_t verifier = readU16();
+        if (lastReadComplete()) sheet->passwordHash = verifier;
+        break;
+      }
+      case kFilterMode:
+        if (xlsAutoFilter* filter = sheet->getAutoFilter() != nullptr ? sheet->getAutoFilter()
+                                                                      : xlsAutoFilter::createAutoFilter(sheet))
+          filter->filterMode = true;
         break;
       default:
         // Objects, comments, hyperlinks, drawings, conditional formats and
@@ -1780,6 +1860,8 @@ void XlsImport::readWindow2(xlsSheet* sheet) {
   w->setShowRowHeadings((options & 0x04) != 0);
   w->setShowZeros((options & 0x10) != 0);
   w->setRightToLeft((options & 0x40) != 0);
+  w->setAutoGridColor((options & 0x20) != 0);
+  w->setShowOutline((options & 0x80) != 0);
   frozen_ = (options & 0x08) != 0;
 }
 
@@ -1809,6 +1891,34 @@ void XlsImport::readPane(xlsSheet* sheet) {
 // with frozen columns only, 0 with both.
 KrString& MakeStringFromC(KrString& out, const char* text) {
   return ConvertKscToUnicodeString(out, text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0);
+}
+
+KrString XlsDecodeSupBookPath(const KrString& path) {
+  if (path.length() == 0 || path.at(0).unicode() != 1) return path;
+  std::u16string out;
+  const int32_t n = path.length();
+  for (int32_t i = 1; i < n; ++i) {
+    const uint16_t c = path.at(i).unicode();
+    if (c == 1) {
+      if (i + 1 >= n) break;
+      const uint16_t next = path.at(++i).unicode();
+      if (next == 0x40) {
+        out += u"//";
+      } else {
+        out.push_back(static_cast<char16_t>(next));
+        out += u":\\";
+      }
+    } else if (c == 2 || c == 3) {
+      out.push_back(u'/');
+    } else if (c == 4) {
+      out += u"../";
+    } else if (c >= 5 && c <= 8) {
+      continue;
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return KrString(reinterpret_cast<const KrChar*>(out.data()), static_cast<uint32_t>(out.size()));
 }
 
 KrString& MakeKscByteString(KrString& out, const KrString& text) {

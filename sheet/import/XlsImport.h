@@ -104,6 +104,7 @@ class XlsImport : public XlsRecordReader {
   };
 
   bool readFilePass(int32_t* status);
+  void readWindow1();
   void readBoundSheet();
   bool readSst(int32_t* status);
   void readFont();
@@ -220,6 +221,12 @@ class xlsSheetWindow;
 // only), 2 bottom left (rows only), 3 top left (neither; negative counts
 // count as none).
 int16_t xlsActivePaneForFreeze(const xlsSheetWindow* window);
+
+// The path of an external workbook as SUPBOOK stores it. A path that
+// starts with the character 1 is encoded: 1 then '@' is "//", 1 then a
+// drive letter is the letter with ":\", 2 and 3 are "/", 4 is "../", 5 to
+// 8 are dropped. Any other path is answered as it is.
+KrString XlsDecodeSupBookPath(const KrString& path);
 
 // 8-bit KS X 1001 (code page 949) text, up to its terminator, as a string
 // (empty for null); out is answered.

@@ -338,7 +338,8 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
         const XlsxXmlNode* gs = list->children[i].get();
         if (gs->name != "gs" || !ResolveColour(gs, cx.theme, &c, nullptr)) continue;
         const int64_t pos = std::max<int64_t>(0, std::min<int64_t>(gs->attrInt("pos", 0), 100000));
-        stops.emplace_back(static_cast<int32_t>(pos * 255 / 100000), c);
+        // Stops are placed in percent of the way.
+        stops.emplace_back(static_cast<int32_t>((pos + 500) / 1000), c);
       }
       if (stops.empty()) {
         shape->m_fill.reset(kFillNone);
@@ -389,6 +390,8 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
       shape->m_fill.reset(id != 0 ? kFillPicture : kFillNone);
       if (id != 0) {
         shape->m_fill.picture()->m_nPictureId = id;
+        // A tiled picture repeats at its own size.
+        shape->m_fill.picture()->m_bTiled = spPr->path("blipFill/tile") != nullptr ? 1 : 0;
         shape->preparePictures(book->getPictures());
       }
       return;
@@ -478,6 +481,19 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     return;
   }
   shape->m_line.m_nStyle = static_cast<uint8_t>(dash);
+  if (ln != nullptr) {
+    // Double, thick-thin, thin-thick and triple lines; single otherwise.
+    const char* cmpd = ln->attr("cmpd");
+    shape->m_line.m_nCompound = static_cast<uint8_t>(cmpd == nullptr                      ? 1
+                                                     : std::strcmp(cmpd, "dbl") == 0       ? 2
+                                                     : std::strcmp(cmpd, "thickThin") == 0 ? 3
+                                                     : std::strcmp(cmpd, "thinThick") == 0 ? 4
+                                                     : std::strcmp(cmpd, "tri") == 0       ? 5
+                                                                                           : 1);
+    // Round and square caps; flat otherwise.
+    if (const char* cap = ln->attr("cap"))
+      shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
+  }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
   shape->m_line.m_bHasWidth = 1;
@@ -499,6 +515,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
   if (txBody == nullptr) return;
   uint32_t defaultColour = 0;
   bool hasDefault = false;
+  // The body centred across: every paragraph centres.
+  bool centred = false;
   if (style != nullptr) hasDefault = ResolveColour(style->child("fontRef"), cx.theme, &defaultColour, nullptr);
   if (const XlsxXmlNode* body = txBody->child("bodyPr")) {
     static const char* const kInsets[4] = {"lIns", "tIns", "rIns", "bIns"};
@@ -507,7 +525,15 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (v >= 0 && v <= 51206400) out->insets[i] = static_cast<int32_t>(XlsxEmuToTwips(v));
     }
     const char* anchor = body->attr("anchor");
-    if (anchor != nullptr) out->anchor = std::strcmp(anchor, "ctr") == 0 ? 1 : std::strcmp(anchor, "b") == 0 ? 2 : 0;
+    // Justified and distributed blocks sit in the middle.
+    if (anchor != nullptr)
+      out->anchor = std::strcmp(anchor, "b") == 0                                                   ? 2
+                    : std::strcmp(anchor, "t") == 0                                                 ? 0
+                    : std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "dist") == 0 ||
+                              std::strcmp(anchor, "just") == 0
+                        ? 1
+                        : 0;
+    centred = XlsxReadBool(body->attr("anchorCtr"));
     const char* wrap = body->attr("wrap");
     out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
     const char* vert = body->attr("vert");
@@ -526,15 +552,23 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
     xlsShapeParagraph para;
     int32_t paraSize = 0;
+    // The paragraph's default colour, for runs that have none of their own
+    // when the shape's style gives none either.
+    uint32_t paraColour = 0;
+    bool hasParaColour = false;
     if (const XlsxXmlNode* pPr = p->child("pPr")) {
       const char* algn = pPr->attr("algn");
       if (algn != nullptr) {
         para.align = std::strcmp(algn, "ctr") == 0 ? 1 : std::strcmp(algn, "r") == 0 ? 2
-                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) ? 3 : 0;
+                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0 ||
+                        std::strcmp(algn, "dist") == 0)
+                         ? 3
+                         : 0;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
         const int64_t sz = def->attrInt("sz", 0);
         if (sz >= 100 && sz <= 400000) paraSize = static_cast<int32_t>(sz / 5);
+        hasParaColour = ResolveColour(def->child("solidFill"), cx.theme, &paraColour, nullptr);
       }
     }
     for (const auto& r : p->children) {
@@ -543,8 +577,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
       xlsShapeTextRun run;
       if (paraSize > 0) run.sizeTwips = paraSize;
-      run.hasColour = hasDefault ? 1 : 0;
-      run.colour = defaultColour;
+      run.hasColour = hasDefault || hasParaColour ? 1 : 0;
+      run.colour = hasDefault ? defaultColour : paraColour;
       if (const XlsxXmlNode* rPr = r->child("rPr")) {
         const int64_t sz = rPr->attrInt("sz", 0);
         if (sz >= 100 && sz <= 400000) run.sizeTwips = static_cast<int32_t>(sz / 5);
@@ -571,6 +605,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       ++runs;
       para.runs.push_back(std::move(run));
     }
+    if (centred) para.align = 1;
     out->paragraphs.push_back(std::move(para));
   }
 }
@@ -1102,6 +1137,11 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
     if (two) {
       ReadMarker(a->child("from"), &an.col1, &an.dx1, &an.row1, &an.dy1);
       ReadMarker(a->child("to"), &an.col2, &an.dx2, &an.row2, &an.dy2);
+      // An anchor of no extent (its corners at one place) shows nothing.
+      if (an.col1 == an.col2 && an.dx1 == an.dx2 && an.row1 == an.row2 && an.dy1 == an.dy2) {
+        delete obj;
+        continue;
+      }
       if (an.row2 < an.row1 || (an.row2 == an.row1 && an.dy2 < an.dy1)) {
         an.row2 = an.row1;
         an.dy2 = an.dy1;
@@ -1131,6 +1171,10 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
       obj->extHeight = ClampTwips(cy2);
       PlaceAt(sheet->getColumnInfoList(), left + cx2, &an.col2, &an.dx2);
       PlaceAt(sheet->getRowInfoList(), top + cy2, &an.row2, &an.dy2);
+      if (cx2 == 0 && cy2 == 0) {
+        delete obj;
+        continue;
+      }
     }
     if (const XlsxXmlNode* client = a->child("clientData")) {
       const char* prints = client->attr("fPrintsWithSheet");
@@ -1156,6 +1200,7 @@ int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
   const XlsxXmlNode* list = root.child("commentList");
   if (list == nullptr) return 0;
   xlsCommentList* comments = sheet->getComments();
+  comments->setAuthors(authors);
   int32_t read = 0;
   for (const auto& c : list->children) {
     if (c->name != "comment") continue;

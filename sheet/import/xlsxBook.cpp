@@ -18,6 +18,7 @@
 #include "sheet/book/xlsPivotTable.h"
 #include "sheet/values/xlsNumberFormatTable.h"
 #include "storage/KrContainerTimeCheck.h"
+#include "storage/KrDecryptContext.h"
 
 // The handler of the workbook, theme, styles and shared-strings parts. The
 // binding's first word is the sub-state (the container being read), the
@@ -274,6 +275,11 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
     }
     f->flags |= kXmlSkip;
     return;
+  }
+  if (std::strcmp(local, "fileSharing") == 0) {
+    // The attributes count by being there, whatever they say.
+    if (XlsxFindAttr(a, "reservationPassword") != nullptr) book_->fileFlags |= xlsBook::kFileWriteProtected;
+    if (XlsxFindAttr(a, "readOnlyRecommended") != nullptr) book_->fileFlags |= xlsBook::kFileReadOnlyRecommended;
   }
   if (std::strcmp(local, "workbookPr") == 0) {
     // A deviation kept on purpose: xsd:boolean, so "true" counts like "1".
@@ -638,6 +644,8 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
     return 1;
   }
   if (f->binding.user2 == kStrings && item_ != nullptr) {
+    // A long item hands the engine over between its runs as well.
+    if (std::strcmp(local, "t") == 0 || std::strcmp(local, "rPr") == 0) KrContainerTimeCheck();
     if (std::strcmp(local, "t") == 0) {
       KrString text = Utf8ToKrString(f->element->text, f->element->textLength);
       // No-break spaces arrive as ordinary spaces.
@@ -841,6 +849,10 @@ int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
   }
   sheet->chartSheet = chart ? 1 : 0;
   sheet->loaded = 1;
+  // A package opened from its decrypted copy came encrypted.
+  if (const KrDecryptContext* context = KrGetDecryptContext(1)) {
+    if (context->packagePath() != nullptr) fileFlags |= kFileEncrypted;
+  }
   return 1;
 }
 

@@ -59,6 +59,25 @@ const xlsComment* xlsCommentList::next(int32_t row, int32_t col) const {
   return i < m_items.size() ? &m_items[i] : nullptr;
 }
 
+const xlsComment* xlsCommentList::stepForward(int32_t row, int32_t col) const {
+  if (m_items.empty()) return nullptr;
+  const size_t i = lowerBound(row, col);
+  if (i >= m_items.size() || m_items[i].row != row || m_items[i].col != col) return &m_items.front();
+  return i + 1 < m_items.size() ? &m_items[i + 1] : &m_items.front();
+}
+
+const xlsComment* xlsCommentList::stepBack(int32_t row, int32_t col) const {
+  if (m_items.empty()) return nullptr;
+  const size_t i = lowerBound(row, col);
+  if (i >= m_items.size() || m_items[i].row != row || m_items[i].col != col) return &m_items.back();
+  return i > 0 ? &m_items[i - 1] : &m_items.back();
+}
+
+const KrString& xlsCommentList::defaultAuthor() {
+  if (m_authors.empty()) m_authors.push_back(KrString::fromCodePage(65001, "Corvane Corporation"));
+  return m_authors.front();
+}
+
 void xlsCommentList::adjust(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rows,
                             int32_t cols, bool insert, bool byRows) {
   const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();

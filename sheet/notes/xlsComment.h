@@ -49,6 +49,19 @@ class xlsCommentList {
   void clear() { m_items.clear(); }
   // The next comment after the cell in walk order (row -1: the first), or null.
   const xlsComment* next(int32_t row, int32_t col) const;
+  // Stepping through the comments from a cell: the one after (before) the
+  // cell's own comment, going round from the last to the first (the first
+  // to the last); from a cell without a comment the first (the last). Null
+  // only when there are none.
+  const xlsComment* stepForward(int32_t row, int32_t col) const;
+  const xlsComment* stepBack(int32_t row, int32_t col) const;
+
+  // The authors the file lists, in its order.
+  const std::vector<KrString>& authors() const { return m_authors; }
+  void setAuthors(std::vector<KrString> authors) { m_authors = std::move(authors); }
+  // The author of a new comment: the first author, which is "Corvane
+  // Corporation" (then listed) while the sheet has none.
+  const KrString& defaultAuthor();
   // Follows an insertion (insert) or deletion of rows (byRows) or columns:
   // an insertion moves every comment from row1 (column col1) on by rows
   // (cols); a deletion (negative counts) removes the comments of the
@@ -64,4 +77,5 @@ class xlsCommentList {
   // The first position whose cell is not before (row, col).
   size_t lowerBound(int32_t row, int32_t col) const;
   std::vector<xlsComment> m_items;
+  std::vector<KrString> m_authors;
 };

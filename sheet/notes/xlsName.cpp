@@ -24,6 +24,33 @@ bool equalsLatin1(const KrString& s, const char* text) {
 
 xlsName::~xlsName() { delete formula_; }
 
+xlsObj* xlsName::clone(void* context) const {
+  auto* copy = new xlsName(book_);
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsName::copyFrom(const xlsObj* source, void*) {
+  const auto* s = dynamic_cast<const xlsName*>(source);
+  if (s == nullptr || s == this) return;
+  options_ = s->options_;
+  builtIn_ = s->builtIn_;
+  text_ = s->text_;
+  scope_ = s->scope_;
+  pending_ = s->pending_;
+  delete formula_;
+  formula_ = s->formula_ != nullptr ? new xlsFormula(*s->formula_) : nullptr;
+}
+
+int32_t xlsName::compareTo(const xlsObj* other, int32_t) const {
+  const auto* o = dynamic_cast<const xlsName*>(other);
+  if (o == nullptr) return 1;
+  if (o == this) return 0;
+  const bool same = options_ == o->options_ && builtIn_ == o->builtIn_ && scope_ == o->scope_ &&
+                    KrString::compare(text_, o->text_) == 0 && formula_ == o->formula_;
+  return same ? 0 : 1;
+}
+
 KrString xlsName::getName() const {
   if (!builtIn_) return text_;
   int32_t code = 0;

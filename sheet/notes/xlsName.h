@@ -21,6 +21,14 @@ class xlsName : public xlsCellValue {
   explicit xlsName(xlsBook* book) : book_(book) {}
   ~xlsName() override;
   const char* getClassName() const override { return "xlsName"; }
+  // A name of the same workbook with this one's text, scope, options and a
+  // copy of its formula.
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  // 0 for equal names: the same options, text and scope, and a formula in
+  // both (the same object) or in neither.
+  int32_t compareTo(const xlsObj* other, int32_t mode) const override;
+  int32_t compareTo(const xlsObj* other) const override { return compareTo(other, 0); }
 
   // The display text: a user name as stored, a built-in name by its code.
   KrString getName() const;
@@ -35,6 +43,14 @@ class xlsName : public xlsCellValue {
     return previous;
   }
   xlsBook* getBook() const { return book_; }
+
+  // The name's options as the file gives them: hidden (bit 0), a function,
+  // a macro or a procedure (bits 1-3), a complex formula (bit 4), built in
+  // (bit 5) and the function group (bits 6-11).
+  uint16_t getOptions() const { return options_; }
+  void setOptions(uint16_t options) { options_ = options; }
+  bool isHidden() const { return (options_ & 1) != 0; }
+  int32_t getFunctionGroup() const { return (options_ >> 6) & 0x3F; }
 
   // Formula text kept until the workbook is complete (the XLSX reader's).
   const std::string& getPendingText() const { return pending_; }
@@ -71,4 +87,5 @@ class xlsName : public xlsCellValue {
   std::string pending_;
   xlsFormula* formula_ = nullptr;  // owned
   int32_t mark_ = -1;
+  uint16_t options_ = 0;
 };

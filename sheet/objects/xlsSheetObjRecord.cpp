@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/window/xlsEmbeddedView.h"
@@ -205,11 +207,17 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   const bool picture = p.type == kPictureFrame || kind == kKindPicture;
   const int32_t type = p.type;
   const bool freeForm = !picture && (type == 0 || type == 100) && !p.vertices.empty();
-  const int32_t preset = freeForm ? 0 : type > 0 && type != kTextBox && type != kPictureFrame && IsSupportedPresetNumber(type) ? type : 1;
+  // WordArt draws its text along its preset's path.
+  const bool wordArt = !picture && type >= 136 && type <= 175 && !p.wordArtText.empty();
+  const int32_t preset = freeForm ? 0
+                         : wordArt ? type
+                         : type > 0 && type != kTextBox && type != kPictureFrame && IsSupportedPresetNumber(type) ? type
+                                                                                                                  : 1;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
   if (shape == nullptr) return;
   shape->m_bOoxmlSource = 0;
   setShape(shape);
+  if (wordArt) readWordArtProps(p);
   if (freeForm && !readGeometryProps(p)) {
     // Vertices that are refused leave the free form a rectangle.
     shape->clearCustomProps();
@@ -233,6 +241,9 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
     pictureFlag = 1;
     shape->m_fill.reset(kFillNone);
     readPictureRef(p, reader.blips);
+    if (p.contrast != 0) shape->picture()->setContrast(p.contrast, 1);
+    if (p.brightness != 0) shape->picture()->setBrightness(p.brightness, 1);
+    if (p.transparentGiven) shape->picture()->setTransparentColor(paletteColorToRgb(p.transparentColour, true));
   } else {
     readFillPropsEx(p, reader.blips);
   }
@@ -240,6 +251,128 @@ void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t
   if (picture && !p.lineSet) shape->m_line.m_nStyle = 0;
   else readLinePropsEx(p);
   readShadowProps(p);
+  readThreeDProps(p);
+  if (p.hyperlinkGiven && (!p.hyperlinkTarget.empty() || !p.hyperlinkLocation.empty())) {
+    auto* link = new xlsObjHyperlink();
+    link->kind = p.hyperlinkKind;
+    link->address = KrString(reinterpret_cast<const KrChar*>(p.hyperlinkTarget.data()),
+                             static_cast<uint32_t>(p.hyperlinkTarget.size()));
+    link->location = KrString(reinterpret_cast<const KrChar*>(p.hyperlinkLocation.data()),
+                              static_cast<uint32_t>(p.hyperlinkLocation.size()));
+    setHyperlink(link);
+  }
+}
+
+namespace {
+
+double HighHalfOf(uint32_t v) { return static_cast<double>(static_cast<int32_t>(v) >> 16); }
+
+// The body's fields from its 3-D properties.
+void ApplyBodyProp(ShapeExtrusion* e, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 0x280: e->m_dSpecularity = HighHalfOf(v); break;
+    case 0x281: e->m_dDiffusity = HighHalfOf(v); break;
+    case 0x282: e->m_nShininess = value; break;
+    case 0x283: e->m_nEdgeThickness = value; break;
+    case 0x284: e->m_nForeDepth = value; break;
+    case 0x285: e->m_nBackDepth = value; break;
+    case 0x286: e->m_nExtrudePlane = value; break;
+    case 0x287: e->m_nColor = value; break;
+    case 0x288: e->m_nColorMode = value; break;
+    case 0x2BC: e->m_bFlag1 = static_cast<uint8_t>(v); break;
+    case 0x2BD: e->m_bMetal = static_cast<uint8_t>(v); break;
+    case 0x2BE: e->m_bFlag3 = static_cast<uint8_t>(v); break;
+    case 0x2BF: e->m_nFlags = v; break;
+    default: break;
+  }
+}
+
+// How the body is seen, from its 3-D style properties.
+void ApplyViewProp(ShapeExtrusionView* w, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 0x2C0: w->m_dRotationY = HighHalfOf(v); break;
+    case 0x2C1: w->m_dRotationX = HighHalfOf(v); break;
+    case 0x2C2: w->m_nRotationAxisX = value; break;
+    case 0x2C3: w->m_nRotationAxisY = value; break;
+    case 0x2C4: w->m_nRotationAxisZ = value; break;
+    case 0x2C5: w->m_dRotationAngle = HighHalfOf(v); break;
+    case 0x2C6: w->m_dRotationCenterX = value; break;
+    case 0x2C7: w->m_dRotationCenterY = value; break;
+    case 0x2C8: w->m_nRotationCenterZ = value; break;
+    case 0x2C9: w->m_nRenderMode = value; break;
+    case 0x2CA: w->m_dTolerance = value; break;
+    case 0x2CB: w->m_nViewpointX = value; break;
+    case 0x2CC: w->m_nViewpointY = value; break;
+    case 0x2CD: w->m_nViewpointZ = value; break;
+    case 0x2CE: w->m_dOriginX = value; break;
+    case 0x2CF: w->m_dOriginY = value; break;
+    case 0x2D0: w->m_dSkewAngle = HighHalfOf(v); break;
+    case 0x2D1: w->m_nSkewAmount = value; break;
+    case 0x2D2: w->m_dAmbient = value / 65536.0; break;
+    case 0x2D3: w->m_nKeyLightX = value; break;
+    case 0x2D4: w->m_nKeyLightY = value; break;
+    case 0x2D5: w->m_nKeyLightZ = value; break;
+    case 0x2D6: w->m_dKeyLightLevel = value; break;
+    case 0x2D7: w->m_nFillLightX = value; break;
+    case 0x2D8: w->m_nFillLightY = value; break;
+    case 0x2D9: w->m_nFillLightZ = value; break;
+    case 0x2DA: w->m_dFillLightLevel = value; break;
+    case 0x2FB: w->m_bConstrainRotation = static_cast<uint8_t>(v); break;
+    case 0x2FC: w->m_bRotationCenterAuto = static_cast<uint8_t>(v); break;
+    case 0x2FD: w->m_bParallel = static_cast<uint8_t>(v); break;
+    case 0x2FE: w->m_bKeyHarsh = static_cast<uint8_t>(v); break;
+    case 0x2FF: w->m_nStyleFlags = v; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void xlsSheetObj::readThreeDProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr || p.threeD.empty()) return;
+  // The body exists when its booleans say so; the view when its own do.
+  bool body = false, view = false;
+  for (const auto& e : p.threeD) {
+    if (e.first == 0x2BF && (e.second & 0x8008) != 0) body = true;
+    if (e.first == 0x2FF) view = true;
+  }
+  if (!body && !view) return;
+  try {
+    for (const auto& e : p.threeD) {
+      if (body && e.first < 0x2C0) {
+        if (m_pShape->m_pExtrusion == nullptr) m_pShape->m_pExtrusion = new ShapeExtrusion;
+        ApplyBodyProp(m_pShape->m_pExtrusion, e.first, e.second);
+      } else if (view && e.first >= 0x2C0) {
+        if (m_pShape->m_pExtrusionView == nullptr) m_pShape->m_pExtrusionView = new ShapeExtrusionView;
+        ApplyViewProp(m_pShape->m_pExtrusionView, e.first, e.second);
+      }
+    }
+    // A body switched on draws in 3-D.
+    if (m_pShape->m_pExtrusion != nullptr && (m_pShape->m_pExtrusion->m_nFlags & kExtrusionOn) == kExtrusionOn)
+      m_pShape->ensureExtrusion();
+  } catch (const std::bad_alloc&) {
+    m_pShape->removeExtrusion();
+  }
+}
+
+void xlsSheetObj::readWordArtProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr) return;
+  auto* path = new ShapeTextPath();
+  path->m_strText = KrString(reinterpret_cast<const KrChar*>(p.wordArtText.data()),
+                             static_cast<uint32_t>(p.wordArtText.size()));
+  // Centred, left, right; stretched and justified lines are the text
+  // layout's own.
+  path->m_nAlign = p.wordArtAlign == 1 ? 2 : p.wordArtAlign == 2 ? 1 : p.wordArtAlign == 3 ? 3 : 0;
+  path->m_nSize = std::max(1, std::min(p.wordArtSize, 4000));
+  path->m_bBold = p.wordArtBold;
+  path->m_bItalic = p.wordArtItalic;
+  path->m_bUnderline = p.wordArtUnderline;
+  path->m_bStrike = p.wordArtStrike;
+  path->m_bVertical = p.wordArtVertical;
+  delete m_pShape->m_pTextPath;
+  m_pShape->m_pTextPath = path;
 }
 
 uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
@@ -262,7 +395,12 @@ uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
 void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
   KrShape* shape = m_pShape;
   if (shape == nullptr) return;
-  const uint32_t blip = blips != nullptr && p.blip >= 1 && p.blip <= blips->size() ? (*blips)[p.blip - 1] : 0;
+  // The fill's picture: its own, or the drawing group's by number (the
+  // picture property where the fill names none).
+  const uint32_t number = p.fillBlip != 0 ? p.fillBlip : p.blip;
+  const uint32_t blip = p.fillPicture != 0 ? p.fillPicture
+                        : blips != nullptr && number >= 1 && number <= blips->size() ? (*blips)[number - 1]
+                                                                                     : 0;
   if (p.filled && p.fillType >= 4 && p.fillType <= 8) {
     // A shade from the fill colour to the second one.
     shape->m_fill.reset(kFillGradient);
@@ -270,14 +408,21 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
     shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
     shape->m_fill.m_nGradientStyle = p.gradientStyle();
     shape->m_fill.m_nAlpha = p.fillAlpha;
-  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
-    shape->m_fill.m_nAlpha = p.fillAlpha;
+    // A shade of several colours goes through each at its place (in
+    // percent of the way).
+    for (const auto& stop : p.shadeColours) {
+      const int64_t place = std::max<int64_t>(0, std::min<int64_t>(stop.second, 65536));
+      shape->m_fill.addGradientStop(static_cast<uint8_t>((place * 100 + 32768) / 65536),
+                                    paletteColorToRgb(stop.first, true), 0, 0);
+    }
   } else if (p.filled && p.fillType == 3 && blip != 0 && m_pBook != nullptr) {
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = blip;
     shape->preparePictures(m_pBook->getPictures());
+  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.m_nAlpha = p.fillAlpha;
   } else {
     shape->m_fill.reset(kFillNone);
   }
@@ -290,12 +435,16 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
     shape->m_line.m_nStyle = 0;
     return;
   }
-  // Solid, dash, dot, dash dot, dash dot dot, then the long forms.
-  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 5, 8, 9, 10};
-  shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 9 ? kStyles[p.dash] : 1);
+  // Solid; the system dash, dot, dash dot and dash dot dot; then the
+  // dot, dash, long dash, dash dot, long dash dot and long dash dot dot.
+  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 3, 5, 8, 6, 9, 10};
+  shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 11 ? kStyles[p.dash] : 1);
   shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
   shape->m_line.m_bHasWidth = 1;
+  // Single, double, thick-thin, thin-thick, triple.
+  shape->m_line.m_nCompound = static_cast<uint8_t>(p.lineStyle + 1);
+  shape->m_line.m_nAlpha = p.lineAlpha;
   // Arrowheads: the drawing layer's triangle, stealth, diamond, oval and
   // open kinds in the line format's order (triangle, open, stealth, diamond,
   // oval); size classes as 1 + 3 x width + length, medium where a class is
@@ -320,6 +469,21 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   shadow.m_nShadowType = 0;
   shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
   shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
+  if (p.shadowExtras) {
+    shadow.m_nShadowType = p.shadowType;
+    shadow.m_crBackColor = paletteColorToRgb(p.shadowHighlight, false);
+    shadow.m_nAlpha = p.shadowAlpha;
+    shadow.m_nSecondOffsetX = EmuToShadowTwips(p.shadowSecondX);
+    shadow.m_nSecondOffsetY = EmuToShadowTwips(p.shadowSecondY);
+    shadow.m_nScaleXToX = p.shadowScale[0];
+    shadow.m_nScaleYToX = p.shadowScale[1];
+    shadow.m_nScaleXToY = p.shadowScale[2];
+    shadow.m_nScaleYToY = p.shadowScale[3];
+    shadow.m_nPerspectiveX = p.shadowPerspective[0];
+    shadow.m_nPerspectiveY = p.shadowPerspective[1];
+    shadow.m_nOriginX = p.shadowOrigin[0];
+    shadow.m_nOriginY = p.shadowOrigin[1];
+  }
   m_pShape->setShadow(shadow);
 }
 

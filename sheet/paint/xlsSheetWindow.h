@@ -82,6 +82,11 @@ class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
   uint8_t getOptionC() const { return m_nOptionC; }
   // A value other than 0, 1 and 2 is stored as 2.
   void setOptionA(uint8_t v) { m_nOptionA = ThreeState(v); }
+  // The outline symbols shown; the gridlines in the automatic colour.
+  bool isShowOutline() const { return m_bShowOutline != 0; }
+  void setShowOutline(bool on) { m_bShowOutline = on ? 1 : 0; }
+  bool isAutoGridColor() const { return m_bAutoGridColor != 0; }
+  void setAutoGridColor(bool on) { m_bAutoGridColor = on ? 1 : 0; }
   void setOptionB(uint8_t v) { m_nOptionB = ThreeState(v); }
   void setOptionC(uint8_t v) { m_nOptionC = ThreeState(v); }
 

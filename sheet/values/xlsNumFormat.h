@@ -102,6 +102,10 @@ class xlsNumFormatContext : public xlsObj {
   void giveBack(xlsNumFormatParser* reader);
 
   bool date1904 = false;
+  // The country codes a file gives (its own and the system's when it was
+  // saved); 0 when it gives none.
+  int16_t countryDefault = 0;
+  int16_t countryWinIni = 0;
   xlsDigitRecord digits;
   xlsDateTime calendar;
   // Scratch value for conversions (xlsValue::asNumber).

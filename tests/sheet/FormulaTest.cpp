@@ -1287,6 +1287,40 @@ TEST(DefinedName, BuiltInNamesByCode) {
   EXPECT_NE(n.getFormula(), nullptr);  // the failed compile kept the previous formula
 }
 
+TEST(DefinedName, ClonesKeepTheirTextScopeOptionsAndAFormulaOfTheirOwn) {
+  xlsName n(nullptr);
+  n.setName(KrString("Total"));
+  n.setScope(3);
+  n.setOptions(0x0041);  // hidden, function group 1
+  ASSERT_EQ(n.compileFormula(nullptr, 0, 0, "1+2"), 0);
+  std::unique_ptr<xlsObj> copy(n.clone(nullptr));
+  const auto* c = dynamic_cast<const xlsName*>(copy.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(KrString::compare(c->getName(), KrString("Total")), 0);
+  EXPECT_EQ(c->getScope(), 3);
+  EXPECT_TRUE(c->isHidden());
+  EXPECT_EQ(c->getFunctionGroup(), 1);
+  ASSERT_NE(c->getFormula(), nullptr);
+  EXPECT_NE(c->getFormula(), n.getFormula());  // its own copy
+  EXPECT_EQ(c->getFormula()->toText(0, 0), n.getFormula()->toText(0, 0));
+  // Names compare equal only with the same formula object; a name without
+  // a formula equals one like it.
+  EXPECT_NE(n.compareTo(c), 0);
+  xlsName a(nullptr), b(nullptr);
+  a.setName(KrString("Print_Area"));
+  b.setName(KrString("Print_Area"));
+  EXPECT_EQ(a.compareTo(&b), 0);
+  b.setScope(1);
+  EXPECT_NE(a.compareTo(&b), 0);
+  b.setScope(0);
+  b.setOptions(1);
+  EXPECT_NE(a.compareTo(&b), 0);
+  // A built-in name stays built in through the copy.
+  xlsName d(nullptr);
+  d.copyFrom(&a, nullptr);
+  EXPECT_TRUE(d.isBuiltIn());
+}
+
 TEST(FormulaManager, SharesEqualFormulasAndEvaluatesCells) {
   xlsBookSet set(nullptr);
   xlsFormulaContext* context = set.getFormulaContext();

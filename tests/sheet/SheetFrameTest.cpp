@@ -282,6 +282,9 @@ TEST_F(SheetFrameTest, EncryptedPackagesOpenWithTheirPasswords) {
     EXPECT_EQ(request.status, c.status);
     if (c.status == 1) {
       EXPECT_GE(request.pageCount, 1);
+      // The workbook knows it came encrypted once its sheet is read.
+      ASSERT_NE(GetSheetFrame(), nullptr);
+      EXPECT_NE(GetSheetFrame()->getBook()->fileFlags & xlsBook::kFileEncrypted, 0u);
     }
   }
 }

@@ -535,6 +535,117 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// Where a shape's text sits: the block's anchor, and a body centred across
+// centres every paragraph whatever its own alignment.
+TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
+  struct Case {
+    const char* body;
+    const char* algn;
+    uint8_t anchor, align;
+  };
+  const Case kCases[] = {
+      {"", "r", 0, 2},
+      {" anchor=\"b\"", "l", 2, 0},
+      {" anchor=\"ctr\" anchorCtr=\"1\"", "r", 1, 1},
+      {" anchor=\"just\"", "justLow", 1, 3},
+      {" anchor=\"dist\" anchorCtr=\"0\"", "ctr", 1, 1},
+  };
+  for (const Case& c : kCases) {
+    const std::string text = std::string("<xdr:txBody><a:bodyPr") + c.body + "/><a:p><a:pPr algn=\"" + c.algn +
+                             "\"/><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "T", "<a:prstGeom prst=\"rect\"/>", text))));
+    ASSERT_EQ(count(s), 1) << c.body;
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    EXPECT_EQ(o->text.anchor, c.anchor) << c.body;
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].align, c.align) << c.body;
+  }
+}
+
+// An anchor whose two corners are one place shows nothing and makes no
+// object; one cell wide or high is enough to keep it.
+TEST_F(SheetObjects, AnchorsWithoutExtentMakeNoObject) {
+  const std::string rect = "<a:prstGeom prst=\"rect\"/>";
+  xlsSheet* s = load(WithDrawing(
+      TwoCell(Shape(3, "none", rect), 2, 2, 2, 2) + TwoCell(Shape(4, "kept", rect), 2, 2, 3, 2) +
+      TwoCell(Shape(5, "also", rect), 2, 2, 2, 3) + "<xdr:oneCellAnchor>" + From(2, 0, 1, 0) +
+      "<xdr:ext cx=\"0\" cy=\"0\"/>" + Shape(6, "empty", rect) + "<xdr:clientData/></xdr:oneCellAnchor>"));
+  ASSERT_EQ(count(s), 2);
+  EXPECT_EQ(Utf8(s->peekObjects()->at(0)->name), "kept");
+  EXPECT_EQ(Utf8(s->peekObjects()->at(1)->name), "also");
+}
+
+// A run's colour: its own, else the shape style's font colour, else the
+// paragraph's default.
+TEST_F(SheetObjects, RunColoursFallBackToTheStyleThenTheParagraph) {
+  const std::string para =
+      "<a:pPr><a:defRPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:defRPr></a:pPr>";
+  const std::string text = "<xdr:txBody><a:bodyPr/><a:p>" + para +
+                           "<a:r><a:rPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr><a:t>own</a:t></a:r>"
+                           "<a:r><a:t>plain</a:t></a:r></a:p></xdr:txBody>";
+  const std::string style =
+      "<xdr:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+      "val=\"000000\"/></a:fillRef><a:effectRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:effectRef>"
+      "<a:fontRef idx=\"minor\"><a:srgbClr val=\"0000FF\"/></a:fontRef></xdr:style>";
+  struct Case {
+    std::string extra;
+    uint32_t plainColour;
+  };
+  const Case kCases[] = {{text, 0x00FF00u}, {style + text, 0xFF0000u}};
+  for (const Case& c : kCases) {
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "T", "<a:prstGeom prst=\"rect\"/>", c.extra))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 2u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].colour, 0x0000FFu);  // red, in the painter's order
+    EXPECT_EQ(o->text.paragraphs[0].runs[1].hasColour, 1);
+    EXPECT_EQ(o->text.paragraphs[0].runs[1].colour, c.plainColour);
+  }
+}
+
+// A shape's line takes its compound kind and its caps.
+TEST_F(SheetObjects, LinesTakeTheirCompoundKindAndCaps) {
+  struct Case {
+    const char* attributes;
+    uint8_t compound;
+    uint16_t cap;
+  };
+  const Case kCases[] = {
+      {"", 1, 0}, {" cmpd=\"dbl\"", 2, 0}, {" cmpd=\"thickThin\" cap=\"rnd\"", 3, 2},
+      {" cmpd=\"thinThick\" cap=\"sq\"", 4, 1}, {" cmpd=\"tri\" cap=\"flat\"", 5, 0}, {" cmpd=\"sng\"", 1, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::string spPr = std::string("<a:prstGeom prst=\"rect\"/><a:ln w=\"38100\"") + c.attributes +
+                             "><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "L", spPr, ""))));
+    ASSERT_EQ(count(s), 1) << c.attributes;
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nCompound, c.compound) << c.attributes;
+    EXPECT_EQ(shape->m_line.m_nCap, c.cap) << c.attributes;
+  }
+}
+
+// A shape's gradient keeps its stops in percent of the way, the scale the
+// painter lays them out on (stops past 100 % are not drawn).
+TEST_F(SheetObjects, GradientStopsLieAlongTheWholeWay) {
+  const std::string spPr =
+      "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst>"
+      "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "G", spPr, ""))));
+  ASSERT_EQ(count(s), 1);
+  const KrShape* shape = s->peekObjects()->at(0)->shape();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->m_fill.m_nType, kFillGradient);
+  ASSERT_EQ(shape->m_fill.m_aStops.count(), 3u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(0)->position, 0);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(1)->position, 50);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(2)->position, 100);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(2)->color & 0xFFFFFF, 0xFF0000u);  // blue in the high byte
+}
+
 // DrawingML effects of sheet shapes and pictures reach the shape format:
 // glow, soft edge, outer and preset shadows;
 // a shape without a list keeps none, and a list nested past what effects

@@ -368,6 +368,46 @@ TEST(SheetOperations, ProtectionOfABlock) {
   EXPECT_FALSE(xlsCheckBlockProtection(sheet, xlsRange(1, 1, 2, 5), 1));
 }
 
+TEST(SheetOperations, CommentsAreSteppedThroughRoundTheSheet) {
+  xlsCommentList list;
+  EXPECT_EQ(list.stepForward(0, 0), nullptr);
+  EXPECT_EQ(list.stepBack(0, 0), nullptr);
+  for (const auto& cell : {std::pair<int32_t, int32_t>{1, 1}, {4, 0}, {9, 3}}) list.set(xlsComment(cell.first, cell.second));
+  struct Case {
+    int32_t row, col;
+    int32_t nextRow, nextCol, backRow, backCol;
+  };
+  const Case kCases[] = {
+      {1, 1, 4, 0, 9, 3},  // the first: on to the second, back round to the last
+      {4, 0, 9, 3, 1, 1},
+      {9, 3, 1, 1, 4, 0},  // the last: on round to the first
+      {5, 5, 1, 1, 9, 3},  // a cell without a comment: the first, or the last
+      {0, 0, 1, 1, 9, 3},
+  };
+  for (const Case& c : kCases) {
+    const xlsComment* next = list.stepForward(c.row, c.col);
+    const xlsComment* back = list.stepBack(c.row, c.col);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::make_pair(next->row, next->col), std::make_pair(c.nextRow, c.nextCol)) << c.row << "," << c.col;
+    EXPECT_EQ(std::make_pair(back->row, back->col), std::make_pair(c.backRow, c.backCol)) << c.row << "," << c.col;
+  }
+}
+
+TEST(SheetOperations, NewCommentsTakeTheFirstAuthor) {
+  const auto text = [](const KrString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  };
+  xlsCommentList none;
+  EXPECT_EQ(text(none.defaultAuthor()), u"Corvane Corporation");
+  ASSERT_EQ(none.authors().size(), 1u);  // listed from then on
+  EXPECT_EQ(text(none.defaultAuthor()), u"Corvane Corporation");
+  EXPECT_EQ(none.authors().size(), 1u);
+  xlsCommentList read;
+  read.setAuthors({KrString::fromCodePage(65001, "Kim"), KrString::fromCodePage(65001, "Lee")});
+  EXPECT_EQ(text(read.defaultAuthor()), u"Kim");
+}
+
 TEST(SheetOperations, CommentsCopiedShiftedAndRemoved) {
   Fixture f;
   xlsCommentList source;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrOleObject.h"
 #include "sheet/import/XlsCfbFile.h"
@@ -301,6 +304,255 @@ TEST_F(XlsObjects, LinesTakeTheirArrowheadsAndPaletteColours) {
     EXPECT_EQ(shape->m_line.startSize(), c.startSize);
     EXPECT_EQ(shape->m_line.endSize(), c.endSize);
   }
+}
+
+namespace {
+Bytes Utf16(const std::u16string& s, bool terminated = true) {
+  Bytes b;
+  for (char16_t c : s) Put16(&b, c);
+  if (terminated) Put16(&b, 0);
+  return b;
+}
+// The one shape of a drawing of that type and properties, read with the
+// drawing group's pictures `blips`.
+const xlsSheetObj* OneShape(xlsSheet* sheet, uint16_t type, const std::vector<Prop>& props, uint16_t kind,
+                            const std::vector<uint32_t>& blips = {}) {
+  XlsDrawingReader r;
+  const Bytes drawing = Drawing({Container(
+      0xF004, {Fsp(type, 1025, 0xA00), Opt(props), Anchor(1, 0, 1, 0, 4, 0, 3, 0), ClientData()})});
+  r.addDrawing(drawing.data(), drawing.size());
+  const Bytes obj = Obj(kind, 1);
+  r.addObject(obj.data(), obj.size());
+  r.finish(sheet, blips, {});
+  return sheet->getObjects()->count() == 1 ? sheet->getObjects()->at(0) : nullptr;
+}
+}  // namespace
+
+TEST_F(XlsObjects, WordArtDrawsItsTextAlongItsPath) {
+  struct Case {
+    uint16_t type;
+    std::vector<Prop> props;
+    int32_t preset;
+    std::u16string text;
+    int32_t align, size;
+    uint8_t bold, italic, underline, strike;
+  };
+  const Case kCases[] = {
+      // Left aligned, 48 points, bold and italic.
+      {136, {{0x0C0, 0, Utf16(u"Hi")}, {0x0C2, 2, {}}, {0x0C3, 48u << 16, {}}, {0x0FF, 0x30, {}}}, 136, u"Hi", 1, 48,
+       1, 1, 0, 0},
+      // Centred (the default), struck through, underlined by the single booleans.
+      {150, {{0x0C0, 0, Utf16(u"Ab c")}, {0x0FF, 0x01, {}}, {0x0FA, 0x08, {}}}, 150, u"Ab c", 2, 36, 0, 0, 1, 1},
+      // Stretched text is the layout's own; the size stays inside what a run holds.
+      {175, {{0x0C0, 0, Utf16(u"X")}, {0x0C2, 0, {}}, {0x0C3, 9000u << 16, {}}}, 175, u"X", 0, 4000, 0, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), c.type, c.props, 1);
+    ASSERT_NE(o, nullptr);
+    const KrShape* shape = o->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_nPreset, c.preset) << c.type;
+    ASSERT_NE(shape->m_pTextPath, nullptr) << c.type;
+    const KrString& text = shape->m_pTextPath->m_strText;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.unicode()), text.length()), c.text);
+    EXPECT_EQ(shape->m_pTextPath->m_nAlign, c.align) << c.type;
+    EXPECT_EQ(shape->m_pTextPath->m_nSize, c.size) << c.type;
+    EXPECT_EQ(shape->m_pTextPath->m_bBold, c.bold) << c.type;
+    EXPECT_EQ(shape->m_pTextPath->m_bItalic, c.italic) << c.type;
+    EXPECT_EQ(shape->m_pTextPath->m_bUnderline, c.underline) << c.type;
+    EXPECT_EQ(shape->m_pTextPath->m_bStrike, c.strike) << c.type;
+  }
+  // A WordArt shape without text has no path to draw: a rectangle.
+  xlsBook book{nullptr, false, false};
+  const xlsSheetObj* bare = OneShape(book.addSheet(0), 136, {{0x0C3, 20u << 16, {}}}, 1);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->shape()->m_nPreset, 1);
+  EXPECT_EQ(bare->shape()->m_pTextPath, nullptr);
+}
+
+TEST_F(XlsObjects, LinePictureFillAndShadowPropertiesReachTheShape) {
+  // Compound lines and their opacity.
+  struct LineCase {
+    uint32_t style, opacity;
+    uint8_t compound;
+    int32_t alpha;
+  };
+  // The dashes: solid, the system forms, then the dot, dash, long dash,
+  // dash dot, long dash dot and long dash dot dot forms.
+  const int32_t kDashStyles[] = {1, 4, 2, 6, 11, 3, 5, 8, 6, 9, 10};
+  for (uint32_t dash = 0; dash < 12; ++dash) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x1CE, dash, {}}}, 2);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->shape()->m_line.m_nStyle, dash < 11 ? kDashStyles[dash] : 1) << dash;
+  }
+  for (const LineCase& c : {LineCase{0, 0x10000, 1, 255}, LineCase{1, 0x8000, 2, 127}, LineCase{4, 0, 5, 0},
+                            LineCase{9, 0x10000, 5, 255}}) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x1CD, c.style, {}}, {0x1C1, c.opacity, {}}}, 2);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->shape()->m_line.m_nCompound, c.compound) << c.style;
+    EXPECT_EQ(o->shape()->m_line.m_nAlpha, c.alpha) << c.style;
+  }
+  // A shade of three colours goes through each at its place.
+  {
+    Bytes shades;
+    for (uint32_t w : {3u, 3u, 8u}) Put16(&shades, w);
+    for (const auto& stop : {std::pair<uint32_t, uint32_t>{0x0000FF, 0}, {0x00FF00, 0x8000}, {0xFF0000, 0x10000}}) {
+      Put32(&shades, stop.first);
+      Put32(&shades, stop.second);
+    }
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x180, 7, {}}, {0x197, 0, shades}}, 2);
+    ASSERT_NE(o, nullptr);
+    const KrFillFormat& fill = o->shape()->m_fill;
+    EXPECT_EQ(fill.m_nType, kFillGradient);
+    ASSERT_EQ(fill.m_aStops.count(), 3u);
+    EXPECT_EQ(fill.m_aStops.elementAt(0)->position, 0);
+    EXPECT_EQ(fill.m_aStops.elementAt(1)->position, 50);
+    EXPECT_EQ(fill.m_aStops.elementAt(2)->position, 100);
+    EXPECT_EQ(fill.m_aStops.elementAt(1)->color & 0xFFFFFF, 0x00FF00u);
+    // An array cut short keeps the pairs it holds.
+    shades.resize(6 + 8 + 4);
+    xlsBook cutBook{nullptr, false, false};
+    const xlsSheetObj* cut = OneShape(cutBook.addSheet(0), 1, {{0x180, 7, {}}, {0x197, 0, shades}}, 2);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->shape()->m_fill.m_aStops.count(), 1u);
+  }
+  // A picture fill names its picture by the drawing group's number.
+  {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x180, 3, {}}, {0x4186, 2, {}}}, 2, {11, 12});
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->shape()->m_fill.m_nType, kFillPicture);
+    ASSERT_NE(o->shape()->m_fill.m_pPicture, nullptr);
+    EXPECT_EQ(o->shape()->m_fill.m_pPicture->m_nPictureId, 12u);
+  }
+  // A picture's contrast and brightness.
+  {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o =
+        OneShape(book.addSheet(0), 75, {{0x104, 1, {}}, {0x108, 0x20000, {}}, {0x109, 16350, {}}}, 8, {11});
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->shape()->m_pPicture, nullptr);
+    EXPECT_EQ(o->shape()->m_pPicture->m_nContrast, 49);
+    EXPECT_EQ(o->shape()->m_pPicture->m_nBrightness, 50);
+  }
+  // The shadow's kind, opacity, second colour and second offset.
+  {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1,
+                                    {{0x23F, 0x20002, {}}, {0x200, 1, {}}, {0x204, 0x8000, {}},
+                                     {0x202, 0x0800000C, {}}, {0x207, 12700, {}}, {0x209, 0x10000, {}}},
+                                    2);
+    ASSERT_NE(o, nullptr);
+    const KrShadowFormat* shadow = o->shape()->m_pShadow;
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->m_nShadowType, 1);
+    EXPECT_EQ(shadow->m_nAlpha, 127);
+    EXPECT_EQ(shadow->m_crBackColor, 0xFF0000u);
+    EXPECT_EQ(shadow->m_nSecondOffsetX, 20);
+    EXPECT_EQ(shadow->m_nScaleXToX, KrMulDiv(0x10000, 1440, 575));
+  }
+}
+
+TEST_F(XlsObjects, ThreeDPropertiesGiveTheBodyAndItsView) {
+  struct Case {
+    std::vector<Prop> props;
+    bool body, view;
+    int32_t depth;
+    double rotationY;
+  };
+  const Case kCases[] = {
+      // Switched on: the body with its depth, seen turned by 30 degrees.
+      {{{0x285, 100000, {}}, {0x2BF, 0x80008, {}}, {0x2C0, 30u << 16, {}}, {0x2FF, 0x40000, {}}}, true, true, 100000,
+       30.0},
+      // Properties without the switch make nothing.
+      {{{0x285, 100000, {}}, {0x2C0, 30u << 16, {}}}, false, false, 0, 0},
+      // The view's own booleans make the view alone.
+      {{{0x285, 100000, {}}, {0x2C1, 15u << 16, {}}, {0x2FF, 0x40004, {}}}, false, true, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, c.props, 2);
+    ASSERT_NE(o, nullptr);
+    const KrShape* shape = o->shape();
+    EXPECT_EQ(shape->m_pExtrusion != nullptr, c.body) << c.depth;
+    EXPECT_EQ(shape->m_pExtrusionView != nullptr, c.view) << c.depth;
+    if (c.body) {
+      EXPECT_EQ(shape->m_pExtrusion->m_nBackDepth, c.depth);
+      EXPECT_EQ(shape->m_pExtrusion->m_nFlags, 0x80008u);
+      EXPECT_DOUBLE_EQ(shape->m_pExtrusionView->m_dRotationY, c.rotationY);
+    }
+  }
+}
+
+TEST_F(XlsObjects, ShapeHyperlinksTakeTheirKindsTargetsAndPlaces) {
+  auto link = [](uint32_t flags, const Bytes& rest) {
+    Bytes b(20, 0);
+    Put32(&b, flags);
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+  };
+  auto url = [](const std::u16string& target) {
+    Bytes b = {0xE0, 0xC9, 0xEA, 0x79};
+    b.resize(16, 0);
+    const Bytes text = Utf16(target);
+    Put32(&b, static_cast<uint32_t>(text.size()));
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+  };
+  auto counted = [](const std::u16string& s) {
+    Bytes b;
+    Put32(&b, static_cast<uint32_t>(s.size() + 1));
+    const Bytes text = Utf16(s);
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+  };
+  Bytes named = counted(u"shown");
+  const Bytes web = url(u"http://example.org/");
+  named.insert(named.end(), web.begin(), web.end());
+  Bytes file = {0x03, 0x03, 0, 0};
+  file.resize(16, 0);
+  Put16(&file, 0);
+  Put32(&file, 7);
+  for (char ch : std::string("a.xls\0", 6)) file.push_back(static_cast<uint8_t>(ch));
+  file.push_back(0);
+  file.resize(file.size() + 24, 0);
+  Put32(&file, 0);
+  struct Case {
+    Bytes data;
+    int32_t kind;
+    std::u16string address, location;
+  };
+  const Case kCases[] = {
+      {link(0x03, url(u"http://example.org/")), 3, u"http://example.org/", u""},
+      {link(0x17, named), 3, u"http://example.org/", u""},
+      {link(0x03, url(u"MAILTO:a@b.c")), 15, u"MAILTO:a@b.c", u""},
+      {link(0x08, counted(u"Sheet2!A1")), 0x20, u"", u"Sheet2!A1"},
+      {link(0x100, counted(u"C:\\x.xls")), 7, u"C:\\x.xls", u""},
+      {link(0x01, file), 1, u"a.xls", u""},
+  };
+  for (const Case& c : kCases) {
+    xlsBook book{nullptr, false, false};
+    const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x382, 0, c.data}}, 2);
+    ASSERT_NE(o, nullptr);
+    const xlsObjHyperlink* h = o->hyperlink();
+    ASSERT_NE(h, nullptr) << c.kind;
+    EXPECT_EQ(h->kind, c.kind);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->address.unicode()), h->address.length()),
+              c.address);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->location.unicode()), h->location.length()),
+              c.location);
+  }
+  // Data cut inside the target: no link.
+  xlsBook book{nullptr, false, false};
+  Bytes cut = link(0x03, url(u"http://example.org/"));
+  cut.resize(30);
+  const xlsSheetObj* o = OneShape(book.addSheet(0), 1, {{0x382, 0, cut}}, 2);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->hyperlink(), nullptr);
 }
 
 TEST_F(XlsObjects, GroupsNestWithTheirChildAnchorsAndStopAtTheBound) {

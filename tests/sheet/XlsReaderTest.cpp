@@ -75,9 +75,11 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 // A BIFF8 stream with one sheet whose records are `sheet` (BOF and EOF
 // added), the globals holding `sst` strings.
 std::vector<uint8_t> Workbook(const std::vector<std::string>& sst,
-                              const std::vector<uint8_t>& sheet) {
+                              const std::vector<uint8_t>& sheet,
+                              const std::vector<uint8_t>& globals = {}) {
   std::vector<uint8_t> g;
   Record(&g, 0x0809, Bof(0x0005));
+  g.insert(g.end(), globals.begin(), globals.end());
   // The table goes on in CONTINUE records; the first split falls inside a
   // string, whose characters go on after an option byte of their own.
   std::vector<std::vector<uint8_t>> pieces(1);
@@ -287,6 +289,51 @@ TEST(XlsImportStream, WsBoolGivesFitToPageAndTheAlternateEvaluation) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getPageSetup()->m_bFitToPage, c.fit);
     EXPECT_EQ(s->isAlternateEvaluation(), c.alternate);
+  }
+}
+
+TEST(XlsImportStream, PrinterSettingsAndProtectionRecordsAreKept) {
+  auto setup = [](uint32_t options) {
+    // Paper 9, scale 80, first page 1, fit 1 x 2, the options, 600 x 300
+    // dpi, header and footer margins of 0.5 inch, 3 copies.
+    std::vector<uint8_t> d = Words({9, 80, 1, 1, 2, options, 600, 300});
+    const double half = 0.5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &half, sizeof bits);
+    for (int k = 0; k < 2; ++k)
+      for (int b = 0; b < 8; ++b) d.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+    Put16(&d, 3);
+    return d;
+  };
+  struct Case {
+    uint32_t options;
+    int16_t resX, resY;
+    int32_t copies;
+  };
+  // With printer settings they are taken; without (fNoPls) the defaults stay.
+  const Case kCases[] = {{0x0000, 600, 300, 3}, {0x0004, 0, 0, 1}};
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x00A1, setup(c.options));
+    Record(&sheet, 0x0012, Words({1}));       // PROTECT
+    Record(&sheet, 0x0063, Words({1}));       // OBJPROTECT
+    Record(&sheet, 0x00DD, Words({0}));       // SCENPROTECT off
+    Record(&sheet, 0x0013, Words({0xCE4B}));  // PASSWORD
+    Record(&sheet, 0x009B, {});               // FILTERMODE
+    xlsBook book(nullptr, false, false);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
+    const xlsPageSetup* p = s->getPageSetup();
+    EXPECT_EQ(p->m_nResX, c.resX) << c.options;
+    EXPECT_EQ(p->m_nResY, c.resY) << c.options;
+    EXPECT_EQ(p->m_nCopies, c.copies) << c.options;
+    EXPECT_DOUBLE_EQ(p->m_dHeader, 720.0);
+    EXPECT_TRUE(s->isProtected(0));
+    EXPECT_TRUE(s->isProtected(1));
+    EXPECT_FALSE(s->isProtected(2));
+    EXPECT_EQ(s->passwordHash, 0xCE4B);
+    ASSERT_NE(s->getAutoFilter(), nullptr);
+    EXPECT_TRUE(s->getAutoFilter()->filterMode);
   }
 }
 
@@ -553,6 +600,108 @@ TEST(XlsWorkbook, EncryptedBooksNeedTheirPassword) {
   EXPECT_EQ(Text(book.getSheet(0), 4, 3).substr(0, 10), "A ZIP bomb");
 }
 
+TEST(XlsWorkbook, EncryptedBooksAreMarkedSo) {
+  struct Case {
+    const char* file;
+    const char* password;
+    bool encrypted;
+  };
+  const Case kCases[] = {
+      {"encrypted/poi-password.xls", "password", true},
+      {"encrypted/poi-xor-encryption-abc.xls", "abc", true},
+      {"encrypted/msoffcrypto-plain.xls", nullptr, false},
+      {"xls/SimpleWithStyling.xls", nullptr, false},
+  };
+  for (const Case& c : kCases) {
+    KrDestroyDecryptContext();
+    if (c.password != nullptr) KrGetDecryptContext(0)->setPassword(c.password);
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/" + c.file).c_str()), &status), 1) << c.file;
+    EXPECT_EQ((book.fileFlags & xlsBook::kFileEncrypted) != 0, c.encrypted) << c.file;
+  }
+  KrDestroyDecryptContext();
+}
+
+TEST(XlsImportGlobals, WorkbookSettingsRecordsAreKept) {
+  std::vector<uint8_t> g;
+  // WINDOW1: x 120, y 45, width 15000, height 9000, hidden with its tabs
+  // shown, active tab 0, first tab 3, 2 tabs selected, tab ratio 750.
+  Record(&g, 0x003D, Words({120, 45, 15000, 9000, 0x21, 0, 3, 2, 750}));
+  Record(&g, 0x005F, Words({0}));        // CALCSAVERECALC: no recalculation before saving
+  Record(&g, 0x009C, Words({17}));       // BUILTINFNGROUPCOUNT
+  Record(&g, 0x008C, Words({82, 1}));    // COUNTRY
+  Record(&g, 0x0086, {});                // WRITEPROT
+  Record(&g, 0x005B, Words({1, 0x1234, 0}));  // FILESHARING, read-only recommended
+  // FONT: outline and shadow, then one without either.
+  std::vector<uint8_t> font = Words({200, 0x30, 8, 400, 0});
+  for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 0, 5, 0, 'A', 'r', 'i', 'a', 'l'}) font.push_back(b);
+  Record(&g, 0x0031, font);
+  std::vector<uint8_t> plainFont = Words({200, 0, 8, 400, 0});
+  for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 0, 5, 0, 'A', 'r', 'i', 'a', 'l'}) plainFont.push_back(b);
+  Record(&g, 0x0031, plainFont);
+  // NAME: a hidden function name of group 3, without a formula.
+  std::vector<uint8_t> name = Words({0x0001 | 0x0002 | (3 << 6)});
+  for (uint8_t b : std::vector<uint8_t>{0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}) name.push_back(b);
+  Record(&g, 0x0018, name);
+  std::vector<uint8_t> sheet;
+  Record(&sheet, 0x00FD, Label(0, 0, 0));
+  xlsBook book(nullptr, false, false);
+  ASSERT_NE(ReadOneSheet(Workbook({"a"}, sheet, g), &book), nullptr);
+  const xlsBookWindow& w = book.window;
+  EXPECT_EQ(std::vector<int32_t>(w.rect, w.rect + 4), (std::vector<int32_t>{120, 45, 15120, 9045}));
+  EXPECT_EQ(w.windowHidden, 1);
+  EXPECT_EQ(w.tabsShown, 1);
+  EXPECT_EQ(w.firstVisibleTab, 3);
+  EXPECT_EQ(w.selectedTabCount, 2);
+  EXPECT_EQ(w.tabRatio, 750);
+  EXPECT_EQ(book.recalcBeforeSave, 0);
+  EXPECT_EQ(book.builtInFunctionGroups, 17);
+  EXPECT_EQ(book.getNumFormatContext()->countryDefault, 82);
+  EXPECT_EQ(book.getNumFormatContext()->countryWinIni, 1);
+  EXPECT_EQ(book.fileFlags, xlsBook::kFileWriteProtected | xlsBook::kFileReadOnlyRecommended);
+  ASSERT_GE(book.getFontCount(), 2);
+  const xlsFont* styled = book.getFontAt(0);
+  const xlsFont* plain = book.getFontAt(1);
+  EXPECT_EQ(styled->style3, 1);
+  EXPECT_EQ(styled->extraWord, 0);
+  EXPECT_EQ(plain->style3, 0);
+  EXPECT_EQ(plain->extraWord, -1);
+  ASSERT_EQ(book.getNameCount(), 1);
+  const auto* defined = static_cast<const xlsName*>(book.getNameAt(0));
+  EXPECT_TRUE(defined->isHidden());
+  EXPECT_EQ(defined->getFunctionGroup(), 3);
+  // A window whose tabs are off, and a record cut after the active tab.
+  std::vector<uint8_t> noTabs;
+  Record(&noTabs, 0x003D, Words({0, 0, 100, 100, 0, 0}));
+  ASSERT_NE(ReadOneSheet(Workbook({"a"}, sheet, noTabs), &book), nullptr);
+  EXPECT_EQ(book.window.tabsShown, 0);
+  EXPECT_EQ(book.window.windowHidden, 0);
+  EXPECT_EQ(book.window.rect[2], 100);
+}
+
+TEST(XlsImportGlobals, EncodedExternalPathsAreDecoded) {
+  struct Case {
+    std::u16string stored;
+    std::u16string path;
+  };
+  const Case kCases[] = {
+      {u"\x01" u"\x01" u"Cdata" u"\x03" u"book.xls", u"C:\\data/book.xls"},
+      {u"\x01" u"\x01" u"@server" u"\x03" u"share" u"\x03" u"b.xls", u"//server/share/b.xls"},
+      {u"\x01" u"\x02" u"top" u"\x03" u"b.xls", u"/top/b.xls"},
+      {u"\x01" u"\x04" u"b.xls", u"../b.xls"},
+      {u"\x01" u"\x05" u"\x06" u"\x07" u"\x08" u"b.xls", u"b.xls"},
+      {u"\x01" u"b.xls", u"b.xls"},
+      {u"plain\x03" u"path.xls", u"plain\x03" u"path.xls"},
+      {u"", u""},
+  };
+  for (const Case& c : kCases) {
+    const KrString stored(reinterpret_cast<const KrChar*>(c.stored.data()), static_cast<uint32_t>(c.stored.size()));
+    const KrString decoded = XlsDecodeSupBookPath(stored);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(decoded.unicode()), decoded.length()), c.path);
+  }
+}
+
 TEST(XlsWorkbook, HostileFilesEndClearly) {
   std::vector<std::string> files;
   for (const char* name :
@@ -691,6 +840,34 @@ xlsSheet* ReadOneSheet(xlsBook* book, const std::vector<uint8_t>& bytes, XlsImpo
   return book->getSheet(0);
 }
 }  // namespace
+
+TEST(XlsImportStream, WindowOptionsReachTheSheetWindow) {
+  struct Case {
+    uint32_t options;
+    bool formulas, grid, zeros, autoGrid, rightToLeft, outline;
+  };
+  const Case kCases[] = {
+      {0x0000, false, false, false, false, false, false},
+      {0x00B6, false, true, true, true, false, true},
+      {0x0041, true, false, false, false, true, false},
+  };
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> sheet;
+    Record(&sheet, 0x023E, Words({c.options, 3, 2, 0, 0}));
+    xlsBook book(nullptr, false, false);
+    xlsSheet* s = ReadOneSheet(Workbook({"x"}, sheet), &book);
+    ASSERT_NE(s, nullptr);
+    const xlsSheetWindow* w = s->getWindow();
+    EXPECT_EQ(w->isShowFormulas(), c.formulas) << c.options;
+    EXPECT_EQ(w->isShowGrid(), c.grid) << c.options;
+    EXPECT_EQ(w->isShowZeros(), c.zeros) << c.options;
+    EXPECT_EQ(w->isAutoGridColor(), c.autoGrid) << c.options;
+    EXPECT_EQ(w->isRightToLeft(), c.rightToLeft) << c.options;
+    EXPECT_EQ(w->isShowOutline(), c.outline) << c.options;
+    EXPECT_EQ(w->getFirstRow(), 3);
+    EXPECT_EQ(w->getFirstCol(), 2);
+  }
+}
 
 TEST(XlsImportStream, SelectionOfTheActivePane) {
   const struct {

@@ -413,6 +413,31 @@ TEST(XlsxWorkbook, StylesDatesAndVisibleSheets) {
   EXPECT_EQ(b.book->getPalette()->getColor(fill->foreColour), 0xFFFF00u);
 }
 
+TEST(XlsxWorkbook, FileSharingMarksTheWorkbook) {
+  struct Case {
+    const char* sharing;
+    uint32_t flags;
+  };
+  const Case kCases[] = {
+      {"", 0},
+      {"<fileSharing readOnlyRecommended=\"1\"/>", xlsBook::kFileReadOnlyRecommended},
+      // Present is enough, whatever the values say.
+      {"<fileSharing readOnlyRecommended=\"0\" userName=\"x\" reservationPassword=\"CBEB\"/>",
+       xlsBook::kFileReadOnlyRecommended | xlsBook::kFileWriteProtected},
+      {"<fileSharing userName=\"x\" reservationPassword=\"CBEB\"/>", xlsBook::kFileWriteProtected},
+  };
+  for (const Case& c : kCases) {
+    XlsxFixture fx;
+    fx.workbookPr = std::string(c.sharing) + "<workbookPr/>";
+    fx.workbook = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+    fx.sheets = {"<sheetData/>"};
+    OpenBook b;
+    ASSERT_TRUE(b.open(fx.build()));
+    ASSERT_EQ(b.book->ReadWorkbook(), 1) << c.sharing;
+    EXPECT_EQ(b.book->fileFlags, c.flags) << c.sharing;
+  }
+}
+
 // Damaged packages fail clearly and leave the engine usable.
 TEST(XlsxWorkbook, DamagedPackagesFailClearly) {
   {
@@ -636,7 +661,9 @@ void CountXlsxTimeCheck() { ++gXlsxTimeChecks; }
 TEST(XlsxWorkbook, LongStyleAndStringListsCheckTheTimeSlice) {
   struct Case {
     int32_t xfs, items, checks;
-  } cases[] = {{0, 0, 0}, {99, 99, 0}, {100, 0, 1}, {0, 250, 2}, {250, 250, 4}};
+  } cases[] = {{0, 0, 0}, {99, 99, 99}, {100, 0, 1}, {0, 250, 252}, {250, 250, 254}};
+  // Every 100th cell format and string item checks, and so does the end of
+  // each text and run of a string item.
   const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
   KrSetContainerTimeCheck(&CountXlsxTimeCheck);
   // Checks the package itself makes, without lists.
@@ -656,6 +683,21 @@ TEST(XlsxWorkbook, LongStyleAndStringListsCheckTheTimeSlice) {
     ASSERT_EQ(b.book->ReadWorkbook(), 1);
     if (base < 0) base = gXlsxTimeChecks;
     EXPECT_EQ(gXlsxTimeChecks - base, c.checks);
+  }
+  // A string item of two runs checks at the end of each run's properties and text.
+  {
+    auto checks = [](const std::string& strings) {
+      XlsxFixture f;
+      f.strings = strings;
+      gXlsxTimeChecks = 0;
+      OpenBook b;
+      EXPECT_TRUE(b.open(f.build()));
+      EXPECT_EQ(b.book->ReadWorkbook(), 1);
+      return gXlsxTimeChecks;
+    };
+    EXPECT_EQ(checks("<sst><si><r><rPr><b/></rPr><t>a</t></r><r><rPr><i/></rPr><t>b</t></r></si></sst>") -
+                  checks("<sst></sst>"),
+              4);
   }
   KrSetContainerTimeCheck(saved);
 }
