@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts";
+    "chart-fonts|edit-status";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -1436,6 +1436,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
 
+      {"reset-undo",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         auto reset = run.engine().entry<int32_t (*)(int32_t, int32_t, int32_t)>("KrSetResetUndoData_Editor");
+         if (reset == nullptr) return KmvActionResult::notDone("the library has no KrSetResetUndoData_Editor");
+         return reset(0, 0, 0) == 1 ? KmvActionResult::done() : KmvActionResult::notDone("the document keeps no history");
+       }},
+
       {"caret-show",
        {{A::kInteger, "0|1", false, 0, 1}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1587,6 +1595,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 47) return KmvQueryChartAxes(run);
          if (a[0].number == 48) return KmvQueryChartLabels(run);
          if (a[0].number == 49) return KmvQueryChartFonts(run);
+         if (a[0].number == 50) return KmvQueryEditStatus(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

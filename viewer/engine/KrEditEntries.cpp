@@ -6,6 +6,8 @@
 // thread's recovery point; a raise gives the entry's failure answer.
 #include "viewer/engine/KrEditEntries.h"
 
+#include "viewer/screen/services/KrSheetQueries.h"
+
 #include <cstdio>
 
 #include "common/context/KibTry.h"
@@ -345,7 +347,8 @@ int32_t KrDocumentModified_Editor(void) {
     case 1: case 2: case 3: case 4: case 9: case 11: case 15: case 20:
       return Armed(0, [] { return DocumentModified_KWP(); });
     default:
-      return 0;
+      // A workbook tells its frame's state; other documents have none.
+      return KrGetDocumentClass(KrGetDocument()) == 2 ? SheetDocumentModified() : 0;
   }
 }
 

@@ -41,6 +41,9 @@ namespace {
 
 bool IsWordClass(int32_t cls) { return cls == 1 || cls == 3; }
 
+// A workbook is open: the editor's state queries answer for its sheets.
+bool OnWorkbook() { return KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2; }
+
 // The open word-processor or slide document's view record; null when the
 // engine is not ready or another kind of document is open.
 KrDocView* Word() {
@@ -286,7 +289,10 @@ KR_EXPORT int32_t KrIsScreenCapture(void) {
   return Ask(0, [] { return IsScreenCapture_KWP(); });
 }
 
-KR_EXPORT int32_t KrGetLasso_Editor(void) { return Ask(0, [] { return GetLasso_KWP(); }); }
+KR_EXPORT int32_t KrGetLasso_Editor(void) {
+  if (OnWorkbook()) return SheetGetLasso();
+  return Ask(0, [] { return GetLasso_KWP(); });
+}
 
 KR_EXPORT int32_t KrGetObjectType(int32_t x, int32_t y) { return Ask(0, [&] { return GetObjectType_KWP(x, y); }); }
 
@@ -371,6 +377,7 @@ KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32
 // ---- edit state: the table, memo and format code answers ----
 
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
+  if (OnWorkbook()) return SheetGetEditStatus(status);
   return Ask(0, [&] {
     if (status != nullptr) *status = KwpDoc::current()->m_caret.getEditStatus();
     return 1;
@@ -417,6 +424,7 @@ KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return Ask(0, [] { return CanCe
 
 KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
   if (record == nullptr) return 0;
+  if (OnWorkbook()) return SheetGetBorderProperty(record);
   return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
 }
 
@@ -459,6 +467,7 @@ KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
 KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
 
 KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
+  if (OnWorkbook()) return SheetResetUndoData();
   return Ask(0, [] {
     KwpDoc::current()->m_undo.resetUndoData();
     return 1;
