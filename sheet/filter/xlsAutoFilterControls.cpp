@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/text/KrUtf8.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
@@ -444,6 +445,9 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   rows.reserve(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)) + 1);
   bool numbers = true;
   for (int32_t r = dataRange.row1; r <= last; ++r) {
+    // A long column gives the engine's turn back now and then; a job
+    // cancelled meanwhile unwinds from here.
+    if (r % 100 == 0) KrContainerTimeCheck();
     rows.emplace_back(ValueAt(sheet, r, col)->key(), r);
     numbers = numbers && rows.back().first.type == xlsValue::kNumber;
   }
@@ -498,9 +502,11 @@ void xlsAutoFilter::build(bool withValues) {
     combo->listIndex = i;
     combo->popup = popup.get();
     combo->filter = this;
-    overlays->add(combo.get());
     buildFixed(combo.get(), i);
     if (withValues) buildValues(combo.get(), i);
+    // Listed only once built: a build unwound halfway keeps the columns
+    // before it and leaves no window behind for the one it was making.
+    overlays->add(combo.get());
     combos.push_back(std::move(combo));
   }
   popup->columnCount = n;
