@@ -1869,6 +1869,8 @@ TEST_F(SheetPainterTest, DrawnLaterLiesOnTopAndHiddenObjectsPaintNothing) {
   EXPECT_EQ(inkIn(d4), 0);
 }
 
+// The mark of a commented cell is a triangle of eight pixels in its top
+// right corner; a merged area carries it on its last cell.
 TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
   using namespace xlsxdraw;
   XlsxFixture f = WithDrawing("", "",
@@ -1879,13 +1881,39 @@ TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
   load(f);
   paint(xlsRange(0, 0, 4, 4), "comment-mark");
   const Box b2 = cell(1, 1), c2 = cell(1, 2);
-  EXPECT_TRUE(Near(pixel(b2.right - 3, b2.top + 2), 0xFF0000));
+  // The triangle (right - 8, top + 2), (right - 1, top + 2), (right - 1, top + 9).
+  const struct {
+    int32_t dx, dy;
+    bool red;
+  } kPoints[] = {{-1, 2, true}, {-8, 2, true}, {-1, 9, true}, {-4, 5, true}, {-1, 1, false},
+                 {-9, 2, false}, {-1, 10, false}, {-8, 9, false}, {-6, 6, false}};
+  for (const auto& p : kPoints)
+    EXPECT_EQ(Near(pixel(b2.right + p.dx, b2.top + p.dy), 0xFF0000), p.red) << p.dx << "," << p.dy;
   EXPECT_FALSE(Near(pixel(b2.left + 3, b2.top + 2), 0xFF0000));
   EXPECT_EQ(inkIn(c2), 0);
   // A comment far below the cells makes the page reach it.
   xlsComment far(40, 1);
   sheet()->getComments()->set(far);
   EXPECT_GE(xlsPainter::pageArea(sheet()).row2, 40);
+}
+
+TEST_F(SheetPainterTest, AMergedCommentedAreaShowsItsMarkOnItsLastCell) {
+  using namespace xlsxdraw;
+  XlsxFixture f = WithDrawing("", "",
+                              "<comments><authors><author>A</author></authors><commentList>"
+                              "<comment ref=\"B2\" authorId=\"0\"><text><t>note</t></text></comment>"
+                              "</commentList></comments>");
+  const size_t data = f.sheets[0].find("<sheetData/>") + std::string("<sheetData/>").size();
+  f.sheets[0] = kCols + f.sheets[0].substr(0, data) +
+                "<mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/></mergeCells>" + f.sheets[0].substr(data);
+  load(f);
+  ASSERT_NE(sheet()->getMergedRange(1, 1), nullptr);
+  paint(xlsRange(0, 0, 4, 4), "comment-mark-merged");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), c3 = cell(2, 2);
+  EXPECT_TRUE(Near(pixel(c3.right - 1, c3.top + 2), 0xFF0000));
+  EXPECT_TRUE(Near(pixel(c3.right - 8, c3.top + 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel(c2.right - 1, c2.top + 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel(b2.right - 1, b2.top + 2), 0xFF0000));
 }
 
 TEST_F(SheetPainterTest, CustomOutlinesFillTheirPathsOnly) {
