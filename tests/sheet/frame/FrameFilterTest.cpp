@@ -23,6 +23,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
@@ -414,6 +415,40 @@ TEST_F(FrameFilterTest, AFilterAroundOneCellKeepsItsRangeThroughAnInsertion) {
   EXPECT_EQ(filter->filterRange.col1, 0);
   EXPECT_EQ(filter->filterRange.col2, 2);
   EXPECT_EQ(filter->dataRange.row2, 9);
+}
+
+// A sort from a column's menu moves the values and their other formatting
+// with their rows while the borders stay with the grid: the thick border of
+// the first data cell stays there under the value sorted into it.
+TEST_F(FrameFilterTest, AFilterSortLeavesTheBordersInPlace) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsBook* book = frame->getBook();
+  const int32_t thick = book->addBorder(5, 5, 5, 5, 0, 8, 8, 8, 8, 8, 0);
+  xlsCellRecord* a2 = sheet->getCell(1, 0);
+  ASSERT_NE(a2, nullptr);
+  auto* format = static_cast<xlsCellFormat*>(book->getCellFormatOf(a2)->clone(nullptr));
+  format->borderIndex = thick;
+  format->borderUsed = 1;
+  a2->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(format)));
+  // C3 keeps its percent format through the sort.
+  frame->getDocWindow()->selectRange(0, 0, 8, 2);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(frame->filterCommand(0, 1, "Descending"), 1);
+  auto text = [&](int32_t r, int32_t c) { return Ascii(sheet->getPlainTextString(r, c)); };
+  EXPECT_EQ(text(1, 0), "h");
+  EXPECT_EQ(text(8, 0), "a");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(1, 0))->borderIndex, thick);
+  EXPECT_NE(book->getCellFormatOf(sheet->getCell(8, 0))->borderIndex, thick);
+  // b (row 3, its size a percent) sorted to row 8: the number format goes
+  // with it.
+  EXPECT_EQ(text(7, 0), "b");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(7, 2))->formatIndex, 10);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(text(1, 0), "a");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(1, 0))->borderIndex, thick);
 }
 
 // The sort range the host asks for: the block around a single cell, a
