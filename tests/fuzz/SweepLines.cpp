@@ -354,6 +354,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"insert-shape", "insert-shape 1", A},
       {"insert-shape", "insert-shape 5 20 20 100 80 30", S},
       {"insert-shape", "insert-shape 101 10 10 100 100", S},
+      {"insert-shape", "insert-shape 5 20 20 100 80 0 7", S},
       {"insert-picture", "insert-picture @PIC@", A | B},
       {"replace-picture", "replace-picture @PIC@", A},
       {"replace-picture", "insert-picture @PIC@\nreplace-picture @PIC@", S | B},

@@ -2038,12 +2038,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
         {A::kInteger, "Y", true, -1000000, 1000000},
         {A::kInteger, "W", true, -1000000, 1000000},
         {A::kInteger, "H", true, -1000000, 1000000},
-        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L}},
+        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L},
+        {A::kInteger, "STYLE", true, -2000000000L, 2000000000L}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          if (a[1].present != a[4].present) return KmvActionResult::failed("insert-shape takes X Y W H together", 2);
          const int32_t box[4] = {static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
                                  static_cast<int32_t>(a[3].number), static_cast<int32_t>(a[4].number)};
-         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number));
+         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number),
+                               static_cast<int32_t>(a[6].number));
        }},
       {"insert-picture",
        {{A::kText, "PATH"}},
