@@ -2399,13 +2399,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       // The first scrolling column also draws the frozen edge's line.
       const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() &&
                               col == m_cols.getFirstScrollIndex();
-      if (!frozenEdge && (border == nullptr || !border->hasBorder())) continue;
+      if (!frozenEdge && (border == nullptr || !border->hasBorder()) && m_pSheet->getMergedRange(row, col) == nullptr)
+        continue;
       const rcitem& r = m_rows.at(ri);
       const rcitem& c = m_cols.at(ci);
-      // Inside a merged range only the sides on the range's edge show.
-      const xlsRange* m = m_pSheet->getMergedRange(row, col);
-      const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
-      const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
+      // A merged range draws its frame once, round its whole box, from its
+      // first cell in the pane.
+      if (const xlsRange* m = m_pSheet->getMergedRange(row, col)) {
+        paintMergedBorders(&graphics, *m, row, col);
+        continue;
+      }
+      const bool onLeft = true, onRight = true, onTop = true, onBottom = true;
       xlsBorderSpec spec;
       if (border != nullptr) {
         for (int32_t k = 0; k < 4; ++k) {
@@ -2427,10 +2431,16 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
         const xlsCellFormat* nf = formatAt(nr, nc);
         const xlsCellBorder* nb = nf != nullptr ? m_pBook->getBorderAt(nf->borderIndex) : nullptr;
-        if (nb == nullptr) continue;
         const int32_t opposite = (k + 2) % 4;
-        const int32_t theirs = BorderRank(nb->styles[opposite]);
+        const int32_t theirs = nb != nullptr ? BorderRank(nb->styles[opposite]) : 0;
         const int32_t ours = BorderRank(spec.styles[k]);
+        // Beside a merged range the side is this cell's only when it is the
+        // stronger; else the range's frame draws it.
+        if (m_pSheet->getMergedRange(nr, nc) != nullptr) {
+          if (ours <= theirs) spec.styles[k] = 0;
+          continue;
+        }
+        if (nb == nullptr) continue;
         // Left and top: the neighbour lies before; right and bottom: after.
         if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
         spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
@@ -2441,6 +2451,44 @@ void xlsPainter::paintBorders(KrPainter* painter) {
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
   }
+}
+
+void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, int32_t row, int32_t col) {
+  CellBox box{0, 0, 0, 0};
+  const xlsRange* merged = nullptr;
+  // Only from the range's first cell in the pane (cellRect answers false
+  // for the others) and round its whole box.
+  if (!cellRect(row, col, &box, &merged) || merged == nullptr) return;
+  auto bordersAt = [&](int32_t r, int32_t c) -> const xlsCellBorder* {
+    const xlsCellFormat* f = formatAt(r, c);
+    return f != nullptr ? m_pBook->getBorderAt(f->borderIndex) : nullptr;
+  };
+  xlsBorderSpec spec;
+  spec.gapColour = kCellColour;
+  const bool mirrored = m_cols.isMirrored();
+  // Each side from the cell that carries it: the top from the range's
+  // first row and the bottom from its last at this column, the left and
+  // right from this row at the range's first and last column. A sheet read
+  // from the right takes all four from this cell, mirrored.
+  const int32_t rows[4] = {row, m.row1, row, m.row2};
+  const int32_t cols[4] = {m.col1, col, m.col2, col};
+  for (int32_t k = 0; k < 4; ++k) {
+    const xlsCellBorder* b = mirrored ? bordersAt(row, col) : bordersAt(rows[k], cols[k]);
+    if (b == nullptr) continue;
+    spec.styles[k] = static_cast<uint8_t>(b->styles[k]);
+    spec.colours[k] = colourOf(b->colours[k]);
+  }
+  // The diagonals of the range's first cell cross the whole box.
+  if (const xlsCellBorder* first = bordersAt(m.row1, m.col1)) {
+    spec.diagKind = static_cast<uint8_t>(first->diagKind);
+    spec.diagStyle = static_cast<uint8_t>(first->diagStyle);
+    spec.diagColour = colourOf(first->diagColour);
+  }
+  if (spec.styles[0] == 0 && spec.styles[1] == 0 && spec.styles[2] == 0 && spec.styles[3] == 0 &&
+      spec.diagStyle == 0)
+    return;
+  DrawCellBorders(spec, graphics, box.left - 1, box.top - 1, box.right - 1, box.bottom - 1, true, true, true, true,
+                  mirrored);
 }
 
 void xlsPainter::relayout(bool rows, int32_t originPx) {

@@ -747,6 +747,9 @@ class xlsPainter {
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);
   void paintBorders(KrPainter* painter);
+  // The frame of merged range `m` round its whole box, drawn once from its
+  // first cell (row, col) in the pane.
+  void paintMergedBorders(class xlsGraphics* graphics, const xlsRange& m, int32_t row, int32_t col);
   void fillCell(KrPainter* painter, const CellBox& box, const xlsCellFormat* format);
   // The conditional formats' fill, data bar and icon of a cell; false when
   // no format covers it. The font of the matching rule is kept for the text.

@@ -713,6 +713,42 @@ TEST_F(SheetPainterTest, ASharedEdgeShowsTheStrongerOfItsTwoLines) {
   }
 }
 
+// A merged range draws its frame round the whole range once: its top and
+// left sides come from its first cell and run the range's width and
+// height, its right from its last column and its bottom from its last row;
+// a neighbour beside the range draws the shared side only when its own line
+// is the stronger.
+TEST_F(SheetPainterTest, AMergedRangesFrameRunsRoundTheWholeRange) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left><right style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></right><top style=\"thick\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><right style=\"thin\"><color rgb=\"FF0000FF\"/></right></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  // B2:C3 merged, only B2 carrying the thick red frame; A2 a thin blue
+  // right side against the range.
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("A2", "", 2) + Str("B2", "", 1)) +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 4, 4), "merged-frame");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), b3 = cell(2, 1), c3 = cell(2, 2);
+  auto red = [&](int32_t x, int32_t y) { return Near(pixel(x, y), 0xFF0000); };
+  auto blue = [&](int32_t x, int32_t y) { return Near(pixel(x, y), 0x0000FF); };
+  // The top runs over C2 too, the left down B3 too.
+  EXPECT_TRUE(red((c2.left + c2.right) / 2, c2.top - 1));
+  EXPECT_TRUE(red((b2.left + b2.right) / 2, b2.top - 1));
+  EXPECT_TRUE(red(b3.left - 1, (b3.top + b3.bottom) / 2));
+  // No line inside the range; no right or bottom side (C2 and B3 carry none).
+  EXPECT_FALSE(red(b2.right - 1, (b2.top + b2.bottom) / 2));
+  EXPECT_FALSE(red((b2.left + b2.right) / 2, b2.bottom - 1));
+  EXPECT_FALSE(red(c3.right - 1, (c3.top + c3.bottom) / 2));
+  EXPECT_FALSE(red((c3.left + c3.right) / 2, c3.bottom - 1));
+  // A2's thin blue right side gives way to the range's thick left line.
+  for (int32_t x = b2.left - 3; x <= b2.left + 1; ++x) EXPECT_FALSE(blue(x, (b2.top + b2.bottom) / 2)) << x;
+}
+
 TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
   XlsxFixture f;
   f.styles =
