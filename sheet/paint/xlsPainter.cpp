@@ -1403,10 +1403,24 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
                                       const xlsFont* rule) {
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return;
-  if (!m_bShowZeros && cell->isNumber() && cell->isZero()) return;
-  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, col, 0);
+  // A window that shows formulas shows each formula as it is written, every
+  // other value in the General form, all as text in the workbook's first
+  // format; nothing spills.
+  const xlsSheetWindow* window = windowOf();
+  const bool formulas = window != nullptr && window->isShowFormulas();
+  if (!formulas && !m_bShowZeros && cell->isNumber() && cell->isZero()) return;
+  const xlsCellFormat* format = formulas && m_pBook != nullptr && m_pBook->getCellFormatCount() > 0
+                                    ? m_pBook->getCellFormatAt(0)
+                                    : m_pSheet->getFormatOf(cell, row, col, 0);
   xlsFormattedText formatted;
-  m_pSheet->getFormattedText(row, col, &formatted);
+  if (!formulas) {
+    m_pSheet->getFormattedText(row, col, &formatted);
+  } else if (cell->isFormula()) {
+    formatted.appendUnit('=');
+    formatted.appendString(m_pSheet->getFormulaTextString(row, col, 0));
+  } else if (m_pBook != nullptr) {
+    cell->convertToText(&formatted, m_pBook->getNumFormatContext());
+  }
   xlsTextBuffer display;
   formatted.toDisplayText(&display);
   if (display.getLength() <= 0 && formatted.fillPosition < 0) return;
@@ -1452,12 +1466,12 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
-  const bool isText = cell->isString();
-  const bool isNumber = cell->isNumber();
+  const bool isText = formulas || cell->isString();
+  const bool isNumber = !formulas && cell->isNumber();
   // A value under a text format ("@") stands as text does: at the left by
   // the general rule.
   const xlsNumFormat* numberFormat = m_pBook != nullptr ? m_pBook->getNumberFormatOfCell(cell) : nullptr;
-  const bool textFormat = numberFormat != nullptr && numberFormat->getKind() == 9;
+  const bool textFormat = !formulas && numberFormat != nullptr && numberFormat->getKind() == 9;
   uint16_t logical = align;
   // A text whose first letter reads from the right stands at the right
   // (the start of its reading) by the general rule, and reads from the
@@ -1697,7 +1711,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   std::vector<std::function<void()>> eraseGrid;  // grid lines the spill covers, drawn with the text
   // The box a spilling centred text is centred in: its own cell's.
   CellBox centreBox = textBox;
-  if (!wrap && !merged && rotation != 255 && widest > cellWidth &&
+  if (!formulas && !wrap && !merged && rotation != 255 && widest > cellWidth &&
       !(align == kAlignCentreAcross && widest <= textBox.right - textBox.left - 2 * margin)) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
@@ -1769,6 +1783,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
+      if (l < box.left || r > box.right) m_spills.emplace_back(row, l, r);
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -2447,6 +2462,16 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         spec.colours[k] = colourOf(nb->colours[opposite]);
       }
       if (frozenEdge) fixFrozenEdge(row, col, &spec);
+      // A text spilling across the cell: its edges inside the text's span
+      // stay open, only the span's own ends and the top and bottom show.
+      const int32_t x0 = std::min(c.startPx, c.endPx), x1 = std::max(c.startPx, c.endPx);
+      for (const auto& [spillRow, from, to] : m_spills) {
+        if (spillRow != row) continue;
+        const bool startInside = x0 > from && x0 < to, endInside = x1 > from && x1 < to;
+        const bool mirrored = m_cols.isMirrored();
+        if (startInside) spec.styles[mirrored ? 2 : 0] = 0;
+        if (endInside) spec.styles[mirrored ? 0 : 2] = 0;
+      }
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
@@ -2477,6 +2502,23 @@ void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, in
     if (b == nullptr) continue;
     spec.styles[k] = static_cast<uint8_t>(b->styles[k]);
     spec.colours[k] = colourOf(b->colours[k]);
+  }
+  // The cell beside a side, outside the range, draws a stronger line of its
+  // own on it; where that cell is not painted (past a printed page's edge)
+  // the range shows the stronger line itself, as a cell does.
+  const int32_t outRows[4] = {rows[0], m.row1 - 1, rows[2], m.row2 + 1};
+  const int32_t outCols[4] = {m.col1 - 1, cols[1], m.col2 + 1, cols[3]};
+  for (int32_t k = 0; k < 4 && !mirrored; ++k) {
+    const int32_t nr = outRows[k], nc = outCols[k];
+    if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
+    if (m_pSheet->getMergedRange(nr, nc) != nullptr) continue;
+    const xlsCellBorder* nb = bordersAt(nr, nc);
+    if (nb == nullptr) continue;
+    const int32_t opposite = (k + 2) % 4;
+    const int32_t theirs = BorderRank(nb->styles[opposite]), ours = BorderRank(spec.styles[k]);
+    if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
+    spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
+    spec.colours[k] = colourOf(nb->colours[opposite]);
   }
   // The diagonals of the range's first cell cross the whole box.
   if (const xlsCellBorder* first = bordersAt(m.row1, m.col1)) {
@@ -2526,6 +2568,7 @@ void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRe
   }
   m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
   m_bShowZeros = window == nullptr || window->isShowZeros();
+  m_spills.clear();
 }
 
 void xlsPainter::layScreenColumns(int32_t anchor, int64_t cellsPx, int32_t first, int32_t last, int32_t frozenFirst,

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "common/geometry/KrRect.h"
@@ -1032,6 +1033,9 @@ class xlsPainter {
   bool m_bCommentMarks = true;
   bool m_bPrintedPage = false;
   int32_t m_nBorderBleed = 0;
+  // The pixel spans [left, right) of the texts of this paint that spill
+  // over their neighbours, by row: no vertical border is drawn inside one.
+  std::vector<std::tuple<int32_t, int32_t, int32_t>> m_spills;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

@@ -749,6 +749,71 @@ TEST_F(SheetPainterTest, AMergedRangesFrameRunsRoundTheWholeRange) {
   for (int32_t x = b2.left - 3; x <= b2.left + 1; ++x) EXPECT_FALSE(blue(x, (b2.top + b2.bottom) / 2)) << x;
 }
 
+// A long text spilling from B2 over C2 and D2, all three framed: no
+// vertical line inside the text, the span's two ends and the top and
+// bottom lines drawn; E2's frame beside the span keeps its lines.
+TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"2\"><border/>"
+      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+      "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border></borders>"
+      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(2, Str("B2", "a text much too long for its own cell, going on", 1) +
+                         "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>") +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 3, 6), "spill-borders");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3), e2 = cell(1, 4);
+  auto redColumn = [&](int32_t x, const Box& b) {
+    for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+      if (Near(pixel(x, y), 0xFF0000)) return true;
+    return false;
+  };
+  EXPECT_TRUE(redColumn(b2.left - 1, b2));
+  EXPECT_FALSE(redColumn(c2.left - 1, c2));
+  EXPECT_FALSE(redColumn(d2.left - 1, d2));
+  EXPECT_TRUE(redColumn(e2.right - 1, e2));
+  // The top and bottom lines run over the whole span.
+  EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
+  EXPECT_TRUE(Near(pixel((d2.left + d2.right) / 2, d2.bottom - 1), 0xFF0000));
+}
+
+// A window showing formulas shows a formula cell as its "=" and formula,
+// left as text, and every other value in the General form: A1 (=1+2) and
+// B1 (0.5 as a percentage) come out as the texts "=1+2" and "0.5" do in
+// columns of the same (doubled) width.
+TEST_F(SheetPainterTest, AWindowShowingFormulasShowsTheirTexts) {
+  auto boxes = [&](bool formulas) {
+    XlsxFixture f;
+    f.styles = "<cellXfs count=\"2\"><xf/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
+    const std::string view = formulas ? "<sheetViews><sheetView showFormulas=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                                      : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    const std::string cols = formulas ? "<cols><col min=\"1\" max=\"4\" width=\"10.5\" customWidth=\"1\"/></cols>"
+                                      : "<cols><col min=\"1\" max=\"4\" width=\"21\" customWidth=\"1\"/></cols>";
+    const std::string cells = formulas ? "<c r=\"A1\"><f>1+2</f><v>3</v></c>" + Num("B1", "0.5", 1)
+                                       : Str("A1", "=1+2") + Str("B1", "0.5");
+    f.sheets = {view + cols + "<sheetData>" + Row(1, cells) + "</sheetData>"};
+    // The boxes are laid afresh for each workbook's window.
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 1, 3), formulas ? "show-formulas" : "show-formulas-texts");
+    const Box a1 = cell(0, 0), b1 = cell(0, 1);
+    std::vector<uint32_t> out;
+    for (const Box& b : {a1, b1})
+      for (int32_t y = b.top + 1; y < b.bottom - 2; ++y)
+        for (int32_t x = b.left + 1; x < b.left + 100; ++x) out.push_back(pixel(x, y));
+    return std::make_pair(out, a1.right - a1.left);
+  };
+  const auto shown = boxes(true), texts = boxes(false);
+  // The formulas' columns are twice their width (about 148 pixels).
+  EXPECT_GT(shown.second, 140);
+  EXPECT_TRUE(shown.first == texts.first);
+}
+
 TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
   XlsxFixture f;
   f.styles =
