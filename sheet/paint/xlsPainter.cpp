@@ -2450,8 +2450,12 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         const int32_t theirs = nb != nullptr ? BorderRank(nb->styles[opposite]) : 0;
         const int32_t ours = BorderRank(spec.styles[k]);
         // Beside a merged range the side is this cell's only when it is the
-        // stronger; else the range's frame draws it.
-        if (m_pSheet->getMergedRange(nr, nc) != nullptr) {
+        // stronger; else the range's frame draws it. On the paint's edge
+        // (a printed page's first or last row or column) the range is not
+        // painted: the side stays, the stronger line on it.
+        const bool paintEdge = (k == 0 && col == m_area.col1) || (k == 1 && row == m_area.row1) ||
+                               (k == 2 && col == m_area.col2) || (k == 3 && row == m_area.row2);
+        if (!paintEdge && m_pSheet->getMergedRange(nr, nc) != nullptr) {
           if (ours <= theirs) spec.styles[k] = 0;
           continue;
         }
@@ -2484,6 +2488,15 @@ void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, in
   // Only from the range's first cell in the pane (cellRect answers false
   // for the others) and round its whole box.
   if (!cellRect(row, col, &box, &merged) || merged == nullptr) return;
+  // A printed page that cuts the range frames the part it holds: its sides
+  // run along the page's edges there, as the cells' sides do.
+  int32_t pageLeft = 0, pageRight = 0, pageTop = 0, pageBottom = 0;
+  if (m_bPrintedPage && m_cols.getSpan(m_area.col1, m_area.col2, &pageLeft, &pageRight) &&
+      m_rows.getSpan(m_area.row1, m_area.row2, &pageTop, &pageBottom)) {
+    box.left = std::max(box.left, pageLeft), box.right = std::min(box.right, pageRight);
+    box.top = std::max(box.top, pageTop), box.bottom = std::min(box.bottom, pageBottom);
+    if (box.right <= box.left || box.bottom <= box.top) return;
+  }
   auto bordersAt = [&](int32_t r, int32_t c) -> const xlsCellBorder* {
     const xlsCellFormat* f = formatAt(r, c);
     return f != nullptr ? m_pBook->getBorderAt(f->borderIndex) : nullptr;
@@ -2503,15 +2516,14 @@ void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, in
     spec.styles[k] = static_cast<uint8_t>(b->styles[k]);
     spec.colours[k] = colourOf(b->colours[k]);
   }
-  // The cell beside a side, outside the range, draws a stronger line of its
-  // own on it; where that cell is not painted (past a printed page's edge)
-  // the range shows the stronger line itself, as a cell does.
+  // The cell beside a side, outside the range (in a range of its own or
+  // not), may carry the stronger line there; where that cell is not painted
+  // (past the paint's edge) the range shows that line itself, as a cell does.
   const int32_t outRows[4] = {rows[0], m.row1 - 1, rows[2], m.row2 + 1};
   const int32_t outCols[4] = {m.col1 - 1, cols[1], m.col2 + 1, cols[3]};
   for (int32_t k = 0; k < 4 && !mirrored; ++k) {
     const int32_t nr = outRows[k], nc = outCols[k];
     if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
-    if (m_pSheet->getMergedRange(nr, nc) != nullptr) continue;
     const xlsCellBorder* nb = bordersAt(nr, nc);
     if (nb == nullptr) continue;
     const int32_t opposite = (k + 2) % 4;
