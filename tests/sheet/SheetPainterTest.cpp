@@ -814,6 +814,25 @@ TEST_F(SheetPainterTest, AWindowShowingFormulasShowsTheirTexts) {
   EXPECT_TRUE(shown.first == texts.first);
 }
 
+// A cell on the paint's last column keeps its side against a merged range
+// beyond it: the range is not painted there to draw the shared line.
+TEST_F(SheetPainterTest, ACellOnThePaintsEdgeKeepsItsSideAgainstAMergedRangeBeyondIt) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"2\"><border/>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left><right style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></right><top/><bottom/></border></borders>"
+      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("B2", "x", 1) + Str("C2", "y", 1)) +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"C2:D2\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 3, 1), "edge-beside-merged");
+  const Box b2 = cell(1, 1);
+  bool red = false;
+  for (int32_t x = b2.right - 4; x < b2.right; ++x) red = red || Near(pixel(x, (b2.top + b2.bottom) / 2), 0xFF0000);
+  EXPECT_TRUE(red);
+}
+
 TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
   XlsxFixture f;
   f.styles =
