@@ -54,6 +54,9 @@ int32_t KrGetSheetCount(void) {
 
 int32_t KrGetCurrentSheetIndex(void) {
   xlsFrame* frame = WorkbookFrame();
+  // Before a document is open the engine is not ready (-1); an open
+  // document without a workbook has no current sheet to count from (0).
+  if (!KrIsDocumentOpen()) return -1;
   return frame != nullptr ? frame->getCurrentSheetIndex() : 0;
 }
 
