@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/text/KrUtf8.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
@@ -28,6 +29,7 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/values/xlsNumFormat.h"
 #include "sheet/book/xlsSelection.h"
@@ -234,15 +236,55 @@ class FilterAllCommand : public FilterMenuCommand {
   int32_t m_list;
 };
 
+// The format of the cell at (row, col): -1 without a cell.
+int32_t FormatAt(xlsSheet* sheet, int32_t row, int32_t col) {
+  const xlsCellRecord* cell = sheet->getCell(row, col);
+  return cell != nullptr ? cell->getFormatIndex() : -1;
+}
+
+// The cell now at (row, col) takes the border of `placeFormat`, the format
+// of the cell that stood there (-1: no cell stood there, the cell keeps its
+// own), in a format of its own; an equal format of the workbook is reused.
+void KeepBorder(xlsBook* book, xlsSheet* sheet, int32_t row, int32_t col, int32_t placeFormat) {
+  if (placeFormat < 0) return;
+  xlsCellRecord* cell = sheet->getCell(row, col);
+  const xlsCellFormat* format = cell != nullptr ? book->getCellFormatOf(cell) : nullptr;
+  const xlsCellFormat* place = book->getCellFormatAt(placeFormat);
+  if (format == nullptr || place == nullptr || format->borderIndex == place->borderIndex) return;
+  auto* copy = static_cast<xlsCellFormat*>(format->clone(nullptr));
+  if (copy == nullptr) return;
+  copy->borderIndex = place->borderIndex;
+  copy->borderUsed = place->borderUsed;
+  const int32_t index = book->registerCellFormat(copy);
+  if (index >= 0 && index <= 0xFFFF) cell->setFormatIndex(static_cast<uint16_t>(index));
+}
+
 class FilterSortCommand : public FilterMenuCommand {
  public:
   FilterSortCommand(xlsAutoFilter* filter, int32_t list, int32_t column, int32_t direction)
       : m_filter(filter), m_list(list), m_column(column), m_direction(direction) {}
   bool isSort() const override { return true; }
   int32_t execute(xlsFrame* frame) override {
-    const xlsRange data = m_filter->dataRange;
+    xlsRange data = m_filter->dataRange;
     if (data.row1 < 0 || m_filter->sheet == nullptr || frame == nullptr) return 0;
+    data.normalise();
+    // The cell borders stay with the grid: each place keeps the border its
+    // cell had, whatever value and other formatting move into it.
+    xlsSheet* sheet = m_filter->sheet;
+    xlsBook* book = frame->getBook();
+    const int32_t lastRow = std::min(data.row2, sheet->getCount() - 1);
+    const int32_t width = data.col2 - data.col1 + 1;
+    std::vector<int32_t> borders;
+    if (book != nullptr && lastRow >= data.row1 && int64_t{lastRow - data.row1 + 1} * width <= (int64_t{4} << 20)) {
+      borders.resize(static_cast<size_t>(lastRow - data.row1 + 1) * static_cast<size_t>(width), -1);
+      for (int32_t r = data.row1; r <= lastRow; ++r)
+        for (int32_t c = data.col1; c <= data.col2; ++c)
+          borders[static_cast<size_t>(r - data.row1) * width + (c - data.col1)] = FormatAt(sheet, r, c);
+    }
     if (frame->sortRows(data, m_column, m_direction == 1) != 1) return 0;
+    for (int32_t r = data.row1; !borders.empty() && r <= lastRow; ++r)
+      for (int32_t c = data.col1; c <= data.col2; ++c)
+        KeepBorder(book, sheet, r, c, borders[static_cast<size_t>(r - data.row1) * width + (c - data.col1)]);
     FilterItemList* items = m_filter->popup->column(m_list);
     const int32_t mine =
         FilterPopupRecord::findCommand(items, m_direction == 1 ? kDescending : kAscending, true);
@@ -444,6 +486,9 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   rows.reserve(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)) + 1);
   bool numbers = true;
   for (int32_t r = dataRange.row1; r <= last; ++r) {
+    // A long column gives the engine's turn back now and then; a job
+    // cancelled meanwhile unwinds from here.
+    if (r % 100 == 0) KrContainerTimeCheck();
     rows.emplace_back(ValueAt(sheet, r, col)->key(), r);
     numbers = numbers && rows.back().first.type == xlsValue::kNumber;
   }
@@ -498,9 +543,11 @@ void xlsAutoFilter::build(bool withValues) {
     combo->listIndex = i;
     combo->popup = popup.get();
     combo->filter = this;
-    overlays->add(combo.get());
     buildFixed(combo.get(), i);
     if (withValues) buildValues(combo.get(), i);
+    // Listed only once built: a build unwound halfway keeps the columns
+    // before it and leaves no window behind for the one it was making.
+    overlays->add(combo.get());
     combos.push_back(std::move(combo));
   }
   popup->columnCount = n;

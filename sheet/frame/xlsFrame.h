@@ -690,15 +690,17 @@ class xlsFrame {
   bool fitPictureInSelection(int32_t width, int32_t height, KrRect* out) const;
   // A shape of the insert menu: ids 101-199 drawn from (a, b) to (c, d)
   // (flipped when drawn right to left or bottom up), the others at (a, b)
-  // of c x d pixels (0 x 0: the type's default size); turned by `rotation`.
-  int32_t insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
+  // of c x d pixels (0 x 0: the type's default size); turned by `rotation`;
+  // in the look of shape quick style `style` (outside 1-72: style 49).
+  int32_t insertShape(int32_t shapeId, int32_t style, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
   // The picture `id` of the book's cache (one reference, handed over) as a
   // new object of displayWidth x displayHeight at 100 % or into the
   // selected object (`replace`).
   int32_t placePicture(uint32_t id, int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint,
                        int32_t x, int32_t y);
   // A text box at the active cell, half the screen wide and 300 twips
-  // high, white, holding `text` (UTF-8, may be null).
+  // high, in the look of the default shape quick style but filled white,
+  // holding `text` (UTF-8, may be null).
   int32_t insertTextBox(const char* text);
   // Pen drawing (drawing mode 15): while on, a press, its moves and its
   // release draw a pen stroke that becomes an ink drawing over the

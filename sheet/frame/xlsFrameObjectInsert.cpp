@@ -233,13 +233,15 @@ int32_t xlsFrame::placePicture(uint32_t id, int32_t displayWidth, int32_t displa
   return result;
 }
 
-int32_t xlsFrame::insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation) {
+int32_t xlsFrame::insertShape(int32_t shapeId, int32_t style, int32_t a, int32_t b, int32_t c, int32_t d,
+                              int32_t rotation) {
   if (isGroupProtected()) return kProtected;
   xlsSheet* sheet = getCurrentSheet();
   if (getBook() == nullptr || sheet == nullptr || getSelection() == nullptr) return 0;
   if (isCellEditing()) leaveEditing(true);
   xlsSheetObj* object = xlsCreateSheetObjForShape(shapeId, sheet, false);
   if (object == nullptr) return 0;
+  applyShapeQuickStyle(object, style);
   bool flipH = false, flipV = false;
   int64_t left = a, top = b, w = c, h = d;
   if (shapeId >= 101 && shapeId <= 199) {
@@ -277,6 +279,7 @@ int32_t xlsFrame::insertTextBox(const char* text) {
   if (object == nullptr) return 0;
   object->setShapeType(xlsSheetObj::kTextBox);
   object->isTextBoxShape = 1;
+  applyShapeQuickStyle(object, 0);
   if (KrShape* shape = object->shape()) {
     KrFillFormat fill;
     fill.reset(kFillSolid);

@@ -1403,10 +1403,24 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
                                       const xlsFont* rule) {
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return;
-  if (!m_bShowZeros && cell->isNumber() && cell->isZero()) return;
-  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, col, 0);
+  // A window that shows formulas shows each formula as it is written, every
+  // other value in the General form, all as text in the workbook's first
+  // format; nothing spills.
+  const xlsSheetWindow* window = windowOf();
+  const bool formulas = window != nullptr && window->isShowFormulas();
+  if (!formulas && !m_bShowZeros && cell->isNumber() && cell->isZero()) return;
+  const xlsCellFormat* format = formulas && m_pBook != nullptr && m_pBook->getCellFormatCount() > 0
+                                    ? m_pBook->getCellFormatAt(0)
+                                    : m_pSheet->getFormatOf(cell, row, col, 0);
   xlsFormattedText formatted;
-  m_pSheet->getFormattedText(row, col, &formatted);
+  if (!formulas) {
+    m_pSheet->getFormattedText(row, col, &formatted);
+  } else if (cell->isFormula()) {
+    formatted.appendUnit('=');
+    formatted.appendString(m_pSheet->getFormulaTextString(row, col, 0));
+  } else if (m_pBook != nullptr) {
+    cell->convertToText(&formatted, m_pBook->getNumFormatContext());
+  }
   xlsTextBuffer display;
   formatted.toDisplayText(&display);
   if (display.getLength() <= 0 && formatted.fillPosition < 0) return;
@@ -1452,12 +1466,12 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
-  const bool isText = cell->isString();
-  const bool isNumber = cell->isNumber();
+  const bool isText = formulas || cell->isString();
+  const bool isNumber = !formulas && cell->isNumber();
   // A value under a text format ("@") stands as text does: at the left by
   // the general rule.
   const xlsNumFormat* numberFormat = m_pBook != nullptr ? m_pBook->getNumberFormatOfCell(cell) : nullptr;
-  const bool textFormat = numberFormat != nullptr && numberFormat->getKind() == 9;
+  const bool textFormat = !formulas && numberFormat != nullptr && numberFormat->getKind() == 9;
   uint16_t logical = align;
   // A text whose first letter reads from the right stands at the right
   // (the start of its reading) by the general rule, and reads from the
@@ -1697,7 +1711,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   std::vector<std::function<void()>> eraseGrid;  // grid lines the spill covers, drawn with the text
   // The box a spilling centred text is centred in: its own cell's.
   CellBox centreBox = textBox;
-  if (!wrap && !merged && rotation != 255 && widest > cellWidth &&
+  if (!formulas && !wrap && !merged && rotation != 255 && widest > cellWidth &&
       !(align == kAlignCentreAcross && widest <= textBox.right - textBox.left - 2 * margin)) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
@@ -1769,6 +1783,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
+      if (l < box.left || r > box.right) m_spills.emplace_back(row, l, r);
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -2399,13 +2414,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       // The first scrolling column also draws the frozen edge's line.
       const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() &&
                               col == m_cols.getFirstScrollIndex();
-      if (!frozenEdge && (border == nullptr || !border->hasBorder())) continue;
+      if (!frozenEdge && (border == nullptr || !border->hasBorder()) && m_pSheet->getMergedRange(row, col) == nullptr)
+        continue;
       const rcitem& r = m_rows.at(ri);
       const rcitem& c = m_cols.at(ci);
-      // Inside a merged range only the sides on the range's edge show.
-      const xlsRange* m = m_pSheet->getMergedRange(row, col);
-      const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
-      const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
+      // A merged range draws its frame once, round its whole box, from its
+      // first cell in the pane.
+      if (const xlsRange* m = m_pSheet->getMergedRange(row, col)) {
+        paintMergedBorders(&graphics, *m, row, col);
+        continue;
+      }
+      const bool onLeft = true, onRight = true, onTop = true, onBottom = true;
       xlsBorderSpec spec;
       if (border != nullptr) {
         for (int32_t k = 0; k < 4; ++k) {
@@ -2427,20 +2446,103 @@ void xlsPainter::paintBorders(KrPainter* painter) {
         if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
         const xlsCellFormat* nf = formatAt(nr, nc);
         const xlsCellBorder* nb = nf != nullptr ? m_pBook->getBorderAt(nf->borderIndex) : nullptr;
-        if (nb == nullptr) continue;
         const int32_t opposite = (k + 2) % 4;
-        const int32_t theirs = BorderRank(nb->styles[opposite]);
+        const int32_t theirs = nb != nullptr ? BorderRank(nb->styles[opposite]) : 0;
         const int32_t ours = BorderRank(spec.styles[k]);
+        // Beside a merged range the side is this cell's only when it is the
+        // stronger; else the range's frame draws it. On the paint's edge
+        // (a printed page's first or last row or column) the range is not
+        // painted: the side stays, the stronger line on it.
+        const bool paintEdge = (k == 0 && col == m_area.col1) || (k == 1 && row == m_area.row1) ||
+                               (k == 2 && col == m_area.col2) || (k == 3 && row == m_area.row2);
+        if (!paintEdge && m_pSheet->getMergedRange(nr, nc) != nullptr) {
+          if (ours <= theirs) spec.styles[k] = 0;
+          continue;
+        }
+        if (nb == nullptr) continue;
         // Left and top: the neighbour lies before; right and bottom: after.
         if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
         spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
         spec.colours[k] = colourOf(nb->colours[opposite]);
       }
       if (frozenEdge) fixFrozenEdge(row, col, &spec);
+      // A text spilling across the cell: its edges inside the text's span
+      // stay open, only the span's own ends and the top and bottom show.
+      const int32_t x0 = std::min(c.startPx, c.endPx), x1 = std::max(c.startPx, c.endPx);
+      for (const auto& [spillRow, from, to] : m_spills) {
+        if (spillRow != row) continue;
+        const bool startInside = x0 > from && x0 < to, endInside = x1 > from && x1 < to;
+        const bool mirrored = m_cols.isMirrored();
+        if (startInside) spec.styles[mirrored ? 2 : 0] = 0;
+        if (endInside) spec.styles[mirrored ? 0 : 2] = 0;
+      }
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
   }
+}
+
+void xlsPainter::paintMergedBorders(xlsGraphics* graphics, const xlsRange& m, int32_t row, int32_t col) {
+  CellBox box{0, 0, 0, 0};
+  const xlsRange* merged = nullptr;
+  // Only from the range's first cell in the pane (cellRect answers false
+  // for the others) and round its whole box.
+  if (!cellRect(row, col, &box, &merged) || merged == nullptr) return;
+  // A printed page that cuts the range frames the part it holds: its sides
+  // run along the page's edges there, as the cells' sides do.
+  int32_t pageLeft = 0, pageRight = 0, pageTop = 0, pageBottom = 0;
+  if (m_bPrintedPage && m_cols.getSpan(m_area.col1, m_area.col2, &pageLeft, &pageRight) &&
+      m_rows.getSpan(m_area.row1, m_area.row2, &pageTop, &pageBottom)) {
+    box.left = std::max(box.left, pageLeft), box.right = std::min(box.right, pageRight);
+    box.top = std::max(box.top, pageTop), box.bottom = std::min(box.bottom, pageBottom);
+    if (box.right <= box.left || box.bottom <= box.top) return;
+  }
+  auto bordersAt = [&](int32_t r, int32_t c) -> const xlsCellBorder* {
+    const xlsCellFormat* f = formatAt(r, c);
+    return f != nullptr ? m_pBook->getBorderAt(f->borderIndex) : nullptr;
+  };
+  xlsBorderSpec spec;
+  spec.gapColour = kCellColour;
+  const bool mirrored = m_cols.isMirrored();
+  // Each side from the cell that carries it: the top from the range's
+  // first row and the bottom from its last at this column, the left and
+  // right from this row at the range's first and last column. A sheet read
+  // from the right takes all four from this cell, mirrored.
+  const int32_t rows[4] = {row, m.row1, row, m.row2};
+  const int32_t cols[4] = {m.col1, col, m.col2, col};
+  for (int32_t k = 0; k < 4; ++k) {
+    const xlsCellBorder* b = mirrored ? bordersAt(row, col) : bordersAt(rows[k], cols[k]);
+    if (b == nullptr) continue;
+    spec.styles[k] = static_cast<uint8_t>(b->styles[k]);
+    spec.colours[k] = colourOf(b->colours[k]);
+  }
+  // The cell beside a side, outside the range (in a range of its own or
+  // not), may carry the stronger line there; where that cell is not painted
+  // (past the paint's edge) the range shows that line itself, as a cell does.
+  const int32_t outRows[4] = {rows[0], m.row1 - 1, rows[2], m.row2 + 1};
+  const int32_t outCols[4] = {m.col1 - 1, cols[1], m.col2 + 1, cols[3]};
+  for (int32_t k = 0; k < 4 && !mirrored; ++k) {
+    const int32_t nr = outRows[k], nc = outCols[k];
+    if (nr < 0 || nc < 0 || nr > xlsLastRow() || nc > xlsLastColumn()) continue;
+    const xlsCellBorder* nb = bordersAt(nr, nc);
+    if (nb == nullptr) continue;
+    const int32_t opposite = (k + 2) % 4;
+    const int32_t theirs = BorderRank(nb->styles[opposite]), ours = BorderRank(spec.styles[k]);
+    if (theirs == 0 || (k < 2 ? ours >= theirs : ours > theirs)) continue;
+    spec.styles[k] = static_cast<uint8_t>(nb->styles[opposite]);
+    spec.colours[k] = colourOf(nb->colours[opposite]);
+  }
+  // The diagonals of the range's first cell cross the whole box.
+  if (const xlsCellBorder* first = bordersAt(m.row1, m.col1)) {
+    spec.diagKind = static_cast<uint8_t>(first->diagKind);
+    spec.diagStyle = static_cast<uint8_t>(first->diagStyle);
+    spec.diagColour = colourOf(first->diagColour);
+  }
+  if (spec.styles[0] == 0 && spec.styles[1] == 0 && spec.styles[2] == 0 && spec.styles[3] == 0 &&
+      spec.diagStyle == 0)
+    return;
+  DrawCellBorders(spec, graphics, box.left - 1, box.top - 1, box.right - 1, box.bottom - 1, true, true, true, true,
+                  mirrored);
 }
 
 void xlsPainter::relayout(bool rows, int32_t originPx) {
@@ -2478,6 +2580,7 @@ void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRe
   }
   m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
   m_bShowZeros = window == nullptr || window->isShowZeros();
+  m_spills.clear();
 }
 
 void xlsPainter::layScreenColumns(int32_t anchor, int64_t cellsPx, int32_t first, int32_t last, int32_t frozenFirst,

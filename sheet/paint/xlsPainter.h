@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "common/geometry/KrRect.h"
@@ -747,6 +748,9 @@ class xlsPainter {
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);
   void paintBorders(KrPainter* painter);
+  // The frame of merged range `m` round its whole box, drawn once from its
+  // first cell (row, col) in the pane.
+  void paintMergedBorders(class xlsGraphics* graphics, const xlsRange& m, int32_t row, int32_t col);
   void fillCell(KrPainter* painter, const CellBox& box, const xlsCellFormat* format);
   // The conditional formats' fill, data bar and icon of a cell; false when
   // no format covers it. The font of the matching rule is kept for the text.
@@ -1029,6 +1033,9 @@ class xlsPainter {
   bool m_bCommentMarks = true;
   bool m_bPrintedPage = false;
   int32_t m_nBorderBleed = 0;
+  // The pixel spans [left, right) of the texts of this paint that spill
+  // over their neighbours, by row: no vertical border is drawn inside one.
+  std::vector<std::tuple<int32_t, int32_t, int32_t>> m_spills;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

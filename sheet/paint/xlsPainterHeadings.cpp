@@ -71,6 +71,12 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   KrFontContext font;
   const xlsFont* base = m_pBook != nullptr ? m_pBook->getDefaultFont() : nullptr;
   applyFont(&font, base);
+  // A symbol face has no letters or figures of its own: headings show in
+  // Arial instead.
+  if (base != nullptr && base->faceName == KrString("Symbol")) {
+    static const uint16_t kArial[] = {'A', 'r', 'i', 'a', 'l'};
+    font.setFaceName(kArial, 5);
+  }
   // The text fits the column band: at most the band's height less a point
   // and two pixels of air. Row numbers alone (no column band) keep the
   // font's own size.

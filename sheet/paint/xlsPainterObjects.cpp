@@ -500,27 +500,25 @@ void xlsPainter::paintCommentMarks(KrPainter* painter) {
   if (!m_bCommentMarks) return;
   const xlsCommentList* comments = m_pSheet->peekComments();
   if (comments == nullptr || comments->count() == 0) return;
-  const int32_t size = std::max(3, static_cast<int32_t>(rclist::twipsToPx(75, m_nResX)));
   for (int32_t i = 0; i < comments->count(); ++i) {
     const xlsComment* c = comments->at(i);
-    const int32_t ri = m_rows.find(c->row), ci = m_cols.find(c->col);
+    // A merged area carries its mark on its last cell.
+    int32_t row = c->row, col = c->col;
+    if (const xlsRange* merged = m_pSheet->getMergedRange(c->row, c->col)) row = merged->row2, col = merged->col2;
+    const int32_t ri = m_rows.find(row), ci = m_cols.find(col);
     if (ri < 0 || ci < 0 || !inPane(ri, ci)) continue;
-    int32_t top = m_rows.at(ri).startPx, right = m_cols.at(ci).endPx - 1, left = m_cols.at(ci).startPx;
-    if (const xlsRange* merged = m_pSheet->getMergedRange(c->row, c->col)) {
-      int32_t s = 0, e = 0;
-      if (m_cols.getSpan(merged->col1, merged->col2, &s, &e)) {
-        left = s;
-        right = e - 1;
-      }
-    }
-    // The mark sits in the corner that follows the text direction.
+    const int32_t top = m_rows.at(ri).startPx;
+    const int32_t left = std::min(m_cols.at(ci).startPx, m_cols.at(ci).endPx);
+    const int32_t right = std::max(m_cols.at(ci).startPx, m_cols.at(ci).endPx);
+    // A triangle of eight pixels in the corner: its top edge from right - 8
+    // to right - 1 two pixels down, its side down to top + 9. On a sheet
+    // read from the right the corner is the mirrored one.
     const bool atLeft = m_cols.isMirrored();
-    for (int32_t k = 0; k < size; ++k) {
-      const int32_t run = size - k;
+    for (int32_t k = 0; k < 8; ++k) {
       if (atLeft) {
-        painter->fillSolidRect(left + 1, top + 1 + k, left + 1 + run, top + 2 + k, kCommentMarkColour);
+        painter->fillSolidRect(left, top + 2 + k, left + 8 - k, top + 3 + k, kCommentMarkColour);
       } else {
-        painter->fillSolidRect(right - run, top + 1 + k, right, top + 2 + k, kCommentMarkColour);
+        painter->fillSolidRect(right - 8 + k, top + 2 + k, right, top + 3 + k, kCommentMarkColour);
       }
     }
   }

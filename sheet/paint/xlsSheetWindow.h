@@ -13,20 +13,42 @@
 
 class xlsSheet;
 
+// What a window's owner hears of it: a changed setting (code 8) and a
+// changed selection (code 256).
+class xlsWindowListener {
+ public:
+  virtual ~xlsWindowListener() = default;
+  virtual void windowChanged(int32_t code, void* data) = 0;
+};
+
 class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
  public:
-  explicit xlsSheetWindow(xlsSheet* sheet);
-  // A copy's selection belongs to the copy.
+  // The change a notifying setter tells the listener.
+  static constexpr int32_t kChangeSettings = 8;
+  explicit xlsSheetWindow(xlsSheet* sheet, xlsWindowListener* listener = nullptr);
+  // A copy's selection belongs to the copy; the copy has no listener.
   xlsSheetWindow(const xlsSheetWindow& other) : xlsSheetWindow(other.m_pSheet) { copyFrom(&other); }
   xlsSheetWindow& operator=(const xlsSheetWindow& other) = default;
-  // Every setting back to its default.
+  // Every setting back to its default (the listener stays).
   void reset();
-  // Copies every setting except the sheet (nothing for null).
+  // Copies every setting except the sheet and the listener (nothing for
+  // null).
   void copyFrom(const xlsSheetWindow* other);
+  // The object told about changes (borrowed; null: none).
+  void setListener(xlsWindowListener* listener) { m_pListener = listener; }
+  xlsWindowListener* getListener() const { return m_pListener; }
+  // The selection's changes reach the listener.
+  void notifyChange(int32_t code, void* data) override {
+    if (m_pListener != nullptr) m_pListener->windowChanged(code, data);
+  }
 
   int32_t getZoom() const { return m_nZoom; }
-  // A zoom of 0 or below is stored as 100 %.
-  void setZoom(int32_t zoom) { m_nZoom = zoom > 0 ? zoom : 10000; }
+  // A zoom of 0 or below is stored as 100 %. The notifying setters tell
+  // the listener even when the value stays the same.
+  void setZoom(int32_t zoom) {
+    m_nZoom = zoom > 0 ? zoom : 10000;
+    notify();
+  }
   bool isShowFormulas() const { return m_bShowFormulas != 0; }
   bool isShowGrid() const { return m_bShowGrid != 0; }
   bool isShowColHeadings() const { return m_bShowColHeadings != 0; }
@@ -37,20 +59,44 @@ class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
   bool showRowHeadings() const override { return isShowRowHeadings(); }
   bool showColHeadings() const override { return isShowColHeadings(); }
   bool showGridlines(const xlsGraphics*) const override { return isShowGrid(); }
-  void setShowFormulas(bool on) { m_bShowFormulas = on ? 1 : 0; }
-  void setShowGrid(bool on) { m_bShowGrid = on ? 1 : 0; }
-  void setShowColHeadings(bool on) { m_bShowColHeadings = on ? 1 : 0; }
-  void setShowRowHeadings(bool on) { m_bShowRowHeadings = on ? 1 : 0; }
+  void setShowFormulas(bool on) {
+    m_bShowFormulas = on ? 1 : 0;
+    notify();
+  }
+  void setShowGrid(bool on) {
+    m_bShowGrid = on ? 1 : 0;
+    notify();
+  }
+  void setShowColHeadings(bool on) {
+    m_bShowColHeadings = on ? 1 : 0;
+    notify();
+  }
+  void setShowRowHeadings(bool on) {
+    m_bShowRowHeadings = on ? 1 : 0;
+    notify();
+  }
   void setShowZeros(bool on) { m_bShowZeros = on ? 1 : 0; }
   void setRightToLeft(bool on) { m_bRightToLeft = on ? 1 : 0; }
   int32_t getFrozenFirstCol() const { return m_nFrozenFirstCol; }
   int32_t getFrozenCols() const { return m_nFrozenCols; }
   int32_t getFrozenFirstRow() const { return m_nFrozenFirstRow; }
   int32_t getFrozenRows() const { return m_nFrozenRows; }
-  void setFrozenFirstCol(int32_t v) { m_nFrozenFirstCol = v; }
-  void setFrozenCols(int32_t v) { m_nFrozenCols = v; }
-  void setFrozenFirstRow(int32_t v) { m_nFrozenFirstRow = v; }
-  void setFrozenRows(int32_t v) { m_nFrozenRows = v; }
+  void setFrozenFirstCol(int32_t v) {
+    m_nFrozenFirstCol = v;
+    notify();
+  }
+  void setFrozenCols(int32_t v) {
+    m_nFrozenCols = v;
+    notify();
+  }
+  void setFrozenFirstRow(int32_t v) {
+    m_nFrozenFirstRow = v;
+    notify();
+  }
+  void setFrozenRows(int32_t v) {
+    m_nFrozenRows = v;
+    notify();
+  }
   int32_t getFirstRow() const { return m_nFirstRow; }
   int32_t getFirstCol() const { return m_nFirstCol; }
   void setFirstRow(int32_t v) { m_nFirstRow = v; }
@@ -92,6 +138,9 @@ class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
 
  private:
   static uint8_t ThreeState(uint8_t v) { return v <= kOptionAskOwner ? v : kOptionAskOwner; }
+  // With a listener: the workbook counts a modification and the listener
+  // hears kChangeSettings.
+  void notify();
   uint8_t m_bShowFormulas = 0;
   int32_t m_nZoom = 10000;
   uint8_t m_bRightToLeft = 0;
@@ -118,6 +167,7 @@ class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
   uint8_t m_nOptionB = kOptionAskOwner;
   uint8_t m_nOptionC = kOptionAskOwner;
   xlsSheet* m_pSheet;  // borrowed: the sheet owns its window
+  xlsWindowListener* m_pListener = nullptr;  // borrowed
   // Copies of a window copy the selection into their own.
   struct Owned {
     std::unique_ptr<xlsSelection> p;

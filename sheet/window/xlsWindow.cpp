@@ -104,11 +104,19 @@ void xlsWndHandler::removeUndoListener(xlsUndoListener* listener) {
 xlsWndObject* xlsWndContainer::createChartWindow(void* chartModel) {
   return gChartWindowMaker != nullptr ? gChartWindowMaker(chartModel, controller_, owner_) : nullptr;
 }
-xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return new (std::nothrow) xlsFormulaField(owner_); }
+xlsWndObject* xlsWndContainer::createFormulaField(int32_t) {
+  auto* field = new (std::nothrow) xlsFormulaField(owner_);
+  if (field != nullptr) field->setContainer(this);
+  return field;
+}
 xlsWndObject* xlsWndContainer::createRectObject() { return new (std::nothrow) xlsWndRect(owner_); }
 xlsWndObject* xlsWndContainer::createPictureObject() { return new (std::nothrow) xlsPicture(owner_); }
-xlsWndObject* xlsWndContainer::createTextField() { return new (std::nothrow) xlsFormulaField(owner_); }
-xlsWndObject* xlsWndContainer::createTextField(int32_t owner) { return new (std::nothrow) xlsFormulaField(owner); }
+xlsWndObject* xlsWndContainer::createTextField() { return createTextField(owner_); }
+xlsWndObject* xlsWndContainer::createTextField(int32_t owner) {
+  auto* field = new (std::nothrow) xlsFormulaField(owner);
+  if (field != nullptr) field->setContainer(this);
+  return field;
+}
 
 xlsWnd* xlsWndContainer::createWindow(int32_t owner, xlsSheetView* view) {
   xlsWnd* window = new (std::nothrow) xlsWnd(owner);

@@ -14,6 +14,8 @@
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -198,6 +200,21 @@ void xlsFormulaField::replaceRange(const KrString& text, int32_t start, int32_t 
   selStart_ = start;
   selEnd_ = static_cast<int32_t>(std::min<int64_t>(int64_t{start} + text.length(), kMaxUnits));
   tellSelection();
+}
+
+int32_t xlsFormulaField::beginEdit(xlsSheetObj** object) {
+  if (object != nullptr) *object = nullptr;
+  if (container_ == nullptr) return 0;
+  xlsSheetView* view = container_->getView();
+  xlsSelection* selection = view != nullptr ? view->getSelection() : nullptr;
+  if (selection != nullptr && selection->getObjectCount() > 0) {
+    if (object != nullptr) *object = selection->objectAt(0);
+    return 1;
+  }
+  container_->onFocusIn(this, container_->getOwner());
+  editing_ = 1;
+  constexpr int32_t kButtonDown = 513;
+  return container_->onMouse(this, -1, -1, kButtonDown, 0, true);
 }
 
 // ---- The text measurer.

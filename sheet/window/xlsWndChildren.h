@@ -143,9 +143,19 @@ class xlsFormulaField : public xlsWndObject {
   // after the new units.
   void replaceRange(const KrString& text, int32_t start, int32_t end, int32_t flag);
   void replaceSelection(const KrString& text, int32_t flag) { replaceRange(text, selStart_, selEnd_, flag); }
+  // The container that made the field (borrowed; null: none).
+  void setContainer(xlsWndContainer* container) { container_ = container; }
+  xlsWndContainer* getContainer() const { return container_; }
+  // Editing starts from the field: when the window's selection holds a
+  // drawing object it is the one edited (in `object`, answer 1); otherwise
+  // the container takes the focus for the field, the field is editing and
+  // a button-down at (-1, -1) goes through the container, whose answer is
+  // given. 0 without a container.
+  int32_t beginEdit(class xlsSheetObj** object);
 
  private:
   void tellSelection() const;
+  xlsWndContainer* container_ = nullptr;
   int32_t owner_;
   uint8_t editing_ = 0;
   uint8_t enabled_ = 1;

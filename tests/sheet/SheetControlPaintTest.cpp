@@ -324,6 +324,40 @@ TEST_F(SheetControlPaint, LongRowNumbersShrinkTheirFontToTheBand) {
   }
 }
 
+// A workbook whose font is Symbol shows its headings in Arial: the row
+// numbers come out as those of the same workbook set in Arial.
+TEST_F(SheetControlPaint, HeadingsOfASymbolFontShowInArial) {
+  std::vector<uint32_t> bands[2];
+  const char* const faces[2] = {"Symbol", "Arial"};
+  for (int k = 0; k < 2; ++k) {
+    XlsxFixture f;
+    f.sheets = {"<sheetData/>"};
+    f.styles = std::string("<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"") + faces[k] +
+               "\"/></font></fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+               "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+               "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>";
+    book_ = std::make_unique<OpenBook>();
+    ASSERT_TRUE(book_->readFirstSheet(f.build()));
+    xlsSheet* s = book_->book->getSheet(0);
+    const xlsRange area(0, 0, 9, 3);
+    const int32_t bandW = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandWidthTwips(s, area), 96));
+    const int32_t bandH = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(s), 96));
+    const int32_t w = bandW + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+    const int32_t h = bandH + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+    KrPainter& p = target(w, h);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), s);
+    painter.setDevice(96, 96, 10000);
+    painter.setHeadings(true, true);
+    xlsPainter::ScreenPlace screen;
+    screen.width = w;
+    ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr, &screen));
+    // The row numbers (the columns' widths follow each face's digit).
+    bands[k] = pixelsIn(KrRect(0, bandH, bandW, h));
+  }
+  EXPECT_TRUE(bands[0] == bands[1]);
+}
+
 TEST_F(SheetControlPaint, TextWithRightToLeftLettersReadsFromTheRight) {
   const struct {
     const char* text;

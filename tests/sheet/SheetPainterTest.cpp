@@ -713,6 +713,126 @@ TEST_F(SheetPainterTest, ASharedEdgeShowsTheStrongerOfItsTwoLines) {
   }
 }
 
+// A merged range draws its frame round the whole range once: its top and
+// left sides come from its first cell and run the range's width and
+// height, its right from its last column and its bottom from its last row;
+// a neighbour beside the range draws the shared side only when its own line
+// is the stronger.
+TEST_F(SheetPainterTest, AMergedRangesFrameRunsRoundTheWholeRange) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left><right style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></right><top style=\"thick\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><right style=\"thin\"><color rgb=\"FF0000FF\"/></right></border></borders>"
+      "<cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  // B2:C3 merged, only B2 carrying the thick red frame; A2 a thin blue
+  // right side against the range.
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("A2", "", 2) + Str("B2", "", 1)) +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 4, 4), "merged-frame");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), b3 = cell(2, 1), c3 = cell(2, 2);
+  auto red = [&](int32_t x, int32_t y) { return Near(pixel(x, y), 0xFF0000); };
+  auto blue = [&](int32_t x, int32_t y) { return Near(pixel(x, y), 0x0000FF); };
+  // The top runs over C2 too, the left down B3 too.
+  EXPECT_TRUE(red((c2.left + c2.right) / 2, c2.top - 1));
+  EXPECT_TRUE(red((b2.left + b2.right) / 2, b2.top - 1));
+  EXPECT_TRUE(red(b3.left - 1, (b3.top + b3.bottom) / 2));
+  // No line inside the range; no right or bottom side (C2 and B3 carry none).
+  EXPECT_FALSE(red(b2.right - 1, (b2.top + b2.bottom) / 2));
+  EXPECT_FALSE(red((b2.left + b2.right) / 2, b2.bottom - 1));
+  EXPECT_FALSE(red(c3.right - 1, (c3.top + c3.bottom) / 2));
+  EXPECT_FALSE(red((c3.left + c3.right) / 2, c3.bottom - 1));
+  // A2's thin blue right side gives way to the range's thick left line.
+  for (int32_t x = b2.left - 3; x <= b2.left + 1; ++x) EXPECT_FALSE(blue(x, (b2.top + b2.bottom) / 2)) << x;
+}
+
+// A long text spilling from B2 over C2 and D2, all three framed: no
+// vertical line inside the text, the span's two ends and the top and
+// bottom lines drawn; E2's frame beside the span keeps its lines.
+TEST_F(SheetPainterTest, NoBorderIsDrawnInsideASpillingText) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"2\"><border/>"
+      "<border><left style=\"thin\"><color rgb=\"FFFF0000\"/></left><right style=\"thin\"><color "
+      "rgb=\"FFFF0000\"/></right><top style=\"thin\"><color rgb=\"FFFF0000\"/></top><bottom style=\"thin\"><color "
+      "rgb=\"FFFF0000\"/></bottom></border></borders>"
+      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(2, Str("B2", "a text much too long for its own cell, going on", 1) +
+                         "<c r=\"C2\" s=\"1\"/><c r=\"D2\" s=\"1\"/><c r=\"E2\" s=\"1\"/>") +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 3, 6), "spill-borders");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), d2 = cell(1, 3), e2 = cell(1, 4);
+  auto redColumn = [&](int32_t x, const Box& b) {
+    for (int32_t y = b.top + 2; y < b.bottom - 3; ++y)
+      if (Near(pixel(x, y), 0xFF0000)) return true;
+    return false;
+  };
+  EXPECT_TRUE(redColumn(b2.left - 1, b2));
+  EXPECT_FALSE(redColumn(c2.left - 1, c2));
+  EXPECT_FALSE(redColumn(d2.left - 1, d2));
+  EXPECT_TRUE(redColumn(e2.right - 1, e2));
+  // The top and bottom lines run over the whole span.
+  EXPECT_TRUE(Near(pixel((c2.left + c2.right) / 2, c2.top - 1), 0xFF0000));
+  EXPECT_TRUE(Near(pixel((d2.left + d2.right) / 2, d2.bottom - 1), 0xFF0000));
+}
+
+// A window showing formulas shows a formula cell as its "=" and formula,
+// left as text, and every other value in the General form: A1 (=1+2) and
+// B1 (0.5 as a percentage) come out as the texts "=1+2" and "0.5" do in
+// columns of the same (doubled) width.
+TEST_F(SheetPainterTest, AWindowShowingFormulasShowsTheirTexts) {
+  auto boxes = [&](bool formulas) {
+    XlsxFixture f;
+    f.styles = "<cellXfs count=\"2\"><xf/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
+    const std::string view = formulas ? "<sheetViews><sheetView showFormulas=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                                      : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    const std::string cols = formulas ? "<cols><col min=\"1\" max=\"4\" width=\"10.5\" customWidth=\"1\"/></cols>"
+                                      : "<cols><col min=\"1\" max=\"4\" width=\"21\" customWidth=\"1\"/></cols>";
+    const std::string cells = formulas ? "<c r=\"A1\"><f>1+2</f><v>3</v></c>" + Num("B1", "0.5", 1)
+                                       : Str("A1", "=1+2") + Str("B1", "0.5");
+    f.sheets = {view + cols + "<sheetData>" + Row(1, cells) + "</sheetData>"};
+    // The boxes are laid afresh for each workbook's window.
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 1, 3), formulas ? "show-formulas" : "show-formulas-texts");
+    const Box a1 = cell(0, 0), b1 = cell(0, 1);
+    std::vector<uint32_t> out;
+    for (const Box& b : {a1, b1})
+      for (int32_t y = b.top + 1; y < b.bottom - 2; ++y)
+        for (int32_t x = b.left + 1; x < b.left + 100; ++x) out.push_back(pixel(x, y));
+    return std::make_pair(out, a1.right - a1.left);
+  };
+  const auto shown = boxes(true), texts = boxes(false);
+  // The formulas' columns are twice their width (about 148 pixels).
+  EXPECT_GT(shown.second, 140);
+  EXPECT_TRUE(shown.first == texts.first);
+}
+
+// A cell on the paint's last column keeps its side against a merged range
+// beyond it: the range is not painted there to draw the shared line.
+TEST_F(SheetPainterTest, ACellOnThePaintsEdgeKeepsItsSideAgainstAMergedRangeBeyondIt) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"2\"><border/>"
+      "<border><left style=\"thick\"><color rgb=\"FFFF0000\"/></left><right style=\"thick\"><color "
+      "rgb=\"FFFF0000\"/></right><top/><bottom/></border></borders>"
+      "<cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(2, Str("B2", "x", 1) + Str("C2", "y", 1)) +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"C2:D2\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 3, 1), "edge-beside-merged");
+  const Box b2 = cell(1, 1);
+  bool red = false;
+  for (int32_t x = b2.right - 4; x < b2.right; ++x) red = red || Near(pixel(x, (b2.top + b2.bottom) / 2), 0xFF0000);
+  EXPECT_TRUE(red);
+}
+
 TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
   XlsxFixture f;
   f.styles =
@@ -1869,6 +1989,8 @@ TEST_F(SheetPainterTest, DrawnLaterLiesOnTopAndHiddenObjectsPaintNothing) {
   EXPECT_EQ(inkIn(d4), 0);
 }
 
+// The mark of a commented cell is a triangle of eight pixels in its top
+// right corner; a merged area carries it on its last cell.
 TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
   using namespace xlsxdraw;
   XlsxFixture f = WithDrawing("", "",
@@ -1879,13 +2001,39 @@ TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
   load(f);
   paint(xlsRange(0, 0, 4, 4), "comment-mark");
   const Box b2 = cell(1, 1), c2 = cell(1, 2);
-  EXPECT_TRUE(Near(pixel(b2.right - 3, b2.top + 2), 0xFF0000));
+  // The triangle (right - 8, top + 2), (right - 1, top + 2), (right - 1, top + 9).
+  const struct {
+    int32_t dx, dy;
+    bool red;
+  } kPoints[] = {{-1, 2, true}, {-8, 2, true}, {-1, 9, true}, {-4, 5, true}, {-1, 1, false},
+                 {-9, 2, false}, {-1, 10, false}, {-8, 9, false}, {-6, 6, false}};
+  for (const auto& p : kPoints)
+    EXPECT_EQ(Near(pixel(b2.right + p.dx, b2.top + p.dy), 0xFF0000), p.red) << p.dx << "," << p.dy;
   EXPECT_FALSE(Near(pixel(b2.left + 3, b2.top + 2), 0xFF0000));
   EXPECT_EQ(inkIn(c2), 0);
   // A comment far below the cells makes the page reach it.
   xlsComment far(40, 1);
   sheet()->getComments()->set(far);
   EXPECT_GE(xlsPainter::pageArea(sheet()).row2, 40);
+}
+
+TEST_F(SheetPainterTest, AMergedCommentedAreaShowsItsMarkOnItsLastCell) {
+  using namespace xlsxdraw;
+  XlsxFixture f = WithDrawing("", "",
+                              "<comments><authors><author>A</author></authors><commentList>"
+                              "<comment ref=\"B2\" authorId=\"0\"><text><t>note</t></text></comment>"
+                              "</commentList></comments>");
+  const size_t data = f.sheets[0].find("<sheetData/>") + std::string("<sheetData/>").size();
+  f.sheets[0] = kCols + f.sheets[0].substr(0, data) +
+                "<mergeCells count=\"1\"><mergeCell ref=\"B2:C3\"/></mergeCells>" + f.sheets[0].substr(data);
+  load(f);
+  ASSERT_NE(sheet()->getMergedRange(1, 1), nullptr);
+  paint(xlsRange(0, 0, 4, 4), "comment-mark-merged");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2), c3 = cell(2, 2);
+  EXPECT_TRUE(Near(pixel(c3.right - 1, c3.top + 2), 0xFF0000));
+  EXPECT_TRUE(Near(pixel(c3.right - 8, c3.top + 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel(c2.right - 1, c2.top + 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel(b2.right - 1, b2.top + 2), 0xFF0000));
 }
 
 TEST_F(SheetPainterTest, CustomOutlinesFillTheirPathsOnly) {

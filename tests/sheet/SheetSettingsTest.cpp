@@ -138,3 +138,47 @@ TEST(XlsxSheetSettings, ACopiedPageSetupKeepsTheTargetsPageBreaks) {
   EXPECT_EQ(copy->getPageSetup()->m_aColBreaks, (std::vector<int32_t>{4}));
   delete copy;
 }
+
+// A window's notifying setters tell its listener (code 8) and count a
+// modification of the workbook, also when the value stays the same; the
+// plain setters, a window without a listener and a copy (which has none)
+// tell nobody; the selection's changes reach the listener too (256).
+TEST(XlsxSheetSettings, WindowSettingsTellTheirListener) {
+  struct Heard : xlsWindowListener {
+    std::vector<int32_t> codes;
+    void windowChanged(int32_t code, void*) override { codes.push_back(code); }
+  } heard;
+  XlsxFixture f;
+  f.sheets = {"<sheetData/>"};
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(f.build()));
+  xlsSheet* sheet = book.book->getSheet(0);
+  xlsSheetWindow window(sheet, &heard);
+  const int32_t before = book.book->modificationCounter;
+  window.setZoom(window.getZoom());
+  window.setShowGrid(false);
+  window.setShowFormulas(true);
+  window.setShowRowHeadings(false);
+  window.setShowColHeadings(false);
+  window.setFrozenRows(3);
+  window.setFrozenFirstRow(0);
+  window.setFrozenCols(1);
+  window.setFrozenFirstCol(0);
+  EXPECT_EQ(heard.codes, std::vector<int32_t>(9, xlsSheetWindow::kChangeSettings));
+  EXPECT_EQ(book.book->modificationCounter, before + 9);
+  window.setFirstRow(7);
+  window.setShowZeros(false);
+  EXPECT_EQ(heard.codes.size(), 9u);
+  window.getSelection()->setWholeRows(true);
+  EXPECT_EQ(heard.codes.back(), xlsSelectionLayout::kChangeSelection);
+  const size_t told = heard.codes.size();
+  xlsSheetWindow copy(window);
+  EXPECT_EQ(copy.getListener(), nullptr);
+  copy.setZoom(20000);
+  window.reset();
+  EXPECT_EQ(window.getListener(), &heard);
+  xlsSheetWindow quiet(sheet);
+  quiet.setZoom(5000);
+  EXPECT_EQ(heard.codes.size(), told);
+  EXPECT_EQ(book.book->modificationCounter, before + 9);
+}

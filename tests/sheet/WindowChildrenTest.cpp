@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,42 @@ TEST_F(WindowChildrenTest, TheFormulaFieldKeepsToTheHostsLimits) {
   field.replaceRange(KrString("!"), 4, 99, 0);
   EXPECT_EQ(Ascii(field.getText()), "aXYe!");
   EXPECT_EQ(line.texts.back(), "aXYe!");
+}
+
+// Editing begun from the formula field: without a selected drawing object
+// the container takes the focus, the field is editing, and a button-down
+// at (-1, -1) reaches the container's controller, whose answer is given; a
+// field no container made has nothing to begin.
+TEST_F(WindowChildrenTest, EditingBegunFromTheFieldPressesThroughItsContainer) {
+  struct Handler : xlsWndHandler {
+    int32_t onKeyDown(int32_t, int32_t) override { return 0; }
+    int32_t onChar(int32_t) override { return 0; }
+    int32_t onPointer(int32_t x, int32_t y, int32_t message, int32_t keyFlags) override {
+      seen.push_back({x, y, message, keyFlags});
+      return 7;
+    }
+    std::vector<std::vector<int32_t>> seen;
+  } handler;
+  xlsWndContainer container;
+  container.setOwner(5);
+  container.setController(&handler);
+  std::unique_ptr<xlsWndObject> made(container.createFormulaField(0));
+  auto* field = dynamic_cast<xlsFormulaField*>(made.get());
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->getContainer(), &container);
+  EXPECT_FALSE(field->isEditing());
+  xlsSheetObj* object = reinterpret_cast<xlsSheetObj*>(&handler);
+  EXPECT_EQ(field->beginEdit(&object), 7);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_TRUE(field->isEditing());
+  EXPECT_TRUE(container.hasOwnFocus());
+  ASSERT_EQ(handler.seen.size(), 1u);
+  EXPECT_EQ(handler.seen[0], (std::vector<int32_t>{-1, -1, 513, 0}));
+  std::unique_ptr<xlsWndObject> text(container.createTextField(9));
+  EXPECT_EQ(dynamic_cast<xlsFormulaField*>(text.get())->getContainer(), &container);
+  xlsFormulaField loose(1);
+  EXPECT_EQ(loose.beginEdit(nullptr), 0);
+  EXPECT_FALSE(loose.isEditing());
 }
 
 TEST_F(WindowChildrenTest, TheHostsTextComesBackWithItsLineBreaksAndTabsMended) {

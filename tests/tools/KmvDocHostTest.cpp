@@ -325,6 +325,24 @@ TEST_F(DocHost, EveryQueryAnswersWhateverIsOpen) {
   }
 }
 
+// The current sheet index: -1 while nothing is open (the engine is not
+// ready), the workbook's sheet index once one is, 0 for an open document
+// that is no workbook (no sheet to count from).
+TEST_F(DocHost, TheCurrentSheetIndexAnswersWhateverIsOpen) {
+  auto current = entry<int32_t (*)()>("KrGetCurrentSheetIndex");
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current(), -1);
+  const struct {
+    const char* file;
+    int32_t index;
+  } kCases[] = {{"xlsx/SampleSS.xlsx", 0}, {"docx/CU001-Chart-Cached-Data-01.docx", 0}, {"text/empty.txt", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(open(c.file));
+    EXPECT_EQ(current(), c.index);
+  }
+}
+
 // Every event of the sheet, document-chart and PDF families is known
 // whatever is open: a zeroed record is answered, never with -259 (no
 // handler), and the engine goes on.

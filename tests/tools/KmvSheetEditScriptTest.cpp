@@ -737,3 +737,33 @@ TEST(KmvSheetEditScript, TheEditorsOpenReplacesTheWorkbookOnView) {
   ASSERT_FALSE(direct.empty());
   EXPECT_EQ(KrReadFile(dir.path() + "/swapped/page-0001.png"), direct);
 }
+
+// The editor's state queries answer for a workbook as for a text document:
+// the status word follows the history (undo, then redo possible) and the
+// modified state, the modified query turns on with the first edit, a reset
+// empties the history and clears the state; the border record is the
+// selected cells' (before, each answered nothing for a workbook).
+TEST(KmvSheetEditScript, TheEditorsStateQueriesFollowTheWorkbooksHistory) {
+  for (const char* file : {"xlsx/SampleSS.xlsx", "xls/SimpleWithStyling.xls"}) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string copy =
+        dir.path() + "/book" + (std::string(file).find(".xlsx") != std::string::npos ? ".xlsx" : ".xls");
+    std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/" + file);
+    std::ofstream(dir.path() + "/steps.kmv") << "query edit-status\nquery modified\n"
+                                                "cell B2\nenter 5\nquery edit-status\nquery modified\n"
+                                                "undo\nquery edit-status\n"
+                                                "undo-reset\nquery edit-status\nquery modified\n"
+                                                "cell D4\nborder 15 1 FF0000\nquery table\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+    ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
+    ExpectInOrder(r.out,
+                  {"edit-status answer 1 word 0 undo 0 redo 0 modified 0 chart 0\n", "modified 0\n",
+                   "edit-status answer 1 word 17 undo 1 redo 0 modified 1 chart 0\n", "modified 1\n",
+                   "edit-status answer 1 word 18 undo 0 redo 1 modified 1 chart 0\n",
+                   "edit-status answer 1 word 0 undo 0 redo 0 modified 0 chart 0\n", "modified 0\n",
+                   "border type 326 style-id 0 mask 15 "},
+                  file);
+    EXPECT_NE(r.out.find(" FF0000 FF0000 FF0000 FF0000 "), std::string::npos) << file << "\n" << r.out;
+  }
+}

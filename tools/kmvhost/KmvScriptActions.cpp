@@ -258,7 +258,7 @@ constexpr const char* kQueries =
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
     "style|animations|transition|edit-state|image|shades|slidearea|screen-pos|chart-axes|chart-labels|"
-    "chart-fonts|scroll-info|borders|lasso|chart-effect";
+    "chart-fonts|scroll-info|borders|lasso|chart-effect|edit-status";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -1685,6 +1685,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 51) return queryBorders(run);
          if (a[0].number == 52) return queryLasso(run);
          if (a[0].number == 53) return queryChartEffect(run);
+         if (a[0].number == 54) return KmvQueryEditStatus(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));
@@ -2127,12 +2128,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
         {A::kInteger, "Y", true, -1000000, 1000000},
         {A::kInteger, "W", true, -1000000, 1000000},
         {A::kInteger, "H", true, -1000000, 1000000},
-        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L}},
+        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L},
+        {A::kInteger, "STYLE", true, -2000000000L, 2000000000L}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          if (a[1].present != a[4].present) return KmvActionResult::failed("insert-shape takes X Y W H together", 2);
          const int32_t box[4] = {static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
                                  static_cast<int32_t>(a[3].number), static_cast<int32_t>(a[4].number)};
-         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number));
+         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number),
+                               static_cast<int32_t>(a[6].number));
        }},
       {"insert-picture",
        {{A::kText, "PATH"}},

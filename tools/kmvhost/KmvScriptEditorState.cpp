@@ -98,6 +98,18 @@ KmvActionResult KmvQueryDocState(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryEditStatus(KmvScriptContext& run) {
+  auto status = run.engine().entry<int32_t (*)(int32_t*)>("KrGetEditStauts_Editor");
+  if (status == nullptr) return missing("KrGetEditStauts_Editor");
+  int32_t word = 0;
+  const int32_t answer = status(&word);
+  // A word-processor document answers its caret's kind in the word; a
+  // workbook the bits of its history, its modified state and its chart.
+  std::fprintf(run.out(), "edit-status answer %d word %d undo %d redo %d modified %d chart %d\n", answer, word,
+               (word & 0x1) != 0, (word & 0x2) != 0, (word & 0x10) != 0, (word & 0x200000) != 0);
+  return KmvActionResult::done();
+}
+
 KmvActionResult KmvQueryCellLine(KmvScriptContext& run) {
   auto line = run.engine().entry<void (*)(int32_t*, int32_t*, int32_t*)>("KrGetDrawCellLineProperty_Editor");
   if (line == nullptr) return missing("KrGetDrawCellLineProperty_Editor");

@@ -17,6 +17,9 @@ KmvActionResult KmvQueryPaper(KmvScriptContext& run);
 KmvActionResult KmvQueryFonts(KmvScriptContext& run);
 KmvActionResult KmvQueryGuides(KmvScriptContext& run);
 KmvActionResult KmvQueryDocState(KmvScriptContext& run);
+// `query edit-status`: the editor's status word and its answer
+// (KrGetEditStauts_Editor): `edit-status answer A undo U redo R modified M chart C`.
+KmvActionResult KmvQueryEditStatus(KmvScriptContext& run);
 KmvActionResult KmvQueryCellLine(KmvScriptContext& run);
 KmvActionResult KmvQueryStyle(KmvScriptContext& run, int32_t id);
 KmvActionResult KmvQueryAnimations(KmvScriptContext& run, int32_t slide);

@@ -49,11 +49,12 @@ void Put32(uint8_t* r, size_t at, int32_t v) {
 
 }  // namespace
 
-KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation) {
+KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation,
+                               int32_t style) {
   uint8_t record[64] = {};
   Put16(record, 0, 306);
   Put32(record, 4, id);
-  Put32(record, 12, 0);  // the quick style
+  Put32(record, 12, style);  // the quick style
   for (int i = 0; i < 4; ++i) Put32(record, 16 + 4 * static_cast<size_t>(i), box[i]);
   Put32(record, 32, rotation);
   return run.send(record);

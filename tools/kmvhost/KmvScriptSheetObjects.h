@@ -17,8 +17,9 @@ KmvActionResult KmvSheetObjectCommand(KmvScriptContext& run, int32_t command, co
 // Prints the current sheet's objects as the engine lists them.
 KmvActionResult KmvQueryObjects(KmvScriptContext& run);
 // A shape of the insert menu (IShapeInsertEx's record, event 306): `id`,
-// the box (or a line's two points) and the rotation.
-KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation);
+// the box (or a line's two points), the rotation and the shape quick style.
+KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation,
+                               int32_t style = 0);
 // A picture file (IImageInsert's record, event 512); with `replace` the
 // selected object's picture is replaced.
 KmvActionResult KmvInsertPicture(KmvScriptContext& run, const std::string& path, bool replace = false);

@@ -6,6 +6,8 @@
 // thread's recovery point; a raise gives the entry's failure answer.
 #include "viewer/engine/KrEditEntries.h"
 
+#include "viewer/screen/services/KrSheetQueries.h"
+
 #include <cstdio>
 
 #include "common/context/KibTry.h"
@@ -351,7 +353,8 @@ int32_t KrDocumentModified_Editor(void) {
       return frame != nullptr && frame->isModified() ? 1 : 0;
     }
     default:
-      return 0;
+      // A workbook tells its frame's state; other documents have none.
+      return KrGetDocumentClass(KrGetDocument()) == 2 ? SheetDocumentModified() : 0;
   }
 }
 

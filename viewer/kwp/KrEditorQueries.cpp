@@ -43,6 +43,9 @@ namespace {
 
 bool IsWordClass(int32_t cls) { return cls == 1 || cls == 3; }
 
+// A workbook is open: the editor's state queries answer for its sheets.
+bool OnWorkbook() { return KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2; }
+
 // The open word-processor or slide document's view record; null when the
 // engine is not ready or another kind of document is open.
 KrDocView* Word() {
@@ -289,11 +292,7 @@ KR_EXPORT int32_t KrIsScreenCapture(void) {
 }
 
 KR_EXPORT int32_t KrGetLasso_Editor(void) {
-  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
-    // A workbook's lasso: the pen on with its lasso tool.
-    const xlsFrame* frame = KrGetEditDocument();
-    return frame != nullptr && frame->isPenDrawing() && frame->getPenTool() == xlsFrame::kLassoTool ? 1 : 0;
-  }
+  if (OnWorkbook()) return SheetGetLasso();
   return Ask(0, [] { return GetLasso_KWP(); });
 }
 
@@ -416,6 +415,7 @@ KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32
 // ---- edit state: the table, memo and format code answers ----
 
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
+  if (OnWorkbook()) return SheetGetEditStatus(status);
   return Ask(0, [&] {
     if (status != nullptr) *status = KwpDoc::current()->m_caret.getEditStatus();
     return 1;
@@ -464,15 +464,7 @@ static_assert(sizeof(KrBorderPropertyRecord) <= kKrBorderPropertyBytes, "the she
 
 KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
   if (record == nullptr) return 0;
-  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
-    // A workbook's selection answers from the sheet.
-    xlsFrame* frame = KrGetEditDocument();
-    if (frame == nullptr) return 0;
-    KrBorderPropertyRecord border = {};
-    const int32_t r = Armed(0, [&] { return frame->getBorderProperty(&border); });
-    if (r != 0) std::memcpy(record, &border, sizeof border);
-    return r;
-  }
+  if (OnWorkbook()) return SheetGetBorderProperty(record);
   return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
 }
 
@@ -515,11 +507,7 @@ KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
 KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
 
 KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
-  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
-    // A workbook's history goes (its two values name nothing more here).
-    xlsFrame* frame = KrGetEditDocument();
-    return frame != nullptr ? Armed(0, [&] { return frame->resetUndo(); }) : 0;
-  }
+  if (OnWorkbook()) return SheetResetUndoData();
   return Ask(0, [] {
     KwpDoc::current()->m_undo.resetUndoData();
     return 1;

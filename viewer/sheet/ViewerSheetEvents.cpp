@@ -343,7 +343,8 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 306:
       // A shape of the insert menu: +0 its id, +8 the quick style, +12 to
       // +24 the box (or the two points of a line), +28 the rotation.
-      status = frame != nullptr ? frame->insertShape(static_cast<int16_t>(Word(command, 1)), Word(command, 4),
+      status = frame != nullptr ? frame->insertShape(static_cast<int16_t>(Word(command, 1)), Word(command, 3),
+                                                     Word(command, 4),
                                                      Word(command, 5), Word(command, 6), Word(command, 7),
                                                      Word(command, 8))
                                 : 0;

@@ -23,9 +23,12 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "common/context/KibTry.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
@@ -334,6 +337,118 @@ TEST_F(FrameFilterTest, ManyDistinctValuesMakeOneMenuInOrder) {
   EXPECT_FALSE(sheet->isRowHidden(1));
   EXPECT_TRUE(sheet->isRowHidden(2));
   EXPECT_TRUE(sheet->isRowHidden(kRows));
+}
+
+namespace {
+
+// The time checks a build makes, by the data row it was about to read.
+std::vector<int32_t> g_checks;
+int32_t g_unwindAt = -1;
+void CountingCheck() {
+  g_checks.push_back(static_cast<int32_t>(g_checks.size()));
+  if (g_unwindAt >= 0 && static_cast<int32_t>(g_checks.size()) == g_unwindAt) KrUnwindToRecoveryPoint(-7);
+}
+
+}  // namespace
+
+// Collecting a column's values gives the engine's turn back before every
+// hundredth row (rows 100 and 200 of a 250-row column: two checks per
+// column), and a job cancelled at such a check unwinds with the columns
+// built before it kept and no window left for the one it was building.
+TEST_F(FrameFilterTest, LongColumnsCheckTheTimeSliceEveryHundredRows) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  constexpr int32_t kRows = 250;
+  sheet->getOrCreateCell(0, 4)->setString(KrString("p"));
+  sheet->getOrCreateCell(0, 5)->setString(KrString("q"));
+  for (int32_t r = 1; r <= kRows; ++r) {
+    sheet->getOrCreateCell(r, 4)->setNumber(r % 7);
+    sheet->getOrCreateCell(r, 5)->setNumber(r % 5);
+  }
+  const KrContainerTimeCheckFn before = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(CountingCheck);
+  g_checks.clear();
+  g_unwindAt = -1;
+  frame->getDocWindow()->selectRange(0, 4, kRows, 5);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(g_checks.size(), 4u);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  EXPECT_EQ(filter->combos.size(), 2u);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(filter->combos.size(), 0u);
+
+  // Cancelled at the first check of the second column.
+  g_checks.clear();
+  g_unwindAt = 3;
+  const int32_t unwound = KrWithRecoveryPoint([&] { frame->toggleAutoFilter(&done); });
+  EXPECT_EQ(unwound, -7);
+  EXPECT_EQ(filter->combos.size(), 1u);
+  EXPECT_EQ(filter->overlays->count(), 1);
+  KrSetContainerTimeCheck(before);
+  g_unwindAt = -1;
+}
+
+// A filter asked for around one cell is built again over the block around
+// that cell after an insertion, and its filter range follows the block as
+// its header and data ranges do
+// (the host reads the running filter's columns through it; a range left
+// empty would refuse every column of a running filter).
+TEST_F(FrameFilterTest, AFilterAroundOneCellKeepsItsRangeThroughAnInsertion) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_EQ(filter->filterRange.row2, 8);
+  frame->getDocWindow()->selectRange(2, 0, 2, 0);
+  ASSERT_EQ(frame->insertRows(1, true), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  // The empty inserted row 3 cuts the block: the one around the asked
+  // cell (now row 4) runs from it down.
+  EXPECT_EQ(filter->headerRange.row1, 3);
+  EXPECT_EQ(filter->filterRange.row1, 3);
+  EXPECT_EQ(filter->filterRange.row2, 9);
+  EXPECT_EQ(filter->filterRange.col1, 0);
+  EXPECT_EQ(filter->filterRange.col2, 2);
+  EXPECT_EQ(filter->dataRange.row2, 9);
+}
+
+// A sort from a column's menu moves the values and their other formatting
+// with their rows while the borders stay with the grid: the thick border of
+// the first data cell stays there under the value sorted into it.
+TEST_F(FrameFilterTest, AFilterSortLeavesTheBordersInPlace) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsBook* book = frame->getBook();
+  const int32_t thick = book->addBorder(5, 5, 5, 5, 0, 8, 8, 8, 8, 8, 0);
+  xlsCellRecord* a2 = sheet->getCell(1, 0);
+  ASSERT_NE(a2, nullptr);
+  auto* format = static_cast<xlsCellFormat*>(book->getCellFormatOf(a2)->clone(nullptr));
+  format->borderIndex = thick;
+  format->borderUsed = 1;
+  a2->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(format)));
+  // C3 keeps its percent format through the sort.
+  frame->getDocWindow()->selectRange(0, 0, 8, 2);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(frame->filterCommand(0, 1, "Descending"), 1);
+  auto text = [&](int32_t r, int32_t c) { return Ascii(sheet->getPlainTextString(r, c)); };
+  EXPECT_EQ(text(1, 0), "h");
+  EXPECT_EQ(text(8, 0), "a");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(1, 0))->borderIndex, thick);
+  EXPECT_NE(book->getCellFormatOf(sheet->getCell(8, 0))->borderIndex, thick);
+  // b (row 3, its size a percent) sorted to row 8: the number format goes
+  // with it.
+  EXPECT_EQ(text(7, 0), "b");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(7, 2))->formatIndex, 10);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(text(1, 0), "a");
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(1, 0))->borderIndex, thick);
 }
 
 // The sort range the host asks for: the block around a single cell, a

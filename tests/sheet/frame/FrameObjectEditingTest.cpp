@@ -326,7 +326,7 @@ TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWho
   const int32_t count = list->count();
   // A line drawn from (250, 280) back to (210, 220): a box at (210, 220)
   // of 40 x 60, turned over both ways.
-  ASSERT_EQ(frame->insertShape(101, 250, 280, 210, 220, 0), 1);
+  ASSERT_EQ(frame->insertShape(101, 0, 250, 280, 210, 220, 0), 1);
   xlsSheetObj* line = list->at(count);
   KrRect r;
   ASSERT_TRUE(frame->screenPainter()->objectRect(line, &r));
@@ -337,25 +337,39 @@ TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWho
   EXPECT_TRUE(line->isFlippedH());
   EXPECT_TRUE(line->isFlippedV());
   // A rectangle at a size, turned far round; one at its default size.
-  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 1000000000), 1);
+  ASSERT_EQ(frame->insertShape(201, 0, 300, 300, 80, 40, 1000000000), 1);
   EXPECT_EQ(list->at(count + 1)->getRotation(), 280);
-  ASSERT_EQ(frame->insertShape(201, 300, 300, 0, 0, 0), 1);
+  ASSERT_EQ(frame->insertShape(201, 0, 300, 300, 0, 0, 0), 1);
   ASSERT_TRUE(frame->screenPainter()->objectRect(list->at(count + 2), &r));
   EXPECT_GT(r.right - r.left, 1);
+  // Each new shape wears the quick style it was asked in (none: 49), the
+  // line its family's outline colour.
+  const struct {
+    int32_t index;
+    int32_t style;
+  } kStyles[] = {{count, 49}, {count + 1, 49}, {count + 2, 49}};
+  for (const auto& k : kStyles) EXPECT_EQ(frame->getShapeQuickStyle(list->at(k.index)), k.style) << k.index;
   // No shape of that id: nothing.
-  EXPECT_EQ(frame->insertShape(9999, 0, 0, 10, 10, 0), 0);
+  EXPECT_EQ(frame->insertShape(9999, 0, 0, 0, 10, 10, 0), 0);
   ASSERT_EQ(frame->insertTextBox("Note"), 1);
   xlsSheetObj* box = list->at(count + 3);
   EXPECT_EQ(box->isTextBoxShape, 1);
   EXPECT_TRUE(box->text.plainText() == u"Note");
-  EXPECT_EQ(list->count(), count + 4);
+  // The default look, filled white: quick style 49 (its first variant is
+  // white already).
+  EXPECT_EQ(frame->getShapeQuickStyle(box), 49);
+  ASSERT_EQ(frame->insertShape(201, 7, 300, 300, 80, 40, 0), 1);
+  EXPECT_EQ(frame->getShapeQuickStyle(list->at(count + 4)), 7);
+  ASSERT_EQ(frame->insertShape(201, 22, 300, 300, 80, 40, 0), 1);
+  EXPECT_EQ(frame->getShapeQuickStyle(list->at(count + 5)), 22);
+  EXPECT_EQ(list->count(), count + 6);
   // Each undoes alone; all undone, the first screen.
-  for (int32_t i = 0; i < 4; ++i) ASSERT_EQ(frame->undo(false), 1);
+  for (int32_t i = 0; i < 6; ++i) ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(list->count(), count);
   EXPECT_TRUE(screen(frame) == first);
   // A protected sheet takes nothing.
   frame->getCurrentSheet()->setProtected(true);
-  EXPECT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), xlsFrame::kProtected);
+  EXPECT_EQ(frame->insertShape(201, 0, 300, 300, 80, 40, 0), xlsFrame::kProtected);
   EXPECT_EQ(frame->insertTextBox("x"), xlsFrame::kProtected);
   EXPECT_EQ(frame->insertPictureFile("/nothing", false, false, 0, 0), xlsFrame::kProtected);
   EXPECT_EQ(list->count(), count);
@@ -466,7 +480,7 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 0);
   EXPECT_EQ(frame->setTextBoxEditing(false), 0);
   // A picture or a line holds no text.
-  ASSERT_EQ(frame->insertShape(101, 10, 200, 60, 240, 0), 1);
+  ASSERT_EQ(frame->insertShape(101, 0, 10, 200, 60, 240, 0), 1);
   EXPECT_EQ(frame->objectHasText(), 0);
   object_->pictureId = 5;
   frame->getSelection()->selectObject(object_);
@@ -794,7 +808,7 @@ TEST(ShapeDrawingColor, StylesPreviewInTheirGroupsColour) {
 TEST_F(FrameObjectEditingTest, TheSelectionModifierAddsObjectsAndATapTakesThemOut) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), 1);
+  ASSERT_EQ(frame->insertShape(201, 0, 300, 300, 80, 40, 0), 1);
   xlsSelection* selection = frame->getSelection();
   xlsSheetObj* second = selection->objectAt(0);
   ASSERT_NE(second, object_);

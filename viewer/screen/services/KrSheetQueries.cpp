@@ -16,6 +16,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/undo/xlsSUndoManager.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/state/KrContextAccess.h"
@@ -51,7 +54,10 @@ int32_t KrGetSheetCount(void) {
 
 int32_t KrGetCurrentSheetIndex(void) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->getCurrentSheetIndex() : -1;
+  // Before a document is open the engine is not ready (-1); an open
+  // document without a workbook has no current sheet to count from (0).
+  if (!KrIsDocumentOpen()) return -1;
+  return frame != nullptr ? frame->getCurrentSheetIndex() : 0;
 }
 
 void KrGetSheetNameList(char** names) {
@@ -375,6 +381,46 @@ int32_t SheetSetFindModeChange() {
 }
 void SheetEndFindMode() {
   if (xlsFrame* frame = WorkbookFrame()) frame->endFindMode();
+}
+int32_t SheetGetEditStatus(int32_t* status) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  int32_t word = 0;
+  if (const xlsSUndoManager* undo = frame->getUndoManager()) {
+    if (undo->canUndo()) word |= 0x1;
+    if (undo->canRedo()) word |= 0x2;
+  }
+  if (frame->isModified()) word |= 0x10;
+  int32_t answer = 1;
+  const int32_t charts = SheetChartIsActive(frame->charts());
+  if (charts > 0) {
+    word |= 0x200000;
+    answer = charts;
+  }
+  if (status != nullptr) *status = word;
+  return answer;
+}
+int32_t SheetDocumentModified() {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->isModified() ? 1 : 0;
+}
+int32_t SheetResetUndoData() {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || frame->resetUndo() != 1) return 0;
+  frame->setModified(false);
+  return 1;
+}
+int32_t SheetGetBorderProperty(uint8_t* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  KrBorderPropertyRecord out;
+  if (frame->getBorderProperty(&out) != 1) return 0;
+  std::memcpy(record, &out, sizeof out);
+  return 1;
+}
+int32_t SheetGetLasso() {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->isPenDrawing() && frame->getPenTool() == xlsFrame::kLassoTool ? 1 : 0;
 }
 uint8_t KrIsSheetClipboardData(void) {
   return WorkbookFrame() != nullptr ? xlsClipboard::isValid() : 0;

@@ -116,6 +116,21 @@ KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
 // SheetEndFindMode drops it and marks the view.
 int32_t SheetSetFindModeChange();
 void SheetEndFindMode();
+// The workbook's side of the editor's state queries (the host asks them
+// whatever is open; the callers route a workbook here):
+// SheetGetEditStatus: the status word (0x1 undo possible, 0x2 redo
+// possible, 0x10 modified, 0x200000 while a chart is the one selected or
+// its range is being picked) and the answer (that chart count, else 1);
+// SheetDocumentModified: 1 when the workbook changed since it was opened
+// or last reset; SheetResetUndoData: the history emptied and the modified
+// state cleared, 1; 0 while undo is off; SheetGetBorderProperty: the
+// selection's border record (KrBorderPropertyRecord, 60 bytes); SheetGetLasso:
+// 1 while the pen is the lasso. Each answers 0 without a workbook.
+int32_t SheetGetEditStatus(int32_t* status);
+int32_t SheetDocumentModified();
+int32_t SheetResetUndoData();
+int32_t SheetGetBorderProperty(uint8_t* record);
+int32_t SheetGetLasso();
 KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
 // The scrap switches: the thumbnail byte (a paint shows the copied block
 // alone) and the read-scrap mode (an XLSX scrap file is read into the
