@@ -411,6 +411,51 @@ TEST_F(ChartTypesPaintTest, RadarCategoryNamesStandOutsideTheWeb) {
   EXPECT_TRUE(ink(std::max(0, cx - r - 60), cx - r - 2));
 }
 
+// A radar names every label-skip-th spoke only (the file's skip, not fitted
+// to any length), and its value labels end 10 pixels left of the upward
+// spoke, each centred on its ring.
+TEST_F(ChartTypesPaintTest, RadarLabelsKeepTheirSkipAndStandTenPixelsOffTheSpoke) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>Eastern</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>Western</c:v></c:pt></c:strLit></c:cat>";
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"10", "10", "10", "10"}, "", std::string(kRedLine) + cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const auto axesWith = [](int skip) {
+    return "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+           "<c:crossAx val=\"22\"/><c:tickLblSkip val=\"" + std::to_string(skip) + "\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/><c:min val=\"0\"/></c:scaling>"
+           "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorUnit val=\"5\"/><c:crossAx val=\"11\"/></c:valAx>";
+  };
+  struct Case {
+    int skip;
+    bool east, west;
+  } cases[] = {{1, true, true}, {2, false, false}, {3, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip);
+    ASSERT_NE(paint(space(plotArea(radar + axesWith(c.skip))), 500, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->categoryLabelInterval(), c.skip);
+    const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+    ASSERT_GT(r, 30);
+    const auto ink = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+      for (int32_t y = std::max(0, y0); y <= std::min(299, y1); ++y)
+        for (int32_t x = std::max(0, x0); x <= std::min(499, x1); ++x)
+          if (near(pixel(x, y), 0x000000, 0x50)) return true;
+      return false;
+    };
+    EXPECT_TRUE(ink(cx - 30, cx + 30, cy - r - 30, cy - r - 1));  // category 0, over the top spoke
+    EXPECT_EQ(ink(cx + r + 2, cx + r + 70, cy - 6, cy + 6), c.east);
+    EXPECT_EQ(ink(cx - r - 70, cx - r - 2, cy - 6, cy + 6), c.west);
+    // The label of the ring of 5: its text right-aligned 10 pixels left of
+    // the spoke, nothing of it nearer.
+    const int32_t ring = cy - r / 2;
+    EXPECT_TRUE(ink(cx - 30, cx - ChartRadarPlot::kValueLabelGap, ring - 3, ring + 3));
+    EXPECT_FALSE(ink(cx - ChartRadarPlot::kValueLabelGap + 2, cx - 2, ring - 6, ring + 6));
+  }
+}
+
 // The spokes of a radar take the category axis's line; without gridlines
 // each ring of the value axis shows as short ticks across the spokes.
 TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
