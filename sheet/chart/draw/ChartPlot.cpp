@@ -718,6 +718,30 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
     }
   }
+  // The series axis of a 3-D chart names its rows beside the plot: as much
+  // room as its widest (or highest) name and its label gap, at the right on
+  // at most a third of the plot's width, or above the plot when the
+  // category axis stands at the far end of the value axis.
+  const xlsChartAxis* seriesAxis = container->is3D ? container->getSeriesAxis() : nullptr;
+  if (seriesAxis != nullptr && seriesAxis->isVisible() && !areas_.empty()) {
+    g->selectFont(seriesAxis->fontHeightTwips > 0 ? seriesAxis->fontHeightTwips : textTwips, false,
+                  seriesAxis->colorIndex, seriesAxis->faceName);
+    if (g->hasFont()) {
+      const int32_t lh = g->lineHeight();
+      int32_t widest = 0;
+      for (const auto& r : renderers_)
+        if (r->series() != nullptr) widest = std::max(widest, g->textWidth(r->series()->displayName()));
+      const int32_t e = std::max(widest, lh) + ChartAxisObj::labelGap(seriesAxis->labelOffset, lh);
+      const xlsChartAxis* vm = areas_[0]->valueAxis.getModel();
+      const xlsChartValueScale* vs = vm != nullptr ? vm->valueScale() : nullptr;
+      const bool valFar = vs != nullptr && (vs->isCrossesAtMaximum() != vs->isReversed());
+      if (valFar) {
+        topMargin = std::max(topMargin, e);
+      } else {
+        right = std::min(std::max(right, e), box.width / 3);
+      }
+    }
+  }
   // The data table under the category labels, its name column on the left.
   int32_t tableHeight = 0, tableNames = 0;
   ChartDataTable::measure(g, this, &tableHeight, &tableNames);

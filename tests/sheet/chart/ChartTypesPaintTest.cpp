@@ -1769,6 +1769,48 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
 }
 
+// The series axis of a 3-D chart takes its names' room beside the plot:
+// the data rectangle ends the widest name and its gap before the plot's
+// right edge, never more than a third of the plot; a deleted series axis
+// takes none. (Its names ran past the plot.)
+TEST_F(ChartTypesPaintTest, ThreeDSeriesAxisNamesTakeTheirRoomBesideThePlot) {
+  const auto chart = [](const std::string& name, bool deleted) {
+    const std::string serAx = std::string("<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"") +
+                              (deleted ? "1" : "0") +
+                              "\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+    const std::string named = "<c:tx><c:v>" + name + "</c:v></c:tx>";
+    // In perspective: the box stands in the data rectangle the margins leave.
+    return space("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/><c:rAngAx val=\"0\"/></c:view3D>" +
+                 plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                          series(0, {"8", "6"}, "", named + kRedFill) +
+                          "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" +
+                          axes(kScale) + serAx));
+  };
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  g.selectFont(200, false, 8);
+  ASSERT_TRUE(g.hasFont());
+  struct Case {
+    const char* name;
+    bool deleted;
+  } cases[] = {{"Western region", false}, {"A very long name of a region far away in the west", false},
+               {"Western region", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(paint(chart(c.name, c.deleted), 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const int32_t room = plot->x + plot->width - (plot->innerRect().x + plot->innerRect().width);
+    const int32_t name = g.textWidth(c.name);
+    if (c.deleted) {
+      EXPECT_LT(room, name);
+    } else if (name < plot->width / 3) {
+      EXPECT_GE(room, name);
+    } else {
+      EXPECT_LE(room, plot->width / 3 + 2);
+      EXPECT_GE(room, plot->width / 3 - 2);
+    }
+  }
+}
+
 // The category labels are those of the series with the most points: a
 // first series shorter than the next left the last category unlabelled;
 // categories referring to cells that are gone were left empty.
