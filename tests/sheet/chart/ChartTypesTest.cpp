@@ -576,6 +576,27 @@ TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
 }
 
 
+// A bubble without a size is not drawn and leaves the axis ranges alone:
+// the value and X extremes are those of the sized bubbles. (Its value and
+// its X stretched both axes.)
+TEST_F(ChartBubbleTest, BubblesWithoutASizeLeaveTheRangesAlone) {
+  struct Case {
+    std::vector<std::string> sizes;
+    double yMax, xMax;
+  } cases[] = {{{"4", "16", "9"}, 100, 30}, {{"4", "16"}, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizes.size());
+    auto frame = layOut(space(plotArea(
+        group("bubbleChart", bubbleSeries(0, {"1", "2", "30"}, {"1", "2", "100"}, c.sizes), "", true) +
+        valueAxes())));
+    ASSERT_NE(frame, nullptr);
+    const xlsChart* plot = frame->model()->getPlot();
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, false), c.yMax);
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, true), 1);
+    EXPECT_DOUBLE_EQ(plot->xExtreme(false), c.xMax);
+  }
+}
+
 // ---- error bars -------------------------------------------------------------------
 
 TEST_F(ChartErrorBarTest, ValuesOfEveryKind) {
