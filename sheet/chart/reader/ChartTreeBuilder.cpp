@@ -768,10 +768,8 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 2) o.rotX = v.rotX;
       if (v.mask & 1) o.rotY = v.rotY;
       o.rotYGiven = v.rotYGiven;
-      if (v.mask & 4) {
-        o.perspective = v.perspective;
-        o.rightAngleAxes = v.rAngAx;
-      }
+      o.perspective = v.perspective;
+      o.rightAngleAxes = v.rAngAx;
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }

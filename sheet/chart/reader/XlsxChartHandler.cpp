@@ -325,8 +325,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         model_->legend().visible = 1;
         frame->binding.user2 = kLegend;
       } else if (is(local, "view3D")) {
-        // A 3-D view without a perspective has the format's 30 degrees.
+        // A 3-D view without a perspective has the format's 30 degrees, and
+        // is seen in perspective unless its axes are held at right angles.
         model_->getPlot()->perspective = 30;
+        model_->getPlot()->types.rightAngleAxes = 0;
         frame->binding.user2 = kView3D;
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;

@@ -166,6 +166,34 @@ TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   EXPECT_TRUE(m.isReady());
 }
 
+// A 3-D view stands in perspective unless it holds its axes at right
+// angles, on both roads: a view without rAngAx (only an elevation, only a
+// perspective) is in perspective; rAngAx 1 holds the axes square. A view
+// without rAngAx was taken for right angles.
+TEST_F(ChartPartTest, ThreeDViewsAreInPerspectiveUnlessTheirAxesAreSquare) {
+  const struct {
+    const char* view;
+    uint8_t rightAngles;
+  } cases[] = {
+      {"<c:view3D><c:rotX val=\"30\"/></c:view3D>", 0},
+      {"<c:view3D><c:perspective val=\"0\"/></c:view3D>", 0},
+      {"<c:view3D><c:rotX val=\"15\"/><c:rAngAx val=\"1\"/></c:view3D>", 1},
+      {"<c:view3D><c:rAngAx val=\"0\"/></c:view3D>", 0},
+      {"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    const std::string xml = space(std::string(c.view) +
+                                  plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"})) + axes()));
+    ChartReaderModel streamed;
+    ASSERT_TRUE(streamed.readXml(xml.data(), xml.size()));
+    EXPECT_EQ(streamed.getPlot()->types.rightAngleAxes, c.rightAngles);
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getPlot()->types.rightAngleAxes, c.rightAngles);
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
