@@ -312,9 +312,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kTitle;
         frame->flags |= kXmlAlwaysEnd;
       } else if (is(local, "autoTitleDeleted")) {
-        uint8_t deleted = 0;
-        ChartAttr::readBool(info, &deleted);
-        if (deleted) model_->showTitle = 0;
+        // "1", "true" and "TRUE" delete the automatic title.
+        const char* v = ChartAttr::val(info);
+        if (v != nullptr && (is(v, "1") || is(v, "true") || is(v, "TRUE"))) model_->showTitle = 0;
       } else if (is(local, "plotArea")) {
         if (!plotArea_) plotArea_ = std::make_unique<ChartPlotAreaBuilder>(model_);
         plotArea_->beginPlotArea();
