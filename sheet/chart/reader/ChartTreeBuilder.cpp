@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -377,6 +378,10 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     }
     point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
     point->ownExplosion = d.hasExplosion;
+    // A slice of a pie or doughnut stands out at least as far as its series.
+    const int16_t type = chart->getChartType();
+    if (d.hasExplosion && (type == xlsChartModel::kPie || type == xlsChartModel::kDoughnut))
+      point->explosion = std::max(point->explosion, series->explosion);
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);

@@ -194,6 +194,34 @@ TEST_F(ChartPartTest, ThreeDViewsAreInPerspectiveUnlessTheirAxesAreSquare) {
   }
 }
 
+// A document's pie slice stands out at least as far as its series: its own
+// explosion when larger, the series' when the slice gives less. Other
+// charts keep the point's own value.
+TEST_F(ChartPartTest, PieSlicesStandOutAtLeastAsFarAsTheirSeries) {
+  const auto part = [](const char* group, int pointExplosion) {
+    const std::string point = "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"" + std::to_string(pointExplosion) +
+                              "\"/></c:dPt>";
+    return space(plotArea(std::string("<c:") + group + "><c:varyColors val=\"1\"/>" +
+                          series(0, {"1", "2", "3"}, "", "<c:explosion val=\"20\"/>" + point) + "</c:" + group +
+                          ">"));
+  };
+  const struct {
+    const char* group;
+    int point, expected;
+  } cases[] = {{"pieChart", 10, 20}, {"pieChart", 30, 30}, {"doughnutChart", 0, 20}, {"pie3DChart", 25, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.point));
+    const std::string xml = part(c.group, c.point);
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    const xlsChartSeries* s = built.getPlot()->getSeries(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->explosion, 20);
+    ASSERT_NE(s->findPoint(1), nullptr);
+    EXPECT_EQ(s->findPoint(1)->explosion, c.expected);
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
