@@ -232,8 +232,8 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   if (!plot_->chart()->fillColour(series_, k, &colour)) return;
   // The shaded faces of a hatched column take the pattern's back colour.
   ChartHatch hatch;
-  const uint32_t front =
-      plot_->chart()->hatchFill(g, series_, k, &hatch) ? hatch.back : g->colourRef(colour);
+  const bool hatched = plot_->chart()->hatchFill(g, series_, k, &hatch);
+  const uint32_t front = hatched ? hatch.back : g->colourRef(colour);
   double z = 0, hd = 0;
   depthRow(&z, &hd);
   const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
@@ -259,7 +259,7 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
                     r.y + r.height, z, hd, front, edge, true);
     }
   } else {
-    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
+    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr);
   }
 }
 
@@ -880,6 +880,8 @@ void ChartColumnPlot::draw(ChartGraphics* g) {
     }
     std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.depth > b.depth; });
     for (const Column& c : columns) c.series->drawColumn3D(g, *box, c.point);
+    // The data table under the box, before the axes of the front layer.
+    if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
     for (const auto& a : areas_) a->drawFront(g);
     return;
   }
