@@ -17,7 +17,7 @@ namespace {
 
 // Each chart is bound to a sheet of the host charts' data workbook that its
 // part's cached values fill.
-void* createChart(const char* bytes, size_t size) { return LoadHostChart(bytes, size); }
+void* createChart(const char* bytes, size_t size, bool onSlide) { return LoadHostChart(bytes, size, onSlide); }
 
 bool paintChart(void* chart, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
   if (chart == nullptr || rect == nullptr) return false;

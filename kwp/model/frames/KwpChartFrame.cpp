@@ -81,7 +81,8 @@ void* KwpChartFrame::ensureChart() {
   if (m_pChart == nullptr && m_bChartTried == 0 && !m_chartXml.empty()) {
     // The part is read once; a part that holds no chart is not read again.
     m_bChartTried = 1;
-    m_pChart = g_hooks->create(m_chartXml.data(), m_chartXml.size());
+    const KwpDoc* doc = getDoc();
+    m_pChart = g_hooks->create(m_chartXml.data(), m_chartXml.size(), doc != nullptr && doc->isPresentation());
     noteChartMade();
   }
   return m_pChart;

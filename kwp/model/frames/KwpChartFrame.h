@@ -40,7 +40,8 @@ struct KrChartData;
 // width x height pixels at a resolution (null when it cannot) and
 // `releasePreview` frees it. Every hook after the first three may be null.
 struct KwpChartHooks {
-  void* (*create)(const char* bytes, size_t size);
+  // `onSlide`: the frame stands on a presentation's slide.
+  void* (*create)(const char* bytes, size_t size, bool onSlide);
   bool (*paint)(void* chart, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
   void (*release)(void* chart);
   bool (*getData)(void* chart, KrChartData* out);

@@ -5,6 +5,7 @@
 
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -44,7 +45,7 @@ uint16_t rotationOf(const xlsChart* container) {
 bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   const xlsChartModel* chart = plot->model();
   const xlsChart* container = chart->getPlot();
-  if (!container->is3D || container->types.rightAngleAxes != 0) return false;
+  if (!container->is3D) return false;
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
@@ -85,6 +86,9 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
     const int64_t u = !seriesAxis && container->clustered ? 2 * s + 3 : 5;
     const int64_t d1 = static_cast<int64_t>(depthPercent * base * 0.01 / (u * n));
     d = static_cast<int64_t>(2 * (d1 + d1 * container->gapDepth * 0.01));
+    // Axes at right angles show the depth obliquely, at half the angles:
+    // the box is twice as deep.
+    if (o.rightAngleAxes != 0) d *= 2;
   }
   if (seriesAxis) d *= s;
   const int32_t across = bars_ ? plane.width : plane.height;
@@ -96,7 +100,7 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   const auto clampBox = [](int64_t v) {
     return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 1 << 20)));
   };
-  projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, false), chartType_,
+  projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, o.rightAngleAxes != 0), chartType_,
                    plane.x + plane.width / 2, plane.y + plane.height / 2);
   if (bars_) {
     projection.setupBox(clampBox(h), clampBox(base), clampBox(d), 0, 0);
@@ -130,7 +134,7 @@ void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z,
 
 void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
                       const Chart3DPoint& normal, bool cull, uint32_t bgr,
-                      const ChartPen& edge) const {
+                      const ChartPen& edge, const ChartHatch* hatch) const {
   if (pts.size() < 2) return;
   if (cull && !projection.facesEye(pts[0], normal)) return;
   int32_t shade = 90;
@@ -139,11 +143,15 @@ void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
   std::vector<KrPoint> screenPts;
   screenPts.reserve(pts.size());
   for (const Chart3DPoint& p : pts) screenPts.push_back(screen(p));
+  if (hatch != nullptr) {
+    ChartShapes::hatchPolygon(g, screenPts, *hatch, edge);
+    return;
+  }
   ChartShapes::polygon(g, screenPts, true, Chart3DBars::shaded(bgr, shade), edge);
 }
 
 void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z,
-                            double hd, uint32_t bgr, const ChartPen& edge) const {
+                            double hd, uint32_t bgr, const ChartPen& edge, const ChartHatch* frontHatch) const {
   const double z0 = z - hd, z1 = z + hd;
   const Chart3DPoint a = toBox(l, b, z0), c = toBox(r, t, z1);
   const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
@@ -161,7 +169,7 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
       {{{x0, y0, fz0}, {x0, y1, fz0}, {x0, y1, fz1}, {x0, y0, fz1}}, {-1, 0, 0}},  // left
   };
   // A box is convex: its faces turned toward the eye never cover each other.
-  for (const Face& f : faces) face(g, f.pts, f.normal, true, bgr, edge);
+  for (size_t i = 0; i < 6; ++i) face(g, faces[i].pts, faces[i].normal, true, bgr, edge, i == 0 ? frontHatch : nullptr);
 }
 
 void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r,
@@ -494,7 +502,9 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       for (int32_t i = 0; i <= n; i += every) at.push_back(categoryPoint(cat.drawnTick(i)));
       ticks(cm, at, !bars_);
     }
-    if (cat.visible && !(below && !bars_) && font(cm)) {
+    // A data table under the box names the categories in its header row.
+    const bool tableNames = ChartDataTable::headerMode(const_cast<ChartAxesPlot*>(area->plot()));
+    if (cat.visible && !tableNames && !(below && !bars_) && font(cm)) {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());
       const int32_t lh = g->lineHeight(),

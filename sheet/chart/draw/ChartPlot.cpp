@@ -232,8 +232,8 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   if (!plot_->chart()->fillColour(series_, k, &colour)) return;
   // The shaded faces of a hatched column take the pattern's back colour.
   ChartHatch hatch;
-  const uint32_t front =
-      plot_->chart()->hatchFill(g, series_, k, &hatch) ? hatch.back : g->colourRef(colour);
+  const bool hatched = plot_->chart()->hatchFill(g, series_, k, &hatch);
+  const uint32_t front = hatched ? hatch.back : g->colourRef(colour);
   double z = 0, hd = 0;
   depthRow(&z, &hd);
   const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
@@ -259,7 +259,7 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
                     r.y + r.height, z, hd, front, edge, true);
     }
   } else {
-    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
+    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr);
   }
 }
 
@@ -718,6 +718,30 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
     }
   }
+  // The series axis of a 3-D chart names its rows beside the plot: as much
+  // room as its widest (or highest) name and its label gap, at the right on
+  // at most a third of the plot's width, or above the plot when the
+  // category axis stands at the far end of the value axis.
+  const xlsChartAxis* seriesAxis = container->is3D ? container->getSeriesAxis() : nullptr;
+  if (seriesAxis != nullptr && seriesAxis->isVisible() && !areas_.empty()) {
+    g->selectFont(seriesAxis->fontHeightTwips > 0 ? seriesAxis->fontHeightTwips : textTwips, false,
+                  seriesAxis->colorIndex, seriesAxis->faceName);
+    if (g->hasFont()) {
+      const int32_t lh = g->lineHeight();
+      int32_t widest = 0;
+      for (const auto& r : renderers_)
+        if (r->series() != nullptr) widest = std::max(widest, g->textWidth(r->series()->displayName()));
+      const int32_t e = std::max(widest, lh) + ChartAxisObj::labelGap(seriesAxis->labelOffset, lh);
+      const xlsChartAxis* vm = areas_[0]->valueAxis.getModel();
+      const xlsChartValueScale* vs = vm != nullptr ? vm->valueScale() : nullptr;
+      const bool valFar = vs != nullptr && (vs->isCrossesAtMaximum() != vs->isReversed());
+      if (valFar) {
+        topMargin = std::max(topMargin, e);
+      } else {
+        right = std::min(std::max(right, e), box.width / 3);
+      }
+    }
+  }
   // The data table under the category labels, its name column on the left.
   int32_t tableHeight = 0, tableNames = 0;
   ChartDataTable::measure(g, this, &tableHeight, &tableNames);
@@ -856,6 +880,8 @@ void ChartColumnPlot::draw(ChartGraphics* g) {
     }
     std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.depth > b.depth; });
     for (const Column& c : columns) c.series->drawColumn3D(g, *box, c.point);
+    // The data table under the box, before the axes of the front layer.
+    if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
     for (const auto& a : areas_) a->drawFront(g);
     return;
   }

@@ -95,6 +95,13 @@ int32_t ChartRadarPlot::spokeCount() const {
 
 bool ChartRadarPlot::filled() const { return model()->getPlot()->types.radarStyle == 4; }
 
+int32_t ChartRadarPlot::categoryLabelInterval() const {
+  const ChartPlotArea* area = getPlotArea(0);
+  const xlsChartAxis* axis = area != nullptr ? area->categoryAxis.getModel() : nullptr;
+  const xlsChartCategoryScale* scale = axis != nullptr ? axis->categoryScale() : nullptr;
+  return scale != nullptr ? std::max(1, scale->labelSkip) : 1;
+}
+
 void ChartRadarPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   ChartAxesPlot::layout(g, box, inner);
   // The web is round in the middle of the plot box. Placed automatically
@@ -191,7 +198,7 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
     for (int32_t i = 0; i < s->getLabelCount(); ++i) {
       const std::string text = formatValue(*s, m->numberFormat, false, s->labelValue(i));
       const int32_t y = cy_ - static_cast<int32_t>(radius_ * (s->labelScaleValue(i) - s->scaleMin) / range);
-      g->drawText(cx_ - g->textWidth(text) - g->px(60, 2), y - g->lineHeight() / 2, text);
+      g->drawText(cx_ - g->textWidth(text) - kValueLabelGap, y - g->lineHeight() / 2, text);
     }
   }
   // The category names by the spoke ends, in the category axis's font,
@@ -206,7 +213,8 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   }
   if (!g->hasFont()) return;
   const int32_t gap = ChartAxisObj::labelGap(cm != nullptr ? cm->labelOffset : 100, g->lineHeight());
-  for (int32_t i = 0; i < n && i < 1000; ++i) {
+  const int32_t every = categoryLabelInterval();
+  for (int32_t i = 0; i < n && i < 1000; i += every) {
     const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
     const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
     const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);

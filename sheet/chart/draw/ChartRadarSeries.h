@@ -34,6 +34,12 @@ class ChartRadarPlot : public ChartAxesPlot {
   // The number of spokes (categories).
   int32_t spokeCount() const;
   bool filled() const;
+  // Every how many categories a spoke is named: the file's label skip,
+  // kept as it is (a radar's labels are not fitted to a length).
+  int32_t categoryLabelInterval() const;
+  // Value labels stand this many pixels left of the upward spoke, right
+  // aligned, each centred on its ring.
+  static constexpr int32_t kValueLabelGap = 10;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

@@ -1,5 +1,6 @@
 #include "sheet/chart/draw/xlsHostChartBook.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -110,10 +111,11 @@ std::unique_ptr<xlsPalette> themePalette(const DmlChartTheme& theme) {
   return palette;
 }
 
-// A document's or a slide's chart whose part gives no shape properties for
-// its chart space has neither fill nor outline, as titles and legends
-// without them: the page or slide shows through.
-void clearUnshapedChartSpace(xlsChartModel* chart) {
+// A slide's chart whose part gives no shape properties for its chart space
+// has neither fill nor outline, as titles and legends without them: the
+// slide shows through. A document's chart keeps the chart area's automatic
+// fill and outline, as a sheet's does.
+void clearUnshapedChartSpace(xlsChartModel* chart, bool onSlide) {
   if (chart == nullptr || chart->chartSpaceShaped != 0) return;
   // The dark styles paint an unshaped chart space in the theme's first
   // dark colour, with light text, axes and legend over it.
@@ -123,9 +125,18 @@ void clearUnshapedChartSpace(xlsChartModel* chart) {
     xlsChartStyle::applyLegendStyle(chart);
     return;
   }
+  if (!onSlide) return;
   xlsChartText* area = chart->getChartAreaText();
   area->area.fill.setPattern(0);
   area->area.line.setStyle(kChartNoLine);
+}
+
+// Whether a package's host part is a presentation's (its slides hold the
+// chart).
+bool presentationPart(const char* path) {
+  if (path == nullptr) return false;
+  if (*path == '/') ++path;
+  return std::strncmp(path, "ppt/", 4) == 0;
 }
 
 }  // namespace
@@ -152,7 +163,7 @@ int32_t xlsHostChart::boundSheet() {
   return book != nullptr ? book->mBoundSheet : 0;
 }
 
-xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
+xlsHostChart* LoadHostChart(const char* bytes, size_t size, bool onSlide) {
   const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = chartDataBook();
   if (book == nullptr) return nullptr;
@@ -163,7 +174,7 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size, palette.get());
   if (!drawing) return nullptr;
   drawing->setThemeFonts(theme.minor, theme.major);
-  clearUnshapedChartSpace(drawing->model());
+  clearUnshapedChartSpace(drawing->model(), onSlide);
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);
@@ -258,7 +269,7 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
   KrFree(part);
   if (!drawing) return nullptr;
   drawing->setThemeFonts(used.minor, used.major);
-  clearUnshapedChartSpace(drawing->model());
+  clearUnshapedChartSpace(drawing->model(), presentationPart(hostPartPath));
   drawing->model()->hostValue = hostValue;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);

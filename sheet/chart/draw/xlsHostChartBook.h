@@ -51,7 +51,7 @@ class xlsHostChart {
   void dataChanged() { refresh_ = 1; }
 
  private:
-  friend xlsHostChart* LoadHostChart(const char*, size_t);
+  friend xlsHostChart* LoadHostChart(const char*, size_t, bool);
   friend xlsHostChart* LoadHostChart(OoxmlPackage*, const char*, const char*, ChartSettingsRecord*, const DmlTheme*,
                                      int32_t);
   friend xlsHostChart* CloneHostChart(const xlsHostChart*);
@@ -78,7 +78,10 @@ constexpr int32_t kHostChartMaxSheets = 32767;
 // A host document's chart of chart-part bytes, bound to a data sheet of the
 // shared workbook that its cached values fill; null when the bytes hold no
 // chart or no frame can be had (the frame is made first in any case).
-xlsHostChart* LoadHostChart(const char* bytes, size_t size);
+// A slide's chart whose part gives its chart space no shape properties
+// shows the slide through it (no fill, no outline); a document's keeps the
+// chart area's automatic box.
+xlsHostChart* LoadHostChart(const char* bytes, size_t size, bool onSlide);
 // A host document's chart read from its package: the chart part that the
 // chart relationship `relationshipId` of the host part `hostPartPath` names.
 // The chart's theme is its part's theme override, else `theme` (may be
@@ -92,7 +95,8 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size);
 // `chartData` (may be null) is the host's chart data record: a title and a
 // legend place it gives apply to the chart, and the chart's type,
 // stacking, title and legend are written back into it. The chart holds
-// `hostValue` for the host.
+// `hostValue` for the host. A host part of a presentation (under "ppt/")
+// holds a slide's chart, any other a document's (see above).
 xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, const char* relationshipId,
                             ChartSettingsRecord* chartData, const DmlTheme* theme, int32_t hostValue);
 // The sheet name a series reference's formula names: the text before its

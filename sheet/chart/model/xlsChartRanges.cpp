@@ -37,6 +37,13 @@ bool extendByBar(const xlsChartErrorBars& bars, const xlsErrorBarStatistics& sta
   return false;
 }
 
+// A bubble counts only with its size: a bubble without one is not drawn
+// and leaves the ranges alone.
+bool bubbleWithoutSize(const xlsChartSeries& s, int32_t i) {
+  double size = 0;
+  return s.effectiveChartType() == xlsChartModel::kBubble && !s.options.bubbleSize(i, &size);
+}
+
 }  // namespace
 
 double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
@@ -49,7 +56,7 @@ double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
     const xlsErrorBarStatistics stats = xlsSeriesErrorBarStats(*s, bars, false);
     for (int32_t i = 0; i < s->getPointCount(); ++i) {
       double v = 0;
-      if (!s->valueAt(i, &v)) continue;
+      if (!s->valueAt(i, &v) || bubbleWithoutSize(*s, i)) continue;
       if (bars.present) extendByBar(bars, stats, i, wantMin, &v);
       if (!any || (wantMin ? v < result : v > result)) result = v;
       any = true;
@@ -70,7 +77,7 @@ double xlsChart::xExtreme(bool wantMin) const {
     const xlsErrorBarStatistics stats = withBars ? xlsSeriesErrorBarStats(*s, bars, true) : xlsErrorBarStatistics();
     for (int32_t i = 0; i < s->getPointCount(); ++i) {
       double x = 0;
-      if (!xValueOf(s->findPoint(i), &x)) continue;
+      if (!xValueOf(s->findPoint(i), &x) || bubbleWithoutSize(*s, i)) continue;
       if (withBars && extendByBar(bars, stats, i, wantMin, &x)) extended = true;
       if (!any || (wantMin ? x < result : x > result)) result = x;
       any = true;

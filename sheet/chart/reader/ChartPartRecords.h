@@ -114,7 +114,9 @@ struct ChartView3DRecord {
   uint8_t perspective = 30;
   uint8_t rotYGiven = 0;
   uint32_t depthPercent = 100, hPercent = 100;
-  uint8_t rAngAx = 1;
+  // Axes at right angles only when the part says so: a 3-D view is in
+  // perspective by default.
+  uint8_t rAngAx = 0;
   // 1 rotY, 2 rotX, 4 rAngAx or perspective, 8 hPercent, 16 depthPercent.
   uint32_t mask = 0;
 };

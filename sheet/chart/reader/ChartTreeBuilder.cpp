@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -377,6 +378,10 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     }
     point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
     point->ownExplosion = d.hasExplosion;
+    // A slice of a pie or doughnut stands out at least as far as its series.
+    const int16_t type = chart->getChartType();
+    if (d.hasExplosion && (type == xlsChartModel::kPie || type == xlsChartModel::kDoughnut))
+      point->explosion = std::max(point->explosion, series->explosion);
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);
@@ -768,10 +773,8 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 2) o.rotX = v.rotX;
       if (v.mask & 1) o.rotY = v.rotY;
       o.rotYGiven = v.rotYGiven;
-      if (v.mask & 4) {
-        o.perspective = v.perspective;
-        o.rightAngleAxes = v.rAngAx;
-      }
+      o.perspective = v.perspective;
+      o.rightAngleAxes = v.rAngAx;
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }

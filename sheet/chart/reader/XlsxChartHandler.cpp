@@ -312,9 +312,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kTitle;
         frame->flags |= kXmlAlwaysEnd;
       } else if (is(local, "autoTitleDeleted")) {
-        uint8_t deleted = 0;
-        ChartAttr::readBool(info, &deleted);
-        if (deleted) model_->showTitle = 0;
+        // "1", "true" and "TRUE" delete the automatic title.
+        const char* v = ChartAttr::val(info);
+        if (v != nullptr && (is(v, "1") || is(v, "true") || is(v, "TRUE"))) model_->showTitle = 0;
       } else if (is(local, "plotArea")) {
         if (!plotArea_) plotArea_ = std::make_unique<ChartPlotAreaBuilder>(model_);
         plotArea_->beginPlotArea();
@@ -325,8 +325,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         model_->legend().visible = 1;
         frame->binding.user2 = kLegend;
       } else if (is(local, "view3D")) {
-        // A 3-D view without a perspective has the format's 30 degrees.
+        // A 3-D view without a perspective has the format's 30 degrees, and
+        // is seen in perspective unless its axes are held at right angles.
         model_->getPlot()->perspective = 30;
+        model_->getPlot()->types.rightAngleAxes = 0;
         frame->binding.user2 = kView3D;
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;

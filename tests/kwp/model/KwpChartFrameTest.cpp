@@ -29,8 +29,10 @@ struct FakeChart {
 };
 int32_t g_paints = 0;
 int32_t g_live = 0;
+int32_t g_onSlide = -1;
 
-void* createChart(const char* bytes, size_t size) {
+void* createChart(const char* bytes, size_t size, bool onSlide) {
+  g_onSlide = onSlide ? 1 : 0;
   if (size == 0 || bytes[0] < '0' || bytes[0] > '9') return nullptr;
   ++g_live;
   auto* c = new FakeChart();
@@ -253,6 +255,21 @@ TEST_F(KwpChartFrameTest, APartWithoutAChartDrawsNothingAndIsReadOnce) {
   EXPECT_FALSE(f->getChartData(&d));
   EXPECT_EQ(f->applyChartData(&d, 0x0200), 0);
   EXPECT_EQ(f->getStyleNumber(), -1);
+}
+
+// The chart code is told whether the frame stands on a slide: a slide's
+// chart without a box of its own shows the slide through it, a document's
+// keeps its automatic box.
+TEST_F(KwpChartFrameTest, TheChartKnowsWhetherItsFrameIsOnASlide) {
+  const uint8_t flags = doc()->m_flags[2];
+  for (const bool slide : {false, true}) {
+    doc()->m_flags[2] = slide ? (flags | 0x08) : (flags & ~0x08);
+    g_onSlide = -1;
+    KwpChartFrame* f = chartFrame("3", KrRect(150, 150, 600, 600));
+    f->draw(nullptr, painter(), nullptr);
+    EXPECT_EQ(g_onSlide, slide ? 1 : 0);
+  }
+  doc()->m_flags[2] = flags;
 }
 
 TEST_F(KwpChartFrameTest, TheFrameIsHitLikeOtherFrames) {

@@ -25,7 +25,7 @@ namespace {
 int g_created = 0;
 int g_released = 0;
 
-void* createChart(const char* bytes, size_t size) {
+void* createChart(const char* bytes, size_t size, bool) {
   ++g_created;
   return xlsChartDrawing::createFromRecords(bytes, size).release();
 }

@@ -864,8 +864,8 @@ TEST_F(ChartPaintTest, PerspectiveBoxesTakeThePlotsHeightAtTheirOwnHundredPercen
 TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
   // Without right-angle axes the box is seen in perspective: its back face
   // is narrower and lower than its front; a perspective of 0 keeps the two
-  // alike. Right-angle axes leave the chart to the oblique drawing; columns
-  // of other shapes stand in the box too.
+  // alike. Right-angle axes see the same box obliquely, its back face as
+  // large as its front; columns of other shapes stand in the box too.
   const struct {
     int rightAngles, perspective;
     const char* shape;
@@ -873,7 +873,7 @@ TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWa
   } cases[] = {{0, 30, "box", true, true},
                {0, 80, "box", true, true},
                {0, 0, "box", true, false},
-               {1, 30, "box", false, false},
+               {1, 30, "box", true, false},
                {0, 30, "cylinder", true, true}};
   for (const auto& c : cases) {
     const std::string name =

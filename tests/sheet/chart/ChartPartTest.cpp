@@ -166,6 +166,62 @@ TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   EXPECT_TRUE(m.isReady());
 }
 
+// A 3-D view stands in perspective unless it holds its axes at right
+// angles, on both roads: a view without rAngAx (only an elevation, only a
+// perspective) is in perspective; rAngAx 1 holds the axes square. A view
+// without rAngAx was taken for right angles.
+TEST_F(ChartPartTest, ThreeDViewsAreInPerspectiveUnlessTheirAxesAreSquare) {
+  const struct {
+    const char* view;
+    uint8_t rightAngles;
+  } cases[] = {
+      {"<c:view3D><c:rotX val=\"30\"/></c:view3D>", 0},
+      {"<c:view3D><c:perspective val=\"0\"/></c:view3D>", 0},
+      {"<c:view3D><c:rotX val=\"15\"/><c:rAngAx val=\"1\"/></c:view3D>", 1},
+      {"<c:view3D><c:rAngAx val=\"0\"/></c:view3D>", 0},
+      {"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    const std::string xml = space(std::string(c.view) +
+                                  plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"})) + axes()));
+    ChartReaderModel streamed;
+    ASSERT_TRUE(streamed.readXml(xml.data(), xml.size()));
+    EXPECT_EQ(streamed.getPlot()->types.rightAngleAxes, c.rightAngles);
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getPlot()->types.rightAngleAxes, c.rightAngles);
+  }
+}
+
+// A document's pie slice stands out at least as far as its series: its own
+// explosion when larger, the series' when the slice gives less. Other
+// charts keep the point's own value.
+TEST_F(ChartPartTest, PieSlicesStandOutAtLeastAsFarAsTheirSeries) {
+  const auto part = [](const char* group, int pointExplosion) {
+    const std::string point = "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"" + std::to_string(pointExplosion) +
+                              "\"/></c:dPt>";
+    return space(plotArea(std::string("<c:") + group + "><c:varyColors val=\"1\"/>" +
+                          series(0, {"1", "2", "3"}, "", "<c:explosion val=\"20\"/>" + point) + "</c:" + group +
+                          ">"));
+  };
+  const struct {
+    const char* group;
+    int point, expected;
+  } cases[] = {{"pieChart", 10, 20}, {"pieChart", 30, 30}, {"doughnutChart", 0, 20}, {"pie3DChart", 25, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.point));
+    const std::string xml = part(c.group, c.point);
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    const xlsChartSeries* s = built.getPlot()->getSeries(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->explosion, 20);
+    ASSERT_NE(s->findPoint(1), nullptr);
+    EXPECT_EQ(s->findPoint(1)->explosion, c.expected);
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =

@@ -172,6 +172,22 @@ TEST_F(ChartReaderTest, ThemeColoursAxisIdsAndTextSizes) {
   }
 }
 
+// autoTitleDeleted deletes the title for "1", "true" and "TRUE" alike;
+// "0" and other values keep it. ("true" was read as no value and kept it.)
+TEST_F(ChartReaderTest, AutoTitleDeletedTakesItsThreeSpellings) {
+  const struct {
+    const char* value;
+    bool shown;
+  } cases[] = {{"1", false}, {"true", false}, {"TRUE", false}, {"0", true}, {"false", true}, {"yes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(read(space("<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"" +
+                           std::string(c.value) + "\"/>" +
+                           plotArea(barChart("col", "clustered", series(0, {"1"})) + axes()))));
+    EXPECT_EQ(model.showTitle != 0, c.shown);
+  }
+}
+
 TEST_F(ChartReaderTest, AttributeReaders) {
   const auto info = [](const char** attributes) {
     XmlElementInfo i{"c:x", attributes, nullptr, 0};

@@ -55,6 +55,36 @@ std::string point(int idx, const char* rgb) {
          "\"/></a:solidFill></c:spPr></c:dPt>";
 }
 
+// A plane rectangle of a 3-D plot as the screen shows it at `depth` in the
+// plot's box (the rectangle itself where the plot has no box).
+xlsRect onScreen(const ChartAxesPlot* plot, const xlsRect& r, double depth) {
+  const Chart3DBox* box = plot != nullptr ? plot->box3D() : nullptr;
+  if (box == nullptr) return r;
+  const KrPoint a = box->screen(box->toBox(r.x, r.y, depth));
+  const KrPoint b = box->screen(box->toBox(r.x + r.width, r.y + r.height, depth));
+  xlsRect out;
+  out.setBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+  return out;
+}
+
+// The front face of column k of a bar series, on the screen.
+xlsRect frontFace(const ChartAxesPlot* plot, const ChartBarSeries* bars, int32_t k) {
+  double z = 0, hd = 0;
+  bars->depthRow(&z, &hd);
+  return onScreen(plot, bars->getBarRect(k), z - hd);
+}
+
+// A plane point of a 3-D plot's series row on the screen: on the front of
+// the row of renderer `index` of `count` (every renderer in one row when
+// `shared`).
+KrPoint onScreen(const ChartAxesPlot* plot, const KrPoint& p, int32_t index, int32_t count, bool shared) {
+  const Chart3DBox* box = plot != nullptr ? plot->box3D() : nullptr;
+  if (box == nullptr) return p;
+  double z = 0, hd = 0;
+  box->row(index, count, shared, &z, &hd);
+  return box->screen(box->toBox(p.x, p.y, z - hd));
+}
+
 class ChartTypesPaintTest : public FontEngineFixture {
  protected:
   xlsChartDrawing* paint(const std::string& xml, int32_t w, int32_t h, const char* name) {
@@ -409,6 +439,51 @@ TEST_F(ChartTypesPaintTest, RadarCategoryNamesStandOutsideTheWeb) {
   // The names are there, beyond the ends.
   EXPECT_TRUE(ink(cx + r + 2, std::min(499, cx + r + 60)));
   EXPECT_TRUE(ink(std::max(0, cx - r - 60), cx - r - 2));
+}
+
+// A radar names every label-skip-th spoke only (the file's skip, not fitted
+// to any length), and its value labels end 10 pixels left of the upward
+// spoke, each centred on its ring.
+TEST_F(ChartTypesPaintTest, RadarLabelsKeepTheirSkipAndStandTenPixelsOffTheSpoke) {
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>North</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>Eastern</c:v></c:pt><c:pt idx=\"2\"><c:v>South</c:v></c:pt>"
+                           "<c:pt idx=\"3\"><c:v>Western</c:v></c:pt></c:strLit></c:cat>";
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"10", "10", "10", "10"}, "", std::string(kRedLine) + cats) +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const auto axesWith = [](int skip) {
+    return "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+           "<c:crossAx val=\"22\"/><c:tickLblSkip val=\"" + std::to_string(skip) + "\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/><c:min val=\"0\"/></c:scaling>"
+           "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorUnit val=\"5\"/><c:crossAx val=\"11\"/></c:valAx>";
+  };
+  struct Case {
+    int skip;
+    bool east, west;
+  } cases[] = {{1, true, true}, {2, false, false}, {3, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip);
+    ASSERT_NE(paint(space(plotArea(radar + axesWith(c.skip))), 500, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->categoryLabelInterval(), c.skip);
+    const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+    ASSERT_GT(r, 30);
+    const auto ink = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+      for (int32_t y = std::max(0, y0); y <= std::min(299, y1); ++y)
+        for (int32_t x = std::max(0, x0); x <= std::min(499, x1); ++x)
+          if (near(pixel(x, y), 0x000000, 0x50)) return true;
+      return false;
+    };
+    EXPECT_TRUE(ink(cx - 30, cx + 30, cy - r - 30, cy - r - 1));  // category 0, over the top spoke
+    EXPECT_EQ(ink(cx + r + 2, cx + r + 70, cy - 6, cy + 6), c.east);
+    EXPECT_EQ(ink(cx - r - 70, cx - r - 2, cy - 6, cy + 6), c.west);
+    // The label of the ring of 5: its text right-aligned 10 pixels left of
+    // the spoke, nothing of it nearer.
+    const int32_t ring = cy - r / 2;
+    EXPECT_TRUE(ink(cx - 30, cx - ChartRadarPlot::kValueLabelGap, ring - 3, ring + 3));
+    EXPECT_FALSE(ink(cx - ChartRadarPlot::kValueLabelGap + 2, cx - 2, ring - 6, ring + 6));
+  }
 }
 
 // The spokes of a radar take the category axis's line; without gridlines
@@ -1686,16 +1761,26 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
   auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
   ASSERT_NE(bars, nullptr);
   const xlsRect& r = bars->getBarRect(1);
-  // The front face in the series colour, the top face above it darker red,
-  // the side face to its right.
-  EXPECT_TRUE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0xFF0000, 0));
-  const uint32_t above = pixel(r.x + r.width / 2, r.y - 2);
+  // Seen at right angles the column stands in the box, projected
+  // obliquely: the front face in the series colour, the top face above it
+  // darker red, the side face to its right.
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  double z = 0, hd = 0;
+  bars->depthRow(&z, &hd);
+  const auto at = [&](double px, double py, double depth) { return box->screen(box->toBox(px, py, depth)); };
+  const KrPoint front = at(r.x + r.width / 2.0, r.y + r.height / 2.0, z - hd);
+  EXPECT_TRUE(colourNear(front.x, front.y, 0xFF0000, 0));
+  const KrPoint top = at(r.x + r.width / 2.0, r.y, z);
+  const uint32_t above = pixel(top.x, top.y);
   EXPECT_GT((above >> 16) & 0xFF, 0x60u);
   EXPECT_LT((above >> 8) & 0xFF, 0x40u);
   EXPECT_FALSE(near(above, 0xFF0000, 12));
-  const uint32_t side = pixel(r.x + r.width + 2, r.y + r.height / 2);
+  const KrPoint right = at(r.x + r.width, r.y + r.height / 2.0, z);
+  const uint32_t side = pixel(right.x, right.y);
   EXPECT_GT((side >> 16) & 0xFF, 0x40u);
   EXPECT_LT((side >> 8) & 0xFF, 0x40u);
+  EXPECT_FALSE(near(side, 0xFF0000, 12));
 }
 
 // A 3-D column chart of the standard grouping (with a series axis) stands
@@ -1714,7 +1799,7 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
   auto* front = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
   ASSERT_NE(front, nullptr);
-  const xlsRect& r = front->getBarRect(0);
+  const xlsRect r = frontFace(plot, front, 0);
   // The front row's column covers its own place in red; the blue row
   // behind it shows past its right side and above its top.
   EXPECT_TRUE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0xFF0000, 0));
@@ -1722,6 +1807,48 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   for (int32_t x = r.x + r.width; x < r.x + 2 * r.width; ++x) blueRight += near(pixel(x, r.y + r.height / 2), 0x0000FF, 40);
   EXPECT_GT(blueRight, 3);
   EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
+}
+
+// The series axis of a 3-D chart takes its names' room beside the plot:
+// the data rectangle ends the widest name and its gap before the plot's
+// right edge, never more than a third of the plot; a deleted series axis
+// takes none. (Its names ran past the plot.)
+TEST_F(ChartTypesPaintTest, ThreeDSeriesAxisNamesTakeTheirRoomBesideThePlot) {
+  const auto chart = [](const std::string& name, bool deleted) {
+    const std::string serAx = std::string("<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"") +
+                              (deleted ? "1" : "0") +
+                              "\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+    const std::string named = "<c:tx><c:v>" + name + "</c:v></c:tx>";
+    // In perspective: the box stands in the data rectangle the margins leave.
+    return space("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/><c:rAngAx val=\"0\"/></c:view3D>" +
+                 plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                          series(0, {"8", "6"}, "", named + kRedFill) +
+                          "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" +
+                          axes(kScale) + serAx));
+  };
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  g.selectFont(200, false, 8);
+  ASSERT_TRUE(g.hasFont());
+  struct Case {
+    const char* name;
+    bool deleted;
+  } cases[] = {{"Western region", false}, {"A very long name of a region far away in the west", false},
+               {"Western region", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(paint(chart(c.name, c.deleted), 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const int32_t room = plot->x + plot->width - (plot->innerRect().x + plot->innerRect().width);
+    const int32_t name = g.textWidth(c.name);
+    if (c.deleted) {
+      EXPECT_LT(room, name);
+    } else if (name < plot->width / 3) {
+      EXPECT_GE(room, name);
+    } else {
+      EXPECT_LE(room, plot->width / 3 + 2);
+      EXPECT_GE(room, plot->width / 3 - 2);
+    }
+  }
 }
 
 // The category labels are those of the series with the most points: a
@@ -1873,15 +2000,21 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
   auto* front = renderer<ChartAreaSeries>(0);
   ASSERT_NE(front, nullptr);
   ASSERT_EQ(front->outline().size(), 6u);
-  // The front series (red) is drawn last, over the taller one behind it.
-  const KrPoint& p = front->outline()[1];
-  EXPECT_TRUE(colourNear(p.x, (front->outline()[1].y + front->outline()[4].y) / 2, 0xFF0000, 0));
+  // The front series (red) is drawn last, over the taller one behind it
+  // (each in its row of the box, the first in front).
+  const auto* areaPlot = static_cast<const ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const KrPoint mid((front->outline()[1].x + front->outline()[4].x) / 2,
+                    (front->outline()[1].y + front->outline()[4].y) / 2);
+  const KrPoint p = onScreen(areaPlot, mid, 0, 2, false);
+  EXPECT_TRUE(colourNear(p.x, p.y, 0xFF0000, 0));
   // The blue series stands behind, higher up.
   auto* back = renderer<ChartAreaSeries>(1);
   ASSERT_NE(back, nullptr);
+  const KrPoint backTop = onScreen(areaPlot, back->outline()[1], 1, 2, false);
+  ASSERT_LT(backTop.y, p.y);
   bool blue = false;
-  for (int32_t y = back->outline()[1].y - 30; y < back->outline()[1].y + 10 && !blue; ++y)
-    blue = (pixel(p.x + 10, y) & 0xFF) > 0x60 && ((pixel(p.x + 10, y) >> 16) & 0xFF) < 0x20;
+  for (int32_t y = backTop.y - 10; y < backTop.y + 20 && !blue; ++y)
+    blue = (pixel(backTop.x + 5, y) & 0xFF) > 0x60 && ((pixel(backTop.x + 5, y) >> 16) & 0xFF) < 0x20;
   EXPECT_TRUE(blue);
 
   // Stacked ribbons share the front row and are drawn from the lowest up:
@@ -1898,8 +2031,9 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
     auto* upper = renderer<ChartAreaSeries>(1);
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
-    const KrPoint& edge = lower->outline()[1];
-    ASSERT_LT(upper->outline()[1].y, edge.y - 6);
+    const auto* stackPlot = static_cast<const ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const KrPoint edge = onScreen(stackPlot, lower->outline()[1], 0, 2, true);
+    ASSERT_LT(onScreen(stackPlot, upper->outline()[1], 1, 2, true).y, edge.y - 6);
     const uint32_t c = pixel(edge.x, edge.y - 3);
     EXPECT_TRUE((c & 0xFF) > 0x60 && ((c >> 16) & 0xFF) < 0x20) << std::hex << c;
   }
@@ -1968,7 +2102,10 @@ TEST_F(ChartTypesPaintTest, ShapesToTheMaximumAreCutAtTheirTop) {
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
     auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
     ASSERT_NE(bars, nullptr);
-    const xlsRect& r = bars->getBarRect(0);
+    // The solid stands on the middle of its row in the box.
+    double z = 0, hd = 0;
+    bars->depthRow(&z, &hd);
+    const xlsRect r = onScreen(plot, bars->getBarRect(0), z);
     const int32_t base = redRun(r, r.y + r.height - 2);
     const int32_t top = redRun(r, r.y + 4);
     EXPECT_GT(base, r.width / 2) << shape;
@@ -2682,7 +2819,11 @@ TEST_F(ChartTypesPaintTest, BinaryHatchedColumnsIn3DShowTheirPatternsColour) {
     ASSERT_TRUE(
         paintBinary(st, perspective ? "binary-hatch-3d-perspective" : "binary-hatch-3d-oblique"));
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
-    ASSERT_EQ(plot->box3D() != nullptr, perspective != 0);
+    // Both views stand in the box: in perspective, or obliquely with axes
+    // at right angles.
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->projection.perspectiveOn, perspective != 0);
     auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
     ASSERT_NE(bars, nullptr);
     const xlsRect& r = bars->getBarRect(1);
@@ -2696,28 +2837,23 @@ TEST_F(ChartTypesPaintTest, BinaryHatchedColumnsIn3DShowTheirPatternsColour) {
       grey +=
           cr > 0x40 && cr < 0xE0 && std::abs(cr - cg) < 0x10 && std::abs(cr - cb) < 0x10 ? 1 : 0;
     };
-    if (const Chart3DBox* box = plot->box3D()) {
-      double z = 0, hd = 0;
-      bars->depthRow(&z, &hd);
-      // Across the column's middle: its front and side faces.
-      const KrPoint p = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z - hd));
-      const KrPoint q = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z + hd));
-      for (int32_t x = std::min(p.x, q.x) - 6; x <= std::max(p.x, q.x) + 6; ++x) count(x, p.y);
-      EXPECT_GT(shadedRed, 10);
-      EXPECT_LT(grey, 3);
-    } else {
-      for (int32_t y = r.y + 3; y < r.y + r.height - 3; ++y)
-        for (int32_t x = r.x + 3; x < r.x + r.width - 3; ++x) count(x, y);
-      ASSERT_GT(red + white, 50);
-      const double share = static_cast<double>(red) / (red + white);
-      EXPECT_GT(share, 0.65);
-      EXPECT_LT(share, 0.85);
-      // The top face above the front: shaded red, not grey.
-      red = white = shadedRed = grey = 0;
-      for (int32_t x = r.x + 2; x < r.x + r.width - 2; ++x) count(x, r.y - 2);
-      EXPECT_GT(shadedRed, 2);
-      EXPECT_EQ(grey, 0);
-    }
+    double z = 0, hd = 0;
+    bars->depthRow(&z, &hd);
+    // Across the column's middle: its front and side faces, shaded red.
+    const KrPoint p = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z - hd));
+    const KrPoint q = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z + hd));
+    for (int32_t x = std::min(p.x, q.x) - 6; x <= std::max(p.x, q.x) + 6; ++x) count(x, p.y);
+    EXPECT_GT(shadedRed, 10);
+    EXPECT_LT(grey, 3);
+    // The front face shows the hatch: red lines over white.
+    red = white = shadedRed = grey = 0;
+    const xlsRect f = frontFace(plot, bars, 1);
+    for (int32_t y = f.y + 3; y < f.y + f.height - 3; ++y)
+      for (int32_t x = f.x + 3; x < f.x + f.width - 3; ++x) count(x, y);
+    ASSERT_GT(red + white, 50);
+    const double share = static_cast<double>(red) / (red + white);
+    EXPECT_GT(share, 0.65);
+    EXPECT_LT(share, 0.85);
   }
 }
 

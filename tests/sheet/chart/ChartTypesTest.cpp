@@ -576,6 +576,27 @@ TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
 }
 
 
+// A bubble without a size is not drawn and leaves the axis ranges alone:
+// the value and X extremes are those of the sized bubbles. (Its value and
+// its X stretched both axes.)
+TEST_F(ChartBubbleTest, BubblesWithoutASizeLeaveTheRangesAlone) {
+  struct Case {
+    std::vector<std::string> sizes;
+    double yMax, xMax;
+  } cases[] = {{{"4", "16", "9"}, 100, 30}, {{"4", "16"}, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizes.size());
+    auto frame = layOut(space(plotArea(
+        group("bubbleChart", bubbleSeries(0, {"1", "2", "30"}, {"1", "2", "100"}, c.sizes), "", true) +
+        valueAxes())));
+    ASSERT_NE(frame, nullptr);
+    const xlsChart* plot = frame->model()->getPlot();
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, false), c.yMax);
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, true), 1);
+    EXPECT_DOUBLE_EQ(plot->xExtreme(false), c.xMax);
+  }
+}
+
 // ---- error bars -------------------------------------------------------------------
 
 TEST_F(ChartErrorBarTest, ValuesOfEveryKind) {
@@ -721,16 +742,20 @@ TEST_F(Chart3DTest, RightAngledDepthStaysInsideThePlot) {
       auto* axes = dynamic_cast<ChartAxesPlot*>(frame->drawable()->getPlot());
       ASSERT_NE(axes, nullptr);
       const xlsRect& plotBox = *axes;
-      const xlsRect& data = axes->innerRect();
-      const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(axes, 1, 1);
-      const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front));
-      const int32_t oy = static_cast<int32_t>(std::lround(d.dy * d.front));
-      ASSERT_TRUE(ox != 0 || oy != 0);
-      // The back face, moved by the depth, lies within the plot.
-      EXPECT_GE(data.y + std::min(0, oy), plotBox.y);
-      EXPECT_LE(data.y + data.height + std::max(0, oy), plotBox.y + plotBox.height);
-      EXPECT_GE(data.x + std::min(0, ox), plotBox.x);
-      EXPECT_LE(data.x + data.width + std::max(0, ox), plotBox.x + plotBox.width);
+      // Seen at right angles the box is projected obliquely: its depth
+      // shows across and up the screen, and the whole box, back face
+      // included, is fitted into the data rectangle inside the plot.
+      const Chart3DBox* box = axes->box3D();
+      ASSERT_NE(box, nullptr);
+      EXPECT_FALSE(box->projection.perspectiveOn);
+      EXPECT_NE(box->corner(0).x, box->corner(3).x);
+      for (int32_t k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(box->corner(k).x, plotBox.x - 1);
+        EXPECT_LE(box->corner(k).x, plotBox.x + plotBox.width + 1);
+        EXPECT_GE(box->corner(k).y, plotBox.y - 1);
+        EXPECT_LE(box->corner(k).y, plotBox.y + plotBox.height + 1);
+      }
     }
   }
 }

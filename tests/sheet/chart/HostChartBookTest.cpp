@@ -82,12 +82,12 @@ class HostChartBookTest : public FontEngineFixture {
 TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedValues) {
   ASSERT_EQ(xlsHostChart::sharedBook(), nullptr);
   EXPECT_EQ(CloneHostChart(nullptr), nullptr);
-  EXPECT_EQ(LoadHostChart("<c:chartSpace/>", 15), nullptr);  // no chart, but the frame is made
+  EXPECT_EQ(LoadHostChart("<c:chartSpace/>", 15, true), nullptr);  // no chart, but the frame is made
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_EQ(xlsHostChart::sharedBook(), GetSheetFrame()->getBook());
   EXPECT_EQ(xlsHostChart::sharedBook()->getCount(), 1);  // and no sheet taken
 
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> first(LoadHostChart(part_.data(), part_.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> first(LoadHostChart(part_.data(), part_.size(), true),
                                                                 ReleaseHostChart);
   ASSERT_NE(first, nullptr);
   xlsBook* book = xlsHostChart::sharedBook();
@@ -116,7 +116,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached * 3 + 10);
 
   // A second chart takes the next sheet.
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> second(LoadHostChart(part_.data(), part_.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> second(LoadHostChart(part_.data(), part_.size(), true),
                                                                  ReleaseHostChart);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(xlsHostChart::sharedBook(), book);
@@ -154,7 +154,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   EXPECT_EQ(xlsHostChart::sharedBook(), book);
   EXPECT_EQ(book->getCount(), 4);
   std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> third(
-      LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+      LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->sheetIndex(), 3);
 
@@ -168,7 +168,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached * 3 + 10);
   EXPECT_EQ(CloneHostChart(first.get()),
             nullptr);  // no frame to copy into
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> again(LoadHostChart(part_.data(), part_.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> again(LoadHostChart(part_.data(), part_.size(), true),
                                                                 ReleaseHostChart);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->sheetIndex(), 0);
@@ -236,7 +236,7 @@ TEST_F(HostChartBookTest, SlideChartsFollowThePresentationsTheme) {
   EXPECT_EQ(DmlInsertChartTheme(part_.data(), part_.size(), DmlChartTheme()), part_);
   EXPECT_EQ(DmlInsertChartTheme("<a/>", 4, theme), "<a/>");
 
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(themed.data(), themed.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(themed.data(), themed.size(), true),
                                                                 ReleaseHostChart);
   ASSERT_NE(chart, nullptr);
   xlsChartDrawing* drawing = chart->drawing();
@@ -251,20 +251,26 @@ TEST_F(HostChartBookTest, SlideChartsFollowThePresentationsTheme) {
   EXPECT_EQ(model->getChartAreaText()->heightTwips, 360);
   EXPECT_EQ(model->getTitle()->heightTwips, 432);
   // Without the theme the chart still reads, in the standard colours.
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> plain(LoadHostChart(part_.data(), part_.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> plain(LoadHostChart(part_.data(), part_.size(), true),
                                                                 ReleaseHostChart);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->drawing()->getThemeFont(false), "");
   EXPECT_TRUE(plain->drawing()->model()->getPlot()->getValueAxis(0)->majorGridlines.visible);
   // A chart space without shape properties has neither fill nor outline on
   // its slide; its own shape properties are kept. The same part read as a
-  // sheet's chart keeps the sheet chart's default box.
+  // document's chart, or as a sheet's, keeps the chart area's default box.
   const xlsChartArea& bare = plain->drawing()->model()->getChartAreaText()->area;
   EXPECT_EQ(bare.fill.pattern, 0);
   EXPECT_EQ(bare.line.style, kChartNoLine);
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> document(LoadHostChart(part_.data(), part_.size(), false),
+                                                                   ReleaseHostChart);
+  ASSERT_NE(document, nullptr);
+  const xlsChartArea& boxed = document->drawing()->model()->getChartAreaText()->area;
+  EXPECT_EQ(boxed.fill.pattern, 1);
+  EXPECT_NE(boxed.line.style, kChartNoLine);
   std::string shaped = part_;
   shaped.insert(shaped.rfind("<c:txPr>"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>");
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> red(LoadHostChart(shaped.data(), shaped.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> red(LoadHostChart(shaped.data(), shaped.size(), true),
                                                               ReleaseHostChart);
   ASSERT_NE(red, nullptr);
   xlsChartModel* redModel = red->drawing()->model();
@@ -307,7 +313,7 @@ TEST_F(HostChartBookTest, DarkStylesPaintTheirChartSpaceDark) {
   };
   for (const Case& c : cases) {
     const std::string bytes = styled(c.style, c.shaped);
-    std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(bytes.data(), bytes.size()),
+    std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(bytes.data(), bytes.size(), true),
                                                                   ReleaseHostChart);
     ASSERT_NE(chart, nullptr) << c.style;
     xlsChartModel* model = chart->drawing()->model();
@@ -499,7 +505,7 @@ TEST_F(HostChartBookTest, PackageChartPartsArePicturesThroughTheRenderer) {
 
 TEST_F(HostChartBookTest, AddedSeriesJoinTheChartAndItsDataSheet) {
   std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(
-      LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+      LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(chart, nullptr);
   xlsChart* plot = chart->drawing()->model()->getPlot();
   const int32_t before = plot->getSeriesCount();
@@ -608,7 +614,7 @@ using HostChart = std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)>;
 
 TEST_F(HostChartPackageTest, PackageChartsBringTheirEmbeddedWorkbooksSheets) {
   // A chart without data of its package's takes the first sheet.
-  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  HostChart first(LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(first, nullptr);
   const double cached = value(first.get(), 0, 0);
   xlsBook* book = xlsHostChart::sharedBook();
@@ -642,7 +648,7 @@ TEST_F(HostChartPackageTest, PackageChartsBringTheirEmbeddedWorkbooksSheets) {
   EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached);
 
   // A later chart takes a sheet of its own again.
-  HostChart third(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  HostChart third(LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->sheetIndex(), 2);
   EXPECT_NE(third->dataSheet(), sheet);
@@ -741,7 +747,7 @@ TEST_F(HostChartPackageTest, AMissingPartOrWorkbookFailsCleanly) {
   EXPECT_EQ(chart->sheetIndex(), 0);
   ASSERT_NE(chart->dataSheet(), nullptr);
   EXPECT_DOUBLE_EQ(chart->dataSheet()->getCell(1, 1)->getNumber(), 8.2);
-  HostChart next(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  HostChart next(LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->sheetIndex(), 1);
 }
@@ -825,7 +831,7 @@ TEST_F(HostChartPackageTest, TheChartsThemeOverrideOrTheHostsThemeColoursItsSeri
 }
 
 TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoadedSheet) {
-  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  HostChart first(LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(first, nullptr);
   first->dataSheet()->getOrCreateCell(1, 1)->setNumber(42);
   xlsChartSeries* series = first->drawing()->model()->getPlot()->getSeries(0);
@@ -858,7 +864,7 @@ TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoaded
 }
 
 TEST_F(HostChartBookTest, ACopyHasEverySeriesOfItsSourceWithItsOwnFormatsAndAxes) {
-  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  HostChart first(LoadHostChart(part_.data(), part_.size(), true), ReleaseHostChart);
   ASSERT_NE(first, nullptr);
   ChartSeriesRecord record;
   record.tx.present = 1;
