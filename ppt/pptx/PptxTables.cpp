@@ -141,12 +141,7 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
   if (rows.empty() || widths.empty()) return false;
   // A row's height is the least it takes: a row written as 0 high is as high
   // as its text, which the table's layout gives it. The frame's extent is no
-  // row height (a producer may write a frame taller than its rows). Such a
-  // row starts one twip high, so that growing it tells its cells, and those
-  // spanning into it, from the rows around it.
-  for (int64_t& rh : heights) {
-    if (rh == 0) rh = 635;  // one twip
-  }
+  // row height (a producer may write a frame taller than its rows).
   const int32_t rowCount = static_cast<int32_t>(rows.size());
   const int32_t colCount = static_cast<int32_t>(widths.size());
   // Edges in EMU from the frame's offset; cells beyond the grid get width 0.
