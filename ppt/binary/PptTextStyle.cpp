@@ -192,6 +192,32 @@ void PptMasterStyles::readAtom(const PptBytes& bytes, const PptRecordHeader& ato
   }
 }
 
+namespace {
+
+// What a text type keeps where neither its master nor the document's styles
+// say: the sizes of titles (44 points), bodies (32), notes (12) and other
+// text (24), titles in the scheme's title colour and the rest in its text
+// colour, bullets on the bodies, space before body and notes paragraphs,
+// and the inch-wide default tab (576 master units).
+PptLevelStyle typeDefaults(int32_t type) {
+  static const uint16_t kSizes[9] = {44, 32, 12, 24, 24, 32, 44, 32, 32};
+  static const int16_t kSpaceBefore[9] = {0, 20, 30, 0, 0, 20, 0, 20, 20};
+  PptLevelStyle out;
+  out.chars.has = kCfSize | kCfColour;
+  out.chars.size = kSizes[type];
+  out.chars.colour = (type == 0 || type == 6 ? 3u : 1u) << 24;
+  out.para.has = kPfSpaceBefore | kPfDefaultTab;
+  out.para.spaceBefore = kSpaceBefore[type];
+  out.para.defaultTab = 576;
+  if (type == 1 || type == 5 || type == 7 || type == 8) {
+    out.para.has |= kPfHasBullet;
+    out.para.bulletFlags = kPfHasBullet;
+  }
+  return out;
+}
+
+}  // namespace
+
 PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMasterStyles* fallback) const {
   PptLevelStyle out;
   if (type < 0 || type >= kTypes) type = 4;
@@ -223,6 +249,9 @@ PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMa
       }
     }
   }
+  const PptLevelStyle defaults = typeDefaults(type);
+  out.para.inherit(defaults.para);
+  out.chars.inherit(defaults.chars);
   return out;
 }
 
