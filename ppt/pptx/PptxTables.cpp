@@ -141,7 +141,13 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
   if (rows.empty() || widths.empty()) return false;
   // A row's height is the least it takes: a row written as 0 high is as high
   // as its text, which the table's layout gives it. The frame's extent is no
-  // row height (a producer may write a frame taller than its rows).
+  // row height (a producer may write a frame taller than its rows). Such a
+  // row starts one twip high: a cell spanning rows down into it ends where
+  // it begins otherwise, as a cell of the row above does, and only the
+  // twip tells the one that grows with it from the one that stays.
+  for (int64_t& rh : heights) {
+    if (rh == 0) rh = 635;  // one twip
+  }
   const int32_t rowCount = static_cast<int32_t>(rows.size());
   const int32_t colCount = static_cast<int32_t>(widths.size());
   // Edges in EMU from the frame's offset; cells beyond the grid get width 0.

@@ -254,17 +254,18 @@ TEST_F(PptxTableTest, SpansCoverTheirColumnsAndRowsAndMergedCellsMakeNone) {
 
 TEST_F(PptxTableTest, RowsWrittenZeroHighKeepTheirHeightNotTheFrames) {
   // The frame is 1.2 inches high (1,728 twips). A cell is as high as its
-  // row: a row written 0 high is 0 high in the record (its text grows it
-  // when the table is laid out); the frame's height is given to no row.
+  // row: a row written 0 high starts a twip high in the record (its text
+  // grows it when the table is laid out); the frame's height is given to no
+  // row.
   struct Case {
     const char* first;
     const char* second;
     const char* third;
     int32_t heights[3];
   } cases[] = {
-      {"0", "365760", "0", {0, 576, 0}},
-      {"0", "0", "0", {0, 0, 0}},
-      {"1097280", "0", "0", {1728, 0, 0}},
+      {"0", "365760", "0", {1, 576, 1}},
+      {"0", "0", "0", {1, 1, 1}},
+      {"1097280", "0", "0", {1728, 1, 1}},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/>",
