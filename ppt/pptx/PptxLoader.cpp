@@ -763,11 +763,13 @@ void applyParaProps(const PptxXmlNode* pPr,
 
 // A theme font reference ("+mj-lt", "+mn-ea", ...) as the theme's face.
 void resolveThemeFont(const DmlTheme* theme, std::string* face) {
-  if (theme == nullptr || face->size() < 6 || (*face)[0] != '+') return;
-  const DmlTheme::FontCollection& fonts = face->compare(1, 2, "mj") == 0 ? theme->major() : theme->minor();
-  const std::string script = face->substr(4);
-  const std::string& named = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
-  *face = named;
+  // Only the six placeholders, as written: "+MJ-LT" or "+mj-xx" is a face
+  // name of its own.
+  if (theme == nullptr || face->size() != 6 || (*face)[0] != '+' || (*face)[3] != '-') return;
+  const std::string family = face->substr(1, 2), script = face->substr(4);
+  if ((family != "mj" && family != "mn") || (script != "lt" && script != "ea" && script != "cs")) return;
+  const DmlTheme::FontCollection& fonts = family == "mj" ? theme->major() : theme->minor();
+  *face = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
 }
 
 void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {

@@ -790,7 +790,9 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='+mj-lt'/>"
                        "<a:ea typeface='+mn-ea'/></a:rPr><a:t>x</a:t></a:r><a:r><a:rPr>"
-                       "<a:latin typeface='Arial'/></a:rPr><a:t>y</a:t></a:r></a:p></p:txBody>"));
+                       "<a:latin typeface='Arial'/></a:rPr><a:t>y</a:t></a:r><a:r><a:rPr>"
+                       "<a:latin typeface='+MJ-LT'/><a:ea typeface='+mn-xx'/></a:rPr><a:t>z</a:t></a:r>"
+                       "<a:r><a:rPr><a:latin typeface='+mn-lt'/></a:rPr><a:t>w</a:t></a:r></a:p></p:txBody>"));
   deck.parts["ppt/theme/theme1.xml"].replace(
       deck.parts["ppt/theme/theme1.xml"].find("</a:themeElements>"), 0,
       "<a:fontScheme name='f'><a:majorFont><a:latin typeface='Major Face'/><a:ea typeface=''/>"
@@ -800,10 +802,14 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   const auto& runs = record->shapes[0]->paragraphs[0].runs;
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].latinFont, "Major Face");
   EXPECT_EQ(runs[0].eastAsianFont, "Minor EA");
   EXPECT_EQ(runs[1].latinFont, "Arial");
+  // Only the six placeholders as written name the theme's faces.
+  EXPECT_EQ(runs[2].latinFont, "+MJ-LT");
+  EXPECT_EQ(runs[2].eastAsianFont, "+mn-xx");
+  EXPECT_EQ(runs[3].latinFont, "Minor Face");
 }
 
 // A shape style's font reference gives its text the theme's major or minor
