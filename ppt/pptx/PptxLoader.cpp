@@ -676,16 +676,21 @@ void applyParaProps(const PptxXmlNode* pPr,
                     SlideParagraph* para, BulletState* bullet, SlideTextRun* runDefaults) {
   if (pPr == nullptr) return;
   if (const char* algn = pPr->attr("algn")) {
-    if (std::strcmp(algn, "ctr") == 0) para->align = 2;
+    // Left, right and both justified forms by name; a distributed text, and
+    // any alignment not known here (thaiDist among them), is centred.
+    if (std::strcmp(algn, "l") == 0) para->align = 0;
     else if (std::strcmp(algn, "r") == 0) para->align = 1;
-    else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) para->align = 3;
-    else para->align = 0;
+    else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0) para->align = 3;
+    else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
   if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
   if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
   if (pPr->attr("defTabSz") != nullptr) {
-    para->defaultTab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+    // A tab of no width would never advance: a given size below a twip
+    // becomes 100 twips.
+    const int32_t tab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+    para->defaultTab = tab < 1 ? 100 : tab;
   }
   // A level's tab list replaces the one it refines.
   if (const PptxXmlNode* tabs = pPr->child("tabLst")) {

@@ -1262,3 +1262,28 @@ TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
     EXPECT_EQ(record->shapes[0]->line.width, c.width) << c.ln << c.style;
   }
 }
+
+// Paragraph alignments by name (a distributed paragraph and an alignment
+// not known here are centred) and default tab sizes (a size of no width
+// is 100 twips).
+TEST_F(PptxFixtureTest, ParagraphAlignmentsAndDefaultTabsByTheirValues) {
+  struct Case {
+    const char* pPr;
+    int32_t align, tab;
+  } cases[] = {
+      {"algn='l'", 0, 0},          {"algn='r'", 1, 0},       {"algn='ctr'", 2, 0},
+      {"algn='just'", 3, 0},       {"algn='justLow'", 3, 0}, {"algn='dist'", 2, 0},
+      {"algn='thaiDist'", 2, 0},   {"defTabSz='0'", 0, 100}, {"defTabSz='914400'", 0, 1440},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr " +
+                         c.pPr + "/><a:r><a:t>x</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "align.pptx");
+    ASSERT_NE(record, nullptr) << c.pPr;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.pPr;
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u) << c.pPr;
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.align, c.align) << c.pPr;
+    if (c.tab != 0) EXPECT_EQ(p.defaultTab, c.tab) << c.pPr;
+  }
+}
