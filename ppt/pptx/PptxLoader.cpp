@@ -684,8 +684,13 @@ void applyParaProps(const PptxXmlNode* pPr,
     else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
-  if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
-  if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
+  // Margins and indents beyond the 56 inches a slide may be wide are none.
+  auto paraLength = [pPr](const char* name) {
+    const int64_t emu = pPr->attrInt(name, 0);
+    return emu > 51206400 || emu < -51206400 ? 0 : PptxLoader::emuToTwips(emu);
+  };
+  if (pPr->attr("marL") != nullptr) para->leftMargin = paraLength("marL");
+  if (pPr->attr("indent") != nullptr) para->indent = paraLength("indent");
   if (pPr->attr("defTabSz") != nullptr) {
     // A tab of no width would never advance: a given size below a twip
     // becomes 100 twips.
@@ -2466,7 +2471,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     if (pn->name != "p") continue;
     SlideParagraph para;
     const PptxXmlNode* pPr = pn->child("pPr");
-    const int32_t level = pPr != nullptr ? clampInt(pPr->attrInt("lvl", 0), 0, 8) : 0;
+    // A level outside the nine a list has is the first.
+    const int64_t given = pPr != nullptr ? pPr->attrInt("lvl", 0) : 0;
+    const int32_t level = given >= 0 && given <= 8 ? static_cast<int32_t>(given) : 0;
     para.level = level;
     BulletState bullet;
     SlideTextRun defaults;

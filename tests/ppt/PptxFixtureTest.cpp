@@ -1264,16 +1264,19 @@ TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
 }
 
 // Paragraph alignments by name (a distributed paragraph and an alignment
-// not known here are centred) and default tab sizes (a size of no width
-// is 100 twips).
+// not known here are centred), default tab sizes (a size of no width is 100
+// twips), levels (one outside the nine is the first) and margins (beyond
+// 56 inches none).
 TEST_F(PptxFixtureTest, ParagraphAlignmentsAndDefaultTabsByTheirValues) {
   struct Case {
     const char* pPr;
-    int32_t align, tab;
+    int32_t align, tab, level = 0, margin = 0;
   } cases[] = {
       {"algn='l'", 0, 0},          {"algn='r'", 1, 0},       {"algn='ctr'", 2, 0},
       {"algn='just'", 3, 0},       {"algn='justLow'", 3, 0}, {"algn='dist'", 2, 0},
       {"algn='thaiDist'", 2, 0},   {"defTabSz='0'", 0, 100}, {"defTabSz='914400'", 0, 1440},
+      {"lvl='3'", 0, 0, 3},        {"lvl='9'", 0, 0, 0},     {"lvl='-1'", 0, 0, 0},
+      {"marL='914400'", 0, 0, 0, 1440}, {"marL='51206400'", 0, 0, 0, 80640}, {"marL='51206401'", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr " +
@@ -1285,5 +1288,7 @@ TEST_F(PptxFixtureTest, ParagraphAlignmentsAndDefaultTabsByTheirValues) {
     const SlideParagraph& p = record->shapes[0]->paragraphs[0];
     EXPECT_EQ(p.align, c.align) << c.pPr;
     if (c.tab != 0) EXPECT_EQ(p.defaultTab, c.tab) << c.pPr;
+    EXPECT_EQ(p.level, c.level) << c.pPr;
+    EXPECT_EQ(p.leftMargin, c.margin) << c.pPr;
   }
 }
