@@ -104,6 +104,15 @@ int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respe
   if (doc == nullptr || cellFrame == nullptr) return 0;
   KwpLinkedText* text = cellFrame->linkedText();
   if (text == nullptr || text->first() == nullptr) return kMinCellHeight;
+  if (cellFrame->m_nVertical != 0) {
+    // Vertical text runs down the cell and wraps at its height: laid out in
+    // a frame stretched to the bound its lines would not wrap (and would
+    // stay laid out so, past the cell). It is laid out in the cell as it
+    // is, and needs what its first line takes across.
+    KwpLayout::relayoutLinkedFrames(doc, cellFrame, false);
+    const KwpLine* first = text->first();
+    return first->m_nTop == kKwpLineUnplaced ? 0 : first->m_nExtentA + first->m_nExtentB;
+  }
   const KrRect saved = cellFrame->m_rect;
   if (saved.bottom - saved.top >= kMeasureBound) return -1;
   // Laid out once into a frame stretched to the bound, then measured; the

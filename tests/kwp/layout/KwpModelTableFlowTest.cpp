@@ -380,6 +380,33 @@ TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
   }
 }
 
+// Vertical text runs down its cell and wraps at the cell's height: its cell
+// needs what its first line takes across, and its lines stay inside the
+// cell (measured in a stretched frame they ran on past it in one line).
+TEST_F(KwpTableRefitTest, VerticalTextWrapsInItsCellAndNeedsOneLineAcross) {
+  KwpTable* t = cells(2, 1200, "a");
+  KwpCell* c = t->getRowAt(0)->getCellAt(0);
+  c->m_pFrame->m_nVertical = 1;
+  c->m_pFrame->setDirection2(2);
+  c->m_pFrame->linkedText()->clear();
+  paragraph(c->m_pFrame, u"many words that run down the cell far longer than the cell is high");
+  const int32_t needed = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  const KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->m_nTop, kKwpLineUnplaced);
+  EXPECT_EQ(needed, first->m_nExtentA + first->m_nExtentB);
+  int32_t placed = 0;
+  for (const KwpLine* l = first; l != nullptr; l = c->m_pFrame->linkedText()->nextInList(const_cast<KwpLine*>(l)))
+    if (l->m_nTop != kKwpLineUnplaced) ++placed;
+  EXPECT_GT(placed, 1) << "the text wraps at the cell's height";
+  // The row keeps the height its other cell needs; nothing grows it to the
+  // text's length.
+  sel().addToRefit(c);
+  sel().refitCells(false);
+  EXPECT_LT(c->getHeight(), 1200 + 1);
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(0)->getTop(), c->getBottom());
+}
+
 // Rows of no height yet (a slide table's rows written 0 high) grow to their
 // text where they lie: the rows after them move down, the rows before them
 // (of no height too) stay.
