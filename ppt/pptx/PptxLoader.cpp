@@ -785,6 +785,10 @@ void resolveThemeFont(const DmlTheme* theme, std::string* face) {
 void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
   resolveThemeFont(theme, &run->latinFont);
   resolveThemeFont(theme, &run->eastAsianFont);
+  // Text that no style nor the theme gives a Latin face is set in Arial.
+  // (An East Asian face left empty stays so: the run's Latin face, and the
+  // faces the font engine falls back on, serve its script.)
+  if (run->latinFont.empty()) run->latinFont = "Arial";
 }
 
 // The format code of a DrawingML numbering scheme (by its name's family).

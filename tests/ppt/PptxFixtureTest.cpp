@@ -810,6 +810,15 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   EXPECT_EQ(runs[2].latinFont, "+MJ-LT");
   EXPECT_EQ(runs[2].eastAsianFont, "+mn-xx");
   EXPECT_EQ(runs[3].latinFont, "Minor Face");
+  // No face anywhere: Arial (the theme's major complex-script slot is empty).
+  PptxTestDeck none(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>x</a:t></a:r><a:r><a:rPr>"
+                       "<a:latin typeface='+mj-cs'/></a:rPr><a:t>y</a:t></a:r></a:p></p:txBody>"));
+  none.parts["ppt/theme/theme1.xml"] = deck.parts["ppt/theme/theme1.xml"];
+  auto bare = load(none, "nofont.pptx");
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(bare->shapes.size(), 1u);
+  for (const SlideTextRun& r : bare->shapes[0]->paragraphs[0].runs) EXPECT_EQ(r.latinFont, "Arial") << r.text.size();
 }
 
 // A shape style's font reference gives its text the theme's major or minor
