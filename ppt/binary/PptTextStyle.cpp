@@ -422,7 +422,8 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
     case 1: para->align = 2; break;   // centred
     case 2: para->align = 1; break;   // right
     case 3: para->align = 3; break;   // justified
-    default: para->align = 0; break;
+    case 4: para->align = 6; break;   // distributed
+    default: para->align = 0; break;  // Thai distributed, justifyLow and unknown values
   }
   para->leftMargin = PptImporter::toTwips(pf.leftMargin);
   para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
