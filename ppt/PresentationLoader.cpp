@@ -116,7 +116,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   cp.altSize = cp.size;
   uint16_t style = static_cast<uint16_t>(cp.style & ~(kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline |
                                                       kKwpStyleStrike | kKwpStyleSuperscript |
-                                                      kKwpStyleSubscript | kKwpStyleShadow));
+                                                      kKwpStyleSubscript | kKwpStyleShadow | kKwpStyleEmbossed));
   if (run.bold) style |= kKwpStyleBold;
   if (run.italic) style |= kKwpStyleItalic;
   if (run.underline) {
@@ -127,6 +127,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.strike) style |= kKwpStyleStrike;
   if (run.strike && run.doubleStrike) cp.strikeKind = 1;
   if (run.shadow) style |= kKwpStyleShadow;
+  if (run.emboss) style |= kKwpStyleEmbossed;
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
@@ -398,7 +399,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
       // number) leaves out its bold, italic and underline, so that a
       // paragraph opening with a link is not underlined under its bullet.
       SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
-      // A bullet takes its text's size, strike and face; a number also its
+      // A bullet takes its text's size, strike, relief and face; a number also its
       // bold, italic and underline; neither its shadow, raising, caps or
       // highlight.
       if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;

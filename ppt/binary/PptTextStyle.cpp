@@ -471,6 +471,7 @@ void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* ru
   run->underline = (cf.style & 0x4) != 0;
   run->strike = (cf.style & 0x100) != 0;
   run->shadow = (cf.style & 0x10) != 0;
+  run->emboss = (cf.style & 0x200) != 0;
   run->baseline = cf.position > 0 ? 30000 : cf.position < 0 ? -25000 : 0;
   run->colour = (cf.has & kCfColour) != 0 ? PptTextColour(cf.colour, cx.scheme)
                 : cx.scheme != nullptr ? cx.scheme[1] : 0;
