@@ -450,7 +450,9 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   if ((pf.bulletFlags & kPfHasBullet) != 0) {
     para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
-    if ((pf.bulletFlags & kPfBulletHasColour) != 0) para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
+    // A bullet colour of index 0 follows the text, as one not given does.
+    if ((pf.bulletFlags & kPfBulletHasColour) != 0 && (pf.bulletColour >> 24) != 0)
+      para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
     if ((pf.bulletFlags & kPfBulletHasSize) != 0 && pf.bulletSize != 0) {
       // Percent of the text when positive, points when negative.
       para->bulletSize = pf.bulletSize > 0 ? firstRun.size * pf.bulletSize : -pf.bulletSize * 100;
