@@ -161,6 +161,16 @@ uint32_t PptReadCharProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptC
   if (m & kCfSize) p.size = c.u16();
   if (m & kCfColour) p.colour = c.u32();
   if (m & kCfPosition) p.position = static_cast<int16_t>(c.u16());
+  // Fields of the later bits, read past: a word for bits 20 and 26, a
+  // half-word for each of the others.
+  for (uint32_t bit = 20; bit < 32; ++bit) {
+    if (bit == 21 || bit == 22 || bit == 23 || (m & (1u << bit)) == 0) continue;
+    if (bit == 20 || bit == 26) {
+      c.u32();
+    } else {
+      c.u16();
+    }
+  }
   if (c.bad) return 0;
   *out = p;
   return c.pos;
@@ -593,6 +603,15 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       const uint32_t next = PptReadCharProps(bytes, pos + 4, end, &r.chars);
       if (next == 0) break;
       pos = next;
+      // A run claiming more than the text and its closing mark is the last
+      // one read, and what it gives is not taken (the master's holds).
+      if (text.size() > 0 && r.count > total - covered) {
+        r.chars = PptCharProps();
+        r.count = total - covered;
+        covered = total;
+        charRuns.push_back(r);
+        break;
+      }
       r.count = std::min(r.count, total - covered);
       covered += r.count;
       charRuns.push_back(r);
