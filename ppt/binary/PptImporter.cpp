@@ -1336,7 +1336,9 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
     case kPptTextBytesAtom:
       out->present = true;
       out->text.clear();
-      for (uint32_t i = 0; i < n; ++i) out->text.push_back(static_cast<char16_t>(doc.u8(h.body() + i)));
+      // Eight-bit characters up to the first 0 byte.
+      for (uint32_t i = 0; i < n && doc.u8(h.body() + i) != 0; ++i)
+        out->text.push_back(static_cast<char16_t>(doc.u8(h.body() + i)));
       break;
     case kPptStyleTextPropAtom:
       out->style = h;
