@@ -509,6 +509,7 @@ struct Run {
   uint16_t level;
   PptParaProps para;
   PptCharProps chars;
+  int32_t entry = -1;  // a character run's version-9 entry, -1 none
 };
 
 }  // namespace
@@ -618,6 +619,20 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       if (r.count == 0) break;
     }
   }
+  // The version-9 entry of each character run: the one its style names (0
+  // when it names none), counted on from a running offset that moves 16 on
+  // past each entry numbered 15 modulo 16 (an index past the list counts
+  // from 0); an index the list does not hold names none.
+  const uint32_t entries = static_cast<uint32_t>(cx.numbering.size());
+  uint32_t offset = 0;
+  auto entryOf = [&](const PptCharProps& chars) {
+    const uint32_t k = (chars.has & 0x3C00) != 0 ? (chars.style >> 10) & 0xFu : 0;
+    const uint32_t used = offset + k < entries ? offset + k : k;
+    if ((used & 15) == 15) offset += 16;
+    return k < entries ? static_cast<int32_t>(used) : -1;
+  };
+  for (Run& r : charRuns) r.entry = entryOf(r.chars);
+  const int32_t entryWithoutRuns = charRuns.empty() ? entryOf(PptCharProps()) : -1;
   // Walks the text: each CR ends a paragraph; vertical tabs break lines.
   size_t pr = 0, cr = 0;
   uint32_t prLeft = paraRuns.empty() ? total : paraRuns[0].count;
@@ -627,7 +642,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   bool open = false;
   SlideTextRun run;
   PptCharProps runProps;
-  PptCharProps firstProps;  // the paragraph's first character's
+  int32_t firstEntry = -1;  // the version-9 entry of the paragraph's first character
   int32_t numbers[PptMasterStyles::kLevels] = {};
   uint16_t schemes[PptMasterStyles::kLevels] = {};
   auto startParagraph = [&]() {
@@ -637,7 +652,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     para = SlideParagraph();
     para.level = level;
     open = true;
-    firstProps = PptCharProps();
+    firstEntry = -1;
   };
   auto charPropsNow = [&]() {
     PptCharProps cf = cr < charRuns.size() ? charRuns[cr].chars : PptCharProps();
@@ -685,9 +700,8 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     // A bullet only on a paragraph with text.
     if (para.runs.empty()) para.bullet.clear();
     const int32_t level = std::max(0, std::min(para.level, PptMasterStyles::kLevels - 1));
-    const uint32_t entry = (firstProps.style >> 10) & 0xF;
     PptAutoNumber n;
-    if ((firstProps.has & 0x3C00) != 0 && entry < cx.numbering.size()) n = cx.numbering[entry];
+    if (firstEntry >= 0) n = cx.numbering[static_cast<size_t>(firstEntry)];
     // What the paragraph's entry leaves out, the master's level gives.
     if (const PptAutoNumber* m =
             cx.styles != nullptr ? cx.styles->numbering(textType, para.level) : nullptr) {
@@ -723,7 +737,9 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       endParagraph();
     } else {
       const PptCharProps cf = charPropsNow();
-      if (para.runs.empty() && run.text.empty()) firstProps = cf;
+      if (para.runs.empty() && run.text.empty()) {
+        firstEntry = cr < charRuns.size() ? charRuns[cr].entry : entryWithoutRuns;
+      }
       const PptTextContext::Link* range = nullptr;
       for (const auto& r : cx.links) {
         if (i >= r.begin && i < r.end) range = &r;
