@@ -116,7 +116,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   cp.altSize = cp.size;
   uint16_t style = static_cast<uint16_t>(cp.style & ~(kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline |
                                                       kKwpStyleStrike | kKwpStyleSuperscript |
-                                                      kKwpStyleSubscript | kKwpStyleShadow));
+                                                      kKwpStyleSubscript | kKwpStyleShadow | kKwpStyleEmbossed));
   if (run.bold) style |= kKwpStyleBold;
   if (run.italic) style |= kKwpStyleItalic;
   if (run.underline) {
@@ -127,6 +127,7 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.strike) style |= kKwpStyleStrike;
   if (run.strike && run.doubleStrike) cp.strikeKind = 1;
   if (run.shadow) style |= kKwpStyleShadow;
+  if (run.emboss) style |= kKwpStyleEmbossed;
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
@@ -398,7 +399,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
       // number) leaves out its bold, italic and underline, so that a
       // paragraph opening with a link is not underlined under its bullet.
       SlideTextRun first = p.runs.empty() ? p.endRun : p.runs.front();
-      // A bullet takes its text's size, strike and face; a number also its
+      // A bullet takes its text's size, strike, relief and face; a number also its
       // bold, italic and underline; neither its shadow, raising, caps or
       // highlight.
       if (!p.bulletNumbered) first.bold = first.italic = first.underline = false;
@@ -1128,10 +1129,30 @@ int32_t placeholderSize(int32_t type) {
   return type >= 4 && type <= 19 ? kSizes[type - 4] : 640;
 }
 
+// The alignment (0 left, 1 right, 2 centre) of the first placeholder of the
+// page's master with the same kind whose first line is aligned one of those
+// ways; -1 when none is.
+int32_t masterAlignment(KwpDoc* doc, const KwpFrame* f, int32_t kind) {
+  const KwpPage* page = f->storedPage();
+  if (kind == 0 || page == nullptr || page->m_nMasterIndex <= 0) return -1;
+  const KwpPage* master = doc->m_printPages.getAt(page->m_nMasterIndex);
+  if (master == nullptr || master == page) return -1;
+  for (KwpFrame* m = doc->m_masterFrames.first(); m != nullptr; m = doc->m_masterFrames.next(m)) {
+    if (m->storedPage() != master || m->m_nPlaceholderKind != kind) continue;
+    KwpLinkedText* text = m->linkedText();
+    const KwpLine* first = text != nullptr ? text->first() : nullptr;
+    if (first == nullptr) continue;
+    const int32_t align = doc->m_paraProps.getAt(first->m_nParaIndex).align & 0x0F;
+    if (align <= 2) return align;
+  }
+  return -1;
+}
+
 // A shape read without text keeps one empty paragraph, where typed text (or
 // a placeholder's prompt) goes: aligned as its outline or placeholder kind
-// places text, at the vertical place its outline gives, in the size of the
-// text it would hold. Lines, connectors and arcs hold none.
+// places text (a placeholder as the same placeholder of its master when
+// that one says), at the vertical place its outline gives, in the size of
+// the text it would hold. Lines, connectors and arcs hold none.
 void placeholderDefaults(KwpDoc* doc, KwpFrame* f, const QbShape& s, const KrShape* shape) {
   KwpLinkedText* text = f->linkedText();
   if (text == nullptr || shape == nullptr) return;
@@ -1149,7 +1170,11 @@ void placeholderDefaults(KwpDoc* doc, KwpFrame* f, const QbShape& s, const KrSha
       empty.endRun = s.paragraphs.front().runs.empty() ? s.paragraphs.front().endRun : s.paragraphs.front().runs.front();
     } else {
       const int32_t t = s.placeholder;
-      empty.align = !s.placeholderFromPptx && (t == 4 || t == 13 || t == 15 || t == 16) ? 2 : 0;
+      const int32_t fromMaster =
+          masterAlignment(doc, f, SlidePlaceholderCode(t, s.placeholderFromPptx, s.placeholderVertical));
+      empty.align = fromMaster >= 0 ? fromMaster
+                    : !s.placeholderFromPptx && (t == 4 || t == 13 || t == 15 || t == 16) ? 2
+                                                                                            : 0;
       empty.endRun.size = placeholderSize(t) * 5;
     }
   } else {

@@ -69,10 +69,15 @@ void GlesSlideShowRenderer::prepareAnimation() {
 
 void GlesSlideShowRenderer::buildGroups() {
   m_groups.clear();
+  // A record's key is its target object when it names one (each member of
+  // an animated group is its own object), else its target's shape id.
+  auto sameTarget = [](const SlideAnimationItem& a, const SlideAnimationItem& b) {
+    if (a.Frame != nullptr || b.Frame != nullptr) return a.Frame == b.Frame;
+    return a.TargetId == b.TargetId;
+  };
   for (size_t i = 0; i < m_animEntries.size(); ++i) {
-    const int32_t key = m_animEntries[i].TargetId;
     auto group = std::find_if(m_groups.begin(), m_groups.end(), [&](const std::vector<int32_t>& g) {
-      return m_animEntries[static_cast<size_t>(g.front())].TargetId == key;
+      return sameTarget(m_animEntries[static_cast<size_t>(g.front())], m_animEntries[i]);
     });
     if (group == m_groups.end()) {
       m_groups.emplace_back();

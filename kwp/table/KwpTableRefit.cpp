@@ -107,6 +107,15 @@ int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respe
   if (doc == nullptr || cellFrame == nullptr) return 0;
   KwpLinkedText* text = cellFrame->linkedText();
   if (text == nullptr || text->first() == nullptr) return kMinCellHeight;
+  if (cellFrame->m_nVertical != 0) {
+    // Vertical text runs down the cell and wraps at its height: laid out in
+    // a frame stretched to the bound its lines would not wrap (and would
+    // stay laid out so, past the cell). It is laid out in the cell as it
+    // is, and needs what its first line takes across.
+    KwpLayout::relayoutLinkedFrames(doc, cellFrame, false);
+    const KwpLine* first = text->first();
+    return first->m_nTop == kKwpLineUnplaced ? 0 : first->m_nExtentA + first->m_nExtentB;
+  }
   const KrRect saved = cellFrame->m_rect;
   if (saved.bottom - saved.top >= kMeasureBound) return -1;
   // Laid out once into a frame stretched to the bound, then measured; the
@@ -144,16 +153,26 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
     delta = -give;
   }
   int32_t anchors = -1;  // whether moved cells carry objects, looked up once
+  // A row of no height yet has its top at the edge: its own cells grow with
+  // it and those spanning across it, while cells of earlier rows that end
+  // at its top stay and those of the rows after it move.
+  const bool noHeight = cell->getTop() == edge;
+  bool pastOwnRow = false;
   for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    const bool ownRow = r == cell->m_pRow;
+    const bool beforeOwnRow = noHeight && !ownRow && !pastOwnRow;
+    if (ownRow) pastOwnRow = true;
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       KrRect* rc = c->getRect();
       if (rc == nullptr) continue;
-      if (rc->top < edge && rc->bottom >= edge) {
+      const bool grows = noHeight ? (ownRow && rc->top == edge) || (rc->top < edge && rc->bottom > edge)
+                                  : rc->top < edge && rc->bottom >= edge;
+      if (grows) {
         // Ending at the edge, or spanning rows down across it: a spanning
         // cell ends where the last row it spans ends.
         rc->bottom += delta;
         alignCellText(KwpDoc::current(), c->m_pFrame);
-      } else if (rc->top >= edge) {
+      } else if (rc->top >= edge && !beforeOwnRow) {
         rc->top += delta;
         rc->bottom += delta;
         if (anchors < 0) anchors = t->cellsAnchorObjects() ? 1 : 0;

@@ -102,6 +102,22 @@ enum : uint32_t {
   kFlagBackground = 0x400,
 };
 
+
+// The line record's dash kind of a drawing's line dashing: the system
+// dashes drawn as the equal dashes of the other set. 4095 leaves it unset.
+int32_t PptLineDashKind(uint32_t dashing) {
+  static const int32_t kKinds[11] = {1, 4, 3, 5, 8, 3, 4, 6, 5, 7, 8};
+  return dashing < 11 ? kKinds[dashing] : 4095;
+}
+
+// The pen's dash style of a dash kind (1 solid, 2 round dot, 3 dot, 4 dash,
+// 5 dash-dot, 6 long dash, 7 long dash-dot, 8 long dash-dot-dot, 9 short
+// dash); 0 is solid. An unset or unknown kind stays solid rather than
+// losing the line.
+int32_t PptLineDashStyle(int32_t kind) {
+  static const int32_t kStyles[10] = {0, 0, 2, 3, 5, 6, 8, 9, 10, 4};
+  return kind >= 0 && kind < 10 ? kStyles[kind] : 0;
+}
 // The colours of a page without a scheme of its own (0x00BBGGRR).
 constexpr uint32_t kDefaultScheme[8] = {0xFFFFFF, 0x000000, 0x808080, 0x000000,
                                         0xE3E0BB, 0x993333, 0x999900, 0x00CC99};
@@ -1320,7 +1336,9 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
     case kPptTextBytesAtom:
       out->present = true;
       out->text.clear();
-      for (uint32_t i = 0; i < n; ++i) out->text.push_back(static_cast<char16_t>(doc.u8(h.body() + i)));
+      // Eight-bit characters up to the first 0 byte.
+      for (uint32_t i = 0; i < n && doc.u8(h.body() + i) != 0; ++i)
+        out->text.push_back(static_cast<char16_t>(doc.u8(h.body() + i)));
       break;
     case kPptStyleTextPropAtom:
       out->style = h;
@@ -1950,14 +1968,14 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     shape->line.alpha = static_cast<int32_t>(std::min<uint64_t>(255, static_cast<uint64_t>(opacity->value) * 255 / 65536));
   }
   const uint32_t dash = propValue(&props, kPropLineDashing, 0);
-  shape->line.dash = dash == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(dash + 1, 14));
+  shape->line.dash = PptLineDashStyle(PptLineDashKind(dash));
   if (const PptProperty* join = props.find(kPropLineJoin)) {
     if (join->value <= 2) shape->line.join = static_cast<int32_t>(join->value);
   }
   if (const PptProperty* cap = props.find(kPropLineCap)) {
     if (cap->value <= 2) shape->line.cap = static_cast<int32_t>(cap->value);
     // Round caps make dotted lines round dots.
-    if (cap->value == 0 && (dash == 2 || dash == 5)) shape->line.dash = 2;
+    if (cap->value == 0 && PptLineDashKind(dash) == 3) shape->line.dash = PptLineDashStyle(2);
   }
   // A patterned line: the standard pattern its 8 x 8 bitmap shows, in the
   // line colour on the line's back colour.

@@ -19,6 +19,10 @@ void PptPropertyTable::read(const uint8_t* body, uint32_t length, uint32_t n) {
     PptProperty e{static_cast<uint16_t>(p[0] | (p[1] << 8)),
                   static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[3]) << 8) |
                       (static_cast<uint32_t>(p[4]) << 16) | (static_cast<uint32_t>(p[5]) << 24)};
+    // Numbers past the table's 1024 properties end it; a complex property
+    // without data is not given at all.
+    if (e.number() > 1023) break;
+    if (e.isComplex() && e.value == 0) continue;
     if (e.isComplex() && e.number() == 0x0145 && whole && complex + 6 <= dataLength) {
       // Some writers give the vertices' length without their 6-byte array
       // header (element sizes of 0xFFF0 and up are a quarter of their
@@ -33,8 +37,23 @@ void PptPropertyTable::read(const uint8_t* body, uint32_t length, uint32_t n) {
     // Complex data are offered only when the whole table was read and they
     // lie inside its data block.
     const bool inside = whole && e.isComplex() && complex <= dataLength && e.value <= dataLength - complex;
-    m_entries.push_back(e);
-    m_complex.push_back(inside ? data + complex : nullptr);
+    // A number given again takes the later value (a boolean group keeps the
+    // earlier bits the later word does not use); its data stay the first.
+    PptProperty* again = nullptr;
+    for (PptProperty& old : m_entries) {
+      if (old.number() == e.number()) again = &old;
+    }
+    if (again != nullptr) {
+      again->value = (e.number() & 0x3F) == 0x3F ? e.value | (again->value & ~(e.value >> 16)) : e.value;
+      const size_t k = static_cast<size_t>(again - m_entries.data());
+      // The first data, now of the later length, must still lie in the block.
+      if (m_complex[k] != nullptr && again->value > dataLength - static_cast<uint32_t>(m_complex[k] - data)) {
+        m_complex[k] = nullptr;
+      }
+    } else {
+      m_entries.push_back(e);
+      m_complex.push_back(inside ? data + complex : nullptr);
+    }
     if (e.isComplex()) complex += e.value;
   }
 }

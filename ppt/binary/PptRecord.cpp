@@ -1,5 +1,7 @@
 #include "ppt/binary/PptRecord.h"
 
+#include "storage/KrContainerTimeCheck.h"
+
 bool PptBytes::header(uint32_t at, PptRecordHeader* out) const {
   if (!fits(at, 8)) return false;
   out->verInstType = u32(at);
@@ -25,6 +27,9 @@ bool PptRecordIndex::index(const PptBytes& bytes, uint32_t at, bool append, bool
   const uint32_t end = h.end() < bytes.size() ? h.end() : bytes.size();
   uint32_t pos = h.body();
   while (pos < end && end - pos >= 8 && m_children.size() < kMaxChildren) {
+    // A container of many records gives the engine its turn now and then:
+    // opening a large presentation goes on in steps.
+    if (!m_children.empty() && m_children.size() % kChildrenPerCheck == 0) KrContainerTimeCheck();
     PptRecordHeader child;
     if (!bytes.header(pos, &child)) break;
     m_children.push_back(child);

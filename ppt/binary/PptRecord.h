@@ -75,6 +75,8 @@ class PptRecordIndex {
  public:
   // Children walked and kept; more than this many stop the index.
   static constexpr uint32_t kMaxChildren = 1u << 20;
+  // Children indexed between two checks of the engine's time slice.
+  static constexpr uint32_t kChildrenPerCheck = 64;
 
   // Indexes the container whose header starts at `at`; a record that is no
   // container (or does not fit) gives an empty index and false. With

@@ -161,6 +161,16 @@ uint32_t PptReadCharProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptC
   if (m & kCfSize) p.size = c.u16();
   if (m & kCfColour) p.colour = c.u32();
   if (m & kCfPosition) p.position = static_cast<int16_t>(c.u16());
+  // Fields of the later bits, read past: a word for bits 20 and 26, a
+  // half-word for each of the others.
+  for (uint32_t bit = 20; bit < 32; ++bit) {
+    if (bit == 21 || bit == 22 || bit == 23 || (m & (1u << bit)) == 0) continue;
+    if (bit == 20 || bit == 26) {
+      c.u32();
+    } else {
+      c.u16();
+    }
+  }
   if (c.bad) return 0;
   *out = p;
   return c.pos;
@@ -191,6 +201,32 @@ void PptMasterStyles::readAtom(const PptBytes& bytes, const PptRecordHeader& ato
     m_levels[type][level] = style;
   }
 }
+
+namespace {
+
+// What a text type keeps where neither its master nor the document's styles
+// say: the sizes of titles (44 points), bodies (32), notes (12) and other
+// text (24), titles in the scheme's title colour and the rest in its text
+// colour, bullets on the bodies, space before body and notes paragraphs,
+// and the inch-wide default tab (576 master units).
+PptLevelStyle typeDefaults(int32_t type) {
+  static const uint16_t kSizes[9] = {44, 32, 12, 24, 24, 32, 44, 32, 32};
+  static const int16_t kSpaceBefore[9] = {0, 20, 30, 0, 0, 20, 0, 20, 20};
+  PptLevelStyle out;
+  out.chars.has = kCfSize | kCfColour;
+  out.chars.size = kSizes[type];
+  out.chars.colour = (type == 0 || type == 6 ? 3u : 1u) << 24;
+  out.para.has = kPfSpaceBefore | kPfDefaultTab;
+  out.para.spaceBefore = kSpaceBefore[type];
+  out.para.defaultTab = 576;
+  if (type == 1 || type == 5 || type == 7 || type == 8) {
+    out.para.has |= kPfHasBullet;
+    out.para.bulletFlags = kPfHasBullet;
+  }
+  return out;
+}
+
+}  // namespace
 
 PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMasterStyles* fallback) const {
   PptLevelStyle out;
@@ -223,6 +259,9 @@ PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMa
       }
     }
   }
+  const PptLevelStyle defaults = typeDefaults(type);
+  out.para.inherit(defaults.para);
+  out.chars.inherit(defaults.chars);
   return out;
 }
 
@@ -393,7 +432,8 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
     case 1: para->align = 2; break;   // centred
     case 2: para->align = 1; break;   // right
     case 3: para->align = 3; break;   // justified
-    default: para->align = 0; break;
+    case 4: para->align = 6; break;   // distributed
+    default: para->align = 0; break;  // Thai distributed, justifyLow and unknown values
   }
   para->leftMargin = PptImporter::toTwips(pf.leftMargin);
   para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
@@ -420,7 +460,9 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   if ((pf.bulletFlags & kPfHasBullet) != 0) {
     para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
-    if ((pf.bulletFlags & kPfBulletHasColour) != 0) para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
+    // A bullet colour of index 0 follows the text, as one not given does.
+    if ((pf.bulletFlags & kPfBulletHasColour) != 0 && (pf.bulletColour >> 24) != 0)
+      para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
     if ((pf.bulletFlags & kPfBulletHasSize) != 0 && pf.bulletSize != 0) {
       // Percent of the text when positive, points when negative.
       para->bulletSize = pf.bulletSize > 0 ? firstRun.size * pf.bulletSize : -pf.bulletSize * 100;
@@ -441,6 +483,7 @@ void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* ru
   run->underline = (cf.style & 0x4) != 0;
   run->strike = (cf.style & 0x100) != 0;
   run->shadow = (cf.style & 0x10) != 0;
+  run->emboss = (cf.style & 0x200) != 0;
   run->baseline = cf.position > 0 ? 30000 : cf.position < 0 ? -25000 : 0;
   run->colour = (cf.has & kCfColour) != 0 ? PptTextColour(cf.colour, cx.scheme)
                 : cx.scheme != nullptr ? cx.scheme[1] : 0;
@@ -466,6 +509,7 @@ struct Run {
   uint16_t level;
   PptParaProps para;
   PptCharProps chars;
+  int32_t entry = -1;  // a character run's version-9 entry, -1 none
 };
 
 }  // namespace
@@ -560,12 +604,35 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       const uint32_t next = PptReadCharProps(bytes, pos + 4, end, &r.chars);
       if (next == 0) break;
       pos = next;
+      // A run claiming more than the text and its closing mark is the last
+      // one read, and what it gives is not taken (the master's holds).
+      if (text.size() > 0 && r.count > total - covered) {
+        r.chars = PptCharProps();
+        r.count = total - covered;
+        covered = total;
+        charRuns.push_back(r);
+        break;
+      }
       r.count = std::min(r.count, total - covered);
       covered += r.count;
       charRuns.push_back(r);
       if (r.count == 0) break;
     }
   }
+  // The version-9 entry of each character run: the one its style names (0
+  // when it names none), counted on from a running offset that moves 16 on
+  // past each entry numbered 15 modulo 16 (an index past the list counts
+  // from 0); an index the list does not hold names none.
+  const uint32_t entries = static_cast<uint32_t>(cx.numbering.size());
+  uint32_t offset = 0;
+  auto entryOf = [&](const PptCharProps& chars) {
+    const uint32_t k = (chars.has & 0x3C00) != 0 ? (chars.style >> 10) & 0xFu : 0;
+    const uint32_t used = offset + k < entries ? offset + k : k;
+    if ((used & 15) == 15) offset += 16;
+    return k < entries ? static_cast<int32_t>(used) : -1;
+  };
+  for (Run& r : charRuns) r.entry = entryOf(r.chars);
+  const int32_t entryWithoutRuns = charRuns.empty() ? entryOf(PptCharProps()) : -1;
   // Walks the text: each CR ends a paragraph; vertical tabs break lines.
   size_t pr = 0, cr = 0;
   uint32_t prLeft = paraRuns.empty() ? total : paraRuns[0].count;
@@ -575,7 +642,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   bool open = false;
   SlideTextRun run;
   PptCharProps runProps;
-  PptCharProps firstProps;  // the paragraph's first character's
+  int32_t firstEntry = -1;  // the version-9 entry of the paragraph's first character
   int32_t numbers[PptMasterStyles::kLevels] = {};
   uint16_t schemes[PptMasterStyles::kLevels] = {};
   auto startParagraph = [&]() {
@@ -585,7 +652,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     para = SlideParagraph();
     para.level = level;
     open = true;
-    firstProps = PptCharProps();
+    firstEntry = -1;
   };
   auto charPropsNow = [&]() {
     PptCharProps cf = cr < charRuns.size() ? charRuns[cr].chars : PptCharProps();
@@ -633,9 +700,8 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     // A bullet only on a paragraph with text.
     if (para.runs.empty()) para.bullet.clear();
     const int32_t level = std::max(0, std::min(para.level, PptMasterStyles::kLevels - 1));
-    const uint32_t entry = (firstProps.style >> 10) & 0xF;
     PptAutoNumber n;
-    if ((firstProps.has & 0x3C00) != 0 && entry < cx.numbering.size()) n = cx.numbering[entry];
+    if (firstEntry >= 0) n = cx.numbering[static_cast<size_t>(firstEntry)];
     // What the paragraph's entry leaves out, the master's level gives.
     if (const PptAutoNumber* m =
             cx.styles != nullptr ? cx.styles->numbering(textType, para.level) : nullptr) {
@@ -671,7 +737,9 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       endParagraph();
     } else {
       const PptCharProps cf = charPropsNow();
-      if (para.runs.empty() && run.text.empty()) firstProps = cf;
+      if (para.runs.empty() && run.text.empty()) {
+        firstEntry = cr < charRuns.size() ? charRuns[cr].entry : entryWithoutRuns;
+      }
       const PptTextContext::Link* range = nullptr;
       for (const auto& r : cx.links) {
         if (i >= r.begin && i < r.end) range = &r;

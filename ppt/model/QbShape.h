@@ -40,6 +40,7 @@ struct SlideTextRun {
   bool doubleStrike = false;  // a strike through of two lines
   int32_t spacing = 0;  // added after each character, hundredths of a point
   bool shadow = false;    // the characters cast a shadow
+  bool emboss = false;    // the characters stand out raised
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
@@ -92,7 +93,7 @@ inline void SlidePushSymbolRuns(SlideTextRun run, std::vector<SlideTextRun>* out
 
 struct SlideParagraph {
   std::vector<SlideTextRun> runs;
-  int32_t align = 0;        // 0 left, 1 right, 2 centre, 3 justified
+  int32_t align = 0;        // 0 left, 1 right, 2 centre, 3 justified, 6 distributed
   bool rightToLeft = false;  // the paragraph reads right to left
   int32_t level = 0;
   int32_t leftMargin = 0;   // twips

@@ -23,11 +23,9 @@ void snapEdges(std::vector<KrRect>* rects, int32_t to, bool horizontal) {
   }
 }
 
-// The table model's dash kind of a shape line's dash style.
-int32_t borderDash(int32_t dash) {
-  static const int32_t kMap[10] = {1, 1, 2, 3, 5, 6, 8, 9, 10, 4};
-  return dash >= 0 && dash < 10 ? kMap[dash] : 5;
-}
+// The table model's dash code of a shape line's dash style: the same pen
+// styles, 1 for a solid line.
+int32_t borderDash(int32_t dash) { return dash >= 2 && dash <= 14 ? dash : 1; }
 
 }  // namespace
 

@@ -676,16 +676,26 @@ void applyParaProps(const PptxXmlNode* pPr,
                     SlideParagraph* para, BulletState* bullet, SlideTextRun* runDefaults) {
   if (pPr == nullptr) return;
   if (const char* algn = pPr->attr("algn")) {
-    if (std::strcmp(algn, "ctr") == 0) para->align = 2;
+    // Left, right and both justified forms by name; a distributed text, and
+    // any alignment not known here (thaiDist among them), is centred.
+    if (std::strcmp(algn, "l") == 0) para->align = 0;
     else if (std::strcmp(algn, "r") == 0) para->align = 1;
-    else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) para->align = 3;
-    else para->align = 0;
+    else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0) para->align = 3;
+    else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
-  if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
-  if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
+  // Margins and indents beyond the 56 inches a slide may be wide are none.
+  auto paraLength = [pPr](const char* name) {
+    const int64_t emu = pPr->attrInt(name, 0);
+    return emu > 51206400 || emu < -51206400 ? 0 : PptxLoader::emuToTwips(emu);
+  };
+  if (pPr->attr("marL") != nullptr) para->leftMargin = paraLength("marL");
+  if (pPr->attr("indent") != nullptr) para->indent = paraLength("indent");
   if (pPr->attr("defTabSz") != nullptr) {
-    para->defaultTab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+    // A tab of no width would never advance: a given size below a twip
+    // becomes 100 twips.
+    const int32_t tab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+    para->defaultTab = tab < 1 ? 100 : tab;
   }
   // A level's tab list replaces the one it refines.
   if (const PptxXmlNode* tabs = pPr->child("tabLst")) {
@@ -763,16 +773,22 @@ void applyParaProps(const PptxXmlNode* pPr,
 
 // A theme font reference ("+mj-lt", "+mn-ea", ...) as the theme's face.
 void resolveThemeFont(const DmlTheme* theme, std::string* face) {
-  if (theme == nullptr || face->size() < 6 || (*face)[0] != '+') return;
-  const DmlTheme::FontCollection& fonts = face->compare(1, 2, "mj") == 0 ? theme->major() : theme->minor();
-  const std::string script = face->substr(4);
-  const std::string& named = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
-  *face = named;
+  // Only the six placeholders, as written: "+MJ-LT" or "+mj-xx" is a face
+  // name of its own.
+  if (theme == nullptr || face->size() != 6 || (*face)[0] != '+' || (*face)[3] != '-') return;
+  const std::string family = face->substr(1, 2), script = face->substr(4);
+  if ((family != "mj" && family != "mn") || (script != "lt" && script != "ea" && script != "cs")) return;
+  const DmlTheme::FontCollection& fonts = family == "mj" ? theme->major() : theme->minor();
+  *face = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
 }
 
 void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
   resolveThemeFont(theme, &run->latinFont);
   resolveThemeFont(theme, &run->eastAsianFont);
+  // Text that no style nor the theme gives a Latin face is set in Arial.
+  // (An East Asian face left empty stays so: the run's Latin face, and the
+  // faces the font engine falls back on, serve its script.)
+  if (run->latinFont.empty()) run->latinFont = "Arial";
 }
 
 // The format code of a DrawingML numbering scheme (by its name's family).
@@ -2461,7 +2477,9 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     if (pn->name != "p") continue;
     SlideParagraph para;
     const PptxXmlNode* pPr = pn->child("pPr");
-    const int32_t level = pPr != nullptr ? clampInt(pPr->attrInt("lvl", 0), 0, 8) : 0;
+    // A level outside the nine a list has is the first.
+    const int64_t given = pPr != nullptr ? pPr->attrInt("lvl", 0) : 0;
+    const int32_t level = given >= 0 && given <= 8 ? static_cast<int32_t>(given) : 0;
     para.level = level;
     BulletState bullet;
     SlideTextRun defaults;

@@ -142,8 +142,9 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
   // A row's height is the least it takes: a row written as 0 high is as high
   // as its text, which the table's layout gives it. The frame's extent is no
   // row height (a producer may write a frame taller than its rows). Such a
-  // row starts one twip high, so that growing it tells its cells, and those
-  // spanning into it, from the rows around it.
+  // row starts one twip high: a cell spanning rows down into it ends where
+  // it begins otherwise, as a cell of the row above does, and only the
+  // twip tells the one that grows with it from the one that stays.
   for (int64_t& rh : heights) {
     if (rh == 0) rh = 635;  // one twip
   }

@@ -790,7 +790,9 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='+mj-lt'/>"
                        "<a:ea typeface='+mn-ea'/></a:rPr><a:t>x</a:t></a:r><a:r><a:rPr>"
-                       "<a:latin typeface='Arial'/></a:rPr><a:t>y</a:t></a:r></a:p></p:txBody>"));
+                       "<a:latin typeface='Arial'/></a:rPr><a:t>y</a:t></a:r><a:r><a:rPr>"
+                       "<a:latin typeface='+MJ-LT'/><a:ea typeface='+mn-xx'/></a:rPr><a:t>z</a:t></a:r>"
+                       "<a:r><a:rPr><a:latin typeface='+mn-lt'/></a:rPr><a:t>w</a:t></a:r></a:p></p:txBody>"));
   deck.parts["ppt/theme/theme1.xml"].replace(
       deck.parts["ppt/theme/theme1.xml"].find("</a:themeElements>"), 0,
       "<a:fontScheme name='f'><a:majorFont><a:latin typeface='Major Face'/><a:ea typeface=''/>"
@@ -800,10 +802,23 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   const auto& runs = record->shapes[0]->paragraphs[0].runs;
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].latinFont, "Major Face");
   EXPECT_EQ(runs[0].eastAsianFont, "Minor EA");
   EXPECT_EQ(runs[1].latinFont, "Arial");
+  // Only the six placeholders as written name the theme's faces.
+  EXPECT_EQ(runs[2].latinFont, "+MJ-LT");
+  EXPECT_EQ(runs[2].eastAsianFont, "+mn-xx");
+  EXPECT_EQ(runs[3].latinFont, "Minor Face");
+  // No face anywhere: Arial (the theme's major complex-script slot is empty).
+  PptxTestDeck none(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>x</a:t></a:r><a:r><a:rPr>"
+                       "<a:latin typeface='+mj-cs'/></a:rPr><a:t>y</a:t></a:r></a:p></p:txBody>"));
+  none.parts["ppt/theme/theme1.xml"] = deck.parts["ppt/theme/theme1.xml"];
+  auto bare = load(none, "nofont.pptx");
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(bare->shapes.size(), 1u);
+  for (const SlideTextRun& r : bare->shapes[0]->paragraphs[0].runs) EXPECT_EQ(r.latinFont, "Arial") << r.text.size();
 }
 
 // A shape style's font reference gives its text the theme's major or minor
@@ -1279,5 +1294,35 @@ TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
     ASSERT_EQ(record->shapes.size(), 1u);
     EXPECT_TRUE(record->shapes[0]->line.visible) << c.ln;
     EXPECT_EQ(record->shapes[0]->line.width, c.width) << c.ln << c.style;
+  }
+}
+
+// Paragraph alignments by name (a distributed paragraph and an alignment
+// not known here are centred), default tab sizes (a size of no width is 100
+// twips), levels (one outside the nine is the first) and margins (beyond
+// 56 inches none).
+TEST_F(PptxFixtureTest, ParagraphAlignmentsAndDefaultTabsByTheirValues) {
+  struct Case {
+    const char* pPr;
+    int32_t align, tab, level = 0, margin = 0;
+  } cases[] = {
+      {"algn='l'", 0, 0},          {"algn='r'", 1, 0},       {"algn='ctr'", 2, 0},
+      {"algn='just'", 3, 0},       {"algn='justLow'", 3, 0}, {"algn='dist'", 2, 0},
+      {"algn='thaiDist'", 2, 0},   {"defTabSz='0'", 0, 100}, {"defTabSz='914400'", 0, 1440},
+      {"lvl='3'", 0, 0, 3},        {"lvl='9'", 0, 0, 0},     {"lvl='-1'", 0, 0, 0},
+      {"marL='914400'", 0, 0, 0, 1440}, {"marL='51206400'", 0, 0, 0, 80640}, {"marL='51206401'", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr " +
+                         c.pPr + "/><a:r><a:t>x</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "align.pptx");
+    ASSERT_NE(record, nullptr) << c.pPr;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.pPr;
+    ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u) << c.pPr;
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.align, c.align) << c.pPr;
+    if (c.tab != 0) EXPECT_EQ(p.defaultTab, c.tab) << c.pPr;
+    EXPECT_EQ(p.level, c.level) << c.pPr;
+    EXPECT_EQ(p.leftMargin, c.margin) << c.pPr;
   }
 }

@@ -418,9 +418,24 @@ TEST_F(SlideLinksTest, PptLineCapsJoinsAndRoundDots) {
       {{{0x01D6, 2}, {0x01D7, 2}}, 2, 2, 0},
       {{{0x01CE, 2}, {0x01D7, 0}}, 0, -1, 2},  // round caps make dots round
       {{{0x01CE, 5}, {0x01D7, 0}}, 0, -1, 2},
-      {{{0x01CE, 3}, {0x01D7, 0}}, 0, -1, 4},  // dashes keep their kind
+      {{{0x01CE, 3}, {0x01D7, 0}}, 0, -1, 6},  // dashes keep their kind
       {{{0x01D6, 9}, {0x01D7, 7}}, -1, -1, 0},  // codes past the table are not taken
       {{}, -1, -1, 0},
+      // Each dashing through its dash kind to the pen's style: the system
+      // dashes come out as the equal dashes of the other set.
+      {{{0x01CE, 0}}, -1, -1, 0},
+      {{{0x01CE, 1}}, -1, -1, 5},
+      {{{0x01CE, 2}}, -1, -1, 3},
+      {{{0x01CE, 3}}, -1, -1, 6},
+      {{{0x01CE, 4}}, -1, -1, 10},
+      {{{0x01CE, 5}}, -1, -1, 3},
+      {{{0x01CE, 6}}, -1, -1, 5},
+      {{{0x01CE, 7}}, -1, -1, 8},
+      {{{0x01CE, 8}}, -1, -1, 6},
+      {{{0x01CE, 9}}, -1, -1, 9},
+      {{{0x01CE, 10}}, -1, -1, 10},
+      {{{0x01CE, 11}}, -1, -1, 0},  // no kind: still a (solid) line
+      {{{0x01CE, 7}, {0x01D7, 0}}, 0, -1, 8},  // round caps change dots only
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];

@@ -642,19 +642,19 @@ TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
     int32_t dash;
     int32_t anchor;  // 0 top, 1 middle, 2 bottom
   } cases[] = {
-      // Only the master reference: the master's fill, dash and bottom anchor
-      // (a title placeholder's).
-      {{{0x0301, 1025}}, 1, 0x0000FF, 2, 2},
+      // Only the master reference: the master's fill, dash (a system dash,
+      // drawn as the dash style 5) and bottom anchor (a title placeholder's).
+      {{{0x0301, 1025}}, 1, 0x0000FF, 5, 2},
       // Its own colour wins; the switch and the dash come from the master.
-      {{{0x0181, 0x00FF00}, {0x0301, 1025}}, 1, 0x00FF00, 2, 2},
+      {{{0x0181, 0x00FF00}, {0x0301, 1025}}, 1, 0x00FF00, 5, 2},
       // Its own switch says no fill.
-      {{{0x01BF, 0x00100000}, {0x0301, 1025}}, 0, 0, 2, 2},
+      {{{0x01BF, 0x00100000}, {0x0301, 1025}}, 0, 0, 5, 2},
       // Its own anchors: top and the baselines (7 and 9 bottom, 8 top).
-      {{{0x0087, 0}, {0x0301, 1025}}, 1, 0x0000FF, 2, 0},
-      {{{0x0087, 7}, {0x0301, 1025}}, 1, 0x0000FF, 2, 2},
-      {{{0x0087, 8}, {0x0301, 1025}}, 1, 0x0000FF, 2, 0},
-      {{{0x0087, 9}, {0x0301, 1025}}, 1, 0x0000FF, 2, 2},
-      {{{0x0087, 4}, {0x0301, 1025}}, 1, 0x0000FF, 2, 1},
+      {{{0x0087, 0}, {0x0301, 1025}}, 1, 0x0000FF, 5, 0},
+      {{{0x0087, 7}, {0x0301, 1025}}, 1, 0x0000FF, 5, 2},
+      {{{0x0087, 8}, {0x0301, 1025}}, 1, 0x0000FF, 5, 0},
+      {{{0x0087, 9}, {0x0301, 1025}}, 1, 0x0000FF, 5, 2},
+      {{{0x0087, 4}, {0x0301, 1025}}, 1, 0x0000FF, 5, 1},
       // A reference to no shape: its own properties only (default white fill).
       {{{0x0301, 5000}}, 1, 0xFFFFFF, 0, 0},
   };

@@ -230,3 +230,61 @@ TEST_F(SlidePlaceholderImport, FramesOverAVideoStandForIt) {
   }
   EXPECT_EQ(named("V")->m_nType, kKwpFrameEmbedded);
 }
+
+// A placeholder read without text sets its empty paragraph as the same
+// placeholder of its page's master aligns its first line (left, right or
+// centre); any other alignment there, or no such placeholder, leaves the
+// kind's own.
+TEST_F(SlidePlaceholderImport, EmptyPlaceholdersAlignAsTheirMastersSay) {
+  struct Case {
+    int32_t masterType;   // the master placeholder's PPTX type (16 title, 1 body)
+    int32_t masterAlign;  // its first paragraph's alignment
+    bool pptx;            // the slide placeholder's format (title either way)
+    int32_t expected;
+  } cases[] = {
+      {16, 1, true, 1},   // right, from the master
+      {16, 2, true, 2},   // centre
+      {16, 3, true, 0},   // justified: no answer, the kind's left
+      {1, 1, true, 0},    // another kind: the kind's left
+      {16, 0, false, 0},  // a binary title whose master's title is left
+      {1, 1, false, 2},   // a binary title without a match: centred
+  };
+  for (const Case& c : cases) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, c.pptx ? kKwpDocPptx : kKwpDocPpt, 7);
+    doc()->m_nViewKind = 3;
+    auto* masterPage = new KwpPage(&doc()->m_printPages);
+    ASSERT_TRUE(doc()->m_printPages.insertAt(0, masterPage));
+    doc()->m_printPages.renumber(1);
+    masterPage->m_nPageNumber = 1;
+    SlidePageRecord master;
+    master.kind = SlidePageRecord::kMaster;
+    auto title = std::make_unique<QbShape>();
+    title->rect = KrRect(0, 0, 4000, 1000);
+    title->placeholder = c.masterType;
+    title->placeholderFromPptx = true;
+    SlideParagraph p;
+    p.align = c.masterAlign;
+    SlideTextRun run;
+    run.text = u"Title";
+    p.runs.push_back(run);
+    title->paragraphs.push_back(p);
+    master.shapes.push_back(std::move(title));
+    ASSERT_GT(PresentationLoader::buildPage(doc(), master, masterPage, &doc()->m_masterFrames, nullptr), 0);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    page->m_nMasterIndex = 1;
+    SlidePageRecord slide;
+    auto empty = std::make_unique<QbShape>();
+    empty->rect = KrRect(0, 0, 4000, 1000);
+    empty->placeholder = c.pptx ? 16 : 13;  // a title
+    empty->placeholderFromPptx = c.pptx;
+    slide.shapes.push_back(std::move(empty));
+    ASSERT_GT(PresentationLoader::buildPage(doc(), slide, page, &doc()->m_floatFrames, nullptr), 0);
+    KwpFrame* f = doc()->m_floatFrames.first();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->linkedText()->first(), nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(f->linkedText()->first()->m_nParaIndex).align & 0x0F, c.expected)
+        << c.masterType << " " << c.masterAlign << " " << c.pptx;
+  }
+}

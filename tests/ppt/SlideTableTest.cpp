@@ -97,6 +97,21 @@ TEST(SlideTableBuilderTest, CellsFormRowsByTopAndBordersComeFromLines) {
   EXPECT_EQ(members[0]->preset, 5);
 }
 
+TEST(SlideTableBuilderTest, BorderLinesKeepTheDashTheirShapeLineDraws) {
+  // A table line's border dashes as the same line drawn as a shape would:
+  // solid, round dot, dot, dash, dash-dot, long dash, long dash-dot(-dot).
+  struct Case {
+    int32_t lineDash, borderDash;
+  } cases[] = {{0, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {8, 8}, {9, 9}, {10, 10}, {15, 1}};
+  for (const Case& c : cases) {
+    QbLine line;
+    line.visible = true;
+    line.width = 12700;
+    line.dash = c.lineDash;
+    EXPECT_EQ(SlideBorder::fromLine(line).dash, c.borderDash) << c.lineDash;
+  }
+}
+
 TEST(SlideTableBuilderTest, CellsWithoutLinesHaveNoBordersAndEqualLeftsKeepTheirOrder) {
   std::vector<std::unique_ptr<QbShape>> members;
   members.push_back(member(1, 0, 0, 1000, 500));

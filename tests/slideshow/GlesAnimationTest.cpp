@@ -321,3 +321,31 @@ TEST(GlesSlideShowRandom, RandomRecordsTakeAKindAndItsDefaultDirection) {
   }
   EXPECT_TRUE(sawReplacement) << "kind 16 itself is drawn as 63";
 }
+
+// A group's records by target: each object its own group (the members of an
+// animated group share the group's shape id but are objects of their own);
+// records without an object go by their shape id.
+TEST(GlesSlideShowGroups, RecordsGroupByTheirObject) {
+  static const int kA = 0, kB = 0;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const void*, int32_t>> records;  // object, shape id
+    std::vector<std::vector<int32_t>> groups;
+  } cases[] = {
+      {"one object twice", {{&kA, 7}, {&kA, 7}}, {{0, 1}}},
+      {"two members of one group", {{&kA, 7}, {&kB, 7}, {&kA, 7}}, {{0, 2}, {1}}},
+      {"no objects: by shape id", {{nullptr, 7}, {nullptr, 8}, {nullptr, 7}}, {{0, 2}, {1}}},
+  };
+  for (const Case& c : cases) {
+    GlesSlideShowRenderer renderer;
+    std::vector<SlideAnimationItem>& entries = *renderer.animEntries();
+    for (const auto& r : c.records) {
+      SlideAnimationItem item;
+      item.Frame = r.first;
+      item.TargetId = r.second;
+      entries.push_back(item);
+    }
+    renderer.buildGroups();
+    EXPECT_EQ(renderer.m_groups, c.groups) << c.name;
+  }
+}

@@ -20,6 +20,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
@@ -439,16 +440,27 @@ int32_t GetBulletType_KWP(int32_t* mode, int32_t* type) {
   if (doc == nullptr || (doc->m_caret.mode != kKwpCaretInsert && doc->m_caret.mode != kKwpCaretText)) return 0;
   KwpLine* line = doc->m_caret.caretLine;
   if (line == nullptr) return 0;
+  // Numbering ids are 1-based positions in the document's list.
   const int32_t id = line->m_nNumberingId;
-  KwpNumbering* numbering = id > 0 ? doc->m_numbering.getAt(id) : nullptr;
+  KwpNumbering* numbering = id > 0 ? doc->m_numbering.getAt(id - 1) : nullptr;
   if (numbering == nullptr) {
     if (mode != nullptr) *mode = -1;
     return 1;
   }
-  // Numbered paragraphs report their list; the bullet kinds come with the
-  // list commands of the view.
-  if (mode != nullptr) *mode = 1;
-  if (type != nullptr) *type = 0;
+  // A bullet (its first level shows a symbol, or nothing but its texts)
+  // answers its kind; a numbering its kind less 10, and the plain arabic
+  // kind with a closing parenthesis the kind of "1)".
+  const KwpNumberLevel* first = numbering->getLevel(0);
+  const int32_t kind = numbering->builtinKind;
+  const bool bullet =
+      first != nullptr && (first->format == kKwpNumberFormatNone || first->format == kKwpNumberFormatBullet);
+  int32_t answer = bullet ? kind : kind - 10;
+  if (!bullet && answer == 1 && first != nullptr) {
+    const KrString& suffix = first->suffix;
+    if (suffix.length() > 0 && suffix.at(suffix.length() - 1) == u')') answer = 7;
+  }
+  if (mode != nullptr) *mode = bullet ? 0 : 1;
+  if (type != nullptr) *type = answer;
   return 1;
 }
 

@@ -380,6 +380,70 @@ TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
   }
 }
 
+// Vertical text runs down its cell and wraps at the cell's height: its cell
+// needs what its first line takes across, and its lines stay inside the
+// cell (measured in a stretched frame they ran on past it in one line).
+TEST_F(KwpTableRefitTest, VerticalTextWrapsInItsCellAndNeedsOneLineAcross) {
+  KwpTable* t = cells(2, 1200, "a");
+  KwpCell* c = t->getRowAt(0)->getCellAt(0);
+  c->m_pFrame->m_nVertical = 1;
+  c->m_pFrame->setDirection2(2);
+  c->m_pFrame->linkedText()->clear();
+  paragraph(c->m_pFrame, u"many words that run down the cell far longer than the cell is high");
+  const int32_t needed = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  const KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->m_nTop, kKwpLineUnplaced);
+  EXPECT_EQ(needed, first->m_nExtentA + first->m_nExtentB);
+  int32_t placed = 0;
+  for (const KwpLine* l = first; l != nullptr; l = c->m_pFrame->linkedText()->nextInList(const_cast<KwpLine*>(l)))
+    if (l->m_nTop != kKwpLineUnplaced) ++placed;
+  EXPECT_GT(placed, 1) << "the text wraps at the cell's height";
+  // The row keeps the height its other cell needs; nothing grows it to the
+  // text's length.
+  sel().addToRefit(c);
+  sel().refitCells(false);
+  EXPECT_LT(c->getHeight(), 1200 + 1);
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(0)->getTop(), c->getBottom());
+}
+
+// Rows of no height yet (a slide table's rows written 0 high) grow to their
+// text where they lie: the rows after them move down, the rows before them
+// (of no height too) stay.
+TEST_F(KwpTableRefitTest, RowsOfNoHeightGrowWhereTheyLie) {
+  struct Case {
+    const char* name;
+    int32_t textRow;  // the row whose cells hold text
+  } cases[] = {{"the middle one of three at one edge", 2}, {"the first of them", 1}, {"the last of them", 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    table = floating(kKwpFrameTable, KrRect(1440, 0, 5440, 600), false);
+    KwpFillTable(doc(), table, page(),
+                 {{{1440, 0, 3440, 300}, {3440, 0, 5440, 300}},
+                  {{1440, 300, 3440, 300}, {3440, 300, 5440, 300}},
+                  {{1440, 300, 3440, 300}, {3440, 300, 5440, 300}},
+                  {{1440, 300, 3440, 300}, {3440, 300, 5440, 300}},
+                  {{1440, 300, 3440, 600}, {3440, 300, 5440, 600}}});
+    KwpTable* t = table->table();
+    KwpCell* c = t->getRowAt(k.textRow)->getCellAt(0);
+    paragraph(c->m_pFrame, u"a");
+    const int32_t needed = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+    ASSERT_GT(needed, 20);
+    sel().addToRefit(c);
+    EXPECT_TRUE(sel().refitCells(false));
+    for (int32_t r = 0; r < 5; ++r) {
+      const int32_t top = r <= k.textRow ? (r == 0 ? 0 : 300) : 300 + needed;
+      const int32_t height = r == 0 || r == 4 ? 300 : r == k.textRow ? needed : 0;
+      for (int32_t col = 0; col < 2; ++col) {
+        KwpCell* x = t->getRowAt(r)->getCellAt(col);
+        EXPECT_EQ(x->getTop(), top) << "row " << r << " column " << col;
+        EXPECT_EQ(x->getHeight(), height) << "row " << r << " column " << col;
+      }
+    }
+    EXPECT_EQ(table->m_rect.bottom, 600 + needed);
+  }
+}
+
 // A refit with redraw of a table flowing over pages re-paginates it from
 // its anchor; while layout holds redraws (it is laying the cell out), the
 // table only waits, and the wait is run once.
