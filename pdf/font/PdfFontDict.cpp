@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
@@ -78,14 +79,27 @@ PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
 PdfFont* PdfFontCache::lookup(const char* tag, int32_t num, int32_t gen) {
   for (int32_t i = 0; i < m_count; ++i) {
     PdfFont* f = m_fonts[i];
-    if (f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) return f;
+    if (f->m_directKey == 0 && f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr &&
+        f->m_tag->cmp(tag) == 0)
+      return f;
+  }
+  return nullptr;
+}
+
+PdfFont* PdfFontCache::lookupDirect(const char* tag, uint64_t key) {
+  for (int32_t i = 0; i < m_count; ++i) {
+    PdfFont* f = m_fonts[i];
+    if (f->m_directKey == key && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) return f;
   }
   return nullptr;
 }
 
 void PdfFontCache::add(PdfFont* font) {
   if (font == nullptr || font->m_tag == nullptr) return;
-  if (lookup(font->m_tag->getCString(), font->m_idNum, font->m_idGen) != nullptr) return;
+  const char* tag = font->m_tag->getCString();
+  if ((font->m_directKey != 0 ? lookupDirect(tag, font->m_directKey)
+                              : lookup(tag, font->m_idNum, font->m_idGen)) != nullptr)
+    return;
   auto* grown = static_cast<PdfFont**>(PdfMem::reallocArray(m_fonts, int64_t(m_count) + 1, sizeof(PdfFont*)));
   if (grown == nullptr) {
     PdfSetError(-1);
@@ -107,6 +121,64 @@ void PdfFontCache::remove(PdfFont* font) {
   }
   m_count = k;
 }
+
+namespace {
+
+// FNV-1a over the bytes of a value.
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+// A digest of a font dictionary written in place: its entries, nested
+// arrays and dictionaries, references by number. The same dictionary read
+// again gives the same digest, so that its pages share one font; two
+// dictionaries that differ in anything get different fonts.
+uint64_t Digest(uint64_t h, PdfObject* o, int32_t depth) {
+  const int32_t type = o->type;
+  h = Mix(h, &type, sizeof type);
+  switch (o->type) {
+    case objBool:
+    case objInt:
+      return Mix(h, &o->intg, sizeof o->intg);
+    case objReal:
+      return Mix(h, &o->real, sizeof o->real);
+    case objString:
+      return Mix(h, o->string->getCString(), size_t(o->string->getLength()));
+    case objName:
+    case objCmd:
+      return Mix(h, o->name, std::strlen(o->name) + 1);
+    case objRef:
+      return Mix(Mix(h, &o->ref.num, sizeof o->ref.num), &o->ref.gen, sizeof o->ref.gen);
+    case objArray: {
+      const int32_t n = o->array->getLength();
+      h = Mix(h, &n, sizeof n);
+      for (int32_t i = 0; i < n && depth < 16; ++i) {
+        PdfObject e;
+        h = Digest(h, o->array->getNF(i, &e), depth + 1);
+        e.free();
+      }
+      return h;
+    }
+    case objDict: {
+      const int32_t n = o->dict->getLength();
+      h = Mix(h, &n, sizeof n);
+      for (int32_t i = 0; i < n && depth < 16; ++i) {
+        const char* key = o->dict->getKey(i);
+        h = Mix(h, key, std::strlen(key) + 1);
+        PdfObject v;
+        h = Digest(h, o->dict->getValNF(i, &v), depth + 1);
+        v.free();
+      }
+      return h;
+    }
+    default:
+      return h;
+  }
+}
+
+}  // namespace
 
 PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* fontDict) {
   int32_t n = fontDict->getLength();
@@ -130,18 +202,28 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
       fontDict->getVal(i, &val);
       if (val.isDict()) {
         int32_t num, gen;
+        uint64_t direct = 0;
         if (ref.isRef()) {
           num = ref.ref.num, gen = ref.ref.gen;
         } else {
           num = i;
           gen = fontDictRef != nullptr ? fontDictRef->num + 100000 : 999999;
+          // A font written in place has no object of its own: it is known by
+          // its contents, never by its position alone, which the fonts of
+          // other pages' dictionaries share.
+          direct = Digest(14695981039346656037ull, &ref, 0) | 1;
         }
         const char* tag = fontDict->getKey(i);
-        PdfFont* font = cache != nullptr ? cache->lookup(tag, num, gen) : nullptr;
+        PdfFont* font = nullptr;
+        if (cache != nullptr) font = direct != 0 ? cache->lookupDirect(tag, direct) : cache->lookup(tag, num, gen);
         if (font != nullptr) {
           font->incRefCnt();
         } else {
+          // Every font of its own gets an id of its own, the renderer's
+          // glyph stores telling fonts apart by it.
+          if (direct != 0 && cache != nullptr) num = cache->nextDirectId();
           font = PdfFont::makeFont(xref, tag, num, gen, val.dict);
+          if (font != nullptr) font->m_directKey = direct;
           if (font != nullptr && font->m_ok) {
             loadProgram(xref, font);
             if (cache != nullptr) cache->add(font);

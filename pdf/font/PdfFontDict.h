@@ -27,6 +27,11 @@ class PdfFontCache : public PdfXRefAttachment {
   static PdfFontCache* of(PdfXRef* xref);
   // The font (lent) of (tag, num, gen); null when absent.
   PdfFont* lookup(const char* tag, int32_t num, int32_t gen);
+  // The font (lent) written in place under `tag` whose contents give `key`;
+  // null when absent.
+  PdfFont* lookupDirect(const char* tag, uint64_t key);
+  // The id number of the next font written in place (they count from 0).
+  int32_t nextDirectId() { return m_directFonts++; }
   // Takes one reference of the font, unless a font of its key is held
   // already. Every font stays until the document closes, so that every page
   // that refers to a font object gets the same font.
@@ -67,6 +72,7 @@ class PdfFontCache : public PdfXRefAttachment {
   PdfCMapCache m_cmaps;
   PdfFont** m_fonts = nullptr;  // grown by one entry per addition
   int32_t m_count = 0;
+  int32_t m_directFonts = 0;
 };
 
 class PdfFontDict : public PdfHeapObject {

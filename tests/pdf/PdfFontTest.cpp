@@ -1212,12 +1212,81 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   EXPECT_EQ(fd->lookup("Bad"), nullptr);
   ASSERT_NE(fd->lookup("F3"), nullptr);
   EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
+  EXPECT_EQ(fd->lookup("F3"), again->lookup("F3"));  // the same contents, the same font
   // Drawn by the built-in standard program.
   EXPECT_EQ(fd->lookup("F1")->m_programKind, kPdfProgramBuiltin);
   delete fd;
   delete again;
   d.free();
   delete doc;
+}
+
+// Fonts written in place in their pages' Font dictionaries, under the same
+// name and at the same place: each page draws and reads its text with its
+// own font, and a page read again finds the font it had.
+TEST_F(PdfFontFileTest, FontsWrittenInPlaceAreKnownByTheirContents) {
+  struct Case {
+    const char* name;
+    std::string fonts[2];  // the F1 of pages 1 and 2
+    bool shared;
+  } cases[] = {
+      {"other encoding",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding << /Differences [65 /B] >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+       false},
+      {"other face",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>"},
+       false},
+      {"other widths",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 65 /LastChar 65 /Widths [500] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 65 /LastChar 65 /Widths [900] >>"},
+       false},
+      {"the same font twice",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+       true},
+  };
+  const std::string content = "BT /F1 10 Tf 10 10 Td (A) Tj ET";
+  for (const Case& c : cases) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int p = 0; p < 2; ++p) {
+      f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /Font "
+            "<< /F1 " + c.fonts[p] + " >> >> >>");
+    }
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.finish();
+    const std::string path = ::testing::TempDir() + "/font-in-place.pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(doc->loadCatalog()) << c.name;
+    std::string logs[3];
+    for (int round = 0; round < 3; ++round) {
+      const int page = round == 1 ? 2 : 1;  // 1, 2, then 1 again
+      GlyphRecorder dev;
+      doc->displayPage(&dev, page, 72, 72, 0, false, true, false, false, false, false, nullptr,
+                       nullptr, nullptr, nullptr);
+      logs[round] = dev.log;
+    }
+    EXPECT_EQ(logs[2], logs[0]) << c.name;
+    if (c.shared) {
+      EXPECT_EQ(logs[1], logs[0]) << c.name;
+    } else {
+      EXPECT_NE(logs[1], logs[0]) << c.name;
+    }
+    if (std::string(c.name) == "other encoding") {
+      EXPECT_NE(logs[0].find("[0042]"), std::string::npos) << logs[0];
+      EXPECT_NE(logs[1].find("[0041]"), std::string::npos) << logs[1];
+    }
+    // The pages' fonts stay in the document's cache: one a font, and reading
+    // the pages again made no more.
+    EXPECT_EQ(PdfFontCache::of(doc->getXRef())->count(), c.shared ? 1 : 2) << c.name;
+    delete doc;
+  }
 }
 
 TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
