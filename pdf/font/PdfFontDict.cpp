@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
@@ -20,6 +22,16 @@
 PdfFontCache::~PdfFontCache() {
   for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
   PdfMem::free(m_fonts);
+  for (int32_t i = 0; i < m_programCount; ++i) {
+    PdfMem::free(m_programs[i].key);
+    PdfFontProgram::release(m_programs[i].program);
+  }
+  PdfMem::free(m_programs);
+  for (int32_t i = 0; i < m_glyphCount; ++i) {
+    PdfMem::free(m_glyphs[i].key);
+    PdfSharedGlyphs::release(m_glyphs[i].glyphs);
+  }
+  PdfMem::free(m_glyphs);
   PdfFontDataCache::instance().forgetDocument(this);
   // Fonts still held elsewhere leave the budget with it.
   delete m_budget;
@@ -61,6 +73,67 @@ PdfGlyphBudget* PdfFontCache::glyphBudget() {
     if (m_budget == nullptr) PdfSetError(-1);
   }
   return m_budget;
+}
+
+PdfFontProgram* PdfFontCache::findProgram(const char* key) {
+  for (int32_t i = 0; i < m_programCount; ++i) {
+    if (std::strcmp(m_programs[i].key, key) == 0) return m_programs[i].program->share();
+  }
+  return nullptr;
+}
+
+void PdfFontCache::keepProgram(const char* key, PdfFontProgram* program) {
+  if (program == nullptr) return;
+  char* copy = PdfMem::copyString(key);
+  auto* grown = copy != nullptr ? static_cast<KeptProgram*>(PdfMem::reallocArray(
+                                      m_programs, int64_t(m_programCount) + 1, sizeof(KeptProgram)))
+                                : nullptr;
+  if (grown == nullptr) {
+    PdfMem::free(copy);
+    PdfSetError(-1);
+    return;  // the font keeps its program alone
+  }
+  m_programs = grown;
+  m_programs[m_programCount++] = {copy, program->share()};
+}
+
+PdfSharedGlyphs* PdfSharedGlyphs::make(uint16_t* entries, int32_t length) {
+  auto* g = static_cast<PdfSharedGlyphs*>(PdfMem::alloc(sizeof(PdfSharedGlyphs)));
+  if (g == nullptr) {
+    PdfMem::free(entries);
+    PdfSetError(-1);
+    return nullptr;
+  }
+  *g = {entries, length, 1};
+  return g;
+}
+
+void PdfSharedGlyphs::release(PdfSharedGlyphs* glyphs) {
+  if (glyphs == nullptr || --glyphs->holders > 0) return;
+  PdfMem::free(glyphs->entries);
+  PdfMem::free(glyphs);
+}
+
+PdfSharedGlyphs* PdfFontCache::findGlyphs(const char* key) {
+  for (int32_t i = 0; i < m_glyphCount; ++i) {
+    if (std::strcmp(m_glyphs[i].key, key) == 0) return m_glyphs[i].glyphs->share();
+  }
+  return nullptr;
+}
+
+void PdfFontCache::keepGlyphs(const char* key, PdfSharedGlyphs* glyphs) {
+  if (glyphs == nullptr) return;
+  char* copy = PdfMem::copyString(key);
+  auto* grown = copy != nullptr ? static_cast<KeptGlyphs*>(PdfMem::reallocArray(
+                                      m_glyphs, int64_t(m_glyphCount) + 1, sizeof(KeptGlyphs)))
+                                : nullptr;
+  if (grown == nullptr) {
+    PdfMem::free(copy);
+    PdfSetError(-1);
+    return;
+  }
+  m_glyphs = grown;
+  m_glyphs[m_glyphCount++] = {copy, glyphs->share()};
 }
 
 PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
@@ -285,26 +358,50 @@ PdfFontProgram* LoadEmbedded(PdfXRef* xref, PdfFont* font) {
   return data != nullptr ? PdfFontProgram::fromMemory(data, len) : nullptr;
 }
 
-PdfFontProgram* LoadStdFont(int32_t index) {
+// A program of an installed file or compiled-in face, shared by the fonts
+// of the document that draw with it (`cache` null: one of its own).
+PdfFontProgram* SharedProgram(PdfFontCache* cache, const std::string& key,
+                              PdfFontProgram* (*load)(const void*), const void* source) {
+  if (cache != nullptr) {
+    if (PdfFontProgram* p = cache->findProgram(key.c_str())) return p;
+  }
+  PdfFontProgram* p = load(source);
+  if (p != nullptr && cache != nullptr) cache->keepProgram(key.c_str(), p);
+  return p;
+}
+
+PdfFontProgram* FromFile(PdfFontCache* cache, const char* path) {
+  return SharedProgram(cache, std::string("file:") + path,
+                       [](const void* s) { return PdfFontProgram::fromFile(static_cast<const char*>(s)); }, path);
+}
+
+PdfFontProgram* LoadStdFont(PdfFontCache* cache, int32_t index) {
   char path[512];
   if (!PdfSettings::stdFontFile(index, path, sizeof(path))) return nullptr;
-  return PdfFontProgram::fromFile(path);
+  return FromFile(cache, path);
 }
 
 // The program of a substitution-list entry: an installed file or a face
 // the font engine has compiled in (one shared copy for every program).
-PdfFontProgram* LoadListEntry(const PdfFontListEntry& e) {
+PdfFontProgram* LoadListEntry(PdfFontCache* cache, const PdfFontListEntry& e) {
   if (e.sourceKind == PdfFontListEntry::kFile)
-    return e.path[0] != 0 ? PdfFontProgram::fromFile(e.path) : nullptr;
+    return e.path[0] != 0 ? FromFile(cache, e.path) : nullptr;
   if (e.data == nullptr || e.size <= 0) return nullptr;
-  return PdfFontProgram::fromBytes(e.data, e.size);
+  char key[64];
+  std::snprintf(key, sizeof key, "bytes:%p:%d", static_cast<const void*>(e.data), int(e.size));
+  return SharedProgram(cache, key,
+                       [](const void* s) {
+                         auto* entry = static_cast<const PdfFontListEntry*>(s);
+                         return PdfFontProgram::fromBytes(entry->data, entry->size);
+                       },
+                       &e);
 }
 
 // A standard font whose file cannot be read: the compiled-in face of its
 // family and style (Courier, Arial for Helvetica, TimesRoman, Symbol), its
 // bold and italic reaching the glyph run; null for ZapfDingbats or when
 // the face is missing.
-PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
+PdfFontProgram* LoadBuiltinStd(PdfFontCache* cache, PdfSimpleFont* font, int32_t index) {
   static const char* const kNames[kPdfStdFontCount] = {
       "Courier",      "Courier,Bold",      "Courier,BoldItalic",  "Courier,Italic",
       "Arial",        "Arial,Bold",        "Arial,BoldItalic",    "Arial,Italic",
@@ -312,7 +409,7 @@ PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
       "TimesRoman",   nullptr};
   if (index < 0 || index >= kPdfStdFontCount || kNames[index] == nullptr) return nullptr;
   const PdfFontListEntry* e = PdfSettings::fontList().find(kNames[index], nullptr);
-  PdfFontProgram* p = e != nullptr ? LoadListEntry(*e) : nullptr;
+  PdfFontProgram* p = e != nullptr ? LoadListEntry(cache, *e) : nullptr;
   if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
   if (p != nullptr && e->italic()) font->m_flags |= kPdfFontItalic;
   return p;
@@ -321,13 +418,13 @@ PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
 // A simple font that is no standard font and brings no usable program: its
 // own file in the font folders, else the display font of its name. Answers
 // null when neither is found (the standard substitute of its flags draws it).
-PdfFontProgram* LoadDisplayFont(PdfSimpleFont* font) {
+PdfFontProgram* LoadDisplayFont(PdfFontCache* cache, PdfSimpleFont* font) {
   if (font->findExtFontFile()) {
-    if (PdfFontProgram* p = PdfFontProgram::fromFile(font->m_extFontFile->getCString())) return p;
+    if (PdfFontProgram* p = FromFile(cache, font->m_extFontFile->getCString())) return p;
   }
   const PdfFontListEntry* e = PdfSettings::getDisplayFont(font);
   if (e == nullptr || e == PdfSettings::fallbackFont()) return nullptr;
-  PdfFontProgram* p = LoadListEntry(*e);
+  PdfFontProgram* p = LoadListEntry(cache, *e);
   if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
   return p;
 }
@@ -413,6 +510,7 @@ void KeepGlyphMap(const PdfString* name, PdfString* key, const uint32_t* map) {
 void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
   font->m_programKind = kPdfProgramNone;
   if (font->m_type == fontType3) return;
+  PdfFontCache* fonts = PdfFontCache::of(xref);
   if (!font->isCIDFont()) {
     auto* sf = static_cast<PdfSimpleFont*>(font);
     PdfFontProgram* p = sf->m_program;
@@ -426,23 +524,23 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     }
     bool display = false;
     if (p == nullptr && !embedded && sf->m_substituted) {
-      p = LoadDisplayFont(sf);
+      p = LoadDisplayFont(fonts, sf);
       display = p != nullptr;
     }
     if (p == nullptr && font->m_stdFont >= 0) {
-      p = LoadStdFont(font->m_stdFont);
+      p = LoadStdFont(fonts, font->m_stdFont);
       embedded = false;
       if (p == nullptr) {
-        p = LoadBuiltinStd(sf, font->m_stdFont);
+        p = LoadBuiltinStd(fonts, sf, font->m_stdFont);
         display = p != nullptr;
       }
       // Differences that name a glyph the built-in program lacks: the
       // device's font for the name draws the font instead, when there is one.
       if (p != nullptr && LacksDifferencesGlyph(sf, p)) {
-        PdfFontProgram* q = LoadDisplayFont(sf);
-        if (q == nullptr) q = LoadListEntry(*PdfSettings::fallbackFont());
+        PdfFontProgram* q = LoadDisplayFont(fonts, sf);
+        if (q == nullptr) q = LoadListEntry(fonts, *PdfSettings::fallbackFont());
         if (q != nullptr) {
-          delete p;
+          PdfFontProgram::release(p);
           p = q;
           display = true;
           font->m_stdFont = -1;
@@ -451,7 +549,7 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     }
     if (p == nullptr && sf->m_substituted) {
       // No standard font either: the host's font file, the last resort.
-      p = LoadListEntry(*PdfSettings::fallbackFont());
+      p = LoadListEntry(fonts, *PdfSettings::fallbackFont());
       display = p != nullptr;
     }
     sf->m_program = p;
@@ -511,7 +609,10 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     return;
   }
   auto* cf = static_cast<PdfCIDFont*>(font);
-  if (PdfFontCache* cache = PdfFontCache::of(xref)) cf->m_glyphBudget = cache->glyphBudget();
+  if (PdfFontCache* cache = PdfFontCache::of(xref)) {
+    cf->m_glyphBudget = cache->glyphBudget();
+    cf->m_fontCache = cache;
+  }
   PdfFontProgram* p = font->m_embFontNum >= 0 ? LoadEmbedded(xref, font) : nullptr;
   if (p == nullptr) return;
   cf->m_program = p;

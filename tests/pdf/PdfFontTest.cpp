@@ -1316,6 +1316,45 @@ TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
   delete doc;
 }
 
+// Fonts that bring no program of their own draw with the installed face of
+// their standard font: a document with thousands of them holds one copy of
+// each face, however many font objects name it.
+TEST_F(PdfFontFileTest, FontsOfOneInstalledFaceShareItsProgram) {
+  const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  const std::string times = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>";
+  std::vector<std::string> extra;
+  for (int i = 1; i < 60; ++i) extra.push_back(i % 3 == 0 ? times : courier);
+  PdfDocument* doc = open("", courier, extra);
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  std::string fonts = "<<";
+  for (int i = 0; i < 60; ++i) fonts += " /F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R";
+  PdfObject d = PdfTestParse(fonts + " >>");
+  ASSERT_TRUE(d.isDict());
+  d.dict->xref = xref;
+  PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
+  auto program = [&](int i) {
+    auto* f = static_cast<PdfSimpleFont*>(fd->lookup(("F" + std::to_string(i)).c_str()));
+    return f != nullptr ? f->m_program : nullptr;
+  };
+  if (program(0) == nullptr) GTEST_SKIP() << "no installed face for Courier";
+  for (int i = 1; i < 60; ++i) {
+    EXPECT_EQ(program(i), program(i % 3 == 0 ? 3 : 0)) << i;
+  }
+  EXPECT_NE(program(0), program(3));
+  // A font held past its document keeps drawing with the face.
+  PdfFont* held = fd->lookup("F0");
+  held->incRefCnt();
+  const std::string family = program(0)->familyName();
+  delete fd;
+  d.free();
+  delete doc;
+  ASSERT_NE(static_cast<PdfSimpleFont*>(held)->m_program, nullptr);
+  EXPECT_EQ(static_cast<PdfSimpleFont*>(held)->m_program->familyName(), family);
+  EXPECT_NE(static_cast<PdfSimpleFont*>(held)->m_program->outline(1), nullptr);
+  held->decRefCnt();
+}
+
 // A font drawn by a built-in standard program whose Differences name a
 // glyph that program has neither by name nor by its Unicode is drawn by the
 // device's font for its name (the configured one, else the host's font);
