@@ -429,19 +429,32 @@ PdfFontProgram* LoadDisplayFont(PdfFontCache* cache, PdfSimpleFont* font) {
   return p;
 }
 
+// Whether program p draws the glyph `name` (by name, else by its Unicode).
+bool DrawsName(const PdfFontProgram* p, const char* name) {
+  if (p->glyphOfName(name) != 0) return true;
+  const uint32_t u = PdfSettings::nameToUnicode(name);
+  return u != 0 && p->glyphOfUnicode(u) != 0;
+}
+
+bool Named(const char* name) { return name != nullptr && name[0] != 0 && std::strcmp(name, ".notdef") != 0; }
+
 // Whether the font's Differences give a code a glyph name (other than
 // .notdef) that the built-in program has neither by name nor by its Unicode.
 bool LacksDifferencesGlyph(const PdfSimpleFont* sf, const PdfFontProgram* p) {
   if (!sf->m_hasDifferences) return false;
   for (int32_t c = 0; c < 256; ++c) {
-    const char* name = sf->m_enc[c];
-    if (name == nullptr || name[0] == 0 || std::strcmp(name, ".notdef") == 0) continue;
-    if (p->glyphOfName(name) != 0) continue;
-    const uint32_t u = PdfSettings::nameToUnicode(name);
-    if (u != 0 && p->glyphOfUnicode(u) != 0) continue;
-    return true;
+    if (Named(sf->m_enc[c]) && !DrawsName(p, sf->m_enc[c])) return true;
   }
   return false;
+}
+
+// How many of the font's codes with a glyph name program p draws.
+int32_t NamesDrawn(const PdfSimpleFont* sf, const PdfFontProgram* p) {
+  int32_t n = 0;
+  for (int32_t c = 0; c < 256; ++c) {
+    if (Named(sf->m_enc[c]) && DrawsName(p, sf->m_enc[c])) ++n;
+  }
+  return n;
 }
 
 // The glyph-map cache key of a simple TrueType font: a CRC-32 of its program
@@ -539,6 +552,13 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
       if (p != nullptr && LacksDifferencesGlyph(sf, p)) {
         PdfFontProgram* q = LoadDisplayFont(fonts, sf);
         if (q == nullptr) q = LoadListEntry(fonts, *PdfSettings::fallbackFont());
+        // Only a device font that draws as much of the font as the standard
+        // program takes its place: one that lacks the Latin letters (a CJK
+        // host font) would leave the whole text undrawn for one odd name.
+        if (q != nullptr && NamesDrawn(sf, q) < NamesDrawn(sf, p)) {
+          PdfFontProgram::release(q);
+          q = nullptr;
+        }
         if (q != nullptr) {
           PdfFontProgram::release(p);
           p = q;

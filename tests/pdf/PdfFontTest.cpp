@@ -1357,9 +1357,11 @@ TEST_F(PdfFontFileTest, FontsOfOneInstalledFaceShareItsProgram) {
 
 // A font drawn by a built-in standard program whose Differences name a
 // glyph that program has neither by name nor by its Unicode is drawn by the
-// device's font for its name (the configured one, else the host's font);
-// other encodings keep the standard program, and so does every font when
-// the device has no font to give.
+// device's font for its name (the configured one, else the host's font)
+// when that font draws as much of the font's glyphs as the standard
+// program; other encodings keep the standard program, and so does every
+// font when the device has no font to give or only one that lacks the
+// letters (a CJK host font would leave the whole text undrawn).
 TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDeviceFont) {
   const char sans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::ifstream(sans).good()) GTEST_SKIP() << "fonts-dejavu-core not installed";
@@ -1372,7 +1374,18 @@ TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDev
       {"<< /BaseEncoding /WinAnsiEncoding /Differences [65 /.notdef] >>", false},
       {"<< /Differences [65 /B /g7 /C] >>", true},
       {"<< /BaseEncoding /MacRomanEncoding /Differences [32 /space 40 /Cfoo] >>", true},
+      {"<< /Differences [65 /A7] >>", true},
   };
+  // The host's font takes the standard program's place only when it has the
+  // Latin letters.
+  bool hostLatin = false;
+  if (PdfSettings::fallbackFont()->path[0] != 0) {
+    if (PdfFontProgram* host = PdfFontProgram::fromFile(PdfSettings::fallbackFont()->path)) {
+      hostLatin = true;
+      for (uint32_t u = 'a'; u <= 'z' && hostLatin; ++u) hostLatin = host->glyphOfUnicode(u) != 0;
+      delete host;
+    }
+  }
   for (bool configured : {true, false}) {
     if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", sans, false, false));
     for (const Case& c : cases) {
@@ -1386,12 +1399,14 @@ TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDev
       auto* f = static_cast<PdfSimpleFont*>(fd->lookup("F1"));
       ASSERT_NE(f, nullptr) << c.encoding;
       ASSERT_NE(f->m_program, nullptr) << c.encoding;
-      const bool hostFont = PdfSettings::fallbackFont()->path[0] != 0;
-      const bool device = c.deviceFont && (configured || hostFont);
+      const bool device = c.deviceFont && (configured || hostLatin);
       EXPECT_EQ(std::strcmp(f->m_program->familyName(), "DejaVu Sans") == 0, configured && c.deviceFont)
           << c.encoding;
       EXPECT_EQ(f->m_stdFont < 0, device) << c.encoding;
       EXPECT_EQ(f->m_programKind, kPdfProgramBuiltin) << c.encoding;
+      // Whatever draws the font draws its letters.
+      ASSERT_NE(f->m_glyphMap, nullptr) << c.encoding;
+      EXPECT_NE(f->m_glyphMap['g'], 0u) << c.encoding << (configured ? " configured" : "");
       delete fd;
       d.free();
       delete doc;
