@@ -257,6 +257,17 @@ class PdfMovieAnnot : public PdfAnnot {
   void getScale(int32_t* num, int32_t* den) const { *num = m_scale[0], *den = m_scale[1]; }
   int32_t rotation() const { return m_rotation; }
   bool fullScreen() const { return m_fullScreen != 0; }
+  // The activation's values a player reads (Movie and A dictionaries).
+  const PdfString* movieFileName() const { return m_fileName; }
+  const PdfObject& poster() const { return m_poster; }  // a stream, or null
+  bool hasScale() const { return m_hasScale != 0; }
+  void getPosition(float* x, float* y) const { *x = m_position[0], *y = m_position[1]; }
+  float rate() const { return m_rate; }
+  float volume() const { return m_volume; }
+  bool repeats() const { return m_mode == 2; }
+  bool showsControls() const { return m_showControls != 0; }
+  void getStart(int32_t* time, int32_t* scale) const { *time = m_start[0], *scale = m_start[1]; }
+  void getDuration(int32_t* time, int32_t* scale) const { *time = m_duration[0], *scale = m_duration[1]; }
 
  private:
   PdfString* m_movieTitle = nullptr;

@@ -1,5 +1,6 @@
 #include "pdf/doc/PdfMedia.h"
 
+#include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDate.h"
 #include "pdf/base/PdfDict.h"
@@ -127,6 +128,47 @@ void PdfMediaParams::readFloatingWindow(PdfDict* dict) {
   o.free();
   if (dict->lookup("R", &o)->isInt()) m_fwResize = o.intg != 0;
   o.free();
+}
+
+void PdfMediaParams::fromMovie(const PdfMovieAnnot& movie) {
+  m_fwRelativeTo = 2;
+  int32_t num = 1, den = 1;
+  movie.getScale(&num, &den);
+  if (movie.hasScale()) m_windowType = 0;
+  if (num == 999 && den == 1) m_windowType = 1;
+  int32_t w = 0, h = 0;
+  movie.getAspect(&w, &h);
+  // In single precision, truncated; a zero scale divisor keeps the default.
+  auto scaled = [&](int32_t v) {
+    const float r = float(v) * float(num) / float(den);
+    return r >= 2147483647.0f ? INT32_MAX : r <= -2147483647.0f ? -INT32_MAX : int32_t(r);
+  };
+  if (den != 0) {
+    m_fwWidth = scaled(w);
+    m_fwHeight = scaled(h);
+  }
+  float x = 0.5f, y = 0.5f;
+  movie.getPosition(&x, &y);
+  m_fwPosX = x;
+  m_fwPosY = y;
+  m_rate = movie.rate();
+  const double volume = (double(movie.volume()) + 1.0) * 50.0;
+  m_volume = volume >= 2147483647.0 ? INT32_MAX : volume <= -2147483647.0 ? -INT32_MAX : int32_t(volume);
+  if (movie.repeats()) m_repeatCount = 0;
+  m_showControls = movie.showsControls() ? 1 : 0;
+  movie.getStart(&m_start, &m_startScale);
+  movie.getDuration(&m_duration, &m_durationScale);
+}
+
+void PdfMediaRendition::fromMovie(const PdfMovieAnnot& movie) {
+  m_embedded = 0;
+  delete m_fileName;
+  m_fileName = CopyString(movie.movieFileName());
+  m_poster.free();
+  m_poster.initNone();
+  if (movie.poster().isStream()) movie.poster().copy(&m_poster);
+  m_mustHonour.fromMovie(movie);
+  m_bestEffort = m_mustHonour;
 }
 
 PdfMediaRendition::PdfMediaRendition() : m_embedded(0), m_contentType(nullptr), m_fileName(nullptr) {

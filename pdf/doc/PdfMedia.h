@@ -8,6 +8,7 @@
 #include "pdf/base/PdfObject.h"
 
 class PdfDict;
+class PdfMovieAnnot;
 class PdfString;
 
 struct PdfMediaParams {
@@ -15,6 +16,9 @@ struct PdfMediaParams {
   void readPlay(PdfDict* dict);
   void readScreen(PdfDict* dict);
   void readFloatingWindow(PdfDict* dict);
+  // The parameters a Movie annotation's activation gives (its floating
+  // window, rate, volume, repeat, controls, start and duration).
+  void fromMovie(const PdfMovieAnnot& movie);
 
   int32_t m_start, m_startScale;
   int32_t m_duration;  // seconds, -1 for ever
@@ -43,6 +47,9 @@ class PdfMediaRendition : public PdfHeapObject {
 
   // Reads a media rendition ("S" /MR); other renditions leave the defaults.
   void parse(PdfObject* rendition);
+  // The clip of a Movie annotation: its file and poster, both parameter
+  // sets from the annotation.
+  void fromMovie(const PdfMovieAnnot& movie);
   // A new independent record (strings copied, streams shared), or null.
   PdfMediaRendition* copy() const;
 

@@ -152,7 +152,7 @@ PdfCIDFont::~PdfCIDFont() {
   PdfMem::free(m_widthsH);
   PdfMem::free(m_widthsV);
   PdfMem::free(m_cidToGID);
-  delete m_program;
+  PdfFontProgram::release(m_program);
 }
 
 void PdfCIDFont::loadCollectionUnicode(PdfXRef* xref) {

@@ -60,6 +60,10 @@ class PdfCIDFont : public PdfFont {
   // The document's glyph budget, for a substitute program the output layer
   // makes (borrowed; set by the font dictionary; null outside a document).
   class PdfGlyphBudget* m_glyphBudget = nullptr;
+  // The document's font cache (borrowed, like the budget): a font without
+  // a program of its own draws with a substitute face the document's other
+  // such fonts share.
+  class PdfFontCache* m_fontCache = nullptr;
 
  protected:
   ~PdfCIDFont() override;

@@ -91,6 +91,10 @@ class PdfFont : public PdfHeapObject {
   int32_t m_glyphMapLen = 0;
   PdfString* m_tag = nullptr;  // the resource name
   int32_t m_idNum = -1, m_idGen = -1;
+  // For a font written in place in its Font dictionary: a digest of its
+  // contents (never 0), which the document's font cache knows it by; 0 for
+  // a font object.
+  uint64_t m_directKey = 0;
   PdfString* m_name = nullptr;      // after alias normalisation, or null
   PdfString* m_origName = nullptr;  // as read, or null
   PdfString* m_family = nullptr;

@@ -2,8 +2,11 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
@@ -19,6 +22,16 @@
 PdfFontCache::~PdfFontCache() {
   for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
   PdfMem::free(m_fonts);
+  for (int32_t i = 0; i < m_programCount; ++i) {
+    PdfMem::free(m_programs[i].key);
+    PdfFontProgram::release(m_programs[i].program);
+  }
+  PdfMem::free(m_programs);
+  for (int32_t i = 0; i < m_glyphCount; ++i) {
+    PdfMem::free(m_glyphs[i].key);
+    PdfSharedGlyphs::release(m_glyphs[i].glyphs);
+  }
+  PdfMem::free(m_glyphs);
   PdfFontDataCache::instance().forgetDocument(this);
   // Fonts still held elsewhere leave the budget with it.
   delete m_budget;
@@ -62,6 +75,67 @@ PdfGlyphBudget* PdfFontCache::glyphBudget() {
   return m_budget;
 }
 
+PdfFontProgram* PdfFontCache::findProgram(const char* key) {
+  for (int32_t i = 0; i < m_programCount; ++i) {
+    if (std::strcmp(m_programs[i].key, key) == 0) return m_programs[i].program->share();
+  }
+  return nullptr;
+}
+
+void PdfFontCache::keepProgram(const char* key, PdfFontProgram* program) {
+  if (program == nullptr) return;
+  char* copy = PdfMem::copyString(key);
+  auto* grown = copy != nullptr ? static_cast<KeptProgram*>(PdfMem::reallocArray(
+                                      m_programs, int64_t(m_programCount) + 1, sizeof(KeptProgram)))
+                                : nullptr;
+  if (grown == nullptr) {
+    PdfMem::free(copy);
+    PdfSetError(-1);
+    return;  // the font keeps its program alone
+  }
+  m_programs = grown;
+  m_programs[m_programCount++] = {copy, program->share()};
+}
+
+PdfSharedGlyphs* PdfSharedGlyphs::make(uint16_t* entries, int32_t length) {
+  auto* g = static_cast<PdfSharedGlyphs*>(PdfMem::alloc(sizeof(PdfSharedGlyphs)));
+  if (g == nullptr) {
+    PdfMem::free(entries);
+    PdfSetError(-1);
+    return nullptr;
+  }
+  *g = {entries, length, 1};
+  return g;
+}
+
+void PdfSharedGlyphs::release(PdfSharedGlyphs* glyphs) {
+  if (glyphs == nullptr || --glyphs->holders > 0) return;
+  PdfMem::free(glyphs->entries);
+  PdfMem::free(glyphs);
+}
+
+PdfSharedGlyphs* PdfFontCache::findGlyphs(const char* key) {
+  for (int32_t i = 0; i < m_glyphCount; ++i) {
+    if (std::strcmp(m_glyphs[i].key, key) == 0) return m_glyphs[i].glyphs->share();
+  }
+  return nullptr;
+}
+
+void PdfFontCache::keepGlyphs(const char* key, PdfSharedGlyphs* glyphs) {
+  if (glyphs == nullptr) return;
+  char* copy = PdfMem::copyString(key);
+  auto* grown = copy != nullptr ? static_cast<KeptGlyphs*>(PdfMem::reallocArray(
+                                      m_glyphs, int64_t(m_glyphCount) + 1, sizeof(KeptGlyphs)))
+                                : nullptr;
+  if (grown == nullptr) {
+    PdfMem::free(copy);
+    PdfSetError(-1);
+    return;
+  }
+  m_glyphs = grown;
+  m_glyphs[m_glyphCount++] = {copy, glyphs->share()};
+}
+
 PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
   if (xref == nullptr) return nullptr;
   if (xref->fontCache == nullptr) {
@@ -78,14 +152,27 @@ PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
 PdfFont* PdfFontCache::lookup(const char* tag, int32_t num, int32_t gen) {
   for (int32_t i = 0; i < m_count; ++i) {
     PdfFont* f = m_fonts[i];
-    if (f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) return f;
+    if (f->m_directKey == 0 && f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr &&
+        f->m_tag->cmp(tag) == 0)
+      return f;
+  }
+  return nullptr;
+}
+
+PdfFont* PdfFontCache::lookupDirect(const char* tag, uint64_t key) {
+  for (int32_t i = 0; i < m_count; ++i) {
+    PdfFont* f = m_fonts[i];
+    if (f->m_directKey == key && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) return f;
   }
   return nullptr;
 }
 
 void PdfFontCache::add(PdfFont* font) {
   if (font == nullptr || font->m_tag == nullptr) return;
-  if (lookup(font->m_tag->getCString(), font->m_idNum, font->m_idGen) != nullptr) return;
+  const char* tag = font->m_tag->getCString();
+  if ((font->m_directKey != 0 ? lookupDirect(tag, font->m_directKey)
+                              : lookup(tag, font->m_idNum, font->m_idGen)) != nullptr)
+    return;
   auto* grown = static_cast<PdfFont**>(PdfMem::reallocArray(m_fonts, int64_t(m_count) + 1, sizeof(PdfFont*)));
   if (grown == nullptr) {
     PdfSetError(-1);
@@ -107,6 +194,64 @@ void PdfFontCache::remove(PdfFont* font) {
   }
   m_count = k;
 }
+
+namespace {
+
+// FNV-1a over the bytes of a value.
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+// A digest of a font dictionary written in place: its entries, nested
+// arrays and dictionaries, references by number. The same dictionary read
+// again gives the same digest, so that its pages share one font; two
+// dictionaries that differ in anything get different fonts.
+uint64_t Digest(uint64_t h, PdfObject* o, int32_t depth) {
+  const int32_t type = o->type;
+  h = Mix(h, &type, sizeof type);
+  switch (o->type) {
+    case objBool:
+    case objInt:
+      return Mix(h, &o->intg, sizeof o->intg);
+    case objReal:
+      return Mix(h, &o->real, sizeof o->real);
+    case objString:
+      return Mix(h, o->string->getCString(), size_t(o->string->getLength()));
+    case objName:
+    case objCmd:
+      return Mix(h, o->name, std::strlen(o->name) + 1);
+    case objRef:
+      return Mix(Mix(h, &o->ref.num, sizeof o->ref.num), &o->ref.gen, sizeof o->ref.gen);
+    case objArray: {
+      const int32_t n = o->array->getLength();
+      h = Mix(h, &n, sizeof n);
+      for (int32_t i = 0; i < n && depth < 16; ++i) {
+        PdfObject e;
+        h = Digest(h, o->array->getNF(i, &e), depth + 1);
+        e.free();
+      }
+      return h;
+    }
+    case objDict: {
+      const int32_t n = o->dict->getLength();
+      h = Mix(h, &n, sizeof n);
+      for (int32_t i = 0; i < n && depth < 16; ++i) {
+        const char* key = o->dict->getKey(i);
+        h = Mix(h, key, std::strlen(key) + 1);
+        PdfObject v;
+        h = Digest(h, o->dict->getValNF(i, &v), depth + 1);
+        v.free();
+      }
+      return h;
+    }
+    default:
+      return h;
+  }
+}
+
+}  // namespace
 
 PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* fontDict) {
   int32_t n = fontDict->getLength();
@@ -130,18 +275,28 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
       fontDict->getVal(i, &val);
       if (val.isDict()) {
         int32_t num, gen;
+        uint64_t direct = 0;
         if (ref.isRef()) {
           num = ref.ref.num, gen = ref.ref.gen;
         } else {
           num = i;
           gen = fontDictRef != nullptr ? fontDictRef->num + 100000 : 999999;
+          // A font written in place has no object of its own: it is known by
+          // its contents, never by its position alone, which the fonts of
+          // other pages' dictionaries share.
+          direct = Digest(14695981039346656037ull, &ref, 0) | 1;
         }
         const char* tag = fontDict->getKey(i);
-        PdfFont* font = cache != nullptr ? cache->lookup(tag, num, gen) : nullptr;
+        PdfFont* font = nullptr;
+        if (cache != nullptr) font = direct != 0 ? cache->lookupDirect(tag, direct) : cache->lookup(tag, num, gen);
         if (font != nullptr) {
           font->incRefCnt();
         } else {
+          // Every font of its own gets an id of its own, the renderer's
+          // glyph stores telling fonts apart by it.
+          if (direct != 0 && cache != nullptr) num = cache->nextDirectId();
           font = PdfFont::makeFont(xref, tag, num, gen, val.dict);
+          if (font != nullptr) font->m_directKey = direct;
           if (font != nullptr && font->m_ok) {
             loadProgram(xref, font);
             if (cache != nullptr) cache->add(font);
@@ -203,26 +358,50 @@ PdfFontProgram* LoadEmbedded(PdfXRef* xref, PdfFont* font) {
   return data != nullptr ? PdfFontProgram::fromMemory(data, len) : nullptr;
 }
 
-PdfFontProgram* LoadStdFont(int32_t index) {
+// A program of an installed file or compiled-in face, shared by the fonts
+// of the document that draw with it (`cache` null: one of its own).
+PdfFontProgram* SharedProgram(PdfFontCache* cache, const std::string& key,
+                              PdfFontProgram* (*load)(const void*), const void* source) {
+  if (cache != nullptr) {
+    if (PdfFontProgram* p = cache->findProgram(key.c_str())) return p;
+  }
+  PdfFontProgram* p = load(source);
+  if (p != nullptr && cache != nullptr) cache->keepProgram(key.c_str(), p);
+  return p;
+}
+
+PdfFontProgram* FromFile(PdfFontCache* cache, const char* path) {
+  return SharedProgram(cache, std::string("file:") + path,
+                       [](const void* s) { return PdfFontProgram::fromFile(static_cast<const char*>(s)); }, path);
+}
+
+PdfFontProgram* LoadStdFont(PdfFontCache* cache, int32_t index) {
   char path[512];
   if (!PdfSettings::stdFontFile(index, path, sizeof(path))) return nullptr;
-  return PdfFontProgram::fromFile(path);
+  return FromFile(cache, path);
 }
 
 // The program of a substitution-list entry: an installed file or a face
 // the font engine has compiled in (one shared copy for every program).
-PdfFontProgram* LoadListEntry(const PdfFontListEntry& e) {
+PdfFontProgram* LoadListEntry(PdfFontCache* cache, const PdfFontListEntry& e) {
   if (e.sourceKind == PdfFontListEntry::kFile)
-    return e.path[0] != 0 ? PdfFontProgram::fromFile(e.path) : nullptr;
+    return e.path[0] != 0 ? FromFile(cache, e.path) : nullptr;
   if (e.data == nullptr || e.size <= 0) return nullptr;
-  return PdfFontProgram::fromBytes(e.data, e.size);
+  char key[64];
+  std::snprintf(key, sizeof key, "bytes:%p:%d", static_cast<const void*>(e.data), int(e.size));
+  return SharedProgram(cache, key,
+                       [](const void* s) {
+                         auto* entry = static_cast<const PdfFontListEntry*>(s);
+                         return PdfFontProgram::fromBytes(entry->data, entry->size);
+                       },
+                       &e);
 }
 
 // A standard font whose file cannot be read: the compiled-in face of its
 // family and style (Courier, Arial for Helvetica, TimesRoman, Symbol), its
 // bold and italic reaching the glyph run; null for ZapfDingbats or when
 // the face is missing.
-PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
+PdfFontProgram* LoadBuiltinStd(PdfFontCache* cache, PdfSimpleFont* font, int32_t index) {
   static const char* const kNames[kPdfStdFontCount] = {
       "Courier",      "Courier,Bold",      "Courier,BoldItalic",  "Courier,Italic",
       "Arial",        "Arial,Bold",        "Arial,BoldItalic",    "Arial,Italic",
@@ -230,7 +409,7 @@ PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
       "TimesRoman",   nullptr};
   if (index < 0 || index >= kPdfStdFontCount || kNames[index] == nullptr) return nullptr;
   const PdfFontListEntry* e = PdfSettings::fontList().find(kNames[index], nullptr);
-  PdfFontProgram* p = e != nullptr ? LoadListEntry(*e) : nullptr;
+  PdfFontProgram* p = e != nullptr ? LoadListEntry(cache, *e) : nullptr;
   if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
   if (p != nullptr && e->italic()) font->m_flags |= kPdfFontItalic;
   return p;
@@ -239,30 +418,43 @@ PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
 // A simple font that is no standard font and brings no usable program: its
 // own file in the font folders, else the display font of its name. Answers
 // null when neither is found (the standard substitute of its flags draws it).
-PdfFontProgram* LoadDisplayFont(PdfSimpleFont* font) {
+PdfFontProgram* LoadDisplayFont(PdfFontCache* cache, PdfSimpleFont* font) {
   if (font->findExtFontFile()) {
-    if (PdfFontProgram* p = PdfFontProgram::fromFile(font->m_extFontFile->getCString())) return p;
+    if (PdfFontProgram* p = FromFile(cache, font->m_extFontFile->getCString())) return p;
   }
   const PdfFontListEntry* e = PdfSettings::getDisplayFont(font);
   if (e == nullptr || e == PdfSettings::fallbackFont()) return nullptr;
-  PdfFontProgram* p = LoadListEntry(*e);
+  PdfFontProgram* p = LoadListEntry(cache, *e);
   if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
   return p;
 }
+
+// Whether program p draws the glyph `name` (by name, else by its Unicode).
+bool DrawsName(const PdfFontProgram* p, const char* name) {
+  if (p->glyphOfName(name) != 0) return true;
+  const uint32_t u = PdfSettings::nameToUnicode(name);
+  return u != 0 && p->glyphOfUnicode(u) != 0;
+}
+
+bool Named(const char* name) { return name != nullptr && name[0] != 0 && std::strcmp(name, ".notdef") != 0; }
 
 // Whether the font's Differences give a code a glyph name (other than
 // .notdef) that the built-in program has neither by name nor by its Unicode.
 bool LacksDifferencesGlyph(const PdfSimpleFont* sf, const PdfFontProgram* p) {
   if (!sf->m_hasDifferences) return false;
   for (int32_t c = 0; c < 256; ++c) {
-    const char* name = sf->m_enc[c];
-    if (name == nullptr || name[0] == 0 || std::strcmp(name, ".notdef") == 0) continue;
-    if (p->glyphOfName(name) != 0) continue;
-    const uint32_t u = PdfSettings::nameToUnicode(name);
-    if (u != 0 && p->glyphOfUnicode(u) != 0) continue;
-    return true;
+    if (Named(sf->m_enc[c]) && !DrawsName(p, sf->m_enc[c])) return true;
   }
   return false;
+}
+
+// How many of the font's codes with a glyph name program p draws.
+int32_t NamesDrawn(const PdfSimpleFont* sf, const PdfFontProgram* p) {
+  int32_t n = 0;
+  for (int32_t c = 0; c < 256; ++c) {
+    if (Named(sf->m_enc[c]) && DrawsName(p, sf->m_enc[c])) ++n;
+  }
+  return n;
 }
 
 // The glyph-map cache key of a simple TrueType font: a CRC-32 of its program
@@ -331,6 +523,7 @@ void KeepGlyphMap(const PdfString* name, PdfString* key, const uint32_t* map) {
 void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
   font->m_programKind = kPdfProgramNone;
   if (font->m_type == fontType3) return;
+  PdfFontCache* fonts = PdfFontCache::of(xref);
   if (!font->isCIDFont()) {
     auto* sf = static_cast<PdfSimpleFont*>(font);
     PdfFontProgram* p = sf->m_program;
@@ -344,23 +537,30 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     }
     bool display = false;
     if (p == nullptr && !embedded && sf->m_substituted) {
-      p = LoadDisplayFont(sf);
+      p = LoadDisplayFont(fonts, sf);
       display = p != nullptr;
     }
     if (p == nullptr && font->m_stdFont >= 0) {
-      p = LoadStdFont(font->m_stdFont);
+      p = LoadStdFont(fonts, font->m_stdFont);
       embedded = false;
       if (p == nullptr) {
-        p = LoadBuiltinStd(sf, font->m_stdFont);
+        p = LoadBuiltinStd(fonts, sf, font->m_stdFont);
         display = p != nullptr;
       }
       // Differences that name a glyph the built-in program lacks: the
       // device's font for the name draws the font instead, when there is one.
       if (p != nullptr && LacksDifferencesGlyph(sf, p)) {
-        PdfFontProgram* q = LoadDisplayFont(sf);
-        if (q == nullptr) q = LoadListEntry(*PdfSettings::fallbackFont());
+        PdfFontProgram* q = LoadDisplayFont(fonts, sf);
+        if (q == nullptr) q = LoadListEntry(fonts, *PdfSettings::fallbackFont());
+        // Only a device font that draws as much of the font as the standard
+        // program takes its place: one that lacks the Latin letters (a CJK
+        // host font) would leave the whole text undrawn for one odd name.
+        if (q != nullptr && NamesDrawn(sf, q) < NamesDrawn(sf, p)) {
+          PdfFontProgram::release(q);
+          q = nullptr;
+        }
         if (q != nullptr) {
-          delete p;
+          PdfFontProgram::release(p);
           p = q;
           display = true;
           font->m_stdFont = -1;
@@ -369,7 +569,7 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     }
     if (p == nullptr && sf->m_substituted) {
       // No standard font either: the host's font file, the last resort.
-      p = LoadListEntry(*PdfSettings::fallbackFont());
+      p = LoadListEntry(fonts, *PdfSettings::fallbackFont());
       display = p != nullptr;
     }
     sf->m_program = p;
@@ -429,7 +629,10 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     return;
   }
   auto* cf = static_cast<PdfCIDFont*>(font);
-  if (PdfFontCache* cache = PdfFontCache::of(xref)) cf->m_glyphBudget = cache->glyphBudget();
+  if (PdfFontCache* cache = PdfFontCache::of(xref)) {
+    cf->m_glyphBudget = cache->glyphBudget();
+    cf->m_fontCache = cache;
+  }
   PdfFontProgram* p = font->m_embFontNum >= 0 ? LoadEmbedded(xref, font) : nullptr;
   if (p == nullptr) return;
   cf->m_program = p;

@@ -14,9 +14,25 @@
 
 class PdfDict;
 class PdfFont;
+class PdfFontProgram;
 class PdfGlyphBudget;
 class PdfToUnicodeMap;
 struct PdfRef;
+
+// A block of glyph numbers several fonts read (the CID-to-glyph map of the
+// substitute face of a collection); the last holder frees it.
+struct PdfSharedGlyphs {
+  uint16_t* entries;  // PdfMem block
+  int32_t length;
+  int32_t holders;
+  // Takes `entries`; null (the entries freed) when memory runs out.
+  static PdfSharedGlyphs* make(uint16_t* entries, int32_t length);
+  PdfSharedGlyphs* share() {
+    ++holders;
+    return this;
+  }
+  static void release(PdfSharedGlyphs* glyphs);
+};
 
 // Most recently used first; holds one reference of every font.
 class PdfFontCache : public PdfXRefAttachment {
@@ -27,6 +43,11 @@ class PdfFontCache : public PdfXRefAttachment {
   static PdfFontCache* of(PdfXRef* xref);
   // The font (lent) of (tag, num, gen); null when absent.
   PdfFont* lookup(const char* tag, int32_t num, int32_t gen);
+  // The font (lent) written in place under `tag` whose contents give `key`;
+  // null when absent.
+  PdfFont* lookupDirect(const char* tag, uint64_t key);
+  // The id number of the next font written in place (they count from 0).
+  int32_t nextDirectId() { return m_directFonts++; }
   // Takes one reference of the font, unless a font of its key is held
   // already. Every font stays until the document closes, so that every page
   // that refers to a font object gets the same font.
@@ -54,6 +75,16 @@ class PdfFontCache : public PdfXRefAttachment {
   // reference; null when none is named or the file cannot be read.
   static constexpr int32_t kRemapSlots = 4;
   PdfToUnicodeMap* unicodeToUnicode(const char* fontName);
+  // The program of an installed or compiled-in face (no embedded one) that
+  // fonts of the document already draw with, found by `key` (its source),
+  // with one more holder; null when none is kept. keepProgram keeps one
+  // holder of `program` under `key`. Thousands of fonts drawn by one face
+  // thus hold one copy of it.
+  PdfFontProgram* findProgram(const char* key);
+  void keepProgram(const char* key, PdfFontProgram* program);
+  // Glyph maps kept the same way (findGlyphs adds a holder, keepGlyphs keeps one).
+  PdfSharedGlyphs* findGlyphs(const char* key);
+  void keepGlyphs(const char* key, PdfSharedGlyphs* glyphs);
   // Parsed ICCBased colour spaces by the reference of their profile.
   static constexpr int32_t kIccSlots = 8;
   PdfCache& iccCache() { return m_icc; }
@@ -67,6 +98,19 @@ class PdfFontCache : public PdfXRefAttachment {
   PdfCMapCache m_cmaps;
   PdfFont** m_fonts = nullptr;  // grown by one entry per addition
   int32_t m_count = 0;
+  int32_t m_directFonts = 0;
+  struct KeptProgram {
+    char* key;                // owned
+    PdfFontProgram* program;  // one holder
+  };
+  KeptProgram* m_programs = nullptr;
+  int32_t m_programCount = 0;
+  struct KeptGlyphs {
+    char* key;                // owned
+    PdfSharedGlyphs* glyphs;  // one holder
+  };
+  KeptGlyphs* m_glyphs = nullptr;
+  int32_t m_glyphCount = 0;
 };
 
 class PdfFontDict : public PdfHeapObject {

@@ -62,6 +62,15 @@ class PdfFontProgram : public PdfHeapObject {
   // cannot be opened.
   static PdfFontProgram* fromFile(const char* path);
   ~PdfFontProgram();
+  // Another holder of the program (fonts of a document share the programs
+  // of installed faces); release() drops one, the last destroys it.
+  PdfFontProgram* share() {
+    ++m_holders;
+    return this;
+  }
+  static void release(PdfFontProgram* p) {
+    if (p != nullptr && --p->m_holders <= 0) delete p;
+  }
   PdfFontProgram(const PdfFontProgram&) = delete;
   PdfFontProgram& operator=(const PdfFontProgram&) = delete;
 
@@ -155,4 +164,5 @@ class PdfFontProgram : public PdfHeapObject {
   PdfGlyphBudget* m_budget = nullptr;  // borrowed, or null
   PdfFontProgram* m_nextInBudget = nullptr;
   bool m_vertTried = false;
+  int32_t m_holders = 1;
 };

@@ -182,7 +182,7 @@ PdfSimpleFont::~PdfSimpleFont() {
   if (m_toUnicode != nullptr) m_toUnicode->decRefCnt();
   m_charProcs.free();
   m_resources.free();
-  delete m_program;
+  PdfFontProgram::release(m_program);
 }
 
 void PdfSimpleFont::readProgramEncoding(PdfXRef* xref, const char* const** base) {

@@ -13,6 +13,7 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSettings.h"
@@ -85,12 +86,18 @@ class SubstituteFace : public PdfFontDeviceData {
  public:
   explicit SubstituteFace(PdfFontProgram* p) : program(p) {}
   ~SubstituteFace() override {
-    delete program;
-    PdfMem::free(map);
+    PdfFontProgram::release(program);
+    PdfSharedGlyphs::release(glyphs);
   }
-  PdfFontProgram* program;  // owned, may be null (nothing to draw with)
-  uint16_t* map = nullptr;  // owned (PdfMem), or null
+  PdfFontProgram* program;  // one holder, may be null (nothing to draw with)
+  PdfSharedGlyphs* glyphs = nullptr;  // one holder, or null
+  const uint16_t* map = nullptr;      // glyphs' entries
   int32_t mapLen = 0;
+  void take(PdfSharedGlyphs* g) {
+    glyphs = g;
+    map = g != nullptr ? g->entries : nullptr;
+    mapLen = g != nullptr ? g->length : 0;
+  }
 };
 
 // The CID-to-glyph map of a substitute: from the settings' glyph-map cache
@@ -104,9 +111,19 @@ void AttachSubstituteMap(PdfCIDFont* font, SubstituteFace* face, const char* pat
     cjk = cjk || std::strcmp(font->m_collection, c) == 0;
   PdfString* name = nullptr;
   PdfString* key = nullptr;
+  // The fonts of a document that draw one collection with one face read
+  // one map.
+  std::string shared;
   if (cjk) {
     char text[96];
     std::snprintf(text, sizeof text, "%s-%c", font->m_collection, font->getWMode() == 1 ? 'V' : 'H');
+    shared = "glyphs:" + std::to_string(font->m_type) + ":" + text + ":" + path;
+    if (font->m_fontCache != nullptr) {
+      if (PdfSharedGlyphs* g = font->m_fontCache->findGlyphs(shared.c_str())) {
+        face->take(g);
+        return;
+      }
+    }
     char file[512];
     std::snprintf(file, sizeof file, "%s", path);
     name = new PdfString(text);
@@ -119,8 +136,8 @@ void AttachSubstituteMap(PdfCIDFont* font, SubstituteFace* face, const char* pat
       auto* map = static_cast<uint16_t*>(PdfMem::allocArray(n, sizeof(uint16_t)));
       if (map != nullptr) {
         PdfSettings::copyGlyphMap(slot, map);
-        face->map = map;
-        face->mapLen = n;
+        face->take(PdfSharedGlyphs::make(map, n));
+        if (font->m_fontCache != nullptr) font->m_fontCache->keepGlyphs(shared.c_str(), face->glyphs);
       }
       delete name;
       delete key;
@@ -128,14 +145,28 @@ void AttachSubstituteMap(PdfCIDFont* font, SubstituteFace* face, const char* pat
     }
   }
   int32_t len = 0;
-  face->map = font->getSubstCIDToGIDMap(p, &len);
-  face->mapLen = face->map != nullptr ? len : 0;
+  uint16_t* map = font->getSubstCIDToGIDMap(p, &len);
+  if (map != nullptr) face->take(PdfSharedGlyphs::make(map, len));
   if (face->map != nullptr && name != nullptr && key != nullptr) {
     PdfSettings::addGlyphMap(font->m_type, name, key, face->map, face->mapLen);  // takes both
+    if (font->m_fontCache != nullptr) font->m_fontCache->keepGlyphs(shared.c_str(), face->glyphs);
     return;
   }
   delete name;
   delete key;
+}
+
+// The installed face of `path` for a composite font, one copy for all the
+// fonts of its document that draw with it.
+PdfFontProgram* SharedFace(PdfCIDFont* font, const char* path) {
+  const std::string key = std::string("file:") + path;
+  PdfFontCache* cache = font->m_fontCache;
+  if (cache != nullptr) {
+    if (PdfFontProgram* p = cache->findProgram(key.c_str())) return p;
+  }
+  PdfFontProgram* p = PdfFontProgram::fromFile(path);
+  if (p != nullptr && cache != nullptr) cache->keepProgram(key.c_str(), p);
+  return p;
 }
 
 SubstituteFace* SubstituteFor(PdfCIDFont* font) {
@@ -150,15 +181,15 @@ SubstituteFace* SubstituteFor(PdfCIDFont* font) {
       if (italic) font->m_flags |= kPdfFontItalic;
     }
     const char* path = CjkFaceFor(font->m_collection);
-    PdfFontProgram* p = PdfFontProgram::fromFile(path);
+    PdfFontProgram* p = SharedFace(font, path);
     if (p == nullptr) {
       path = kCjkFace;
-      p = PdfFontProgram::fromFile(path);
+      p = SharedFace(font, path);
     }
     if (p != nullptr) p->setBudget(font->m_glyphBudget);
     auto* face = new SubstituteFace(p);
     if (face == nullptr) {
-      delete p;
+      PdfFontProgram::release(p);
       return nullptr;
     }
     font->m_deviceData = face;

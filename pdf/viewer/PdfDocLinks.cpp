@@ -422,6 +422,13 @@ bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* 
   // Web addresses (kind 3 entries), then places in the document (kind 0).
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < text->linkCount(); ++i) {
+      // The view has moved to another page meanwhile: its links would not
+      // be where they are asked for.
+      if (!b->isCurrentPage(page)) {
+        for (unsigned k = before; k < out->size(); ++k) delete (*out)[k];
+        out->cut_at(before);
+        return false;
+      }
       const PdfTextLink& it = text->linkAt(i);
       const bool web = it.kind == 3;
       if (pass == 0 ? !web : it.kind != 0) continue;

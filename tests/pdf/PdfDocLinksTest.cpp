@@ -409,6 +409,15 @@ TEST_F(PdfLinkResultsTest, LinksOverTextComeBackWithTheirRectanglesAndTelephoneC
     PdfFreeLinkResults(&results);
     EXPECT_FALSE(view.getLinkResults(2, &results));  // no text there
     EXPECT_EQ(results.size(), 0u);
+    // The links of a page the backend is no longer on are not answered.
+    ASSERT_NE(view.backend(), nullptr);
+    view.backend()->setCurrentPage(2);
+    EXPECT_FALSE(view.getLinkResults(1, &results));
+    EXPECT_EQ(results.size(), 0u);
+    view.backend()->setCurrentPage(1);
+    ASSERT_TRUE(view.getLinkResults(1, &results));
+    EXPECT_EQ(results.size(), 3u);
+    PdfFreeLinkResults(&results);
     // The visible text is the current page's.
     const KrString visible = view.getVisibleText(false);
     std::string utf8;

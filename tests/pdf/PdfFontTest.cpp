@@ -1212,12 +1212,81 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   EXPECT_EQ(fd->lookup("Bad"), nullptr);
   ASSERT_NE(fd->lookup("F3"), nullptr);
   EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
+  EXPECT_EQ(fd->lookup("F3"), again->lookup("F3"));  // the same contents, the same font
   // Drawn by the built-in standard program.
   EXPECT_EQ(fd->lookup("F1")->m_programKind, kPdfProgramBuiltin);
   delete fd;
   delete again;
   d.free();
   delete doc;
+}
+
+// Fonts written in place in their pages' Font dictionaries, under the same
+// name and at the same place: each page draws and reads its text with its
+// own font, and a page read again finds the font it had.
+TEST_F(PdfFontFileTest, FontsWrittenInPlaceAreKnownByTheirContents) {
+  struct Case {
+    const char* name;
+    std::string fonts[2];  // the F1 of pages 1 and 2
+    bool shared;
+  } cases[] = {
+      {"other encoding",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding << /Differences [65 /B] >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+       false},
+      {"other face",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>"},
+       false},
+      {"other widths",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 65 /LastChar 65 /Widths [500] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 65 /LastChar 65 /Widths [900] >>"},
+       false},
+      {"the same font twice",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+       true},
+  };
+  const std::string content = "BT /F1 10 Tf 10 10 Td (A) Tj ET";
+  for (const Case& c : cases) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int p = 0; p < 2; ++p) {
+      f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /Font "
+            "<< /F1 " + c.fonts[p] + " >> >> >>");
+    }
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.finish();
+    const std::string path = ::testing::TempDir() + "/font-in-place.pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(doc->loadCatalog()) << c.name;
+    std::string logs[3];
+    for (int round = 0; round < 3; ++round) {
+      const int page = round == 1 ? 2 : 1;  // 1, 2, then 1 again
+      GlyphRecorder dev;
+      doc->displayPage(&dev, page, 72, 72, 0, false, true, false, false, false, false, nullptr,
+                       nullptr, nullptr, nullptr);
+      logs[round] = dev.log;
+    }
+    EXPECT_EQ(logs[2], logs[0]) << c.name;
+    if (c.shared) {
+      EXPECT_EQ(logs[1], logs[0]) << c.name;
+    } else {
+      EXPECT_NE(logs[1], logs[0]) << c.name;
+    }
+    if (std::string(c.name) == "other encoding") {
+      EXPECT_NE(logs[0].find("[0042]"), std::string::npos) << logs[0];
+      EXPECT_NE(logs[1].find("[0041]"), std::string::npos) << logs[1];
+    }
+    // The pages' fonts stay in the document's cache: one a font, and reading
+    // the pages again made no more.
+    EXPECT_EQ(PdfFontCache::of(doc->getXRef())->count(), c.shared ? 1 : 2) << c.name;
+    delete doc;
+  }
 }
 
 TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
@@ -1247,11 +1316,52 @@ TEST_F(PdfFontFileTest, EveryFontOfADocumentStaysSharedPastManyFonts) {
   delete doc;
 }
 
+// Fonts that bring no program of their own draw with the installed face of
+// their standard font: a document with thousands of them holds one copy of
+// each face, however many font objects name it.
+TEST_F(PdfFontFileTest, FontsOfOneInstalledFaceShareItsProgram) {
+  const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  const std::string times = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>";
+  std::vector<std::string> extra;
+  for (int i = 1; i < 60; ++i) extra.push_back(i % 3 == 0 ? times : courier);
+  PdfDocument* doc = open("", courier, extra);
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  std::string fonts = "<<";
+  for (int i = 0; i < 60; ++i) fonts += " /F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R";
+  PdfObject d = PdfTestParse(fonts + " >>");
+  ASSERT_TRUE(d.isDict());
+  d.dict->xref = xref;
+  PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
+  auto program = [&](int i) {
+    auto* f = static_cast<PdfSimpleFont*>(fd->lookup(("F" + std::to_string(i)).c_str()));
+    return f != nullptr ? f->m_program : nullptr;
+  };
+  if (program(0) == nullptr) GTEST_SKIP() << "no installed face for Courier";
+  for (int i = 1; i < 60; ++i) {
+    EXPECT_EQ(program(i), program(i % 3 == 0 ? 3 : 0)) << i;
+  }
+  EXPECT_NE(program(0), program(3));
+  // A font held past its document keeps drawing with the face.
+  PdfFont* held = fd->lookup("F0");
+  held->incRefCnt();
+  const std::string family = program(0)->familyName();
+  delete fd;
+  d.free();
+  delete doc;
+  ASSERT_NE(static_cast<PdfSimpleFont*>(held)->m_program, nullptr);
+  EXPECT_EQ(static_cast<PdfSimpleFont*>(held)->m_program->familyName(), family);
+  EXPECT_NE(static_cast<PdfSimpleFont*>(held)->m_program->outline(1), nullptr);
+  held->decRefCnt();
+}
+
 // A font drawn by a built-in standard program whose Differences name a
 // glyph that program has neither by name nor by its Unicode is drawn by the
-// device's font for its name (the configured one, else the host's font);
-// other encodings keep the standard program, and so does every font when
-// the device has no font to give.
+// device's font for its name (the configured one, else the host's font)
+// when that font draws as much of the font's glyphs as the standard
+// program; other encodings keep the standard program, and so does every
+// font when the device has no font to give or only one that lacks the
+// letters (a CJK host font would leave the whole text undrawn).
 TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDeviceFont) {
   const char sans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::ifstream(sans).good()) GTEST_SKIP() << "fonts-dejavu-core not installed";
@@ -1264,7 +1374,18 @@ TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDev
       {"<< /BaseEncoding /WinAnsiEncoding /Differences [65 /.notdef] >>", false},
       {"<< /Differences [65 /B /g7 /C] >>", true},
       {"<< /BaseEncoding /MacRomanEncoding /Differences [32 /space 40 /Cfoo] >>", true},
+      {"<< /Differences [65 /A7] >>", true},
   };
+  // The host's font takes the standard program's place only when it has the
+  // Latin letters.
+  bool hostLatin = false;
+  if (PdfSettings::fallbackFont()->path[0] != 0) {
+    if (PdfFontProgram* host = PdfFontProgram::fromFile(PdfSettings::fallbackFont()->path)) {
+      hostLatin = true;
+      for (uint32_t u = 'a'; u <= 'z' && hostLatin; ++u) hostLatin = host->glyphOfUnicode(u) != 0;
+      delete host;
+    }
+  }
   for (bool configured : {true, false}) {
     if (configured) ASSERT_TRUE(PdfSettings::setDisplayFont("Helvetica", sans, false, false));
     for (const Case& c : cases) {
@@ -1278,12 +1399,14 @@ TEST_F(PdfFontFileTest, DifferencesNamingAGlyphTheStandardProgramLacksTakeTheDev
       auto* f = static_cast<PdfSimpleFont*>(fd->lookup("F1"));
       ASSERT_NE(f, nullptr) << c.encoding;
       ASSERT_NE(f->m_program, nullptr) << c.encoding;
-      const bool hostFont = PdfSettings::fallbackFont()->path[0] != 0;
-      const bool device = c.deviceFont && (configured || hostFont);
+      const bool device = c.deviceFont && (configured || hostLatin);
       EXPECT_EQ(std::strcmp(f->m_program->familyName(), "DejaVu Sans") == 0, configured && c.deviceFont)
           << c.encoding;
       EXPECT_EQ(f->m_stdFont < 0, device) << c.encoding;
       EXPECT_EQ(f->m_programKind, kPdfProgramBuiltin) << c.encoding;
+      // Whatever draws the font draws its letters.
+      ASSERT_NE(f->m_glyphMap, nullptr) << c.encoding;
+      EXPECT_NE(f->m_glyphMap['g'], 0u) << c.encoding << (configured ? " configured" : "");
       delete fd;
       d.free();
       delete doc;

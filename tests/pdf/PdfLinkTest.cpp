@@ -6,6 +6,7 @@
 
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
+#include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfString.h"
@@ -237,6 +238,56 @@ TEST_F(PdfLinkTest, RenditionsAndSounds) {
   a.free();
   EXPECT_EQ(PdfSound::make(o.get(2, &a)), nullptr);
   a.free();
+}
+
+// A Movie annotation's activation becomes the player's parameters: the
+// floating window scaled from the movie's aspect, full screen at 999/1,
+// the volume from -1..1 to 0..100, Repeat for ever.
+TEST_F(PdfLinkTest, MovieAnnotationsGiveTheirRenditionAndParameters) {
+  struct Case {
+    const char* activation;
+    int32_t window, width, height, volume;
+    double repeat, x, y;
+    int32_t controls, start, duration, durationScale;
+  } cases[] = {
+      {"/A << /FWScale [2 1] /Volume -1.0 /Mode /Repeat /ShowControls true /Start 5 /Duration [30 10] "
+       "/FWPosition [0 1] >>",
+       0, 640, 480, 0, 0, 0, 1, 1, 5, 30, 10},
+      {"/A << /FWScale [999 1] /Volume 0.5 >>", 1, 319680, 239760, 75, 1, 0.5, 0.5, 0, 0, 0, 0},
+      {"/A << /FWScale [1 0] >>", 0, -1, -1, 100, 1, 0.5, 0.5, 0, 0, 0, 0},
+      {"", 3, 320, 240, 100, 1, 0.5, 0.5, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PdfObject d = PdfTestParse(std::string("<< /Subtype /Movie /Rect [0 0 10 10] /Movie << /F (clip.mov) "
+                                           "/Aspect [320 240] >> ") + c.activation + " >>");
+    ASSERT_TRUE(d.isDict());
+    PdfAnnot* a = PdfAnnot::createFromDict(nullptr, nullptr, d.dict, nullptr, nullptr);
+    ASSERT_NE(a, nullptr) << c.activation;
+    ASSERT_EQ(a->kind(), kPdfAnnotMovie);
+    PdfMediaRendition r;
+    r.fromMovie(*static_cast<PdfMovieAnnot*>(a));
+    for (const PdfMediaParams* p : {&r.m_mustHonour, &r.m_bestEffort}) {
+      EXPECT_EQ(p->m_windowType, c.window) << c.activation;
+      EXPECT_EQ(p->m_fwRelativeTo, 2);
+      EXPECT_EQ(p->m_fwWidth, c.width) << c.activation;
+      EXPECT_EQ(p->m_fwHeight, c.height) << c.activation;
+      EXPECT_EQ(p->m_volume, c.volume) << c.activation;
+      EXPECT_EQ(p->m_repeatCount, c.repeat) << c.activation;
+      EXPECT_EQ(p->m_fwPosX, c.x) << c.activation;
+      EXPECT_EQ(p->m_fwPosY, c.y) << c.activation;
+      EXPECT_EQ(p->m_showControls, c.controls);
+      EXPECT_EQ(p->m_start, c.start);
+      EXPECT_EQ(p->m_duration, c.duration);
+      EXPECT_EQ(p->m_durationScale, c.durationScale);
+      EXPECT_EQ(p->m_rate, 1.0);
+    }
+    EXPECT_EQ(r.m_embedded, 0);
+    ASSERT_NE(r.m_fileName, nullptr);
+    EXPECT_EQ(r.m_fileName->cmp("clip.mov"), 0);
+    EXPECT_FALSE(r.m_poster.isStream());
+    a->release();
+    d.free();
+  }
 }
 
 TEST_F(PdfLinkTest, NamedDestinationsFromDictionaryThenTree) {

@@ -517,6 +517,37 @@ TEST_F(PdfSkiaDeviceTest, ImageMasksFilledWithAPatternShowThePattern) {
   }
 }
 
+// One named tiling pattern filling several image masks: every mask shows
+// the pattern's own colours where it marks, the masks away from the first
+// one too (tiles recorded for the first mask's box and used again would
+// leave the others empty), and a coloured pattern keeps its colours.
+TEST_F(PdfSkiaDeviceTest, OnePatternFillingSeveralImageMasksShowsInEach) {
+  const std::string bits(8, '\x00');  // every sample marks
+  auto mask = [&](int x, int y) {
+    return "q 30 0 0 30 " + std::to_string(x) + " " + std::to_string(y) + " cm BI /W 8 /H 8 /IM true ID " +
+           bits + " EI Q ";
+  };
+  const std::string pattern =
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+      "/YStep 10 /Resources << >> /Length 45 >>\nstream\n0 1 0 rg 0 0 5 10 re f 0 0 1 rg 5 0 5 10 re f\nendstream";
+  PdfDocument* doc = page("/Pattern cs /P0 scn " + mask(0, 0) + mask(60, 60) + mask(0, 60),
+                          "<< /Pattern << /P0 5 0 R >> >>", {pattern});
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  // Device y runs down: a mask at user y 60..90 covers rows 10..40.
+  struct Spot {
+    int x, y;
+    uint32_t colour;
+  } spots[] = {{2, 80, 0xFF00FF00u},  {7, 80, 0xFF0000FFu},  {62, 20, 0xFF00FF00u},
+               {67, 20, 0xFF0000FFu}, {2, 20, 0xFF00FF00u},  {27, 20, 0xFF0000FFu},
+               {45, 50, kWhite},      {75, 80, kWhite}};
+  for (const Spot& s : spots) {
+    EXPECT_TRUE(ColorNear(bm.getColor(s.x, s.y), s.colour, 40))
+        << s.x << "," << s.y << " " << std::hex << bm.getColor(s.x, s.y);
+  }
+  delete doc;
+}
+
 TEST_F(PdfSkiaDeviceTest, PicturesDrawnSmallShowTheMeanOfTheirPixels) {
   // 400 x 400 samples of one-pixel columns, black and white (grey) or red
   // and blue (colour), placed 80 points wide on a page recorded at 300 dpi

@@ -704,6 +704,57 @@ TEST_F(PdfTextRenderTest, PagingThroughManyCjkPagesStaysWithinTheGlyphBudget) {
   delete doc;
 }
 
+// Every page with fonts of its own, none bringing a program: a standard
+// font and a Japanese composite font per page. The fonts stay with the
+// document, but they draw with one copy of each installed face and one
+// glyph map of the collection, so that the heap grows by the fonts' own
+// small records only.
+TEST_F(PdfTextRenderTest, ThousandsOfFontsDrawWithOneCopyOfEachFace) {
+  if (!std::ifstream("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").good() ||
+      !std::ifstream("/usr/share/poppler/cidToUnicode/Adobe-Japan1").good())
+    GTEST_SKIP() << "fonts-wqy-microhei or poppler-data not installed";
+  constexpr int kPages = 150;
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < kPages; ++p) kids += std::to_string(3 + 4 * p) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+  const std::string text = "BT /F1 12 Tf 10 60 Td (Fonts) Tj /F2 12 Tf 0 -20 Td <82A0939A> Tj ET";
+  for (int p = 0; p < kPages; ++p) {
+    const int first = 3 + 4 * p;
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + std::to_string(first + 1) +
+          " 0 R /Resources << /Font << /F1 " + std::to_string(first + 2) + " 0 R /F2 " +
+          std::to_string(first + 3) + " 0 R >> >> >>");
+    f.add("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    f.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(p % 2 ? "Courier" : "Times-Roman") + " >>");
+    f.add("<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic" + std::to_string(p) +
+          " /Encoding /90ms-RKSJ-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MSGothic" +
+          std::to_string(p) + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 >>] >>");
+  }
+  f.finish();
+  std::string path = ::testing::TempDir() + "/text-render-many-fonts.pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(err == 0 && doc->loadCatalog());
+  int64_t after10 = 0, last = 0;
+  for (int p = 1; p <= kPages; ++p) {
+    ASSERT_TRUE(render(doc, p, 24, "")) << p;
+    Box b = inkBox();
+    ASSERT_FALSE(b.empty()) << p;
+    // Both lines draw, the composite one too.
+    EXPECT_GT(b.y1 - b.y0, 8) << p;
+    last = heap()->inUse;
+    if (p == 10) after10 = last;
+  }
+  // 280 more fonts: their records, tables and maps of 256 codes, nothing
+  // near a face's or a collection map's size (tens of kilobytes each).
+  EXPECT_LT(last - after10, int64_t(kPages - 10) * 2 * 8192) << "after 10 pages " << after10 << ", at the end " << last;
+  bm.reset();
+  delete doc;
+}
+
 TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
   // Cut and damaged copies of an installed TrueType face as FontFile2.
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
