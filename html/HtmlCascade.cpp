@@ -24,7 +24,9 @@ namespace {
 
 // Tag defaults: the look of unstyled pages in browsers and word processors.
 const char kDefaultSheet[] =
-    "p,dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
+    // A paragraph's margins are 18 pixels whatever its size.
+    "p,address{margin-top:18px;margin-bottom:18px}"
+    "dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
     "ul,ol,dir,menu{margin-top:1em;margin-bottom:1em;padding-left:40px}"
     "ul ul,ul ol,ol ul,ol ol,ul dir,ul menu,ol dir,ol menu{margin-top:0;margin-bottom:0}"
     "ol{list-style-type:decimal}ul ul,ol ul{list-style-type:circle}"

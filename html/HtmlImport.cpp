@@ -130,6 +130,12 @@ void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
   }
 }
 
+// The paragraph elements (p, and address, a paragraph in italics): their
+// margins space them as paragraphs.
+bool SpacesAsParagraph(const HtmlElement* e) {
+  return e != nullptr && (e->tag() == kHtmlTagP || e->tag() == kHtmlTagAddress);
+}
+
 }  // namespace
 
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
@@ -505,7 +511,16 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   f->block = true;
   endParagraph();
   if (s.pageBreak) m_pageBreak = true;
-  m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  if (SpacesAsParagraph(e)) {
+    // A paragraph element's margins, collapsed with the space before it;
+    // in a table cell it takes none, and an empty one adds nothing.
+    if (!m_cellFlow && !e->children().empty()) {
+      m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+      if (m_paragraphs == 0) m_firstSpace = std::max(m_firstSpace, std::max(0, s.marginTop) / 2);
+    }
+  } else {
+    m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  }
   // Nested blocks add up their margins: held within 22 inches either way.
   Block b = m_blocks.back();
   // A block's margins indent its paragraphs, a margin below 0 counting 0.
@@ -574,7 +589,6 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
 }
 
 void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f) {
-  (void)e;
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
@@ -589,7 +603,9 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
     }
     m_boxes.pop_back();
   }
-  m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
+  if (!SpacesAsParagraph(e) || (!m_cellFlow && !e->children().empty())) {
+    m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
+  }
   if (f.list && !m_lists.empty()) m_lists.pop_back();
   m_blockStyle = f.outerBlock;
   if (m_blocks.size() > 1) m_blocks.pop_back();
@@ -884,7 +900,8 @@ void HtmlConverter::endParagraph() {
     if (!s.alignGiven) align = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
-  int32_t before = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  int32_t before = m_paragraphs == 0 ? m_firstSpace : m_pendingSpace;
+  m_firstSpace = 0;
   if (!m_boxes.empty() && m_boxes.back().fresh) {
     // The space inside the borders (their paddings) is the paragraph's own;
     // the space above the outermost new border ends the paragraph before,

@@ -255,10 +255,11 @@ void HtmlConverter::floatPicture(KwpFrame* f, const HtmlElement* e, const HtmlSt
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (1 << 4));               // text goes round it
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
-  // Level with its paragraph's first line, against the column's (or the
-  // cell's) side, past the block's indent on the left.
+  // Level with its paragraph's first line (below the space before the
+  // paragraph), against the column's (or the cell's) side, past the block's
+  // indent on the left.
   f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-  f->m_nParagraphOffsetY = 0;
+  f->m_nParagraphOffsetY = std::min(31680, std::max(0, m_paragraphs == 0 ? m_firstSpace : m_pendingSpace));
   f->m_nColumnAlign = right ? 4 : 1;
   const int64_t indent = right || m_blocks.empty() ? 0 : m_blocks.back().left;
   f->m_nColumnOffsetX = static_cast<int32_t>(std::min<int64_t>(indent + before, 31680 * 2));

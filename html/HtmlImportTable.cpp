@@ -120,7 +120,7 @@ void HtmlConverter::beginCell(const HtmlElement* e, Frame* f) {
   cell->element = e;
   const int32_t w = WidthOf(e);
   enterContext(&cell->saved, &cell->lines, e->style.get(),
-               w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available);
+               w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available, true);
   t->rows.back().cells.push_back(cell.get());
   t->open = cell.get();
   t->cells.push_back(std::move(cell));

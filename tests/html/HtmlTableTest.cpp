@@ -1499,3 +1499,24 @@ TEST_F(HtmlTableTest, TextAfterATableMovesWithItsGrownRows) {
     if (f != outer && f != after) EXPECT_LE(f->m_rect.bottom, outer->m_rect.bottom);
   }
 }
+
+// Paragraph elements take no spacing in a table cell, not even from their
+// own margins; the cell's text stands as the cell places it.
+TEST_F(HtmlTableTest, ParagraphsInCellsTakeNoSpacing) {
+  ASSERT_EQ(openAll(write("cellparas.html",
+                          "<html><body><table><tr><td><p>one</p><p style='margin-top:30px'>two</p>"
+                          "<div>three</div></td></tr></table><p>after</p></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cellText(cell), "one/two/three/");
+  KwpLinkedText* text = cell->m_pFrame->linkedText();
+  ASSERT_NE(text, nullptr);
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.spaceBefore, 0);
+    EXPECT_EQ(pp.spaceAfter, 0);
+  }
+}
