@@ -14,6 +14,7 @@
 #include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
+#include "html/HtmlValues.h"
 
 int32_t HtmlFontSizeToTwips(int32_t code) {
   static const int32_t kTwips[7] = {156, 200, 240, 288, 346, 480, 720};
@@ -81,10 +82,13 @@ int32_t FontSizeStep(const std::string& size, int32_t base) {
 // Align, dir, font, list types and the other attributes that style an element.
 void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFontSizeSteps* steps) {
   const int16_t tag = e->tag();
-  std::string align = Lower(e->attributeUtf8("align"));
+  const std::string align = Lower(e->attributeUtf8("align"));
   if (!align.empty() && tag != kHtmlTagTable && tag != kHtmlTagImg) {
-    if (align == "middle") align = "center";
-    d->parse("text-align:" + align);
+    // The attribute's words: "middle" centres, "adjust" and "absmiddle"
+    // justify as "justify" does; others say nothing.
+    static const char* const kAligns[4] = {"left", "right", "center", "justify"};
+    const int32_t code = HtmlAlignToCode(align.c_str(), -1);
+    if (code >= 0) d->parse(std::string("text-align:") + kAligns[code]);
   }
   const std::string dir = Lower(e->attributeUtf8("dir"));
   if (dir == "rtl" || dir == "ltr") d->parse("direction:" + dir);
