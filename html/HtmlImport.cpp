@@ -136,6 +136,24 @@ bool SpacesAsParagraph(const HtmlElement* e) {
   return e != nullptr && (e->tag() == kHtmlTagP || e->tag() == kHtmlTagAddress);
 }
 
+// Whether an element's content is one blank: text only, white space that
+// collapses to one space, or a single no-break space.
+bool BlankParagraph(const HtmlElement* e) {
+  if (e->children().empty()) return false;
+  int32_t breaks = 0;
+  for (const HtmlElement* c : e->children()) {
+    if (!c->isText()) return false;
+    for (char16_t u : c->text) {
+      if (u == 0xA0) {
+        ++breaks;
+      } else if (u != u' ' && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') {
+        return false;
+      }
+    }
+  }
+  return breaks <= 1;
+}
+
 }  // namespace
 
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
@@ -589,6 +607,14 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
 }
 
 void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f) {
+  if (SpacesAsParagraph(e) && BlankParagraph(e)) {
+    // A paragraph element holding only a blank is an empty paragraph.
+    if (!m_inPara) beginParagraph(s);
+    while (!m_cells.empty() && m_cells.back().getKind() == kKwpCharText &&
+           (m_cells.back().code == u' ' || m_cells.back().code == 0xA0)) {
+      m_cells.pop_back();
+    }
+  }
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
