@@ -62,6 +62,22 @@ bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
 
 // A cell's fill: its own bgcolor or background, else its row's, else the
 // table's.
+// Whether a cell holds a picture and nothing else (white space aside).
+bool OnlyAPicture(const HtmlElement* cell) {
+  const HtmlElement* picture = nullptr;
+  for (const HtmlElement* c : cell->children()) {
+    if (c->isText()) {
+      for (char16_t u : c->text) {
+        if (u != u' ' && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') return false;
+      }
+      continue;
+    }
+    if (picture != nullptr || c->tag() != kHtmlTagImg) return false;
+    picture = c;
+  }
+  return picture != nullptr;
+}
+
 bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement* table, uint32_t* out) {
   for (const HtmlElement* e : {cell, row, table}) {
     if (e == nullptr) continue;
@@ -722,6 +738,18 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         cf->m_textInsets[0] = sides.left;
         cf->m_textInsets[2] = sides.right;
         cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
+      }
+      if (OnlyAPicture(cell->element) && text != nullptr) {
+        // A cell that holds only a picture fits it: no insets, and its line
+        // single-spaced at the picture's height.
+        for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = 0;
+        for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+          KwpParaProps pp = m_doc->m_paraProps.getAt(l->m_nParaIndex);
+          pp.lineRule = 1;
+          pp.lineValue = 100.0;
+          const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+          if (index >= 0) l->m_nParaIndex = index;
+        }
       }
       for (int k = 0; k < 4; ++k) {
         KwpBorder& side = p.cell->m_borders.m_sides[k];

@@ -1520,3 +1520,32 @@ TEST_F(HtmlTableTest, ParagraphsInCellsTakeNoSpacing) {
     EXPECT_EQ(pp.spaceAfter, 0);
   }
 }
+
+// A cell that holds a picture and nothing else fits it: no insets and a
+// single-spaced line; a cell with text beside its picture keeps both.
+TEST_F(HtmlTableTest, ACellOfOnePictureFitsIt) {
+  ASSERT_EQ(openAll(write("onepicture.html",
+                          "<html><body><table border=1 cellpadding=5><tr>"
+                          "<td>\n<img src='gone.gif' width=100 height=80>\n</td>"
+                          "<td><img src='gone.gif' width=100 height=80> words</td>"
+                          "</tr></table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpRow* row = tables[0]->table()->getRowAt(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->getCellCount(), 2);
+  const KwpFrame* alone = row->getCellAt(0)->m_pFrame;
+  const KwpFrame* beside = row->getCellAt(1)->m_pFrame;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(alone->m_textInsets[k], 0) << k;
+    EXPECT_GT(beside->m_textInsets[k], 0) << k;
+  }
+  const KwpLine* line = const_cast<KwpFrame*>(alone)->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  const KwpParaProps& pp = doc()->m_paraProps.getAt(line->m_nParaIndex);
+  EXPECT_EQ(pp.lineRule, 1);
+  EXPECT_EQ(pp.lineValue, 100.0);
+  const KwpLine* other = const_cast<KwpFrame*>(beside)->linkedText()->first();
+  EXPECT_NE(doc()->m_paraProps.getAt(other->m_nParaIndex).lineValue, 100.0);
+}
