@@ -1135,11 +1135,15 @@ class Writer {
     ++m_depth;
     // Column and row edges of every cell, deduplicated in order: a cell
     // spans the columns between its left and right edge.
+    // A cell cut by a page break goes out once, as its first piece with the
+    // text of all its pieces: the later pieces (and rows of them only) are
+    // no cells of their own.
+    auto laterPiece = [](const KwpCell* c) { return c->m_nPieceState >= 2; };
     std::set<int32_t> xs, ys;
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
-        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         xs.insert(c->getLeft());
         xs.insert(c->getRight());
         ys.insert(c->getTop());
@@ -1171,11 +1175,17 @@ class Writer {
     style += "\"";
     HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      bool whole = false;
+      for (int32_t i = 0; i < r->getCellCount() && !whole; ++i) {
+        const KwpCell* c = r->getCellAt(i);
+        whole = c != nullptr && c->m_pFrame != nullptr && !laterPiece(c);
+      }
+      if (!whole) continue;
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       bool rowSpanning = false;
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
-        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
         const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
         std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
@@ -1206,8 +1216,12 @@ class Writer {
         }
         Ascii(&style, "\"");
         HtmlEmitStartTag(&stream, kHtmlTagTd, cell + Narrow(style));
-        KwpLinkedText* text = c->m_pFrame->linkedText();
-        if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+        int32_t pieces = 0;
+        for (KwpCell* piece = c; piece != nullptr && pieces < 256; ++pieces) {
+          KwpLinkedText* text = piece->m_pFrame != nullptr ? piece->m_pFrame->linkedText() : nullptr;
+          if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+          piece = piece->isSplitPiece() && piece->m_nPieceState != 3 ? piece->findNextPiece() : nullptr;
+        }
         HtmlEmitEndTag(&stream, kHtmlTagTd);
         rowSpanning = rowSpanning || rowspan > 1;
       }

@@ -305,6 +305,31 @@ TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
   }
 }
 
+// A cell that a page break cuts goes out as one cell holding the text of
+// all its pieces, not as a cell per page.
+TEST_F(HtmlExportTest, ACellCutByAPageBreakGoesOutWhole) {
+  std::string page = "<table border=1><tr><td>";
+  for (int i = 0; i < 120; ++i) page += "<p>line " + std::to_string(i) + "</p>";
+  page += "</td><td>side</td></tr></table>";
+  ASSERT_EQ(openAll(doc(), write("cut.htm", page)), 1);
+  bool cut = false;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) cut = cut || r->getCellAt(i)->isSplitPiece();
+    }
+  }
+  ASSERT_TRUE(cut) << "the fixture's cell should run over a page";
+  std::u16string out;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &out, nullptr));
+  const std::string html = HtmlToUtf8(out);
+  size_t cells = 0;
+  for (size_t at = html.find("<td"); at != std::string::npos; at = html.find("<td", at + 1)) ++cells;
+  EXPECT_EQ(cells, 2u) << html.substr(0, 2000);
+  for (int i : {0, 60, 119}) EXPECT_NE(html.find("line " + std::to_string(i) + "<"), std::string::npos) << i;
+  EXPECT_LT(html.find("line 119<"), html.find("side<"));
+}
+
 TEST_F(HtmlExportTest, AFailedSaveAnswersZeroAndLeavesNoFile) {
   ASSERT_EQ(openAll(doc(), write("f.htm", "<p>text</p>")), 1);
   const int32_t before = filesIn(m_dir);
