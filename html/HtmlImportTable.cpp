@@ -60,8 +60,6 @@ bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
   return e != nullptr && HtmlParseColourAttribute(e->attributeUtf8(name), out);
 }
 
-// A cell's fill: its own bgcolor or background, else its row's, else the
-// table's.
 // Whether a cell holds a picture and nothing else (white space aside).
 bool OnlyAPicture(const HtmlElement* cell) {
   const HtmlElement* picture = nullptr;
@@ -78,6 +76,8 @@ bool OnlyAPicture(const HtmlElement* cell) {
   return picture != nullptr;
 }
 
+// A cell's fill: its own bgcolor or background, else its row's, else the
+// table's.
 bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement* table, uint32_t* out) {
   for (const HtmlElement* e : {cell, row, table}) {
     if (e == nullptr) continue;
@@ -494,7 +494,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   const std::u16string* borderAttr = te->attribute("border");
   int32_t border = borderAttr == nullptr ? 0 : borderAttr->empty() ? 1 : std::max(0, Pixels(te, "border", 0));
   border = std::min(border, 100);
-  const int32_t padding = std::min(Pixels(te, "cellpadding", 1), 100);
+  // Without the attributes a table pads its cells 3 pixels and spaces them 2.
+  const int32_t padding = std::min(Pixels(te, "cellpadding", 3), 100);
   const int32_t spacing = std::min(Pixels(te, "cellspacing", 2), 100);
   const int32_t inset = t->insets >= 0 ? t->insets : std::max(15, std::min((padding + spacing) * 15, 1500));
   // The sides' colours (left, top, right, bottom): the border colour, black
