@@ -104,7 +104,8 @@ bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement
 
 int32_t Pixels(const HtmlElement* e, const char* name, int32_t unset) {
   const std::u16string* v = e != nullptr ? e->attribute(name) : nullptr;
-  if (v == nullptr) return unset;
+  // An attribute without a value says no more than one not written.
+  if (v == nullptr || v->empty()) return unset;
   const int32_t n = HtmlParseLengthAttribute(HtmlToUtf8(*v));
   return n >= 0 ? n : unset;
 }

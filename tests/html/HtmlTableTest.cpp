@@ -1549,3 +1549,23 @@ TEST_F(HtmlTableTest, ACellOfOnePictureFitsIt) {
   const KwpLine* other = const_cast<KwpFrame*>(beside)->linkedText()->first();
   EXPECT_NE(doc()->m_paraProps.getAt(other->m_nParaIndex).lineValue, 100.0);
 }
+
+// A cell's insets are the table's padding and spacing: 3 and 2 pixels
+// without the attributes, their values (in pixels) with them.
+TEST_F(HtmlTableTest, CellInsetsComeFromPaddingAndSpacing) {
+  const struct {
+    const char* attributes;
+    int32_t inset;
+  } kCases[] = {{"", 75}, {" cellpadding=1", 45}, {" cellpadding=0 cellspacing=0", 15},
+                {" cellpadding=4 cellspacing=4", 120}, {" cellpadding", 75}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(openAll(write("insets.html", std::string("<html><body><table") + c.attributes +
+                                               "><tr><td>words</td></tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    const KwpFrame* cell = tables[0]->table()->getRowAt(0)->getCellAt(0)->m_pFrame;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(cell->m_textInsets[k], c.inset) << k;
+  }
+}
