@@ -1158,7 +1158,8 @@ class Writer {
     for (int32_t k : {kTableBorder, kTableCellspacing, kTableCellpadding}) {
       tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
     }
-    std::string style = " style=\"border-collapse:collapse";
+    // The cells draw the lines: the table itself none.
+    std::string style = " style=\"border-collapse:collapse;border:none";
     if (margins != nullptr &&
         (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
       // The distances to the text around, in pixels: one value when all

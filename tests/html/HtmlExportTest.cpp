@@ -495,7 +495,8 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
 }
 
 // A table keeps its distances to the text around: "margin" in pixels, top,
-// right, bottom and left, or one value when they agree; none without.
+// right, bottom and left, or one value when they agree; none without. Its
+// own border is none: the cells draw the lines.
 TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
   struct Case {
     const char* distances;  // the tblpPr attributes
@@ -503,10 +504,10 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
   } cases[] = {
       {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" "
        "w:bottomFromText=\"300\"",
-       "border-collapse:collapse;margin:20 10 20 10\""},
+       "border-collapse:collapse;border:none;margin:20 10 20 10\""},
       {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" "
        "w:bottomFromText=\"150\"",
-       "border-collapse:collapse;margin:10\""},
+       "border-collapse:collapse;border:none;margin:10\""},
       {nullptr, nullptr},
   };
   int n = 0;
@@ -531,6 +532,8 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
       EXPECT_NE(tag.find(c.style), std::string::npos) << tag;
     } else {
       EXPECT_EQ(tag.find("margin"), std::string::npos) << tag;
+      // The cells draw the lines, the table none.
+      EXPECT_NE(tag.find("style=\"border-collapse:collapse;border:none\""), std::string::npos) << tag;
     }
   }
 }
