@@ -30,9 +30,10 @@ const char kDefaultSheet[] =
     "dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
     "ul,ol,dir,menu{margin-top:1em;margin-bottom:1em;padding-left:40px}"
     "ul ul,ul ol,ol ul,ol ol,ul dir,ul menu,ol dir,ol menu{margin-top:0;margin-bottom:0}"
-    "ol{list-style-type:decimal}ul ul,ol ul{list-style-type:circle}"
-    "ul ul ul,ul ol ul,ol ul ul,ol ol ul{list-style-type:square}"
-    "blockquote{margin:1em 40px}dd{margin-left:40px}"
+    // Lists mark their items alike at any depth; a definition starts at a
+    // tab, not an indent.
+    "ol{list-style-type:decimal}"
+    "blockquote{margin:1em 40px}"
     "h1{font-size:2em;margin:.67em 0;font-weight:bold}"
     "h2{font-size:1.5em;margin:.83em 0;font-weight:bold}"
     "h3{font-size:1.17em;margin:1em 0;font-weight:bold}"
@@ -126,11 +127,17 @@ void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFo
       const char* style;
     } kTypes[] = {{"1", "decimal"}, {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"},
                   {"I", "upper-roman"}};
-    for (const auto& t : kTypes) {
-      if (type == t.type) d->parse(std::string("list-style-type:") + t.style);
+    // A bulleted list takes the bullet words only, a numbered one the
+    // number letters only (in their case); an item either.
+    if (tag != kHtmlTagUl) {
+      for (const auto& t : kTypes) {
+        if (type == t.type) d->parse(std::string("list-style-type:") + t.style);
+      }
     }
     const std::string lower = Lower(type);
-    if (lower == "disc" || lower == "circle" || lower == "square") d->parse("list-style-type:" + lower);
+    if (tag != kHtmlTagOl && (lower == "disc" || lower == "circle" || lower == "square")) {
+      d->parse("list-style-type:" + lower);
+    }
   }
 }
 

@@ -130,6 +130,12 @@ void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
   }
 }
 
+// Whether a list marker kind is a bullet (else a number, or none).
+bool IsBulletKind(uint8_t kind) {
+  return kind == kCssListDisc || kind == kCssListCircle || kind == kCssListSquare ||
+         kind == HtmlConverter::kPlainBullet;
+}
+
 // The paragraph elements (p, and address, a paragraph in italics): their
 // margins space them as paragraphs.
 bool SpacesAsParagraph(const HtmlElement* e) {
@@ -159,12 +165,14 @@ bool BlankParagraph(const HtmlElement* e) {
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
   std::u16string s;
   switch (kind) {
-    case kCssListDisc:
+    case kPlainBullet:
       return u"\u2022";
+    case kCssListDisc:
+      return u"\u25CF";
     case kCssListCircle:
-      return u"\u25E6";
+      return u"\u25CB";
     case kCssListSquare:
-      return u"\u25AA";
+      return u"\u25A0";
     case kCssListNone:
       return s;
     case kCssListLowerAlpha:
@@ -589,6 +597,12 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     if (!m_lists.empty()) {
       List& l = m_lists.back();
       kind = s.listStyleGiven ? s.listStyle : l.kind;
+      // An item of the other family than its list's: a bullet list marks a
+      // numbered item with a plain bullet, a numbered list numbers a bullet
+      // item in digits.
+      const bool bulletList = IsBulletKind(l.kind);
+      if (s.listStyleGiven && bulletList && !IsBulletKind(kind) && kind != kCssListNone) kind = kPlainBullet;
+      if (s.listStyleGiven && !bulletList && l.kind != kCssListNone && IsBulletKind(kind)) kind = kCssListDecimal;
       const std::string value = e->attributeUtf8("value");
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         int64_t v = 0;
@@ -604,6 +618,7 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     m_label = ListLabel(kind, n);
     m_labelStyle = &s;
   }
+  if (tag == kHtmlTagDd) m_ddTab = true;
 }
 
 void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f) {
@@ -692,9 +707,15 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
     KwpChar tab;
     tab.set(9, props, kKwpCharText, 0);
     m_cells.push_back(tab);
-    m_hang = 360;
+    m_hang = 400;
     m_label.clear();
+  } else if (m_ddTab) {
+    // A definition starts at a tab.
+    KwpChar tab;
+    tab.set(9, propsOf(s, false), kKwpCharText, 0);
+    m_cells.push_back(tab);
   }
+  m_ddTab = false;
 }
 
 void HtmlConverter::appendCell(uint16_t code, const HtmlStyle& s) {

@@ -108,6 +108,8 @@ class HtmlConverter {
 
   // The number label of list item `n` (from 1) in a marker kind.
   static std::u16string ListLabel(uint8_t kind, int32_t n);
+  // The marker of a numbered item in a bullet list: a plain bullet.
+  static constexpr uint8_t kPlainBullet = 0xFE;
 
  private:
   struct Block {
@@ -402,6 +404,7 @@ class HtmlConverter {
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style
   int32_t m_hang = 0;                        // hanging indent of a list item's first paragraph
+  bool m_ddTab = false;                      // a definition (dd) waits for its first paragraph
   int32_t m_boxStop = 0;                     // the tab stop an inline box's end asks, from the first line's start
   // Property caches.
   const HtmlStyle* m_lastStyle = nullptr;
