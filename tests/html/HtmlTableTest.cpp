@@ -1569,3 +1569,29 @@ TEST_F(HtmlTableTest, CellInsetsComeFromPaddingAndSpacing) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(cell->m_textInsets[k], c.inset) << k;
   }
 }
+
+// Pictures floated to one side in a paragraph stand beside each other, in
+// their order: a second one on the right stands left of the first, not over
+// it.
+TEST_F(HtmlTableTest, PicturesFloatedToOneSideStandSideBySide) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";
+  for (const char* side : {"right", "left"}) {
+    SCOPED_TRACE(side);
+    ASSERT_EQ(openAll(write("two.htm", std::string("<html><body><p><img src='gone.gif' align=") + side +
+                                           " width=100 height=80><img src='gone.gif' align=" + side +
+                                           " width=50 height=40>" + words + "</p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+    ASSERT_EQ(pictures.size(), 2u);
+    const KrRect a = pictures[0]->m_rect, b = pictures[1]->m_rect;
+    EXPECT_EQ(a.right - a.left, 1500);
+    EXPECT_EQ(b.right - b.left, 750);
+    if (std::string(side) == "right") {
+      EXPECT_NEAR(b.right, a.left, 15);
+    } else {
+      EXPECT_NEAR(b.left, a.right, 15);
+    }
+    EXPECT_NEAR(b.top, a.top, 15);
+  }
+}
