@@ -655,6 +655,7 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
 void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) {
   size_t i = 0;
   if (pre && !t.empty() && t[0] == u'\n' && !m_inPara) i = 1;  // the break after <pre>
+  bool tabs = false;  // the character before was a tab counted as spaces
   for (; i < t.size() && !m_failed; ++i) {
     const char16_t c = t[i];
     if (IsInvisibleFormat(c)) {
@@ -674,6 +675,16 @@ void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) 
       }
       continue;
     }
+    if (c == u'\t' && m_inPara && i > 0 && (!IsSpace(t[i - 1]) || tabs)) {
+      // A tab within a line of text is three spaces, each of a run of them;
+      // one that indents a line, or follows other white space, is white
+      // space as any.
+      for (int k = 0; k < 3; ++k) appendCell(u' ', s);
+      m_lastSpace = true;
+      tabs = true;
+      continue;
+    }
+    tabs = false;
     if (IsSpace(c)) {
       if (!m_inPara || m_lastSpace) continue;
       appendCell(u' ', s);
