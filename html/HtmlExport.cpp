@@ -23,6 +23,7 @@
 #include "html/HtmlClipImage.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlEntities.h"
 #include "html/HtmlObject.h"
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTagAttributes.h"
@@ -87,7 +88,12 @@ void Escaped(std::u16string* out, uint16_t c) {
     case u'"': Ascii(out, "&quot;"); break;
     case 0xA0: Ascii(out, "&nbsp;"); break;
     default:
-      if (c >= 0x80 && c <= 0x9F) {
+      if (const char* name = c >= 0x80 ? HtmlEntityName(c) : nullptr) {
+        // A character with an entity name goes by its name.
+        Ascii(out, "&");
+        Ascii(out, name);
+        Ascii(out, ";");
+      } else if (c >= 0x80 && c <= 0xFF) {
         // Codes of no character of their own go as references.
         char buf[8];
         std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
@@ -385,6 +391,12 @@ class Writer {
         return;
       }
       if (!m_open) openParagraph(line);
+      if (m_empty) {
+        // An empty paragraph keeps its line at its mark's size.
+        span(c.propIndex);
+        Ascii(&out, "&nbsp;");
+        m_empty = false;
+      }
       closeParagraph(true);
       if ((c.getFlags() & 1) != 0) m_breakNext = true;
       return;
@@ -393,6 +405,8 @@ class Writer {
     if (c.code == 11) {
       closeSpan();
       HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
+      // The text after the break starts a line of the page's own.
+      Ascii(&out, "\r\n");
       m_empty = false;
       m_lastSpace = true;  // a line's first space would be lost too
       return;

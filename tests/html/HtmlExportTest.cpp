@@ -494,6 +494,24 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
   }
 }
 
+// Text goes out with entity names for the characters that have one, number
+// references for the other codes 128 to 255 and itself above; a line break
+// is followed by a line of the page's own; an empty paragraph keeps a
+// no-break space in a span of its mark's size.
+TEST_F(HtmlExportTest, TextGoesOutWithEntitiesBreaksAndEmptyLines) {
+  const std::string body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">\u00e9 \u2014 \u0109 &amp; \u00a0</w:t></w:r><w:r><w:br/>"
+      "<w:t>next</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:rPr><w:sz w:val=\"48\"/></w:rPr></w:pPr></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>";
+  const std::string file = path("entities.docx");
+  std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
+  ASSERT_EQ(openAll(doc(), file), 1);
+  const std::string html = HtmlToUtf8(ExportedBody(doc()));
+  EXPECT_NE(html.find("&eacute; &mdash; \xC4\x89 &amp; &nbsp;"), std::string::npos) << html;
+  EXPECT_NE(html.find("<br>\r\n"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-size:24pt;\">&nbsp;</span></p>"), std::string::npos) << html;
+}
+
 // A table keeps its distances to the text around: "margin" in pixels, top,
 // right, bottom and left, or one value when they agree; none without. Its
 // own border is none: the cells draw the lines.
