@@ -34,12 +34,11 @@ const char kDefaultSheet[] =
     // tab, not an indent.
     "ol{list-style-type:decimal}"
     "blockquote{margin:1em 40px}"
-    "h1{font-size:2em;margin:.67em 0;font-weight:bold}"
-    "h2{font-size:1.5em;margin:.83em 0;font-weight:bold}"
-    "h3{font-size:1.17em;margin:1em 0;font-weight:bold}"
-    "h4{margin:1.33em 0;font-weight:bold}"
-    "h5{font-size:.83em;margin:1.67em 0;font-weight:bold}"
-    "h6{font-size:.67em;margin:2.33em 0;font-weight:bold}"
+    // Headings have sizes of their own, whatever the text around them, and
+    // 18 pixels below them.
+    "h1,h2,h3,h4,h5,h6{margin:0 0 18px;font-weight:bold}"
+    "h1{font-size:24pt}h2{font-size:18pt}h3{font-size:14pt}h4{font-size:12pt}h5{font-size:10pt}"
+    "h6{font-size:8pt}"
     "b,strong,th{font-weight:bold}i,em,cite,var,dfn,address{font-style:italic}"
     "u,ins{text-decoration:underline}s,strike,del{text-decoration:line-through}"
     "tt,code,kbd,samp,pre,xmp,listing,plaintext{font-family:\"Courier New\"}"
