@@ -14,6 +14,7 @@
 #include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
+#include "html/HtmlValues.h"
 
 int32_t HtmlFontSizeToTwips(int32_t code) {
   static const int32_t kTwips[7] = {156, 200, 240, 288, 346, 480, 720};
@@ -24,18 +25,20 @@ namespace {
 
 // Tag defaults: the look of unstyled pages in browsers and word processors.
 const char kDefaultSheet[] =
-    "p,dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
+    // A paragraph's margins are 18 pixels whatever its size.
+    "p,address{margin-top:18px;margin-bottom:18px}"
+    "dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
     "ul,ol,dir,menu{margin-top:1em;margin-bottom:1em;padding-left:40px}"
     "ul ul,ul ol,ol ul,ol ol,ul dir,ul menu,ol dir,ol menu{margin-top:0;margin-bottom:0}"
-    "ol{list-style-type:decimal}ul ul,ol ul{list-style-type:circle}"
-    "ul ul ul,ul ol ul,ol ul ul,ol ol ul{list-style-type:square}"
-    "blockquote{margin:1em 40px}dd{margin-left:40px}"
-    "h1{font-size:2em;margin:.67em 0;font-weight:bold}"
-    "h2{font-size:1.5em;margin:.83em 0;font-weight:bold}"
-    "h3{font-size:1.17em;margin:1em 0;font-weight:bold}"
-    "h4{margin:1.33em 0;font-weight:bold}"
-    "h5{font-size:.83em;margin:1.67em 0;font-weight:bold}"
-    "h6{font-size:.67em;margin:2.33em 0;font-weight:bold}"
+    // Lists mark their items alike at any depth; a definition starts at a
+    // tab, not an indent.
+    "ol{list-style-type:decimal}"
+    "blockquote{margin:1em 40px}"
+    // Headings have sizes of their own, whatever the text around them, and
+    // 18 pixels below them.
+    "h1,h2,h3,h4,h5,h6{margin:0 0 18px;font-weight:bold}"
+    "h1{font-size:24pt}h2{font-size:18pt}h3{font-size:14pt}h4{font-size:12pt}h5{font-size:10pt}"
+    "h6{font-size:8pt}"
     "b,strong,th{font-weight:bold}i,em,cite,var,dfn,address{font-style:italic}"
     "u,ins{text-decoration:underline}s,strike,del{text-decoration:line-through}"
     "tt,code,kbd,samp,pre,xmp,listing,plaintext{font-family:\"Courier New\"}"
@@ -79,10 +82,13 @@ int32_t FontSizeStep(const std::string& size, int32_t base) {
 // Align, dir, font, list types and the other attributes that style an element.
 void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFontSizeSteps* steps) {
   const int16_t tag = e->tag();
-  std::string align = Lower(e->attributeUtf8("align"));
+  const std::string align = Lower(e->attributeUtf8("align"));
   if (!align.empty() && tag != kHtmlTagTable && tag != kHtmlTagImg) {
-    if (align == "middle") align = "center";
-    d->parse("text-align:" + align);
+    // The attribute's words: "middle" centres, "adjust" and "absmiddle"
+    // justify as "justify" does; others say nothing.
+    static const char* const kAligns[4] = {"left", "right", "center", "justify"};
+    const int32_t code = HtmlAlignToCode(align.c_str(), -1);
+    if (code >= 0) d->parse(std::string("text-align:") + kAligns[code]);
   }
   const std::string dir = Lower(e->attributeUtf8("dir"));
   if (dir == "rtl" || dir == "ltr") d->parse("direction:" + dir);
@@ -120,11 +126,17 @@ void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFo
       const char* style;
     } kTypes[] = {{"1", "decimal"}, {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"},
                   {"I", "upper-roman"}};
-    for (const auto& t : kTypes) {
-      if (type == t.type) d->parse(std::string("list-style-type:") + t.style);
+    // A bulleted list takes the bullet words only, a numbered one the
+    // number letters only (in their case); an item either.
+    if (tag != kHtmlTagUl) {
+      for (const auto& t : kTypes) {
+        if (type == t.type) d->parse(std::string("list-style-type:") + t.style);
+      }
     }
     const std::string lower = Lower(type);
-    if (lower == "disc" || lower == "circle" || lower == "square") d->parse("list-style-type:" + lower);
+    if (tag != kHtmlTagOl && (lower == "disc" || lower == "circle" || lower == "square")) {
+      d->parse("list-style-type:" + lower);
+    }
   }
 }
 

@@ -154,14 +154,12 @@ bool FontSizeKeyword(const std::string& w, HtmlCssLength* out) {
   static const struct {
     const char* name;
     int32_t twips;
-  } kSizes[] = {{"xx-small", 150}, {"x-small", 200}, {"small", 260}, {"medium", 240},
-                {"large", 360},    {"x-large", 480}, {"xx-large", 640}};
+  } kSizes[] = {{"xx-small", 150}, {"x-small", 200}, {"small", 240}, {"medium", 270},
+                {"large", 360},    {"x-large", 480}, {"xx-large", 720}};
   for (const auto& k : kSizes) {
     if (w == k.name) {
       out->unit = kCssTwips;
       out->value = k.twips;
-      if (w == "small") out->value = 200;
-      if (w == "large") out->value = 270;
       return true;
     }
   }

@@ -23,6 +23,7 @@
 #include "html/HtmlClipImage.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlEntities.h"
 #include "html/HtmlObject.h"
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTagAttributes.h"
@@ -87,7 +88,12 @@ void Escaped(std::u16string* out, uint16_t c) {
     case u'"': Ascii(out, "&quot;"); break;
     case 0xA0: Ascii(out, "&nbsp;"); break;
     default:
-      if (c >= 0x80 && c <= 0x9F) {
+      if (const char* name = c >= 0x80 ? HtmlEntityName(c) : nullptr) {
+        // A character with an entity name goes by its name.
+        Ascii(out, "&");
+        Ascii(out, name);
+        Ascii(out, ";");
+      } else if (c >= 0x80 && c <= 0xFF) {
         // Codes of no character of their own go as references.
         char buf[8];
         std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
@@ -385,6 +391,12 @@ class Writer {
         return;
       }
       if (!m_open) openParagraph(line);
+      if (m_empty) {
+        // An empty paragraph keeps its line at its mark's size.
+        span(c.propIndex);
+        Ascii(&out, "&nbsp;");
+        m_empty = false;
+      }
       closeParagraph(true);
       if ((c.getFlags() & 1) != 0) m_breakNext = true;
       return;
@@ -393,6 +405,8 @@ class Writer {
     if (c.code == 11) {
       closeSpan();
       HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
+      // The text after the break starts a line of the page's own.
+      Ascii(&out, "\r\n");
       m_empty = false;
       m_lastSpace = true;  // a line's first space would be lost too
       return;
@@ -1135,11 +1149,15 @@ class Writer {
     ++m_depth;
     // Column and row edges of every cell, deduplicated in order: a cell
     // spans the columns between its left and right edge.
+    // A cell cut by a page break goes out once, as its first piece with the
+    // text of all its pieces: the later pieces (and rows of them only) are
+    // no cells of their own.
+    auto laterPiece = [](const KwpCell* c) { return c->m_nPieceState >= 2; };
     std::set<int32_t> xs, ys;
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
-        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         xs.insert(c->getLeft());
         xs.insert(c->getRight());
         ys.insert(c->getTop());
@@ -1154,7 +1172,8 @@ class Writer {
     for (int32_t k : {kTableBorder, kTableCellspacing, kTableCellpadding}) {
       tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
     }
-    std::string style = " style=\"border-collapse:collapse";
+    // The cells draw the lines: the table itself none.
+    std::string style = " style=\"border-collapse:collapse;border:none";
     if (margins != nullptr &&
         (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
       // The distances to the text around, in pixels: one value when all
@@ -1171,11 +1190,17 @@ class Writer {
     style += "\"";
     HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      bool whole = false;
+      for (int32_t i = 0; i < r->getCellCount() && !whole; ++i) {
+        const KwpCell* c = r->getCellAt(i);
+        whole = c != nullptr && c->m_pFrame != nullptr && !laterPiece(c);
+      }
+      if (!whole) continue;
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       bool rowSpanning = false;
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
-        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        if (c == nullptr || c->m_pFrame == nullptr || laterPiece(c)) continue;
         const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
         const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
         std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
@@ -1206,8 +1231,12 @@ class Writer {
         }
         Ascii(&style, "\"");
         HtmlEmitStartTag(&stream, kHtmlTagTd, cell + Narrow(style));
-        KwpLinkedText* text = c->m_pFrame->linkedText();
-        if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+        int32_t pieces = 0;
+        for (KwpCell* piece = c; piece != nullptr && pieces < 256; ++pieces) {
+          KwpLinkedText* text = piece->m_pFrame != nullptr ? piece->m_pFrame->linkedText() : nullptr;
+          if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+          piece = piece->isSplitPiece() && piece->m_nPieceState != 3 ? piece->findNextPiece() : nullptr;
+        }
         HtmlEmitEndTag(&stream, kHtmlTagTd);
         rowSpanning = rowSpanning || rowspan > 1;
       }

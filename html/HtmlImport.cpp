@@ -130,17 +130,49 @@ void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
   }
 }
 
+// Whether a list marker kind is a bullet (else a number, or none).
+bool IsBulletKind(uint8_t kind) {
+  return kind == kCssListDisc || kind == kCssListCircle || kind == kCssListSquare ||
+         kind == HtmlConverter::kPlainBullet;
+}
+
+// The paragraph elements (p, and address, a paragraph in italics): their
+// margins space them as paragraphs.
+bool SpacesAsParagraph(const HtmlElement* e) {
+  return e != nullptr && (e->tag() == kHtmlTagP || e->tag() == kHtmlTagAddress);
+}
+
+// Whether an element's content is one blank: text only, white space that
+// collapses to one space, or a single no-break space.
+bool BlankParagraph(const HtmlElement* e) {
+  if (e->children().empty()) return false;
+  int32_t breaks = 0;
+  for (const HtmlElement* c : e->children()) {
+    if (!c->isText()) return false;
+    for (char16_t u : c->text) {
+      if (u == 0xA0) {
+        ++breaks;
+      } else if (u != u' ' && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') {
+        return false;
+      }
+    }
+  }
+  return breaks <= 1;
+}
+
 }  // namespace
 
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
   std::u16string s;
   switch (kind) {
-    case kCssListDisc:
+    case kPlainBullet:
       return u"\u2022";
+    case kCssListDisc:
+      return u"\u25CF";
     case kCssListCircle:
-      return u"\u25E6";
+      return u"\u25CB";
     case kCssListSquare:
-      return u"\u25AA";
+      return u"\u25A0";
     case kCssListNone:
       return s;
     case kCssListLowerAlpha:
@@ -505,7 +537,16 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   f->block = true;
   endParagraph();
   if (s.pageBreak) m_pageBreak = true;
-  m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  if (SpacesAsParagraph(e)) {
+    // A paragraph element's margins, collapsed with the space before it;
+    // in a table cell it takes none, and an empty one adds nothing.
+    if (!m_cellFlow && !e->children().empty()) {
+      m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+      if (m_paragraphs == 0) m_firstSpace = std::max(m_firstSpace, std::max(0, s.marginTop) / 2);
+    }
+  } else {
+    m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  }
   // Nested blocks add up their margins: held within 22 inches either way.
   Block b = m_blocks.back();
   // A block's margins indent its paragraphs, a margin below 0 counting 0.
@@ -556,6 +597,12 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     if (!m_lists.empty()) {
       List& l = m_lists.back();
       kind = s.listStyleGiven ? s.listStyle : l.kind;
+      // An item of the other family than its list's: a bullet list marks a
+      // numbered item with a plain bullet, a numbered list numbers a bullet
+      // item in digits.
+      const bool bulletList = IsBulletKind(l.kind);
+      if (s.listStyleGiven && bulletList && !IsBulletKind(kind) && kind != kCssListNone) kind = kPlainBullet;
+      if (s.listStyleGiven && !bulletList && l.kind != kCssListNone && IsBulletKind(kind)) kind = kCssListDecimal;
       const std::string value = e->attributeUtf8("value");
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         int64_t v = 0;
@@ -571,10 +618,18 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
     m_label = ListLabel(kind, n);
     m_labelStyle = &s;
   }
+  if (tag == kHtmlTagDd) m_ddTab = true;
 }
 
 void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f) {
-  (void)e;
+  if (SpacesAsParagraph(e) && BlankParagraph(e)) {
+    // A paragraph element holding only a blank is an empty paragraph.
+    if (!m_inPara) beginParagraph(s);
+    while (!m_cells.empty() && m_cells.back().getKind() == kKwpCharText &&
+           (m_cells.back().code == u' ' || m_cells.back().code == 0xA0)) {
+      m_cells.pop_back();
+    }
+  }
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
@@ -589,7 +644,9 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
     }
     m_boxes.pop_back();
   }
-  m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
+  if (!SpacesAsParagraph(e) || (!m_cellFlow && !e->children().empty())) {
+    m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
+  }
   if (f.list && !m_lists.empty()) m_lists.pop_back();
   m_blockStyle = f.outerBlock;
   if (m_blocks.size() > 1) m_blocks.pop_back();
@@ -598,6 +655,7 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
 void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) {
   size_t i = 0;
   if (pre && !t.empty() && t[0] == u'\n' && !m_inPara) i = 1;  // the break after <pre>
+  bool tabs = false;  // the character before was a tab counted as spaces
   for (; i < t.size() && !m_failed; ++i) {
     const char16_t c = t[i];
     if (IsInvisibleFormat(c)) {
@@ -617,6 +675,16 @@ void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) 
       }
       continue;
     }
+    if (c == u'\t' && m_inPara && i > 0 && (!IsSpace(t[i - 1]) || tabs)) {
+      // A tab within a line of text is three spaces, each of a run of them;
+      // one that indents a line, or follows other white space, is white
+      // space as any.
+      for (int k = 0; k < 3; ++k) appendCell(u' ', s);
+      m_lastSpace = true;
+      tabs = true;
+      continue;
+    }
+    tabs = false;
     if (IsSpace(c)) {
       if (!m_inPara || m_lastSpace) continue;
       appendCell(u' ', s);
@@ -650,9 +718,15 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
     KwpChar tab;
     tab.set(9, props, kKwpCharText, 0);
     m_cells.push_back(tab);
-    m_hang = 360;
+    m_hang = 400;
     m_label.clear();
+  } else if (m_ddTab) {
+    // A definition starts at a tab.
+    KwpChar tab;
+    tab.set(9, propsOf(s, false), kKwpCharText, 0);
+    m_cells.push_back(tab);
   }
+  m_ddTab = false;
 }
 
 void HtmlConverter::appendCell(uint16_t code, const HtmlStyle& s) {
@@ -884,7 +958,8 @@ void HtmlConverter::endParagraph() {
     if (!s.alignGiven) align = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
-  int32_t before = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  int32_t before = m_paragraphs == 0 ? m_firstSpace : m_pendingSpace;
+  m_firstSpace = 0;
   if (!m_boxes.empty() && m_boxes.back().fresh) {
     // The space inside the borders (their paddings) is the paragraph's own;
     // the space above the outermost new border ends the paragraph before,

@@ -108,6 +108,8 @@ class HtmlConverter {
 
   // The number label of list item `n` (from 1) in a marker kind.
   static std::u16string ListLabel(uint8_t kind, int32_t n);
+  // The marker of a numbered item in a bullet list: a plain bullet.
+  static constexpr uint8_t kPlainBullet = 0xFE;
 
  private:
   struct Block {
@@ -159,13 +161,17 @@ class HtmlConverter {
     int32_t paragraphs = 0;
     int32_t available = 0;
     bool pageBreak = false;
+    bool cellFlow = false;
+    int32_t firstSpace = 0;
     std::vector<Box> boxes;
     std::vector<KwpLine*> lastParagraph;
   };
   // Keeps the paragraph state in `saved` and starts a new one writing its
   // lines to `sink` (a cell, a layer); leaveContext brings it back.
+  // A table cell's flow (`cell`) gives its paragraphs no space of their
+  // own margins.
   void enterContext(Context* saved, std::vector<KwpLine*>* sink, const HtmlStyle* style,
-                    int32_t available);
+                    int32_t available, bool cell = false);
   void leaveContext(const Context& saved);
   struct TableCell {
     const HtmlElement* element = nullptr;
@@ -385,6 +391,12 @@ class HtmlConverter {
   std::u16string m_label;                  // a list label waiting for the paragraph
   const HtmlStyle* m_labelStyle = nullptr;
   int32_t m_pendingSpace = 0;
+  // The space before a flow's first paragraph: half the top margin of the
+  // paragraph element that opens it (a margin above the first paragraph
+  // counts for nothing else).
+  int32_t m_firstSpace = 0;
+  // The flow is a table cell's: its paragraph elements take no spacing.
+  bool m_cellFlow = false;
   bool m_pageBreak = false;
   std::vector<Block> m_blocks;
   std::vector<Box> m_boxes;
@@ -392,6 +404,7 @@ class HtmlConverter {
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style
   int32_t m_hang = 0;                        // hanging indent of a list item's first paragraph
+  bool m_ddTab = false;                      // a definition (dd) waits for its first paragraph
   int32_t m_boxStop = 0;                     // the tab stop an inline box's end asks, from the first line's start
   // Property caches.
   const HtmlStyle* m_lastStyle = nullptr;

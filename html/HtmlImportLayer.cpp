@@ -83,7 +83,7 @@ bool HtmlConverter::beginLayer(const HtmlElement* e, Frame* f) {
 }
 
 void HtmlConverter::enterContext(Context* saved, std::vector<KwpLine*>* sink,
-                                 const HtmlStyle* style, int32_t available) {
+                                 const HtmlStyle* style, int32_t available, bool cell) {
   saved->sink = m_sink;
   saved->blocks = m_blocks;
   saved->blockStyle = m_blockStyle;
@@ -91,6 +91,8 @@ void HtmlConverter::enterContext(Context* saved, std::vector<KwpLine*>* sink,
   saved->paragraphs = m_paragraphs;
   saved->available = m_available;
   saved->pageBreak = m_pageBreak;
+  saved->cellFlow = m_cellFlow;
+  saved->firstSpace = m_firstSpace;
   saved->boxes = std::move(m_boxes);
   saved->lastParagraph = std::move(m_lastParagraph);
   m_boxes.clear();
@@ -101,6 +103,8 @@ void HtmlConverter::enterContext(Context* saved, std::vector<KwpLine*>* sink,
   m_pendingSpace = 0;
   m_paragraphs = 0;
   m_pageBreak = false;
+  m_cellFlow = cell;
+  m_firstSpace = 0;
   m_available = available;
 }
 
@@ -113,6 +117,8 @@ void HtmlConverter::leaveContext(const Context& c) {
   m_paragraphs = c.paragraphs;
   m_available = c.available;
   m_pageBreak = c.pageBreak;
+  m_cellFlow = c.cellFlow;
+  m_firstSpace = c.firstSpace;
   m_boxes = c.boxes;
   m_lastParagraph = c.lastParagraph;
 }

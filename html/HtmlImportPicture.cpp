@@ -239,29 +239,39 @@ void HtmlConverter::floatPicture(KwpFrame* f, const HtmlElement* e, const HtmlSt
   if (side == kCssFloatNone || !m_layers.empty() || !m_vmlTexts.empty()) return;
   if (KwpLayoutDocState* st = KwpLayoutDocState::of(m_doc)) st->sideFloats = 1;
   const bool right = side == kCssFloatRight;
-  // Pictures floated to the left before it in the paragraph stand beside
-  // it, in their order.
+  // Pictures floated to the same side before it in the paragraph stand
+  // beside it, in their order: on the left after them, on the right before
+  // them.
   int64_t before = 0;
-  if (!right) {
-    for (const KwpChar& c : m_cells) {
-      if (c.getKind() != kKwpCharObject) continue;
-      const KwpFrame* g = m_doc->findFrameById(c.code);
-      if (g != nullptr && !g->isInline() && g->m_nColumnAlign == 1 && ((g->m_nFlags1 >> 2) & 3) == 1) {
-        before += int64_t{g->m_rect.right} - g->m_rect.left;
-      }
+  for (const KwpChar& c : m_cells) {
+    if (c.getKind() != kKwpCharObject) continue;
+    const KwpFrame* g = m_doc->findFrameById(c.code);
+    if (g != nullptr && !g->isInline() && ((g->m_nFlags1 >> 2) & 3) == (right ? 2 : 1)) {
+      before += int64_t{g->m_rect.right} - g->m_rect.left;
     }
   }
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x0F) | ((right ? 2 : 1) << 2));  // floating, at a side
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (1 << 4));               // text goes round it
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
-  // Level with its paragraph's first line, against the column's (or the
-  // cell's) side, past the block's indent on the left.
+  // Level with its paragraph's first line (below the space before the
+  // paragraph), against the column's (or the cell's) side, past the block's
+  // indent on the left.
   f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-  f->m_nParagraphOffsetY = 0;
+  f->m_nParagraphOffsetY = std::min(31680, std::max(0, m_paragraphs == 0 ? m_firstSpace : m_pendingSpace));
   f->m_nColumnAlign = right ? 4 : 1;
   const int64_t indent = right || m_blocks.empty() ? 0 : m_blocks.back().left;
   f->m_nColumnOffsetX = static_cast<int32_t>(std::min<int64_t>(indent + before, 31680 * 2));
+  if (right && before > 0 && m_sink == nullptr && m_tables.empty()) {
+    // A later picture on the right stands left of those before it, counted
+    // from the column's left edge (the body's width is known here).
+    const int64_t edge = int64_t{textWidth()} - (m_blocks.empty() ? 0 : m_blocks.back().right);
+    const int64_t left = edge - before - (int64_t{f->m_rect.right} - f->m_rect.left);
+    if (left >= 0) {
+      f->m_nColumnAlign = 1;
+      f->m_nColumnOffsetX = static_cast<int32_t>(std::min<int64_t>(left, 31680 * 2));
+    }
+  }
 }
 
 void HtmlConverter::anchorFrame(KwpFrame* frame, const HtmlStyle& s) {

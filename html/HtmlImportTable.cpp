@@ -60,6 +60,22 @@ bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
   return e != nullptr && HtmlParseColourAttribute(e->attributeUtf8(name), out);
 }
 
+// Whether a cell holds a picture and nothing else (white space aside).
+bool OnlyAPicture(const HtmlElement* cell) {
+  const HtmlElement* picture = nullptr;
+  for (const HtmlElement* c : cell->children()) {
+    if (c->isText()) {
+      for (char16_t u : c->text) {
+        if (u != u' ' && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') return false;
+      }
+      continue;
+    }
+    if (picture != nullptr || c->tag() != kHtmlTagImg) return false;
+    picture = c;
+  }
+  return picture != nullptr;
+}
+
 // A cell's fill: its own bgcolor or background, else its row's, else the
 // table's.
 bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement* table, uint32_t* out) {
@@ -88,7 +104,8 @@ bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement
 
 int32_t Pixels(const HtmlElement* e, const char* name, int32_t unset) {
   const std::u16string* v = e != nullptr ? e->attribute(name) : nullptr;
-  if (v == nullptr) return unset;
+  // An attribute without a value says no more than one not written.
+  if (v == nullptr || v->empty()) return unset;
   const int32_t n = HtmlParseLengthAttribute(HtmlToUtf8(*v));
   return n >= 0 ? n : unset;
 }
@@ -120,7 +137,7 @@ void HtmlConverter::beginCell(const HtmlElement* e, Frame* f) {
   cell->element = e;
   const int32_t w = WidthOf(e);
   enterContext(&cell->saved, &cell->lines, e->style.get(),
-               w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available);
+               w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available, true);
   t->rows.back().cells.push_back(cell.get());
   t->open = cell.get();
   t->cells.push_back(std::move(cell));
@@ -478,7 +495,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   const std::u16string* borderAttr = te->attribute("border");
   int32_t border = borderAttr == nullptr ? 0 : borderAttr->empty() ? 1 : std::max(0, Pixels(te, "border", 0));
   border = std::min(border, 100);
-  const int32_t padding = std::min(Pixels(te, "cellpadding", 1), 100);
+  // Without the attributes a table pads its cells 3 pixels and spaces them 2.
+  const int32_t padding = std::min(Pixels(te, "cellpadding", 3), 100);
   const int32_t spacing = std::min(Pixels(te, "cellspacing", 2), 100);
   const int32_t inset = t->insets >= 0 ? t->insets : std::max(15, std::min((padding + spacing) * 15, 1500));
   // The sides' colours (left, top, right, bottom): the border colour, black
@@ -722,6 +740,18 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         cf->m_textInsets[0] = sides.left;
         cf->m_textInsets[2] = sides.right;
         cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
+      }
+      if (OnlyAPicture(cell->element) && text != nullptr) {
+        // A cell that holds only a picture fits it: no insets, and its line
+        // single-spaced at the picture's height.
+        for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = 0;
+        for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+          KwpParaProps pp = m_doc->m_paraProps.getAt(l->m_nParaIndex);
+          pp.lineRule = 1;
+          pp.lineValue = 100.0;
+          const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+          if (index >= 0) l->m_nParaIndex = index;
+        }
       }
       for (int k = 0; k < 4; ++k) {
         KwpBorder& side = p.cell->m_borders.m_sides[k];

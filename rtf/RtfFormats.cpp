@@ -40,6 +40,15 @@ uint16_t faceIndex(KwpDoc* doc, const char* face, int32_t codePage) {
   return index >= 0 ? static_cast<uint16_t>(index) : 0;
 }
 
+}  // namespace
+
+int32_t RtfRegisterFace(KwpDoc* doc, const char* face, int32_t codePage) {
+  if (doc == nullptr || face == nullptr || *face == 0 || strnlen(face, 33) > 32) return -1;
+  return faceIndex(doc, face, codePage);
+}
+
+namespace {
+
 void copyFace(char* to, const char* from) {
   std::strncpy(to, from, kRtfFaceBytes - 1);
   to[kRtfFaceBytes - 1] = 0;

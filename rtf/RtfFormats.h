@@ -85,6 +85,10 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& format, KwpCharProps* ou
 // `lineFactor` percent of the text's size (the height its face gives).
 void RtfFillParaProps(const RtfParaFormat& format, uint32_t borderColour, double lineFactor,
                       KwpParaProps* out);
+// Registers a face name written in a code page (0: as Latin-1) in the
+// document's font table; names over 32 bytes are left out. The face's
+// index, or -1 when it was not registered.
+int32_t RtfRegisterFace(KwpDoc* doc, const char* face, int32_t codePage);
 // The single-line height, in percent of the size, of a character format's
 // Latin face (120 for a face the class table does not know).
 double RtfLineFactor(KwpDoc* doc, const RtfCharFormat& format);

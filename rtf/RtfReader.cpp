@@ -681,6 +681,11 @@ bool RtfReader::readFontTable() {
       e.face[kRtfFaceBytes - 1] = 0;
     }
   }
+  // Every face of the table is one of the document's fonts, used or not.
+  for (int32_t i = 0; i < m_nFonts; ++i) {
+    const FontEntry& e = m_pFonts[i];
+    RtfRegisterFace(m_pDoc, e.face, codePageOfCharset(e.charset, m_nAnsiCodePage));
+  }
   return true;
 }
 

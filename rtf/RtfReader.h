@@ -223,6 +223,7 @@ class RtfReader {
     int32_t rotation = 0;      // degrees
     bool filled = true;
     bool line = true;
+    uint8_t lineDash = 1;  // the outline's dash style (1 solid)
     bool flipH = false;
     bool flipV = false;
     int32_t horizontal = 1;  // 0 page, 1 margin, 2 column

@@ -503,7 +503,7 @@ void RtfReader::finishShapeFrame(KwpFrame* f, const ShapeState& shape) {
       format->m_fill.reset(kFillNone);
     }
     if (shape.line) {
-      format->m_line.m_nStyle = 1;
+      format->m_line.m_nStyle = shape.lineDash;
       format->m_line.m_crColor = static_cast<uint32_t>(shape.lineColour);
       const int64_t twips = static_cast<int64_t>(shape.lineWidth) / 635;
       format->m_line.m_nWidth = static_cast<int32_t>(twips < 1 ? 1 : twips > 1440 ? 1440 : twips);
@@ -655,6 +655,8 @@ void RtfReader::readDrawObject() {
       {"\\dobymargin", 44}, {"\\dobypara", 45},  {"\\dparcflipx", 50}, {"\\dparcflipy", 51},
       {"\\dptxbxtext", 60}, {"\\dpptx", 70},      {"\\dppty", 71},     {"\\dpshadx", 72},
       {"\\dpshady", 73},  {"\\dpgroup", 80},   {"\\dpendgroup", 81},
+      {"\\dplinesolid", 90}, {"\\dplinedash", 91}, {"\\dplinedot", 92},
+      {"\\dplinedado", 93},  {"\\dplinedadodo", 94},
   };
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
@@ -699,6 +701,14 @@ void RtfReader::readDrawObject() {
       case 20: case 21: case 22: line[code - 20] = byte; break;
       case 23: lineWidth = param < 0 ? 0 : param; break;
       case 24: hollow = true; break;
+      // The outline's dashes: dashed, dotted, dash-dot and dash-dot-dot
+      // (the pen's long-dash forms of the last two, as cell borders draw
+      // them).
+      case 90: hollow = false; shape.lineDash = 1; break;
+      case 91: hollow = false; shape.lineDash = 5; break;
+      case 92: hollow = false; shape.lineDash = 2; break;
+      case 93: hollow = false; shape.lineDash = 9; break;
+      case 94: hollow = false; shape.lineDash = 10; break;
       case 30: case 31: case 32: break;  // the pattern's ink: patterns fill plainly
       case 33: case 34: case 35: back[code - 33] = byte; break;
       case 36: pattern = param; break;

@@ -122,6 +122,10 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.borderSide = side == 'l' ? 0 : side == 't' ? 1 : side == 'r' ? 2 : 3;
     next.borders[t.borderSide] = RtfCellBorder();
     next.borders[t.borderSide].present = true;
+  } else if (std::strcmp(name, "\\cldgll") == 0 || std::strcmp(name, "\\cldglu") == 0) {
+    t.borderSide = name[6] == 'l' ? 4 : 5;
+    next.borders[t.borderSide] = RtfCellBorder();
+    next.borders[t.borderSide].present = true;
   } else if (std::strcmp(name, "\\brdrnone") == 0 || std::strcmp(name, "\\brdrnil") == 0 ||
              std::strcmp(name, "\\brdrtbl") == 0) {
     // \brdrtbl: no border of the cell's own.
@@ -510,17 +514,37 @@ void RtfReader::buildTable(RtfTable* t) {
       }
       KwpBorder* sides[4] = {&kc->m_borders.left(), &kc->m_borders.top(), &kc->m_borders.right(),
                              &kc->m_borders.bottom()};
+      auto setLine = [this](const RtfCellBorder& b, KwpBorder* out) {
+        const uint32_t dash = b.style == 3 ? 2 : b.style == 4 ? 5 : b.style == 5 ? 9 : b.style == 6 ? 10 : 1;
+        const uint32_t compound = b.style == 2 ? 2 : 1;
+        int32_t width = b.width > 0 ? b.width : 15;
+        width = std::min(96, std::max(2, width));
+        out->set(colourAt(b.colour), dash | (compound << 8), width);
+      };
       for (int s = 0; s < 4; ++s) {
         const RtfCellBorder& b = p.def->borders[s];
         if (!b.present || b.style == 0) {
           setBorderNone(sides[s]);
           continue;
         }
-        const uint32_t dash = b.style == 3 ? 2 : b.style == 4 ? 5 : b.style == 5 ? 9 : b.style == 6 ? 10 : 1;
-        const uint32_t compound = b.style == 2 ? 2 : 1;
-        int32_t width = b.width > 0 ? b.width : 15;
-        width = std::min(96, std::max(2, width));
-        sides[s]->set(colourAt(b.colour), dash | (compound << 8), width);
+        setLine(b, sides[s]);
+      }
+      // The diagonals: down from the top left, up from the bottom left.
+      const RtfCellBorder& down = p.def->borders[4];
+      const RtfCellBorder& up = p.def->borders[5];
+      const bool hasDown = down.present && down.style != 0, hasUp = up.present && up.style != 0;
+      if (hasDown || hasUp) {
+        KwpCellDiagonals d;
+        d.init();
+        if (hasUp) {
+          d.mask |= 1;
+          setLine(up, &d.rising);
+        }
+        if (hasDown) {
+          d.mask |= 2;
+          setLine(down, &d.falling);
+        }
+        kc->setDiagonals(&d);
       }
       // A cell's left side is the same line as its neighbour's right side.
       if (previous != nullptr && p.def->borders[0].present) {

@@ -18,7 +18,9 @@ struct RtfCellBorder {
 
 struct RtfCellDef {
   int32_t right = 0;  // \cellx: the right edge from the row's origin
-  RtfCellBorder borders[4];  // left, top, right, bottom
+  // left, top, right, bottom, then the diagonals from the top left (\cldgll)
+  // and from the bottom left (\cldglu)
+  RtfCellBorder borders[6];
   bool mergeFirst = false;
   bool merged = false;
   bool verticalFirst = false;
@@ -56,7 +58,7 @@ struct RtfTable {
   RtfTableRow current;       // the definitions and cells of the row being read
   RtfCellLines cellLines;    // the lines of the open cell
   RtfCellDef nextCell;       // properties of the next \cellx
-  int32_t borderSide = -1;   // the cell side the border words describe
+  int32_t borderSide = -1;   // the cell side (or diagonal) the border words describe
   bool definitionsSinceRow = false;  // a \trowd since the last \row
   bool lastDefsValid = false;
   std::vector<RtfCellDef> lastDefs;  // the previous row's, for rows without \trowd

@@ -305,6 +305,31 @@ TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
   }
 }
 
+// A cell that a page break cuts goes out as one cell holding the text of
+// all its pieces, not as a cell per page.
+TEST_F(HtmlExportTest, ACellCutByAPageBreakGoesOutWhole) {
+  std::string page = "<table border=1><tr><td>";
+  for (int i = 0; i < 120; ++i) page += "<p>line " + std::to_string(i) + "</p>";
+  page += "</td><td>side</td></tr></table>";
+  ASSERT_EQ(openAll(doc(), write("cut.htm", page)), 1);
+  bool cut = false;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) cut = cut || r->getCellAt(i)->isSplitPiece();
+    }
+  }
+  ASSERT_TRUE(cut) << "the fixture's cell should run over a page";
+  std::u16string out;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &out, nullptr));
+  const std::string html = HtmlToUtf8(out);
+  size_t cells = 0;
+  for (size_t at = html.find("<td"); at != std::string::npos; at = html.find("<td", at + 1)) ++cells;
+  EXPECT_EQ(cells, 2u) << html.substr(0, 2000);
+  for (int i : {0, 60, 119}) EXPECT_NE(html.find("line " + std::to_string(i) + "<"), std::string::npos) << i;
+  EXPECT_LT(html.find("line 119<"), html.find("side<"));
+}
+
 TEST_F(HtmlExportTest, AFailedSaveAnswersZeroAndLeavesNoFile) {
   ASSERT_EQ(openAll(doc(), write("f.htm", "<p>text</p>")), 1);
   const int32_t before = filesIn(m_dir);
@@ -469,8 +494,27 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
   }
 }
 
+// Text goes out with entity names for the characters that have one, number
+// references for the other codes 128 to 255 and itself above; a line break
+// is followed by a line of the page's own; an empty paragraph keeps a
+// no-break space in a span of its mark's size.
+TEST_F(HtmlExportTest, TextGoesOutWithEntitiesBreaksAndEmptyLines) {
+  const std::string body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">\u00e9 \u2014 \u0109 &amp; \u00a0</w:t></w:r><w:r><w:br/>"
+      "<w:t>next</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:rPr><w:sz w:val=\"48\"/></w:rPr></w:pPr></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>";
+  const std::string file = path("entities.docx");
+  std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
+  ASSERT_EQ(openAll(doc(), file), 1);
+  const std::string html = HtmlToUtf8(ExportedBody(doc()));
+  EXPECT_NE(html.find("&eacute; &mdash; \xC4\x89 &amp; &nbsp;"), std::string::npos) << html;
+  EXPECT_NE(html.find("<br>\r\n"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-size:24pt;\">&nbsp;</span></p>"), std::string::npos) << html;
+}
+
 // A table keeps its distances to the text around: "margin" in pixels, top,
-// right, bottom and left, or one value when they agree; none without.
+// right, bottom and left, or one value when they agree; none without. Its
+// own border is none: the cells draw the lines.
 TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
   struct Case {
     const char* distances;  // the tblpPr attributes
@@ -478,10 +522,10 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
   } cases[] = {
       {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" "
        "w:bottomFromText=\"300\"",
-       "border-collapse:collapse;margin:20 10 20 10\""},
+       "border-collapse:collapse;border:none;margin:20 10 20 10\""},
       {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" "
        "w:bottomFromText=\"150\"",
-       "border-collapse:collapse;margin:10\""},
+       "border-collapse:collapse;border:none;margin:10\""},
       {nullptr, nullptr},
   };
   int n = 0;
@@ -506,6 +550,8 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
       EXPECT_NE(tag.find(c.style), std::string::npos) << tag;
     } else {
       EXPECT_EQ(tag.find("margin"), std::string::npos) << tag;
+      // The cells draw the lines, the table none.
+      EXPECT_NE(tag.find("style=\"border-collapse:collapse;border:none\""), std::string::npos) << tag;
     }
   }
 }

@@ -1499,3 +1499,99 @@ TEST_F(HtmlTableTest, TextAfterATableMovesWithItsGrownRows) {
     if (f != outer && f != after) EXPECT_LE(f->m_rect.bottom, outer->m_rect.bottom);
   }
 }
+
+// Paragraph elements take no spacing in a table cell, not even from their
+// own margins; the cell's text stands as the cell places it.
+TEST_F(HtmlTableTest, ParagraphsInCellsTakeNoSpacing) {
+  ASSERT_EQ(openAll(write("cellparas.html",
+                          "<html><body><table><tr><td><p>one</p><p style='margin-top:30px'>two</p>"
+                          "<div>three</div></td></tr></table><p>after</p></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cellText(cell), "one/two/three/");
+  KwpLinkedText* text = cell->m_pFrame->linkedText();
+  ASSERT_NE(text, nullptr);
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.spaceBefore, 0);
+    EXPECT_EQ(pp.spaceAfter, 0);
+  }
+}
+
+// A cell that holds a picture and nothing else fits it: no insets and a
+// single-spaced line; a cell with text beside its picture keeps both.
+TEST_F(HtmlTableTest, ACellOfOnePictureFitsIt) {
+  ASSERT_EQ(openAll(write("onepicture.html",
+                          "<html><body><table border=1 cellpadding=5><tr>"
+                          "<td>\n<img src='gone.gif' width=100 height=80>\n</td>"
+                          "<td><img src='gone.gif' width=100 height=80> words</td>"
+                          "</tr></table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpRow* row = tables[0]->table()->getRowAt(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->getCellCount(), 2);
+  const KwpFrame* alone = row->getCellAt(0)->m_pFrame;
+  const KwpFrame* beside = row->getCellAt(1)->m_pFrame;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(alone->m_textInsets[k], 0) << k;
+    EXPECT_GT(beside->m_textInsets[k], 0) << k;
+  }
+  const KwpLine* line = const_cast<KwpFrame*>(alone)->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  const KwpParaProps& pp = doc()->m_paraProps.getAt(line->m_nParaIndex);
+  EXPECT_EQ(pp.lineRule, 1);
+  EXPECT_EQ(pp.lineValue, 100.0);
+  const KwpLine* other = const_cast<KwpFrame*>(beside)->linkedText()->first();
+  EXPECT_NE(doc()->m_paraProps.getAt(other->m_nParaIndex).lineValue, 100.0);
+}
+
+// A cell's insets are the table's padding and spacing: 3 and 2 pixels
+// without the attributes, their values (in pixels) with them.
+TEST_F(HtmlTableTest, CellInsetsComeFromPaddingAndSpacing) {
+  const struct {
+    const char* attributes;
+    int32_t inset;
+  } kCases[] = {{"", 75}, {" cellpadding=1", 45}, {" cellpadding=0 cellspacing=0", 15},
+                {" cellpadding=4 cellspacing=4", 120}, {" cellpadding", 75}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(openAll(write("insets.html", std::string("<html><body><table") + c.attributes +
+                                               "><tr><td>words</td></tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    const KwpFrame* cell = tables[0]->table()->getRowAt(0)->getCellAt(0)->m_pFrame;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(cell->m_textInsets[k], c.inset) << k;
+  }
+}
+
+// Pictures floated to one side in a paragraph stand beside each other, in
+// their order: a second one on the right stands left of the first, not over
+// it.
+TEST_F(HtmlTableTest, PicturesFloatedToOneSideStandSideBySide) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";
+  for (const char* side : {"right", "left"}) {
+    SCOPED_TRACE(side);
+    ASSERT_EQ(openAll(write("two.htm", std::string("<html><body><p><img src='gone.gif' align=") + side +
+                                           " width=100 height=80><img src='gone.gif' align=" + side +
+                                           " width=50 height=40>" + words + "</p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+    ASSERT_EQ(pictures.size(), 2u);
+    const KrRect a = pictures[0]->m_rect, b = pictures[1]->m_rect;
+    EXPECT_EQ(a.right - a.left, 1500);
+    EXPECT_EQ(b.right - b.left, 750);
+    if (std::string(side) == "right") {
+      EXPECT_NEAR(b.right, a.left, 15);
+    } else {
+      EXPECT_NEAR(b.left, a.right, 15);
+    }
+    EXPECT_NEAR(b.top, a.top, 15);
+  }
+}

@@ -3,6 +3,8 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "kwp/base/KwpFontClasses.h"
 
 #include <algorithm>
@@ -117,6 +119,24 @@ TEST_F(RtfFormatsTest, FontsOutsideTheTableAndColoursOutsideTheirs) {
     EXPECT_EQ(faceOf(p.latinFont), c.latin) << c.rtf;
     EXPECT_EQ(p.textColour, c.colour) << c.rtf;
   }
+}
+
+// Every face of the font table becomes one of the document's fonts, used
+// or not, once each and in its own code page; a name over 32 bytes does
+// not.
+TEST_F(RtfFormatsTest, EveryFaceOfTheFontTableIsADocumentFont) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}{\\f2 Arial;}"
+                      "{\\f3\\fcharset204 \\'cf\\'e8\\'ea;}"
+                      "{\\f4 A Face Whose Name Runs Past Thirty-Two Bytes;}}\\f0 x}"),
+                1);
+  std::map<std::string, int> names;
+  for (uint32_t i = 0; i < doc()->m_fonts.count(); ++i) ++names[faceOf(static_cast<uint16_t>(i))];
+  EXPECT_EQ(names["Arial"], 1);
+  EXPECT_EQ(names["Courier New"], 1);
+  if (m_bIcu) {
+    EXPECT_EQ(names["\xD0\x9F\xD0\xB8\xD0\xBA"], 1);  // Cyrillic, from Windows-1251
+  }
+  for (const auto& n : names) EXPECT_EQ(n.first.find("Thirty"), std::string::npos) << n.first;
 }
 
 TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {

@@ -214,6 +214,38 @@ TEST_F(RtfShapeTest, DrawingObjectsBecomeShapes) {
   EXPECT_NE(text.find("text more"), std::string::npos) << text;
 }
 
+// A drawing object's line-style word gives its outline's dashes; the
+// outline is still drawn, as one line (a hollow line is none).
+TEST_F(RtfShapeTest, DrawingObjectLineStylesGiveTheirDashes) {
+  struct Case {
+    const char* word;
+    uint8_t style;  // 0: no line
+  };
+  const Case cases[] = {
+      {"", 1},          {"\\dplinesolid", 1}, {"\\dplinedash", 5}, {"\\dplinedot", 2},
+      {"\\dplinedado", 9}, {"\\dplinedadodo", 10}, {"\\dplinehollow", 0},
+      // The last style word counts.
+      {"\\dplinehollow\\dplinedash", 5},
+  };
+  std::string body = std::string(kHead) + "text ";
+  for (const Case& c : cases) {
+    body += std::string("{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx0\\dpy0\\dpxsize1000\\dpysize500") +
+            c.word + "\\dpfillpat0}";
+  }
+  ASSERT_EQ(openBytes(body + "more\\par}"), 1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), std::size(cases));
+  for (size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(cases[i].word);
+    const KrShape* s = shapeOf(found[i]);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_line.m_nStyle, cases[i].style);
+    if (cases[i].style != 0) {
+      EXPECT_EQ(s->m_line.m_nCompound, 1);
+    }
+  }
+}
+
 // Polygons and polylines draw through their points; shapes take their
 // arrowheads, drawing objects their shadow offsets.
 TEST_F(RtfShapeTest, PointsArrowheadsAndShadows) {

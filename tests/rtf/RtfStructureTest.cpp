@@ -466,6 +466,52 @@ TEST_F(RtfStructureTest, CellBorderWordsGiveTheirLineKinds) {
   }
 }
 
+// A cell's diagonal words draw its diagonals: \cldgll down from the top
+// left, \cldglu up from the bottom left, each with its own line words; the
+// cell's sides keep theirs.
+TEST_F(RtfStructureTest, CellDiagonalsAreDrawn) {
+  const struct {
+    const char* words;
+    int32_t mask;  // 1 rising, 2 falling
+    uint32_t risingType, fallingType;
+    int32_t fallingWidth;
+  } kCases[] = {
+      {"", 0, 0, 0, 0},
+      {"\\cldgll\\brdrs\\brdrw30\\brdrcf1", 2, 0, 0x0101, 30},
+      {"\\cldglu\\brdrdot", 1, 0x0102, 0, 0},
+      {"\\cldgll\\brdrdb\\cldglu\\brdrdash", 3, 0x0105, 0x0201, 15},
+      // A diagonal without a line is none.
+      {"\\cldgll\\brdrnone", 0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.words);
+    ASSERT_EQ(openBytes(std::string("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\clbrdrt\\brdrs") +
+                        c.words + "\\cellx3000\\intbl a\\cell\\row\\pard\\par}"),
+              1);
+    std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u);
+    KwpCell* cell = t[0]->m_pFirstRow->m_pFirstCell;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_borders.top().lineType, 0x0101u);
+    if (c.mask == 0) {
+      EXPECT_TRUE(cell->m_pDiagonals == nullptr || cell->m_pDiagonals->mask == 0);
+      continue;
+    }
+    ASSERT_NE(cell->m_pDiagonals, nullptr);
+    EXPECT_EQ(cell->m_pDiagonals->mask, c.mask);
+    if ((c.mask & 1) != 0) {
+      EXPECT_EQ(cell->m_pDiagonals->rising.lineType, c.risingType);
+    }
+    if ((c.mask & 2) != 0) {
+      EXPECT_EQ(cell->m_pDiagonals->falling.lineType, c.fallingType);
+      EXPECT_EQ(cell->m_pDiagonals->falling.width, c.fallingWidth);
+    }
+    if (c.fallingWidth == 30) {
+      EXPECT_EQ(cell->m_pDiagonals->falling.colour, 0x0000FFu);
+    }
+  }
+}
+
 TEST_F(RtfStructureTest, NestedTablesGoInsideTheirCell) {
   ASSERT_EQ(openBytes("{\\rtf1\\trowd\\cellx4000\\cellx8000\\pard\\intbl outer\\par"
                       "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500"
