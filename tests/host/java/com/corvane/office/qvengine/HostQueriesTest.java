@@ -308,7 +308,9 @@ final class HostQueriesTest {
     }
     SCROLL_INFO scroll = new SCROLL_INFO();
     int answer = QueryBridge.IGetScrollInfo_Editor(scroll);
-    if (answer == 1) HostTestMain.check(scroll.nWidth > 0, state + ": the scroll extent (" + scroll.nWidth + ")");
+    // A workbook's sheet gives only where it is scrolled to (no extent: -1).
+    if (answer == 1 && state.equals("a workbook")) HostTestMain.equal(-1, scroll.nWidth, state + ": no scroll extent");
+    else if (answer == 1) HostTestMain.check(scroll.nWidth > 0, state + ": the scroll extent (" + scroll.nWidth + ")");
   }
 
   static void viewQueries() throws java.io.IOException {
