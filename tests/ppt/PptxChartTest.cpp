@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "common/KrTestHeap.h"
-
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -15,9 +13,6 @@
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PptLoadEntry.h"
 #include "tests/KrCorpusFiles.h"
-#include "sheet/chart/draw/xlsChartDrawing.h"
-#include "sheet/chart/model/xlsChartDataLabel.h"
-#include "tests/sheet/chart/ChartFixtures.h"
 
 class PptxChartTest : public KwpDocTestBase {
  protected:
@@ -45,43 +40,5 @@ TEST_F(PptxChartTest, ChartFramesCarryTheirPartBytes) {
       EXPECT_NE(chart->chartPartBytes().find("chartSpace"), std::string::npos) << name;
     }
     EXPECT_EQ(charts, 1) << name;
-  }
-}
-
-// A data label's rich text is the text of its runs: a field (a cell range,
-// a value, a name) is no run, and its text is only the writer's placeholder,
-// never drawn as the label.
-class PptxChartLabelText : public KrTestHeap {};
-
-TEST_F(PptxChartLabelText, FieldsOfARichLabelAreNoText) {
-  using namespace chartfx;
-  struct Case {
-    const char* paragraph;  // the label's rich paragraph
-    const char* text;       // its custom text
-    bool content;           // whether the label shows anything
-  } cases[] = {
-      {"<a:r><a:t>peak</a:t></a:r>", "peak", true},
-      {"<a:fld id=\"{1}\" type=\"CELLRANGE\"><a:rPr/><a:pPr/><a:t>[CELLRANGE]</a:t></a:fld>", "", false},
-      {"<a:r><a:t>at </a:t></a:r><a:fld id=\"{1}\" type=\"VALUE\"><a:t>[VALUE]</a:t></a:fld><a:r><a:t> here</a:t></a:r>",
-       "at  here", true},
-  };
-  for (const Case& c : cases) {
-    const std::string labels = std::string("<c:dLbls><c:dLbl><c:idx val=\"1\"/><c:tx><c:rich><a:bodyPr/><a:p>") +
-                               c.paragraph + "</a:p></c:rich></c:tx><c:showVal val=\"0\"/></c:dLbl>"
-                               "<c:showVal val=\"0\"/></c:dLbls>";
-    const std::string xml =
-        space("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:fld id=\"{2}\" type=\"TxLink\"><a:t>[x]</a:t></a:fld>"
-              "<a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
-              plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}, "", labels)) + axes()));
-    auto drawing = xlsChartDrawing::createFromXml(xml.data(), xml.size());
-    ASSERT_NE(drawing, nullptr) << c.paragraph;
-    xlsChart* plot = drawing->model()->getPlot();
-    ASSERT_EQ(plot->getSeriesCount(), 1);
-    const xlsChartDataLabel* own = plot->getSeries(0)->labelOf(1);
-    ASSERT_NE(own, nullptr) << c.paragraph;
-    EXPECT_EQ(own->customText, c.text) << c.paragraph;
-    EXPECT_EQ(own->hasContent(), c.content) << c.paragraph;
-    ASSERT_NE(drawing->model()->getTitle(), nullptr);
-    EXPECT_EQ(drawing->model()->getTitle()->getText(), "Sales");
   }
 }

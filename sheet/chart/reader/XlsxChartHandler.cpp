@@ -161,13 +161,6 @@ void XlsxChartHandler::beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<
   frame->binding.user2 = 0;
 }
 
-namespace {
-// Fields open in the paragraph being read: a field (a data label's cell
-// range, value or name) is no run, and its text is only the writer's
-// placeholder for what it stands for ("[CELLRANGE]").
-thread_local int32_t tOpenFields = 0;
-}  // namespace
-
 bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode) {
   const char* const* attributes = frame->element->attributes;
   frame->binding.user1 = reinterpret_cast<uintptr_t>(text);
@@ -175,10 +168,6 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
   if (is(local, "t")) {
     frame->flags |= kXmlAlwaysEnd;
   } else if (is(local, "p")) {
-    tOpenFields = 0;
-    frame->flags |= kXmlAlwaysEnd;
-  } else if (is(local, "fld")) {
-    ++tOpenFields;
     frame->flags |= kXmlAlwaysEnd;
   } else if (is(local, "defRPr") || is(local, "rPr")) {
     readRunProps(attributes, text);
@@ -190,8 +179,8 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
   } else if (is(local, "bodyPr")) {
     if (text != nullptr) readBodyRotation(attributes, &text->rotation, &text->autoRotation);
     frame->flags |= kXmlSkip;
-  } else if (is(local, "r") || is(local, "pPr")) {
-    // Into the run and the paragraph properties.
+  } else if (is(local, "r") || is(local, "pPr") || is(local, "fld")) {
+    // Into the run, the paragraph properties and fields.
   } else {
     frame->flags |= kXmlSkip;
     return false;
@@ -200,16 +189,10 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
 }
 
 void XlsxChartHandler::richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text) {
-  if (is(local, "fld")) {
-    if (tOpenFields > 0) --tOpenFields;
-    return;
-  }
   if (text == nullptr) return;
   if (is(local, "t")) {
-    if (tOpenFields > 0) return;
     text->appendText(std::string(frame->element->text, static_cast<size_t>(frame->element->textLength)));
   } else if (is(local, "p")) {
-    tOpenFields = 0;
     text->appendText("\n");
   }
 }
