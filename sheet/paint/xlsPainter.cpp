@@ -1783,7 +1783,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
-      if (l < box.left || r > box.right) m_spills.emplace_back(row, l, r);
+      // Right-to-left sheets keep their borders inside a spill for now: a
+      // band repainted after a scroll does not see the spills of the texts
+      // beside it the way a whole paint does.
+      if (!mirrored && (l < box.left || r > box.right)) m_spills.emplace_back(row, l, r);
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -2472,9 +2475,8 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       for (const auto& [spillRow, from, to] : m_spills) {
         if (spillRow != row) continue;
         const bool startInside = x0 > from && x0 < to, endInside = x1 > from && x1 < to;
-        const bool mirrored = m_cols.isMirrored();
-        if (startInside) spec.styles[mirrored ? 2 : 0] = 0;
-        if (endInside) spec.styles[mirrored ? 0 : 2] = 0;
+        if (startInside) spec.styles[0] = 0;
+        if (endInside) spec.styles[2] = 0;
       }
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
