@@ -241,6 +241,17 @@ int32_t MathNode::effectiveSize() const {
   return twips;
 }
 
+bool MathNode::applyDeviceGlyphFont(KrFontContext* ctx, const MathDevice& device, int32_t sizeTwips) const {
+  if (!applyFontTo(ctx, sizeTwips)) return false;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return false;
+  ctx->setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx->setSize(px, 1000);
+  ctx->setItalic(0);
+  ctx->realize();
+  return true;
+}
+
 bool MathNode::applyFontTo(KrFontContext* ctx, int32_t sizeTwips) const {
   if (ctx == nullptr) return false;
   const int32_t size = sizeTwips > 0 ? sizeTwips : m_size * 20;
@@ -381,13 +392,7 @@ void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_
                            int32_t y, int32_t sizeTwips, int32_t centreInHeight) const {
   if (painter == nullptr) return;
   KrFontContext ctx;
-  if (!applyFontTo(&ctx, sizeTwips)) return;
-  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
-  if (px <= 0) return;
-  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
-  ctx.setSize(px, 1000);
-  ctx.setItalic(0);
-  ctx.realize();
+  if (!applyDeviceGlyphFont(&ctx, device, sizeTwips)) return;
   // The ink's offset from the drawing origin, in device pixels.
   int32_t box[4] = {0, 0, 0, 0};
   ctx.glyphBox(box, c);
@@ -407,13 +412,7 @@ void MathNode::drawGlyphCentredAt(KrPainter* painter, const MathDevice& device, 
                                   int32_t x, int32_t y, int32_t below, int32_t sizeTwips) const {
   if (painter == nullptr) return;
   KrFontContext ctx;
-  if (!applyFontTo(&ctx, sizeTwips)) return;
-  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
-  if (px <= 0) return;
-  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
-  ctx.setSize(px, 1000);
-  ctx.setItalic(0);
-  ctx.realize();
+  if (!applyDeviceGlyphFont(&ctx, device, sizeTwips)) return;
   int32_t box[4] = {0, 0, 0, 0};
   ctx.glyphBox(box, c);
   // The painter sets the text the face's shift lower than asked.
@@ -429,13 +428,7 @@ void MathNode::drawGlyphCentredAt(KrPainter* painter, const MathDevice& device, 
 int32_t MathNode::inkMiddleBelowLineMiddle(const MathDevice& device, uint16_t c, int32_t sizeTwips,
                                            int32_t lineHeight) const {
   KrFontContext ctx;
-  if (!applyFontTo(&ctx, sizeTwips)) return 0;
-  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
-  if (px <= 0) return 0;
-  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
-  ctx.setSize(px, 1000);
-  ctx.setItalic(0);
-  ctx.realize();
+  if (!applyDeviceGlyphFont(&ctx, device, sizeTwips)) return 0;
   int32_t box[4] = {0, 0, 0, 0};
   ctx.glyphBox(box, c);
   // Set as text at the line's top (drawText), the ink starts the box's top

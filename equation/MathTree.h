@@ -153,6 +153,10 @@ class MathNode {
   // Copies face, size (points x 20 unless sizeTwips > 0), style and colour
   // into a context measuring in twips; false without a face.
   bool applyFontTo(KrFontContext* ctx, int32_t sizeTwips = 0) const;
+  // applyFontTo, then the context set upright at sizeTwips in the device's
+  // pixels, for drawing or measuring one glyph; false without a face or
+  // below a pixel.
+  bool applyDeviceGlyphFont(KrFontContext* ctx, const MathDevice& device, int32_t sizeTwips) const;
 
   // ---- shared helpers ----
   static void centreIn(KrRect* rect, const KrRect* reference);

@@ -586,17 +586,27 @@ std::vector<xlsRange> FitRanges(const xlsSelection* selection, bool rows) {
   return out;
 }
 
+// The sheet and ranges an automatic fit works on: 1 with both, else the
+// answer that refuses it (a protected group, no selection, a cell being
+// edited; 0 when there is nothing to fit).
+int32_t FitTarget(const xlsFrame& frame, bool rows, xlsSheet** sheet, std::vector<xlsRange>* ranges) {
+  if (frame.isGroupProtected()) return xlsFrame::kProtected;
+  xlsSheetView* view = frame.getSheetView();
+  *sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = frame.getSelection();
+  if (*sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  if (frame.isCellEditing()) return kCellEditActive;
+  *ranges = FitRanges(selection, rows);
+  return ranges->empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int32_t xlsFrame::autoFitRowHeight() {
-  if (isGroupProtected()) return kProtected;
-  xlsSheetView* view = getSheetView();
-  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
-  const xlsSelection* selection = getSelection();
-  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  if (isCellEditing()) return kCellEditActive;
-  const std::vector<xlsRange> ranges = FitRanges(selection, true);
-  if (ranges.empty()) return 0;
+  xlsSheet* sheet = nullptr;
+  std::vector<xlsRange> ranges;
+  const int32_t target = FitTarget(*this, true, &sheet, &ranges);
+  if (target != 1) return target;
   recordEdit(0x500003, 1006);
   for (const xlsRange& r : ranges) xlsPainter::fitRowsToContents(getBook(), sheet, r);
   afterChange();
@@ -604,19 +614,13 @@ int32_t xlsFrame::autoFitRowHeight() {
 }
 
 int32_t xlsFrame::autoFitColWidth() {
-  if (isGroupProtected()) return kProtected;
-  xlsSheetView* view = getSheetView();
-  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
-  const xlsSelection* selection = getSelection();
-  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  if (isCellEditing()) return kCellEditActive;
-  const std::vector<xlsRange> ranges = FitRanges(selection, false);
-  xlsWndContainer* window = view->getOwner();
+  xlsSheet* sheet = nullptr;
+  std::vector<xlsRange> ranges;
+  const int32_t target = FitTarget(*this, false, &sheet, &ranges);
+  if (target != 1) return target;
+  xlsWndContainer* window = getSheetView()->getOwner();
   xlsGraphics* graphics = window != nullptr ? window->getGraphics(nullptr) : nullptr;
-  if (ranges.empty() || graphics == nullptr) {
-    if (graphics != nullptr) window->releaseGraphics(graphics);
-    return 0;
-  }
+  if (graphics == nullptr) return 0;
   recordEdit(0x500003, 1005);
   for (const xlsRange& r : ranges)
     sheet->fitColumnWidths(graphics, true, 0, r.col1, xlsLastRow(), r.col2, false, false);

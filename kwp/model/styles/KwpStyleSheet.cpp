@@ -131,11 +131,7 @@ void KwpStyleSheet::copyFrom(const KwpStyleSheet& source) {
   }
 }
 
-namespace {
-
-// The index of the font-list record of a face name in the document's font
-// table; -1 for an empty name or a table that cannot grow.
-int32_t fontIndexOf(KwpDoc* doc, const KrString& face) {
+int32_t KwpFontIndexOfFace(KwpDoc* doc, const KrString& face) {
   if (face.isEmpty()) return -1;
   uint16_t name[33] = {};
   for (int32_t i = 0; i < face.length() && i < 32; ++i) name[i] = face.at(i).ucs;
@@ -145,20 +141,18 @@ int32_t fontIndexOf(KwpDoc* doc, const KrString& face) {
   return doc->m_fonts.addFontName(name);
 }
 
-}  // namespace
-
 void KwpStyleSheet::resolveFonts(KwpDoc* doc) {
   if (doc == nullptr) return;
   for (int32_t i = 0; i < getCount(); ++i) {
     KwpStyle* s = getAt(i);
     if (s == nullptr) continue;
     // Styles without a face name keep their indexes.
-    int32_t ea = fontIndexOf(doc, s->eastAsianFace);
+    int32_t ea = KwpFontIndexOfFace(doc, s->eastAsianFace);
     if (ea >= 0) {
       s->charProps().eastAsianFont = static_cast<uint16_t>(ea);
       s->charProps().latinFont = static_cast<uint16_t>(ea);
     }
-    int32_t latin = fontIndexOf(doc, s->latinFace);
+    int32_t latin = KwpFontIndexOfFace(doc, s->latinFace);
     if (latin >= 0) s->charProps().latinFont = static_cast<uint16_t>(latin);
   }
 }

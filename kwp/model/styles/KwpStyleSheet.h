@@ -16,6 +16,12 @@ class KwpCharChange;
 class KwpDoc;
 struct KwpParaChange;
 
+// The index of the font-list record of a face name in the document's font
+// table (added when missing); -1 for an empty name or a table that cannot
+// grow. Styles and table styles keep face names and re-derive their indexes
+// through it.
+int32_t KwpFontIndexOfFace(KwpDoc* doc, const KrString& face);
+
 class KwpStyleSheet : public KrVector {
  public:
   KWP_ENGINE_HEAP_NEW

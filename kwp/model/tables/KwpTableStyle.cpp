@@ -11,6 +11,7 @@
 #include "kwp/base/KwpFontList.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/styles/KwpParaChange.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 
 namespace {
 
@@ -420,29 +421,14 @@ void KwpTableStyleList::copyFrom(const KwpTableStyleList& source) {
   }
 }
 
-namespace {
-
-// The font-table index of a face name of the engine's font list; -1 for an
-// empty name or a table that cannot grow.
-int32_t fontIndexOf(KwpDoc* doc, const KrString& face) {
-  if (face.isEmpty()) return -1;
-  uint16_t name[33] = {};
-  for (int32_t i = 0; i < face.length() && i < 32; ++i) name[i] = face.at(i).ucs;
-  if (KwpFontList* list = KwpFontList::current()) {
-    if (const KwpFontRecord* record = list->lookup(name)) return doc->m_fonts.findOrAdd(*record);
-  }
-  return doc->m_fonts.addFontName(name);
-}
-
-}  // namespace
 
 void KwpTableStyleList::resolveFonts(KwpDoc* doc) {
   if (doc == nullptr) return;
   for (KwpTableStyle* s : m_styles) {
     KwpCharProps& c = s->m_whole.charProps;
-    const int32_t ea = fontIndexOf(doc, s->m_whole.eastAsianFace);
+    const int32_t ea = KwpFontIndexOfFace(doc, s->m_whole.eastAsianFace);
     if (ea >= 0) c.eastAsianFont = c.latinFont = static_cast<uint16_t>(ea);
-    const int32_t latin = fontIndexOf(doc, s->m_whole.latinFace);
+    const int32_t latin = KwpFontIndexOfFace(doc, s->m_whole.latinFace);
     if (latin >= 0) c.latinFont = static_cast<uint16_t>(latin);
   }
 }
