@@ -21,32 +21,14 @@
 #include "pdf/viewer/PdfPageTable.h"
 #include "skia/SkiaBitmap.h"
 #include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPages.h"
 #include "tests/pdf/PdfTestPdf.h"
 
 namespace {
 
 const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 
-std::string WriteFile(int pages) {
-  PdfTestFile f;
-  f.add("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  const std::string content = "1 0 0 rg 0 0 72 144 re f";
-  for (int i = 0; i < pages; ++i) {
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] /Contents " +
-          std::to_string(4 + 2 * i) + " 0 R >>");
-    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-          "\nendstream");
-  }
-  f.finish();
-  const std::string path = ::testing::TempDir() + "/pdf-docview-events-" + std::to_string(getpid()) +
-                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                           ".pdf";
-  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
-  return path;
-}
+std::string WriteFile(int pages) { return PdfWriteHalfRedPages(pages, "pdf-docview-events"); }
 
 class Host : public PdfDocHost {
  public:

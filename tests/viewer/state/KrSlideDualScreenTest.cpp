@@ -10,6 +10,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "tests/viewer/KrCommandWords.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/slides/KrSlideShowDriving.h"
@@ -17,17 +18,7 @@
 namespace {
 
 std::vector<uint8_t> command(uint16_t code, std::initializer_list<int32_t> words) {
-  std::vector<uint8_t> bytes(sizeof(KrEngineCommand) + 48, 0);
-  auto* c = reinterpret_cast<KrEngineCommand*>(bytes.data());
-  c->nCode = code;
-  c->nLength = static_cast<uint16_t>(bytes.size());
-  uint8_t* p = KrPayload(bytes.data());
-  int i = 0;
-  for (int32_t w : words) {
-    for (int k = 0; k < 4; ++k) p[4 * i + k] = static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k));
-    ++i;
-  }
-  return bytes;
+  return KrCommandWithWords(code, words);
 }
 
 class SlideDualScreen : public KwpModelTest {
