@@ -1313,7 +1313,11 @@ TEST_F(FrameEditingTest, RowsAndColumnsFitTheirContents) {
   ASSERT_NE(faces, nullptr);
   struct Release {
     FontEngineHandle* h;
-    ~Release() { FontEngine::Release(h); }
+    // The sheet's painter holds a measuring font: the frame goes first.
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
   } release{faces};
   XlsxFixture f;
   f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
@@ -1426,7 +1430,11 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   ASSERT_NE(faces, nullptr);
   struct Release {
     FontEngineHandle* h;
-    ~Release() { FontEngine::Release(h); }
+    // The sheet's painter holds a measuring font: the frame goes first.
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
   } release{faces};
   XlsxFixture f;
   f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
@@ -1491,7 +1499,11 @@ TEST_F(FrameEditingTest, ColumnWidthsCountTheDefaultFontsDigit) {
   ASSERT_NE(faces, nullptr);
   struct Release {
     FontEngineHandle* h;
-    ~Release() { FontEngine::Release(h); }
+    // The sheet's painter holds a measuring font: the frame goes first.
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
   } release{faces};
   XlsxFixture f;
   f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>";
