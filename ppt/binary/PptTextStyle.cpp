@@ -343,12 +343,13 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
 void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* out) {
   *out = PptRuler();
   Cursor c{bytes, atom.body(), atom.body() + bytes.bodyLength(atom)};
-  // Masks: level count, default tab, tab stops, margins 1-5 (bits 3-7),
-  // indents 1-5 (bits 8-12); the fields follow in that order, each level's
-  // margin before its indent.
+  // Masks: bit 0 default tab, bit 1 level count, bit 2 tab stops, margins
+  // 1-5 (bits 3-7), indents 1-5 (bits 8-12). The fields follow as the
+  // level count, the default tab, the tab stops, then each level's margin
+  // before its indent.
   const uint32_t m = c.u32();
-  if (m & 0x1) c.u16();
-  if (m & 0x2) {
+  if (m & 0x2) c.u16();
+  if (m & 0x1) {
     out->defaultTab = static_cast<int16_t>(c.u16());
     if (!c.bad) out->has |= 0x400;
   }
@@ -686,16 +687,19 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     }
     PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
     if (pr >= paraRuns.size()) pf.has = 0;
-    const int32_t rulerLevel = std::max(0, std::min(para.level, 4));
-    if ((pf.has & kPfLeftMargin) == 0 && (cx.ruler.has & (1u << rulerLevel)) != 0) {
+    // The text's ruler gives the margins and the default tab of levels 0
+    // to 4 over what the paragraph's run says; deeper levels have none.
+    const int32_t rulerLevel = para.level;
+    const bool ruled = rulerLevel >= 0 && rulerLevel <= 4;
+    if (ruled && (cx.ruler.has & (1u << rulerLevel)) != 0) {
       pf.leftMargin = cx.ruler.leftMargin[rulerLevel];
       pf.has |= kPfLeftMargin;
     }
-    if ((pf.has & kPfIndent) == 0 && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
+    if (ruled && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
       pf.indent = cx.ruler.indent[rulerLevel];
       pf.has |= kPfIndent;
     }
-    if ((pf.has & kPfDefaultTab) == 0 && (cx.ruler.has & 0x400) != 0) {
+    if (ruled && (cx.ruler.has & 0x400) != 0) {
       pf.defaultTab = cx.ruler.defaultTab;
       pf.has |= kPfDefaultTab;
     }
