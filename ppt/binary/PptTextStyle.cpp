@@ -35,7 +35,7 @@ enum : uint32_t {
 
 // Mask bits of the character exception.
 enum : uint32_t {
-  kCfStyle = 0x3FFF,
+  kCfStyle = 0xFFFF,  // any of bits 0-15 brings the style word
   kCfFont = 0x10000,
   kCfSize = 0x20000,
   kCfColour = 0x40000,
