@@ -65,7 +65,11 @@ void GlesSlideShowRenderer::drawLayerZoom() {
       v = 1 - q;
       glUniform1f(u_alpha, v);
       setModelViewProjection(0, 0, 0, 3 * (1 - v));
-      drawFullThenBind(tex(out), tex(in));
+      if (m_bInitial != 0) {
+        glBindTexture(GL_TEXTURE_2D, tex(in));
+      } else {
+        drawFullThenBind(tex(out), tex(in));
+      }
       break;
     case 124:
       v = q;
@@ -77,10 +81,16 @@ void GlesSlideShowRenderer::drawLayerZoom() {
       v = 1 - q;
       glUniform1f(u_alpha, v);
       setModelViewProjection(0, 0, 0, bounceValue(3, 1 - v));
-      drawFullThenBind(tex(out), tex(in));
+      if (m_bInitial != 0) {
+        glBindTexture(GL_TEXTURE_2D, tex(in));
+      } else {
+        drawFullThenBind(tex(out), tex(in));
+      }
       break;
   }
-  if (m_bInitial != 0) return;
+  // Ids 123 and 125 draw the outgoing content first: on the first station
+  // of a show there is none, and the incoming content still comes in.
+  if (m_bInitial != 0 && (id == 122 || id == 124)) return;
   glUniform1f(u_alpha, 1 - v);
   setModelViewProjection(0, 0, 0, id == 125 ? bounceValue(3, 1 - v) - 3 : -3 * v);
   drawFullSlide();

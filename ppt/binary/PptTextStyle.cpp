@@ -35,7 +35,7 @@ enum : uint32_t {
 
 // Mask bits of the character exception.
 enum : uint32_t {
-  kCfStyle = 0x3FFF,
+  kCfStyle = 0xFFFF,  // any of bits 0-15 brings the style word
   kCfFont = 0x10000,
   kCfSize = 0x20000,
   kCfColour = 0x40000,
@@ -343,12 +343,13 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
 void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* out) {
   *out = PptRuler();
   Cursor c{bytes, atom.body(), atom.body() + bytes.bodyLength(atom)};
-  // Masks: level count, default tab, tab stops, margins 1-5 (bits 3-7),
-  // indents 1-5 (bits 8-12); the fields follow in that order, each level's
-  // margin before its indent.
+  // Masks: bit 0 default tab, bit 1 level count, bit 2 tab stops, margins
+  // 1-5 (bits 3-7), indents 1-5 (bits 8-12). The fields follow as the
+  // level count, the default tab, the tab stops, then each level's margin
+  // before its indent.
   const uint32_t m = c.u32();
-  if (m & 0x1) c.u16();
-  if (m & 0x2) {
+  if (m & 0x2) c.u16();
+  if (m & 0x1) {
     out->defaultTab = static_cast<int16_t>(c.u16());
     if (!c.bad) out->has |= 0x400;
   }
@@ -643,8 +644,18 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   SlideTextRun run;
   PptCharProps runProps;
   int32_t firstEntry = -1;  // the version-9 entry of the paragraph's first character
-  int32_t numbers[PptMasterStyles::kLevels] = {};
-  uint16_t schemes[PptMasterStyles::kLevels] = {};
+  // The automatic numbering: one record per paragraph (its indent
+  // position, its ordinal in its list, and whether no paragraph up to it
+  // gave an automatic-number flag of its own), the scheme word last used
+  // and whether the list was just restarted by a change of scheme.
+  struct NumberRecord {
+    int32_t position;
+    int32_t ordinal;
+    bool plain;
+  };
+  std::vector<NumberRecord> records;
+  uint32_t lastScheme = 0;
+  bool restarted = false;
   auto startParagraph = [&]() {
     const uint16_t level = pr < paraRuns.size() ? paraRuns[pr].level : 0;
     base = cx.styles != nullptr ? cx.styles->resolved(textType, level, cx.fallback)
@@ -676,16 +687,19 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     }
     PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
     if (pr >= paraRuns.size()) pf.has = 0;
-    const int32_t rulerLevel = std::max(0, std::min(para.level, 4));
-    if ((pf.has & kPfLeftMargin) == 0 && (cx.ruler.has & (1u << rulerLevel)) != 0) {
+    // The text's ruler gives the margins and the default tab of levels 0
+    // to 4 over what the paragraph's run says; deeper levels have none.
+    const int32_t rulerLevel = para.level;
+    const bool ruled = rulerLevel >= 0 && rulerLevel <= 4;
+    if (ruled && (cx.ruler.has & (1u << rulerLevel)) != 0) {
       pf.leftMargin = cx.ruler.leftMargin[rulerLevel];
       pf.has |= kPfLeftMargin;
     }
-    if ((pf.has & kPfIndent) == 0 && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
+    if (ruled && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
       pf.indent = cx.ruler.indent[rulerLevel];
       pf.has |= kPfIndent;
     }
-    if ((pf.has & kPfDefaultTab) == 0 && (cx.ruler.has & 0x400) != 0) {
+    if (ruled && (cx.ruler.has & 0x400) != 0) {
       pf.defaultTab = cx.ruler.defaultTab;
       pf.has |= kPfDefaultTab;
     }
@@ -697,34 +711,111 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     PptCharProps first = charPropsNow();
     applyRun(first, cx, &para.endRun);
     applyParagraph(pf, first, cx, &para);
+    const bool bulletOn = !para.bullet.empty();
+    const bool empty = para.runs.empty();
     // A bullet only on a paragraph with text.
-    if (para.runs.empty()) para.bullet.clear();
-    const int32_t level = std::max(0, std::min(para.level, PptMasterStyles::kLevels - 1));
+    if (empty) para.bullet.clear();
+    // An empty paragraph takes the entry of the run its mark sits in.
+    if (empty && firstEntry < 0) firstEntry = cr < charRuns.size() ? charRuns[cr].entry : entryWithoutRuns;
     PptAutoNumber n;
     if (firstEntry >= 0) n = cx.numbering[static_cast<size_t>(firstEntry)];
+    const uint32_t ownMask = n.mask;
     // What the paragraph's entry leaves out, the master's level gives.
     if (const PptAutoNumber* m =
             cx.styles != nullptr ? cx.styles->numbering(textType, para.level) : nullptr) {
       if ((n.mask & kPp9Scheme) == 0 && (m->mask & kPp9Scheme) != 0) {
         n.scheme = m->scheme;
         n.startAt = m->startAt;
+        n.mask |= kPp9Scheme;
       }
       if ((n.mask & kPp9Numbered) == 0 && (m->mask & kPp9Numbered) != 0) n.numbered = m->numbered;
     }
-    const bool numbered = !para.bullet.empty() && n.numbered;
-    if (numbered) {
-      if (schemes[level] != n.scheme + 1) {
-        schemes[level] = static_cast<uint16_t>(n.scheme + 1);
-        numbers[level] = 0;
+    // The scheme word: the scheme in the low byte, the start number above.
+    const uint32_t scheme = (n.mask & kPp9Scheme) != 0
+                                ? (n.scheme & 0xFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(n.startAt)) << 16)
+                                : 0;
+    // The paragraph's place in its list. Lists are told apart by the indent
+    // position the paragraph takes (its left margin plus its indent), not by
+    // its level: a paragraph continues the list of the last earlier one at
+    // its position, passing over more deeply indented ones, and an empty
+    // paragraph neither shows a number nor breaks the count.
+    NumberRecord r{static_cast<int32_t>(pf.leftMargin) + pf.indent, -1, true};
+    const size_t i = records.size();
+    int32_t ordinal = -1;
+    if (!n.numbered) {
+      ordinal = r.ordinal;
+    } else if ((i == 0 && empty) || !bulletOn) {
+      lastScheme = scheme;
+    } else if (i == 0) {
+      ordinal = 0;
+      lastScheme = scheme;
+    } else {
+      bool decided = false;
+      size_t j = i;  // one past the next record to look at
+      if (records[i - 1].position < r.position) {
+        // Under a less indented paragraph the list starts again, unless an
+        // earlier paragraph gave its own automatic-number flag: then it
+        // goes on with the last paragraph at this position.
+        bool plain = true;
+        for (size_t k = 0; k + 1 < i; ++k) plain = plain && records[k].plain;
+        if (plain) {
+          ordinal = 0;
+          lastScheme = scheme;
+          decided = true;
+        } else {
+          j = i - 1;
+        }
       }
-      para.bullet = SlideAutoNumberText(schemeName(n.scheme), std::max<int32_t>(1, n.startAt) + numbers[level]++);
-      para.bulletNumbered = true;
-      para.numberFormat = schemeFormat(n.scheme);
+      while (!decided && j > 0) {
+        const NumberRecord& before = records[--j];
+        if (before.position != r.position) continue;
+        decided = true;
+        if (empty) {
+          ordinal = 0;
+          lastScheme = scheme;
+          r.position += 256;
+        } else if (!restarted) {
+          if (scheme == 0 || (scheme == lastScheme && lastScheme != 0)) {
+            ordinal = before.ordinal + 1;
+          } else {
+            ordinal = 0;
+            restarted = true;
+          }
+          lastScheme = scheme;
+        } else if (scheme == 0) {
+          ordinal = 0;
+          lastScheme = 0;
+          restarted = false;
+        } else if (scheme == lastScheme) {
+          ordinal = before.ordinal + 1;
+          restarted = false;
+        } else {
+          ordinal = 0;
+          lastScheme = scheme;
+          restarted = false;
+        }
+      }
+      if (!decided) {
+        ordinal = 0;
+        lastScheme = scheme;
+      }
     }
-    // A paragraph without a number restarts the numbering of deeper levels.
-    for (int32_t l = level + (numbered ? 1 : 0); l < PptMasterStyles::kLevels; ++l) {
-      numbers[l] = 0;
-      schemes[l] = 0;
+    r.ordinal = ordinal;
+    if ((ownMask & kPp9Numbered) != 0) r.plain = false;
+    records.push_back(r);
+    if (bulletOn && !empty && n.numbered) {
+      // The number is the start plus the ordinal (a start of 0 counts as
+      // 1); without a scheme word, "1." from 1.
+      uint16_t shown = 3;
+      uint32_t number = 1 + static_cast<uint32_t>(ordinal);
+      if (scheme != 0) {
+        shown = static_cast<uint16_t>(scheme & 0xFF);
+        number = ((scheme >> 16) + static_cast<uint32_t>(ordinal)) & 0xFFFFu;
+      }
+      if (number == 0) number = 1;
+      para.bullet = SlideAutoNumberText(schemeName(shown), static_cast<int32_t>(number));
+      para.bulletNumbered = true;
+      para.numberFormat = schemeFormat(shown);
     }
     out->push_back(std::move(para));
     open = false;

@@ -217,9 +217,9 @@ void PptxTimeNodeList::read(const PptxXmlNode* list) {
       pars.push_back(std::move(par));
     } else if (is(name, "seq")) {
       std::unique_ptr<PptxSeq> seq(new PptxSeq());
-      seq->concurrent = c->attr("concurrent") != nullptr ? 1 : 0;
-      seq->prevAc = c->attr("prevAc") != nullptr ? 1 : 0;
-      seq->nextAc = c->attr("nextAc") != nullptr ? 1 : 0;
+      if (c->attr("concurrent") != nullptr) seq->concurrent = 1;
+      if (c->attr("prevAc") != nullptr) seq->prevAc = 1;
+      if (c->attr("nextAc") != nullptr) seq->nextAc = 1;
       for (const auto& k : c->children) {
         if (is(k->name, "cTn")) seq->node.reset(new PptxCommonTimeNode(k.get(), 0));
         if (is(k->name, "prevCondLst"))
@@ -288,6 +288,8 @@ void PptxTimeNodeList::read(const PptxXmlNode* list) {
       std::unique_ptr<PptxSet> set(new PptxSet());
       for (const auto& k : c->children) {
         if (is(k->name, "cBhvr")) readBehaviour(k.get(), &set->behaviour);
+        // The value's strVal, whether inside to (read through) or not.
+        if (is(k->name, "strVal")) set->value = stringAttr(k.get(), "val");
         if (!is(k->name, "to")) continue;
         for (const auto& s : k->children) {
           if (is(s->name, "strVal")) set->value = stringAttr(s.get(), "val");

@@ -129,7 +129,8 @@ struct PptxPar {
 };
 
 struct PptxSeq {
-  uint8_t concurrent = 0, prevAc = 0, nextAc = 0;
+  // 1 when the attribute is there (its value is not read).
+  int8_t concurrent = 0, prevAc = -1, nextAc = -1;
   std::unique_ptr<PptxCommonTimeNode> node;
   std::unique_ptr<PptxConditionList> prevConditions, nextConditions;
 };

@@ -499,6 +499,7 @@ TEST_F(PptxTimingTest, RecordsKeepWhatTheTreeSays) {
       "<p:animMotion path='M 0 0 L 2 2'><p:cBhvr/></p:animMotion>"
       "<p:cmd type='call' cmd='playFrom(0.0)'><p:cBhvr/></p:cmd><p:cmd "
       "cmd='second'><p:cBhvr/></p:cmd>"
+      "<p:set><p:cBhvr/><p:strVal val='visible'/></p:set><p:seq nextAc='seek'><p:cTn/></p:seq>"
       "</p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst><p:bldP spid='4' "
       "grpId='0'/></p:bldLst></p:timing>";
   std::unique_ptr<PptxXmlNode> tree = parse(xml);
@@ -543,6 +544,14 @@ TEST_F(PptxTimingTest, RecordsKeepWhatTheTreeSays) {
   EXPECT_EQ(kids.motion->path, "M 0 0 L 2 2");
   ASSERT_NE(kids.command, nullptr);
   EXPECT_EQ(kids.command->type, 1);
+  // A set's value outside its to element; a sequence's flags are 1 when
+  // given, -1 (prevAc, nextAc) or 0 (concurrent) when not.
+  ASSERT_EQ(kids.sets.size(), 1u);
+  EXPECT_EQ(kids.sets[0]->value, "visible");
+  ASSERT_EQ(kids.seqs.size(), 1u);
+  EXPECT_EQ(kids.seqs[0]->nextAc, 1);
+  EXPECT_EQ(kids.seqs[0]->prevAc, -1);
+  EXPECT_EQ(kids.seqs[0]->concurrent, 0);
 }
 
 TEST_F(PptxTimingTest, ConversionWalksTheMainSequence) {

@@ -269,6 +269,35 @@ TEST_F(Transition3DTest, FirstStationDrawsNoOldContent) {
   }
 }
 
+// On the first station the zooms still bring the incoming content in, those
+// that draw the outgoing content first (123, 125) as well: near the end the
+// new white box stands at its place.
+TEST_F(Transition3DTest, FirstStationZoomsShowTheIncomingContent) {
+  for (int32_t id : {122, 123, 124, 125}) {
+    StubClock::at(kBase, 0);
+    slide = makeSlide(newComposite);
+    ASSERT_NE(slide, nullptr);
+    renderer.createTextureSlots();
+    ASSERT_EQ(renderer.textureSlot(0)->create(kW, kH, 16), 1);
+    paint(renderer.textureSlot(0), newPixel);
+    paintLayer(renderer.textureSlot(2), rgb565(255, 255, 255), 200);
+    ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, slide, id, 1000, 0, 0, 0, 0), 1) << id;
+    StubClock::at(kBase, 900);
+    renderer.nextStation();
+    const auto frame = gl.readPixels();
+    int64_t white = 0;
+    for (int32_t y = 80; y < 160; ++y) {
+      for (int32_t x = 200; x < 280; ++x) {
+        const Rgb c = framePixel(frame, x, y);
+        if (c.r > 220 && c.g > 220 && c.b > 220) ++white;
+      }
+    }
+    EXPECT_GT(white, 3000) << "id " << id << ": the new box";
+    renderer.stopStation(false);
+    renderer.destroy();
+  }
+}
+
 // The curl's bend: a corner on the flat side of the fold line stays; one on
 // the curled side rolls round the cylinder of radius r and, past half a
 // turn, lies flat on top on the other side of the line.
