@@ -771,6 +771,7 @@ bool KrPainter::framePolyPolygon(const KrPoint* points, const uint16_t* counts, 
 bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill, bool fromCurrent) {
   syncRaster();
   double cur[2] = {m_dCurX, m_dCurY};
+  const double start[2] = {m_dCurX, m_dCurY};
   agg::path_storage path;
   KrRect bounds;
   KrOutlineBuilder::addPolyBezier(path, points, count, &bounds, fromCurrent ? cur : nullptr);
@@ -787,32 +788,31 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
   LineEndPlacement place;
   bool shortened = false;
   if (le.useStart || le.useEnd) {
-    // The curve is flattened and shortened like a polyline at its ends.
-    uint32_t n = 0;
-    double* xy = KrOutlineBuilder::flattenBezier(points, count, fromCurrent ? cur : nullptr, &n);
-    if (xy != nullptr && n >= 2) {
-      place.useStart = le.useStart;
-      place.useEnd = le.useEnd;
-      place.first[0] = xy[0];
-      place.first[1] = xy[1];
-      place.last[0] = xy[2 * n - 2];
-      place.last[1] = xy[2 * n - 1];
-      int32_t ok = KrOutlineBuilder::addFloatFigureEnds(
-          stroked, xy, n, le.useEnd ? le.end : nullptr, le.useStart ? le.start : nullptr,
-          place.firstBase, place.lastBase);
-      KrFree(xy);
-      if (!ok) {
-        m_raster.m_rasterizer.reset();
-        if (fromCurrent) {
-          m_dCurX = cur[0];
-          m_dCurY = cur[1];
-        }
-        return true;
+    // The curve is shortened at its ends: the cut segments flattened, the
+    // segments between them whole. It starts at the current point as it was
+    // before the figure moved it.
+    place.useStart = le.useStart;
+    place.useEnd = le.useEnd;
+    place.first[0] = fromCurrent ? start[0] : points[0].x;
+    place.first[1] = fromCurrent ? start[1] : points[0].y;
+    place.last[0] = points[count - 1].x;
+    place.last[1] = points[count - 1].y;
+    double from[2] = {start[0], start[1]};
+    agg::path_storage cut;
+    if (!KrOutlineBuilder::addBezierEnds(cut, points, count, le.useStart ? le.start : nullptr,
+                                         le.useEnd ? le.end : nullptr, place.lastBase,
+                                         place.firstBase, fromCurrent ? from : nullptr)) {
+      m_raster.m_rasterizer.reset();
+      if (fromCurrent) {
+        m_dCurX = cur[0];
+        m_dCurY = cur[1];
       }
-      shortened = true;
-    } else {
-      KrFree(xy);
+      return true;
     }
+    // The whole segments between the cuts are stroked as the curve is.
+    agg::conv_curve<agg::path_storage> cutCurve(cut);
+    stroked.concat_path(cutCurve, 0);
+    shortened = true;
   }
   if (fromCurrent) {
     m_dCurX = cur[0];

@@ -373,6 +373,23 @@ TEST_F(PainterTest, LineEndArrowIsDrawnPastTheShortenedLine) {
   EXPECT_EQ(px(10, 23), pack(kRed));
 }
 
+// A poly-Bezier drawn from the current point with a line end starts at that
+// point (the shortened figure once started at the curve's own end).
+TEST_F(PainterTest, BezierToWithLineEndStartsAtTheCurrentPoint) {
+  m_pen->setWidth(2);
+  m_pen->m_startEnd = {1, 1};
+  usePen();
+  m_painter->moveTo(5, 24);
+  const KrPoint curve[3] = {{20, 24}, {35, 24}, {50, 24}};
+  EXPECT_TRUE(m_painter->polyBezierTo(curve, 3));
+  EXPECT_EQ(px(10, 23), pack(kRed));
+  EXPECT_EQ(m_painter->m_dCurX, 50);
+  int rows = 0;
+  for (int y = 0; y < 48; ++y)
+    if (px(47, y) != kBg) ++rows;
+  EXPECT_GT(rows, 2);  // the arrow head
+}
+
 // --- clipping -----------------------------------------------------------------------------
 
 TEST_F(PainterTest, ClipRectangleRules) {
