@@ -281,6 +281,37 @@ bool KrPainter::fillUprightRect(int32_t l, int32_t t, int32_t r, int32_t b,
   return true;
 }
 
+namespace {
+
+// Compound records on the engine heap, freed on every way out.
+struct CompoundRecords {
+  double* records = nullptr;
+  int32_t count = 0;
+  ~CompoundRecords() { KrFree(records); }
+};
+
+// The pen's dash pairs scaled by a compound stroke's radius ratio, so that
+// the dashes of parallel curves stay radially aligned.
+void scaledDashes(const DashArray& from, double ratio, DashArray& out) {
+  if (from.pairs == nullptr || from.count <= 0) return;
+  out.pairs = static_cast<double*>(KrMalloc(static_cast<int32_t>(sizeof(double)) * 2 * from.count));
+  if (out.pairs == nullptr) return;  // degrades to a solid stroke
+  out.count = from.count;
+  for (int32_t i = 0; i < 2 * from.count; ++i) out.pairs[i] = from.pairs[i] * ratio;
+}
+
+// Stroke parameters of one compound record: its width, butt caps, the
+// pen's join with the miter-limit rule.
+KrStrokeParams compoundStroke(const KrStrokeParams& pen, double width) {
+  KrStrokeParams p = pen;
+  p.width = width;
+  p.cap = 0;
+  p.miterLimit = (p.join == 1 && width > 1) ? 10 : 2;
+  return p;
+}
+
+}  // namespace
+
 // --- slots 31-33: round rectangles -------------------------------------------------------------
 
 bool KrPainter::roundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cw, int32_t ch) {
@@ -351,12 +382,32 @@ bool KrPainter::roundRectBody(int32_t l, int32_t t, int32_t r, int32_t b, int32_
   } else {
     DashArray dashes;
     penDashes(this, true, dashes);
-    affordDashes(rr, dashes);
     KrStrokeParams params = KrPenStroke(this);
-    if (dashes.count > 0) {
-      params.cap = wideLineStyle() == 2 ? 2 : 0;
+    const uint8_t dashCap = wideLineStyle() == 2 ? 2 : 0;
+    // A compound pen strokes its parallel rounded rectangles, each with its
+    // own width; a single line (or records that cannot be had) one stroke.
+    CompoundRecords compound;
+    if (!m_bDraft && m_pPen->m_nCompound != 1) {
+      compound.records = compoundRoundRect(l, t, r, b, cw, ch);
+      if (compound.records) compound.count = compoundCount(m_pPen->m_nCompound);
     }
-    KrStrokeOutline(this, rr, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+    if (compound.count > 0) {
+      for (int32_t i = 0; i < compound.count; ++i) {
+        const double* rec = compound.records + 7 * i;
+        agg::rounded_rect part(rec[0], rec[1], rec[2], rec[3], 0);
+        part.radius(std::abs(KrPoint::truncate(rec[5]) / 2), std::abs(KrPoint::truncate(rec[6]) / 2));
+        DashArray own;
+        scaledDashes(dashes, 1.0, own);
+        affordDashes(part, own);
+        KrStrokeParams partParams = compoundStroke(params, rec[4]);
+        if (own.count > 0) partParams.cap = dashCap;
+        KrStrokeOutline(this, part, m_shapeMatrix, own.pairs, own.count, partParams, false);
+      }
+    } else {
+      affordDashes(rr, dashes);
+      if (dashes.count > 0) params.cap = dashCap;
+      KrStrokeOutline(this, rr, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+    }
   }
   Box penBox;
   bool hasBox = gradientPenBox(this, rr, &penBox);
@@ -417,36 +468,6 @@ bool KrPainter::fillEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   });
 }
 
-namespace {
-
-// Compound records on the engine heap, freed on every way out.
-struct CompoundRecords {
-  double* records = nullptr;
-  int32_t count = 0;
-  ~CompoundRecords() { KrFree(records); }
-};
-
-// The pen's dash pairs scaled by a compound stroke's radius ratio, so that
-// the dashes of parallel curves stay radially aligned.
-void scaledDashes(const DashArray& from, double ratio, DashArray& out) {
-  if (from.pairs == nullptr || from.count <= 0) return;
-  out.pairs = static_cast<double*>(KrMalloc(static_cast<int32_t>(sizeof(double)) * 2 * from.count));
-  if (out.pairs == nullptr) return;  // degrades to a solid stroke
-  out.count = from.count;
-  for (int32_t i = 0; i < 2 * from.count; ++i) out.pairs[i] = from.pairs[i] * ratio;
-}
-
-// Stroke parameters of one compound record: its width, butt caps, the
-// pen's join with the miter-limit rule.
-KrStrokeParams compoundStroke(const KrStrokeParams& pen, double width) {
-  KrStrokeParams p = pen;
-  p.width = width;
-  p.cap = 0;
-  p.miterLimit = (p.join == 1 && width > 1) ? 10 : 2;
-  return p;
-}
-
-}  // namespace
 
 bool KrPainter::ellipseBody(int32_t l, int32_t t, int32_t r, int32_t b, bool fill) {
   syncRaster();

@@ -77,6 +77,19 @@ struct Record {
   ~Record() { KrFree(d); }
 };
 
+// A double-line pen of width 9 frames a rounded rectangle with two strokes of
+// width 3, 3 pixels outside and inside its edge, leaving the edge itself.
+TEST_F(ArcPathTest, CompoundRoundRectDrawsParallelStrokes) {
+  compoundPen(2, 9);
+  m_brush->setRGB(0, 0, 0);
+  m_brush->m_nKind = 0;
+  ASSERT_TRUE(m_painter->frameRoundRect(12, 12, 52, 40, 8, 8));
+  EXPECT_GE(maxRed(32, 9), 0x80);   // the outer stroke above the top edge
+  EXPECT_GE(maxRed(32, 15), 0x80);  // the inner one below it
+  EXPECT_EQ(px(32, 12), kBg);       // nothing on the edge
+  EXPECT_EQ(px(32, 26), kBg);
+}
+
 TEST_F(ArcPathTest, CompoundGeometryByKind) {
   for (uint8_t kind : {1, 6}) {
     compoundPen(kind, 9);
