@@ -1196,7 +1196,37 @@ void KrPainter::drawRectOutline(int32_t l, int32_t t, int32_t r, int32_t b, uint
       affordDashes(path, dashes);
       KrStrokeParams params = KrPenStroke(this);
       params.cap = 0;
-      KrStrokePath(this, path, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+      // A compound pen strokes its parallel rectangles: a double line both
+      // as one path at the first record's width, the others one by one.
+      CompoundRecords compound;
+      if (!m_bDraft && m_pPen->m_nCompound != 1) {
+        compound.records = compoundRect(l, t, r, b);
+        if (compound.records) compound.count = compoundCount(m_pPen->m_nCompound);
+      }
+      if (compound.count > 0) {
+        const uint8_t kind = m_pPen->m_nCompound;
+        // Double and triple lines snap where their widths allow; thick-thin
+        // and thin-thick lines are never snapped.
+        auto strokeParts = [&](int32_t from, int32_t to) {
+          agg::path_storage parts;
+          for (int32_t i = from; i < to; ++i) {
+            const double* rec = compound.records + 5 * i;
+            KrOutlineBuilder::addRect(parts, rec[0], rec[1], rec[2], rec[3]);
+          }
+          const double width = compound.records[5 * from + 4];
+          KrStrokeParams p = compoundStroke(params, width);
+          const int32_t w = static_cast<int32_t>(width);
+          p.snap = (kind == 2 || kind == 5) && (std::fabs(width) <= 1 || (w == width && (w & 1)));
+          KrStrokePath(this, parts, m_shapeMatrix, dashes.pairs, dashes.count, p, false);
+        };
+        if (kind == 2) {
+          strokeParts(0, compound.count);
+        } else {
+          for (int32_t i = 0; i < compound.count; ++i) strokeParts(i, i + 1);
+        }
+      } else {
+        KrStrokePath(this, path, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+      }
     }
     Box penBox;
     bool hasBox = !m_bDraft && m_pPen->m_nImageKind == 8;

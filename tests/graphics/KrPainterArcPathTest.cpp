@@ -90,6 +90,18 @@ TEST_F(ArcPathTest, CompoundRoundRectDrawsParallelStrokes) {
   EXPECT_EQ(px(32, 26), kBg);
 }
 
+// The same for a rectangle: two strokes of width 3 on (7, 7, 53, 43) and
+// (13, 13, 47, 37); a thick-thin pen strokes its two records apart.
+TEST_F(ArcPathTest, CompoundRectangleDrawsParallelStrokes) {
+  compoundPen(2, 9);
+  ASSERT_TRUE(m_painter->frameRect(10, 10, 50, 40));
+  EXPECT_GE(maxRed(30, 7), 0x80);
+  EXPECT_GE(maxRed(30, 13), 0x80);
+  EXPECT_EQ(px(30, 10), kBg);
+  EXPECT_EQ(px(50, 25), kBg);
+  EXPECT_GE(maxRed(53, 25), 0x80);
+}
+
 TEST_F(ArcPathTest, CompoundGeometryByKind) {
   for (uint8_t kind : {1, 6}) {
     compoundPen(kind, 9);
