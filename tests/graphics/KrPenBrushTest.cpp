@@ -9,6 +9,7 @@
 #include "graphics/geometry/GfxObjList.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/sources/KrGradient.h"
+#include "graphics/painter/KrDeviceSettings.h"
 #include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
@@ -313,3 +314,17 @@ TEST_F(PenBrushTest, CloneIsIndependentOfItsSource) {
 }
 
 }  // namespace
+
+// A device settings record starts at 300 by 300 dpi and 100 %.
+TEST_F(PenBrushTest, DeviceSettingsDefaults) {
+  struct Derived : KrDeviceSettings {
+    int32_t own = 7;
+  };
+  Derived d;
+  const KrDeviceSettings& s = d;
+  EXPECT_EQ(s.m_nResX, 300);
+  EXPECT_EQ(s.m_nResY, 300);
+  EXPECT_EQ(s.m_nZoom, 10000);
+  EXPECT_EQ(s.m_nWords[0] | s.m_nWords[1], 0);
+  for (uint8_t b : s.m_bytes) EXPECT_EQ(b, 0);
+}
