@@ -361,6 +361,268 @@ double* KrOutlineBuilder::flattenBezier(const KrPoint* points, uint32_t count,
   return out;
 }
 
+namespace {
+
+// One cubic segment of a poly-Bezier with its flattening (start point to end
+// point, as x, y pairs).
+struct CurveSegment {
+  double p[4][2];
+  std::vector<double> flat;
+  uint32_t points() const { return static_cast<uint32_t>(flat.size() / 2); }
+  const double* at(uint32_t i) const { return flat.data() + 2 * static_cast<size_t>(i); }
+};
+
+void flattenSegment(CurveSegment& seg) {
+  agg::curve4_div curve;
+  curve.approximation_scale(1.0);
+  curve.angle_tolerance(0);
+  curve.cusp_limit(0);
+  curve.init(seg.p[0][0], seg.p[0][1], seg.p[1][0], seg.p[1][1], seg.p[2][0], seg.p[2][1],
+             seg.p[3][0], seg.p[3][1]);
+  curve.rewind(0);
+  double x, y;
+  while (!agg::is_stop(curve.vertex(&x, &y))) {
+    seg.flat.push_back(x);
+    seg.flat.push_back(y);
+  }
+  if (seg.flat.size() < 4) {  // a degenerate curve still runs from its start to its end
+    seg.flat.assign({seg.p[0][0], seg.p[0][1], seg.p[3][0], seg.p[3][1]});
+  }
+}
+
+// A place on the flattened figure: piece `piece` of segment `seg` runs from
+// its point `piece` to its point `piece` + 1.
+struct CurvePlace {
+  int32_t seg = -1;
+  int32_t piece = -1;
+};
+
+// The point at distance d along the piece from a towards b.
+void along(const double* a, const double* b, double d, double* out) {
+  const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  const double f = len > 0 ? d / len : 0;
+  out[0] = a[0] + (b[0] - a[0]) * f;
+  out[1] = a[1] + (b[1] - a[1]) * f;
+}
+
+// Walks the flattened figure forward from point `point` of segment `seg`
+// (a piece ending where the walk starts is not counted) by d. The first
+// piece walked may start at `firstStart` instead of its own point. A
+// negative d gives the point that far behind the start, on the line of the
+// first piece. False when the figure ends first.
+bool walkCurveForward(const std::vector<CurveSegment>& segs, int32_t seg, int32_t point, double d,
+                      double* out, CurvePlace* place) {
+  bool first = true;
+  for (int32_t k = seg; k < static_cast<int32_t>(segs.size()); ++k) {
+    const CurveSegment& s = segs[static_cast<size_t>(k)];
+    for (int32_t j = k == seg ? point : 0; j + 1 < static_cast<int32_t>(s.points()); ++j) {
+      const double* a = s.at(static_cast<uint32_t>(j));
+      const double* b = s.at(static_cast<uint32_t>(j) + 1);
+      const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+      if (first && d < 0) {
+        along(a, b, d, out);
+        if (place) *place = {k, j};
+        return true;
+      }
+      first = false;
+      if (d > len) {
+        d -= len;
+        continue;
+      }
+      along(a, b, d, out);
+      if (place) *place = {k, j};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The mirror image: backward from point `point` of segment `seg`, down to
+// segment `lowSeg`; within `lowSeg` no piece before `lowPiece` is walked and
+// that piece starts at `lowStart` when it is given.
+bool walkCurveBackward(const std::vector<CurveSegment>& segs, int32_t seg, int32_t point, double d,
+                       int32_t lowSeg, int32_t lowPiece, const double* lowStart, double* out,
+                       CurvePlace* place) {
+  bool first = true;
+  for (int32_t k = seg; k >= lowSeg; --k) {
+    const CurveSegment& s = segs[static_cast<size_t>(k)];
+    const int32_t floor = k == lowSeg ? lowPiece : 0;
+    for (int32_t j = (k == seg ? point : static_cast<int32_t>(s.points()) - 1) - 1; j >= floor;
+         --j) {
+      const double* b = s.at(static_cast<uint32_t>(j) + 1);
+      const double* a = (k == lowSeg && j == lowPiece && lowStart) ? lowStart
+                                                                   : s.at(static_cast<uint32_t>(j));
+      const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+      if (first && d < 0) {
+        along(b, a, d, out);
+        if (place) *place = {k, j};
+        return true;
+      }
+      first = false;
+      if (d > len) {
+        d -= len;
+        continue;
+      }
+      along(b, a, d, out);
+      if (place) *place = {k, j};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The point d beyond `cut` in the direction from a to b (behind it for a
+// negative d).
+void beyond(const double* cut, const double* a, const double* b, double d, double* out) {
+  const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  out[0] = cut[0] + (len > 0 ? (b[0] - a[0]) / len * d : 0);
+  out[1] = cut[1] + (len > 0 ? (b[1] - a[1]) / len * d : 0);
+}
+
+}  // namespace
+
+int32_t KrOutlineBuilder::addBezierEnds(agg::path_storage& path, const KrPoint* points,
+                                        uint32_t count, const double* endPair,
+                                        const double* startPair, double* endBase,
+                                        double* startBase, double* current) {
+  if (points == nullptr || count == 0) return 0;
+  // Segments: from the current point (count / 3 of them), else from the
+  // first point ((count - 1) / 3).
+  std::vector<CurveSegment> segs;
+  double first[2];
+  uint32_t i;
+  uint32_t n;
+  if (current) {
+    first[0] = current[0];
+    first[1] = current[1];
+    i = 0;
+    n = count / 3;
+  } else {
+    first[0] = points[0].x;
+    first[1] = points[0].y;
+    i = 1;
+    n = (count - 1) / 3;
+  }
+  if (current) {
+    current[0] = points[count - 1].x;
+    current[1] = points[count - 1].y;
+  }
+  if (n == 0) return 0;
+  segs.resize(n);
+  double from[2] = {first[0], first[1]};
+  for (uint32_t k = 0; k < n; ++k, i += 3) {
+    CurveSegment& seg = segs[k];
+    seg.p[0][0] = from[0];
+    seg.p[0][1] = from[1];
+    for (uint32_t c = 0; c < 3; ++c) {
+      seg.p[c + 1][0] = points[i + c].x;
+      seg.p[c + 1][1] = points[i + c].y;
+    }
+    flattenSegment(seg);
+    from[0] = seg.p[3][0];
+    from[1] = seg.p[3][1];
+  }
+  const double last[2] = {from[0], from[1]};
+  const int32_t lastSeg = static_cast<int32_t>(n) - 1;
+  auto nothing = [&](bool startRanOut, bool endRanOut) {
+    if (startRanOut) {
+      if (startBase) startBase[0] = last[0], startBase[1] = last[1];
+      if (endPair && endBase) endBase[0] = first[0], endBase[1] = first[1];
+    }
+    if (endRanOut && endBase) endBase[0] = first[0], endBase[1] = first[1];
+    return 0;
+  };
+
+  // Start side: the cut takes the place of the first point of its piece.
+  double cut1[2] = {first[0], first[1]};
+  CurvePlace start{0, 0};
+  if (startPair) {
+    if (!walkCurveForward(segs, 0, 0, startPair[0], cut1, &start)) return nothing(true, false);
+    // The base walk starts at the flattened point after the cut's place. A
+    // figure whose curve flattens into pieces too long for that walk (a
+    // straight one is a single piece) counts the rest of the cut piece
+    // instead of losing its decoration.
+    double base[2] = {cut1[0], cut1[1]};
+    const double d = startPair[1] - startPair[0];
+    if (d != 0 && !walkCurveForward(segs, start.seg, start.piece + 1, d, base, nullptr)) {
+      const CurveSegment& s = segs[static_cast<size_t>(start.seg)];
+      const double* a = s.at(static_cast<uint32_t>(start.piece));
+      const double* b = s.at(static_cast<uint32_t>(start.piece) + 1);
+      const double rest = std::hypot(b[0] - cut1[0], b[1] - cut1[1]);
+      if (d <= rest) {
+        beyond(cut1, a, b, d, base);
+      } else if (!walkCurveForward(segs, start.seg, start.piece + 1, d - rest, base, nullptr)) {
+        return nothing(true, false);
+      }
+    }
+    if (startBase) startBase[0] = base[0], startBase[1] = base[1];
+  }
+  // End side: the cut takes the place of the later point of its piece; with
+  // the start cut in the last segment both walks stay behind it.
+  const CurveSegment& tail = segs[static_cast<size_t>(lastSeg)];
+  double cut2[2] = {last[0], last[1]};
+  CurvePlace end{lastSeg, static_cast<int32_t>(tail.points()) - 2};
+  const bool startInLast = start.seg == lastSeg;
+  const int32_t lowSeg = startInLast ? lastSeg : 0;
+  const int32_t lowPiece = startInLast ? start.piece : 0;
+  const double* lowStart = startInLast && startPair ? cut1 : nullptr;
+  if (endPair) {
+    if (!walkCurveBackward(segs, lastSeg, static_cast<int32_t>(tail.points()) - 1, endPair[0],
+                           lowSeg, lowPiece, lowStart, cut2, &end)) {
+      return nothing(false, true);
+    }
+    // The base walk starts at the flattened point before the cut's place
+    // (the same fallback as at the start).
+    double base[2] = {cut2[0], cut2[1]};
+    const double d = endPair[1] - endPair[0];
+    if (d != 0 && !walkCurveBackward(segs, end.seg, end.piece, d, lowSeg, lowPiece, lowStart,
+                                     base, nullptr)) {
+      const CurveSegment& s = segs[static_cast<size_t>(end.seg)];
+      const double* b = s.at(static_cast<uint32_t>(end.piece) + 1);
+      const double* a = (end.seg == lowSeg && end.piece == lowPiece && lowStart)
+                            ? lowStart
+                            : s.at(static_cast<uint32_t>(end.piece));
+      const double rest = std::hypot(a[0] - cut2[0], a[1] - cut2[1]);
+      if (d <= rest) {
+        beyond(cut2, b, a, d, base);
+      } else if (!walkCurveBackward(segs, end.seg, end.piece, d - rest, lowSeg, lowPiece,
+                                    lowStart, base, nullptr)) {
+        return nothing(false, true);
+      }
+    }
+    if (endBase) endBase[0] = base[0], endBase[1] = base[1];
+  }
+  // Cuts that cross draw nothing.
+  if (end.seg < start.seg) return 0;
+  if (end.seg == start.seg && startPair && endPair && startPair[0] != 0 && endPair[0] != 0 &&
+      end.piece + 1 <= start.piece) {
+    return 0;
+  }
+
+  path.move_to(cut1[0], cut1[1]);
+  if (start.seg == end.seg) {
+    const CurveSegment& s = segs[static_cast<size_t>(start.seg)];
+    for (int32_t j = start.piece + 1; j <= end.piece; ++j) {
+      path.line_to(s.at(static_cast<uint32_t>(j))[0], s.at(static_cast<uint32_t>(j))[1]);
+    }
+  } else {
+    const CurveSegment& s1 = segs[static_cast<size_t>(start.seg)];
+    for (uint32_t j = static_cast<uint32_t>(start.piece) + 1; j < s1.points(); ++j) {
+      path.line_to(s1.at(j)[0], s1.at(j)[1]);
+    }
+    for (int32_t k = start.seg + 1; k < end.seg; ++k) {
+      const CurveSegment& s = segs[static_cast<size_t>(k)];
+      path.curve4(s.p[1][0], s.p[1][1], s.p[2][0], s.p[2][1], s.p[3][0], s.p[3][1]);
+    }
+    const CurveSegment& s2 = segs[static_cast<size_t>(end.seg)];
+    for (int32_t j = 0; j <= end.piece; ++j) {
+      path.line_to(s2.at(static_cast<uint32_t>(j))[0], s2.at(static_cast<uint32_t>(j))[1]);
+    }
+  }
+  path.line_to(cut2[0], cut2[1]);
+  return 1;
+}
+
 int32_t KrOutlineBuilder::shortenSegment(const double* from, const double* to,
                                          double* startDistance, double* endDistance,
                                          double* outStart, double* outEnd) {

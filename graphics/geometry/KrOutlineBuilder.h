@@ -46,6 +46,16 @@ class KrOutlineBuilder {
   static int32_t addFloatFigureEnds(agg::path_storage& path, const double* xy, uint32_t count,
                                     const double* firstPair, const double* lastPair,
                                     double* firstBase, double* lastBase);
+  // A poly-Bezier shortened at its ends for line-end decorations. endPair
+  // (shortening, base distance) belongs to the decoration at the figure's
+  // last point, startPair to the one at its first point; the base points go
+  // to endBase / startBase. The cut segments are emitted as their flattened
+  // pieces, the segments between them whole. With a current point the
+  // figure starts there and the current point becomes the last point. 0 when
+  // the figure is too short for its shortenings (nothing emitted), else 1.
+  static int32_t addBezierEnds(agg::path_storage& path, const KrPoint* points, uint32_t count,
+                               const double* endPair, const double* startPair, double* endBase,
+                               double* startBase, double* current);
   // 2 points: a line (1); more: closed (2) unless every point lies on one
   // horizontal or vertical line or the figure turns only once (open, 0 or 1).
   static int32_t addFillPolygon(agg::path_storage& path, const KrPoint* points, uint32_t count,

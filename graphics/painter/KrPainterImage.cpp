@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "common/geometry/KrBitmap.h"
 #include "graphics/fills/KrFillBand.h"
 #include "graphics/fills/KrFillJob.h"
 #include "graphics/fills/KrFillPipeline.h"
@@ -306,8 +307,9 @@ bool KrPainter::blitImage(int32_t dx32, int32_t dy32, int32_t dw32, int32_t dh32
     // Source view over the packed bitmap (pixels from the caller when given).
     const auto* base = reinterpret_cast<const uint8_t*>(bitmap);
     const uint8_t* pixels = m_pBlitBits != nullptr ? m_pBlitBits : base + pixelOffset(bitmap);
-    const int64_t rowBytes = (static_cast<int64_t>(depth) * imageW + 7) / 8;
-    if (rowBytes > INT32_MAX / 2) return false;
+    // Whole-byte rows, or the row size of a record attached to the header.
+    const int64_t rowBytes = KrBitmap::bytesPerLine(bitmap, 8);
+    if (rowBytes <= 0 || rowBytes > INT32_MAX / 2) return false;
     const int32_t colours = paletteEntries(bitmap);
     KrImageView view;
     view.init(const_cast<uint8_t*>(pixels), imageW, imageH,
@@ -418,8 +420,8 @@ void KrPainter::fillRectWithImage(const KrBitmapInfoHeader* packed, const KrRect
     // The tiles stay upright, aligned to the rotated outline's bounds.
     if (m_nRotation != 0) rotatedBounds(&x1, &y1, &x2, &y2, m_nRotation);
     const auto* base = reinterpret_cast<const uint8_t*>(packed);
-    const int64_t rowBytes = (static_cast<int64_t>(depth) * imageW + 7) / 8;
-    if (rowBytes > INT32_MAX / 2) {
+    const int64_t rowBytes = KrBitmap::bytesPerLine(packed, 8);
+    if (rowBytes <= 0 || rowBytes > INT32_MAX / 2) {
       ras.reset();
       return;
     }

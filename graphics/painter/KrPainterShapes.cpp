@@ -281,6 +281,37 @@ bool KrPainter::fillUprightRect(int32_t l, int32_t t, int32_t r, int32_t b,
   return true;
 }
 
+namespace {
+
+// Compound records on the engine heap, freed on every way out.
+struct CompoundRecords {
+  double* records = nullptr;
+  int32_t count = 0;
+  ~CompoundRecords() { KrFree(records); }
+};
+
+// The pen's dash pairs scaled by a compound stroke's radius ratio, so that
+// the dashes of parallel curves stay radially aligned.
+void scaledDashes(const DashArray& from, double ratio, DashArray& out) {
+  if (from.pairs == nullptr || from.count <= 0) return;
+  out.pairs = static_cast<double*>(KrMalloc(static_cast<int32_t>(sizeof(double)) * 2 * from.count));
+  if (out.pairs == nullptr) return;  // degrades to a solid stroke
+  out.count = from.count;
+  for (int32_t i = 0; i < 2 * from.count; ++i) out.pairs[i] = from.pairs[i] * ratio;
+}
+
+// Stroke parameters of one compound record: its width, butt caps, the
+// pen's join with the miter-limit rule.
+KrStrokeParams compoundStroke(const KrStrokeParams& pen, double width) {
+  KrStrokeParams p = pen;
+  p.width = width;
+  p.cap = 0;
+  p.miterLimit = (p.join == 1 && width > 1) ? 10 : 2;
+  return p;
+}
+
+}  // namespace
+
 // --- slots 31-33: round rectangles -------------------------------------------------------------
 
 bool KrPainter::roundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cw, int32_t ch) {
@@ -351,12 +382,32 @@ bool KrPainter::roundRectBody(int32_t l, int32_t t, int32_t r, int32_t b, int32_
   } else {
     DashArray dashes;
     penDashes(this, true, dashes);
-    affordDashes(rr, dashes);
     KrStrokeParams params = KrPenStroke(this);
-    if (dashes.count > 0) {
-      params.cap = wideLineStyle() == 2 ? 2 : 0;
+    const uint8_t dashCap = wideLineStyle() == 2 ? 2 : 0;
+    // A compound pen strokes its parallel rounded rectangles, each with its
+    // own width; a single line (or records that cannot be had) one stroke.
+    CompoundRecords compound;
+    if (!m_bDraft && m_pPen->m_nCompound != 1) {
+      compound.records = compoundRoundRect(l, t, r, b, cw, ch);
+      if (compound.records) compound.count = compoundCount(m_pPen->m_nCompound);
     }
-    KrStrokeOutline(this, rr, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+    if (compound.count > 0) {
+      for (int32_t i = 0; i < compound.count; ++i) {
+        const double* rec = compound.records + 7 * i;
+        agg::rounded_rect part(rec[0], rec[1], rec[2], rec[3], 0);
+        part.radius(std::abs(KrPoint::truncate(rec[5]) / 2), std::abs(KrPoint::truncate(rec[6]) / 2));
+        DashArray own;
+        scaledDashes(dashes, 1.0, own);
+        affordDashes(part, own);
+        KrStrokeParams partParams = compoundStroke(params, rec[4]);
+        if (own.count > 0) partParams.cap = dashCap;
+        KrStrokeOutline(this, part, m_shapeMatrix, own.pairs, own.count, partParams, false);
+      }
+    } else {
+      affordDashes(rr, dashes);
+      if (dashes.count > 0) params.cap = dashCap;
+      KrStrokeOutline(this, rr, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+    }
   }
   Box penBox;
   bool hasBox = gradientPenBox(this, rr, &penBox);
@@ -417,36 +468,6 @@ bool KrPainter::fillEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   });
 }
 
-namespace {
-
-// Compound records on the engine heap, freed on every way out.
-struct CompoundRecords {
-  double* records = nullptr;
-  int32_t count = 0;
-  ~CompoundRecords() { KrFree(records); }
-};
-
-// The pen's dash pairs scaled by a compound stroke's radius ratio, so that
-// the dashes of parallel curves stay radially aligned.
-void scaledDashes(const DashArray& from, double ratio, DashArray& out) {
-  if (from.pairs == nullptr || from.count <= 0) return;
-  out.pairs = static_cast<double*>(KrMalloc(static_cast<int32_t>(sizeof(double)) * 2 * from.count));
-  if (out.pairs == nullptr) return;  // degrades to a solid stroke
-  out.count = from.count;
-  for (int32_t i = 0; i < 2 * from.count; ++i) out.pairs[i] = from.pairs[i] * ratio;
-}
-
-// Stroke parameters of one compound record: its width, butt caps, the
-// pen's join with the miter-limit rule.
-KrStrokeParams compoundStroke(const KrStrokeParams& pen, double width) {
-  KrStrokeParams p = pen;
-  p.width = width;
-  p.cap = 0;
-  p.miterLimit = (p.join == 1 && width > 1) ? 10 : 2;
-  return p;
-}
-
-}  // namespace
 
 bool KrPainter::ellipseBody(int32_t l, int32_t t, int32_t r, int32_t b, bool fill) {
   syncRaster();
@@ -771,6 +792,7 @@ bool KrPainter::framePolyPolygon(const KrPoint* points, const uint16_t* counts, 
 bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill, bool fromCurrent) {
   syncRaster();
   double cur[2] = {m_dCurX, m_dCurY};
+  const double start[2] = {m_dCurX, m_dCurY};
   agg::path_storage path;
   KrRect bounds;
   KrOutlineBuilder::addPolyBezier(path, points, count, &bounds, fromCurrent ? cur : nullptr);
@@ -787,32 +809,31 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
   LineEndPlacement place;
   bool shortened = false;
   if (le.useStart || le.useEnd) {
-    // The curve is flattened and shortened like a polyline at its ends.
-    uint32_t n = 0;
-    double* xy = KrOutlineBuilder::flattenBezier(points, count, fromCurrent ? cur : nullptr, &n);
-    if (xy != nullptr && n >= 2) {
-      place.useStart = le.useStart;
-      place.useEnd = le.useEnd;
-      place.first[0] = xy[0];
-      place.first[1] = xy[1];
-      place.last[0] = xy[2 * n - 2];
-      place.last[1] = xy[2 * n - 1];
-      int32_t ok = KrOutlineBuilder::addFloatFigureEnds(
-          stroked, xy, n, le.useEnd ? le.end : nullptr, le.useStart ? le.start : nullptr,
-          place.firstBase, place.lastBase);
-      KrFree(xy);
-      if (!ok) {
-        m_raster.m_rasterizer.reset();
-        if (fromCurrent) {
-          m_dCurX = cur[0];
-          m_dCurY = cur[1];
-        }
-        return true;
+    // The curve is shortened at its ends: the cut segments flattened, the
+    // segments between them whole. It starts at the current point as it was
+    // before the figure moved it.
+    place.useStart = le.useStart;
+    place.useEnd = le.useEnd;
+    place.first[0] = fromCurrent ? start[0] : points[0].x;
+    place.first[1] = fromCurrent ? start[1] : points[0].y;
+    place.last[0] = points[count - 1].x;
+    place.last[1] = points[count - 1].y;
+    double from[2] = {start[0], start[1]};
+    agg::path_storage cut;
+    if (!KrOutlineBuilder::addBezierEnds(cut, points, count, le.useStart ? le.start : nullptr,
+                                         le.useEnd ? le.end : nullptr, place.lastBase,
+                                         place.firstBase, fromCurrent ? from : nullptr)) {
+      m_raster.m_rasterizer.reset();
+      if (fromCurrent) {
+        m_dCurX = cur[0];
+        m_dCurY = cur[1];
       }
-      shortened = true;
-    } else {
-      KrFree(xy);
+      return true;
     }
+    // The whole segments between the cuts are stroked as the curve is.
+    agg::conv_curve<agg::path_storage> cutCurve(cut);
+    stroked.concat_path(cutCurve, 0);
+    shortened = true;
   }
   if (fromCurrent) {
     m_dCurX = cur[0];
@@ -1175,7 +1196,37 @@ void KrPainter::drawRectOutline(int32_t l, int32_t t, int32_t r, int32_t b, uint
       affordDashes(path, dashes);
       KrStrokeParams params = KrPenStroke(this);
       params.cap = 0;
-      KrStrokePath(this, path, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+      // A compound pen strokes its parallel rectangles: a double line both
+      // as one path at the first record's width, the others one by one.
+      CompoundRecords compound;
+      if (!m_bDraft && m_pPen->m_nCompound != 1) {
+        compound.records = compoundRect(l, t, r, b);
+        if (compound.records) compound.count = compoundCount(m_pPen->m_nCompound);
+      }
+      if (compound.count > 0) {
+        const uint8_t kind = m_pPen->m_nCompound;
+        // Double and triple lines snap where their widths allow; thick-thin
+        // and thin-thick lines are never snapped.
+        auto strokeParts = [&](int32_t from, int32_t to) {
+          agg::path_storage parts;
+          for (int32_t i = from; i < to; ++i) {
+            const double* rec = compound.records + 5 * i;
+            KrOutlineBuilder::addRect(parts, rec[0], rec[1], rec[2], rec[3]);
+          }
+          const double width = compound.records[5 * from + 4];
+          KrStrokeParams p = compoundStroke(params, width);
+          const int32_t w = static_cast<int32_t>(width);
+          p.snap = (kind == 2 || kind == 5) && (std::fabs(width) <= 1 || (w == width && (w & 1)));
+          KrStrokePath(this, parts, m_shapeMatrix, dashes.pairs, dashes.count, p, false);
+        };
+        if (kind == 2) {
+          strokeParts(0, compound.count);
+        } else {
+          for (int32_t i = 0; i < compound.count; ++i) strokeParts(i, i + 1);
+        }
+      } else {
+        KrStrokePath(this, path, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
+      }
     }
     Box penBox;
     bool hasBox = !m_bDraft && m_pPen->m_nImageKind == 8;

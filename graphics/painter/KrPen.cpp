@@ -543,7 +543,11 @@ void KrPen::recolorTexture() {
 
 float KrPen::tipPoint(float x1, float y1, float x2, float y2, float* outX, float* outY) const {
   float a = std::atan2(-(y2 - y1), x2 - x1);
-  float d = static_cast<float>(m_nWidth);
+  // A textured stroke ends where its texture does: the tip lies half the
+  // texture's width beyond the last point, else half the pen's width.
+  int32_t textureWidth = 0, textureHeight = 0;
+  if (m_pTexture != nullptr) m_pTexture->size(&textureWidth, &textureHeight);
+  float d = static_cast<float>(m_pTexture != nullptr ? textureWidth : m_nWidth);
   *outX = (d * std::cos(a) + 2 * x2) / 2;
   *outY = (d * std::sin(-a) + 2 * y2) / 2;
   return 180.0f - a * 180.0f / 3.1415927410125732f;

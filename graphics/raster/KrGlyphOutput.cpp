@@ -128,7 +128,9 @@ void KrGlyphOutput::drawGlyphClipped(KrRasterContext& ctx, const KrClipRects::Re
       uint16_t& p = dst[xx];
       if (alphaKeep) {
         plane[xx] = static_cast<uint8_t>(a);
-        p = (xorMode && a == 255) ? static_cast<uint16_t>(p ^ S) : S;
+        // A set bit of a one-bit glyph is never partial: it XORs in mode 7
+        // whatever the painter's alpha.
+        p = (xorMode && (mono || a == 255)) ? static_cast<uint16_t>(p ^ S) : S;
         continue;
       }
       if (plane) plane[xx] = 255;

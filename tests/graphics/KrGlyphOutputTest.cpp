@@ -204,6 +204,17 @@ TEST_F(GlyphTest, AlphaPlaneModes) {
   EXPECT_EQ(m_target->maskBits()[0], 64);
   EXPECT_EQ(px(0, 0), 0xF800);  // full colour: the anti-aliasing is in the plane
   EXPECT_EQ(m_target->maskBits()[1], 255);
+  // A one-bit glyph in alpha-keep mode: the plane takes the painter's alpha
+  // and a set bit XORs in mix mode 7, also below full alpha.
+  std::vector<uint8_t> bit = {0x80};
+  const KrGlyphBitmap g1{1, 1, 0, 0, KrGlyphBitmap::kMono, bit.data()};
+  m_ctx->m_nConstantAlpha = 100;
+  m_ctx->m_nMixMode = W::kMixXor;
+  draw(g1, 5, 0, 0x0000FF);
+  EXPECT_EQ(m_target->maskBits()[5], 100);
+  EXPECT_EQ(px(5, 0), kBackground ^ 0xF800);
+  m_ctx->m_nMixMode = W::kMixCopy;
+  m_ctx->m_nConstantAlpha = 255;
   m_ctx->m_nFlags = KrRasterContext::kFlagAlphaMode;
   draw(g, 0, 1, 0x0000FF);
   EXPECT_EQ(m_target->maskBits()[64], 255);

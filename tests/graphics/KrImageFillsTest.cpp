@@ -7,6 +7,8 @@
 #include <agg_scanline_p.h>
 #include <gtest/gtest.h>
 
+#include "common/geometry/KrBitmap.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -1014,6 +1016,21 @@ TEST_F(FillDriverTest, FillRectWithImageRepeatsAtZoom) {
   const KrRect outside(100, 100, 120, 120);
   m_painter->fillRectWithImage(dib.header(), &outside, 100);
   EXPECT_EQ(changed(), before);
+}
+
+// An image whose header carries a row record is read at the record's row
+// size (here rows padded to 8 bytes for 3 pixels).
+TEST_F(FillDriverTest, FillRectWithImageReadsTheAttachedRowSize) {
+  const std::vector<uint16_t> padded = {0xF800, 0x07E0, 0x001F, 0, 0x1111, 0x2222, 0x3333, 0};
+  PackedDib dib(3, 2, 16, {}, rows565(padded));
+  KrBitmapRowRecord record{3, 2, 8, 16};
+  ASSERT_TRUE(KrBitmap::attach(dib.header(), &record));
+  m_painter->fillRectWithImage(dib.header(), nullptr, 100);
+  KrBitmap::detach(dib.header());
+  EXPECT_EQ(px(0, 0), 0xF800);
+  EXPECT_EQ(px(2, 0), 0x001F);
+  EXPECT_EQ(px(0, 1), 0x1111);
+  EXPECT_EQ(px(2, 1), 0x3333);
 }
 
 // Masks scaled for the blits go through the bitmap transformer's stretch

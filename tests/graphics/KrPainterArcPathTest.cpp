@@ -77,6 +77,31 @@ struct Record {
   ~Record() { KrFree(d); }
 };
 
+// A double-line pen of width 9 frames a rounded rectangle with two strokes of
+// width 3, 3 pixels outside and inside its edge, leaving the edge itself.
+TEST_F(ArcPathTest, CompoundRoundRectDrawsParallelStrokes) {
+  compoundPen(2, 9);
+  m_brush->setRGB(0, 0, 0);
+  m_brush->m_nKind = 0;
+  ASSERT_TRUE(m_painter->frameRoundRect(12, 12, 52, 40, 8, 8));
+  EXPECT_GE(maxRed(32, 9), 0x80);   // the outer stroke above the top edge
+  EXPECT_GE(maxRed(32, 15), 0x80);  // the inner one below it
+  EXPECT_EQ(px(32, 12), kBg);       // nothing on the edge
+  EXPECT_EQ(px(32, 26), kBg);
+}
+
+// The same for a rectangle: two strokes of width 3 on (7, 7, 53, 43) and
+// (13, 13, 47, 37); a thick-thin pen strokes its two records apart.
+TEST_F(ArcPathTest, CompoundRectangleDrawsParallelStrokes) {
+  compoundPen(2, 9);
+  ASSERT_TRUE(m_painter->frameRect(10, 10, 50, 40));
+  EXPECT_GE(maxRed(30, 7), 0x80);
+  EXPECT_GE(maxRed(30, 13), 0x80);
+  EXPECT_EQ(px(30, 10), kBg);
+  EXPECT_EQ(px(50, 25), kBg);
+  EXPECT_GE(maxRed(53, 25), 0x80);
+}
+
 TEST_F(ArcPathTest, CompoundGeometryByKind) {
   for (uint8_t kind : {1, 6}) {
     compoundPen(kind, 9);

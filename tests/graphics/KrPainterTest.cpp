@@ -17,6 +17,7 @@
 #include "graphics/raster/KrCellRasterizer.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
+#include "graphics/painter/KrStrokeServices.h"
 #include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
 #include "viewer/state/KrDocView.h"
@@ -371,6 +372,65 @@ TEST_F(PainterTest, LineEndArrowIsDrawnPastTheShortenedLine) {
     if (px(47, y) != kBg) ++rows;
   EXPECT_GT(rows, 2);
   EXPECT_EQ(px(10, 23), pack(kRed));
+}
+
+// A poly-Bezier drawn from the current point with a line end starts at that
+// point (the shortened figure once started at the curve's own end).
+TEST_F(PainterTest, BezierToWithLineEndStartsAtTheCurrentPoint) {
+  m_pen->setWidth(2);
+  m_pen->m_startEnd = {1, 1};
+  usePen();
+  m_painter->moveTo(5, 24);
+  const KrPoint curve[3] = {{20, 24}, {35, 24}, {50, 24}};
+  EXPECT_TRUE(m_painter->polyBezierTo(curve, 3));
+  EXPECT_EQ(px(10, 23), pack(kRed));
+  EXPECT_EQ(m_painter->m_dCurX, 50);
+  int rows = 0;
+  for (int y = 0; y < 48; ++y)
+    if (px(47, y) != kBg) ++rows;
+  EXPECT_GT(rows, 2);  // the arrow head
+}
+
+// The stroke services: a float polyline painted with the pen, a polyline
+// whose width follows its points, a path stroked at a width.
+TEST_F(PainterTest, StrokeServices) {
+  m_pen->setWidth(3);
+  usePen();
+  const KrPointF line[2] = {{5, 24}, {50, 24}};
+  EXPECT_FALSE(KrStrokeFloatPolyline(m_painter.get(), line, 1, nullptr));
+  const KrPointF down{0, 10};
+  EXPECT_TRUE(KrStrokeFloatPolyline(m_painter.get(), line, 2, &down));
+  EXPECT_EQ(px(20, 34), pack(kRed));
+  EXPECT_EQ(px(20, 24), kBg);
+  EXPECT_EQ(changedOutside(5, 32, 51, 37), 0);
+
+  fillAll(kBg);
+  const KrPointF three[3] = {{10, 24}, {30, 24}, {50, 24}};
+  const float widths[3] = {2, 12, 2};
+  EXPECT_TRUE(KrStrokeVariableWidth(m_painter.get(), three, widths, 3, nullptr));
+  EXPECT_EQ(px(29, 19), pack(kRed));  // 6 above the wide middle point
+  EXPECT_EQ(px(29, 28), pack(kRed));
+  EXPECT_EQ(px(12, 19), kBg);  // the thin start
+  EXPECT_EQ(px(48, 28), kBg);
+  EXPECT_EQ(px(12, 24), pack(kRed));
+
+  fillAll(kBg);
+  agg::path_storage path;
+  path.move_to(10, 10);
+  path.line_to(40, 10);
+  KrStrokePathWidth(m_painter.get(), path, 5);
+  agg::scanline_p8 sl;
+  m_painter->fillOutlineWith(&sl, 0, 0, 0, 0);
+  EXPECT_EQ(px(20, 8), pack(kRed));
+  EXPECT_EQ(px(20, 11), pack(kRed));
+  EXPECT_EQ(px(20, 13), kBg);
+
+  // No pen: nothing.
+  KrPen none(255, 1, kRed);
+  m_painter->selectPen(&none);
+  EXPECT_FALSE(KrStrokeFloatPolyline(m_painter.get(), line, 2, nullptr));
+  EXPECT_FALSE(KrStrokeVariableWidth(m_painter.get(), three, widths, 3, nullptr));
+  usePen();
 }
 
 // --- clipping -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "graphics/geometry/GfxObjList.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/sources/KrGradient.h"
+#include "graphics/painter/KrDeviceSettings.h"
 #include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
@@ -193,6 +194,27 @@ TEST_F(PenBrushTest, ImageBackedForms) {
   EXPECT_EQ(pen.m_nImageKind, 2u);  // unchanged
 }
 
+// The tip of an ink stroke lies half a width beyond its last point, the
+// texture's width when the pen has one; the answer is the stroke's heading.
+TEST_F(PenBrushTest, TipPointByTextureOrWidth) {
+  KrPen pen(1, 6, 0x000000);
+  float x = 0, y = 0;
+  EXPECT_FLOAT_EQ(pen.tipPoint(0, 0, 10, 0, &x, &y), 180.0f);
+  EXPECT_FLOAT_EQ(x, 13.0f);
+  EXPECT_FLOAT_EQ(y, 0.0f);
+  // Going down the page (y grows): a = -90 degrees.
+  EXPECT_NEAR(pen.tipPoint(5, 0, 5, 10, &x, &y), 270.0f, 1e-3);
+  EXPECT_NEAR(x, 5.0f, 1e-5);
+  EXPECT_NEAR(y, 13.0f, 1e-5);
+  // The nib refitted to width 4 is 5 pixels wide: the tip moves by 2.5.
+  ASSERT_TRUE(pen.setBuiltInTexture(0, 4, 0x0000FF));
+  int32_t w = 0, h = 0;
+  pen.m_pTexture->size(&w, &h);
+  ASSERT_EQ(w, 5);
+  pen.tipPoint(0, 0, 10, 0, &x, &y);
+  EXPECT_FLOAT_EQ(x, 12.5f);
+}
+
 // The ink texture's columns: alpha rising from the pen's own by 2W - 5c,
 // the leading columns dotted by the zoom's period.
 TEST_F(PenBrushTest, InkTextureColumns) {
@@ -292,3 +314,17 @@ TEST_F(PenBrushTest, CloneIsIndependentOfItsSource) {
 }
 
 }  // namespace
+
+// A device settings record starts at 300 by 300 dpi and 100 %.
+TEST_F(PenBrushTest, DeviceSettingsDefaults) {
+  struct Derived : KrDeviceSettings {
+    int32_t own = 7;
+  };
+  Derived d;
+  const KrDeviceSettings& s = d;
+  EXPECT_EQ(s.m_nResX, 300);
+  EXPECT_EQ(s.m_nResY, 300);
+  EXPECT_EQ(s.m_nZoom, 10000);
+  EXPECT_EQ(s.m_nWords[0] | s.m_nWords[1], 0);
+  for (uint8_t b : s.m_bytes) EXPECT_EQ(b, 0);
+}
