@@ -163,7 +163,7 @@ void vmlAppearance(const DocxShape& s, KrShape* shape) {
 }
 
 // A VML shadow (v:shadow on) as the shape's classic shadow: its kind,
-// colour (grey without one), opacity and offsets (2 points each way
+// colour (grey without one), highlight, opacity and offsets (2 points each way
 // without them).
 void vmlShadow(const DocxShape& s, KrShape* shape) {
   const VmlShadowAttrs* v = s.m_shadow.get();
@@ -176,6 +176,8 @@ void vmlShadow(const DocxShape& s, KrShape* shape) {
     if (v->type == kTypes[i]) shadow.m_nShadowType = i;
   }
   shadow.m_crColor = v->color.empty() ? 0x808080 : VmlParseColor(v->color.c_str()) & 0xFFFFFF;
+  // The highlight of double and embossed shadows: a light grey without one.
+  shadow.m_crBackColor = v->color2.empty() ? 0xBEBEBE : VmlParseColor(v->color2.c_str()) & 0xFFFFFF;
   shadow.m_nAlpha = 255;
   if (!v->opacity.empty()) {
     const double o = vmlFraction(v->opacity.c_str());

@@ -1336,12 +1336,16 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     const char* shadow;
     bool present;
     int32_t type, offsetX, offsetY, alpha;
-    uint32_t colour;
+    uint32_t colour, highlight;
   } shadows[] = {
-      {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00},
-      {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080},
-      {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080},
-      {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0},
+      {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00,
+       0xBEBEBE},
+      {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080, 0xBEBEBE},
+      {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080, 0xBEBEBE},
+      {"<v:shadow on=\"t\" type=\"double\" color2=\"#ffff00\"/>", true, 1, 25400, 25400, 255, 0x808080, 0x00FFFF},
+      {"<v:shadow on=\"t\" type=\"emboss\" color=\"navy\" color2=\"white\"/>", true, 5, 25400, 25400, 255, 0x800000,
+       0xFFFFFF},
+      {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0, 0},
   };
   for (const Shadow& c : shadows) {
     SCOPED_TRACE(c.shadow);
@@ -1360,6 +1364,7 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+    EXPECT_EQ(sh->m_crBackColor & 0xFFFFFF, c.highlight);
   }
 }
 
