@@ -743,7 +743,10 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
       out->depth = length(sp, "extrusionH", 0);
       out->z = sp->attrInt("z", 0) < -20116800 ? -20116800 : std::min<int64_t>(sp->attrInt("z", 0), 20116800);
       out->contourWidth = length(sp, "contourW", 0);
-      if (const char* m = sp->attr("prstMaterial")) out->material = ShapeMaterialFromName(m);
+      if (const char* m = sp->attr("prstMaterial")) {
+        // Files spell "plastic" in lower case; the material list has it with a capital.
+        out->material = ShapeMaterialFromName(std::strcmp(m, "plastic") == 0 ? "Plastic" : m);
+      }
       for (const auto& k : sp->children) {
         const char* kn = localName(k->node.name);
         Dml3D::Bevel* bevel = std::strcmp(kn, "bevelT") == 0   ? &out->top

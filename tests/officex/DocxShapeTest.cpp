@@ -1442,6 +1442,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     bool body;
     int32_t backDepth, bevelTop, camera;
     double rotX, rotY;
+    int32_t material = 0;
   } cases[] = {
       {"DrawingML extrusion, bevel, turned camera",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
@@ -1449,13 +1450,21 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
                       "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
                       "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
                       "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
-       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330},
+       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330, ShapeMaterialFromName("metal")},
       {"a flat front view", anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"orthographicFront\"/>"
                                            "<a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/>")),
        false, 0, 0, 0, 0, 0},
       {"hostile depth", anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
                                        "<a:sp3d extrusionH=\"99999999999999\" z=\"-99999999999\"/>")),
        true, 20116800, 0, ShapeCameraFromName("orthographicFront"), 0, 0},
+      {"plastic, as files spell it",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"plastic\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 10},
+      {"an unknown material",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"chrome\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0},
       {"VML extrusion", std::string("<w:r><w:pict ") + kNs +
                             "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" "
                             "backdepth=\"18pt\" rotationangle=\"-20,30fd\" color=\"#00ff00\" type=\"perspective\"/>"
@@ -1485,6 +1494,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     EXPECT_EQ(s->m_pExtrusionView->m_nCamera, c.camera);
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationX, c.rotX);
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationY, c.rotY);
+    EXPECT_EQ(s->m_pExtrusion->m_nMaterial, c.material);
   }
 }
 
