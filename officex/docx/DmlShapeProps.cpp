@@ -328,6 +328,20 @@ class PathBuilder {
   bool m_open = false;
 };
 
+// The colour of the first colour child of `holder` as written: the 3-D
+// body's extrusion and contour colours leave the element's transforms out.
+bool plainColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out) {
+  if (holder == nullptr) return false;
+  for (const auto& c : holder->children) {
+    if (!isColourName(localName(c->node.name))) continue;
+    DmlColor dml;
+    NodeElement element(c->node);
+    if (!dml.readColour(element.info())) return false;
+    return dml.resolve(theme, out);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DmlReadColourElement(const DocxDrawingNode& c, const DmlTheme* theme, uint32_t* out,
@@ -759,9 +773,9 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
           const char* prst = k->attr("prst");
           bevel->preset = ShapeBevelFromName(prst != nullptr ? prst : "circle");
         } else if (std::strcmp(kn, "extrusionClr") == 0) {
-          out->hasExtrusionColour = DmlReadColour(k.get(), theme, &out->extrusionColour);
+          out->hasExtrusionColour = plainColour(k.get(), theme, &out->extrusionColour);
         } else if (std::strcmp(kn, "contourClr") == 0) {
-          out->hasContourColour = DmlReadColour(k.get(), theme, &out->contourColour);
+          out->hasContourColour = plainColour(k.get(), theme, &out->contourColour);
         }
       }
     }

@@ -1443,6 +1443,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     int32_t backDepth, bevelTop, camera;
     double rotX, rotY;
     int32_t material = 0;
+    int32_t extrusionColour = 0xFCFCFC;
   } cases[] = {
       {"DrawingML extrusion, bevel, turned camera",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
@@ -1459,8 +1460,9 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
        true, 20116800, 0, ShapeCameraFromName("orthographicFront"), 0, 0},
       {"plastic, as files spell it",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
-                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"plastic\"/>")),
-       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 10},
+                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"plastic\"><a:extrusionClr><a:srgbClr val=\"204080\">"
+                      "<a:lumMod val=\"50000\"/></a:srgbClr></a:extrusionClr></a:sp3d>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 10, 0x804020},
       {"an unknown material",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
                       "<a:sp3d extrusionH=\"76200\" prstMaterial=\"chrome\"/>")),
@@ -1495,6 +1497,8 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationX, c.rotX);
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationY, c.rotY);
     EXPECT_EQ(s->m_pExtrusion->m_nMaterial, c.material);
+    // The side faces' colour as written: its transforms are not applied.
+    if (c.extrusionColour != 0xFCFCFC) EXPECT_EQ(s->m_pExtrusion->m_nExtrusionColor, c.extrusionColour);
   }
 }
 
