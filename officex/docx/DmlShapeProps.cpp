@@ -749,6 +749,12 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
           }
         } else if (std::strcmp(kn, "lightRig") == 0) {
           out->lightRig = ShapeLightRigFromName(k->attr("rig"));
+          static const char* const kDirections[] = {"b", "bl", "br", "l", "r", "t", "tl", "tr"};
+          const char* dir = k->attr("dir");
+          out->lightDirection = 0;
+          for (int32_t i = 0; dir != nullptr && i < 8; ++i) {
+            if (std::strcmp(dir, kDirections[i]) == 0) out->lightDirection = i + 1;
+          }
         }
       }
     } else if (std::strcmp(name, "sp3d") == 0) {
@@ -819,6 +825,7 @@ void DmlApply3D(const Dml3D& d, KrShape* shape) {
   }
   if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
   if (d.lightRig > 0) v.m_nLightRig = d.lightRig;
+  if (d.lightDirection >= 0) v.m_nLightDirection = d.lightDirection;
   shape->ensureExtrusion();
 }
 

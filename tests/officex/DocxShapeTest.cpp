@@ -1444,6 +1444,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     double rotX, rotY;
     int32_t material = 0;
     int32_t extrusionColour = 0xFCFCFC;
+    int32_t lightDirection = 6;
   } cases[] = {
       {"DrawingML extrusion, bevel, turned camera",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
@@ -1451,7 +1452,18 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
                       "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
                       "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
                       "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
-       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330, ShapeMaterialFromName("metal")},
+       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330, ShapeMaterialFromName("metal"), 0xFCFCFC,
+       6},
+      {"a light from the bottom left",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"bl\"/>"
+                      "</a:scene3d><a:sp3d extrusionH=\"76200\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0, 0xFCFCFC, 2},
+      {"a light of an unknown direction",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"up\"/>"
+                      "</a:scene3d><a:sp3d extrusionH=\"76200\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0, 0xFCFCFC, 0},
       {"a flat front view", anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"orthographicFront\"/>"
                                            "<a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/>")),
        false, 0, 0, 0, 0, 0},
@@ -1499,6 +1511,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     EXPECT_EQ(s->m_pExtrusion->m_nMaterial, c.material);
     // The side faces' colour as written: its transforms are not applied.
     if (c.extrusionColour != 0xFCFCFC) EXPECT_EQ(s->m_pExtrusion->m_nExtrusionColor, c.extrusionColour);
+    EXPECT_EQ(s->m_pExtrusionView->m_nLightDirection, c.lightDirection);
   }
 }
 
