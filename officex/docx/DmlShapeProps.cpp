@@ -819,9 +819,12 @@ void DmlApply3D(const Dml3D& d, KrShape* shape) {
   // A body without a known camera is seen from the front.
   v.m_nCamera = d.camera > 0 ? d.camera : ShapeCameraFromName("orthographicFront");
   if (d.hasRotation) {
-    v.m_dRotationX = d.latitude;
+    // The model turns the other way about the horizontal axis and in the
+    // picture plane: latitude and revolution come in negated, as presentations
+    // bring them in.
+    v.m_dRotationX = -d.latitude;
     v.m_dRotationY = d.longitude;
-    v.m_dRotationZ = d.revolution;
+    v.m_dRotationZ = -d.revolution;
   }
   if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
   if (d.lightRig > 0) v.m_nLightRig = d.lightRig;

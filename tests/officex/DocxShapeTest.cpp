@@ -1452,7 +1452,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
                       "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
                       "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
                       "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
-       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330, ShapeMaterialFromName("metal"), 0xFCFCFC,
+       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), -20, 330, ShapeMaterialFromName("metal"), 0xFCFCFC,
        6},
       {"a light from the bottom left",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
