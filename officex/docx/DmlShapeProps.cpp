@@ -755,6 +755,13 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
           for (int32_t i = 0; dir != nullptr && i < 8; ++i) {
             if (std::strcmp(dir, kDirections[i]) == 0) out->lightDirection = i + 1;
           }
+          for (const auto& r : k->children) {
+            if (std::strcmp(localName(r->node.name), "rot") != 0) continue;
+            out->hasLightRotation = true;
+            out->lightLatitude = degrees(r.get(), "lat");
+            out->lightLongitude = degrees(r.get(), "lon");
+            out->lightRevolution = degrees(r.get(), "rev");
+          }
         }
       }
     } else if (std::strcmp(name, "sp3d") == 0) {
@@ -829,6 +836,11 @@ void DmlApply3D(const Dml3D& d, KrShape* shape) {
   if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
   if (d.lightRig > 0) v.m_nLightRig = d.lightRig;
   if (d.lightDirection >= 0) v.m_nLightDirection = d.lightDirection;
+  if (d.hasLightRotation) {
+    v.m_dLightRotX = -d.lightLatitude;
+    v.m_dLightRotY = d.lightLongitude;
+    v.m_dLightRotZ = -d.lightRevolution;
+  }
   shape->ensureExtrusion();
 }
 

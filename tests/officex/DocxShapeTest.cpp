@@ -1456,7 +1456,7 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
        6},
       {"a light from the bottom left",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
-                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"bl\"/>"
+                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"bl\"><a:rot lat=\"0\" lon=\"0\" rev=\"2700000\"/></a:lightRig>"
                       "</a:scene3d><a:sp3d extrusionH=\"76200\"/>")),
        true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0, 0xFCFCFC, 2},
       {"a light of an unknown direction",
@@ -1512,6 +1512,8 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     // The side faces' colour as written: its transforms are not applied.
     if (c.extrusionColour != 0xFCFCFC) EXPECT_EQ(s->m_pExtrusion->m_nExtrusionColor, c.extrusionColour);
     EXPECT_EQ(s->m_pExtrusionView->m_nLightDirection, c.lightDirection);
+    // Only the bottom-left light is turned: 45 degrees the other way in the picture plane.
+    EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dLightRotZ, c.lightDirection == 2 ? -45.0 : 0.0);
   }
 }
 
