@@ -132,8 +132,6 @@ bool VmlShadowAttrs::read(const char** attributes) {
       ok = keep(name, value, 29, &type);
     else if (same(name, "color"))
       ok = keep(name, value, 49, &color);
-    else if (same(name, "color2"))
-      ok = keep(name, value, 49, &color2);
     else if (same(name, "offset"))
       offset = value;
     else if (same(name, "offset2"))

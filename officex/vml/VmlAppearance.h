@@ -48,8 +48,7 @@ struct VmlStrokeAttrs {
 };
 
 struct VmlShadowAttrs {
-  // color2: the highlight of double and embossed shadows.
-  std::string type, color, color2, offset, offset2, matrix, origin, opacity;
+  std::string type, color, offset, offset2, matrix, origin, opacity;
   uint8_t on = 0;
 
   bool read(const char** attributes);

@@ -1336,16 +1336,23 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     const char* shadow;
     bool present;
     int32_t type, offsetX, offsetY, alpha;
-    uint32_t colour, highlight;
+    uint32_t colour;
+    int32_t originX = 0, originY = 0, scaleXToX = 0, scaleYToY = 0, perspectiveX = 0;
   } shadows[] = {
-      {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00,
-       0xBEBEBE},
-      {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080, 0xBEBEBE},
-      {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080, 0xBEBEBE},
-      {"<v:shadow on=\"t\" type=\"double\" color2=\"#ffff00\"/>", true, 1, 25400, 25400, 255, 0x808080, 0x00FFFF},
-      {"<v:shadow on=\"t\" type=\"emboss\" color=\"navy\" color2=\"white\"/>", true, 5, 25400, 25400, 255, 0x800000,
-       0xFFFFFF},
-      {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0, 0},
+      {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00},
+      {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080},
+      {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080},
+      // The highlight is the light grey whatever color2 says.
+      {"<v:shadow on=\"t\" type=\"double\" color2=\"#ffff00\"/>", true, 1, 25400, 25400, 255, 0x808080},
+      {"<v:shadow on=\"t\" type=\"emboss\" color=\"navy\"/>", true, 5, 25400, 25400, 255, 0x800000},
+      // A mirrored perspective shadow: origin at the shape's bottom left.
+      {"<v:shadow on=\"t\" type=\"perspective\" origin=\"-.5,.5\" matrix=\",,,-1\"/>", true, 2, 25400, 25400, 255,
+       0x808080, -82062, 82062, 0, -164125, 0},
+      // Scales as 16.16 values and fractions, a perspective factor per EMU,
+      // an origin in percent of the 72-point width.
+      {"<v:shadow on=\"t\" type=\"perspective\" origin=\"50%,\" matrix=\"65536f,,,.5,.001\"/>", true, 2, 25400,
+       25400, 255, 0x808080, 720, 0, 164125, 82062, 41615},
+      {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0},
   };
   for (const Shadow& c : shadows) {
     SCOPED_TRACE(c.shadow);
@@ -1364,8 +1371,26 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
-    EXPECT_EQ(sh->m_crBackColor & 0xFFFFFF, c.highlight);
+    EXPECT_EQ(sh->m_crBackColor & 0xFFFFFF, 0xBEBEBEu);
+    EXPECT_EQ(sh->m_nOriginX, c.originX);
+    EXPECT_EQ(sh->m_nOriginY, c.originY);
+    EXPECT_EQ(sh->m_nScaleXToX, c.scaleXToX);
+    EXPECT_EQ(sh->m_nScaleYToY, c.scaleYToY);
+    EXPECT_EQ(sh->m_nPerspectiveX, c.perspectiveX);
   }
+
+  // WordArt casts no offset shadow unless the offset is written.
+  TearDown();
+  SetUp();
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:shape type=\"#_x0000_t136\" o:spt=\"136\" style=\"width:144pt;height:36pt\">"
+       "<v:shadow on=\"t\"/><v:textpath string=\"Art\"/></v:shape></w:pict></w:r></w:p>");
+  KrShape* art = shapeOf(onlyFrame());
+  ASSERT_NE(art, nullptr);
+  ASSERT_TRUE(art->isTextEffect());
+  ASSERT_NE(art->shadow(), nullptr);
+  EXPECT_EQ(art->shadow()->m_nOffsetX, 0);
+  EXPECT_EQ(art->shadow()->m_nOffsetY, 0);
 }
 
 TEST_F(DocxShapeTest, TextBoxBodiesSetDirectionAnchorAndInsets) {
