@@ -273,10 +273,15 @@ void vmlExtrusion(const DocxShape& s, KrShape* shape) {
   ShapeExtrusion& e = *shape->m_pExtrusion;
   ShapeExtrusionView& v = *shape->m_pExtrusionView;
   e.m_nFlags |= kExtrusionOn;
-  // Lengths in twips to EMU, at most 22 inches.
+  // Depths in EMU, at most 22 inches: a bare number is EMU already, a
+  // length with a unit is converted.
   auto emu = [](const std::string& text, int32_t fallback) {
     if (text.empty()) return fallback;
-    const int64_t twips = std::max(0, std::min(31680, vmlLength(text.c_str())));
+    const char* t = text.c_str();
+    if (text.find_first_not_of("0123456789.-+ ") == std::string::npos) {
+      return static_cast<int32_t>(std::max(0.0, std::min(20116800.0, vmlDecimal(t))));
+    }
+    const int64_t twips = std::max(0, std::min(31680, vmlLength(t)));
     return static_cast<int32_t>(twips * 635);
   };
   e.m_nBackDepth = emu(x->backDepth, e.m_nBackDepth);
@@ -286,13 +291,36 @@ void vmlExtrusion(const DocxShape& s, KrShape* shape) {
     v.m_dRotationX = vmlDegrees(x->rotationAngle.substr(0, comma));
     v.m_dRotationY = comma == std::string::npos ? 0.0 : vmlDegrees(x->rotationAngle.substr(comma + 1));
   }
+  // The whole part of a 16.16 value.
+  auto whole = [](const std::string& text) { return static_cast<double>(vmlInt(text.c_str()) >> 16); };
+  if (!x->specularity.empty()) e.m_dSpecularity = whole(x->specularity);
+  if (!x->diffusity.empty()) e.m_dDiffusity = whole(x->diffusity);
+  if (x->metal == "t" || x->metal == "true") e.m_bMetal = 1;
+  if (!x->brightness.empty()) v.m_dAmbient = vmlFraction(x->brightness.c_str());
+  if (!x->lightLevel.empty()) v.m_dKeyLightLevel = vmlFraction(x->lightLevel.c_str());
+  if (!x->lightLevel2.empty()) v.m_dFillLightLevel = vmlFraction(x->lightLevel2.c_str());
+  // "x,y" light positions; a leading comma sets y alone.
+  auto position = [](const std::string& text, int32_t* px, int32_t* py) {
+    if (text.empty()) return;
+    const size_t comma = text.find(',');
+    if (comma != 0) *px = vmlInt(text.substr(0, comma).c_str());
+    if (comma != std::string::npos) *py = vmlInt(text.substr(comma + 1).c_str());
+  };
+  position(x->lightPosition, &v.m_nKeyLightX, &v.m_nKeyLightY);
+  position(x->lightPosition2, &v.m_nFillLightX, &v.m_nFillLightY);
+  if (x->render == "fullRender") v.m_nRenderMode = 0;
+  if (x->render == "wireFrame") v.m_nRenderMode = 1;
+  if (x->render == "boundingCube") v.m_nRenderMode = 2;
   if (!x->color.empty()) {
-    e.m_nExtrusionColor = static_cast<int32_t>(VmlParseColor(x->color.c_str()) & 0xFFFFFF);
+    e.m_nExtrusionColor = static_cast<int32_t>(VmlParseRelativeColor(x->color.c_str(), 0) & 0xFFFFFF);
     e.m_nFlags |= 2u | (2u << 16);
   }
   if (!x->skewAngle.empty()) v.m_dSkewAngle = vmlDegrees(x->skewAngle);
   if (!x->skewAmount.empty()) v.m_nSkewAmount = std::max(0, std::min(100, vmlInt(x->skewAmount.c_str())));
-  if (x->type == "perspective") v.m_nStyleFlags &= ~4u;
+  if (x->type == "perspective") {
+    v.m_bParallel = 0;
+    v.m_nStyleFlags = 0x40000;
+  }
   if (!x->viewpoint.empty()) {
     int32_t p[3] = {v.m_nViewpointX, v.m_nViewpointY, v.m_nViewpointZ};
     size_t start = 0;

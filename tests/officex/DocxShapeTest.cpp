@@ -1540,6 +1540,36 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     // Only the bottom-left light is turned: 45 degrees the other way in the picture plane.
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dLightRotZ, c.lightDirection == 2 ? -45.0 : 0.0);
   }
+
+  // A VML body's surface, lights and projection; a bare depth is EMU.
+  TearDown();
+  SetUp();
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" backdepth=\"914400\" "
+       "specularity=\"80000f\" diffusity=\"131072f\" metal=\"t\" brightness=\"32768f\" lightlevel=\"65536f\" "
+       "lightlevel2=\".5\" lightposition=\"-50000,-50000\" lightposition2=\",25000\" render=\"wireFrame\" "
+       "type=\"perspective\" color=\"fill darken(128)\"/></v:rect></w:pict></w:r></w:p>");
+  KrShape* body = shapeOf(onlyFrame());
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->m_pExtrusion, nullptr);
+  ASSERT_NE(body->m_pExtrusionView, nullptr);
+  const ShapeExtrusion& e = *body->m_pExtrusion;
+  const ShapeExtrusionView& v = *body->m_pExtrusionView;
+  EXPECT_EQ(e.m_nBackDepth, 914400);
+  EXPECT_DOUBLE_EQ(e.m_dSpecularity, 1.0);
+  EXPECT_DOUBLE_EQ(e.m_dDiffusity, 2.0);
+  EXPECT_EQ(e.m_bMetal, 1);
+  EXPECT_EQ(e.m_nExtrusionColor, 0);  // relative to no colour: darkened black
+  EXPECT_DOUBLE_EQ(v.m_dAmbient, 0.5);
+  EXPECT_DOUBLE_EQ(v.m_dKeyLightLevel, 1.0);
+  EXPECT_DOUBLE_EQ(v.m_dFillLightLevel, 0.5);
+  EXPECT_EQ(v.m_nKeyLightX, -50000);
+  EXPECT_EQ(v.m_nKeyLightY, -50000);
+  EXPECT_EQ(v.m_nFillLightX, -50000);  // kept: only the second value was given
+  EXPECT_EQ(v.m_nFillLightY, 25000);
+  EXPECT_EQ(v.m_nRenderMode, 1);
+  EXPECT_EQ(v.m_bParallel, 0);
+  EXPECT_EQ(v.m_nStyleFlags, 0x40000u);
 }
 
 TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
