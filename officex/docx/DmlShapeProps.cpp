@@ -328,6 +328,20 @@ class PathBuilder {
   bool m_open = false;
 };
 
+// The colour of the first colour child of `holder` as written: the 3-D
+// body's extrusion and contour colours leave the element's transforms out.
+bool plainColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out) {
+  if (holder == nullptr) return false;
+  for (const auto& c : holder->children) {
+    if (!isColourName(localName(c->node.name))) continue;
+    DmlColor dml;
+    NodeElement element(c->node);
+    if (!dml.readColour(element.info())) return false;
+    return dml.resolve(theme, out);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DmlReadColourElement(const DocxDrawingNode& c, const DmlTheme* theme, uint32_t* out,
@@ -735,6 +749,19 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
           }
         } else if (std::strcmp(kn, "lightRig") == 0) {
           out->lightRig = ShapeLightRigFromName(k->attr("rig"));
+          static const char* const kDirections[] = {"b", "bl", "br", "l", "r", "t", "tl", "tr"};
+          const char* dir = k->attr("dir");
+          out->lightDirection = 0;
+          for (int32_t i = 0; dir != nullptr && i < 8; ++i) {
+            if (std::strcmp(dir, kDirections[i]) == 0) out->lightDirection = i + 1;
+          }
+          for (const auto& r : k->children) {
+            if (std::strcmp(localName(r->node.name), "rot") != 0) continue;
+            out->hasLightRotation = true;
+            out->lightLatitude = degrees(r.get(), "lat");
+            out->lightLongitude = degrees(r.get(), "lon");
+            out->lightRevolution = degrees(r.get(), "rev");
+          }
         }
       }
     } else if (std::strcmp(name, "sp3d") == 0) {
@@ -743,7 +770,10 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
       out->depth = length(sp, "extrusionH", 0);
       out->z = sp->attrInt("z", 0) < -20116800 ? -20116800 : std::min<int64_t>(sp->attrInt("z", 0), 20116800);
       out->contourWidth = length(sp, "contourW", 0);
-      if (const char* m = sp->attr("prstMaterial")) out->material = ShapeMaterialFromName(m);
+      if (const char* m = sp->attr("prstMaterial")) {
+        // Files spell "plastic" in lower case; the material list has it with a capital.
+        out->material = ShapeMaterialFromName(std::strcmp(m, "plastic") == 0 ? "Plastic" : m);
+      }
       for (const auto& k : sp->children) {
         const char* kn = localName(k->node.name);
         Dml3D::Bevel* bevel = std::strcmp(kn, "bevelT") == 0   ? &out->top
@@ -756,9 +786,9 @@ void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out)
           const char* prst = k->attr("prst");
           bevel->preset = ShapeBevelFromName(prst != nullptr ? prst : "circle");
         } else if (std::strcmp(kn, "extrusionClr") == 0) {
-          out->hasExtrusionColour = DmlReadColour(k.get(), theme, &out->extrusionColour);
+          out->hasExtrusionColour = plainColour(k.get(), theme, &out->extrusionColour);
         } else if (std::strcmp(kn, "contourClr") == 0) {
-          out->hasContourColour = DmlReadColour(k.get(), theme, &out->contourColour);
+          out->hasContourColour = plainColour(k.get(), theme, &out->contourColour);
         }
       }
     }
@@ -796,12 +826,21 @@ void DmlApply3D(const Dml3D& d, KrShape* shape) {
   // A body without a known camera is seen from the front.
   v.m_nCamera = d.camera > 0 ? d.camera : ShapeCameraFromName("orthographicFront");
   if (d.hasRotation) {
-    v.m_dRotationX = d.latitude;
+    // The model turns the other way about the horizontal axis and in the
+    // picture plane: latitude and revolution come in negated, as presentations
+    // bring them in.
+    v.m_dRotationX = -d.latitude;
     v.m_dRotationY = d.longitude;
-    v.m_dRotationZ = d.revolution;
+    v.m_dRotationZ = -d.revolution;
   }
   if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
   if (d.lightRig > 0) v.m_nLightRig = d.lightRig;
+  if (d.lightDirection >= 0) v.m_nLightDirection = d.lightDirection;
+  if (d.hasLightRotation) {
+    v.m_dLightRotX = -d.lightLatitude;
+    v.m_dLightRotY = d.lightLongitude;
+    v.m_dLightRotZ = -d.lightRevolution;
+  }
   shape->ensureExtrusion();
 }
 

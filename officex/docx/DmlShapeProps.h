@@ -79,6 +79,11 @@ struct Dml3D {
   double latitude = 0, longitude = 0, revolution = 0;  // degrees
   int32_t fieldOfView = 0;                              // degrees
   int32_t lightRig = 0;
+  // The light rig's direction: 1 b, 2 bl, 3 br, 4 l, 5 r, 6 t, 7 tl, 8 tr,
+  // 0 an unknown code; -1 without a light rig.
+  int32_t lightDirection = -1;
+  bool hasLightRotation = false;
+  double lightLatitude = 0, lightLongitude = 0, lightRevolution = 0;  // degrees
 
   // Whether the shape shows a body or a turned view.
   bool shows() const {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <new>
 
 #include "common/context/KrHeap.h"
@@ -162,9 +163,39 @@ void vmlAppearance(const DocxShape& s, KrShape* shape) {
   }
 }
 
+// One value of a VML shadow's matrix or origin in the model's units (1.0 is
+// 65,536 x 1,440 / 575): a decimal is a fraction, a plain integer a 16.16
+// value already (an "f" value), a perspective factor without a unit a
+// fraction per EMU; points and percentages (of `base`) are lengths.
+int32_t vmlShadowValue(const std::string& text, bool perspective, int32_t base) {
+  if (text.empty()) return 0;
+  if (text.find_first_of("pt", 1) != std::string::npos) return vmlClamp(std::lround(vmlDecimal(text.c_str()) * 20));
+  if (text.find('%') != std::string::npos) {
+    return base > 0 ? vmlClamp(std::lround(vmlDecimal(text.c_str()) * base / 100.0)) : 0;
+  }
+  if (text.find('.') != std::string::npos) {
+    const double unit = perspective ? 65536.0 * 914400 / 1440 : 65536.0 * 1440 / 575;
+    return vmlClamp(std::lround(vmlDecimal(text.c_str()) * unit));
+  }
+  return vmlClamp(std::lround(static_cast<double>(vmlInt(text.c_str())) * 1440 / 575));
+}
+
+// The comma-separated parts of a VML list ("a,b", ",b": an empty part).
+std::vector<std::string> vmlParts(const std::string& text, size_t most) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (parts.size() < most) {
+    const size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return parts;
+}
+
 // A VML shadow (v:shadow on) as the shape's classic shadow: its kind,
-// colour (grey without one), opacity and offsets (2 points each way
-// without them).
+// colour (grey without one), the light grey highlight, opacity, offsets
+// (2 points each way without them, none for WordArt), origin and matrix.
 void vmlShadow(const DocxShape& s, KrShape* shape) {
   const VmlShadowAttrs* v = s.m_shadow.get();
   if (v == nullptr || v->on == 0) return;
@@ -176,17 +207,27 @@ void vmlShadow(const DocxShape& s, KrShape* shape) {
     if (v->type == kTypes[i]) shadow.m_nShadowType = i;
   }
   shadow.m_crColor = v->color.empty() ? 0x808080 : VmlParseColor(v->color.c_str()) & 0xFFFFFF;
+  // The highlight of double and embossed shadows.
+  shadow.m_crBackColor = 0xBEBEBE;
   shadow.m_nAlpha = 255;
   if (!v->opacity.empty()) {
     const double o = vmlFraction(v->opacity.c_str());
     shadow.m_nAlpha = o <= 0 ? 0 : o >= 1 ? 255 : static_cast<int32_t>(o * 255 + 0.5);
   }
-  // "x,y" lengths; a missing half is 0.
-  auto pair = [](const std::string& text, int32_t* x, int32_t* y) {
+  if (shape->isTextEffect()) shadow.m_nOffsetX = shadow.m_nOffsetY = 0;
+  const int32_t width = s.m_style != nullptr ? s.m_style->width : 0;
+  const int32_t height = s.m_style != nullptr ? s.m_style->height : 0;
+  // "x,y" lengths, percentages of the shape's width and height; a missing
+  // half is 0.
+  auto length = [](const std::string& text, int32_t base) {
+    if (text.find('%') != std::string::npos) return vmlShadowValue(text, false, base);
+    return vmlLength(text.c_str());
+  };
+  auto pair = [&](const std::string& text, int32_t* x, int32_t* y) {
     if (text.empty()) return false;
-    const size_t comma = text.find(',');
-    *x = vmlLength(text.substr(0, comma).c_str());
-    *y = comma == std::string::npos ? 0 : vmlLength(text.substr(comma + 1).c_str());
+    const std::vector<std::string> parts = vmlParts(text, 2);
+    *x = length(parts[0], width);
+    *y = parts.size() > 1 ? length(parts[1], height) : 0;
     return true;
   };
   int32_t x = 0, y = 0;
@@ -197,6 +238,20 @@ void vmlShadow(const DocxShape& s, KrShape* shape) {
   if (pair(v->offset2, &x, &y)) {
     shadow.m_nSecondOffsetX = std::max(-31680, std::min(31680, x));
     shadow.m_nSecondOffsetY = std::max(-31680, std::min(31680, y));
+  }
+  if (!v->origin.empty()) {
+    const std::vector<std::string> parts = vmlParts(v->origin, 2);
+    shadow.m_nOriginX = vmlShadowValue(parts[0], false, width);
+    shadow.m_nOriginY = parts.size() > 1 ? vmlShadowValue(parts[1], false, height) : 0;
+  }
+  if (v->matrix == ",,,-1") {
+    // The mirrored shadow's matrix, as written by its writer.
+    shadow.m_nScaleYToY = -164125;
+  } else if (!v->matrix.empty()) {
+    const std::vector<std::string> parts = vmlParts(v->matrix, 6);
+    int32_t* const fields[6] = {&shadow.m_nScaleXToX, &shadow.m_nScaleYToX,   &shadow.m_nScaleXToY,
+                                &shadow.m_nScaleYToY, &shadow.m_nPerspectiveX, &shadow.m_nPerspectiveY};
+    for (size_t i = 0; i < parts.size(); ++i) *fields[i] = vmlShadowValue(parts[i], i >= 4, 0);
   }
   shape->setShadow(shadow);
 }
@@ -218,10 +273,15 @@ void vmlExtrusion(const DocxShape& s, KrShape* shape) {
   ShapeExtrusion& e = *shape->m_pExtrusion;
   ShapeExtrusionView& v = *shape->m_pExtrusionView;
   e.m_nFlags |= kExtrusionOn;
-  // Lengths in twips to EMU, at most 22 inches.
+  // Depths in EMU, at most 22 inches: a bare number is EMU already, a
+  // length with a unit is converted.
   auto emu = [](const std::string& text, int32_t fallback) {
     if (text.empty()) return fallback;
-    const int64_t twips = std::max(0, std::min(31680, vmlLength(text.c_str())));
+    const char* t = text.c_str();
+    if (text.find_first_not_of("0123456789.-+ ") == std::string::npos) {
+      return static_cast<int32_t>(std::max(0.0, std::min(20116800.0, vmlDecimal(t))));
+    }
+    const int64_t twips = std::max(0, std::min(31680, vmlLength(t)));
     return static_cast<int32_t>(twips * 635);
   };
   e.m_nBackDepth = emu(x->backDepth, e.m_nBackDepth);
@@ -231,13 +291,36 @@ void vmlExtrusion(const DocxShape& s, KrShape* shape) {
     v.m_dRotationX = vmlDegrees(x->rotationAngle.substr(0, comma));
     v.m_dRotationY = comma == std::string::npos ? 0.0 : vmlDegrees(x->rotationAngle.substr(comma + 1));
   }
+  // The whole part of a 16.16 value.
+  auto whole = [](const std::string& text) { return static_cast<double>(vmlInt(text.c_str()) >> 16); };
+  if (!x->specularity.empty()) e.m_dSpecularity = whole(x->specularity);
+  if (!x->diffusity.empty()) e.m_dDiffusity = whole(x->diffusity);
+  if (x->metal == "t" || x->metal == "true") e.m_bMetal = 1;
+  if (!x->brightness.empty()) v.m_dAmbient = vmlFraction(x->brightness.c_str());
+  if (!x->lightLevel.empty()) v.m_dKeyLightLevel = vmlFraction(x->lightLevel.c_str());
+  if (!x->lightLevel2.empty()) v.m_dFillLightLevel = vmlFraction(x->lightLevel2.c_str());
+  // "x,y" light positions; a leading comma sets y alone.
+  auto position = [](const std::string& text, int32_t* px, int32_t* py) {
+    if (text.empty()) return;
+    const size_t comma = text.find(',');
+    if (comma != 0) *px = vmlInt(text.substr(0, comma).c_str());
+    if (comma != std::string::npos) *py = vmlInt(text.substr(comma + 1).c_str());
+  };
+  position(x->lightPosition, &v.m_nKeyLightX, &v.m_nKeyLightY);
+  position(x->lightPosition2, &v.m_nFillLightX, &v.m_nFillLightY);
+  if (x->render == "fullRender") v.m_nRenderMode = 0;
+  if (x->render == "wireFrame") v.m_nRenderMode = 1;
+  if (x->render == "boundingCube") v.m_nRenderMode = 2;
   if (!x->color.empty()) {
-    e.m_nExtrusionColor = static_cast<int32_t>(VmlParseColor(x->color.c_str()) & 0xFFFFFF);
+    e.m_nExtrusionColor = static_cast<int32_t>(VmlParseRelativeColor(x->color.c_str(), 0) & 0xFFFFFF);
     e.m_nFlags |= 2u | (2u << 16);
   }
   if (!x->skewAngle.empty()) v.m_dSkewAngle = vmlDegrees(x->skewAngle);
   if (!x->skewAmount.empty()) v.m_nSkewAmount = std::max(0, std::min(100, vmlInt(x->skewAmount.c_str())));
-  if (x->type == "perspective") v.m_nStyleFlags &= ~4u;
+  if (x->type == "perspective") {
+    v.m_bParallel = 0;
+    v.m_nStyleFlags = 0x40000;
+  }
   if (!x->viewpoint.empty()) {
     int32_t p[3] = {v.m_nViewpointX, v.m_nViewpointY, v.m_nViewpointZ};
     size_t start = 0;

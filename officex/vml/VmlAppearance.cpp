@@ -174,6 +174,24 @@ void VmlExtrusionAttrs::read(const char** attributes) {
       slot = &type;
     } else if (same(name, "viewpoint")) {
       slot = &viewpoint;
+    } else if (same(name, "specularity")) {
+      slot = &specularity;
+    } else if (same(name, "diffusity")) {
+      slot = &diffusity;
+    } else if (same(name, "metal")) {
+      slot = &metal;
+    } else if (same(name, "brightness")) {
+      slot = &brightness;
+    } else if (same(name, "lightlevel")) {
+      slot = &lightLevel;
+    } else if (same(name, "lightlevel2")) {
+      slot = &lightLevel2;
+    } else if (same(name, "lightposition")) {
+      slot = &lightPosition;
+    } else if (same(name, "lightposition2")) {
+      slot = &lightPosition2;
+    } else if (same(name, "render")) {
+      slot = &render;
     }
     if (slot != nullptr && std::strlen(value) <= 64) *slot = value;
   }

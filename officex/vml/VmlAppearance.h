@@ -58,6 +58,8 @@ struct VmlShadowAttrs {
 struct VmlExtrusionAttrs {
   uint8_t on = 0;
   std::string backDepth, foreDepth, rotationAngle, color, skewAngle, skewAmount, type, viewpoint;
+  std::string specularity, diffusity, metal, brightness, lightLevel, lightLevel2, lightPosition,
+      lightPosition2, render;
 
   void read(const char** attributes);
 };

@@ -1337,10 +1337,21 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     bool present;
     int32_t type, offsetX, offsetY, alpha;
     uint32_t colour;
+    int32_t originX = 0, originY = 0, scaleXToX = 0, scaleYToY = 0, perspectiveX = 0;
   } shadows[] = {
       {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00},
       {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080},
       {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080},
+      // The highlight is the light grey whatever color2 says.
+      {"<v:shadow on=\"t\" type=\"double\" color2=\"#ffff00\"/>", true, 1, 25400, 25400, 255, 0x808080},
+      {"<v:shadow on=\"t\" type=\"emboss\" color=\"navy\"/>", true, 5, 25400, 25400, 255, 0x800000},
+      // A mirrored perspective shadow: origin at the shape's bottom left.
+      {"<v:shadow on=\"t\" type=\"perspective\" origin=\"-.5,.5\" matrix=\",,,-1\"/>", true, 2, 25400, 25400, 255,
+       0x808080, -82062, 82062, 0, -164125, 0},
+      // Scales as 16.16 values and fractions, a perspective factor per EMU,
+      // an origin in percent of the 72-point width.
+      {"<v:shadow on=\"t\" type=\"perspective\" origin=\"50%,\" matrix=\"65536f,,,.5,.001\"/>", true, 2, 25400,
+       25400, 255, 0x808080, 720, 0, 164125, 82062, 41615},
       {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0},
   };
   for (const Shadow& c : shadows) {
@@ -1360,7 +1371,26 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+    EXPECT_EQ(sh->m_crBackColor & 0xFFFFFF, 0xBEBEBEu);
+    EXPECT_EQ(sh->m_nOriginX, c.originX);
+    EXPECT_EQ(sh->m_nOriginY, c.originY);
+    EXPECT_EQ(sh->m_nScaleXToX, c.scaleXToX);
+    EXPECT_EQ(sh->m_nScaleYToY, c.scaleYToY);
+    EXPECT_EQ(sh->m_nPerspectiveX, c.perspectiveX);
   }
+
+  // WordArt casts no offset shadow unless the offset is written.
+  TearDown();
+  SetUp();
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:shape type=\"#_x0000_t136\" o:spt=\"136\" style=\"width:144pt;height:36pt\">"
+       "<v:shadow on=\"t\"/><v:textpath string=\"Art\"/></v:shape></w:pict></w:r></w:p>");
+  KrShape* art = shapeOf(onlyFrame());
+  ASSERT_NE(art, nullptr);
+  ASSERT_TRUE(art->isTextEffect());
+  ASSERT_NE(art->shadow(), nullptr);
+  EXPECT_EQ(art->shadow()->m_nOffsetX, 0);
+  EXPECT_EQ(art->shadow()->m_nOffsetY, 0);
 }
 
 TEST_F(DocxShapeTest, TextBoxBodiesSetDirectionAnchorAndInsets) {
@@ -1437,6 +1467,9 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     bool body;
     int32_t backDepth, bevelTop, camera;
     double rotX, rotY;
+    int32_t material = 0;
+    int32_t extrusionColour = 0xFCFCFC;
+    int32_t lightDirection = 6;
   } cases[] = {
       {"DrawingML extrusion, bevel, turned camera",
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
@@ -1444,13 +1477,33 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
                       "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
                       "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
                       "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
-       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330},
+       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), -20, 330, ShapeMaterialFromName("metal"), 0xFCFCFC,
+       6},
+      {"a light from the bottom left",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"bl\"><a:rot lat=\"0\" lon=\"0\" rev=\"2700000\"/></a:lightRig>"
+                      "</a:scene3d><a:sp3d extrusionH=\"76200\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0, 0xFCFCFC, 2},
+      {"a light of an unknown direction",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"harsh\" dir=\"up\"/>"
+                      "</a:scene3d><a:sp3d extrusionH=\"76200\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0, 0xFCFCFC, 0},
       {"a flat front view", anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"orthographicFront\"/>"
                                            "<a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/>")),
        false, 0, 0, 0, 0, 0},
       {"hostile depth", anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
                                        "<a:sp3d extrusionH=\"99999999999999\" z=\"-99999999999\"/>")),
        true, 20116800, 0, ShapeCameraFromName("orthographicFront"), 0, 0},
+      {"plastic, as files spell it",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"plastic\"><a:extrusionClr><a:srgbClr val=\"204080\">"
+                      "<a:lumMod val=\"50000\"/></a:srgbClr></a:extrusionClr></a:sp3d>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 10, 0x804020},
+      {"an unknown material",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:sp3d extrusionH=\"76200\" prstMaterial=\"chrome\"/>")),
+       true, 76200, 0, ShapeCameraFromName("orthographicFront"), 0, 0, 0},
       {"VML extrusion", std::string("<w:r><w:pict ") + kNs +
                             "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" "
                             "backdepth=\"18pt\" rotationangle=\"-20,30fd\" color=\"#00ff00\" type=\"perspective\"/>"
@@ -1480,7 +1533,43 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     EXPECT_EQ(s->m_pExtrusionView->m_nCamera, c.camera);
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationX, c.rotX);
     EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationY, c.rotY);
+    EXPECT_EQ(s->m_pExtrusion->m_nMaterial, c.material);
+    // The side faces' colour as written: its transforms are not applied.
+    if (c.extrusionColour != 0xFCFCFC) EXPECT_EQ(s->m_pExtrusion->m_nExtrusionColor, c.extrusionColour);
+    EXPECT_EQ(s->m_pExtrusionView->m_nLightDirection, c.lightDirection);
+    // Only the bottom-left light is turned: 45 degrees the other way in the picture plane.
+    EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dLightRotZ, c.lightDirection == 2 ? -45.0 : 0.0);
   }
+
+  // A VML body's surface, lights and projection; a bare depth is EMU.
+  TearDown();
+  SetUp();
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" backdepth=\"914400\" "
+       "specularity=\"80000f\" diffusity=\"131072f\" metal=\"t\" brightness=\"32768f\" lightlevel=\"65536f\" "
+       "lightlevel2=\".5\" lightposition=\"-50000,-50000\" lightposition2=\",25000\" render=\"wireFrame\" "
+       "type=\"perspective\" color=\"fill darken(128)\"/></v:rect></w:pict></w:r></w:p>");
+  KrShape* body = shapeOf(onlyFrame());
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->m_pExtrusion, nullptr);
+  ASSERT_NE(body->m_pExtrusionView, nullptr);
+  const ShapeExtrusion& e = *body->m_pExtrusion;
+  const ShapeExtrusionView& v = *body->m_pExtrusionView;
+  EXPECT_EQ(e.m_nBackDepth, 914400);
+  EXPECT_DOUBLE_EQ(e.m_dSpecularity, 1.0);
+  EXPECT_DOUBLE_EQ(e.m_dDiffusity, 2.0);
+  EXPECT_EQ(e.m_bMetal, 1);
+  EXPECT_EQ(e.m_nExtrusionColor, 0);  // relative to no colour: darkened black
+  EXPECT_DOUBLE_EQ(v.m_dAmbient, 0.5);
+  EXPECT_DOUBLE_EQ(v.m_dKeyLightLevel, 1.0);
+  EXPECT_DOUBLE_EQ(v.m_dFillLightLevel, 0.5);
+  EXPECT_EQ(v.m_nKeyLightX, -50000);
+  EXPECT_EQ(v.m_nKeyLightY, -50000);
+  EXPECT_EQ(v.m_nFillLightX, -50000);  // kept: only the second value was given
+  EXPECT_EQ(v.m_nFillLightY, 25000);
+  EXPECT_EQ(v.m_nRenderMode, 1);
+  EXPECT_EQ(v.m_bParallel, 0);
+  EXPECT_EQ(v.m_nStyleFlags, 0x40000u);
 }
 
 TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
