@@ -281,7 +281,11 @@ void xlsSheet::shiftCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2
     }
   }
   xlsRefreshObjects(this);
-  if (wholeColumns || wholeRows) {
+  if (wholeColumns) {
+    // Text now stands in columns of other widths: the used rows are fitted
+    // again.
+    xlsNotifySheetChanged(this, false, true, true);
+  } else if (wholeRows) {
     xlsNotifySheetChanged(this, false, false, true);
   } else {
     xlsNotifySheetOperation(this);

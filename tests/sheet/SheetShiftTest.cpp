@@ -295,6 +295,24 @@ TEST_F(SheetShiftTest, MovedCellsLeaveTheRecordsTheyShared) {
   }
 }
 
+// Moving whole columns moves text between columns of other widths: the
+// heights of every used row are to be fitted again, and only theirs.
+TEST_F(SheetShiftTest, WholeColumnsMovedLeaveTheUsedRowsToFit) {
+  put(sheet, "B3", "x");
+  put(sheet, "D9", "y");
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert);
+    int32_t first = -1, last = -1;
+    sheet->takePendingRowHeights(&first, &last);
+    ASSERT_EQ(insert ? sheet->insertCells(at("A1"), xlsSheet::kWholeColumns)
+                     : sheet->deleteCells(at("A1"), xlsSheet::kWholeColumns),
+              1);
+    ASSERT_TRUE(sheet->takePendingRowHeights(&first, &last));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 8);
+  }
+}
+
 TEST_F(SheetShiftTest, InsertedCellsTakeTheFormatsOfTheLineBefore) {
   put(sheet, "B4", "x");
   put(sheet, "C4", "y");
