@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -789,6 +790,20 @@ TEST(Workbook, LoadStatus) {
     ASSERT_GT(book.getCount(), 0);
     EXPECT_EQ(book.getSheet(0)->loaded, 1);
     EXPECT_NE(book.getSheet(0)->getCell(0, 0), nullptr);
+    // The same stream opening with the BOF of a worksheet, or of another
+    // version, is no workbook: refused before anything is read.
+    std::string bytes = KrReadFile(corpus);
+    const size_t bof = bytes.find(std::string("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    ASSERT_NE(bof, std::string::npos);
+    for (const auto& [at, value] : {std::pair<size_t, char>{6, '\x10'}, {5, '\x07'}}) {
+      std::string patched = bytes;
+      patched[bof + at] = value;
+      xlsBook other(nullptr, false, false);
+      status = 99;
+      EXPECT_EQ(other.load(SheetKr(writeTemp("sheet_bof.xls", patched)), &status), -1) << at;
+      EXPECT_EQ(status, -4) << at;
+      EXPECT_EQ(other.loading, 0);
+    }
   }
 }
 
