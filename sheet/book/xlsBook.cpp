@@ -65,12 +65,25 @@ void xlsBookWindow::setSelected(int32_t i, bool flag) {
     if (!flag) return;
     selected_.resize(static_cast<size_t>(i) + 1, 0);
   }
-  selected_[static_cast<size_t>(i)] = flag ? 1 : 0;
+  const uint8_t value = flag ? 1 : 0;
+  if (selected_[static_cast<size_t>(i)] == value) return;
+  selected_[static_cast<size_t>(i)] = value;
+  tellListener();
 }
 
 void xlsBookWindow::selectOnly(int32_t i) {
-  for (uint8_t& s : selected_) s = 0;
-  setSelected(i, true);
+  bool changed = false;
+  for (size_t k = 0; k < selected_.size(); ++k) {
+    const uint8_t value = static_cast<int32_t>(k) == i ? 1 : 0;
+    if (selected_[k] != value) changed = true;
+    selected_[k] = value;
+  }
+  if (i >= static_cast<int32_t>(selected_.size())) {
+    selected_.resize(static_cast<size_t>(i) + 1, 0);
+    selected_[static_cast<size_t>(i)] = 1;
+    changed = true;
+  }
+  if (changed) tellListener();
 }
 
 int32_t xlsBookWindow::selectedCount() const {
@@ -87,6 +100,7 @@ void xlsBookWindow::onSheetRemoved(int32_t sheetCount) {
   setTabCount(sheetCount);
   if (activeSheet_ >= sheetCount) {
     activeSheet_ = sheetCount - 1;
+    tellListener();
     if (activeSheet_ >= 0) setSelected(activeSheet_, true);
   }
 }

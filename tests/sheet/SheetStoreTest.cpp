@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -1079,4 +1080,53 @@ TEST(RowColumnRecords, ShownAgainARunWithoutASizeTakesTheDefault) {
   list.setDefaultSize(400);
   EXPECT_EQ(list.sizeOrZero(2), 400);  // at the default now
   EXPECT_EQ(list.sizeOrZero(6), 600);
+}
+
+namespace {
+struct WindowNotices : xlsBookWindowListener {
+  std::vector<std::pair<int32_t, int32_t>> heard;
+  void bookWindowChanged(int32_t what, int32_t value) override { heard.emplace_back(what, value); }
+};
+}  // namespace
+
+// The workbook window tells its listener when a tab's selection or the
+// active sheet changes, and only then; a copy of another window keeps its
+// own listener.
+TEST(Workbook, WindowTellsItsListenerOfTabChanges) {
+  xlsBookWindow w;
+  w.reset();
+  WindowNotices notices;
+  w.setListener(&notices);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    size_t notices;
+  } steps[] = {
+      {"a tab selected", [&] { w.setSelected(2, true); }, 1},
+      {"the same again", [&] { w.setSelected(2, true); }, 0},
+      {"a flag cleared beyond the tabs", [&] { w.setSelected(9, false); }, 0},
+      {"one tab alone", [&] { w.selectOnly(1); }, 1},
+      {"the same tab alone again", [&] { w.selectOnly(1); }, 0},
+      {"the active sheet", [&] { w.setActiveSheet(1); }, 1},
+      {"the same active sheet", [&] { w.setActiveSheet(1); }, 0},
+      {"the active sheet, quietly", [&] { w.setActiveSheet(0, false); }, 0},
+      {"the active sheet's tab removed", [&] { w.setActiveSheet(3, false); w.onSheetRemoved(2); }, 1},
+  };
+  for (const auto& s : steps) {
+    notices.heard.clear();
+    s.act();
+    EXPECT_EQ(notices.heard.size(), s.notices) << s.what;
+    for (const auto& n : notices.heard) EXPECT_EQ(n, std::make_pair(2, 0)) << s.what;
+  }
+  EXPECT_EQ(w.getActiveSheet(), 1);
+  EXPECT_TRUE(w.isSelected(1));
+  xlsBookWindow other;
+  other.reset();
+  notices.heard.clear();
+  w.copyFrom(other);
+  w.setActiveSheet(4);
+  EXPECT_EQ(notices.heard.size(), 1u);
+  w.setListener(nullptr);
+  w.setActiveSheet(5);
+  EXPECT_EQ(notices.heard.size(), 1u);
 }
