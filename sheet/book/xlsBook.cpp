@@ -65,12 +65,25 @@ void xlsBookWindow::setSelected(int32_t i, bool flag) {
     if (!flag) return;
     selected_.resize(static_cast<size_t>(i) + 1, 0);
   }
-  selected_[static_cast<size_t>(i)] = flag ? 1 : 0;
+  const uint8_t value = flag ? 1 : 0;
+  if (selected_[static_cast<size_t>(i)] == value) return;
+  selected_[static_cast<size_t>(i)] = value;
+  tellListener();
 }
 
 void xlsBookWindow::selectOnly(int32_t i) {
-  for (uint8_t& s : selected_) s = 0;
-  setSelected(i, true);
+  bool changed = false;
+  for (size_t k = 0; k < selected_.size(); ++k) {
+    const uint8_t value = static_cast<int32_t>(k) == i ? 1 : 0;
+    if (selected_[k] != value) changed = true;
+    selected_[k] = value;
+  }
+  if (i >= static_cast<int32_t>(selected_.size())) {
+    selected_.resize(static_cast<size_t>(i) + 1, 0);
+    selected_[static_cast<size_t>(i)] = 1;
+    changed = true;
+  }
+  if (changed) tellListener();
 }
 
 int32_t xlsBookWindow::selectedCount() const {
@@ -87,6 +100,7 @@ void xlsBookWindow::onSheetRemoved(int32_t sheetCount) {
   setTabCount(sheetCount);
   if (activeSheet_ >= sheetCount) {
     activeSheet_ = sheetCount - 1;
+    tellListener();
     if (activeSheet_ >= 0) setSelected(activeSheet_, true);
   }
 }
@@ -631,9 +645,29 @@ int32_t xlsBook::load(const KrString& path, int32_t* status) {
     if (stream == nullptr) {
       *status = -4;
     } else {
-      uint8_t bof[6] = {0};
-      if (stream->read(bof, 6) == 6 && bof[0] == 0x09 && bof[1] == 0x08) biff8 = (bof[4] | (bof[5] << 8)) == 0x0600;
+      // The stream must open with the BOF of a workbook's globals: a short
+      // BOF is read as BIFF8; a full one gives version 0x0600 (BIFF8) or
+      // 0x0500 (BIFF5) and the globals' type 5. A BIFF8 globals BOF in a
+      // stream named "Book" is read as BIFF8, as its version says.
+      uint8_t bof[8] = {0};
+      const int32_t n = stream->read(bof, 8);
+      const int32_t length = bof[2] | (bof[3] << 8);
+      bool accepted = n >= 5 && bof[0] == 0x09 && bof[1] == 0x08 && bof[4] == 0;
+      if (accepted && length == 4) {
+        biff8 = true;
+      } else if (accepted && (length == 16 || length == 8) && n >= 8 && (bof[5] == 0x06 || bof[5] == 0x05) &&
+                 bof[6] == 0x05 && bof[7] == 0x00) {
+        biff8 = bof[5] == 0x06;
+      } else {
+        accepted = false;
+      }
       stream->seek(0);
+      if (!accepted) {
+        *status = -4;
+        file.close();
+        loading = 0;
+        return -1;
+      }
       clear();
       XlsImport reader(this, stream.get(), biff8);
       const int16_t version = reader.readWorkbookGlobals(status);

@@ -46,12 +46,31 @@ class xlsBookSet : public xlsCollection {
 };
 
 // The workbook window settings.
+// Hears that the tabs' selection or the active sheet of a workbook window
+// changed: (2, 0).
+class xlsBookWindowListener {
+ public:
+  virtual ~xlsBookWindowListener() = default;
+  virtual void bookWindowChanged(int32_t what, int32_t value) = 0;
+};
+
 class xlsBookWindow {
  public:
   void reset();
-  void copyFrom(const xlsBookWindow& o) { *this = o; }
+  // The settings of another window; this one keeps its listener.
+  void copyFrom(const xlsBookWindow& o) {
+    xlsBookWindowListener* listener = listener_;
+    *this = o;
+    listener_ = listener;
+  }
   int32_t getActiveSheet() const { return activeSheet_; }
-  void setActiveSheet(int32_t i) { activeSheet_ = i; }
+  void setActiveSheet(int32_t i, bool notify = true) {
+    if (i == activeSheet_) return;
+    activeSheet_ = i;
+    if (notify) tellListener();
+  }
+  // Borrowed; null: none.
+  void setListener(xlsBookWindowListener* listener) { listener_ = listener; }
   bool isSelected(int32_t i) const {
     return i >= 0 && i < static_cast<int32_t>(selected_.size()) && selected_[static_cast<size_t>(i)] != 0;
   }
@@ -72,8 +91,12 @@ class xlsBookWindow {
   uint8_t tabsShown = 1;
 
  private:
+  void tellListener() const {
+    if (listener_ != nullptr) listener_->bookWindowChanged(2, 0);
+  }
   int32_t activeSheet_ = 0;
   std::vector<uint8_t> selected_;
+  xlsBookWindowListener* listener_ = nullptr;
 };
 
 // A data-validation entry of the workbook: the rule as formula text (UTF-8,

@@ -70,8 +70,13 @@ int32_t xlsSheet::fitColumnWidths(xlsGraphics* graphics, bool showZeros, int32_t
     if (wholeColumn) {
       const KrString header = getColumnHeaderText(c);
       if (header.length() > 0) {
+        // A header text shows in the font of the sheet's default style.
+        ensureDefaultStyle();
+        const xlsFont* styleFont = book_->getFontOf(book_->getCellFormatAt(defaultStyle[0]));
         const xlsTextBuffer text(header);
-        best = std::max(best, toWidth(TextTwips(graphics, normal, text, 0, text.getLength()), text.getLength()));
+        best = std::max(best, toWidth(TextTwips(graphics, styleFont != nullptr ? styleFont : normal, text, 0,
+                                                text.getLength()),
+                                      text.getLength()));
       }
     }
     const int32_t rowEnd = std::min(lastRow, getCount() - 1);

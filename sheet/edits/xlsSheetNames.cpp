@@ -2,8 +2,10 @@
 #include <string>
 
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetOperations.h"
+#include "sheet/paint/xlsSheetWindow.h"
 
 namespace {
 constexpr int32_t kMaxDefaultSheetNumber = 32768;
@@ -52,6 +54,8 @@ void xlsSheet::setupNewSheet(bool notify) {
   protection_[0] = 0;
   passwordHash = 0;
   defaultStyle[0] = defaultStyle[1] = defaultStyle[2] = -1;
+  // The window settings (selection, panes, zoom) are a new sheet's again.
+  if (window_ != nullptr) window_->reset();
   int32_t n = sheetIndex_ + 1;
   KrString candidate;
   for (int32_t tries = 0; tries <= kMaxDefaultSheetNumber; ++tries) {
@@ -66,6 +70,8 @@ void xlsSheet::setupNewSheet(bool notify) {
   }
   if (book_ != nullptr && n > book_->highestDefaultSheet) book_->highestDefaultSheet = n;
   setName(candidate, true, false);
+  if (xlsSelection* selection = getWindow()->getSelection(); selection != nullptr && selection->getRangeCount() == 0)
+    selection->selectCell(0, 0);
   if (notify) ensureDefaultStyle();
 }
 

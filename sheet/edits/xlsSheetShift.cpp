@@ -14,6 +14,7 @@
 #include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCacheManager.h"
 #include "sheet/notes/xlsHyperlink.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetOperations.h"
@@ -134,6 +135,16 @@ void xlsSheet::shiftCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2
   const bool wholeRows = col1 == 0 && col2 == lastCol && rowShift != 0;
   const bool wholeColumns = row1 == 0 && row2 == lastRow && colShift != 0;
   const xlsRange block(row1, col1, row2, col2);
+
+  // The moved cells become private first: a record shared with other
+  // cells must not carry them along into its new places.
+  if (xlsCacheManager* cache = getCacheManager(); cache != nullptr && row2 >= row1 && col2 >= col1) {
+    xlsRange used;
+    getUsedRange(&used);
+    const xlsRange inside(std::max(row1, used.row1), std::max(col1, used.col1), std::min(row2, used.row2),
+                          std::min(col2, used.col2));
+    if (inside.row1 <= inside.row2 && inside.col1 <= inside.col2) cache->unshareRange(inside);
+  }
 
   // Cells the shift would push past the grid (or before its start) go.
   int32_t moveRow1 = row1, moveRow2 = row2, moveCol1 = col1, moveCol2 = col2;
@@ -270,7 +281,11 @@ void xlsSheet::shiftCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2
     }
   }
   xlsRefreshObjects(this);
-  if (wholeColumns || wholeRows) {
+  if (wholeColumns) {
+    // Text now stands in columns of other widths: the used rows are fitted
+    // again.
+    xlsNotifySheetChanged(this, false, true, true);
+  } else if (wholeRows) {
     xlsNotifySheetChanged(this, false, false, true);
   } else {
     xlsNotifySheetOperation(this);

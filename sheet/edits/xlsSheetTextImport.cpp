@@ -8,7 +8,9 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsOleFile.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/values/xlsValue.h"
@@ -115,7 +117,17 @@ int32_t xlsSheet::importDelimitedText(xlsRange* block, XlsCharInput* device, boo
           cell->setError(static_cast<int32_t>(parsed.getNumber()));
         } else {
           cell->setNumber(parsed.getNumber());
-          applyDetectedFormat(cell, pattern);
+          if (plainCells) {
+            applyDetectedFormat(cell, pattern);
+          } else {
+            // A new cell shows what was recognised whatever number format
+            // its line gave it.
+            const int32_t index = builtInFormatForPattern(pattern);
+            const xlsCellFormat* own = book_->getCellFormatOf(cell);
+            if (index > 0 && book_->getNumberFormatAt(index) != nullptr && own != nullptr &&
+                own->formatIndex != index)
+              setCellNumberFormat(cell, KrString(), index);
+          }
         }
       }
     }

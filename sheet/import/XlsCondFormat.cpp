@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/base/xlsPalette.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/ranges/xlsCFRuleRecord.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -36,7 +37,20 @@ int32_t SlotOf(uint32_t icv, int32_t fallback) { return icv >= 8 && icv <= 63 ? 
 //   of the first word, colours in bits 0-6 and 7-13 of the second; options
 //   bits 16 to 18 set when the kind, the pattern colour or the background
 //   colour is left as it is).
-void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
+// A font colour of a format block: a palette slot 8-63 as it is; 1 to 7,
+// the fixed colours of the binary format (white, red, green, blue, yellow,
+// magenta, cyan), the palette slot that shows that colour; the rest (the
+// automatic and system colours) none.
+int32_t FontSlotOf(uint32_t icv, const xlsPalette* palette) {
+  static const uint32_t kFixed[8] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+  if (icv >= 1 && icv <= 7 && palette != nullptr) {
+    const int32_t slot = palette->findIndex(kFixed[icv], -1, true);
+    return slot >= 8 && slot <= 63 ? slot : 0;
+  }
+  return SlotOf(icv, 0);
+}
+
+void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf, const xlsPalette* palette) {
   if (f.size() < 6) return;
   const uint32_t options = U32(f.data());
   size_t at = 6;
@@ -64,7 +78,7 @@ void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
     if ((ninch & 2) == 0) font->italic = (p[68] & 2) != 0 ? 1 : 0;
     if ((ninch & 0x80) == 0) font->strikeout = (p[68] & 0x80) != 0 ? 1 : 0;
     if (U32(p + 100) == 0) font->bold = U16(p + 72) >= 700 ? 1 : 0;
-    font->colourIndex = static_cast<uint16_t>(SlotOf(U32(p + 80), 0));
+    font->colourIndex = static_cast<uint16_t>(FontSlotOf(U32(p + 80), palette));
   }
   if ((options & 0x08000000u) != 0 && take(8) == nullptr) return;
   if ((options & 0x10000000u) != 0) {
@@ -244,7 +258,7 @@ void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
       xlsDxfList* dxfs = !needsFormat ? nullptr : book == nullptr ? nullptr : (book->getDxfList() ? book->getDxfList() : book->createDxfList());
       int32_t dxfIndex = -1;
       if (xlsDxf* dxf = dxfs == nullptr ? nullptr : dxfs->add()) {
-        FillDxf(r->format, dxf);
+        FillDxf(r->format, dxf, book->getPalette());
         dxfIndex = dxfs->getCount() - 1;
       }
       BiffRuleGetters getters(*r, codec, row0, col0, priority, dxfIndex);

@@ -16,6 +16,8 @@
 #include "sheet/edits/xlsSheetFormulaOperations.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetOperations.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/paint/xlsSheetWindow.h"
 
 namespace {
 class CellEntryTest : public ::testing::Test {
@@ -450,9 +452,14 @@ TEST_F(CellEntryTest, SheetNamesAndNewSheetDefaults) {
   book->addSheet(book->getCount());
   book->getSheet(1)->setName(KrString("Sheet3"));
   book->getSheet(2)->setName(KrString(""));
+  book->getSheet(2)->getWindow()->getSelection()->select(1, 1, 2, 2, 1, 1);
   // The third sheet's own position gives 3, which is taken: Sheet4.
   book->getSheet(2)->setupNewSheet(false);
   EXPECT_EQ(SheetUtf8(xlsTextBuffer(book->getSheet(2)->getName())), "Sheet4");
+  // Its window is a new sheet's, with the first cell selected.
+  const xlsSelection* selection = book->getSheet(2)->getWindow()->getSelection();
+  ASSERT_EQ(selection->getRangeCount(), 1);
+  EXPECT_TRUE(selection->getRangeAt(0)->equals(xlsRange(0, 0, 0, 0)));
   EXPECT_GE(book->highestDefaultSheet, 4);
   // A rename to another sheet's name in other letter case is refused; to its own name a no-op.
   EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("SHEET3")), -1);

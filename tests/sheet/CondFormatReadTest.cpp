@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +384,43 @@ TEST_F(CondFormatRead, BinaryRuleHatchesKeepTheirKind) {
   EXPECT_EQ(hatch->getFill()->backColour, 10);
   EXPECT_EQ(solid->getFill()->pattern, 0);
   EXPECT_EQ(solid->getFill()->foreColour, 13);
+}
+
+// A binary rule's font colour: a palette slot stays; the fixed colours 1-7
+// of the binary format become the palette slots that show them; automatic
+// colours are none.
+TEST_F(CondFormatRead, BinaryRuleFontColoursFindTheirPaletteSlots) {
+  xlsSheet* s = loadFixture("<sheetData/>");
+  ASSERT_NE(s, nullptr);
+  xlsCondFormatBlocks* blocks = s->getCondFormatBlocks();
+  ASSERT_NE(blocks, nullptr);
+  const struct {
+    uint32_t icv;
+    uint16_t slot;
+  } cases[] = {{20, 20}, {2, 10}, {1, 9}, {7, 15}, {0x7FFF, 0}, {64, 0}};
+  // One block of one rule each: a formula rule with a font block only.
+  for (const auto& c : cases) {
+    auto block = std::make_unique<xlsCondFormatBlock>();
+    block->ranges.push_back(xlsRange(0, 0, 0, 0));
+    const uint32_t options = 0x04000000u;
+    std::vector<uint8_t> r = {2, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(options >> (8 * i)));
+    r.insert(r.end(), {0, 0});
+    std::vector<uint8_t> font(118, 0);
+    for (int32_t i = 0; i < 4; ++i) font[64 + i] = 0xFF;  // height unchanged
+    for (int32_t i = 0; i < 4; ++i) font[80 + i] = static_cast<uint8_t>(c.icv >> (8 * i));
+    r.insert(r.end(), font.begin(), font.end());
+    ASSERT_TRUE(xlsCondFormatBlocks::readRule(r.data(), r.size(), block.get())) << c.icv;
+    blocks->blocks.push_back(std::move(block));
+  }
+  XlsConvertCondFormatBlocks(s, nullptr);
+  const xlsCondFormatList* list = listOf(s);
+  ASSERT_NE(list, nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const xlsDxf* dxf = book_->book->getDxfList()->getAt(list->getRule(static_cast<int32_t>(i), 0)->dxfIndex);
+    ASSERT_TRUE(dxf != nullptr && dxf->getFont() != nullptr) << i;
+    EXPECT_EQ(dxf->getFont()->colourIndex, cases[i].slot) << cases[i].icv;
+  }
 }
 
 // Theme colours of a binary rule's colour scale are numbered as Excel numbers

@@ -251,6 +251,25 @@ TEST_F(SheetFillTest, TabSeparatedTextFillsItsBlock) {
   EXPECT_EQ(number("B21"), 7);
 }
 
+// A date or a percentage read from the text is shown as one, also in a
+// column whose format is a number format of its own.
+TEST_F(SheetFillTest, TabSeparatedTextShowsWhatItRecognisedInAnyColumn) {
+  xlsCellFormat* f = static_cast<xlsCellFormat*>(book->getCellFormatAt(15)->clone(nullptr));
+  f->formatIndex = 2;  // 0.00
+  f->numberUsed = 1;
+  sheet->setColumnRecords(0, 2, 1, sheet->getDefaultColumnWidth(), book->registerCellFormat(f), 0, 0, 0);
+  const std::u16string lines = Units("1/31/2024\t12%\t3.5\n");
+  XlsTextUnits input(reinterpret_cast<const uint16_t*>(lines.data()), lines.size());
+  xlsRange block(0, 0, 0, 0);
+  ASSERT_EQ(sheet->importDelimitedText(&block, &input, false, false), 1);
+  EXPECT_EQ(kind("A1"), 4);
+  EXPECT_DOUBLE_EQ(number("A1"), Serial(2024, 1, 31));
+  EXPECT_DOUBLE_EQ(number("B1"), 0.12);
+  EXPECT_NE(book->getCellFormatOf(sheet->getCell(0, 1))->formatIndex, 2);
+  // A plain number keeps the column's format.
+  EXPECT_EQ(book->getCellFormatOf(sheet->getCell(0, 2))->formatIndex, 2);
+}
+
 TEST_F(SheetFillTest, TenMegabytesOfTextFillAMillionCells) {
   // 1,000 lines of 1,000 fields: numbers, dates and texts; column E is Text.
   sheet->setColumnRecords(4, 4, 1, sheet->getDefaultColumnWidth(), 0, 0, 0, 0);

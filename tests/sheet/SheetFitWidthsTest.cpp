@@ -67,3 +67,24 @@ TEST_F(SheetFitWidths, ColumnsFitTheirWidestText) {
   ASSERT_EQ(sheet->fitColumnWidths(&graphics, true, 0, 4, 65535, 4, false, false), 1);
   EXPECT_EQ(sheet->getColumnWidth(4), 65280);
 }
+
+// A column's header text counts in the font of the sheet's default style,
+// not in the workbook's first font.
+TEST_F(SheetFitWidths, AHeaderTextCountsInTheDefaultStylesFont) {
+  xlsGraphics graphics(book, nullptr, 96, 10000);
+  sheet->setColumnHeaderText(1, SheetKr("Header"));
+  sheet->setColumnHeaderText(2, SheetKr("Header"));
+  sheet->defaultStyle[0] = sheet->defaultStyle[1] = sheet->defaultStyle[2] = -1;
+  sheet->ensureDefaultStyle();
+  const xlsCellFormat* style = book->getCellFormatAt(sheet->defaultStyle[0]);
+  ASSERT_NE(style, nullptr);
+  xlsFont* font = book->getFontOf(style);
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(font, book->getFontAt(0));
+  font->height = book->getFontAt(0)->height * 3;
+  ASSERT_EQ(sheet->fitColumnWidths(&graphics, true, 0, 1, 65535, 1, false, false), 1);
+  const int32_t large = sheet->getColumnWidth(1);
+  font->height = book->getFontAt(0)->height;
+  ASSERT_EQ(sheet->fitColumnWidths(&graphics, true, 0, 2, 65535, 2, false, false), 1);
+  EXPECT_GT(large, sheet->getColumnWidth(2) * 2);
+}

@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCacheManager.h"
 #include "sheet/notes/xlsComment.h"
 #include "sheet/notes/xlsHyperlink.h"
 #include "sheet/notes/xlsName.h"
@@ -246,6 +247,70 @@ TEST_F(SheetShiftTest, RecordsMergedAreasLinksAndCommentsMove) {
   EXPECT_EQ(sheet->getMergedRangeCount(), 1);
   EXPECT_NE(sheet->peekComments()->find(7, 5), nullptr);
   EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getRowHeaderText(6))), "seven");
+}
+
+// A record the readers share between equal cells is one object: a cell that
+// moves takes a private copy along, and the cells that stay keep theirs.
+TEST_F(SheetShiftTest, MovedCellsLeaveTheRecordsTheyShared) {
+  struct Case {
+    const char* block;
+    int32_t rowShift, colShift;
+    const char* movedTo;
+  };
+  const Case cases[] = {
+      {"A5:XFD1048576", 2, 0, "A7"},   // whole rows inserted
+      {"A5:B20", 3, 0, "A8"},          // part of the rows, down
+      {"A5:B20", -2, 0, "A3"},         // part of the rows, up (the gap cleared)
+      {"A5:Z5", 0, 2, "C5"},           // along the row
+  };
+  xlsCacheManager* cache = sheet->getCacheManager();
+  ASSERT_NE(cache, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    for (const char* a1 : {"A1", "A5"}) {
+      const xlsRange r = at(a1);
+      xlsCellRecord* cell = sheet->getOrCreateCell(r.row1, r.col1);
+      cell->setNumber(5);
+      xlsCellRecord* equal = nullptr;
+      if (cache->share(cell, &equal, false) == xlsCacheManager::kFound) {
+        sheet->getRow(r.row1)->setAt(r.col1, equal);
+        cell->release();
+      }
+    }
+    xlsCellRecord* stays = sheet->getCell(0, 0);
+    ASSERT_EQ(stays, sheet->getCell(4, 0));
+    ASSERT_EQ(stays->refCount(), 2);
+    const xlsRange b = at(c.block);
+    if (c.rowShift < 0) sheet->clearBlock(b.row1 + c.rowShift, b.col1, b.row1 - 1, b.col2, false, 0, xlsSheet::kClearAll, false, true);
+    sheet->shiftCells(b.row1, b.col1, b.row2, b.col2, c.rowShift, c.colShift, c.rowShift > 0 || c.colShift > 0);
+    const xlsRange to = at(c.movedTo);
+    const xlsCellRecord* moved = sheet->getCell(to.row1, to.col1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, stays);
+    EXPECT_FALSE(moved->isShared());
+    EXPECT_DOUBLE_EQ(moved->getNumber(), 5);
+    EXPECT_EQ(sheet->getCell(0, 0), stays);
+    EXPECT_EQ(stays->refCount(), 1);
+    sheet->clearBlock(0, 0, 40, 30, false, 0, xlsSheet::kClearAll, false, true);
+  }
+}
+
+// Moving whole columns moves text between columns of other widths: the
+// heights of every used row are to be fitted again, and only theirs.
+TEST_F(SheetShiftTest, WholeColumnsMovedLeaveTheUsedRowsToFit) {
+  put(sheet, "B3", "x");
+  put(sheet, "D9", "y");
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert);
+    int32_t first = -1, last = -1;
+    sheet->takePendingRowHeights(&first, &last);
+    ASSERT_EQ(insert ? sheet->insertCells(at("A1"), xlsSheet::kWholeColumns)
+                     : sheet->deleteCells(at("A1"), xlsSheet::kWholeColumns),
+              1);
+    ASSERT_TRUE(sheet->takePendingRowHeights(&first, &last));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 8);
+  }
 }
 
 TEST_F(SheetShiftTest, InsertedCellsTakeTheFormatsOfTheLineBefore) {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -789,6 +791,20 @@ TEST(Workbook, LoadStatus) {
     ASSERT_GT(book.getCount(), 0);
     EXPECT_EQ(book.getSheet(0)->loaded, 1);
     EXPECT_NE(book.getSheet(0)->getCell(0, 0), nullptr);
+    // The same stream opening with the BOF of a worksheet, or of another
+    // version, is no workbook: refused before anything is read.
+    std::string bytes = KrReadFile(corpus);
+    const size_t bof = bytes.find(std::string("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    ASSERT_NE(bof, std::string::npos);
+    for (const auto& [at, value] : {std::pair<size_t, char>{6, '\x10'}, {5, '\x07'}}) {
+      std::string patched = bytes;
+      patched[bof + at] = value;
+      xlsBook other(nullptr, false, false);
+      status = 99;
+      EXPECT_EQ(other.load(SheetKr(writeTemp("sheet_bof.xls", patched)), &status), -1) << at;
+      EXPECT_EQ(status, -4) << at;
+      EXPECT_EQ(other.loading, 0);
+    }
   }
 }
 
@@ -1064,4 +1080,53 @@ TEST(RowColumnRecords, ShownAgainARunWithoutASizeTakesTheDefault) {
   list.setDefaultSize(400);
   EXPECT_EQ(list.sizeOrZero(2), 400);  // at the default now
   EXPECT_EQ(list.sizeOrZero(6), 600);
+}
+
+namespace {
+struct WindowNotices : xlsBookWindowListener {
+  std::vector<std::pair<int32_t, int32_t>> heard;
+  void bookWindowChanged(int32_t what, int32_t value) override { heard.emplace_back(what, value); }
+};
+}  // namespace
+
+// The workbook window tells its listener when a tab's selection or the
+// active sheet changes, and only then; a copy of another window keeps its
+// own listener.
+TEST(Workbook, WindowTellsItsListenerOfTabChanges) {
+  xlsBookWindow w;
+  w.reset();
+  WindowNotices notices;
+  w.setListener(&notices);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    size_t notices;
+  } steps[] = {
+      {"a tab selected", [&] { w.setSelected(2, true); }, 1},
+      {"the same again", [&] { w.setSelected(2, true); }, 0},
+      {"a flag cleared beyond the tabs", [&] { w.setSelected(9, false); }, 0},
+      {"one tab alone", [&] { w.selectOnly(1); }, 1},
+      {"the same tab alone again", [&] { w.selectOnly(1); }, 0},
+      {"the active sheet", [&] { w.setActiveSheet(1); }, 1},
+      {"the same active sheet", [&] { w.setActiveSheet(1); }, 0},
+      {"the active sheet, quietly", [&] { w.setActiveSheet(0, false); }, 0},
+      {"the active sheet's tab removed", [&] { w.setActiveSheet(3, false); w.onSheetRemoved(2); }, 1},
+  };
+  for (const auto& s : steps) {
+    notices.heard.clear();
+    s.act();
+    EXPECT_EQ(notices.heard.size(), s.notices) << s.what;
+    for (const auto& n : notices.heard) EXPECT_EQ(n, std::make_pair(2, 0)) << s.what;
+  }
+  EXPECT_EQ(w.getActiveSheet(), 1);
+  EXPECT_TRUE(w.isSelected(1));
+  xlsBookWindow other;
+  other.reset();
+  notices.heard.clear();
+  w.copyFrom(other);
+  w.setActiveSheet(4);
+  EXPECT_EQ(notices.heard.size(), 1u);
+  w.setListener(nullptr);
+  w.setActiveSheet(5);
+  EXPECT_EQ(notices.heard.size(), 1u);
 }

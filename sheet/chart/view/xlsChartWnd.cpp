@@ -52,6 +52,10 @@ void xlsChartWnd::paintChart(KrPainter* painter) {
   if (painter != nullptr && view_->getChart() != nullptr) view_->paint(painter);
 }
 
+void xlsChartWnd::chartViewCall(int32_t value) { view_->setZoom(value); }
+
+bool xlsChartWnd::getChartViewState() const { return view_->isSelectable(); }
+
 int32_t xlsChartWnd::beginInteraction(int32_t x, int32_t y) { return tracker_->pointerDown(x, y); }
 int32_t xlsChartWnd::pointerMove(int32_t x, int32_t y) { return tracker_->pointerMove(x, y); }
 int32_t xlsChartWnd::endInteraction(int32_t x, int32_t y) { return tracker_->pointerUp(x, y); }

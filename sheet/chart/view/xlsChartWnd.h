@@ -43,6 +43,12 @@ class xlsChartWnd : public xlsWnd {
   // nowhere), in place of the listeners it had.
   void setUndoListener(xlsUndoListener* listener);
   void paintChart(KrPainter* painter);
+  // The frame's call on the chart view: `value` becomes the view's zoom
+  // (hundredths of a percent; an equal or non-positive value changes
+  // nothing).
+  void chartViewCall(int32_t value);
+  // The chart view's state: whether its elements can be selected.
+  bool getChartViewState() const;
   // The pointer pressed, moved and released over the chart (view pixels):
   // the controller's answers (the handle code under the pointer).
   int32_t beginInteraction(int32_t x, int32_t y);

@@ -351,6 +351,21 @@ TEST_F(ChartViewTest, AChartWindowShowsItsChartAndDragsItsElements) {
   EXPECT_EQ(undo.edits.size(), 1u);
   const xlsRect moved = window->getChartView()->elementRect(kChartKindTitle);
   EXPECT_NE(moved.x, title.x);
+  // The window's call on its view sets the view's zoom; the same zoom again
+  // lays nothing out. The view's state is whether it lets elements be
+  // selected.
+  const int32_t layouts = window->getChartView()->layoutCount();
+  window->chartViewCall(20000);
+  EXPECT_EQ(window->getChartView()->getZoom(), 20000);
+  EXPECT_EQ(window->getChartView()->layoutCount(), layouts + 1);
+  window->chartViewCall(20000);
+  window->chartViewCall(0);
+  EXPECT_EQ(window->getChartView()->getZoom(), 20000);
+  EXPECT_EQ(window->getChartView()->layoutCount(), layouts + 1);
+  EXPECT_TRUE(window->getChartViewState());
+  window->getChartView()->setSelectable(false);
+  EXPECT_FALSE(window->getChartViewState());
+  window->getChartView()->setSelectable(true);
   // A window without a chart of its own makes one with its defaults.
   std::unique_ptr<xlsWndObject> own(container.createChartWindow(nullptr));
   ASSERT_NE(own, nullptr);
