@@ -167,6 +167,8 @@ void BInterpolationGenerator::emitSegmentWithWidths(const BStrokePoint* control,
     } else {
       velocityStep = static_cast<float>((target - m_fVelocityWidth) / 10.0);
     }
+    BTrace("nVelocity = %10.6f, m_fVelocityWidth = %10.6f, fCurrentWidth = %10.6f", v,
+           static_cast<double>(m_fVelocityWidth), target);
   }
   if (m_bPressureMode != 0) {
     const float lo = m_fWidth * m_fPressureMinRatio, hi = m_fWidth * m_fPressureMaxRatio;
@@ -176,6 +178,10 @@ void BInterpolationGenerator::emitSegmentWithWidths(const BStrokePoint* control,
     } else {
       pressureStep = (target - m_fPressureWidth) / 10.0f;
     }
+    BTrace("nPressure = %5d, fDifference = %10.6f, fCurrentWidth = %10.6f, "
+           "fWidthAlterPressure = %10.6f",
+           static_cast<int>(pressure), static_cast<double>(pressureStep),
+           static_cast<double>(m_fPressureWidth), static_cast<double>(target));
   }
   const bool shortPiece = len < static_cast<int32_t>(m_nResolution / 10);
   const Weights* table = shortPiece ? tables().cr : tables().bs[10];
