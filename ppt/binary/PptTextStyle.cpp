@@ -427,6 +427,9 @@ int32_t spacingTwips(int16_t value, int32_t sizePoints) {
   return static_cast<int32_t>(static_cast<int64_t>(sizePoints) * value / 81) * 20;
 }
 
+// The colour word that stands for the text's own colour.
+constexpr uint32_t kFollowTextColour = 0x08000000;
+
 void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const PptTextContext& cx,
                     SlideParagraph* para) {
   switch (pf.align) {
@@ -461,8 +464,10 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   if ((pf.bulletFlags & kPfHasBullet) != 0) {
     para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
-    // A bullet colour of index 0 follows the text, as one not given does.
-    if ((pf.bulletFlags & kPfBulletHasColour) != 0 && (pf.bulletColour >> 24) != 0)
+    // A bullet colour of index 0 follows the text, as one not given does;
+    // so does the "follow the text" word 0x08000000 (it drew black).
+    if ((pf.bulletFlags & kPfBulletHasColour) != 0 && (pf.bulletColour >> 24) != 0 &&
+        pf.bulletColour != kFollowTextColour)
       para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
     if ((pf.bulletFlags & kPfBulletHasSize) != 0 && pf.bulletSize != 0) {
       // Percent of the text when positive, points when negative.
