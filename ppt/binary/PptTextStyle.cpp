@@ -815,7 +815,8 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       uint32_t number = 1 + static_cast<uint32_t>(ordinal);
       if (scheme != 0) {
         shown = static_cast<uint16_t>(scheme & 0xFF);
-        number = ((scheme >> 16) + static_cast<uint32_t>(ordinal)) & 0xFFFFu;
+        const uint32_t start = std::max<uint32_t>(scheme >> 16, 1);
+        number = (start + static_cast<uint32_t>(ordinal)) & 0xFFFFu;
       }
       if (number == 0) number = 1;
       para.bullet = SlideAutoNumberText(schemeName(shown), static_cast<int32_t>(number));
