@@ -2235,8 +2235,20 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (blip->child("grayscl") != nullptr) shape->pictureColourMode = 2;
       if (blip->child("biLevel") != nullptr) shape->pictureColourMode = 3;
       uint32_t key = 0;
+      // Only a change that turns its colour clear makes it transparent (a
+      // missing "to" colour counts as clear); the from colour is the one
+      // picked in the picture.
       if (const PptxXmlNode* change = blip->child("clrChange")) {
-        if (cx.colour(change->child("clrFrom"), &key)) shape->pictureTransparent = key;
+        uint32_t to = 0;
+        int32_t toAlpha = 0;
+        const PptxXmlNode* clrTo = change->child("clrTo");
+        if (clrTo != nullptr) {
+          toAlpha = 255;
+          if (!cx.colour(clrTo, &to, &toAlpha)) toAlpha = 0;
+        }
+        if (!change->attrBool("useA", false) && toAlpha == 0 && cx.colour(change->child("clrFrom"), &key)) {
+          shape->pictureTransparent = key;
+        }
       }
       // A duotone from black keeps black and turns white into its second
       // colour; one to white keeps white and turns black into its first.

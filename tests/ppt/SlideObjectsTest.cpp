@@ -753,6 +753,41 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
   EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
 }
 
+// A colour change makes its "from" colour transparent only when it turns it
+// clear: a "to" colour of alpha 0 (a missing one counts as clear black) and
+// useA off. Changes to an opaque colour made the picture's colour
+// transparent as well.
+TEST_F(SlideObjectsTest, ColourChangesToAClearColourMakeItTransparent) {
+  const struct {
+    const char* what;
+    const char* change;
+    uint32_t transparent;
+  } cases[] = {
+      {"to clear", "<a:clrFrom><a:srgbClr val='00FF00'/></a:clrFrom><a:clrTo><a:srgbClr val='00FF00'>"
+                   "<a:alpha val='0'/></a:srgbClr></a:clrTo>", 0x00FF00u},
+      {"no to colour", "<a:clrFrom><a:srgbClr val='0000FF'/></a:clrFrom>", 0xFF0000u},
+      {"to opaque", "<a:clrFrom><a:srgbClr val='00FF00'/></a:clrFrom><a:clrTo><a:srgbClr val='FF0000'/>"
+                    "</a:clrTo>", kQbNoColour},
+      {"to half clear", "<a:clrFrom><a:srgbClr val='00FF00'/></a:clrFrom><a:clrTo><a:srgbClr val='00FF00'>"
+                        "<a:alpha val='50000'/></a:srgbClr></a:clrTo>", kQbNoColour},
+  };
+  for (const auto& c : cases) {
+    for (const bool useA : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (useA ? ", useA" : ""));
+      const std::string pic =
+          std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+                      "<a:blip r:embed='rId9'><a:clrChange") +
+          (useA ? " useA='1'" : "") + ">" + c.change +
+          "</a:clrChange></a:blip></p:blipFill><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+          "<a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr></p:pic>";
+      auto record = load(pic, "change.pptx");
+      ASSERT_NE(record, nullptr);
+      ASSERT_EQ(record->shapes.size(), 1u);
+      EXPECT_EQ(record->shapes[0]->pictureTransparent, useA ? kQbNoColour : c.transparent);
+    }
+  }
+}
+
 // A duotone from black recolours the picture in its second colour (read
 // through the theme), one to white in its first; any other pair is not
 // shown.
