@@ -2098,6 +2098,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   shape->kind = n == "pic" ? QbShape::kPicture : n == "cxnSp" ? QbShape::kConnector
                 : n == "graphicFrame" ? QbShape::kGraphicFrame : QbShape::kShape;
   const PptxXmlNode* nv = nvPropsOf(sp);
+  // A picture without its non-visual properties is not one to place.
+  if (shape->kind == QbShape::kPicture && (nv == nullptr || nv->child("nvPr") == nullptr)) return nullptr;
   if (const PptxXmlNode* cNv = nv != nullptr ? nv->child("cNvPr") : nullptr) {
     shape->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
     if (const char* name = cNv->attr("name")) shape->name = name;

@@ -753,6 +753,36 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
   EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
 }
 
+// A picture without its non-visual properties (nvPr) is left out; it was
+// placed as if it had them.
+TEST_F(SlideObjectsTest, PicturesWithoutTheirNonVisualPropertiesAreLeftOut) {
+  const std::string xfrm = "<a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>";
+  const struct {
+    const char* what;
+    std::string tree;
+    size_t shapes;
+  } cases[] = {
+      {"picture without nvPr",
+       "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/></p:nvPicPr><p:blipFill><a:blip r:embed='rId9'/>"
+       "</p:blipFill><p:spPr>" + xfrm + "<a:prstGeom prst='rect'/></p:spPr></p:pic>",
+       0},
+      {"picture without nvPicPr",
+       "<p:pic><p:blipFill><a:blip r:embed='rId9'/></p:blipFill><p:spPr>" + xfrm +
+           "<a:prstGeom prst='rect'/></p:spPr></p:pic>",
+       0},
+      {"picture with nvPr",
+       "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+       "<a:blip r:embed='rId9'/></p:blipFill><p:spPr>" + xfrm + "<a:prstGeom prst='rect'/></p:spPr></p:pic>",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto record = load(c.tree, "items.pptx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->shapes.size(), c.shapes);
+  }
+}
+
 // A colour change makes its "from" colour transparent only when it turns it
 // clear: a "to" colour of alpha 0 (a missing one counts as clear black) and
 // useA off. Changes to an opaque colour made the picture's colour
