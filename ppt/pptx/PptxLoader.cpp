@@ -2101,9 +2101,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   // A picture without its non-visual properties is not one to place.
   if (shape->kind == QbShape::kPicture && (nv == nullptr || nv->child("nvPr") == nullptr)) return nullptr;
   if (const PptxXmlNode* cNv = nv != nullptr ? nv->child("cNvPr") : nullptr) {
-    // A shape, picture or connector with a negative id is malformed and left
-    // out (a graphic frame keeps its place whatever its id).
-    if (shape->kind != QbShape::kGraphicFrame && cNv->attrInt("id", 0) < 0) return nullptr;
+    // A shape or picture with a negative id is malformed and left out.
+    if ((shape->kind == QbShape::kShape || shape->kind == QbShape::kPicture) && cNv->attrInt("id", 0) < 0) {
+      return nullptr;
+    }
     shape->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
     if (const char* name = cNv->attr("name")) shape->name = name;
     shape->hidden = cNv->attrBool("hidden", false);

@@ -754,8 +754,8 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
 }
 
 // Malformed items are left out: a picture without its non-visual
-// properties (nvPr), a shape, picture or connector with a negative id. They
-// were placed like sound ones.
+// properties (nvPr), a shape or picture with a negative id. They were
+// placed like sound ones.
 TEST_F(SlideObjectsTest, MalformedPicturesAndShapesAreLeftOut) {
   const std::string xfrm = "<a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>";
   const struct {
@@ -775,7 +775,8 @@ TEST_F(SlideObjectsTest, MalformedPicturesAndShapesAreLeftOut) {
        "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
        "<a:blip r:embed='rId9'/></p:blipFill><p:spPr>" + xfrm + "<a:prstGeom prst='rect'/></p:spPr></p:pic>",
        1},
-      // A negative id marks a malformed shape, picture or connector.
+      // A negative id marks a malformed shape or picture (a connector keeps
+      // its place).
       {"picture of id -3",
        "<p:pic><p:nvPicPr><p:cNvPr id='-3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
        "<a:blip r:embed='rId9'/></p:blipFill><p:spPr>" + xfrm + "<a:prstGeom prst='rect'/></p:spPr></p:pic>",
@@ -787,7 +788,7 @@ TEST_F(SlideObjectsTest, MalformedPicturesAndShapesAreLeftOut) {
       {"connector of id -4",
        "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id='-4' name='c'/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>" + xfrm +
            "<a:prstGeom prst='line'/></p:spPr></p:cxnSp>",
-       0},
+       1},
       {"shape of id 0",
        "<p:sp><p:nvSpPr><p:cNvPr id='0' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm +
            "<a:prstGeom prst='rect'/></p:spPr></p:sp>",
