@@ -2277,11 +2277,26 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   if (shape->kind == QbShape::kGraphicFrame) {
     // Tables become table frames; charts and objects stay empty frames.
     bool failed = false;
-    if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
+    const PptxXmlNode* data = sp->path("graphic/graphicData");
+    const char* uri = data != nullptr ? data->attr("uri") : nullptr;
+    const size_t uriLength = uri != nullptr ? std::strlen(uri) : 0;
+    // A chart element counts under the chart kind's uri (or none): the newer
+    // chart types name theirs "chart" as well.
+    const bool chartKind = uri == nullptr || (uriLength >= 6 && std::strcmp(uri + uriLength - 6, "/chart") == 0);
+    const PptxXmlNode* chartData = data != nullptr && chartKind ? data->child("chart") : nullptr;
+    if (data == nullptr) {
+      // A frame without its graphic is a light grey box.
+      failed = true;
+    } else if (data->child("tbl") == nullptr && findBelow(data, "oleObj") == nullptr && chartData == nullptr &&
+               (uri == nullptr || std::strstr(uri, "/diagram") == nullptr)) {
+      // Graphics of a kind the slide does not show (a newer chart type
+      // outside its markup-compatibility branch) leave nothing.
+      return nullptr;
+    } else if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
       failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
       failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
-    } else if (const PptxXmlNode* chart = sp->path("graphic/graphicData/chart")) {
+    } else if (const PptxXmlNode* chart = chartData) {
       // A chart frame keeps its chart part for the chart code.
       const char* rid = chart->attrQualified("r:id");
       if (rid == nullptr) rid = chart->attr("id");

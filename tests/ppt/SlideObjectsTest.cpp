@@ -802,6 +802,43 @@ TEST_F(SlideObjectsTest, MalformedPicturesAndShapesAreLeftOut) {
   }
 }
 
+// A graphic frame without its graphic is a light grey box; one whose graphic
+// the slide cannot show (here a newer chart outside its compatibility
+// branch) leaves nothing. Both were kept as empty frames.
+TEST_F(SlideObjectsTest, GraphicFramesWithoutAGraphicTheyShow) {
+  const std::string head =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='g'/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></p:xfrm>";
+  const struct {
+    const char* what;
+    std::string graphic;
+    size_t shapes;
+    bool grey;
+  } cases[] = {
+      {"no graphic", "", 1, true},
+      {"no graphic data", "<a:graphic/>", 1, true},
+      {"a newer chart",
+       "<a:graphic><a:graphicData uri='http://schemas.microsoft.com/office/drawing/2014/chartex'>"
+       "<cx:chart xmlns:cx='http://schemas.microsoft.com/office/drawing/2014/chartex' r:id='rId9'/>"
+       "</a:graphicData></a:graphic>",
+       0, false},
+      {"a chart",
+       "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/chart'>"
+       "<c:chart xmlns:c='http://schemas.openxmlformats.org/drawingml/2006/chart' r:id='rId9'/>"
+       "</a:graphicData></a:graphic>",
+       1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto record = load(head + c.graphic + "</p:graphicFrame>", "frames.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), c.shapes);
+    if (c.shapes == 0) continue;
+    const QbFill& fill = record->shapes[0]->fill;
+    EXPECT_EQ(fill.kind == 1 && fill.colour == 0xF0F0F0u, c.grey);
+  }
+}
+
 // A colour change makes its "from" colour transparent only when it turns it
 // clear: a "to" colour of alpha 0 (a missing one counts as clear black) and
 // useA off. Changes to an opaque colour made the picture's colour
