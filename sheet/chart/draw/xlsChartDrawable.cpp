@@ -1,6 +1,7 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
@@ -23,8 +24,9 @@ xlsChartDrawable::~xlsChartDrawable() = default;
 std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* chart, int16_t chartType) {
   switch (chartType) {
     case xlsChartModel::kColumn:
-    case xlsChartModel::kBar:
       return std::make_unique<ChartColumnPlot>(chart);
+    case xlsChartModel::kBar:
+      return std::make_unique<ChartBarPlot>(chart);
     case xlsChartModel::kLine:
       return std::make_unique<ChartLinePlot>(chart);
     case xlsChartModel::kCombination:
@@ -45,10 +47,8 @@ std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* ch
       return std::make_unique<ChartDoughnutPlot>(chart);
     case xlsChartModel::kPie:
       return std::make_unique<ChartPiePlot>(chart);
-    case xlsChartModel::kNoPlot:
-      return nullptr;
     default:
-      return std::make_unique<ChartAxesPlot>(chart);
+      return nullptr;
   }
 }
 
@@ -224,8 +224,12 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   }
   const int16_t type = model_->getChartType();
   if (type != plotType_ || !plot_) {
-    plot_ = createPlot(this, type);
-    plotType_ = type;
+    // A type without a plot of its own (11 and unknown codes) keeps the
+    // plot the chart had.
+    if (std::unique_ptr<ChartPlotBase> made = createPlot(this, type)) {
+      plot_ = std::move(made);
+      plotType_ = type;
+    }
   }
   const int32_t pad = g->px(120, 3);
   // A pie keeps twice the chart's outer margin (a tenth of an inch) from

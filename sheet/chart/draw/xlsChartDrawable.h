@@ -28,9 +28,8 @@ class xlsChartDrawable : public ChartDrawable {
   int32_t getKind() const override { return kChartKindChart; }
   xlsChartModel* model() const { return model_; }
 
-  // The plot for a chart type: column and bar charts their own, line,
-  // combination and doughnut charts theirs, the other types the plain plot
-  // with axes (or without, for pie charts); type 11 none.
+  // The plot for a chart type (bar charts the column plot answering type
+  // 4); none for type 11 and for codes that name no chart type.
   static std::unique_ptr<ChartPlotBase> createPlot(xlsChartDrawable* chart, int16_t chartType);
 
   // Lays the chart out in `box`; false when the chart cannot be drawn (no
