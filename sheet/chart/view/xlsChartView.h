@@ -101,6 +101,11 @@ class xlsChartView : public xlsChartListener {
     chart_ = nullptr;
   }
   xlsChartModel* getChart() const { return chart_; }
+  // The palette of the chart's owner; none without an owner.
+  xlsPalette* getPalette() const {
+    xlsChartHost* host = chart_ != nullptr ? chart_->getOwner() : nullptr;
+    return host != nullptr ? host->getPalette() : nullptr;
+  }
   xlsChartDrawable* getDrawable() { return &drawable_; }
   xlsChartSelection* getSelection() { return &selection_; }
   bool isSelectable() const { return selectable_ != 0; }

@@ -156,7 +156,8 @@ TEST_F(ChartViewTest, DragsStopInsideTheChart) {
 TEST_F(ChartViewTest, LockedChartsAndModalSelections) {
   struct Host : xlsChartHost {
     bool locked = true;
-    xlsPalette* getPalette() override { return nullptr; }
+    xlsPalette* palette = nullptr;
+    xlsPalette* getPalette() override { return palette; }
     bool isLocked() const override { return locked; }
   } host;
   chart.setHost(&host);
@@ -173,6 +174,12 @@ TEST_F(ChartViewTest, LockedChartsAndModalSelections) {
   EXPECT_TRUE(undo.edits.empty());
   host.locked = false;
   EXPECT_TRUE(tracker->canInteract());
+  // The view lends its owner's palette, none without one.
+  EXPECT_EQ(view->getPalette(), nullptr);
+  xlsPalette palette(false);
+  host.palette = &palette;
+  EXPECT_EQ(view->getPalette(), &palette);
+  host.palette = nullptr;
 
   const struct {
     int32_t kind;
