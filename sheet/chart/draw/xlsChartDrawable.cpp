@@ -135,6 +135,13 @@ const xlsChartArea& xlsChartDrawable::pointArea(const xlsChartSeries* series, in
   return series->area;
 }
 
+bool xlsChartDrawable::invertsNegative(const xlsChartSeries* series, const xlsChartDataPoint* p) {
+  // Only columns and bars show their negative values inverted.
+  const int16_t type = series->effectiveChartType();
+  if (type != xlsChartModel::kColumn && type != xlsChartModel::kBar) return false;
+  return (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+}
+
 bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const {
   const xlsChartDataPoint* p = series->findPoint(point);
   const xlsChartArea& area = pointArea(series, point);
@@ -147,7 +154,7 @@ bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, i
   }
   // Negative values of a series that inverts them are filled white.
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) *colour = model_->colorIndexOf(0xFFFFFF);
   return true;
 }
@@ -165,7 +172,7 @@ bool xlsChartDrawable::gradientFill(const ChartGraphics* g, const xlsChartSeries
   if (model_->styleNumber < 17 || model_->styleNumber > 24) return false;
   if ((own || !series->autoFill) && area.fill.automatic == 0) return false;
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) return false;
   const int32_t index = automaticColour(series, point);
   if (palette == nullptr || index < 0) return false;
@@ -184,7 +191,7 @@ bool xlsChartDrawable::hatchFill(const ChartGraphics* g, const xlsChartSeries* s
   const bool own = p != nullptr && p->ownArea() != nullptr;
   if (!own && series->autoFill) return false;
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) return false;
   return ChartShapes::hatchOf(g, area.fill, out);
 }

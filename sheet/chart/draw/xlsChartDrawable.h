@@ -18,6 +18,7 @@ class ChartGraphics;
 struct ChartPen;
 struct KrPoint;
 class xlsChartArea;
+class xlsChartDataPoint;
 class xlsChartModel;
 class xlsChartSeries;
 
@@ -69,6 +70,9 @@ class xlsChartDrawable : public ChartDrawable {
   // chart varies colours by point, of one of its points (point -1: the
   // series itself), from the chart's style.
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
+  // Whether a negative value of the point is drawn inverted: the point or
+  // its series asks for it and the series draws as columns or bars.
+  static bool invertsNegative(const xlsChartSeries* series, const xlsChartDataPoint* point);
   // The colour a point is filled with, and whether it is filled at all.
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
   // The point's gradient: its own gradient fill, or the automatic fill of

@@ -668,6 +668,35 @@ TEST_F(ChartPaintTest, AChangedChartTypeReplacesThePlotUnlessItHasNone) {
   }
 }
 
+// A series that inverts its negative values fills them white while it is
+// drawn as columns or bars; the same series drawn as a line, an area or a
+// pie keeps its colour.
+TEST_F(ChartPaintTest, OnlyColumnsAndBarsInvertTheirNegativeValues) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered",
+                                          series(0, {"3", "-2"}, "", "<c:invertIfNegative val=\"1\"/>")) +
+                                 axes())),
+                  240, 160, nullptr),
+            nullptr);
+  xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+  ASSERT_TRUE(s->invertIfNegative);
+  const xlsChartDrawable* chart = frame_->drawable();
+  const int32_t white = frame_->model()->colorIndexOf(0xFFFFFF);
+  const struct {
+    int16_t type;
+    bool inverted;
+  } cases[] = {{xlsChartModel::kColumn, true}, {xlsChartModel::kBar, true}, {xlsChartModel::kLine, false},
+               {xlsChartModel::kArea, false},  {xlsChartModel::kPie, false}, {xlsChartModel::kBubble, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    s->setChartType(c.type);
+    int32_t positive = -1, negative = -1;
+    ASSERT_TRUE(chart->fillColour(s, 0, &positive));
+    ASSERT_TRUE(chart->fillColour(s, 1, &negative));
+    EXPECT_NE(positive, white);
+    EXPECT_EQ(negative == white, c.inverted);
+  }
+}
+
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
   const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
   frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
