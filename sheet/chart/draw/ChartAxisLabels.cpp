@@ -44,6 +44,11 @@ int32_t ChartAxisObj::tickExtent(int16_t kind, int32_t length) {
   return kind == 3 ? length / 2 : length;
 }
 
+int32_t ChartAxisObj::labelTickRoom(const xlsChartAxis& model, bool vertical, int32_t length) {
+  if (!vertical && model.valueScale() != nullptr) return length;
+  return tickExtent(model.majorTick.kind, length);
+}
+
 int32_t ChartAxisObj::labelGap(int32_t labelOffset, int32_t lineHeight) {
   // Files allow offsets of 0 to 1000 per cent.
   labelOffset = std::max(0, std::min(1000, labelOffset));

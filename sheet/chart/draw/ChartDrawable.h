@@ -118,6 +118,10 @@ class ChartAxisObj : public ChartSelectable {
   // line, where the labels begin: none for no ticks and inside ticks, half
   // for crossing ticks, all of an outside tick.
   static int32_t tickExtent(int16_t kind, int32_t length);
+  // The room between an axis line and where its labels begin, before the
+  // label gap: the ticks' part outside the line, but a whole tick for the
+  // labels of a horizontal value axis, which keep it whatever the marks.
+  static int32_t labelTickRoom(const xlsChartAxis& model, bool vertical, int32_t length);
   // The widest (or highest) label laid out in a square of `side`.
   int32_t maxLabelExtent(ChartGraphics* g, const std::vector<std::string>& texts, int32_t side, bool wantHeight) const;
   // Every word of every shown label fits in `width`.

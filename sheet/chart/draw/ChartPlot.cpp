@@ -641,8 +641,9 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
       if (m == nullptr || !axis->visible) continue;
-      // The labels begin where the ticks end outside the line.
-      const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
+      // The labels begin where the ticks end outside the line (a whole tick
+      // below or above a horizontal value axis).
+      const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis->vertical, tick);
       g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
@@ -1139,8 +1140,9 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     }
   }
   if (!axis.visible || (parts & kAxisLabels) == 0) return;
-  // The labels begin where the ticks end outside the line.
-  const int32_t labelTick = ChartAxisObj::tickExtent(m->majorTick.kind, tick);
+  // The labels begin where the ticks end outside the line (a whole tick
+  // below or above a horizontal value axis).
+  const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis.vertical, tick);
   // A 3-D chart seen from below shows no labels on its horizontal axes.
   if (container->is3D && container->elevation < 0 && !axis.vertical) return;
   // A data table's header row stands for the category labels.

@@ -208,6 +208,13 @@ class ChartColumnPlot : public ChartAxesPlot {
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 };
 
+// Bar charts: the column plot laid on its side, answering its own type.
+class ChartBarPlot : public ChartColumnPlot {
+ public:
+  using ChartColumnPlot::ChartColumnPlot;
+  int16_t getChartType() const override { return 4; }
+};
+
 // Line and stock charts (their renderers in ChartLineSeries).
 class ChartLinePlot : public ChartAxesPlot {
  public:

@@ -1,6 +1,7 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
@@ -23,8 +24,9 @@ xlsChartDrawable::~xlsChartDrawable() = default;
 std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* chart, int16_t chartType) {
   switch (chartType) {
     case xlsChartModel::kColumn:
-    case xlsChartModel::kBar:
       return std::make_unique<ChartColumnPlot>(chart);
+    case xlsChartModel::kBar:
+      return std::make_unique<ChartBarPlot>(chart);
     case xlsChartModel::kLine:
       return std::make_unique<ChartLinePlot>(chart);
     case xlsChartModel::kCombination:
@@ -45,10 +47,8 @@ std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* ch
       return std::make_unique<ChartDoughnutPlot>(chart);
     case xlsChartModel::kPie:
       return std::make_unique<ChartPiePlot>(chart);
-    case xlsChartModel::kNoPlot:
-      return nullptr;
     default:
-      return std::make_unique<ChartAxesPlot>(chart);
+      return nullptr;
   }
 }
 
@@ -135,6 +135,13 @@ const xlsChartArea& xlsChartDrawable::pointArea(const xlsChartSeries* series, in
   return series->area;
 }
 
+bool xlsChartDrawable::invertsNegative(const xlsChartSeries* series, const xlsChartDataPoint* p) {
+  // Only columns and bars show their negative values inverted.
+  const int16_t type = series->effectiveChartType();
+  if (type != xlsChartModel::kColumn && type != xlsChartModel::kBar) return false;
+  return (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+}
+
 bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const {
   const xlsChartDataPoint* p = series->findPoint(point);
   const xlsChartArea& area = pointArea(series, point);
@@ -147,7 +154,7 @@ bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, i
   }
   // Negative values of a series that inverts them are filled white.
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) *colour = model_->colorIndexOf(0xFFFFFF);
   return true;
 }
@@ -165,7 +172,7 @@ bool xlsChartDrawable::gradientFill(const ChartGraphics* g, const xlsChartSeries
   if (model_->styleNumber < 17 || model_->styleNumber > 24) return false;
   if ((own || !series->autoFill) && area.fill.automatic == 0) return false;
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) return false;
   const int32_t index = automaticColour(series, point);
   if (palette == nullptr || index < 0) return false;
@@ -184,7 +191,7 @@ bool xlsChartDrawable::hatchFill(const ChartGraphics* g, const xlsChartSeries* s
   const bool own = p != nullptr && p->ownArea() != nullptr;
   if (!own && series->autoFill) return false;
   double v = 0;
-  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  const bool invert = invertsNegative(series, p);
   if (invert && series->valueAt(point, &v) && v < 0) return false;
   return ChartShapes::hatchOf(g, area.fill, out);
 }
@@ -224,8 +231,12 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   }
   const int16_t type = model_->getChartType();
   if (type != plotType_ || !plot_) {
-    plot_ = createPlot(this, type);
-    plotType_ = type;
+    // A type without a plot of its own (11 and unknown codes) keeps the
+    // plot the chart had.
+    if (std::unique_ptr<ChartPlotBase> made = createPlot(this, type)) {
+      plot_ = std::move(made);
+      plotType_ = type;
+    }
   }
   const int32_t pad = g->px(120, 3);
   // A pie keeps twice the chart's outer margin (a tenth of an inch) from

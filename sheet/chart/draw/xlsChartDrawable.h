@@ -18,6 +18,7 @@ class ChartGraphics;
 struct ChartPen;
 struct KrPoint;
 class xlsChartArea;
+class xlsChartDataPoint;
 class xlsChartModel;
 class xlsChartSeries;
 
@@ -28,9 +29,8 @@ class xlsChartDrawable : public ChartDrawable {
   int32_t getKind() const override { return kChartKindChart; }
   xlsChartModel* model() const { return model_; }
 
-  // The plot for a chart type: column and bar charts their own, line,
-  // combination and doughnut charts theirs, the other types the plain plot
-  // with axes (or without, for pie charts); type 11 none.
+  // The plot for a chart type (bar charts the column plot answering type
+  // 4); none for type 11 and for codes that name no chart type.
   static std::unique_ptr<ChartPlotBase> createPlot(xlsChartDrawable* chart, int16_t chartType);
 
   // Lays the chart out in `box`; false when the chart cannot be drawn (no
@@ -70,6 +70,9 @@ class xlsChartDrawable : public ChartDrawable {
   // chart varies colours by point, of one of its points (point -1: the
   // series itself), from the chart's style.
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
+  // Whether a negative value of the point is drawn inverted: the point or
+  // its series asks for it and the series draws as columns or bars.
+  static bool invertsNegative(const xlsChartSeries* series, const xlsChartDataPoint* point);
   // The colour a point is filled with, and whether it is filled at all.
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
   // The point's gradient: its own gradient fill, or the automatic fill of

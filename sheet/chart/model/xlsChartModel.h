@@ -37,6 +37,9 @@ class xlsChartHost {
     (void)major;
     return std::string();
   }
+  // Whether the chart may not be edited: its view then selects and drags
+  // nothing.
+  virtual bool isLocked() const { return false; }
 };
 
 // Told about every change of a chart.

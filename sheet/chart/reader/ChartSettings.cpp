@@ -122,6 +122,12 @@ void ChartSettings::applyLegendPosition(xlsChartModel* chart, const ChartSetting
   if (position >= 0) legend.position = modelPosition(position);
 }
 
+void ChartSettings::placeLegendByCode(xlsChartModel* chart, int32_t code) {
+  const int32_t position = positionOfCode(code);
+  const int16_t p = modelPosition(position >= 0 ? position : 3);
+  if (p >= 0) chart->legend().position = p;
+}
+
 void ChartSettings::setLegendPosition(xlsChartModel* chart, int32_t position) {
   xlsChartLegend& legend = chart->legend();
   if (!legend.visible) legend.position = modelPosition(3);

@@ -93,6 +93,10 @@ class ChartSettings {
   // Shows the legend at a position code of the legend (0 bottom, 1 top
   // right, 2 top, 3 right, 4 left) without a frame of its own.
   static void setLegendPosition(xlsChartModel* chart, int32_t position);
+  // Moves a chart's own legend to the place of a settings legend code (1
+  // left, 2 top, 4 bottom, 5 top right, 3 and any other the right); its
+  // other settings stay.
+  static void placeLegendByCode(xlsChartModel* chart, int32_t code);
 
   static void applyChartType(xlsChart* plot, int16_t typeIndex, int16_t stacked, int8_t threeD);
   static void applyAll(xlsChart* plot, const ChartSettingsRecord& settings, int32_t flags);

@@ -808,8 +808,15 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
     chart->getTitle()->setText(settings->title);
     chart->showTitle = settings->title.empty() ? 0 : 1;
   }
-  if ((settings->mask & ChartSettingsRecord::kLegend) != 0 && !hasLegend)
-    ChartSettings::applyLegendPosition(chart, *settings);
+  // A given legend place places the part's own legend too (its place
+  // only), or shows one where the part has none.
+  if ((settings->mask & ChartSettingsRecord::kLegend) != 0) {
+    if (hasLegend) {
+      ChartSettings::placeLegendByCode(chart, settings->legendCode);
+    } else {
+      ChartSettings::applyLegendPosition(chart, *settings);
+    }
+  }
   if (fillSettings) fillSettingsFrom(chart, hasLegend, settings);
   chart->markDirty();
   return ok;
@@ -852,6 +859,10 @@ void ChartTreeBuilder::fillSettingsFrom(const xlsChartModel* chart, bool hasLege
   settings->typeIndex = type;
   settings->stacking = stacking;
   if (chart->hasTitle() && !chart->getTitle()->getText().empty()) settings->title = chart->getTitle()->getText();
+  if ((settings->mask & ChartSettingsRecord::kLegend) != 0) {
+    if (hasLegend) settings->legendCode = static_cast<int16_t>(0xFFFF);
+    return;
+  }
   if (!hasLegend || !chart->legend().isVisible()) {
     settings->legendCode = static_cast<int16_t>(0xFFFF);
     return;

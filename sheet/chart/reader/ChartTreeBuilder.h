@@ -34,7 +34,9 @@ class ChartTreeBuilder {
   static bool build(xlsChartModel* chart, const ChartSpaceRecord& space, ChartSettingsRecord* settings,
                     bool fillSettings);
   // The settings record's type index, stacking, title and legend code of a
-  // built chart (`hasLegend`: the part had a legend element).
+  // built chart (`hasLegend`: the part had a legend element). A legend
+  // the settings placed leaves the code 0xFFFF, or as it was when the
+  // part had no legend.
   static void fillSettingsFrom(const xlsChartModel* chart, bool hasLegend, ChartSettingsRecord* settings);
   // Reads chart-part XML into a record tree, builds the chart from it and
   // drops the tree. False when the XML could not be read whole or held no

@@ -135,7 +135,12 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
       static const char* const kNames[] = {"none", "square", "diamond", "triangle", "x", "star", "dot", "dash", "circle",
                                            "plus"};
       const int32_t i = indexOf(v, kNames, 10);
-      if (i >= 0) m.markerType = static_cast<int16_t>(i), m.automatic = 0;
+      if (i >= 0) {
+        m.markerType = static_cast<int16_t>(i), m.automatic = 0;
+      } else if (v != nullptr && is(v, "picture")) {
+        // Picture markers are not drawn: the points show none.
+        m.markerType = 0, m.automatic = 0;
+      }
     } else if (is(local, "size")) {
       int32_t points = 0;
       // 2..72 points; the model keeps twips.

@@ -315,7 +315,23 @@ xlsChartTracker::~xlsChartTracker() {
   if (uint8_t* busy = chartBusy()) *busy = 0;
 }
 
-bool xlsChartTracker::canInteract() const { return view_->isSelectable() && view_->getChart() != nullptr; }
+bool xlsChartTracker::canInteract() const {
+  const xlsChartModel* chart = view_->getChart();
+  if (chart == nullptr) return false;
+  if (const xlsChartHost* host = chart->getOwner(); host != nullptr && host->isLocked()) return false;
+  return view_->isSelectable();
+}
+
+void xlsChartTracker::updateMode() {
+  switch (view_->getSelection()->getSelectedKind()) {
+    case 5: case 6: case 7: case 9: case 10: case 12: case 13: case 14: case 15: case 16:
+      modalSelection_ = 1;
+      break;
+    default:
+      modalSelection_ = 0;
+      break;
+  }
+}
 
 bool xlsChartTracker::canMoveSelected() const {
   if (dragging_) return true;
@@ -384,6 +400,7 @@ int32_t xlsChartTracker::pointerMove(int32_t x, int32_t y) {
     handle_ = static_cast<int16_t>(selection->hitHandle(x, y));
     return 1;
   }
+  updateMode();
   if (!dragging_) {
     if (!canMoveSelected()) return 1;
     dragging_ = 1;
@@ -437,6 +454,7 @@ int32_t xlsChartTracker::pointerUp(int32_t x, int32_t y) {
     undoRecord_.reset();
   }
   handle_ = 0;
+  modalSelection_ = 0;
   if (uint8_t* busy = chartBusy()) *busy = 0;
   return 1;
 }

@@ -101,6 +101,11 @@ class xlsChartView : public xlsChartListener {
     chart_ = nullptr;
   }
   xlsChartModel* getChart() const { return chart_; }
+  // The palette of the chart's owner; none without an owner.
+  xlsPalette* getPalette() const {
+    xlsChartHost* host = chart_ != nullptr ? chart_->getOwner() : nullptr;
+    return host != nullptr ? host->getPalette() : nullptr;
+  }
   xlsChartDrawable* getDrawable() { return &drawable_; }
   xlsChartSelection* getSelection() { return &selection_; }
   bool isSelectable() const { return selectable_ != 0; }
@@ -230,6 +235,11 @@ class xlsChartTracker : public xlsChartListener {
 
   bool canInteract() const;
   bool canMoveSelected() const;
+  // The selection is modal while it is an axis, a series, a point, labels
+  // or one of the line and bar sets (kinds 5-7, 9, 10, 12-16): the tracker
+  // keeps the pointer then, as it does while it drags.
+  void updateMode();
+  bool isActive() const { return modalSelection_ != 0 || element_ != 0; }
   bool isDragging() const { return dragging_ != 0; }
   int32_t handle() const { return handle_; }
   // A change of the chart between press and release: the dragged element
@@ -252,6 +262,7 @@ class xlsChartTracker : public xlsChartListener {
   xlsRect dragRect_;     // where the dragged element is
   uint8_t dragging_ = 0;
   uint8_t notifying_ = 0;
+  uint8_t modalSelection_ = 0;
   int16_t handle_ = 0;
   int32_t lastX_ = 0, lastY_ = 0;
   int32_t pointerX_ = -100, pointerY_ = -100;

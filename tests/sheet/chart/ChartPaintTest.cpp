@@ -624,6 +624,7 @@ TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
     KrPainter& p = target(240, 160);
     EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, 240, 160))) << c.element;
     ASSERT_NE(frame_->drawable()->getPlot(), nullptr) << c.element;
+    EXPECT_EQ(frame_->drawable()->getPlot()->getChartType(), c.type) << c.element;
     EXPECT_EQ(frame_->drawable()->getPlot()->getRendererCount(), 2) << c.element;
     EXPECT_GE(frame_->drawable()->hitTest(120, 80, nullptr, nullptr), kChartKindChart) << c.element;
   }
@@ -637,6 +638,63 @@ TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
   EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(0)->getChartType(), 0);
   EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(1)->getChartType(), xlsChartModel::kLine);
   EXPECT_GT(bars(0)->getBarRect(1).height, bars(0)->getBarRect(0).height);
+}
+
+// A change of chart type brings the plot of the new type at the next
+// layout; a type without a plot (11, or a code naming no type) keeps the
+// plot the chart had.
+TEST_F(ChartPaintTest, AChangedChartTypeReplacesThePlotUnlessItHasNone) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"3", "5"})) + axes())), 240, 160, "columns"),
+            nullptr);
+  ASSERT_EQ(frame_->drawable()->getPlot()->getChartType(), xlsChartModel::kColumn);
+  const struct {
+    int16_t type;
+    int16_t plotType;
+    bool kept;
+  } steps[] = {{xlsChartModel::kBar, xlsChartModel::kBar, false},
+               {xlsChartModel::kNoPlot, xlsChartModel::kBar, true},
+               {99, xlsChartModel::kBar, true},
+               {xlsChartModel::kLine, xlsChartModel::kLine, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.type);
+    const ChartPlotBase* before = frame_->drawable()->getPlot();
+    frame_->model()->setChartType(step.type);
+    frame_->model()->markDirty();
+    KrPainter& p = target(240, 160);
+    frame_->paint(&p, KrRect(0, 0, 240, 160));
+    ASSERT_NE(frame_->drawable()->getPlot(), nullptr);
+    EXPECT_EQ(frame_->drawable()->getPlot()->getChartType(), step.plotType);
+    EXPECT_EQ(frame_->drawable()->getPlot() == before, step.kept);
+  }
+}
+
+// A series that inverts its negative values fills them white while it is
+// drawn as columns or bars; the same series drawn as a line, an area or a
+// pie keeps its colour.
+TEST_F(ChartPaintTest, OnlyColumnsAndBarsInvertTheirNegativeValues) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered",
+                                          series(0, {"3", "-2"}, "", "<c:invertIfNegative val=\"1\"/>")) +
+                                 axes())),
+                  240, 160, nullptr),
+            nullptr);
+  xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+  ASSERT_TRUE(s->invertIfNegative);
+  const xlsChartDrawable* chart = frame_->drawable();
+  const int32_t white = frame_->model()->colorIndexOf(0xFFFFFF);
+  const struct {
+    int16_t type;
+    bool inverted;
+  } cases[] = {{xlsChartModel::kColumn, true}, {xlsChartModel::kBar, true}, {xlsChartModel::kLine, false},
+               {xlsChartModel::kArea, false},  {xlsChartModel::kPie, false}, {xlsChartModel::kBubble, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    s->setChartType(c.type);
+    int32_t positive = -1, negative = -1;
+    ASSERT_TRUE(chart->fillColour(s, 0, &positive));
+    ASSERT_TRUE(chart->fillColour(s, 1, &negative));
+    EXPECT_NE(positive, white);
+    EXPECT_EQ(negative == white, c.inverted);
+  }
 }
 
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {

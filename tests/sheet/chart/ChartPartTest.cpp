@@ -514,6 +514,38 @@ TEST_F(ChartPartTest, EditorSettingsAreFilledFromTheBuiltChart) {
   EXPECT_TRUE(built.legend().isVisible());
   EXPECT_EQ(built.legend().position, xlsChartLegend::kBottom);
   EXPECT_EQ(built.getTitle()->getText(), "Given");
+
+  // A part with a legend of its own: the given place moves it (3 and codes
+  // naming no place put it at the right), and the settings filled back
+  // keep no code of their own for it; without a legend in the part the
+  // given code stays.
+  const struct {
+    int16_t code;
+    int16_t position;
+  } places[] = {{1, xlsChartLegend::kLeft},   {2, xlsChartLegend::kTop},   {3, xlsChartLegend::kRight},
+                {4, xlsChartLegend::kBottom}, {5, xlsChartLegend::kCorner}, {9, xlsChartLegend::kRight}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.code);
+    ChartSpaceRecord* own = records(space(plotArea(barChart("col", "clustered", two) + axes()) + legend("l")));
+    ASSERT_NE(own, nullptr);
+    ChartReaderModel placed;
+    ChartSettingsRecord given;
+    given.mask = ChartSettingsRecord::kLegend;
+    given.legendCode = p.code;
+    ChartTreeBuilder::build(&placed, *own, &given, true);
+    EXPECT_TRUE(placed.legend().isVisible());
+    EXPECT_EQ(placed.legend().position, p.position);
+    EXPECT_EQ(given.legendCode, static_cast<int16_t>(0xFFFF));
+  }
+  ChartSpaceRecord* bare = records(space(plotArea(barChart("col", "clustered", two) + axes())));
+  ASSERT_NE(bare, nullptr);
+  ChartReaderModel shown;
+  ChartSettingsRecord given;
+  given.mask = ChartSettingsRecord::kLegend;
+  given.legendCode = 2;
+  ChartTreeBuilder::build(&shown, *bare, &given, true);
+  EXPECT_EQ(shown.legend().position, xlsChartLegend::kTop);
+  EXPECT_EQ(given.legendCode, 2);
 }
 
 TEST_F(ChartPartTest, CorpusChartPartsGiveTheSameModelOnBothRoads) {

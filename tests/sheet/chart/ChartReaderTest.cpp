@@ -514,3 +514,27 @@ TEST_F(ChartReaderTest, CorpusChartParts) {
 }
 
 }  // namespace
+
+// Marker symbols by name, sizes in points kept as twips; a picture marker
+// (which is not drawn) shows no marker, and a name the engine does not know
+// leaves the marker as it was.
+TEST_F(ChartReaderTest, MarkerSymbolsAndSizes) {
+  const struct {
+    const char* symbol;
+    int16_t type;
+    uint8_t automatic;
+  } cases[] = {{"circle", 8, 0}, {"dot", 6, 0}, {"plus", 9, 0}, {"none", 0, 0}, {"picture", 0, 0}, {"bogus", -1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const std::string marker = std::string("<c:marker><c:symbol val=\"") + c.symbol + "\"/><c:size val=\"7\"/></c:marker>";
+    const std::string xml = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" +
+                                           series(0, {"1", "2"}, "", marker) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
+    ChartReaderModel m1;
+    ASSERT_TRUE(m1.readXml(xml.data(), xml.size()));
+    const xlsChartMarker& m = m1.getPlot()->getSeries(0)->marker;
+    if (c.type >= 0) EXPECT_EQ(m.markerType, c.type);
+    EXPECT_EQ(m.size, 140);
+    EXPECT_EQ(m.automatic, 0);
+  }
+}

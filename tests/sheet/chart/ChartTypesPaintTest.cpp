@@ -213,6 +213,39 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
   EXPECT_GT(tick, 2);
 }
 
+// The labels of a horizontal value axis stand a whole tick beyond the axis
+// line whatever its marks, below the plot or above it when the categories
+// run downwards; the category names beside a bar chart's plot begin where
+// their own ticks end. Taking no room for unmarked value labels moved the
+// plot of a bar chart without ticks by a tick.
+TEST_F(ChartTypesPaintTest, BarChartValueLabelsKeepAWholeTick) {
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  const int32_t tick = g.px(75, 3);
+  ASSERT_GT(tick, 2);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "categories top down" : "categories bottom up");
+    const std::string catScaling = reversed ? "<c:orientation val=\"maxMin\"/>" : "";
+    int32_t edge = -1, left = -1;
+    for (const char* mark : {"none", "in", "cross", "out"}) {
+      SCOPED_TRACE(mark);
+      const std::string ticks = std::string("<c:majorTickMark val=\"") + mark + "\"/>";
+      ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"3", "5"})) +
+                                     axes(kScale, ticks, catScaling, ticks))),
+                      400, 300, nullptr),
+                nullptr);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ASSERT_EQ(plot->getPlotArea(0)->valueAxis.getModel()->majorTick.kind,
+                plot->getPlotArea(0)->categoryAxis.getModel()->majorTick.kind);
+      const xlsRect& inner = plot->innerRect();
+      const int32_t side = reversed ? inner.y : inner.y + inner.height;
+      if (edge < 0) edge = side, left = inner.x;
+      EXPECT_EQ(side, edge);
+      const int32_t share = std::string(mark) == "cross" ? 1 : std::string(mark) == "out" ? 2 : 0;
+      EXPECT_EQ(inner.x - left, tick * share / 2);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, BarChartCategoryLabelsTakeAtMostAThirdOfThePlot) {
   const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>A category whose name runs on "
                            "and on, far wider than the chart</c:v></c:pt><c:pt idx=\"1\"><c:v>B</c:v></c:pt></c:strLit>"

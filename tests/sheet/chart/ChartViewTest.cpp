@@ -150,6 +150,63 @@ TEST_F(ChartViewTest, DragsStopInsideTheChart) {
   EXPECT_LE(plotRect().getBottom(), 300 - my + 1);
 }
 
+// A chart its host keeps from editing selects and drags nothing; an axis,
+// series or line-set selection makes the tracker modal until the pointer
+// is released, as a drag keeps it active.
+TEST_F(ChartViewTest, LockedChartsAndModalSelections) {
+  struct Host : xlsChartHost {
+    bool locked = true;
+    xlsPalette* palette = nullptr;
+    xlsPalette* getPalette() override { return palette; }
+    bool isLocked() const override { return locked; }
+  } host;
+  chart.setHost(&host);
+  view->layout(xlsRect(0, 0, 400, 300));
+  const xlsRect plot = plotRect();
+  ASSERT_GT(plot.width, 0);
+  EXPECT_FALSE(tracker->canInteract());
+  tracker->pointerDown(plot.getCenterX(), plot.getCenterY());
+  EXPECT_EQ(view->getSelection()->getSelectedKind(), 0);
+  view->getSelection()->select(kChartKindPlot);
+  EXPECT_EQ(tracker->keyEvent(27), 0);
+  tracker->pointerMove(plot.getCenterX() + 20, plot.getCenterY());
+  tracker->pointerUp(plot.getCenterX() + 20, plot.getCenterY());
+  EXPECT_TRUE(undo.edits.empty());
+  host.locked = false;
+  EXPECT_TRUE(tracker->canInteract());
+  // The view lends its owner's palette, none without one.
+  EXPECT_EQ(view->getPalette(), nullptr);
+  xlsPalette palette(false);
+  host.palette = &palette;
+  EXPECT_EQ(view->getPalette(), &palette);
+  host.palette = nullptr;
+
+  const struct {
+    int32_t kind;
+    bool modal;
+  } kinds[] = {{kChartKindAxis, true},   {6, true},  {7, true},  {kChartKindLabels, true}, {kChartKindPoint, true},
+               {kChartKindLeaderLines, true}, {kChartKindDownBars, true}, {kChartKindSeries, false},
+               {kChartKindChart, false}};
+  int32_t x = 10;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    view->getSelection()->select(k.kind);
+    tracker->pointerMove(x++, 10);
+    EXPECT_EQ(tracker->isActive(), k.modal);
+    EXPECT_FALSE(tracker->isDragging());
+    tracker->pointerUp(x, 10);
+    EXPECT_FALSE(tracker->isActive());
+  }
+  // A drag keeps the tracker active until the release.
+  view->getSelection()->select(kChartKindPlot);
+  tracker->pointerMove(plot.getCenterX() + 5, plot.getCenterY());
+  EXPECT_TRUE(tracker->isDragging());
+  EXPECT_TRUE(tracker->isActive());
+  tracker->pointerUp(plot.getCenterX() + 5, plot.getCenterY());
+  EXPECT_FALSE(tracker->isActive());
+  chart.setHost(nullptr);
+}
+
 TEST_F(ChartViewTest, TitleMovesByItsBodyOnly) {
   const xlsRect title = view->elementRect(kChartKindTitle);
   ASSERT_GT(title.width, 0);
