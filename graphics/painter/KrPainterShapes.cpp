@@ -190,13 +190,7 @@ bool KrPainter::fillRect(int32_t l, int32_t t, int32_t r, int32_t b) {
       // A rectangle of zero width or height is a one-pixel hairline.
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrAddTransformed(this, hair, m_shapeMatrix);
     }
@@ -228,13 +222,7 @@ void KrPainter::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32_t b, uin
     if (kind == 1) {
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrSendTransformed(this, hair, m_shapeMatrix, false);
     } else {
@@ -709,13 +697,7 @@ bool KrPainter::fillPolygon(const KrPoint* points, uint32_t count) {
     } else {
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrAddTransformed(this, hair, m_shapeMatrix);
     }
@@ -1508,15 +1490,6 @@ bool KrPainter::replayPath(bool fill) {
     DashArray local;
     if (dashes.count > 0) scaledDashes(dashes, 1.0, local);
     affordDashes(source, local);
-    if (params.snap && !collect) {
-      // A recorded figure snaps as a drawn one does: its horizontal and
-      // vertical edges fall on whole pixels, drawn at full strength.
-      agg::path_storage whole, snapped;
-      whole.concat_path(source, 0);
-      KrSnapFigurePath(whole, snapped, params.cap);
-      KrStrokeOutline(this, snapped, matrix, local.pairs, local.count, params, false);
-      return;
-    }
     KrStrokeOutline(this, source, matrix, local.pairs, local.count, params, false);
   };
   auto closedParams = [&] {
@@ -1578,7 +1551,7 @@ bool KrPainter::replayPath(bool fill) {
   auto widthOneStroke = [&](agg::path_storage& path) {
     KrStrokeParams hp;
     hp.snap = (m_nStrokeFlags & 1) != 0;
-    agg::conv_stroke<agg::path_storage> hair(path);
+    KrSnapStroke<agg::path_storage> hair(path);
     KrApplyStroke(hair, hp);
     KrAddTransformed(this, hair, matrix);
   };

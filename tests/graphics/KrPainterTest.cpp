@@ -433,6 +433,29 @@ TEST_F(PainterTest, StrokeServices) {
   usePen();
 }
 
+// Odd-width strokes of curved shapes snap their straight horizontal and
+// vertical edges too: a 3-pixel edge on y = 10 covers rows 8..10 fully and
+// leaves rows 7 and 11 alone (rows 8 and 11 would be half covered unsnapped).
+TEST_F(PainterTest, CurvedShapeStrokesSnapTheirStraightEdges) {
+  m_pen->setWidth(3);
+  usePen();
+  m_brush->m_nKind = KrBrush::kNone;
+  useBrush();
+  ASSERT_TRUE(m_painter->roundRect(10, 10, 50, 40, 8, 8));
+  for (int y = 8; y <= 10; ++y) EXPECT_EQ(px(30, y), pack(kRed)) << y;
+  EXPECT_EQ(px(30, 7), kBg);
+  EXPECT_EQ(px(30, 11), kBg);
+  for (int x = 8; x <= 10; ++x) EXPECT_EQ(px(x, 25), pack(kRed)) << x;
+  EXPECT_EQ(px(11, 25), kBg);
+  // Without the painter's snap flag the same edge has its fringe.
+  fillAll(kBg);
+  m_painter->m_nStrokeFlags &= ~1u;
+  ASSERT_TRUE(m_painter->roundRect(10, 10, 50, 40, 8, 8));
+  EXPECT_NE(px(30, 11), kBg);
+  EXPECT_NE(px(30, 8), pack(kRed));
+  m_painter->m_nStrokeFlags |= 1u;
+}
+
 // --- clipping -----------------------------------------------------------------------------
 
 TEST_F(PainterTest, ClipRectangleRules) {
