@@ -782,11 +782,15 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
   Box fillBox = m_pFillBounds ? boxOf(*m_pFillBounds) : b;
   m_shapeMatrix = shapeMatrixFor(this, b, false);
   agg::conv_curve<agg::path_storage> curve(path);
-  if (fill) {
+  LineEnds le = lineEndsOf(m_pPen);
+  // A rotated curve is filled whole (its bounds gave the rotation centre);
+  // an upright one with line ends is filled as it is stroked, shortened, so
+  // the fill does not run out under the decorations.
+  const bool fillShortened = fill && m_nRotation == 0 && (le.useStart || le.useEnd);
+  if (fill && !fillShortened) {
     KrAddTransformed(this, curve, m_shapeMatrix);
     paintBrush(this, fillBox, false);
   }
-  LineEnds le = lineEndsOf(m_pPen);
   agg::path_storage stroked;
   LineEndPlacement place;
   bool shortened = false;
@@ -816,6 +820,10 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
     agg::conv_curve<agg::path_storage> cutCurve(cut);
     stroked.concat_path(cutCurve, 0);
     shortened = true;
+    if (fillShortened) {
+      KrAddTransformed(this, stroked, m_shapeMatrix);
+      paintBrush(this, fillBox, false);
+    }
   }
   if (fromCurrent) {
     m_dCurX = cur[0];

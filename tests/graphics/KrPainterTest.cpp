@@ -391,6 +391,34 @@ TEST_F(PainterTest, BezierToWithLineEndStartsAtTheCurrentPoint) {
   EXPECT_GT(rows, 2);  // the arrow head
 }
 
+// An upright filled poly-Bezier with a line end is filled as it is
+// stroked, shortened at the decorated end: the fill's closing edge starts
+// where the shortened curve ends, not under the arrow head. Rotated, the
+// curve is filled whole.
+TEST_F(PainterTest, FilledBezierWithLineEndFillsTheShortenedCurve) {
+  m_pen->setWidth(2);
+  m_pen->m_startEnd = {1, 3};
+  usePen();
+  useBrush();
+  const KrPoint curve[4] = {{6, 6}, {6, 46}, {58, 46}, {58, 6}};
+  auto blueAbove = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < 14; ++y)
+        if (px(x, y) == pack(kBlue)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(m_painter->polyBezier(curve, 4));
+  const int shortened = blueAbove(40, 58);
+  fillAll(kBg);
+  m_pen->m_startEnd = {0, 0};
+  usePen();
+  ASSERT_TRUE(m_painter->polyBezier(curve, 4));
+  const int whole = blueAbove(40, 58);
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(shortened, whole / 2) << shortened << " of " << whole;
+}
+
 // The stroke services: a float polyline painted with the pen, a polyline
 // whose width follows its points, a path stroked at a width.
 TEST_F(PainterTest, StrokeServices) {
