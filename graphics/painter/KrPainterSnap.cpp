@@ -54,7 +54,7 @@ unsigned KrSnapStrokeGen::vertex(double* x, double* y) {
 // of a polygon carries the move-to.
 void KrSnapStrokeGen::flush(unsigned& cmd) {
   for (unsigned i = 0; i < m_points.size(); ++i) {
-    m_out.push_back(Out{m_points[i].x, m_points[i].y, cmd});
+    m_out.add(Out{m_points[i].x, m_points[i].y, cmd});
     cmd = agg::path_cmd_line_to;
   }
 }
@@ -64,7 +64,7 @@ void KrSnapStrokeGen::flush(unsigned& cmd) {
 // joins forward, then back).
 void KrSnapStrokeGen::build() {
   m_built = true;
-  m_out.clear();
+  m_out.remove_all();
   m_src.close(m_closed != 0);
   if (m_src.size() < 3) m_closed = 0;
   const unsigned n = m_src.size();
@@ -75,7 +75,7 @@ void KrSnapStrokeGen::build() {
       join(m_src.prev(i), m_src.curr(i), m_src.next(i), m_src.prev(i).dist, m_src.curr(i).dist);
       flush(cmd);
     }
-    m_out.push_back(Out{0, 0, agg::path_cmd_end_poly | agg::path_flags_close | agg::path_flags_ccw});
+    m_out.add(Out{0, 0, agg::path_cmd_end_poly | agg::path_flags_close | agg::path_flags_ccw});
     cmd = agg::path_cmd_move_to;
     for (unsigned i = n; i-- > 0;) {
       join(m_src.next(i), m_src.curr(i), m_src.prev(i), m_src.curr(i).dist, m_src.prev(i).dist);
@@ -95,7 +95,7 @@ void KrSnapStrokeGen::build() {
       flush(cmd);
     }
   }
-  m_out.push_back(Out{0, 0, agg::path_cmd_end_poly | agg::path_flags_close | agg::path_flags_cw});
+  m_out.add(Out{0, 0, agg::path_cmd_end_poly | agg::path_flags_close | agg::path_flags_cw});
 }
 
 void KrSnapStrokeGen::cap(const agg::vertex_dist& e, const agg::vertex_dist& n, double len) {

@@ -11,7 +11,6 @@
 #include <agg_math_stroke.h>
 #include <agg_vertex_sequence.h>
 
-#include <vector>
 
 // Snaps a coordinate to whole pixels at 1/256-pixel precision: the value in
 // 24.8 fixed point, rounded half away from zero, then floored to a pixel.
@@ -58,8 +57,8 @@ class KrSnapStrokeGen {
   agg::math_stroke<coord_storage> m_stroke;
   vertex_storage m_src;
   coord_storage m_points;
-  std::vector<Out> m_out;
-  size_t m_next = 0;
+  agg::pod_bvector<Out, 6> m_out;  // blocks from the geometry library's allocator
+  unsigned m_next = 0;
   unsigned m_closed = 0;
   bool m_built = false;
   bool m_snap = false;
