@@ -190,13 +190,7 @@ bool KrPainter::fillRect(int32_t l, int32_t t, int32_t r, int32_t b) {
       // A rectangle of zero width or height is a one-pixel hairline.
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrAddTransformed(this, hair, m_shapeMatrix);
     }
@@ -228,13 +222,7 @@ void KrPainter::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32_t b, uin
     if (kind == 1) {
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrSendTransformed(this, hair, m_shapeMatrix, false);
     } else {
@@ -709,13 +697,7 @@ bool KrPainter::fillPolygon(const KrPoint* points, uint32_t count) {
     } else {
       KrStrokeParams hp;
       hp.snap = (m_nStrokeFlags & 1) != 0;
-      agg::path_storage hairPath;
-      if (hp.snap) {
-        KrSnapFigurePath(path, hairPath, 0);
-      } else {
-        hairPath = path;
-      }
-      agg::conv_stroke<agg::path_storage> hair(hairPath);
+      KrSnapStroke<agg::path_storage> hair(path);
       KrApplyStroke(hair, hp);
       KrAddTransformed(this, hair, m_shapeMatrix);
     }
@@ -800,11 +782,15 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
   Box fillBox = m_pFillBounds ? boxOf(*m_pFillBounds) : b;
   m_shapeMatrix = shapeMatrixFor(this, b, false);
   agg::conv_curve<agg::path_storage> curve(path);
-  if (fill) {
+  LineEnds le = lineEndsOf(m_pPen);
+  // A rotated curve is filled whole (its bounds gave the rotation centre);
+  // an upright one with line ends is filled as it is stroked, shortened, so
+  // the fill does not run out under the decorations.
+  const bool fillShortened = fill && m_nRotation == 0 && (le.useStart || le.useEnd);
+  if (fill && !fillShortened) {
     KrAddTransformed(this, curve, m_shapeMatrix);
     paintBrush(this, fillBox, false);
   }
-  LineEnds le = lineEndsOf(m_pPen);
   agg::path_storage stroked;
   LineEndPlacement place;
   bool shortened = false;
@@ -834,6 +820,10 @@ bool KrPainter::polyBezierBody(const KrPoint* points, uint32_t count, bool fill,
     agg::conv_curve<agg::path_storage> cutCurve(cut);
     stroked.concat_path(cutCurve, 0);
     shortened = true;
+    if (fillShortened) {
+      KrAddTransformed(this, stroked, m_shapeMatrix);
+      paintBrush(this, fillBox, false);
+    }
   }
   if (fromCurrent) {
     m_dCurX = cur[0];
@@ -1508,15 +1498,6 @@ bool KrPainter::replayPath(bool fill) {
     DashArray local;
     if (dashes.count > 0) scaledDashes(dashes, 1.0, local);
     affordDashes(source, local);
-    if (params.snap && !collect) {
-      // A recorded figure snaps as a drawn one does: its horizontal and
-      // vertical edges fall on whole pixels, drawn at full strength.
-      agg::path_storage whole, snapped;
-      whole.concat_path(source, 0);
-      KrSnapFigurePath(whole, snapped, params.cap);
-      KrStrokeOutline(this, snapped, matrix, local.pairs, local.count, params, false);
-      return;
-    }
     KrStrokeOutline(this, source, matrix, local.pairs, local.count, params, false);
   };
   auto closedParams = [&] {
@@ -1578,7 +1559,7 @@ bool KrPainter::replayPath(bool fill) {
   auto widthOneStroke = [&](agg::path_storage& path) {
     KrStrokeParams hp;
     hp.snap = (m_nStrokeFlags & 1) != 0;
-    agg::conv_stroke<agg::path_storage> hair(path);
+    KrSnapStroke<agg::path_storage> hair(path);
     KrApplyStroke(hair, hp);
     KrAddTransformed(this, hair, matrix);
   };

@@ -12,6 +12,7 @@
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
+#include "graphics/painter/KrSnapStroke.h"
 
 // Runs one painter entry. The geometry library allocates through the engine
 // heap and reports exhaustion with std::bad_alloc; the entry then draws
@@ -111,6 +112,12 @@ void KrApplyStroke(Stroke& s, const KrStrokeParams& p) {
   s.approximation_scale(1.0);
 }
 
+template <class VS>
+void KrApplyStroke(KrSnapStroke<VS>& s, const KrStrokeParams& p) {
+  KrApplyStroke<KrSnapStroke<VS>>(s, p);
+  s.pixel_snap(p.snap);
+}
+
 // The pen's stroke parameters (cap from wideLineStyle, join for wide pens).
 KrStrokeParams KrPenStroke(const KrPainter* painter);
 
@@ -128,7 +135,7 @@ void KrStrokeOutline(KrPainter* painter, VS& source, const agg::trans_affine& m,
       KrSendTransformed(painter, dash, m, join);
       return;
     }
-    agg::conv_stroke<agg::conv_dash<VS>> stroke(dash);
+    KrSnapStroke<agg::conv_dash<VS>> stroke(dash);
     KrApplyStroke(stroke, params);
     KrSendTransformed(painter, stroke, m, false);
     return;
@@ -137,7 +144,7 @@ void KrStrokeOutline(KrPainter* painter, VS& source, const agg::trans_affine& m,
     KrSendTransformed(painter, source, m, join);
     return;
   }
-  agg::conv_stroke<VS> stroke(source);
+  KrSnapStroke<VS> stroke(source);
   KrApplyStroke(stroke, params);
   KrSendTransformed(painter, stroke, m, false);
 }
@@ -145,7 +152,7 @@ void KrStrokeOutline(KrPainter* painter, VS& source, const agg::trans_affine& m,
 // Integer box a stroke of the source with these parameters covers.
 template <class VS>
 void KrStrokeBounds(VS& source, const KrStrokeParams& params, int32_t* box) {
-  agg::conv_stroke<VS> stroke(source);
+  KrSnapStroke<VS> stroke(source);
   KrApplyStroke(stroke, params);
   double x, y, x1 = 1e308, y1 = 1e308, x2 = -1e308, y2 = -1e308;
   stroke.rewind(0);
@@ -167,24 +174,9 @@ void KrStrokeBounds(VS& source, const KrStrokeParams& params, int32_t* box) {
   box[3] = KrPoint::truncate(std::ceil(y2));
 }
 
-// Pixel-snap strokes of odd width: the figure is moved so that the edges of
-// its horizontal and vertical segments, their butt and square cap corners and
-// their miter corners fall on pixel boundaries (no anti-aliased fringe).
-// Across a horizontal or vertical segment a coordinate v becomes
-// snap(v + 0.5) - 0.5, where snap is the floor at 1/256 pixel; butt ends move
-// to snap(v), square ends by the cap's outward half pixel. Diagonal
-// segments keep their vertices except where they meet an axis-parallel one.
-void KrSnapFigurePath(const agg::path_storage& in, agg::path_storage& out, uint8_t cap);
-
-// KrStrokeOutline over a path storage, snapped first when the stroke asks.
+// KrStrokeOutline over a path storage (the stroke snaps when it asks).
 inline void KrStrokePath(KrPainter* painter, agg::path_storage& path, const agg::trans_affine& m,
                          const double* dashes, int32_t pairs, const KrStrokeParams& params,
                          bool join) {
-  if (params.snap && !(painter->m_pPen != nullptr && painter->m_pPen->collectsPath())) {
-    agg::path_storage snapped;
-    KrSnapFigurePath(path, snapped, params.cap);
-    KrStrokeOutline(painter, snapped, m, dashes, pairs, params, join);
-    return;
-  }
   KrStrokeOutline(painter, path, m, dashes, pairs, params, join);
 }

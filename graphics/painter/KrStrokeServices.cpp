@@ -60,17 +60,10 @@ void KrStrokePathWidth(KrPainter* painter, const agg::path_storage& path, double
   const int32_t w = static_cast<int32_t>(width);
   const bool snap = (painter->m_nStrokeFlags & 1) && (std::fabs(width) <= 1 || (w == width && (w & 1)));
   KrCellRasterizer& ras = painter->m_raster.m_rasterizer;
-  if (snap) {
-    agg::path_storage snapped;
-    KrSnapFigurePath(path, snapped, 0);
-    agg::conv_stroke<agg::path_storage> stroke(snapped);
-    KrApplyStroke(stroke, params);
-    ras.addPath(stroke, 0);
-    return;
-  }
+  params.snap = snap;
   agg::path_storage copy;
   copy.concat_path(const_cast<agg::path_storage&>(path), 0);
-  agg::conv_stroke<agg::path_storage> stroke(copy);
+  KrSnapStroke<agg::path_storage> stroke(copy);
   KrApplyStroke(stroke, params);
   ras.addPath(stroke, 0);
 }

@@ -72,6 +72,40 @@ void KrTextRunList::lines(KrHeapVector<KrHeapVector<uint16_t>>* out, bool vertic
   if (!line.empty()) out->push_back(std::move(line));
 }
 
+void KrTextPlaceCells(KrHeapVector<KrTextLine>* lines, uint16_t alignment) {
+  int64_t widest = 0;
+  for (const KrTextLine& line : *lines) widest = std::max<int64_t>(widest, line.width);
+  for (KrTextLine& line : *lines) {
+    const int64_t spare = widest - line.width;
+    const int64_t cells = static_cast<int64_t>(line.cells.size());
+    int64_t x = 0, gap = 0;
+    switch (alignment) {
+      case 0:
+        break;
+      case 1:
+        x = spare;
+        break;
+      case 3:
+        // Justified: the spare width goes between the cells; a single cell
+        // is centred.
+        if (cells == 1) {
+          x = spare / 2;
+          gap = spare;
+        } else if (cells > 1) {
+          gap = spare / (cells - 1);
+        }
+        break;
+      default:
+        x = spare / 2;
+        break;
+    }
+    for (KrTextCell& cell : line.cells) {
+      cell.x = t(static_cast<double>(x));
+      x += cell.advance + gap;
+    }
+  }
+}
+
 bool KrTextWarpApply(TextOutlinePoint* p, int32_t count, int32_t kind) {
   if (p == nullptr || count <= 0) return false;
   int32_t l = p[0].x, tp = p[0].y, r = p[0].x, b = p[0].y;
@@ -308,7 +342,6 @@ int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int
   int32_t n = std::min(static_cast<int32_t>(run.text.count()), kMaxUnits);
   if (n < 1) return 0;
   KrTextRunList list;
-  KrHeapVector<KrHeapVector<uint16_t>> lines;
   KrHeapVector<TextOutlinePoint> points;
   KrHeapVector<uint32_t> counts;
   KrHeapVector<size_t> glyphEnds;  // contours so far after each glyph
@@ -320,29 +353,26 @@ int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int
     // order.
     const KrHeapVector<uint16_t>& kept = m_target.text();
     const int32_t keptLength = kept.empty() ? 0 : static_cast<int32_t>(kept.size()) - 1;
+    // Text effects are laid out centred, without extra spacing.
+    const KrTextEffectParams params;
+    list.params = &params;
     if (list.setText(kept.data(), keptLength) > 0 && (began = beginGlyphs(run))) {
-      list.lines(&lines, run.vertical != 0);
-      // Centred lines: each starts half its shortfall from the widest.
-      KrHeapVector<int64_t> widths;
-      int64_t widest = 0;
-      for (const auto& line : lines) {
-        int64_t w = 0;
-        for (uint16_t u : line) w += glyphAdvance(u);
-        widths.push_back(w);
-        widest = std::max(widest, w);
+      KrHeapVector<KrTextLine> laid;
+      if (!list.layoutLines([this](uint16_t u) { return glyphAdvance(u); }, &laid,
+                            run.vertical != 0)) {
+        throw std::bad_alloc();
       }
-      int64_t y = 0, step = std::max(1, lineHeight());
-      for (size_t i = 0; i < lines.size() && points.size() < kMaxOutlinePoints; ++i) {
-        int64_t x = (widest - widths[i]) / 2;
-        for (uint16_t u : lines[i]) {
+      int64_t y = 0;
+      const int64_t step = std::max<int64_t>(1, static_cast<int64_t>(lineHeight()) + params.lineSpacing);
+      for (size_t i = 0; i < laid.size() && points.size() < kMaxOutlinePoints; ++i) {
+        for (const KrTextCell& cell : laid[i].cells) {
           auto clamp32 = [](int64_t v) {
             return static_cast<int32_t>(
                 std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
           };
           const size_t before = counts.size();
-          glyphOutline(u, clamp32(x), clamp32(y), &points, &counts);
+          glyphOutline(cell.unit, cell.x, clamp32(y), &points, &counts);
           if (counts.size() > before) glyphEnds.push_back(counts.size());
-          x += glyphAdvance(u);
           if (points.size() >= kMaxOutlinePoints) break;
         }
         y += step;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "common/geometry/KrPoint.h"
 #include "common/arrays/KrTypedArray.h"
@@ -43,17 +44,76 @@ struct TextOutlinePoint {
   int32_t x, y;
 };
 
+// How the outline of a text effect is set: the alignment of its lines
+// (0 left, 1 right, 2 centre, 3 justified) and the spacings added to every
+// glyph advance and to the line height.
+struct KrTextEffectParams {
+  uint16_t alignment = 2;
+  int32_t letterSpacing = 0;
+  int32_t lineSpacing = 0;
+};
+
+// One glyph cell of a laid-out line and the line itself.
+struct KrTextCell {
+  uint16_t unit = 0;
+  int32_t advance = 0;
+  int32_t x = 0;
+};
+struct KrTextLine {
+  KrHeapVector<KrTextCell> cells;
+  int32_t width = 0;
+};
+
 // The text of a run split into lines: the units with 0 between lines
 // (carriage returns, line feeds and their pairs make one separator).
 struct KrTextRunList {
   KrHeapVector<uint16_t> units;
+  const KrTextEffectParams* params = nullptr;  // null: centred, no spacing
   // The number of units kept; -1 for no text.
   int32_t setText(const uint16_t* text, int32_t length);
   // The lines, each a run of units without separators (a separator with
   // nothing before it makes no line); `vertical` puts every unit on a line
   // of its own.
   void lines(KrHeapVector<KrHeapVector<uint16_t>>* out, bool vertical = false) const;
+  // The lines as glyph cells: each advance is the glyph's plus the letter
+  // spacing, and the cells are placed by the alignment against the widest
+  // line. False (nothing kept) without memory.
+  template <class Advance>
+  bool layoutLines(Advance&& advance, KrHeapVector<KrTextLine>* out, bool vertical = false) const;
 };
+
+// Places the cells of the lines by alignment against the widest line's
+// width (integer divisions, truncating).
+void KrTextPlaceCells(KrHeapVector<KrTextLine>* lines, uint16_t alignment);
+
+template <class Advance>
+bool KrTextRunList::layoutLines(Advance&& advance, KrHeapVector<KrTextLine>* out,
+                                bool vertical) const {
+  out->clear();
+  const int32_t letter = params != nullptr ? params->letterSpacing : 0;
+  try {
+    KrHeapVector<KrHeapVector<uint16_t>> split;
+    lines(&split, vertical);
+    for (const auto& units : split) {
+      KrTextLine line;
+      int64_t width = 0;
+      for (uint16_t u : units) {
+        KrTextCell cell;
+        cell.unit = u;
+        cell.advance = static_cast<int32_t>(static_cast<int64_t>(advance(u)) + letter);
+        width += cell.advance;
+        line.cells.push_back(cell);
+      }
+      line.width = static_cast<int32_t>(width);
+      out->push_back(std::move(line));
+    }
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return false;
+  }
+  KrTextPlaceCells(out, params != nullptr ? params->alignment : 2);
+  return true;
+}
 
 // Bends an outline inside its own bounding box by warp kind 1 to 39; false
 // when the box is narrower or lower than 2 units (nothing changed).

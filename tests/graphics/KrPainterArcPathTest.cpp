@@ -344,7 +344,11 @@ TEST_F(ArcPathTest, ZeroWidthRecordedRectangle) {
   EXPECT_EQ(changed(), 0);
   m_pen->m_nStyle = 255;
   ASSERT_TRUE(m_painter->fillPath());  // invisible pen: a one-pixel line
-  EXPECT_NE(px(20, 20), kBg);
+  // Snapped: its edges x = 19.5 and 20.5 go to whole pixels 19 and 20, so
+  // exactly column 19 is drawn.
+  EXPECT_NE(px(19, 20), kBg);
+  EXPECT_EQ(px(20, 20), kBg);
+  EXPECT_EQ(px(18, 20), kBg);
   EXPECT_EQ(px(25, 20), kBg);
 }
 

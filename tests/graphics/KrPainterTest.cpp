@@ -391,6 +391,34 @@ TEST_F(PainterTest, BezierToWithLineEndStartsAtTheCurrentPoint) {
   EXPECT_GT(rows, 2);  // the arrow head
 }
 
+// An upright filled poly-Bezier with a line end is filled as it is
+// stroked, shortened at the decorated end: the fill's closing edge starts
+// where the shortened curve ends, not under the arrow head. Rotated, the
+// curve is filled whole.
+TEST_F(PainterTest, FilledBezierWithLineEndFillsTheShortenedCurve) {
+  m_pen->setWidth(2);
+  m_pen->m_startEnd = {1, 3};
+  usePen();
+  useBrush();
+  const KrPoint curve[4] = {{6, 6}, {6, 46}, {58, 46}, {58, 6}};
+  auto blueAbove = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < 14; ++y)
+        if (px(x, y) == pack(kBlue)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(m_painter->polyBezier(curve, 4));
+  const int shortened = blueAbove(40, 58);
+  fillAll(kBg);
+  m_pen->m_startEnd = {0, 0};
+  usePen();
+  ASSERT_TRUE(m_painter->polyBezier(curve, 4));
+  const int whole = blueAbove(40, 58);
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(shortened, whole / 2) << shortened << " of " << whole;
+}
+
 // The stroke services: a float polyline painted with the pen, a polyline
 // whose width follows its points, a path stroked at a width.
 TEST_F(PainterTest, StrokeServices) {
@@ -431,6 +459,29 @@ TEST_F(PainterTest, StrokeServices) {
   EXPECT_FALSE(KrStrokeFloatPolyline(m_painter.get(), line, 2, nullptr));
   EXPECT_FALSE(KrStrokeVariableWidth(m_painter.get(), three, widths, 3, nullptr));
   usePen();
+}
+
+// Odd-width strokes of curved shapes snap their straight horizontal and
+// vertical edges too: a 3-pixel edge on y = 10 covers rows 8..10 fully and
+// leaves rows 7 and 11 alone (rows 8 and 11 would be half covered unsnapped).
+TEST_F(PainterTest, CurvedShapeStrokesSnapTheirStraightEdges) {
+  m_pen->setWidth(3);
+  usePen();
+  m_brush->m_nKind = KrBrush::kNone;
+  useBrush();
+  ASSERT_TRUE(m_painter->roundRect(10, 10, 50, 40, 8, 8));
+  for (int y = 8; y <= 10; ++y) EXPECT_EQ(px(30, y), pack(kRed)) << y;
+  EXPECT_EQ(px(30, 7), kBg);
+  EXPECT_EQ(px(30, 11), kBg);
+  for (int x = 8; x <= 10; ++x) EXPECT_EQ(px(x, 25), pack(kRed)) << x;
+  EXPECT_EQ(px(11, 25), kBg);
+  // Without the painter's snap flag the same edge has its fringe.
+  fillAll(kBg);
+  m_painter->m_nStrokeFlags &= ~1u;
+  ASSERT_TRUE(m_painter->roundRect(10, 10, 50, 40, 8, 8));
+  EXPECT_NE(px(30, 11), kBg);
+  EXPECT_NE(px(30, 8), pack(kRed));
+  m_painter->m_nStrokeFlags |= 1u;
 }
 
 // --- clipping -----------------------------------------------------------------------------

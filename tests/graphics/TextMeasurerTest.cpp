@@ -50,6 +50,52 @@ TEST_F(TextLayoutTest, SeparatorsAndLines) {
   EXPECT_EQ(l.setText(&a, 0), -1);
 }
 
+// Lines of glyph cells placed by alignment against the widest line, with
+// the letter spacing added to every advance.
+TEST_F(TextLayoutTest, LinesAreAlignedAndSpaced) {
+  // "AAA" (3 x 100 wide) over "B" and "CC" (one 100-wide cell, two 50s).
+  const uint16_t text[] = {'A', 'A', 'A', 10, 'B', 10, 'C', 'C'};
+  auto advance = [](uint16_t u) { return u == 'C' ? 50 : 100; };
+  struct Case {
+    uint16_t alignment;
+    int32_t letter;
+    std::vector<int32_t> bX;   // the lone cell
+    std::vector<int32_t> ccX;  // the two narrow cells
+  } cases[] = {
+      {0, 0, {0}, {0, 50}},
+      {1, 0, {200}, {200, 250}},
+      {2, 0, {100}, {100, 150}},
+      {3, 0, {100}, {0, 250}},  // one cell centred; two cells spread to the ends
+      {2, 10, {110}, {105, 165}},  // advances 110 and 60, widest 330
+      {3, 10, {110}, {0, 270}},
+  };
+  for (const Case& c : cases) {
+    KrTextEffectParams params;
+    params.alignment = c.alignment;
+    params.letterSpacing = c.letter;
+    KrTextRunList l;
+    l.params = &params;
+    ASSERT_EQ(l.setText(text, 8), 8);
+    KrHeapVector<KrTextLine> lines;
+    ASSERT_TRUE(l.layoutLines(advance, &lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].width, 3 * (100 + c.letter));
+    EXPECT_EQ(lines[0].cells[0].x, 0) << c.alignment;
+    std::vector<int32_t> b, cc;
+    for (const KrTextCell& cell : lines[1].cells) b.push_back(cell.x);
+    for (const KrTextCell& cell : lines[2].cells) cc.push_back(cell.x);
+    EXPECT_EQ(b, c.bX) << c.alignment << " " << c.letter;
+    EXPECT_EQ(cc, c.ccX) << c.alignment << " " << c.letter;
+    EXPECT_EQ(lines[2].cells[1].advance, 50 + c.letter);
+  }
+  // Without parameters the lines are centred.
+  KrTextRunList plain;
+  ASSERT_EQ(plain.setText(text, 8), 8);
+  KrHeapVector<KrTextLine> lines;
+  ASSERT_TRUE(plain.layoutLines(advance, &lines));
+  EXPECT_EQ(lines[1].cells[0].x, 100);
+}
+
 TEST_F(TextLayoutTest, WarpKindsBendInsideTheBox) {
   // Kind 5 lifts the centre column by nothing and the right edge by H / 4.
   TextOutlinePoint p[] = {{0, 0}, {100, 0}, {200, 0}, {0, 80}, {200, 80}};
