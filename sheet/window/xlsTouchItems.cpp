@@ -31,12 +31,17 @@ xlsFrame* ScreenOf(xlsSheetView* view) {
   return frame;
 }
 
-// The rows or columns as the view shows them: on the frame's screen, that
-// screen's layout (the view's own painter lays out only what it paints).
+// The rows or columns as the view's own painter laid them out.
 const rclist* Layout(xlsSheetView* view, bool rows) {
-  if (xlsFrame* frame = ScreenOf(view)) return frame->screenPainter()->layoutOf(rows);
   xlsPainter* painter = view != nullptr ? view->getPainter() : nullptr;
   return painter != nullptr ? painter->layoutOf(rows) : nullptr;
+}
+
+// The rows or columns as the view shows them: on the frame's screen, that
+// screen's layout (the view's own painter lays out only what it paints).
+const rclist* ShownLayout(xlsSheetView* view, bool rows) {
+  if (xlsFrame* frame = ScreenOf(view)) return frame->screenPainter()->layoutOf(rows);
+  return Layout(view, rows);
 }
 
 // The resize guide of a column edge at `edge` (view pixels), or none.
@@ -102,8 +107,8 @@ bool ColumnWidthItem::hitTest(int32_t x, int32_t y) {
   xlsSheetView* view = ViewOf(this);
   auto* controller = dynamic_cast<xlsSheetController*>(getController());
   xlsSelection* selection = view != nullptr ? view->getSelection() : nullptr;
-  const rclist* cols = Layout(view, false);
-  const rclist* rows = Layout(view, true);
+  const rclist* cols = ShownLayout(view, false);
+  const rclist* rows = ShownLayout(view, true);
   if (selection == nullptr || cols == nullptr || rows == nullptr || selection->getRangeCount() == 0) return false;
   if (controller != nullptr && controller->isEditing()) return false;
   xlsRange bounds = *selection->getRangeAt(0);
