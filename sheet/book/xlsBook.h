@@ -286,6 +286,9 @@ class xlsBook : public xlsCollection {
   void setAutomaticCalculation(uint8_t on);
 
   KrString name;
+  // The style a pivot table whose own style is unknown takes (the styles
+  // part's defaultPivotStyle; empty: the engine's default).
+  std::string defaultPivotStyle;
   int32_t highestDefaultSheet = -1;
   int32_t modificationCounter = 0;
   double maxChange = 0.001;

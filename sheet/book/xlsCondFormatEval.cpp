@@ -343,16 +343,20 @@ bool xlsCondFormatEvaluator::top10Matches(const xlsCondFormat* format, const xls
   if (rule->rank <= 0) return false;
   const std::vector<double>& s = valuesOf(format)->sorted;
   const int64_t count = static_cast<int64_t>(s.size());
-  if (count == 0) return false;
-  const bool allEqual = s.front() == s.back();
   if (rule->percent != 0) {
-    if (allEqual) return rule->bottom == 0;
-    const int64_t k = std::max<int64_t>(1, count * rule->rank / 100);
-    return rule->bottom != 0 ? v <= s[static_cast<size_t>(std::min(k, count) - 1)]
-                             : v >= s[static_cast<size_t>(count - std::min(k, count))];
+    if (count == 0) return false;
+    if (rule->bottom == 0 && s.front() == s.back()) return true;
+    // The cell is one of the k largest (smallest) values: a number of a
+    // later range that only passes the threshold is not among them.
+    const int64_t k = std::min(count, std::max<int64_t>(1, count * rule->rank / 100));
+    const auto from = rule->bottom != 0 ? s.begin() : s.end() - k;
+    return std::binary_search(from, from + k, v);
   }
   const int64_t n = rule->rank;
-  if (allEqual || n >= count) return true;
+  // No numbers to rank against: the top n still holds every cell, the
+  // bottom n none.
+  if (count == 0) return rule->bottom == 0;
+  if (s.front() == s.back() || n >= count) return true;
   return rule->bottom != 0 ? s[static_cast<size_t>(n)] > v : s[static_cast<size_t>(count - 1 - n)] < v;
 }
 

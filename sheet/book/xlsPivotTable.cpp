@@ -273,10 +273,12 @@ const std::vector<std::unique_ptr<PivotStyle>>& shPivotTableEventProcessor::styl
   return *table;
 }
 
-const PivotStyle* shPivotTableEventProcessor::findStyle(const std::string& name) {
+const PivotStyle* shPivotTableEventProcessor::findStyle(const std::string& name, const std::string& documentDefault) {
   const auto& table = styleTable();
-  for (const auto& s : table) {
-    if (s->name == name) return s.get();
+  for (const std::string* wanted : {&name, &documentDefault}) {
+    for (const auto& s : table) {
+      if (!wanted->empty() && s->name == *wanted) return s.get();
+    }
   }
   for (const auto& s : table) {
     if (s->name == kDefaultStyle) return s.get();
@@ -389,7 +391,9 @@ void shPivotTableEventProcessor::onSheetUnload(xlsSheet* sheet) {
 
 void shPivotTableEventProcessor::paintStyle(xlsSheet* sheet, const PivotDisplayRecord& rec) {
   xlsPivotTables* pivots = sheet == nullptr ? nullptr : sheet->getPivotTables();
-  const PivotStyle* style = findStyle(rec.styleName);
+  const PivotStyle* style =
+      findStyle(rec.styleName, sheet != nullptr && sheet->getBook() != nullptr ? sheet->getBook()->defaultPivotStyle
+                                                                             : std::string());
   const xlsRange& L = rec.location;
   if (pivots == nullptr || style == nullptr || L.row1 < 0 || L.col1 < 0 || L.row2 < L.row1 ||
       L.col2 < L.col1)

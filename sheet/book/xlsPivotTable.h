@@ -222,8 +222,9 @@ class shPivotTableEventProcessor {
   static constexpr const char* kDefaultStyle = "PivotStyleLight16";
   // The built-in styles, made once.
   static const std::vector<std::unique_ptr<PivotStyle>>& styleTable();
-  // The style of that name, else the default style.
-  static const PivotStyle* findStyle(const std::string& name);
+  // The style of that name, else the document's default style (when the
+  // table has it), else the engine's default.
+  static const PivotStyle* findStyle(const std::string& name, const std::string& documentDefault = std::string());
   // A display record per pivot table of the sheet, each painted in its
   // style; answers their count. The host is told (notice code 4) when a
   // sink is installed.

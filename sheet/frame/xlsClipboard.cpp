@@ -354,6 +354,8 @@ int32_t xlsClipboard::pasteObjects(xlsBook* book, xlsSheet* target, const xlsRan
     if (copy == nullptr) continue;
     copy->setSheet(target);
     copy->setBook(target->getBook());
+    // The clipboard's pictures become the target workbook's own.
+    if (book != target->getBook()) xlsOwnPictures(copy, book);
     xlsAnchor& b = copy->anchor;
     b.col1 = std::min(std::max(0, a.col1 + dc), xlsLastColumn());
     b.row1 = std::min(std::max(0, a.row1 + dr), xlsLastRow());

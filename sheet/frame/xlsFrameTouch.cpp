@@ -63,13 +63,15 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       m_bSameObject = 0;
       // An object (a selected one's handle first) takes the press.
       if (objectPress(x, y, modifier)) return 1;
-      xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.cell};
+      xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.columnWidth, &t.cell};
       for (xlsViewItem* item : items) {
         if (!item->hitTest(x, y)) continue;
         t.cell.setModifier(modifier);
         t.handle.setModifier(modifier);
         t.captured = item;
         item->press(x, y);
+        // The column edge starts its drag (and its guide) when taken.
+        if (item == &t.columnWidth) item->begin(x, y);
         return 1;
       }
       t.toController = controller->onPointer(x, y, code, modifier) != 0;

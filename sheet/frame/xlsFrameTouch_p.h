@@ -9,17 +9,19 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsCellTouchItems.h"
+#include "sheet/window/xlsTouchItems.h"
 #include "sheet/book/xlsSheetObj.h"
 
 struct xlsFrame::TouchItems {
   explicit TouchItems(xlsViewController* owner)
-      : controller(owner), fill(owner), handle(owner), rowHeight(owner), cell(owner) {}
+      : controller(owner), fill(owner), handle(owner), rowHeight(owner), columnWidth(owner), cell(owner) {}
   xlsViewController* controller;  // borrowed: the one they were made for
   xlsFillItem fill;
   xlsHandleItem handle;
   xlsRowHeightItem rowHeight;
+  ColumnWidthItem columnWidth;  // the selected columns' edge in the column headings
   xlsCellItem cell;
-  xlsViewItem* captured = nullptr;  // borrowed: one of the four, during a gesture
+  xlsViewItem* captured = nullptr;  // borrowed: one of the five, during a gesture
   bool toController = false;        // the press went to the controller
 };
 

@@ -244,7 +244,11 @@ class XlsxRuleGetters : public xlsCondRuleGetters {
   }
   KrString timePeriod() const override { return Utf8ToKrString(r_.timePeriod.c_str()); }
   void copyFormulasTo(xlsCondRule* rule) const override {
-    if (r_.type != kCondCellIs && r_.type != kCondExpression) return;
+    // The kinds that carry formulas: compared values, expressions, and the
+    // text and period rules (whose match is built from their text).
+    if (r_.type != kCondCellIs && r_.type != kCondExpression && r_.type != kCondContainsText &&
+        r_.type != kCondTimePeriod)
+      return;
     for (const std::string& t : r_.formulas) rule->addFormulaText(sheet_, row0_, col0_, t);
   }
   bool fillColorScale(xlsCondColorScale* out) const override {

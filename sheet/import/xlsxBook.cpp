@@ -359,8 +359,15 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         // The list exists once the file announces entries (or has them).
         if (XlsxReadInt(XlsxFindAttr(a, "count")) > 0) book_->createDxfList();
         f->binding.user1 = kDxfs;
-      } else
-        f->flags |= kXmlSkip;  // cell styles, extensions
+      } else {
+        // The table styles are the built-in ones; only the pivot tables'
+        // default is kept.
+        if (std::strcmp(local, "tableStyles") == 0) {
+          if (const char* name = XlsxFindAttr(a, "defaultPivotStyle"))
+            book_->defaultPivotStyle = std::string(name).substr(0, 255);
+        }
+        f->flags |= kXmlSkip;  // cell styles, table styles, extensions
+      }
       return;
     case kDxfs: {
       if (std::strcmp(local, "dxf") != 0) break;

@@ -219,7 +219,8 @@ bool xlsPainter::paintCondFormat(KrPainter* painter, int32_t row, int32_t col, i
   if (m_condEvaluator == nullptr) m_condEvaluator = std::make_unique<xlsCondFormatEvaluator>(m_pSheet);
   xlsCondPaint paint;
   const int32_t margin = std::max(1, (right - left) / 40);
-  if (m_condEvaluator->evaluate(row, col, right - left - 2 * margin, &paint) == 0) return false;
+  // A bar's length is measured in the whole cell width.
+  if (m_condEvaluator->evaluate(row, col, right - left, &paint) == 0) return false;
   if (paint.hasFill && paint.fillPattern >= 2 && paint.fillPattern <= 18) {
     // A hatch, as a cell's own: its pattern colour on its background.
     xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
@@ -231,9 +232,10 @@ bool xlsPainter::paintCondFormat(KrPainter* painter, int32_t row, int32_t col, i
   } else if (paint.hasFill) {
     painter->fillSolidRect(left, top, right, bottom, paint.fillColour);
   }
-  if (paint.barLength > 0 && bottom - top > 4) {
-    const int32_t x0 = left + margin, x1 = std::min(right - 1, x0 + paint.barLength);
-    const int32_t y0 = top + 2, y1 = bottom - 3;
+  if (paint.barLength > 0 && bottom - top > 2) {
+    // From the cell's left edge, one pixel inside its top and bottom.
+    const int32_t x0 = left, x1 = std::min(right, x0 + paint.barLength);
+    const int32_t y0 = top + 1, y1 = bottom - 1;
     if (paint.barGradient) {
       // Shaded from the bar colour to white across its length.
       const int32_t n = x1 - x0;

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/context/KrHeap.h"
 #include "common/text/KrUtf8.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/frame/xlsFrame.h"
@@ -661,6 +666,66 @@ int32_t xlsSheetController::nudgeObjects(int32_t dx, int32_t dy, bool exact) {
   return moved;
 }
 
+namespace {
+
+// A new entry of `to`'s picture list holding picture `id` of `from`'s,
+// made without looking for an equal one; 0 when there is none.
+uint32_t CopyPicture(xlsBook* from, xlsBook* to, uint32_t id) {
+  PictureCache* source = from != nullptr && id != 0 ? from->peekPictures() : nullptr;
+  PictureCacheEntry* entry = source != nullptr ? source->find(id) : nullptr;
+  PictureCache* target = to != nullptr ? to->getPictures() : nullptr;
+  if (entry == nullptr || entry->m_pImage == nullptr || target == nullptr) return 0;
+  uint32_t size = 0;
+  const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+  if (bytes != nullptr && size > 0 && size <= static_cast<uint32_t>(INT32_MAX)) {
+    // A picture kept as its file's bytes: the new entry keeps a copy.
+    auto* copy = static_cast<uint8_t*>(KrMallocOrNull(static_cast<int32_t>(size)));
+    if (copy == nullptr) return 0;
+    std::memcpy(copy, bytes, size);
+    return target->addPictureBytes(copy, size);
+  }
+  if (entry->m_pImage->dib() == nullptr) return 0;
+  PictureCacheEntry* clone = entry->clone();
+  return clone != nullptr ? target->addEntry(clone) : 0;
+}
+
+}  // namespace
+
+void xlsOwnPictures(xlsSheetObj* object, xlsBook* source) {
+  xlsBook* book = object != nullptr ? object->getBook() : nullptr;
+  if (book == nullptr || source == nullptr) return;
+  std::vector<std::pair<uint32_t, uint32_t>> made;  // old id, new id
+  auto own = [&](uint32_t id) -> uint32_t {
+    if (id == 0) return 0;
+    for (const auto& m : made)
+      if (m.first == id) return m.second;
+    const uint32_t fresh = CopyPicture(source, book, id);
+    made.emplace_back(id, fresh);
+    return fresh;
+  };
+  KrShape* shape = object->shape();
+  KrPictureFormat* picture = shape != nullptr ? shape->m_pPicture : nullptr;
+  KrPictureFormat* fill = shape != nullptr ? shape->m_fill.m_pPicture : nullptr;
+  bool changed = false;
+  if (const uint32_t id = own(object->pictureId)) object->pictureId = id, changed = true;
+  if (picture != nullptr)
+    if (const uint32_t id = own(picture->m_nPictureId)) picture->m_nPictureId = id, changed = true;
+  if (fill != nullptr)
+    if (const uint32_t id = own(fill->m_nPictureId)) fill->m_nPictureId = id, changed = true;
+  // The picture objects made for the old entries give way to ones of the
+  // new entries, in the object's own workbook.
+  if (changed && shape != nullptr) {
+    shape->releasePictures(true, false);
+    shape->preparePictures(book->getPictures());
+  }
+}
+
+void xlsSheetController::ownPicture(xlsSheetObj* object, xlsBook* source) const {
+  if (object == nullptr || source == nullptr) return;
+  if (pictureCopy_ == 0 && source == object->getBook()) return;
+  xlsOwnPictures(object, source);
+}
+
 xlsSheetObj* xlsSheetController::copyObject(xlsSheet* target, bool add, xlsSheetObj* object, bool byAnchor,
                                             int32_t dx, int32_t dy) {
   if (target == nullptr || object == nullptr || object->getSheet() == nullptr) return nullptr;
@@ -671,6 +736,7 @@ xlsSheetObj* xlsSheetController::copyObject(xlsSheet* target, bool add, xlsSheet
   if (copy == nullptr) return nullptr;
   copy->setSheet(target);
   copy->setBook(target->getBook());
+  ownPicture(copy, object->getSheet()->getBook());
   if (!byAnchor) {
     xlsPixelRect rect;
     object->getSheet()->anchorToRect(object->anchor, &rect, true);

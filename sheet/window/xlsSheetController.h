@@ -17,6 +17,7 @@
 #include "sheet/ranges/xlsRange.h"
 
 class xlsSheet;
+class xlsBook;
 class xlsSheetObj;
 
 // The sheet window's pointer handlers that the frame's sheet-editing layer
@@ -141,6 +142,12 @@ class xlsSheetController : public xlsCaptureController {
   // Copies the selected drawing objects of the active sheet into the
   // target, moved so that they start at the top left; the number copied.
   int32_t copySelectedObjects(xlsSheet* target);
+  // With the picture-copy flag a copied object gets pictures of its own;
+  // a copy that went to another workbook always does (the ids it carries
+  // name pictures of `source`, the workbook it came from).
+  void setPictureCopy(bool on) { pictureCopy_ = on ? 1 : 0; }
+  bool pictureCopy() const { return pictureCopy_ != 0; }
+  void ownPicture(xlsSheetObj* object, xlsBook* source) const;
 
   static KrString makeUrl(const KrString& text);
   static bool sheetNeedsQuotes(const KrString& name);
@@ -179,6 +186,13 @@ class xlsSheetController : public xlsCaptureController {
   int32_t referenceRow_ = -1, referenceCol_ = -1;  // the cell arrows point at while a formula is edited
   int32_t commitCount_ = 0;
   int16_t afterEnter_ = 0;
+  uint8_t pictureCopy_ = 0;
   KrString lastCommitted_;
   std::vector<xlsEditListener*> listeners_;  // borrowed
 };
+
+// The pictures a drawing object shows (its own and its fill's) become new
+// entries of its workbook's picture list holding the same pictures, read
+// from `source`'s list; the object's ids follow. Ids `source` does not
+// hold are left as they are.
+void xlsOwnPictures(xlsSheetObj* object, xlsBook* source);

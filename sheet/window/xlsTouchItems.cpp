@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
@@ -23,9 +24,29 @@ xlsSheetView* ViewOf(const xlsViewItem* item) {
   return item->getController() != nullptr ? item->getController()->getView() : nullptr;
 }
 
+// The frame that laid out the screen showing this view, if any.
+xlsFrame* ScreenOf(xlsSheetView* view) {
+  xlsFrame* frame = view != nullptr ? GetSheetFrame() : nullptr;
+  if (frame == nullptr || frame->getSheetView() != view || !frame->getOverlay().laidOut) return nullptr;
+  return frame;
+}
+
+// The rows or columns as the view's own painter laid them out.
 const rclist* Layout(xlsSheetView* view, bool rows) {
   xlsPainter* painter = view != nullptr ? view->getPainter() : nullptr;
   return painter != nullptr ? painter->layoutOf(rows) : nullptr;
+}
+
+// The rows or columns as the view shows them: on the frame's screen, that
+// screen's layout (the view's own painter lays out only what it paints).
+const rclist* ShownLayout(xlsSheetView* view, bool rows) {
+  if (xlsFrame* frame = ScreenOf(view)) return frame->screenPainter()->layoutOf(rows);
+  return Layout(view, rows);
+}
+
+// The resize guide of a column edge at `edge` (view pixels), or none.
+void ShowGuide(xlsSheetView* view, bool on, int32_t edge) {
+  if (xlsFrame* frame = ScreenOf(view)) frame->setResizeGuide(on ? 1 : 0, on ? edge : 0);
 }
 
 // The whole-column ranges of the selection.
@@ -86,8 +107,8 @@ bool ColumnWidthItem::hitTest(int32_t x, int32_t y) {
   xlsSheetView* view = ViewOf(this);
   auto* controller = dynamic_cast<xlsSheetController*>(getController());
   xlsSelection* selection = view != nullptr ? view->getSelection() : nullptr;
-  const rclist* cols = Layout(view, false);
-  const rclist* rows = Layout(view, true);
+  const rclist* cols = ShownLayout(view, false);
+  const rclist* rows = ShownLayout(view, true);
   if (selection == nullptr || cols == nullptr || rows == nullptr || selection->getRangeCount() == 0) return false;
   if (controller != nullptr && controller->isEditing()) return false;
   xlsRange bounds = *selection->getRangeAt(0);
@@ -108,12 +129,17 @@ bool ColumnWidthItem::hitTest(int32_t x, int32_t y) {
 bool ColumnWidthItem::begin(int32_t, int32_t) {
   unhideMode_ = 0;
   active_ = true;
+  ShowGuide(ViewOf(this), true, startEdge_);
   return true;
 }
 
 bool ColumnWidthItem::move(int32_t x, int32_t) {
   if (!active_) return true;
-  currentEdge_ = x - grabOffset_;
+  const int32_t edge = x - grabOffset_;
+  if (edge != currentEdge_) {
+    currentEdge_ = edge;
+    ShowGuide(ViewOf(this), true, currentEdge_);
+  }
   return true;
 }
 
@@ -135,8 +161,9 @@ int32_t ColumnWidthItem::draggedWidth() const {
 bool ColumnWidthItem::end(int32_t, int32_t) {
   if (!active_) return true;
   active_ = false;
-  if (currentEdge_ == startEdge_) return true;
   xlsSheetView* view = ViewOf(this);
+  ShowGuide(view, false, 0);
+  if (currentEdge_ == startEdge_) return true;
   xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
   if (sheet == nullptr) return true;
   const int32_t width = draggedWidth();

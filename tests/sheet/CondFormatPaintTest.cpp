@@ -144,6 +144,18 @@ TEST_F(CondFormatPaint, FillsBarsAndIconsShowOnTheCells) {
     const int32_t shortest = lastXWhere(0, 1, greenish), longest = lastXWhere(4, 1, greenish);
     EXPECT_GE(shortest, 0) << zoom;
     EXPECT_GT(longest, shortest * 3) << zoom;
+    // A bar starts at the cell's left edge, one pixel inside its top and
+    // bottom, and the largest value's is 90 % of the cell's width.
+    {
+      const rcitem& r = rows_.at(rows_.find(4));
+      const rcitem& c = cols_.at(cols_.find(1));
+      const int32_t width = c.endPx - c.startPx;
+      EXPECT_TRUE(greenish(pixel(c.startPx, (r.startPx + r.endPx) / 2))) << zoom;
+      EXPECT_TRUE(greenish(pixel(c.startPx + 1, r.startPx + 1))) << zoom;
+      EXPECT_TRUE(greenish(pixel(c.startPx + 1, r.endPx - 2))) << zoom;
+      EXPECT_FALSE(greenish(pixel(c.startPx + 1, r.startPx))) << zoom;
+      EXPECT_NEAR(longest + 1, 90 * width / 100, 2) << zoom;
+    }
     // The lowest icon of three arrows is red, the highest green.
     EXPECT_GT(countNear(0, 2, 0xE00000), 4) << zoom;
     EXPECT_EQ(countNear(0, 2, 0x00B050), 0) << zoom;

@@ -120,6 +120,34 @@ TEST_F(CondFormatRead, RuleAttributesReadWhateverTheirOrder) {
   EXPECT_EQ(static_cast<uint32_t>(f->getRule(3)->text.unicode()[0].ucs), 0xE9u);
 }
 
+// The rules whose kind carries formulas keep them (text and period rules
+// too, though their match is built from their text); the others do not.
+TEST_F(CondFormatRead, FormulaRulesKeepTheirFormulas) {
+  xlsSheet* s = loadFixture(
+      "<sheetData/>"
+      "<conditionalFormatting sqref=\"A1:A4\">"
+      "<cfRule type=\"cellIs\" operator=\"greaterThan\" priority=\"1\"><formula>5</formula></cfRule>"
+      "<cfRule type=\"containsText\" operator=\"containsText\" text=\"x\" priority=\"2\">"
+      "<formula>NOT(ISERROR(SEARCH(\"x\",A1)))</formula></cfRule>"
+      "<cfRule type=\"expression\" priority=\"3\"><formula>A1&gt;1</formula></cfRule>"
+      "<cfRule type=\"timePeriod\" timePeriod=\"today\" priority=\"4\">"
+      "<formula>FLOOR(A1,1)=TODAY()</formula></cfRule>"
+      "<cfRule type=\"beginsWith\" operator=\"beginsWith\" text=\"x\" priority=\"5\">"
+      "<formula>LEFT(A1,1)=\"x\"</formula></cfRule>"
+      "</conditionalFormatting>");
+  const xlsCondFormatList* list = listOf(s);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getCount(), 1);
+  const xlsCondFormat* f = list->getFormat(0);
+  ASSERT_EQ(f->getRuleCount(), 5);
+  const size_t expected[] = {1, 1, 1, 1, 0};
+  for (int32_t i = 0; i < 5; ++i) {
+    const xlsCondRule* r = f->getRule(i);
+    ASSERT_EQ(r->formulas.size(), expected[i]) << i;
+    if (expected[i] != 0) EXPECT_NE(r->formulas[0], nullptr) << i;
+  }
+}
+
 TEST_F(CondFormatRead, PartsWithTooFewPointsAreDropped) {
   xlsSheet* s = loadFixture(
       "<sheetData/>"

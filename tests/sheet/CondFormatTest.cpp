@@ -264,6 +264,45 @@ TEST_F(CondFormatSheet, RankedAndAveragedRules) {
   }
 }
 
+// The ranks are taken among the numbers of the format's first range; a
+// cell of a later range is ranked against them.
+TEST_F(CondFormatSheet, RankedRulesAtTheirEdges) {
+  struct Case {
+    const char* name;
+    std::vector<double> first;  // column A; empty: one text cell
+    double later;               // the number in B1, a second range of the format
+    int32_t rank;
+    uint8_t bottom, percent;
+    bool firstFilled, laterFilled;
+  } cases[] = {
+      {"bottom 20 % of equal values", {5, 5, 5}, 5, 20, 1, 1, true, true},
+      {"top 20 % of equal values", {5, 5, 5}, 5, 20, 0, 1, true, true},
+      {"top 40 %: past the threshold, not a top value", {10, 20, 30, 40, 50}, 45, 40, 0, 1, false, false},
+      {"bottom 40 %: below the threshold, not a bottom value", {10, 20, 30, 40, 50}, 15, 40, 1, 1, true, false},
+      {"top 40 %: one of the top values", {10, 20, 30, 40, 50}, 40, 40, 0, 1, false, true},
+      {"top 3 without numbers to rank against", {}, 7, 3, 0, 0, false, true},
+      {"bottom 3 without numbers to rank against", {}, 7, 3, 1, 0, false, false},
+      {"top 10 % without numbers", {}, 7, 10, 0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    xlsCondFormatHolder::getHolder(sheet_)->getList()->removeAll();
+    for (int32_t row = 0; row < 6; ++row)
+      for (int32_t col = 0; col < 2; ++col) sheet_->removeCell(row, col);
+    ++book_->modificationCounter;
+    if (c.first.empty()) text(0, 0, "none");
+    column(c.first);
+    number(0, 1, c.later);
+    xlsCondRule* r = rule(kCondTop10);
+    r->rank = c.rank;
+    r->bottom = c.bottom;
+    r->percent = c.percent;
+    const int32_t last = std::max<int32_t>(0, static_cast<int32_t>(c.first.size()) - 1);
+    format(xlsRange(0, 0, last, 0), r)->ranges.push_back(xlsRange(0, 1, 0, 1));
+    EXPECT_EQ(at(0, 0).hasFill, c.firstFilled) << c.name;
+    EXPECT_EQ(at(0, 1).hasFill, c.laterFilled) << c.name;
+  }
+}
+
 TEST_F(CondFormatSheet, DuplicatesUniquesTextAndBlanks) {
   number(0, 0, 3);
   number(1, 0, 4);

@@ -106,6 +106,25 @@ TEST_F(PivotDisplay, UnknownStyleTakesTheDefault) {
   EXPECT_EQ(at(2, 3).fill, 0xFDE9D9u);
 }
 
+// A table whose style is unknown takes the workbook's default pivot style
+// (the styles part's defaultPivotStyle) when the table of styles has it.
+TEST_F(PivotDisplay, UnknownStyleTakesTheWorkbooksDefault) {
+  XlsxFixture f;
+  f.styles = "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+             "defaultPivotStyle=\"PivotStyleLight21\"/>";
+  open_ = std::make_unique<OpenBook>();
+  ASSERT_TRUE(open_->readFirstSheet(f.build()));
+  EXPECT_EQ(open_->book->defaultPivotStyle, "PivotStyleLight21");
+  book_->defaultPivotStyle = open_->book->defaultPivotStyle;
+  addTable("PivotStyleMedium99");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  EXPECT_EQ(at(2, 3).fill, 0xFDE9D9u);  // Light21's band
+  // A default the table of styles lacks leaves the engine's.
+  book_->defaultPivotStyle = "PivotStyleMedium2";
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  EXPECT_EQ(at(2, 3).fill, kBand);
+}
+
 TEST_F(PivotDisplay, UnloadAndReloadLeaveNoRecord) {
   addTable("PivotStyleLight16");
   ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);

@@ -4,6 +4,7 @@
 // and the undoable edit base with its compound.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjFactory.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "common/context/KrHeap.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 
 namespace {
 
@@ -341,4 +350,79 @@ TEST_F(SheetControllerTest, UndoableEditsAndCompounds) {
   EXPECT_TRUE(compound.isSignificant());
   compound.die();
   EXPECT_EQ(compound.getEditCount(), 0);
+}
+
+namespace {
+
+// A one-pixel PNG file's bytes, in the engine heap as the picture list takes them.
+uint32_t AddPicture(xlsBook* book) {
+  static const uint8_t kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+      0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00,
+      0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+      0x42, 0x60, 0x82};
+  auto* bytes = static_cast<uint8_t*>(KrMalloc(sizeof kPng));
+  std::memcpy(bytes, kPng, sizeof kPng);
+  return book->getPictures()->addPictureBytes(bytes, sizeof kPng);
+}
+
+// The file bytes the entry `id` of a workbook's picture list holds.
+std::vector<uint8_t> PictureBytes(xlsBook* book, uint32_t id) {
+  PictureCacheEntry* e = book->peekPictures() != nullptr ? book->peekPictures()->find(id) : nullptr;
+  uint32_t size = 0;
+  const uint8_t* b = e != nullptr && e->m_pImage != nullptr ? e->m_pImage->sourceData(&size, 1) : nullptr;
+  return b != nullptr ? std::vector<uint8_t>(b, b + size) : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+// A copied picture shows a picture of its own workbook's list: always when
+// it goes to another workbook, and with the picture-copy flag within one.
+TEST_F(SheetControllerTest, CopiedPicturesTakeEntriesOfTheirOwnWorkbook) {
+  const uint32_t id = AddPicture(book.get());
+  ASSERT_NE(id, 0u);
+  const std::vector<uint8_t> bytes = PictureBytes(book.get(), id);
+  ASSERT_FALSE(bytes.empty());
+  xlsSheetObj* picture = xlsCreateSheetObjForShape(1, sheet, true);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->shape(), nullptr);
+  picture->pictureFlag = 1;
+  picture->pictureId = id;
+  picture->shape()->picture()->m_nPictureId = id;
+  picture->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(picture));
+  // A picture fill takes its own entry too.
+  picture->shape()->m_fill.reset(kFillPicture);
+  picture->shape()->m_fill.picture()->m_nPictureId = id;
+
+  // To another workbook: the copy's ids name entries of that workbook's list.
+  twin->addSheet(twin->getCount());
+  xlsSheet* other = twin->getSheet(0);
+  ASSERT_NE(other, nullptr);
+  xlsSheetObj* across = controller->copyObject(other, true, picture, true, 0, 0);
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(PictureBytes(twin.get(), across->pictureId), bytes);
+  EXPECT_EQ(across->shape()->picture()->m_nPictureId, across->pictureId);
+  EXPECT_EQ(across->shape()->m_fill.m_pPicture->m_nPictureId, across->pictureId);
+  EXPECT_EQ(picture->pictureId, id);  // the original keeps its own
+
+  // Within the workbook the copy shares the picture unless the flag asks otherwise.
+  xlsSheetObj* shared = controller->copyObject(sheet, true, picture, false, 10, 10);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->pictureId, id);
+  controller->setPictureCopy(true);
+  xlsSheetObj* own = controller->copyObject(sheet, true, picture, false, 20, 20);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->pictureId, id);
+  EXPECT_EQ(PictureBytes(book.get(), own->pictureId), bytes);
+  EXPECT_EQ(own->shape()->m_fill.m_pPicture->m_nPictureId, own->pictureId);
+  // An object without a picture is copied as it is.
+  xlsSheetObj* box = xlsCreateSheetObjForShape(1, sheet, false);
+  ASSERT_NE(box, nullptr);
+  box->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  const int32_t entries = static_cast<int32_t>(book->getPictures()->count());
+  ASSERT_NE(controller->copyObject(sheet, true, box, true, 0, 0), nullptr);
+  EXPECT_EQ(static_cast<int32_t>(book->getPictures()->count()), entries);
 }

@@ -16,6 +16,7 @@
 
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "common/context/KrHeap.h"
@@ -1500,6 +1501,47 @@ TEST_F(FrameObjectEditingTest, ACopiedObjectGoesToTheClipboardWorkbookAndItsImag
   }
   g_BufClipboardPath[0] = '\0';
   fs::remove_all(dir);
+}
+
+// A picture pasted from the clipboard shows the same picture from an entry
+// of the workbook it is pasted into (the clipboard's entries are its own).
+TEST_F(FrameObjectEditingTest, PastedPicturesTakeEntriesOfTheTargetWorkbook) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* clipBook = xlsClipboard::getBook();
+  xlsSheet* clip = clipBook->getSheet(0);
+  ASSERT_NE(clip, nullptr);
+  clip->getObjects()->clear();
+  static const uint8_t kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+      0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00,
+      0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+      0x42, 0x60, 0x82};
+  auto* bytes = static_cast<uint8_t*>(KrMalloc(sizeof kPng));
+  std::memcpy(bytes, kPng, sizeof kPng);
+  const uint32_t id = clipBook->getPictures()->addPictureBytes(bytes, sizeof kPng);
+  ASSERT_NE(id, 0u);
+  xlsSheetObj* o = xlsCreateSheetObjForShape(1, clip, true);
+  ASSERT_NE(o, nullptr);
+  o->pictureFlag = 1;
+  o->pictureId = id;
+  o->shape()->picture()->m_nPictureId = id;
+  o->anchor = xlsAnchor{0, 1, 0, 1};
+  o->setId(clip->getObjects()->nextFreeId());
+  ASSERT_TRUE(clip->getObjects()->add(o));
+  std::vector<xlsSheetObj*> pasted;
+  ASSERT_EQ(xlsClipboard::pasteObjects(clipBook, frame->getCurrentSheet(), xlsRange(0, 0, 9, 9), 2, 2, &pasted), 1);
+  ASSERT_EQ(pasted.size(), 1u);
+  xlsBook* book = frame->getCurrentSheet()->getBook();
+  PictureCacheEntry* entry = book->peekPictures() != nullptr ? book->peekPictures()->find(pasted[0]->pictureId) : nullptr;
+  ASSERT_NE(entry, nullptr);
+  uint32_t size = 0;
+  const uint8_t* held = entry->m_pImage != nullptr ? entry->m_pImage->sourceData(&size, 1) : nullptr;
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(held, held + size), std::vector<uint8_t>(kPng, kPng + sizeof kPng));
+  EXPECT_EQ(pasted[0]->shape()->picture()->m_nPictureId, pasted[0]->pictureId);
+  clip->getObjects()->clear();
 }
 
 // Pasted objects move by the distance from the source block's first cell to

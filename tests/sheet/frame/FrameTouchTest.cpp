@@ -22,6 +22,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsViewItem.h"
 #include "sheet/window/xlsSheetController.h"
+#include "sheet/window/xlsTouchItems.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSelection.h"
@@ -331,6 +332,51 @@ TEST_F(FrameTouchTest, TheRowHeightHandleSetsHeightsWithinBoundsAndUndoes) {
   const int32_t kept = sheet->getRowHeight(3);
   drag(frame, x, row.bottom, x, row.bottom + 40);
   EXPECT_EQ(sheet->getRowHeight(3), kept);
+}
+
+// The edge of the selected columns' last column in the column headings:
+// dragged, it shows its guide where it goes and sets the selected widths.
+TEST_F(FrameTouchTest, TheColumnWidthItemShowsItsGuideAndSetsTheSelectedWidths) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 3));  // B:D
+  layout(frame);
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  KrRect d;
+  frame->screenPainter()->getRangeRect(0, 3, 0, 3, &d, true, true);
+  const int32_t y = (o.columnHeadingTop + o.columnHeadingBottom) / 2;
+  const int32_t wasB = sheet->getColumnWidth(1), wasF = sheet->getColumnWidth(5);
+  ColumnWidthItem item(controller);
+  ASSERT_TRUE(item.hitTest(d.right, y));
+  EXPECT_FALSE(item.hitTest(d.right, o.cells.top + 20));  // not in the headings
+  // A tap that ends where it began changes nothing.
+  item.begin(d.right, y);
+  EXPECT_EQ(frame->getResizeMode(), 1);
+  item.end(d.right, y);
+  EXPECT_EQ(frame->getResizeMode(), 0);
+  EXPECT_EQ(sheet->getColumnWidth(1), wasB);
+  ASSERT_TRUE(item.hitTest(d.right, y));
+  item.begin(d.right, y);
+  item.move(d.right + 30, y);
+  EXPECT_EQ(frame->getResizeMode(), 1);
+  item.end(d.right + 30, y);
+  EXPECT_EQ(frame->getResizeMode(), 0);
+  EXPECT_GT(sheet->getColumnWidth(3), wasB);
+  EXPECT_EQ(sheet->getColumnWidth(1), sheet->getColumnWidth(3));
+  EXPECT_EQ(sheet->getColumnWidth(2), sheet->getColumnWidth(3));
+  EXPECT_EQ(sheet->getColumnWidth(5), wasF);
+  // Through the screen's touch: the edge is dragged, not the columns selected.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(sheet->getColumnWidth(3), wasB);
+  layout(frame);
+  drag(frame, d.right, y, d.right + 40, y);
+  EXPECT_EQ(frame->getResizeMode(), 0);
+  EXPECT_GT(sheet->getColumnWidth(3), wasB);
+  EXPECT_EQ(sheet->getColumnWidth(1), sheet->getColumnWidth(3));
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:D1048576");
 }
 
 TEST_F(FrameTouchTest, ALongPressNamesTheTouchMenuOfTheSelection) {
