@@ -141,7 +141,9 @@ bool EncodeCore(png_structp png, png_infop info, const KrBitmapInfoHeader* h,
                                  : nullptr;
   const bool direct = bits <= 8 || (!mask && (bits == 24 || bits == 32));
   if (!direct && !b->row) return false;
-  uint32_t lastTest = BGetTickCount();
+  // An encode without a budget (on an encoder thread) never reads the
+  // engine's clock.
+  uint32_t lastTest = budget ? BGetTickCount() : 0;
   for (int32_t y = 0; y < height; ++y) {
     if (budget && BGetElapsedTime(lastTest) > kBudgetTestMs) {
       lastTest = BGetTickCount();
