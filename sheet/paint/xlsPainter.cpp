@@ -1783,7 +1783,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         r = std::max(r, m_cols.at(ci).endPx);
       }
       if (forward && backward) centreBox = box;
-      // Right-to-left sheets keep their borders inside a spill for now: a
+      // Right-to-left sheets keep their borders inside a spill: a
       // band repainted after a scroll does not see the spills of the texts
       // beside it the way a whole paint does.
       if (!mirrored && (l < box.left || r > box.right)) m_spills.emplace_back(row, l, r);
