@@ -494,8 +494,9 @@ bool KwpFrame::needsBitmap() {
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr && doc->m_nDocType == kKwpDocDoc) return false;
   // Slide placeholders are repainted often while a slide is edited: their
-  // text is always kept as a picture.
-  if (isPromptPlaceholder(m_nPlaceholderKind)) return true;
+  // text is always kept as a picture, except in output (printing, PDF),
+  // where the text stays text.
+  if (isPromptPlaceholder(m_nPlaceholderKind) && nb().envOutputMode() != 1) return true;
   bool styled = NormalizeAngle360(this) != 0 || isFlippedV() ||
                 (nb().hasShapeFormat(this) && nb().shapeHasTextEffect(this));
   if (!styled) return false;

@@ -317,6 +317,28 @@ TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
   }
 }
 
+// A slide's placeholders keep their text as a picture on screen, but in a
+// PDF the text stays text: a reader finds the title and the subtitle (they
+// came out as pictures of their glyphs, with no text to find).
+TEST(KmvDocScriptExport, SlidePlaceholderTextStaysTextInAPdf) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  const HostRun ok =
+      runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/ppt/basic_test_ppt_file.ppt"));
+  ASSERT_EQ(ok.status, kKmvExitOk) << ok.err << ok.out;
+  std::string text;
+  if (FILE* read = popen(("pdftotext -raw " + quote(dir.path() + "/out.pdf") + " -").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, read)) > 0) text.append(buffer, n);
+    pclose(read);
+  }
+  EXPECT_NE(text.find("This is a test title"), std::string::npos) << text;
+  EXPECT_NE(text.find("This is a test subtitle"), std::string::npos) << text;
+}
+
 // A workbook's PDF holds its print pages, also when its cells lie millions
 // of pages apart (a cell in the grid's last corner); the export never writes
 // over a file beside its target.
