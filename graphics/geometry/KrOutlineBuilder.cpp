@@ -405,6 +405,22 @@ void along(const double* a, const double* b, double d, double* out) {
   out[1] = a[1] + (b[1] - a[1]) * f;
 }
 
+// One piece of a walk, from `from` towards `to`: true with the point *d
+// along it when the walk ends on it (the walk's first piece also takes a
+// negative *d, the point that far behind its start); else *d less the
+// piece's length, and false.
+bool walkPiece(const double* from, const double* to, double* d, bool* first, double* out) {
+  const double len = std::hypot(to[0] - from[0], to[1] - from[1]);
+  const bool behind = *first && *d < 0;
+  *first = false;
+  if (!behind && *d > len) {
+    *d -= len;
+    return false;
+  }
+  along(from, to, *d, out);
+  return true;
+}
+
 // Walks the flattened figure forward from point `point` of segment `seg`
 // (a piece ending where the walk starts is not counted) by d. The first
 // piece walked may start at `firstStart` instead of its own point. A
@@ -418,18 +434,7 @@ bool walkCurveForward(const std::vector<CurveSegment>& segs, int32_t seg, int32_
     for (int32_t j = k == seg ? point : 0; j + 1 < static_cast<int32_t>(s.points()); ++j) {
       const double* a = s.at(static_cast<uint32_t>(j));
       const double* b = s.at(static_cast<uint32_t>(j) + 1);
-      const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
-      if (first && d < 0) {
-        along(a, b, d, out);
-        if (place) *place = {k, j};
-        return true;
-      }
-      first = false;
-      if (d > len) {
-        d -= len;
-        continue;
-      }
-      along(a, b, d, out);
+      if (!walkPiece(a, b, &d, &first, out)) continue;
       if (place) *place = {k, j};
       return true;
     }
@@ -452,18 +457,7 @@ bool walkCurveBackward(const std::vector<CurveSegment>& segs, int32_t seg, int32
       const double* b = s.at(static_cast<uint32_t>(j) + 1);
       const double* a = (k == lowSeg && j == lowPiece && lowStart) ? lowStart
                                                                    : s.at(static_cast<uint32_t>(j));
-      const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
-      if (first && d < 0) {
-        along(b, a, d, out);
-        if (place) *place = {k, j};
-        return true;
-      }
-      first = false;
-      if (d > len) {
-        d -= len;
-        continue;
-      }
-      along(b, a, d, out);
+      if (!walkPiece(b, a, &d, &first, out)) continue;
       if (place) *place = {k, j};
       return true;
     }

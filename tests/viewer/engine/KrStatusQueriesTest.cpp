@@ -192,7 +192,6 @@ TEST_F(StatusQueriesTest, TheScrollCapabilitiesFollowThePageAndTheView) {
   const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
   ASSERT_TRUE(Load(kmv));
   ASSERT_GE(KrGetPageCount(), 3);
-  KrDocView* view = ctx->m_pDocument;
   EXPECT_EQ(Query().w[5] & 0x30, 0x20) << "page 1: a next page only";
   ASSERT_EQ(KrLoadTargetPage(2, 8, 1, 0), 1);
   EXPECT_EQ(Query().w[5] & 0x30, 0x30) << "page 2: both";
