@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "common/text/KrText16.h"
+#include "common/text/KrKscText.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpFontList.h"
 
 KwpFontTable::KwpFontTable() { addStartRecord(); }
@@ -56,8 +57,14 @@ int32_t KwpFontTable::addFontName(const uint16_t* faceName) {
 }
 
 int32_t KwpFontTable::addFontName8(const char* faceName) {
+  // The name is in the Korean double-byte code page: converted to UTF-16,
+  // not its byte pairs joined.
   uint16_t units[64] = {};
-  if (faceName != nullptr) KrDbcsToWide(units, faceName, 64);
+  if (faceName != nullptr) {
+    KrString name;
+    ConvertKscToUnicodeString(name, faceName, static_cast<int32_t>(std::strlen(faceName)));
+    for (int32_t i = 0; i < name.length() && i < 63; ++i) units[i] = name.at(i).ucs;
+  }
   return addFontName(units);
 }
 

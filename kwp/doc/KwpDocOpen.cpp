@@ -505,6 +505,12 @@ int32_t KwpDoc::continueLoading(int32_t page) {
     case 3: {
       KwpObject* importer = m_pDocImporter;
       ok = importer != nullptr && Readers().docLoad(importer, m_path.latin1(), m_nPageSizeCode, limit);
+      // The last step lets go of the Word file and of the importer.
+      if (ok && isLoaded() && Readers().docIsIdle(importer)) {
+        Readers().docCloseStorage(importer);
+        delete m_pDocImporter;
+        m_pDocImporter = nullptr;
+      }
       break;
     }
     case 4: {
@@ -528,11 +534,19 @@ int32_t KwpDoc::continueLoading(int32_t page) {
     case 7: {
       KwpObject* rtf = m_pRtfImporter;
       ok = rtf != nullptr && Readers().rtfImportFile(rtf, m_path.latin1(), limit);
+      if (ok && isLoaded() && !Readers().rtfHasMore(rtf)) {
+        delete m_pRtfImporter;
+        m_pRtfImporter = nullptr;
+      }
       break;
     }
     case 15: {
       KwpObject* loader = m_pDocxLoader;
       ok = loader != nullptr && Readers().docxLoad(loader, m_path.latin1(), m_nPageSizeCode, limit);
+      if (ok && isLoaded()) {
+        delete m_pDocxLoader;
+        m_pDocxLoader = nullptr;
+      }
       break;
     }
     default:

@@ -16,6 +16,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 
 namespace {
@@ -90,6 +91,21 @@ void fitFlowingPage(KwpDoc* doc) {
   doc->m_view.updateDocExtent();
 }
 
+// Calls fn with every cell frame of a table frame, row by row.
+template <typename Fn>
+void forEachCellFrame(const KwpFrame* tableFrame, Fn fn) {
+  const KwpTable* table = tableFrame->table();
+  if (table == nullptr) return;
+  for (int32_t r = 0; r < table->getRowCount(); ++r) {
+    const KwpRow* row = table->getRowAt(r);
+    if (row == nullptr) continue;
+    for (int32_t c = 0; c < row->getCellCount(); ++c) {
+      const KwpCell* cell = row->getCellAt(c);
+      if (cell != nullptr && cell->m_pFrame != nullptr) fn(cell->m_pFrame);
+    }
+  }
+}
+
 }  // namespace
 
 void KwpDoc::relayoutFrame(KwpPage* page, KwpFrame* frame) {
@@ -113,8 +129,9 @@ void KwpDoc::relayoutFrame(KwpPage* page, KwpFrame* frame) {
       layoutFrameText(this, page, frame);
       break;
     case kKwpFrameTable:
-      // The cells of a table are relayouted with the table model; an inline
-      // table is laid out with its line.
+      // An inline table is laid out with its line; a floating one has its
+      // cell frames relayouted, row by row.
+      if (!frame->isInline()) forEachCellFrame(frame, [&](KwpFrame* cell) { relayoutFrame(page, cell); });
       break;
     case kKwpFrameCell:
     case kKwpFrameNotes:
@@ -234,10 +251,11 @@ void KwpDoc::applyRelativeSizes(KwpFrame* frame) {
              m = members->next(m)) {
           fitRelativeHeight(m, m);
         }
+      } else if (object->m_nType == kKwpFrameTable) {
+        forEachCellFrame(object, [&](KwpFrame* cell) { applyRelativeSizes(cell); });
       } else if (object->isTextBearing()) {
         applyRelativeSizes(object);
       }
-      // The cells of a table follow once the table model walks its rows.
     }
     if (l == last) break;
   }

@@ -73,8 +73,9 @@ class TextWriter {
   }
 
  private:
+  // The buffer is flushed before a cell, never inside one: the CR LF of a
+  // paragraph end stays whole in the buffer, where finish can drop it.
   void put(uint16_t unit) {
-    if (m_used >= kBufferBytes && !flush()) return;
     m_buffer[m_used++] = static_cast<uint8_t>(unit & 0xFF);
     m_buffer[m_used++] = static_cast<uint8_t>(unit >> 8);
   }
@@ -88,6 +89,7 @@ class TextWriter {
   }
 
   void cell(const KwpChar& c, int32_t depth) {
+    if (m_used >= kBufferBytes && !flush()) return;
     const uint8_t kind = c.getKind();
     if (kind == kKwpCharObject) {
       KwpFrame* frame = m_doc->findFrameById(c.code);

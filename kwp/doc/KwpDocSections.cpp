@@ -4,8 +4,11 @@
 #include <initializer_list>
 
 #include "common/geometry/KrMath.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/frame/KwpFrameVector.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
@@ -198,6 +201,88 @@ KwpFrame* KwpDoc::createFrame(uint8_t type) {
   return f;
 }
 
+KwpFrame* KwpDoc::createPictureFrame() {
+  KwpFrame* f = createFrame(kKwpFramePicture);
+  f->m_nFlags1 |= 0x80;
+  KrShape* shape = KrShape::create(1, f->m_rect);
+  if (shape != nullptr) {
+    shape->m_fill.m_nType = kFillPicture;
+    f->setShapeFormat(shape);
+  }
+  return f;
+}
+
+bool KwpDoc::hasObjects() const {
+  return m_floatFrames.first() != nullptr || m_extraFrames.first() != nullptr || m_fields.size() > 1 ||
+         m_numbering.getCount() > 0;
+}
+
+namespace {
+
+constexpr uint8_t kNewMark = 0x04;     // flags5 bit 2
+constexpr uint8_t kFrameMark = 0x01;   // viewState bit 0
+
+bool hasNewMark(const KwpFrame* f) { return (f->m_nFlags5 & kNewMark) != 0; }
+bool hasFrameMark(const KwpFrame* f) { return (f->m_nViewState & kFrameMark) != 0; }
+
+// Deletes the frames that pass the test; the selection lets go of them first.
+template <typename Test>
+void removeFrames(KwpFrameList& list, KwpObjRing& selection, Test test) {
+  KwpFrame* f = list.first();
+  while (f != nullptr) {
+    KwpFrame* next = list.next(f);
+    if (test(f)) {
+      selection.remove(f);
+      list.remove(f);
+    }
+    f = next;
+  }
+}
+
+}  // namespace
+
+void KwpDoc::clearNewMarks() {
+  for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
+    f->m_nFlags5 &= static_cast<uint8_t>(~kNewMark);
+  }
+}
+
+bool KwpDoc::anyNewMark(int32_t id) const {
+  for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
+    if ((id == 0 || f->m_nId == id) && hasNewMark(f)) return true;
+  }
+  return false;
+}
+
+void KwpDoc::removeNewMarked() {
+  removeFrames(m_floatFrames, m_selFrames, hasNewMark);
+}
+
+void KwpDoc::refreshNewMarked() {
+  // Only while the view edits a frame: elsewhere no new frame is shown.
+  if (m_view.editFrame == nullptr) return;
+  for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
+    if (hasNewMark(f)) redrawFrame(f);
+  }
+}
+
+void KwpDoc::clearFrameMarks() {
+  for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
+    f->m_nViewState &= static_cast<uint8_t>(~kFrameMark);
+  }
+}
+
+bool KwpDoc::anyFrameMarked() const {
+  for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
+    if (hasFrameMark(f)) return true;
+  }
+  return false;
+}
+
+void KwpDoc::removeMarkedFrames() {
+  removeFrames(m_floatFrames, m_selFrames, hasFrameMark);
+}
+
 void KwpDoc::setRelayoutMarks(bool on) {
   for (KwpFrame* f = m_floatFrames.first(); f != nullptr; f = m_floatFrames.next(f)) {
     f->m_nFlags3 = static_cast<uint8_t>(on ? (f->m_nFlags3 | 0x80) : (f->m_nFlags3 & ~0x80));
@@ -356,10 +441,10 @@ void KwpDoc::fitRelativeHeight(KwpFrame* frame, KwpFrame* container) {
   if (frame->m_nRelHeight >= -100 && frame->m_nRelHeight <= -1) {
     int32_t reference = c.bottom - c.top;
     if (container->m_nType == 2) {
-      int32_t scaleA = 1, scaleB = 1;
-      getViewScale(&scaleA, &scaleB);
-      int32_t zoomScale = m_nZoom * scaleB;
-      reference = zoomScale > 0 ? KrMulDiv(320, 14400000, zoomScale) : reference;
+      // 320 screen pixels in twips: the view's zoom (10000 for 100 %)
+      // times its resolution; without a resolution the body's own height.
+      const int32_t scale = m_view.scaleY();
+      if (scale > 0) reference = KrMulDiv(320, 14400000, scale);
     }
     // Rounded to the nearest twip, halves away from zero.
     int64_t scaled =

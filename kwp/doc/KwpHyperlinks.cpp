@@ -208,9 +208,14 @@ int32_t KwpHyperlinkList::gotoLink(KwpDoc* doc, KwpView* view, const KrString& n
       r->start.line == nullptr) {
     return 0;
   }
+  // A gesture in progress is over (a drag in marking mode keeps its state).
+  if (view != nullptr && view->mode() != 1) view->resetPointerState();
   KwpCaret& caret = doc->m_caret;
   KwpTableSelection& sel = doc->m_tableSel;
-  if (caret.mode == kKwpCaretNone && sel.currentTable() != nullptr && sel.hasBlock()) {
+  if (caret.mode == kKwpCaretText) {
+    // The old selection is drawn away.
+    caret.invalidateSelection();
+  } else if (caret.mode == kKwpCaretNone && sel.currentTable() != nullptr && sel.hasBlock()) {
     sel.setBlockFlag(0);
     doc->m_selFrames.clear(false);
     caret.setMode(kKwpCaretNone);

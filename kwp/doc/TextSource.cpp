@@ -13,6 +13,14 @@ constexpr int32_t kLastPage = 2147483647;
 // Types whose record document stays with the source.
 bool keepsRecordDoc(uint8_t type) { return type == 1 || type == 14 || type == 17; }
 
+// A page's height as the viewer sees it: in continuous layout the flowing
+// page is far taller than its text, and the view's page extent says how
+// far the text goes.
+int32_t shownHeight(const KwpDoc* doc, const KwpPage* page) {
+  if ((doc->m_flags[3] & 0x40) != 0) return doc->m_view.pageExtentHeight();
+  return page->getHeight();
+}
+
 }  // namespace
 
 TextSource::~TextSource() { freePair(); }
@@ -79,7 +87,7 @@ void TextSource::fillPageSize(TextPageRecord* record, int32_t page) const {
   KwpPage* p = doc != nullptr ? doc->getPageAt(page) : nullptr;
   if (record == nullptr || p == nullptr) return;
   record->width = p->getWidth();
-  record->height = p->getHeight();
+  record->height = shownHeight(doc, p);
 }
 
 void TextSource::fillPageSize(KrObjectList* record, int32_t page) const {
@@ -87,7 +95,7 @@ void TextSource::fillPageSize(KrObjectList* record, int32_t page) const {
   KwpPage* p = doc != nullptr ? doc->getPageAt(page) : nullptr;
   if (record == nullptr || p == nullptr) return;
   record->width = p->getWidth();
-  record->height = p->getHeight();
+  record->height = shownHeight(doc, p);
 }
 
 bool TextSource::loadPage(uint8_t type, int32_t page, TextPageRecord* out) {

@@ -136,11 +136,9 @@ void moveAnchored(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
   }
 }
 
-void moveBy(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
-  // A corrupt anchor chain must not recurse without end.
-  if (frame == nullptr || depth > kMaxMoveDepth || (dx == 0 && dy == 0)) return;
-  const KrRect& r = frame->m_rect;
-  frame->setRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, false);
+// What belongs to a frame moves with it: a group's members, the frames
+// anchored in a text frame's lines, a table's cell frames.
+void moveBelonging(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
   if (frame->isGroup()) {
     if (KwpFrameList* members = frame->memberList()) {
       for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
@@ -161,21 +159,21 @@ void moveBy(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
   }
 }
 
+void moveBy(KwpFrame* frame, int32_t dx, int32_t dy, int depth) {
+  // A corrupt anchor chain must not recurse without end.
+  if (frame == nullptr || depth > kMaxMoveDepth || (dx == 0 && dy == 0)) return;
+  const KrRect& r = frame->m_rect;
+  frame->setRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, false);
+  moveBelonging(frame, dx, dy, depth);
+}
+
 }  // namespace
 
 int32_t KwpFrame::moveTo(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   int32_t dx = left - m_rect.left;
   int32_t dy = top - m_rect.top;
   setRect(left, top, right, bottom, false);
-  if (isGroup()) {
-    if (KwpFrameList* members = memberList()) {
-      for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
-        moveBy(m, dx, dy, 1);
-      }
-    }
-  } else if (isTextBearing()) {
-    moveAnchored(this, dx, dy, 0);
-  }
+  if (dx != 0 || dy != 0) moveBelonging(this, dx, dy, 0);
   return 1;
 }
 

@@ -186,6 +186,7 @@ TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
   }
   std::remove(path.c_str());
   EXPECT_TRUE(doc()->isLoaded());
+  EXPECT_EQ(doc()->m_pRtfImporter, nullptr) << "the last step lets go of the importer";
   EXPECT_GT(steps, 1);
   EXPECT_GT(doc()->getPageCount(), 20);
   // Every paragraph arrived once, in order.

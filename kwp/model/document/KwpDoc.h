@@ -157,6 +157,23 @@ class KwpDoc {
   // A new frame of the type with the next document-wide id.
   KwpFrame* createFrame(uint8_t type);
   // Relayout bookkeeping.
+  // A picture frame (type 26, flags1 bit 7) with a new rectangle shape
+  // format whose fill is the picture (fill mode 4).
+  KwpFrame* createPictureFrame();
+  // Floating or extra frames, fields beyond the placeholder, or numbering
+  // definitions.
+  bool hasObjects() const;
+  // Selection marks of the floating frames: flags5 bit 2 (new) and
+  // viewState bit 0 (marked). anyNewMark and anyFrameMarked look at the
+  // frame with that id only when id is non-zero; the removers delete the
+  // frames they take out.
+  void clearNewMarks();
+  bool anyNewMark(int32_t id) const;
+  void removeNewMarked();
+  void refreshNewMarked();
+  void clearFrameMarks();
+  bool anyFrameMarked() const;
+  void removeMarkedFrames();
   void setRelayoutMarks(bool on);
   void clearPageMarks();
   void moveLinesToFlowPage();

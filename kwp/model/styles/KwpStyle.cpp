@@ -136,8 +136,9 @@ bool KwpStyle::mergeFrom(const KwpStyle* source) {
   if (has(20)) c.charStyleId = sc.charStyleId;
   if (has(21)) c.signedAttr = sc.signedAttr;
   if (has(24)) c.spacing = sc.spacing;
-  // Bits 4 and 26-29 name attributes that are not merged.
-  charMask |= cm & ~((1u << 4) | (0xFu << 26));
+  // Only what was merged becomes this style's: bits 4, 16 and 26 to 31
+  // name nothing that is merged.
+  charMask |= cm & kKwpCharMaskAll & ~((1u << 4) | (1u << 16) | (0xFu << 26));
 
   const KwpParaProps& sp = source->paraProps();
   KwpParaProps& p = paraProps();

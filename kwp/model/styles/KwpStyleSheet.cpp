@@ -143,16 +143,23 @@ int32_t KwpFontIndexOfFace(KwpDoc* doc, const KrString& face) {
 
 void KwpStyleSheet::resolveFonts(KwpDoc* doc) {
   if (doc == nullptr) return;
+  // A face the style does not name is the font list's default (without a
+  // font list the style keeps its index).
+  auto indexOf = [doc](const KrString& face) -> int32_t {
+    if (!face.isEmpty()) return KwpFontIndexOfFace(doc, face);
+    KwpFontList* list = KwpFontList::current();
+    const KwpFontRecord* record = list != nullptr ? list->lookup(nullptr) : nullptr;
+    return record != nullptr ? doc->m_fonts.findOrAdd(*record) : -1;
+  };
   for (int32_t i = 0; i < getCount(); ++i) {
     KwpStyle* s = getAt(i);
     if (s == nullptr) continue;
-    // Styles without a face name keep their indexes.
-    int32_t ea = KwpFontIndexOfFace(doc, s->eastAsianFace);
+    int32_t ea = indexOf(s->eastAsianFace);
     if (ea >= 0) {
       s->charProps().eastAsianFont = static_cast<uint16_t>(ea);
       s->charProps().latinFont = static_cast<uint16_t>(ea);
     }
-    int32_t latin = KwpFontIndexOfFace(doc, s->latinFace);
+    int32_t latin = indexOf(s->latinFace);
     if (latin >= 0) s->charProps().latinFont = static_cast<uint16_t>(latin);
   }
 }

@@ -66,6 +66,10 @@ class KwpDocSaveTest : public KwpDocTestBase {
 };
 
 TEST_F(KwpDocSaveTest, TheFileHoldsUtf16WithCrLfAtParagraphEnds) {
+  // Paragraphs whose closing CR LF meets the end of the writer's 512-byte
+  // buffer: the pair is never split by a flush, so it is still dropped.
+  static const std::string k255 = std::string(255, 'a') + "\n";
+  static const std::string k256 = std::string(256, 'a') + "\n";
   struct Case {
     const char* lines[3];
     std::string expected;
@@ -74,6 +78,9 @@ TEST_F(KwpDocSaveTest, TheFileHoldsUtf16WithCrLfAtParagraphEnds) {
       {{"ab\n", "cd\n", nullptr}, Utf16File("ab\r\ncd")},
       {{"a\vb\n", nullptr}, Utf16File("a\r\nb")},
       {{"ab", nullptr}, Utf16File("ab")},
+      {{k255.c_str(), nullptr}, Utf16File(std::string(255, 'a'))},
+      {{k256.c_str(), nullptr}, Utf16File(std::string(256, 'a'))},
+      {{k255.c_str(), "b\n", nullptr}, Utf16File(std::string(255, 'a') + "\r\nb")},
   };
   int n = 0;
   for (const Case& c : cases) {

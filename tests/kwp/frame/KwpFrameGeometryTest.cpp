@@ -227,6 +227,16 @@ TEST_F(KwpFrameGeometryTest, MoveToCarriesGroupMembers) {
   EXPECT_EQ(g->moveTo(500, 50, 1500, 1050), 1);
   EXPECT_EQ(m->m_rect, KrRect(600, 250, 800, 450));
   delete g;
+  // A table frame moved itself takes its cell frames along.
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  table->m_rect = KrRect(100, 100, 500, 300);
+  KwpFillTable(doc(), table, nullptr, {{KrRect(100, 100, 300, 300), KrRect(300, 100, 500, 300)}});
+  EXPECT_EQ(table->moveTo(1100, 600, 1500, 800), 1);
+  KwpCell* first = table->table()->m_pFirstRow->m_pFirstCell;
+  EXPECT_EQ(first->m_pFrame->m_rect, KrRect(1100, 600, 1300, 800));
+  EXPECT_EQ(first->m_pNext->m_pFrame->m_rect, KrRect(1300, 600, 1500, 800));
+  delete table;
 }
 
 TEST_F(KwpFrameGeometryTest, MoveToCarriesTheCellsOfATableInATextBox) {

@@ -97,6 +97,24 @@ TEST_F(KwpHyperlinkTest, TargetsLeadToPagesAndSlides) {
   }
 }
 
+// Going to a short link from a selection draws the old selection away: the
+// caret then sits at the link's start and shows no selection itself.
+TEST_F(KwpHyperlinkTest, GoingToALinkRepaintsTheSelectionItLeaves) {
+  doc()->m_nViewKind = 1;
+  KwpLine* l = line(body(), {text('a'), text('b'), text('c'), text('d')});
+  KwpLinkRecord* shortLink = links().add(KrString("#s"), {}, {});
+  KwpLine* other = line(body(), {text('p'), link(static_cast<uint16_t>(shortLink->id), 3), text('q')});
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(l, 3, kKwpCaretInsert, false, false);
+  caret.setSelection(l, 1, -1);
+  caret.mode = kKwpCaretText;
+  doc()->m_state[2] &= static_cast<uint8_t>(~0x02);  // nothing waits to be redrawn
+  ASSERT_EQ(links().gotoLink(doc(), nullptr, KrString("#s")), 1);
+  EXPECT_EQ(caret.caretLine, other);
+  EXPECT_EQ(caret.mode, kKwpCaretInsert);
+  EXPECT_NE(doc()->m_state[2] & 0x02, 0) << "the old selection is repainted";
+}
+
 TEST_F(KwpHyperlinkTest, InsertingAndRemovingALink) {
   KwpLine* l = line(body(), {text('a'), text('b'), text('c'), text('d')});
   KwpCaret& caret = doc()->m_caret;

@@ -2,6 +2,8 @@
 // and the small model classes.
 #include <gtest/gtest.h>
 
+#include "platform/KrIcuConverters.h"
+
 #include "kwp/model/frames/KwpConnectorList.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/text/KwpField58.h"
@@ -103,6 +105,18 @@ TEST_F(KwpFieldsTest, FieldInsertionIsRefusedWhileMasterPagesAreCurrent) {
   EXPECT_EQ(doc()->m_fields.addImportedField(g, &element), 2);
   EXPECT_EQ(g->linkWord, 42);
   EXPECT_EQ(element.bUsed, 1);
+}
+
+// An 8-bit face name is in the Korean code page: "Gulim" in EUC-KR is the
+// same face as its UTF-16 name (its byte pairs joined were another name).
+TEST_F(KwpFieldsTest, EightBitFaceNamesAreKoreanText) {
+  if (loadUCNVlib() != 1) GTEST_SKIP() << "no ICU converters";
+  KwpFontTable table;
+  const int32_t gulim = table.addFontName8("\xB1\xBC\xB8\xB2");
+  EXPECT_EQ(gulim, 1);
+  EXPECT_TRUE(table.getAt(gulim)->sameFaceName(W(u"\uAD74\uB9BC")));
+  EXPECT_EQ(table.addFontName(W(u"\uAD74\uB9BC")), gulim);
+  EXPECT_EQ(table.addFontName8("Times New Roman"), 0);
 }
 
 TEST_F(KwpFieldsTest, FontTableFindsNamesIgnoringAsciiCase) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "kwp/KwpDocFixture.h"
+#include "kwp/KwpTableBuild.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/model/text/KwpFieldBase.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/document/KwpSection.h"
@@ -113,6 +116,84 @@ TEST_F(KwpRelayoutPassesTest, FloatingPassesChooseTheirFrames) {
   doc()->relayoutFloatingOnPage(page1);
   EXPECT_NE(plain->m_nFlags1 & kDone, 0);
   EXPECT_NE(table->m_nFlags1 & kDone, 0);
+}
+
+// A floating table relayouts its cell frames row by row; an inline table
+// is laid out with its line and leaves its cells alone.
+TEST_F(KwpRelayoutPassesTest, AFloatingTableRelayoutsItsCells) {
+  struct Case {
+    bool inlineTable;
+    bool cellsDone;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.inlineTable);
+    KwpFrame* table = doc()->createTableFrame();
+    ASSERT_NE(table, nullptr);
+    table->setPage(page1, 0);
+    if (c.inlineTable) table->m_nFlags1 |= 0x01;
+    KwpFillTable(doc(), table, page1,
+                 {{KrRect(0, 0, 1000, 500), KrRect(1000, 0, 2000, 500)}, {KrRect(0, 500, 2000, 900)}});
+    doc()->relayoutFrame(page1, table);
+    EXPECT_NE(table->m_nFlags1 & kDone, 0);
+    int32_t cells = 0;
+    for (KwpCell* cell = table->table()->firstCell(); cell != nullptr; cell = cell->nextCell(true)) {
+      ++cells;
+      EXPECT_EQ((cell->m_pFrame->m_nFlags1 & kDone) != 0, c.cellsDone);
+    }
+    EXPECT_EQ(cells, 3);
+    delete table;
+  }
+}
+
+// The document's object test and the selection marks of floating frames.
+TEST_F(KwpRelayoutPassesTest, ObjectTestAndFrameMarks) {
+  EXPECT_FALSE(doc()->hasObjects());
+  KwpFrame* picture = doc()->createPictureFrame();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->m_nType, kKwpFramePicture);
+  EXPECT_EQ(picture->m_nId, doc()->m_nLastFrameId);
+  EXPECT_NE(picture->m_nFlags1 & 0x80, 0);
+  KrShape* shape = dynamic_cast<KrShape*>(picture->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillPicture);
+  picture->setPage(page1, 0);
+  doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+  EXPECT_TRUE(doc()->hasObjects());
+
+  KwpFrame* kept = floating(kKwpFrameTextBox, page1);
+  KwpFrame* fresh = floating(kKwpFrameTextBox, page1);
+  fresh->m_nFlags5 |= 0x04;
+  picture->m_nViewState |= 0x01;
+  doc()->m_selFrames.append(fresh);
+  EXPECT_TRUE(doc()->anyNewMark(0));
+  EXPECT_TRUE(doc()->anyNewMark(fresh->m_nId));
+  EXPECT_FALSE(doc()->anyNewMark(kept->m_nId));
+  EXPECT_TRUE(doc()->anyFrameMarked());
+  doc()->removeNewMarked();
+  EXPECT_EQ(doc()->findFrameById(fresh->m_nId), nullptr);
+  EXPECT_EQ(doc()->m_selFrames.findNode(fresh), nullptr) << "the selection let go of it";
+  EXPECT_FALSE(doc()->anyNewMark(0));
+  EXPECT_EQ(doc()->findFrameById(kept->m_nId), kept);
+  kept->m_nFlags5 |= 0x04;
+  doc()->clearNewMarks();
+  EXPECT_FALSE(doc()->anyNewMark(0));
+  EXPECT_EQ(doc()->findFrameById(kept->m_nId), kept);
+  doc()->clearFrameMarks();
+  EXPECT_FALSE(doc()->anyFrameMarked());
+  kept->m_nViewState |= 0x01;
+  doc()->removeMarkedFrames();
+  EXPECT_EQ(doc()->findFrameById(kept->m_nId), nullptr);
+  EXPECT_EQ(doc()->findFrameById(picture->m_nId), picture);
+
+  // Without floating frames, numbering or fields beyond the placeholder
+  // count as objects too; extra frames as well.
+  doc()->m_floatFrames.clear();
+  EXPECT_FALSE(doc()->hasObjects());
+  KwpFrame* extra = makeFrame(kKwpFrameTextBox);
+  doc()->m_extraFrames.insertByOrder(extra, kKwpOrderAppend);
+  EXPECT_TRUE(doc()->hasObjects());
+  doc()->m_extraFrames.clear();
+  EXPECT_FALSE(doc()->hasObjects());
 }
 
 TEST_F(KwpRelayoutPassesTest, WholeDocumentPassesReachEveryKindOfFrame) {
@@ -287,6 +368,31 @@ TEST_F(KwpRelayoutPassesTest, RelativeSizesReachObjectsAnchoredInTheText) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.frame->m_rect.bottom - c.frame->m_rect.top, c.wantHeight);
   }
+  // In a table anchored in the text every cell frame holds its objects to
+  // the rule: the cell is 2000 high with insets 100 and 100.
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  KwpFillTable(doc(), table, page1, {{KrRect(0, 0, 3000, 2000)}});
+  KwpFrame* tableCell = table->table()->firstCell()->m_pFrame;
+  tableCell->m_textInsets[1] = 100;
+  tableCell->m_textInsets[3] = 100;
+  KwpFrame* inCell = picture(-50);
+  tableCell->linkedText()->append(objectLine({inCell}));
+  KwpFrame* holder = makeFrame(kKwpFrameTextBox);
+  holder->linkedText()->append(objectLine({table}));
+  doc()->applyRelativeSizes(holder);
+  EXPECT_EQ(inCell->m_rect.bottom - inCell->m_rect.top, 900);
+  delete holder;
+
+  // Body text is 320 screen pixels high for the rule: at 100 % and 96 dpi
+  // that is 4800 twips, a half of it 2400.
+  doc()->m_view.resX = doc()->m_view.resY = 96;
+  doc()->m_view.zoom = 10000;
+  KwpFrame* inBody = picture(-50);
+  doc()->fitRelativeHeight(inBody, body);
+  EXPECT_EQ(inBody->m_rect.bottom - inBody->m_rect.top, 2400);
+
   // A frame that bears no text is left alone.
   half->m_rect = KrRect(0, 0, 1000, 400);
   KwpFrame* shape = makeFrame(kKwpFrameRect);

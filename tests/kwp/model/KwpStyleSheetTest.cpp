@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kwp/base/KwpFontList.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "tests/kwp/KwpDocFixture.h"
 
@@ -162,6 +163,13 @@ TEST_F(KwpStyleSheetTest, MergeCopiesWhatTheSourceMaskNames) {
   // The named attributes are now this style's, except bit 4 (not merged).
   EXPECT_EQ(target.charMask, source.charMask & ~(1u << 4));
   EXPECT_EQ(target.paraMask, source.paraMask);
+  // A source that names everything (the standard style) gives only the
+  // attributes that are merged: not bits 4, 16 and 26 to 31.
+  KwpStyle all, merged;
+  all.charMask = 0xFFFFFFFFu;
+  merged.charMask = 0;
+  ASSERT_TRUE(merged.mergeFrom(&all));
+  EXPECT_EQ(merged.charMask, 0x03FEFFEFu);
   EXPECT_FALSE(target.mergeFrom(nullptr));
 }
 
@@ -209,8 +217,31 @@ TEST_F(KwpStyleSheetTest, ResolveFontsAddsFaceNamesToTheFontTable) {
   ASSERT_NE(latin, nullptr);
   EXPECT_TRUE(ea->sameFaceName(W(u"Batang")));
   EXPECT_TRUE(latin->sameFaceName(W(u"Arial")));
-  // Styles without face names keep their indexes.
+  // Without a font list a style that names no face keeps its indexes.
   EXPECT_EQ(sheet.findById(1)->charProps().eastAsianFont, 0);
+  // With one, a face it does not name is the list's default font; a named
+  // face stays.
+  KwpFontList list;
+  ASSERT_TRUE(list.add(*KwpFontList().timesRecord()));
+  KwpFontRecord arial;
+  arial.clear();
+  arial.setFaceName(W(u"Arial"));
+  ASSERT_TRUE(list.add(arial));
+  KwpFontList::setCurrent(&list);
+  KwpStyle unnamed;
+  unnamed.name = "No faces";
+  unnamed.charProps().eastAsianFont = 7;
+  unnamed.charProps().latinFont = 7;
+  unnamed.latinFace = "Arial";
+  const int32_t unnamedId = sheet.addStyle(unnamed);
+  sheet.resolveFonts(doc());
+  KwpFontList::setCurrent(nullptr);
+  const KwpStyle* resolved = sheet.findById(unnamedId);
+  ASSERT_NE(resolved, nullptr);
+  const KwpFontRecord* fallback = doc()->m_fonts.getAt(resolved->charProps().eastAsianFont);
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_TRUE(fallback->sameFaceName(W(u"Times New Roman")));
+  EXPECT_TRUE(doc()->m_fonts.getAt(resolved->charProps().latinFont)->sameFaceName(W(u"Arial")));
 }
 
 // The built-in styles after "Standard", in their fixed order, with the

@@ -424,6 +424,17 @@ TEST_F(TextSourceTest, PagesAreTaggedAndSizedFromTheCurrentPageSet) {
   source.refreshFirstPage(kept.pRecordDoc);
   EXPECT_EQ(kept.pRecordDoc->width, doc()->getPageAt(1)->getWidth());
 
+  // In continuous layout the flowing page is as tall as the view's page
+  // extent says, not its own height of over a hundred million twips.
+  doc()->m_flags[3] |= 0x40;
+  doc()->m_view.setPageExtent(12000, 30000);
+  TextPageRecord flowing;
+  ASSERT_TRUE(source.loadPage(1, 1, &flowing));
+  EXPECT_EQ(flowing.pRecordDoc->width, doc()->getPageAt(1)->getWidth());
+  EXPECT_EQ(flowing.pRecordDoc->height, 30000);
+  EXPECT_EQ(flowing.height, 30000);
+  doc()->m_flags[3] &= static_cast<uint8_t>(~0x40);
+
   // Types 3, 13 and 15 keep the resolution; reset clears it.
   source.reset();
   EXPECT_EQ(source.resolution(), 0);
