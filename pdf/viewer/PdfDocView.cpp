@@ -1203,8 +1203,13 @@ float PdfDocView::animatorZoom() { return m_doc != nullptr && m_doc->layout != n
 
 void PdfDocView::animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) {
   if (m_doc == nullptr) return;
-  const int32_t anchor[2] = {x, y};
+  // The animation's centre is a point of the current page: the zoom centres
+  // the view on where that point is shown now.
+  double vx = 0, vy = 0;
+  pageToView(m_doc->currentPage, x, y, &vx, &vy);
+  const int32_t anchor[2] = {int32_t(std::lround(vx)), int32_t(std::lround(vy))};
   setZoom(m_doc->reflowMode, zoom, anchor, 1);
+  (void)last;  // a new zoom repaints every page anyway
   redraw();
 }
 

@@ -323,6 +323,35 @@ TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
   EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitWidthZoom(), 1e-3);
 }
 
+// A zoom animation's centre is a point of the current page: at its end that
+// point is shown at the middle of the view.
+TEST_F(PdfDocViewTest, AnimatedZoomCentresThePagePointItWasGiven) {
+  open(1);
+  view->setZoom(0, 100, nullptr, 0);
+  static uint32_t now = 0;
+  view->animator().clock = [] { return now; };
+  struct Case {
+    int32_t x, y;  // page units
+  } const cases[] = {{300, 360}, {240, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    view->setZoom(0, 100, nullptr, 0);
+    now = 1000;
+    view->animator().startZoom(400, c.x, c.y);
+    for (int i = 0; i < 40 && view->animator().isRunning(); ++i) {
+      now += 50;
+      view->animator().step();
+    }
+    ASSERT_FALSE(view->animator().isRunning());
+    EXPECT_NEAR(view->getZoom(), 400, 1);
+    double vx = 0, vy = 0;
+    view->pageToView(1, c.x, c.y, &vx, &vy);
+    EXPECT_NEAR(vx, 200, 2);
+    EXPECT_NEAR(vy, 300, 2);
+  }
+  view->animator().clock = nullptr;
+}
+
 TEST_F(PdfDocViewTest, DestinationsAndHistory) {
   open(4);
   view->setZoom(0, 200, nullptr, 0);  // 400 x 400 pixel pages in a 400 x 600 view
