@@ -1293,6 +1293,17 @@ void PdfDocView::pinchZoom(float factor, float absolute) {
   }
 }
 
+void PdfDocView::endPinch() {
+  if (!m_pinching) return;
+  m_pinching = 0;
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->isReflowActive()) return;
+  const float zoom = getZoom();
+  if (!animatorSwitchLayout(zoom)) return;
+  // The pages are laid out again in the new mode at the zoom the pinch left.
+  setZoom(m_doc->reflowMode, zoom, nullptr, 0);
+  redraw();
+}
+
 void PdfDocView::zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->isReflowActive()) return;
   const int32_t w = right - left > 1 ? right - left : 1;

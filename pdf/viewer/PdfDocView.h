@@ -473,10 +473,12 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   }
   bool doubleTapZoom(int32_t x, int32_t y);
   // Pinch: begin at a view point, scale by `factor` of the starting zoom (or
-  // go to `absolute` when above 0), end.
+  // go to `absolute` when above 0), end. A pinch that ends past the
+  // fit-page zoom of facing pages shows single pages; one that ends at the
+  // smallest zoom brings the spread back.
   void beginPinch(int32_t x, int32_t y);
   void pinchZoom(float factor, float absolute);
-  void endPinch() { m_pinching = 0; }
+  void endPinch();
   void zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void startZoomAnimation(float zoom, int32_t cx, int32_t cy);
   float getZoom();

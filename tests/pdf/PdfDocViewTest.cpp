@@ -170,6 +170,37 @@ TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
   }
 }
 
+// The end of a pinch follows the same rule: past the fit-page zoom a
+// spread shows single pages, back at the smallest zoom the spread returns.
+TEST_F(PdfDocViewTest, APinchEndingPastTheFitOfASpreadShowsSinglePages) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  struct Step {
+    const char* what;
+    uint32_t mode;  // the layout word before the pinch (0: as it is)
+    float factor;   // of the zoom at the pinch's start
+    uint32_t after;
+  } const steps[] = {
+      {"facing, pinched in", kPdfLayoutFacing, 2.0f, kPdfLayoutSinglePage},
+      {"single pages, pinched further", 0, 1.5f, kPdfLayoutSinglePage},
+      {"pinched out to the smallest", 0, 0.001f, kPdfLayoutFacing},
+      {"a cover spread, pinched in", kPdfLayoutCover, 3.0f, kPdfLayoutSinglePage},
+      {"and out again", 0, 0.001f, kPdfLayoutCover},
+      {"continuous pages stay", kPdfLayoutContinuous, 3.0f, kPdfLayoutContinuous},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.mode != 0) {
+      doc->setViewMode(s.mode, false);
+      view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+    }
+    view->beginPinch(200, 300);
+    view->pinchZoom(s.factor, 0);
+    view->endPinch();
+    EXPECT_EQ(doc->viewMode & 0xFFFFu, s.after);
+  }
+}
+
 TEST_F(PdfDocViewTest, ViewModeWordKeepsOrReplacesItsParts) {
   const uint8_t none[4] = {0, 0, 0, 0};
   struct Case {
