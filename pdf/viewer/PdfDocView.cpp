@@ -1057,6 +1057,15 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
     target[1] = -m_doc->layout->marginY();
     anchor = target;
   }
+  // The host's special mode shows a single page at fit-height in a portrait
+  // view: the page's middle is shown, from its top.
+  if (m_host != nullptr && m_host->isSpecialMode() && m_viewWidth <= m_viewHeight &&
+      m_doc->zoom == kPdfZoomFitHeight && isSinglePageMode()) {
+    const PdfLayoutRect r = m_doc->layout->pageRect(page, false);
+    target[0] = ((r.right - r.left) - m_viewWidth) / 2;
+    target[1] = 0;
+    anchor = target;
+  }
   setZoom(m_doc->reflowMode, m_doc->isReflowActive() ? m_doc->reflowZoom : m_doc->zoom, anchor, 2);
   PdfDocBackend* b = m_doc->backend;
   if (b != nullptr && b->pageTable() != nullptr && !b->pageTable()->isReady(page, 1)) {

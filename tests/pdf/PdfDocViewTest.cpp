@@ -60,11 +60,13 @@ class Host : public PdfDocHost {
     return 0xFF808080u;
   }
   int32_t portraitZoomRule() const override { return portrait; }
+  bool isSpecialMode() const override { return special; }
   int32_t doubleTapZoomRule() const override { return tap; }
   void notify(int32_t code, int32_t argument) override {
     if (code == 12) events.push_back(argument);
   }
   int32_t portrait = 1, tap = 2;
+  bool special = false;
   mutable bool raiseOnPaint = false;
   std::vector<int32_t> events;
 };
@@ -381,6 +383,41 @@ TEST_F(PdfDocViewTest, AnimatedZoomCentresThePagePointItWasGiven) {
     EXPECT_NEAR(vy, 300, 2);
   }
   view->animator().clock = nullptr;
+}
+
+// In the host's special mode a single page at fit-height in a portrait view
+// is entered at its middle and its top; otherwise at its top-left margin.
+TEST_F(PdfDocViewTest, TheSpecialModeEntersAFitHeightPageAtItsMiddle) {
+  open(3);
+  PdfViewDocument* doc = view->getDocument();
+  doc->setViewMode(kPdfLayoutSinglePage, false);
+  struct Case {
+    const char* what;
+    bool special;
+    float zoom;
+    bool centred;
+  } const cases[] = {
+      {"special, fit height", true, kPdfZoomFitHeight, true},
+      {"special, fit page", true, kPdfZoomFitPage, false},
+      {"plain, fit height", false, kPdfZoomFitHeight, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.special = c.special;
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, c.zoom, nullptr, 0);
+    view->gotoPage(2, nullptr, true);
+    ASSERT_EQ(view->getCurrentPage(), 2);
+    const PdfLayoutRect r = view->layout()->pageRect(2, false);
+    if (c.centred) {
+      ASSERT_GT(r.right - r.left, 400);  // wider than the view: there is a middle to show
+      EXPECT_EQ(doc->scrollX, r.left + ((r.right - r.left) - 400) / 2);
+      EXPECT_EQ(doc->scrollY, r.top);
+    } else {
+      EXPECT_LE(doc->scrollX, r.left);
+    }
+  }
+  host.special = false;
 }
 
 TEST_F(PdfDocViewTest, DestinationsAndHistory) {
