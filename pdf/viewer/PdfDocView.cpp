@@ -1259,7 +1259,10 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
                   : rule == 4 ? l->fitPageZoom()
                               : double(rule);
   if (target > kPdfZoomMax) target = kPdfZoomMax;
-  const int32_t under = l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+  // The page under the point, along the flow (pageAt probes half a view on).
+  const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
+  const int32_t under = horizontal ? l->pageAt(m_doc->scrollX + x - m_viewWidth / 2)
+                                   : l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
   if (under != m_doc->currentPage) m_doc->currentPage = under;
   float chosen = float(target);
   if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;

@@ -420,6 +420,30 @@ TEST_F(PdfDocViewTest, TheSpecialModeEntersAFitHeightPageAtItsMiddle) {
   host.special = false;
 }
 
+// A double tap zooms on the page under the point, also where the pages flow
+// across the view.
+TEST_F(PdfDocViewTest, ADoubleTapPicksThePageUnderThePointAlongTheFlow) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  struct Case {
+    const char* what;
+    uint32_t flow;
+  } const cases[] = {{"across", kPdfViewHorizontal}, {"down", kPdfViewVertical}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->setViewMode(c.flow, false);
+    doc->setViewMode(kPdfLayoutContinuous, false);
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, 100, nullptr, 0);
+    const PdfLayoutRect r = view->layout()->pageRect(2, false);
+    const int32_t x = (r.left + r.right) / 2 - doc->scrollX, y = (r.top + r.bottom) / 2 - doc->scrollY;
+    ASSERT_TRUE(x > 0 && x < 400 && y > 0 && y < 600) << x << ", " << y;  // page 2 is in view
+    ASSERT_EQ(view->getCurrentPage(), 1);
+    ASSERT_TRUE(view->doubleTapZoom(x, y));
+    EXPECT_EQ(view->getCurrentPage(), 2);
+  }
+}
+
 TEST_F(PdfDocViewTest, DestinationsAndHistory) {
   open(4);
   view->setZoom(0, 200, nullptr, 0);  // 400 x 400 pixel pages in a 400 x 600 view
