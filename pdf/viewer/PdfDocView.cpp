@@ -1260,9 +1260,7 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
                               : double(rule);
   if (target > kPdfZoomMax) target = kPdfZoomMax;
   // The page under the point, along the flow (pageAt probes half a view on).
-  const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
-  const int32_t under = horizontal ? l->pageAt(m_doc->scrollX + x - m_viewWidth / 2)
-                                   : l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+  const int32_t under = pageUnderPoint(x, y);
   if (under != m_doc->currentPage) m_doc->currentPage = under;
   float chosen = float(target);
   if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;
@@ -1270,9 +1268,23 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
   return true;
 }
 
+int32_t PdfDocView::pageUnderPoint(int32_t x, int32_t y) {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return 1;
+  // Along the flow; pageAt probes half a view on from the position.
+  const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
+  return horizontal ? l->pageAt(m_doc->scrollX + x - m_viewWidth / 2)
+                    : l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+}
+
 void PdfDocView::beginPinch(int32_t x, int32_t y) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return;
   if ((m_doc->viewMode & 0xFFFFu) == kPdfViewPageFlip) return;
+  // The pinch zooms the page between the fingers; a handle being dragged
+  // lets go (the selection stays).
+  const int32_t under = pageUnderPoint(x, y);
+  if (under != m_doc->currentPage) m_doc->currentPage = under;
+  if (selectionMode == 4) selectionMode = 2;
   m_pinching = 1;
   m_pinchX = x, m_pinchY = y;
   if (m_doc->isReflowActive()) {

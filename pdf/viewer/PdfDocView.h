@@ -479,6 +479,8 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void beginPinch(int32_t x, int32_t y);
   void pinchZoom(float factor, float absolute);
   void endPinch();
+  // The page under view point (x, y), along the flow.
+  int32_t pageUnderPoint(int32_t x, int32_t y);
   void zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void startZoomAnimation(float zoom, int32_t cx, int32_t cy);
   float getZoom();

@@ -420,9 +420,9 @@ TEST_F(PdfDocViewTest, TheSpecialModeEntersAFitHeightPageAtItsMiddle) {
   host.special = false;
 }
 
-// A double tap zooms on the page under the point, also where the pages flow
-// across the view.
-TEST_F(PdfDocViewTest, ADoubleTapPicksThePageUnderThePointAlongTheFlow) {
+// A double tap or a pinch zooms on the page under the point, also where the
+// pages flow across the view.
+TEST_F(PdfDocViewTest, DoubleTapsAndPinchesTakeThePageUnderThePointAlongTheFlow) {
   open(4);
   PdfViewDocument* doc = view->getDocument();
   struct Case {
@@ -441,6 +441,16 @@ TEST_F(PdfDocViewTest, ADoubleTapPicksThePageUnderThePointAlongTheFlow) {
     ASSERT_EQ(view->getCurrentPage(), 1);
     ASSERT_TRUE(view->doubleTapZoom(x, y));
     EXPECT_EQ(view->getCurrentPage(), 2);
+    // A pinch between the fingers does the same, and a handle being
+    // dragged lets go of it.
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, 100, nullptr, 0);
+    view->selectionMode = 4;
+    view->beginPinch(x, y);
+    EXPECT_EQ(view->getCurrentPage(), 2);
+    EXPECT_EQ(view->selectionMode, 2);
+    view->endPinch();
+    view->selectionMode = 0;
   }
 }
 
