@@ -134,8 +134,10 @@ bool PdfDocView::findText(const char* text, int32_t direction, bool wholeWord, b
                       m_wholeWord == (wholeWord ? 1 : 0) && m_matchCase == (matchCase ? 1 : 0);
   if (repeat) {
     if (direction != m_direction) {
-      // Turning round counts the pages afresh from the hit in view.
+      // Turning round counts the pages afresh from the hit in view, and
+      // the search then ends on the page it turned on.
       m_direction = direction;
+      m_startPage = visible;
       m_reversed = 1;
       resetVisited();
     }

@@ -233,6 +233,17 @@ TEST_F(PdfSearchEndTest, AFoundWordWrapsOnceThenEndsOnTheStartPage) {
   }
   EXPECT_EQ(pages, std::vector<int32_t>(want.rbegin(), want.rend()));
   EXPECT_EQ(view->getCurrentPage(), 25);
+  // Turned round half-way, the search ends on the page it turned on.
+  pages.clear();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(view->findText("Potato 1", 0, false, false));
+  ASSERT_EQ(view->getCurrentPage(), 13);  // hits on 2, 11, 12 and 13
+  while (view->findText("Potato 1", 1, false, false) && pages.size() < 40) {
+    pages.push_back(view->currentHit()->page);
+  }
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.front(), 12);
+  EXPECT_EQ(view->searchStatus(), 16);
+  EXPECT_EQ(view->getCurrentPage(), 13);
   // One page, two hits ("Hello, world!" and "Goodbye, world!"): each shown
   // once, then the end.
   open("pdfium-hello_world.pdf");
