@@ -597,10 +597,6 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
-  bool animatorIsContinuous() override {
-    return m_doc != nullptr && m_doc->layout != nullptr &&
-           (m_doc->layout->flags() & kPdfLayoutContinuous) != 0;
-  }
   // Facing pages give way to single pages when a zoom goes beyond fitting
   // the page, and come back when it falls to the smallest zoom.
   bool animatorSwitchLayout(float zoom) override;

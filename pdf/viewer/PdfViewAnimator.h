@@ -59,9 +59,6 @@ class PdfAnimatorTarget {
   virtual bool animatorEasesZoom() { return true; }
   // Background page work waits while an animation runs.
   virtual void animatorHold(bool on) {}
-  // Pages laid out one below the other: a motion moves them twice as far
-  // down the flow as it computes.
-  virtual bool animatorIsContinuous() { return false; }
 };
 
 class PdfViewAnimator {
