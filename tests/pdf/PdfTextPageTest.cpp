@@ -240,7 +240,7 @@ TEST_F(PdfSearchTest, PageTextComesFromTheContent) {
 
 TEST_F(PdfSearchTest, ForwardSearchVisitsEveryHitOnceThenEnds) {
   open({"one", "an apple", "none", "no", "apple and apple", "six"});
-  view->gotoPage(3);
+  view->gotoPage(3, nullptr, true);  // the page in view, not only current
   // From page 3: page 5 twice, then round to page 2, then back at the first.
   std::vector<std::pair<int32_t, int32_t>> seen;
   for (int i = 0; i < 3; ++i) {
