@@ -199,7 +199,11 @@ std::string WriteTextFile(const std::vector<std::string>& pages) {
   return path;
 }
 
-class NoHost : public PdfDocHost {};
+class NoHost : public PdfDocHost {
+ public:
+  int32_t editTool() const override { return tool; }
+  int32_t tool = 0;
+};
 
 class PdfSearchTest : public KrTestHeap {
  protected:
@@ -418,6 +422,50 @@ TEST_F(PdfSearchTest, LongPressesHandlesAndDragsSelectText) {
   view->longPress(x, y);
   EXPECT_EQ(view->selectionMode, 0);
   EXPECT_EQ(Utf8(view->getSelectedText()), "");
+}
+
+// The host's tools: a tool in hand keeps a long press from picking a word,
+// and the text tools (10 to 12) keep a drag that selected nothing ready for
+// the next one.
+TEST_F(PdfSearchTest, HostToolsKeepLongPressesAndEmptyDragsToThemselves) {
+  open({"Hello PDF world"});
+  double a = 0, b = 0;
+  const double base = (200 - 100) * 300 / 72.0, left = 20 * 300 / 72.0;
+  view->pageToView(1, left + 30, base - 20, &a, &b);  // inside "Hello"
+  const float x = float(a), y = float(b);
+  host.tool = 9;  // the pen
+  view->longPress(x, y);
+  EXPECT_EQ(view->selectionMode, 0);
+  EXPECT_EQ(Utf8(view->getSelectedText()), "");
+  struct Case {
+    int32_t tool, after;
+  } const cases[] = {{10, 4}, {11, 4}, {12, 4}, {0, 0}};  // (the pen's strokes go to the editor)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    host.tool = c.tool;
+    view->setSelectionMode(4);
+    view->handlePointer(0, 2, 2);  // off the text: nothing is selected
+    view->handlePointer(1, 2, 2);
+    EXPECT_EQ(view->selectionMode, c.after);
+  }
+  host.tool = 0;
+}
+
+// With no text selected the host reads the hit of a search as one
+// rectangle.
+TEST_F(PdfSearchTest, TheSearchHitInViewIsTheSelectionRectangleWithoutASelection) {
+  open({"Hello PDF world"});
+  int16_t rects[16] = {};
+  EXPECT_EQ(view->getSelectionRects(rects, 16), 0);
+  ASSERT_TRUE(view->findText("PDF", 0, false, false));
+  ASSERT_EQ(view->getSelectionRects(rects, 16), 1);
+  int32_t lines[4];
+  ASSERT_EQ(view->currentHitViewRects(lines, 1), 1);
+  EXPECT_EQ(rects[0], lines[0]);
+  EXPECT_EQ(rects[1], lines[1]);
+  EXPECT_EQ(rects[2], lines[2]);
+  EXPECT_EQ(rects[3], lines[3]);
+  EXPECT_LT(rects[0], rects[2]);
 }
 
 TEST_F(PdfSearchTest, TheHitInViewAndTheSelectionAreTintedOnTheView) {
