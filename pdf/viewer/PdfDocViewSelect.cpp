@@ -13,14 +13,6 @@
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfDocView.h"
 
-namespace {
-
-// The handles' touch radius in view pixels; a press within four of them
-// grabs a handle.
-constexpr float kHandleRadius = 13;
-
-}  // namespace
-
 bool PdfDocView::pagePoint(float x, float y, int32_t* page, float* px, float* py) {
   if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->backend == nullptr) return false;
   if (m_doc->isReflowActive()) return reflowPagePoint(x, y, page, px, py);
@@ -126,17 +118,24 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
                      int32_t(rects[3]), a);
       pageRectToView(m_selPage, int32_t(rects[last]), int32_t(rects[last + 1]),
                      int32_t(rects[last + 2]), int32_t(rects[last + 3]), b);
-      const float sx = float(a[0]), sy = float(a[1]) - kHandleRadius;
-      const float ex = float(b[2]), ey = float(b[3]) + kHandleRadius;
-      const float reach = 4 * kHandleRadius;
+      // The handles' touch radius grows with the display's density (its
+      // scale, 9 at 100 dots per inch); a press within four of them grabs
+      // a handle.
+      const float radius = float(std::max(getDisplayScale(), 1));
+      const float sx = float(a[0]), sy = float(a[1]) - radius;
+      const float ex = float(b[2]), ey = float(b[3]) + radius;
+      const float reach = 4 * radius;
       const float startX = rects[0], startY = rects[1] + rects[3] / 2;
       const float endX = rects[last] + rects[last + 2], endY = rects[last + 1] + rects[last + 3] / 2;
-      if (std::hypot(x - sx, y - sy) <= reach) {
+      // Of two handles in reach (a short selection on a dense display) the
+      // nearer one is taken.
+      const float toStart = std::hypot(x - sx, y - sy), toEnd = std::hypot(x - ex, y - ey);
+      if (toStart <= reach && (toEnd > reach || toStart <= toEnd)) {
         m_fixed[0] = endX, m_fixed[1] = endY, m_moving[0] = startX, m_moving[1] = startY;
         selectionMode = 4;
         return true;
       }
-      if (std::hypot(x - ex, y - ey) <= reach) {
+      if (toEnd <= reach) {
         m_fixed[0] = startX, m_fixed[1] = startY, m_moving[0] = endX, m_moving[1] = endY;
         selectionMode = 4;
         return true;

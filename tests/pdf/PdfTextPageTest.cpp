@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"
@@ -449,6 +450,40 @@ TEST_F(PdfSearchTest, HostToolsKeepLongPressesAndEmptyDragsToThemselves) {
     EXPECT_EQ(view->selectionMode, c.after);
   }
   host.tool = 0;
+}
+
+// The selection's handles answer a press within four touch radii, and the
+// radius is the display's scale: larger on a denser display.
+TEST_F(PdfSearchTest, HandlesReachFurtherOnDenserDisplays) {
+  open({"Hello PDF world"});
+  double a = 0, b = 0;
+  const double base = (200 - 100) * 300 / 72.0, left = 20 * 300 / 72.0;
+  view->pageToView(1, left + 30, base - 20, &a, &b);  // inside "Hello"
+  struct Case {
+    int32_t setting;  // the engine's display setting (dots per inch)
+    float away;       // the press below the end handle's point, in pixels
+    int32_t after;
+  } const cases[] = {
+      {100, 20, 4},  // scale 9: within 36 pixels
+      {100, 44, 2},  // beyond them
+      {400, 44, 4},  // scale 37: within 148 pixels
+      {400, 160, 2},
+  };
+  const int32_t before = KrGetEngineSetting();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << " dpi, " << c.away << " away");
+    KrSetEngineSetting(c.setting);
+    view->longPress(float(a), float(b));
+    view->handlePointer(1, float(a), float(b));
+    ASSERT_EQ(view->selectionMode, 2);
+    int16_t rects[4];
+    ASSERT_EQ(view->getSelectionRects(rects, 4), 1);
+    const float radius = float(view->getDisplayScale());
+    view->handlePointer(0, float(rects[2]), float(rects[3]) + radius + c.away);
+    EXPECT_EQ(view->selectionMode, c.after);
+    view->endSelection(false);
+  }
+  KrSetEngineSetting(before > 0 ? before : 100);  // 100: what an unset one gives
 }
 
 // With no text selected the host reads the hit of a search as one
