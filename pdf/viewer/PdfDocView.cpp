@@ -1057,6 +1057,15 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
     target[1] = -m_doc->layout->marginY();
     anchor = target;
   }
+  // The host's special mode shows a single page at fit-height in a portrait
+  // view: the page's middle is shown, from its top.
+  if (m_host != nullptr && m_host->isSpecialMode() && m_viewWidth <= m_viewHeight &&
+      m_doc->zoom == kPdfZoomFitHeight && isSinglePageMode()) {
+    const PdfLayoutRect r = m_doc->layout->pageRect(page, false);
+    target[0] = ((r.right - r.left) - m_viewWidth) / 2;
+    target[1] = 0;
+    anchor = target;
+  }
   setZoom(m_doc->reflowMode, m_doc->isReflowActive() ? m_doc->reflowZoom : m_doc->zoom, anchor, 2);
   PdfDocBackend* b = m_doc->backend;
   if (b != nullptr && b->pageTable() != nullptr && !b->pageTable()->isReady(page, 1)) {
@@ -1203,8 +1212,13 @@ float PdfDocView::animatorZoom() { return m_doc != nullptr && m_doc->layout != n
 
 void PdfDocView::animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) {
   if (m_doc == nullptr) return;
-  const int32_t anchor[2] = {x, y};
+  // The animation's centre is a point of the current page: the zoom centres
+  // the view on where that point is shown now.
+  double vx = 0, vy = 0;
+  pageToView(m_doc->currentPage, x, y, &vx, &vy);
+  const int32_t anchor[2] = {int32_t(std::lround(vx)), int32_t(std::lround(vy))};
   setZoom(m_doc->reflowMode, zoom, anchor, 1);
+  (void)last;  // a new zoom repaints every page anyway
   redraw();
 }
 
@@ -1245,7 +1259,8 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
                   : rule == 4 ? l->fitPageZoom()
                               : double(rule);
   if (target > kPdfZoomMax) target = kPdfZoomMax;
-  const int32_t under = l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+  // The page under the point, along the flow (pageAt probes half a view on).
+  const int32_t under = pageUnderPoint(x, y);
   if (under != m_doc->currentPage) m_doc->currentPage = under;
   float chosen = float(target);
   if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;
@@ -1253,9 +1268,23 @@ bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
   return true;
 }
 
+int32_t PdfDocView::pageUnderPoint(int32_t x, int32_t y) {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return 1;
+  // Along the flow; pageAt probes half a view on from the position.
+  const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
+  return horizontal ? l->pageAt(m_doc->scrollX + x - m_viewWidth / 2)
+                    : l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+}
+
 void PdfDocView::beginPinch(int32_t x, int32_t y) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return;
   if ((m_doc->viewMode & 0xFFFFu) == kPdfViewPageFlip) return;
+  // The pinch zooms the page between the fingers; a handle being dragged
+  // lets go (the selection stays).
+  const int32_t under = pageUnderPoint(x, y);
+  if (under != m_doc->currentPage) m_doc->currentPage = under;
+  if (selectionMode == 4) selectionMode = 2;
   m_pinching = 1;
   m_pinchX = x, m_pinchY = y;
   if (m_doc->isReflowActive()) {
@@ -1286,6 +1315,17 @@ void PdfDocView::pinchZoom(float factor, float absolute) {
     setZoom(m_doc->reflowMode, z, anchor, 3);
     redraw();
   }
+}
+
+void PdfDocView::endPinch() {
+  if (!m_pinching) return;
+  m_pinching = 0;
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->isReflowActive()) return;
+  const float zoom = getZoom();
+  if (!animatorSwitchLayout(zoom)) return;
+  // The pages are laid out again in the new mode at the zoom the pinch left.
+  setZoom(m_doc->reflowMode, zoom, nullptr, 0);
+  redraw();
 }
 
 void PdfDocView::zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

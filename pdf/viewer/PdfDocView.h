@@ -473,10 +473,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   }
   bool doubleTapZoom(int32_t x, int32_t y);
   // Pinch: begin at a view point, scale by `factor` of the starting zoom (or
-  // go to `absolute` when above 0), end.
+  // go to `absolute` when above 0), end. A pinch that ends past the
+  // fit-page zoom of facing pages shows single pages; one that ends at the
+  // smallest zoom brings the spread back.
   void beginPinch(int32_t x, int32_t y);
   void pinchZoom(float factor, float absolute);
-  void endPinch() { m_pinching = 0; }
+  void endPinch();
+  // The page under view point (x, y), along the flow.
+  int32_t pageUnderPoint(int32_t x, int32_t y);
   void zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void startZoomAnimation(float zoom, int32_t cx, int32_t cy);
   float getZoom();
@@ -593,10 +597,6 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
-  bool animatorIsContinuous() override {
-    return m_doc != nullptr && m_doc->layout != nullptr &&
-           (m_doc->layout->flags() & kPdfLayoutContinuous) != 0;
-  }
   // Facing pages give way to single pages when a zoom goes beyond fitting
   // the page, and come back when it falls to the smallest zoom.
   bool animatorSwitchLayout(float zoom) override;

@@ -118,8 +118,9 @@ bool PdfDocView::findText(const char* text, int32_t direction, bool wholeWord, b
   if (m_host != nullptr && m_host->isAborted()) return false;
   direction = direction != 0 ? 1 : 0;
   const int32_t count = getPageCount();
-  // The page in view: the controller's current page.
-  const int32_t visible = m_doc->currentPage;
+  // The page in view: the one under the scroll origin (a drag moves the
+  // origin without making its page the current one).
+  const int32_t visible = getVisiblePage();
   char stored[129];
   size_t n = strnlen(text, 128);
   std::memcpy(stored, text, n);
@@ -134,8 +135,10 @@ bool PdfDocView::findText(const char* text, int32_t direction, bool wholeWord, b
                       m_wholeWord == (wholeWord ? 1 : 0) && m_matchCase == (matchCase ? 1 : 0);
   if (repeat) {
     if (direction != m_direction) {
-      // Turning round counts the pages afresh from the hit in view.
+      // Turning round counts the pages afresh from the hit in view, and
+      // the search then ends on the page it turned on.
       m_direction = direction;
+      m_startPage = visible;
       m_reversed = 1;
       resetVisited();
     }
@@ -188,8 +191,8 @@ void PdfDocView::endSearch() {
   m_reversed = 0;
   freeHits();
   m_currentHit = -1;
-  // The page the search started on is shown again.
-  if (getPageCount() > 0 && m_startPage != m_doc->currentPage) gotoPage(m_startPage);
+  // The page the search started on is shown again, from its start.
+  if (getPageCount() > 1) gotoPage(m_startPage, nullptr, true);
   m_painted.valid = 0;
 }
 

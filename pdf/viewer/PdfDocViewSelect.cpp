@@ -1,6 +1,7 @@
 // Text selection of the document controller: a word picked by a long press,
 // ranges extended by the pointer or by the selection's handles, the whole
 // page, and the selected text and rectangles for the host.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -11,14 +12,6 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfDocView.h"
-
-namespace {
-
-// The handles' touch radius in view pixels; a press within four of them
-// grabs a handle.
-constexpr float kHandleRadius = 13;
-
-}  // namespace
 
 bool PdfDocView::pagePoint(float x, float y, int32_t* page, float* px, float* py) {
   if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->backend == nullptr) return false;
@@ -80,6 +73,8 @@ bool PdfDocView::moveSelection(int32_t key) {
 bool PdfDocView::longPress(float x, float y) {
   if (selectionMode == 8) return true;
   endSelection(true);
+  // A host tool in hand (a pen, a shape) keeps the press for itself.
+  if (m_host != nullptr && m_host->editTool() != 0) return true;
   int32_t page = 0;
   float px = 0, py = 0;
   if (!pagePoint(x, y, &page, &px, &py)) return true;
@@ -123,17 +118,24 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
                      int32_t(rects[3]), a);
       pageRectToView(m_selPage, int32_t(rects[last]), int32_t(rects[last + 1]),
                      int32_t(rects[last + 2]), int32_t(rects[last + 3]), b);
-      const float sx = float(a[0]), sy = float(a[1]) - kHandleRadius;
-      const float ex = float(b[2]), ey = float(b[3]) + kHandleRadius;
-      const float reach = 4 * kHandleRadius;
+      // The handles' touch radius grows with the display's density (its
+      // scale, 9 at 100 dots per inch); a press within four of them grabs
+      // a handle.
+      const float radius = float(std::max(getDisplayScale(), 1));
+      const float sx = float(a[0]), sy = float(a[1]) - radius;
+      const float ex = float(b[2]), ey = float(b[3]) + radius;
+      const float reach = 4 * radius;
       const float startX = rects[0], startY = rects[1] + rects[3] / 2;
       const float endX = rects[last] + rects[last + 2], endY = rects[last + 1] + rects[last + 3] / 2;
-      if (std::hypot(x - sx, y - sy) <= reach) {
+      // Of two handles in reach (a short selection on a dense display) the
+      // nearer one is taken.
+      const float toStart = std::hypot(x - sx, y - sy), toEnd = std::hypot(x - ex, y - ey);
+      if (toStart <= reach && (toEnd > reach || toStart <= toEnd)) {
         m_fixed[0] = endX, m_fixed[1] = endY, m_moving[0] = startX, m_moving[1] = startY;
         selectionMode = 4;
         return true;
       }
-      if (std::hypot(x - ex, y - ey) <= reach) {
+      if (toEnd <= reach) {
         m_fixed[0] = startX, m_fixed[1] = startY, m_moving[0] = endX, m_moving[1] = endY;
         selectionMode = 4;
         return true;
@@ -183,7 +185,10 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
         if (m_selEnd > m_selFirst) {
           finishSelection();
         } else {
-          selectionMode = 0;
+          // The host's text tools (10 to 12) stay ready for the next drag.
+          const int32_t tool = m_host != nullptr ? m_host->editTool() : 0;
+          if (tool < 10 || tool > 12) selectionMode = 0;
+          if (currentHit() == nullptr) selectionHandle = PdfSelectionHandleRecord();
         }
       } else if (action == 3) {
         endSelection(true);
@@ -317,13 +322,26 @@ KrString PdfDocView::getSelectedText() {
 }
 
 int32_t PdfDocView::getSelectionRects(int16_t* out, int32_t capacity) {
-  if (out == nullptr || capacity < 4 || m_selEnd <= m_selFirst) return 0;
+  if (out == nullptr || capacity < 4) return 0;
+  auto clamp16 = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+  if (m_selEnd <= m_selFirst) {
+    // The hit of a search shown: its one enclosing rectangle.
+    int32_t lines[4 * 64];
+    const int32_t n = currentHitViewRects(lines, 64);
+    if (n < 1) return 0;
+    int32_t box[4] = {lines[0], lines[1], lines[2], lines[3]};
+    for (int32_t i = 1; i < n; ++i) {
+      box[0] = std::min(box[0], lines[4 * i]), box[1] = std::min(box[1], lines[4 * i + 1]);
+      box[2] = std::max(box[2], lines[4 * i + 2]), box[3] = std::max(box[3], lines[4 * i + 3]);
+    }
+    for (int k = 0; k < 4; ++k) out[k] = clamp16(box[k]);
+    return 1;
+  }
   const PdfTextPage* t = selectionText();
   if (t == nullptr) return 0;
   agg::pod_bvector<float> rects;
   t->lineRects(m_selFirst, m_selEnd, &rects);
   int32_t n = 0;
-  auto clamp16 = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
   for (unsigned i = 0; i + 3 < rects.size() && (n + 1) * 4 <= capacity; i += 4) {
     int32_t r[4];
     pageRectToView(m_selPage, int32_t(std::floor(rects[i])), int32_t(std::floor(rects[i + 1])),

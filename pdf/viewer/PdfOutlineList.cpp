@@ -13,9 +13,31 @@
 
 namespace {
 
-char* CopyOut(const std::string& utf8) {
-  char* out = PdfMem::copyBytes(utf8.data(), int64_t(utf8.size()));
-  if (out == nullptr) PdfSetError(-1);
+// Each unit on its own, a surrogate half too, as the host's string maker
+// reads them (modified UTF-8: it takes no 4-byte forms). A zero unit ends
+// the text. Null without memory (error word -1).
+template <typename Unit>
+char* UnitsToUtf8(const Unit* units, int32_t count) {
+  char* out = static_cast<char*>(PdfMem::alloc(int64_t(count) * 3 + 1));
+  if (out == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  char* p = out;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t u = uint32_t(units[i]) & 0xFFFF;
+    if (u <= 0x7F) {
+      *p++ = char(u);
+    } else if (u <= 0x7FF) {
+      *p++ = char(0xC0 | (u >> 6));
+      *p++ = char(0x80 | (u & 0x3F));
+    } else {
+      *p++ = char(0xE0 | (u >> 12));
+      *p++ = char(0x80 | ((u >> 6) & 0x3F));
+      *p++ = char(0x80 | (u & 0x3F));
+    }
+  }
+  *p = 0;
   return out;
 }
 
@@ -49,29 +71,12 @@ void PdfOutlineList::clear() {
 
 char* PdfUtf16ToUtf8(const uint32_t* values, int32_t count) {
   if (values == nullptr || count < 1) return nullptr;
-  try {
-    std::vector<uint16_t> units(static_cast<size_t>(count), uint16_t(0));
-    for (int32_t i = 0; i < count; ++i) units[size_t(i)] = uint16_t(values[i]);
-    std::string utf8;
-    KrAppendUtf16AsUtf8(&utf8, units.data(), units.size());
-    return CopyOut(utf8);
-  } catch (const std::bad_alloc&) {
-    PdfSetError(-1);
-    return nullptr;
-  }
+  return UnitsToUtf8(values, count);
 }
 
 char* PdfStringToUtf8(const KrString& s) {
   if (s.isNull() || s.length() <= 0) return nullptr;
-  try {
-    std::string utf8;
-    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(s.unicode()),
-                        size_t(s.length()));
-    return CopyOut(utf8);
-  } catch (const std::bad_alloc&) {
-    PdfSetError(-1);
-    return nullptr;
-  }
+  return UnitsToUtf8(reinterpret_cast<const uint16_t*>(s.unicode()), int32_t(s.length()));
 }
 
 namespace {

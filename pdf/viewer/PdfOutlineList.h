@@ -55,9 +55,10 @@ class PdfOutlineList : public PdfHeapObject {
 };
 
 // UTF-16 values (one unit in the low 16 bits of each value) as new,
-// terminated UTF-8 bytes on the engine heap: a surrogate pair becomes one
-// 4-byte form, an unpaired half U+FFFD. Null for no values or without
-// memory (error word -1).
+// terminated UTF-8 bytes on the engine heap, each unit on its own (a
+// surrogate half is three bytes, as the host's modified UTF-8 has it; a
+// zero unit ends the text). Null for no values or without memory (error
+// word -1).
 char* PdfUtf16ToUtf8(const uint32_t* values, int32_t count);
 // An engine string the same way; null for a null or empty string.
 char* PdfStringToUtf8(const KrString& s);

@@ -133,8 +133,10 @@ void PdfViewAnimator::step() {
   if (m_motion.computeOffset(now())) {
     const int32_t cx = m_motion.currX, cy = m_motion.currY;
     if (cx == m_prevX && cy == m_prevY) return;
-    const int32_t dy = m_owner->animatorIsContinuous() ? 2 * (m_prevY - cy) : m_prevY - cy;
-    if (m_owner->animatorScrollBy(m_prevX - cx, dy, m_step)) {
+    // The target moves by what the motion computes, in every layout: a
+    // doubled step down continuous pages took a glide twice as far as
+    // asked (a search hit or a page snapped to went out of view).
+    if (m_owner->animatorScrollBy(m_prevX - cx, m_prevY - cy, m_step)) {
       m_prevX = cx, m_prevY = cy;
       if (m_step == 1) m_step = 2;
     } else {

@@ -46,7 +46,8 @@ class PdfAnimatorTarget {
   virtual bool animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) = 0;
   // The zoom now (percent, fit codes resolved); 0 without a document.
   virtual float animatorZoom() = 0;
-  // Applies a zoom around view point (x, y) and repaints.
+  // Applies a zoom centred on (x, y), a point of the current page in page
+  // units, and repaints; `last` ends the animation.
   virtual void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) = 0;
   // Before a zoom step applies `zoom`: true when the owner switched its
   // layout instead (the step then ends there; the next one goes on).
@@ -58,9 +59,6 @@ class PdfAnimatorTarget {
   virtual bool animatorEasesZoom() { return true; }
   // Background page work waits while an animation runs.
   virtual void animatorHold(bool on) {}
-  // Pages laid out one below the other: a motion moves them twice as far
-  // down the flow as it computes.
-  virtual bool animatorIsContinuous() { return false; }
 };
 
 class PdfViewAnimator {
@@ -73,6 +71,8 @@ class PdfViewAnimator {
   bool isZooming() const { return m_zoom != 0; }
   void startScroll(int32_t dx, int32_t dy, int32_t ms);
   void fling(int32_t vx, int32_t vy, int32_t minX, int32_t maxX, int32_t minY, int32_t maxY);
+  // Towards `target` percent around (cx, cy), a point of the current page
+  // in page units.
   void startZoom(float target, int32_t cx, int32_t cy);
   // One timer tick.
   void step();

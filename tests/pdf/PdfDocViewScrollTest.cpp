@@ -164,6 +164,11 @@ TEST_F(PdfDocViewScrollTest, SnappingInFacingModesTakesOddPagesAndTheirPartners)
   mode(1, 150, 1);
   ASSERT_TRUE(view->snapToPage(3, false));
   EXPECT_EQ(y(), page(3).top - view->layout()->marginY());
+  // A glide there lands on the same place (not twice as far down).
+  mode(1, 150, 1);
+  ASSERT_TRUE(view->snapToPage(5, true));
+  settle();
+  EXPECT_EQ(y(), page(5).top - view->layout()->marginY());
 }
 
 TEST_F(PdfDocViewScrollTest, ASwipeAtAPagesEndFlipsOnTheThirdTry) {

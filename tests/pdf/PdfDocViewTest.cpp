@@ -60,11 +60,13 @@ class Host : public PdfDocHost {
     return 0xFF808080u;
   }
   int32_t portraitZoomRule() const override { return portrait; }
+  bool isSpecialMode() const override { return special; }
   int32_t doubleTapZoomRule() const override { return tap; }
   void notify(int32_t code, int32_t argument) override {
     if (code == 12) events.push_back(argument);
   }
   int32_t portrait = 1, tap = 2;
+  bool special = false;
   mutable bool raiseOnPaint = false;
   std::vector<int32_t> events;
 };
@@ -166,6 +168,37 @@ TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
     const float zoom = s.zoomAboveFit < -1000 ? host.minimumZoom()
                                               : float(view->layout()->fitPageZoom()) + s.zoomAboveFit;
     EXPECT_EQ(view->animatorSwitchLayout(zoom), s.switched);
+    EXPECT_EQ(doc->viewMode & 0xFFFFu, s.after);
+  }
+}
+
+// The end of a pinch follows the same rule: past the fit-page zoom a
+// spread shows single pages, back at the smallest zoom the spread returns.
+TEST_F(PdfDocViewTest, APinchEndingPastTheFitOfASpreadShowsSinglePages) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  struct Step {
+    const char* what;
+    uint32_t mode;  // the layout word before the pinch (0: as it is)
+    float factor;   // of the zoom at the pinch's start
+    uint32_t after;
+  } const steps[] = {
+      {"facing, pinched in", kPdfLayoutFacing, 2.0f, kPdfLayoutSinglePage},
+      {"single pages, pinched further", 0, 1.5f, kPdfLayoutSinglePage},
+      {"pinched out to the smallest", 0, 0.001f, kPdfLayoutFacing},
+      {"a cover spread, pinched in", kPdfLayoutCover, 3.0f, kPdfLayoutSinglePage},
+      {"and out again", 0, 0.001f, kPdfLayoutCover},
+      {"continuous pages stay", kPdfLayoutContinuous, 3.0f, kPdfLayoutContinuous},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.mode != 0) {
+      doc->setViewMode(s.mode, false);
+      view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+    }
+    view->beginPinch(200, 300);
+    view->pinchZoom(s.factor, 0);
+    view->endPinch();
     EXPECT_EQ(doc->viewMode & 0xFFFFu, s.after);
   }
 }
@@ -321,6 +354,104 @@ TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
   EXPECT_FLOAT_EQ(view->applyHostZoomRule(), 150);
   host.portrait = 2;
   EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitWidthZoom(), 1e-3);
+}
+
+// A zoom animation's centre is a point of the current page: at its end that
+// point is shown at the middle of the view.
+TEST_F(PdfDocViewTest, AnimatedZoomCentresThePagePointItWasGiven) {
+  open(1);
+  view->setZoom(0, 100, nullptr, 0);
+  static uint32_t now = 0;
+  view->animator().clock = [] { return now; };
+  struct Case {
+    int32_t x, y;  // page units
+  } const cases[] = {{300, 360}, {240, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    view->setZoom(0, 100, nullptr, 0);
+    now = 1000;
+    view->animator().startZoom(400, c.x, c.y);
+    for (int i = 0; i < 40 && view->animator().isRunning(); ++i) {
+      now += 50;
+      view->animator().step();
+    }
+    ASSERT_FALSE(view->animator().isRunning());
+    EXPECT_NEAR(view->getZoom(), 400, 1);
+    double vx = 0, vy = 0;
+    view->pageToView(1, c.x, c.y, &vx, &vy);
+    EXPECT_NEAR(vx, 200, 2);
+    EXPECT_NEAR(vy, 300, 2);
+  }
+  view->animator().clock = nullptr;
+}
+
+// In the host's special mode a single page at fit-height in a portrait view
+// is entered at its middle and its top; otherwise at its top-left margin.
+TEST_F(PdfDocViewTest, TheSpecialModeEntersAFitHeightPageAtItsMiddle) {
+  open(3);
+  PdfViewDocument* doc = view->getDocument();
+  doc->setViewMode(kPdfLayoutSinglePage, false);
+  struct Case {
+    const char* what;
+    bool special;
+    float zoom;
+    bool centred;
+  } const cases[] = {
+      {"special, fit height", true, kPdfZoomFitHeight, true},
+      {"special, fit page", true, kPdfZoomFitPage, false},
+      {"plain, fit height", false, kPdfZoomFitHeight, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.special = c.special;
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, c.zoom, nullptr, 0);
+    view->gotoPage(2, nullptr, true);
+    ASSERT_EQ(view->getCurrentPage(), 2);
+    const PdfLayoutRect r = view->layout()->pageRect(2, false);
+    if (c.centred) {
+      ASSERT_GT(r.right - r.left, 400);  // wider than the view: there is a middle to show
+      EXPECT_EQ(doc->scrollX, r.left + ((r.right - r.left) - 400) / 2);
+      EXPECT_EQ(doc->scrollY, r.top);
+    } else {
+      EXPECT_LE(doc->scrollX, r.left);
+    }
+  }
+  host.special = false;
+}
+
+// A double tap or a pinch zooms on the page under the point, also where the
+// pages flow across the view.
+TEST_F(PdfDocViewTest, DoubleTapsAndPinchesTakeThePageUnderThePointAlongTheFlow) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  struct Case {
+    const char* what;
+    uint32_t flow;
+  } const cases[] = {{"across", kPdfViewHorizontal}, {"down", kPdfViewVertical}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->setViewMode(c.flow, false);
+    doc->setViewMode(kPdfLayoutContinuous, false);
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, 100, nullptr, 0);
+    const PdfLayoutRect r = view->layout()->pageRect(2, false);
+    const int32_t x = (r.left + r.right) / 2 - doc->scrollX, y = (r.top + r.bottom) / 2 - doc->scrollY;
+    ASSERT_TRUE(x > 0 && x < 400 && y > 0 && y < 600) << x << ", " << y;  // page 2 is in view
+    ASSERT_EQ(view->getCurrentPage(), 1);
+    ASSERT_TRUE(view->doubleTapZoom(x, y));
+    EXPECT_EQ(view->getCurrentPage(), 2);
+    // A pinch between the fingers does the same, and a handle being
+    // dragged lets go of it.
+    view->gotoPage(1, nullptr, true);
+    view->setZoom(0, 100, nullptr, 0);
+    view->selectionMode = 4;
+    view->beginPinch(x, y);
+    EXPECT_EQ(view->getCurrentPage(), 2);
+    EXPECT_EQ(view->selectionMode, 2);
+    view->endPinch();
+    view->selectionMode = 0;
+  }
 }
 
 TEST_F(PdfDocViewTest, DestinationsAndHistory) {

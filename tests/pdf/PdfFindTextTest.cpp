@@ -13,6 +13,7 @@
 
 #include "KrCorpusFiles.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfViewer.h"
@@ -197,7 +198,7 @@ TEST_F(PdfSearchEndTest, AMissingWordEndsInBothDirectionsOnTheStartPage) {
       SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.start) +
                    (direction == 0 ? " forward" : " backward"));
       open(c.file);
-      view->gotoPage(c.start);
+      view->gotoPage(c.start, nullptr, true);  // the page in view, not only current
       EXPECT_FALSE(view->findText("zanzibar", direction, false, false));
       EXPECT_EQ(view->searchStatus(), 2);
       EXPECT_EQ(view->getCurrentPage(), c.start);
@@ -214,7 +215,7 @@ TEST_F(PdfSearchEndTest, AFoundWordWrapsOnceThenEndsOnTheStartPage) {
   // "Potato 1" is on page 2 and on pages 11 to 20 ("Potato 10" ...): from
   // page 25 forward the search wraps once to page 2 and ends after page 20.
   open("qpdf-lin1.pdf");
-  view->gotoPage(25);
+  view->gotoPage(25, nullptr, true);
   std::vector<int32_t> pages;
   while (view->findText("Potato 1", 0, false, false) && pages.size() < 40) {
     EXPECT_EQ(view->searchStatus(), 1);
@@ -233,6 +234,28 @@ TEST_F(PdfSearchEndTest, AFoundWordWrapsOnceThenEndsOnTheStartPage) {
   }
   EXPECT_EQ(pages, std::vector<int32_t>(want.rbegin(), want.rend()));
   EXPECT_EQ(view->getCurrentPage(), 25);
+  // Turned round half-way, the search ends on the page it turned on.
+  pages.clear();
+  // Each hit glides into view; the search goes on from where it came to.
+  static uint32_t now = 0;
+  view->animator().clock = [] { return now += 1000; };
+  auto glide = [&] {
+    for (int i = 0; i < 10 && view->animator().isRunning(); ++i) view->animator().step();
+  };
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(view->findText("Potato 1", 0, false, false));
+    glide();
+  }
+  ASSERT_EQ(view->getVisiblePage(), 13);  // hits on 2, 11, 12 and 13
+  while (view->findText("Potato 1", 1, false, false) && pages.size() < 40) {
+    pages.push_back(view->currentHit()->page);
+    glide();
+  }
+  view->animator().clock = nullptr;
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.front(), 12);
+  EXPECT_EQ(view->searchStatus(), 16);
+  EXPECT_EQ(view->getCurrentPage(), 13);
   // One page, two hits ("Hello, world!" and "Goodbye, world!"): each shown
   // once, then the end.
   open("pdfium-hello_world.pdf");
@@ -243,6 +266,20 @@ TEST_F(PdfSearchEndTest, AFoundWordWrapsOnceThenEndsOnTheStartPage) {
   EXPECT_FALSE(view->findText("world", 0, false, false));
   EXPECT_EQ(view->searchStatus(), 16);
   EXPECT_EQ(view->getCurrentPage(), 1);
+}
+
+// A search starts from the page in view, also when a drag brought it there
+// without making it the current page.
+TEST_F(PdfSearchEndTest, ASearchStartsOnThePageUnderTheScrollOrigin) {
+  open("qpdf-lin1.pdf");
+  view->getDocument()->setViewMode(kPdfLayoutContinuous, false);
+  view->setZoom(0, 100, nullptr, 0);
+  const int32_t top = view->layout()->pageRect(17, false).top;
+  view->scrollBy(0, top + 5 - view->getDocument()->scrollY, 1, false);
+  ASSERT_EQ(view->getVisiblePage(), 17);
+  ASSERT_EQ(view->getCurrentPage(), 1);  // a drag leaves the current page
+  ASSERT_TRUE(view->findText("Potato 1", 0, false, false));
+  EXPECT_EQ(view->currentHit()->page, 17);
 }
 
 TEST_F(PdfSearchEndTest, AStopStopsTheSearchAtTheNextCheckpoint) {

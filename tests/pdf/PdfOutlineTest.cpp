@@ -463,10 +463,13 @@ TEST_F(PdfOutlineTest, TextGoesToTheHostAsUtf8) {
       {"ASCII", {0x41}, "\x41"},
       {"two bytes", {0xE9}, "\xC3\xA9"},
       {"three bytes", {0x20AC}, "\xE2\x82\xAC"},
-      {"a pair is one character", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-      {"a lone half is U+FFFD", {0xD800}, "\xEF\xBF\xBD"},
-      {"a low half first", {0xDC00, 0x41}, "\xEF\xBF\xBD\x41"},
+      // Halves one by one: the host's string maker takes modified UTF-8,
+      // which has no 4-byte forms.
+      {"a pair is two halves", {0xD83D, 0xDE00}, "\xED\xA0\xBD\xED\xB8\x80"},
+      {"a lone half", {0xD800}, "\xED\xA0\x80"},
+      {"a low half first", {0xDC00, 0x41}, "\xED\xB0\x80\x41"},
       {"values keep their low 16 bits", {0x10041}, "\x41"},
+      {"a zero unit ends the text", {0x41, 0, 0x42}, "\x41"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -490,6 +493,7 @@ TEST_F(PdfOutlineTest, TextGoesToTheHostAsUtf8) {
       {"\xC3\xA9\x41", {0xE9, 0x41}},
       {"\xE2\x82\xAC", {0x20AC}},
       {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+      {"\xED\xA0\xBD\xED\xB8\x80", {0xD83D, 0xDE00}},  // what the host's strings give back
       {"", {}},
   };
   for (const Back& b : back) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"
@@ -199,7 +200,11 @@ std::string WriteTextFile(const std::vector<std::string>& pages) {
   return path;
 }
 
-class NoHost : public PdfDocHost {};
+class NoHost : public PdfDocHost {
+ public:
+  int32_t editTool() const override { return tool; }
+  int32_t tool = 0;
+};
 
 class PdfSearchTest : public KrTestHeap {
  protected:
@@ -240,7 +245,7 @@ TEST_F(PdfSearchTest, PageTextComesFromTheContent) {
 
 TEST_F(PdfSearchTest, ForwardSearchVisitsEveryHitOnceThenEnds) {
   open({"one", "an apple", "none", "no", "apple and apple", "six"});
-  view->gotoPage(3);
+  view->gotoPage(3, nullptr, true);  // the page in view, not only current
   // From page 3: page 5 twice, then round to page 2, then back at the first.
   std::vector<std::pair<int32_t, int32_t>> seen;
   for (int i = 0; i < 3; ++i) {
@@ -418,6 +423,84 @@ TEST_F(PdfSearchTest, LongPressesHandlesAndDragsSelectText) {
   view->longPress(x, y);
   EXPECT_EQ(view->selectionMode, 0);
   EXPECT_EQ(Utf8(view->getSelectedText()), "");
+}
+
+// The host's tools: a tool in hand keeps a long press from picking a word,
+// and the text tools (10 to 12) keep a drag that selected nothing ready for
+// the next one.
+TEST_F(PdfSearchTest, HostToolsKeepLongPressesAndEmptyDragsToThemselves) {
+  open({"Hello PDF world"});
+  double a = 0, b = 0;
+  const double base = (200 - 100) * 300 / 72.0, left = 20 * 300 / 72.0;
+  view->pageToView(1, left + 30, base - 20, &a, &b);  // inside "Hello"
+  const float x = float(a), y = float(b);
+  host.tool = 9;  // the pen
+  view->longPress(x, y);
+  EXPECT_EQ(view->selectionMode, 0);
+  EXPECT_EQ(Utf8(view->getSelectedText()), "");
+  struct Case {
+    int32_t tool, after;
+  } const cases[] = {{10, 4}, {11, 4}, {12, 4}, {0, 0}};  // (the pen's strokes go to the editor)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    host.tool = c.tool;
+    view->setSelectionMode(4);
+    view->handlePointer(0, 2, 2);  // off the text: nothing is selected
+    view->handlePointer(1, 2, 2);
+    EXPECT_EQ(view->selectionMode, c.after);
+  }
+  host.tool = 0;
+}
+
+// The selection's handles answer a press within four touch radii, and the
+// radius is the display's scale: larger on a denser display.
+TEST_F(PdfSearchTest, HandlesReachFurtherOnDenserDisplays) {
+  open({"Hello PDF world"});
+  double a = 0, b = 0;
+  const double base = (200 - 100) * 300 / 72.0, left = 20 * 300 / 72.0;
+  view->pageToView(1, left + 30, base - 20, &a, &b);  // inside "Hello"
+  struct Case {
+    int32_t setting;  // the engine's display setting (dots per inch)
+    float away;       // the press below the end handle's point, in pixels
+    int32_t after;
+  } const cases[] = {
+      {100, 20, 4},  // scale 9: within 36 pixels
+      {100, 44, 2},  // beyond them
+      {400, 44, 4},  // scale 37: within 148 pixels
+      {400, 160, 2},
+  };
+  const int32_t before = KrGetEngineSetting();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << " dpi, " << c.away << " away");
+    KrSetEngineSetting(c.setting);
+    view->longPress(float(a), float(b));
+    view->handlePointer(1, float(a), float(b));
+    ASSERT_EQ(view->selectionMode, 2);
+    int16_t rects[4];
+    ASSERT_EQ(view->getSelectionRects(rects, 4), 1);
+    const float radius = float(view->getDisplayScale());
+    view->handlePointer(0, float(rects[2]), float(rects[3]) + radius + c.away);
+    EXPECT_EQ(view->selectionMode, c.after);
+    view->endSelection(false);
+  }
+  KrSetEngineSetting(before > 0 ? before : 100);  // 100: what an unset one gives
+}
+
+// With no text selected the host reads the hit of a search as one
+// rectangle.
+TEST_F(PdfSearchTest, TheSearchHitInViewIsTheSelectionRectangleWithoutASelection) {
+  open({"Hello PDF world"});
+  int16_t rects[16] = {};
+  EXPECT_EQ(view->getSelectionRects(rects, 16), 0);
+  ASSERT_TRUE(view->findText("PDF", 0, false, false));
+  ASSERT_EQ(view->getSelectionRects(rects, 16), 1);
+  int32_t lines[4];
+  ASSERT_EQ(view->currentHitViewRects(lines, 1), 1);
+  EXPECT_EQ(rects[0], lines[0]);
+  EXPECT_EQ(rects[1], lines[1]);
+  EXPECT_EQ(rects[2], lines[2]);
+  EXPECT_EQ(rects[3], lines[3]);
+  EXPECT_LT(rects[0], rects[2]);
 }
 
 TEST_F(PdfSearchTest, TheHitInViewAndTheSelectionAreTintedOnTheView) {

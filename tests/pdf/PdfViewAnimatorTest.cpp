@@ -32,8 +32,6 @@ class Target : public PdfAnimatorTarget {
     return true;
   }
   void animatorHold(bool on) override { held = on; }
-  bool animatorIsContinuous() override { return continuous; }
-  bool continuous = false;
   int32_t x = 0, y = 0;
   float zoom = 100;
   bool eases = true, refuse = false, held = false, lastSeen = false;
@@ -105,10 +103,8 @@ TEST(PdfViewAnimatorTest, StepsMoveTheTargetUntilTheMotionEnds) {
   EXPECT_EQ(t.kinds.front(), 1);
   EXPECT_EQ(t.kinds[1], 2);
   EXPECT_EQ(t.kinds.back(), 3);
-  // Pages one below the other move twice as far down the flow; across it
-  // as computed.
+  // A motion along both axes reaches both ends exactly.
   Target c;
-  c.continuous = true;
   PdfViewAnimator d(&c);
   d.clock = Clock;
   d.startScroll(40, 300, 400);
@@ -117,7 +113,7 @@ TEST(PdfViewAnimatorTest, StepsMoveTheTargetUntilTheMotionEnds) {
     d.step();
   }
   EXPECT_EQ(c.x, 40);
-  EXPECT_EQ(c.y, 600);
+  EXPECT_EQ(c.y, 300);
   // A target that cannot move stops the animation.
   Target stuck;
   stuck.refuse = true;
