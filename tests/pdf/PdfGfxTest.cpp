@@ -462,6 +462,27 @@ std::string StreamObject(const std::string& data) {
   return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+TEST_F(PdfGfxTest, DocumentListsTheLinkAnnotationsOfAPage) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>");
+  f.add(
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] >> << /Subtype "
+      "/Text /Rect [0 0 9 9] >> << /Subtype /Link /Rect [10 10 19 19] >>] >>");
+  f.add("<< /Type /Page /Parent 2 0 R >>");
+  DisplayDoc d(f);
+  ASSERT_TRUE(d.doc->loadCatalog());
+  struct Case {
+    int32_t page;
+    int32_t links;  // -1: no list
+  } cases[] = {{1, 2}, {2, 0}, {3, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    PdfLinks* links = d.doc->getLinks(c.page);
+    EXPECT_EQ(links != nullptr ? links->count() : -1, c.links) << c.page;
+    delete links;
+  }
+}
+
 TEST_F(PdfGfxTest, PagesDisplayTheirContentsWithTheirResources) {
   PdfTestFile f;
   f.add("<< /Type /Catalog /Pages 2 0 R >>");
