@@ -442,6 +442,17 @@ int PdfCCITTFaxStream::lookChar() {
   return pending;
 }
 
+bool PdfCCITTFaxStream::seekRow(int32_t target) {
+  if (target < 0 || row > target) return false;
+  // The rest of a row being delivered is dropped with it.
+  pending = -1;
+  haveRow = false;
+  while (row < target) {
+    if (!readRow()) return false;
+  }
+  return true;
+}
+
 PdfString* PdfCCITTFaxStream::getPSFilter(int psLevel, const char* indent) {
   if (psLevel < 2) return nullptr;
   PdfString* s = str->getPSFilter(psLevel, indent);

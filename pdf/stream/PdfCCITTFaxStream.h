@@ -25,6 +25,9 @@ class PdfCCITTFaxStream : public PdfFilterStream {
     return c;
   }
   int lookChar() override;
+  // Decodes and drops rows until `row` (counted from the first) is next;
+  // false when more rows were delivered already or the data end first.
+  bool seekRow(int32_t row) override;
   PdfStream* copy() override;
   PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(true); }

@@ -327,6 +327,45 @@ TEST_F(PdfFilterTest, CcittRowsDecode) {
   }
 }
 
+// Seeking a row decodes the rows before it and drops them; a row already
+// passed, or one beyond the data, cannot be reached.
+TEST_F(PdfFilterTest, CcittSeeksRowsForward) {
+  // Rows: white 8; black 8 (white 0, then black 8); white 2 and black 6.
+  const std::string data = Bits("10011 00110101 000101 0111 0010 10011 10011");
+  auto rest = [](PdfStream* s) {
+    std::string out;
+    for (int c; (c = s->getChar()) != -1;) out.push_back(static_cast<char>(c));
+    return Hex(out);
+  };
+  struct Case {
+    int32_t seek;
+    bool ok;
+    std::string rest;  // the bytes read after the seek
+  } cases[] = {{0, true, "FF00C0"}, {1, true, "00C0"}, {2, true, "C0"}, {3, true, ""},
+               {4, false, ""}, {-1, false, "FF00C0"}};
+  for (const Case& c : cases) {
+    PdfObject p = PdfTestParse("<< /K 0 /Columns 8 /Rows 3 /EndOfBlock false >>");
+    PdfStream* s = PdfStream::makeFilter("CCITTFaxDecode", PdfTestStream(data), &p);
+    p.free();
+    s->reset();
+    EXPECT_EQ(s->seekRow(c.seek), c.ok) << c.seek;
+    EXPECT_EQ(rest(s), c.rest) << c.seek;
+    delete s;
+  }
+  // Rows of 16 white pixels: half way into row 1, row 0 is gone and row 2
+  // is the next after the rest of row 1 is dropped.
+  PdfObject p = PdfTestParse("<< /K 0 /Columns 16 /Rows 3 /EndOfBlock false >>");
+  PdfStream* s = PdfStream::makeFilter("CCITTFaxDecode",
+                                       PdfTestStream(Bits("101010 101010 101010")), &p);
+  p.free();
+  s->reset();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->getChar(), 0xFF);
+  EXPECT_FALSE(s->seekRow(0));
+  EXPECT_TRUE(s->seekRow(2));
+  EXPECT_EQ(rest(s), "FFFF");
+  delete s;
+}
+
 // Byte-aligned rows: zero bits before an end-of-line code that ends on a
 // byte boundary (the fax and TIFF form) are not cut through, and in data
 // without end-of-line codes the same bits begin a long white run.
