@@ -183,6 +183,46 @@ TEST_F(PdfGfxTest, FlateInlineImageLeavesTheContentAfterItsData) {
   }
 }
 
+// The keys of a graphics-state dictionary apply in a fixed order, each only
+// with its own type; the device hears one update per key applied.
+TEST_F(PdfGfxTest, ExtGStateKeysApplyInTheirOrderWithTheirTypes) {
+  struct GsDevice : PdfRecordingDevice {
+    void updateFillOpacity(PdfGfxState* s) override { note("ca " + num(s->m_fillOpacity)); }
+    void updateStrokeOpacity(PdfGfxState* s) override { note("CA " + num(s->m_strokeOpacity)); }
+    void updateFillOverprint(PdfGfxState* s) override {
+      note("op " + std::to_string(s->m_fillOverprint));
+    }
+    void updateStrokeOverprint(PdfGfxState* s) override {
+      note("OP " + std::to_string(s->m_strokeOverprint));
+    }
+    void updateTransfer(PdfGfxState* s) override {
+      int n = 0;
+      for (PdfFunction* f : s->m_transfer) n += f != nullptr;
+      note("TR " + std::to_string(n));
+    }
+  };
+  struct Case {
+    const char* gs;
+    const char* log;
+  } cases[] = {
+      {"/CA 0.5 /ca 1", "ca 1; CA 0.5"},
+      {"/OP true", "OP 1; op 1"},
+      {"/op false /OP true", "op 0; OP 1"},
+      {"/D [[3 1] 0.5]", ""},
+      {"/D [[3 1] 0]", "d [3 1] 0"},
+      {"/TR [/Identity /Identity /Identity]", ""},
+      {"/TR /Identity", "TR 0"},
+      {"/TR2 /Default /TR 5", "TR 0"},
+      {"/FL 1.9 /LC 1.5 /LJ 2 /LW 3 /ML 4", "w 3; i 1"},
+      {"/ca (x) /CA /N /SA 1", ""},
+  };
+  for (const Case& c : cases) {
+    GsDevice dev;
+    const std::string res = std::string("<< /ExtGState << /G1 << ") + c.gs + " >> >> >>";
+    EXPECT_EQ(Run("/G1 gs", &dev, res.c_str()), c.log) << c.gs;
+  }
+}
+
 TEST_F(PdfGfxTest, FortyOperandsKeepTheFirstThirtyThree) {
   std::string content;
   for (int i = 1; i <= 40; ++i) content += std::to_string(i) + " ";
