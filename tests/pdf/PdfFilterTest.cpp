@@ -366,6 +366,29 @@ TEST_F(PdfFilterTest, CcittSeeksRowsForward) {
   delete s;
 }
 
+// An unfiltered reset starts the rows again from the first byte of the
+// data, reading no leading end-of-line code: a stream read to its end
+// delivers its rows once more.
+TEST_F(PdfFilterTest, CcittUnfilteredResetStartsTheRowsAgain) {
+  PdfObject p = PdfTestParse("<< /K 0 /Columns 8 /Rows 3 /EndOfBlock false >>");
+  PdfStream* s = PdfStream::makeFilter(
+      "CCITTFaxDecode", PdfTestStream(Bits("10011 00110101 000101 0111 0010 10011 10011")), &p);
+  p.free();
+  auto all = [&] {
+    std::string out;
+    for (int c; (c = s->getChar()) != -1;) out.push_back(static_cast<char>(c));
+    return Hex(out);
+  };
+  s->reset();
+  EXPECT_EQ(all(), "FF00C0");
+  s->unfilteredReset();
+  EXPECT_EQ(all(), "FF00C0");
+  s->getChar();
+  s->unfilteredReset();
+  EXPECT_EQ(all(), "FF00C0");
+  delete s;
+}
+
 // Byte-aligned rows: zero bits before an end-of-line code that ends on a
 // byte boundary (the fax and TIFF form) are not cut through, and in data
 // without end-of-line codes the same bits begin a long white run.
