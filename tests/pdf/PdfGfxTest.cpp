@@ -223,6 +223,30 @@ TEST_F(PdfGfxTest, ExtGStateKeysApplyInTheirOrderWithTheirTypes) {
   }
 }
 
+// A Type 3 string leaves the path's current point at the end of its last
+// glyph (a move there), so a following segment starts from it; a new move
+// replaces it without a trace.
+TEST_F(PdfGfxTest, Type3TextLeavesThePathAtItsEnd) {
+  const char* res =
+      "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/FontBBox [0 0 1000 1000] /CharProcs << >> /Encoding << /Differences [97 /a] >> "
+      "/FirstChar 97 /LastChar 97 /Widths [1000] >> >> >>";
+  struct Case {
+    const char* content;
+    const char* stroke;  // the stroke the log holds, or "" for none
+  } cases[] = {
+      {"BT /T3 10 Tf 5 0 Td (aa) Tj ET 40 40 l S", "S (25,0)(40,40)"},
+      {"BT /T3 10 Tf (a) Tj ET 1 1 m 40 40 l S", "S (1,1)(40,40)"},
+      {"40 40 l S", ""},
+  };
+  for (const Case& c : cases) {
+    PdfRecordingDevice dev;
+    const std::string log = Run(c.content, &dev, res);
+    const size_t at = log.find("S (");
+    EXPECT_EQ(at == std::string::npos ? "" : log.substr(at), c.stroke) << c.content << ": " << log;
+  }
+}
+
 TEST_F(PdfGfxTest, FortyOperandsKeepTheFirstThirtyThree) {
   std::string content;
   for (int i = 1; i <= 40; ++i) content += std::to_string(i) + " ";
