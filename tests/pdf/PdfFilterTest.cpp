@@ -701,6 +701,32 @@ TEST_F(PdfFilterTest, Jbig2GenericRegionOfUnknownLengthEndsAtItsEndMark) {
   EXPECT_EQ(Hex(Jbig2(page)), "FFE0");
 }
 
+// What the segment reading keeps: a page of only its information segment,
+// segments of other kinds skipped by their length, a region that comes
+// before any page, and segments after an end of page.
+TEST_F(PdfFilterTest, Jbig2SegmentReadingKeepsThePageItsSegmentsDescribe) {
+  auto pageInfo = [](uint32_t w, uint32_t h, bool black) {
+    return Segment(0, 48, Be32(w) + Be32(h) + Be32(0) + Be32(0) + Bytes({black ? 0x04 : 0, 0, 0}));
+  };
+  const std::string region = Be32(8) + Be32(2) + Be32(0) + Be32(0) + Bytes({0}) + Bytes({1}) +
+                             Bits("1 001 1000 0011");
+  struct Case {
+    const char* note;
+    std::string data;
+    std::string out;
+  } cases[] = {
+      {"white page, rows padded to bytes", pageInfo(100, 50, false), std::string(650, '\xFF')},
+      {"black page, padding black too", pageInfo(100, 50, true), std::string(650, '\0')},
+      {"an unlisted segment is skipped by its length",
+       Segment(5, 33, std::string(10, '\x12')) + pageInfo(8, 2, false) + Segment(1, 38, region),
+       "\xFF\xE0"},
+      {"a region before the page ends the reading", Segment(1, 38, region) + pageInfo(8, 2, false), ""},
+      {"an end of page is skipped and the reading goes on",
+       pageInfo(8, 2, false) + Segment(2, 49, "") + Segment(1, 38, region), "\xFF\xE0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Jbig2(c.data)), Hex(c.out)) << c.note;
+}
+
 TEST_F(PdfFilterTest, Jbig2HostileData) {
   // A page claiming 100,000 x 100,000 pixels is refused by the allocator
   // cap; garbage and truncated data give nothing or the page so far.
