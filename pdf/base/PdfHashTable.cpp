@@ -102,6 +102,15 @@ void PdfHashTable::replace(PdfString* key, intptr_t value) {
     if (deleteKeys) delete key;
     return;
   }
+  // A replacement that would need a larger table and cannot have one is
+  // dropped (add keeps its entry in the old buckets instead).
+  if (len >= size && size > 0) {
+    expand();
+    if (len >= size) {
+      if (deleteKeys) delete key;
+      return;
+    }
+  }
   add(key, value);
 }
 

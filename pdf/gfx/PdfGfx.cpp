@@ -693,18 +693,16 @@ bool PdfGfx::checkPathMemory() {
   return true;
 }
 
-namespace {
-bool LowMemory() {
+bool PdfGfx::lowMemory() {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || ctx->m_pHeap == nullptr) return false;
   return KrHeapLargestBlock() < 3145728;
 }
-}  // namespace
 
 void PdfGfx::opMoveTo(PdfObject* args, int32_t numArgs) {
   PdfPath* path = m_state->m_path;
   if (!m_pathsEnabled || path == nullptr || !checkPathMemory()) return;
-  path->m_dropped = LowMemory() ? 1 : 0;
+  path->m_dropped = lowMemory() ? 1 : 0;
   if (path->m_dropped) return;
   m_state->m_curX = Num(args[0]);
   m_state->m_curY = Num(args[1]);
@@ -752,7 +750,7 @@ void PdfGfx::opCurveTo2(PdfObject* args, int32_t numArgs) {
 void PdfGfx::opRectangle(PdfObject* args, int32_t numArgs) {
   PdfPath* path = m_state->m_path;
   if (path == nullptr) return;
-  path->m_dropped = LowMemory() ? 1 : 0;
+  path->m_dropped = lowMemory() ? 1 : 0;
   if (path->m_dropped) return;
   float x = Num(args[0]), y = Num(args[1]), w = Num(args[2]), h = Num(args[3]);
   path->moveTo(x, y);

@@ -113,6 +113,9 @@ class PdfGfx : public PdfHeapObject {
   void executeOperator(PdfObject* cmd, PdfObject* args, int32_t numArgs);
 
   bool checkPathMemory();
+  // The low-memory flag of path construction: true when the engine heap's
+  // largest free block is under 3 MiB (nothing is added to the path then).
+  static bool lowMemory();
   void finishPath();
 
   PdfGfxState* getState() { return m_state; }

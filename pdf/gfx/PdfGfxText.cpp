@@ -353,6 +353,12 @@ void PdfGfx::showType3Text(PdfString* str, PdfFont* font) {
     m_out->drawType3Glyph(st, st->m_curX, st->m_curY, tdx, tdy, 0, 0, ch.code, n, ch.units, g);
     st->m_curX += tdx;
     st->m_curY += tdy;
+    // The path's current point follows the glyphs (the line position does
+    // not), as a move to the point reached.
+    if (PdfPath* path = st->m_path) {
+      path->m_dropped = lowMemory() ? 1 : 0;
+      if (!path->m_dropped) path->moveTo(st->m_curX, st->m_curY);
+    }
     p += n;
     left -= n;
   }

@@ -140,3 +140,8 @@ void PdfDocument::displayPage(PdfOutputDevice* out, int32_t pageNum, float hDPI,
   page->display(out, hDPI, vDPI, rotate, useMediaBox, crop, printing, skipAnnots, annotsOnly,
                 markupFirst, catalog, abortCheck, abortData, annotFilter, filterData);
 }
+
+PdfLinks* PdfDocument::getLinks(int32_t pageNum) {
+  PdfPage* page = catalog != nullptr ? catalog->getPage(pageNum) : nullptr;
+  return page != nullptr ? page->getLinks(catalog) : nullptr;
+}

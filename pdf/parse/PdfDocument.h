@@ -10,6 +10,7 @@
 
 class PdfBaseStream;
 class PdfCatalog;
+class PdfLinks;
 class PdfOutStream;
 class PdfOutline;
 class PdfOutputDevice;
@@ -50,6 +51,10 @@ class PdfDocument : public PdfHeapObject {
                    bool useMediaBox, bool crop, bool printing, bool skipAnnots, bool annotsOnly,
                    bool markupFirst, bool (*abortCheck)(void*), void* abortData,
                    bool (*annotFilter)(void*, void*), void* filterData);
+
+  // The link annotations of page pageNum (1-based) in a new list the
+  // caller owns; null when the catalog lacks the page.
+  PdfLinks* getLinks(int32_t pageNum);
 
   // The record takes over what it is given.
   void setFile(KrFile* f) { file = f; }

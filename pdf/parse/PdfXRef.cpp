@@ -252,8 +252,10 @@ int64_t PdfXRef::findStartXRef() {
   buf[n] = 0;
   for (int i = n - 9; i >= 0; --i) {
     if (std::strncmp(&buf[i], "startxref", 9) == 0) {
+      // The offset follows after any of the bytes 9 to 13 and blanks (a
+      // vertical tab included, which the lexer does not count as white).
       const char* p = &buf[i + 9];
-      while (*p != 0 && IsBlank(*p)) ++p;
+      while ((*p >= 9 && *p <= 13) || *p == ' ') ++p;
       if (!IsDigit(*p)) return 0;
       int64_t v = 0;
       for (int d = 0; d < 10 && IsDigit(*p); ++d, ++p) v = v * 10 + (*p - '0');

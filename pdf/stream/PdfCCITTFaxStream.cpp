@@ -167,8 +167,7 @@ PdfStream* PdfCCITTFaxStream::copy() {
   return c;
 }
 
-void PdfCCITTFaxStream::reset() {
-  str->reset();
+bool PdfCCITTFaxStream::resetRows() {
   row = 0;
   inputBits = 0;
   inputBuf = 0;
@@ -178,12 +177,23 @@ void PdfCCITTFaxStream::reset() {
   nextLine2D = encoding < 0;
   if (codingLine == nullptr || refLine == nullptr || columns > kMaxColumns) {
     eof = true;
-    return;
+    return false;
   }
   eof = false;
   // The reference of the first row is all white.
   codingLine[0] = columns;
   codingLen = 1;
+  return true;
+}
+
+void PdfCCITTFaxStream::unfilteredReset() {
+  str->unfilteredReset();
+  resetRows();
+}
+
+void PdfCCITTFaxStream::reset() {
+  str->reset();
+  if (!resetRows()) return;
   int32_t b;
   while ((b = lookBits(12)) == 0) eatBits(1);
   eolSeen = b == 1;
@@ -440,6 +450,17 @@ int PdfCCITTFaxStream::lookChar() {
   if (black) byte ^= 0xFF;
   pending = byte;
   return pending;
+}
+
+bool PdfCCITTFaxStream::seekRow(int32_t target) {
+  if (target < 0 || row > target) return false;
+  // The rest of a row being delivered is dropped with it.
+  pending = -1;
+  haveRow = false;
+  while (row < target) {
+    if (!readRow()) return false;
+  }
+  return true;
 }
 
 PdfString* PdfCCITTFaxStream::getPSFilter(int psLevel, const char* indent) {

@@ -19,12 +19,18 @@ class PdfCCITTFaxStream : public PdfFilterStream {
 
   PdfStreamKind getKind() override { return strCCITTFax; }
   void reset() override;
+  // Back to the first row of the data as they stand: the row state is reset
+  // but no leading end-of-line code or tag bit is read.
+  void unfilteredReset() override;
   int getChar() override {
     int c = lookChar();
     pending = -1;
     return c;
   }
   int lookChar() override;
+  // Decodes and drops rows until `row` (counted from the first) is next;
+  // false when more rows were delivered already or the data end first.
+  bool seekRow(int32_t row) override;
   PdfStream* copy() override;
   PdfString* getPSFilter(int psLevel, const char* indent) override;
   bool isBinary(bool last = true) override { return str->isBinary(true); }
@@ -37,6 +43,8 @@ class PdfCCITTFaxStream : public PdfFilterStream {
   int32_t getRun(bool blackRun);
   int32_t get2DCode();
   bool readRow();
+  // The row state of the first row; false when the stream cannot decode.
+  bool resetRows();
   bool decode1D();
   bool decode2D();
   void push(int32_t pos);

@@ -327,6 +327,68 @@ TEST_F(PdfFilterTest, CcittRowsDecode) {
   }
 }
 
+// Seeking a row decodes the rows before it and drops them; a row already
+// passed, or one beyond the data, cannot be reached.
+TEST_F(PdfFilterTest, CcittSeeksRowsForward) {
+  // Rows: white 8; black 8 (white 0, then black 8); white 2 and black 6.
+  const std::string data = Bits("10011 00110101 000101 0111 0010 10011 10011");
+  auto rest = [](PdfStream* s) {
+    std::string out;
+    for (int c; (c = s->getChar()) != -1;) out.push_back(static_cast<char>(c));
+    return Hex(out);
+  };
+  struct Case {
+    int32_t seek;
+    bool ok;
+    std::string rest;  // the bytes read after the seek
+  } cases[] = {{0, true, "FF00C0"}, {1, true, "00C0"}, {2, true, "C0"}, {3, true, ""},
+               {4, false, ""}, {-1, false, "FF00C0"}};
+  for (const Case& c : cases) {
+    PdfObject p = PdfTestParse("<< /K 0 /Columns 8 /Rows 3 /EndOfBlock false >>");
+    PdfStream* s = PdfStream::makeFilter("CCITTFaxDecode", PdfTestStream(data), &p);
+    p.free();
+    s->reset();
+    EXPECT_EQ(s->seekRow(c.seek), c.ok) << c.seek;
+    EXPECT_EQ(rest(s), c.rest) << c.seek;
+    delete s;
+  }
+  // Rows of 16 white pixels: half way into row 1, row 0 is gone and row 2
+  // is the next after the rest of row 1 is dropped.
+  PdfObject p = PdfTestParse("<< /K 0 /Columns 16 /Rows 3 /EndOfBlock false >>");
+  PdfStream* s = PdfStream::makeFilter("CCITTFaxDecode",
+                                       PdfTestStream(Bits("101010 101010 101010")), &p);
+  p.free();
+  s->reset();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->getChar(), 0xFF);
+  EXPECT_FALSE(s->seekRow(0));
+  EXPECT_TRUE(s->seekRow(2));
+  EXPECT_EQ(rest(s), "FFFF");
+  delete s;
+}
+
+// An unfiltered reset starts the rows again from the first byte of the
+// data, reading no leading end-of-line code: a stream read to its end
+// delivers its rows once more.
+TEST_F(PdfFilterTest, CcittUnfilteredResetStartsTheRowsAgain) {
+  PdfObject p = PdfTestParse("<< /K 0 /Columns 8 /Rows 3 /EndOfBlock false >>");
+  PdfStream* s = PdfStream::makeFilter(
+      "CCITTFaxDecode", PdfTestStream(Bits("10011 00110101 000101 0111 0010 10011 10011")), &p);
+  p.free();
+  auto all = [&] {
+    std::string out;
+    for (int c; (c = s->getChar()) != -1;) out.push_back(static_cast<char>(c));
+    return Hex(out);
+  };
+  s->reset();
+  EXPECT_EQ(all(), "FF00C0");
+  s->unfilteredReset();
+  EXPECT_EQ(all(), "FF00C0");
+  s->getChar();
+  s->unfilteredReset();
+  EXPECT_EQ(all(), "FF00C0");
+  delete s;
+}
+
 // Byte-aligned rows: zero bits before an end-of-line code that ends on a
 // byte boundary (the fax and TIFF form) are not cut through, and in data
 // without end-of-line codes the same bits begin a long white run.
@@ -637,6 +699,32 @@ TEST_F(PdfFilterTest, Jbig2GenericRegionOfUnknownLengthEndsAtItsEndMark) {
   const std::string page = Segment(0, 48, pageInfo) + Be32(1) + Bytes({38, 0, 1}) + Be32(0xFFFFFFFFu) + region +
                            Segment(2, 49, "");
   EXPECT_EQ(Hex(Jbig2(page)), "FFE0");
+}
+
+// What the segment reading keeps: a page of only its information segment,
+// segments of other kinds skipped by their length, a region that comes
+// before any page, and segments after an end of page.
+TEST_F(PdfFilterTest, Jbig2SegmentReadingKeepsThePageItsSegmentsDescribe) {
+  auto pageInfo = [](uint32_t w, uint32_t h, bool black) {
+    return Segment(0, 48, Be32(w) + Be32(h) + Be32(0) + Be32(0) + Bytes({black ? 0x04 : 0, 0, 0}));
+  };
+  const std::string region = Be32(8) + Be32(2) + Be32(0) + Be32(0) + Bytes({0}) + Bytes({1}) +
+                             Bits("1 001 1000 0011");
+  struct Case {
+    const char* note;
+    std::string data;
+    std::string out;
+  } cases[] = {
+      {"white page, rows padded to bytes", pageInfo(100, 50, false), std::string(650, '\xFF')},
+      {"black page, padding black too", pageInfo(100, 50, true), std::string(650, '\0')},
+      {"an unlisted segment is skipped by its length",
+       Segment(5, 33, std::string(10, '\x12')) + pageInfo(8, 2, false) + Segment(1, 38, region),
+       "\xFF\xE0"},
+      {"a region before the page ends the reading", Segment(1, 38, region) + pageInfo(8, 2, false), ""},
+      {"an end of page is skipped and the reading goes on",
+       pageInfo(8, 2, false) + Segment(2, 49, "") + Segment(1, 38, region), "\xFF\xE0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Jbig2(c.data)), Hex(c.out)) << c.note;
 }
 
 TEST_F(PdfFilterTest, Jbig2HostileData) {

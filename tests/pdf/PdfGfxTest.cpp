@@ -3,6 +3,7 @@
 // inline images, the loop's limits and stop request, unwinding, and page
 // display over small files made here.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -162,6 +163,87 @@ TEST_F(PdfGfxTest, ContentReachesTheDeviceAsExpected) {
   for (const ContentCase& c : kContent) {
     PdfRecordingDevice dev;
     EXPECT_EQ(Run(c.content, &dev), c.log) << c.content;
+  }
+}
+
+// A Flate-coded inline image: the decoder takes no byte past the end of
+// the compressed data, so the operators after "EI" are still drawn.
+TEST_F(PdfGfxTest, FlateInlineImageLeavesTheContentAfterItsData) {
+  const std::string pixels = "\x10\x20\x30\x40";
+  uLongf n = compressBound(pixels.size());
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(&z[0]), &n, reinterpret_cast<const Bytef*>(pixels.data()),
+           pixels.size());
+  z.resize(n);
+  for (const char* filter : {"/Fl", "[/Fl]"}) {
+    PdfRecordingDevice dev;
+    std::string content = std::string("BI /W 2 /H 2 /BPC 8 /CS /G /F ") + filter + " ID " + z +
+                          "\nEI 0 0 m 1 1 l S 2 w";
+    EXPECT_EQ(Run(content, &dev), "image 2x2; S (0,0)(1,1); w 2") << filter;
+  }
+}
+
+// The keys of a graphics-state dictionary apply in a fixed order, each only
+// with its own type; the device hears one update per key applied.
+TEST_F(PdfGfxTest, ExtGStateKeysApplyInTheirOrderWithTheirTypes) {
+  struct GsDevice : PdfRecordingDevice {
+    void updateFillOpacity(PdfGfxState* s) override { note("ca " + num(s->m_fillOpacity)); }
+    void updateStrokeOpacity(PdfGfxState* s) override { note("CA " + num(s->m_strokeOpacity)); }
+    void updateFillOverprint(PdfGfxState* s) override {
+      note("op " + std::to_string(s->m_fillOverprint));
+    }
+    void updateStrokeOverprint(PdfGfxState* s) override {
+      note("OP " + std::to_string(s->m_strokeOverprint));
+    }
+    void updateTransfer(PdfGfxState* s) override {
+      int n = 0;
+      for (PdfFunction* f : s->m_transfer) n += f != nullptr;
+      note("TR " + std::to_string(n));
+    }
+  };
+  struct Case {
+    const char* gs;
+    const char* log;
+  } cases[] = {
+      {"/CA 0.5 /ca 1", "ca 1; CA 0.5"},
+      {"/OP true", "OP 1; op 1"},
+      {"/op false /OP true", "op 0; OP 1"},
+      {"/D [[3 1] 0.5]", ""},
+      {"/D [[3 1] 0]", "d [3 1] 0"},
+      {"/TR [/Identity /Identity /Identity]", ""},
+      {"/TR /Identity", "TR 0"},
+      {"/TR2 /Default /TR 5", "TR 0"},
+      {"/FL 1.9 /LC 1.5 /LJ 2 /LW 3 /ML 4", "w 3; i 1"},
+      {"/ca (x) /CA /N /SA 1", ""},
+  };
+  for (const Case& c : cases) {
+    GsDevice dev;
+    const std::string res = std::string("<< /ExtGState << /G1 << ") + c.gs + " >> >> >>";
+    EXPECT_EQ(Run("/G1 gs", &dev, res.c_str()), c.log) << c.gs;
+  }
+}
+
+// A Type 3 string leaves the path's current point at the end of its last
+// glyph (a move there), so a following segment starts from it; a new move
+// replaces it without a trace.
+TEST_F(PdfGfxTest, Type3TextLeavesThePathAtItsEnd) {
+  const char* res =
+      "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/FontBBox [0 0 1000 1000] /CharProcs << >> /Encoding << /Differences [97 /a] >> "
+      "/FirstChar 97 /LastChar 97 /Widths [1000] >> >> >>";
+  struct Case {
+    const char* content;
+    const char* stroke;  // the stroke the log holds, or "" for none
+  } cases[] = {
+      {"BT /T3 10 Tf 5 0 Td (aa) Tj ET 40 40 l S", "S (25,0)(40,40)"},
+      {"BT /T3 10 Tf (a) Tj ET 1 1 m 40 40 l S", "S (1,1)(40,40)"},
+      {"40 40 l S", ""},
+  };
+  for (const Case& c : cases) {
+    PdfRecordingDevice dev;
+    const std::string log = Run(c.content, &dev, res);
+    const size_t at = log.find("S (");
+    EXPECT_EQ(at == std::string::npos ? "" : log.substr(at), c.stroke) << c.content << ": " << log;
   }
 }
 
@@ -460,6 +542,27 @@ struct DisplayDoc {
 
 std::string StreamObject(const std::string& data) {
   return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+TEST_F(PdfGfxTest, DocumentListsTheLinkAnnotationsOfAPage) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 100] >>");
+  f.add(
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] >> << /Subtype "
+      "/Text /Rect [0 0 9 9] >> << /Subtype /Link /Rect [10 10 19 19] >>] >>");
+  f.add("<< /Type /Page /Parent 2 0 R >>");
+  DisplayDoc d(f);
+  ASSERT_TRUE(d.doc->loadCatalog());
+  struct Case {
+    int32_t page;
+    int32_t links;  // -1: no list
+  } cases[] = {{1, 2}, {2, 0}, {3, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    PdfLinks* links = d.doc->getLinks(c.page);
+    EXPECT_EQ(links != nullptr ? links->count() : -1, c.links) << c.page;
+    delete links;
+  }
 }
 
 TEST_F(PdfGfxTest, PagesDisplayTheirContentsWithTheirResources) {

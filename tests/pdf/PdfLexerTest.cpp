@@ -227,6 +227,23 @@ TEST_F(PdfLexerTest, DeepNestingBecomesAnErrorAndTheRestIsSkipped) {
   EXPECT_EQ(o.intg, 8);
 }
 
+// Without a cross-reference table there is nothing to find the data's end
+// by: a Length that misses "endstream" reads 5000 bytes more (here up to the
+// end of the input), and the tokens after the data start past that.
+TEST_F(PdfLexerTest, StreamWithoutXRefReadsFiveThousandBytesPastAWrongLength) {
+  std::string tail(6000, 'z');
+  std::string text = "<< /Length 3 >>\nstream\n0123456789\nendstream " + tail;
+  PdfParser parser(nullptr, new PdfLexer(nullptr, PdfTestStream(text)), true);
+  PdfObject o;
+  parser.getObj(&o);
+  ASSERT_TRUE(o.isStream());
+  o.stream->reset();
+  std::string data;
+  for (int c; (c = o.stream->getChar()) != -1;) data += static_cast<char>(c);
+  EXPECT_EQ(data, ("0123456789\nendstream " + tail).substr(0, 5003));
+  o.free();
+}
+
 TEST_F(PdfLexerTest, UnbalancedDeepInputEndsAtTheEnd) {
   std::string deep(200000, '[');
   EXPECT_EQ(Parse(deep).substr(0, 2), "[[");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/KrTestHeap.h"
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfHashTable.h"
 #include "pdf/base/PdfString.h"
 
@@ -104,6 +105,36 @@ TEST_F(PdfStringTest, HashTableGrowsAndFindsByBytes) {
   while (table.nextEntry(&iter, &k, &v)) ++seen;
   EXPECT_EQ(seen, 7);
   EXPECT_EQ(iter, nullptr);
+}
+
+TEST_F(PdfStringTest, HashTableThatCannotGrowKeepsAddsAndDropsReplacements) {
+  // 4,095 entries fill 4,095 buckets; the next growth asks for a 64 KiB
+  // block, which a full heap refuses (error word -1, old buckets kept).
+  PdfHashTable table(true);
+  for (int i = 0; i < 4095; ++i) table.add(PdfString::format("k{0:d}", i), i);
+  ASSERT_EQ(table.getSize(), 4095);
+  PdfString* replaced = new PdfString("new1");
+  PdfString* added = new PdfString("new2");
+  PdfString* existing = new PdfString("k5");
+  PdfSetError(0);
+  const int32_t limit = heap()->limit;
+  heap()->limit = static_cast<int32_t>(heap()->inUse);
+  table.replace(replaced, 7);
+  EXPECT_EQ(PdfGetError(), -1);
+  EXPECT_EQ(table.getLength(), 4095);
+  EXPECT_EQ(table.lookupInt("new1"), 0);
+  // An existing key is still replaced: that needs no room.
+  table.replace(existing, 55);
+  EXPECT_EQ(table.lookupInt("k5"), 55);
+  heap()->limit = limit;
+  // add keeps its entry in the old buckets.
+  heap()->limit = static_cast<int32_t>(heap()->inUse) + 4096;
+  table.add(added, 8);
+  heap()->limit = limit;
+  EXPECT_EQ(table.getSize(), 4095);
+  EXPECT_EQ(table.lookupInt("new2"), 8);
+  EXPECT_EQ(table.getLength(), 4096);
+  PdfSetError(0);
 }
 
 }  // namespace

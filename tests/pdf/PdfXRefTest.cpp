@@ -190,6 +190,34 @@ TEST_F(PdfXRefTest, MissingStartxrefIsRebuilt) {
   EXPECT_EQ(o.fetchInt(2), 42);
 }
 
+// The offset after "startxref" is read past line breaks, tabs, form feeds
+// and vertical tabs; a file whose offset cannot be read is rebuilt.
+TEST_F(PdfXRefTest, StartxrefOffsetFollowsAnyControlBlank) {
+  struct Case {
+    const char* name;
+    const char* gap;
+    bool rebuilt;
+  } cases[] = {
+      {"line break", "\n", false},
+      {"CR LF and blanks", "\r\n  ", false},
+      {"vertical tab", "\v", false},
+      {"form feed and tab", "\f\t", false},
+      {"a letter", "\nx", true},
+  };
+  for (const Case& c : cases) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog >>");
+    f.add("42");
+    f.finish();
+    const size_t at = f.bytes.rfind("startxref") + 9;
+    f.bytes.replace(at, 1, c.gap);
+    Opened o(f.bytes);
+    ASSERT_TRUE(o.xref->isOk()) << c.name;
+    EXPECT_EQ(o.xref->wasRebuilt(), c.rebuilt) << c.name;
+    EXPECT_EQ(o.fetchInt(2), 42) << c.name;
+  }
+}
+
 // A cross-reference stream with W [1 2 1] (optionally predicted) and an
 // object stream holding objects 3 and 4.
 std::string XRefStreamFile(bool withTrailerKeyword, bool damageStartxref) {
