@@ -25,6 +25,13 @@ void xlsChartModel::resetState(xlsChartHost* host) {
   chartType_ = 0;
   subType = -1;
   host_ = host;
+  // The plot goes back to a new one in place (readers and frames keep its
+  // address): a chart read again must not keep the series and axes of the
+  // part read before.
+  {
+    const xlsChart fresh(this);
+    plot_->copyPlot(fresh);
+  }
   legend_->init();
   chartAreaText_->resetAsDefault();
 }
