@@ -50,11 +50,10 @@ void ChartAxisObj::refreshFlags() {
   if (const xlsChartCategoryScale* c = model_->categoryScale()) {
     const xlsChartModel* chart = model_->chart();
     const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
-    const int16_t type = chart != nullptr ? chart->getChartType() : 0;
     dataTable = container != nullptr && container->types.dataTable != 0;
     // Only line and area charts without up and down bars may put their
     // categories on the ticks; a date axis over a data table may not.
-    const bool plain = (type == 1 || type == 2) && (container == nullptr || !container->hasUpDownBars());
+    const bool plain = chart != nullptr && chart->isLineOrAreaPlain();
     between = plain ? c->between != 0 : true;
     if (dataTable && c->dateAxis != 0) between = true;
   }

@@ -30,6 +30,8 @@ void xlsChartAxis::reset() {
   deleted = 0;
   numberFormat.clear();
   sourceLinked = 1;
+  fontIndex = -1;
+  colorIndex = -1;
   title_.reset();
   unitsLabel_.reset();
 }
@@ -61,6 +63,8 @@ void xlsChartAxis::setScaleKind(int32_t kind) {
 }
 
 bool xlsChartAxis::isVertical() const {
+  // The depth axis of 3-D charts is never vertical, not even in bar charts.
+  if (type_ == kSeries) return false;
   const bool bar = chart_ != nullptr && chart_->getChartType() == 4;
   if (type_ == kValue) return !bar;
   return bar;

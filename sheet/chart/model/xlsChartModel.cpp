@@ -83,6 +83,22 @@ bool xlsChartModel::colorsByPoint() const {
   return chartType_ == kPie || chartType_ == kDoughnut || (plot_ && plot_->getSeriesCount() == 1);
 }
 
+bool xlsChartModel::isLineOrAreaPlain() const {
+  return (chartType_ == kLine || chartType_ == kArea) && (!plot_ || !plot_->hasUpDownBars());
+}
+
+bool xlsChartModel::hasLineOrArea() const {
+  if (chartType_ == kLine || chartType_ == kArea) return true;
+  if (chartType_ != kCombination) return false;
+  if (subType == 11) return true;
+  if (!plot_) return false;
+  for (int32_t i = plot_->getSeriesCount(); i-- > 0;) {
+    const int16_t own = plot_->getSeries(i)->getOwnChartType();
+    if (own == kLine || own == kArea) return true;
+  }
+  return false;
+}
+
 bool xlsChartModel::isStyleRow4or6() const {
   const int32_t row = (styleNumber + 7) / 8;
   return row == 4 || row == 6;

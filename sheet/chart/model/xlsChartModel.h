@@ -90,6 +90,12 @@ class xlsChartModel : public xlsObj {
   bool isBubble() const { return chartType_ == kBubble; }
   bool isXY() const { return chartType_ == kScatter || chartType_ == kBubble; }
   bool isBarLineArea() const { return chartType_ >= 0 && chartType_ <= 4; }
+  // A line or area chart without up and down bars: the only charts whose
+  // categories may sit on the tick marks.
+  bool isLineOrAreaPlain() const;
+  // Lines or areas anywhere in the chart: a line or area chart, a stock
+  // combination, or a combination with a line or area series.
+  bool hasLineOrArea() const;
   bool colorsByPoint() const;
   bool isStyleRow4or6() const;
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/model/xlsChartGroup.h"
@@ -207,6 +208,60 @@ TEST(ChartModel, ValidityAndChartTypes) {
   }
 }
 
+// The chart-type tests the category scale and the plots ask: plain line
+// and area charts (no up and down bars), and lines or areas anywhere.
+TEST(ChartModel, LineAndAreaTests) {
+  const struct {
+    int16_t type, subType;
+    uint8_t upDownBars;
+    std::vector<int16_t> seriesTypes;
+    bool plain, lineOrArea;
+  } cases[] = {
+      {1, -1, 0, {}, true, true},
+      {2, -1, 0, {}, true, true},
+      {1, -1, 1, {}, false, true},  // up and down bars put categories between the ticks
+      {0, -1, 0, {}, false, false},
+      {3, -1, 0, {}, false, false},
+      {5, 11, 0, {}, false, true},  // a stock combination
+      {5, -1, 0, {0, 0}, false, false},
+      {5, -1, 0, {0, 1}, false, true},
+      {5, -1, 0, {2, 0}, false, true},
+      {6, -1, 0, {1}, false, false},  // only a combination asks its series
+  };
+  for (const auto& c : cases) {
+    Chart chart;
+    chart.model.setChartType(c.type);
+    chart.model.subType = c.subType;
+    chart.model.getPlot()->upDownBars = c.upDownBars;
+    for (size_t i = 0; i < c.seriesTypes.size(); ++i)
+      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->setChartType(c.seriesTypes[i]);
+    EXPECT_EQ(chart.model.isLineOrAreaPlain(), c.plain) << c.type << " " << int(c.upDownBars);
+    EXPECT_EQ(chart.model.hasLineOrArea(), c.lineOrArea) << c.type << " " << c.subType;
+  }
+}
+
+// An axis reset gives its labels the chart-area text's font and colour
+// again; only value axes of non-bar charts and category axes of bar charts
+// run vertically, the depth axis never.
+TEST(ChartAxis, ResetAndOrientation) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  value->fontIndex = 4;
+  value->colorIndex = 10;
+  value->reset();
+  EXPECT_EQ(value->fontIndex, -1);
+  EXPECT_EQ(value->colorIndex, -1);
+  xlsChartAxis* depth = chart.model.getPlot()->createSeriesAxis();
+  ASSERT_NE(depth, nullptr);
+  for (int16_t type : {int16_t{0}, int16_t{4}}) {
+    chart.model.setChartType(type);
+    const bool bar = type == 4;
+    EXPECT_EQ(chart.model.getPlot()->getCategoryAxis()->isVertical(), bar) << type;
+    EXPECT_EQ(value->isVertical(), !bar) << type;
+    EXPECT_FALSE(depth->isVertical()) << type;
+  }
+}
+
 TEST(ChartModel, SeriesNumbersAndAxisGroupsFromFilesAreBounded) {
   Chart chart;
   xlsChart* plot = chart.model.getPlot();
@@ -364,6 +419,13 @@ TEST(ChartFormatRecord, RoundTripsChangeOnlyWhatTheDialogChanged) {
   record.applyMarker(&marker);
   EXPECT_EQ(marker.markerType, xlsChartMarker::kCircle);
   EXPECT_EQ(marker.size, 100);
+  // A record made ready again forgets every group the dialog changed.
+  record.label.changed = record.number.changed = record.text.changed = 1;
+  record.init();
+  EXPECT_EQ(record.label.changed, 0);
+  EXPECT_EQ(record.number.changed, 0);
+  EXPECT_EQ(record.text.changed, 0);
+  EXPECT_EQ(record.markerGroupChanged, 0);
 }
 
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
