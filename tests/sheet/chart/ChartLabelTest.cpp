@@ -938,6 +938,34 @@ TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
   xlsChartStyle::setChartStyle(&chart, 36, false);
   EXPECT_EQ(rgbOf(chart, chart.getPlot()->plotArea.fill.foreColor), xlsChartStyle::lighten(0xC0504D, 0.8));
   EXPECT_EQ(chart.getPlot()->plotArea.fill.pattern, 1);
+  // A 3-D plot: the walls and the floor alike take the style's fill where
+  // they have none, and lose an automatic pattern in the plain rows.
+  chart.getPlot()->is3D = 1;
+  const struct {
+    int32_t style;
+    int32_t pattern;
+    uint32_t fore;
+  } sides[] = {
+      {36, 1, xlsChartStyle::lighten(0xC0504D, 0.8)},
+      {45, 1, xlsChartStyle::lighten(0, 0.05)},
+  };
+  for (const auto& c : sides) {
+    chart.styleNumber = c.style;
+    for (xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) side->fill.setPattern(0);
+    xlsChartStyle::applyAxesStyle(&chart, false);
+    for (const xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) {
+      EXPECT_EQ(side->fill.pattern, c.pattern) << c.style;
+      EXPECT_EQ(rgbOf(chart, side->fill.foreColor), c.fore) << c.style;
+    }
+  }
+  chart.styleNumber = 2;
+  for (xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) {
+    side->fill.set(1, 10, 0, 0);
+    side->fill.patternAuto = 1;
+  }
+  xlsChartStyle::applyAxesStyle(&chart, false);
+  EXPECT_EQ(chart.getPlot()->walls.fill.pattern, 0);
+  EXPECT_EQ(chart.getPlot()->floor.fill.pattern, 0);
   chart.setHost(nullptr);
 }
 
