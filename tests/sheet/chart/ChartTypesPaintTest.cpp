@@ -1967,6 +1967,29 @@ TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
   EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
 }
 
+// A 3-D pie is as thick as a quarter of its radius at the view's height
+// of 100 % (less the elevation's cosine): the height scales it.
+TEST_F(ChartTypesPaintTest, ThreeDPiesAreAsThickAsTheirHeightSays) {
+  int32_t full = 0;
+  for (const int32_t height : {100, 50, 200}) {
+    SCOPED_TRACE(height);
+    std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}), "", false)));
+    xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"30\"/><c:hPercent val=\"" +
+                                             std::to_string(height) + "\"/><c:rAngAx val=\"0\"/></c:view3D>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    ASSERT_FALSE(pie->slices().empty());
+    const PieSlice& s = pie->slices()[0];
+    const int32_t thick = s.baseBox[1] - s.box[1];
+    // The scaled radius: half the box's width.
+    const double radius = (s.box[2] - s.box[0]) / 2.0;
+    if (height == 100) full = thick;
+    EXPECT_NEAR(thick / radius, height * 0.01 * 0.25 * std::cos(30 * 3.141592 / 180), 0.03);
+  }
+  EXPECT_GT(full, 0);
+}
+
 // A 3-D pie whose chart part gives a rotation turns its first slice by it
 // (a 2-D pie, or a 3-D one without the rotation, starts at the top).
 TEST_F(ChartTypesPaintTest, ThreeDPiesTurnByTheirRotation) {
