@@ -1127,6 +1127,32 @@ TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
 }
 
+// An empty cell keeps its category: the points after it are fitted at
+// their own categories, and the curve runs on over every category (the
+// fit of y = x + 1 passes between the last two points too).
+TEST_F(ChartTypesPaintTest, TrendlinesKeepTheCategoriesOfEmptyCells) {
+  const std::string tl =
+      "<c:trendline><c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+      "</c:spPr><c:trendlineType val=\"linear\"/></c:trendline>";
+  const std::string own = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "3", "", "5", "6"}, "", own + tl), "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "trendline-gap"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  int32_t third = -1, fourth = -1;
+  for (int32_t i = 0; i < line->getEntryCount(); ++i) {
+    if (line->entryAt(i).point == 3) third = i;
+    if (line->entryAt(i).point == 4) fourth = i;
+  }
+  ASSERT_GE(third, 0);
+  ASSERT_GE(fourth, 0);
+  const auto& a = line->entryAt(third);
+  const auto& b = line->entryAt(fourth);
+  EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
+}
+
 // The legend lists every trendline after the series, under its own name
 // or its kind and its series' name, its key a piece of the trendline in
 // its pen; a legend entry deleted by the file's number (series first, then
