@@ -1268,6 +1268,23 @@ TEST_F(ChartTextModel, ChartStyleColours_VariedColoursByPointOrBySeries) {
   const xlsChart* cp = columns->model()->getPlot();
   EXPECT_EQ(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(0), 1));
   EXPECT_NE(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(1), 0));
+  // A pie varies its slices only when asked to, also with a second series
+  // (which it does not show).
+  const struct {
+    const char* vary;
+    int series;
+    bool varied;
+  } pies[] = {{"1", 1, true}, {"1", 2, true}, {"0", 1, false}, {"0", 2, false}};
+  for (const auto& c : pies) {
+    SCOPED_TRACE(testing::Message() << "varyColors " << c.vary << ", " << c.series << " series");
+    std::string list = series(0, {"1", "2", "3"});
+    if (c.series > 1) list += series(1, {"4", "5", "6"});
+    auto pie = read(space(plotArea("<c:pieChart><c:varyColors val=\"" + std::string(c.vary) + "\"/>" + list +
+                                   "</c:pieChart>")));
+    ASSERT_NE(pie, nullptr);
+    const xlsChartSeries* first = pie->model()->getPlot()->getSeries(0);
+    EXPECT_EQ(pie->drawable()->automaticColour(first, 0) != pie->drawable()->automaticColour(first, 1), c.varied);
+  }
 }
 
 // ---- labels of pies, doughnuts and point charts ---------------------------------------
