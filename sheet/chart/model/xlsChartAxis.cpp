@@ -74,6 +74,7 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
   std::unique_ptr<xlsChartTitle>& slot = unitsLabel ? unitsLabel_ : title_;
   if (!slot) {
     slot = std::make_unique<xlsChartTitle>(chart_, unitsLabel ? xlsChartTitle::kUnitsLabel : xlsChartTitle::kAxisTitle);
+    slot->setAxis(this);
     if (unitsLabel) {
       if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
     }

@@ -9,6 +9,7 @@
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/model/xlsChartGroup.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "platform/BSettings.h"
 
 namespace {
 
@@ -260,6 +261,25 @@ TEST(ChartAxis, ResetAndOrientation) {
     EXPECT_EQ(value->isVertical(), !bar) << type;
     EXPECT_FALSE(depth->isVertical()) << type;
   }
+}
+
+// A display-units label is named after its scale's present unit, also when
+// the unit changes after the label was made; a set text stays.
+TEST(ChartAxis, UnitsLabelsFollowTheirScalesUnit) {
+  const uint32_t locale = BGetLocale();
+  impNativeSetLocale(0);
+  Chart chart;
+  xlsChartValueScale* scale = chart.scale();
+  scale->setDisplayUnit(5);
+  xlsChartTitle* label = chart.valueAxis()->addTitle(true);
+  EXPECT_EQ(label->shownText(), "Millions");
+  EXPECT_TRUE(label->isDefaultText());
+  scale->setDisplayUnit(2);
+  EXPECT_EQ(label->shownText(), "Thousands");
+  label->setText("k$");
+  scale->setDisplayUnit(8);
+  EXPECT_EQ(label->shownText(), "k$");
+  impNativeSetLocale(locale);
 }
 
 TEST(ChartModel, SeriesNumbersAndAxisGroupsFromFilesAreBounded) {
