@@ -138,3 +138,34 @@ bool xlsChartModel::isReady() {
   }
   return valid_ != 0;
 }
+
+void xlsChartModel::applyNewChartDefaults() {
+  if (!plot_) initChildren();
+  chartAreaText_->resetAsDefault();
+  chartAreaText_->area.line.setWeight(20);
+  if (xlsChartAxis* value = plot_->getValueAxis(0)) {
+    value->majorGridlines.visible = true;
+    value->majorGridlines.line.setAutomatic(1);
+    if (xlsChartTick::setKind(&value->majorTick, 2)) value->notifyChanged();
+  }
+  if (xlsChartAxis* category = plot_->getCategoryAxis()) {
+    if (xlsChartTick::setKind(&category->majorTick, 2)) category->notifyChanged();
+  }
+  legend_->styleIndex = 1;
+  markDirty();
+}
+
+void xlsChartModel::ensureDefaultCategories(int32_t n) {
+  n = std::max(0, std::min(n, kMaxValidPoints));
+  if (static_cast<int32_t>(defaultCategories_.size()) == n) return;
+  defaultCategories_.clear();
+  for (int32_t i = 0; i < n; ++i) defaultCategories_.push_back(i + 1);
+}
+
+double xlsChartModel::getDefaultCategory(int32_t i) {
+  if (i < 0) return 0;
+  if (i >= kMaxValidPoints) return i + 1.0;
+  while (static_cast<int32_t>(defaultCategories_.size()) <= i)
+    defaultCategories_.push_back(static_cast<double>(defaultCategories_.size() + 1));
+  return defaultCategories_[static_cast<size_t>(i)];
+}

@@ -241,6 +241,38 @@ TEST(ChartModel, LineAndAreaTests) {
   }
 }
 
+// A chart the host makes new: shown gridlines on the value axis, outside
+// ticks on both axes, a 20-twip chart-area line; the default categories
+// count 1..n and grow on demand.
+TEST(ChartModel, NewChartDefaultsAndDefaultCategories) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  xlsChartAxis* category = chart.model.getPlot()->getCategoryAxis();
+  value->majorTick.kind = 0;
+  category->majorTick.kind = 3;
+  value->majorGridlines.visible = false;
+  chart.model.getChartAreaText()->area.line.setWeight(60);
+  chart.model.applyNewChartDefaults();
+  EXPECT_TRUE(value->majorGridlines.visible);
+  EXPECT_EQ(value->majorGridlines.line.automatic, 1);
+  EXPECT_EQ(value->majorTick.kind, 2);
+  EXPECT_EQ(category->majorTick.kind, 2);
+  EXPECT_EQ(chart.model.getChartAreaText()->area.line.weight, 20);
+  EXPECT_EQ(chart.model.legend().styleIndex, 1);
+  EXPECT_TRUE(chart.model.isDirty());
+  chart.model.ensureDefaultCategories(3);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 3);
+  EXPECT_EQ(chart.model.getDefaultCategory(0), 1);
+  EXPECT_EQ(chart.model.getDefaultCategory(2), 3);
+  EXPECT_EQ(chart.model.getDefaultCategory(5), 6);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 6);
+  chart.model.ensureDefaultCategories(2);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 2);
+  EXPECT_EQ(chart.model.getDefaultCategory(1), 2);
+  chart.model.ensureDefaultCategories(-4);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 0);
+}
+
 // An axis reset gives its labels the chart-area text's font and colour
 // again; only value axes of non-bar charts and category axes of bar charts
 // run vertically, the depth axis never.
