@@ -1223,6 +1223,41 @@ TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
 }
 
+// A bar of amount 0 among bars that have a length still shows its caps;
+// a bar that is only plus draws nothing below its point.
+TEST_F(ChartTypesPaintTest, ErrorBarsOfAmountZeroKeepTheirCaps) {
+  const auto amounts = [](const char* name, const char* middle) {
+    return std::string("<c:") + name + "><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt>" +
+           "<c:pt idx=\"1\"><c:v>" + middle + "</c:v></c:pt><c:pt idx=\"2\"><c:v>2</c:v></c:pt></c:numLit></c:" +
+           name + ">";
+  };
+  const std::string own =
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const struct {
+    const char* type;
+    bool capAtZero, below;
+  } cases[] = {{"both", true, true}, {"plus", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string bars = std::string("<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"") + c.type +
+                             "\"/><c:errValType val=\"cust\"/>" + amounts("plus", "0") + amounts("minus", "0") +
+                             "</c:errBars>";
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5.5", "5.5", "5.5"}, "", own + bars),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChartErrorBars& e = frame_->model()->getPlot()->getSeries(0)->options.errorBars[0];
+    ASSERT_EQ(e.plus.size(), 3u);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 3);
+    ChartAxisObj& y = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->valueAxis;
+    const int32_t x0 = line->entryAt(0).cx(), x1 = line->entryAt(1).cx();
+    EXPECT_EQ(colourNear(x1 + 2, y.valueCoord(5.5), 0x000000, 1, 0x60), c.capAtZero);
+    EXPECT_EQ(colourNear(x0, (y.valueCoord(5.5) + y.valueCoord(3.5)) / 2, 0x000000, 1, 0x60), c.below);
+  }
+}
+
 // Error bars take the line their chart part gives them, on both roads of
 // the reader: a thick red line, or none at all. They were always thin and
 // black.
