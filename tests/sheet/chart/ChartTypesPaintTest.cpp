@@ -675,6 +675,33 @@ TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise
   }
 }
 
+// Up and down bars paint the file's pattern fill as a pattern (they were
+// always solid): a bar with horizontal lines shows both of its colours.
+TEST_F(ChartTypesPaintTest, UpDownBarsPaintTheirPatternFills) {
+  const std::string own = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string bars =
+      "<c:upDownBars><c:gapWidth val=\"50\"/><c:upBars><c:spPr><a:pattFill prst=\"narHorz\"><a:fgClr>"
+      "<a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>"
+      "</c:spPr></c:upBars><c:downBars/></c:upDownBars>";
+  const std::string xml = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" +
+                                         series(0, {"2", "2", "2"}, "", own) + series(1, {"8", "8", "8"}, "", own) +
+                                         bars + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" +
+                                         axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "up-bars-pattern"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 3);
+  ChartAxisObj& y = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->valueAxis;
+  const int32_t x = line->entryAt(1).cx();
+  bool red = false, blue = false;
+  for (int32_t py = y.valueCoord(7); py <= y.valueCoord(3); ++py) {
+    red = red || colourNear(x, py, 0xFF0000, 0, 0x30);
+    blue = blue || colourNear(x, py, 0x0000FF, 0, 0x30);
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+}
+
 TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   // Points 0, 1 and 3: one segment 0-1, then a gap before 3.
   const std::string xml = space(plotArea(
