@@ -24,8 +24,9 @@ void ChartDrawable::drawBox(ChartGraphics* g, const xlsChartArea& area) const {
 }
 
 void ChartDrawable::addHandles(std::vector<xlsRect>* out) const {
-  const int32_t xs[] = {x, x + width / 2, x + width};
-  const int32_t ys[] = {y, y + height / 2, y + height};
+  // The right and bottom handles sit on the box's last pixel.
+  const int32_t xs[] = {x, x + width / 2, x + width - 1};
+  const int32_t ys[] = {y, y + height / 2, y + height - 1};
   for (int32_t j = 0; j < 3; ++j)
     for (int32_t i = 0; i < 3; ++i)
       if (i != 1 || j != 1) out->emplace_back(xs[i] - 2, ys[j] - 2, 5, 5);

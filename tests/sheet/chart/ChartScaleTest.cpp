@@ -2,6 +2,7 @@
 // display units, tick walks) and the axis objects' coordinate mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -343,6 +344,26 @@ struct Axes {
   Chart chart;
   ChartAxisObj cat, val;
 };
+
+// The eight handles of a box: 5-by-5 squares about its corners and the
+// middles of its edges, the right and bottom ones on its last pixel.
+TEST(ChartDrawable, SelectionHandlesSitOnTheBoxsEdges) {
+  ChartDrawable box;
+  box.setBounds(10, 20, 100, 40);
+  std::vector<xlsRect> handles;
+  box.addHandles(&handles);
+  ASSERT_EQ(handles.size(), 8u);
+  std::vector<std::pair<int32_t, int32_t>> centres;
+  for (const xlsRect& h : handles) {
+    EXPECT_EQ(h.width, 5);
+    EXPECT_EQ(h.height, 5);
+    centres.emplace_back(h.x + 2, h.y + 2);
+  }
+  const std::pair<int32_t, int32_t> expected[] = {{10, 20}, {60, 20}, {109, 20}, {10, 40},
+                                                  {109, 40}, {10, 59}, {60, 59}, {109, 59}};
+  for (const auto& e : expected)
+    EXPECT_NE(std::find(centres.begin(), centres.end(), e), centres.end()) << e.first << "," << e.second;
+}
 
 TEST(ChartAxisObj, CategoryPositions) {
   Axes a;
