@@ -24,8 +24,9 @@ void ChartDrawable::drawBox(ChartGraphics* g, const xlsChartArea& area) const {
 }
 
 void ChartDrawable::addHandles(std::vector<xlsRect>* out) const {
-  const int32_t xs[] = {x, x + width / 2, x + width};
-  const int32_t ys[] = {y, y + height / 2, y + height};
+  // The right and bottom handles sit on the box's last pixel.
+  const int32_t xs[] = {x, x + width / 2, x + width - 1};
+  const int32_t ys[] = {y, y + height / 2, y + height - 1};
   for (int32_t j = 0; j < 3; ++j)
     for (int32_t i = 0; i < 3; ++i)
       if (i != 1 || j != 1) out->emplace_back(xs[i] - 2, ys[j] - 2, 5, 5);
@@ -50,11 +51,10 @@ void ChartAxisObj::refreshFlags() {
   if (const xlsChartCategoryScale* c = model_->categoryScale()) {
     const xlsChartModel* chart = model_->chart();
     const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
-    const int16_t type = chart != nullptr ? chart->getChartType() : 0;
     dataTable = container != nullptr && container->types.dataTable != 0;
     // Only line and area charts without up and down bars may put their
     // categories on the ticks; a date axis over a data table may not.
-    const bool plain = (type == 1 || type == 2) && (container == nullptr || !container->hasUpDownBars());
+    const bool plain = chart != nullptr && chart->isLineOrAreaPlain();
     between = plain ? c->between != 0 : true;
     if (dataTable && c->dateAxis != 0) between = true;
   }

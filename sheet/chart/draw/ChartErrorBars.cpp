@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
@@ -25,15 +26,17 @@ bool values(const xlsChartErrorBars& e, const Statistics& stats, double b, int32
 
 namespace {
 
-// One bar from the centre to each end, across the value direction, with
-// caps of 5 points unless the bars have none.
+// One bar from the centre to each end the bars have (plus, minus or both),
+// across the value direction, with caps of 5 points unless the bars have
+// none. A half of length 0 still shows its cap.
 void drawBar(ChartGraphics* g, const ChartPen& pen, bool vertical, int32_t at, int32_t centre, int32_t plus,
-             int32_t minus, bool caps) {
+             int32_t minus, bool caps, bool up, bool down) {
   const int32_t h = g->px(50, 2);  // 2.5 points each side
   const auto point = [&](int32_t along) { return vertical ? KrPoint(at, along) : KrPoint(along, at); };
-  for (int32_t end : {plus, minus}) {
-    if (end == centre) continue;
-    ChartShapes::polyline(g, {point(centre), point(end)}, pen);
+  for (int32_t half = 0; half < 2; ++half) {
+    if (!(half == 0 ? up : down)) continue;
+    const int32_t end = half == 0 ? plus : minus;
+    if (end != centre) ChartShapes::polyline(g, {point(centre), point(end)}, pen);
     if (!caps) continue;
     if (vertical) {
       ChartShapes::line(g, at - h, end, at + h, end, pen);
@@ -113,14 +116,28 @@ void drawSeries(ChartAxesPlot* plot, ChartGraphics* g, const ChartSeriesRenderer
       pen.style = e.lineStyle;
     }
     if (!pen.visible()) continue;
+    // The halves the bars have; a custom half without amounts has none.
+    const bool custom = e.valueType == xlsChartErrorBars::kCustom;
+    const bool up = (e.barType == 0 || e.barType == 1) && !(custom && e.plus.empty());
+    const bool down = (e.barType == 0 || e.barType == 2) && !(custom && e.minus.empty());
+    struct Bar {
+      int32_t at, centre, plus, minus;
+    };
+    std::vector<Bar> drawn;
+    bool geometry = false;
     for (int32_t i = 0; i < n; ++i) {
       if (!present[static_cast<size_t>(i)] || !placed[static_cast<size_t>(i)]) continue;
       double plus = 0, centre = 0, minus = 0;
       if (!values(e, stats, base[static_cast<size_t>(i)], i, &plus, &centre, &minus)) continue;
-      const int32_t at = vertical ? px[static_cast<size_t>(i)] : py[static_cast<size_t>(i)];
-      drawBar(g, pen, vertical, at, axis->valueCoord(centre), axis->valueCoord(plus), axis->valueCoord(minus),
-              !e.noEndCap);
+      const Bar b{vertical ? px[static_cast<size_t>(i)] : py[static_cast<size_t>(i)], axis->valueCoord(centre),
+                  axis->valueCoord(plus), axis->valueCoord(minus)};
+      geometry = geometry || b.plus != b.centre || b.minus != b.centre;
+      drawn.push_back(b);
     }
+    // Bars that are nothing but their centres draw nothing; otherwise every
+    // point's bar shows, its caps also where its amount is 0.
+    if (!geometry) continue;
+    for (const Bar& b : drawn) drawBar(g, pen, vertical, b.at, b.centre, b.plus, b.minus, !e.noEndCap, up, down);
   }
 }
 

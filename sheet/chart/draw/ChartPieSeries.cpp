@@ -159,7 +159,9 @@ void ChartPieSeries::computeSlices(const xlsRect& plot) {
     // thickness; its bottom face lies below the top one.
     const int32_t e = std::max(10, std::min(90, container->types.rotX));
     const double sinE = std::sin(radians(e)), cosE = std::cos(radians(e));
-    const int32_t t = static_cast<int32_t>(100 * 0.01 * r * 0.25 * cosE);
+    // The thickness follows the view's height (per cent of the base).
+    const int32_t height = std::max(5, std::min(500, container->types.heightPercent));
+    const int32_t t = static_cast<int32_t>(height * 0.01 * r * 0.25 * cosE);
     setBox(bounds, cx, cy, cx, cy);
     for (PieSlice& s : slices_) {
       s.box[1] = cy + static_cast<int32_t>((s.box[1] - cy) * sinE + 0.5);

@@ -115,9 +115,22 @@ void ChartStockLines::drawBars(ChartGraphics* g, const std::vector<xlsRect>& bar
   } else if (line.style != kChartNoLine) {
     pen = ChartPen{g->colourRef(line.color), std::max(1, g->lineWidth(line)), 0};
   }
+  // A file's gradient or pattern fill paints as such; other fills solid.
+  ChartGradient gradient;
+  ChartHatch hatch;
+  const bool graded = fill.automatic == 0 && ChartShapes::gradientOf(g, fill, &gradient);
+  const bool hatched = !graded && fill.automatic == 0 && ChartShapes::hatchOf(g, fill, &hatch);
   for (const xlsRect& r : bars) {
     // One unit wider and taller than stored.
-    if (filled) g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, fillBgr);
+    const std::vector<KrPoint> box = {KrPoint(r.x, r.y), KrPoint(r.x + r.width + 1, r.y),
+                                      KrPoint(r.x + r.width + 1, r.y + r.height + 1), KrPoint(r.x, r.y + r.height + 1)};
+    if (graded) {
+      ChartShapes::gradientPolygon(g, box, gradient, ChartPen{0, 0, 0});
+    } else if (hatched) {
+      ChartShapes::hatchPolygon(g, box, hatch, ChartPen{0, 0, 0});
+    } else if (filled) {
+      g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, fillBgr);
+    }
     if (pen.visible())
       ChartShapes::polygon(g, {KrPoint(r.x, r.y), KrPoint(r.x + r.width, r.y), KrPoint(r.x + r.width, r.y + r.height),
                                KrPoint(r.x, r.y + r.height)},

@@ -276,14 +276,22 @@ bool curveOf(ChartAxesPlot* plot, const xlsChartSeries* series, const xlsChartTr
   std::vector<double> allX;
   if (valueX) ChartScatterSeries::xValues(series, &allX);
   std::vector<double> xs, ys;
+  // Hidden points have no category slot; empty ones keep theirs, so an
+  // empty cell must not move the later points (and the fit) to the left.
+  int32_t slots = 0;
   for (int32_t k = 0; k < series->getPointCount(); ++k) {
+    const xlsChartDataPoint* p = series->findPoint(k);
+    if (p != nullptr && p->hidden) continue;
+    ++slots;
     double y = 0;
     if (!series->valueAt(k, &y)) continue;
-    xs.push_back(valueX ? allX[static_cast<size_t>(k)] : static_cast<double>(xs.size() + 1));
+    xs.push_back(valueX ? allX[static_cast<size_t>(k)] : static_cast<double>(slots));
     ys.push_back(y);
   }
-  const size_t n = xs.size();
-  if (n == 0) return false;
+  if (xs.empty()) return false;
+  // The curve runs over every category slot of the series (value axes: as
+  // many samples as points, from the smallest X to the largest).
+  const size_t n = valueX ? xs.size() : static_cast<size_t>(slots);
   std::vector<double>& cx = out->x;
   std::vector<double>& cy = out->y;
   cx.assign(n, 0.0), cy.assign(n, 0.0);

@@ -56,11 +56,11 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
   const xlsChart* container = model_->getPlot();
   int32_t index = series != nullptr ? series->dataIndex() : 0;
   int32_t count = 0;
-  // Single series of varied colours and pies colour by point; so do the
-  // rings of a doughnut with varied colours.
-  const bool byPoint = container != nullptr && point >= 0 &&
-                       (((container->varyColors || !model_->hasAxes()) && container->getSeriesCount() == 1) ||
-                        (container->varyColors && model_->getChartType() == xlsChartModel::kDoughnut));
+  // Varied colours go by point in pies and doughnuts (whatever their
+  // number of series: a pie shows its first) and in charts of one series;
+  // without them every point takes its series' colour.
+  const bool byPoint = container != nullptr && point >= 0 && container->varyColors != 0 &&
+                       (!model_->hasAxes() || container->getSeriesCount() == 1);
   if (byPoint) {
     index = point;
     count = series != nullptr ? series->getPointCount() : 0;

@@ -97,8 +97,12 @@ std::string xlsChartTitle::getDefaultText() const {
       return xlsChartTexts::chartTitle(locale);
     case kAxisTitle:
       return xlsChartTexts::axisTitle(locale);
-    default:
-      return xlsChartTexts::displayUnit(unit_, locale);
+    default: {
+      // The scale's present unit: a unit changed after the label was made
+      // renames it.
+      const xlsChartValueScale* scale = axis_ != nullptr ? axis_->valueScale() : nullptr;
+      return xlsChartTexts::displayUnit(scale != nullptr ? scale->displayUnit : unit_, locale);
+    }
   }
 }
 

@@ -134,8 +134,11 @@ class xlsChartTitle : public xlsChartText {
   int32_t getKind() const { return kind_; }
   // The text and place of another title; the kind stays.
   void copyTitle(const xlsChartTitle& source);
-  // The display unit whose name a units label shows by default.
+  // The display unit whose name a units label shows by default (the unit
+  // of its axis's value scale when it has an axis).
   void setDisplayUnit(int32_t unit) { unit_ = unit; }
+  // The axis that holds an axis title or a units label (borrowed).
+  void setAxis(const class xlsChartAxis* axis) { axis_ = axis; }
   // Manual position in 1/4000 of the chart; -1 automatic.
   int32_t x = -1, y = -1;
   uint8_t overlay = 0;
@@ -143,6 +146,7 @@ class xlsChartTitle : public xlsChartText {
  private:
   int32_t kind_;
   int32_t unit_ = 0;
+  const class xlsChartAxis* axis_ = nullptr;  // borrowed
 };
 
 // The default texts of charts, English or (locale 1) Korean, in one place.

@@ -30,6 +30,8 @@ void xlsChartAxis::reset() {
   deleted = 0;
   numberFormat.clear();
   sourceLinked = 1;
+  fontIndex = -1;
+  colorIndex = -1;
   title_.reset();
   unitsLabel_.reset();
 }
@@ -61,6 +63,8 @@ void xlsChartAxis::setScaleKind(int32_t kind) {
 }
 
 bool xlsChartAxis::isVertical() const {
+  // The depth axis of 3-D charts is never vertical, not even in bar charts.
+  if (type_ == kSeries) return false;
   const bool bar = chart_ != nullptr && chart_->getChartType() == 4;
   if (type_ == kValue) return !bar;
   return bar;
@@ -70,6 +74,7 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
   std::unique_ptr<xlsChartTitle>& slot = unitsLabel ? unitsLabel_ : title_;
   if (!slot) {
     slot = std::make_unique<xlsChartTitle>(chart_, unitsLabel ? xlsChartTitle::kUnitsLabel : xlsChartTitle::kAxisTitle);
+    slot->setAxis(this);
     if (unitsLabel) {
       if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
     }

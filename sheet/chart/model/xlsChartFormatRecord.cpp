@@ -8,6 +8,7 @@ xlsChartFormatRecord::xlsChartFormatRecord(xlsChartModel* chart) : chart_(chart)
 
 void xlsChartFormatRecord::init() {
   line.changed = fill.changed = text.changed = 0;
+  label.changed = number.changed = 0;
   markerGroupChanged = 0;
   numberFormatIndex = 0;
   markerColorA = markerColorB = 0;

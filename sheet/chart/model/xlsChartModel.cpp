@@ -25,6 +25,13 @@ void xlsChartModel::resetState(xlsChartHost* host) {
   chartType_ = 0;
   subType = -1;
   host_ = host;
+  // The plot goes back to a new one in place (readers and frames keep its
+  // address): a chart read again must not keep the series and axes of the
+  // part read before.
+  {
+    const xlsChart fresh(this);
+    plot_->copyPlot(fresh);
+  }
   legend_->init();
   chartAreaText_->resetAsDefault();
 }
@@ -76,6 +83,22 @@ bool xlsChartModel::colorsByPoint() const {
   return chartType_ == kPie || chartType_ == kDoughnut || (plot_ && plot_->getSeriesCount() == 1);
 }
 
+bool xlsChartModel::isLineOrAreaPlain() const {
+  return (chartType_ == kLine || chartType_ == kArea) && (!plot_ || !plot_->hasUpDownBars());
+}
+
+bool xlsChartModel::hasLineOrArea() const {
+  if (chartType_ == kLine || chartType_ == kArea) return true;
+  if (chartType_ != kCombination) return false;
+  if (subType == 11) return true;
+  if (!plot_) return false;
+  for (int32_t i = plot_->getSeriesCount(); i-- > 0;) {
+    const int16_t own = plot_->getSeries(i)->getOwnChartType();
+    if (own == kLine || own == kArea) return true;
+  }
+  return false;
+}
+
 bool xlsChartModel::isStyleRow4or6() const {
   const int32_t row = (styleNumber + 7) / 8;
   return row == 4 || row == 6;
@@ -114,4 +137,35 @@ bool xlsChartModel::isReady() {
     if (valid_) plot_->updateRanges();
   }
   return valid_ != 0;
+}
+
+void xlsChartModel::applyNewChartDefaults() {
+  if (!plot_) initChildren();
+  chartAreaText_->resetAsDefault();
+  chartAreaText_->area.line.setWeight(20);
+  if (xlsChartAxis* value = plot_->getValueAxis(0)) {
+    value->majorGridlines.visible = true;
+    value->majorGridlines.line.setAutomatic(1);
+    if (xlsChartTick::setKind(&value->majorTick, 2)) value->notifyChanged();
+  }
+  if (xlsChartAxis* category = plot_->getCategoryAxis()) {
+    if (xlsChartTick::setKind(&category->majorTick, 2)) category->notifyChanged();
+  }
+  legend_->styleIndex = 1;
+  markDirty();
+}
+
+void xlsChartModel::ensureDefaultCategories(int32_t n) {
+  n = std::max(0, std::min(n, kMaxValidPoints));
+  if (static_cast<int32_t>(defaultCategories_.size()) == n) return;
+  defaultCategories_.clear();
+  for (int32_t i = 0; i < n; ++i) defaultCategories_.push_back(i + 1);
+}
+
+double xlsChartModel::getDefaultCategory(int32_t i) {
+  if (i < 0) return 0;
+  if (i >= kMaxValidPoints) return i + 1.0;
+  while (static_cast<int32_t>(defaultCategories_.size()) <= i)
+    defaultCategories_.push_back(static_cast<double>(defaultCategories_.size() + 1));
+  return defaultCategories_[static_cast<size_t>(i)];
 }

@@ -90,6 +90,12 @@ class xlsChartModel : public xlsObj {
   bool isBubble() const { return chartType_ == kBubble; }
   bool isXY() const { return chartType_ == kScatter || chartType_ == kBubble; }
   bool isBarLineArea() const { return chartType_ >= 0 && chartType_ <= 4; }
+  // A line or area chart without up and down bars: the only charts whose
+  // categories may sit on the tick marks.
+  bool isLineOrAreaPlain() const;
+  // Lines or areas anywhere in the chart: a line or area chart, a stock
+  // combination, or a combination with a line or area series.
+  bool hasLineOrArea() const;
   bool colorsByPoint() const;
   bool isStyleRow4or6() const;
 
@@ -109,6 +115,18 @@ class xlsChartModel : public xlsObj {
   // 255 series and a longest series of 1 to 32000 points.
   bool isReady();
   int32_t longestSeries() const;
+
+  // The defaults of a chart the host makes new: the chart-area text back to
+  // its default with a line 20 twips wide, the first value axis's major
+  // gridlines shown and automatic, outside major ticks on the first value
+  // and the category axis, the legend's style index 1.
+  void applyNewChartDefaults();
+  // The category values 1..n of a chart without category labels: refilled
+  // when the count differs; item i (the list grows to it when needed, up
+  // to the largest drawable point count).
+  void ensureDefaultCategories(int32_t n);
+  double getDefaultCategory(int32_t i);
+  int32_t defaultCategoryCount() const { return static_cast<int32_t>(defaultCategories_.size()); }
 
   uint8_t showTitle = 0;
   uint8_t roundedCorners = 0;
@@ -132,6 +150,7 @@ class xlsChartModel : public xlsObj {
   std::unique_ptr<xlsChartLegend> legend_;
   std::unique_ptr<xlsChart> plot_;
   std::vector<xlsChartListener*> listeners_;  // borrowed
+  std::vector<double> defaultCategories_;
   // Colours already found in the palette (automatic colours of thousands
   // of points would otherwise search it once each).
   std::unordered_map<uint32_t, int32_t> colourSlots_;

@@ -210,6 +210,7 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
   // Walls: none in 2-D and pie charts; automatic ones otherwise.
   if (!plot->is3D || pie) {
     plot->walls.makeAutomatic(true);
+    plot->floor.makeAutomatic(true);
   }
   const uint32_t dark = themeColour(chart, kDark1), light = themeColour(chart, kLight1);
   const int32_t text = indexOf(chart, style <= 40 ? dark : light);
@@ -237,8 +238,9 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
     if (!plot->is3D) {
       const bool none = pie || type == xlsChartModel::kDoughnut || type == xlsChartModel::kSurface;
       area.fill.set(none ? 0 : 1, fill, area.fill.backColor, 0);
-    } else if (!pie && plot->walls.fill.pattern == 0) {
-      plot->walls.fill.set(1, fill, plot->walls.fill.backColor, 0);
+    } else if (!pie) {
+      for (xlsChartArea* side : {&plot->walls, &plot->floor})
+        if (side->fill.pattern == 0) side->fill.set(1, fill, side->fill.backColor, 0);
     }
   } else if (style >= 41) {
     const int32_t fill = indexOf(chart, lighten(dark, 0.05));
@@ -251,11 +253,17 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
       }
     } else {
       area.fill.set(1, darkIndex, area.fill.backColor, 0);
-      if (!pie && plot->walls.fill.pattern == 0) plot->walls.fill.set(1, fill, plot->walls.fill.backColor, 0);
+      if (!pie) {
+        for (xlsChartArea* side : {&plot->walls, &plot->floor})
+          if (side->fill.pattern == 0) side->fill.set(1, fill, side->fill.backColor, 0);
+      }
     }
   } else if (ooxml(chart)) {
     area.fill.setPattern(0);
-    if (plot->is3D && !pie && plot->walls.fill.patternAuto) plot->walls.fill.setPattern(0);
+    if (plot->is3D && !pie) {
+      for (xlsChartArea* side : {&plot->walls, &plot->floor})
+        if (side->fill.patternAuto) side->fill.setPattern(0);
+    }
   }
 }
 

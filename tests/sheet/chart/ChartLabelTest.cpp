@@ -938,6 +938,34 @@ TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
   xlsChartStyle::setChartStyle(&chart, 36, false);
   EXPECT_EQ(rgbOf(chart, chart.getPlot()->plotArea.fill.foreColor), xlsChartStyle::lighten(0xC0504D, 0.8));
   EXPECT_EQ(chart.getPlot()->plotArea.fill.pattern, 1);
+  // A 3-D plot: the walls and the floor alike take the style's fill where
+  // they have none, and lose an automatic pattern in the plain rows.
+  chart.getPlot()->is3D = 1;
+  const struct {
+    int32_t style;
+    int32_t pattern;
+    uint32_t fore;
+  } sides[] = {
+      {36, 1, xlsChartStyle::lighten(0xC0504D, 0.8)},
+      {45, 1, xlsChartStyle::lighten(0, 0.05)},
+  };
+  for (const auto& c : sides) {
+    chart.styleNumber = c.style;
+    for (xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) side->fill.setPattern(0);
+    xlsChartStyle::applyAxesStyle(&chart, false);
+    for (const xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) {
+      EXPECT_EQ(side->fill.pattern, c.pattern) << c.style;
+      EXPECT_EQ(rgbOf(chart, side->fill.foreColor), c.fore) << c.style;
+    }
+  }
+  chart.styleNumber = 2;
+  for (xlsChartArea* side : {&chart.getPlot()->walls, &chart.getPlot()->floor}) {
+    side->fill.set(1, 10, 0, 0);
+    side->fill.patternAuto = 1;
+  }
+  xlsChartStyle::applyAxesStyle(&chart, false);
+  EXPECT_EQ(chart.getPlot()->walls.fill.pattern, 0);
+  EXPECT_EQ(chart.getPlot()->floor.fill.pattern, 0);
   chart.setHost(nullptr);
 }
 
@@ -1240,6 +1268,23 @@ TEST_F(ChartTextModel, ChartStyleColours_VariedColoursByPointOrBySeries) {
   const xlsChart* cp = columns->model()->getPlot();
   EXPECT_EQ(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(0), 1));
   EXPECT_NE(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(1), 0));
+  // A pie varies its slices only when asked to, also with a second series
+  // (which it does not show).
+  const struct {
+    const char* vary;
+    int series;
+    bool varied;
+  } pies[] = {{"1", 1, true}, {"1", 2, true}, {"0", 1, false}, {"0", 2, false}};
+  for (const auto& c : pies) {
+    SCOPED_TRACE(testing::Message() << "varyColors " << c.vary << ", " << c.series << " series");
+    std::string list = series(0, {"1", "2", "3"});
+    if (c.series > 1) list += series(1, {"4", "5", "6"});
+    auto pie = read(space(plotArea("<c:pieChart><c:varyColors val=\"" + std::string(c.vary) + "\"/>" + list +
+                                   "</c:pieChart>")));
+    ASSERT_NE(pie, nullptr);
+    const xlsChartSeries* first = pie->model()->getPlot()->getSeries(0);
+    EXPECT_EQ(pie->drawable()->automaticColour(first, 0) != pie->drawable()->automaticColour(first, 1), c.varied);
+  }
 }
 
 // ---- labels of pies, doughnuts and point charts ---------------------------------------

@@ -282,6 +282,52 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   EXPECT_EQ(view.getPlot()->perspective, 45);
 }
 
+// A chart read again into the same model (a streamed reader meeting a
+// second chart part, a frame rebuilt from its part) is the chart of the
+// last part alone: nothing of the series, axes or groups read before stays.
+TEST_F(ChartPartTest, AChartReadAgainKeepsNothingOfThePartBefore) {
+  const std::string secondary =
+      "<c:lineChart><c:grouping val=\"standard\"/>" + series(2, {"5", "", "7"}, "Line") +
+      "<c:axId val=\"33\"/><c:axId val=\"44\"/></c:lineChart>"
+      "<c:valAx><c:axId val=\"44\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"r\"/>"
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Right</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+      "<c:crossAx val=\"33\"/><c:crosses val=\"max\"/></c:valAx>"
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/>"
+      "<c:crossAx val=\"44\"/></c:catAx>";
+  const std::string parts[] = {
+      space(plotArea(barChart("col", "stacked", series(0, {"1", "2", "3", "4"}, "A") + series(1, {"4", "5", "6"}),
+                              "<c:gapWidth val=\"40\"/><c:overlap val=\"100\"/>") +
+                     axes() + secondary)),
+      space("<c:view3D><c:rotX val=\"-25\"/></c:view3D>" +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                     series(0, {"1", "2"}, "A") + series(1, {"3", "4"}, "B") +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"55\"/></c:bar3DChart>" + axes() +
+                     "<c:serAx><c:axId val=\"55\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                     "<c:crossAx val=\"22\"/></c:serAx>")),
+      space(plotArea("<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") + "</c:pieChart>")),
+  };
+  const struct {
+    int first, second;
+  } pairs[] = {{0, 2}, {1, 2}, {0, 1}, {1, 0}, {2, 0}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.first << " then " << p.second);
+    const std::string& before = parts[p.first];
+    const std::string& xml = parts[p.second];
+    ChartReaderModel alone;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&alone, xml.data(), xml.size()));
+    const std::string expected = chartdump::dump(&alone);
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, before.data(), before.size());
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(chartdump::dump(&built), expected);
+    ChartReaderModel streamed;
+    streamed.readXml(before.data(), before.size());
+    streamed.readXml(xml.data(), xml.size());
+    EXPECT_EQ(chartdump::dump(&streamed), expected);
+    EXPECT_EQ(streamed.getPlot()->getSeriesCount(), alone.getPlot()->getSeriesCount());
+  }
+}
+
 // A pattern-filled series or point reads as a hatch on both roads (the
 // streamed reader once kept only the pattern's foreground, as a solid
 // fill): the preset's code + 1 as the fill kind, the pattern's own colour

@@ -2,12 +2,15 @@
 // display units, tick walks) and the axis objects' coordinate mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/model/xlsChartGroup.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "platform/BSettings.h"
 
 namespace {
 
@@ -207,6 +210,111 @@ TEST(ChartModel, ValidityAndChartTypes) {
   }
 }
 
+// The chart-type tests the category scale and the plots ask: plain line
+// and area charts (no up and down bars), and lines or areas anywhere.
+TEST(ChartModel, LineAndAreaTests) {
+  const struct {
+    int16_t type, subType;
+    uint8_t upDownBars;
+    std::vector<int16_t> seriesTypes;
+    bool plain, lineOrArea;
+  } cases[] = {
+      {1, -1, 0, {}, true, true},
+      {2, -1, 0, {}, true, true},
+      {1, -1, 1, {}, false, true},  // up and down bars put categories between the ticks
+      {0, -1, 0, {}, false, false},
+      {3, -1, 0, {}, false, false},
+      {5, 11, 0, {}, false, true},  // a stock combination
+      {5, -1, 0, {0, 0}, false, false},
+      {5, -1, 0, {0, 1}, false, true},
+      {5, -1, 0, {2, 0}, false, true},
+      {6, -1, 0, {1}, false, false},  // only a combination asks its series
+  };
+  for (const auto& c : cases) {
+    Chart chart;
+    chart.model.setChartType(c.type);
+    chart.model.subType = c.subType;
+    chart.model.getPlot()->upDownBars = c.upDownBars;
+    for (size_t i = 0; i < c.seriesTypes.size(); ++i)
+      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->setChartType(c.seriesTypes[i]);
+    EXPECT_EQ(chart.model.isLineOrAreaPlain(), c.plain) << c.type << " " << int(c.upDownBars);
+    EXPECT_EQ(chart.model.hasLineOrArea(), c.lineOrArea) << c.type << " " << c.subType;
+  }
+}
+
+// A chart the host makes new: shown gridlines on the value axis, outside
+// ticks on both axes, a 20-twip chart-area line; the default categories
+// count 1..n and grow on demand.
+TEST(ChartModel, NewChartDefaultsAndDefaultCategories) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  xlsChartAxis* category = chart.model.getPlot()->getCategoryAxis();
+  value->majorTick.kind = 0;
+  category->majorTick.kind = 3;
+  value->majorGridlines.visible = false;
+  chart.model.getChartAreaText()->area.line.setWeight(60);
+  chart.model.applyNewChartDefaults();
+  EXPECT_TRUE(value->majorGridlines.visible);
+  EXPECT_EQ(value->majorGridlines.line.automatic, 1);
+  EXPECT_EQ(value->majorTick.kind, 2);
+  EXPECT_EQ(category->majorTick.kind, 2);
+  EXPECT_EQ(chart.model.getChartAreaText()->area.line.weight, 20);
+  EXPECT_EQ(chart.model.legend().styleIndex, 1);
+  EXPECT_TRUE(chart.model.isDirty());
+  chart.model.ensureDefaultCategories(3);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 3);
+  EXPECT_EQ(chart.model.getDefaultCategory(0), 1);
+  EXPECT_EQ(chart.model.getDefaultCategory(2), 3);
+  EXPECT_EQ(chart.model.getDefaultCategory(5), 6);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 6);
+  chart.model.ensureDefaultCategories(2);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 2);
+  EXPECT_EQ(chart.model.getDefaultCategory(1), 2);
+  chart.model.ensureDefaultCategories(-4);
+  EXPECT_EQ(chart.model.defaultCategoryCount(), 0);
+}
+
+// An axis reset gives its labels the chart-area text's font and colour
+// again; only value axes of non-bar charts and category axes of bar charts
+// run vertically, the depth axis never.
+TEST(ChartAxis, ResetAndOrientation) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  value->fontIndex = 4;
+  value->colorIndex = 10;
+  value->reset();
+  EXPECT_EQ(value->fontIndex, -1);
+  EXPECT_EQ(value->colorIndex, -1);
+  xlsChartAxis* depth = chart.model.getPlot()->createSeriesAxis();
+  ASSERT_NE(depth, nullptr);
+  for (int16_t type : {int16_t{0}, int16_t{4}}) {
+    chart.model.setChartType(type);
+    const bool bar = type == 4;
+    EXPECT_EQ(chart.model.getPlot()->getCategoryAxis()->isVertical(), bar) << type;
+    EXPECT_EQ(value->isVertical(), !bar) << type;
+    EXPECT_FALSE(depth->isVertical()) << type;
+  }
+}
+
+// A display-units label is named after its scale's present unit, also when
+// the unit changes after the label was made; a set text stays.
+TEST(ChartAxis, UnitsLabelsFollowTheirScalesUnit) {
+  const uint32_t locale = BGetLocale();
+  impNativeSetLocale(0);
+  Chart chart;
+  xlsChartValueScale* scale = chart.scale();
+  scale->setDisplayUnit(5);
+  xlsChartTitle* label = chart.valueAxis()->addTitle(true);
+  EXPECT_EQ(label->shownText(), "Millions");
+  EXPECT_TRUE(label->isDefaultText());
+  scale->setDisplayUnit(2);
+  EXPECT_EQ(label->shownText(), "Thousands");
+  label->setText("k$");
+  scale->setDisplayUnit(8);
+  EXPECT_EQ(label->shownText(), "k$");
+  impNativeSetLocale(locale);
+}
+
 TEST(ChartModel, SeriesNumbersAndAxisGroupsFromFilesAreBounded) {
   Chart chart;
   xlsChart* plot = chart.model.getPlot();
@@ -236,6 +344,26 @@ struct Axes {
   Chart chart;
   ChartAxisObj cat, val;
 };
+
+// The eight handles of a box: 5-by-5 squares about its corners and the
+// middles of its edges, the right and bottom ones on its last pixel.
+TEST(ChartDrawable, SelectionHandlesSitOnTheBoxsEdges) {
+  ChartDrawable box;
+  box.setBounds(10, 20, 100, 40);
+  std::vector<xlsRect> handles;
+  box.addHandles(&handles);
+  ASSERT_EQ(handles.size(), 8u);
+  std::vector<std::pair<int32_t, int32_t>> centres;
+  for (const xlsRect& h : handles) {
+    EXPECT_EQ(h.width, 5);
+    EXPECT_EQ(h.height, 5);
+    centres.emplace_back(h.x + 2, h.y + 2);
+  }
+  const std::pair<int32_t, int32_t> expected[] = {{10, 20}, {60, 20}, {109, 20}, {10, 40},
+                                                  {109, 40}, {10, 59}, {60, 59}, {109, 59}};
+  for (const auto& e : expected)
+    EXPECT_NE(std::find(centres.begin(), centres.end(), e), centres.end()) << e.first << "," << e.second;
+}
 
 TEST(ChartAxisObj, CategoryPositions) {
   Axes a;
@@ -364,6 +492,13 @@ TEST(ChartFormatRecord, RoundTripsChangeOnlyWhatTheDialogChanged) {
   record.applyMarker(&marker);
   EXPECT_EQ(marker.markerType, xlsChartMarker::kCircle);
   EXPECT_EQ(marker.size, 100);
+  // A record made ready again forgets every group the dialog changed.
+  record.label.changed = record.number.changed = record.text.changed = 1;
+  record.init();
+  EXPECT_EQ(record.label.changed, 0);
+  EXPECT_EQ(record.number.changed, 0);
+  EXPECT_EQ(record.text.changed, 0);
+  EXPECT_EQ(record.markerGroupChanged, 0);
 }
 
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {

@@ -675,6 +675,33 @@ TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise
   }
 }
 
+// Up and down bars paint the file's pattern fill as a pattern (they were
+// always solid): a bar with horizontal lines shows both of its colours.
+TEST_F(ChartTypesPaintTest, UpDownBarsPaintTheirPatternFills) {
+  const std::string own = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string bars =
+      "<c:upDownBars><c:gapWidth val=\"50\"/><c:upBars><c:spPr><a:pattFill prst=\"narHorz\"><a:fgClr>"
+      "<a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>"
+      "</c:spPr></c:upBars><c:downBars/></c:upDownBars>";
+  const std::string xml = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" +
+                                         series(0, {"2", "2", "2"}, "", own) + series(1, {"8", "8", "8"}, "", own) +
+                                         bars + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" +
+                                         axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "up-bars-pattern"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 3);
+  ChartAxisObj& y = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->valueAxis;
+  const int32_t x = line->entryAt(1).cx();
+  bool red = false, blue = false;
+  for (int32_t py = y.valueCoord(7); py <= y.valueCoord(3); ++py) {
+    red = red || colourNear(x, py, 0xFF0000, 0, 0x30);
+    blue = blue || colourNear(x, py, 0x0000FF, 0, 0x30);
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+}
+
 TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   // Points 0, 1 and 3: one segment 0-1, then a gap before 3.
   const std::string xml = space(plotArea(
@@ -1127,6 +1154,32 @@ TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
 }
 
+// An empty cell keeps its category: the points after it are fitted at
+// their own categories, and the curve runs on over every category (the
+// fit of y = x + 1 passes between the last two points too).
+TEST_F(ChartTypesPaintTest, TrendlinesKeepTheCategoriesOfEmptyCells) {
+  const std::string tl =
+      "<c:trendline><c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+      "</c:spPr><c:trendlineType val=\"linear\"/></c:trendline>";
+  const std::string own = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "3", "", "5", "6"}, "", own + tl), "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "trendline-gap"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  int32_t third = -1, fourth = -1;
+  for (int32_t i = 0; i < line->getEntryCount(); ++i) {
+    if (line->entryAt(i).point == 3) third = i;
+    if (line->entryAt(i).point == 4) fourth = i;
+  }
+  ASSERT_GE(third, 0);
+  ASSERT_GE(fourth, 0);
+  const auto& a = line->entryAt(third);
+  const auto& b = line->entryAt(fourth);
+  EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
+}
+
 // The legend lists every trendline after the series, under its own name
 // or its kind and its series' name, its key a piece of the trendline in
 // its pen; a legend entry deleted by the file's number (series first, then
@@ -1195,6 +1248,41 @@ TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   EXPECT_TRUE(colourNear(x + 3, y.valueCoord(7), 0x000000, 1, 0x60));
   EXPECT_TRUE(colourNear(x - 3, y.valueCoord(3), 0x000000, 1, 0x60));
   EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
+}
+
+// A bar of amount 0 among bars that have a length still shows its caps;
+// a bar that is only plus draws nothing below its point.
+TEST_F(ChartTypesPaintTest, ErrorBarsOfAmountZeroKeepTheirCaps) {
+  const auto amounts = [](const char* name, const char* middle) {
+    return std::string("<c:") + name + "><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt>" +
+           "<c:pt idx=\"1\"><c:v>" + middle + "</c:v></c:pt><c:pt idx=\"2\"><c:v>2</c:v></c:pt></c:numLit></c:" +
+           name + ">";
+  };
+  const std::string own =
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const struct {
+    const char* type;
+    bool capAtZero, below;
+  } cases[] = {{"both", true, true}, {"plus", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string bars = std::string("<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"") + c.type +
+                             "\"/><c:errValType val=\"cust\"/>" + amounts("plus", "0") + amounts("minus", "0") +
+                             "</c:errBars>";
+    const std::string xml = space(plotArea(group("lineChart", series(0, {"5.5", "5.5", "5.5"}, "", own + bars),
+                                                 "<c:grouping val=\"standard\"/>") +
+                                           axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChartErrorBars& e = frame_->model()->getPlot()->getSeries(0)->options.errorBars[0];
+    ASSERT_EQ(e.plus.size(), 3u);
+    auto* line = renderer<ChartLineSeries>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getEntryCount(), 3);
+    ChartAxisObj& y = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->valueAxis;
+    const int32_t x0 = line->entryAt(0).cx(), x1 = line->entryAt(1).cx();
+    EXPECT_EQ(colourNear(x1 + 2, y.valueCoord(5.5), 0x000000, 1, 0x60), c.capAtZero);
+    EXPECT_EQ(colourNear(x0, (y.valueCoord(5.5) + y.valueCoord(3.5)) / 2, 0x000000, 1, 0x60), c.below);
+  }
 }
 
 // Error bars take the line their chart part gives them, on both roads of
@@ -1965,6 +2053,29 @@ TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
   const int32_t* b = pie->slices()[0].box;
   const xlsRect& plot = *frame_->drawable()->getPlot();
   EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
+}
+
+// A 3-D pie is as thick as a quarter of its radius at the view's height
+// of 100 % (less the elevation's cosine): the height scales it.
+TEST_F(ChartTypesPaintTest, ThreeDPiesAreAsThickAsTheirHeightSays) {
+  int32_t full = 0;
+  for (const int32_t height : {100, 50, 200}) {
+    SCOPED_TRACE(height);
+    std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}), "", false)));
+    xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"30\"/><c:hPercent val=\"" +
+                                             std::to_string(height) + "\"/><c:rAngAx val=\"0\"/></c:view3D>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* pie = renderer<ChartPieSeries>(0);
+    ASSERT_NE(pie, nullptr);
+    ASSERT_FALSE(pie->slices().empty());
+    const PieSlice& s = pie->slices()[0];
+    const int32_t thick = s.baseBox[1] - s.box[1];
+    // The scaled radius: half the box's width.
+    const double radius = (s.box[2] - s.box[0]) / 2.0;
+    if (height == 100) full = thick;
+    EXPECT_NEAR(thick / radius, height * 0.01 * 0.25 * std::cos(30 * 3.141592 / 180), 0.03);
+  }
+  EXPECT_GT(full, 0);
 }
 
 // A 3-D pie whose chart part gives a rotation turns its first slice by it
