@@ -553,6 +553,28 @@ TEST_F(KwpTableTest, ResolveBorderNeedsACellAndAZoom) {
   delete f;
 }
 
+TEST_F(KwpTableTest, TwoPixelsAreRoundedAtAnUnevenZoom) {
+  // 96 dpi at 70 %: two pixels are 42.86 units, taken as 43. A double line
+  // 43 wide is then no thicker than two pixels: its end is trimmed like a
+  // thin line's (down by half a pixel of the 60-wide top, 21 units) instead
+  // of keeping the rectangle and setting stroke extensions.
+  constexpr int32_t kUneven = 96 * 7000;
+  KwpFrame* f = makeTable({0, 0, 300, 300}, {{{100, 100, 200, 200}}});
+  KwpCell* cell = f->table()->firstCell();
+  cell->m_borders.left() = B(43, 0x0201);
+  cell->m_borders.top() = B(60);
+  KwpBorderStroke stroke = {{7, 7, 7}, {7, 7, 7}};
+  KrRect r = KwpTable::resolveBorder(cell, 1, kUneven, &stroke);
+  EXPECT_EQ(r.top, 121);
+  EXPECT_EQ(stroke.start[0], 7);
+  // 44 units is thicker than two pixels: the thick end keeps the rectangle.
+  cell->m_borders.left() = B(44, 0x0201);
+  r = KwpTable::resolveBorder(cell, 1, kUneven, &stroke);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_NE(stroke.start[0], 7);
+  delete f;
+}
+
 TEST_F(KwpTableTest, SharedEdgesPickOneBorder) {
   KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}},
                                              {{0, 100, 100, 200}, {100, 100, 200, 200}}});
