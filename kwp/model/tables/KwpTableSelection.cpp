@@ -713,7 +713,11 @@ void KwpTableSelection::restoreCaret() {
     caret.mode = kKwpCaretNone;
     return;
   }
-  if (caret.caretLine != nullptr) caret.updatePosition();
+  if (caret.caretLine == nullptr) return;
+  // The caret is placed, shown and scrolled to where it now stands.
+  caret.updatePosition();
+  caret.syncToView();
+  if (m_pView != nullptr) m_pView->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
 }
 
 bool KwpTableSelection::allowsCommand(int32_t command) const {

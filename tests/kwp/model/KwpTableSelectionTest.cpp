@@ -238,6 +238,53 @@ TEST_F(KwpTableSelectionTest, GridLinesRunOverTheParts) {
   p2->m_pPrevPart = nullptr;
 }
 
+TEST_F(KwpTableSelectionTest, MovingUpKeepsTheColumnFromTheCellsLeftAndShowsTheCaret) {
+  // Row 0 is one cell across the table, row 1 two cells. The caret stands
+  // 30 into the right cell of row 1; up, it lands nearest 30 into the wide
+  // cell (offset 1 at 40), not at the same place on the page (130: offset
+  // 3), and the view remembers the column.
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 200, 200);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 200, 100}}, {{0, 100, 100, 200}, {100, 100, 200, 200}}});
+  m_frames.push_back(f);
+  auto placedLine = [](const char* text, std::vector<int32_t> xs) {
+    KwpLine* l = makeLine(text);
+    l->m_nTop = 50;
+    l->m_nExtentA = 40;
+    l->m_cellX.assign(xs.data(), static_cast<uint32_t>(xs.size()));
+    l->setFlag(kKwpLinePositionsValid, 1);
+    return l;
+  };
+  KwpCell* wide = at(f, 0, 0);
+  KwpCell* right = at(f, 1, 1);
+  KwpLine* upper = placedLine("abcd", {0, 40, 80, 120, 160});
+  wide->m_pFrame->linkedText()->append(upper);
+  right->m_pFrame->linkedText()->append(placedLine("ab", {0, 30, 60}));
+  at(f, 1, 0)->m_pFrame->linkedText()->append(placedLine("ab", {0, 30, 60}));
+  for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+      KwpFrame::firstLine(c->m_pFrame)->setFlag(kKwpLineNeedsLayout, 0);  // laid out as given
+  }
+  sel().selectTable(f->table());
+  KwpCaret& caret = doc()->m_caret;
+  KwpView& view = doc()->m_view;
+  sel().setView(&view);
+  caret.view = &view;
+  view.caretGoalX = -1;
+  const int32_t kind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  caret.setLine(KwpFrame::firstLine(right->m_pFrame), 1, kKwpCaretInsert, false, false);
+  caret.clearMark();
+  EXPECT_EQ(sel().moveUp(right), wide);
+  EXPECT_EQ(caret.caretLine, upper);
+  EXPECT_EQ(caret.caretOffset, 1);
+  EXPECT_EQ(view.caretGoalX, 30);
+  // The move shows the caret where it went.
+  EXPECT_EQ(caret.caretShown, 1);
+  doc()->m_nViewKind = kind;
+}
+
 TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   KwpFrame* f1 = grid(2, 3, 0);
   KwpFrame* f2 = grid(1, 3, 5000);
