@@ -285,6 +285,25 @@ TEST_F(KwpTableSelectionTest, MovingUpKeepsTheColumnFromTheCellsLeftAndShowsTheC
   doc()->m_nViewKind = kind;
 }
 
+TEST_F(KwpTableSelectionTest, ASelectedCellIsWhereShiftArrowsGoOnFrom) {
+  // A block extended by keys from (0, 0) to (0, 1); then one cell, (1, 0),
+  // is selected. Shift-right goes on from that cell, and the gesture of
+  // the earlier block is over.
+  KwpFrame* f = grid(2, 3);
+  sel().selectCell(at(f, 0, 0));
+  EXPECT_EQ(sel().extendByKey(39), 1);
+  ASSERT_EQ(sel().savedFocus(), at(f, 0, 1));
+  sel().pointerDown(at(f, 0, 1));  // a press arms a gesture (state 2)
+  ASSERT_NE(sel().dragState(), 0);
+  sel().selectCell(at(f, 1, 0));
+  EXPECT_EQ(sel().dragState(), 0);
+  EXPECT_EQ(sel().savedAnchor(), at(f, 1, 0));
+  EXPECT_EQ(sel().savedFocus(), at(f, 1, 0));
+  EXPECT_EQ(sel().extendByKey(39), 1);
+  EXPECT_EQ(sel().anchorCell(), at(f, 1, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 1, 1));
+}
+
 TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   KwpFrame* f1 = grid(2, 3, 0);
   KwpFrame* f2 = grid(1, 3, 5000);
