@@ -480,8 +480,23 @@ TEST_F(KwpTableSelectionTest, TheCaretInACell) {
   EXPECT_TRUE(sel().allowsCommand(9));
   EXPECT_FALSE(sel().allowsCommand(8));  // only with a block
   EXPECT_FALSE(sel().allowsCommand(3));
-  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  // A block the pointer draws leaves the caret editing its cell: command 8
+  // is allowed with it.
+  ASSERT_EQ(sel().pointerDown(at(f, 0, 0)), 1);
+  ASSERT_EQ(sel().pointerMove(at(f, 0, 1), false), 1);
+  ASSERT_TRUE(sel().hasBlock());
   EXPECT_TRUE(sel().allowsCommand(8));
+  // Without a block, rows selected as such take the caret out of its cell
+  // (and the commands of an edited cell with it).
+  sel().endBlock(true);
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
+  EXPECT_FALSE(sel().allowsCommand(8));
+  // So does the whole table.
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  sel().endBlock(true);
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
   // Ending the block puts the caret at the end of the anchor's text.
   ASSERT_TRUE(sel().endBlockToCaret());
   EXPECT_FALSE(sel().hasBlock());
