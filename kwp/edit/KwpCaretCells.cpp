@@ -30,10 +30,13 @@ int32_t KwpTableSelection::selectCell(KwpCell* cell) {
     m_nCurrentTableId = table->m_nTableId;
     buildGridLines(true);
   }
-  m_pAnchorCell = m_pFocusCell = cell;
+  // The saved ends too: a shift-arrow goes on from this cell, not from the
+  // end of an earlier block.
+  m_pAnchorCell = m_pFocusCell = m_pSavedAnchor = m_pSavedFocus = cell;
   m_pFirstPart = m_pLastPart = table;
   buildRings(0);
   setBlockFlag(m_rings.empty() ? 0 : 1);
+  m_nDragState = 0;
   normalize();
   if (doc != nullptr) doc->m_caret.setMode(kKwpCaretNone);
   return m_nBlock != 0 ? 1 : 0;

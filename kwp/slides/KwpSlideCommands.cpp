@@ -3,6 +3,8 @@
 // a text box for the current slide and the vertical centring of the
 // caret's frame.
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/undo/KwpTableUndo.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/document/KwpPage.h"
@@ -98,6 +100,12 @@ bool KwpDoc::insertPageTextBox() {
   frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x10);
   m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
   m_caret.setFrameStart(frame, false);
+  // One undo step takes the new box out again; without it an undo would
+  // take back the step before.
+  if (KwpTableUndo::enabled()) {
+    KwpUndoTableAdded* r = KwpUndoTableAdded::capture(this, frame);
+    if (r == nullptr || !m_undo.record(kKwpUndoTableAdded, r)) m_undo.resetUndoData();
+  }
   return true;
 }
 

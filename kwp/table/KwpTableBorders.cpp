@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "common/geometry/KrMath.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/tables/KwpTable.h"
 
@@ -414,8 +415,10 @@ KrRect KwpTable::resolveBorder(const KwpCell* cell, int32_t side, int32_t scale,
   }
   KwpFrame* tf = cell->getTableFrame();
   Edges e{cell, out, tf != nullptr ? tf->m_rect : out};
-  // Two device pixels in document units.
-  const int32_t t = static_cast<int32_t>(2 * kPixelUnits / scale);
+  // Two device pixels in document units, rounded as every length the
+  // engine converts (a zoom that does not divide evenly would otherwise
+  // judge a line one unit too thick).
+  const int32_t t = KrMulDiv(2, static_cast<int32_t>(kPixelUnits), scale);
   switch (side) {
     case kKwpSideLeft:
       leftSide(e, t, scale, out, stroke);

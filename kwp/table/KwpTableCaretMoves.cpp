@@ -4,6 +4,7 @@
 // neighbours are searched over the whole chain of parts.
 #include <algorithm>
 
+#include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -66,6 +67,12 @@ bool placeCaret(KwpDoc* doc, KwpCell* target, bool atEnd) {
   return true;
 }
 
+// Every move that reached its cell shows the caret there.
+KwpCell* restoredBy(KwpTableSelection& sel, KwpCell* target) {
+  if (target != nullptr) sel.restoreCaret();
+  return target;
+}
+
 }  // namespace
 
 bool KwpTableSelection::canMove(const KwpCell* cell, int32_t direction) {
@@ -111,7 +118,7 @@ KwpCell* KwpTableSelection::moveToPrevCell(KwpCell* cell, bool allowLeave) {
   if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
   KwpCell* target = cell->m_pPrev != nullptr ? cell->m_pPrev : lastFramed(rowBefore(cell->m_pRow));
   KwpDoc* doc = docOf(*this, cell);
-  if (target != nullptr || !allowLeave) return placeCaret(doc, target, true) ? target : nullptr;
+  if (target != nullptr || !allowLeave) return placeCaret(doc, target, true) ? restoredBy(*this, target) : nullptr;
   KwpTable* t = cell->getTable();
   if (doc == nullptr || t == nullptr || !t->flowsWithText()) return nullptr;
   KwpCaret& caret = doc->m_caret;
@@ -136,7 +143,7 @@ KwpCell* KwpTableSelection::moveToNextCell(KwpCell* cell, bool allowLeave) {
   if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
   KwpCell* target = cell->m_pNext != nullptr ? cell->m_pNext : firstFramed(rowAfter(cell->m_pRow));
   KwpDoc* doc = docOf(*this, cell);
-  if (target != nullptr || !allowLeave) return placeCaret(doc, target, false) ? target : nullptr;
+  if (target != nullptr || !allowLeave) return placeCaret(doc, target, false) ? restoredBy(*this, target) : nullptr;
   KwpTable* t = cell->getTable();
   if (m_pView == nullptr || t == nullptr || !t->flowsWithText()) return nullptr;
   KwpLine* last = KwpFrame::lastLine(cell->m_pFrame);
@@ -147,14 +154,14 @@ KwpCell* KwpTableSelection::moveToNextCell(KwpCell* cell, bool allowLeave) {
 KwpCell* KwpTableSelection::moveToRowStart(KwpCell* cell) {
   if (cell == nullptr || cell->m_pPrev == nullptr) return nullptr;
   KwpCell* target = firstFramed(cell->m_pRow);
-  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+  return placeCaret(docOf(*this, cell), target, false) ? restoredBy(*this, target) : nullptr;
 }
 
 KwpCell* KwpTableSelection::moveToRowEnd(KwpCell* cell) {
   if (cell == nullptr || cell->m_pNext == nullptr) return nullptr;
   // The start of the last cell's text, not its end.
   KwpCell* target = lastFramed(cell->m_pRow);
-  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+  return placeCaret(docOf(*this, cell), target, false) ? restoredBy(*this, target) : nullptr;
 }
 
 KwpCell* KwpTableSelection::moveToColumnTop(KwpCell* cell) {
@@ -164,7 +171,7 @@ KwpCell* KwpTableSelection::moveToColumnTop(KwpCell* cell) {
   KwpDoc* doc = docOf(*this, cell);
   if (target == nullptr || doc == nullptr) return nullptr;
   if (doc->m_caret.caretLine == KwpFrame::firstLine(target->m_pFrame)) return nullptr;
-  return placeCaret(doc, target, false) ? target : nullptr;
+  return placeCaret(doc, target, false) ? restoredBy(*this, target) : nullptr;
 }
 
 KwpCell* KwpTableSelection::moveToColumnBottom(KwpCell* cell) {
@@ -174,61 +181,50 @@ KwpCell* KwpTableSelection::moveToColumnBottom(KwpCell* cell) {
   KwpDoc* doc = docOf(*this, cell);
   if (target == nullptr || doc == nullptr) return nullptr;
   if (doc->m_caret.caretLine == KwpFrame::firstLine(target->m_pFrame)) return nullptr;
-  return placeCaret(doc, target, false) ? target : nullptr;
+  return placeCaret(doc, target, false) ? restoredBy(*this, target) : nullptr;
 }
 
 namespace {
 
-// The offset in `line` (a line of frame `into`) nearest to the caret's x in
-// `cell`, the caret's own line standing in that cell (else the cell's left).
-int32_t nearestOffset(KwpDoc* doc, KwpCell* cell, KwpLine* line, const KwpFrame* into) {
-  const KwpCaret& caret = doc->m_caret;
-  int32_t x = 0;
-  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
-    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
-  x += cell->getLeft() - into->m_rect.left;
-  int32_t best = 0;
-  int32_t bestDistance = INT32_MAX;
-  for (int32_t i = 0; i <= line->getCount(); ++i) {
-    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
-    const int32_t distance = d < 0 ? -d : d;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
+// The view's remembered caret column: x from the left of the caret's frame.
+// Without a view there is nothing to remember and the caret's own x serves.
+int32_t caretColumn(KwpDoc* doc, bool fromCaret) {
+  KwpCaret& caret = doc->m_caret;
+  int32_t goal = caret.view != nullptr ? caret.view->caretGoalX : -1;
+  if (fromCaret || goal == -1) {
+    goal = KwpLayoutCalls::offsetX(doc, caret.caretLine, caret.caretOffset);
+    if (caret.view != nullptr) caret.view->caretGoalX = goal;
   }
-  return best;
+  return goal;
 }
 
-}  // namespace
-
-namespace {
-
-// The caret's x from its cell frame's left, carried into the target line:
-// the offset whose position lies nearest.
-KwpCell* moveVertically(KwpDoc* doc, KwpCell* cell, KwpCell* target, bool up) {
+// Up or down into the target cell: vertical text at the end of its last
+// line; other text at the offset nearest the remembered column, which a
+// caret standing in a cell sets first. The column is kept from the left of
+// the frame, so it carries over into a cell of another width unchanged.
+KwpCell* moveVertically(KwpDoc* doc, KwpCell* target, bool up) {
   if (doc == nullptr || target == nullptr || target->m_pFrame == nullptr) return nullptr;
   KwpFrame* tf = target->m_pFrame;
   KwpLine* line = up ? KwpFrame::lastLine(tf) : KwpFrame::firstLine(tf);
   if (line == nullptr) return nullptr;
+  KwpCaret& caret = doc->m_caret;
   if (tf->m_nVertical != 0) {
-    doc->m_caret.setLine(KwpFrame::lastLine(tf), KwpFrame::lastLine(tf)->getCount(),
-                         kKwpCaretInsert, false, false);
+    caret.setLine(KwpFrame::lastLine(tf), KwpFrame::lastLine(tf)->getCount(), kKwpCaretInsert,
+                  false, false);
     return target;
   }
-  doc->m_caret.setLine(line, nearestOffset(doc, cell, line, tf), kKwpCaretInsert, false, false);
+  const int32_t column = caretColumn(doc, caret.mode != kKwpCaretNone);
+  caret.setLine(line, caret.hitTestOffset(line, column), kKwpCaretInsert, false, false);
   return target;
 }
 
-}  // namespace
-
-namespace {
-
 // Out of a flowing table: the caret goes to the line before (after) the
-// table's anchor line, at the offset nearest to its x in the cell.
+// table's anchor line, nearest the remembered column carried from the cell
+// frame's left to that line's frame, and the view follows it as it follows
+// an up (down) key.
 void leaveTableVertically(KwpDoc* doc, KwpCell* cell, bool up) {
   KwpTable* t = cell->getTable();
-  if (doc == nullptr || t == nullptr || !t->flowsWithText()) return;
+  if (doc == nullptr || t == nullptr || !t->flowsWithText() || cell->m_pFrame == nullptr) return;
   KwpTable* part = up ? t->firstPart() : t->lastPart();
   KwpLine* anchor = part != nullptr && part->m_pFrame != nullptr ? part->m_pFrame->m_pAnchorLine
                                                                 : nullptr;
@@ -237,9 +233,17 @@ void leaveTableVertically(KwpDoc* doc, KwpCell* cell, bool up) {
   KwpFrame* lf = line != nullptr ? line->ownerFrame() : nullptr;
   if (lf == nullptr) return;
   KwpCaret& caret = doc->m_caret;
-  const int32_t best = nearestOffset(doc, cell, line, lf);
+  int32_t column = caretColumn(doc, false) + cell->m_pFrame->m_rect.left - lf->m_rect.left;
+  if (caret.view != nullptr) caret.view->caretGoalX = column;
   caret.clearMark();
-  caret.setLine(line, best, kKwpCaretInsert, false, false);
+  KwpTextPos pos;
+  if (caret.hitTestLine(line, column, &pos, !up)) {
+    caret.setLine(pos.line, pos.offset, kKwpCaretInsert, false, false);
+  } else {
+    caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  }
+  if (caret.view != nullptr) caret.view->scrollToCaret(caret.caretLine, caret.caretOffset, up ? 38 : 40, false);
+  caret.syncToView();
 }
 
 }  // namespace
@@ -251,7 +255,7 @@ KwpCell* KwpTableSelection::moveUp(KwpCell* cell, bool allowLeave) {
     return nullptr;
   }
   KwpRow* from = rowBefore(cell->m_pRow);
-  return moveVertically(docOf(*this, cell), cell, cellAbove(from, cell), true);
+  return restoredBy(*this, moveVertically(docOf(*this, cell), cellAbove(from, cell), true));
 }
 
 KwpCell* KwpTableSelection::moveDown(KwpCell* cell, bool allowLeave) {
@@ -261,5 +265,5 @@ KwpCell* KwpTableSelection::moveDown(KwpCell* cell, bool allowLeave) {
     return nullptr;
   }
   KwpRow* from = rowAfter(cell->m_pRow);
-  return moveVertically(docOf(*this, cell), cell, cellBelow(from, cell), false);
+  return restoredBy(*this, moveVertically(docOf(*this, cell), cellBelow(from, cell), false));
 }

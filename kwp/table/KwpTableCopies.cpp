@@ -210,8 +210,10 @@ int32_t KwpTable::eraseInvisibleTable(KwpDoc* doc, KwpTable* table) {
   table = table->firstPart();
   KwpCell* cell = table->firstCell();
   if (cell == nullptr) return 0;
+  // Any line type shows a line (a dash kind of 0 is drawn solid): only a
+  // border without one is invisible.
   for (const KwpBorder& b : cell->m_borders.m_sides) {
-    if ((b.lineType & 0xFF) != 0) return 0;
+    if (b.lineType != 0) return 0;
   }
   if (cell->m_pDiagonals != nullptr && cell->m_pDiagonals->mask != 0) return 0;
   KwpFrame* f = table->m_pFrame;

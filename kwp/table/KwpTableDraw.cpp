@@ -380,10 +380,12 @@ void KwpTable::drawRepeatedHeader(KrPainter* painter, KwpView* view, const KrRec
     KwpPage* savedPage;
     KrRect savedRect;
     int32_t rows, dx, dy;
+    KwpRow* edgeRow;  // starts right at the header's end: moved without its objects
     void move(KwpPage* to, int32_t mx, int32_t my) const {
       int32_t n = 0;
       for (KwpRow* row = part->m_pFirstRow; row != nullptr && n < rows; row = row->m_pNext, ++n)
         moveRowCells(to, row, mx, my);
+      if (edgeRow != nullptr) moveRowCells(to, edgeRow, mx, my, false);
     }
     ~Loan() {
       move(savedPage, -dx, -dy);
@@ -392,14 +394,21 @@ void KwpTable::drawRepeatedHeader(KrPainter* painter, KwpView* view, const KrRec
     }
   };
   // The rows whose first cell starts above the first part's top plus the
-  // header height.
+  // header height. The row starting right there comes along (without the
+  // objects anchored in it), so that the header's lower corners meet it as
+  // they do in the first part.
   int32_t rows = 0;
+  KwpRow* edgeRow = nullptr;
   for (KwpRow* row = f->m_pFirstRow; row != nullptr; row = row->m_pNext, ++rows) {
     KwpCell* c = row->m_pFirstCell;
-    if (c == nullptr || c->m_pFrame == nullptr || c->getTop() >= savedRect.top + height) break;
+    if (c == nullptr || c->m_pFrame == nullptr) break;
+    if (c->getTop() >= savedRect.top + height) {
+      if (c->getTop() == savedRect.top + height) edgeRow = row;
+      break;
+    }
   }
   if (rows == 0) return;
-  Loan loan{f, frame->storedPage(), savedPage, savedRect, rows, dx, dy};
+  Loan loan{f, frame->storedPage(), savedPage, savedRect, rows, dx, dy, edgeRow};
   loan.move(loan.page, dx, dy);
   ff->m_pPage = loan.page;
   ff->m_rect.offset(dx, dy);

@@ -305,8 +305,15 @@ int32_t KwpTable::firstRowHeightLimit(KwpDoc* doc) {
   int32_t sum = 0;
   KwpFrame* a = anchorTextFrame(this, doc, &sum);
   if (a == nullptr) return m;
-  int32_t available = a->m_rect.bottom - a->m_rect.top - sum - m_pFrame->m_outerMargins[1] -
-                      m_pFrame->m_outerMargins[3];
+  // A body column gives the height of its text area on the page: a header
+  // or footer reaching into the column takes its room.
+  int32_t height = a->m_rect.bottom - a->m_rect.top;
+  if (a->m_nType == kKwpFrameBody && a->storedPage() != nullptr) {
+    KrRect area;
+    a->storedPage()->getBodyArea(a, false, &area);
+    height = area.bottom - area.top;
+  }
+  int32_t available = height - sum - m_pFrame->m_outerMargins[1] - m_pFrame->m_outerMargins[3];
   return m < available ? m : available - 1;
 }
 

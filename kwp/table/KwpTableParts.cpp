@@ -88,7 +88,8 @@ namespace {
 
 constexpr int32_t kMaxNesting = 64;
 
-void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth);
+void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth,
+                    bool moveAnchored = true);
 
 // A nested table follows its cell: its frame and all its cells.
 void moveNestedTable(KwpFrame* tf, KwpPage* page, int32_t dx, int32_t dy, int32_t depth) {
@@ -130,9 +131,11 @@ void KwpTable::moveAnchoredObjects(KwpFrame* frame, KwpPage* page, int32_t dx, i
 
 namespace {
 
-void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth) {
+void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth,
+                    bool moveAnchored) {
   if (row == nullptr) return;
-  const bool anchors = row->m_pTable == nullptr || row->m_pTable->cellsAnchorObjects();
+  const bool anchors =
+      moveAnchored && (row->m_pTable == nullptr || row->m_pTable->cellsAnchorObjects());
   for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     KwpFrame* f = c->m_pFrame;
     if (f == nullptr) continue;
@@ -184,8 +187,9 @@ void KwpTable::takeAnchorHint(const KwpTable* from) {
   }
 }
 
-void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) {
-  moveRowCellsAt(page, row, dx, dy, 0);
+void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy,
+                            bool moveAnchored) {
+  moveRowCellsAt(page, row, dx, dy, 0, moveAnchored);
 }
 
 void KwpTable::moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy) {

@@ -745,5 +745,16 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
       }
     }
   }
+  // After the whole table was joined, a first-row cell whose text was never
+  // placed (a part just made by a split) is refitted with its pieces: its
+  // row would otherwise keep a height that no layout measured.
+  if (doc != nullptr && from == nullptr && through == nullptr && m_pFirstRow != nullptr) {
+    for (KwpCell* c = m_pFirstRow->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr || (c->m_nPieceState != 0 && c->m_nPieceState != 3)) continue;
+      KwpLinkedText* text = c->m_pFrame->linkedText();
+      KwpLine* last = text != nullptr ? text->last() : nullptr;
+      if (last != nullptr && last->m_nTop == kLineNotLaidOut) refitPieceChain(doc, c);
+    }
+  }
   return joined;
 }

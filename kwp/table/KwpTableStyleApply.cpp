@@ -3,6 +3,7 @@
 // then odd and even bands, first column, header row and last row, later
 // ones overwriting earlier ones), over the whole chain of parts of a table
 // split over pages.
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -49,19 +50,83 @@ void forEachRow(KwpTable* first, Visit visit) {
   }
 }
 
+// Edges of styled cells merged into runs: on one line of one part, each
+// run from `from` to `to` along the line.
+struct EdgeRun {
+  const KwpTable* part;
+  int32_t at, from, to;
+};
+
+std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) {
+  std::sort(edges.begin(), edges.end(), [](const EdgeRun& a, const EdgeRun& b) {
+    if (a.part != b.part) return a.part < b.part;
+    if (a.at != b.at) return a.at < b.at;
+    return a.from < b.from;
+  });
+  std::vector<EdgeRun> runs;
+  for (const EdgeRun& e : edges) {
+    if (!runs.empty() && runs.back().part == e.part && runs.back().at == e.at &&
+        e.from <= runs.back().to) {
+      runs.back().to = std::max(runs.back().to, e.to);
+    } else {
+      runs.push_back(e);
+    }
+  }
+  return runs;
+}
+
+bool isStyled(const std::vector<KwpCell*>& styled, const KwpCell* c) {
+  return std::find(styled.begin(), styled.end(), c) != styled.end();
+}
+
 // The cells just below the styled cells take the part's bottom border as
-// their top: in the next row of the same part by edge equality, at the
-// start of the next part by horizontal overlap.
+// their top: the bottoms merged into runs, every cell of the part whose top
+// lies on a run and which lies across within it; at the part frame's bottom
+// the cells at the top of the next part (by their offset from its left).
 void borderCellsBelow(const std::vector<KwpCell*>& styled, const KwpBorder& b) {
+  std::vector<EdgeRun> edges;
   for (KwpCell* s : styled) {
-    KwpRow* below = nextRow(s->m_pRow);
-    if (below == nullptr) continue;
-    bool samePart = below->m_pTable == s->m_pRow->m_pTable;
-    for (KwpCell* c = below->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame == nullptr) continue;
-      if (samePart && c->getTop() != s->getBottom()) continue;
-      if (c->getRight() <= s->getLeft() || c->getLeft() >= s->getRight()) continue;
-      c->m_borders.top() = b;
+    if (s->m_pRow == nullptr || s->m_pRow->m_pTable == nullptr) continue;
+    edges.push_back({s->m_pRow->m_pTable, s->getBottom(), s->getLeft(), s->getRight()});
+  }
+  for (const EdgeRun& run : mergeRuns(edges)) {
+    const KwpTable* part = run.part;
+    const KwpFrame* pf = part->m_pFrame;
+    const KwpTable* into = part;
+    int32_t y = run.at, dx = 0;
+    if (pf != nullptr && run.at >= pf->m_rect.bottom && part->m_pNextPart != nullptr &&
+        part->m_pNextPart->m_pFrame != nullptr) {
+      // The run closes the part: it goes on at the top of the next one.
+      into = part->m_pNextPart;
+      const KwpCell* head = into->firstCell();
+      y = head != nullptr && head->m_pFrame != nullptr ? head->getTop() : into->m_pFrame->m_rect.top;
+      dx = into->m_pFrame->m_rect.left - pf->m_rect.left;
+    }
+    for (KwpRow* r = into->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr || isStyled(styled, c) || c->getTop() != y) continue;
+        if (c->getLeft() >= run.from + dx && c->getRight() <= run.to + dx) c->m_borders.top() = b;
+      }
+    }
+  }
+}
+
+// The cells just right of the styled cells take the part's right border as
+// their left: the right edges merged into runs, every cell of the part whose
+// left lies on a run and which lies within it.
+void borderCellsRightOf(const std::vector<KwpCell*>& styled, const KwpBorder& b) {
+  std::vector<EdgeRun> edges;
+  for (KwpCell* s : styled) {
+    if (s->m_pRow == nullptr || s->m_pRow->m_pTable == nullptr) continue;
+    edges.push_back({s->m_pRow->m_pTable, s->getRight(), s->getTop(), s->getBottom()});
+  }
+  for (const EdgeRun& run : mergeRuns(edges)) {
+    for (KwpRow* r = run.part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr || isStyled(styled, c)) continue;
+        if (c->getLeft() != run.at || c->getTop() < run.from || c->getBottom() > run.to) continue;
+        c->m_borders.left() = b;
+      }
     }
   }
 }
@@ -239,6 +304,7 @@ void KwpTableSelection::applyFirstColumnPart(KwpDoc* doc, const KwpTableStylePar
   KwpRow* firstRow = first->m_pFirstRow;
   KwpRow* lastRow = lastPartOf(first)->lastRow();
   const bool mirrored = (first->m_nFlags & 0x10) != 0;
+  std::vector<KwpCell*> styled;
   forEachRow(first, [&](KwpRow* row) {
     KwpCell* c = row->m_pFirstCell;
     if (c == nullptr || c->m_pFrame == nullptr) return;
@@ -250,10 +316,10 @@ void KwpTableSelection::applyFirstColumnPart(KwpDoc* doc, const KwpTableStylePar
     c->m_borders.top() = row == firstRow ? p->top : p->insideHorizontal;
     c->m_borders.bottom() = row == lastRow ? p->bottom : p->insideHorizontal;
     c->m_borders.right() = p->right;
-    KwpCell* n = c->m_pNext;
-    if (n != nullptr && n->m_pFrame != nullptr && n->getLeft() == c->getRight())
-      n->m_borders.left() = p->right;
+    styled.push_back(c);
   });
+  // The cells right of the column, also those beside a cell spanning rows.
+  borderCellsRightOf(styled, p->right);
 }
 
 int32_t KwpTableSelection::applyTableStyle(KwpTable* table, int32_t id, int32_t options) {

@@ -30,6 +30,13 @@ bool restyle(KwpTableSelection* sel, KwpTable* table, int32_t id, int32_t option
     if (t->m_pFrame != nullptr) t->m_pFrame->setViewBit5(true);
   }
   sel->refitCells(false);
+  // A table nested in a cell and standing in one piece: the cells holding
+  // it follow its new height (else it would reach out of them). The walk
+  // finds the anchor and stops at once for a table in the body text.
+  KwpFrame* tf = table->m_pFrame;
+  if (tf != nullptr && tf->isInline() && table->m_pNextPart == nullptr) {
+    sel->refitEnclosingCells(doc, tf);
+  }
   KwpTable::redrawOrRepaginate(doc, table);
   doc->setModified(true);
   return true;

@@ -347,8 +347,10 @@ class KwpTable : public KwpObject {
   // the first cell; 0 without header rows.
   int32_t getHeaderHeight();
   // Moves every cell frame of the row (of the rows from `row` on) by
-  // (dx, dy) and puts it on `page` when given.
-  static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy);
+  // (dx, dy) and puts it on `page` when given; with moveAnchored the
+  // objects anchored in the cells' text follow (moveCells always).
+  static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy,
+                           bool moveAnchored = true);
   static void moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy);
   // Moves the objects anchored in a text frame's lines by (dx, dy) and puts
   // them on `page` when given: a nested table with all its cells (and what

@@ -313,7 +313,13 @@ void KwpTableSelection::computeColumnArea() {
 
 bool KwpTableSelection::selectWholeTable() {
   if (m_pCurrentTable == nullptr) return false;
-  if (m_nBlock != 0) endBlock(true);
+  // The block replaces the caret: it leaves its cell and stops showing.
+  if (m_nBlock != 0) {
+    endBlock(true);
+  } else {
+    endCaretCellMode();
+  }
+  if (KwpDoc* doc = document()) doc->m_caret.setMode(kKwpCaretNone);
   m_pFirstPart = m_pCurrentTable->firstPart();
   m_pLastPart = m_pCurrentTable->lastPart();
   m_rect =
@@ -343,7 +349,12 @@ bool KwpTableSelection::selectWholeTable() {
 
 bool KwpTableSelection::selectRowsOrColumns(KwpCell* cell, KwpCell* other, bool rows) {
   if (cell == nullptr || cell->m_pFrame == nullptr || cell->getTable() == nullptr) return false;
-  if (m_nBlock != 0) endBlock(true);
+  KwpDoc* doc = document();
+  if (m_nBlock != 0) {
+    endBlock(true);
+  } else if (doc != nullptr && doc->m_caret.mode != kKwpCaretNone) {
+    endCaretCellMode();
+  }
   selectTable(cell->getTable());
   if (rows) {
     m_pFirstPart = cell->getTable();
@@ -713,7 +724,11 @@ void KwpTableSelection::restoreCaret() {
     caret.mode = kKwpCaretNone;
     return;
   }
-  if (caret.caretLine != nullptr) caret.updatePosition();
+  if (caret.caretLine == nullptr) return;
+  // The caret is placed, shown and scrolled to where it now stands.
+  caret.updatePosition();
+  caret.syncToView();
+  if (m_pView != nullptr) m_pView->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
 }
 
 bool KwpTableSelection::allowsCommand(int32_t command) const {

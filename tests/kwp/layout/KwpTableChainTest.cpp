@@ -655,6 +655,28 @@ TEST_F(KwpTableNestingTest, NestedTablesLayOutAndRefitOutwards) {
     EXPECT_GE(holders[i]->getHeight(), holders[i + 1]->getHeight()) << i;
 }
 
+TEST_F(KwpTableNestingTest, ARestyledNestedTableIsFollowedByItsCell) {
+  // The inner table's cell gets more text than it shows; applying a style
+  // to the inner table refits its cells, and the outer cell holding it
+  // grows with it.
+  KwpFrame* outer = nested(2);
+  layoutAll(body());
+  KwpCell* holder = outer->table()->firstCell();
+  KwpLine* l = KwpFrame::firstLine(holder->m_pFrame);
+  ASSERT_TRUE(l != nullptr && l->getCount() > 0);
+  KwpFrame* inner = doc()->findFrameById(l->getAt(0)->code);
+  ASSERT_TRUE(inner != nullptr && inner->m_nType == kKwpFrameTable);
+  KwpCell* innermost = inner->table()->firstCell();
+  paragraph(innermost->m_pFrame, u"more text, enough to wrap over several lines in the cell");
+  layoutAll(innermost->m_pFrame);
+  const int32_t before = holder->getHeight();
+  KwpTableSelection& sel = doc()->m_tableSel;
+  ASSERT_TRUE(sel.applyTableStyleWithUndo(inner->table(), 2, false));
+  EXPECT_GT(innermost->getHeight(), 600);
+  EXPECT_GT(holder->getHeight(), before);
+  EXPECT_GE(holder->getBottom(), inner->m_rect.bottom);
+}
+
 TEST_F(KwpTableNestingTest, SixtyFourLevelsEndWithBoundedWork) {
   KwpFrame* outer = nested(64);
   layoutAll(body());  // must end

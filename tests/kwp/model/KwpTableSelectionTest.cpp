@@ -238,6 +238,72 @@ TEST_F(KwpTableSelectionTest, GridLinesRunOverTheParts) {
   p2->m_pPrevPart = nullptr;
 }
 
+TEST_F(KwpTableSelectionTest, MovingUpKeepsTheColumnFromTheCellsLeftAndShowsTheCaret) {
+  // Row 0 is one cell across the table, row 1 two cells. The caret stands
+  // 30 into the right cell of row 1; up, it lands nearest 30 into the wide
+  // cell (offset 1 at 40), not at the same place on the page (130: offset
+  // 3), and the view remembers the column.
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 200, 200);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 200, 100}}, {{0, 100, 100, 200}, {100, 100, 200, 200}}});
+  m_frames.push_back(f);
+  auto placedLine = [](const char* text, std::vector<int32_t> xs) {
+    KwpLine* l = makeLine(text);
+    l->m_nTop = 50;
+    l->m_nExtentA = 40;
+    l->m_cellX.assign(xs.data(), static_cast<uint32_t>(xs.size()));
+    l->setFlag(kKwpLinePositionsValid, 1);
+    return l;
+  };
+  KwpCell* wide = at(f, 0, 0);
+  KwpCell* right = at(f, 1, 1);
+  KwpLine* upper = placedLine("abcd", {0, 40, 80, 120, 160});
+  wide->m_pFrame->linkedText()->append(upper);
+  right->m_pFrame->linkedText()->append(placedLine("ab", {0, 30, 60}));
+  at(f, 1, 0)->m_pFrame->linkedText()->append(placedLine("ab", {0, 30, 60}));
+  for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+      KwpFrame::firstLine(c->m_pFrame)->setFlag(kKwpLineNeedsLayout, 0);  // laid out as given
+  }
+  sel().selectTable(f->table());
+  KwpCaret& caret = doc()->m_caret;
+  KwpView& view = doc()->m_view;
+  sel().setView(&view);
+  caret.view = &view;
+  view.caretGoalX = -1;
+  const int32_t kind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  caret.setLine(KwpFrame::firstLine(right->m_pFrame), 1, kKwpCaretInsert, false, false);
+  caret.clearMark();
+  EXPECT_EQ(sel().moveUp(right), wide);
+  EXPECT_EQ(caret.caretLine, upper);
+  EXPECT_EQ(caret.caretOffset, 1);
+  EXPECT_EQ(view.caretGoalX, 30);
+  // The move shows the caret where it went.
+  EXPECT_EQ(caret.caretShown, 1);
+  doc()->m_nViewKind = kind;
+}
+
+TEST_F(KwpTableSelectionTest, ASelectedCellIsWhereShiftArrowsGoOnFrom) {
+  // A block extended by keys from (0, 0) to (0, 1); then one cell, (1, 0),
+  // is selected. Shift-right goes on from that cell, and the gesture of
+  // the earlier block is over.
+  KwpFrame* f = grid(2, 3);
+  sel().selectCell(at(f, 0, 0));
+  EXPECT_EQ(sel().extendByKey(39), 1);
+  ASSERT_EQ(sel().savedFocus(), at(f, 0, 1));
+  sel().pointerDown(at(f, 0, 1));  // a press arms a gesture (state 2)
+  ASSERT_NE(sel().dragState(), 0);
+  sel().selectCell(at(f, 1, 0));
+  EXPECT_EQ(sel().dragState(), 0);
+  EXPECT_EQ(sel().savedAnchor(), at(f, 1, 0));
+  EXPECT_EQ(sel().savedFocus(), at(f, 1, 0));
+  EXPECT_EQ(sel().extendByKey(39), 1);
+  EXPECT_EQ(sel().anchorCell(), at(f, 1, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 1, 1));
+}
+
 TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   KwpFrame* f1 = grid(2, 3, 0);
   KwpFrame* f2 = grid(1, 3, 5000);
@@ -414,8 +480,23 @@ TEST_F(KwpTableSelectionTest, TheCaretInACell) {
   EXPECT_TRUE(sel().allowsCommand(9));
   EXPECT_FALSE(sel().allowsCommand(8));  // only with a block
   EXPECT_FALSE(sel().allowsCommand(3));
-  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  // A block the pointer draws leaves the caret editing its cell: command 8
+  // is allowed with it.
+  ASSERT_EQ(sel().pointerDown(at(f, 0, 0)), 1);
+  ASSERT_EQ(sel().pointerMove(at(f, 0, 1), false), 1);
+  ASSERT_TRUE(sel().hasBlock());
   EXPECT_TRUE(sel().allowsCommand(8));
+  // Without a block, rows selected as such take the caret out of its cell
+  // (and the commands of an edited cell with it).
+  sel().endBlock(true);
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
+  EXPECT_FALSE(sel().allowsCommand(8));
+  // So does the whole table.
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  sel().endBlock(true);
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
   // Ending the block puts the caret at the end of the anchor's text.
   ASSERT_TRUE(sel().endBlockToCaret());
   EXPECT_FALSE(sel().hasBlock());

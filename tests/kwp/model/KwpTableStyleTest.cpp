@@ -201,6 +201,57 @@ TEST_F(KwpTableStyleTest, HeaderRowBandsAndFirstColumn) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(fill(at(f, r, 0)), dark) << r;
 }
 
+TEST_F(KwpTableStyleTest, CellsBesideAndBelowASpanningCellTakeThePartsEdge) {
+  // The first column's cell spans two rows; the second row's only cell lies
+  // right of it. StyleD1 (header row and first column): that cell's left
+  // edge takes the first column's right border, as the cell beside it in
+  // the first row does; below a header cell spanning two columns, both
+  // cells of the row under it take the header's bottom border.
+  KwpFrame* f = grid(3, 2);
+  KwpTable* t = f->table();
+  KwpCell* tall = at(f, 1, 0);
+  KwpCell* under = at(f, 2, 0);
+  tall->m_pFrame->m_rect.bottom = 300;  // rows 1 and 2 of the first column
+  t->getRowAt(2)->unlinkCell(under);
+  delete under;
+  // The header: one cell across both columns.
+  KwpCell* head = at(f, 0, 0);
+  KwpCell* gone = at(f, 0, 1);
+  head->m_pFrame->m_rect.right = 200;
+  t->getRowAt(0)->unlinkCell(gone);
+  delete gone;
+  ASSERT_EQ(sel().applyTableStyle(t, 5), 1);
+  const KwpTableStyle* d1 = sel().styles()->findById(5);
+  const KwpTableStylePart* column = d1->part(kKwpStyleFirstColumn);
+  const KwpTableStylePart* header = d1->part(kKwpStyleHeaderRow);
+  KwpCell* beside = at(f, 1, 1);
+  KwpCell* besideLower = at(f, 2, 0);
+  ASSERT_EQ(besideLower->getLeft(), 100);
+  EXPECT_TRUE(beside->m_borders.left().equals(column->right));
+  EXPECT_TRUE(besideLower->m_borders.left().equals(column->right));
+  EXPECT_TRUE(tall->m_borders.top().equals(column->top) ||
+              tall->m_borders.top().equals(header->bottom));
+  EXPECT_TRUE(beside->m_borders.top().equals(header->bottom));
+}
+
+TEST_F(KwpTableStyleTest, TheRowBelowAHeaderCellSpanningTwoRowsTakesItsBottom) {
+  // The header's first cell reaches down over the second row: the cell of
+  // the third row under it takes the header's bottom border as its top.
+  KwpFrame* f = grid(3, 2);
+  KwpTable* t = f->table();
+  KwpCell* head = at(f, 0, 0);
+  KwpCell* covered = at(f, 1, 0);
+  head->m_pFrame->m_rect.bottom = 200;
+  t->getRowAt(1)->unlinkCell(covered);
+  delete covered;
+  // StyleD1: its header's bottom has a line, the first column's inside
+  // horizontal border none.
+  ASSERT_EQ(sel().applyTableStyle(t, 5), 1);
+  const KwpTableStylePart* header = sel().styles()->findById(5)->part(kKwpStyleHeaderRow);
+  KwpBorder marked = header->bottom;
+  EXPECT_TRUE(at(f, 2, 0)->m_borders.top().equals(marked));
+}
+
 TEST_F(KwpTableStyleTest, AChainIsStyledAsOneTable) {
   // Three parts of one table, one row each; the middle cell continues.
   KwpFrame* p1 = grid(1, 1, 0);

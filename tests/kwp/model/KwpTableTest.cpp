@@ -9,6 +9,9 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpHeaderFooterArea.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "tests/kwp/KwpModelFixture.h"
@@ -553,6 +556,28 @@ TEST_F(KwpTableTest, ResolveBorderNeedsACellAndAZoom) {
   delete f;
 }
 
+TEST_F(KwpTableTest, TwoPixelsAreRoundedAtAnUnevenZoom) {
+  // 96 dpi at 70 %: two pixels are 42.86 units, taken as 43. A double line
+  // 43 wide is then no thicker than two pixels: its end is trimmed like a
+  // thin line's (down by half a pixel of the 60-wide top, 21 units) instead
+  // of keeping the rectangle and setting stroke extensions.
+  constexpr int32_t kUneven = 96 * 7000;
+  KwpFrame* f = makeTable({0, 0, 300, 300}, {{{100, 100, 200, 200}}});
+  KwpCell* cell = f->table()->firstCell();
+  cell->m_borders.left() = B(43, 0x0201);
+  cell->m_borders.top() = B(60);
+  KwpBorderStroke stroke = {{7, 7, 7}, {7, 7, 7}};
+  KrRect r = KwpTable::resolveBorder(cell, 1, kUneven, &stroke);
+  EXPECT_EQ(r.top, 121);
+  EXPECT_EQ(stroke.start[0], 7);
+  // 44 units is thicker than two pixels: the thick end keeps the rectangle.
+  cell->m_borders.left() = B(44, 0x0201);
+  r = KwpTable::resolveBorder(cell, 1, kUneven, &stroke);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_NE(stroke.start[0], 7);
+  delete f;
+}
+
 TEST_F(KwpTableTest, SharedEdgesPickOneBorder) {
   KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}},
                                              {{0, 100, 100, 200}, {100, 100, 200, 200}}});
@@ -840,6 +865,34 @@ TEST_F(KwpTableTest, FirstRowHeightsAndNoteMarks) {
 
 namespace {
 
+TEST_F(KwpTableTest, FirstRowHeightLimitTakesTheBodysTextArea) {
+  // A table anchored in the body column of a page whose header reaches 300
+  // into the column: the column's text area is 300 shorter than its frame.
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->bodyRing(), nullptr);
+  KwpFrame* body = makeFrame(kKwpFrameBody, {makeLine("a")});
+  body->m_rect = KrRect(0, 0, 1000, 2000);
+  page->bodyRing()->insertByOrder(body, -99999);
+  body->m_pPage = page;
+  KwpFrame* header = doc()->createFrame(kKwpFrameHeader);
+  header->m_rect = KrRect(0, 0, 1000, 300);
+  page->secondRing()->insertByOrder(header, -99999);
+  KwpFrame* f = makeTable({0, 400, 200, 500}, {{{0, 400, 200, 500}}});
+  KwpTable* t = f->table();
+  t->firstCell()->m_nSpecHeight = 5000;
+  f->m_nFlags1 |= 0x01;
+  f->m_pAnchorLine = body->linkedText()->last();
+  KrRect area;
+  page->getBodyArea(body, false, &area);
+  ASSERT_EQ(area.bottom - area.top, 1700 - (page->headerArea() != nullptr ? page->headerArea()->gap : 0));
+  EXPECT_EQ(t->firstRowHeightLimit(doc()), area.bottom - area.top - 1);
+  f->m_pAnchorLine = nullptr;
+  page->secondRing()->remove(header);
+  page->bodyRing()->remove(body);
+  delete f;
+}
+
 TEST_F(KwpTableTest, PiecesMeetingInOnePartAreJoined) {
   KwpFrame* f = makeTable(
       {0, 0, 200, 300},
@@ -860,6 +913,43 @@ TEST_F(KwpTableTest, PiecesMeetingInOnePartAreJoined) {
   KwpLine* second = first->m_pFrame->linkedText()->last();
   EXPECT_EQ(second->m_nTop, 150);  // its box starts at 100
   EXPECT_EQ(t->joinPieces(doc()), 0);
+  delete f;
+}
+
+TEST_F(KwpTableTest, JoiningAWholePartPlacesFirstRowTextNeverLaidOut) {
+  // A part just made by a split: its first row's text was never placed. The
+  // join of the whole part refits such cells (whole cells and last pieces);
+  // a first piece is left for its later pieces.
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);  // layout places text only on a page
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 300, 200);
+  f->m_pPage = page;
+  KwpFillTable(doc(), f, page,
+               {{{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 300, 100}}, {{0, 100, 300, 200}}});
+  KwpTable* t = f->table();
+  KwpLine* lines[3];
+  const int32_t states[3] = {0, 3, 1};
+  for (int i = 0; i < 3; ++i) {
+    KwpCell* c = t->getRowAt(0)->getCellAt(i);
+    c->m_nPieceState = states[i];
+    lines[i] = makeLine("abc");
+    lines[i]->m_nTop = kKwpLineUnplaced;
+    lines[i]->setFlag(kKwpLineNeedsLayout, 1);
+    c->m_pFrame->linkedText()->append(lines[i]);
+  }
+  EXPECT_EQ(t->joinPieces(doc()), 0);
+  EXPECT_NE(lines[0]->m_nTop, kKwpLineUnplaced);
+  EXPECT_NE(lines[1]->m_nTop, kKwpLineUnplaced);
+  EXPECT_EQ(lines[2]->m_nTop, kKwpLineUnplaced);
+  // A join of some rows only (the cutting code's) leaves them alone.
+  KwpLine* again = makeLine("d");
+  again->m_nTop = kKwpLineUnplaced;
+  again->setFlag(kKwpLineNeedsLayout, 1);
+  t->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText()->append(again);
+  EXPECT_EQ(t->joinPieces(doc(), t->m_pFirstRow, t->m_pFirstRow), 0);
+  EXPECT_EQ(again->m_nTop, kKwpLineUnplaced);
   delete f;
 }
 

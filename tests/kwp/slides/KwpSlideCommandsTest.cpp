@@ -111,6 +111,25 @@ TEST_F(SlideCommands, DisplayOrderHelpers) {
   EXPECT_EQ(*doc()->m_slideOrder.elementAt(3), 7);
 }
 
+TEST_F(SlideCommands, ATextBoxAddedToTheSlideUndoesAndRedoes) {
+  // A 5-inch box centred on the current slide; undo takes it out (and only
+  // it), redo puts it back.
+  doc()->m_view.currentPage = 2;
+  KwpPage* page = doc()->getPageAt(2);
+  ASSERT_NE(page, nullptr);
+  const int32_t before = doc()->m_floatFrames.getCount();
+  ASSERT_TRUE(doc()->insertPageTextBox());
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  KwpFrame* box = doc()->m_floatFrames.last();
+  EXPECT_EQ(box->m_rect.left, (page->getWidth() - 7200) / 2);
+  EXPECT_EQ(box->m_rect.right - box->m_rect.left, 7200);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), before);
+  EXPECT_EQ(order(), "12345");
+  EXPECT_EQ(redo(), 1);
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+}
+
 TEST_F(SlideCommands, InsertedMovedAndDeletedSlidesUndoAndRedo) {
   ASSERT_TRUE(doc()->duplicateSlide(2));
   ASSERT_TRUE(KwpUndoSlides::recordInserted(doc(), 3, 3));

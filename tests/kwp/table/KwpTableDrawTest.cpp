@@ -307,6 +307,53 @@ TEST_F(KwpTableDrawTest, LaterPartRepeatsTheHeaderRows) {
 
 namespace {
 
+TEST_F(KwpTableDrawTest, RepeatedHeaderMeetsTheRowBelowItAtItsCorners) {
+  ASSERT_NE(page(1), nullptr);
+  KwpPage* second = new KwpPage(nullptr);
+  doc()->m_pages.insertAfter(1, second, true);
+  // Two columns. The header's right cell has equal bottom and left borders
+  // wider than two pixels: its bottom line's left end goes inward (right)
+  // when a body cell below starts at its left edge, outward otherwise.
+  KwpFrame* one = makeTable(page(1), {0, 100, 200, 300},
+                            {{{0, 100, 100, 200}, {100, 100, 200, 200}},
+                             {{0, 200, 100, 300}, {100, 200, 200, 300}}});
+  KwpFrame* two = makeTable(second, {0, 300, 200, 500}, {{{0, 400, 100, 500}, {100, 400, 200, 500}}});
+  KwpTable* a = one->table();
+  KwpTable* b = two->table();
+  a->m_nTableId = b->m_nTableId = 9;
+  a->m_nHeaderRow = b->m_nHeaderRow = 1;
+  a->m_pNextPart = b;
+  b->m_pPrevPart = a;
+  one->m_nFlags1 |= 0x01;
+  two->m_nFlags1 |= 0x01;
+  KwpFrame* body = placed(kKwpFrameBody, second, KrRect(0, 0, 1000, 1000));
+  KwpLine* anchor = makeLine("x");
+  body->linkedText()->append(anchor);
+  two->m_pAnchorLine = anchor;
+  KwpCell* head = cell(one, 0, 1);
+  head->m_borders.left().set(0x0000EE, 0x0101, 60);
+  head->m_borders.bottom().set(0x0000EE, 0x0101, 60);
+
+  // In the first part: inward by half the left width.
+  LinePainter q;
+  ASSERT_TRUE(KwpTable::draw(one, &q, &doc()->m_view, nullptr, 200));
+  bool inFirst = q.has("202,200,130,200 w60");
+  EXPECT_TRUE(inFirst) << ::testing::PrintToString(q.lines);
+  // Repeated on page 2 (moved down by 200), it meets the moved body row the
+  // same way.
+  LinePainter p;
+  ASSERT_TRUE(KwpTable::draw(two, &p, &doc()->m_view, nullptr, 0));
+  EXPECT_TRUE(p.has("202,400,130,400 w60")) << ::testing::PrintToString(p.lines);
+  // Everything is back in place.
+  EXPECT_EQ(cell(one, 1, 1)->getTop(), 200);
+  EXPECT_EQ(cell(one, 1, 1)->m_pFrame->storedPage(), page(1));
+  a->m_pNextPart = nullptr;
+  b->m_pPrevPart = nullptr;
+  delete one;
+  delete two;
+  delete body;
+}
+
 TEST_F(KwpTableDrawTest, TenThousandColumnsDrawInOnePass) {
   // Hostile width: one row of 10,000 cells of 2 twips each.
   std::vector<KrRect> cells;

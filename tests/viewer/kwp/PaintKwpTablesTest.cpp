@@ -1180,6 +1180,10 @@ TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
   const std::vector<uint8_t> withTable = pagePixels(doc);
   EXPECT_EQ(KwpTable::eraseInvisibleTable(doc, t), 0) << "its borders show";
   EXPECT_NE(FirstTable(doc), nullptr);
+  // A line type with a dash kind of 0 still draws a (solid) line.
+  for (KwpBorder& b : t->firstCell()->m_borders.m_sides) b.lineType = 0x0100;
+  EXPECT_EQ(KwpTable::eraseInvisibleTable(doc, t), 0) << "a dash kind of 0 shows";
+  EXPECT_NE(FirstTable(doc), nullptr);
   for (KwpBorder& b : t->firstCell()->m_borders.m_sides) b.lineType = 0;
   EXPECT_EQ(KwpTable::eraseInvisibleTable(nullptr, t), 0);
   ASSERT_EQ(KwpTable::eraseInvisibleTable(doc, t), 1);
