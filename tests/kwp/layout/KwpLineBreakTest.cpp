@@ -111,6 +111,13 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       // Without word wrap they break at the margin as Latin text does.
       {u"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 800, 0x00, 0x06,
        "<1055><1088><1080><1074><1077><1090> <1084>|<1080><1088>~"},
+      // Right-to-left words: a comma, colon or full stop before the word
+      // belongs to it only when an Arabic-Indic digit follows it (a number
+      // with its sign); before letters it stays at the end of the line.
+      {u"\u0628\u0628 .\u0628\u0628\u0628", 600, 0x00, 0x06,
+       "<1576><1576> .|<1576><1576><1576>~"},
+      {u"\u0628\u0628 .\u0661\u0662\u0663", 600, 0x00, 0x06,
+       "<1576><1576> |.<1633><1634><1635>~"},
       // Thai: a leading vowel stays with its consonant.
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 350, 0x40, 0x06, "<3585><3648><3585>|<3648><3585>~"},
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 250, 0x40, 0x06, "<3585>|<3648><3585>|<3648><3585>~"},
@@ -725,4 +732,27 @@ TEST_F(KwpLineBreakTest, ShortLinePullsTextBackFromTheNextLine) {
   EXPECT_EQ(d[1].text, "ij~") << dumpText(d);
 }
 
+// How much of another line fits the room left, by mode: 0 what fits, 1 up
+// to the first break, 2 up to the last break before the room runs out or,
+// when the line ends first, before its end; each break space takes the
+// spaces after it along.
+TEST_F(KwpLineBreakTest, FitCountModes) {
+  KwpLine* other = paragraph(box(10000), u"ab  cd", 0, 0, false);
+  KwpTypesetter ts;
+  ts.doc = doc();
+  ts.page = page();
+  ts.availWidth = 1000;
+  struct Case {
+    int32_t room, mode, want;
+  };
+  const Case cases[] = {
+      {200, 0, 2},   {199, 0, 1},  {0, 0, 0},      // equal counts as fitting; no room, nothing
+      {50, 1, 4},    {350, 2, 4},  {250, 2, 0},    {10000, 2, 4},  // the end is no break
+      {10000, 8, 6}, {250, 4, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ts.fitCount(other, c.room, 0, c.mode), c.want) << c.room << " mode " << c.mode;
+}
+
 }  // namespace
+
