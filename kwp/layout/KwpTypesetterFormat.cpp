@@ -985,7 +985,9 @@ void KwpTypesetter::alignRange(int32_t first, int32_t end, int32_t segX, int32_t
       return;
     }
     default: {
-      if (kind == 3 && lastLine) return;
+      // The last line keeps its natural spacing in its last segment; the
+      // segments before it are spread like those of any line.
+      if (kind == 3 && lastLine && end == n) return;
       if (rtlLine || last == first) return;
       int32_t count = 0;
       for (uint32_t w = 0; w < wordStarts.count(); ++w) {

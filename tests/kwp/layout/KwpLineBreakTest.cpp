@@ -412,6 +412,26 @@ TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
   EXPECT_EQ(x(l, 6) - o, 607);
 }
 
+// The last line of a justified paragraph keeps its natural spacing in its
+// last segment only: a segment that the text flows on from, left of a
+// floating object, is spread like any other line.
+TEST_F(KwpLineBreakTest, JustifiedLastLineSpreadsItsEarlierSegments) {
+  KwpFrame* f = box(10000);
+  KwpLine* l = paragraph(f, u"a b c d", 0, para(0x03));
+  KwpTypesetter ts;
+  ASSERT_TRUE(ts.bind(doc(), page(), f, l));
+  ts.availWidth = 100000;
+  ASSERT_TRUE(ts.measureLine(0));
+  ASSERT_TRUE(l->isParaEnd());
+  // "a b " in a first segment of 600 at 0, "c d" and the mark in the last at 1000.
+  for (int32_t k = 0; k <= 8; ++k) ts.setPos(k, k < 4 ? 100 * k : 1000 + 100 * (k - 4));
+  for (uint16_t k : {1, 3, 5}) ts.wordStarts.append(k);
+  ts.alignRange(0, 4, 0, 600);
+  ts.alignRange(4, 8, 1000, 600);
+  EXPECT_EQ(ts.pos(2), 500) << "the b goes to the first segment's edge";
+  EXPECT_EQ(ts.pos(6), 1200) << "the last segment stays as it is";
+}
+
 TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
   // "a b" then a manual line break: Word documents spread the line, other
   // documents leave it as the paragraph's last line is left, and so do Word
