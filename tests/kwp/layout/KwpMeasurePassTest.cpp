@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/base/KwpFontTable.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpTypesetter.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
@@ -123,4 +126,50 @@ TEST_F(KwpMeasurePassTest, HwpTrailingSpacingDropsOnlyBeforeAMark) {
   EXPECT_EQ(measure(0, u"ab  ", spaced).spc(1), 50) << "no mark ends the line";
 }
 
+// One character's width from its property record (the cell measurer: half
+// the size for Latin, the size for CJK): fixed widths, the shrink of
+// sub/superscript, the size floor, and the two kinds of space.
+TEST_F(KwpMeasurePassTest, CharacterWidths) {
+  KwpFontRecord seoul;
+  seoul.clear();
+  const uint16_t seoulName[] = {0xC11C, 0xC6B8, 0xB3C4, 0xC2DC, 0};
+  seoul.setFaceName(seoulName);
+  const int32_t seoulIndex = doc()->m_fonts.findOrAdd(seoul);
+  ASSERT_GE(seoulIndex, 0);
+  struct Case {
+    const char* what;
+    uint16_t ea, latin, style, scale;
+    int32_t eaFont;
+    char16_t prev, code, next;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"form feed", 200, 200, 0, 100, 0, 0, 12, 0, 100000},
+      {"tab", 200, 200, 0, 100, 0, 0, 9, 0, 0},
+      {"line feed", 200, 200, 0, 100, 0, 0, 10, 0, 0},
+      {"superscript A at 130", 200, 200, 0x0001, 100, 0, 0, 'A', 0, 65},
+      {"size floor 20", 10, 10, 0, 100, 0, 0, 'A', 0, 10},
+      {"space between Hangul: half the East Asian size", 400, 200, 0, 100, 0, 0xAC00, ' ', 0xAC00, 200},
+      {"space between Latin letters: the Latin space", 400, 200, 0, 100, 0, 'a', ' ', 'b', 100},
+      {"Seoul face narrows the space to 81 percent", 400, 200, 0, 100, seoulIndex, 0xAC00, ' ', 0xAC00, 162},
+      {"and scales a scaled one by 162 percent", 400, 200, 0, 200, seoulIndex, 0xAC00, ' ', 0xAC00, 324},
+  };
+  for (const Case& c : cases) {
+    KwpCharProps p;
+    p.size = c.ea;
+    p.altSize = c.latin;
+    p.style = c.style;
+    p.widthScale = c.scale;
+    p.eastAsianFont = static_cast<uint16_t>(c.eaFont);
+    KwpItemList cells(3);
+    const char16_t codes[3] = {c.prev, c.code, c.next};
+    for (int32_t i = 0; i < 3; ++i) {
+      cells.cellAt(i)->code = codes[i];
+      cells.cellAt(i)->propIndex = 0;
+    }
+    EXPECT_EQ(KwpTypesetter::measureChar(doc(), &p, c.code, &cells, 1, 0), c.want) << c.what;
+  }
+}
+
 }  // namespace
+
