@@ -13,7 +13,6 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
-#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
@@ -225,16 +224,8 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
   frameTextMargins(frame, &ml, &mt, &mr, &mb);
   int32_t leading = vertical ? mt : ml;
   int32_t trailing = vertical ? mb : mr;
-  // Cell text keeps clear of the half of each border that lies inside the
-  // cell (the border line is centred on the cell's edge).
-  const KwpCell* cell = frame->m_nType == kKwpFrameCell ? frame->m_pCell : nullptr;
-  const int32_t leadingBorder =
-      cell == nullptr ? 0 : (vertical ? cell->m_borders.top() : cell->m_borders.left()).width / 2;
-  const int32_t trailingBorder =
-      cell == nullptr ? 0
-                      : (vertical ? cell->m_borders.bottom() : cell->m_borders.right()).width / 2;
   // In 64 bits: indents and margins come from the documents.
-  int64_t start = int64_t{leading} + p.leftIndent + leadingBorder;
+  int64_t start = int64_t{leading} + p.leftIndent;
   if (start < 0 && l1120) start = 0;
   if (start < 0 && KwpLayoutDocState::reflow(doc) && endsWithBreakMark(doc, line)) {
     start = 0;
@@ -259,7 +250,6 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
       (frame->m_nType == kKwpFrameTextBox || frame->m_nType == kKwpFrameCell)) {
     start = leading;
   }
-  width -= trailingBorder;
   if (rtl) {
     if (continuation) {
       if (p.firstIndent < 0) width += p.firstIndent;

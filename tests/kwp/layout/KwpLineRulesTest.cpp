@@ -5,7 +5,6 @@
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
 
@@ -116,30 +115,6 @@ TEST_F(KwpLineRulesTest, StartAndWidthOfLines) {
   KwpLayout::getLineStartAndWidth(doc(), narrow, n, &start, &width);
   EXPECT_EQ(width, 1);
   EXPECT_EQ(KwpLayout::getLineStartAndWidth(doc(), narrow, n, nullptr, &width), 0);
-  // Cell text starts half the cell's leading border in and ends half its
-  // trailing border before the margin (vertical text: top and bottom).
-  KwpCell cell;
-  cell.m_borders.left().width = 40;
-  cell.m_borders.right().width = 60;
-  cell.m_borders.top().width = 20;
-  cell.m_borders.bottom().width = 10;
-  for (uint8_t vertical : {0, 1}) {
-    KwpFrame* c = newFrame(kKwpFrameCell, KrRect(0, 0, 2000, 1000));
-    c->m_pCell = &cell;
-    c->m_nVertical = vertical;
-    c->m_textInsets[0] = c->m_textInsets[2] = 100;
-    c->m_textInsets[1] = c->m_textInsets[3] = 50;
-    KwpLine* t = paragraph(c, u"x");
-    KwpLayout::getLineStartAndWidth(doc(), c, t, &start, &width);
-    if (vertical == 0) {
-      EXPECT_EQ(start, 120);
-      EXPECT_EQ(width, 2000 - 100 - 120 - 30);
-    } else {
-      EXPECT_EQ(start, 60);
-      EXPECT_EQ(width, 1000 - 50 - 60 - 5);
-    }
-    c->m_pCell = nullptr;
-  }
 }
 
 TEST_F(KwpLineRulesTest, TextRectAndExtentsOfLaidOutLines) {
