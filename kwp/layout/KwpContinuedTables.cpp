@@ -54,15 +54,16 @@ int32_t isInContinuedTable(KwpDoc* doc, KwpLine* line, int32_t index) {
   return isSameTable(tableOf(doc, before), tableOf(doc, after)) ? 1 : 0;
 }
 
-int32_t tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following) {
-  if (line == nullptr || following == nullptr) return 0;
-  return isSameTable(tableOf(doc, line->getLast()), tableOf(doc, following->getFirst())) ? 1 : 0;
+KwpFrame* tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following) {
+  if (line == nullptr || following == nullptr) return nullptr;
+  KwpFrame* ending = tableOf(doc, line->getLast());
+  return isSameTable(ending, tableOf(doc, following->getFirst())) ? ending : nullptr;
 }
 
 KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line) {
   if (line == nullptr) return nullptr;
   for (KwpLine* prev = line->prevInFlow();
-       prev != nullptr && tableContinuesAcross(doc, prev, line) != 0; prev = line->prevInFlow()) {
+       prev != nullptr && tableContinuesAcross(doc, prev, line) != nullptr; prev = line->prevInFlow()) {
     line = prev;
   }
   return line;

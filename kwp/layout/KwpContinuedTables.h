@@ -13,9 +13,9 @@ namespace KwpLayout {
 
 bool isSameTable(const KwpFrame* a, const KwpFrame* b);
 int32_t isInContinuedTable(KwpDoc* doc, KwpLine* line, int32_t index);
-// Non-zero when the line's last character and the following line's first
-// character anchor parts of the same table.
-int32_t tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following);
+// The table frame the line's last character anchors when the following
+// line's first character anchors a part of the same table; null otherwise.
+KwpFrame* tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following);
 KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line);
 // The first line, from `line` on, after which no table continues
 // (continuedTableAfter).

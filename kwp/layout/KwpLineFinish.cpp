@@ -198,8 +198,8 @@ bool KwpTypesetter::analyseLine() {
   int32_t tables = 0;
   if (hasInlineTable != 0) {
     tables = 1;
-    if (KwpLayout::tableContinuesAcross(doc, prev, line) != 0) tables |= 2;
-    if (KwpLayout::tableContinuesAcross(doc, line, line->nextInFlow()) != 0) tables |= 4;
+    if (KwpLayout::tableContinuesAcross(doc, prev, line) != nullptr) tables |= 2;
+    if (KwpLayout::tableContinuesAcross(doc, line, line->nextInFlow()) != nullptr) tables |= 4;
   }
   line->setFlag(kKwpLineTables, tables);
   return true;

@@ -13,6 +13,8 @@
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/base/KwpFontTable.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFieldText.h"
@@ -70,9 +72,12 @@ void drawBreakMark(KrPainter* painter, KwpDoc* doc, const KwpCharProps*, int32_t
   if (painter == nullptr || label == nullptr || marksHidden(doc)) return;
   PenScope pen(painter, kBreakMarkPenStyle, 1, 0x808080);
   const int32_t h = 10;  // the label's size in pixels
+  // The label's face: the document's first font.
+  const KwpFontRecord* first = doc != nullptr ? doc->m_fonts.getAt(0) : nullptr;
+  const uint16_t* face = first != nullptr && first->faceName[0] != 0 ? first->faceName : nullptr;
   // Measured in pixels at the label's size (the twips floor of text
   // measuring does not apply here).
-  KwpGlyphRequest req{0, h, nullptr, 0, 0, 100};
+  KwpGlyphRequest req{0, h, face, 0, 0, 100};
   int32_t w = 0;
   for (const char* c = label; *c != '\0'; ++c) {
     req.code = static_cast<uint8_t>(*c);
@@ -85,9 +90,17 @@ void drawBreakMark(KrPainter* painter, KwpDoc* doc, const KwpCharProps*, int32_t
   int32_t xm = (x1 + x2) / 2;
   painter->drawLine(x1, y + h / 2, xm - w / 2, y2 + h / 2);
   painter->drawLine(xm + w / 2, y + h / 2, x2, y2 + h / 2);
+  KrFontContext font;
+  font.setSize(h, 1);
+  font.setColor(0x808080);
+  if (face != nullptr) font.setFaceName(face, first->faceNameLength());
+  KrFontContext* previous = painter->selectFont(&font);
   KrString text(label);
   painter->setColorRef(0x808080);
   painter->drawText(&text, xm - w / 2, y - 5, 0);
+  // The font selected before comes back; a painter that had none is let go
+  // of this one when it ends here.
+  if (previous != nullptr) painter->selectFont(previous);
 }
 
 void drawBreakMarkVertical(KrPainter* painter, KwpDoc* doc, int32_t kind, int32_t x, int32_t y1,

@@ -120,13 +120,24 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
   if (allScripts) return isIdeographic(c0) ? index : walk();
   if (isRtlRange(c0)) {
     if (isRtlMarker(index)) return index;
+    // The word's first character: a separator before it belongs to the
+    // word only as the sign of an Arabic-Indic number that follows.
+    int32_t first = index;
     for (int32_t j = index - 1; j >= 0; --j) {
       const KwpChar* cell = cellAt(j);
       if (KwpLayout::isRtlMarkerCell(cell)) return index;
-      if (!KwpLayout::isTextCell(cell)) return j + 1 > 0 ? j + 1 : index;
+      if (!KwpLayout::isTextCell(cell)) return first;
       const uint16_t c = cell->code;
-      if (isRtlRange(c) || c == ',' || c == ':' || c == '.' || c == 0x060C) continue;
-      return j + 1;
+      if (isRtlRange(c)) {
+        first = j;
+        continue;
+      }
+      if (c == ',' || c == ':' || c == '.' || c == 0x060C) {
+        const uint16_t next = isTextCell(j + 1) ? cellAt(j + 1)->code : 0;
+        if (next >= 0x0660 && next <= 0x066D) first = j;
+        continue;
+      }
+      return first;
     }
     return index;
   }
@@ -293,7 +304,9 @@ int32_t KwpTypesetter::fitCount(KwpLine* other, int32_t room, int32_t start, int
     if (brk && sum > room) return withRun(i + 1);
     if (sum > cap) return i + 1 - start;
   }
-  if (mode == 2 && lastBreak >= 0 && sum > room) return withRun(lastBreak + 1);
+  // The line's end is no break opportunity: what follows the last break
+  // space may be the start of a word that goes on in the next line.
+  if (mode == 2 && lastBreak >= 0) return withRun(lastBreak + 1);
   return n - start;
 }
 

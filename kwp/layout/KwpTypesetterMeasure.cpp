@@ -379,6 +379,10 @@ bool KwpTypesetter::measureLine(int32_t start) {
   const KwpCharProps* props = nullptr;
   int32_t lastIndex = -1;
   int32_t hwpOverflowSpaces = 0;
+  // Cells that the ligature before them stands for: they draw nothing.
+  int32_t absorbedUpTo = -1;
+  // A horizontal-in-vertical letter or digit waiting for its partner.
+  int32_t pairFirst = -1;
   for (int32_t i = start; i < n; ++i) {
     KwpChar* cell = chars->cellAt(i);
     if (props == nullptr || cell->propIndex != lastIndex) {
@@ -393,7 +397,9 @@ bool KwpTypesetter::measureLine(int32_t start) {
     if (charSpacing(p) > 0 && hwp) {
       int32_t j = i + 1;
       while (j < n && isTextCell(j) && cellAt(j)->code == 32) ++j;
-      if (j >= n || (isTextCell(j) && cellAt(j)->code == 10)) spacingDropped = true;
+      // Only before the paragraph's mark or a break mark: a line that its
+      // paragraph goes on after keeps the spacing of its last characters.
+      if (j < n && isTextCell(j) && cellAt(j)->code == 10) spacingDropped = true;
     }
     if (text) {
       // Height candidate.
@@ -418,7 +424,10 @@ bool KwpTypesetter::measureLine(int32_t start) {
       }
       // Shaping.
       uint16_t drawn = code;
-      if (isArabicLetter(code)) {
+      if (i <= absorbedUpTo) {
+        drawn = 0;
+        KwpLineState::set(line, KwpLineState::kRightToLeft, true);
+      } else if (isArabicLetter(code)) {
         const uint16_t base = KwpText::ligatureAlef(code);
         const uint16_t letter = base != 0 ? base : code;
         auto sameRun = [&](int32_t j) {
@@ -438,6 +447,7 @@ bool KwpTypesetter::measureLine(int32_t start) {
             cellAt(i + 3)->code == 0x0647 &&
             !(i + 4 < n && sameRun(i + 4) && isArabicLetter(cellAt(i + 4)->code))) {
           drawn = 0xFDF2;
+          absorbedUpTo = i + 3;
         } else {
           int32_t mode = 0;
           if (prevCode == 0x0644) {
@@ -481,7 +491,7 @@ bool KwpTypesetter::measureLine(int32_t start) {
       }
       if (complexScript(p)) drawn = KwpText::mirrorBracket(drawn);
       if ((code >= 0x202A && code <= 0x202E) || (code >= 0x200C && code <= 0x200F)) drawn = 0;
-      if (drawn != code) KwpLineState::set(line, KwpLineState::kShaped, true);
+      if (drawn != code || i <= absorbedUpTo) KwpLineState::set(line, KwpLineState::kShaped, true);
       *shapedCodes.elementAt(i) = drawn;
 
       // Advance.
@@ -523,11 +533,37 @@ bool KwpTypesetter::measureLine(int32_t start) {
           height = advance;
           advance = hc;
         }
-      } else if (upright == 1) {
-        height = advance;
-        advance = hc;
       } else {
-        height = hc;
+        // Western punctuation after kana stands as its ideographic form.
+        const uint16_t before = textCodeAt(chars, i - 1);
+        if ((code == ',' || code == '.') && before >= 0x3040 && before <= 0x30FF)
+          advance = measureChar(doc, &p, code == ',' ? 0x3001 : 0x3002, chars, i, upright);
+        const bool across = KwpLayout::isRotatedAlnum(code, verticalClassBits(p)) != 0;
+        if (upright == 1 || across) {
+          height = advance;
+          advance = hc;
+        } else if (zeroAdvanceRotated(p)) {
+          advance = 0;
+          height = hc;
+        } else if (KwpText::isVerticalPunctuation(code, false)) {
+          height = advance;
+          advance = hc;
+        } else {
+          height = hc;
+        }
+        // Two such letters or digits share one cell: the second stands
+        // beside the first, which gives up its room along the line.
+        if (across && pairFirst >= 0 && pairFirst == i - 1) {
+          runningWidth -= adv(pairFirst) + spc(pairFirst);
+          const int32_t both = readAt(heights, pairFirst) + height;
+          writeAt(heights, pairFirst, both);
+          if (both > maxHeight) maxHeight = both;
+          setAdv(pairFirst, 0);
+          setSpc(pairFirst, 0);
+          pairFirst = -1;
+        } else {
+          pairFirst = across ? i : -1;
+        }
       }
 
       // Per-code rules.

@@ -111,6 +111,13 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       // Without word wrap they break at the margin as Latin text does.
       {u"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 800, 0x00, 0x06,
        "<1055><1088><1080><1074><1077><1090> <1084>|<1080><1088>~"},
+      // Right-to-left words: a comma, colon or full stop before the word
+      // belongs to it only when an Arabic-Indic digit follows it (a number
+      // with its sign); before letters it stays at the end of the line.
+      {u"\u0628\u0628 .\u0628\u0628\u0628", 600, 0x00, 0x06,
+       "<1576><1576> .|<1576><1576><1576>~"},
+      {u"\u0628\u0628 .\u0661\u0662\u0663", 600, 0x00, 0x06,
+       "<1576><1576> |.<1633><1634><1635>~"},
       // Thai: a leading vowel stays with its consonant.
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 350, 0x40, 0x06, "<3585><3648><3585>|<3648><3585>~"},
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 250, 0x40, 0x06, "<3585>|<3648><3585>|<3648><3585>~"},
@@ -259,6 +266,47 @@ TEST_F(KwpLineBreakTest, TabStops) {
   }
 }
 
+// A tab at a right-to-left marker stands where the text has got to; Word
+// documents (and those with the tab compatibility bit) take the next
+// explicit stop unless the hanging position lies before it and beyond the
+// text; slide documents start it no earlier than the first-line indent, and
+// PowerPoint documents never before the inset.
+TEST_F(KwpLineBreakTest, TabsAtRightToLeftMarkersFollowTheDocumentsRules) {
+  struct Case {
+    const char* what;
+    int32_t docType;
+    bool word, tabCompat;
+    int32_t firstIndent, segX, x, advance;
+  };
+  const Case cases[] = {
+      {"plain: no stop of its own", 0, false, false, 0, 0, 300, 0},
+      {"tab compatibility: explicit stop", 0, false, true, 0, 0, 300, 1700},
+      {"word: explicit stop", 15, true, false, 0, 0, 300, 1700},
+      {"word: hanging position first", 15, true, false, -500, 0, 300, 200},
+      {"slides: first-line indent", 20, false, false, 400, 1000, 300, 100},
+      {"ppt: not before the inset", 11, false, false, 0, 0, -200, 200},
+  };
+  KwpFrame* f = box(10000);
+  for (const Case& c : cases) {
+    KwpLayoutDocState::reset(doc());
+    doc()->m_nDocType = c.docType;
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    KwpLayoutDocState::of(doc())->tabCompat = c.tabCompat ? 1 : 0;
+    KwpLayoutDocState::of(doc())->layout1120 = c.docType == 11 || c.docType == 20 ? 1 : 0;
+    KwpLine* l = paragraph(f, u"\t", charProps(200, 0, 8), 0, false);
+    KwpParaProps p;
+    p.firstIndent = c.firstIndent;
+    p.tabPos[0] = 2000;
+    KwpTypesetter ts;
+    ts.doc = doc();
+    ts.frame = f;
+    ts.line = l;
+    ts.chars = l->cells();
+    ts.paraProps = &p;
+    EXPECT_EQ(ts.expandTab(0, c.segX, 8000, c.x), c.advance) << c.what;
+  }
+}
+
 // The tab after a list label (label cells: text of kind 0 with flag 8) goes
 // to the hanging indent on a hanging paragraph's first line; in Word-layout
 // documents a label on a plain first-line indent goes on to the next default
@@ -403,6 +451,26 @@ TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
   EXPECT_EQ(x(l, 2) - o, 203) << dumpText(dump(m_last));
   EXPECT_EQ(x(l, 4) - o, 405);
   EXPECT_EQ(x(l, 6) - o, 607);
+}
+
+// The last line of a justified paragraph keeps its natural spacing in its
+// last segment only: a segment that the text flows on from, left of a
+// floating object, is spread like any other line.
+TEST_F(KwpLineBreakTest, JustifiedLastLineSpreadsItsEarlierSegments) {
+  KwpFrame* f = box(10000);
+  KwpLine* l = paragraph(f, u"a b c d", 0, para(0x03));
+  KwpTypesetter ts;
+  ASSERT_TRUE(ts.bind(doc(), page(), f, l));
+  ts.availWidth = 100000;
+  ASSERT_TRUE(ts.measureLine(0));
+  ASSERT_TRUE(l->isParaEnd());
+  // "a b " in a first segment of 600 at 0, "c d" and the mark in the last at 1000.
+  for (int32_t k = 0; k <= 8; ++k) ts.setPos(k, k < 4 ? 100 * k : 1000 + 100 * (k - 4));
+  for (uint16_t k : {1, 3, 5}) ts.wordStarts.append(k);
+  ts.alignRange(0, 4, 0, 600);
+  ts.alignRange(4, 8, 1000, 600);
+  EXPECT_EQ(ts.pos(2), 500) << "the b goes to the first segment's edge";
+  EXPECT_EQ(ts.pos(6), 1200) << "the last segment stays as it is";
 }
 
 TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
@@ -725,4 +793,27 @@ TEST_F(KwpLineBreakTest, ShortLinePullsTextBackFromTheNextLine) {
   EXPECT_EQ(d[1].text, "ij~") << dumpText(d);
 }
 
+// How much of another line fits the room left, by mode: 0 what fits, 1 up
+// to the first break, 2 up to the last break before the room runs out or,
+// when the line ends first, before its end; each break space takes the
+// spaces after it along.
+TEST_F(KwpLineBreakTest, FitCountModes) {
+  KwpLine* other = paragraph(box(10000), u"ab  cd", 0, 0, false);
+  KwpTypesetter ts;
+  ts.doc = doc();
+  ts.page = page();
+  ts.availWidth = 1000;
+  struct Case {
+    int32_t room, mode, want;
+  };
+  const Case cases[] = {
+      {200, 0, 2},   {199, 0, 1},  {0, 0, 0},      // equal counts as fitting; no room, nothing
+      {50, 1, 4},    {350, 2, 4},  {250, 2, 0},    {10000, 2, 4},  // the end is no break
+      {10000, 8, 6}, {250, 4, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ts.fitCount(other, c.room, 0, c.mode), c.want) << c.room << " mode " << c.mode;
+}
+
 }  // namespace
+

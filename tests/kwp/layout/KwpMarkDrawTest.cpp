@@ -2,12 +2,16 @@
 // calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "graphics/painter/KrPainter.h"
+#include "font/KrFontContext.h"
 #include "graphics/painter/KrPen.h"
 #include "kwp/records/KrViewport.h"
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/base/KwpFontTable.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLayoutEnv.h"
@@ -34,8 +38,16 @@ class Recorder : public KrPainter {
   }
   int32_t drawText(const KrString*, int32_t x, int32_t y, int32_t) override {
     add("text", x, y, 0, 0);
+    textFont = m_pFont;
+    if (m_pFont != nullptr) {
+      textFace.assign(m_pFont->faceName, m_pFont->faceName + m_pFont->faceNameLength);
+      textSize = m_pFont->size;
+    }
     return 1;
   }
+  KrFontContext* textFont = nullptr;
+  std::u16string textFace;
+  int32_t textSize = 0;
 };
 
 using KwpMarkDrawTest = KwpLayoutTest;
@@ -48,6 +60,20 @@ TEST_F(KwpMarkDrawTest, BreakMarkIsALineWithACentredLabel) {
   KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 200, 100);
   std::vector<std::string> want = {"line 0,105,75,105", "line 125,105,200,105", "text 75,95,0,0"};
   EXPECT_EQ(p.calls, want);
+  // The label is drawn at size 10 in the face of the document's first font,
+  // and the painter's font comes back afterwards.
+  const KwpFontRecord* first = doc()->m_fonts.getAt(0);
+  ASSERT_NE(first, nullptr);
+  const std::u16string face(first->faceName, first->faceName + first->faceNameLength());
+  ASSERT_FALSE(face.empty());
+  KrFontContext* fontBefore = p.m_pFont;
+  p.calls.clear();
+  KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 200, 100);
+  ASSERT_NE(p.textFont, nullptr);
+  EXPECT_NE(p.textFont, fontBefore);
+  EXPECT_EQ(p.textFace, face);
+  EXPECT_EQ(p.textSize, 10);
+  EXPECT_EQ(p.m_pFont, fontBefore);
   p.calls.clear();
   KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 40, 100);  // too narrow
   EXPECT_EQ(p.calls, std::vector<std::string>{"line 0,100,40,100"});

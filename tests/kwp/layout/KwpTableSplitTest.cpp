@@ -56,7 +56,8 @@ TEST_F(KwpTableSplitTest, RowsThatFitStayAndTheRestContinueOnTheNextPage) {
   EXPECT_NE(next->getFlag(kKwpLineTables) & 2, 0);
   EXPECT_EQ(pageOf(l), 1);
   EXPECT_EQ(pageOf(next), 2);
-  EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), l, next), 1);
+  // The answer is the part that ends the first line.
+  EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), l, next), table);
   // The paragraph after the table follows the continuation.
   EXPECT_EQ(pageOf(next->nextInFlow()), 2);
   // The chain of the two parts, walked from either end; the continuation
@@ -89,7 +90,7 @@ TEST_F(KwpTableSplitTest, ContinuedTablesInOneLineAndAcrossAParagraphMark) {
   KwpLine* after = line(body(), {anchor(other), text(10)});
   EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), both), b);
   EXPECT_EQ(KwpLayout::firstMultiRowTable(doc(), both), b) << "a has one row";
-  EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), marked, cont), 0) << "it ends with its mark";
+  EXPECT_EQ(KwpLayout::tableContinuesAcross(doc(), marked, cont), nullptr) << "it ends with its mark";
   EXPECT_EQ(KwpLayout::continuedTableAfter(doc(), marked), d);
   EXPECT_EQ(d->m_pAnchorLine, cont);
   EXPECT_EQ(d->m_nAnchorIndex, 0);
