@@ -18,6 +18,7 @@ DmlTheme::DmlTheme() {
   for (int32_t i = 0; i < kSlots; ++i) {
     m_colours[i] = 0;
     m_set[i] = false;
+    m_slotMap[i] = i;
   }
   m_map[0] = kDk1;
   m_map[1] = kLt1;
@@ -121,6 +122,10 @@ void DmlTheme::setMapping(int32_t text1, int32_t background1, int32_t text2, int
   }
 }
 
+void DmlTheme::setSlotMapping(int32_t slot, int32_t target) {
+  if (slot >= kAccent1 && slot < kSlots && target >= 0 && target < kSlots) m_slotMap[slot] = target;
+}
+
 bool DmlTheme::schemeColour(const char* name, uint32_t* out) const {
   if (name == nullptr) return false;
   if (std::strcmp(name, "phClr") == 0) {
@@ -129,6 +134,7 @@ bool DmlTheme::schemeColour(const char* name, uint32_t* out) const {
     return true;
   }
   int32_t slot = slotOf(name);
+  if (slot >= kAccent1) slot = m_slotMap[slot];
   if (slot < 0) {
     static const char* const kMapped[4][2] = {
         {"tx1", "text1"}, {"bg1", "background1"}, {"tx2", "text2"}, {"bg2", "background2"}};

@@ -504,6 +504,101 @@ TEST_F(DocxPropsTest, TheDefaultTabStopIsAQuarterInchUnlessTheSettingsGiveIt) {
   }
 }
 
+// The settings' protection and compatibility mode reach the document (they
+// were read and dropped, or not read at all): an editing lock, a
+// recommendation or a password makes the document read-only, and only the
+// modes of Word 2007, 2010 and 2013 are kept as the compatibility value.
+TEST_F(DocxPropsTest, SettingsProtectionAndCompatibilityReachTheDocument) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    int readOnly, recommended, password, compat;
+  } cases[] = {
+      {"none", "<w:evenAndOddHeaders/>", 0, 0, 0, 0},
+      {"editing locked", "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>", 1, 0, 0, 0},
+      {"forms only", "<w:documentProtection w:edit=\"forms\"/>", 0, 0, 0, 0},
+      {"recommended", "<w:writeProtection w:recommended=\"1\"/>", 1, 1, 0, 0},
+      {"with a password", "<w:writeProtection w:cryptProviderType=\"rsaAES\" w:salt=\"c2FsdA==\"/>", 1, 0, 1,
+       0},
+      {"mode 12", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"12\"/></w:compat>", 0, 0,
+       0, 12},
+      {"mode 13", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"13\"/></w:compat>", 0, 0,
+       0, 0},
+      {"mode 14", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"14\"/></w:compat>", 0, 0,
+       0, 14},
+      {"mode 15", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>", 0, 0,
+       0, 15},
+      {"an unknown mode", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"11\"/></w:compat>",
+       0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(doc()->m_bReadOnly, c.readOnly);
+    EXPECT_EQ(doc()->m_bReadOnlyRecommended, c.recommended);
+    EXPECT_EQ(doc()->m_bPasswordProtected, c.password);
+    EXPECT_EQ(doc()->m_nCompatLevel, c.compat);
+  }
+}
+
+// The settings' colour mapping maps the accents and the hyperlink colours
+// as well as the text and background colours (only those four were taken).
+TEST_F(DocxPropsTest, TheColourMappingCoversAccentsAndHyperlinks) {
+  struct Case {
+    const char* name;
+    const char* mapping;
+    const char* themeColor;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"accent1 as itself", "w:accent1=\"accent1\"", "accent1", 0x0000FFu},
+      {"accent1 onto accent2", "w:accent1=\"accent2\"", "accent1", 0x00FF00u},
+      {"accent2 onto accent1", "w:accent2=\"accent1\"", "accent2", 0x0000FFu},
+      {"hyperlink onto followed", "w:hyperlink=\"followedHyperlink\"", "hyperlink", 0x800080u},
+      {"text 1 onto light 1", "w:t1=\"light1\"", "text1", 0xFFFFFFu},
+      {"an unknown value is light 1", "w:accent1=\"nothing\"", "accent1", 0xFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"") + c.themeColor +
+             "\"/></w:rPr><w:t>a</w:t></w:r></w:p>",
+         "", true, std::string("<w:clrSchemeMapping ") + c.mapping + "/>");
+    EXPECT_EQ(cell(0, 0).textColour, c.colour);
+  }
+}
+
+// The font table's names are UTF-8 and reach the document's table as their
+// characters (a Korean face was listed as its bytes); "Serif" is left out.
+TEST_F(DocxPropsTest, FontTableNamesAreDecodedAndSerifIsLeftOut) {
+  const std::string fonts = std::string("<?xml version=\"1.0\"?><w:fonts ") + kDocxWordNs + ">" +
+                            "<w:font w:name=\"\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95\"/>"
+                            "<w:font w:name=\"Serif\"/><w:font w:name=\"Arial\"/></w:fonts>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_font_names.docx",
+                    DocxPackageBytes(DocxDocumentXml("<w:p><w:r><w:t>a</w:t></w:r></w:p>"),
+                                     {{"rId4", "fontTable", "fontTable.xml", fonts}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const std::u16string korean = u"\uB9D1\uC740 \uACE0\uB515";
+  bool hasKorean = false, hasSerif = false, hasArial = false, hasBytes = false;
+  for (uint32_t i = 0; i < doc()->m_fonts.count(); ++i) {
+    const KwpFontRecord* r = doc()->m_fonts.getAt(static_cast<int32_t>(i));
+    std::u16string name;
+    for (int32_t k = 0; r->faceName[k] != 0; ++k) name += static_cast<char16_t>(r->faceName[k]);
+    hasKorean = hasKorean || name == korean;
+    hasSerif = hasSerif || name == u"Serif";
+    hasArial = hasArial || name == u"Arial";
+    hasBytes = hasBytes || (!name.empty() && name[0] == 0xEB);
+  }
+  EXPECT_TRUE(hasKorean);
+  EXPECT_TRUE(hasArial);
+  EXPECT_FALSE(hasSerif);
+  EXPECT_FALSE(hasBytes);
+  std::remove(path.c_str());
+}
+
 // A paragraph border keeps the dashes and strokes of its style; only
 // "double" was kept, and dotted or dashed borders were drawn solid.
 TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
