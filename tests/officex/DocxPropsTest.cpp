@@ -247,6 +247,38 @@ TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
   EXPECT_NE(cell(0, 0).style & kKwpStyleBold, 0);
 }
 
+// The default paragraph style of a paragraph without a style: of several
+// marked default the last one (the first was taken), and only "1", "on" and
+// "true" mark it.
+TEST_F(DocxPropsTest, TheLastStyleMarkedDefaultIsTheDefault) {
+  struct Case {
+    const char* name;
+    const char* styles;
+    bool bold, italic;
+  } cases[] = {
+      {"two defaults",
+       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"true\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       false, true},
+      {"a later one not default",
+       "<w:style w:type=\"paragraph\" w:default=\"on\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"false\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       true, false},
+      {"an unknown value",
+       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"yes\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", c.styles);
+    EXPECT_EQ((cell(0, 0).style & kKwpStyleBold) != 0, c.bold);
+    EXPECT_EQ((cell(0, 0).style & kKwpStyleItalic) != 0, c.italic);
+  }
+}
+
 TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
   // The font table's families: an unknown name in each generic family, an
   // installed one, one with a stand-in, and a name the table does not hold.
