@@ -514,9 +514,11 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
       const char* name;
       int32_t style;
     } kDashes[] = {{"solid", 1},         {"sysDot", 2},       {"dot", 3},       {"dash", 5},
-                   {"sysDash", 5},       {"dashDot", 6},      {"sysDashDot", 6}, {"lgDash", 8},
+                   {"sysDash", 4},       {"dashDot", 6},      {"sysDashDot", 6}, {"lgDash", 8},
                    {"lgDashDot", 9},     {"lgDashDotDot", 10}, {"sysDashDotDot", 11}};
     // Without a value the line is solid; a value not in the table is a dash.
+    // The short system dash is three widths on, one off (the pen's 4), not
+    // the plain dash's four on, three off.
     const char* v = dash->attr("val");
     out->dash = v != nullptr ? 5 : 1;
     for (const auto& d : kDashes) {

@@ -568,14 +568,15 @@ TEST_F(DocxShapeTest, CustomDashesTakeTheNearestDashStyle) {
 }
 
 // Every preset dash has its pen dash style; a value outside the table is a
-// dash, a preset without a value is solid.
+// dash, a preset without a value is solid. The short system dash is the
+// pen's three-on-one-off dash (it was drawn as the plain four-on-three-off).
 TEST_F(DocxShapeTest, PresetDashesTakeTheirPenDashStyle) {
   const struct {
     const char* dash;
     int32_t style;
   } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
                {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
-               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"sysDash\"/>", 4},       {"<a:prstDash val=\"dashDot\"/>", 6},
                {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
                {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
                {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
