@@ -216,6 +216,16 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
     std::string position;
     int32_t left, top;  // expected, twips; -1: the page's left/top margin
   } cases[] = {
+      // The margin areas run from the page's edge to its margin and from the
+      // margin to the far edge (they were taken as the text's area).
+      {"offsets from the left and top margin areas",
+       "<wp:positionH relativeFrom=\"leftMargin\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"topMargin\"><wp:posOffset>1270000</wp:posOffset></wp:positionV>",
+       1000, 2000},
+      {"offsets from the right and bottom margin areas",
+       "<wp:positionH relativeFrom=\"rightMargin\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"bottomMargin\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+       -3, -3},
       {"offsets from the page",
        "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
        "<wp:positionV relativeFrom=\"page\"><wp:posOffset>1270000</wp:posOffset></wp:positionV>",
@@ -249,6 +259,8 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
       left = page->getLeftMargin() + (span - 1440) / 2;
     }
     if (top == -1) top = page->getTopMargin();
+    if (left == -3) left = page->getWidth() - page->getRightMargin() + 1000;
+    if (top == -3) top = page->getHeight() - page->getBottomMargin();
     EXPECT_EQ(f->m_rect.left, left);
     EXPECT_EQ(f->m_rect.top, top);
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);
