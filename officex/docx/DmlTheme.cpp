@@ -86,12 +86,13 @@ const DocxDrawingNode* DmlTheme::formatStyle(FormatList list, int64_t index) con
   static const char* const kLists[kFormatLists] = {"fillStyleLst", "lnStyleLst", "effectStyleLst",
                                                    "bgFillStyleLst"};
   if (m_formats == nullptr || list < 0 || list >= kFormatLists || index < 1) return nullptr;
+  // A list given twice: the later one replaces the earlier.
+  const DocxDrawingNode* found = nullptr;
   for (const auto& l : m_formats->children) {
-    if (std::strcmp(DocxLocalName(l->node.name.c_str()), kLists[list]) != 0) continue;
-    if (index > static_cast<int64_t>(l->children.size())) return nullptr;
-    return l->children[static_cast<size_t>(index - 1)].get();
+    if (std::strcmp(DocxLocalName(l->node.name.c_str()), kLists[list]) == 0) found = l.get();
   }
-  return nullptr;
+  if (found == nullptr || index > static_cast<int64_t>(found->children.size())) return nullptr;
+  return found->children[static_cast<size_t>(index - 1)].get();
 }
 
 const DocxDrawingNode* DmlTheme::fillStyleFor(int64_t index) const {

@@ -1237,6 +1237,26 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
   }
 }
 
+// A format scheme that gives a style list twice: the later list replaces the
+// earlier one (the first was taken).
+TEST_F(DocxShapeTest, ALaterStyleListOfTheThemeReplacesTheEarlier) {
+  std::string theme = kFormatTheme;
+  const std::string scheme = "<a:fmtScheme name=\"f\">";
+  theme.insert(theme.find(scheme) + scheme.size(),
+               "<a:fillStyleLst><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:fillStyleLst>");
+  open("<w:p>" +
+           anchored(shape("<a:prstGeom prst=\"rect\"/>", "",
+                          "<wps:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef>"
+                          "<a:fillRef idx=\"3\"><a:schemeClr val=\"accent1\"/></a:fillRef>"
+                          "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef></wps:style>")) +
+           "</w:p>",
+       {{"rIdT", "theme", "theme/theme1.xml", theme}});
+  KrShape* s = shapeOf(onlyFrame());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x00FF00u);  // the later list's third entry
+}
+
 TEST_F(DocxShapeTest, ShapeEffectsReachTheShapeFormat) {
   open("<w:p>" +
        anchored(shape("<a:prstGeom prst=\"rect\"/><a:effectLst>"
