@@ -1237,6 +1237,31 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
   }
 }
 
+// Preset colours (prstClr) take the drawing markup's 140 names, with the
+// values the format gives them (only a few word-processing names were
+// known, and every other preset was black).
+TEST_F(DocxShapeTest, PresetColoursTakeTheDrawingNames) {
+  const struct {
+    const char* name;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {{"ltGoldenrodYellow", 0x78FAFA}, {"dkSeaGreen", 0x8BBC8F}, {"medVioletRed", 0x8515C7},
+               {"cornflowerBlue", 0xED9564},    {"dkGray", 0xA9A9A9},     {"red", 0x0000FF},
+               {"darkBlue", 0x800000},          {"noSuchColour", 0x000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" +
+         anchored(shape(std::string("<a:prstGeom prst=\"rect\"/><a:solidFill><a:prstClr val=\"") + c.name +
+                        "\"/></a:solidFill>")) +
+         "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+    EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
 // A format scheme that gives a style list twice: the later list replaces the
 // earlier one (the first was taken).
 TEST_F(DocxShapeTest, ALaterStyleListOfTheThemeReplacesTheEarlier) {
