@@ -28,6 +28,7 @@
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/view/KwpParagraphShading.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
@@ -836,6 +837,35 @@ TEST_F(DocxPropsTest, DocumentDirectionComesFromTheFirstSection) {
   for (const Case& c : cases) {
     open(c.body);
     EXPECT_EQ(doc()->m_extras.bidirectional, c.bidirectional) << c.name;
+  }
+}
+
+// A gradient's engine style and variant, for the importers that draw
+// gradients by style: linear ones by their angle (unset -1), the circle and
+// rectangle paths by the rectangle they fill to, the shape path from the
+// centre.
+TEST(DmlGradientStyleTest, StylesAndVariantsByAngleAndPath) {
+  const struct {
+    int32_t path, angle;
+    int32_t rect[4];
+    int32_t style, variant;
+  } cases[] = {
+      {0, -1, {0, 0, 0, 0}, 2, 3},         {0, 0, {0, 0, 0, 0}, 1, 1},
+      {0, 24, {0, 0, 0, 0}, 2, 3},         {0, 25, {0, 0, 0, 0}, 3, 3},
+      {0, 90, {0, 0, 0, 0}, 1, 4},         {0, 115, {0, 0, 0, 0}, 4, 3},
+      {0, 160, {0, 0, 0, 0}, 2, 3},        {0, 249, {0, 0, 0, 0}, 3, 3},
+      {0, 294, {0, 0, 0, 0}, 1, 4},        {0, 339, {0, 0, 0, 0}, 4, 3},
+      {0, 340, {0, 0, 0, 0}, 2, 3},        {1, -1, {50, 50, 50, 50}, 6, 1},
+      {2, -1, {0, 100, 100, 0}, 4, 1},     {1, -1, {0, 0, 100, 100}, 3, 1},
+      {2, -1, {100, 100, 0, 0}, 3, 2},     {1, -1, {100, 0, 0, 100}, 4, 2},
+      {1, -1, {10, 20, 30, 40}, 1, 1},     {3, -1, {0, 0, 0, 0}, 6, 1},
+      {7, -1, {0, 0, 0, 0}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    int32_t style = 0, variant = 0;
+    DmlGradientStyleOf(c.path, c.angle, c.rect, &style, &variant);
+    EXPECT_EQ(style, c.style) << c.path << " " << c.angle;
+    EXPECT_EQ(variant, c.variant) << c.path << " " << c.angle;
   }
 }
 
