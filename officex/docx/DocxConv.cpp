@@ -1293,7 +1293,11 @@ void DocxConv::checkSuspend() {
     return;
   }
   const int64_t limit = static_cast<int64_t>(m_pageLimit) + (m_pageBreakPending ? 4 : 2);
-  if (m_estimatedPages > limit && suspendParsing()) m_suspended = true;
+  constexpr int32_t kTextFramesPerStep = 50;
+  if ((m_estimatedPages > limit || m_textFramesInStep >= kTextFramesPerStep) && suspendParsing()) {
+    m_suspended = true;
+    m_textFramesInStep = 0;
+  }
 }
 
 void DocxConv::layoutPending() {

@@ -520,6 +520,11 @@ uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
   return OoxmlCachePartPicture(&m_doc->m_pictures, package, path);
 }
 
+KwpFrame* DocxConv::newTextFrame() {
+  ++m_textFramesInStep;
+  return m_doc->createFrame(kKwpFrameTextBox);
+}
+
 void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
@@ -730,7 +735,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     }
   }
   KrShape* shape = DmlMakeShape(props);
-  KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+  KwpFrame* f = newTextFrame();
   f->m_rect = rect;
   enterFrame(f, page);
   if (shape != nullptr) {
@@ -1392,7 +1397,7 @@ void DocxConv::placePict() {
           f->ensureStamp();
           return f;
         }
-        KwpFrame* f = conv->m_doc->createFrame(kKwpFrameTextBox);
+        KwpFrame* f = conv->newTextFrame();
         f->m_rect = r;
         conv->enterFrame(f, page);
         f->setShapeFormat(shape);

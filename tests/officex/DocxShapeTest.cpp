@@ -1237,6 +1237,39 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
   }
 }
 
+// A loading step ends at the paragraph in which the fiftieth text frame was
+// made, as it does past its page limit; the next step goes on from there and
+// the document ends as a whole load makes it (a page full of text boxes was
+// loaded in one step).
+TEST_F(DocxShapeTest, ManyTextFramesEndALoadingStep) {
+  std::string body;
+  for (int p = 0; p < 3; ++p) {
+    body += "<w:p>";
+    for (int i = 0; i < 30; ++i) body += anchored(shape("<a:prstGeom prst=\"rect\"/>"));
+    body += "</w:p>" + para("after " + std::to_string(p));
+  }
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_many_frames.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), {{"rIdP", "image", "media/p.png", kPng}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  ASSERT_TRUE(doc()->isLoaded());
+  const size_t whole = objectFrames().size();
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_EQ(whole, 90u);
+  context()->m_status.nStatus = 1;
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 5), 1);
+  // Two paragraphs of 30 frames make 60: the step ends after the second.
+  EXPECT_FALSE(doc()->isLoaded());
+  int32_t steps = 0;
+  for (int32_t page = 2; !doc()->isLoaded() && steps < 100; ++page, ++steps) {
+    ASSERT_EQ(doc()->continueLoading(page), 1);
+  }
+  EXPECT_TRUE(doc()->isLoaded());
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(objectFrames().size(), whole);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), text);
+  std::remove(path.c_str());
+}
+
 // Preset colours (prstClr) take the drawing markup's 140 names, with the
 // values the format gives them (only a few word-processing names were
 // known, and every other preset was black).
