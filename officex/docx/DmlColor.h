@@ -41,6 +41,8 @@ class DmlColor {
   static uint32_t fromScRgb(double r, double g, double b);
   // A preset colour name ("red", "darkBlue", ...) as 0x00BBGGRR.
   static bool presetColour(const char* name, uint32_t* out);
+  // A prstClr name: the 140 DrawingML preset colours, then the names above.
+  static bool drawingPresetColour(const char* name, uint32_t* out);
 
  private:
   struct Transform {

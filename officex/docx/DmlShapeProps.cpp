@@ -438,6 +438,35 @@ int32_t DmlLineEndSize(const char* width, const char* length) {
   return sizeClass(width) * 3 + sizeClass(length) + 1;
 }
 
+void DmlGradientStyleOf(int32_t path, int32_t angle, const int32_t fillToRect[4], int32_t* style,
+                        int32_t* variant) {
+  auto set = [&](int32_t s, int32_t v) {
+    *style = s;
+    *variant = v;
+  };
+  if (path == 0) {
+    const int32_t a = angle;
+    if (a == 0) return set(1, 1);
+    if (a < 25 || (a >= 160 && a <= 204) || a >= 340) return set(2, 3);
+    if ((a >= 25 && a <= 69) || (a >= 205 && a <= 249)) return set(3, 3);
+    if ((a >= 70 && a <= 114) || (a >= 250 && a <= 294)) return set(1, 4);
+    return set(4, 3);
+  }
+  if (path == 1 || path == 2) {
+    // From the centre, or from one corner.
+    const int32_t l = fillToRect[0], t = fillToRect[1], r = fillToRect[2], b = fillToRect[3];
+    auto is = [&](int32_t L, int32_t T, int32_t R, int32_t B) { return l == L && t == T && r == R && b == B; };
+    if (is(50, 50, 50, 50)) return set(6, 1);
+    if (is(0, 100, 100, 0)) return set(4, 1);
+    if (is(0, 0, 100, 100)) return set(3, 1);
+    if (is(100, 100, 0, 0)) return set(3, 2);
+    if (is(100, 0, 0, 100)) return set(4, 2);
+    return set(1, 1);
+  }
+  if (path == 3) return set(6, 1);
+  set(1, 1);
+}
+
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out) {
   if (holder == nullptr) return false;
   for (const auto& c : holder->children) {
@@ -514,9 +543,11 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
       const char* name;
       int32_t style;
     } kDashes[] = {{"solid", 1},         {"sysDot", 2},       {"dot", 3},       {"dash", 5},
-                   {"sysDash", 5},       {"dashDot", 6},      {"sysDashDot", 6}, {"lgDash", 8},
+                   {"sysDash", 4},       {"dashDot", 6},      {"sysDashDot", 6}, {"lgDash", 8},
                    {"lgDashDot", 9},     {"lgDashDotDot", 10}, {"sysDashDotDot", 11}};
     // Without a value the line is solid; a value not in the table is a dash.
+    // The short system dash is three widths on, one off (the pen's 4), not
+    // the plain dash's four on, three off.
     const char* v = dash->attr("val");
     out->dash = v != nullptr ? 5 : 1;
     for (const auto& d : kDashes) {

@@ -139,6 +139,12 @@ bool DmlReadColourElement(const DocxDrawingNode& element, const DmlTheme* theme,
 // ("sm", "med", "lg"; medium when absent or unknown).
 int32_t DmlLineEndKind(const char* type);
 int32_t DmlLineEndSize(const char* width, const char* length);
+// The engine's gradient style and variant of a DrawingML gradient, for the
+// importers that draw gradients by style: path 0 linear (angle in degrees,
+// -1 without a:lin), 1 circle, 2 rect, 3 shape; fillToRect in percent
+// (left, top, right, bottom).
+void DmlGradientStyleOf(int32_t path, int32_t angle, const int32_t fillToRect[4], int32_t* style,
+                        int32_t* variant);
 // A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill,
 // a:pattFill);
 // false when `holder` has none (then `out` is unchanged).

@@ -18,6 +18,7 @@ DmlTheme::DmlTheme() {
   for (int32_t i = 0; i < kSlots; ++i) {
     m_colours[i] = 0;
     m_set[i] = false;
+    m_slotMap[i] = i;
   }
   m_map[0] = kDk1;
   m_map[1] = kLt1;
@@ -85,12 +86,13 @@ const DocxDrawingNode* DmlTheme::formatStyle(FormatList list, int64_t index) con
   static const char* const kLists[kFormatLists] = {"fillStyleLst", "lnStyleLst", "effectStyleLst",
                                                    "bgFillStyleLst"};
   if (m_formats == nullptr || list < 0 || list >= kFormatLists || index < 1) return nullptr;
+  // A list given twice: the later one replaces the earlier.
+  const DocxDrawingNode* found = nullptr;
   for (const auto& l : m_formats->children) {
-    if (std::strcmp(DocxLocalName(l->node.name.c_str()), kLists[list]) != 0) continue;
-    if (index > static_cast<int64_t>(l->children.size())) return nullptr;
-    return l->children[static_cast<size_t>(index - 1)].get();
+    if (std::strcmp(DocxLocalName(l->node.name.c_str()), kLists[list]) == 0) found = l.get();
   }
-  return nullptr;
+  if (found == nullptr || index > static_cast<int64_t>(found->children.size())) return nullptr;
+  return found->children[static_cast<size_t>(index - 1)].get();
 }
 
 const DocxDrawingNode* DmlTheme::fillStyleFor(int64_t index) const {
@@ -121,6 +123,10 @@ void DmlTheme::setMapping(int32_t text1, int32_t background1, int32_t text2, int
   }
 }
 
+void DmlTheme::setSlotMapping(int32_t slot, int32_t target) {
+  if (slot >= kAccent1 && slot < kSlots && target >= 0 && target < kSlots) m_slotMap[slot] = target;
+}
+
 bool DmlTheme::schemeColour(const char* name, uint32_t* out) const {
   if (name == nullptr) return false;
   if (std::strcmp(name, "phClr") == 0) {
@@ -129,6 +135,7 @@ bool DmlTheme::schemeColour(const char* name, uint32_t* out) const {
     return true;
   }
   int32_t slot = slotOf(name);
+  if (slot >= kAccent1) slot = m_slotMap[slot];
   if (slot < 0) {
     static const char* const kMapped[4][2] = {
         {"tx1", "text1"}, {"bg1", "background1"}, {"tx2", "text2"}, {"bg2", "background2"}};

@@ -73,6 +73,9 @@ class DmlTheme : public XmlHandler {
   bool schemeColour(const char* name, uint32_t* out) const;
   // Replaces the mapping of tx1/bg1/tx2/bg2 (the settings' w:clrSchemeMapping).
   void setMapping(int32_t text1, int32_t background1, int32_t text2, int32_t background2);
+  // Maps an accent or hyperlink slot (accent1..folHlink) onto another slot;
+  // an out-of-range slot or target leaves it as it is.
+  void setSlotMapping(int32_t slot, int32_t target);
   static int32_t slotOf(const char* name);
 
   // A theme font name of w:rFonts ("minorHAnsi", "majorEastAsia", ...) with the
@@ -121,6 +124,7 @@ class DmlTheme : public XmlHandler {
   uint32_t m_colours[kSlots];
   bool m_set[kSlots];
   int32_t m_map[4];  // tx1, bg1, tx2, bg2
+  int32_t m_slotMap[kSlots];  // accent and hyperlink slots as the mapping names them
   FontCollection m_major, m_minor;
   DmlColor m_pending;
   int32_t m_pendingSlot = -1;

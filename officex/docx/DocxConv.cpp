@@ -117,10 +117,18 @@ bool DocxConv::loadNext(int32_t pageLimit) {
       if (KwpLayoutDocState* state = KwpLayoutDocState::of(m_doc)) state->lineBreakUnspread = 1;
     }
     for (const auto& font : m_reader->fonts()) {
+      // The names are UTF-8 (a Korean or Japanese face was listed as its
+      // bytes); "Serif" is a generic name, not a face of the document.
+      if (font->name.empty() || font->name == "Serif") continue;
+      const KrString face = KrString::fromCodePage(65001, font->name.c_str());
+      uint16_t units[KwpFontRecord::kMaxNameUnits + 1];
+      const int32_t n = std::min<int32_t>(face.length(), KwpFontRecord::kMaxNameUnits);
+      for (int32_t i = 0; i < n; ++i) units[i] = face.at(i).ucs;
+      units[n] = 0;
       KwpFontRecord record;
       record.clear();
-      record.setFaceName(font->name.c_str());
-      if (!font->name.empty()) m_doc->m_fonts.findOrAdd(record);
+      record.setFaceName(units);
+      m_doc->m_fonts.findOrAdd(record);
     }
     convertStyles();
     readNotes();
@@ -1285,7 +1293,11 @@ void DocxConv::checkSuspend() {
     return;
   }
   const int64_t limit = static_cast<int64_t>(m_pageLimit) + (m_pageBreakPending ? 4 : 2);
-  if (m_estimatedPages > limit && suspendParsing()) m_suspended = true;
+  constexpr int32_t kTextFramesPerStep = 50;
+  if ((m_estimatedPages > limit || m_textFramesInStep >= kTextFramesPerStep) && suspendParsing()) {
+    m_suspended = true;
+    m_textFramesInStep = 0;
+  }
 }
 
 void DocxConv::layoutPending() {

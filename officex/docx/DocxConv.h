@@ -356,6 +356,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // rows grown to their text; null when it has no rows or columns.
   KwpFrame* makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& rect, KwpPage* page);
   // Registers a made frame on its page (order, stamp).
+  // A text-box frame (type 3), counted for the loading step.
+  KwpFrame* newTextFrame();
   void enterFrame(KwpFrame* frame, KwpPage* page);
   // A group frame at `rect` on the page with its (empty) member list; null
   // when memory runs out.
@@ -456,6 +458,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The section record waiting for its first line, which then owns it.
   KwpSection* m_newSection = nullptr;
   bool m_pageBreakPending = false;
+  // Text frames made since the loading step began: many of them end the
+  // step early, as many pages do.
+  int32_t m_textFramesInStep = 0;
   // The paragraph's last cell so far is a page break that ended a line.
   bool m_pageBreakEndsPiece = false;
 

@@ -520,6 +520,11 @@ uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
   return OoxmlCachePartPicture(&m_doc->m_pictures, package, path);
 }
 
+KwpFrame* DocxConv::newTextFrame() {
+  ++m_textFramesInStep;
+  return m_doc->createFrame(kKwpFrameTextBox);
+}
+
 void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
@@ -689,6 +694,27 @@ void vmlPictureAdjustments(const VmlImageData& data, KrShape* shape) {
   }
 }
 
+// The colour adjustments of a DrawingML picture's blip: brightness and
+// contrast (a:lum, thousandths of a percent), grey scale and black and
+// white. They were read for VML pictures only, so a washed-out or grey
+// picture of a drawing showed its own colours.
+void dmlPictureAdjustments(const DocxDrawingNode& pic, KrShape* shape) {
+  KrPictureFormat* picture = shape != nullptr ? shape->picture() : nullptr;
+  const DocxDrawingNode* blip = pic.path({"pic:blipFill", "a:blip"});
+  if (picture == nullptr || picture->m_nPictureId == 0 || blip == nullptr) return;
+  if (const DocxDrawingNode* lum = blip->child("a:lum")) {
+    const int32_t bright = static_cast<int32_t>(std::clamp<int64_t>(lum->attrInt("bright", 0) / 1000, -100, 100));
+    const int32_t contrast = static_cast<int32_t>(std::clamp<int64_t>(lum->attrInt("contrast", 0) / 1000, -100, 100));
+    if (bright != 0) picture->setBrightness(bright, 1);
+    if (contrast != 0) picture->setContrast(contrast, 1);
+  }
+  if (blip->child("a:biLevel") != nullptr) {
+    picture->setBilevel(1, 128);
+  } else if (blip->child("a:grayscl") != nullptr) {
+    picture->setGrayscale(1);
+  }
+}
+
 bool vmlIsOn(const char* v) {
   return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
 }
@@ -709,7 +735,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     }
   }
   KrShape* shape = DmlMakeShape(props);
-  KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+  KwpFrame* f = newTextFrame();
   f->m_rect = rect;
   enterFrame(f, page);
   if (shape != nullptr) {
@@ -1007,6 +1033,7 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
         }
       }
       m = makePictureFrame(id, crop, r, page, nullptr);
+      if (m != nullptr) dmlPictureAdjustments(c, static_cast<KrShape*>(m->shapeFormat()));
       if (m != nullptr) m->ensureStamp();
     } else {
       m = makeGroupFrame(c, r, page, depth + 1, diagram);
@@ -1087,6 +1114,9 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     }
     if (shape == nullptr) shape = KrShape::create(1, KrRect(0, 0, width, height));
     f = makePictureFrame(info.pictureId, info.crop, rect, page, shape);
+    if (content != nullptr && content->node.is("pic:pic")) {
+      dmlPictureAdjustments(*content, static_cast<KrShape*>(f->shapeFormat()));
+    }
     if (KrShapeFormat* format = f->shapeFormat()) {
       auto* shape = static_cast<KrShape*>(format);
       if ((f->m_nFlags1 & 0x80) == 0) {
@@ -1367,7 +1397,7 @@ void DocxConv::placePict() {
           f->ensureStamp();
           return f;
         }
-        KwpFrame* f = conv->m_doc->createFrame(kKwpFrameTextBox);
+        KwpFrame* f = conv->newTextFrame();
         f->m_rect = r;
         conv->enterFrame(f, page);
         f->setShapeFormat(shape);

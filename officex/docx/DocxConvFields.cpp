@@ -260,6 +260,8 @@ void DocxConv::closeLink() {
   field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
                            static_cast<uint32_t>(target.size()));
   field->fieldName = KrString("HyperLink");
+  // A document's links open in a window of their own.
+  field->extraText = KrString("_blank");
   bool stored = false;
   const int32_t id = m_doc->m_fields.add(field, &stored);
   if (!stored) {

@@ -109,7 +109,7 @@ KwpPage* DocxConv::placementPage() {
 void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
   KwpPage* page = placementPage();
   if (page == nullptr) return;
-  KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+  KwpFrame* f = newTextFrame();
   if (f == nullptr) return;
   // Provisional: the given width (else the column's) and room for the text
   // to be placed; the frame is sized and placed when its run ends.

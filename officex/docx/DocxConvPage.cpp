@@ -159,7 +159,7 @@ void DocxConv::placePageFrames(const DocxSection& docx, KwpSection* section, int
     std::vector<int32_t> ids;
     if (background != nullptr) {
       KrShape* shape = vmlBackgroundShape(*background, section->pageWidth, section->pageHeight);
-      KwpFrame* f = shape != nullptr ? m_doc->createFrame(kKwpFrameTextBox) : nullptr;
+      KwpFrame* f = shape != nullptr ? newTextFrame() : nullptr;
       if (f != nullptr) {
         enter(f, KrRect(0, 0, section->pageWidth, section->pageHeight), shape, true);
         if (f->m_nId > 0 && f->m_nId <= 0xFFFF) ids.push_back(f->m_nId);
@@ -182,7 +182,7 @@ void DocxConv::placePageFrames(const DocxSection& docx, KwpSection* section, int
       shape->m_line.m_bHasWidth = 1;
       shape->m_line.m_nStyle = static_cast<uint8_t>(std::clamp<uint32_t>(kb.lineType & 0xFF, 1, 14));
       shape->m_line.m_nCompound = static_cast<uint8_t>(std::clamp<uint32_t>((kb.lineType >> 8) & 0xFF, 1, 5));
-      KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+      KwpFrame* f = newTextFrame();
       if (f == nullptr) {
         delete shape;
         continue;

@@ -834,8 +834,15 @@ bool DocxConv::buildTable() {
   }
   kt->m_nHeaderRow = headers;
   // A positioned table of the body (w:tblpPr) floats where it says, the
-  // text going round it, anchored in the paragraph after it.
-  if (tp != nullptr && tp->floating && m_tables.empty() && m_cellLines == nullptr && !m_headerMode &&
+  // text going round it, anchored in the paragraph after it. One that does
+  // not fit the page's text (a frame is not split over pages: its rows past
+  // the page were lost) flows in the text instead.
+  bool fits = true;
+  if (const auto& sections = m_reader->sections(); !sections.empty()) {
+    const DocxSection& s = *sections[std::min(static_cast<size_t>(std::max(m_sectionIndex, 0)), sections.size() - 1)];
+    fits = right <= s.pageWidth - s.marginRight && y <= s.pageHeight - s.marginTop - s.marginBottom;
+  }
+  if (tp != nullptr && tp->floating && fits && m_tables.empty() && m_cellLines == nullptr && !m_headerMode &&
       m_noteKind == 0 && m_storyDepth == 0 && page != nullptr) {
     placeFloatingTable(tf, *tp, placementPage());
     return true;

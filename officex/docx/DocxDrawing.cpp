@@ -18,10 +18,18 @@ int32_t emuToTwips(int64_t emu) {
 int32_t relativeFrom(const char* v, bool horizontal) {
   if (v == nullptr) return horizontal ? 2 : 3;
   if (std::strcmp(v, "page") == 0) return 0;
-  if (std::strcmp(v, "margin") == 0 || std::strcmp(v, "leftMargin") == 0 ||
-      std::strcmp(v, "rightMargin") == 0 || std::strcmp(v, "topMargin") == 0 ||
-      std::strcmp(v, "bottomMargin") == 0 || std::strcmp(v, "insideMargin") == 0 ||
-      std::strcmp(v, "outsideMargin") == 0) {
+  if (std::strcmp(v, "margin") == 0) return 1;
+  // The margin areas: from the page's edge to its margin (4), from the
+  // margin to the far edge (5). They were taken as the text's area, so an
+  // offset in the bottom margin stood below the top margin.
+  if (std::strcmp(v, horizontal ? "leftMargin" : "topMargin") == 0 || std::strcmp(v, "insideMargin") == 0) {
+    return 4;
+  }
+  if (std::strcmp(v, horizontal ? "rightMargin" : "bottomMargin") == 0 || std::strcmp(v, "outsideMargin") == 0) {
+    return 5;
+  }
+  if (std::strcmp(v, "leftMargin") == 0 || std::strcmp(v, "rightMargin") == 0 ||
+      std::strcmp(v, "topMargin") == 0 || std::strcmp(v, "bottomMargin") == 0) {
     return 1;
   }
   if (std::strcmp(v, "column") == 0) return 2;

@@ -51,10 +51,29 @@ bool DocxLoader::step(KwpDoc* doc, int32_t pageLimit) {
     properties.read(&m_pPackage->package);
     m_reader = std::make_unique<DocxReader>(&m_pPackage->package, doc);
     if (!m_reader->load()) return false;
+    if (const DocxSettings* settings = m_reader->settings()) applySettings(doc, *settings);
     m_conv = std::make_unique<DocxConv>(m_reader.get(), doc);
   }
   if (m_conv == nullptr) return false;
   return m_conv->loadNext(pageLimit);
+}
+
+void DocxLoader::applySettings(KwpDoc* doc, const DocxSettings& settings) const {
+  // A package that was decrypted has been opened with its password: its
+  // editing restriction is not applied again.
+  if (settings.readOnlyProtection && !m_pPackage->decrypted) doc->m_bReadOnly = 1;
+  if (settings.readOnlyRecommended) {
+    doc->m_bReadOnlyRecommended = 1;
+    doc->m_bReadOnly = 1;
+  }
+  if (settings.writeProtectionPassword) {
+    doc->m_bPasswordProtected = 1;
+    doc->m_bReadOnly = 1;
+  }
+  // Word 2007, 2010 and 2013 layouts; 13 and the unknown modes lay out as
+  // before them.
+  const int32_t mode = settings.compatibilityMode;
+  if (mode != 0) doc->m_nCompatLevel = mode == 12 || mode == 14 || mode == 15 ? mode : 0;
 }
 
 KwpObject* DocxLoader::openPackage(const char* path) {

@@ -9,6 +9,8 @@
 
 #include "kwp/base/KwpObject.h"
 
+class DocxSettings;
+
 class DocxConv;
 class DocxPackage;
 class DocxReader;
@@ -35,6 +37,8 @@ class DocxLoader : public KwpObject {
 
  private:
   bool step(KwpDoc* doc, int32_t pageLimit);
+  // The settings' protection and compatibility mode into the document.
+  void applySettings(KwpDoc* doc, const DocxSettings& settings) const;
 
   DocxPackage* m_pPackage;  // borrowed
   std::unique_ptr<DocxReader> m_reader;

@@ -42,6 +42,9 @@ bool DocxReader::load() {
   if (m_theme != nullptr && m_settings != nullptr) {
     const int32_t* map = m_settings->colourMap;
     m_theme->setMapping(map[0], map[1], map[2], map[3]);
+    for (int32_t i = 4; i < DocxSettings::kMapEntries; ++i) {
+      m_theme->setSlotMapping(DmlTheme::kAccent1 + (i - 4), map[i]);
+    }
   }
   // The prescan: sections and the background.
   if (!m_package->readMainDocument(XmlHandlerBinding{this, kPrescan, 0}, false)) {

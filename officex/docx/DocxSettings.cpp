@@ -47,8 +47,26 @@ int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
     themeLatinLanguage = v != nullptr ? v : "";
     themeEastAsianLanguage = ea != nullptr ? ea : "";
   } else if (std::strcmp(name, "w:clrSchemeMapping") == 0) {
-    static const char* const kKeys[4] = {"w:t1", "w:bg1", "w:t2", "w:bg2"};
-    for (int32_t i = 0; i < 4; ++i) colourMap[i] = DmlTheme::slotOf(DocxAttr(e, kKeys[i]));
+    static const char* const kKeys[kMapEntries] = {
+        "w:t1",      "w:bg1",     "w:t2",      "w:bg2",        "w:accent1",
+        "w:accent2", "w:accent3", "w:accent4", "w:accent5",    "w:accent6",
+        "w:hyperlink", "w:followedHyperlink"};
+    for (int32_t i = 0; i < kMapEntries; ++i) {
+      const char* v = DocxAttr(e, kKeys[i]);
+      if (v == nullptr) continue;
+      // A value that names no theme colour stands for light 1.
+      const int32_t slot = DmlTheme::slotOf(v);
+      colourMap[i] = slot >= 0 ? slot : DmlTheme::kLt1;
+    }
+  } else if (std::strcmp(name, "w:documentProtection") == 0) {
+    const char* edit = DocxAttr(e, "w:edit");
+    readOnlyProtection = edit != nullptr && std::strcmp(edit, "readOnly") == 0;
+  } else if (std::strcmp(name, "w:writeProtection") == 0) {
+    for (const char** a = e->attributes; a != nullptr && a[0] != nullptr; a += 2) {
+      if (std::strcmp(DocxLocalName(a[0]), "salt") == 0) writeProtectionPassword = true;
+    }
+    const char* recommended = DocxAttr(e, "w:recommended");
+    readOnlyRecommended = recommended != nullptr && std::strcmp(recommended, "1") == 0;
   } else if (std::strcmp(local, "compat") == 0) {
     frame->flags &= static_cast<uint8_t>(~kXmlSkip);
     frame->binding.user1 = 50;

@@ -20,9 +20,16 @@ class DocxSettings : public XmlHandler {
   bool gutterAtTop = false;
   std::string themeLatinLanguage;
   std::string themeEastAsianLanguage;
-  // Theme slots (DmlTheme) of text1, background1, text2, background2; -1 unset.
-  int32_t colourMap[4] = {-1, -1, -1, -1};
+  // Theme slots (DmlTheme) of text1, background1, text2, background2,
+  // accent1..accent6, hyperlink and followedHyperlink; -1 unset.
+  static constexpr int32_t kMapEntries = 12;
+  int32_t colourMap[kMapEntries] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t compatibilityMode = 0;
+  // w:documentProtection w:edit="readOnly".
+  bool readOnlyProtection = false;
+  // w:writeProtection: with a password (a salt), recommended read-only.
+  bool writeProtectionPassword = false;
+  bool readOnlyRecommended = false;
   // w:displayBackgroundShape: the page background's fill shows.
   bool displayBackgroundShape = false;
   // w:doNotExpandShiftReturn: justified lines ended by a manual line break

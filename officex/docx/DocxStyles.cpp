@@ -20,8 +20,10 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
         const char* type = DocxAttr(e, "w:type");
         style->id = id != nullptr ? id : "";
         style->type = type != nullptr ? type : "paragraph";
-        style->isDefault =
-            DocxAttr(e, "w:default") != nullptr && DocxOnOff(DocxAttr(e, "w:default"));
+        const char* isDefault = DocxAttr(e, "w:default");
+        style->isDefault = isDefault != nullptr && (std::strcmp(isDefault, "1") == 0 ||
+                                                    std::strcmp(isDefault, "on") == 0 ||
+                                                    std::strcmp(isDefault, "true") == 0);
         m_byId.emplace(style->id, style.get());
         m_styles.push_back(std::move(style));
         frame->binding.user1 = kStyle;
@@ -201,8 +203,9 @@ const DocxStyle* DocxStyles::find(const char* id) const {
 }
 
 const DocxStyle* DocxStyles::defaultStyle(const char* type) const {
-  for (const auto& s : m_styles) {
-    if (s->isDefault && s->type == type) return s.get();
+  // Of several marked default, the last one is.
+  for (auto it = m_styles.rbegin(); it != m_styles.rend(); ++it) {
+    if ((*it)->isDefault && (*it)->type == type) return it->get();
   }
   return nullptr;
 }

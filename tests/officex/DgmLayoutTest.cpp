@@ -597,6 +597,34 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   EXPECT_EQ(circular, 3);
 }
 
+// Straight arrows between the children of a cycle keep fixed proportions:
+// a double arrow 60500 and 50000 (they kept the preset's own).
+TEST_F(DgmLayoutTest, CycleDoubleArrowsTakeTheirProportions) {
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode +
+      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+      "<dgm:alg type=\"conn\"><dgm:param type=\"begSty\" val=\"arr\"/>"
+      "<dgm:param type=\"endSty\" val=\"arr\"/></dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode>"
+      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
+  DgmDiagram diagram(8000 * 635, 8000 * 635);
+  ASSERT_TRUE(parse(dataPart(4, true), diagram.data()));
+  ASSERT_TRUE(parse(layoutPart("cycle", body), diagram.layout()));
+  ASSERT_TRUE(diagram.build(nullptr, nullptr));
+  int arrows = 0;
+  for (const auto& sp : diagram.shapes()->children) {
+    const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
+    if (geom == nullptr || std::string(geom->attr("prst")) != "leftRightArrow") continue;
+    ++arrows;
+    std::vector<std::string> adj;
+    for (const auto& gd : geom->child("a:avLst")->children) adj.push_back(gd->attr("fmla"));
+    EXPECT_EQ(adj, (std::vector<std::string>{"val 60500", "val 50000"}));
+  }
+  EXPECT_EQ(arrows, 3);
+}
+
 TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {
   struct Case {
     const char* params;

@@ -123,6 +123,41 @@ TEST_F(DocxDrawingTest, InlinePictureSitsInItsLineAtItsExtent) {
   EXPECT_NE(text.find("after"), std::string::npos);
 }
 
+// A picture's blip adjustments reach its picture format: brightness and
+// contrast (thousandths of a percent), grey scale, black and white (they
+// were taken for VML pictures only).
+TEST_F(DocxDrawingTest, PictureAdjustmentsOfTheBlipReachThePicture) {
+  struct Case {
+    const char* name;
+    const char* effects;
+    int32_t brightness, contrast;
+    int grayscale, bilevel;
+  } cases[] = {
+      {"washed out", "<a:lum bright=\"70000\" contrast=\"-70000\"/>", 70, -70, 0, 0},
+      {"grey", "<a:grayscl/>", 0, 0, 1, 0},
+      {"black and white", "<a:biLevel thresh=\"50000\"/>", 0, 0, 0, 1},
+      {"none", "", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" +
+         drawingRun("wp:inline", kExtent, "",
+                    picGraphic(std::string("<a:blip r:embed=\"rIdP\">") + c.effects + "</a:blip>")) +
+         "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    auto* shape = dynamic_cast<KrShape*>(frames[0]->getShapeFormat());
+    ASSERT_NE(shape, nullptr);
+    const KrPictureFormat* p = shape->picture();
+    EXPECT_EQ(p->m_nBrightness, c.brightness);
+    EXPECT_EQ(p->m_nContrast, c.contrast);
+    EXPECT_EQ(p->m_bGrayscale, c.grayscale);
+    EXPECT_EQ(p->m_bBilevel, c.bilevel);
+  }
+}
+
 // A multiple line spacing counts from the text of a line, not from the
 // picture standing in it: a double-spaced line that holds a picture one inch
 // tall is the picture's height and one text line's extra, and the picture
@@ -216,6 +251,16 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
     std::string position;
     int32_t left, top;  // expected, twips; -1: the page's left/top margin
   } cases[] = {
+      // The margin areas run from the page's edge to its margin and from the
+      // margin to the far edge (they were taken as the text's area).
+      {"offsets from the left and top margin areas",
+       "<wp:positionH relativeFrom=\"leftMargin\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"topMargin\"><wp:posOffset>1270000</wp:posOffset></wp:positionV>",
+       1000, 2000},
+      {"offsets from the right and bottom margin areas",
+       "<wp:positionH relativeFrom=\"rightMargin\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"bottomMargin\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+       -3, -3},
       {"offsets from the page",
        "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
        "<wp:positionV relativeFrom=\"page\"><wp:posOffset>1270000</wp:posOffset></wp:positionV>",
@@ -249,6 +294,8 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
       left = page->getLeftMargin() + (span - 1440) / 2;
     }
     if (top == -1) top = page->getTopMargin();
+    if (left == -3) left = page->getWidth() - page->getRightMargin() + 1000;
+    if (top == -3) top = page->getHeight() - page->getBottomMargin();
     EXPECT_EQ(f->m_rect.left, left);
     EXPECT_EQ(f->m_rect.top, top);
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);

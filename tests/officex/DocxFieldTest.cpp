@@ -430,6 +430,7 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     EXPECT_EQ(utf8(f->target), c.target);
     EXPECT_EQ(utf8(f->displayText), c.text);
     EXPECT_EQ(utf8(f->fieldName), "HyperLink");
+    EXPECT_EQ(utf8(f->extraText), "_blank");  // the target frame
   }
 }
 

@@ -28,6 +28,7 @@
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/view/KwpParagraphShading.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
@@ -245,6 +246,38 @@ TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
        "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:basedOn w:val=\"C\"/></w:style>");
   EXPECT_NE(cell(0, 0).style & kKwpStyleItalic, 0);
   EXPECT_NE(cell(0, 0).style & kKwpStyleBold, 0);
+}
+
+// The default paragraph style of a paragraph without a style: of several
+// marked default the last one (the first was taken), and only "1", "on" and
+// "true" mark it.
+TEST_F(DocxPropsTest, TheLastStyleMarkedDefaultIsTheDefault) {
+  struct Case {
+    const char* name;
+    const char* styles;
+    bool bold, italic;
+  } cases[] = {
+      {"two defaults",
+       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"true\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       false, true},
+      {"a later one not default",
+       "<w:style w:type=\"paragraph\" w:default=\"on\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"false\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       true, false},
+      {"an unknown value",
+       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:default=\"yes\" w:styleId=\"B\"><w:rPr><w:i/></w:rPr></w:style>",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", c.styles);
+    EXPECT_EQ((cell(0, 0).style & kKwpStyleBold) != 0, c.bold);
+    EXPECT_EQ((cell(0, 0).style & kKwpStyleItalic) != 0, c.italic);
+  }
 }
 
 TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
@@ -504,6 +537,101 @@ TEST_F(DocxPropsTest, TheDefaultTabStopIsAQuarterInchUnlessTheSettingsGiveIt) {
   }
 }
 
+// The settings' protection and compatibility mode reach the document (they
+// were read and dropped, or not read at all): an editing lock, a
+// recommendation or a password makes the document read-only, and only the
+// modes of Word 2007, 2010 and 2013 are kept as the compatibility value.
+TEST_F(DocxPropsTest, SettingsProtectionAndCompatibilityReachTheDocument) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    int readOnly, recommended, password, compat;
+  } cases[] = {
+      {"none", "<w:evenAndOddHeaders/>", 0, 0, 0, 0},
+      {"editing locked", "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>", 1, 0, 0, 0},
+      {"forms only", "<w:documentProtection w:edit=\"forms\"/>", 0, 0, 0, 0},
+      {"recommended", "<w:writeProtection w:recommended=\"1\"/>", 1, 1, 0, 0},
+      {"with a password", "<w:writeProtection w:cryptProviderType=\"rsaAES\" w:salt=\"c2FsdA==\"/>", 1, 0, 1,
+       0},
+      {"mode 12", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"12\"/></w:compat>", 0, 0,
+       0, 12},
+      {"mode 13", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"13\"/></w:compat>", 0, 0,
+       0, 0},
+      {"mode 14", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"14\"/></w:compat>", 0, 0,
+       0, 14},
+      {"mode 15", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>", 0, 0,
+       0, 15},
+      {"an unknown mode", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"11\"/></w:compat>",
+       0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(doc()->m_bReadOnly, c.readOnly);
+    EXPECT_EQ(doc()->m_bReadOnlyRecommended, c.recommended);
+    EXPECT_EQ(doc()->m_bPasswordProtected, c.password);
+    EXPECT_EQ(doc()->m_nCompatLevel, c.compat);
+  }
+}
+
+// The settings' colour mapping maps the accents and the hyperlink colours
+// as well as the text and background colours (only those four were taken).
+TEST_F(DocxPropsTest, TheColourMappingCoversAccentsAndHyperlinks) {
+  struct Case {
+    const char* name;
+    const char* mapping;
+    const char* themeColor;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"accent1 as itself", "w:accent1=\"accent1\"", "accent1", 0x0000FFu},
+      {"accent1 onto accent2", "w:accent1=\"accent2\"", "accent1", 0x00FF00u},
+      {"accent2 onto accent1", "w:accent2=\"accent1\"", "accent2", 0x0000FFu},
+      {"hyperlink onto followed", "w:hyperlink=\"followedHyperlink\"", "hyperlink", 0x800080u},
+      {"text 1 onto light 1", "w:t1=\"light1\"", "text1", 0xFFFFFFu},
+      {"an unknown value is light 1", "w:accent1=\"nothing\"", "accent1", 0xFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"") + c.themeColor +
+             "\"/></w:rPr><w:t>a</w:t></w:r></w:p>",
+         "", true, std::string("<w:clrSchemeMapping ") + c.mapping + "/>");
+    EXPECT_EQ(cell(0, 0).textColour, c.colour);
+  }
+}
+
+// The font table's names are UTF-8 and reach the document's table as their
+// characters (a Korean face was listed as its bytes); "Serif" is left out.
+TEST_F(DocxPropsTest, FontTableNamesAreDecodedAndSerifIsLeftOut) {
+  const std::string fonts = std::string("<?xml version=\"1.0\"?><w:fonts ") + kDocxWordNs + ">" +
+                            "<w:font w:name=\"\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95\"/>"
+                            "<w:font w:name=\"Serif\"/><w:font w:name=\"Arial\"/></w:fonts>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_font_names.docx",
+                    DocxPackageBytes(DocxDocumentXml("<w:p><w:r><w:t>a</w:t></w:r></w:p>"),
+                                     {{"rId4", "fontTable", "fontTable.xml", fonts}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const std::u16string korean = u"\uB9D1\uC740 \uACE0\uB515";
+  bool hasKorean = false, hasSerif = false, hasArial = false, hasBytes = false;
+  for (uint32_t i = 0; i < doc()->m_fonts.count(); ++i) {
+    const KwpFontRecord* r = doc()->m_fonts.getAt(static_cast<int32_t>(i));
+    std::u16string name;
+    for (int32_t k = 0; r->faceName[k] != 0; ++k) name += static_cast<char16_t>(r->faceName[k]);
+    hasKorean = hasKorean || name == korean;
+    hasSerif = hasSerif || name == u"Serif";
+    hasArial = hasArial || name == u"Arial";
+    hasBytes = hasBytes || (!name.empty() && name[0] == 0xEB);
+  }
+  EXPECT_TRUE(hasKorean);
+  EXPECT_TRUE(hasArial);
+  EXPECT_FALSE(hasSerif);
+  EXPECT_FALSE(hasBytes);
+  std::remove(path.c_str());
+}
+
 // A paragraph border keeps the dashes and strokes of its style; only
 // "double" was kept, and dotted or dashed borders were drawn solid.
 TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
@@ -709,6 +837,35 @@ TEST_F(DocxPropsTest, DocumentDirectionComesFromTheFirstSection) {
   for (const Case& c : cases) {
     open(c.body);
     EXPECT_EQ(doc()->m_extras.bidirectional, c.bidirectional) << c.name;
+  }
+}
+
+// A gradient's engine style and variant, for the importers that draw
+// gradients by style: linear ones by their angle (unset -1), the circle and
+// rectangle paths by the rectangle they fill to, the shape path from the
+// centre.
+TEST(DmlGradientStyleTest, StylesAndVariantsByAngleAndPath) {
+  const struct {
+    int32_t path, angle;
+    int32_t rect[4];
+    int32_t style, variant;
+  } cases[] = {
+      {0, -1, {0, 0, 0, 0}, 2, 3},         {0, 0, {0, 0, 0, 0}, 1, 1},
+      {0, 24, {0, 0, 0, 0}, 2, 3},         {0, 25, {0, 0, 0, 0}, 3, 3},
+      {0, 90, {0, 0, 0, 0}, 1, 4},         {0, 115, {0, 0, 0, 0}, 4, 3},
+      {0, 160, {0, 0, 0, 0}, 2, 3},        {0, 249, {0, 0, 0, 0}, 3, 3},
+      {0, 294, {0, 0, 0, 0}, 1, 4},        {0, 339, {0, 0, 0, 0}, 4, 3},
+      {0, 340, {0, 0, 0, 0}, 2, 3},        {1, -1, {50, 50, 50, 50}, 6, 1},
+      {2, -1, {0, 100, 100, 0}, 4, 1},     {1, -1, {0, 0, 100, 100}, 3, 1},
+      {2, -1, {100, 100, 0, 0}, 3, 2},     {1, -1, {100, 0, 0, 100}, 4, 2},
+      {1, -1, {10, 20, 30, 40}, 1, 1},     {3, -1, {0, 0, 0, 0}, 6, 1},
+      {7, -1, {0, 0, 0, 0}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    int32_t style = 0, variant = 0;
+    DmlGradientStyleOf(c.path, c.angle, c.rect, &style, &variant);
+    EXPECT_EQ(style, c.style) << c.path << " " << c.angle;
+    EXPECT_EQ(variant, c.variant) << c.path << " " << c.angle;
   }
 }
 

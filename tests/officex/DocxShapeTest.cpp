@@ -568,14 +568,15 @@ TEST_F(DocxShapeTest, CustomDashesTakeTheNearestDashStyle) {
 }
 
 // Every preset dash has its pen dash style; a value outside the table is a
-// dash, a preset without a value is solid.
+// dash, a preset without a value is solid. The short system dash is the
+// pen's three-on-one-off dash (it was drawn as the plain four-on-three-off).
 TEST_F(DocxShapeTest, PresetDashesTakeTheirPenDashStyle) {
   const struct {
     const char* dash;
     int32_t style;
   } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
                {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
-               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"sysDash\"/>", 4},       {"<a:prstDash val=\"dashDot\"/>", 6},
                {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
                {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
                {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
@@ -1234,6 +1235,84 @@ TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
     EXPECT_EQ(s->m_fill.m_nType, kFillNone);
     EXPECT_TRUE(s->isLineInvisible());
   }
+}
+
+// A loading step ends at the paragraph in which the fiftieth text frame was
+// made, as it does past its page limit; the next step goes on from there and
+// the document ends as a whole load makes it (a page full of text boxes was
+// loaded in one step).
+TEST_F(DocxShapeTest, ManyTextFramesEndALoadingStep) {
+  std::string body;
+  for (int p = 0; p < 3; ++p) {
+    body += "<w:p>";
+    for (int i = 0; i < 30; ++i) body += anchored(shape("<a:prstGeom prst=\"rect\"/>"));
+    body += "</w:p>" + para("after " + std::to_string(p));
+  }
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_many_frames.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), {{"rIdP", "image", "media/p.png", kPng}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  ASSERT_TRUE(doc()->isLoaded());
+  const size_t whole = objectFrames().size();
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_EQ(whole, 90u);
+  context()->m_status.nStatus = 1;
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 5), 1);
+  // Two paragraphs of 30 frames make 60: the step ends after the second.
+  EXPECT_FALSE(doc()->isLoaded());
+  int32_t steps = 0;
+  for (int32_t page = 2; !doc()->isLoaded() && steps < 100; ++page, ++steps) {
+    ASSERT_EQ(doc()->continueLoading(page), 1);
+  }
+  EXPECT_TRUE(doc()->isLoaded());
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(objectFrames().size(), whole);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), text);
+  std::remove(path.c_str());
+}
+
+// Preset colours (prstClr) take the drawing markup's 140 names, with the
+// values the format gives them (only a few word-processing names were
+// known, and every other preset was black).
+TEST_F(DocxShapeTest, PresetColoursTakeTheDrawingNames) {
+  const struct {
+    const char* name;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {{"ltGoldenrodYellow", 0x78FAFA}, {"dkSeaGreen", 0x8BBC8F}, {"medVioletRed", 0x8515C7},
+               {"cornflowerBlue", 0xED9564},    {"dkGray", 0xA9A9A9},     {"red", 0x0000FF},
+               {"darkBlue", 0x800000},          {"noSuchColour", 0x000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" +
+         anchored(shape(std::string("<a:prstGeom prst=\"rect\"/><a:solidFill><a:prstClr val=\"") + c.name +
+                        "\"/></a:solidFill>")) +
+         "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+    EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
+// A format scheme that gives a style list twice: the later list replaces the
+// earlier one (the first was taken).
+TEST_F(DocxShapeTest, ALaterStyleListOfTheThemeReplacesTheEarlier) {
+  std::string theme = kFormatTheme;
+  const std::string scheme = "<a:fmtScheme name=\"f\">";
+  theme.insert(theme.find(scheme) + scheme.size(),
+               "<a:fillStyleLst><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:fillStyleLst>");
+  open("<w:p>" +
+           anchored(shape("<a:prstGeom prst=\"rect\"/>", "",
+                          "<wps:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef>"
+                          "<a:fillRef idx=\"3\"><a:schemeClr val=\"accent1\"/></a:fillRef>"
+                          "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef></wps:style>")) +
+           "</w:p>",
+       {{"rIdT", "theme", "theme/theme1.xml", theme}});
+  KrShape* s = shapeOf(onlyFrame());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x00FF00u);  // the later list's third entry
 }
 
 TEST_F(DocxShapeTest, ShapeEffectsReachTheShapeFormat) {

@@ -299,6 +299,49 @@ TEST_F(DocxTableTest, RowPropertiesShapeTheRows) {
   EXPECT_FALSE(KwpTable::isDrawable(exact->getCellAt(2)->m_borders.top()));
 }
 
+// A positioned table (w:tblpPr) floats where it says when it fits the
+// page's text; one taller than the text or running past the page's right
+// margin flows in the text, where it goes on over the pages (a frame is not
+// split: its rows past the page were lost).
+TEST_F(DocxTableTest, APositionedTableThatDoesNotFitThePageFlowsInTheText) {
+  const std::string floating = "<w:tblpPr w:vertAnchor=\"text\" w:tblpY=\"0\"/>";
+  auto rows = [](int n, int height) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      s += tr(tc("r" + std::to_string(i)),
+              "<w:trHeight w:val=\"" + std::to_string(height) + "\" w:hRule=\"exact\"/>");
+    }
+    return s;
+  };
+  // The default section: A4, text 13697 twips high, right margin at 10466.
+  struct Case {
+    const char* name;
+    std::string table;
+    bool flows;
+    int rows;
+  } cases[] = {
+      {"fits", tbl(floating, grid({3000}), rows(3, 500)), false, 3},
+      {"taller than the text", tbl(floating, grid({3000}), rows(3, 6000)), true, 3},
+      {"past the right margin", tbl(floating, grid({11000}), rows(1, 500)), true, 1},
+      {"not positioned", tbl("", grid({3000}), rows(1, 500)), true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open(c.table + para("after"));
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->m_pFrame, nullptr);
+    EXPECT_EQ((t->m_pFrame->m_nFlags1 & 0x03) != 0, c.flows);
+    int rowCount = 0;
+    for (KwpTable* part = t; part != nullptr; part = part->m_pNextPart) {
+      for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) ++rowCount;
+    }
+    EXPECT_EQ(rowCount, c.rows);
+  }
+}
+
 // Rows and cells keep the conditional-format marks the saving program
 // wrote (w:cnfStyle), cut to their first 12 characters.
 TEST_F(DocxTableTest, ConditionalFormatMarksKeepTheirFirst12Characters) {

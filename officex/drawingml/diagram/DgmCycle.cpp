@@ -367,6 +367,9 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
         r = DgmRect{Cp.x - (Cp.y - y), y, 2 * (Cp.y - y), 2 * (Cp.y - y)};
         rotation = 0;
       } else {
+        // The straight arrows between neighbours keep fixed proportions.
+        if (shape != nullptr && kind == 67) shape->adjustments = {16200, 5400};
+        if (shape != nullptr && (kind == 69 || kind == 70)) shape->adjustments = {60500, 50000};
         // From the ring to the box's edge long, the spacing thick, midway
         // between the ring points it joins (the whole circle for curves).
         const int32_t centreW = centre ? sx(centreSize.x) : 0;
