@@ -869,3 +869,87 @@ TEST_F(OmmlTest, EquationsAreTimeSlicePoints) {
 
 }  // namespace
 
+
+namespace {
+
+// A node that notes the painter's drawing mode when it draws.
+class ModeProbe : public MathNode {
+ public:
+  ModeProbe() : MathNode(MT_VARIABLE) {}
+  void drawSelf(KrPainter* painter, const MathDevice&, const KrRect&, int32_t) override {
+    seen = painter->m_nDrawingMode;
+  }
+  int32_t seen = -1;
+};
+
+}  // namespace
+
+TEST_F(OmmlTest, NodeKindsCarryTheirNamesLabelsAndTexts) {
+  struct Row {
+    int32_t kind;
+    const char* name;
+    const char* label;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {MT_EQUATION, "MT_EQUATION", "Equation", u""},
+      {MT_VARIABLE, "MT_VARIABLE", "variable", u""},
+      {MT_FRACTION, "MT_FRACTION", "fraction", u"Fraction"},
+      {MT_RADICAL, "MT_RADICAL", "radical", u"\u221A"},
+      {MT_ACCENT, "MT_ACCENT", "accent", u"\u0302"},
+      {MT_BAR, "MT_BAR", "bar", u"Bar"},
+      {MT_BORDERBOX, "MT_BORDERBOX", "borderbox", u""},
+      {MT_BOX, "MT_BOX", "box", u""},
+      {MT_GROUPCHR, "MT_GROUPCHR", "groupchr", u"\u23DF"},
+      {MT_DELIMITER, "MT_DELIMITER", "delimiters", u"|"},
+      {MT_FUNC, "MT_FUNC", "func", u""},
+      {MT_NARY, "MT_NARY", "n-ary", u"\u222B"},
+      {MT_EQARR, "MT_EQARR", "eqArr", u""},
+      {MT_LIMIT, "MT_LIMIT", "limits", u""},
+      {MT_PHANTOM, "MT_PHANTOM", "phantom", u""},
+      {MT_MATRIX, "MT_MATRIX", "matrix", u""},
+      {MT_MATRIXROW, "MT_MATRIXROW", "", u""},
+      {MT_SUBSUP, "MT_SUBSUP", "subsup", u""},
+      {MT_TEXTRUN, "MT_TEXTRUN", "textrun", u"TextRun"},
+      {MT_EQRUN, "MT_EQRUN", "EqArrRun", u"EqArrRun"},
+      // A kind outside the table is a plain node with nothing of its own.
+      {77, "", "", u""},
+  };
+  MathTree tree(15);
+  auto str = [](const KrString& s) {
+    std::u16string out;
+    for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char16_t>(s.unicode()[i].ucs));
+    return out;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    std::unique_ptr<MathNode> n(tree.createNode(r.kind));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(str(n->m_kindName), std::u16string(r.name, r.name + std::strlen(r.name)));
+    EXPECT_EQ(str(n->m_label), std::u16string(r.label, r.label + std::strlen(r.label)));
+    EXPECT_EQ(str(n->m_text), r.text);
+    EXPECT_EQ(n->m_hostKind, 15);
+  }
+  // The plain node lays out as the base row.
+  std::unique_ptr<MathNode> plain(tree.createNode(77));
+  KrRect out(0, 0, 0, 0);
+  plain->measure(&out);
+  EXPECT_EQ(out, KrRect(0, 0, 0, 0));
+}
+
+TEST_F(OmmlTest, RasterPaintersDrawEquationsInModeTwo) {
+  KrPainter& p = target(50, 50);
+  for (const bool raster : {false, true}) {
+    SCOPED_TRACE(raster);
+    MathTree tree(15);
+    auto* probe = new ModeProbe();
+    tree.adoptRoot(probe);
+    const uint16_t flags = p.m_nFlags;
+    if (raster) p.m_nFlags |= KrPainter::kFlagLayerOverWhite;
+    p.m_nDrawingMode = 1;
+    tree.draw(&p, MathDevice(), KrRect(0, 0, 10, 10));
+    EXPECT_EQ(probe->seen, raster ? 2 : 1);
+    EXPECT_EQ(p.m_nDrawingMode, 1);  // restored
+    p.m_nFlags = flags;
+  }
+}
