@@ -953,3 +953,49 @@ TEST_F(OmmlTest, RasterPaintersDrawEquationsInModeTwo) {
     p.m_nFlags = flags;
   }
 }
+
+// Values outside a property's list leave the field as it was; column
+// groups read only records with the single m:val.
+TEST_F(OmmlTest, PropertyValuesOutsideTheirListsChangeNothing) {
+  struct Row {
+    const char* mPr;
+    int32_t gapRule, rowRule, baseJc;
+    std::vector<int32_t> columns;
+  };
+  const Row rows[] = {
+      {"<m:cGpRule m:val=\"3\"/><m:rSpRule m:val=\"4\"/><m:baseJc m:val=\"bot\"/>", 3, 4, 2, {}},
+      {"<m:cGpRule m:val=\"7\"/><m:rSpRule m:val=\"12\"/><m:baseJc/>", 0, 0, 0, {}},
+      {"<m:cGpRule m:val=\"2\"/><m:cGpRule m:val=\"x\"/>", 2, 0, 0, {}},
+      // The second group has no count of its own: one column.
+      {"<m:mcs><m:mc><m:mcPr><m:count m:val=\"2\"/><m:mcJc m:val=\"left\"/></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:count m:val=\"3\"/></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:mcJc m:val=\"right\"/></m:mcPr></m:mc></m:mcs>",
+       0, 0, 0, {1, 1, 2}},
+      // A record with a w:val or a second attribute is not read.
+      {"<m:mcs><m:mc><m:mcPr><m:count w:val=\"3\"/><m:mcJc m:val=\"right\" m:x=\"1\"/>"
+       "<m:mcJc m:val=\"left\"/></m:mcPr></m:mc></m:mcs>",
+       0, 0, 0, {1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mPr);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:m><m:mPr>" + row.mPr +
+                         "</m:mPr><m:mr><m:e/></m:mr></m:m></m:oMath></w:p>",
+                     &host));
+    auto* m = static_cast<MathMatrix*>(host.equations.at(0)->root()->child(0));
+    EXPECT_EQ(m->m_columnGapRule, row.gapRule);
+    EXPECT_EQ(m->m_rowSpacingRule, row.rowRule);
+    EXPECT_EQ(m->m_baseJc, row.baseJc);
+    EXPECT_EQ(m->m_columnJc, row.columns);
+  }
+  // The equation array's base justification takes its three values only.
+  for (const char* v : {"top", "centre", "x"}) {
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:eqArr><m:eqArrPr><m:baseJc m:val=\"bot\"/>" +
+                         "<m:baseJc m:val=\"" + v + "\"/></m:eqArrPr><m:e>" + run("x") +
+                         "</m:e></m:eqArr></m:oMath></w:p>",
+                     &host));
+    auto* a = static_cast<MathEqArray*>(host.equations.at(0)->root()->child(0));
+    EXPECT_EQ(a->m_baseJc, std::string(v) == "top" ? 1 : 2) << v;
+  }
+}
