@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/geometry/KrMath.h"
 #include "html/HtmlValues.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
@@ -112,15 +111,17 @@ bool AbsoluteTwips(const std::string& text, const std::string& suffix, int32_t* 
     // The readers' "no value" passes through as it is.
     *out = px == -999999 ? px : Saturate(int64_t{px} * 15);
   } else if (suffix == "pt") {
-    *out = Saturate(int64_t{Trunc(n)} * 20);
+    // Points, picas and the metric units keep their fractions: 10.5pt is
+    // 210 twips and an inch 1440, as the reader's own CSS record has them.
+    *out = Trunc(n * 20);
   } else if (suffix == "pc") {
-    *out = Saturate(int64_t{Trunc(n * 12)} * 20);
+    *out = Trunc(n * 240);
   } else if (suffix == "mm") {
-    *out = KrMulDiv(Trunc(n), 14400, 254);
+    *out = RoundAway(n * 14400 / 254);
   } else if (suffix == "cm") {
-    *out = KrMulDiv(Trunc(n * 10), 14400, 254);
+    *out = RoundAway(n * 144000 / 254);
   } else if (suffix == "in") {
-    *out = KrMulDiv(Trunc(n * 25.4), 14400, 254);
+    *out = Trunc(n * 1440);
   } else {
     return false;
   }

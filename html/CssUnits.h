@@ -82,8 +82,8 @@ struct CssBoxLengths {
   int32_t parse(const std::string& text);
 };
 
-// Twips of a length by its last two characters; points and millimetres
-// lose their fraction first, and anything else is read as pixels.
+// Twips of a length by its last two characters; whole pixels, and anything
+// without a unit it knows (a percentage too) is read as pixels.
 int32_t CssLengthToTwips(const std::string& text);
 // Twips of a font size: the lengths above, percentages of 16 pixels, em and
 // ex, the seven size keywords, else pixels; below 1 the view's default size.
