@@ -35,12 +35,13 @@ int32_t XlsAutoSum::classifyCell(int32_t row, int32_t col) const {
   if (window_ == nullptr || row < 0 || col < 0) return 0;
   const int32_t kind = window_->getCellKind(row, col);
   if (kind == 1) return 1;
+  // A text or a truth value stops a scan; a formula's text, truth value or
+  // error counts as empty.
   if (kind == 2 || kind == 3) return 2;
   if (kind == -1) {
     // SUM and its kin stay plain numbers: only SUBTOTAL is told apart.
     return StartsWith(window_->getFormulaText(row, col), "SUBTOTAL") ? 3 : 1;
   }
-  if (kind == -2 || kind == -3) return 2;
   return 0;
 }
 

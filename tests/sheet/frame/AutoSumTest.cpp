@@ -286,6 +286,20 @@ TEST_F(AutoSumTest, CellClasses) {
   EXPECT_EQ(sum.classifyCell(-1, 0), 0);
   EXPECT_EQ(sum.formulaFor(0, 0, 0, 0), "SUM(A1)");
   EXPECT_EQ(sum.formulaFor(1, 2, 9, 27), "SUM(C2:AB10)");
+  // A formula's text or truth value counts as empty; a cell inside a merged
+  // area answers for the area's first cell.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"a\"</f><v>a</v></c></row>"
+              "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>head</t></is></c></row></sheetData>"
+              "<mergeCells count=\"1\"><mergeCell ref=\"B3:C3\"/></mergeCells>"};
+  xlsFrame* merged = openPath(write(f, "autosum-kinds"), true);
+  ASSERT_NE(merged, nullptr);
+  XlsAutoSum kinds(merged->getDocWindow(), 0, 3);
+  EXPECT_EQ(merged->getDocWindow()->getCellKind(1, 0), -2);
+  EXPECT_EQ(kinds.classifyCell(1, 0), 0);
+  EXPECT_EQ(kinds.classifyCell(2, 2), 2);
+  EXPECT_EQ(merged->getDocWindow()->getCellKind(2, 2), 2);
   XlsAutoSum none(frame->getDocWindow(), 0, 9);
   EXPECT_EQ(none.functionName(), "");
   EXPECT_EQ(none.formulaFor(0, 0, 1, 0), "(A1:A2)");
