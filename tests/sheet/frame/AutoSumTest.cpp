@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/frame/XlsAutoSum.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/ranges/xlsA1Reference.h"
@@ -270,6 +271,30 @@ TEST_F(AutoSumTest, UndoTakesTheTotalsBack) {
     EXPECT_EQ(FormulaAt(frame, ref), "") << ref;
   EXPECT_EQ(frame->redo(), 1);
   EXPECT_EQ(FormulaAt(frame, "B3"), "=SUM(B1:B2)");
+}
+
+// In apply mode with an editor the suggestion is typed: the bare function
+// first, then the reference at the caret; the cell itself is not written.
+TEST_F(AutoSumTest, TypedIntoTheEditorWhenOneIsGiven) {
+  xlsFrame* frame = open(Column('A', 1, 4));
+  ASSERT_NE(frame, nullptr);
+  frame->getDocWindow()->setActiveCell(4, 0);
+  xlsTextEditor editor;
+  XlsAutoSum sum(frame->getDocWindow(), 1, 6);
+  sum.setEditor(&editor);
+  ASSERT_TRUE(sum.suggestRange());
+  EXPECT_EQ(Ascii(editor.getText()), "=AVERAGE(A1:A4)");
+  EXPECT_EQ(editor.getSelectionStart(), 14);
+  EXPECT_EQ(editor.getSelectionEnd(), 14);
+  EXPECT_EQ(FormulaAt(frame, "A5"), "");
+  // Nothing to sum: the editor keeps the bare function, caret inside.
+  frame->getDocWindow()->setActiveCell(0, 0);
+  xlsTextEditor bare;
+  XlsAutoSum none(frame->getDocWindow(), 1, 3);
+  none.setEditor(&bare);
+  EXPECT_FALSE(none.suggestRange());
+  EXPECT_EQ(Ascii(bare.getText()), "=SUM()");
+  EXPECT_EQ(bare.getSelectionStart(), 5);
 }
 
 // The class a cell takes, read without the frame's command around it.
