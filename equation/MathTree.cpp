@@ -46,13 +46,13 @@ const KindInfo kKinds[] = {
     {"MT_DELIMITER", "delimiters"},
     {"MT_FUNC", "func"},
     {"MT_NARY", "n-ary"},
-    {"MT_EQARR", "eqarr"},
-    {"MT_LIMIT", "limit"},
+    {"MT_EQARR", "eqArr"},
+    {"MT_LIMIT", "limits"},
     {"MT_PHANTOM", "phantom"},
     {"MT_MATRIX", "matrix"},
-    {"MT_MATRIXROW", "matrixrow"},
+    {"MT_MATRIXROW", ""},
     {"MT_SUBSUP", "subsup"},
-    {"MT_TEXTRUN", "TextRun"},
+    {"MT_TEXTRUN", "textrun"},
     {"MT_EQRUN", "EqArrRun"},
 };
 
@@ -115,7 +115,8 @@ MathNode* MathTree::createNode(int32_t kind) {
     case MT_MATRIXROW: n = new (std::nothrow) MathMatrixRow(); break;
     case MT_SUBSUP: n = new (std::nothrow) MathSubSup(); break;
     case MT_TEXTRUN: case MT_EQRUN: n = new (std::nothrow) MathTextRun(kind); break;
-    default: return nullptr;
+    // A kind the table does not know is a plain node (the base row).
+    default: n = new (std::nothrow) MathNode(kind); break;
   }
   if (n != nullptr) {
     n->setHostMode(m_nHostKind);
@@ -147,7 +148,13 @@ void MathTree::measure(KrRect* out) {
 
 void MathTree::draw(KrPainter* painter, const MathDevice& device, const KrRect& rect) {
   if (m_pRoot == nullptr || painter == nullptr) return;
+  // A raster device's painter draws the equation in mode 2, as the shape
+  // print route does its second pass.
+  const bool modal = (painter->m_nFlags & KrPainter::kFlagLayerOverWhite) != 0;
+  const uint8_t savedMode = painter->m_nDrawingMode;
+  if (modal) painter->m_nDrawingMode = 2;
   m_pRoot->draw(painter, device, rect);
+  if (modal) painter->m_nDrawingMode = savedMode;
 }
 
 void MathDeleteSubtree(MathNode* node) {
@@ -175,6 +182,7 @@ MathNode::MathNode(int32_t kind) : m_nKind(kind) {
     case MT_RADICAL: m_text = KrString(static_cast<KrChar>(0x221A)); break;
     case MT_ACCENT: m_text = KrString(static_cast<KrChar>(0x0302)); break;
     case MT_BAR: m_text = KrString("Bar"); break;
+    case MT_TEXTRUN: m_text = KrString("TextRun"); break;
     case MT_GROUPCHR: m_text = KrString(static_cast<KrChar>(0x23DF)); break;
     case MT_DELIMITER: m_text = KrString("|"); break;
     case MT_NARY: m_text = KrString(static_cast<KrChar>(0x222B)); break;

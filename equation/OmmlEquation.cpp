@@ -97,6 +97,11 @@ int32_t leadingInt(const char* v) {
   return static_cast<int32_t>(neg ? -n : n);
 }
 
+// A spacing rule "0" to "4"; anything else leaves the rule as it is.
+void ruleValue(const char* v, int32_t* rule) {
+  if (v != nullptr && v[0] >= '0' && v[0] <= '4' && v[1] == '\0') *rule = v[0] - '0';
+}
+
 // on 1, off 0, else unchanged.
 void onOff(const char* v, uint8_t* flag) {
   if (is(v, "on") || is(v, "1") || is(v, "true")) *flag = 1;
@@ -591,17 +596,21 @@ void OmmlObject::finish() {
       }
       case MT_MATRIX: {
         auto* m = static_cast<MathMatrix*>(n);
-        if (p == "m:baseJc") m->m_baseJc = is(v, "top") ? 1 : is(v, "bot") ? 2 : 0;
+        if (p == "m:baseJc" && v != nullptr) m->m_baseJc = is(v, "top") ? 1 : is(v, "bot") ? 2 : 0;
         if (p == "m:cGp" && v != nullptr) m->m_columnGap = leadingInt(v);
-        if (p == "m:cGpRule" && v != nullptr) m->m_columnGapRule = leadingInt(v);
+        if (p == "m:cGpRule") ruleValue(v, &m->m_columnGapRule);
         if (p == "m:cSp" && v != nullptr) m->m_columnSpacing = leadingInt(v);
         if (p == "m:plcHide") onOff(v, &m->m_placeholderHide);
         if (p == "m:rSp" && v != nullptr) m->m_rowSpacing = leadingInt(v);
-        if (p == "m:rSpRule" && v != nullptr) m->m_rowSpacingRule = leadingInt(v);
-        if (p == "m:count" && r.attributes.size() == 1 && v != nullptr) {
+        if (p == "m:rSpRule") ruleValue(v, &m->m_rowSpacingRule);
+        // Each column group's properties stand alone; its records count
+        // only as a single m:val.
+        if (p == "m:mcPr") columnCount = 1;
+        const bool onlyVal = r.attributes.size() == 1 && r.attributes[0].first == "m:val";
+        if (p == "m:count" && onlyVal) {
           columnCount = leadingInt(v);
         }
-        if (p == "m:mcJc" && r.attributes.size() == 1 && v != nullptr) {
+        if (p == "m:mcJc" && onlyVal) {
           const int32_t jc = is(v, "left") ? 1 : is(v, "right") ? 2 : 0;
           // Bounded by the columns a row can hold.
           for (int32_t i = 0; i < columnCount && m->m_columnJc.size() < 65536; ++i) {
@@ -676,14 +685,18 @@ void OmmlObject::finish() {
         break;
       case MT_EQARR: {
         auto* a = static_cast<MathEqArray*>(n);
-        if (p == "m:baseJc") a->m_baseJc = is(v, "top") ? 1 : is(v, "bot") ? 2 : 0;
+        if (p == "m:baseJc") {
+          if (is(v, "center")) a->m_baseJc = 0;
+          else if (is(v, "top")) a->m_baseJc = 1;
+          else if (is(v, "bot")) a->m_baseJc = 2;
+        }
         if (p == "m:maxDist") onOff(v, &a->m_fullWidthFlag);
         if (p == "m:objDist") onOff(v, &a->m_objectDistance);
         if (p == "m:rSp" && v != nullptr) a->m_rowSpacing = leadingInt(v);
         if (p == "m:rSpRule" && v != nullptr) {
           if (is(v, "Exactly")) a->m_rowSpacingRule = 3;
           else if (is(v, "Multiple")) a->m_rowSpacingRule = 4;
-          else if (leadingInt(v) >= 0 && leadingInt(v) <= 4) a->m_rowSpacingRule = leadingInt(v);
+          else ruleValue(v, &a->m_rowSpacingRule);
         }
         break;
       }

@@ -16,19 +16,22 @@ void RgbToHsl(int32_t red, int32_t green, int32_t blue, double* hue, double* sat
   }
   double d = mx - mn;
   *saturation = l < 0.5 ? d / (2 * l) : d / (2 - 2 * l);
+  // Ties go to red, then green; the sixth is multiplied in before the
+  // division, which settles the last bit of the hue.
+  const double sixth = 1.0 / 6;
   double h;
   if (r == mx) {
-    h = (g - b) / 6 / d;
+    h = ((g - b) * sixth) / d;
   } else if (g == mx) {
-    h = (b - r) / 6 / d + 1.0 / 3;
+    h = ((b - r) * sixth) / d + 1.0 / 3;
   } else {
-    h = (r - g) / 6 / d + 2.0 / 3;
+    h = ((r - g) * sixth) / d + 2.0 / 3;
   }
   if (h < 0) h += 1;
   *hue = h;
 }
 
-static double hueToChannel(double p, double q, double t) {
+double HueToRgb(double q, double p, double t) {
   if (t < 1.0 / 6) return p + (q - p) * 6 * t;
   if (t < 0.5) return q;
   if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
@@ -42,13 +45,9 @@ void HslToRgb(double h, double s, double l, double* red, double* green, double* 
   }
   double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
   double p = 2 * l - q;
-  double tr = h + 1.0 / 3;
-  if (tr > 2.0 / 3 && tr > 1) tr -= 1;
-  double tb = h - 1.0 / 3;
-  if (tb < 0) tb += 1;
-  *red = hueToChannel(p, q, tr);
-  *green = hueToChannel(p, q, h);
-  *blue = hueToChannel(p, q, tb);
+  *red = HueToRgb(q, p, h > 2.0 / 3 ? h - 2.0 / 3 : h + 1.0 / 3);
+  *green = HueToRgb(q, p, h);
+  *blue = HueToRgb(q, p, h < 1.0 / 3 ? h + 2.0 / 3 : h - 1.0 / 3);
 }
 
 static uint8_t channelByte(double c) {

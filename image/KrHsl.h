@@ -7,6 +7,8 @@
 // Three channel bytes to hue, saturation and lightness.
 void RgbToHsl(int32_t red, int32_t green, int32_t blue, double* hue, double* saturation,
               double* lightness);
+// One channel of HslToRgb, t already in 0..1.
+double HueToRgb(double q, double p, double t);
 // HSL to three channels in 0..1, not clamped.
 void HslToRgb(double hue, double saturation, double lightness, double* red, double* green,
               double* blue);

@@ -251,6 +251,14 @@ bool KrArray::insertGap(uint32_t newSize, uint32_t position, uint32_t gap) {
   return true;
 }
 
+bool KrArray::insertWordAt(uint32_t index, int32_t value) {
+  const uint32_t count = size() / 4;
+  if (index > count || count >= 0x3FFFFFFFu) return false;
+  if (!insertGap((count + 1) * 4, index * 4, 4)) return false;
+  std::memcpy(block->data + index * 4, &value, 4);
+  return true;
+}
+
 bool KrArray::fill(const void* value, int32_t count, uint32_t elementSize) {
   if (value == nullptr || elementSize == 0) return false;
   uint32_t n;

@@ -83,6 +83,10 @@ class KrArray {
   // leaving room at position. False (nothing changes) unless
   // position <= size and size + gap <= newSize.
   bool insertGap(uint32_t newSize, uint32_t position, uint32_t gap);
+  // An array of 32-bit values: inserts the value at the index, moving the
+  // later values up by one. An index beyond the count changes nothing
+  // (false); the count itself appends.
+  bool insertWordAt(uint32_t index, int32_t value);
   // Sets count elements (count < 0: every whole element, no resize) to the
   // element value.
   bool fill(const void* value, int32_t count, uint32_t elementSize);

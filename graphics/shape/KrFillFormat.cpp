@@ -123,10 +123,9 @@ void KrFillFormat::reset(int32_t type) {
 
 void KrFillFormat::assign(const KrFillFormat& o) {
   if (&o == this) return;
-  uint8_t toggle = m_bAlphaToggle;
   KrPictureFormat* picture = o.m_pPicture != nullptr ? new KrPictureFormat(*o.m_pPicture) : nullptr;
+  // Cleared first: the alpha toggle is not copied and goes back to off.
   clear();
-  m_bAlphaToggle = toggle;
   m_nType = o.m_nType;
   m_nPattern = o.m_nPattern;
   m_crColor = o.m_crColor;

@@ -88,7 +88,9 @@ PdfCMap::~PdfCMap() {
 
 PdfCMap* PdfCMap::makePredefined(const char* collection, const char* name) {
   if (name == nullptr) return nullptr;
-  if (std::strcmp(name, "Identity-H") == 0 || std::strcmp(name, "Identity-V") == 0) {
+  // "Identity" is the horizontal identity as well.
+  if (std::strcmp(name, "Identity-H") == 0 || std::strcmp(name, "Identity-V") == 0 ||
+      std::strcmp(name, "Identity") == 0) {
     PdfCMap* m = new PdfCMap();
     if (m == nullptr) {
       PdfSetError(-1);

@@ -925,6 +925,19 @@ void xlsSheet::rectToAnchor(xlsAnchor* a, int32_t left, int32_t top, int32_t rig
 
 // ---- cell texts ----
 
+int32_t xlsSheet::getCellKind(int32_t row, int32_t col) {
+  if (row < 0 || col < 0) return 0;
+  if (const xlsRange* area = getMergedRange(row, col)) {
+    row = std::min(area->row1, area->row2);
+    col = std::min(area->col1, area->col2);
+  }
+  const xlsCellRecord* cell = getCell(row, col);
+  if (cell == nullptr) return 0;
+  const int32_t kind = cell->getType();
+  if (kind < 1 || kind > 4) return 0;
+  return cell->isFormula() ? -kind : kind;
+}
+
 void xlsSheet::appendColumnLetters(int32_t col, xlsTextBuffer* out) {
   if (out == nullptr || col < 0) return;
   uint16_t letters[8];

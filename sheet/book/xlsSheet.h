@@ -114,6 +114,11 @@ class xlsSheet : public xlsCollection {
 
   // Cell store.
   xlsCellRecord* getCell(int32_t row, int32_t col) const;
+  // The kind of the cell at (row, col), or of the first cell of the merged
+  // area that holds it: 0 no cell (or another value type), 1 number, 2 text,
+  // 3 truth value, 4 error; negated when the cell holds a formula (the kind
+  // of its result).
+  int32_t getCellKind(int32_t row, int32_t col);
   // Equal cells of the sheet kept once (owned; lives as long as the sheet).
   xlsCacheManager* getCacheManager() const { return cacheManager_; }
   xlsRow* getRow(int32_t row) const {

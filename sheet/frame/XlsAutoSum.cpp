@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/text/KrString.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/ranges/xlsRange.h"
@@ -35,12 +36,13 @@ int32_t XlsAutoSum::classifyCell(int32_t row, int32_t col) const {
   if (window_ == nullptr || row < 0 || col < 0) return 0;
   const int32_t kind = window_->getCellKind(row, col);
   if (kind == 1) return 1;
+  // A text or a truth value stops a scan; a formula's text, truth value or
+  // error counts as empty.
   if (kind == 2 || kind == 3) return 2;
   if (kind == -1) {
     // SUM and its kin stay plain numbers: only SUBTOTAL is told apart.
     return StartsWith(window_->getFormulaText(row, col), "SUBTOTAL") ? 3 : 1;
   }
-  if (kind == -2 || kind == -3) return 2;
   return 0;
 }
 
@@ -76,6 +78,14 @@ bool XlsAutoSum::scanBlock(int32_t row, int32_t col, int32_t dr, int32_t dc, int
 bool XlsAutoSum::suggestRange() {
   if (window_ == nullptr || !window_->hasSelection()) return false;
   const int32_t r = window_->getActiveRow(), c = window_->getActiveCol();
+  const bool typing = applyMode_ != 0 && editor_ != nullptr;
+  if (typing) {
+    // The editor shows the bare function with the caret inside it first.
+    const std::string bare = "=" + functionName_ + "()";
+    editor_->setText(KrString(bare.c_str()), 0);
+    const int32_t caret = static_cast<int32_t>(bare.size()) - 1;
+    editor_->setSelection(caret, caret);
+  }
   std::unique_ptr<xlsRange> first = window_->getSelectedRange(0);
   const bool oneWholeRow =
       first != nullptr && first->coversWholeRows() && first->getRowCount() == 1;
@@ -101,7 +111,21 @@ bool XlsAutoSum::suggestRange() {
   else
     row1_ = r, col1_ = left, row2_ = r, col2_ = c - 1;
   formulaText_ = formulaFor(row1_, col1_, row2_, col2_);
-  if (applyMode_ != 0) writeFormula(r, c, row1_, col1_, row2_, col2_);
+  if (typing) {
+    // The range's reference goes in at the caret, which stays before ")".
+    std::string reference;
+    appendA1CellRef(reference, row1_, col1_, false, false);
+    if (row1_ != row2_ || col1_ != col2_) {
+      reference += ':';
+      appendA1CellRef(reference, row2_, col2_, false, false);
+    }
+    const std::string text = "=" + functionName_ + "(" + reference + ")";
+    editor_->setText(KrString(text.c_str()), 0);
+    const int32_t caret = static_cast<int32_t>(text.size()) - 1;
+    editor_->setSelection(caret, caret);
+  } else if (applyMode_ != 0) {
+    writeFormula(r, c, row1_, col1_, row2_, col2_);
+  }
   return true;
 }
 

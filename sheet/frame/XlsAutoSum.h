@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class xlsCellEditor;
 class xlsDocWindow;
 
 // The last multi-cell AutoSum of a workbook's frame: what it wrote (0 row
@@ -40,6 +41,10 @@ class XlsAutoSum {
   // The memory of the last multi-cell AutoSum, read and updated by
   // applyToSelection (may be null: no memory).
   void setMemory(XlsAutoSumMemory* memory) { memory_ = memory; }
+  // In apply mode with an editor, a suggestion is typed into the editor
+  // ("=" name "(" reference ")", the caret before ")") instead of being
+  // written into the cell.
+  void setEditor(xlsCellEditor* editor) { editor_ = editor; }
   // The function applied to the selection: the number of totals written.
   int32_t applyToSelection();
   // name "(" reference ")", relative references.
@@ -70,6 +75,7 @@ class XlsAutoSum {
   void writeRowTotals(int32_t r1, int32_t r2, int32_t col, int32_t* written);
 
   XlsAutoSumMemory* memory_ = nullptr;  // borrowed
+  xlsCellEditor* editor_ = nullptr;     // borrowed
   uint8_t applyMode_;
   int32_t row1_ = -1, col1_ = -1, row2_ = -1, col2_ = -1;
   std::string formulaText_;

@@ -133,11 +133,8 @@ bool xlsDocWindow::setActiveCell(int32_t row, int32_t col) {
 }
 
 int32_t xlsDocWindow::getCellKind(int32_t row, int32_t col) const {
-  const xlsSheet* sheet = getActiveSheet();
-  const xlsCellRecord* cell = sheet != nullptr && InGrid(row, col) ? sheet->getCell(row, col) : nullptr;
-  if (cell == nullptr) return 0;
-  const int32_t kind = cell->getType();
-  return cell->isFormula() ? -kind : kind;
+  xlsSheet* sheet = getActiveSheet();
+  return sheet != nullptr && InGrid(row, col) ? sheet->getCellKind(row, col) : 0;
 }
 
 int32_t xlsDocWindow::getRowBound() const { return xlsLastRow(); }

@@ -232,6 +232,22 @@ TEST_F(ArrayTest, InsertGapBeyondTheCapacityZeroesTheGap) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(a.at(grown - 3)), 3), "BCD");
 }
 
+TEST_F(ArrayTest, InsertWordAtMovesTheLaterWordsUpAndIgnoresIndexesBeyondTheCount) {
+  KrArray a;
+  auto words = [&a]() {
+    std::vector<int32_t> out(a.size() / 4);
+    if (!out.empty()) std::memcpy(out.data(), a.data(), a.size());
+    return out;
+  };
+  EXPECT_TRUE(a.insertWordAt(0, 7));    // empty: the count is 0
+  EXPECT_TRUE(a.insertWordAt(1, 9));    // at the count: appended
+  EXPECT_TRUE(a.insertWordAt(1, -3));   // inside: 9 moves up
+  EXPECT_TRUE(a.insertWordAt(0, 1));
+  EXPECT_EQ(words(), (std::vector<int32_t>{1, 7, -3, 9}));
+  EXPECT_FALSE(a.insertWordAt(5, 4));   // beyond the count: nothing changes
+  EXPECT_EQ(words(), (std::vector<int32_t>{1, 7, -3, 9}));
+}
+
 TEST_F(ArrayTest, InsertGapRejectsAMoveOutsideTheNewSize) {
   struct Case {
     uint32_t newSize, position, gap;

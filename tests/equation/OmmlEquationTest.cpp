@@ -869,3 +869,133 @@ TEST_F(OmmlTest, EquationsAreTimeSlicePoints) {
 
 }  // namespace
 
+
+namespace {
+
+// A node that notes the painter's drawing mode when it draws.
+class ModeProbe : public MathNode {
+ public:
+  ModeProbe() : MathNode(MT_VARIABLE) {}
+  void drawSelf(KrPainter* painter, const MathDevice&, const KrRect&, int32_t) override {
+    seen = painter->m_nDrawingMode;
+  }
+  int32_t seen = -1;
+};
+
+}  // namespace
+
+TEST_F(OmmlTest, NodeKindsCarryTheirNamesLabelsAndTexts) {
+  struct Row {
+    int32_t kind;
+    const char* name;
+    const char* label;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {MT_EQUATION, "MT_EQUATION", "Equation", u""},
+      {MT_VARIABLE, "MT_VARIABLE", "variable", u""},
+      {MT_FRACTION, "MT_FRACTION", "fraction", u"Fraction"},
+      {MT_RADICAL, "MT_RADICAL", "radical", u"\u221A"},
+      {MT_ACCENT, "MT_ACCENT", "accent", u"\u0302"},
+      {MT_BAR, "MT_BAR", "bar", u"Bar"},
+      {MT_BORDERBOX, "MT_BORDERBOX", "borderbox", u""},
+      {MT_BOX, "MT_BOX", "box", u""},
+      {MT_GROUPCHR, "MT_GROUPCHR", "groupchr", u"\u23DF"},
+      {MT_DELIMITER, "MT_DELIMITER", "delimiters", u"|"},
+      {MT_FUNC, "MT_FUNC", "func", u""},
+      {MT_NARY, "MT_NARY", "n-ary", u"\u222B"},
+      {MT_EQARR, "MT_EQARR", "eqArr", u""},
+      {MT_LIMIT, "MT_LIMIT", "limits", u""},
+      {MT_PHANTOM, "MT_PHANTOM", "phantom", u""},
+      {MT_MATRIX, "MT_MATRIX", "matrix", u""},
+      {MT_MATRIXROW, "MT_MATRIXROW", "", u""},
+      {MT_SUBSUP, "MT_SUBSUP", "subsup", u""},
+      {MT_TEXTRUN, "MT_TEXTRUN", "textrun", u"TextRun"},
+      {MT_EQRUN, "MT_EQRUN", "EqArrRun", u"EqArrRun"},
+      // A kind outside the table is a plain node with nothing of its own.
+      {77, "", "", u""},
+  };
+  MathTree tree(15);
+  auto str = [](const KrString& s) {
+    std::u16string out;
+    for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char16_t>(s.unicode()[i].ucs));
+    return out;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    std::unique_ptr<MathNode> n(tree.createNode(r.kind));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(str(n->m_kindName), std::u16string(r.name, r.name + std::strlen(r.name)));
+    EXPECT_EQ(str(n->m_label), std::u16string(r.label, r.label + std::strlen(r.label)));
+    EXPECT_EQ(str(n->m_text), r.text);
+    EXPECT_EQ(n->m_hostKind, 15);
+  }
+  // The plain node lays out as the base row.
+  std::unique_ptr<MathNode> plain(tree.createNode(77));
+  KrRect out(0, 0, 0, 0);
+  plain->measure(&out);
+  EXPECT_EQ(out, KrRect(0, 0, 0, 0));
+}
+
+TEST_F(OmmlTest, RasterPaintersDrawEquationsInModeTwo) {
+  KrPainter& p = target(50, 50);
+  for (const bool raster : {false, true}) {
+    SCOPED_TRACE(raster);
+    MathTree tree(15);
+    auto* probe = new ModeProbe();
+    tree.adoptRoot(probe);
+    const uint16_t flags = p.m_nFlags;
+    if (raster) p.m_nFlags |= KrPainter::kFlagLayerOverWhite;
+    p.m_nDrawingMode = 1;
+    tree.draw(&p, MathDevice(), KrRect(0, 0, 10, 10));
+    EXPECT_EQ(probe->seen, raster ? 2 : 1);
+    EXPECT_EQ(p.m_nDrawingMode, 1);  // restored
+    p.m_nFlags = flags;
+  }
+}
+
+// Values outside a property's list leave the field as it was; column
+// groups read only records with the single m:val.
+TEST_F(OmmlTest, PropertyValuesOutsideTheirListsChangeNothing) {
+  struct Row {
+    const char* mPr;
+    int32_t gapRule, rowRule, baseJc;
+    std::vector<int32_t> columns;
+  };
+  const Row rows[] = {
+      {"<m:cGpRule m:val=\"3\"/><m:rSpRule m:val=\"4\"/><m:baseJc m:val=\"bot\"/>", 3, 4, 2, {}},
+      {"<m:cGpRule m:val=\"7\"/><m:rSpRule m:val=\"12\"/><m:baseJc/>", 0, 0, 0, {}},
+      {"<m:cGpRule m:val=\"2\"/><m:cGpRule m:val=\"x\"/>", 2, 0, 0, {}},
+      // The second group has no count of its own: one column.
+      {"<m:mcs><m:mc><m:mcPr><m:count m:val=\"2\"/><m:mcJc m:val=\"left\"/></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:count m:val=\"3\"/></m:mcPr></m:mc>"
+       "<m:mc><m:mcPr><m:mcJc m:val=\"right\"/></m:mcPr></m:mc></m:mcs>",
+       0, 0, 0, {1, 1, 2}},
+      // A record with a w:val or a second attribute is not read.
+      {"<m:mcs><m:mc><m:mcPr><m:count w:val=\"3\"/><m:mcJc m:val=\"right\" m:x=\"1\"/>"
+       "<m:mcJc m:val=\"left\"/></m:mcPr></m:mc></m:mcs>",
+       0, 0, 0, {1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mPr);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:m><m:mPr>" + row.mPr +
+                         "</m:mPr><m:mr><m:e/></m:mr></m:m></m:oMath></w:p>",
+                     &host));
+    auto* m = static_cast<MathMatrix*>(host.equations.at(0)->root()->child(0));
+    EXPECT_EQ(m->m_columnGapRule, row.gapRule);
+    EXPECT_EQ(m->m_rowSpacingRule, row.rowRule);
+    EXPECT_EQ(m->m_baseJc, row.baseJc);
+    EXPECT_EQ(m->m_columnJc, row.columns);
+  }
+  // The equation array's base justification takes its three values only.
+  for (const char* v : {"top", "centre", "x"}) {
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:eqArr><m:eqArrPr><m:baseJc m:val=\"bot\"/>" +
+                         "<m:baseJc m:val=\"" + v + "\"/></m:eqArrPr><m:e>" + run("x") +
+                         "</m:e></m:eqArr></m:oMath></w:p>",
+                     &host));
+    auto* a = static_cast<MathEqArray*>(host.equations.at(0)->root()->child(0));
+    EXPECT_EQ(a->m_baseJc, std::string(v) == "top" ? 1 : 2) << v;
+  }
+}

@@ -650,7 +650,13 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
 
   // Names that would leave the CMap folder are refused.
   EXPECT_EQ(PdfCMap::makePredefined("Adobe-Japan1", "../../../etc/passwd"), nullptr);
-  EXPECT_EQ(PdfCMap::makePredefined("..", "Identity"), nullptr);
+  EXPECT_EQ(PdfCMap::makePredefined("..", "UniJIS-UCS2-H"), nullptr);
+  // "Identity" alone is the horizontal identity.
+  PdfCMap* plain = PdfCMap::makePredefined("Adobe-Identity", "Identity");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->isIdentity());
+  EXPECT_EQ(plain->getWMode(), 0);
+  plain->decRefCnt();
   PdfCMap* id = PdfCMap::makePredefined("Adobe-Japan1", "Identity-V");
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(id->getWMode(), 1);

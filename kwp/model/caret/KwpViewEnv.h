@@ -10,6 +10,9 @@
 #include "common/geometry/KrRect.h"
 
 struct KwpViewEnv {
+  // The default text size in points (0: none set); CSS font sizes that
+  // read as nothing fall back to it.
+  int16_t defaultSize = 0;
   // Set: inserted objects float (no object character in the text).
   uint8_t floatInsertedObjects = 0;
   // The gaps around the note separator after a reset of the note settings,

@@ -175,4 +175,52 @@ TEST_F(Hsl, RoundTrip) {
   EXPECT_EQ(B, 0);
 }
 
+TEST_F(Hsl, HuesTiesAndUpwardRounding) {
+  double h, s, l;
+  RgbToHsl(0, 255, 0, &h, &s, &l);
+  EXPECT_EQ(h, 1.0 / 3);
+  RgbToHsl(255, 0, 255, &h, &s, &l);  // red wins the tie: -1/6, plus 1
+  EXPECT_EQ(h, -(1.0 / 6) + 1);
+  RgbToHsl(0, 255, 255, &h, &s, &l);  // green before blue
+  EXPECT_EQ(h, 1.0 / 2);
+  RgbToHsl(128, 128, 128, &h, &s, &l);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(l, 128 / 255.0);
+  struct {
+    float h, s, l;
+    uint8_t r, g, b;
+  } rows[] = {
+      {0, 1, 0.5f, 255, 0, 0},
+      // The float nearest 1/3 lies above it: blue's hue is a hair above 0.
+      {1.0f / 3, 1, 0.5f, 0, 255, 1},
+      {0, 0, 128.0f / 255, 129, 129, 129},
+      {0, 0, 0, 0, 0, 0},
+      {0, 0, 1, 255, 255, 255},
+  };
+  for (const auto& row : rows) {
+    uint8_t r, g, b;
+    HslToRgbBytes(row.h, row.s, row.l, &r, &g, &b);
+    EXPECT_EQ(r, row.r) << row.h << " " << row.l;
+    EXPECT_EQ(g, row.g) << row.h << " " << row.l;
+    EXPECT_EQ(b, row.b) << row.h << " " << row.l;
+  }
+  EXPECT_DOUBLE_EQ(HueToRgb(1, 0, 0.1), 0.6);
+  EXPECT_EQ(HueToRgb(1, 0, 0.4), 1);
+  EXPECT_EQ(HueToRgb(1, 0, 0.9), 0);
+  // There and back keeps every channel or raises it by one.
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 0; g < 256; g += 17) {
+      for (int b = 0; b < 256; b += 51) {
+        RgbToHsl(r, g, b, &h, &s, &l);
+        uint8_t R, G, B;
+        HslToRgbBytes(static_cast<float>(h), static_cast<float>(s), static_cast<float>(l), &R, &G, &B);
+        ASSERT_TRUE(R - r == 0 || R - r == 1) << r << "," << g << "," << b << " -> " << int(R);
+        ASSERT_TRUE(G - g == 0 || G - g == 1) << r << "," << g << "," << b << " -> " << int(G);
+        ASSERT_TRUE(B - b == 0 || B - b == 1) << r << "," << g << "," << b << " -> " << int(B);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST_F(FillFormat, SettersColourReferencesAndQueries) {
   KrFillFormat copy(g);
   EXPECT_EQ(copy.m_aStops.count(), 1u);
   EXPECT_FALSE(copy.m_aStops.sharesWith(g.m_aStops));
+  // assign clears first: the target's alpha toggle goes back to off and
+  // the source's is not taken.
+  KrFillFormat toggled;
+  toggled.m_bAlphaToggle = 1;
+  g.m_bAlphaToggle = 1;
+  toggled.assign(g);
+  EXPECT_EQ(toggled.m_bAlphaToggle, 0);
+  EXPECT_EQ(toggled.m_aStops.count(), 1u);
+  g.m_bAlphaToggle = 0;
 }
 
 TEST_F(FillFormat, PatternFromBitmap) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/frame/XlsAutoSum.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/ranges/xlsA1Reference.h"
@@ -272,6 +273,30 @@ TEST_F(AutoSumTest, UndoTakesTheTotalsBack) {
   EXPECT_EQ(FormulaAt(frame, "B3"), "=SUM(B1:B2)");
 }
 
+// In apply mode with an editor the suggestion is typed: the bare function
+// first, then the reference at the caret; the cell itself is not written.
+TEST_F(AutoSumTest, TypedIntoTheEditorWhenOneIsGiven) {
+  xlsFrame* frame = open(Column('A', 1, 4));
+  ASSERT_NE(frame, nullptr);
+  frame->getDocWindow()->setActiveCell(4, 0);
+  xlsTextEditor editor;
+  XlsAutoSum sum(frame->getDocWindow(), 1, 6);
+  sum.setEditor(&editor);
+  ASSERT_TRUE(sum.suggestRange());
+  EXPECT_EQ(Ascii(editor.getText()), "=AVERAGE(A1:A4)");
+  EXPECT_EQ(editor.getSelectionStart(), 14);
+  EXPECT_EQ(editor.getSelectionEnd(), 14);
+  EXPECT_EQ(FormulaAt(frame, "A5"), "");
+  // Nothing to sum: the editor keeps the bare function, caret inside.
+  frame->getDocWindow()->setActiveCell(0, 0);
+  xlsTextEditor bare;
+  XlsAutoSum none(frame->getDocWindow(), 1, 3);
+  none.setEditor(&bare);
+  EXPECT_FALSE(none.suggestRange());
+  EXPECT_EQ(Ascii(bare.getText()), "=SUM()");
+  EXPECT_EQ(bare.getSelectionStart(), 5);
+}
+
 // The class a cell takes, read without the frame's command around it.
 TEST_F(AutoSumTest, CellClasses) {
   xlsFrame* frame = open({{"A1", "1"},
@@ -286,6 +311,20 @@ TEST_F(AutoSumTest, CellClasses) {
   EXPECT_EQ(sum.classifyCell(-1, 0), 0);
   EXPECT_EQ(sum.formulaFor(0, 0, 0, 0), "SUM(A1)");
   EXPECT_EQ(sum.formulaFor(1, 2, 9, 27), "SUM(C2:AB10)");
+  // A formula's text or truth value counts as empty; a cell inside a merged
+  // area answers for the area's first cell.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"a\"</f><v>a</v></c></row>"
+              "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>head</t></is></c></row></sheetData>"
+              "<mergeCells count=\"1\"><mergeCell ref=\"B3:C3\"/></mergeCells>"};
+  xlsFrame* merged = openPath(write(f, "autosum-kinds"), true);
+  ASSERT_NE(merged, nullptr);
+  XlsAutoSum kinds(merged->getDocWindow(), 0, 3);
+  EXPECT_EQ(merged->getDocWindow()->getCellKind(1, 0), -2);
+  EXPECT_EQ(kinds.classifyCell(1, 0), 0);
+  EXPECT_EQ(kinds.classifyCell(2, 2), 2);
+  EXPECT_EQ(merged->getDocWindow()->getCellKind(2, 2), 2);
   XlsAutoSum none(frame->getDocWindow(), 0, 9);
   EXPECT_EQ(none.functionName(), "");
   EXPECT_EQ(none.formulaFor(0, 0, 1, 0), "(A1:A2)");
