@@ -14,6 +14,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/caret/KwpView.h"
+#include "image/KrDib.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {
@@ -185,6 +186,51 @@ TEST_F(KwpViewMapTest, ResetRestoresTheFreshGeometry) {
   view()->attach(doc());
   EXPECT_EQ(view()->getOption(21), 0u);  // a word-processing document
   EXPECT_EQ(view()->doc(), doc());
+}
+
+// Loading another file into the same document clears and initialises it
+// again; the view starts afresh with it, and nothing of the old gestures
+// (which point into the freed lines and frames) survives.
+TEST_F(KwpViewMapTest, InitialisingTheDocumentAgainResetsTheView) {
+  doc()->init(0, -1, 1, 0, 1);
+  KwpFrame* frame = makeFrame(3, {makeLine("abc")});
+  KwpView* v = view();
+  v->zoom = 20000;
+  v->scrollY = 5000;
+  v->layoutFlags = 8;
+  v->pointerMode = 5;
+  v->findHitShown = 1;
+  v->findHitLine = KwpFrame::firstLine(frame);
+  v->findHitStart = 0;
+  v->findHitEnd = 2;
+  v->cropMode = 1;
+  v->cropFrame = frame;
+  v->cropImages[0] = new KrDib();
+  v->dragPreviewCount = 3;
+  v->pendingRectCount = 2;
+  v->resizeScaleX = 2.5f;
+  v->wordDragStart = 4;
+  v->wordDragEnd = 7;
+  delete frame;
+  doc()->clear(true);
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(v->doc(), doc());
+  EXPECT_EQ(v->zoom, 10000);
+  EXPECT_EQ(v->scrollY, 0);
+  EXPECT_EQ(v->layoutFlags, 2);
+  EXPECT_EQ(v->pointerMode, 0);
+  EXPECT_EQ(v->findHitShown, 0);
+  EXPECT_EQ(v->findHitLine, nullptr);
+  EXPECT_EQ(v->findHitStart, -1);
+  EXPECT_EQ(v->findHitEnd, -1);
+  EXPECT_EQ(v->cropMode, 0);
+  EXPECT_EQ(v->cropFrame, nullptr);
+  EXPECT_EQ(v->cropImages[0], nullptr);  // freed, not leaked (the heap check)
+  EXPECT_EQ(v->dragPreviewCount, 0);
+  EXPECT_EQ(v->pendingRectCount, 0);
+  EXPECT_EQ(v->resizeScaleX, 1.0f);
+  EXPECT_EQ(v->wordDragStart, -1);
+  EXPECT_EQ(v->wordDragEnd, -1);
 }
 
 TEST_F(KwpViewMapTest, ScaleLength) {
