@@ -196,6 +196,9 @@ class KwpView {
   void setScrollX(int64_t twips) { scrollX = twips; }
   void setScrollY(int64_t twips) { scrollY = twips; }
   void updateDocExtent();
+  // Raises right and bottom (twips) to the far edges of the document's
+  // object frames.
+  void getObjectFramesExtent(int64_t* right, int64_t* bottom) const;
   // The page set the view shows: reflow, second or print pages.
   KwpPageArray* shownPages() const;
   KwpPage* findPageAtPoint(int32_t x, int32_t y, bool visibleOnly, int32_t* outNumber,
