@@ -45,9 +45,14 @@ int32_t KwpView::getProportionalPage() const {
   if (extentHeight <= 0) return firstVisiblePage;
   for (int32_t p = firstVisiblePage; p <= lastVisiblePage && p <= count; ++p) {
     KwpPage* page = pages->getAt(p);
-    if (page == nullptr) continue;
+    // A slide not loaded yet ends a slide height below its place.
+    const bool slide = page == nullptr && m_pDoc != nullptr && m_pDoc->m_nViewKind == 3;
+    if (page == nullptr && !slide) continue;
+    int64_t px = 0, py = 0;
+    pageOffset(p, &px, &py);
+    const int64_t edge = py + (page != nullptr ? page->getHeight() : m_pDoc->m_nSlideH);
     // The bottom edge to the screen and back: it carries the screen's rounding.
-    const int64_t bottom = toTwips(docToScreenY(page, page->getHeight()), scaleY()) + originY;
+    const int64_t bottom = toTwips(toPixels(edge - originY, scaleY()), scaleY()) + originY;
     const double scaled = static_cast<double>(bottom) * static_cast<double>(range) /
                           static_cast<double>(extentHeight);
     if (std::llround(scaled) >= originY) return p;

@@ -404,6 +404,19 @@ TEST_F(KwpViewMapTest, PointOnASlideNotLoadedYet) {
   doc()->m_nViewKind = 1;
   EXPECT_EQ(view()->findPageAtPoint(pixel(600), pixel(11640 + 600), false, &number, false), nullptr);
   EXPECT_EQ(number, 0);
+  // The proportional page counts the missing slide by the slide height:
+  // bottoms 3720, 7560, 11400 and 15240 twips scale to 1540, 3130, 4720
+  // and 6310 of the scrollable 6360 (extent 15360, window 9000).
+  doc()->m_nViewKind = 3;
+  view()->setResolution(96, 96);
+  view()->updateDocExtent();
+  ASSERT_EQ(view()->extentHeight, 4 * (3600 + 240));
+  view()->proportionalPages = 1;
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 4;
+  view()->originY = 4000;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 3);
+  view()->proportionalPages = 0;
 }
 
 // In reflow the flow page is far taller than its text: the canvas ends a
