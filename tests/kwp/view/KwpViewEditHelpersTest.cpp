@@ -1,8 +1,10 @@
 // The view's small editing predicates over the selected objects.
 #include <gtest/gtest.h>
 
+#include "graphics/shape/KrShape.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
 
 namespace {
@@ -36,6 +38,25 @@ TEST_F(KwpViewEditHelpersTest, LockedSelectionLooksIntoGroups) {
     doc()->m_selFrames.append(f);
     EXPECT_EQ(doc()->m_view.hasLockedSelection(), c.expected) << c.what;
   }
+  doc()->m_selFrames.clear(false);
+}
+
+// A quarter turn of a wide picture in line with the text makes its line
+// rise as high as the picture is wide: the text around the anchor is laid
+// out again.
+TEST_F(KwpViewEditHelpersTest, TurningAnInlineObjectLaysItsLineOutAgain) {
+  KwpFrame* pic = floating(kKwpFramePicture, KrRect(0, 0, 4000, 600), true);
+  pic->setShapeFormat(KrShape::create(1, pic->m_rect));
+  KwpLine* line = anchoringParagraph(body(), pic, 5);
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(line));
+  const int32_t before = line->m_nExtentA;  // the picture stands on the line
+  ASSERT_LT(before, 3000);
+  ASSERT_TRUE(pic->isRotatable());
+  doc()->m_selFrames.append(pic);
+  doc()->m_view.commitRotation(&doc()->m_selFrames, 90, false);
+  EXPECT_EQ(NormalizeAngle360(pic), 90);
+  EXPECT_GT(line->m_nExtentA, 3000) << "was " << before;
   doc()->m_selFrames.clear(false);
 }
 
