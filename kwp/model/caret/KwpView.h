@@ -50,6 +50,7 @@ class KwpUndoManager;
 class KwpStyle;
 class KwpNumbering;
 class KwpObjRing;
+struct KwpObjNode;
 class KwpCharProps;
 struct KwpCharPropsQuery;
 struct KwpParaChange;
@@ -565,6 +566,10 @@ class KwpView {
   // the most recently selected first; a resize or turning handle wins over
   // an adjustment handle in the same place.
   int32_t hitResizeHandle(KwpPointerState* record);
+  // Hands the selection's place on the screen to the editing environment:
+  // the focus node's frame as the focus rectangle, the union of the ring's
+  // frames grown by a pixel as the selection rectangle (either may be null).
+  void publishObjectRects(const KwpObjRing* ring, const KwpObjNode* focus) const;
   // Handle codes of the adjustment handles: 36 the first, 43 the eighth.
   static constexpr int32_t kFirstAdjustHandle = 36;
   static constexpr int32_t kLastAdjustHandle = 43;

@@ -3,7 +3,9 @@
 
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
 
@@ -57,6 +59,31 @@ TEST_F(KwpViewEditHelpersTest, TurningAnInlineObjectLaysItsLineOutAgain) {
   doc()->m_view.commitRotation(&doc()->m_selFrames, 90, false);
   EXPECT_EQ(NormalizeAngle360(pic), 90);
   EXPECT_GT(line->m_nExtentA, 3000) << "was " << before;
+  doc()->m_selFrames.clear(false);
+}
+
+// The selection's screen rectangles go to the editing environment: the
+// focus frame as it is, the whole selection grown by a pixel on every side.
+TEST_F(KwpViewEditHelpersTest, SelectionRectanglesArePublished) {
+  KwpView* v = &doc()->m_view;
+  v->setResolution(1440, 1440);  // a pixel a twip
+  v->zoom = 10000;
+  v->layoutFlags = 0;
+  v->originX = v->originY = 0;
+  KwpFrame* a = floating(4, KrRect(1000, 1000, 2000, 1500));
+  KwpFrame* b = floating(4, KrRect(3000, 500, 3500, 4000));
+  doc()->m_selFrames.append(a);
+  doc()->m_selFrames.append(b);
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.focusRect = env.selectionRect = KrRect(0, 0, 0, 0);
+  v->publishObjectRects(&doc()->m_selFrames, doc()->m_selFrames.lastNode());
+  EXPECT_EQ(env.focusRect, KrRect(3000, 500, 3500, 4000));
+  EXPECT_EQ(env.selectionRect, KrRect(999, 499, 3501, 4001));
+  // Without a ring only the focus moves.
+  env.selectionRect = KrRect(0, 0, 0, 0);
+  v->publishObjectRects(nullptr, doc()->m_selFrames.firstNode());
+  EXPECT_EQ(env.focusRect, KrRect(1000, 1000, 2000, 1500));
+  EXPECT_EQ(env.selectionRect, KrRect(0, 0, 0, 0));
   doc()->m_selFrames.clear(false);
 }
 
