@@ -8,7 +8,9 @@
 #include "graphics/painter/KrPainter.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/base/KwpTextPos.h"
@@ -101,6 +103,31 @@ TEST_F(KwpViewTextHitTest, HitBetweenThePartsOfASplitTable) {
   ASSERT_EQ(v->hitTextPosition(body(), end, &left, true, false), 1);
   EXPECT_EQ(left.line, next);
   EXPECT_EQ(left.offset, 1);
+}
+
+// A caret moved into body text that is not laid out yet (the end of a long
+// document still being laid out) makes the view lay out pages ahead until
+// the caret's line has its place, and then brings it into view.
+TEST_F(KwpViewTextHitTest, CaretInTextNotLaidOutYetLaysOutAhead) {
+  KwpLine* last = nullptr;
+  for (int32_t i = 0; i < 150; ++i) {
+    last = paragraph("a line of text that is not laid out yet");
+    KwpLineState::setPending(last, true);
+    last->m_nTop = kKwpLineUnplaced;
+  }
+  ASSERT_TRUE(KwpLineState::unplaced(last));
+  doc()->m_nViewKind = 1;
+  KwpView* v = view();
+  v->layoutFlags = 2;
+  v->extentHeight = 100000000;
+  v->setSurfaceSize(800, 600);
+  doc()->m_caret.placeAt(last, 0);
+  doc()->m_caret.setMode(kKwpCaretInsert);
+  v->scrollToCaret(last, 0, 0, false);
+  EXPECT_FALSE(KwpLineState::unplaced(doc()->m_caret.caretLine));
+  EXPECT_GT(doc()->getPageSet()->getCount(), 1);
+  EXPECT_GT(v->scrollY, 0) << "the view follows the caret down the document";
+  doc()->m_caret.setMode(kKwpCaretNone);
 }
 
 }  // namespace
