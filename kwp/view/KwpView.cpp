@@ -99,6 +99,23 @@ void KwpView::reset(bool keepGeometry) {
   handleOffsetX = 0;
   handleOffsetY = 45;
   firstPaint = 1;
+  resizeScaleX = resizeScaleY = 1.0f;
+  // The working state of the previous document's gestures points into its
+  // lines and frames, which the document's clear has freed: none of it
+  // may outlive a re-initialisation.
+  freeDragImages();
+  pendingRectCount = 0;
+  findHitShown = 0;
+  findHitLine = nullptr;
+  findHitStart = findHitEnd = -1;
+  cropMode = 0;
+  cropFrame = nullptr;
+  for (KrDib*& image : cropImages) {
+    delete image;
+    image = nullptr;
+  }
+  wordDragStart = wordDragEnd = -1;
+  dropCaretOffset = 0;
   resetPointerState();
 }
 

@@ -10,6 +10,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -49,8 +50,31 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
     return;
   }
   KwpFrame* frame = line->ownerFrame();
-  // A line not laid out yet has no place to scroll to.
-  if (frame == nullptr || KwpLineState::unplaced(line)) return;
+  if (frame == nullptr) return;
+  if (KwpLineState::unplaced(line)) {
+    // A caret in body text not laid out yet (a long document still being
+    // laid out): lay out a page further at a time until the caret's line
+    // has its place, but not past 500 pages; other text has no place yet.
+    if (frame->m_nType != kKwpFrameBody) return;
+    for (int32_t guard = 0; guard < 100000; ++guard) {
+      KwpLine* current = caret->caretLine;
+      if (current == nullptr || !KwpLineState::unplaced(current)) break;
+      KwpPageArray* pages = shownPages();
+      const int32_t count = pages != nullptr ? pages->getCount() : 0;
+      const KwpPage* page = caret->currentPage();
+      const int32_t n = page != nullptr ? page->m_nPageNumber : currentPage;
+      if (n >= count && count > 500) break;
+      if (continuePendingLayout(n + 1) == 0) break;
+      // No page was added and the line is still waiting: layout is stuck.
+      const int32_t after = pages != nullptr ? pages->getCount() : 0;
+      if (after == count && KwpLineState::unplaced(current)) break;
+    }
+    line = caret->caretLine;
+    index = caret->caretOffset;
+    if (line == nullptr || KwpLineState::unplaced(line)) return;
+    frame = line->ownerFrame();
+    if (frame == nullptr) return;
+  }
   const int32_t pageNo = pageNumberOf(frame->getPage());
   const bool continuous = (layoutFlags & 2) != 0;
   if (!continuous && pageNo != firstVisiblePage) setScrollPixels(0, 0);

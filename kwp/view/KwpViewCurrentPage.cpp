@@ -45,9 +45,14 @@ int32_t KwpView::getProportionalPage() const {
   if (extentHeight <= 0) return firstVisiblePage;
   for (int32_t p = firstVisiblePage; p <= lastVisiblePage && p <= count; ++p) {
     KwpPage* page = pages->getAt(p);
-    if (page == nullptr) continue;
+    // A slide not loaded yet ends a slide height below its place.
+    const bool slide = page == nullptr && m_pDoc != nullptr && m_pDoc->m_nViewKind == 3;
+    if (page == nullptr && !slide) continue;
+    int64_t px = 0, py = 0;
+    pageOffset(p, &px, &py);
+    const int64_t edge = py + (page != nullptr ? page->getHeight() : m_pDoc->m_nSlideH);
     // The bottom edge to the screen and back: it carries the screen's rounding.
-    const int64_t bottom = toTwips(docToScreenY(page, page->getHeight()), scaleY()) + originY;
+    const int64_t bottom = toTwips(toPixels(edge - originY, scaleY()), scaleY()) + originY;
     const double scaled = static_cast<double>(bottom) * static_cast<double>(range) /
                           static_cast<double>(extentHeight);
     if (std::llround(scaled) >= originY) return p;
@@ -61,6 +66,33 @@ int32_t KwpView::getCurrentPageNumber(int32_t forDisplay) const {
   const int32_t n = pages != nullptr ? pages->getCount() : 0;
   const int32_t f = firstVisiblePage, l = lastVisiblePage;
   const int32_t first = std::min(f, n);
+  if (forDisplay != 0 && flickActive != 0 && m_pDoc != nullptr && m_pDoc->m_nViewKind == 3) {
+    // A flicked slide strip shows the slide that fills most of the window;
+    // a later slide must be 2 pixels taller to win, so a tie keeps the earlier.
+    if (n < 2) return f;
+    const KrRect client = getClientRect();
+    int32_t best = 0, winner = 0;
+    for (int32_t p = f; p <= l && p <= n; ++p) {
+      KwpPage* page = pages->getAt(p);
+      KrRect r;
+      if (page != nullptr) {
+        r = KrRect(0, 0, page->getWidth(), page->getHeight());
+        docToScreenRect(page, &r);
+      } else {
+        r = KrRect(0, 0, m_pDoc->m_nSlideW, m_pDoc->m_nSlideH);
+        docToScreenRectByNumber(p, &r);
+      }
+      const int32_t top = std::max(r.top, client.top), bottom = std::min(r.bottom, client.bottom);
+      const bool across = r.left < client.right && r.right > client.left;
+      const int32_t height = across ? std::max(0, bottom - top) : 0;
+      if (height >= best + 2) {
+        best = height;
+        winner = p;
+      }
+    }
+    const_cast<KwpView*>(this)->currentPage = winner != 0 ? winner : f;
+    return currentPage;
+  }
   // The page of the object the user works on: the first selected object, or
   // the frame of the caret while it shows.
   const KwpFrame* object = m_pDoc != nullptr ? m_pDoc->m_selFrames.firstItem() : nullptr;

@@ -5,6 +5,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjNode.h"
@@ -119,6 +120,13 @@ int32_t KwpView::hasLockedSelection() const {
   for (KwpObjNode* n = m_pDoc->m_selFrames.firstNode(); n != nullptr; n = m_pDoc->m_selFrames.nextNode(n)) {
     const KwpFrame* f = n->item;
     if (f != nullptr && (f->m_nAnchorLock & 0x30) != 0) return 1;
+    // A locked member locks the group it belongs to.
+    KwpFrameList* members = f != nullptr && f->isGroup() ? f->memberList() : nullptr;
+    int32_t walked = 0;
+    for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr && walked < kMaxLines;
+         m = members->next(m), ++walked) {
+      if ((m->m_nAnchorLock & 0x30) != 0) return 1;
+    }
     if (n == m_pDoc->m_selFrames.lastNode()) break;
   }
   return 0;

@@ -369,6 +369,17 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       // their snapshots (a move shows its guides too); the release commits.
       dragCur = point;
       if (pointerState == 6) guideMoveStep(point);
+      if (pointerState == 7) {
+        // Key value 17 resizes symmetrically about the centre (anchor 11)
+        // while it is held; the real anchor waits in savedAnchorCode.
+        KwpViewEnv& env = KwpViewEnv::current();
+        if (keyState == 17 && env.anchorCode != 11) {
+          savedAnchorCode = env.anchorCode;
+          env.anchorCode = 11;
+        } else if (keyState != 17 && env.anchorCode == 11) {
+          env.anchorCode = static_cast<uint8_t>(oppositeHandle(oppositeHandle(savedAnchorCode)));
+        }
+      }
       objectDragPreviewStep(target, point);
       break;
   }

@@ -221,3 +221,33 @@ int32_t KwpView::screenToFrameY(const KwpFrame* frame, int32_t y) const {
   if (frame == nullptr) return y;
   return screenToDocY(const_cast<KwpFrame*>(frame)->getPage(), y) - frame->m_rect.top;
 }
+
+void KwpView::publishObjectRects(const KwpObjRing* ring, const KwpObjNode* focus) const {
+  KwpViewEnv& env = KwpViewEnv::current();
+  if (focus != nullptr && focus->item != nullptr) {
+    KrRect r = focus->item->m_rect;
+    docToScreenRect(focus->item->getPage(), &r);
+    env.focusRect = r;
+  }
+  if (ring == nullptr) return;
+  bool any = false;
+  KrRect all;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item == nullptr) continue;
+    KrRect r = n->item->m_rect;
+    r.normalize();
+    docToScreenRect(n->item->getPage(), &r);
+    if (!any) {
+      all = r;
+      any = true;
+    } else {
+      all.left = std::min(all.left, r.left);
+      all.top = std::min(all.top, r.top);
+      all.right = std::max(all.right, r.right);
+      all.bottom = std::max(all.bottom, r.bottom);
+    }
+    if (n == ring->lastNode()) break;
+  }
+  if (!any) return;
+  env.selectionRect = KrRect(all.left - 1, all.top - 1, all.right + 1, all.bottom + 1);
+}

@@ -394,14 +394,15 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
              (flat && box.left <= lassoBox.right && lassoBox.left <= box.right && box.top <= lassoBox.bottom &&
               lassoBox.top <= box.bottom);
     } else {
-      // Notes, headers, footers and ink are not lasso targets, nor tables
-      // and what sits in their cells.
+      // Notes, headers, footers and ink are not lasso targets, nor the
+      // cells' own text frames.
       if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
-          t == kKwpFrameTable || t == kKwpFrameCell) {
+          t == kKwpFrameCell) {
         continue;
       }
-      // In Word files what is anchored in a table's cell stays with the table.
-      if (wordFormat && anchoredInCell(f)) continue;
+      // In Word files tables, and what is anchored in a table's cell, stay
+      // with the text; on a slide a table is an object like any other.
+      if (wordFormat && (t == kKwpFrameTable || anchoredInCell(f))) continue;
       if (selection.getCount() > 1 && f->isInline()) break;
       // At most ten objects; ink taken together has no limit.
       if (selection.getCount() > 9) {

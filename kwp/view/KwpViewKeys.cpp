@@ -67,8 +67,10 @@ void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
   if (pointerMode == 1) {
     const KrRect client = getClientRect();
     c->keyDown(client.bottom - client.top, key);
+    return;
   }
-  // Other pointer modes nudge selected objects (not offered by this view).
+  // In object mode the arrow keys nudge the selected objects a pixel.
+  nudgeSelection(key);
 }
 
 bool KwpView::tableKey(int32_t key, bool extend) {

@@ -9,6 +9,10 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -235,6 +239,17 @@ void KwpView::updateDocExtent() {
     maxExtentWidth = std::max(maxExtentWidth, extentWidth);
     maxExtentHeight = std::max(maxExtentHeight, extentHeight);
   };
+  // A presentation's canvas follows its slide size, so that slides still
+  // being loaded (no page record yet) already take their room.
+  const bool slides = m_pDoc->m_nViewKind == 3 && m_pDoc->m_nSlideW > 0 && m_pDoc->m_nSlideH > 0;
+  const int64_t slideW = m_pDoc->m_nSlideW, slideH = m_pDoc->m_nSlideH;
+  if (slides && ((layoutFlags & 2) == 0 || dualView != 0)) {
+    // One slide at a time (or the dual view): one slide, or a pair side by side.
+    extentWidth = (layoutFlags & 8) != 0 ? (slideW + 180) * 2 : slideW;
+    extentHeight = slideH;
+    maxUpdate();
+    return;
+  }
   if ((layoutFlags & 2) == 0) {
     // One page at a time: the canvas is the current page.
     KwpPage* page = KwpPageArray::getAt(pages, currentPage);
@@ -246,6 +261,22 @@ void KwpView::updateDocExtent() {
     }
   }
   int32_t n = pages != nullptr ? pages->getCount() : 0;
+  if (slides) {
+    if ((layoutFlags & 8) != 0) {
+      // Pairs side by side: half as many rows, rounded up.
+      const int64_t rows = (static_cast<int64_t>(n) + 1) / 2;
+      extentWidth = (slideW + 180) * 2;
+      extentHeight = rows * slideH + static_cast<int64_t>(n) * kPageMargin;
+    } else {
+      extentWidth = slideW + kPageGap;
+      extentHeight = static_cast<int64_t>(n) * (slideH + kPageGap);
+    }
+    if (!reflow) {
+      maxExtentWidth = std::max(maxExtentWidth, extentWidth);
+      if (maxExtentHeight < extentHeight) maxExtentHeight = slideH + kPageMargin;
+    }
+    return;
+  }
   // The leading pages folded in before still hold (a page that moves or
   // leaves drops the fold, see setPagePos); fold in the rest. The fold
   // advances only over present pages, so a gap is measured again next time.
@@ -292,10 +323,49 @@ void KwpView::updateDocExtent() {
     extentHeight = maxBottom;
     return;
   }
-  // Reflow: at least the window height, so the canvas never ends mid-window.
+  // Reflow: the flow page is far taller than its text, so the canvas ends
+  // where the text does. While the text is still being laid out it reaches
+  // 100,000 twips past the last placed line; once laid out, one line and
+  // the margins past the last line (and past every object frame).
+  int64_t height = maxBottom;
+  KwpPage* page1 = KwpPageArray::getAt(pages, 1);
+  KwpFrame* body = page1 != nullptr ? page1->getFirstFrame() : nullptr;
+  KwpLine* last = body != nullptr ? KwpFrame::lastLine(body) : nullptr;
+  if (last != nullptr) {
+    if (KwpLineState::pending(last)) {
+      KwpLine* before = nullptr;
+      int32_t walked = 0;
+      for (KwpLine* l = KwpFrame::firstLine(body); l != nullptr && !KwpLineState::pending(l) && walked < (1 << 24);
+           l = l->nextInFlow(), ++walked) {
+        before = l;
+      }
+      height = before != nullptr ? int64_t{before->m_nTop} + 100000 : 1000000;
+    } else {
+      const int32_t advance = KwpLayout::getLineBottom(body, last) - last->m_nTop;
+      height = int64_t{last->m_nTop} + page1->getTopMargin() + page1->getBottomMargin() + kPageGap +
+               std::max(advance, 0);
+      int64_t objectsRight = 0, objectsBottom = 0;
+      getObjectFramesExtent(&objectsRight, &objectsBottom);
+      height = std::max(height, objectsBottom + kPageGap);
+      extentWidth = std::max(extentWidth, objectsRight + kPageGap);
+    }
+  }
+  // At least the window height, so the canvas never ends mid-window.
   KrRect client = getClientRect();
   int64_t windowH = toTwips(client.bottom - client.top, scaleY());
-  extentHeight = std::max(maxBottom, windowH);
+  extentHeight = std::max(height, windowH);
+}
+
+void KwpView::getObjectFramesExtent(int64_t* right, int64_t* bottom) const {
+  if (m_pDoc == nullptr || right == nullptr || bottom == nullptr) return;
+  const KwpFrameList& ring = m_pDoc->m_floatFrames;
+  int32_t walked = 0;
+  for (KwpFrame* f = ring.first(); f != nullptr && walked < (1 << 22); f = ring.next(f), ++walked) {
+    KrRect b;
+    f->getBounds(&b, 2, false);
+    *right = std::max<int64_t>(*right, b.right);
+    *bottom = std::max<int64_t>(*bottom, b.bottom);
+  }
 }
 
 KwpPage* KwpView::findPageAtPoint(int32_t x, int32_t y, bool visibleOnly, int32_t* outNumber,
@@ -315,12 +385,17 @@ KwpPage* KwpView::findPageAtPoint(int32_t x, int32_t y, bool visibleOnly, int32_
     docToScreenRect(page, &r);
     return pointInside(x, y, r.left, r.top, r.right, r.bottom) ? page : nullptr;
   }
+  const bool slides = m_pDoc != nullptr && m_pDoc->m_nViewKind == 3;
   for (int32_t i = first; i <= last; ++i) {
     KwpPage* page = pages->getAt(i);
-    if (page == nullptr) return nullptr;
+    // A slide not loaded yet still has its place: a caller that asks for the
+    // number learns which slide is there (the page itself is null).
+    if (page == nullptr && (outNumber == nullptr || !slides)) return nullptr;
     int64_t l = pageX(i);
     int64_t t = pageY(i);
-    if (pointInside(cx, cy, l, t, l + page->getWidth(), t + page->getHeight())) {
+    const int64_t w = page != nullptr ? page->getWidth() : m_pDoc->m_nSlideW;
+    const int64_t h = page != nullptr ? page->getHeight() : m_pDoc->m_nSlideH;
+    if (pointInside(cx, cy, l, t, l + w, t + h)) {
       if (outNumber != nullptr) *outNumber = i;
       return page;
     }

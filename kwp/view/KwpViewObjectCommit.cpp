@@ -29,6 +29,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
@@ -272,7 +273,11 @@ void KwpView::commitRotation(KwpObjRing* ring, int32_t delta, bool record) {
   if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
   if (delta % 360 == 0) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectRotate);
+  KwpFrame* first = ring->firstItem();
   rotateSelection(ring, delta);
+  // An object in line with the text takes room by its turned outline: the
+  // text around its anchor is laid out again for the new angle.
+  if (first != nullptr && first->isInline()) KwpLayout::relayoutAnchor(m_pDoc, first, false);
   redrawKind = 1;
 }
 

@@ -20,6 +20,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -168,7 +169,19 @@ int32_t KwpView::hitTextPosition(KwpFrame* frame, const KrPoint& screen, KwpText
       --pos;
     }
   }
-  (void)leaveContinuedTable;
+  pos = std::clamp(pos, 0, n);
+  out->setWithIndex(found, pos, index);
+  // Between the parts of a table split across lines there is no text
+  // position: the caller either gets none or the place after (or before)
+  // the whole table.
+  if (KwpLayout::isInContinuedTable(m_pDoc, found, pos) != 0) {
+    if (!leaveContinuedTable) return 0;
+    KwpLine* to = pos != 0 ? KwpLayout::lastLineOfTableChain(m_pDoc, found)
+                           : KwpLayout::firstLineOfTableChain(m_pDoc, found);
+    if (to == nullptr) return 0;
+    out->setWithIndex(to, pos != 0 ? std::min<int32_t>(1, to->getCount()) : 0, -1);
+    return 1;
+  }
   // Numbering labels are stepped over.
   while (pos < n && found->getAt(pos)->getKind() == kKwpCharText && found->getAt(pos)->getFlags() == 8) {
     ++pos;
@@ -403,13 +416,37 @@ void KwpView::drawFindHit(KrPainter* painter) {
   KwpPage* page = f->getPage();
   const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
   if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return;
+  if ((m_pDoc->m_flags[3] & 0x40) != 0) {
+    const KrRect client = getClientRect();
+    const int64_t bottom = scrollY + toTwips(client.bottom - client.top, scaleY());
+    if (r.bottom < scrollY || r.top > bottom) return;
+  }
+  // The underline skips what wrapping objects cut out of the line's band,
+  // as the selection does.
+  const bool vertical = f->m_nVertical != 0;
+  KrRect band;
+  if (KwpLayout::getLineTextRect(m_pDoc, f, findHitLine, &band) == 0) band = r;
+  if (vertical) {
+    band.top = r.top;
+    band.bottom = r.bottom;
+  } else {
+    band.left = r.left;
+    band.right = r.right;
+  }
+  const BandSegments seg = segmentsOf(m_pDoc, page, f, findHitLine, band, vertical);
   KrPen pen(1, 2, static_cast<uint8_t>(222), static_cast<uint8_t>(0), static_cast<uint8_t>(0));
   KrPen* old = painter->selectPen(&pen);
-  docToScreenRect(page, &r);
-  if (f->m_nVertical == 0) {
-    painter->drawLine(r.left, r.bottom, r.right, r.bottom);
-  } else {
-    painter->drawLine(r.left, r.top, r.left, r.bottom);
+  KrRect mapped = r;
+  docToScreenRect(page, &mapped);
+  for (int32_t i = 0; i < seg.count; ++i) {
+    const int32_t a = std::max(seg.start[i], vertical ? r.top : r.left);
+    const int32_t b = std::min(seg.end[i], vertical ? r.bottom : r.right);
+    if (b <= a) continue;
+    if (!vertical) {
+      painter->drawLine(docToScreenX(page, a), mapped.bottom, docToScreenX(page, b), mapped.bottom);
+    } else {
+      painter->drawLine(mapped.left, docToScreenY(page, a), mapped.left, docToScreenY(page, b));
+    }
   }
   painter->selectPen(old);
 }
@@ -421,7 +458,8 @@ void KwpView::drawDropCaretAt(KrPainter* painter, KwpLine* line, int32_t offset)
   const int32_t oldMix = painter->setMixMode(7);
   KrPen pen(1, 2, static_cast<uint8_t>(128), static_cast<uint8_t>(128), static_cast<uint8_t>(128));
   KrPen* old = painter->selectPen(&pen);
-  const int32_t advance = KwpLayout::getLineSpacing(m_pDoc, line, false, false);
+  // The line's advance: from its position to where the next line's would be.
+  const int32_t advance = std::max(KwpLayout::getLineBottom(f, line) - line->m_nTop, 0);
   KwpPage* page = f->getPage();
   if (f->m_nVertical == 0) {
     const int32_t x = f->m_rect.left + KwpLayout::getCharOffset(m_pDoc, line, offset);

@@ -50,6 +50,7 @@ class KwpUndoManager;
 class KwpStyle;
 class KwpNumbering;
 class KwpObjRing;
+struct KwpObjNode;
 class KwpCharProps;
 struct KwpCharPropsQuery;
 struct KwpParaChange;
@@ -196,6 +197,9 @@ class KwpView {
   void setScrollX(int64_t twips) { scrollX = twips; }
   void setScrollY(int64_t twips) { scrollY = twips; }
   void updateDocExtent();
+  // Raises right and bottom (twips) to the far edges of the document's
+  // object frames.
+  void getObjectFramesExtent(int64_t* right, int64_t* bottom) const;
   // The page set the view shows: reflow, second or print pages.
   KwpPageArray* shownPages() const;
   KwpPage* findPageAtPoint(int32_t x, int32_t y, bool visibleOnly, int32_t* outNumber,
@@ -562,6 +566,10 @@ class KwpView {
   // the most recently selected first; a resize or turning handle wins over
   // an adjustment handle in the same place.
   int32_t hitResizeHandle(KwpPointerState* record);
+  // Hands the selection's place on the screen to the editing environment:
+  // the focus node's frame as the focus rectangle, the union of the ring's
+  // frames grown by a pixel as the selection rectangle (either may be null).
+  void publishObjectRects(const KwpObjRing* ring, const KwpObjNode* focus) const;
   // Handle codes of the adjustment handles: 36 the first, 43 the eighth.
   static constexpr int32_t kFirstAdjustHandle = 36;
   static constexpr int32_t kLastAdjustHandle = 43;

@@ -325,6 +325,9 @@ void KwpDoc::setUpDefaultPages(bool presentation, int32_t newDocument, int32_t v
   if (page == nullptr || master == nullptr || flow == nullptr) return;
 
   m_view.setViewOption(viewOption);
+  // A document initialised again (a reload into the same document) starts
+  // from a fresh view: the old one's gestures point into freed lines.
+  m_view.reset(viewOption != 0);
   m_view.attach(this);
 
   KwpTextLayoutDefaults builtIn;

@@ -16,6 +16,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -170,6 +171,39 @@ TEST_F(KwpViewDragPreviewTest, AResizeDrawsTheSnapshotScaled) {
       << "twice as wide";
   view()->endDragFeedback();
   EXPECT_TRUE(untouched());
+}
+
+// Holding key value 17 during a resize drag resizes about the centre: the
+// anchor byte holds 11 and the real anchor waits in the view; letting go
+// of the key puts the anchor back.
+TEST_F(KwpViewDragPreviewTest, KeySeventeenResizesAboutTheCentre) {
+  KwpFrame* f = shape(7, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  view()->pointerMode = 0;
+  view()->pressed = 1;
+  view()->pointerState = 7;
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.anchorCode = 6;  // the bottom-right handle was grabbed
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.pressPoint = KrPoint(s.right, s.bottom);
+  KwpViewerScroll scroll;
+  view()->onPointerMove(&scroll, painterObject, 0, s.right + 30, s.bottom, 0, 255);
+  EXPECT_EQ(env.anchorCode, 6);
+  const float plain = view()->pendingTransform.scaleX;
+  view()->onPointerMove(&scroll, painterObject, 17, s.right + 30, s.bottom + 1, 0, 255);
+  EXPECT_EQ(env.anchorCode, 11);
+  EXPECT_EQ(view()->savedAnchorCode, 6);
+  const float symmetric = view()->pendingTransform.scaleX;
+  EXPECT_GT(symmetric, plain + 0.1f) << "both sides move: the width grows by twice the drag";
+  view()->onPointerMove(&scroll, painterObject, 0, s.right + 30, s.bottom, 0, 255);
+  EXPECT_EQ(env.anchorCode, 6);
+  EXPECT_FLOAT_EQ(view()->pendingTransform.scaleX, plain);
+  view()->pointerState = 0;
+  view()->pressed = 0;
+  view()->endDragFeedback();
 }
 
 // A refresh during a drag (the view scrolled under the pointer) paints the

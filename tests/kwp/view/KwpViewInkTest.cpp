@@ -375,6 +375,18 @@ TEST_F(KwpViewInkTest, TheLassoDropsInlineObjectsSkipsCellObjectsAndGroupsAnyInk
     EXPECT_EQ(doc()->m_selFrames.findNode(inlined) != nullptr, format == 20);
   }
   inlined->m_pCell = nullptr;
+  // A table: no target in a DOCX file (it stays with the text), an object
+  // like any other on a slide.
+  inlined->m_nType = kKwpFrameTable;
+  for (const int32_t format : {15, 20}) {
+    SCOPED_TRACE(format);
+    KrSetFileFormat(format);
+    doc()->m_selFrames.clear(false);
+    usePen(KwpInkContent::kLasso);
+    stroke(around);
+    EXPECT_EQ(doc()->m_selFrames.findNode(inlined) != nullptr, format == 20);
+  }
+  inlined->m_nType = kKwpFrameTextBox;
   KrSetFileFormat(0);
 
   // Twelve strokes of ink under one ink lasso: one group of all twelve.

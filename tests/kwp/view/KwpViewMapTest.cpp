@@ -14,7 +14,12 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/caret/KwpView.h"
+#include "image/KrDib.h"
 #include "tests/kwp/KwpDocFixture.h"
+#include <algorithm>
+#include "kwp/model/document/KwpLayoutDocState.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
 
@@ -187,6 +192,51 @@ TEST_F(KwpViewMapTest, ResetRestoresTheFreshGeometry) {
   EXPECT_EQ(view()->doc(), doc());
 }
 
+// Loading another file into the same document clears and initialises it
+// again; the view starts afresh with it, and nothing of the old gestures
+// (which point into the freed lines and frames) survives.
+TEST_F(KwpViewMapTest, InitialisingTheDocumentAgainResetsTheView) {
+  doc()->init(0, -1, 1, 0, 1);
+  KwpFrame* frame = makeFrame(3, {makeLine("abc")});
+  KwpView* v = view();
+  v->zoom = 20000;
+  v->scrollY = 5000;
+  v->layoutFlags = 8;
+  v->pointerMode = 5;
+  v->findHitShown = 1;
+  v->findHitLine = KwpFrame::firstLine(frame);
+  v->findHitStart = 0;
+  v->findHitEnd = 2;
+  v->cropMode = 1;
+  v->cropFrame = frame;
+  v->cropImages[0] = new KrDib();
+  v->dragPreviewCount = 3;
+  v->pendingRectCount = 2;
+  v->resizeScaleX = 2.5f;
+  v->wordDragStart = 4;
+  v->wordDragEnd = 7;
+  delete frame;
+  doc()->clear(true);
+  doc()->init(0, -1, 1, 0, 1);
+  EXPECT_EQ(v->doc(), doc());
+  EXPECT_EQ(v->zoom, 10000);
+  EXPECT_EQ(v->scrollY, 0);
+  EXPECT_EQ(v->layoutFlags, 2);
+  EXPECT_EQ(v->pointerMode, 0);
+  EXPECT_EQ(v->findHitShown, 0);
+  EXPECT_EQ(v->findHitLine, nullptr);
+  EXPECT_EQ(v->findHitStart, -1);
+  EXPECT_EQ(v->findHitEnd, -1);
+  EXPECT_EQ(v->cropMode, 0);
+  EXPECT_EQ(v->cropFrame, nullptr);
+  EXPECT_EQ(v->cropImages[0], nullptr);  // freed, not leaked (the heap check)
+  EXPECT_EQ(v->dragPreviewCount, 0);
+  EXPECT_EQ(v->pendingRectCount, 0);
+  EXPECT_EQ(v->resizeScaleX, 1.0f);
+  EXPECT_EQ(v->wordDragStart, -1);
+  EXPECT_EQ(v->wordDragEnd, -1);
+}
+
 TEST_F(KwpViewMapTest, ScaleLength) {
   view()->drawScale = 0.1f;
   EXPECT_EQ(view()->scaleLength(18), 3);
@@ -259,6 +309,162 @@ TEST_F(KwpViewMapTest, ArrangementSideBySide) {
   view()->setArrangement(0);
   EXPECT_EQ(view()->layoutFlags & 8, 0);
   EXPECT_EQ(view()->pageY(2), 120 + 16838 + 240);
+}
+
+// A presentation's canvas is measured from its slide size and slide count,
+// not from the page records: slides still being loaded take their room.
+TEST_F(KwpViewMapTest, PresentationExtentFollowsTheSlideSize) {
+  const int32_t w = 14400, h = 10800;
+  struct Case {
+    int32_t layoutFlags;
+    uint8_t dualView;
+    int64_t width, height;
+  } cases[] = {
+      {0, 0, w, h},                                   // one slide at a time
+      {8, 0, (w + 180) * 2, h},                       // one pair of slides at a time
+      {2, 1, w, h},                                   // dual view: one slide
+      {2, 0, w + 240, 5 * (h + 240)},                 // a column of five slides
+      {10, 0, (w + 180) * 2, 3 * int64_t{h} + 600},   // five slides in pairs
+  };
+  for (const Case& c : cases) {
+    makePages(5, 1000, 1000);  // page records smaller than the slides
+    doc()->getPageSet()->getAt(4)->getSize()->height = 1;
+    doc()->m_nViewKind = 3;
+    doc()->m_nSlideW = w;
+    doc()->m_nSlideH = h;
+    view()->layoutFlags = c.layoutFlags;
+    view()->dualView = c.dualView;
+    view()->maxExtentHeight = 0;
+    view()->updateDocExtent();
+    EXPECT_EQ(view()->extentWidth, c.width) << c.layoutFlags << " " << int(c.dualView);
+    EXPECT_EQ(view()->extentHeight, c.height) << c.layoutFlags << " " << int(c.dualView);
+    EXPECT_GT(view()->maxExtentHeight, 0) << c.layoutFlags;
+  }
+  // A document keeps measuring its pages.
+  doc()->m_nViewKind = 1;
+  view()->layoutFlags = 2;
+  view()->dualView = 0;
+  view()->updateDocExtent();
+  EXPECT_EQ(view()->extentWidth, view()->pageX(1) + 1000 + 120);
+}
+
+// While a slide strip is flicked, the slide shown as current is the one
+// that fills most of the window; a tie keeps the earlier slide.
+TEST_F(KwpViewMapTest, FlickedSlidesShowTheTallestSlideAsCurrent) {
+  makePages(3, 4800, 3600);  // 320 x 240 pixels; tops at 8, 264 and 520 pixels
+  doc()->m_nViewKind = 3;
+  doc()->m_nSlideW = 4800;
+  doc()->m_nSlideH = 3600;
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 3;
+  view()->currentPage = 1;
+  struct Case {
+    int64_t originY;
+    int32_t expected;
+  } cases[] = {
+      {1500, 2},  // 148, 240 and 180 pixels of the three slides show
+      {0, 1},     // 240 and 240: the earlier slide keeps it
+      {6000, 3},  // slide 2 shows 104 pixels, slide 3 all of its 240
+  };
+  for (const Case& c : cases) {
+    view()->originY = c.originY;
+    view()->startFlick(0, 10);
+    EXPECT_EQ(view()->getCurrentPageNumber(1), c.expected) << c.originY;
+    EXPECT_EQ(view()->currentPage, c.expected) << c.originY;
+    view()->stopFlick(false, false);
+  }
+}
+
+// Slides still being loaded have no page record but keep their place: a
+// point on one names its number, and the slides after it stay reachable.
+TEST_F(KwpViewMapTest, PointOnASlideNotLoadedYet) {
+  makePages(2, 4800, 3600);
+  KwpPageArray* set = doc()->getPageSet();
+  ASSERT_TRUE(set->resize(4));
+  set->setAt(3, new KwpPage(set));  // slide 4 is there, slide 3 not yet
+  set->getAt(4)->getSize()->width = 4800;
+  set->getAt(4)->getSize()->height = 3600;
+  doc()->m_nViewKind = 3;
+  doc()->m_nSlideW = 4800;
+  doc()->m_nSlideH = 3600;
+  view()->setDefaultPageSize(4800, 3600);
+  view()->layoutFlags = 2;
+  set->renumber(1);
+  view()->originX = view()->originY = 0;
+  // Tops at 120, 3960, 7800 and 11640 twips; x from 120 on.
+  auto pixel = [](int64_t twips) { return static_cast<int32_t>(twips / 15); };
+  int32_t number = -1;
+  EXPECT_EQ(view()->findPageAtPoint(pixel(600), pixel(7800 + 600), false, &number, false), nullptr);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(view()->findPageAtPoint(pixel(600), pixel(11640 + 600), false, &number, false), set->getAt(4));
+  EXPECT_EQ(number, 4);
+  // A document has no such places: a missing page ends the search.
+  doc()->m_nViewKind = 1;
+  EXPECT_EQ(view()->findPageAtPoint(pixel(600), pixel(11640 + 600), false, &number, false), nullptr);
+  EXPECT_EQ(number, 0);
+  // The proportional page counts the missing slide by the slide height:
+  // bottoms 3720, 7560, 11400 and 15240 twips scale to 1540, 3130, 4720
+  // and 6310 of the scrollable 6360 (extent 15360, window 9000).
+  doc()->m_nViewKind = 3;
+  view()->setResolution(96, 96);
+  view()->updateDocExtent();
+  ASSERT_EQ(view()->extentHeight, 4 * (3600 + 240));
+  view()->proportionalPages = 1;
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 4;
+  view()->originY = 4000;
+  EXPECT_EQ(view()->getCurrentPageNumber(0), 3);
+  view()->proportionalPages = 0;
+}
+
+// In reflow the flow page is far taller than its text: the canvas ends a
+// line and the margins past the last line (or past the lowest object), and
+// 100,000 twips past the last placed line while layout is still running.
+TEST_F(KwpViewMapTest, ReflowExtentEndsWithTheText) {
+  doc()->init(0, -1, 1, 0, 1);
+  KwpLayoutDocState::setReflow(doc(), true);
+  view()->attach(doc());
+  KwpPage* page = doc()->getPageSet()->getAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->getHeight(), 100000000);
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  KwpLine* lines[3] = {makeLine("one"), makeLine("two"), makeLine("six")};
+  const int32_t tops[3] = {1000, 20000, 40000};
+  for (int i = 0; i < 3; ++i) {
+    body->linkedText()->append(lines[i]);
+    lines[i]->m_nTop = tops[i];
+  }
+  for (KwpLine* l = KwpFrame::firstLine(body); l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, false);
+  view()->updateDocExtent();
+  const int32_t advance = KwpLayout::getLineBottom(body, lines[2]) - 40000;
+  EXPECT_EQ(view()->extentHeight,
+            40000 + page->getTopMargin() + page->getBottomMargin() + 240 + std::max(advance, 0));
+  // Layout still running: the last placed line before the first waiting one.
+  KwpLineState::setPending(lines[2], true);
+  view()->updateDocExtent();
+  EXPECT_EQ(view()->extentHeight, 20000 + 100000);
+  KwpLineState::setPending(KwpFrame::firstLine(body), true);
+  view()->updateDocExtent();
+  EXPECT_EQ(view()->extentHeight, 1000000);
+  // An object below the text stretches the canvas.
+  for (KwpLine* l = KwpFrame::firstLine(body); l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, false);
+  KwpFrame* object = makeFrame(4);
+  object->m_rect = KrRect(100, 250000, 20000, 300000);
+  object->setPage(page, 0);
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  KrRect bounds;
+  object->getBounds(&bounds, 2, false);
+  view()->updateDocExtent();
+  EXPECT_EQ(view()->extentHeight, int64_t{bounds.bottom} + 240);
+  EXPECT_GE(view()->extentWidth, int64_t{bounds.right} + 240);
+  // Never shorter than the window (600 pixels at the engine's resolution).
+  object->m_rect = KrRect(0, 0, 100, 100);
+  for (KwpLine* l : lines) l->m_nTop = 10;
+  view()->updateDocExtent();
+  EXPECT_EQ(view()->extentHeight, KwpView::toTwips(600, view()->resY * view()->zoom));
 }
 
 TEST_F(KwpViewMapTest, FlickDecay) {

@@ -177,6 +177,22 @@ TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
   EXPECT_FALSE(doc()->m_undo.canUndo());
 }
 
+// The view's key entry: in object mode (no caret) the arrow keys nudge the
+// selected objects; in edit mode they move the caret and leave objects be.
+TEST_F(KwpViewObjectCommitTest, ArrowKeysNudgeSelectedObjectsInObjectMode) {
+  KwpFrame* f = shape(501, KrRect(3000, 3000, 4000, 4000));
+  sel()->append(f);
+  view()->pointerMode = 0;
+  view()->onKey(39, false, false);
+  view()->onKey(40, false, false);
+  EXPECT_EQ(f->m_rect, KrRect(3015, 3015, 4015, 4015));
+  view()->pointerMode = 1;
+  view()->onKey(39, false, false);
+  EXPECT_EQ(f->m_rect.left, 3015);
+  view()->pointerMode = 0;
+  sel()->clear(false);
+}
+
 TEST_F(KwpViewObjectCommitTest, UndoOfAFrameThatLeftTheDocumentFailsCleanly) {
   KwpFrame* f = shape(401, KrRect(3000, 3000, 4000, 4000));
   sel()->append(f);
