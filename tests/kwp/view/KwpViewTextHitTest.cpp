@@ -93,7 +93,7 @@ TEST_F(KwpViewTextHitTest, HitBetweenThePartsOfASplitTable) {
   layoutAll(body());
   KwpLine* next = l->nextInFlow();
   ASSERT_NE(next, nullptr);
-  ASSERT_EQ(KwpLayout::tableContinuesAcross(doc(), l, next), 1);
+  ASSERT_NE(KwpLayout::tableContinuesAcross(doc(), l, next), nullptr);
   ASSERT_EQ(KwpLayout::isInContinuedTable(doc(), l, l->getCount()), 1);
   KwpView* v = view();
   const KrPoint end(body()->m_rect.right + 100, body()->m_rect.top + 1);
