@@ -125,6 +125,9 @@ class xlsCellSource {
     (void)sheet;
     return std::string();
   }
+  // The workbook's name as CELL("coord") writes it (its path after the last
+  // separator); empty when the source has no workbook.
+  virtual std::string getBookName() const { return std::string(); }
   // The look of a cell (the default format's when the cell does not exist);
   // false when the source knows no formats.
   virtual bool getCellStyle(int32_t sheet, int32_t row, int32_t col, xlsCellStyleFacts* out) const {

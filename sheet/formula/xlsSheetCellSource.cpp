@@ -139,6 +139,14 @@ std::string xlsSheetCellSource::getSheetName(int32_t sheet) const {
   return out;
 }
 
+std::string xlsSheetCellSource::getBookName() const {
+  const xlsBook* book = book_ != nullptr ? book_ : (single_ != nullptr ? single_->getBook() : nullptr);
+  std::string path;
+  if (book != nullptr) appendUtf8(path, book->name);
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 bool xlsSheetCellSource::getCellStyle(int32_t sheet, int32_t row, int32_t col,
                                       xlsCellStyleFacts* out) const {
   const xlsSheet* s = sheetAt(sheet);

@@ -35,6 +35,7 @@ class xlsSheetCellSource : public xlsCellSource {
   bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const override;
   bool isFormulaCell(int32_t sheet, int32_t row, int32_t col) const override;
   std::string getSheetName(int32_t sheet) const override;
+  std::string getBookName() const override;
   bool getCellStyle(int32_t sheet, int32_t row, int32_t col, xlsCellStyleFacts* out) const override;
   int32_t findSheet(const char* name, size_t length) const override;
   bool readExternalCell(const std::string& book, const std::string& sheet, int32_t row, int32_t col,

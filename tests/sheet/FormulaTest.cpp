@@ -385,6 +385,9 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"REGISTERID(\"lib\",\"proc\")", "#N/A"},
       {"UPPER(\"\xC3\xA9t\xC3\xA9\")&PROPER(\"hELLO wORLD\")", "\"\xC3\x89T\xC3\x89Hello World\""},
       {"TRIM(\"  a   b  \")&\"|\"", "\"a b|\""},
+      // CLEAN drops DEL and the unused C1 codes too, and keeps the euro sign.
+      {"CLEAN(CHAR(7)&\"a\"&CHAR(127)&CHAR(129)&CHAR(141)&CHAR(143)&CHAR(144)&CHAR(157)&\"b\"&CHAR(128))",
+       "\"ab\xE2\x82\xAC\""},
       {"SUBSTITUTE(\"aaa\",\"a\",\"b\",2)&SUBSTITUTE(\"aaa\",\"a\",\"bb\")", "\"ababbbbbb\""},
       {"FIND(\"B\",\"abcB\")&SEARCH(\"b?\",\"abcB\")&SEARCH(\"~*\",\"a*b\")", "\"422\""},
       {"FIND(\"z\",\"abc\")", "#VALUE!"},

@@ -166,9 +166,9 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
   };
   if (sameKey(k, "address") || sameKey(k, "coord")) {
     std::string out;
-    if (sameKey(k, "coord") && sheet != sheet_) {
-      out = cells_ != nullptr ? cells_->getSheetName(sheet) : std::string();
-      out += "!";
+    if (sameKey(k, "coord") && sheet != sheet_ && cells_ != nullptr) {
+      // Another sheet's cell is named with its workbook and sheet.
+      out = "[" + cells_->getBookName() + "]" + cells_->getSheetName(sheet) + "!";
     }
     appendA1CellRef(out, row, col, true, true);
     result->setText(out);

@@ -331,13 +331,15 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       result->setText(out);
       return true;
     }
-    case 162: {  // CLEAN: control characters 0-31 go
+    case 162: {  // CLEAN: the control characters go (0-31, DEL and the C1 codes Windows-1252 leaves unused)
       if (!text(0, &s)) return true;
-      std::string out;
-      for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 32) out += c;
+      std::u16string out;
+      for (char16_t c : wide(s)) {
+        const bool control = c < 32 || c == 127 || c == 129 || c == 141 || c == 143 ||
+                             c == 144 || c == 157;
+        if (!control) out += c;
       }
-      result->setText(out);
+      setWide(out);
       return true;
     }
     case 119: {  // REPLACE(old, start, count, new)

@@ -712,6 +712,18 @@ TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   EXPECT_EQ(evaluate(source, "CELL(\"sheetname\",A1)").text, "Data");
   EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A5)").text, "fv");
   EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A1)").text, "v");
+  // "coord" names a cell of another sheet with its workbook (the file name
+  // without its folders) and sheet; a cell of the formula's own sheet alone.
+  book->name = KrString("C:\\books/q1:Sales.xlsx");
+  xlsSheet* other = book->addSheet(1);
+  ASSERT_NE(other, nullptr);
+  other->setName(KrString("Other"));
+  for (const auto& c : {std::make_pair("CELL(\"coord\",Other!B3)", "[Sales.xlsx]Other!$B$3"),
+                        std::make_pair("CELL(\"coord\",B3)", "$B$3")}) {
+    xlsOperand r;
+    ASSERT_TRUE(manager->evaluateText(c.first, book, 0, 40, 10, &r)) << c.first;
+    EXPECT_EQ(r.text, c.second) << c.first;
+  }
   // INFO tells the workbook's calculation mode.
   book->automaticCalculation = 1;
   EXPECT_EQ(evaluate(source, "INFO(\"recalc\")").text, "Automatic");
