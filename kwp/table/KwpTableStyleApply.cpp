@@ -5,6 +5,7 @@
 // split over pages.
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "graphics/shape/KrShapeFormat.h"
@@ -52,28 +53,9 @@ void forEachRow(KwpTable* first, Visit visit) {
 
 // Edges of styled cells merged into runs: on one line of one part, each
 // run from `from` to `to` along the line.
-struct EdgeRun {
-  const KwpTable* part;
-  int32_t at, from, to;
-};
+using EdgeRun = KwpEdgeRun;
 
-std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) {
-  std::sort(edges.begin(), edges.end(), [](const EdgeRun& a, const EdgeRun& b) {
-    if (a.part != b.part) return a.part < b.part;
-    if (a.at != b.at) return a.at < b.at;
-    return a.from < b.from;
-  });
-  std::vector<EdgeRun> runs;
-  for (const EdgeRun& e : edges) {
-    if (!runs.empty() && runs.back().part == e.part && runs.back().at == e.at &&
-        e.from <= runs.back().to) {
-      runs.back().to = std::max(runs.back().to, e.to);
-    } else {
-      runs.push_back(e);
-    }
-  }
-  return runs;
-}
+std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) { return KwpMergeEdgeRuns(std::move(edges)); }
 
 bool isStyled(const std::vector<KwpCell*>& styled, const KwpCell* c) {
   return std::find(styled.begin(), styled.end(), c) != styled.end();

@@ -780,12 +780,7 @@ bool KwpTableSelection::sameTableOnPages(const KwpFrame* a, const KwpFrame* b) c
 
 namespace {
 
-// An edge of selected cells: at `at` (a y for bottoms, an x for right
-// edges) from `from` to `to`, in one part.
-struct EdgeRun {
-  const KwpTable* part;
-  int32_t at, from, to;
-};
+using EdgeRun = KwpEdgeRun;
 
 // The selected cells without repeats (one per part and rectangle).
 std::vector<KwpCell*> selectedCells(const std::vector<KwpObjRing*>& rings) {
@@ -804,25 +799,7 @@ std::vector<KwpCell*> selectedCells(const std::vector<KwpObjRing*>& rings) {
   return out;
 }
 
-// Edges merged into runs: sorted, and touching or overlapping pieces of
-// one part and one line joined.
-std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) {
-  std::sort(edges.begin(), edges.end(), [](const EdgeRun& a, const EdgeRun& b) {
-    if (a.part != b.part) return a.part < b.part;
-    if (a.at != b.at) return a.at < b.at;
-    return a.from < b.from;
-  });
-  std::vector<EdgeRun> runs;
-  for (const EdgeRun& e : edges) {
-    if (!runs.empty() && runs.back().part == e.part && runs.back().at == e.at &&
-        e.from <= runs.back().to) {
-      runs.back().to = std::max(runs.back().to, e.to);
-    } else {
-      runs.push_back(e);
-    }
-  }
-  return runs;
-}
+std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) { return KwpMergeEdgeRuns(std::move(edges)); }
 
 void appendUnlisted(std::vector<KwpCell*>* out, const std::vector<KwpCell*>& selected, KwpCell* c) {
   if (std::find(selected.begin(), selected.end(), c) != selected.end()) return;
@@ -880,4 +857,22 @@ void KwpTableSelection::collectCellsRightOfRings(std::vector<KwpCell*>* out) con
       }
     }
   }
+}
+
+std::vector<KwpEdgeRun> KwpMergeEdgeRuns(std::vector<KwpEdgeRun> edges) {
+  std::sort(edges.begin(), edges.end(), [](const KwpEdgeRun& a, const KwpEdgeRun& b) {
+    if (a.part != b.part) return a.part < b.part;
+    if (a.at != b.at) return a.at < b.at;
+    return a.from < b.from;
+  });
+  std::vector<KwpEdgeRun> runs;
+  for (const KwpEdgeRun& e : edges) {
+    if (!runs.empty() && runs.back().part == e.part && runs.back().at == e.at &&
+        e.from <= runs.back().to) {
+      runs.back().to = std::max(runs.back().to, e.to);
+    } else {
+      runs.push_back(e);
+    }
+  }
+  return runs;
 }

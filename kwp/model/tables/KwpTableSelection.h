@@ -26,6 +26,16 @@ class KrPainter;
 // A stroke of the table pen: its two ends (device pixels as the view fills
 // them), the row and cell index of its start cell and of the cell under its
 // end, what it draws and how, and the cells an erase merged away.
+// An edge of cells: at `at` (a y for bottoms, an x for right edges) from
+// `from` to `to`, in one part.
+struct KwpEdgeRun {
+  const KwpTable* part;
+  int32_t at, from, to;
+};
+// Edges merged into runs: sorted, and touching or overlapping pieces of one
+// part and one line joined.
+std::vector<KwpEdgeRun> KwpMergeEdgeRuns(std::vector<KwpEdgeRun> edges);
+
 struct KwpTablePenStroke {
   int32_t x1 = 0, y1 = 0;
   int32_t x2 = 0, y2 = 0;
