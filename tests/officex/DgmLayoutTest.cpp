@@ -174,6 +174,21 @@ const char kTextNode[] =
     "<dgm:layoutNode name=\"node\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
     "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
 
+// A cycle of four nodes (half as wide as the drawing) with a connector of
+// the given algorithm parameters between neighbours, built into `diagram`.
+bool buildCycleWithConnectors(const std::string& params, DgmDiagram* diagram) {
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode +
+      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+      "<dgm:alg type=\"conn\">" + params + "</dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode>"
+      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
+  return parse(dataPart(4, true), diagram->data()) && parse(layoutPart("cycle", body), diagram->layout()) &&
+         diagram->build(nullptr, nullptr);
+}
+
 // Reads a layout part over a fixture's data and answers its tree.
 struct ReadLayout {
   DgmDataModel model;
@@ -525,19 +540,9 @@ TEST_F(DgmLayoutTest, ArcAngleRunsBetweenTheBoxEdges) {
 }
 
 TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
-  const std::string body =
-      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
-                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
-                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
-      kTextNode +
-      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
-      "<dgm:alg type=\"conn\"><dgm:param type=\"connRout\" val=\"curve\"/>"
-      "<dgm:param type=\"endSty\" val=\"noArr\"/></dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode>"
-      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
   DgmDiagram diagram(8000 * 635, 8000 * 635);
-  ASSERT_TRUE(parse(dataPart(4, true), diagram.data()));
-  ASSERT_TRUE(parse(layoutPart("cycle", body), diagram.layout()));
-  ASSERT_TRUE(diagram.build(nullptr, nullptr));
+  ASSERT_TRUE(buildCycleWithConnectors(
+      "<dgm:param type=\"connRout\" val=\"curve\"/><dgm:param type=\"endSty\" val=\"noArr\"/>", &diagram));
   std::vector<std::vector<std::string>> arcs;
   for (const auto& sp : diagram.shapes()->children) {
     const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
@@ -557,12 +562,10 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
 
   // One-dimensional curves are arcs along the circle between the boxes:
   // the first runs inside the quarter from the top child to the next.
-  std::string arcBody = body;
-  arcBody.replace(arcBody.find("<dgm:param type=\"endSty\""), 0, "<dgm:param type=\"dim\" val=\"1D\"/>");
   DgmDiagram arcDiagram(8000 * 635, 8000 * 635);
-  ASSERT_TRUE(parse(dataPart(4, true), arcDiagram.data()));
-  ASSERT_TRUE(parse(layoutPart("cycle", arcBody), arcDiagram.layout()));
-  ASSERT_TRUE(arcDiagram.build(nullptr, nullptr));
+  ASSERT_TRUE(buildCycleWithConnectors("<dgm:param type=\"connRout\" val=\"curve\"/><dgm:param type=\"dim\" "
+                                       "val=\"1D\"/><dgm:param type=\"endSty\" val=\"noArr\"/>",
+                                       &arcDiagram));
   const DocxDrawingNode* first = nullptr;
   for (const auto& sp : arcDiagram.shapes()->children) {
     const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
@@ -578,13 +581,8 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
 
   // With an arrow head the curve is a circular arrow; without a diameter
   // its adjustments are fixed.
-  std::string arrowBody = body;
-  const std::string noArrow = "<dgm:param type=\"endSty\" val=\"noArr\"/>";
-  arrowBody.replace(arrowBody.find(noArrow), noArrow.size(), "");
   DgmDiagram arrows(8000 * 635, 8000 * 635);
-  ASSERT_TRUE(parse(dataPart(4, true), arrows.data()));
-  ASSERT_TRUE(parse(layoutPart("cycle", arrowBody), arrows.layout()));
-  ASSERT_TRUE(arrows.build(nullptr, nullptr));
+  ASSERT_TRUE(buildCycleWithConnectors("<dgm:param type=\"connRout\" val=\"curve\"/>", &arrows));
   int circular = 0;
   for (const auto& sp : arrows.shapes()->children) {
     const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
@@ -600,19 +598,9 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
 // Straight arrows between the children of a cycle keep fixed proportions:
 // a double arrow 60500 and 50000 (they kept the preset's own).
 TEST_F(DgmLayoutTest, CycleDoubleArrowsTakeTheirProportions) {
-  const std::string body =
-      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
-                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
-                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
-      kTextNode +
-      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
-      "<dgm:alg type=\"conn\"><dgm:param type=\"begSty\" val=\"arr\"/>"
-      "<dgm:param type=\"endSty\" val=\"arr\"/></dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode>"
-      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
   DgmDiagram diagram(8000 * 635, 8000 * 635);
-  ASSERT_TRUE(parse(dataPart(4, true), diagram.data()));
-  ASSERT_TRUE(parse(layoutPart("cycle", body), diagram.layout()));
-  ASSERT_TRUE(diagram.build(nullptr, nullptr));
+  ASSERT_TRUE(buildCycleWithConnectors(
+      "<dgm:param type=\"begSty\" val=\"arr\"/><dgm:param type=\"endSty\" val=\"arr\"/>", &diagram));
   int arrows = 0;
   for (const auto& sp : diagram.shapes()->children) {
     const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
