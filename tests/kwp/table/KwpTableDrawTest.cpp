@@ -54,6 +54,24 @@ class KwpTableDrawTest : public KwpPaintTestBase {
  protected:
   KwpPage* page(int n) { return doc()->m_pages.getAt(n); }
 
+  // Two parts of one table with one header row, the second anchored in a
+  // body frame on `second`; answers that body frame.
+  KwpFrame* linkHeaderParts(KwpFrame* one, KwpFrame* two, int32_t id, KwpPage* second) {
+    KwpTable* a = one->table();
+    KwpTable* b = two->table();
+    a->m_nTableId = b->m_nTableId = id;
+    a->m_nHeaderRow = b->m_nHeaderRow = 1;
+    a->m_pNextPart = b;
+    b->m_pPrevPart = a;
+    one->m_nFlags1 |= 0x01;
+    two->m_nFlags1 |= 0x01;
+    KwpFrame* body = placed(kKwpFrameBody, second, KrRect(0, 0, 1000, 1000));
+    KwpLine* anchor = makeLine("x");
+    body->linkedText()->append(anchor);
+    two->m_pAnchorLine = anchor;
+    return body;
+  }
+
   KwpFrame* makeTable(KwpPage* on, const KrRect& frameRect,
                       const std::vector<std::vector<KrRect>>& rows) {
     KwpFrame* f = placed(kKwpFrameTable, on, frameRect);
@@ -268,16 +286,7 @@ TEST_F(KwpTableDrawTest, LaterPartRepeatsTheHeaderRows) {
   KwpFrame* two = makeTable(second, {0, 300, 200, 500}, {{{0, 400, 200, 500}}});
   KwpTable* a = one->table();
   KwpTable* b = two->table();
-  a->m_nTableId = b->m_nTableId = 7;
-  a->m_nHeaderRow = b->m_nHeaderRow = 1;
-  a->m_pNextPart = b;
-  b->m_pPrevPart = a;
-  one->m_nFlags1 |= 0x01;
-  two->m_nFlags1 |= 0x01;
-  KwpFrame* body = placed(kKwpFrameBody, second, KrRect(0, 0, 1000, 1000));
-  KwpLine* anchor = makeLine("x");
-  body->linkedText()->append(anchor);
-  two->m_pAnchorLine = anchor;
+  KwpFrame* body = linkHeaderParts(one, two, 7, second);
   cell(one, 0, 0)->m_borders.top().set(0x0000EE, 0x0101, 5);
 
   LinePainter p;
@@ -320,16 +329,7 @@ TEST_F(KwpTableDrawTest, RepeatedHeaderMeetsTheRowBelowItAtItsCorners) {
   KwpFrame* two = makeTable(second, {0, 300, 200, 500}, {{{0, 400, 100, 500}, {100, 400, 200, 500}}});
   KwpTable* a = one->table();
   KwpTable* b = two->table();
-  a->m_nTableId = b->m_nTableId = 9;
-  a->m_nHeaderRow = b->m_nHeaderRow = 1;
-  a->m_pNextPart = b;
-  b->m_pPrevPart = a;
-  one->m_nFlags1 |= 0x01;
-  two->m_nFlags1 |= 0x01;
-  KwpFrame* body = placed(kKwpFrameBody, second, KrRect(0, 0, 1000, 1000));
-  KwpLine* anchor = makeLine("x");
-  body->linkedText()->append(anchor);
-  two->m_pAnchorLine = anchor;
+  KwpFrame* body = linkHeaderParts(one, two, 9, second);
   KwpCell* head = cell(one, 0, 1);
   head->m_borders.left().set(0x0000EE, 0x0101, 60);
   head->m_borders.bottom().set(0x0000EE, 0x0101, 60);
