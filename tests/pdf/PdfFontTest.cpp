@@ -1475,3 +1475,73 @@ TEST_F(PdfFontHeapTest, ToUnicodeCacheKeepsTheMostRecentlyUsedMaps) {
 }
 
 }  // namespace
+
+// The descriptor and Subtype decide the font's type, flags and metrics; a
+// misread here picks the wrong program reader or the wrong substitute.
+TEST_F(PdfFontFileTest, DescriptorsSettleTypeFlagsAndMetrics) {
+  const std::string prog = "not a font program";
+  const std::string ff3 = [&](const char* sub) {
+    return std::string("<< /Subtype /") + sub + " /Length " + std::to_string(prog.size()) +
+           " >>\nstream\n" + prog + "\nendstream";
+  }("OpenType");
+  struct Case {
+    const char* name;
+    const char* font;
+    std::vector<std::string> extra;
+    int32_t type, flags, weight, stretch;
+    float descent;
+    const char* embName;  // null: none
+    bool embedded;
+  } cases[] = {
+      {"OpenType is no PDF subtype", "<< /Type /Font /Subtype /OpenType /BaseFont /Foo >>", {},
+       fontUnknownType, kPdfFontSerif, 0, 0, -0.35f, nullptr, false},
+      {"no descriptor: serif plus the name's words",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo,BoldItalic >>", {}, fontTrueType,
+       kPdfFontSerif | kPdfFontForceBold | kPdfFontItalic, 0, 0, -0.35f, nullptr, false},
+      {"Flags replace the name's bits; exact weights only",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo-Bold /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 4 /FontWeight 650 /FontStretch /Condensed /Descent 0 "
+        "/Fontname /Bar >>"},
+       fontTrueType, kPdfFontSymbolic, 0, 3, -0.35f, "Bar", false},
+      {"weight 700, positive descent negated",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontWeight 700 /Descent 250 /FontName /Baz "
+        "/FontStretch /Wide >>"},
+       fontTrueType, 32, 7, 0, -0.25f, "Baz", false},
+      {"Type1 with an OpenType program",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile3 7 0 R >>", ff3}, fontType1COT, 32, 0, 0,
+       -0.35f, nullptr, true},
+      {"TrueType with an OpenType program",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile3 7 0 R >>", ff3}, fontTrueTypeOT, 32, 0,
+       0, -0.35f, nullptr, true},
+      {"FontFile2 turns a Type1 into TrueType",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile2 7 0 R >>", ff3}, fontTrueType, 32, 0, 0,
+       -0.35f, nullptr, true},
+      {"a direct FontFile is no program",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile 5 >>"}, fontType1, 32, 0, 0, -0.35f,
+       nullptr, false},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f = font(&doc, c.font, c.extra);
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->m_type, c.type) << c.name;
+    EXPECT_EQ(f->m_flags & ~kPdfFontFixedPitch, c.flags) << c.name;
+    EXPECT_EQ(f->m_weight, c.weight) << c.name;
+    EXPECT_EQ(f->m_stretch, c.stretch) << c.name;
+    EXPECT_FLOAT_EQ(f->m_descent, c.descent) << c.name;
+    if (c.embName == nullptr) {
+      EXPECT_EQ(f->m_embFontName, nullptr) << c.name;
+    } else {
+      ASSERT_NE(f->m_embFontName, nullptr) << c.name;
+      EXPECT_STREQ(f->m_embFontName->getCString(), c.embName) << c.name;
+    }
+    EXPECT_EQ(f->m_embFontNum >= 0, c.embedded) << c.name;
+    f->decRefCnt();
+    delete doc;
+  }
+}
