@@ -212,8 +212,10 @@ void PdfSimpleFont::readProgramEncoding(PdfXRef* xref, const char* const** base)
       m_enc[c] = copy;
       m_encFree[c] = 1;
     }
-    // Codes the program leaves out take the standard names.
-    *base = kPdfStandardEncoding;
+    // A bare CFF program's gaps take the standard names; the codes a Type 1
+    // program leaves out have no glyph there and stay unnamed.
+    static const char* const kNoNames[256] = {};
+    *base = m_type == fontType1C ? kPdfStandardEncoding : kNoNames;
   }
   m_program = p;
 }
