@@ -1545,3 +1545,49 @@ TEST_F(PdfFontFileTest, DescriptorsSettleTypeFlagsAndMetrics) {
     delete doc;
   }
 }
+
+// The descendant's CIDToGIDMap, a missing Encoding and vertical ranges: a
+// misread map sends every CID to the wrong glyph, a lost range moves the
+// glyphs of vertical text.
+TEST_F(PdfFontFileTest, CompositeFontsReadGlyphMapsEncodingsAndVerticalRanges) {
+  // Two pairs; a byte after them (the end of line the reader may keep) is
+  // no entry.
+  const std::string gids = std::string("\x00\x07\x01\x02", 4);
+  PdfDocument* doc = nullptr;
+  PdfFont* f = font(&doc,
+                    "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /DescendantFonts [6 0 R] >>",
+                    {"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << "
+                     "/Registry (Adobe) /Ordering (WinCharSetFFFF) /Supplement 0 >> "
+                     "/CIDToGIDMap 7 0 R >>",
+                     "<< /Length 4 >>\nstream\n" + gids + "\nendstream"});
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->m_ok);  // no Encoding: this collection reads Identity-H
+  auto* cf = static_cast<PdfCIDFont*>(f);
+  EXPECT_EQ(f->getWMode(), 0);
+  ASSERT_EQ(cf->m_cidToGIDLen, 2);
+  EXPECT_EQ(cf->m_cidToGID[0], 7);
+  EXPECT_EQ(cf->m_cidToGID[1], 0x0102);
+  f->decRefCnt();
+  delete doc;
+  // Without Encoding any other collection has no CMap.
+  f = font(&doc, "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /DescendantFonts [6 0 R] >>",
+           {"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry "
+            "(Adobe) /Ordering (Identity) /Supplement 0 >> >>"});
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->m_ok);
+  f->decRefCnt();
+  delete doc;
+
+  std::string vfont =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-V "
+      "/DescendantFonts [6 0 R] >>";
+  std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 600 /DW2 [800 -900] "
+      "/W2 [30 40 -700 200 600 10 20 -500 100 700 50 [-400 10 20 -300 30 40 -200]] >>"};
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <0023001900330034> Tj ET", vfont, extra),
+            "35@0.00,0.00+0.00,-7.00 [0023]~2.00,6.00 "
+            "25@0.00,-7.00+0.00,-9.00 [0019]~3.00,8.00 "
+            "51@0.00,-16.00+0.00,-3.00 [0033]~0.30,0.40 "
+            "52@0.00,-19.00+0.00,-9.00 [0034]~3.00,8.00");
+}
