@@ -998,3 +998,28 @@ TEST_F(PdfTrueTypeFileTest, SimpleTrueTypeFontsChooseTheirCmapSubtable) {
     delete doc;
   }
 }
+
+// A program cut short inside its last table keeps that table: what the data
+// lacks is written as zeros, and the glyphs the data still holds draw. Left
+// out, the cut "glyf" took every glyph with it.
+TEST_F(PdfTrueTypeFileTest, RewriterKeepsATableTheDataEndsInside) {
+  Bytes font = Font({SimpleGlyph({kSquare}), SimpleGlyph({kSquare})});  // "glyf" last
+  uint32_t glyfLength = 0;
+  for (uint32_t i = 0; i < Get16(font, 4); ++i) {
+    size_t r = 12 + 16 * size_t(i);
+    if (font.compare(r, 4, "glyf") == 0) {
+      ASSERT_EQ(Get32(font, r + 8) + Get32(font, r + 12), font.size());
+      glyfLength = Get32(font, r + 12);
+    }
+  }
+  ASSERT_GT(glyfLength, 6u);
+  Bytes cut = font.substr(0, font.size() - 6);
+  Written w = Rewrite(cut);
+  auto d = Directory(w.data);  // also checks every checksum and the file's sum
+  const Entry* glyf = Find(d, "glyf");
+  ASSERT_NE(glyf, nullptr);
+  EXPECT_EQ(glyf->length, glyfLength);
+  EXPECT_EQ(w.data.compare(glyf->offset + glyf->length - 6, 6, Bytes(6, '\0')), 0);
+  EXPECT_EQ(GlyphDump(w.data, 0), GlyphDump(font, 0));
+  ASSERT_NE(Find(d, "post"), nullptr);  // the missing tables still join
+}
