@@ -30,6 +30,7 @@
 #include "pdf/font/PdfBuiltinEncodings.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/font/PdfStdFontData.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/font/PdfUnicodeEncode.h"
 #include "pdf/font/PdfVerticalSubst.h"
@@ -1590,4 +1591,65 @@ TEST_F(PdfFontFileTest, CompositeFontsReadGlyphMapsEncodingsAndVerticalRanges) {
             "25@0.00,-7.00+0.00,-9.00 [0019]~3.00,8.00 "
             "51@0.00,-16.00+0.00,-3.00 [0033]~0.30,0.40 "
             "52@0.00,-19.00+0.00,-9.00 [0034]~3.00,8.00");
+}
+
+// The standard 14 fonts' metrics and the encodings by code: text in these
+// fonts is laid out with their published widths whatever face draws it.
+TEST(PdfGlyphNamesTest, StandardFontMetricsAndEncodingsByCode) {
+  struct Width {
+    const char* font;
+    const char* glyph;
+    int32_t width;  // -1: not in the font's table
+  } widths[] = {
+      {"Helvetica", "space", 278},       {"Helvetica-Bold", "A", 722},
+      {"Times-Roman", "a", 444},         {"Times-Bold", "W", 1000},
+      {"Times-Italic", "m", 722},        {"Times-BoldItalic", "fi", 556},
+      {"Helvetica", "i", 222},           {"Times-Roman", "Euro", 500},
+      {"Courier-Oblique", "W", 600},     {"Symbol", "alpha", 631},
+      {"Symbol", "bracketleftex", 384},  {"Symbol", "Beta", 667},
+      {"ZapfDingbats", "a139", 788},     {"Helvetica-Bold", "dbldaggerumlaut", 556},
+      {"Helvetica", "dbldaggerumlaut", -1},
+  };
+  for (const Width& w : widths) {
+    int32_t index = PdfSettings::findStdFont(w.font);
+    ASSERT_GE(index, 0) << w.font;
+    int32_t got = -1;
+    if (!PdfSettings::stdWidth(index, w.glyph, &got)) got = -1;
+    EXPECT_EQ(got, w.width) << w.font << " " << w.glyph;
+  }
+  struct Metrics {
+    const char* font;
+    int16_t ascent, descent, bbox[4];
+  } metrics[] = {
+      {"Courier", 629, -157, {-23, -250, 715, 805}},
+      {"Helvetica-Bold", 718, -207, {-170, -228, 1003, 962}},
+      {"Symbol", 1010, -293, {-180, -293, 1090, 1010}},
+      {"Times-Roman", 683, -217, {-168, -218, 1000, 898}},
+      {"ZapfDingbats", 820, -143, {-1, -143, 981, 820}},
+  };
+  for (const Metrics& m : metrics) {
+    const PdfStdFontMetrics& f = PdfSettings::stdFont(PdfSettings::findStdFont(m.font));
+    EXPECT_EQ(f.ascent, m.ascent) << m.font;
+    EXPECT_EQ(f.descent, m.descent) << m.font;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.bbox[k], m.bbox[k]) << m.font << " " << k;
+  }
+  namespace E = PdfBuiltinEncodings;
+  struct Known {
+    int32_t table, code;
+    const char* name;
+  } known[] = {
+      {E::kWinAnsi, 127, "bullet"}, {E::kWinAnsi, 129, "bullet"}, {E::kWinAnsi, 141, "bullet"},
+      {E::kWinAnsi, 143, "bullet"}, {E::kWinAnsi, 144, "bullet"}, {E::kWinAnsi, 157, "bullet"},
+      {E::kWinAnsi, 160, "space"},  {E::kWinAnsi, 173, "hyphen"}, {E::kWinAnsi, 128, "Euro"},
+      {E::kMacRoman, 240, "apple"}, {E::kMacRoman, 219, "currency"},
+      {E::kMacRoman, 173, "notequal"}, {E::kMacRoman, 127, nullptr},
+      {E::kSymbol, 97, "alpha"},
+  };
+  for (const Known& k : known) {
+    const char* n = E::name(k.table, k.code);
+    if (k.name == nullptr)
+      EXPECT_EQ(n, nullptr) << k.table << " " << k.code;
+    else
+      EXPECT_STREQ(n != nullptr ? n : "(none)", k.name) << k.table << " " << k.code;
+  }
 }
