@@ -73,6 +73,9 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
     for (int k = 0; k < 4; ++k) m_fontBBox[k] = f.bbox[k] * 0.001f;
   }
 
+  // 3: the font's own file in the font folders, when the host names any.
+  findExtFontFile();
+
   // 4-5: font matrix; Type3 box, glyph procedures and resources.
   PdfObject obj;
   if (fontDict->lookup("FontMatrix", &obj)->isArray()) {
@@ -116,7 +119,8 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
   baseName.free();
 
   // 7: the program's own encoding (Type1 and CFF programs).
-  if ((m_type == fontType1 || m_type == fontType1C) && m_embFontNum >= 0) {
+  if ((m_type == fontType1 || m_type == fontType1C) &&
+      (m_extFontFile != nullptr || m_embFontNum >= 0)) {
     readProgramEncoding(xref, &base);
   }
 
@@ -186,10 +190,15 @@ PdfSimpleFont::~PdfSimpleFont() {
 }
 
 void PdfSimpleFont::readProgramEncoding(PdfXRef* xref, const char* const** base) {
-  int32_t len = 0;
-  uint8_t* data = readEmbFontFile(xref, &len);
-  if (data == nullptr) return;
-  PdfFontProgram* p = PdfFontProgram::fromMemory(data, len);
+  // The font's own file wins over the embedded stream.
+  PdfFontProgram* p = nullptr;
+  if (m_extFontFile != nullptr) p = PdfFontProgram::fromFile(m_extFontFile->getCString());
+  if (p == nullptr && m_embFontNum >= 0) {
+    int32_t len = 0;
+    uint8_t* data = readEmbFontFile(xref, &len);
+    if (data == nullptr) return;
+    p = PdfFontProgram::fromMemory(data, len);
+  }
   if (p == nullptr) return;
   if (*base == nullptr && p->hasGlyphNames()) {
     // The program's built-in encoding becomes the base (names owned).
@@ -212,8 +221,10 @@ void PdfSimpleFont::readProgramEncoding(PdfXRef* xref, const char* const** base)
       m_enc[c] = copy;
       m_encFree[c] = 1;
     }
-    // Codes the program leaves out take the standard names.
-    *base = kPdfStandardEncoding;
+    // A bare CFF program's gaps take the standard names; the codes a Type 1
+    // program leaves out have no glyph there and stay unnamed.
+    static const char* const kNoNames[256] = {};
+    *base = m_type == fontType1C ? kPdfStandardEncoding : kNoNames;
   }
   m_program = p;
 }

@@ -5968,6 +5968,7 @@ static const PdfStdWidth kHelveticaBoldWidths[] = {
     {"d", 611},
     {"dagger", 556},
     {"daggerdbl", 556},
+    {"dbldaggerumlaut", 556},
     {"dcaron", 743},
     {"dcroat", 611},
     {"degree", 400},
@@ -11994,19 +11995,21 @@ static const PdfStdWidth kZapfDingbatsWidths[] = {
     {"space", 278},
 };
 
+// Ascent, descent and box are the published metrics of the 14 fonts, not
+// those of the faces that draw them.
 const PdfStdFontMetrics kPdfStdFontMetrics[14] = {
-    {"Courier", "NimbusMonoPS-Regular", 603, -182, {-161, -317, 761, 933}, kCourierWidths, 855},
-    {"Courier-Bold", "NimbusMonoPS-Bold", 603, -196, {-161, -393, 761, 1007}, kCourierBoldWidths, 855},
-    {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic", 603, -196, {-161, -393, 844, 997}, kCourierBoldObliqueWidths, 855},
-    {"Courier-Oblique", "NimbusMonoPS-Italic", 603, -182, {-161, -317, 792, 933}, kCourierObliqueWidths, 855},
-    {"Helvetica", "NimbusSans-Regular", 729, -218, {-210, -299, 1032, 1075}, kHelveticaWidths, 855},
-    {"Helvetica-Bold", "NimbusSans-Bold", 729, -218, {-188, -307, 1069, 1070}, kHelveticaBoldWidths, 855},
-    {"Helvetica-BoldOblique", "NimbusSans-BoldItalic", 729, -218, {-144, -309, 1196, 1073}, kHelveticaBoldObliqueWidths, 855},
-    {"Helvetica-Oblique", "NimbusSans-Italic", 729, -213, {-144, -284, 1154, 1070}, kHelveticaObliqueWidths, 855},
+    {"Courier", "NimbusMonoPS-Regular", 629, -157, {-23, -250, 715, 805}, kCourierWidths, 855},
+    {"Courier-Bold", "NimbusMonoPS-Bold", 629, -157, {-113, -250, 749, 801}, kCourierBoldWidths, 855},
+    {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic", 629, -157, {-57, -250, 869, 801}, kCourierBoldObliqueWidths, 855},
+    {"Courier-Oblique", "NimbusMonoPS-Italic", 629, -157, {-27, -250, 849, 805}, kCourierObliqueWidths, 855},
+    {"Helvetica", "NimbusSans-Regular", 718, -207, {-166, -225, 1000, 931}, kHelveticaWidths, 855},
+    {"Helvetica-Bold", "NimbusSans-Bold", 718, -207, {-170, -228, 1003, 962}, kHelveticaBoldWidths, 856},
+    {"Helvetica-BoldOblique", "NimbusSans-BoldItalic", 718, -207, {-174, -228, 1114, 962}, kHelveticaBoldObliqueWidths, 855},
+    {"Helvetica-Oblique", "NimbusSans-Italic", 718, -207, {-170, -225, 1116, 931}, kHelveticaObliqueWidths, 855},
     {"Symbol", "StandardSymbolsPS", 1010, -293, {-180, -293, 1090, 1010}, kSymbolWidths, 191},
-    {"Times-Bold", "NimbusRoman-Bold", 676, -205, {-168, -341, 1079, 1044}, kTimesBoldWidths, 855},
-    {"Times-BoldItalic", "NimbusRoman-BoldItalic", 699, -205, {-200, -324, 1154, 972}, kTimesBoldItalicWidths, 855},
-    {"Times-Italic", "NimbusRoman-Italic", 683, -205, {-169, -270, 1085, 951}, kTimesItalicWidths, 855},
-    {"Times-Roman", "NimbusRoman-Regular", 683, -217, {-168, -281, 1000, 1053}, kTimesRomanWidths, 855},
-    {"ZapfDingbats", "D050000L", 819, -144, {-1, -144, 981, 819}, kZapfDingbatsWidths, 203},
+    {"Times-Bold", "NimbusRoman-Bold", 683, -217, {-168, -218, 1000, 935}, kTimesBoldWidths, 855},
+    {"Times-BoldItalic", "NimbusRoman-BoldItalic", 683, -217, {-200, -218, 996, 921}, kTimesBoldItalicWidths, 855},
+    {"Times-Italic", "NimbusRoman-Italic", 683, -217, {-169, -217, 1010, 883}, kTimesItalicWidths, 855},
+    {"Times-Roman", "NimbusRoman-Regular", 683, -217, {-168, -218, 1000, 898}, kTimesRomanWidths, 855},
+    {"ZapfDingbats", "D050000L", 820, -143, {-1, -143, 981, 820}, kZapfDingbatsWidths, 203},
 };

@@ -2,11 +2,13 @@
 // rasterisers that refuse the original (stripped tables, "loca" running
 // backwards, short "hmtx", a cmap longer than it says).
 //
-// Every size is 64-bit and taken from what the data holds: a directory
-// entry reaching past the end of the data is dropped like an empty one
-// (a missing cmap/name/post/OS/2 then gets its default), glyph spans are
-// cut to the "glyf" table, and a copy more than twice the data's size
-// (overlapping entries) is not written.
+// Every size is 64-bit. A directory entry reaching past the end of the data
+// (a program cut short) keeps its length, the bytes the data lacks written
+// as zeros; only when such entries would make the copy more than twice the
+// data's size are they dropped like empty ones (a missing cmap/name/post/
+// OS/2 then gets its default). Glyph spans are cut to the "glyf" table, and
+// a copy more than twice the data's size (overlapping entries) is not
+// written.
 #include <algorithm>
 #include <cstring>
 
@@ -80,8 +82,30 @@ struct Owned {
 bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char* fontName,
                                     const uint16_t* codeToGID) const {
   if (m_isOpenTypeCff || m_numTables <= 0 || sink == nullptr) return true;
+  auto within = [&](int64_t offset, int64_t length) {
+    return offset >= 0 && length >= 0 && offset + length <= int64_t(m_length);
+  };
+  // Entries running past the data are kept (zero-filled) unless keeping
+  // them all would outgrow the bound on the copy below.
+  int64_t claimed = 0;
+  for (int32_t i = 0; i < m_numTables; ++i) claimed += Round4(int64_t(m_tables[i].length));
+  const bool keepOverrun = claimed <= 2 * int64_t(m_length);
   auto inside = [&](const TableRecord& t) {
-    return t.length > 0 && int64_t(t.offset) + int64_t(t.length) <= int64_t(m_length);
+    return t.length > 0 && (keepOverrun || within(int64_t(t.offset), int64_t(t.length)));
+  };
+  // The bytes of [offset, offset + length) as far as the data holds them,
+  // then zeros.
+  static const char kNothing[256] = {};
+  auto writeSpan = [&](int64_t offset, int64_t length) {
+    int64_t have = 0;
+    if (offset >= 0 && offset < int64_t(m_length))
+      have = std::min<int64_t>(length, int64_t(m_length) - offset);
+    if (have > 0) sink(context, reinterpret_cast<const char*>(m_data + offset), int32_t(have));
+    for (int64_t left = length - (have > 0 ? have : 0); left > 0;) {
+      const int32_t n = int32_t(std::min<int64_t>(left, sizeof(kNothing)));
+      sink(context, kNothing, n);
+      left -= n;
+    }
   };
   auto present = [&](const char* tag) {
     const TableRecord* t = table(tag);
@@ -131,7 +155,8 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
   const TableRecord* hhea = table("hhea");
   const TableRecord* hmtx = table("hmtx");
   const bool metrics =
-      hhea != nullptr && inside(*hhea) && hhea->length >= 36 && numGlyphs > m_numHMetrics;
+      hhea != nullptr && hhea->length >= 36 && within(int64_t(hhea->offset), 36) &&
+      numGlyphs > m_numHMetrics;
 
   if (!glyphData && !cmapLength && !metrics && !missingCmap && !missingName && !missingPost &&
       !missingOS2 && emptyEntries == 0 && fontName == nullptr && codeToGID == nullptr) {
@@ -150,6 +175,7 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     });
     const int64_t glyfLength =
         glyfRec != nullptr && inside(*glyfRec) ? int64_t(glyfRec->length) : 0;
+    const int64_t glyfAt = glyfRec != nullptr ? int64_t(glyfRec->offset) : 0;
     for (int32_t i = 0; i <= numGlyphs; ++i) {
       int64_t end = i < numGlyphs ? glyphs[i + 1].offset : glyphs[i].offset;
       if (end > glyfLength) end = glyfLength;  // spans end with the table
@@ -177,9 +203,11 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
         uint32_t v = uint32_t(glyphs[g].newOffset / 2) & 0xFFFF;
         locaSum += (g & 1) ? v : v << 16;
       }
-      if (g < numGlyphs && glyphs[g].length > 0) {
-        int64_t from = int64_t(glyfRec->offset) + glyphs[g].offset;
-        glyfSum += computeChecksum(m_data + from, int32_t(glyphs[g].length));
+      // Bytes the data lacks are written as zeros, which add nothing.
+      if (g < numGlyphs && glyphs[g].length > 0 && within(glyfAt + glyphs[g].offset, 0)) {
+        int64_t from = glyfAt + glyphs[g].offset;
+        int64_t len = std::min<int64_t>(glyphs[g].length, int64_t(m_length) - from);
+        glyfSum += computeChecksum(m_data + from, int32_t(len));
       }
     }
   }
@@ -240,7 +268,10 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     Put16(newHhea.p + 34, uint32_t(numGlyphs));
     const bool hmtxIn = hmtx != nullptr && inside(*hmtx);
     const int64_t hmtxAt = hmtxIn ? int64_t(hmtx->offset) : 0;
-    const int64_t hmtxLen = hmtxIn ? int64_t(hmtx->length) : 0;
+    // Only what the data holds of the table is read.
+    const int64_t hmtxLen =
+        hmtxIn ? std::max<int64_t>(0, std::min<int64_t>(int64_t(hmtx->length), int64_t(m_length) - hmtxAt))
+               : 0;
     auto u16 = [&](int64_t at) -> uint32_t {
       if (at < 0 || at + 2 > hmtxLen) return 0;
       return (uint32_t(m_data[hmtxAt + at]) << 8) | m_data[hmtxAt + at + 1];
@@ -272,15 +303,20 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     const TableRecord& t = m_tables[i];
     if (!inside(t)) continue;
     OutTable o{t.tag, 0, 0, int64_t(t.offset), int64_t(t.length), nullptr};
-    o.checksum = computeChecksum(m_data + t.offset, int32_t(t.length));
-    if (t.tag == Tag("head") && t.length >= 12) {
+    const bool whole = within(int64_t(t.offset), int64_t(t.length));
+    // Of a table the data holds only in part, the checksum of what is
+    // written: its bytes in the data, then zeros (which add nothing).
+    int64_t held = int64_t(t.length);
+    if (!whole) held = int64_t(t.offset) < int64_t(m_length) ? int64_t(m_length) - int64_t(t.offset) : 0;
+    o.checksum = held > 0 ? computeChecksum(m_data + t.offset, int32_t(held)) : 0;
+    if (held >= 12 && t.tag == Tag("head") && t.length >= 12) {
       bool headOk = true;
       o.checksum -= getU32(int64_t(t.offset) + 8, &headOk);
     }
     if (t.tag == Tag("cmap") && codeToGID != nullptr) {
       o.length = 556, o.generated = codeCmap.p;
       o.checksum = computeChecksum(codeCmap.p, 556);
-    } else if (t.tag == Tag("cmap") && cmapLength) {
+    } else if (t.tag == Tag("cmap") && cmapLength && whole) {
       o.length = cmapExtent;
       o.checksum = computeChecksum(m_data + t.offset, int32_t(cmapExtent));
     } else if (t.tag == Tag("loca") && glyphData) {
@@ -377,12 +413,10 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     } else if (o.tag == Tag("head")) {
       uint8_t adj[4];
       Put32(adj, adjustment);
-      sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset),
-           int32_t(o.length < 8 ? o.length : 8));
+      writeSpan(o.oldOffset, o.length < 8 ? o.length : 8);
       if (o.length >= 12) {
         sink(context, reinterpret_cast<const char*>(adj), 4);
-        sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset + 12),
-             int32_t(o.length - 12));
+        writeSpan(o.oldOffset + 12, o.length - 12);
       } else if (o.length > 8) {
         sink(context, kZeros, int32_t(o.length - 8));
       }
@@ -400,12 +434,11 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     } else if (o.tag == Tag("glyf") && glyphData) {
       for (int32_t g = 0; g < numGlyphs; ++g) {
         if (glyphs[g].length <= 0) continue;
-        int64_t from = int64_t(glyfRec->offset) + glyphs[g].offset;
-        sink(context, reinterpret_cast<const char*>(m_data + from), int32_t(glyphs[g].length));
+        writeSpan(int64_t(glyfRec->offset) + glyphs[g].offset, glyphs[g].length);
         pad(glyphs[g].length);
       }
     } else {
-      sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset), int32_t(o.length));
+      writeSpan(o.oldOffset, o.length);
     }
     if (!(o.tag == Tag("glyf") && glyphData)) pad(o.length);
   }

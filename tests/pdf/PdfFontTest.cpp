@@ -30,6 +30,7 @@
 #include "pdf/font/PdfBuiltinEncodings.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/font/PdfStdFontData.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/font/PdfUnicodeEncode.h"
 #include "pdf/font/PdfVerticalSubst.h"
@@ -1481,3 +1482,180 @@ TEST_F(PdfFontHeapTest, ToUnicodeCacheKeepsTheMostRecentlyUsedMaps) {
 }
 
 }  // namespace
+
+// The descriptor and Subtype decide the font's type, flags and metrics; a
+// misread here picks the wrong program reader or the wrong substitute.
+TEST_F(PdfFontFileTest, DescriptorsSettleTypeFlagsAndMetrics) {
+  const std::string prog = "not a font program";
+  const std::string ff3 = [&](const char* sub) {
+    return std::string("<< /Subtype /") + sub + " /Length " + std::to_string(prog.size()) +
+           " >>\nstream\n" + prog + "\nendstream";
+  }("OpenType");
+  struct Case {
+    const char* name;
+    const char* font;
+    std::vector<std::string> extra;
+    int32_t type, flags, weight, stretch;
+    float descent;
+    const char* embName;  // null: none
+    bool embedded;
+  } cases[] = {
+      {"OpenType is no PDF subtype", "<< /Type /Font /Subtype /OpenType /BaseFont /Foo >>", {},
+       fontUnknownType, kPdfFontSerif, 0, 0, -0.35f, nullptr, false},
+      {"no descriptor: serif plus the name's words",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo,BoldItalic >>", {}, fontTrueType,
+       kPdfFontSerif | kPdfFontForceBold | kPdfFontItalic, 0, 0, -0.35f, nullptr, false},
+      {"Flags replace the name's bits; exact weights only",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo-Bold /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 4 /FontWeight 650 /FontStretch /Condensed /Descent 0 "
+        "/Fontname /Bar >>"},
+       fontTrueType, kPdfFontSymbolic, 0, 3, -0.35f, "Bar", false},
+      {"weight 700, positive descent negated",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontWeight 700 /Descent 250 /FontName /Baz "
+        "/FontStretch /Wide >>"},
+       fontTrueType, 32, 7, 0, -0.25f, "Baz", false},
+      {"Type1 with an OpenType program",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile3 7 0 R >>", ff3}, fontType1COT, 32, 0, 0,
+       -0.35f, nullptr, true},
+      {"TrueType with an OpenType program",
+       "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile3 7 0 R >>", ff3}, fontTrueTypeOT, 32, 0,
+       0, -0.35f, nullptr, true},
+      {"FontFile2 turns a Type1 into TrueType",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile2 7 0 R >>", ff3}, fontTrueType, 32, 0, 0,
+       -0.35f, nullptr, true},
+      {"a direct FontFile is no program",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor 6 0 R >>",
+       {"<< /Type /FontDescriptor /Flags 32 /FontFile 5 >>"}, fontType1, 32, 0, 0, -0.35f,
+       nullptr, false},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f = font(&doc, c.font, c.extra);
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->m_type, c.type) << c.name;
+    EXPECT_EQ(f->m_flags & ~kPdfFontFixedPitch, c.flags) << c.name;
+    EXPECT_EQ(f->m_weight, c.weight) << c.name;
+    EXPECT_EQ(f->m_stretch, c.stretch) << c.name;
+    EXPECT_FLOAT_EQ(f->m_descent, c.descent) << c.name;
+    if (c.embName == nullptr) {
+      EXPECT_EQ(f->m_embFontName, nullptr) << c.name;
+    } else {
+      ASSERT_NE(f->m_embFontName, nullptr) << c.name;
+      EXPECT_STREQ(f->m_embFontName->getCString(), c.embName) << c.name;
+    }
+    EXPECT_EQ(f->m_embFontNum >= 0, c.embedded) << c.name;
+    f->decRefCnt();
+    delete doc;
+  }
+}
+
+// The descendant's CIDToGIDMap, a missing Encoding and vertical ranges: a
+// misread map sends every CID to the wrong glyph, a lost range moves the
+// glyphs of vertical text.
+TEST_F(PdfFontFileTest, CompositeFontsReadGlyphMapsEncodingsAndVerticalRanges) {
+  // Two pairs; a byte after them (the end of line the reader may keep) is
+  // no entry.
+  const std::string gids = std::string("\x00\x07\x01\x02", 4);
+  PdfDocument* doc = nullptr;
+  PdfFont* f = font(&doc,
+                    "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /DescendantFonts [6 0 R] >>",
+                    {"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << "
+                     "/Registry (Adobe) /Ordering (WinCharSetFFFF) /Supplement 0 >> "
+                     "/CIDToGIDMap 7 0 R >>",
+                     "<< /Length 4 >>\nstream\n" + gids + "\nendstream"});
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->m_ok);  // no Encoding: this collection reads Identity-H
+  auto* cf = static_cast<PdfCIDFont*>(f);
+  EXPECT_EQ(f->getWMode(), 0);
+  ASSERT_EQ(cf->m_cidToGIDLen, 2);
+  EXPECT_EQ(cf->m_cidToGID[0], 7);
+  EXPECT_EQ(cf->m_cidToGID[1], 0x0102);
+  f->decRefCnt();
+  delete doc;
+  // Without Encoding any other collection has no CMap.
+  f = font(&doc, "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /DescendantFonts [6 0 R] >>",
+           {"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry "
+            "(Adobe) /Ordering (Identity) /Supplement 0 >> >>"});
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->m_ok);
+  f->decRefCnt();
+  delete doc;
+
+  std::string vfont =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-V "
+      "/DescendantFonts [6 0 R] >>";
+  std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 600 /DW2 [800 -900] "
+      "/W2 [30 40 -700 200 600 10 20 -500 100 700 50 [-400 10 20 -300 30 40 -200]] >>"};
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <0023001900330034> Tj ET", vfont, extra),
+            "35@0.00,0.00+0.00,-7.00 [0023]~2.00,6.00 "
+            "25@0.00,-7.00+0.00,-9.00 [0019]~3.00,8.00 "
+            "51@0.00,-16.00+0.00,-3.00 [0033]~0.30,0.40 "
+            "52@0.00,-19.00+0.00,-9.00 [0034]~3.00,8.00");
+}
+
+// The standard 14 fonts' metrics and the encodings by code: text in these
+// fonts is laid out with their published widths whatever face draws it.
+TEST(PdfGlyphNamesTest, StandardFontMetricsAndEncodingsByCode) {
+  struct Width {
+    const char* font;
+    const char* glyph;
+    int32_t width;  // -1: not in the font's table
+  } widths[] = {
+      {"Helvetica", "space", 278},       {"Helvetica-Bold", "A", 722},
+      {"Times-Roman", "a", 444},         {"Times-Bold", "W", 1000},
+      {"Times-Italic", "m", 722},        {"Times-BoldItalic", "fi", 556},
+      {"Helvetica", "i", 222},           {"Times-Roman", "Euro", 500},
+      {"Courier-Oblique", "W", 600},     {"Symbol", "alpha", 631},
+      {"Symbol", "bracketleftex", 384},  {"Symbol", "Beta", 667},
+      {"ZapfDingbats", "a139", 788},     {"Helvetica-Bold", "dbldaggerumlaut", 556},
+      {"Helvetica", "dbldaggerumlaut", -1},
+  };
+  for (const Width& w : widths) {
+    int32_t index = PdfSettings::findStdFont(w.font);
+    ASSERT_GE(index, 0) << w.font;
+    int32_t got = -1;
+    if (!PdfSettings::stdWidth(index, w.glyph, &got)) got = -1;
+    EXPECT_EQ(got, w.width) << w.font << " " << w.glyph;
+  }
+  struct Metrics {
+    const char* font;
+    int16_t ascent, descent, bbox[4];
+  } metrics[] = {
+      {"Courier", 629, -157, {-23, -250, 715, 805}},
+      {"Helvetica-Bold", 718, -207, {-170, -228, 1003, 962}},
+      {"Symbol", 1010, -293, {-180, -293, 1090, 1010}},
+      {"Times-Roman", 683, -217, {-168, -218, 1000, 898}},
+      {"ZapfDingbats", 820, -143, {-1, -143, 981, 820}},
+  };
+  for (const Metrics& m : metrics) {
+    const PdfStdFontMetrics& f = PdfSettings::stdFont(PdfSettings::findStdFont(m.font));
+    EXPECT_EQ(f.ascent, m.ascent) << m.font;
+    EXPECT_EQ(f.descent, m.descent) << m.font;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.bbox[k], m.bbox[k]) << m.font << " " << k;
+  }
+  namespace E = PdfBuiltinEncodings;
+  struct Known {
+    int32_t table, code;
+    const char* name;
+  } known[] = {
+      {E::kWinAnsi, 127, "bullet"}, {E::kWinAnsi, 129, "bullet"}, {E::kWinAnsi, 141, "bullet"},
+      {E::kWinAnsi, 143, "bullet"}, {E::kWinAnsi, 144, "bullet"}, {E::kWinAnsi, 157, "bullet"},
+      {E::kWinAnsi, 160, "space"},  {E::kWinAnsi, 173, "hyphen"}, {E::kWinAnsi, 128, "Euro"},
+      {E::kMacRoman, 240, "apple"}, {E::kMacRoman, 219, "currency"},
+      {E::kMacRoman, 173, "notequal"}, {E::kMacRoman, 127, nullptr},
+      {E::kSymbol, 97, "alpha"},
+  };
+  for (const Known& k : known) {
+    const char* n = E::name(k.table, k.code);
+    if (k.name == nullptr)
+      EXPECT_EQ(n, nullptr) << k.table << " " << k.code;
+    else
+      EXPECT_STREQ(n != nullptr ? n : "(none)", k.name) << k.table << " " << k.code;
+  }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfTextItem.h"
@@ -49,12 +53,13 @@ Bytes Box(int w) {
 
 // A Type 1 program of family `family` with the glyphs .notdef, A (a small
 // box) and uniF041 (a large one), in PDF's cleartext-plus-binary form.
-Bytes Type1Program(const std::string& family) {
+Bytes Type1Program(const std::string& family,
+                   const std::string& encoding = "/Encoding StandardEncoding def\n") {
   Bytes clear = "%!PS-AdobeFont-1.0: " + family + " 001\n/FontName /" + family +
                 " def\n/FontInfo 2 dict dup begin\n/FamilyName (" + family +
                 ") readonly def\nend readonly def\n/PaintType 0 def\n/FontType 1 def\n"
                 "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/FontBBox {0 0 100 100} "
-                "readonly def\n/Encoding StandardEncoding def\ncurrentfile eexec\n";
+                "readonly def\n" + encoding + "currentfile eexec\n";
   struct G {
     const char* name;
     int w;
@@ -287,3 +292,66 @@ TEST_F(PdfGlyphRunTest, RunCacheSlotsFollowThePixelSizeAndTheBitmapCache) {
 }
 
 }  // namespace
+
+// A Type 1 program's own encoding names only the codes it lists: the others
+// have no glyph name and no Unicode (the standard names would give them
+// text the font never draws), while a bare CFF program's gaps take the
+// standard names.
+TEST_F(PdfGlyphRunTest, Type1ProgramEncodingsLeaveUnlistedCodesUnnamed) {
+  Bytes program = Type1Program(
+      "OwnCodes", "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+                  "dup 65 /A put\nreadonly def\n");
+  PdfDocument* doc = nullptr;
+  PdfFont* f = load(&doc,
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /OwnCodes /FirstChar 65 /LastChar 66 "
+                    "/Widths [500 500] /FontDescriptor 6 0 R >>",
+                    {"<< /Type /FontDescriptor /FontName /OwnCodes /Flags 4 /FontFile 7 0 R >>",
+                     Stream(program, " /Length1 " + std::to_string(program.find("eexec") + 6))});
+  ASSERT_NE(f, nullptr);
+  auto* sf = static_cast<PdfSimpleFont*>(f);
+  ASSERT_NE(sf->m_program, nullptr) << "FreeType refused the fixture";
+  EXPECT_STREQ(sf->getCharName(65), "A");
+  EXPECT_EQ(sf->getCharName(66), nullptr);
+  EXPECT_EQ(sf->getCharName(0x27), nullptr);
+  PdfToUnicodeMap* map = f->getToUnicode();
+  ASSERT_NE(map, nullptr);
+  uint32_t u[8];
+  EXPECT_EQ(map->mapToUnicode(65, u, 8), 1);
+  EXPECT_EQ(map->mapToUnicode(66, u, 8), 0);
+  map->decRefCnt();
+  f->decRefCnt();
+  delete doc;
+}
+
+// A Type 1 font without a program of its own whose file lies in the host's
+// font folders is named by that file's encoding, as an embedded one would be.
+TEST_F(PdfGlyphRunTest, AFontFileInTheFontFoldersGivesItsEncoding) {
+  std::string dir = ::testing::TempDir() + "/pdf-extenc-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  std::ofstream(dir + "/ExtCodes.pfa", std::ios::binary)
+      << Type1Program("ExtCodes", "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+                                  "dup 66 /A put\nreadonly def\n");
+  PdfSettings::setFontDirs(dir.c_str());
+  PdfDocument* doc = nullptr;
+  PdfFont* f = load(&doc, "<< /Type /Font /Subtype /Type1 /BaseFont /ExtCodes /FirstChar 65 "
+                          "/LastChar 66 /Widths [500 500] >>");
+  PdfSettings::setFontDirs(nullptr);
+  ASSERT_NE(f, nullptr);
+  auto* sf = static_cast<PdfSimpleFont*>(f);
+  ASSERT_NE(f->m_extFontFile, nullptr);
+  ASSERT_NE(sf->m_program, nullptr) << "FreeType refused the fixture";
+  EXPECT_STREQ(sf->m_program->familyName(), "ExtCodes");
+  EXPECT_STREQ(sf->getCharName(66), "A");
+  EXPECT_EQ(sf->getCharName(65), nullptr);
+  PdfToUnicodeMap* map = f->getToUnicode();
+  ASSERT_NE(map, nullptr);
+  uint32_t u[8];
+  ASSERT_EQ(map->mapToUnicode(66, u, 8), 1);
+  EXPECT_EQ(u[0], 0x41u);
+  map->decRefCnt();
+  EXPECT_EQ(f->m_glyphMap != nullptr ? f->m_glyphMap[66] : 0u, sf->m_program->glyphOfName("A"));
+  f->decRefCnt();
+  delete doc;
+  std::remove((dir + "/ExtCodes.pfa").c_str());
+  rmdir(dir.c_str());
+}

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "PdfTestPage.h"
 #include "common/KrTestHeap.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontDict.h"
+#include "pdf/font/PdfSimpleFont.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/font/PdfFontFile.h"
 #include "pdf/font/PdfFontProgram.h"
@@ -921,4 +926,100 @@ TEST_F(PdfTrueTypeFileTest, RewrittenInstalledFontLoadsInFreeTypeWithItsNewNameA
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
   for (int g : {3, 36, 68, 500}) EXPECT_EQ(GlyphDump(w.data, g), GlyphDump(ttf, g)) << g;
+}
+
+// Which cmap subtable an embedded simple TrueType font reads its codes
+// through: by encoding, flags and the subtables the program has. Glyph 1
+// sits at U+F041 of the symbol subtable, glyph 2 at Mac Roman 'A', glyph 3
+// at Unicode 'A'; a wrong choice draws another glyph or none.
+TEST_F(PdfTrueTypeFileTest, SimpleTrueTypeFontsChooseTheirCmapSubtable) {
+  // Format 6 subtables of one code each, and a Mac Roman byte table.
+  auto one = [](uint32_t code, uint32_t gid) { return U16s({6, 12, 0, code, 1, gid}); };
+  Bytes mac = U16s({0, 262, 0});
+  for (int c = 0; c < 256; ++c) mac += char(c == 'A' ? 2 : 0);
+  struct Sub {
+    uint32_t platform, encoding;
+    Bytes data;
+  };
+  const Sub symbol{3, 0, one(0xF041, 1)}, roman{1, 0, mac}, unicode{3, 1, one(0x41, 3)};
+  auto cmapOf = [](const std::vector<Sub>& subs) {
+    Bytes cmap = U16s({0, uint32_t(subs.size())});
+    uint32_t off = uint32_t(4 + 8 * subs.size());
+    for (const Sub& s : subs) {
+      Put16(cmap, s.platform), Put16(cmap, s.encoding), Put32(cmap, off);
+      off += uint32_t(s.data.size());
+    }
+    for (const Sub& s : subs) cmap += s.data;
+    return cmap;
+  };
+  struct Case {
+    const char* name;
+    int flags;
+    const char* encoding;  // "" for none
+    std::vector<Sub> subs;
+    uint32_t gid;  // of code 0x41
+  } cases[] = {
+      {"symbolic, no encoding: symbol subtable at 0xF000 + code", 4, "", {unicode, symbol}, 1},
+      {"no encoding, no symbol subtable: Mac Roman, direct", 32, "", {unicode, roman}, 2},
+      {"an encoding and a Unicode subtable: the name's Unicode", 32, "/WinAnsiEncoding",
+       {symbol, roman, unicode}, 3},
+      {"a Mac Roman base with a Mac Roman subtable: the name route", 32, "/MacRomanEncoding",
+       {unicode, roman}, 2},
+      {"symbolic with an encoding, no Unicode subtable: symbol subtable", 4,
+       "/WinAnsiEncoding", {roman, symbol}, 1},
+      {"non-symbolic with an encoding, no Unicode subtable: Mac Roman by name", 32,
+       "/WinAnsiEncoding", {symbol, roman}, 2},
+  };
+  for (const Case& c : cases) {
+    Bytes font = Font({SimpleGlyph({kSquare}), SimpleGlyph({kSquare}), SimpleGlyph({kSquare}),
+                       SimpleGlyph({kSquare})},
+                      {{"cmap", cmapOf(c.subs)}});
+    std::string enc = *c.encoding != 0 ? std::string(" /Encoding ") + c.encoding : "";
+    PdfDocument* doc = PdfTestTextPage(
+        "", "0 0 100 100",
+        {"<< /Type /Font /Subtype /TrueType /BaseFont /Cmaps" + enc +
+             " /FirstChar 65 /LastChar 65 /Widths [500] /FontDescriptor 6 0 R >>",
+         "<< /Type /FontDescriptor /FontName /Cmaps /Flags " + std::to_string(c.flags) +
+             " /FontFile2 7 0 R >>",
+         "<< /Length " + std::to_string(font.size()) + " >>\nstream\n" + font + "\nendstream"},
+        "cmap-choice");
+    ASSERT_NE(doc, nullptr) << c.name;
+    PdfObject r, d;
+    r.initRef(5, 0);
+    ASSERT_TRUE(r.fetch(doc->getXRef(), &d)->isDict()) << c.name;
+    PdfFont* f = PdfFont::makeFont(doc->getXRef(), "F1", 5, 0, d.dict);
+    d.free();
+    ASSERT_NE(f, nullptr) << c.name;
+    PdfFontDict::loadProgram(doc->getXRef(), f);
+    ASSERT_EQ(f->m_programKind, kPdfProgramEmbedded) << c.name;
+    ASSERT_EQ(f->m_glyphMapLen, 256) << c.name;
+    EXPECT_EQ(f->m_glyphMap[0x41], c.gid) << c.name;
+    f->decRefCnt();
+    delete doc;
+  }
+}
+
+// A program cut short inside its last table keeps that table: what the data
+// lacks is written as zeros, and the glyphs the data still holds draw. Left
+// out, the cut "glyf" took every glyph with it.
+TEST_F(PdfTrueTypeFileTest, RewriterKeepsATableTheDataEndsInside) {
+  Bytes font = Font({SimpleGlyph({kSquare}), SimpleGlyph({kSquare})});  // "glyf" last
+  uint32_t glyfLength = 0;
+  for (uint32_t i = 0; i < Get16(font, 4); ++i) {
+    size_t r = 12 + 16 * size_t(i);
+    if (font.compare(r, 4, "glyf") == 0) {
+      ASSERT_EQ(Get32(font, r + 8) + Get32(font, r + 12), font.size());
+      glyfLength = Get32(font, r + 12);
+    }
+  }
+  ASSERT_GT(glyfLength, 6u);
+  Bytes cut = font.substr(0, font.size() - 6);
+  Written w = Rewrite(cut);
+  auto d = Directory(w.data);  // also checks every checksum and the file's sum
+  const Entry* glyf = Find(d, "glyf");
+  ASSERT_NE(glyf, nullptr);
+  EXPECT_EQ(glyf->length, glyfLength);
+  EXPECT_EQ(w.data.compare(glyf->offset + glyf->length - 6, 6, Bytes(6, '\0')), 0);
+  EXPECT_EQ(GlyphDump(w.data, 0), GlyphDump(font, 0));
+  ASSERT_NE(Find(d, "post"), nullptr);  // the missing tables still join
 }
