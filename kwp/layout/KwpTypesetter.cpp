@@ -482,13 +482,23 @@ int32_t KwpTypesetter::placeVertically() {
   int32_t height = lineHeight + extraHeight;
   if (height < 1) height = 1;
 
-  // A page or column break mark alone on its line takes no height in Word
-  // layout while the page holds no frame in its second ring.
+  // A page or column break mark alone on its line (or after the anchor of
+  // a floating object other than a table) takes no height in Word layout
+  // while the page holds no frame in its second ring. A letter before the
+  // mark keeps its line's height: it is drawn there.
   bool zeroHeight = false;
   if (word && isBodyFrame() && line->getCount() <= 2) {
     int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
     bool secondEmpty = page->secondRing() == nullptr || page->secondRing()->first() == nullptr;
-    if ((kind == 1 || kind == 2) && secondEmpty) zeroHeight = true;
+    bool onlyMark = line->getCount() == 1;
+    if (!onlyMark) {
+      const KwpChar* c = line->getAt(0);
+      if (recordOf(doc, c).kind == kKwpCharObject) {
+        const KwpFrame* f = doc->findFrameById(c->code);
+        onlyMark = f != nullptr && !f->isInline() && f->m_nType != kKwpFrameTable;
+      }
+    }
+    if ((kind == 1 || kind == 2) && secondEmpty && onlyMark) zeroHeight = true;
   }
 
   KwpLine* prevInList = lineList->prevInList(line);
