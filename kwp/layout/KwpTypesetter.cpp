@@ -1,6 +1,7 @@
 #include "kwp/layout/KwpTypesetter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -44,6 +45,22 @@ bool hasSpacingFlag(const KwpFrame* f) { return (f->m_nFlags3 & 0x10) != 0; }
 bool isUnbounded(const KwpDoc* doc, const KwpFrame* f) {
   if (f->m_nType == kKwpFrameTextBox && doc->isPresentation() && !hasSpacingFlag(f)) return true;
   return KwpLayoutDocState::reflow(doc) && f->m_nType == kKwpFrameBody;
+}
+
+// The frame's rectangle turned by its rotation about its centre (its
+// bounding box).
+KrRect turnedBox(const KwpFrame* f) {
+  KrRect r = f->m_rect;
+  const int32_t angle = NormalizeAngle360(f);
+  if (angle == 0 || angle == 180) return r;
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+  const double w = static_cast<double>(r.right) - r.left, h = static_cast<double>(r.bottom) - r.top;
+  const double cx = (static_cast<double>(r.left) + r.right) / 2.0;
+  const double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
+  const double bw = (w * c + h * s) / 2.0, bh = (w * s + h * c) / 2.0;
+  return KrRect(static_cast<int32_t>(std::lround(cx - bw)), static_cast<int32_t>(std::lround(cy - bh)),
+                static_cast<int32_t>(std::lround(cx + bw)), static_cast<int32_t>(std::lround(cy + bh)));
 }
 
 int32_t frameHeight(const KwpFrame* f) {
@@ -366,7 +383,11 @@ void KwpTypesetter::checkFloatingOverlap() {
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || f->isInline() || (f->m_nFlags0 & 0x30) == 0) continue;
         if (after && f->m_bWrapsFromFrameTop == 0) continue;
-        int32_t bottom = f->m_rect.bottom - textRect.top;
+        // How far the object reaches into the frame along its lines: a
+        // turned object by its turned box (a tall picture turned on its side
+        // reaches down only its width); in vertical frames from the right.
+        const KrRect box = turnedBox(f);
+        int32_t bottom = vertical != 0 ? textRect.right - box.left : box.bottom - textRect.top;
         if (bottom > top &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;

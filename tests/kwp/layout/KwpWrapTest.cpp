@@ -18,6 +18,7 @@
 #include "kwp/layout/KwpUprightPunct.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/layout/KwpWrap.h"
+#include "kwp/layout/KwpTypesetter.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -520,3 +521,39 @@ TEST(KwpUprightPunctTest, Classes) {
 }
 
 }  // namespace
+
+// Whether a line must look for wrap segments at all: an object floating
+// with the text wrapped round it counts by its turned box. A wide, low
+// picture turned on its side reaches far below its unturned bottom, and the
+// lines beside it go round it.
+TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
+  // 4000 wide and 400 high at the frame's top (1701): turned a quarter, it
+  // stands 400 wide and 4000 high about the same centre, down to 3901;
+  // turned 30 degrees, down to 3074.
+  struct Case {
+    int32_t angle;
+    int32_t top;  // the line's top in the frame
+    bool overlaps;
+  } cases[] = {
+      {0, 300, true},  {0, 1000, false},  {30, 1300, true}, {30, 1450, false},
+      {90, 1000, true}, {90, 2100, true}, {90, 2300, false}, {270, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " at " << c.top);
+    KwpFrame* pic = floating(KrRect(6000, 1701, 10000, 2101), 1, true);
+    pic->m_nType = kKwpFramePicture;
+    pic->setShapeFormat(KwpLinkCreateShapeFormat(&pic->m_rect));
+    pic->setRotation(c.angle);
+    ASSERT_EQ(NormalizeAngle360(pic), c.angle);
+    anchoringParagraph(body(), pic, 5);
+    KwpLine* line = paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = c.top;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+}
