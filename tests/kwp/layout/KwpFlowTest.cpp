@@ -267,6 +267,28 @@ TEST_F(KwpFlowTest, EditThatGrowsAParagraphFlowsTheRestOn) {
   for (KwpLine* l : ls) ASSERT_FALSE(KwpLineState::pending(l));
 }
 
+// A line laid out again removes the empty lines that follow it, also
+// those that begin the next page's frame: they held no text and would keep
+// their room at the top of that page.
+TEST_F(KwpFlowTest, EmptyLinesAfterALineGoAlsoAtTheStartOfTheNextFrame) {
+  std::vector<KwpLine*> ls = lines(kLinesPerPage + 3);
+  layoutAll(body());
+  ASSERT_EQ(pages(), 2);
+  KwpLine* last = ls[kLinesPerPage - 1];
+  KwpLine* next = ls[kLinesPerPage];
+  ASSERT_EQ(pageOf(last), 1);
+  KwpLinkedText* second = next->m_pOwner;
+  ASSERT_NE(second, last->m_pOwner);
+  KwpLine* empty = new KwpLine();
+  empty->setCells(new KwpItemList(0));
+  second->prepend(empty);
+  ASSERT_EQ(last->nextInFlow(), empty);
+  KwpLineState::setPending(last, true);
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), last, last, 0, 0, 0), 0);
+  EXPECT_EQ(last->nextInFlow(), next);
+  EXPECT_EQ(second->first(), next);
+}
+
 TEST_F(KwpFlowTest, BadInputChangesNothing) {
   KwpLine* l = paragraph("Alone");
   EXPECT_EQ(KwpLayout::flowToNextPage(nullptr, page(), body(), l), 0);
