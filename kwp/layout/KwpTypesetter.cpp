@@ -624,6 +624,12 @@ int32_t KwpTypesetter::placeVertically() {
       if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
       break;
     }
+    // A table is not split round floating objects: its line goes down
+    // below them while it still fits.
+    if (hasInlineTable != 0 && segmentCount > 1 && guard <= 1000) {
+      top += 100;
+      continue;
+    }
     if (hasInlineTable != 0 && tableRetry != 0 && (line->getFlag(kKwpLineTables) & 4) != 0 &&
         rejoinTable(availHeight - top - height, 0) != 0) {
       return kKwpTsRetry;
