@@ -16,6 +16,7 @@
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -367,6 +368,16 @@ void KwpTypesetter::checkFloatingOverlap() {
     if (!text) return;
   } else if (!isBodyFrame() && !webCell) {
     return;
+  }
+  // A page that keeps wrap records: 2 while some record has no frame of the
+  // page's second ring behind it yet (the band must be looked at), 4 when
+  // all have one.
+  if (const KwpWrapRectList* records = page->wrapRects(); records != nullptr && records->count() > 0) {
+    const KwpFrameList* ring = page->secondRing();
+    uint32_t frames = 0;
+    for (const KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f))
+      ++frames;
+    overlap = ring == nullptr || frames < records->count() ? 2 : 4;
   }
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap

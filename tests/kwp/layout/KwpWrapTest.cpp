@@ -557,3 +557,38 @@ TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
     delete pic;
   }
 }
+
+// A page that keeps wrap records tells the line whether every record has a
+// frame of its second ring behind it (4: nothing more to look for) or not
+// (2: the band is looked at); a floating object meeting the band adds bit 0.
+TEST_F(KwpWrapTest, ThePagesWrapRecordsSetTheOverlapState) {
+  struct Case {
+    const char* name;
+    bool record;   // the page keeps a record of the frame
+    bool inRing;   // the frame stands in the page's second ring
+    uint8_t expected;
+  } cases[] = {
+      {"no records", false, true, 0},
+      {"a record without its frame", true, false, 2},
+      {"every record with its frame", true, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* f = floating(KrRect(6000, 9000, 8000, 9500), 1, !c.inRing);
+    if (c.record) ASSERT_TRUE(KwpLayout::addWrapRecord(page(), f));
+    KwpLine* line = paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ(ts.overlap, c.expected);
+    clearFrame(body());
+    if (page()->wrapRects() != nullptr) page()->wrapRects()->resize(0);
+    if (c.inRing) {
+      page()->secondRing()->unlink(f);
+    } else {
+      doc()->m_floatFrames.unlink(f);
+    }
+    delete f;
+  }
+}
