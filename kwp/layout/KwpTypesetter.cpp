@@ -60,8 +60,9 @@ KrRect turnedBox(const KwpFrame* f) {
   const double cx = (static_cast<double>(r.left) + r.right) / 2.0;
   const double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
   const double bw = (w * c + h * s) / 2.0, bh = (w * s + h * c) / 2.0;
-  return KrRect(static_cast<int32_t>(std::lround(cx - bw)), static_cast<int32_t>(std::lround(cy - bh)),
-                static_cast<int32_t>(std::lround(cx + bw)), static_cast<int32_t>(std::lround(cy + bh)));
+  return KrRect(
+      static_cast<int32_t>(std::lround(cx - bw)), static_cast<int32_t>(std::lround(cy - bh)),
+      static_cast<int32_t>(std::lround(cx + bw)), static_cast<int32_t>(std::lround(cy + bh)));
 }
 
 int32_t frameHeight(const KwpFrame* f) {
@@ -372,11 +373,14 @@ void KwpTypesetter::checkFloatingOverlap() {
   // A page that keeps wrap records: 2 while some record has no frame of the
   // page's second ring behind it yet (the band must be looked at), 4 when
   // all have one.
-  if (const KwpWrapRectList* records = page->wrapRects(); records != nullptr && records->count() > 0) {
+  if (const KwpWrapRectList* records = page->wrapRects();
+      records != nullptr && records->count() > 0) {
     const KwpFrameList* ring = page->secondRing();
     uint32_t frames = 0;
-    for (const KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f))
+    for (const KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr;
+         f = ring->next(f)) {
       ++frames;
+    }
     overlap = ring == nullptr || frames < records->count() ? 2 : 4;
   }
   // Floating objects anchored in the lines of the frame up to this line,

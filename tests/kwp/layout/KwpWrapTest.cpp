@@ -535,7 +535,7 @@ TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
     int32_t top;  // the line's top in the frame
     bool overlaps;
   } cases[] = {
-      {0, 300, true},  {0, 1000, false},  {30, 1300, true}, {30, 1450, false},
+      {0, 300, true},   {0, 1000, false}, {30, 1300, true},  {30, 1450, false},
       {90, 1000, true}, {90, 2100, true}, {90, 2300, false}, {270, 1000, true},
   };
   for (const Case& c : cases) {
@@ -564,8 +564,8 @@ TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
 TEST_F(KwpWrapTest, ThePagesWrapRecordsSetTheOverlapState) {
   struct Case {
     const char* name;
-    bool record;   // the page keeps a record of the frame
-    bool inRing;   // the frame stands in the page's second ring
+    bool record;  // the page keeps a record of the frame
+    bool inRing;  // the frame stands in the page's second ring
     uint8_t expected;
   } cases[] = {
       {"no records", false, true, 0},
