@@ -239,7 +239,8 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
 
   if (line->getFlag(kKwpLineHasObjects) != 0) placeInlineObjects();
 
-  KwpLine* after = lineList->nextInList(line);
+  // Empty lines after this one go, also those that begin the next frame.
+  KwpLine* after = line->nextInFlow();
   if (after != nullptr && after->getCount() == 0) KwpLayout::removeEmptyLines(after, caret, true);
 
   // A break mark at the line's end has its consequences here unless the

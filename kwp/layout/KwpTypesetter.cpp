@@ -1,6 +1,7 @@
 #include "kwp/layout/KwpTypesetter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -15,6 +16,7 @@
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -44,6 +46,23 @@ bool hasSpacingFlag(const KwpFrame* f) { return (f->m_nFlags3 & 0x10) != 0; }
 bool isUnbounded(const KwpDoc* doc, const KwpFrame* f) {
   if (f->m_nType == kKwpFrameTextBox && doc->isPresentation() && !hasSpacingFlag(f)) return true;
   return KwpLayoutDocState::reflow(doc) && f->m_nType == kKwpFrameBody;
+}
+
+// The frame's rectangle turned by its rotation about its centre (its
+// bounding box).
+KrRect turnedBox(const KwpFrame* f) {
+  KrRect r = f->m_rect;
+  const int32_t angle = NormalizeAngle360(f);
+  if (angle == 0 || angle == 180) return r;
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+  const double w = static_cast<double>(r.right) - r.left, h = static_cast<double>(r.bottom) - r.top;
+  const double cx = (static_cast<double>(r.left) + r.right) / 2.0;
+  const double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
+  const double bw = (w * c + h * s) / 2.0, bh = (w * s + h * c) / 2.0;
+  return KrRect(
+      static_cast<int32_t>(std::lround(cx - bw)), static_cast<int32_t>(std::lround(cy - bh)),
+      static_cast<int32_t>(std::lround(cx + bw)), static_cast<int32_t>(std::lround(cy + bh)));
 }
 
 int32_t frameHeight(const KwpFrame* f) {
@@ -351,6 +370,19 @@ void KwpTypesetter::checkFloatingOverlap() {
   } else if (!isBodyFrame() && !webCell) {
     return;
   }
+  // A page that keeps wrap records: 2 while some record has no frame of the
+  // page's second ring behind it yet (the band must be looked at), 4 when
+  // all have one.
+  if (const KwpWrapRectList* records = page->wrapRects();
+      records != nullptr && records->count() > 0) {
+    const KwpFrameList* ring = page->secondRing();
+    uint32_t frames = 0;
+    for (const KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr;
+         f = ring->next(f)) {
+      ++frames;
+    }
+    overlap = ring == nullptr || frames < records->count() ? 2 : 4;
+  }
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap
   // geometry is the text-wrap code's; here only the overlap with the line
@@ -366,7 +398,11 @@ void KwpTypesetter::checkFloatingOverlap() {
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || f->isInline() || (f->m_nFlags0 & 0x30) == 0) continue;
         if (after && f->m_bWrapsFromFrameTop == 0) continue;
-        int32_t bottom = f->m_rect.bottom - textRect.top;
+        // How far the object reaches into the frame along its lines: a
+        // turned object by its turned box (a tall picture turned on its side
+        // reaches down only its width); in vertical frames from the right.
+        const KrRect box = turnedBox(f);
+        int32_t bottom = vertical != 0 ? textRect.right - box.left : box.bottom - textRect.top;
         if (bottom > top &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;
@@ -482,13 +518,23 @@ int32_t KwpTypesetter::placeVertically() {
   int32_t height = lineHeight + extraHeight;
   if (height < 1) height = 1;
 
-  // A page or column break mark alone on its line takes no height in Word
-  // layout while the page holds no frame in its second ring.
+  // A page or column break mark alone on its line (or after the anchor of
+  // a floating object other than a table) takes no height in Word layout
+  // while the page holds no frame in its second ring. A letter before the
+  // mark keeps its line's height: it is drawn there.
   bool zeroHeight = false;
   if (word && isBodyFrame() && line->getCount() <= 2) {
     int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
     bool secondEmpty = page->secondRing() == nullptr || page->secondRing()->first() == nullptr;
-    if ((kind == 1 || kind == 2) && secondEmpty) zeroHeight = true;
+    bool onlyMark = line->getCount() == 1;
+    if (!onlyMark) {
+      const KwpChar* c = line->getAt(0);
+      if (recordOf(doc, c).kind == kKwpCharObject) {
+        const KwpFrame* f = doc->findFrameById(c->code);
+        onlyMark = f != nullptr && !f->isInline() && f->m_nType != kKwpFrameTable;
+      }
+    }
+    if ((kind == 1 || kind == 2) && secondEmpty && onlyMark) zeroHeight = true;
   }
 
   KwpLine* prevInList = lineList->prevInList(line);
@@ -592,6 +638,12 @@ int32_t KwpTypesetter::placeVertically() {
       }
       if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
       break;
+    }
+    // A table is not split round floating objects: its line goes down
+    // below them while it still fits.
+    if (hasInlineTable != 0 && segmentCount > 1 && guard <= 1000) {
+      top += 100;
+      continue;
     }
     if (hasInlineTable != 0 && tableRetry != 0 && (line->getFlag(kKwpLineTables) & 4) != 0 &&
         rejoinTable(availHeight - top - height, 0) != 0) {

@@ -267,6 +267,28 @@ TEST_F(KwpFlowTest, EditThatGrowsAParagraphFlowsTheRestOn) {
   for (KwpLine* l : ls) ASSERT_FALSE(KwpLineState::pending(l));
 }
 
+// A line laid out again removes the empty lines that follow it, also
+// those that begin the next page's frame: they held no text and would keep
+// their room at the top of that page.
+TEST_F(KwpFlowTest, EmptyLinesAfterALineGoAlsoAtTheStartOfTheNextFrame) {
+  std::vector<KwpLine*> ls = lines(kLinesPerPage + 3);
+  layoutAll(body());
+  ASSERT_EQ(pages(), 2);
+  KwpLine* last = ls[kLinesPerPage - 1];
+  KwpLine* next = ls[kLinesPerPage];
+  ASSERT_EQ(pageOf(last), 1);
+  KwpLinkedText* second = next->m_pOwner;
+  ASSERT_NE(second, last->m_pOwner);
+  KwpLine* empty = new KwpLine();
+  empty->setCells(new KwpItemList(0));
+  second->prepend(empty);
+  ASSERT_EQ(last->nextInFlow(), empty);
+  KwpLineState::setPending(last, true);
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), last, last, 0, 0, 0), 0);
+  EXPECT_EQ(last->nextInFlow(), next);
+  EXPECT_EQ(second->first(), next);
+}
+
 TEST_F(KwpFlowTest, BadInputChangesNothing) {
   KwpLine* l = paragraph("Alone");
   EXPECT_EQ(KwpLayout::flowToNextPage(nullptr, page(), body(), l), 0);
@@ -460,6 +482,57 @@ TEST_F(KwpFlowTest, SpaceBeforeStaysAtTheTopOfAPageABreakBegan) {
   const int32_t afterBreak = topOnPage2(true);
   const int32_t afterFlow = topOnPage2(false);
   EXPECT_EQ(afterBreak - afterFlow, 480);
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+// In Word-layout body frames a page break mark alone on its line takes no
+// height, and so does one after the anchor of a floating picture: below a
+// full page it still stands on that page. A letter (or an inline picture,
+// or a table anchor) before the mark is drawn on that line, which keeps its
+// height and goes to the next page.
+TEST_F(KwpFlowTest, OnlyABareBreakLineTakesNoHeight) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  // Objects of the document standing in front of the text (no wrap).
+  auto object = [&](uint8_t type, bool inlined) {
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = type;
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = KrRect(2000, 3000, 3000, 3200);
+    if (inlined) f->m_nFlags1 |= 0x01;
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page(), 0);
+    return f;
+  };
+  KwpFrame* floating = object(kKwpFrameRect, false);
+  KwpFrame* inlined = object(kKwpFrameRect, true);
+  KwpFrame* table = object(kKwpFrameTable, false);
+  struct Case {
+    const char* name;
+    const KwpFrame* before;  // the anchor before the mark (null: a letter or nothing)
+    bool letter;
+    bool zero;
+  } cases[] = {
+      {"mark alone", nullptr, false, true},
+      {"after a floating anchor", floating, false, true},
+      {"after a letter", nullptr, true, false},
+      {"after an inline anchor", inlined, false, false},
+      {"after a table anchor", table, false, false},
+  };
+  for (const Case& c : cases) {
+    clearFrame(body());
+    lines(kLinesPerPage);
+    KwpLine* l = paragraph(body(), c.letter ? u"x" : (c.before ? u"\x01" : u""), 0, 0, false);
+    if (c.before != nullptr) {
+      l->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+      l->getAt(0)->code = static_cast<uint16_t>(c.before->m_nId);
+    }
+    KwpChar mark;
+    mark.set(10, charProps(200), kKwpCharText, 1);
+    ASSERT_TRUE(l->cells()->append(mark));
+    paragraph("two");
+    layoutAll(body());
+    EXPECT_EQ(pageOf(l), c.zero ? 1 : 2) << c.name;
+  }
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
 

@@ -203,3 +203,28 @@ TEST_F(KwpTableSplitTest, ATableWithoutItsRecordGoesWithItsAnchor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table is not split round a floating object the text goes round: its
+// line goes down below the object, where the band holds one segment.
+TEST_F(KwpTableSplitTest, ATableLineGoesBelowAFloatingObjectBesideIt) {
+  // The body's text area runs 1440..10466 from 1701 down; the picture stands
+  // in the middle of its first 3000 twips with the text wrapped round it.
+  KwpFrame* pic = floating(kKwpFrameRect, KrRect(5000, 1701, 7000, 4701));
+  pic->m_nFlags0 = static_cast<uint8_t>((pic->m_nFlags0 & ~0x30) | (1 << 4));
+  line(body(), {anchor(pic), text('a'), text(10)});
+  table = floating(kKwpFrameTable, KrRect(1440, 0, 4440, 0), true);
+  tables().addTable(table, 2, 2, 500, 9);
+  KwpLine* l = line(body(), {anchor(table), text(10)});
+  KwpLineState::setPending(l, true);
+  KwpLineState::setLaidOut(l, false);
+  l->m_nTop = kKwpLineUnplaced;
+  paragraph("after");
+  layoutAll(body());
+  EXPECT_EQ(pageOf(l), 1);
+  EXPECT_GE(table->m_rect.top, 4701);
+  EXPECT_LT(table->m_rect.top, 4701 + 100 + 500);
+}
+
+}  // namespace

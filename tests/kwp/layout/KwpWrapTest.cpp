@@ -18,6 +18,7 @@
 #include "kwp/layout/KwpUprightPunct.h"
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/layout/KwpWrap.h"
+#include "kwp/layout/KwpTypesetter.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -520,3 +521,74 @@ TEST(KwpUprightPunctTest, Classes) {
 }
 
 }  // namespace
+
+// Whether a line must look for wrap segments at all: an object floating
+// with the text wrapped round it counts by its turned box. A wide, low
+// picture turned on its side reaches far below its unturned bottom, and the
+// lines beside it go round it.
+TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
+  // 4000 wide and 400 high at the frame's top (1701): turned a quarter, it
+  // stands 400 wide and 4000 high about the same centre, down to 3901;
+  // turned 30 degrees, down to 3074.
+  struct Case {
+    int32_t angle;
+    int32_t top;  // the line's top in the frame
+    bool overlaps;
+  } cases[] = {
+      {0, 300, true},   {0, 1000, false}, {30, 1300, true},  {30, 1450, false},
+      {90, 1000, true}, {90, 2100, true}, {90, 2300, false}, {270, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " at " << c.top);
+    KwpFrame* pic = floating(KrRect(6000, 1701, 10000, 2101), 1, true);
+    pic->m_nType = kKwpFramePicture;
+    pic->setShapeFormat(KwpLinkCreateShapeFormat(&pic->m_rect));
+    pic->setRotation(c.angle);
+    ASSERT_EQ(NormalizeAngle360(pic), c.angle);
+    anchoringParagraph(body(), pic, 5);
+    KwpLine* line = paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = c.top;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+}
+
+// A page that keeps wrap records tells the line whether every record has a
+// frame of its second ring behind it (4: nothing more to look for) or not
+// (2: the band is looked at); a floating object meeting the band adds bit 0.
+TEST_F(KwpWrapTest, ThePagesWrapRecordsSetTheOverlapState) {
+  struct Case {
+    const char* name;
+    bool record;  // the page keeps a record of the frame
+    bool inRing;  // the frame stands in the page's second ring
+    uint8_t expected;
+  } cases[] = {
+      {"no records", false, true, 0},
+      {"a record without its frame", true, false, 2},
+      {"every record with its frame", true, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* f = floating(KrRect(6000, 9000, 8000, 9500), 1, !c.inRing);
+    if (c.record) ASSERT_TRUE(KwpLayout::addWrapRecord(page(), f));
+    KwpLine* line = paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ(ts.overlap, c.expected);
+    clearFrame(body());
+    if (page()->wrapRects() != nullptr) page()->wrapRects()->resize(0);
+    if (c.inRing) {
+      page()->secondRing()->unlink(f);
+    } else {
+      doc()->m_floatFrames.unlink(f);
+    }
+    delete f;
+  }
+}
