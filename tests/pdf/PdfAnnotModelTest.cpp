@@ -442,8 +442,6 @@ TEST_F(PdfAnnotModelTest, ChoiceFieldsSelectTheOptionsTheirValueOrIndicesName) {
   }
 }
 
-}  // namespace
-
 TEST_F(PdfAnnotModelTest, TextMarkupAppearancesNestTheirFormsAndLeaveTheFilesAP) {
   // 4..7: markups that all carry an AP of their own (object 8).
   ASSERT_TRUE(open("[4 0 R 5 0 R 6 0 R 7 0 R]",
@@ -541,3 +539,47 @@ TEST_F(PdfAnnotModelTest, TextMarkupAppearancesNestTheirFormsAndLeaveTheFilesAP)
   ASSERT_TRUE(n->isRef());
   EXPECT_EQ(n->ref.num, 8);
 }
+
+TEST_F(PdfAnnotModelTest, ButtonsDrawTheirStateDotOrCheckMark) {
+  struct Case {
+    const char* what;
+    const char* widget;
+    std::vector<std::string> has, lacks;
+  } const cases[] = {
+      // A radio button on 20 x 10 without caption: a dot of radius 2 in BC.
+      {"radio on", "/Rect [0 0 20 10] /FT /Btn /Ff 32768 /V /On /AS /On /MK << /BC [1 0 0] >>",
+       {"1.00 0.00 0.00 rg\n12.00 5.00 m\n12.00 6.10 11.10 7.00 10.00 7.00 c\n"}, {}},
+      {"radio off", "/Rect [0 0 20 10] /FT /Btn /Ff 32768 /V /Off /AS /Off /MK << /BC [1 0 0] >>",
+       {}, {" rg\n"}},
+      // A check box: the ZapfDingbats check mark, in a font of its own when
+      // the form's fonts lack one.
+      {"check on", "/Rect [0 0 20 20] /FT /Btn /V /Yes /AS /Yes /DA (/Helv 0 Tf 0 g)",
+       {"/ZaDb ", "(3) Tj\n", "BT\n", "ET\nQ\n"}, {"/Tx BMC", "/Helv"}},
+      {"check off", "/Rect [0 0 20 20] /FT /Btn /V /Off /AS /Off /DA (/Helv 0 Tf 0 g)", {},
+       {"BT\n", "(3)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete list;
+    list = nullptr;
+    delete doc;
+    doc = nullptr;
+    ASSERT_TRUE(open("[4 0 R]",
+                     {std::string("<< /Type /Annot /Subtype /Widget /Border [0 0 0] "
+                                  "/AP << /N << /On 5 0 R /Yes 5 0 R >> >> ") +
+                          c.widget + " >>",
+                      "<< /Length 0 >> stream\nendstream"},
+                     "/AcroForm << /Fields [4 0 R] /DR << /Font << /Helv << /Type /Font "
+                     "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+    auto* w = static_cast<PdfWidgetAnnot*>(byNum(4));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->field(), nullptr);
+    w->generateAppearance();
+    ASSERT_TRUE(w->hasAppearance());
+    const std::string ap = appearanceText(w);
+    for (const std::string& piece : c.has) EXPECT_NE(ap.find(piece), std::string::npos) << piece << "\n" << ap;
+    for (const std::string& piece : c.lacks) EXPECT_EQ(ap.find(piece), std::string::npos) << piece << "\n" << ap;
+  }
+}
+
+}  // namespace
