@@ -518,8 +518,9 @@ TEST_F(PdfAnnotModelTest, TextMarkupAppearancesNestTheirFormsAndLeaveTheFilesAP)
     }
     EXPECT_EQ(ReadAll(last->stream), c.innermost);
     // The new appearance lives in memory only: a stream set straight into
-    // the dictionary would be written inline (a broken file) once the
-    // annotation is changed and saved, so the file's AP stays as it was.
+    // the dictionary could not be saved once the annotation is changed (the
+    // value writer refuses a stream inside a dictionary), so the file's AP
+    // stays as it was.
     Obj ap, n;
     hl->dict()->lookup("AP", ap.get());
     ASSERT_TRUE(ap->isDict());
