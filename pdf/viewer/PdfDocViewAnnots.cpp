@@ -262,7 +262,9 @@ bool PdfDocView::hitTestAnnotations(float x, float y, PdfAnnotInfo* hit, PdfAnno
 void PdfDocView::selectAnnotation(int32_t page, int32_t index) {
   m_selectedAnnot[0] = page;
   m_selectedAnnot[1] = index;
-  annotHandle = PdfAnnotHandleRecord();
+  // A new selection drops the handles shown for the old one, except those
+  // of a text selection or search hit.
+  clearHandleRecords();
   // The editor takes the annotation when it is of a kind it edits.
   if (m_editor == nullptr) return;
   m_editor->drop();

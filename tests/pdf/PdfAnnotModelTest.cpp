@@ -442,4 +442,145 @@ TEST_F(PdfAnnotModelTest, ChoiceFieldsSelectTheOptionsTheirValueOrIndicesName) {
   }
 }
 
+TEST_F(PdfAnnotModelTest, TextMarkupAppearancesNestTheirFormsAndLeaveTheFilesAP) {
+  // 4..7: markups that all carry an AP of their own (object 8).
+  ASSERT_TRUE(open("[4 0 R 5 0 R 6 0 R 7 0 R]",
+                   {"<< /Subtype /Highlight /Rect [0 0 60 30] /C [1 1 0] "
+                    "/QuadPoints [10 20 50 20 10 10 50 10] /AP << /N 8 0 R >> >>",
+                    "<< /Subtype /Highlight /Rect [0 0 60 30] /C [1 1 0] /CA 0.5 "
+                    "/QuadPoints [10 20 50 20 10 10 50 10] /AP << /N 8 0 R >> >>",
+                    "<< /Subtype /Highlight /Rect [0 0 60 30] "
+                    "/QuadPoints [10 10 50 10 10 20 50 20] /AP << /N 8 0 R >> >>",
+                    "<< /Subtype /Underline /Rect [0 0 60 30] /C [0 0 1] "
+                    "/QuadPoints [10 20 50 20 10 10 50 10] /AP << /N 8 0 R >> >>",
+                    "<< /Length 0 >> stream\nendstream"}));
+  // The form named Fm0 in a form's resources, and that state GS0.
+  auto inner = [](const PdfObject* form, PdfObject* fm, PdfObject* gs0) {
+    Obj res, xo, gs;
+    if (!form->isStream()) return false;
+    form->stream->getDict()->lookup("Resources", res.get());
+    if (!res->isDict()) return false;
+    res->dict->lookup("XObject", xo.get());
+    res->dict->lookup("ExtGState", gs.get());
+    if (!xo->isDict() || !gs->isDict()) return false;
+    xo->dict->lookup("Fm0", fm);
+    gs->dict->lookup("GS0", gs0);
+    return fm->isStream() && gs0->isDict();
+  };
+  auto has = [](const PdfObject* d, const char* key) {
+    Obj v;
+    d->dict->lookup(key, v.get());
+    return !v->isNull();
+  };
+  const std::string yellowQuad =
+      "1.00 1.00 0.00 rg\n10.00 10.00 m\n7.50 12.50 7.50 17.50 10.00 20.00 c\n50.00 20.00 l\n"
+      "52.50 17.50 52.50 12.50 50.00 10.00 c\nf\n";
+  struct Case {
+    int32_t num;
+    float alpha;             // the outer state's CA, 1 for none
+    const char* innermost;   // the quad's drawing
+  } cases[] = {
+      {4, 1.0f, yellowQuad.c_str()},
+      {5, 0.5f, yellowQuad.c_str()},
+      // y1 below y3: the ends still bulge outwards; no colour, no operator.
+      {6, 1.0f,
+       "10.00 20.00 m\n7.50 22.50 7.50 7.50 10.00 10.00 c\n50.00 10.00 l\n"
+       "52.50 7.50 52.50 22.50 50.00 20.00 c\nf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.num);
+    auto* hl = static_cast<PdfTextMarkupAnnot*>(byNum(c.num));
+    ASSERT_NE(hl, nullptr);
+    ASSERT_TRUE(hl->buildAppearance());
+    const PdfObject* outer = hl->appearance();
+    ASSERT_TRUE(outer->isStream());
+    Obj fm, gs0;
+    ASSERT_TRUE(inner(outer, fm.get(), gs0.get()));
+    Obj ca, fm2, gs2;
+    const PdfObject* last = fm.get();
+    gs0->dict->lookup("CA", ca.get());
+    if (c.alpha == 1.0f) {
+      EXPECT_TRUE(ca->isNull());
+      EXPECT_TRUE(has(gs0.get(), "BM"));
+    } else {
+      // Opacity outside, the multiplying group inside.
+      ASSERT_TRUE(ca->isNum());
+      EXPECT_FLOAT_EQ(float(ca->getNum()), c.alpha);
+      EXPECT_TRUE(has(gs0.get(), "ca"));
+      EXPECT_FALSE(has(gs0.get(), "BM"));
+      Obj group, bm;
+      fm->stream->getDict()->lookup("Group", group.get());
+      EXPECT_TRUE(group->isDict());
+      ASSERT_TRUE(inner(fm.get(), fm2.get(), gs2.get()));
+      gs2->dict->lookup("BM", bm.get());
+      EXPECT_TRUE(bm->isName("Multiply"));
+      last = fm2.get();
+    }
+    EXPECT_EQ(ReadAll(last->stream), c.innermost);
+    // The new appearance lives in memory only: a stream set straight into
+    // the dictionary could not be saved once the annotation is changed (the
+    // value writer refuses a stream inside a dictionary), so the file's AP
+    // stays as it was.
+    Obj ap, n;
+    hl->dict()->lookup("AP", ap.get());
+    ASSERT_TRUE(ap->isDict());
+    ap->dict->lookupNF("N", n.get());
+    ASSERT_TRUE(n->isRef());
+    EXPECT_EQ(n->ref.num, 8);
+    EXPECT_EQ(doc->getXRef()->getEntry(c.num)->modified, 0);
+  }
+  // So does an underline's.
+  auto* ul = static_cast<PdfTextMarkupAnnot*>(byNum(7));
+  ASSERT_NE(ul, nullptr);
+  ASSERT_TRUE(ul->buildAppearance());
+  Obj ap, n;
+  ul->dict()->lookup("AP", ap.get());
+  ASSERT_TRUE(ap->isDict());
+  ap->dict->lookupNF("N", n.get());
+  ASSERT_TRUE(n->isRef());
+  EXPECT_EQ(n->ref.num, 8);
+}
+
+TEST_F(PdfAnnotModelTest, ButtonsDrawTheirStateDotOrCheckMark) {
+  struct Case {
+    const char* what;
+    const char* widget;
+    std::vector<std::string> has, lacks;
+  } const cases[] = {
+      // A radio button on 20 x 10 without caption: a dot of radius 2 in BC.
+      {"radio on", "/Rect [0 0 20 10] /FT /Btn /Ff 32768 /V /On /AS /On /MK << /BC [1 0 0] >>",
+       {"1.00 0.00 0.00 rg\n12.00 5.00 m\n12.00 6.10 11.10 7.00 10.00 7.00 c\n"}, {}},
+      {"radio off", "/Rect [0 0 20 10] /FT /Btn /Ff 32768 /V /Off /AS /Off /MK << /BC [1 0 0] >>",
+       {}, {" rg\n"}},
+      // A check box: the ZapfDingbats check mark, in a font of its own when
+      // the form's fonts lack one.
+      {"check on", "/Rect [0 0 20 20] /FT /Btn /V /Yes /AS /Yes /DA (/Helv 0 Tf 0 g)",
+       {"/ZaDb ", "(3) Tj\n", "BT\n", "ET\nQ\n"}, {"/Tx BMC", "/Helv"}},
+      {"check off", "/Rect [0 0 20 20] /FT /Btn /V /Off /AS /Off /DA (/Helv 0 Tf 0 g)", {},
+       {"BT\n", "(3)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete list;
+    list = nullptr;
+    delete doc;
+    doc = nullptr;
+    ASSERT_TRUE(open("[4 0 R]",
+                     {std::string("<< /Type /Annot /Subtype /Widget /Border [0 0 0] "
+                                  "/AP << /N << /On 5 0 R /Yes 5 0 R >> >> ") +
+                          c.widget + " >>",
+                      "<< /Length 0 >> stream\nendstream"},
+                     "/AcroForm << /Fields [4 0 R] /DR << /Font << /Helv << /Type /Font "
+                     "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+    auto* w = static_cast<PdfWidgetAnnot*>(byNum(4));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->field(), nullptr);
+    w->generateAppearance();
+    ASSERT_TRUE(w->hasAppearance());
+    const std::string ap = appearanceText(w);
+    for (const std::string& piece : c.has) EXPECT_NE(ap.find(piece), std::string::npos) << piece << "\n" << ap;
+    for (const std::string& piece : c.lacks) EXPECT_EQ(ap.find(piece), std::string::npos) << piece << "\n" << ap;
+  }
+}
+
 }  // namespace

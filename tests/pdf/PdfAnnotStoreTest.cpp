@@ -734,8 +734,18 @@ TEST_F(PdfAnnotStoreTest, TheEditedAnnotationShowsItsBoxAndHandsItsHandleToTheHo
     }
     EXPECT_EQ(m_view->annotHandle.kind, 0) << c.index;  // the paint's end clears it
   }
-  // Nothing selected: no copy, no handle.
-  m_view->selectAnnotation(0, 0);
+  // Nothing selected: no copy, no handle; the handles of a text selection
+  // (kind 3) stay, any other selection handles go.
+  for (int32_t kind : {3, 1}) {
+    m_view->selectionHandle.words[7] = kind;
+    m_view->selectionHandle.words[0] = 17;
+    m_view->annotHandle.kind = 19;
+    m_view->selectAnnotation(0, 0);
+    EXPECT_EQ(m_view->selectionHandle.words[0], kind == 3 ? 17 : 0) << kind;
+    EXPECT_EQ(m_view->selectionHandle.kind(), kind == 3 ? 3 : 0) << kind;
+    EXPECT_EQ(m_view->annotHandle.kind, 0) << kind;
+  }
+  m_view->selectionHandle = PdfDocView::PdfSelectionHandleRecord();
   EXPECT_EQ(m_view->annotEditor()->liveCopy(1, 2), nullptr);
   EXPECT_EQ(m_host.paintAndRead(m_view).kind, 0);
   // Another page lets the editor go.

@@ -7,6 +7,7 @@
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/annot/PdfAnnot.h"
+#include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
@@ -278,6 +279,54 @@ TEST_F(PdfCatalogTest, APageListsItsLinksInOrderAndTheyOutliveItsList) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->count(), 0);
   delete none;
+}
+
+TEST_F(PdfCatalogTest, RemovingAnAnnotationRewritesAnnotsWhereItLives) {
+  // Object 3 the page, 4 an Annots array (when indirect), 5 and 6 squares.
+  struct Case {
+    const char* what;
+    const char* annots;     // the page's Annots value
+    const char* arrayObj;   // object 4
+    bool emptied;           // the last annotation went
+  } cases[] = {
+      {"indirect, the only one", "4 0 R", "[5 0 R]", true},
+      {"indirect, one of two", "4 0 R", "[5 0 R 6 0 R]", false},
+      {"direct, one of two", "[5 0 R 6 0 R]", "[]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfTestFile f = Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add(std::string("<< /Type /Page /MediaBox [0 0 200 200] /Annots ") + c.annots + " >>");
+    f.add(c.arrayObj);
+    f.add("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>");
+    f.add("<< /Type /Annot /Subtype /Square /Rect [20 20 30 30] >>");
+    Doc d(f);
+    PdfPage* page = d.cat->getPage(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->getAnnots(d.cat), nullptr);
+    page->removeAnnot(5, 0);
+    EXPECT_EQ(d.xref->getEntry(5)->type, xrefEntryFree);
+    // The page as the table holds it (what a save writes).
+    PdfObjectHolder stored, annots, list;
+    d.xref->fetch(3, 0, stored.get());
+    ASSERT_TRUE(stored->isDict());
+    stored->dict->lookupNF("Annots", annots.get());
+    if (c.emptied) {
+      EXPECT_TRUE(annots->isNull());
+      EXPECT_FALSE(page->getPageDict()->hasKey("Annots"));
+      EXPECT_EQ(d.xref->getEntry(4)->type, xrefEntryFree);
+      continue;
+    }
+    annots->fetch(d.xref, list.get());
+    ASSERT_TRUE(list->isArray());
+    ASSERT_EQ(list->array->getLength(), 1);
+    PdfObjectHolder kept;
+    list->array->getNF(0, kept.get());
+    ASSERT_TRUE(kept->isRef());
+    EXPECT_EQ(kept->ref.num, 6);
+    ASSERT_NE(page->getAnnots(d.cat), nullptr);
+    EXPECT_EQ(page->getAnnots(d.cat)->getCount(), 1);
+  }
 }
 
 }  // namespace
