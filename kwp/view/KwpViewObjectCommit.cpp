@@ -186,6 +186,9 @@ void KwpView::nudgeSelection(int32_t key) {
     case 40: offset.y = 1; break;
     default: return;
   }
+  // At the page's edge the nudge is nothing: no step, no redraw.
+  keepMoveOnPage(&m_pDoc->m_selFrames, &offset);
+  if (offset.x == 0 && offset.y == 0) return;
   recordGeometry(m_pDoc, &m_pDoc->m_selFrames, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, &m_pDoc->m_selFrames, &offset, true);
 }

@@ -175,6 +175,14 @@ TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
   env()->m_bUndoOff = 0;
   EXPECT_EQ(f->m_rect.left, 3015);
   EXPECT_FALSE(doc()->m_undo.canUndo());
+  // At the page's left edge a nudge to the left is no move and no step.
+  KwpFrame* edge = shape(302, KrRect(0, 3000, 1000, 4000));
+  sel()->clear(false);
+  sel()->append(edge);
+  view()->nudgeSelection(37);
+  EXPECT_EQ(edge->m_rect, KrRect(0, 3000, 1000, 4000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  sel()->clear(false);
 }
 
 // The view's key entry: in object mode (no caret) the arrow keys nudge the
