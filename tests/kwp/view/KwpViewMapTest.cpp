@@ -377,6 +377,38 @@ TEST_F(KwpViewMapTest, FlickedSlidesShowTheTallestSlideAsCurrent) {
   }
 }
 
+// Without a visible current page the page that shows tallest becomes
+// current, after a scroll (a later page must show 2 pixels more) and when
+// the view updates its current page (a later page must show more).
+TEST_F(KwpViewMapTest, TheTallestShownPageBecomesCurrent) {
+  makePages(3, 4800, 3600);  // 320 x 240 pixels; tops at 8, 264 and 520 pixels
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 3;
+  struct Case {
+    int64_t originY;
+    int32_t expected;
+  } cases[] = {
+      {1500, 2},  // 148, 240 and 180 pixels of the three pages show
+      {0, 1},     // 240 and 240: the earlier page keeps it
+      {6000, 3},  // page 2 shows 104 pixels, page 3 all of its 240
+  };
+  for (const Case& c : cases) {
+    view()->originY = c.originY;
+    view()->currentPage = 9;  // not on the screen
+    view()->afterScroll(false);
+    EXPECT_EQ(view()->currentPage, c.expected) << "after a scroll, origin " << c.originY;
+    view()->currentPage = 0;
+    view()->updateCurrentPage(nullptr, 0);
+    EXPECT_EQ(view()->currentPage, c.expected) << "update, origin " << c.originY;
+    // A visible page given while the current page is off the screen.
+    view()->currentPage = 9;
+    view()->updateCurrentPage(doc()->getPageSet()->getAt(1), 0);
+    EXPECT_EQ(view()->currentPage, c.expected) << "given page 1, origin " << c.originY;
+  }
+}
+
 // Slides still being loaded have no page record but keep their place: a
 // point on one names its number, and the slides after it stay reachable.
 TEST_F(KwpViewMapTest, PointOnASlideNotLoadedYet) {
