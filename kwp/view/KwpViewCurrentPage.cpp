@@ -339,5 +339,18 @@ int32_t KwpView::releaseOffscreenPages(int32_t requiredBytes) {
     f->releaseCache(1, 0);
     if (page != nullptr && (f->m_nFlags1 & 0x80) != 0) page->setImagesStale(true);
   }
+  // A slide holds its shapes in its own ring: those of the loaded slides
+  // outside the window go the same way.
+  if (m_pDoc->m_nViewKind == 3) {
+    for (int32_t p = 1; p <= count; ++p) {
+      if (p >= keepFirst && p <= keepLast) continue;
+      KwpPage* page = KwpPageArray::getAt(pages, p);
+      KwpFrameList* own = page != nullptr ? page->bodyRing() : nullptr;
+      for (KwpFrame* f = own != nullptr ? own->first() : nullptr; f != nullptr; f = own->next(f)) {
+        f->releaseCache(1, 0);
+        if ((f->m_nFlags1 & 0x80) != 0) page->setImagesStale(true);
+      }
+    }
+  }
   return 1;
 }
