@@ -29,6 +29,16 @@ namespace {
 
 constexpr int32_t kMaxWalk = 1 << 22;
 
+// The pixels of page p that show on the screen (negative when none do): the
+// page's own size, or the view's default page size for a page not loaded.
+int32_t shownHeight(const KwpView* view, KwpPageArray* pages, int32_t p, const KrRect& screen) {
+  KwpPage* page = pages != nullptr ? KwpPageArray::getAt(pages, p) : nullptr;
+  KrRect r(0, 0, page != nullptr ? page->getWidth() : view->defaultPageWidth(),
+           page != nullptr ? page->getHeight() : view->defaultPageHeight());
+  view->docToScreenRectByNumber(p, &r);
+  return std::min(r.bottom, screen.bottom) - std::max(r.top, screen.top);
+}
+
 bool contains(const KwpFrame* f, const KrPoint& p) {
   return p.x >= f->m_rect.left && p.x <= f->m_rect.right && p.y >= f->m_rect.top && p.y <= f->m_rect.bottom;
 }
@@ -237,13 +247,15 @@ int32_t KwpView::updateCurrentPage(KwpPage* page, int32_t forced) {
       currentPage = 0;
     }
   }
-  if (page == nullptr || currentPage == 0) {
+  // Without a page taken above, the page that shows tallest.
+  const bool taken = page != nullptr && currentPage != 0 && currentPage >= firstVisiblePage &&
+                     currentPage <= lastVisiblePage;
+  if (!taken) {
     const KrRect screen = getClientRect();
+    KwpPageArray* pages = shownPages();
     int32_t best = 0, bestHeight = -1;
     for (int32_t p = firstVisiblePage; p <= lastVisiblePage; ++p) {
-      KrRect r;
-      docToScreenRectByNumber(p, &r);
-      const int32_t h = std::min(r.bottom, screen.bottom) - std::max(r.top, screen.top);
+      const int32_t h = shownHeight(this, pages, p, screen);
       if (h > bestHeight) {
         bestHeight = h;
         best = p;
@@ -259,11 +271,10 @@ int32_t KwpView::afterScroll(bool paint) {
   if (m_pDoc == nullptr) return 0;
   if (dualView == 0 && (currentPage < firstVisiblePage || currentPage > lastVisiblePage)) {
     const KrRect screen = getClientRect();
+    KwpPageArray* pages = shownPages();
     int32_t best = 0, bestHeight = 1;
     for (int32_t p = firstVisiblePage; p <= lastVisiblePage; ++p) {
-      KrRect r;
-      docToScreenRectByNumber(p, &r);
-      const int32_t h = std::min(r.bottom, screen.bottom) - std::max(r.top, screen.top);
+      const int32_t h = shownHeight(this, pages, p, screen);
       if (h > bestHeight + (best > 0 ? 1 : 0)) {
         bestHeight = h;
         best = p;
@@ -327,6 +338,19 @@ int32_t KwpView::releaseOffscreenPages(int32_t requiredBytes) {
     if (n >= keepFirst && n <= keepLast) continue;
     f->releaseCache(1, 0);
     if (page != nullptr && (f->m_nFlags1 & 0x80) != 0) page->setImagesStale(true);
+  }
+  // A slide holds its shapes in its own ring: those of the loaded slides
+  // outside the window go the same way.
+  if (m_pDoc->m_nViewKind == 3) {
+    for (int32_t p = 1; p <= count; ++p) {
+      if (p >= keepFirst && p <= keepLast) continue;
+      KwpPage* page = KwpPageArray::getAt(pages, p);
+      KwpFrameList* own = page != nullptr ? page->bodyRing() : nullptr;
+      for (KwpFrame* f = own != nullptr ? own->first() : nullptr; f != nullptr; f = own->next(f)) {
+        f->releaseCache(1, 0);
+        if ((f->m_nFlags1 & 0x80) != 0) page->setImagesStale(true);
+      }
+    }
   }
   return 1;
 }

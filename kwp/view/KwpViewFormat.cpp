@@ -61,6 +61,51 @@ bool caseEquals(const KrString& name, const char* ascii) {
   return i == n;
 }
 
+// Compares the text characters (and text fields) from (first, from) up to
+// (last, to) with `probe`, clearing in `mask` the attributes that differ.
+// Unless `seeded`, the first such character becomes the probe. -1 as soon
+// as nothing is left in common, else 1.
+int32_t narrowOverText(KwpDoc* doc, KwpLine* first, int32_t from, KwpLine* last, int32_t to,
+                       KwpCharProps* probe, uint32_t* mask, bool* seeded) {
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = first; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    const int32_t begin = l == first ? std::max(from, 0) : 0;
+    const int32_t end = l == last && to >= 0 ? std::min(to, l->getCount()) : l->getCount();
+    for (int32_t i = begin; i < end; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c == nullptr) break;
+      if (!KwpLayout::isTextCell(c) && c->getKind() != kKwpCharField) continue;
+      const KwpCharProps& r = doc->m_charProps.recordAt(c->propIndex);
+      if (!*seeded) {
+        *probe = r;
+        *seeded = true;
+      } else if (probe->narrowCommonMask(r, mask) < 0) {
+        return -1;
+      }
+    }
+    if (l == last) break;
+  }
+  return 1;
+}
+
+// The same over a frame's whole text; a table's over the text of each cell.
+int32_t narrowOverFrame(KwpDoc* doc, KwpFrame* frame, KwpCharProps* probe, uint32_t* mask,
+                        bool* seeded) {
+  if (frame == nullptr) return 1;
+  if (frame->m_nType == kKwpFrameTable) {
+    KwpTable* table = frame->table();
+    int32_t budget = kMaxLines;
+    for (KwpCell* cell = table != nullptr ? table->firstCell() : nullptr; cell != nullptr && budget-- > 0;
+         cell = cell->nextCell(true)) {
+      if (narrowOverFrame(doc, cell->m_pFrame, probe, mask, seeded) < 0) return -1;
+    }
+    return 1;
+  }
+  KwpLine* first = KwpFrame::firstLine(frame);
+  if (first == nullptr) return 1;
+  return narrowOverText(doc, first, 0, KwpFrame::lastLine(frame), -1, probe, mask, seeded);
+}
+
 }  // namespace
 
 int32_t KwpView::mergeParaChange(const KwpParaChange& change, int32_t index, int32_t step) {
@@ -209,7 +254,9 @@ void KwpView::getSelectionCharProps(KwpCharPropsQuery* q, bool withMask) {
   KwpLine *a = nullptr, *b = nullptr;
   int32_t ai = 0, bi = 0;
   const uint8_t mode = caret != nullptr ? caret->mode : kKwpCaretNone;
-  if (mode == kKwpCaretText && orderedSelection(caret, &a, &ai, &b, &bi)) {
+  // A range without a character at its start (an empty one included) keeps
+  // the typing properties; it never reads the object selection.
+  if (mode == kKwpCaretText && (orderedSelection(caret, &a, &ai, &b, &bi), a != nullptr)) {
     KwpTextPos at;
     at.set(a, ai);
     const KwpChar* c = at.charAround(2);
@@ -243,12 +290,13 @@ void KwpView::getSelectionCharProps(KwpCharPropsQuery* q, bool withMask) {
   }
   if (mode != kKwpCaretInsert && mode != kKwpCaretText && doc != nullptr &&
       doc->m_selFrames.firstItem() != nullptr) {
+    // One running comparison over all the frames: an attribute that differs
+    // between two frames is not common either.
     uint32_t mask = kKwpCharMaskAll;
+    KwpCharProps common;
+    bool seeded = false;
     for (KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
-      KwpFrame* f = n->item;
-      if (f == nullptr) continue;
-      KwpCharProps common = q->props;
-      if (KwpLayout::commonCharPropsOfFrame(doc, f, &common, &mask) < 0) {
+      if (narrowOverFrame(doc, n->item, &common, &mask, &seeded) < 0) {
         mask = 0;
         break;
       }

@@ -153,6 +153,8 @@ int32_t KwpView::setParagraphListLevel(KwpLine* line, const KwpNumbering* number
     KwpLine* before = prevParagraph(start);
     if (before != nullptr && before->m_nNumberingId == listId && levelOf(before) == level &&
         before->m_nParaIndex == start->m_nParaIndex) {
+      // Continues the paragraph before: the indents stay, the list is taken.
+      start->m_nNumberingId = listId;
       return indent;
     }
   }
@@ -481,7 +483,8 @@ namespace {
 // Takes the label and the list off every paragraph from first to last that
 // the test lets through; the number taken off.
 template <class Test>
-int32_t takeListsOff(KwpView* view, KwpDoc* doc, KwpLine* first, KwpLine* last, Test wanted) {
+int32_t takeListsOff(KwpView* view, KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t badLevel,
+                     Test wanted) {
   int32_t n = 0;
   int32_t budget = kMaxParagraphs;
   for (KwpLine* p = first; p != nullptr && budget-- > 0;) {
@@ -490,7 +493,7 @@ int32_t takeListsOff(KwpView* view, KwpDoc* doc, KwpLine* first, KwpLine* last, 
     if (def != nullptr && wanted(def)) {
       view->stripNumberText(p);
       const int32_t level = (p->m_nFlags2 >> 4) & 15;
-      view->clearParagraphList(p, level < 9 ? level : 0);
+      view->clearParagraphList(p, level < 9 ? level : badLevel);
       ++n;
     }
     if (p == last || next == nullptr) break;
@@ -508,7 +511,9 @@ void KwpView::removeBullets() {
   caret->clearMark();
   recordParagraphs(doc, first, last, true);
   const bool caretOnly = first == last;
-  takeListsOff(this, doc, first, last, [caretOnly](const KwpNumbering* n) { return caretOnly || isBulletList(n); });
+  // A level out of range becomes 0 at the caret and 1 over a range.
+  takeListsOff(this, doc, first, last, caretOnly ? 0 : 1,
+               [caretOnly](const KwpNumbering* n) { return caretOnly || isBulletList(n); });
   KwpLayout::relayoutPendingLines(doc, first, 8);
   if (KwpFrame* f = caret->currentFrame()) f->setViewBit4(true, false);
   doc->setModified(true);
@@ -523,7 +528,8 @@ int32_t KwpView::removeNumbering() {
   const bool previous = doc->m_undo.setGrouping(true);
   recordParagraphs(doc, first, last, true);
   const bool caretOnly = first == last;
-  takeListsOff(this, doc, first, last, [caretOnly](const KwpNumbering* n) { return caretOnly || !isBulletList(n); });
+  takeListsOff(this, doc, first, last, 1,
+               [caretOnly](const KwpNumbering* n) { return caretOnly || !isBulletList(n); });
   renumberFollowing(last, nullptr, true);
   doc->m_undo.setGrouping(previous);
   KwpLayout::relayoutPendingLines(doc, first, 8);
@@ -606,8 +612,10 @@ int32_t KwpView::increaseIndent(bool plainIndent, bool recordUndo, bool relayout
   bool changed = false;
   for (KwpLine* p = first; p != nullptr;) {
     KwpParaProps props = paraPropsPool->getAt(p->m_nParaIndex);
+    // The indent limit (points), set on first use, bounds the steps as the
+    // frame's width does.
     if (p->m_nIndentWidth == 0) p->m_nIndentWidth = props.leftIndent / 20 + 136;
-    if (hasRoom(p, props)) {
+    if (p->m_nIndentWidth > props.leftIndent / 20 && hasRoom(p, props)) {
       props.leftIndent += kPlainIndentStep;
       setLevelBits(p, std::min(levelOf(p) + 1, 8));
       setParagraphPropsIndex(paraPropsPool->findOrAdd(props), p);

@@ -186,6 +186,9 @@ void KwpView::nudgeSelection(int32_t key) {
     case 40: offset.y = 1; break;
     default: return;
   }
+  // At the page's edge the nudge is nothing: no step, no redraw.
+  keepMoveOnPage(&m_pDoc->m_selFrames, &offset);
+  if (offset.x == 0 && offset.y == 0) return;
   recordGeometry(m_pDoc, &m_pDoc->m_selFrames, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, &m_pDoc->m_selFrames, &offset, true);
 }
@@ -224,9 +227,20 @@ void KwpView::commitResize(KwpObjRing* ring, bool record) {
   applyResize(ring, resizeScaleX, resizeScaleY);
   // The grid snapping works with the grabbed handle: the anchor's opposite.
   KwpViewEnv& env = KwpViewEnv::current();
-  env.anchorCode = static_cast<uint8_t>(
-      oppositeHandle(env.anchorCode == 11 ? savedAnchorCode : env.anchorCode));
   KwpFrame* f = ring->firstItem();
+  const int32_t anchor = env.anchorCode == 11 ? savedAnchorCode : env.anchorCode;
+  // The handle point goes to the corner of the new screen rectangle that
+  // the grid snapping starts from.
+  if (f->m_pPage != nullptr && anchor >= 2 && anchor <= 9) {
+    KrRect s = f->m_rect;
+    docToScreenRect(f->m_pPage, &s);
+    const KrPoint corners[] = {KrPoint(s.left, s.bottom), KrPoint(s.right, s.top),
+                               KrPoint(s.left, s.top),    KrPoint(s.right, s.bottom),
+                               KrPoint(s.right, s.bottom), KrPoint(s.left, s.bottom),
+                               KrPoint(s.left, s.top),    KrPoint(s.right, s.top)};
+    env.anchorPoint = corners[anchor - 2];
+  }
+  env.anchorCode = static_cast<uint8_t>(oppositeHandle(anchor));
   if (getOption(9) != 0 && ring->getCount() == 1 && f->m_pPage != nullptr && !isLocked(f)) {
     KrRect r = f->m_rect;
     if (snapRectToGrid(f->m_pPage, &r, false) != 0 && !(r == f->m_rect)) {

@@ -203,7 +203,9 @@ void KwpView::setZoom(int32_t newZoom, bool invalidate) {
 void KwpView::updatePageEdgeFlags() {
   layoutExtra = 0;
   if ((layoutFlags & 2) != 0 || m_pDoc == nullptr) return;
-  KwpPage* page = KwpPageArray::getAt(shownPages(), currentPage);
+  // The page the view calls current, also before the current-page word
+  // is first set.
+  KwpPage* page = getCurrentPage(0);
   if (page == nullptr) return;
   KrRect r(0, 0, page->getWidth(), page->getHeight());
   docToScreenRect(page, &r);

@@ -377,6 +377,67 @@ TEST_F(KwpViewMapTest, FlickedSlidesShowTheTallestSlideAsCurrent) {
   }
 }
 
+// Without a visible current page the page that shows tallest becomes
+// current, after a scroll (a later page must show 2 pixels more) and when
+// the view updates its current page (a later page must show more).
+TEST_F(KwpViewMapTest, TheTallestShownPageBecomesCurrent) {
+  makePages(3, 4800, 3600);  // 320 x 240 pixels; tops at 8, 264 and 520 pixels
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 3;
+  struct Case {
+    int64_t originY;
+    int32_t expected;
+  } cases[] = {
+      {1500, 2},  // 148, 240 and 180 pixels of the three pages show
+      {0, 1},     // 240 and 240: the earlier page keeps it
+      {6000, 3},  // page 2 shows 104 pixels, page 3 all of its 240
+  };
+  for (const Case& c : cases) {
+    view()->originY = c.originY;
+    view()->currentPage = 9;  // not on the screen
+    view()->afterScroll(false);
+    EXPECT_EQ(view()->currentPage, c.expected) << "after a scroll, origin " << c.originY;
+    view()->currentPage = 0;
+    view()->updateCurrentPage(nullptr, 0);
+    EXPECT_EQ(view()->currentPage, c.expected) << "update, origin " << c.originY;
+    // A visible page given while the current page is off the screen.
+    view()->currentPage = 9;
+    view()->updateCurrentPage(doc()->getPageSet()->getAt(1), 0);
+    EXPECT_EQ(view()->currentPage, c.expected) << "given page 1, origin " << c.originY;
+  }
+}
+
+// Short of memory in a slide show, the shapes of the slides outside the
+// window let their rendered content go: their slide's images become stale.
+TEST_F(KwpViewMapTest, ReleasingPagesReachesTheShapesOfOtherSlides) {
+  makePages(3, 4800, 3600);
+  doc()->m_nViewKind = 3;
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  view()->dualView = 1;  // the window is the visible slide alone
+  for (int32_t p = 1; p <= 3; ++p) {
+    KwpPage* page = doc()->getPageSet()->getAt(p);
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = 4;
+    f->setContent(f->createContent(4));
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = KrRect(100, 100, 900, 900);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);  // rendered content
+    page->bodyRing()->insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page, 0);
+    page->m_nPageFlags = static_cast<uint8_t>(page->m_nPageFlags & ~KwpPage::kImagesStale);
+  }
+  view()->releaseOffscreenPages(INT32_MAX);  // more than any heap has free
+  for (int32_t p = 1; p <= 3; ++p) {
+    const bool stale = (doc()->getPageSet()->getAt(p)->m_nPageFlags & KwpPage::kImagesStale) != 0;
+    EXPECT_EQ(stale, p != 1) << "slide " << p;
+  }
+  view()->dualView = 0;
+}
+
 // Slides still being loaded have no page record but keep their place: a
 // point on one names its number, and the slides after it stay reachable.
 TEST_F(KwpViewMapTest, PointOnASlideNotLoadedYet) {

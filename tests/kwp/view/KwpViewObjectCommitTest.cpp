@@ -175,6 +175,14 @@ TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
   env()->m_bUndoOff = 0;
   EXPECT_EQ(f->m_rect.left, 3015);
   EXPECT_FALSE(doc()->m_undo.canUndo());
+  // At the page's left edge a nudge to the left is no move and no step.
+  KwpFrame* edge = shape(302, KrRect(0, 3000, 1000, 4000));
+  sel()->clear(false);
+  sel()->append(edge);
+  view()->nudgeSelection(37);
+  EXPECT_EQ(edge->m_rect, KrRect(0, 3000, 1000, 4000));
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  sel()->clear(false);
 }
 
 // The view's key entry: in object mode (no caret) the arrow keys nudge the
@@ -213,6 +221,31 @@ TEST_F(KwpViewObjectCommitTest, ResizeNeverLeavesAZeroSide) {
   EXPECT_GE(f->m_rect.bottom - f->m_rect.top, 1);
   EXPECT_EQ(f->m_rect.left, 3000);
   EXPECT_EQ(f->m_rect.top, 3000);
+}
+
+// After a resize the environment holds the grabbed handle (the anchor's
+// opposite) and the corner of the new screen rectangle the grid snapping
+// starts from.
+TEST_F(KwpViewObjectCommitTest, ResizeLeavesTheGrabbedHandleAndItsCorner) {
+  struct Case {
+    int32_t anchor, handle;
+    bool right, bottom;  // the corner
+  } cases[] = {{2, 3, false, true}, {3, 2, true, false}, {4, 5, false, false}, {5, 4, true, true},
+               {6, 8, true, true},  {7, 9, false, true}, {8, 6, false, false}, {9, 7, true, false}};
+  KwpFrame* f = shape(105, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  for (const Case& c : cases) {
+    KwpViewEnv::current().anchorCode = static_cast<uint8_t>(c.anchor);
+    KwpViewEnv::current().anchorPoint = KrPoint(-7, -7);
+    view()->resizeScaleX = view()->resizeScaleY = 1.0f;
+    view()->commitResize(sel(), false);
+    KrRect s = f->m_rect;
+    view()->docToScreenRect(page, &s);
+    EXPECT_EQ(KwpViewEnv::current().anchorCode, c.handle) << "anchor " << c.anchor;
+    EXPECT_EQ(KwpViewEnv::current().anchorPoint.x, c.right ? s.right : s.left) << "anchor " << c.anchor;
+    EXPECT_EQ(KwpViewEnv::current().anchorPoint.y, c.bottom ? s.bottom : s.top) << "anchor " << c.anchor;
+  }
+  sel()->clear(false);
 }
 
 TEST_F(KwpViewObjectCommitTest, PointerAngles) {

@@ -171,6 +171,24 @@ TEST_F(KwpViewPanZoomTest, TheFirstScrollLandsOnTheBodyWhenItIsTallerThanTheScre
 }
 
 
+// The page-edge flags follow the current page, also before the view's
+// current-page word is first set: the top edge of page 1 is on the screen,
+// its bottom edge (1,122 pixels down) is not.
+TEST_F(KwpViewPanZoomTest, PageEdgeFlagsFollowTheCurrentPage) {
+  paragraph("text");
+  view()->layoutFlags = 0;
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  view()->currentPage = 0;
+  view()->scrollX = view()->originX = 0;
+  view()->scrollY = view()->originY = 0;
+  view()->layoutExtra = 0;
+  view()->updatePageEdgeFlags();
+  EXPECT_EQ(view()->layoutExtra, 1);
+  view()->layoutFlags = 2;  // continuous pages: no flags
+  view()->updatePageEdgeFlags();
+  EXPECT_EQ(view()->layoutExtra, 0);
+}
+
 // Scrolling to the caret: a caret below the screen brings its line into
 // view; a visible caret, a dual view or a caret in no mode move nothing.
 TEST_F(KwpViewPanZoomTest, ScrollingToTheCaretBringsItsLineOnScreen) {

@@ -1,0 +1,112 @@
+// The view's list commands: the plain indent steps, taking a list off and
+// continuing the list of the paragraph before.
+#include <gtest/gtest.h>
+
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "tests/kwp/layout/KwpFrameFixture.h"
+
+namespace {
+
+class KwpViewListsTest : public KwpFrameTest {
+ protected:
+  void TearDown() override {
+    if (KwpCaret* c = doc()->m_view.caret) {
+      c->mode = kKwpCaretNone;
+      c->caretLine = c->anchorLine = nullptr;
+    }
+    KwpFrameTest::TearDown();
+  }
+  void caretAt(KwpLine* l) {
+    KwpCaret* c = doc()->m_view.caret;
+    ASSERT_NE(c, nullptr);
+    c->mode = kKwpCaretInsert;
+    c->caretLine = l;
+    c->caretOffset = 0;
+    c->caretIndex = 0;
+  }
+  int32_t leftIndent(const KwpLine* l) { return doc()->m_paraProps.getAt(l->m_nParaIndex).leftIndent; }
+  static int32_t rawLevel(const KwpLine* l) { return (l->m_nFlags2 >> 4) & 15; }
+};
+
+// The plain indent steps by 340 twips. However wide the frame, the line's
+// indent limit (136 points past the indent it first had) stops the
+// increases; decreases never go below 0.
+TEST_F(KwpViewListsTest, PlainIndentStepsStopAtTheIndentLimit) {
+  KwpFrame* wide = floating(2, KrRect(0, 0, 60000, 3000));
+  KwpLine* l = line(wide, {text('a'), text('b')});
+  caretAt(l);
+  KwpView& v = doc()->m_view;
+  int32_t steps = 0;
+  while (steps < 20 && v.increaseIndent(true, false, false) == 1) ++steps;
+  EXPECT_EQ(steps, 8);
+  EXPECT_EQ(leftIndent(l), 8 * 340);
+  EXPECT_EQ(rawLevel(l), 8);
+  for (int32_t i = 0; i < 10; ++i) v.decreaseIndent(true, false, false);
+  EXPECT_EQ(leftIndent(l), 0);
+  EXPECT_EQ(rawLevel(l), 0);
+
+  // A narrow frame stops sooner: it must hold the indent and one more step.
+  KwpFrame* narrow = floating(2, KrRect(0, 4000, 1100, 7000));
+  KwpLine* n = line(narrow, {text('c')});
+  caretAt(n);
+  steps = 0;
+  while (steps < 20 && v.increaseIndent(true, false, false) == 1) ++steps;
+  EXPECT_EQ(steps, 3) << "340, 680, 1020: a fourth would not fit in 1100";
+}
+
+// A list taken off a paragraph whose level word is out of range leaves
+// level 0 for bullets at the caret and 1 for numbering.
+TEST_F(KwpViewListsTest, TakingAListOffMapsAnOutOfRangeLevel) {
+  struct Case {
+    const char* what;
+    int16_t format;
+    bool bullets;  // removeBullets, else removeNumbering
+    int32_t level;
+  } cases[] = {
+      {"bullets at the caret", kKwpNumberFormatBullet, true, 0},
+      {"numbering at the caret", 0, false, 1},
+  };
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  for (const Case& c : cases) {
+    KwpNumbering numbering;
+    KwpNumberLevel* level = new KwpNumberLevel();
+    level->format = c.format;
+    numbering.appendLevel(level);
+    const int32_t id = doc()->m_numbering.findOrAdd(numbering) + 1;
+    ASSERT_GT(id, 0) << c.what;
+    KwpLine* l = line(box, {text('x')});
+    l->m_nNumberingId = id;
+    l->setLevel(12);
+    caretAt(l);
+    if (c.bullets) {
+      doc()->m_view.removeBullets();
+    } else {
+      doc()->m_view.removeNumbering();
+    }
+    EXPECT_EQ(l->m_nNumberingId, 0) << c.what;
+    EXPECT_EQ(rawLevel(l), c.level) << c.what;
+  }
+}
+
+// Continuing the list of the paragraph before takes that paragraph's list
+// and leaves the indents as they are.
+TEST_F(KwpViewListsTest, ContinuingTakesTheListOfTheParagraphBefore) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t id = doc()->m_numbering.findOrAdd(numbering) + 1;
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  KwpLine* before = line(box, {text('a')});
+  KwpLine* l = line(box, {text('b')});
+  before->m_nNumberingId = id;
+  const int32_t para = l->m_nParaIndex;
+  ASSERT_EQ(before->m_nParaIndex, para);
+  doc()->m_view.setParagraphListLevel(l, &numbering, 0, true, true);
+  EXPECT_EQ(l->m_nNumberingId, id);
+  EXPECT_EQ(l->m_nParaIndex, para) << "the indents stay";
+}
+
+}  // namespace
