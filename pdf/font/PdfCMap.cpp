@@ -97,7 +97,7 @@ PdfCMap* PdfCMap::makePredefined(const char* collection, const char* name) {
       return nullptr;
     }
     m->m_identity = true;
-    m->m_wMode = name[9] == 'V' ? 1 : 0;
+    m->m_wMode = std::strcmp(name, "Identity-V") == 0 ? 1 : 0;
     std::snprintf(m->m_collection, sizeof m->m_collection, "%s", collection != nullptr ? collection : "");
     std::snprintf(m->m_name, sizeof m->m_name, "%s", name);
     return m;

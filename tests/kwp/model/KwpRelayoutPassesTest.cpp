@@ -169,8 +169,9 @@ TEST_F(KwpRelayoutPassesTest, ObjectTestAndFrameMarks) {
   EXPECT_TRUE(doc()->anyNewMark(fresh->m_nId));
   EXPECT_FALSE(doc()->anyNewMark(kept->m_nId));
   EXPECT_TRUE(doc()->anyFrameMarked());
+  const int32_t freshId = fresh->m_nId;  // the frame goes with its mark
   doc()->removeNewMarked();
-  EXPECT_EQ(doc()->findFrameById(fresh->m_nId), nullptr);
+  EXPECT_EQ(doc()->findFrameById(freshId), nullptr);
   EXPECT_EQ(doc()->m_selFrames.findNode(fresh), nullptr) << "the selection let go of it";
   EXPECT_FALSE(doc()->anyNewMark(0));
   EXPECT_EQ(doc()->findFrameById(kept->m_nId), kept);
@@ -181,8 +182,9 @@ TEST_F(KwpRelayoutPassesTest, ObjectTestAndFrameMarks) {
   doc()->clearFrameMarks();
   EXPECT_FALSE(doc()->anyFrameMarked());
   kept->m_nViewState |= 0x01;
+  const int32_t keptId = kept->m_nId;  // a marked frame goes
   doc()->removeMarkedFrames();
-  EXPECT_EQ(doc()->findFrameById(kept->m_nId), nullptr);
+  EXPECT_EQ(doc()->findFrameById(keptId), nullptr);
   EXPECT_EQ(doc()->findFrameById(picture->m_nId), picture);
 
   // Without floating frames, numbering or fields beyond the placeholder

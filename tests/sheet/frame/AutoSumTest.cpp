@@ -311,6 +311,10 @@ TEST_F(AutoSumTest, CellClasses) {
   EXPECT_EQ(sum.classifyCell(-1, 0), 0);
   EXPECT_EQ(sum.formulaFor(0, 0, 0, 0), "SUM(A1)");
   EXPECT_EQ(sum.formulaFor(1, 2, 9, 27), "SUM(C2:AB10)");
+  XlsAutoSum none(frame->getDocWindow(), 0, 9);
+  EXPECT_EQ(none.functionName(), "");
+  EXPECT_EQ(none.formulaFor(0, 0, 1, 0), "(A1:A2)");
+  // (Opening another workbook closes the first: it comes last.)
   // A formula's text or truth value counts as empty; a cell inside a merged
   // area answers for the area's first cell.
   XlsxFixture f;
@@ -325,9 +329,6 @@ TEST_F(AutoSumTest, CellClasses) {
   EXPECT_EQ(kinds.classifyCell(1, 0), 0);
   EXPECT_EQ(kinds.classifyCell(2, 2), 2);
   EXPECT_EQ(merged->getDocWindow()->getCellKind(2, 2), 2);
-  XlsAutoSum none(frame->getDocWindow(), 0, 9);
-  EXPECT_EQ(none.functionName(), "");
-  EXPECT_EQ(none.formulaFor(0, 0, 1, 0), "(A1:A2)");
 }
 
 }  // namespace
