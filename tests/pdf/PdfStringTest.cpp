@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/KrTestHeap.h"
+#include "common/context/KrHeap.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfHashTable.h"
 #include "pdf/base/PdfString.h"
@@ -119,6 +120,16 @@ TEST_F(PdfStringTest, HashTableThatCannotGrowKeepsAddsAndDropsReplacements) {
   PdfSetError(0);
   const int32_t limit = heap()->limit;
   heap()->limit = static_cast<int32_t>(heap()->inUse);
+  // Where the heap still finds room for the grown buckets (a 32-bit heap
+  // serves them from space it already holds), nothing can refuse them.
+  if (void* probe = KrMalloc(8191 * static_cast<int32_t>(sizeof(void*)))) {
+    KrFree(probe);
+    heap()->limit = limit;
+    delete replaced;
+    delete added;
+    delete existing;
+    GTEST_SKIP() << "the heap has room for the grown buckets at its limit";
+  }
   table.replace(replaced, 7);
   EXPECT_EQ(PdfGetError(), -1);
   EXPECT_EQ(table.getLength(), 4095);
