@@ -241,10 +241,7 @@ void KwpView::publishObjectRects(const KwpObjRing* ring, const KwpObjNode* focus
       all = r;
       any = true;
     } else {
-      all.left = std::min(all.left, r.left);
-      all.top = std::min(all.top, r.top);
-      all.right = std::max(all.right, r.right);
-      all.bottom = std::max(all.bottom, r.bottom);
+      all.extend(r);
     }
     if (n == ring->lastNode()) break;
   }

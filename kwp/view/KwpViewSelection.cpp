@@ -303,6 +303,23 @@ BandSegments segmentsOf(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* li
   return s;
 }
 
+// The free segments of the line's band over a range: the band runs across the
+// line (its text rectangle, or the range where the line has none) and keeps
+// the range's extent along the text.
+BandSegments rangeSegments(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range,
+                           bool vertical) {
+  KrRect band;
+  if (KwpLayout::getLineTextRect(doc, frame, line, &band) == 0) band = range;
+  if (vertical) {
+    band.top = range.top;
+    band.bottom = range.bottom;
+  } else {
+    band.left = range.left;
+    band.right = range.right;
+  }
+  return segmentsOf(doc, page, frame, line, band, vertical);
+}
+
 }  // namespace
 
 int32_t KwpView::getLineSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range,
@@ -317,16 +334,7 @@ int32_t KwpView::getLineSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* 
     if (range.bottom < scrollY || range.top > bottom) return 0;
   }
   const bool vertical = frame->m_nVertical != 0;
-  KrRect band;
-  if (KwpLayout::getLineTextRect(m_pDoc, frame, line, &band) == 0) band = range;
-  if (vertical) {
-    band.top = range.top;
-    band.bottom = range.bottom;
-  } else {
-    band.left = range.left;
-    band.right = range.right;
-  }
-  const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
+  const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, range, vertical);
   KrRect mapped = range;
   docToScreenRect(page, &mapped);
   int32_t appended = 0;
@@ -359,16 +367,7 @@ int32_t KwpView::getLineSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* li
   const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
   if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
   const bool vertical = frame->m_nVertical != 0;
-  KrRect band;
-  if (KwpLayout::getLineTextRect(m_pDoc, frame, line, &band) == 0) band = range;
-  if (vertical) {
-    band.top = range.top;
-    band.bottom = range.bottom;
-  } else {
-    band.left = range.left;
-    band.right = range.right;
-  }
-  const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
+  const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, range, vertical);
   int32_t n = 0;
   for (int32_t i = 0; i < seg.count; ++i) {
     const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
@@ -424,16 +423,7 @@ void KwpView::drawFindHit(KrPainter* painter) {
   // The underline skips what wrapping objects cut out of the line's band,
   // as the selection does.
   const bool vertical = f->m_nVertical != 0;
-  KrRect band;
-  if (KwpLayout::getLineTextRect(m_pDoc, f, findHitLine, &band) == 0) band = r;
-  if (vertical) {
-    band.top = r.top;
-    band.bottom = r.bottom;
-  } else {
-    band.left = r.left;
-    band.right = r.right;
-  }
-  const BandSegments seg = segmentsOf(m_pDoc, page, f, findHitLine, band, vertical);
+  const BandSegments seg = rangeSegments(m_pDoc, page, f, findHitLine, r, vertical);
   KrPen pen(1, 2, static_cast<uint8_t>(222), static_cast<uint8_t>(0), static_cast<uint8_t>(0));
   KrPen* old = painter->selectPen(&pen);
   KrRect mapped = r;
