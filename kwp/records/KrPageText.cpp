@@ -158,6 +158,11 @@ void ClearSelection(KrRecordView* doc, KrObjectList* list) {
   }
 }
 
+// Whether a page item's rectangle holds the point (mode 3 with a point).
+bool ItemHolds(const KrDrawRecord& item, int32_t x, int32_t y) {
+  return x >= item.x && x <= item.x + item.w && y >= item.y && y <= item.y + item.h;
+}
+
 void StoreBoxes(KrRecordView* doc, const KrWordRequest& r) {
   // Words 11 to 18: the point, then the first three boxes' left and top.
   Word(doc, 11) = r.x;
@@ -261,6 +266,9 @@ int32_t KrPageTextFind(KrRecordView* doc, const KrString& text, bool wholeWord, 
   const bool markAll = Word(doc, 1) == -1 || Word(doc, 1) == -2;
   const int32_t items = list->count();
   int32_t item = 0, index = 0;
+  // Where a later find on a workbook page goes on inside the cell of the
+  // current match; -2 when that cell is used up.
+  int32_t cellFrom = -2;
   auto lineLength = [&](int32_t i) {
     KrRunList* line = LineAt(list, i);
     return line != nullptr ? line->textLength() : 0;
@@ -269,15 +277,20 @@ int32_t KrPageTextFind(KrRecordView* doc, const KrString& text, bool wholeWord, 
     item = forward ? 0 : items - 1;
     index = forward ? 0 : lineLength(item) - 1;
   } else if (dir != Word(doc, 1)) {
+    // Turning round: going forward the match just passed may hold the
+    // start of the next one.
     item = Word(doc, 4);
     index = forward ? Word(doc, 6) + 1 : Word(doc, 6) - 1;
-    if (!forward && index < 0) Word(doc, 2) = -2;
+    if (forward) Word(doc, 6) = Word(doc, 6) + 1 - len;
+    if (index < 0) Word(doc, 2) = -2;
+    cellFrom = index < 0 ? -2 : index;
   } else if (Word(doc, 2) == -2) {
     item = forward ? Word(doc, 4) + 1 : Word(doc, 4) - 1;
     index = forward ? 0 : (item >= 0 ? lineLength(item) - 1 : -1);
   } else {
     item = Word(doc, 4);
     index = Word(doc, 2);
+    cellFrom = index;
   }
   Word(doc, 1) = dir;
   const bool repeated = OneRepeatedUnit(text);
@@ -287,21 +300,31 @@ int32_t KrPageTextFind(KrRecordView* doc, const KrString& text, bool wholeWord, 
   KrCellGrid* grid = doc->docType == kWorkbook && (viewerMode & 2) == 0 ? list->findGrid() : nullptr;
   if (grid != nullptr) {
     const int32_t rows = grid->rowSlots();
-    // A first find walks the whole grid; a later one goes on from the cell
-    // of the current match.
+    // A first find walks the whole grid; a later one goes on from the
+    // current match, in its cell first, or from the next cell when that one
+    // is used up.
     const bool fromStart = markAll || Word(doc, 7) < 0 || Word(doc, 8) < 0;
     int32_t row = fromStart ? (forward ? 0 : rows - 1) : Word(doc, 7);
-    int32_t column = fromStart ? (forward ? 0 : -1) : Word(doc, 8) + (forward ? 1 : -1);
+    int32_t column = fromStart ? (forward ? 0 : -1) : Word(doc, 8);
+    int32_t within = fromStart ? -1 : cellFrom;
+    if (!fromStart && within < 0) {
+      // Past the row's last cell the walk moves on by itself; before its
+      // first, it goes to the end of the row above.
+      column += forward ? 1 : -1;
+      if (column < 0) --row;
+      within = -1;
+    }
     for (; row >= 0 && row < rows; row += forward ? 1 : -1) {
       KrGridRow* r = grid->rowAt(row);
       const int32_t cells = r != nullptr ? r->count() : 0;
       if (column < 0 && !forward) column = cells - 1;
-      for (; column >= 0 && column < cells; column += forward ? 1 : -1) {
+      for (; column >= 0 && column < cells; column += forward ? 1 : -1, within = -1) {
         KrGridCell* cell = r->cellAt(column);
         if (cell == nullptr || cell->text.isEmpty()) continue;
         cell->resetMarks();
         const KrString hay = cell->text;
-        int32_t at = FindIn(hay, text, forward ? 0 : hay.length() - 1, forward, wholeWord, matchCase);
+        const int32_t from = within >= 0 ? within : (forward ? 0 : hay.length() - 1);
+        int32_t at = FindIn(hay, text, from, forward, wholeWord, matchCase);
         while (at >= 0) {
           cell->addMarkPair(at, at + len - 1);
           doc->search.countMatch(true);
@@ -325,6 +348,10 @@ int32_t KrPageTextFind(KrRecordView* doc, const KrString& text, bool wholeWord, 
       column = forward ? 0 : -1;
     }
     Word(doc, 3) = len;
+    if (found) {
+      const int32_t start = Word(doc, 6);
+      Word(doc, 2) = forward ? start + 1 : (start - len < 0 ? -2 : start - len);
+    }
     return found ? 1 : 0;
   }
 
@@ -383,9 +410,12 @@ int32_t KrPageTextSelect(KrRecordView* doc, KrObjectList* list, int32_t mode, in
   const uint8_t kind = doc->docType;
   // Workbook pages select in their grid cells.
   if (KrCellGrid* grid = kind == kWorkbook ? list->findGrid() : nullptr) {
-    for (int32_t row = Word(doc, 7) < 0 ? 0 : Word(doc, 7); row < grid->rowSlots(); ++row) {
+    // From the saved row and cell.
+    const bool saved = Word(doc, 7) >= 0 && Word(doc, 8) >= 0;
+    for (int32_t row = saved ? Word(doc, 7) : 0; row < grid->rowSlots(); ++row) {
       KrGridRow* gr = grid->rowAt(row);
-      for (int32_t c = 0; gr != nullptr && c < gr->count(); ++c) {
+      const int32_t firstCell = saved && row == Word(doc, 7) ? Word(doc, 8) : 0;
+      for (int32_t c = firstCell; gr != nullptr && c < gr->count(); ++c) {
         KrGridCell* cell = gr->cellAt(c);
         if (cell == nullptr || cell->text.isEmpty()) continue;
         cell->syncBoxes();
@@ -441,13 +471,17 @@ int32_t KrPageTextSelect(KrRecordView* doc, KrObjectList* list, int32_t mode, in
       auto* line = static_cast<KrRunList*>(item);
       if (line->selectionExcluded != 0) continue;
       if (mode == 2 && i == start) continue;
+      if (pointInItems && !ItemHolds(*item, x, y)) continue;
       const int32_t first = step > 0 ? 0 : line->runCount() - 1;
       for (int32_t k = first; k >= 0 && k < line->runCount(); k += step) {
         KrTextRun* run = line->runAt(k);
         run->syncArrays();
-        int32_t wordMode = point ? 0 : (step > 0 ? 3 : 1);
+        // Mode 3 at a point has taken the line by its rectangle: its words
+        // are then taken forwards like the glyph blocks'.
+        const bool byPoint = point && !pointInItems;
+        int32_t wordMode = byPoint ? 0 : (step > 0 ? 3 : 1);
         int32_t from = 0;
-        if (!point) {
+        if (!byPoint) {
           const bool current = i == Word(doc, 4) && k == Word(doc, 5) && Word(doc, 3) > 0;
           from = current ? (step > 0 ? Word(doc, 6) + Word(doc, 3) : Word(doc, 6))
                          : (step > 0 ? 0 : run->unitCount());
@@ -459,10 +493,7 @@ int32_t KrPageTextSelect(KrRecordView* doc, KrObjectList* list, int32_t mode, in
         }
       }
     } else if (item->typeId() == KrGlyphText::kType && mode == 3) {
-      if (pointInItems) {
-        const int32_t l = item->x, t = item->y, rr = item->x + item->w, b = item->y + item->h;
-        if (x < l || x > rr || y < t || y > b) continue;
-      }
+      if (pointInItems && !ItemHolds(*item, x, y)) continue;
       auto* block = static_cast<KrGlyphText*>(item);
       for (int32_t k = 0; k < block->count(); ++k) {
         KrGlyphLine* line = block->lineAt(k);

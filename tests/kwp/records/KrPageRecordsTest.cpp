@@ -318,6 +318,92 @@ TEST_F(PageRecords, ShapesAndTheirProperties) {
   EXPECT_EQ(short7.field(17), 9u);
 }
 
+// A custom geometry writes the parts it holds in the order 0 to 6, each with
+// the body size its entries give, and reads them back; a part whose count
+// claims more entries than its body holds is left absent and the parts after
+// it are still read.
+TEST_F(PageRecords, CustomGeometryPartsInOrderAndAHostileCount) {
+  using G = KrCustomGeometry;
+  auto* rect = new G::Rect();
+  rect->values[0] = -3;
+  auto* p1 = new G::Entries<G::Entry1>();
+  ASSERT_TRUE(p1->entries.resize(2 * sizeof(G::Entry1)));
+  p1->entries.elementAt(1)->v[3] = 0x1234;
+  auto* p2 = new G::Entries<G::Entry2>();
+  ASSERT_TRUE(p2->entries.resize(1 * sizeof(G::Entry2)));
+  *p2->entries.elementAt(0) = {1, 0x01020304u, 2, 0xA0B0C0D0u};
+  auto* p3 = new G::Entries<G::Entry3>();
+  ASSERT_TRUE(p3->entries.resize(3 * sizeof(G::Entry3)));
+  p3->entries.elementAt(2)->v[1] = 77;
+  auto* p6 = new G::Entries<uint32_t>();
+  ASSERT_TRUE(p6->entries.resize(1 * sizeof(uint32_t)));
+  *p6->entries.elementAt(0) = 99;
+  const uint32_t four = 4, five = 5;
+  // Given out of order: the writer still writes 0 to 6.
+  const G::PartRef refs[] = {{7, p6}, {6, const_cast<uint32_t*>(&five)}, {4, p3}, {1, rect},
+                             {3, p2},  {2, p1}, {5, const_cast<uint32_t*>(&four)}, {9, nullptr}};
+  G geometry;
+  geometry.setParts(refs, 8);
+  // Bodies: 16, 4 + 8n, 4 + 12n, 4 + 4n, 4, 4, 4 + 4n; each with a header.
+  EXPECT_EQ(geometry.partsSize(), (4 + 16) + (4 + 4 + 16) + (4 + 4 + 12) + (4 + 4 + 12) + 8 + 8 + (4 + 4 + 4));
+  KrMemStream s(nullptr, 256);
+  const int32_t n = geometry.write(&s);
+  EXPECT_EQ(n, 4 + geometry.partsSize());
+  s.seek(4);
+  std::vector<std::pair<uint8_t, uint32_t>> headers;
+  while (s.tell() < n) {
+    uint8_t type = 0;
+    uint32_t length = 0;
+    const int32_t at = s.tell();
+    KrReadRecordHeader(&s, &type, &length);
+    headers.emplace_back(type, length);
+    s.seek(at + 4 + static_cast<int32_t>(length));
+  }
+  const std::vector<std::pair<uint8_t, uint32_t>> want = {{0, 16}, {1, 20}, {2, 16}, {3, 16}, {4, 4}, {5, 4}, {6, 8}};
+  EXPECT_EQ(headers, want);
+
+  s.seek(4);
+  G back;
+  back.read(&s, static_cast<uint32_t>(n - 4));
+  EXPECT_EQ(s.tell(), n);
+  ASSERT_NE(back.part0, nullptr);
+  EXPECT_EQ(back.part0->values[0], -3);
+  ASSERT_NE(back.part1, nullptr);
+  EXPECT_EQ(back.part1->entries.count(), 2u);
+  EXPECT_EQ(back.part1->entries.elementAt(1)->v[3], 0x1234);
+  ASSERT_NE(back.part2, nullptr);
+  EXPECT_EQ(back.part2->entries.elementAt(0)->d, 0xA0B0C0D0u);
+  ASSERT_NE(back.part3, nullptr);
+  EXPECT_EQ(back.part3->entries.count(), 3u);
+  EXPECT_EQ(back.part3->entries.elementAt(2)->v[1], 77);
+  ASSERT_TRUE(back.part4 != nullptr && back.part5 != nullptr && back.part6 != nullptr);
+  EXPECT_EQ(*back.part4, 4u);
+  EXPECT_EQ(*back.part5, 5u);
+  EXPECT_EQ(*back.part6->entries.elementAt(0), 99u);
+
+  // Part 1 claims 1000 entries in a body of 12 bytes, an unknown part 9
+  // follows, then part 4.
+  std::vector<uint8_t> body;
+  auto header = [&](uint8_t type, uint32_t length) {
+    const uint32_t word = static_cast<uint32_t>(type) << 24 | length;
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  };
+  header(1, 12);
+  for (uint8_t b : {0xE8, 0x03, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}) body.push_back(b);
+  header(9, 2);
+  body.push_back(0);
+  body.push_back(0);
+  header(4, 4);
+  for (uint8_t b : {7, 0, 0, 0}) body.push_back(b);
+  KrMemStream h(body.data(), static_cast<int32_t>(body.size()));
+  G hostile;
+  hostile.read(&h, static_cast<uint32_t>(body.size()));
+  EXPECT_EQ(h.tell(), static_cast<int32_t>(body.size()));
+  EXPECT_EQ(hostile.part1, nullptr);
+  ASSERT_NE(hostile.part4, nullptr);
+  EXPECT_EQ(*hostile.part4, 7u);
+}
+
 TEST_F(PageRecords, GroupsReadEveryChildAsAShape) {
   KrShapeGroup group;
   group.w = 1000;

@@ -112,6 +112,59 @@ TEST_F(PageText, WorkbookPagesSearchTheirCells) {
   EXPECT_EQ(doc->state[6], -1);
 }
 
+// A later find on a workbook page goes on inside the cell of the current
+// match before it moves to the next cell, and a backward find that uses up
+// the first cell of a row goes on in the row above (not again in its own row).
+TEST_F(PageText, WorkbookLaterFindsGoOnInsideTheCellThenAcrossRows) {
+  doc->docType = 10;
+  auto* grid = new KrCellGrid();
+  grid->setRowCount(2);
+  const char* texts[2][2] = {{"ab", nullptr}, {"ab ab", "xab"}};
+  for (int r = 0; r < 2; ++r) {
+    auto* row = new KrGridRow();
+    for (int c = 0; c < 2; ++c) {
+      if (texts[r][c] == nullptr) continue;
+      auto* cell = new KrGridCell();
+      cell->text = KrString(texts[r][c]);
+      row->setCell(c, cell);
+    }
+    grid->setRow(r, row);
+  }
+  list->append(grid);
+  struct Step {
+    bool forward;
+    int32_t found, row, cell, start;
+  };
+  const Step steps[] = {
+      {true, 1, 0, 0, 0},  {true, 1, 1, 0, 0},  {true, 1, 1, 0, 3}, {true, 1, 1, 1, 1},
+      {false, 1, 1, 0, 3}, {false, 1, 1, 0, 0}, {false, 1, 0, 0, 0},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    ASSERT_EQ(find("ab", step.forward), step.found);
+    EXPECT_EQ(doc->state[6], step.row);
+    EXPECT_EQ(doc->state[7], step.cell);
+    EXPECT_EQ(doc->state[5], step.start);
+    EXPECT_EQ(grid->cellAt(step.row, step.cell)->markSpan[0], step.start);
+  }
+  EXPECT_EQ(find("ab", false), 0) << "nothing before the first cell";
+}
+
+// Selecting forward over the page (mode 3) at a point takes only the items
+// whose rectangle holds it.
+TEST_F(PageText, ModeThreeAtAPointTakesTheLineUnderIt) {
+  KrRunList* top = add(u"alpha");
+  KrRunList* below = add(u"beta");
+  top->x = 0, top->y = 0, top->w = 1000, top->h = 200;
+  below->x = 0, below->y = 400, below->w = 1000, below->h = 200;
+  doc->docType = 2;
+  doc->state[3] = 0;
+  ASSERT_EQ(KrPageTextSelect(doc.get(), list.get(), 3, 50, 450, false), 1);
+  EXPECT_EQ(std::string(doc->search.selection), "beta");
+  EXPECT_EQ(marks(top), "00000");
+}
+
 TEST_F(PageText, WordSeparators) {
   struct Case {
     uint16_t unit;
