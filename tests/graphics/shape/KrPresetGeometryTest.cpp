@@ -763,6 +763,36 @@ TEST_F(Smoothing, ClosedFigureAndShortLists) {
   EXPECT_EQ(twoOut.elementAt(2)->x.value, 3u);
 }
 
+// A straight span keeps its end vertices whole (kinds included) as its
+// control points; the curved span after it takes its first control point
+// halfway to its second; every line-to becomes a curve-to, counts kept.
+TEST_F(Smoothing, AStraightSpanThenCurvedOnes) {
+  KrTypedArray<GeometryVertex> v, out;
+  KrTypedArray<GeometrySegment> seg, outSeg;
+  const int32_t xy[] = {0, 0, 600, 0, 600, 600, 0, 600};
+  const uint16_t commands[] = {4, 1, 2, 2};
+  for (int i = 0; i < 4; ++i) {
+    v.append(GeometryVertex{{static_cast<uint16_t>(i == 1 ? 3 : 0), static_cast<uint32_t>(xy[2 * i])},
+                            {0, static_cast<uint32_t>(xy[2 * i + 1])}});
+    seg.append(GeometrySegment{commands[i], static_cast<uint16_t>(i + 1), 0});
+  }
+  SmoothPolyline(v, seg, &out, &outSeg);
+  const int32_t expected[] = {0, 0, 0, 0, 600, 0, 600, 0, 650, 250, 700, 500, 600, 600, 500, 700, 250, 650, 0, 600};
+  ASSERT_EQ(out.count(), 10u);
+  for (uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->x.value), expected[2 * i]) << i;
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->y.value), expected[2 * i + 1]) << i;
+  }
+  EXPECT_EQ(out.elementAt(2)->x.kind, 3) << "the straight span's vertex is copied whole";
+  EXPECT_EQ(out.elementAt(4)->x.kind, 0) << "control points are constants";
+  ASSERT_EQ(outSeg.count(), 4u);
+  const uint16_t want[] = {4, 2, 2, 2};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(outSeg.elementAt(i)->command, want[i]) << i;
+    EXPECT_EQ(outSeg.elementAt(i)->count, i + 1) << i;
+  }
+}
+
 TEST_F(PresetTables, GuideReferencesStayInsideTheirTables) {
   for (int32_t t = 0; t < kPresetTableCount; ++t) {
     const PresetTable& p = kPresetTables[t];
