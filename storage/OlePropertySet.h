@@ -19,8 +19,9 @@ class OlePropertySet {
   OlePropertySet(const OlePropertySet&) = delete;
   OlePropertySet& operator=(const OlePropertySet&) = delete;
 
-  // Reads both streams (0 and nothing read when either is missing), hands the
-  // records to the current document and answers 1.
+  // Reads the two streams (either alone gives what it holds; 0 and nothing
+  // read when both are missing), hands the records to the current document
+  // and answers 1.
   int32_t open(KrStorage* storage);
   // One mixed stream filling both records; 0 for no stream.
   int32_t readSummaryStream(KrStream* stream);
