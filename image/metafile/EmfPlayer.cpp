@@ -301,7 +301,7 @@ int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect&
   const uint32_t size = renderer->m_nSize;
   MfPlayback pb(renderer, painter, rect, true);
   MfDcState& st = pb.m_state;
-  MfTimeSlicer slicer(MfRecord{data, size}.u32(52));
+  MfTimeSlicer slicer(MfRecord{data, size}.u32(52), false);
   EmfPlusState plus;
   uint32_t pos = 0;
   while (size - pos >= 8) {
@@ -309,7 +309,7 @@ int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect&
     const uint32_t type = rec.u32(0), length = rec.u32(4);
     if (length < 8 || length > size - pos) break;
     rec.size = length;
-    slicer.beforeRecord(renderer);
+    slicer.beforeRecord(renderer, pos);
     ++renderer->m_nRecordsPlayed;
     pos += length;
     if (!*drew && emfDraws(type, rec)) *drew = true;

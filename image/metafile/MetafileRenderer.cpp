@@ -7,6 +7,7 @@
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "common/context/KrSetErrorCode.h"
+#include "common/services/KrUnits.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
@@ -57,7 +58,7 @@ int32_t WmfReadHeader(const uint8_t* data, uint32_t size, bool* placeable, int16
 
 int32_t EmfCheckHeader(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size < 108) return 0;
-  return rd32(data + 40) == kEmfSignature && rd32(data) == 1 ? 1 : 0;
+  return rd32(data + 40) == kEmfSignature ? 1 : 0;
 }
 
 int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect* out) {
@@ -188,14 +189,18 @@ KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t si
     KrSetErrorCode(-1);
     return nullptr;
   }
+  // Without the memory, a picture at least as large as the screen on one
+  // side is made smaller by fifths; one smaller than the screen fails.
   while (image->createWithMask(w, h, 1, 0, 16) != 1) {
-    if (w <= 10 && h <= 10) {
+    const int32_t nw = std::max(10, w - w / 5), nh = std::max(10, h - h / 5);
+    const bool screenSized = w >= KrGetScreenWidthPx() || h >= KrGetScreenHeightPx();
+    if (!screenSized || (nw == w && nh == h)) {
       delete image;
       KrSetErrorCode(-1);
       return nullptr;
     }
-    w = std::max(10, w - w / 5);
-    h = std::max(10, h - h / 5);
+    w = nw;
+    h = nh;
   }
   // The picture plays on a transparent image whose mask records what it
   // covers (partly covered pixels partly): whatever colour it paints, the
@@ -300,13 +305,25 @@ int8_t MetafileRenderer::play(KrPainter* painter, const KrRect& rect) {
 // ---------------------------------------------------------------------------
 // Time slicing.
 
-MfTimeSlicer::MfTimeSlicer(uint32_t expected) {
-  m_nStep = expected < 10 ? 1 : expected / 10;
-  if (m_nStep > kTimeCheckMaxStep) m_nStep = kTimeCheckMaxStep;
+MfTimeSlicer::MfTimeSlicer(uint32_t total, bool byBytes) : m_bBytes(byBytes) {
+  m_nStep = total < 10 ? 1 : total / 10;
+  // A record count is the header's word: one that lies must not stop the
+  // checks.
+  if (!byBytes && m_nStep > kTimeCheckMaxStep) m_nStep = kTimeCheckMaxStep;
 }
 
-void MfTimeSlicer::beforeRecord(MetafileRenderer* renderer) {
-  if (m_nCount++ % m_nStep == 0) {
+void MfTimeSlicer::beforeRecord(MetafileRenderer* renderer, uint32_t offset) {
+  bool check;
+  if (m_bBytes) {
+    // Whenever the record lies in another tenth of the data than the one
+    // before it (so also before the first).
+    const uint32_t tenth = offset / m_nStep;
+    check = m_nCount++ == 0 || tenth != m_nLast;
+    m_nLast = tenth;
+  } else {
+    check = m_nCount++ % m_nStep == 0;
+  }
+  if (check) {
     ++renderer->m_nTimeChecks;
     KrContainerTimeCheck();
   }

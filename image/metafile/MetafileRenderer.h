@@ -6,7 +6,8 @@
 // The player walks the records of a metafile held in memory in place; every
 // record is read through bounds-checked accessors, and a record whose counts,
 // strings or offsets reach past its own size is skipped. Playback checks the
-// time slice every max(1, count / 10) records and at least every 4,096.
+// time slice about ten times a picture: a WMF at each tenth of its bytes, an
+// EMF every tenth of its header's record count (at least every 4,096).
 #pragma once
 
 #include <cstdint>

@@ -43,15 +43,19 @@ struct MfRecord {
 
 // The time check of the record loops: every max(1, expected / 10) records
 // and at least every 4,096.
+// WMF checks whenever a record starts in another tenth of the data's bytes,
+// EMF every tenth of the header's record count (at least every 4,096).
 class MfTimeSlicer {
  public:
-  explicit MfTimeSlicer(uint32_t expected);
-  // Called before each record.
-  void beforeRecord(MetafileRenderer* renderer);
+  MfTimeSlicer(uint32_t total, bool byBytes);
+  // Called before each record; `offset` is its byte offset from the first.
+  void beforeRecord(MetafileRenderer* renderer, uint32_t offset);
 
  private:
+  bool m_bBytes;
   uint32_t m_nStep;
   uint32_t m_nCount = 0;
+  uint32_t m_nLast = 0;
 };
 
 // One playback: the loop's attribute objects and drawing state.

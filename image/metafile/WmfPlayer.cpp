@@ -157,8 +157,7 @@ int8_t WmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
   const uint32_t size = renderer->m_nSize;
   MfPlayback pb(renderer, painter, rect, false);
   MfDcState& st = pb.m_state;
-  // Expected records: the data in bytes over the smallest record (6 bytes).
-  MfTimeSlicer slicer((size - start) / 6);
+  MfTimeSlicer slicer(size, true);
   uint32_t pos = start;
   while (size - pos >= 6) {
     MfRecord rec{data + pos, 0};
@@ -167,7 +166,7 @@ int8_t WmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
     rec.size = static_cast<uint32_t>(bytes);
     const uint16_t fn = rec.u16(4);
     if (fn == 0 || fn >= 0x1000) break;
-    slicer.beforeRecord(renderer);
+    slicer.beforeRecord(renderer, pos - start);
     ++renderer->m_nRecordsPlayed;
     pos += rec.size;
     switch (fn) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
@@ -710,8 +711,10 @@ TEST_F(MetafileTest, SaveDcIsCappedAndRestoresStillPop) {
   auto target = playInto(mf, 50, 50, &r);
   EXPECT_LE(r.m_savedStates.size(), MetafileRenderer::kMaxSavedStates);
   EXPECT_EQ(r.m_nRecordsPlayed, 200000u);
-  // The time check runs at least every 4,096 records.
-  EXPECT_GE(r.m_nTimeChecks, 200000u / 4096);
+  // The time check runs once for each tenth of the data's bytes the
+  // records start in: before the first record and nine or ten times more.
+  EXPECT_GE(r.m_nTimeChecks, 10u);
+  EXPECT_LE(r.m_nTimeChecks, 11u);
 }
 
 TEST_F(MetafileTest, EmfTimeCheckDoesNotTrustTheHeaderCount) {
@@ -722,6 +725,65 @@ TEST_F(MetafileTest, EmfTimeCheckDoesNotTrustTheHeaderCount) {
   MetafileRenderer r;
   playInto(mf, 20, 20, &r);
   EXPECT_GE(r.m_nTimeChecks, 20000u / 4096);
+}
+
+// The EMF signature alone makes an enhanced metafile: a first record whose
+// type word is not the header's is still played as one.
+TEST_F(MetafileTest, TheEmfSignatureAloneIsRecognised) {
+  std::string mf = EmfBuilder(21000, 29700).finish();
+  mf[0] = 7;
+  MetafileRenderer r;
+  MetafileInfo info;
+  ASSERT_EQ(MetafileGetInfo(&r, bytes(mf), len(mf), &info, 0), 1);
+  EXPECT_EQ(info.kind, 11);
+  EXPECT_EQ(info.width, 794);
+}
+
+// Without memory for the picture, it is made smaller by fifths only while it
+// is at least as large as the screen on one side; one smaller than the
+// screen fails with the engine's error word set.
+TEST_F(MetafileTest, DrawShrinksOnlyDownToTheScreenSize) {
+  const std::string mf =
+      WmfBuilder().rec(0x020B, {0, 0}).rec(0x020C, {100, 100}).rec(0x041B, {90, 90, 10, 10}).finish();
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t savedW = ctx->m_nCurScreenWidth, savedH = ctx->m_nCurScreenHeight;
+  // A block held through the test keeps the main pool set up, so that its
+  // set-up does not raise the lowered limit again.
+  void* held = KrMalloc(16);
+  const int32_t savedLimit = ctx->m_pHeap->limit;
+  struct Case {
+    int32_t screen;
+    bool drawn;
+  } cases[] = {{200, true}, {450, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    ctx->m_nCurScreenWidth = ctx->m_nCurScreenHeight = c.screen;
+    ctx->m_status.nStatus = 1;
+    // Room in the engine's heap for a picture of about 300 x 300 pixels (16
+    // bits and a mask byte each, the painter's coverage byte and what the
+    // drawing needs), not for one of 384 x 384.
+    ctx->m_pHeap->limit = static_cast<int32_t>(ctx->m_pHeap->inUse) + 440000;
+    MetafileRenderer r;
+    KrDib* image = MetafileDraw(&r, bytes(mf), len(mf), 600, 600);
+    ctx->m_pHeap->limit = savedLimit;
+    if (c.drawn) {
+      EXPECT_NE(image, nullptr);
+      if (image == nullptr) continue;
+      int32_t w = 0, h = 0;
+      image->size(&w, &h);
+      EXPECT_LT(w, 600);
+      EXPECT_GE(w, 200);
+      EXPECT_EQ(w, h);
+    } else {
+      EXPECT_EQ(image, nullptr);
+      EXPECT_EQ(ctx->m_status.nStatus, -1);
+    }
+    delete image;
+  }
+  KrFree(held);
+  ctx->m_status.nStatus = 1;
+  ctx->m_nCurScreenWidth = savedW;
+  ctx->m_nCurScreenHeight = savedH;
 }
 
 TEST_F(MetafileTest, DeletedSelectedObjectsStayAlive) {
