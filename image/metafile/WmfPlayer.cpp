@@ -94,6 +94,53 @@ MfFont* wmfFont(const MfDcState& st, const MfRecord& rec) {
   return font;
 }
 
+// META_DIBCREATEPATTERNBRUSH: a new DIB of the record's width, height and
+// depth whose palette entries 0 and 1 are the text and background colours
+// current now, and whose rows start with the first byte of each of the
+// record's rows (so one-bit patterns up to 8 pixels wide come out whole).
+// The brush draws it as an image pattern; a record whose bitmap cannot be
+// made gives a placeholder, so that later object numbers keep their meaning.
+MfObject* wmfDibPatternBrush(const MfDcState& st, const MfRecord& rec) {
+  const uint32_t avail = rec.size > 10 ? rec.size - 10 : 0;
+  const uint8_t* dib = rec.p + 10;
+  const uint32_t header = MfDibHeaderPart(dib, avail);
+  const MfRecord h{dib, avail};
+  const int32_t width = header != 0 ? h.s32(4) : 0, height = header != 0 ? h.s32(8) : 0;
+  const uint32_t bits = header != 0 ? h.u16(14) : 0;
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  // The record's rows are 4 bytes apart after its header, palette and masks.
+  if (width <= 0 || rows == 0 || width > 4096 || uint64_t{header} + 4 * uint64_t(rows) > avail) {
+    return new MfObject(MfObject::kPlaceholder);
+  }
+  const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
+  const uint64_t stride = ((uint64_t{bits} * static_cast<uint64_t>(width) + 31) / 32) * 4;
+  std::vector<uint8_t> made(40 + 4 * colours + stride * static_cast<uint64_t>(rows), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) made[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));
+  made[12] = 1;
+  made[14] = static_cast<uint8_t>(bits);
+  auto paletteEntry = [&](uint32_t i, uint32_t colorRef) {
+    made[40 + 4 * i] = static_cast<uint8_t>(colorRef >> 16);
+    made[41 + 4 * i] = static_cast<uint8_t>(colorRef >> 8);
+    made[42 + 4 * i] = static_cast<uint8_t>(colorRef);
+  };
+  if (colours >= 2) {
+    paletteEntry(0, st.textColor);
+    paletteEntry(1, st.bkColor);
+  }
+  const size_t pixels = 40 + 4 * colours;
+  for (int64_t r = 0; r < rows; ++r) made[pixels + stride * static_cast<uint64_t>(r)] = dib[header + 4 * r];
+  KrDib* image = MfDecodeDib(made.data(), static_cast<uint32_t>(made.size()), 0, 0);
+  if (image == nullptr) return new MfObject(MfObject::kPlaceholder);
+  MfBrush* brush = new MfBrush(0, 8);
+  brush->m_pImage = image;
+  return brush;
+}
+
 void wmfExtTextOut(MfPlayback& pb, const MfRecord& rec) {
   MfDcState& st = pb.m_state;
   const uint32_t c = rec.u16(10), options = rec.u16(12);
@@ -289,33 +336,9 @@ int8_t WmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
       case 0x02FB:
         renderer->m_objects.add(wmfFont(st, rec));
         break;
-      case 0x0142: {
-        MfBrush* brush = new MfBrush(0, 1);
-        const uint32_t avail = rec.size > 10 ? rec.size - 10 : 0;
-        const uint8_t* dib = rec.p + 10;
-        const uint32_t header = MfDibHeaderPart(dib, avail);
-        if (header != 0) {
-          // One-bit patterns up to 8 pixels wide: the first byte of each row.
-          const int32_t h = std::min<int32_t>(KrAbs(MfRecord{dib, avail}.s32(8)), 8);
-          const uint32_t stride =
-              static_cast<uint32_t>(MfDibPackedSize(dib, avail) - header) /
-              static_cast<uint32_t>(std::max(1, KrAbs(MfRecord{dib, avail}.s32(8))));
-          uint8_t rows[8] = {};
-          bool ok = h > 0 && stride > 0;
-          for (int32_t r = 0; ok && r < h; ++r) {
-            const uint64_t off = header + uint64_t{stride} * (h - 1 - r);
-            if (off >= avail) ok = false; else rows[r] = dib[off];
-          }
-          if (ok) {
-            // Bit 0 takes palette entry 0 (the text colour), the foreground of style 7.
-            for (int32_t r = 0; r < 8; ++r) brush->m_pattern[r] = static_cast<uint8_t>(~rows[r % h]);
-            brush->m_nStyle = 7;
-            brush->m_nColor = st.textColor;
-          }
-        }
-        renderer->m_objects.add(brush);
+      case 0x0142:
+        renderer->m_objects.add(wmfDibPatternBrush(st, rec));
         break;
-      }
       case 0x00F7:
       case 0x01F9:
       case 0x06FF:

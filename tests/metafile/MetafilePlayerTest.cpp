@@ -786,6 +786,44 @@ TEST_F(MetafileTest, DrawShrinksOnlyDownToTheScreenSize) {
   ctx->m_nCurScreenHeight = savedH;
 }
 
+// A WMF DIB pattern brush takes the text and background colours current
+// when it is made, not when it is selected, and draws its one-bit rows.
+TEST_F(MetafileTest, WmfDibPatternBrushKeepsTheColoursOfItsCreation) {
+  std::vector<int16_t> brush = {5, 0};
+  auto put32 = [&](uint32_t v) {
+    brush.push_back(static_cast<int16_t>(v & 0xFFFF));
+    brush.push_back(static_cast<int16_t>(v >> 16));
+  };
+  put32(40), put32(8), put32(8);
+  brush.push_back(1), brush.push_back(1);  // planes, bit count
+  for (int i = 0; i < 6; ++i) put32(0);
+  put32(0x00FFFFFF), put32(0);  // a palette the brush does not use
+  for (int r = 0; r < 8; ++r) put32(r % 2 ? 0x55 : 0xAA);
+  const std::string mf = WmfBuilder()
+                             .rec(0x020B, {0, 0})
+                             .rec(0x020C, {80, 80})
+                             .rec(0x0209, {0x00FF, 0})   // text colour red
+                             .rec(0x0201, {0, 0x00FF})   // background blue
+                             .rec(0x0142, brush)
+                             .rec(0x0209, {static_cast<int16_t>(0xFF00), 0})  // text colour green
+                             .rec(0x012D, {0})
+                             .rec(0x041B, {80, 80, 0, 0})
+                             .finish();
+  auto target = playInto(mf, 80, 80);
+  int red = 0, blue = 0, green = 0;
+  for (int y = 10; y < 70; ++y) {
+    for (int x = 10; x < 70; ++x) {
+      const uint16_t c = px(target.get(), x, y);
+      red += c == ColorRefToRgb565(0x0000FF);
+      blue += c == ColorRefToRgb565(0xFF0000);
+      green += c == ColorRefToRgb565(0x00FF00);
+    }
+  }
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(blue, 1000);
+  EXPECT_EQ(green, 0);
+}
+
 TEST_F(MetafileTest, DeletedSelectedObjectsStayAlive) {
   // WMF: a pen and brush selected, saved, deleted, then used and restored.
   const std::string wmf = WmfBuilder()
