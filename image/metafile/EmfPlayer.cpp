@@ -27,18 +27,24 @@ void emfHeader(MfPlayback& pb, const MfRecord& rec) {
   const int32_t devCx = rec.s32(72), devCy = rec.s32(76), mmCx = rec.s32(80), mmCy = rec.s32(84);
   st.denX = MfClamp32(int64_t{fr} - fl);
   st.denY = MfClamp32(int64_t{fb} - ft);
-  const double tw = static_cast<double>(pb.m_target.right) - pb.m_target.left;
-  const double th = static_cast<double>(pb.m_target.bottom) - pb.m_target.top;
-  const double fwx = mmCx != 0 ? (static_cast<double>(devCx) * (static_cast<double>(fr) - fl)) / (100.0 * mmCx) : 0;
-  const double fwy = mmCy != 0 ? (static_cast<double>(devCy) * (static_cast<double>(fb) - ft)) / (100.0 * mmCy) : 0;
+  // Integer products, single-precision divisions, as the mapping has always
+  // been computed.
+  const float tw = static_cast<float>(int64_t{pb.m_target.right} - pb.m_target.left);
+  const float th = static_cast<float>(int64_t{pb.m_target.bottom} - pb.m_target.top);
+  const float fwx = mmCx != 0 ? static_cast<float>(int64_t{devCx} * (int64_t{fr} - fl)) /
+                                    static_cast<float>(100 * int64_t{mmCx})
+                              : 0.0f;
+  const float fwy = mmCy != 0 ? static_cast<float>(int64_t{devCy} * (int64_t{fb} - ft)) /
+                                    static_cast<float>(100 * int64_t{mmCy})
+                              : 0.0f;
   st.outer = MfMatrix();
   if (fwx != 0 && fwy != 0 && std::isfinite(fwx) && std::isfinite(fwy)) {
-    st.outer.m11 = static_cast<float>(tw / fwx);
-    st.outer.m22 = static_cast<float>(th / fwy);
-    st.outer.dx = static_cast<float>(pb.m_target.left -
-                                      (static_cast<double>(fl) * devCx / (100.0 * mmCx)) * st.outer.m11);
-    st.outer.dy = static_cast<float>(pb.m_target.top -
-                                     (static_cast<double>(ft) * devCy / (100.0 * mmCy)) * st.outer.m22);
+    st.outer.m11 = tw / fwx;
+    st.outer.m22 = th / fwy;
+    const float left = static_cast<float>(int64_t{fl} * devCx) / static_cast<float>(100 * int64_t{mmCx});
+    const float top = static_cast<float>(int64_t{ft} * devCy) / static_cast<float>(100 * int64_t{mmCy});
+    st.outer.dx = static_cast<float>(pb.m_target.left) - left * st.outer.m11;
+    st.outer.dy = static_cast<float>(pb.m_target.top) - top * st.outer.m22;
   }
   st.updateMatrix();
   // nHandles sizes the table; slot 0 is reserved.

@@ -727,6 +727,18 @@ TEST_F(MetafileTest, EmfTimeCheckDoesNotTrustTheHeaderCount) {
   EXPECT_GE(r.m_nTimeChecks, 20000u / 4096);
 }
 
+// The header maps reference-device pixels onto the target: a frame of
+// 2540 x 2540 (0.01 mm) on a device of 1000 x 1000 pixels and 250 x 250 mm
+// is 101.6 pixels wide, so on a 96 x 96 target the pixel (101, 101) lands on
+// (95, 95).
+TEST_F(MetafileTest, EmfHeaderMapsDevicePixelsOntoTheTarget) {
+  std::string mf = EmfBuilder(2540, 2540).rec(15, {101, 101, 0x0000FF}).finish();
+  for (int at : {80, 84}) mf[at] = static_cast<char>(250), mf[at + 1] = 0;
+  auto target = playInto(mf, 96, 96);
+  EXPECT_EQ(px(target.get(), 95, 95), ColorRefToRgb565(0x0000FF));
+  EXPECT_EQ(px(target.get(), 94, 94), ColorRefToRgb565(0xFFFFFF));
+}
+
 // The EMF signature alone makes an enhanced metafile: a first record whose
 // type word is not the header's is still played as one.
 TEST_F(MetafileTest, TheEmfSignatureAloneIsRecognised) {
