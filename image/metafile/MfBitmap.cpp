@@ -46,11 +46,11 @@ uint64_t MfDibPackedSize(const uint8_t* dib, uint32_t available) {
 // The one place where a record's DIB meets the picture decoder: the BMP
 // decoder reads the bare DIB from a memory stream bounded by `length`.
 KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height,
-                   bool alpha) {
+                   bool alpha, bool exact) {
   if (dib == nullptr || length < kDibHeaderSize || length > 0x7FFFFFFF) return nullptr;
   ImageDecodeParams params;
   params.transparency = alpha;
-  params.noDither = alpha;
+  params.noDither = alpha || exact;
   KrBitmapInfoHeader* mask = nullptr;
   KrBitmapInfoHeader* packed = BmpDecodeFromMemory(dib, static_cast<int32_t>(length), 0, width,
                                                    height, &params, 100, 0, alpha ? &mask : nullptr);
@@ -80,7 +80,7 @@ void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x,
   const int32_t dw = width == 0 ? 1 : width, dh = height == 0 ? 1 : height;
   const int32_t decodeW = std::min(KrAbs(dw), MetafileRenderer::kMaxRenderSide);
   const int32_t decodeH = std::min(KrAbs(dh), MetafileRenderer::kMaxRenderSide);
-  KrDib* image = MfDecodeDib(dib, length, decodeW, decodeH, alpha);
+  KrDib* image = MfDecodeDib(dib, length, decodeW, decodeH, alpha, rop != kMfSrcCopy);
   if (image == nullptr) return;
   int32_t sw = 0, sh = 0;
   image->size(&sw, &sh);

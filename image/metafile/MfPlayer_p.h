@@ -125,9 +125,10 @@ int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect
 // checked against the record by the caller) decoded into an engine image at
 // width x height (0: its own size); null when it cannot be decoded.
 // With `alpha`, a 32-bit bitmap's fourth byte is its transparency (the
-// bitmap of EMR_ALPHABLEND).
+// bitmap of EMR_ALPHABLEND). With `exact` (or `alpha`) the colours are not
+// dithered, so that a raster operation combines the bitmap's own colours.
 KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height,
-                   bool alpha = false);
+                   bool alpha = false, bool exact = false);
 // The header part (40 + palette + masks) of a bare DIB, 0 when the header is
 // unusable or does not fit in `available` bytes.
 uint32_t MfDibHeaderPart(const uint8_t* dib, uint32_t available);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -637,6 +638,26 @@ TEST_F(MetafileTest, EmfBitmapsDrawInsideTheirRecordOnly) {
   EXPECT_EQ(px(drawn.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
   auto skipped = playInto(stretchDibits(1 << 20), 200, 200);
   EXPECT_EQ(px(skipped.get(), 50, 50), ColorRefToRgb565(0xFFFFFF));
+}
+
+// A bitmap drawn with a raster operation other than a plain copy is decoded
+// without dithering: a grey that 16-bit pixels cannot hold comes out as one
+// colour, not as a dither of two (a 16 x 16 bitmap reduced to 8 x 8).
+TEST_F(MetafileTest, BitmapsUnderARasterOperationAreNotDithered) {
+  auto colours = [&](uint32_t rop) {
+    std::vector<int32_t> params = {0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 80, 40, 120, 768, 0,
+                                   static_cast<int32_t>(rop), 8, 8, 40, 16, 16, 1 | (24 << 16),
+                                   0, 768, 0, 0, 0, 0};
+    params.insert(params.end(), 192, static_cast<int32_t>(0x83838383u));
+    auto target = playInto(EmfBuilder(254, 254).rec(81, params).finish(), 20, 20);
+    std::set<uint16_t> seen;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) seen.insert(px(target.get(), x, y));
+    }
+    return seen.size();
+  };
+  EXPECT_GT(colours(0x00CC0020), 1u) << "a plain copy is dithered";
+  EXPECT_EQ(colours(0x008800C6), 1u) << "SRCAND over white is not";
 }
 
 // EMR_ALPHABLEND's 32-bit bitmap carries its transparency in the fourth
