@@ -120,15 +120,13 @@ void MfDcState::updateMapping() {
 }
 
 void MfDcState::updateMatrix() {
+  // In single precision, as the transforms are held.
   const MfMatrix& a = outer;
   const MfMatrix& b = inner;
-  const double c[6] = {
-      static_cast<double>(a.m11) * b.m11 + static_cast<double>(a.m12) * b.m21,
-      static_cast<double>(a.m11) * b.m12 + static_cast<double>(a.m12) * b.m22,
-      static_cast<double>(a.m21) * b.m11 + static_cast<double>(a.m22) * b.m21,
-      static_cast<double>(a.m21) * b.m12 + static_cast<double>(a.m22) * b.m22,
-      static_cast<double>(b.dx) * a.m11 + static_cast<double>(a.dy) * b.m21 + a.dx,
-      static_cast<double>(b.dy) * a.m22 + static_cast<double>(a.dx) * b.m12 + a.dy,
+  const float c[6] = {
+      a.m11 * b.m11 + a.m12 * b.m21,          a.m11 * b.m12 + a.m12 * b.m22,
+      a.m21 * b.m11 + a.m22 * b.m21,          a.m21 * b.m12 + a.m22 * b.m22,
+      b.dx * a.m11 + a.dy * b.m21 + a.dx,     b.dy * a.m22 + a.dx * b.m12 + a.dy,
   };
-  for (int i = 0; i < 6; ++i) dev[i] = MfFloatToInt(c[i] * 10000.0);
+  for (int i = 0; i < 6; ++i) dev[i] = MfFloatToInt(static_cast<double>(c[i] * 10000.0f));
 }

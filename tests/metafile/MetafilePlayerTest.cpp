@@ -27,6 +27,7 @@
 #include "image/ObjDataAttr.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
+#include "image/metafile/MfDcState.h"
 #include "image/metafile/MfPlayer_p.h"
 #include "platform/KrSystemFontList.h"
 #include "storage/KrStream.h"
@@ -758,6 +759,35 @@ TEST_F(MetafileTest, EmfHeaderMapsDevicePixelsOntoTheTarget) {
   auto target = playInto(mf, 96, 96);
   EXPECT_EQ(px(target.get(), 95, 95), ColorRefToRgb565(0x0000FF));
   EXPECT_EQ(px(target.get(), 94, 94), ColorRefToRgb565(0xFFFFFF));
+}
+
+// The drawing state's mapping: the fixed modes scale by the target over
+// itself and turn the y axis (modes 2 to 6), whatever the extents; modes 1
+// and 8 map every point to (0, 0) until the first window record computes the
+// device matrix; the device matrix holds the composite times 10,000.
+TEST_F(MetafileTest, DrawingStateMapsByModeAndMatrix) {
+  MfDcState st;
+  st.initWmf(nullptr, KrRect(0, 0, 400, 200));
+  int32_t x = 0, y = 0;
+  st.mapPoint(100, 50, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0) << "no device matrix yet";
+  st.mapMode = 6;
+  st.winExtX = 1440, st.winExtY = 720;
+  st.updateMapping();
+  st.mapPoint(100, 50, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, -50);
+  EXPECT_EQ(st.mapHeight(50), -50);
+  st.mapMode = 7;
+  EXPECT_EQ(st.mapY(50), 50) << "isotropic keeps the y axis";
+  // The EMF header's outer scale 96 / 101.6 is 9448 in the device matrix.
+  MfDcState emf;
+  emf.initEmf(nullptr, KrRect(0, 0, 96, 96));
+  emf.outer.m11 = emf.outer.m22 = 96.0f / 101.6f;
+  emf.updateMatrix();
+  EXPECT_EQ(emf.dev[0], 9448);
+  EXPECT_EQ(emf.dev[3], 9448);
 }
 
 // The EMF signature alone makes an enhanced metafile: a first record whose
