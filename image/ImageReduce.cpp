@@ -386,26 +386,34 @@ void ImageRowBgra(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_
   }
   const Finish f{true, true, kChannelAlpha, true, 0};
   DriveRow(s, alphaRow, out, outWidth, blockWidth, true, [&](int32_t x0, int32_t w, uint8_t* a) {
+    // 16-bit little-endian channels are summed whole and the sums divided by
+    // 256.
+    uint64_t r = 0, g = 0, b = 0, alphas = 0;
     Sums sum;
     for (int32_t y = 0; y < blockHeight; ++y) {
       const uint8_t* row = src + static_cast<int64_t>(y) * srcStride;
       for (int32_t x = x0; x < x0 + w; ++x) {
         const uint8_t* p = row + static_cast<int64_t>(x) * bpp;
-        uint32_t b, g, r, al;
+        uint32_t pb, pg, pr, al;
         if (bpp == 4) {
-          b = p[0], g = p[1], r = p[2], al = p[3];
-        } else {  // 16-bit little-endian channels: the high byte
-          b = p[1], g = p[3], r = p[5], al = p[7];
+          pb = p[0], pg = p[1], pr = p[2], al = p[3];
+        } else {
+          pb = p[0] | p[1] << 8, pg = p[2] | p[3] << 8, pr = p[4] | p[5] << 8, al = p[6] | p[7] << 8;
         }
         ++sum.total;
-        sum.alphaSum += al;
+        alphas += al;
         if (al == 0) continue;
         ++sum.visible;
-        sum.r += r;
-        sum.g += g;
-        sum.b += b;
+        r += pr;
+        g += pg;
+        b += pb;
       }
     }
+    const uint32_t shift = bpp == 8 ? 8 : 0;
+    sum.r = static_cast<uint32_t>(r >> shift);
+    sum.g = static_cast<uint32_t>(g >> shift);
+    sum.b = static_cast<uint32_t>(b >> shift);
+    sum.alphaSum = static_cast<uint32_t>(alphas >> shift);
     return FinishPixel(s, a, sum, f);
   });
 }
@@ -448,18 +456,24 @@ void ImageRowBgr(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_t
   const Finish f{true, true, kNoAlpha, false, 0};
   DriveRow(s, alphaRow, out, outWidth, blockWidth, true, [&](int32_t x0, int32_t w, uint8_t* a) {
     Sums sum;
+    uint64_t r16 = 0, g16 = 0, b16 = 0;  // 16-bit channels, divided by 256 at the end
     for (int32_t y = 0; y < blockHeight; ++y) {
       const uint8_t* row = src + static_cast<int64_t>(y) * srcStride;
       for (int32_t x = x0; x < x0 + w; ++x) {
         const uint8_t* p = row + static_cast<int64_t>(x) * bpp;
         if (bpp == 6) {
-          sum.b += p[1], sum.g += p[3], sum.r += p[5];
+          b16 += p[0] | p[1] << 8, g16 += p[2] | p[3] << 8, r16 += p[4] | p[5] << 8;
         } else {
           sum.b += p[0], sum.g += p[1], sum.r += p[2];
         }
         ++sum.visible;
         ++sum.total;
       }
+    }
+    if (bpp == 6) {
+      sum.r = static_cast<uint32_t>(r16 >> 8);
+      sum.g = static_cast<uint32_t>(g16 >> 8);
+      sum.b = static_cast<uint32_t>(b16 >> 8);
     }
     return FinishPixel(s, a, sum, f);
   });

@@ -168,6 +168,28 @@ TEST_F(ImagePixelTest, GreenCutAndWhite) {
   EXPECT_EQ(out, 0xFFFF);
 }
 
+// Sixteen-bit channels are summed whole and the sums divided by 256: two
+// reds of 0x07FF and 0x0880 average to 8 (their high bytes alone give 7,
+// which packs to a red field of 0).
+TEST_F(ImagePixelTest, SixteenBitChannelsAverageTheirWholeValues) {
+  ImageMemStream s;
+  s.m_bDither = 0;
+  auto le16 = [](std::vector<uint8_t>* out, uint16_t v) {
+    out->push_back(static_cast<uint8_t>(v));
+    out->push_back(static_cast<uint8_t>(v >> 8));
+  };
+  std::vector<uint8_t> bgra, bgr;
+  for (uint16_t red : {0x07FF, 0x0880}) {
+    for (uint16_t v : {uint16_t{0}, uint16_t{0}, red, uint16_t{0xFFFF}}) le16(&bgra, v);
+    for (uint16_t v : {uint16_t{0}, uint16_t{0}, red}) le16(&bgr, v);
+  }
+  uint16_t out = 0;
+  ImageRowBgra(&s, nullptr, &out, bgra.data(), 16, 1, 2, 1, 8);
+  EXPECT_EQ(out >> 11, 1);
+  ImageRowBgr(&s, nullptr, &out, bgr.data(), 12, 1, 2, 1, 6);
+  EXPECT_EQ(out >> 11, 1);
+}
+
 TEST_F(ImagePixelTest, LastBlockTakesTheRemainder) {
   ImageMemStream s;
   KrSize32 size{};
