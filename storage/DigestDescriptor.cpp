@@ -7,17 +7,30 @@
 #include <openssl/evp.h>
 #include <openssl/md5.h>
 #include <openssl/params.h>
+#include <nettle/md2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "storage/CipherDescriptor.h"
+
+// SHA-0: the 1993 Secure Hash Standard, SHA-1 without the one-bit rotation
+// in its message schedule. No library here provides it any more.
+struct Sha0State {
+  uint32_t h[5];
+  uint64_t bits;
+  uint8_t block[64];
+  uint32_t fill;
+};
 
 struct DigestState {
   MD5_CTX md5;              // kDigestMd5
   EVP_MD_CTX* md = nullptr; // kDigestSha1
   EVP_MAC_CTX* mac = nullptr;
   bool keyed = false;
+  md2_ctx md2;              // kDigestMd2 (nettle)
+  Sha0State sha0;           // kDigestSha0
 };
 
 namespace {
@@ -56,6 +69,86 @@ int32_t finalSha1(DigestDescriptor* digest, uint8_t* out, size_t) {
   return ok;
 }
 
+int32_t updateMd2(DigestDescriptor* digest, const uint8_t* data, size_t length) {
+  md2_update(&digest->state->md2, length, data);
+  return kDigestOk;
+}
+
+int32_t finalMd2(DigestDescriptor* digest, uint8_t* out, size_t) {
+  md2_digest(&digest->state->md2, MD2_DIGEST_SIZE, out);  // also starts the next message
+  return kDigestOk;
+}
+
+void sha0Start(Sha0State* s) {
+  static const uint32_t kInit[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+  std::memcpy(s->h, kInit, sizeof kInit);
+  s->bits = 0;
+  s->fill = 0;
+  std::memset(s->block, 0, sizeof s->block);
+}
+
+uint32_t rotl(uint32_t v, int n) { return v << n | v >> (32 - n); }
+
+void sha0Block(Sha0State* s, const uint8_t* block) {
+  uint32_t w[80];
+  for (int t = 0; t < 16; ++t) {
+    w[t] = uint32_t{block[4 * t]} << 24 | uint32_t{block[4 * t + 1]} << 16 |
+           uint32_t{block[4 * t + 2]} << 8 | block[4 * t + 3];
+  }
+  for (int t = 16; t < 80; ++t) w[t] = w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16];  // no rotation
+  uint32_t a = s->h[0], b = s->h[1], c = s->h[2], d = s->h[3], e = s->h[4];
+  for (int t = 0; t < 80; ++t) {
+    uint32_t f, k;
+    if (t < 20) {
+      f = (b & c) | (~b & d), k = 0x5A827999u;
+    } else if (t < 40) {
+      f = b ^ c ^ d, k = 0x6ED9EBA1u;
+    } else if (t < 60) {
+      f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDCu;
+    } else {
+      f = b ^ c ^ d, k = 0xCA62C1D6u;
+    }
+    const uint32_t next = rotl(a, 5) + f + e + k + w[t];
+    e = d, d = c, c = rotl(b, 30), b = a, a = next;
+  }
+  s->h[0] += a, s->h[1] += b, s->h[2] += c, s->h[3] += d, s->h[4] += e;
+}
+
+int32_t updateSha0(DigestDescriptor* digest, const uint8_t* data, size_t length) {
+  Sha0State* s = &digest->state->sha0;
+  s->bits += static_cast<uint64_t>(length) * 8;
+  while (length > 0) {
+    if (s->fill == 0 && length >= 64) {
+      sha0Block(s, data);
+      data += 64, length -= 64;
+      continue;
+    }
+    const size_t take = std::min<size_t>(64 - s->fill, length);
+    std::memcpy(s->block + s->fill, data, take);
+    s->fill += static_cast<uint32_t>(take);
+    data += take, length -= take;
+    if (s->fill == 64) {
+      sha0Block(s, s->block);
+      s->fill = 0;
+    }
+  }
+  return kDigestOk;
+}
+
+int32_t finalSha0(DigestDescriptor* digest, uint8_t* out, size_t) {
+  Sha0State* s = &digest->state->sha0;
+  const uint64_t bits = s->bits;
+  uint8_t pad[72] = {0x80};
+  const size_t padLength = (s->fill < 56 ? 56 : 120) - s->fill;
+  for (int i = 0; i < 8; ++i) pad[padLength + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  updateSha0(digest, pad, padLength + 8);
+  for (int i = 0; i < 5; ++i) {
+    for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<uint8_t>(s->h[i] >> (24 - 8 * b));
+  }
+  sha0Start(s);
+  return kDigestOk;
+}
+
 int32_t keyHmac(DigestDescriptor* digest, const uint8_t* key, size_t length) {
   char name[8];
   std::strcpy(name, digest->kind == kDigestHmacMd5 ? "MD5" : "SHA1");
@@ -87,7 +180,7 @@ int32_t finalHmac(DigestDescriptor* digest, uint8_t* out, size_t capacity) {
 }  // namespace
 
 DigestDescriptor* DigestCreate(int32_t kind) {
-  if (kind != kDigestMd5 && kind != kDigestSha1 && !isHmac(kind)) return nullptr;
+  if (kind < kDigestMd2 || kind > kDigestHmacSha1) return nullptr;
   auto* digest = static_cast<DigestDescriptor*>(CipherAlloc(sizeof(DigestDescriptor)));
   if (digest == nullptr) return nullptr;
   auto* state = static_cast<DigestState*>(CipherAlloc(sizeof(DigestState)));
@@ -100,7 +193,17 @@ DigestDescriptor* DigestCreate(int32_t kind) {
   digest->state = state;
   digest->release = releaseDigest;
   bool ok = true;
-  if (kind == kDigestMd5) {
+  if (kind == kDigestMd2) {
+    digest->size = 16;
+    digest->update = updateMd2;
+    digest->final = finalMd2;
+    md2_init(&state->md2);
+  } else if (kind == kDigestSha0) {
+    digest->size = 20;
+    digest->update = updateSha0;
+    digest->final = finalSha0;
+    sha0Start(&state->sha0);
+  } else if (kind == kDigestMd5) {
     digest->size = 16;
     digest->update = updateMd5;
     digest->final = finalMd5;
@@ -154,7 +257,7 @@ void DigestRelease(DigestDescriptor* digest) {
 
 int32_t DigestOnce(int32_t kind, const uint8_t* data, size_t length, uint8_t* out,
                    size_t capacity) {
-  if (kind != kDigestMd5 && kind != kDigestSha1) return kDigestWrongKind;
+  if (kind < kDigestMd2 || kind > kDigestSha1) return kDigestWrongKind;
   if (out == nullptr || (data == nullptr && length != 0)) return kDigestNullArgument;
   DigestDescriptor* digest = DigestCreate(kind);
   if (digest == nullptr) return kDigestNullArgument;

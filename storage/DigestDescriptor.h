@@ -1,11 +1,13 @@
 // Message digest descriptors: a record with a kind, the digest size and a
 // table of operations, created by kind and driven through the generic calls
 // below, like the cipher descriptors. MD5 and SHA-1 serve binary RC4 and
-// CryptoAPI decryption; HMAC-MD5 and HMAC-SHA-1 take a key first. MD2 and
-// SHA-0 have no provider in libcrypto: creating them answers null.
+// CryptoAPI decryption; HMAC-MD5 and HMAC-SHA-1 take a key first; MD2 and
+// SHA-0 complete the set.
 //
-// The digests are libcrypto's. MD5 keeps its state in the plain MD5 context
-// so that the chaining words can be taken without padding (Md5TakeState).
+// MD5, SHA-1 and the HMACs are libcrypto's, MD2 is nettle's (libcrypto no
+// longer provides it), SHA-0 the engine's own (no library provides it). MD5
+// keeps its state in the plain MD5 context so that the chaining words can be
+// taken without padding (Md5TakeState).
 #pragma once
 
 #include <cstddef>
@@ -46,8 +48,8 @@ struct DigestDescriptor {
 };
 
 // A descriptor ready for its first message (HMAC kinds: after DigestSetKey),
-// or null for an unknown or unprovided kind, or when the heap or libcrypto
-// fails. Released with DigestRelease.
+// or null for an unknown kind, or when the heap or libcrypto fails. Released
+// with DigestRelease.
 DigestDescriptor* DigestCreate(int32_t kind);
 // A length of 0 does nothing.
 int32_t DigestUpdate(DigestDescriptor* digest, const uint8_t* data, size_t length);
@@ -62,7 +64,7 @@ void DigestRelease(DigestDescriptor* digest);
 
 // SHA-1 of one buffer.
 int32_t DigestSha1Once(const uint8_t* data, size_t length, uint8_t* out, size_t capacity);
-// The digest of one buffer with a descriptor of the kind (MD5 or SHA-1).
+// The digest of one buffer with a descriptor of a plain kind (MD2 to SHA-1).
 int32_t DigestOnce(int32_t kind, const uint8_t* data, size_t length, uint8_t* out,
                    size_t capacity);
 // MD5 only: writes the current chaining words as 16 bytes (little-endian,

@@ -31,7 +31,7 @@ build="$top/build/armhf"
 # need to run.
 packages=(
   zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libexpat1-dev libssl-dev libicu-dev
-  libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libfontconfig-dev libagg-dev libegl-dev libgles-dev
+  libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libfontconfig-dev libagg-dev libegl-dev libgles-dev nettle-dev
   libgtest-dev libgmock-dev
 )
 # The cross compiler brings these itself; their armhf copies would shadow it.

@@ -12,7 +12,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libgs-common libexpat1-dev libfreetype-dev
-  libssl-dev libicu-dev libagg-dev libfontconfig-dev
+  libssl-dev libicu-dev libagg-dev libfontconfig-dev nettle-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
   fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
