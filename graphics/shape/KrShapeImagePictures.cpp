@@ -13,8 +13,11 @@
 #include <unordered_map>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
+#include "graphics/shape/Transform3DChain.h"
+#include "image/KrPictureRecords.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
@@ -298,4 +301,35 @@ void KrShapePictureAttributes(const KrPictureFormat& format, uint8_t opacity, Ob
   CachedPicture::applyFormat(formatValues(format), opacity, attr);
 }
 
-void KrShapeInstallImagePictures() { KrShapeInstallPictureHooks(kHooks); }
+namespace {
+
+// A picture turned in three dimensions: the five steps of the spatial
+// transform built about the centre from the record's three angles and its
+// words, the distance word turned from document units into pixels first
+// (in place, as the record keeps it), then applied to the four corners.
+void ProjectPicture(ImageTransform3D& transform, double cx, double cy, const KrQuadPoint in[4],
+                    KrQuadPoint out[4]) {
+  const int32_t resolution = KrGetEngineSetting();
+  transform.m_nWord[3] = KrLogToPixelEx(transform.m_nWord[3], resolution, false, 10000);
+  Transform3DChain chain;
+  Transform3DChain::init(&chain);
+  Transform3D::Build(&chain, static_cast<float>(cx), static_cast<float>(cy),
+                     static_cast<float>(transform.m_dParam[0]), static_cast<float>(transform.m_dParam[1]),
+                     static_cast<float>(transform.m_dParam[2]), static_cast<float>(transform.m_nWord[0]),
+                     resolution, 10000, static_cast<float>(transform.m_nWord[1]),
+                     static_cast<float>(transform.m_nWord[2]));
+  float points[8];
+  for (int i = 0; i < 4; ++i) {
+    points[2 * i] = static_cast<float>(in[i].x);
+    points[2 * i + 1] = static_cast<float>(in[i].y);
+  }
+  Transform3D::Apply(chain, points, 4, static_cast<float>(transform.m_nWord[3]));
+  for (int i = 0; i < 4; ++i) out[i] = {points[2 * i], points[2 * i + 1]};
+}
+
+}  // namespace
+
+void KrShapeInstallImagePictures() {
+  KrShapeInstallPictureHooks(kHooks);
+  ImageTransform3D::setProjector(&ProjectPicture);
+}

@@ -15,6 +15,7 @@
 #include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -24,6 +25,7 @@
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
+#include "image/KrPictureRecords.h"
 #include "image/KrPictureTarget.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
@@ -230,6 +232,31 @@ TEST_F(ShapeImagePictureTest, ATurnedPictureFrameTurnsItsPicture) {
   EXPECT_GE(same, 13 * 13 - 4);
   EXPECT_GT(turned, 13 * 13 / 4);
   s.releasePictures(true, false);
+}
+
+// A picture turned in three dimensions projects its corners through the
+// shape code's spatial transform once the hooks are installed: a quarter
+// turn about z moves the top-left corner of (0, 0)-(100, 50) to (75, -25);
+// the distance word is turned into pixels in place (1,440 twips at 96 dpi).
+TEST_F(ShapeImagePictureTest, APictureTurnedInThreeDimensionsProjectsItsCorners) {
+  KrShapeInstallImagePictures();
+  const int32_t saved = KrGetEngineSetting();
+  KrSetEngineSetting(96);
+  ImageTransform3D turn(0, 0, 1.5707963267948966, 0, 0, 0, 1440);
+  const KrQuadPoint* quad = turn.setRectAndGet(0, 0, 100, 50);
+  ASSERT_NE(quad, nullptr);
+  EXPECT_NEAR(quad[0].x, 75, 0.01);
+  EXPECT_NEAR(quad[0].y, -25, 0.01);
+  EXPECT_NEAR(quad[2].x, 25, 0.01);
+  EXPECT_NEAR(quad[2].y, 75, 0.01);
+  EXPECT_EQ(turn.m_nWord[3], 96);
+  ASSERT_NE(turn.source(), nullptr);
+  EXPECT_EQ(turn.source()[1].x, 100);
+  ImageTransform3D flat(0, 0, 0, 0, 0, 0, 0);
+  quad = flat.setRectAndGet(10, 20, 30, 40);
+  EXPECT_NEAR(quad[2].x, 30, 1e-9);
+  EXPECT_NEAR(quad[2].y, 40, 1e-9);
+  KrSetEngineSetting(saved > 0 ? saved : 96);
 }
 
 TEST_F(ShapeImagePictureTest, PictureFillPaintsTheFile) {
