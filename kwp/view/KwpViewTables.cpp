@@ -212,6 +212,13 @@ void KwpView::centreSelectionAfterResize() {
       }
     }
   }
+  // A presentation in continuous pages keeps its current slide in view.
+  if (top == INT32_MAX && m_pDoc->m_nViewKind == 3 && (layoutFlags & 2) != 0) {
+    if (KwpPage* page = getCurrentPage(0)) {
+      top = docToScreenY(page, 0);
+      bottom = docToScreenY(page, page->getHeight());
+    }
+  }
   if (top == INT32_MAX) return;
   const KrEngineContext* ctx = KrGetContext();
   const int32_t screen = ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
