@@ -8,6 +8,7 @@
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/text/KwpLine.h"
 
@@ -83,6 +84,41 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(table->m_nType, kKwpFrameTable);
   EXPECT_EQ(table->m_rect.left, 800);
   EXPECT_EQ(table->m_rect.top, 2000);
+}
+
+TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
+  clearFrame(body());
+  for (int i = 0; i < 40; ++i) paragraph("line of text " + std::to_string(i));
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setContent(object->createContent(kKwpFrameRect));
+  object->setId(doc()->issueFrameId(), 0);
+  object->m_rect = KrRect(0, 0, 200, 200);
+  object->m_nFlags1 = static_cast<uint8_t>(object->m_nFlags1 | 0x01);  // in line with the text
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(page(), 0);
+  KwpLine* anchor = anchoringParagraph(body(), object, 5);
+  object->m_pAnchorLine = anchor;
+  object->m_nAnchorIndex = 0;
+  layoutAll(body());
+  view()->updateDocExtent();
+  ASSERT_NE(anchor->m_nTop, -9999);
+  caret().setLine(line(), 0, kKwpCaretInsert, true, false);
+  view()->setScrollPixels(0, 0);
+  ASSERT_GT(view()->docToScreenY(page(), body()->m_rect.top + anchor->m_nTop), 600) << "the object is below the screen";
+  doc()->m_selFrames.append(object);
+  view()->deleteSelection(false);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretLine, anchor);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(view()->pointerMode, 1);
+  const int32_t y = view()->docToScreenY(page(), body()->m_rect.top + anchor->m_nTop);
+  // The view scrolled down to the caret: its line stands below the top,
+  // at most the 2 cm the caret scroll keeps above a line (1,134 pixels here)
+  // and its height away.
+  EXPECT_GT(view()->scrollY, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(y, 1134 + 600);
 }
 
 }  // namespace
