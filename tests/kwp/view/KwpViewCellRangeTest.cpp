@@ -222,3 +222,28 @@ TEST_F(KwpViewCellRangeTest, DragDirectionAndTextDragStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpViewCellRangeTest, WalkingToACellAtTheScreensEdgeScrollsItIntoView) {
+  view()->layoutFlags = 0;  // one page at a time, no page offset
+  view()->setSurfaceSize(2000, 1010);
+  view()->updateDocExtent();
+  view()->setScrollPixels(0, 0);
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+  ASSERT_TRUE(sel().hasBlock());
+  // The cell below starts at 1,000 pixels, in the screen's bottom band.
+  view()->onKey(kKwpKeyDown, false, false);
+  EXPECT_EQ(sel().anchorCell(), cell(1, 0));
+  EXPECT_EQ(view()->scrollY, 400) << "one step of 400 pixels (a twip is a pixel here)";
+  // Across the table the cell to the right is still on the screen: no
+  // sideways step.
+  view()->onKey(kKwpKeyRight, false, false);
+  EXPECT_EQ(sel().anchorCell(), cell(1, 1));
+  EXPECT_EQ(view()->scrollX, 0);
+  sel().endBlock(true);
+}
+
+}  // namespace
