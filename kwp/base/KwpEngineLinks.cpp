@@ -6,7 +6,11 @@
 namespace {
 KwpCoreNotifyFn g_coreNotify = nullptr;
 KwpHostNotifyFn g_hostNotify = nullptr;
+KwpViewerZoomHooks g_viewerZoom;
 }  // namespace
+
+void KwpSetViewerZoomHooks(const KwpViewerZoomHooks& hooks) { g_viewerZoom = hooks; }
+const KwpViewerZoomHooks& KwpViewerZoom() { return g_viewerZoom; }
 
 void KwpSetCoreNotify(KwpCoreNotifyFn hook) { g_coreNotify = hook; }
 

@@ -27,3 +27,15 @@ int32_t KwpRequestedDocType();
 using KwpHostNotifyFn = void (*)(int32_t code, int32_t value);
 void KwpSetHostNotify(KwpHostNotifyFn hook);
 void KwpNotifyHost(int32_t code, int32_t value);
+
+// The viewer's zoom services the view's fit zoom uses, installed by the
+// viewer (the view passes the viewer it was given): its fit zoom (fit
+// mode 1), its zoom, setting its zoom and refreshing its page state.
+struct KwpViewerZoomHooks {
+  int32_t (*fitZoom)(void* viewer) = nullptr;
+  int32_t (*zoom)(void* viewer) = nullptr;
+  void (*setZoom)(void* viewer, int32_t zoom) = nullptr;
+  void (*refreshPages)(void* viewer) = nullptr;
+};
+void KwpSetViewerZoomHooks(const KwpViewerZoomHooks& hooks);
+const KwpViewerZoomHooks& KwpViewerZoom();

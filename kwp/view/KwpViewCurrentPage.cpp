@@ -322,9 +322,17 @@ int32_t KwpView::stopFlick(bool keepImage, bool queryOnly) {
 
 int32_t KwpView::releaseOffscreenPages(int32_t requiredBytes) {
   if (m_pDoc == nullptr) return 0;
-  const int64_t free = KrHeapFreeTotal();
-  const bool shortOfMemory =
-      dualView != 0 ? free <= static_cast<int64_t>(std::max(requiredBytes, 0)) + 0x4FFFFF : KrHeapIsLow();
+  bool shortOfMemory = false;
+  if (dualView != 0) {
+    const int64_t free = KrHeapFreeTotal();
+    shortOfMemory = free <= static_cast<int64_t>(std::max(requiredBytes, 0)) + 0x4FFFFF;
+  } else {
+    // Enough memory: the heap is not low and either 5 MiB are free or a
+    // screen image is small (at most 786,432 bytes).
+    int64_t free = 0, wanted = 0, screen = 0;
+    const bool low = KrHeapIsLow(&free, &wanted, &screen);
+    shortOfMemory = low || (free < 0x500000 && screen > 0xC0000);
+  }
   if (!shortOfMemory) return 0;
   KwpPageArray* pages = shownPages();
   const int32_t count = pages != nullptr ? pages->getCount() : 0;

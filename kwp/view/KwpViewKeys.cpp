@@ -78,7 +78,22 @@ bool KwpView::tableKey(int32_t key, bool extend) {
   if (sel.currentTable() == nullptr) return false;
   if (sel.hasBlock()) {
     if (extend) return key >= kKwpKeyLeft && key <= kKwpKeyDown && sel.extendByKey(key) != 0;
-    return sel.handleKey(key) != 0;
+    KwpCell* from = sel.anchorCell();
+    const bool taken = sel.handleKey(key) != 0;
+    // A walk to another cell brings it into view, in steps of 600 pixels
+    // across and 400 down.
+    KwpCell* to = sel.hasBlock() ? sel.anchorCell() : nullptr;
+    if (taken && to != nullptr && to != from && key >= kKwpKeyPageUp && key <= kKwpKeyDown) {
+      KwpFrame* cf = to->m_pFrame;
+      const KrRect* border = to->getRect();
+      KwpPage* page = cf != nullptr ? cf->getPage() : nullptr;
+      if (border != nullptr && page != nullptr) {
+        KrRect r = *border;
+        docToScreenRect(page, &r);
+        scrollBy(KrPoint(r.left, r.top), 600, 400);
+      }
+    }
+    return taken;
   }
   KwpCell* cell = sel.caretCell();
   if (cell == nullptr || caret->mode != kKwpCaretInsert) return false;

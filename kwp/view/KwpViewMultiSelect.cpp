@@ -1,8 +1,12 @@
 // The multi-selection flag with its host notices, the start of a text
-// drag, the direction test of a drag, and the emptying of the object
-// selection.
+// drag, the direction test of a drag, the fit zoom after a screen-size
+// change, the limit of the viewer's top position, and the emptying of the
+// object selection.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+#include "common/services/KrUnits.h"
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -12,6 +16,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
+#include "kwp/view/KwpViewerScroll.h"
 
 void KwpView::setMultiSelect(bool on) {
   const uint8_t value = on ? 1 : 0;
@@ -31,9 +36,37 @@ int32_t KwpView::startTextDrag(KwpPointerState* record) {
 
 bool KwpView::isMostlyHorizontalDrag(KwpPointerState* record) {
   if (record == nullptr) return false;
+  pressPoint = record->currentPoint;
   const KrPoint& press = KwpViewEnv::current().pressPoint;
   const KrPoint& p = record->currentPoint;
   return std::llabs(static_cast<int64_t>(p.x) - press.x) > std::llabs(static_cast<int64_t>(p.y) - press.y);
+}
+
+void KwpView::applyFitZoom(void* viewer) {
+  const KwpViewerZoomHooks& hooks = KwpViewerZoom();
+  if (hooks.fitZoom == nullptr) return;
+  const int32_t fit = hooks.fitZoom(viewer);
+  KwpViewEnv::current().fitZoom = fit;
+  // The fit never lowers the zoom the reader chose.
+  if (hooks.zoom != nullptr && hooks.setZoom != nullptr && fit > hooks.zoom(viewer)) hooks.setZoom(viewer, fit);
+  if (hooks.refreshPages != nullptr) hooks.refreshPages(viewer);
+}
+
+void KwpView::limitViewerTop(KwpViewerScroll* viewer, int32_t height, int32_t offset) {
+  if (viewer == nullptr) return;
+  const int32_t viewerZoom = viewer->zoom;
+  const int32_t fit = KwpViewEnv::current().fitZoom;
+  const int32_t a = KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(int64_t{minLeftMargin} + 120, INT32_MAX)),
+                                 resY, viewerZoom);
+  const int32_t b = KrLogToPixel(minRightMargin, resY, viewerZoom);
+  int32_t& top = viewer->scrollY;
+  if (a - 10 >= 1 && a - 10 > top) {
+    top = viewerZoom == fit ? a - 12 : a - 10;
+    return;
+  }
+  const int64_t ceiling = int64_t{height} + 10 - b;
+  if (int64_t{top} + offset > ceiling) top = static_cast<int32_t>(std::clamp<int64_t>(ceiling - offset, INT32_MIN, INT32_MAX));
+  if (viewerZoom == fit) top = a - 12;
 }
 
 void KwpView::clearSelection() {

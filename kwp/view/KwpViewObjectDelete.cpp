@@ -90,6 +90,10 @@ void KwpView::deleteSelection(bool record) {
     if (caret != nullptr) caret->setLine(line, std::min(index, line->getCount()), kKwpCaretInsert, false, false);
     pointerMode = 1;
     KwpLayout::relayoutEdit(doc, from, line, 2, 2, 0);
+    // The caret stands where the object was: it is brought into view.
+    if (caret != nullptr && caret->mode == kKwpCaretInsert && caret->caretLine != nullptr) {
+      scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+    }
   } else {
     int32_t taken = 0;
     KwpUndoDeletedObjects* rec = KwpUndoTakeFramesOut(doc, &doc->m_selFrames, record, &taken);

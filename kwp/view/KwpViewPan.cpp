@@ -13,6 +13,7 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/model/document/KwpPageProps.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {
@@ -50,6 +51,7 @@ int32_t KwpView::setReflow(bool on, bool resetGeometry, bool swapState) {
   {
     BusyScope busy;
     currentPage = 1;
+    KwpViewEnv::current().pressPoint = KrPoint(0, 0);
     // The document shows its reflow pages while the flag is set.
     if (on) {
       m_pDoc->m_flags[3] |= 0x40;
@@ -78,6 +80,10 @@ int32_t KwpView::setReflow(bool on, bool resetGeometry, bool swapState) {
     if (on) fitReflowPage(true);
   }
   if (c->mode == kKwpCaretInsert) c->syncToView();
+  // The caret stays in sight in the other page set.
+  if (c->caretLine != nullptr && (c->mode == kKwpCaretInsert || c->mode == kKwpCaretText)) {
+    scrollToCaret(c->caretLine, c->caretOffset, 0, false);
+  }
   return 1;
 }
 
@@ -117,6 +123,12 @@ void KwpView::fitReflowPage(bool keepWidth) {
 
 int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool flick) {
   if (m_pDoc == nullptr || viewer == nullptr) return 0;
+  // At the fit zoom the page fits the screen across: a sideways pan moves
+  // only a view already scrolled past the page margin, and never a slide.
+  const int32_t fit = KwpViewEnv::current().fitZoom;
+  if (!isReflow(m_pDoc) && dx != 0 && fit != 0 && zoom == fit) {
+    if (m_pDoc->m_nViewKind == 3 || viewer->scrollX <= toPixels(kPageMargin, scaleX())) dx = 0;
+  }
   if (dx == 0 && dy == 0) return 0;
   // The drawing tools own the pointer.
   if (pointerMode >= 2 && pointerMode <= 12) return 0;

@@ -56,6 +56,30 @@ bool holdsText(const KwpFrame* f) {
   return first != nullptr && first->getCount() > 1;
 }
 
+// The header/footer template of the page's header (which 1) or footer
+// (which 2): 1 when written; which 0 writes template 0; a missing band
+// turns which to 0.
+bool templateReader(const KwpView* view, int32_t* templ) {
+  int32_t number = templ[0];
+  KwpPage* page = resolvePage(view, &number);
+  templ[0] = number;
+  if (page == nullptr) return false;
+  if (templ[1] == 0) {
+    templ[2] = 0;
+    return false;
+  }
+  if (templ[1] != 1 && templ[1] != 2) return false;
+  KwpFrame* f = templ[1] == 1 ? page->getHeaderFrame() : page->getFooterFrame();
+  if (f == nullptr) {
+    templ[1] = 0;
+    return false;
+  }
+  int32_t preset = 0;
+  f->getHeaderFooterPreset(&preset);
+  templ[2] = preset;
+  return true;
+}
+
 }  // namespace
 
 int32_t KwpView::getEditFrameKind(int32_t* kind) const {
@@ -138,26 +162,8 @@ int32_t KwpView::getSectionInfo(int32_t* layout, int32_t* edit, int32_t* templ, 
     edit[2] = 0;
     return 1;
   }
-  if (templ != nullptr) {
-    int32_t number = templ[0];
-    KwpPage* page = resolvePage(this, &number);
-    templ[0] = number;
-    if (page == nullptr) return 0;
-    if (templ[1] == 0) {
-      templ[2] = 0;
-      return 0;
-    }
-    if (templ[1] != 1 && templ[1] != 2) return 0;
-    KwpFrame* f = templ[1] == 1 ? page->getHeaderFrame() : page->getFooterFrame();
-    if (f == nullptr) {
-      templ[1] = 0;
-      return 0;
-    }
-    int32_t preset = 0;
-    f->getHeaderFooterPreset(&preset);
-    templ[2] = preset;
-    return 1;
-  }
+  // A reader that finds nothing leaves the question to the next one.
+  if (templ != nullptr && templateReader(this, templ)) return 1;
   if (option != nullptr) {
     int32_t number = 0;
     std::memcpy(&number, option, 4);

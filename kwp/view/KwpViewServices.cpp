@@ -155,6 +155,9 @@ int32_t KwpView::addBookmark(const KrString& name) {
     list.removeRecord(r);
     return 0;
   }
+  // The start marker went in before the caret: the caret keeps its
+  // character by taking the end offset.
+  if (caret->caretLine == end.line) caret->caretOffset = end.offset;
   m_pDoc->setModified(true);
   return 1;
 }

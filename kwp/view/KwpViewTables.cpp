@@ -26,6 +26,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 
 // ---- tables drawn with the pointer ----
@@ -90,25 +91,78 @@ int32_t KwpView::finishTableDrawing(KwpPage* page, const KrPoint& start, const K
 
 // ---- the cell range of a table-drawing drag ----
 
-bool KwpView::cellRangeStep(KwpPage* page, KwpFrame* hitFrame, const KrPoint& from,
-                            const KrPoint& to) {
-  if (m_pDoc == nullptr || page == nullptr) return false;
+bool KwpView::startCellSelection(KwpPointerState* record) {
+  if (pointerMode != 0 || (pointerState != 3 && pointerState != 4) || record == nullptr ||
+      record->hitPage == nullptr || m_pDoc == nullptr) {
+    return false;
+  }
   KwpTableSelection& sel = m_pDoc->m_tableSel;
   sel.setView(this);
-  KwpTable* t = hitFrame != nullptr && hitFrame->m_nType == kKwpFrameTable ? hitFrame->table() : nullptr;
-  if (t == nullptr) return false;
-  KrPoint a = from, b = to;
-  screenToDocPoint(page, &a);
-  screenToDocPoint(page, &b);
-  KwpCellAddr at;
-  KwpCell* start = t->cellAtPoint(a.x, a.y, at);
-  KwpCell* end = t->cellAtPoint(b.x, b.y, at);
-  if (start == nullptr) return false;
-  sel.selectTable(t);
-  if (end == nullptr) end = start;
-  sel.selectCell(start);
-  sel.setDragState(3);
-  sel.extendTo(false, end, false);
+  KwpFrame* hit = record->hitFrame;
+  if (hit != nullptr && hit->m_nType == kKwpFrameTable && hit->table() != nullptr) sel.selectTable(hit->table());
+  for (KrPoint& corner : cellRangeCorners) corner = record->currentPoint;
+  pressPoint = record->currentPoint;
+  sel.cellRange().side = pointerState == 3 ? 1 : 0;
+  return true;
+}
+
+bool KwpView::cellRangeStep(void* /*viewer*/, KwpFrame* /*target*/, int32_t /*keyState*/,
+                            KwpPointerState* record) {
+  if (record == nullptr || record->hitPage == nullptr || m_pDoc == nullptr) return false;
+  KwpPage* page = record->hitPage;
+  currentPage = page->m_nPageNumber;
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  sel.setView(this);
+  KwpTableSelection::CellRange& range = sel.cellRange();
+  if (range.side > 1) return false;
+  KwpFrame* hit = record->hitFrame;
+  KwpTable* table = hit != nullptr && hit->m_nType == kKwpFrameTable ? hit->table() : nullptr;
+  if (record->message == kKwpMsgMove) {
+    pressPoint = record->currentPoint;
+    if (table != nullptr) sel.selectTable(table);
+    // Leaving the table keeps the range unless the drag started on the
+    // start side.
+    if (range.side == 0 && table == nullptr) return false;
+    if (lastPoint.x == pressPoint.x && lastPoint.y == pressPoint.y) return true;
+    range.ready = 0;
+    range.start = cellRangeCorners[0];
+    range.end = pressPoint;
+    screenToDocPoint(page, &range.start);
+    screenToDocPoint(page, &range.end);
+    if (table != nullptr) {
+      KwpCellAddr at;
+      KwpCell* start = table->cellAtPoint(range.start.x, range.start.y, at);
+      range.row = at.row;
+      range.column = at.cell;
+      range.startCell = start;
+      if (start != nullptr) {
+        KwpCellAddr endAt;
+        KwpCell* end = table->cellAtPoint(range.end.x, range.end.y, endAt);
+        sel.selectCell(start);
+        sel.setDragState(3);
+        sel.extendTo(false, end != nullptr ? end : start, false);
+      }
+    }
+    lastPoint = pressPoint;
+    cellRangeCorners[0] = range.start;
+    cellRangeCorners[1] = range.end;
+    docToScreenPoint(page, &cellRangeCorners[0]);
+    docToScreenPoint(page, &cellRangeCorners[1]);
+    return true;
+  }
+  if (record->message == kKwpMsgPress && lastPoint.x == record->currentPoint.x &&
+      lastPoint.y == record->currentPoint.y) {
+    if (table == nullptr) return false;
+    sel.selectTable(table);
+    if (KwpPage* tablePage = hit->getPage()) currentPage = tablePage->m_nPageNumber;
+    range.ready = 0;
+    range.start = range.end = lastPoint;
+    KrPoint at = lastPoint;
+    screenToDocPoint(page, &at);
+    KwpCellAddr addr;
+    KwpCell* cell = table->cellAtPoint(at.x, at.y, addr);
+    return sel.pointerDown(cell) != 0;
+  }
   return true;
 }
 
@@ -156,6 +210,13 @@ void KwpView::centreSelectionAfterResize() {
         top = std::min(top, docToScreenY(f->storedPage(), f->m_rect.top));
         bottom = std::max(bottom, docToScreenY(f->storedPage(), f->m_rect.bottom));
       }
+    }
+  }
+  // A presentation in continuous pages keeps its current slide in view.
+  if (top == INT32_MAX && m_pDoc->m_nViewKind == 3 && (layoutFlags & 2) != 0) {
+    if (KwpPage* page = getCurrentPage(0)) {
+      top = docToScreenY(page, 0);
+      bottom = docToScreenY(page, page->getHeight());
     }
   }
   if (top == INT32_MAX) return;

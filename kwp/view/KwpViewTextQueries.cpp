@@ -151,6 +151,20 @@ void KwpView::getHyperlinkText(KrString* out) {
   KwpLine *a = nullptr, *c = nullptr;
   int32_t ao = 0, co = 0;
   if (out == nullptr || !OrderedTextSelection(caret, &a, &ao, &c, &co)) return;
+  // The link's text is the selection without what borders it that is no
+  // text (marks, anchors, a trailing paragraph): the trimmed ends replace
+  // the caret's when both are valid.
+  KwpParaRange trimmed;
+  KwpTextPos from, to;
+  from.set(a, ao);
+  to.set(c, co);
+  trimmed.setEnds(from, to);
+  if (trimmed.trimToText() && trimmed.start.isValid() && trimmed.end.isValid()) {
+    a = trimmed.start.line;
+    ao = trimmed.start.offset;
+    c = trimmed.end.line;
+    co = trimmed.end.offset;
+  }
   std::vector<KrChar> text;
   int32_t examined = 0;
   bool normalEnd = true;

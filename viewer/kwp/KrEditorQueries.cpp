@@ -78,7 +78,8 @@ KR_EXPORT int32_t KrGetCaretPos_Editor(void) { return Ask(0, [] { return GetCare
 
 KR_EXPORT void KrGetSeparateMarkString_Editor(char* buffer) {
   if (buffer == nullptr) return;
-  Ask(0, [&] { return GetSelectionUtf8_KWP(buffer, kKrSeparateMarkBytes); });
+  buffer[0] = 0;
+  Ask(0, [&] { return GetTouchedWordUtf8_KWP(buffer, kKrSeparateMarkBytes); });
 }
 
 KR_EXPORT int32_t KrGetMarkStringLength_Editor(void) { return Ask(0, [] { return GetMarkStringLength_KWP(); }); }

@@ -31,18 +31,6 @@ KwpFindAllReplace* ListOf(KwpEnvState* env) {
 
 KwpFindAllReplace* CurrentList() { return ListOf(KwpEnvState::current()); }
 
-// The text cells between two places, as UTF-16.
-void TextBetween(const KwpTextPos& from, const KwpTextPos& to, std::vector<uint16_t>* out) {
-  out->clear();
-  KwpParaRange r;
-  r.setEnds(from, to);
-  const int32_t n = r.getText(nullptr, 0, 0, false, true);
-  if (n <= 0) return;
-  out->assign(static_cast<size_t>(n) + 1, 0);
-  const int32_t got = r.getText(out->data(), n + 1, 0, false, true);
-  out->resize(static_cast<size_t>(std::max(got, 0)));
-}
-
 }  // namespace
 
 int32_t FindAllStart_KWP(const KwpFindRequest& request) {
@@ -93,13 +81,8 @@ int32_t FindAllText_KWP(int32_t index, char* text, int32_t capacity, int32_t* po
   if (doc == nullptr || list == nullptr || text == nullptr || capacity < 1) return 0;
   KwpTextPos s, e;
   if (!list->resolveHit(doc, index, &s, &e)) return 0;
-  std::vector<uint16_t> context;
-  int32_t at = 0;
-  if (!KwpHitContext(s, e, &context, &at)) return 0;
-  if (!context.empty()) {
-    KrWideCharToMultiByte(kKrCodePageUtf8, context.data(), static_cast<int32_t>(context.size()), text,
-                          capacity);
-  }
+  int32_t at = -1;
+  if (doc->m_view.getFindMatchContext(s.line, s.offset, e.line, e.offset, text, capacity, &at) == 0) return 0;
   text[capacity - 1] = 0;
   // Never half a character at the cut.
   size_t n = strnlen(text, static_cast<size_t>(capacity));
@@ -116,45 +99,6 @@ void FindAllEnd_KWP() {
   if (KwpEnvState* env = KwpEnvState::current()) {
     if (ListOf(env) != nullptr) env->setPendingInput(nullptr);
   }
-}
-
-bool KwpHitContext(const KwpTextPos& start, const KwpTextPos& end, std::vector<uint16_t>* out,
-                   int32_t* hitPosition) {
-  if (!start.isValid() || !end.isValid() || out == nullptr) return false;
-  KwpTextPos paraStart;
-  paraStart.set(start.line->getParaStart(), 0);
-  KwpLine* last = end.line->getParaEnd();
-  KwpTextPos paraEnd;
-  // Before the paragraph mark.
-  paraEnd.set(last, std::max(last->getCount() - 1, 0));
-  std::vector<uint16_t> before, hit, after;
-  TextBetween(paraStart, start, &before);
-  TextBetween(start, end, &hit);
-  TextBetween(end, paraEnd, &after);
-  const int32_t b = static_cast<int32_t>(before.size());
-  const int32_t h = static_cast<int32_t>(hit.size());
-  const int32_t a = static_cast<int32_t>(after.size());
-  int32_t takeBefore = b, takeAfter = a;
-  constexpr int32_t kWindow = 100;
-  if (b + h + a > kWindow) {
-    takeAfter = std::max(0, 50 - h / 2);
-    takeBefore = std::max(0, (h % 2 != 0 ? 49 : 50) - h / 2);
-    // Fewer characters on one side: the window moves to that side's end.
-    if (takeBefore > b) {
-      takeAfter += takeBefore - b;
-      takeBefore = b;
-    }
-    if (takeAfter > a) {
-      takeBefore = std::min(b, takeBefore + takeAfter - a);
-      takeAfter = a;
-    }
-  }
-  out->clear();
-  out->insert(out->end(), before.end() - takeBefore, before.end());
-  out->insert(out->end(), hit.begin(), hit.end());
-  out->insert(out->end(), after.begin(), after.begin() + takeAfter);
-  if (hitPosition != nullptr) *hitPosition = takeBefore;
-  return true;
 }
 
 // ---- the match-list entries of the engine core ----

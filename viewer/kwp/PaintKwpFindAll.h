@@ -21,9 +21,3 @@ int32_t FindAllSelect_KWP(int32_t index);
 int32_t FindAllText_KWP(int32_t index, char* text, int32_t capacity, int32_t* position);
 void FindAllEnd_KWP();
 
-// The text around a hit: its whole paragraph when that is at most 100
-// characters (without the paragraph mark), else a window of 100 characters
-// around the hit moved to the paragraph's start or end when fewer lie on
-// that side; *hitPosition takes the hit's place in it.
-bool KwpHitContext(const KwpTextPos& start, const KwpTextPos& end, std::vector<uint16_t>* out,
-                   int32_t* hitPosition);

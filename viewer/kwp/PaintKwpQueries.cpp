@@ -164,6 +164,24 @@ int32_t GetSelectionUtf8_KWP(char* buffer, int32_t size) {
   return n > 0 ? ToUtf8(units.data(), n, buffer, size) : 0;
 }
 
+int32_t GetTouchedWordUtf8_KWP(char* buffer, int32_t size) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || buffer == nullptr || size < 1) return 0;
+  buffer[0] = 0;
+  KrString word;
+  doc->m_view.getTouchedWord(&word);
+  return ToUtf8(word, buffer, size);
+}
+
+int32_t GetHyperlinkTextUtf8_KWP(char* buffer, int32_t size) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || buffer == nullptr || size < 1) return 0;
+  buffer[0] = 0;
+  KrString text;
+  doc->m_view.getHyperlinkText(&text);
+  return ToUtf8(text, buffer, size);
+}
+
 int32_t GetMarkStringLength_KWP() {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || doc->m_caret.mode != kKwpCaretText) return 0;
@@ -640,7 +658,7 @@ int32_t ViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* 
   const int32_t id = CaretLinkId(doc);
   if (id == 0) {
     if (c.mode == kKwpCaretText && text != nullptr) {
-      GetSelectionUtf8_KWP(text, kKrHyperLinkBufferSize);
+      GetHyperlinkTextUtf8_KWP(text, kKrHyperLinkBufferSize);
       if (redraw != nullptr) *redraw = 1;
     }
     return 1;

@@ -18,6 +18,12 @@ int32_t GetCaretPos_KWP();
 // The selected text as UTF-8 (at most size - 1 bytes, cut between
 // characters, terminated); the bytes written.
 int32_t GetSelectionUtf8_KWP(char* buffer, int32_t size);
+// The first word of the selection (what a touch picked) as UTF-8, cut and
+// terminated as above; nothing without a range.
+int32_t GetTouchedWordUtf8_KWP(char* buffer, int32_t size);
+// The selection's text as a new link shows it (its bordering marks and
+// paragraph end trimmed), as UTF-8; nothing without a range.
+int32_t GetHyperlinkTextUtf8_KWP(char* buffer, int32_t size);
 int32_t GetMarkStringLength_KWP();
 int32_t GetCaretTextUtf8_KWP(char* buffer, int32_t count, bool before);
 int32_t IsStartOfSentence_KWP();

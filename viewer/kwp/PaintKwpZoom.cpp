@@ -10,11 +10,13 @@
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -309,6 +311,22 @@ void AdaptToScreen_KWP(KrDocView* view) {
   UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
 }
 
+namespace {
+
+// The viewer's zoom services for the view's fit zoom.
+struct ViewerZoomHooks {
+  ViewerZoomHooks() {
+    KwpViewerZoomHooks h;
+    h.fitZoom = [](void* v) { return ViewerGetFitZoom(static_cast<KrDocView*>(v), 1); };
+    h.zoom = [](void* v) { return static_cast<KrDocView*>(v)->m_nZoom; };
+    h.setZoom = [](void* v, int32_t zoom) { ViewerSetZoom(static_cast<KrDocView*>(v), zoom); };
+    h.refreshPages = [](void* v) { UpdateScreen_KWP(static_cast<KrDocView*>(v), 1, 0, 0, 0, 0, 0); };
+    KwpSetViewerZoomHooks(h);
+  }
+} g_viewerZoomHooks;
+
+}  // namespace
+
 void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/,
                              int32_t /*unused2*/) {
   KwpDoc* doc = KwpDoc::current();
@@ -317,12 +335,14 @@ void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/
   if (adapt != 0) {
     AdaptToScreen_KWP(view);
     view->m_bZooming = 0;
-    return;
+  } else {
+    doc->m_dirty = ScreenRect();
+    SetRedrawAll(doc, false);
+    TakeResolution(&doc->m_view, view);
+    UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
   }
-  doc->m_dirty = ScreenRect();
-  SetRedrawAll(doc, false);
-  TakeResolution(&doc->m_view, view);
-  UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
+  // Under the fit option the page fits the new screen at least.
+  if (doc->m_view.getOption(15) == 4) doc->m_view.applyFitZoom(view);
 }
 
 int32_t SetViewLayout_KWP(KrDocView* view, int32_t command) {

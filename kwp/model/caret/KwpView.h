@@ -421,9 +421,15 @@ class KwpView {
   // The end of a table-drawing drag from `start` to `end` (screen pixels on
   // the page): a one-cell table in that rectangle; 1.
   int32_t finishTableDrawing(KwpPage* page, const KrPoint& start, const KrPoint& end);
-  // A table-drawing drag over a table: the block from the cell under
-  // `from` to the cell under `to` (screen pixels); false off the table.
-  bool cellRangeStep(KwpPage* page, KwpFrame* hitFrame, const KrPoint& from, const KrPoint& to);
+  // The start of a table-drawing drag (pointer actions 3 and 4): the view
+  // becomes the table layer's, a hit table its active one, the range's
+  // corners and the press point the record's point, the side byte 1 for
+  // action 3. False while a pointer mode is on, for other actions, without
+  // a page or a document.
+  bool startCellSelection(KwpPointerState* record);
+  // The press (513) and move (512) steps of the cell range of a
+  // table-drawing drag; any other message answers true.
+  bool cellRangeStep(void* viewer, KwpFrame* target, int32_t keyState, KwpPointerState* record);
   // A bookmark over the selection (or the character at the caret); 0 for
   // a name already used, no caret or an empty name.
   int32_t addBookmark(const KrString& name);
@@ -1046,6 +1052,15 @@ class KwpView {
   bool isMultiSelect() const { return multiSelect != 0; }
   int32_t startTextDrag(KwpPointerState* record);
   bool isMostlyHorizontalDrag(KwpPointerState* record);
+  // After a screen-size change under the fit option (option 15 = 4): the
+  // engine's fit zoom becomes the viewer's fit zoom, which raises the
+  // viewer's zoom when it is larger; the viewer then refreshes its pages.
+  // The viewer is reached through the hooks it installs.
+  void applyFitZoom(void* viewer);
+  // Keeps the viewer's top position (pixels) inside the document: a floor
+  // from the smallest left margin of the pages, a ceiling from the height,
+  // the offset and the smallest right margin.
+  void limitViewerTop(KwpViewerScroll* viewer, int32_t height, int32_t offset);
   // The selected-object ring is emptied (the objects stay).
   void clearSelection();
 
@@ -1159,6 +1174,11 @@ class KwpView {
   int32_t moveCounter = 0;
   uint8_t immediateDrag = 0;
   KrPoint dragCur = KrPoint(0, 0);
+  // The press point and the last point of a cell-range drag (screen
+  // pixels), and its corners: 0 the range's start, 1 its end.
+  KrPoint pressPoint = KrPoint(0, 0);
+  KrPoint lastPoint = KrPoint(0, 0);
+  KrPoint cellRangeCorners[4];
   int64_t downOriginX = 0;
   int64_t downOriginY = 0;
   uint8_t flickActive = 0;

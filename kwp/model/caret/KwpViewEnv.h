@@ -39,6 +39,10 @@ struct KwpViewEnv {
   KrRect focusRect = KrRect(0, 0, 0, 0);
   KrRect selectionRect = KrRect(0, 0, 0, 0);
 
+  // The engine's fit zoom as the last fit after a screen-size change set
+  // it (0 before one); panning at that zoom keeps to the page.
+  int32_t fitZoom = 0;
+
   // The picture file of the marker icons drawn beside commented lines
   // (empty: none).
   std::string iconPath;

@@ -168,6 +168,20 @@ class KwpTableSelection {
     int32_t widthMode = 0, heightMode = 0, width = 0, minHeight = 0;
   };
   PendingSize& pendingSize() { return m_pending; }
+  // The cell range a table-drawing drag selects: the side it started on
+  // (1 the start side, pointer action 3; 0 otherwise), whether the range
+  // is ready, its start and end points (twips on the current page), the
+  // row and column found for the start point and the start cell.
+  struct CellRange {
+    uint8_t side = 0;
+    uint8_t ready = 0;
+    KrPoint start;
+    KrPoint end;
+    int32_t row = -1;
+    int32_t column = -1;
+    KwpCell* startCell = nullptr;  // borrowed
+  };
+  CellRange& cellRange() { return m_cellRange; }
   // Rows and columns of the next table the view creates.
   int32_t m_nNextRows = 1;
   int32_t m_nNextColumns = 1;
@@ -684,6 +698,7 @@ class KwpTableSelection {
   KwpView* m_pView = nullptr;           // borrowed
   KwpTable* m_pCurrentTable = nullptr;  // borrowed
   int32_t m_nCurrentTableId = -1;
+  CellRange m_cellRange;
   int32_t m_nBlock = 0;
   KwpTable* m_pFirstPart = nullptr;  // borrowed: the block's first and last part
   KwpTable* m_pLastPart = nullptr;

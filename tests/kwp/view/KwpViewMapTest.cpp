@@ -438,6 +438,57 @@ TEST_F(KwpViewMapTest, ReleasingPagesReachesTheShapesOfOtherSlides) {
   view()->dualView = 0;
 }
 
+// Outside a show, a heap that is not low yet has too little room when less
+// than 5 MiB are free while a screen image is large: the shapes of pages
+// outside the window let their rendered content go. With room to spare
+// nothing is released.
+TEST_F(KwpViewMapTest, ReleasingPagesWhenLessThanFiveMiBAreFreeForALargeScreen) {
+  makePages(3, 4800, 3600);
+  doc()->m_nViewKind = 3;
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  view()->dualView = 0;
+  view()->zoom = 20000;  // no neighbours kept: the window is slide 1
+  context()->m_nCurScreenWidth = 1024;  // a screen image of more than 786,432 bytes
+  context()->m_nCurScreenHeight = 768;
+  context()->m_nColorDepth = 16;
+  std::vector<KwpFrame*> frames;
+  for (int32_t p = 1; p <= 3; ++p) {
+    KwpPage* page = doc()->getPageSet()->getAt(p);
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = 4;
+    f->setContent(f->createContent(4));
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = KrRect(100, 100, 900, 900);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);  // rendered content
+    page->bodyRing()->insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page, 0);
+    frames.push_back(f);
+  }
+  auto staleSlides = [&]() {
+    std::vector<int32_t> stale;
+    for (int32_t p = 1; p <= 3; ++p) {
+      KwpPage* page = doc()->getPageSet()->getAt(p);
+      if ((page->m_nPageFlags & KwpPage::kImagesStale) != 0) stale.push_back(p);
+      page->m_nPageFlags = static_cast<uint8_t>(page->m_nPageFlags & ~KwpPage::kImagesStale);
+    }
+    return stale;
+  };
+  staleSlides();
+  view()->releaseOffscreenPages(0);
+  EXPECT_EQ(staleSlides(), std::vector<int32_t>{}) << "64 MiB free: nothing to release";
+  const int32_t budget = heap()->limit;
+  heap()->limit = 9 << 19;  // 4.5 MiB: not low, but under 5 MiB free
+  int64_t free = 0;
+  ASSERT_FALSE(KrHeapIsLow(&free, nullptr, nullptr));
+  ASSERT_LT(free, 0x500000);
+  view()->releaseOffscreenPages(0);
+  EXPECT_EQ(staleSlides(), (std::vector<int32_t>{2, 3}));
+  heap()->limit = budget;
+  view()->zoom = 10000;
+}
+
 // Slides still being loaded have no page record but keep their place: a
 // point on one names its number, and the slides after it stay reachable.
 TEST_F(KwpViewMapTest, PointOnASlideNotLoadedYet) {

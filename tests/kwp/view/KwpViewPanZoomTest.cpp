@@ -7,6 +7,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpViewerScroll.h"
@@ -89,16 +90,44 @@ TEST_F(KwpViewPanZoomTest, PansAreClampedAgainstTheExtent) {
   EXPECT_EQ(view()->panBy(&viewer, 0, 10, false), 0);
 }
 
+TEST_F(KwpViewPanZoomTest, AtTheFitZoomASidewaysPanKeepsToThePage) {
+  view()->extentWidth = KwpView::toTwips(2000, view()->scaleX());
+  view()->extentHeight = KwpView::toTwips(2000, view()->scaleY());
+  const int32_t margin = KwpView::toPixels(KwpView::kPageMargin, view()->scaleX());  // 8 pixels at 96 dpi
+  struct Case {
+    int32_t fit, viewKind, x, dx;
+    int32_t wantX;
+  } cases[] = {
+      {0, 1, 0, 50, 50},                  // no fit zoom kept: the pan moves
+      {10000, 1, 0, 50, 0},               // at the fit zoom, inside the margin: no sideways move
+      {10000, 1, margin + 1, 50, margin + 51},  // already scrolled past the margin
+      {10000, 3, margin + 1, 50, margin + 1},   // a slide never moves sideways
+      {12000, 1, 0, 50, 50},              // another zoom than the fit zoom
+  };
+  for (const Case& c : cases) {
+    KwpViewEnv::current().fitZoom = c.fit;
+    doc()->m_nViewKind = static_cast<uint8_t>(c.viewKind);
+    viewer.scrollX = c.x;
+    viewer.scrollY = 0;
+    view()->panBy(&viewer, c.dx, 0, false);
+    EXPECT_EQ(viewer.scrollX, c.wantX) << c.fit << " " << c.viewKind << " " << c.x;
+  }
+  KwpViewEnv::current().fitZoom = 0;
+  doc()->m_nViewKind = 1;
+}
+
 TEST_F(KwpViewPanZoomTest, SwitchingReflowTwiceRestoresTheViewState) {
   view()->zoom = 15000;
   view()->firstVisiblePage = 1;
   view()->lastVisiblePage = 1;
   view()->scrollY = view()->originY = 700;
   view()->savedZoom = 10000;
+  KwpViewEnv::current().pressPoint = KrPoint(33, 44);
   ASSERT_EQ(view()->setReflow(true, false, true), 1);
   EXPECT_EQ(view()->zoom, 10000);
   EXPECT_NE(doc()->m_flags[3] & 0x40, 0);
   EXPECT_EQ(KwpLayoutEnv::current().busy, 0) << "the busy byte is lowered again";
+  EXPECT_EQ(KwpViewEnv::current().pressPoint.x, 0) << "the press of the old page set is forgotten";
   ASSERT_EQ(view()->setReflow(false, false, true), 1);
   EXPECT_EQ(view()->zoom, 15000);
   EXPECT_EQ(view()->scrollY, 700);

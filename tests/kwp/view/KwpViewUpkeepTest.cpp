@@ -1,0 +1,124 @@
+// View upkeep operations: a bookmark at the caret or the selection, the
+// selection kept on screen after a screen-size change, and a table drawn
+// with the pointer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/text/KwpLine.h"
+
+namespace {
+
+class KwpViewUpkeepTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    doc()->m_nViewKind = 1;
+    // One twip is one pixel.
+    view()->resX = view()->resY = 1440;
+    paragraph("abcdef");
+    layoutAll(body());
+  }
+
+  KwpView* view() { return &doc()->m_view; }
+  KwpCaret& caret() { return doc()->m_caret; }
+  KwpLine* line() { return body()->linkedText()->first(); }
+};
+
+TEST_F(KwpViewUpkeepTest, ABookmarkAtTheCaretCoversOneCharacterAndKeepsTheCaretOnIt) {
+  caret().setLine(line(), 2, kKwpCaretInsert, true, true);
+  const int32_t before = line()->getCount();
+  ASSERT_EQ(view()->addBookmark(KrString("mark")), 1);
+  EXPECT_EQ(line()->getCount(), before + 2) << "a marker on each side of the character";
+  EXPECT_EQ(line()->getAt(3)->code, 'c');
+  EXPECT_EQ(caret().caretOffset, 3) << "the caret stays before 'c', after the start marker";
+  EXPECT_EQ(view()->addBookmark(KrString("mark")), 0) << "the name is taken";
+  caret().setMode(kKwpCaretNone);
+  EXPECT_EQ(view()->addBookmark(KrString("other")), 0) << "no caret";
+}
+
+TEST_F(KwpViewUpkeepTest, ASelectedObjectIsCentredOnTheScreenAfterAResize) {
+  // The screen is 600 pixels high (the fixture's context).
+  KwpFrame* shape = newFrame(kKwpFrameRect, KrRect(1000, 5000, 2000, 5200));
+  doc()->m_selFrames.append(shape);
+  caret().setMode(kKwpCaretNone);
+  struct Case {
+    KrRect rect;
+    int32_t scrollPixels;
+    int32_t top, bottom;  // on screen afterwards
+  } cases[] = {
+      // A span of 200 pixels: centred, its top 200 pixels down.
+      {KrRect(1000, 5000, 2000, 5200), 0, 200, 400},
+      // A span taller than the screen, wholly above it: its bottom comes to
+      // the screen's bottom.
+      {KrRect(1000, 100, 2000, 1000), 3000, -300, 600},
+  };
+  for (const Case& c : cases) {
+    shape->m_rect = c.rect;
+    view()->setScrollPixels(0, c.scrollPixels);
+    view()->centreSelectionAfterResize();
+    EXPECT_EQ(view()->docToScreenY(page(), c.rect.top), c.top);
+    EXPECT_EQ(view()->docToScreenY(page(), c.rect.bottom), c.bottom);
+  }
+  doc()->m_selFrames.clear(false);
+}
+
+TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
+  view()->pointerState = 3;
+  view()->pointerMode = 1;
+  const int32_t before = doc()->m_floatFrames.getCount();
+  KrPoint a(2000, 3000), b(800, 2000);  // any two corners
+  view()->docToScreenPoint(page(), &a);
+  view()->docToScreenPoint(page(), &b);
+  EXPECT_EQ(view()->finishTableDrawing(page(), a, b), 1);
+  EXPECT_EQ(view()->pointerState, 3);
+  EXPECT_EQ(view()->pointerMode, 0);
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  KwpFrame* table = doc()->m_floatFrames.last();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->m_nType, kKwpFrameTable);
+  EXPECT_EQ(table->m_rect.left, 800);
+  EXPECT_EQ(table->m_rect.top, 2000);
+}
+
+TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
+  clearFrame(body());
+  for (int i = 0; i < 40; ++i) paragraph("line of text " + std::to_string(i));
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setContent(object->createContent(kKwpFrameRect));
+  object->setId(doc()->issueFrameId(), 0);
+  object->m_rect = KrRect(0, 0, 200, 200);
+  object->m_nFlags1 = static_cast<uint8_t>(object->m_nFlags1 | 0x01);  // in line with the text
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(page(), 0);
+  KwpLine* anchor = anchoringParagraph(body(), object, 5);
+  object->m_pAnchorLine = anchor;
+  object->m_nAnchorIndex = 0;
+  layoutAll(body());
+  view()->updateDocExtent();
+  ASSERT_NE(anchor->m_nTop, -9999);
+  caret().setLine(line(), 0, kKwpCaretInsert, true, false);
+  view()->setScrollPixels(0, 0);
+  ASSERT_GT(view()->docToScreenY(page(), body()->m_rect.top + anchor->m_nTop), 600) << "the object is below the screen";
+  doc()->m_selFrames.append(object);
+  view()->deleteSelection(false);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretLine, anchor);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(view()->pointerMode, 1);
+  const int32_t y = view()->docToScreenY(page(), body()->m_rect.top + anchor->m_nTop);
+  // The view scrolled down to the caret: its line stands below the top,
+  // at most the 2 cm the caret scroll keeps above a line (1,134 pixels here)
+  // and its height away.
+  EXPECT_GT(view()->scrollY, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(y, 1134 + 600);
+}
+
+}  // namespace
