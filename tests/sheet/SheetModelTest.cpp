@@ -46,6 +46,37 @@ TEST(ObjectRoot, KindNameCloneAndCompare) {
   EXPECT_TRUE(list.isKindOf(47));
 }
 
+// equals is true exactly when compareTo answers 0, whatever the sign of
+// any other answer; an element that cannot be cloned leaves a null in a copy.
+class Ranked : public xlsObj {
+ public:
+  explicit Ranked(int32_t answer) : answer_(answer) {}
+  using xlsObj::compareTo;
+  int32_t compareTo(const xlsObj*, int32_t) const override { return answer_; }
+  int32_t answer_;
+};
+
+TEST(ObjectRoot, EqualsOnlyOnZeroAndUncloneableElementsCopyAsNull) {
+  const struct {
+    int32_t answer;
+    bool equal;
+  } cases[] = {{0, true}, {1, false}, {-1, false}, {INT32_MIN, false}, {7, false}};
+  for (const auto& c : cases) {
+    Ranked r(c.answer);
+    EXPECT_EQ(r.equals(&r), c.equal) << c.answer;
+    EXPECT_EQ(r.equals(&r, 3), c.equal) << c.answer;
+    EXPECT_EQ(r.compareTo(&r), c.answer) << "the one-argument form asks the mode-0 form";
+  }
+  xlsOwningList source;
+  source.add(new Item(4));
+  source.add(new Plain());
+  xlsOwningList copy;
+  copy.copyFrom(&source, nullptr);
+  ASSERT_EQ(copy.getCount(), 2);
+  ASSERT_NE(copy.getAt(0), nullptr);
+  EXPECT_EQ(copy.getAt(1), nullptr);
+}
+
 TEST(Collection, GrowthSteps) {
   xlsCollection list;
   list.add(nullptr);
@@ -219,6 +250,9 @@ TEST(TextBuffer, GrowthAndEditing) {
       {"   ", [](xlsTextBuffer* t) { t->trimSpaces(); }, ""},
       {"a\tb", [](xlsTextBuffer* t) { t->removeNonPrintable(); }, "ab"},
       {"hello wORLD", [](xlsTextBuffer* t) { t->properCase(); }, "Hello World"},
+      // A Latin-1 letter neither changes case nor ends the word; an apostrophe does end it.
+      {"r\xC3\xA9sum\xC3\xA9 o'neil \xC3\xA9T\xC3\xA9", [](xlsTextBuffer* t) { t->properCase(); },
+       "R\xC3\xA9sum\xC3\xA9 O'Neil \xC3\xA9T\xC3\xA9"},
       {"abcdef", [](xlsTextBuffer* t) { t->keepRight(2); }, "ef"},
       {"abcdef", [](xlsTextBuffer* t) { t->mid(1, 3); }, "bcd"},
       {"abcdef", [](xlsTextBuffer* t) { t->deleteRange(4, 10); }, "abcd"},
