@@ -463,6 +463,9 @@ TEST(Value, SettersAndConversions) {
       {"5:00 PM", true, 17.0 / 24, 9}, {"12:00 AM", true, 0, 9}, {"Janu-10", true, 40179, 12},
       {"2/29/1900", true, 60, 8}, {"abc", false, 0, 0},     {"Ja-10", false, 0, 0},
       {"2/29/1901", false, 0, 0}, {"1 2/0", false, 0, 0},   {"$1e5", false, 0, 0},
+      // Date, time with seconds and a marker: the last pattern of kind 16.
+      {"3/4/10 5:00:30 PM", true, 40241 + 61230.0 / 86400, 16},
+      {"3/4/10 5:00 PM", true, 40241 + 17.0 / 24, 16},
   };
   for (const auto& n : numbers) {
     xlsTextBuffer t;
@@ -605,6 +608,39 @@ TEST(DateSerial, FixedPoints) {
 
 // Every 997th serial of the whole range converts to a calendar date and back
 // to the same serial, in both date systems.
+// The locale's date order turns the numeric dates around, its language the
+// named ones.
+TEST(DateSerial, PatternsFollowTheLocalesOrder) {
+  const struct {
+    const char* text;
+    int32_t order, language;
+    bool ok;
+    int32_t year, month, day, kind;
+  } cases[] = {
+      {"3/4/10", 0, 0, true, 2010, 3, 4, 8},       {"3/4/10", 1, 0, true, 2010, 4, 3, 8},
+      {"10/4/3", 2, 0, true, 2010, 4, 3, 8},       {"13/4/10", 0, 0, false, 0, 0, 0, 0},
+      {"13/4/10 1:00", 1, 0, true, 2010, 4, 13, 16}, {"10-4-3 2:15:00 PM", 2, 0, true, 2010, 4, 3, 16},
+      {"2010-Mar 4-", 0, 2, true, 2010, 3, 4, 10}, {"2010-Mar 4-", 0, 0, false, 0, 0, 0, 0},
+      {"4-Mar 2010-", 0, 1, true, 2010, 3, 4, 10}, {"4-Mar-2010", 0, 0, true, 2010, 3, 4, 10},
+      {"2010-Mar", 16386, 0, false, 0, 0, 0, 0},   {"2010-Mar", 0, 16386, true, 2010, 3, 1, 11},
+  };
+  for (const auto& c : cases) {
+    xlsTextBuffer t;
+    SheetSetText(&t, c.text);
+    xlsNumFormatParser reader;
+    reader.init(&t);
+    xlsDateTime r;
+    int32_t kind = -1;
+    const bool ok = r.parseDateTime(&reader, &kind, c.order, c.language);
+    EXPECT_EQ(ok, c.ok) << c.text << " order " << c.order << " language " << c.language;
+    if (!ok || !c.ok) continue;
+    EXPECT_EQ(r.year, c.year) << c.text;
+    EXPECT_EQ(r.month, c.month) << c.text;
+    EXPECT_EQ(r.day, c.day) << c.text;
+    EXPECT_EQ(kind, c.kind) << c.text;
+  }
+}
+
 TEST(DateSerial, RoundTripOverTheWholeRange) {
   for (bool date1904 : {false, true}) {
     int32_t previousDay = -1;
