@@ -647,6 +647,26 @@ TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {
   }
 }
 
+// Bottom and right alignment together: the grid's right edge on the box's,
+// its first row one instance high above the box's bottom, flowing from the
+// top left whatever grDir says.
+TEST_F(DgmLayoutTest, SnakeAlignedBottomRightStartsFromTheBoxCorner) {
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\"><dgm:param type=\"grDir\" val=\"tR\"/>"
+      "<dgm:param type=\"horzAlign\" val=\"r\"/><dgm:param type=\"vertAlign\" val=\"b\"/></dgm:alg>"
+      "<dgm:shape/><dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/>"
+      "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+      std::string(kTextNode) + "</dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(dataPart(2, true), layoutPart("list", body), 10000, 3000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 2u) << format(shapes);
+  // Two squares of 3000 in one row: 4000 left over, all of it on the left.
+  EXPECT_NEAR(shapes[0].x, 4000, 3) << format(shapes);
+  EXPECT_NEAR(shapes[1].x, 7000, 3) << format(shapes);
+  EXPECT_NEAR(shapes[0].y, 0, 3) << format(shapes);
+}
+
 // Two cells a row, bent connectors between rows.
 TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
   const std::string body =

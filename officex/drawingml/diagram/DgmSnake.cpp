@@ -145,7 +145,11 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   // Placing.
   const DgmRect B = G->box;
   const bool reverse = param(N, DgmAlgorithm::kContDir, 0) == 1;
-  const int32_t corner = param(N, DgmAlgorithm::kGrDir, 0);
+  // Bottom and right alignment together: the grid sits in the bottom right
+  // corner of the box (one row high) and flows as from the top left.
+  const bool bottomRight =
+      param(N, DgmAlgorithm::kVertAlign, 2) == 1 && param(N, DgmAlgorithm::kHorzAlign, 1) == 3;
+  const int32_t corner = bottomRight ? 0 : param(N, DgmAlgorithm::kGrDir, 0);
   const bool centreLast = param(N, DgmAlgorithm::kOff, 1) == 0;  // "ctr"
   const int32_t w = DgmTwips(g.width), h = DgmTwips(g.height);
   const int32_t sp1 = DgmTwips(g.sp1), sp2 = DgmTwips(g.sp2);
@@ -155,6 +159,10 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   const int32_t lines = vertical ? g.columns : g.rows;
   int32_t dx = DgmTwips((B.width - static_cast<double>(g.columns) * w - (g.columns - 1.0) * sp2) / 2);
   int32_t dy = DgmTwips((B.height - static_cast<double>(g.rows) * h - (g.rows - 1.0) * sp1) / 2);
+  if (bottomRight) {
+    dx = DgmTwips(B.width - static_cast<double>(g.columns) * w - (g.columns - 1.0) * sp2);
+    dy = DgmTwips(static_cast<double>(B.height) - h);
+  }
   const bool right = corner == 1 || corner == 3, bottom = corner == 2 || corner == 3;
   if (right) dx = DgmAdd(static_cast<int64_t>(B.width) - dx, -static_cast<int64_t>(w));
   if (bottom) dy = DgmAdd(static_cast<int64_t>(B.height) - dy, -static_cast<int64_t>(h));
