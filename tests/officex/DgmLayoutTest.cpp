@@ -700,6 +700,44 @@ TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
   EXPECT_GT(w, last.x - next.x - next.w) << format(shapes);
 }
 
+// The text size of a group: the box height over the insets and the most
+// paragraphs any instance holds, then narrowed until the widest run fits.
+TEST_F(DgmLayoutTest, TextSizeFollowsTheBoxHeightAndTheWidestRun) {
+  const struct {
+    int64_t width, height;
+    int paragraphs;  // of the second node
+    int64_t size;    // hundredths of a point of the first shape's first run
+  } cases[] = {
+      // min(1300, trunc(2000 / (2.38 x 1.35))) = 622 twips: 31 points.
+      {10000, 2000, 1, 3100},
+      // Three paragraphs in the other instance: trunc(2000 / (2.38 x 1.35 x 3)) = 207 twips, 10 points.
+      {10000, 2000, 3, 1000},
+      // 65 points at most.
+      {10000, 9000, 1, 6500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraphs);
+    std::string data = dataPart(2, false);
+    if (c.paragraphs > 1) {
+      std::string more;
+      for (int k = 1; k < c.paragraphs; ++k) more += "<a:p><a:r><a:t>P</a:t></a:r></a:p>";
+      const std::string at = "<a:t>T2</a:t></a:r></a:p>";
+      data.replace(data.find(at), at.size(), at + more);
+    }
+    const std::string body =
+        "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+        "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+        "<dgm:constr type=\"h\" for=\"ch\" forName=\"node\" refType=\"h\"/></dgm:constrLst>"
+        "<dgm:forEach axis=\"ch\" ptType=\"node\">" + std::string(kTextNode) + "</dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(data, layoutPart("list", body), c.width, c.height, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 2u) << format(shapes);
+    EXPECT_EQ(shapes[0].size, c.size) << format(shapes);
+    EXPECT_EQ(shapes[1].size, c.size) << format(shapes);
+  }
+}
+
 TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {
   struct Case {
     const char* category;  // pyramid (60100) or pyramid-like (60200)
