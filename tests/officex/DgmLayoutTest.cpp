@@ -667,6 +667,31 @@ TEST_F(DgmLayoutTest, SnakeAlignedBottomRightStartsFromTheBoxCorner) {
   EXPECT_NEAR(shapes[0].y, 0, 3) << format(shapes);
 }
 
+// The picture-with-caption grid (a child of aspect 1.3908 whose own child
+// has a left inset): the grid is chosen with the child's plain aspect, and
+// the instances it found then take the inset's width too.
+TEST_F(DgmLayoutTest, SnakeCaptionedGridWidensTheInstancesItChose) {
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\"/><dgm:shape/><dgm:forEach axis=\"ch\" "
+      "ptType=\"node\"><dgm:layoutNode name=\"level\"><dgm:alg type=\"composite\"><dgm:param type=\"ar\" "
+      "val=\"1.3908\"/></dgm:alg><dgm:shape type=\"rect\"/><dgm:constrLst>"
+      "<dgm:constr type=\"l\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.3\"/>"
+      "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/></dgm:constrLst>" +
+      std::string(kTextNode) + "</dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes =
+      layOut(dataPart(2, false, true), layoutPart("list", body), 10000, 5000, &built);
+  ASSERT_TRUE(built);
+  // The caption text shape lies on its level's box.
+  const std::vector<Shape>& levels = shapes;
+  ASSERT_EQ(levels.size(), 2u) << format(shapes);
+  // Two columns of 5000 x 3595 (aspect 1.3908), then s = 0.3 x 1.3908 + 1:
+  // height x (1 - (s - 1.3908)) = 3500, width s x 3500 = 4960.
+  EXPECT_NEAR(levels[0].h, 3500, 3) << format(shapes);
+  EXPECT_NEAR(levels[0].w, 4960, 3) << format(shapes);
+  EXPECT_EQ(levels[0].y, levels[1].y) << format(shapes);
+}
+
 // Two cells a row, bent connectors between rows.
 TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
   const std::string body =

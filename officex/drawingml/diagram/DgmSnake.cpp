@@ -116,10 +116,20 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     }
   }
   if (c0->algorithm != nullptr && c0->algorithm->aspect() != 0) g.width = g.height * c0->algorithm->aspect();
+  if (N->children.size() > 1) {
+    N->verticalFlow = param(N, DgmAlgorithm::kFlowDir, 0) == 1;
+    const DgmValue* v = d.valueOf(cL, N->verticalFlow ? kDgmH : kDgmW);
+    g.sp2 = v != nullptr ? factorOf(v, g.sp1) : g.sp1;
+    if (N->children.size() == 4) std::swap(g.sp1, g.sp2);
+  }
+  grid(N, &g);
+  if (N->verticalFlow) std::swap(g.sp1, g.sp2);
+  if (g.columns <= 0 || g.rows <= 0) return;
+
   // A child drawn wider than its aspect by a left inset of its own child
   // (the aspect 1.3908 of the built-in grids of pictures with captions):
-  // the inset scales with the aspect, the cell takes the inset's width
-  // too, and the grid is not centred across.
+  // the inset scales with the aspect, the instances found by the grid take
+  // the inset's width too, and the grid is not centred across.
   for (const auto& child : N->children) {
     if (child->algorithm == nullptr || child->algorithm->aspect() != 1.3908 || child->children.empty()) continue;
     const DgmLayoutNode* inner = child->children.front().get();
@@ -132,15 +142,6 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     N->noHCentring = true;
     break;
   }
-  if (N->children.size() > 1) {
-    N->verticalFlow = param(N, DgmAlgorithm::kFlowDir, 0) == 1;
-    const DgmValue* v = d.valueOf(cL, N->verticalFlow ? kDgmH : kDgmW);
-    g.sp2 = v != nullptr ? factorOf(v, g.sp1) : g.sp1;
-    if (N->children.size() == 4) std::swap(g.sp1, g.sp2);
-  }
-  grid(N, &g);
-  if (N->verticalFlow) std::swap(g.sp1, g.sp2);
-  if (g.columns <= 0 || g.rows <= 0) return;
 
   // Placing.
   const DgmRect B = G->box;
