@@ -24,6 +24,7 @@
 #include "sheet/book/xlsPivotTable.h"
 #include "sheet/base/xlsSheetFormulaList.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/base/xlsSheetProperties.h"
 #include "sheet/values/xlsNumberFormatTable.h"
 #include "sheet/values/xlsSheetUtilities.h"
@@ -721,6 +722,7 @@ void xlsSheet::setColumnWidths(int32_t first, int32_t last, int32_t width, uint8
   }
   colInfo_->setSize(first, last, width, flag);
   if (book_ != nullptr) ++book_->modificationCounter;
+  xlsNotifySheetChanged(this, false, false, false);
 }
 
 void xlsSheet::setRowHeights(int32_t first, int32_t last, int32_t height, uint8_t flag) {
@@ -733,16 +735,20 @@ void xlsSheet::setRowHeights(int32_t first, int32_t last, int32_t height, uint8_
   }
   rowInfo_->setSize(first, last, height, flag);
   if (book_ != nullptr) ++book_->modificationCounter;
+  xlsNotifySheetChanged(this, false, false, false);
 }
 
 void xlsSheet::setColumnsHidden(int32_t first, int32_t last, bool hiddenFlag) {
   colInfo_->hide(first, last, hiddenFlag);
   if (book_ != nullptr) ++book_->modificationCounter;
+  xlsNotifySheetChanged(this, false, false, false);
 }
 
 void xlsSheet::setRowsHidden(int32_t first, int32_t last, bool hiddenFlag) {
   rowInfo_->hide(first, last, hiddenFlag);
   if (book_ != nullptr) ++book_->modificationCounter;
+  // Rows shown again: the used rows are the ones to bring up to date.
+  xlsNotifySheetChanged(this, false, !hiddenFlag, false);
 }
 
 const xlsCellFormat* xlsSheet::getEffectiveFormat(int32_t row, int32_t col, int32_t slot) {

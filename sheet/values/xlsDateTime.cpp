@@ -169,10 +169,10 @@ enum Element : uint8_t { kMonth, kMonthName, kDay, kYear, kHour, kMinute, kSecon
 struct Pattern {
   uint8_t count;
   uint8_t kind;
-  uint8_t elements[10];
+  uint8_t elements[11];
 };
 
-// The table with the month-day-year order of the engine's locale.
+// The table before the locale's order is applied (month, day, year).
 const Pattern kPatterns[16] = {
     {5, 8, {kMonth, kDateSep, kDay, kDateSep, kYear}},
     {5, 10, {kDay, kDateSep, kMonthName, kDateSep, kYear}},
@@ -185,7 +185,7 @@ const Pattern kPatterns[16] = {
     {8, 16, {kMonth, kDateSep, kDay, kDateSep, kYear, kHour, kTimeSep, kMinute}},
     {10, 16, {kMonth, kDateSep, kDay, kDateSep, kYear, kHour, kTimeSep, kMinute, kTimeSep, kSecond}},
     {9, 16, {kMonth, kDateSep, kDay, kDateSep, kYear, kHour, kTimeSep, kMinute, kAmPm}},
-    {10, 16, {kMonth, kDateSep, kDay, kDateSep, kYear, kHour, kTimeSep, kMinute, kTimeSep, kSecond}},
+    {11, 16, {kMonth, kDateSep, kDay, kDateSep, kYear, kHour, kTimeSep, kMinute, kTimeSep, kSecond, kAmPm}},
     {4, 17, {kMonthName, kDay, kComma, kYear}},
     {3, 18, {kMonth, kDateSep, kDay}},
     {3, 19, {kMonth, kDateSep, kYear}},
@@ -311,10 +311,49 @@ bool matchPattern(const Pattern& p, xlsNumFormatParser* r, xlsDateTime* rec, boo
 }
 }  // namespace
 
+namespace {
+// The patterns in the order of the locale's dates: the date order code
+// turns the numeric dates around, the language code the named ones.
+void LocalPatterns(int32_t dateOrder, int32_t language, Pattern out[16]) {
+  for (int i = 0; i < 16; ++i) {
+    Pattern& p = out[i];
+    p = kPatterns[i];
+    if (p.kind == 8 || p.kind == 16) {
+      if (dateOrder == 1) {
+        p.elements[0] = kDay, p.elements[2] = kMonth, p.elements[4] = kYear;
+      } else if (dateOrder == 2) {
+        p.elements[0] = kYear, p.elements[2] = kMonth, p.elements[4] = kDay;
+      }
+    } else if (p.kind == 18 && dateOrder == 1) {
+      p.elements[0] = kDay, p.elements[2] = kMonth;
+    }
+    const bool yearFirst = language == 2 || language == 16386;
+    const bool dayFirst = language == 1 || language == 16385;
+    if (!yearFirst && !dayFirst) continue;
+    if (p.kind == 10) {
+      p = yearFirst ? Pattern{5, 10, {kYear, kDateSep, kMonthName, kDay, kDateSep}}
+                    : Pattern{5, 10, {kDay, kDateSep, kMonthName, kYear, kDateSep}};
+    } else if (p.kind == 11) {
+      p = yearFirst ? Pattern{3, 11, {kYear, kDateSep, kMonthName}} : Pattern{3, 11, {kDay, kDateSep, kMonthName}};
+    } else if (p.kind == 12) {
+      p = yearFirst ? Pattern{3, 12, {kMonthName, kDay, kDateSep}} : Pattern{3, 12, {kMonthName, kYear, kDateSep}};
+    }
+  }
+}
+}  // namespace
+
 bool xlsDateTime::parseDateTime(xlsNumFormatParser* reader, int32_t* kindOut) {
+  const xlsNumberFormatTable* table = xlsNumberFormatTable::instance();
+  return parseDateTime(reader, kindOut, table->dateOrder(), table->languageCode());
+}
+
+bool xlsDateTime::parseDateTime(xlsNumFormatParser* reader, int32_t* kindOut, int32_t dateOrder,
+                                int32_t language) {
   if (reader == nullptr) return false;
+  Pattern patterns[16];
+  LocalPatterns(dateOrder, language, patterns);
   int32_t start = reader->position();
-  for (const Pattern& p : kPatterns) {
+  for (const Pattern& p : patterns) {
     reader->setPosition(start);
     month = 1, day = 1, year = -1;
     extraDays = hour = hour12 = minute = second = fraction = 0;

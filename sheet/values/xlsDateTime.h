@@ -55,4 +55,7 @@ struct xlsDateTime {
   // The typed-text date and time parser: tries the pattern table in order;
   // on success the record holds the fields and kindOut the pattern kind.
   bool parseDateTime(xlsNumFormatParser* reader, int32_t* kindOut);
+  // The same with a locale's date order code (1 day first, 2 year first,
+  // else month first) and language code.
+  bool parseDateTime(xlsNumFormatParser* reader, int32_t* kindOut, int32_t dateOrder, int32_t language);
 };

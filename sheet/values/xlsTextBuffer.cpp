@@ -370,7 +370,9 @@ void xlsTextBuffer::properCase() {
     if (letter) {
       units_[i] = inWord ? KrChar::lower(KrChar(u)).unicode() : KrChar::upper(KrChar(u)).unicode();
       inWord = true;
-    } else {
+    } else if (KrCharClass(KrChar(u)) < 15 || KrCharClass(KrChar(u)) > 19) {
+      // Latin-1 letters and the other word classes keep their case and
+      // do not start a new word ("résumé" stays one word).
       inWord = false;
     }
   }

@@ -63,11 +63,12 @@ void xlsTextMeasurer::layout(const uint16_t* text, int32_t length, xlsRect* rect
         }
       }
       if (width > room && end > start + 1) {
-        // An estimate of the break, then one character at a time until it fits.
-        int32_t cut = start + static_cast<int32_t>((static_cast<int64_t>(end - start) * room) / std::max(width, 1));
+        // An estimate of the break from the average width (rounded), then back
+        // one character at a time until the prefix fits.
+        const double estimate = static_cast<double>(end - start) * room / std::max(width, 1) + 0.5;
+        int32_t cut = start + static_cast<int32_t>(std::min<double>(estimate, end - start));
         cut = std::min(std::max(cut, start + 1), end);
         while (cut > start + 1 && textWidth(text, start, cut) > room) --cut;
-        while (cut < end && textWidth(text, start, cut + 1) <= room) ++cut;
         // Back to just after the last white space inside the line.
         for (int32_t i = cut - 1; i > start && cut < end; --i) {
           if (text[i] == ' ' || text[i] == '\t') {

@@ -647,6 +647,51 @@ TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {
   }
 }
 
+// Bottom and right alignment together: the grid's right edge on the box's,
+// its first row one instance high above the box's bottom, flowing from the
+// top left whatever grDir says.
+TEST_F(DgmLayoutTest, SnakeAlignedBottomRightStartsFromTheBoxCorner) {
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\"><dgm:param type=\"grDir\" val=\"tR\"/>"
+      "<dgm:param type=\"horzAlign\" val=\"r\"/><dgm:param type=\"vertAlign\" val=\"b\"/></dgm:alg>"
+      "<dgm:shape/><dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/>"
+      "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+      std::string(kTextNode) + "</dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(dataPart(2, true), layoutPart("list", body), 10000, 3000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 2u) << format(shapes);
+  // Two squares of 3000 in one row: 4000 left over, all of it on the left.
+  EXPECT_NEAR(shapes[0].x, 4000, 3) << format(shapes);
+  EXPECT_NEAR(shapes[1].x, 7000, 3) << format(shapes);
+  EXPECT_NEAR(shapes[0].y, 0, 3) << format(shapes);
+}
+
+// The picture-with-caption grid (a child of aspect 1.3908 whose own child
+// has a left inset): the grid is chosen with the child's plain aspect, and
+// the instances it found then take the inset's width too.
+TEST_F(DgmLayoutTest, SnakeCaptionedGridWidensTheInstancesItChose) {
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\"/><dgm:shape/><dgm:forEach axis=\"ch\" "
+      "ptType=\"node\"><dgm:layoutNode name=\"level\"><dgm:alg type=\"composite\"><dgm:param type=\"ar\" "
+      "val=\"1.3908\"/></dgm:alg><dgm:shape type=\"rect\"/><dgm:constrLst>"
+      "<dgm:constr type=\"l\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.3\"/>"
+      "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/></dgm:constrLst>" +
+      std::string(kTextNode) + "</dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes =
+      layOut(dataPart(2, false, true), layoutPart("list", body), 10000, 5000, &built);
+  ASSERT_TRUE(built);
+  // The caption text shape lies on its level's box.
+  const std::vector<Shape>& levels = shapes;
+  ASSERT_EQ(levels.size(), 2u) << format(shapes);
+  // Two columns of 5000 x 3595 (aspect 1.3908), then s = 0.3 x 1.3908 + 1:
+  // height x (1 - (s - 1.3908)) = 3500, width s x 3500 = 4960.
+  EXPECT_NEAR(levels[0].h, 3500, 3) << format(shapes);
+  EXPECT_NEAR(levels[0].w, 4960, 3) << format(shapes);
+  EXPECT_EQ(levels[0].y, levels[1].y) << format(shapes);
+}
+
 // Two cells a row, bent connectors between rows.
 TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
   const std::string body =
@@ -678,6 +723,44 @@ TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
   EXPECT_LT(left, next.x + next.w) << format(shapes);
   EXPECT_GT(left + w, last.x) << format(shapes);
   EXPECT_GT(w, last.x - next.x - next.w) << format(shapes);
+}
+
+// The text size of a group: the box height over the insets and the most
+// paragraphs any instance holds, then narrowed until the widest run fits.
+TEST_F(DgmLayoutTest, TextSizeFollowsTheBoxHeightAndTheWidestRun) {
+  const struct {
+    int64_t width, height;
+    int paragraphs;  // of the second node
+    int64_t size;    // hundredths of a point of the first shape's first run
+  } cases[] = {
+      // min(1300, trunc(2000 / (2.38 x 1.35))) = 622 twips: 31 points.
+      {10000, 2000, 1, 3100},
+      // Three paragraphs in the other instance: trunc(2000 / (2.38 x 1.35 x 3)) = 207 twips, 10 points.
+      {10000, 2000, 3, 1000},
+      // 65 points at most.
+      {10000, 9000, 1, 6500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraphs);
+    std::string data = dataPart(2, false);
+    if (c.paragraphs > 1) {
+      std::string more;
+      for (int k = 1; k < c.paragraphs; ++k) more += "<a:p><a:r><a:t>P</a:t></a:r></a:p>";
+      const std::string at = "<a:t>T2</a:t></a:r></a:p>";
+      data.replace(data.find(at), at.size(), at + more);
+    }
+    const std::string body =
+        "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+        "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+        "<dgm:constr type=\"h\" for=\"ch\" forName=\"node\" refType=\"h\"/></dgm:constrLst>"
+        "<dgm:forEach axis=\"ch\" ptType=\"node\">" + std::string(kTextNode) + "</dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(data, layoutPart("list", body), c.width, c.height, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 2u) << format(shapes);
+    EXPECT_EQ(shapes[0].size, c.size) << format(shapes);
+    EXPECT_EQ(shapes[1].size, c.size) << format(shapes);
+  }
 }
 
 TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {

@@ -46,6 +46,37 @@ TEST(ObjectRoot, KindNameCloneAndCompare) {
   EXPECT_TRUE(list.isKindOf(47));
 }
 
+// equals is true exactly when compareTo answers 0, whatever the sign of
+// any other answer; an element that cannot be cloned leaves a null in a copy.
+class Ranked : public xlsObj {
+ public:
+  explicit Ranked(int32_t answer) : answer_(answer) {}
+  using xlsObj::compareTo;
+  int32_t compareTo(const xlsObj*, int32_t) const override { return answer_; }
+  int32_t answer_;
+};
+
+TEST(ObjectRoot, EqualsOnlyOnZeroAndUncloneableElementsCopyAsNull) {
+  const struct {
+    int32_t answer;
+    bool equal;
+  } cases[] = {{0, true}, {1, false}, {-1, false}, {INT32_MIN, false}, {7, false}};
+  for (const auto& c : cases) {
+    Ranked r(c.answer);
+    EXPECT_EQ(r.equals(&r), c.equal) << c.answer;
+    EXPECT_EQ(r.equals(&r, 3), c.equal) << c.answer;
+    EXPECT_EQ(r.compareTo(&r), c.answer) << "the one-argument form asks the mode-0 form";
+  }
+  xlsOwningList source;
+  source.add(new Item(4));
+  source.add(new Plain());
+  xlsOwningList copy;
+  copy.copyFrom(&source, nullptr);
+  ASSERT_EQ(copy.getCount(), 2);
+  ASSERT_NE(copy.getAt(0), nullptr);
+  EXPECT_EQ(copy.getAt(1), nullptr);
+}
+
 TEST(Collection, GrowthSteps) {
   xlsCollection list;
   list.add(nullptr);
@@ -219,6 +250,9 @@ TEST(TextBuffer, GrowthAndEditing) {
       {"   ", [](xlsTextBuffer* t) { t->trimSpaces(); }, ""},
       {"a\tb", [](xlsTextBuffer* t) { t->removeNonPrintable(); }, "ab"},
       {"hello wORLD", [](xlsTextBuffer* t) { t->properCase(); }, "Hello World"},
+      // A Latin-1 letter neither changes case nor ends the word; an apostrophe does end it.
+      {"r\xC3\xA9sum\xC3\xA9 o'neil \xC3\xA9T\xC3\xA9", [](xlsTextBuffer* t) { t->properCase(); },
+       "R\xC3\xA9sum\xC3\xA9 O'Neil \xC3\xA9T\xC3\xA9"},
       {"abcdef", [](xlsTextBuffer* t) { t->keepRight(2); }, "ef"},
       {"abcdef", [](xlsTextBuffer* t) { t->mid(1, 3); }, "bcd"},
       {"abcdef", [](xlsTextBuffer* t) { t->deleteRange(4, 10); }, "abcd"},
@@ -429,6 +463,9 @@ TEST(Value, SettersAndConversions) {
       {"5:00 PM", true, 17.0 / 24, 9}, {"12:00 AM", true, 0, 9}, {"Janu-10", true, 40179, 12},
       {"2/29/1900", true, 60, 8}, {"abc", false, 0, 0},     {"Ja-10", false, 0, 0},
       {"2/29/1901", false, 0, 0}, {"1 2/0", false, 0, 0},   {"$1e5", false, 0, 0},
+      // Date, time with seconds and a marker: the last pattern of kind 16.
+      {"3/4/10 5:00:30 PM", true, 40241 + 61230.0 / 86400, 16},
+      {"3/4/10 5:00 PM", true, 40241 + 17.0 / 24, 16},
   };
   for (const auto& n : numbers) {
     xlsTextBuffer t;
@@ -571,6 +608,39 @@ TEST(DateSerial, FixedPoints) {
 
 // Every 997th serial of the whole range converts to a calendar date and back
 // to the same serial, in both date systems.
+// The locale's date order turns the numeric dates around, its language the
+// named ones.
+TEST(DateSerial, PatternsFollowTheLocalesOrder) {
+  const struct {
+    const char* text;
+    int32_t order, language;
+    bool ok;
+    int32_t year, month, day, kind;
+  } cases[] = {
+      {"3/4/10", 0, 0, true, 2010, 3, 4, 8},       {"3/4/10", 1, 0, true, 2010, 4, 3, 8},
+      {"10/4/3", 2, 0, true, 2010, 4, 3, 8},       {"13/4/10", 0, 0, false, 0, 0, 0, 0},
+      {"13/4/10 1:00", 1, 0, true, 2010, 4, 13, 16}, {"10-4-3 2:15:00 PM", 2, 0, true, 2010, 4, 3, 16},
+      {"2010-Mar 4-", 0, 2, true, 2010, 3, 4, 10}, {"2010-Mar 4-", 0, 0, false, 0, 0, 0, 0},
+      {"4-Mar 2010-", 0, 1, true, 2010, 3, 4, 10}, {"4-Mar-2010", 0, 0, true, 2010, 3, 4, 10},
+      {"2010-Mar", 16386, 0, false, 0, 0, 0, 0},   {"2010-Mar", 0, 16386, true, 2010, 3, 1, 11},
+  };
+  for (const auto& c : cases) {
+    xlsTextBuffer t;
+    SheetSetText(&t, c.text);
+    xlsNumFormatParser reader;
+    reader.init(&t);
+    xlsDateTime r;
+    int32_t kind = -1;
+    const bool ok = r.parseDateTime(&reader, &kind, c.order, c.language);
+    EXPECT_EQ(ok, c.ok) << c.text << " order " << c.order << " language " << c.language;
+    if (!ok || !c.ok) continue;
+    EXPECT_EQ(r.year, c.year) << c.text;
+    EXPECT_EQ(r.month, c.month) << c.text;
+    EXPECT_EQ(r.day, c.day) << c.text;
+    EXPECT_EQ(kind, c.kind) << c.text;
+  }
+}
+
 TEST(DateSerial, RoundTripOverTheWholeRange) {
   for (bool date1904 : {false, true}) {
     int32_t previousDay = -1;

@@ -61,6 +61,40 @@ struct Fixture {
   }
 };
 
+// Widths, heights and hidden rows or columns change the whole sheet's
+// picture: each tells the views; rows shown again mark the used rows to be
+// brought up to date.
+TEST(SheetOperations, SizesAndHidingTellTheViews) {
+  Fixture f;
+  f.number(4, 1, 1);
+  f.number(9, 2, 2);
+  const struct {
+    void (*op)(xlsSheet*);
+    bool usedRowsPending;
+  } cases[] = {
+      {[](xlsSheet* s) { s->setColumnWidths(1, 2, 2000, 0); }, false},
+      {[](xlsSheet* s) { s->setRowHeights(3, 5, 600, 0); }, false},
+      {[](xlsSheet* s) { s->setColumnsHidden(1, 1, true); }, false},
+      {[](xlsSheet* s) { s->setRowsHidden(2, 3, true); }, false},
+      {[](xlsSheet* s) { s->setRowsHidden(2, 3, false); }, true},
+  };
+  for (const auto& c : cases) {
+    int32_t first = 0, last = 0;
+    f.sheet->takePendingRowHeights(&first, &last);
+    g_changes.clear();
+    c.op(f.sheet);
+    ASSERT_EQ(g_changes.size(), 1u);
+    EXPECT_EQ(g_changes[0].code, 4);
+    EXPECT_EQ(g_changes[0].subcode, 0);
+    EXPECT_EQ(g_changes[0].row2, -2);
+    EXPECT_EQ(f.sheet->takePendingRowHeights(&first, &last), c.usedRowsPending);
+    if (c.usedRowsPending) {
+      EXPECT_EQ(first, 4);
+      EXPECT_EQ(last, 9);
+    }
+  }
+}
+
 TEST(SheetOperations, ChangeNoticesAndProtection) {
   Fixture f;
   const int32_t counter = f.book->modificationCounter;

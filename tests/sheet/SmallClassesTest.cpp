@@ -58,6 +58,44 @@ TEST(TextMeasurer, WrapsAtBreaksSpacesHyphensAndInsideLongWords) {
   EXPECT_EQ(Lines(u"ab cd ef", 20, 0), L{"ab cd ef"});
 }
 
+// Narrow "i" (2 units) beside wide "W" (10): the break is the estimate from
+// the line's average width, rounded, and only ever moved back.
+TEST(TextMeasurer, TheBreakIsTheRoundedEstimateMovedBack) {
+  struct Narrow : FixedMeasurer {
+    int32_t charsWidth(const uint16_t* t, int32_t from, int32_t to) override {
+      int32_t w = 0;
+      for (int32_t i = from; i < to; ++i) w += t[i] == 'i' ? 2 : 10;
+      return w;
+    }
+  };
+  const struct {
+    std::u16string text;
+    int32_t room;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // 12 x 40 / 56 + 0.5 gives 9: "iiiiiiiiW" (26) fits and is kept, though a tenth would fit too.
+      {u"iiiiiiiiWWWW", 40, {"iiiiiiiiW", "WWW"}},
+      // 5 x 35 / 42 + 0.5 gives 4 ("iWWW", 32 fits).
+      {u"iWWWW", 35, {"iWWW", "W"}},
+      // WWiiii: 6 x 20 / 28 + 0.5 gives 4 ("WWii", 24), moved back to "WW".
+      {u"WWiiii", 20, {"WW", "iiii"}},
+  };
+  for (const auto& c : cases) {
+    Narrow m;
+    xlsRect r(0, 0, c.room, 0);
+    m.layout(reinterpret_cast<const uint16_t*>(c.text.data()), static_cast<int32_t>(c.text.size()), &r,
+             xlsTextMeasurer::kWrap);
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i <= m.lineCount; ++i) {
+      std::string line;
+      for (int32_t k = m.lineStart[static_cast<size_t>(i)]; k < m.lineEnd[static_cast<size_t>(i)]; ++k)
+        line.push_back(static_cast<char>(c.text[static_cast<size_t>(k)]));
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.expected) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
 TEST(TextMeasurer, SizesReachTheRectangle) {
   FixedMeasurer m;
   const std::u16string t = u"one two six";

@@ -116,10 +116,20 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     }
   }
   if (c0->algorithm != nullptr && c0->algorithm->aspect() != 0) g.width = g.height * c0->algorithm->aspect();
+  if (N->children.size() > 1) {
+    N->verticalFlow = param(N, DgmAlgorithm::kFlowDir, 0) == 1;
+    const DgmValue* v = d.valueOf(cL, N->verticalFlow ? kDgmH : kDgmW);
+    g.sp2 = v != nullptr ? factorOf(v, g.sp1) : g.sp1;
+    if (N->children.size() == 4) std::swap(g.sp1, g.sp2);
+  }
+  grid(N, &g);
+  if (N->verticalFlow) std::swap(g.sp1, g.sp2);
+  if (g.columns <= 0 || g.rows <= 0) return;
+
   // A child drawn wider than its aspect by a left inset of its own child
   // (the aspect 1.3908 of the built-in grids of pictures with captions):
-  // the inset scales with the aspect, the cell takes the inset's width
-  // too, and the grid is not centred across.
+  // the inset scales with the aspect, the instances found by the grid take
+  // the inset's width too, and the grid is not centred across.
   for (const auto& child : N->children) {
     if (child->algorithm == nullptr || child->algorithm->aspect() != 1.3908 || child->children.empty()) continue;
     const DgmLayoutNode* inner = child->children.front().get();
@@ -132,20 +142,15 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     N->noHCentring = true;
     break;
   }
-  if (N->children.size() > 1) {
-    N->verticalFlow = param(N, DgmAlgorithm::kFlowDir, 0) == 1;
-    const DgmValue* v = d.valueOf(cL, N->verticalFlow ? kDgmH : kDgmW);
-    g.sp2 = v != nullptr ? factorOf(v, g.sp1) : g.sp1;
-    if (N->children.size() == 4) std::swap(g.sp1, g.sp2);
-  }
-  grid(N, &g);
-  if (N->verticalFlow) std::swap(g.sp1, g.sp2);
-  if (g.columns <= 0 || g.rows <= 0) return;
 
   // Placing.
   const DgmRect B = G->box;
   const bool reverse = param(N, DgmAlgorithm::kContDir, 0) == 1;
-  const int32_t corner = param(N, DgmAlgorithm::kGrDir, 0);
+  // Bottom and right alignment together: the grid sits in the bottom right
+  // corner of the box (one row high) and flows as from the top left.
+  const bool bottomRight =
+      param(N, DgmAlgorithm::kVertAlign, 2) == 1 && param(N, DgmAlgorithm::kHorzAlign, 1) == 3;
+  const int32_t corner = bottomRight ? 0 : param(N, DgmAlgorithm::kGrDir, 0);
   const bool centreLast = param(N, DgmAlgorithm::kOff, 1) == 0;  // "ctr"
   const int32_t w = DgmTwips(g.width), h = DgmTwips(g.height);
   const int32_t sp1 = DgmTwips(g.sp1), sp2 = DgmTwips(g.sp2);
@@ -155,6 +160,10 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   const int32_t lines = vertical ? g.columns : g.rows;
   int32_t dx = DgmTwips((B.width - static_cast<double>(g.columns) * w - (g.columns - 1.0) * sp2) / 2);
   int32_t dy = DgmTwips((B.height - static_cast<double>(g.rows) * h - (g.rows - 1.0) * sp1) / 2);
+  if (bottomRight) {
+    dx = DgmTwips(B.width - static_cast<double>(g.columns) * w - (g.columns - 1.0) * sp2);
+    dy = DgmTwips(static_cast<double>(B.height) - h);
+  }
   const bool right = corner == 1 || corner == 3, bottom = corner == 2 || corner == 3;
   if (right) dx = DgmAdd(static_cast<int64_t>(B.width) - dx, -static_cast<int64_t>(w));
   if (bottom) dy = DgmAdd(static_cast<int64_t>(B.height) - dy, -static_cast<int64_t>(h));
