@@ -1,6 +1,7 @@
 #include "kwp/layout/KwpFieldText.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/text/KrDateFormat.h"
 #include "common/text/KrString.h"
@@ -29,6 +30,9 @@ namespace {
 // Flag values of field characters (kind 0).
 constexpr uint8_t kPageField = 9;
 constexpr uint8_t kDateField = 10;
+// Style bits of the character properties' flags word.
+constexpr uint16_t kReliefStyle = 0x0008;    // embossed or engraved
+constexpr uint16_t kReversedStyle = 0x0040;  // background and text colour exchanged
 
 bool append(KwpLayout::FieldText* out, uint16_t unit) {
   if (out->length >= KwpLayout::FieldText::kCapacity) return false;
@@ -279,6 +283,10 @@ int32_t prepareGlyph(KwpDoc* doc, const KrViewport* viewport, const KwpChar* cel
   out->fontIndex = p.latinFont;
   out->textColour = p.textColour;
   out->backColour = p.backColour;
+  // Reversed characters stand in their background colour on a ground of
+  // their text colour (the background pass fills it).
+  if ((p.style & kReversedStyle) != 0) std::swap(out->textColour, out->backColour);
+  if (doc->m_nDocType == kKwpDocPpt && (p.style & kReliefStyle) != 0) out->textColour = 0xFFFFFF;
   bool hardMark = false;
   if (p.kind == kKwpCharText && (p.kindFlags == kPageField || p.kindFlags == kDateField)) {
     if (p.kindFlags == kPageField) {

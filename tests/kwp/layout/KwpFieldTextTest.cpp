@@ -175,4 +175,39 @@ TEST_F(KwpFieldTextTest, GlyphsOfMarksAndCharacters) {
   EXPECT_EQ(KwpLayout::prepareGlyph(doc(), &v, &mark, &KwpChar::recordIn(pool, 0), &g), 0);
 }
 
+// A reversed character takes its background colour as text colour and the
+// other way round; in slide documents of the old format an embossed or
+// engraved character is drawn white.
+TEST_F(KwpFieldTextTest, GlyphColoursOfReversedAndReliefCharacters) {
+  KrViewport v;
+  v.dpiX = v.dpiY = 288;
+  const struct {
+    const char* name;
+    int32_t docType;
+    uint16_t style;
+    uint32_t text, back;
+  } cases[] = {
+      {"plain", kKwpDocDocx, 0, 0x112233, 0x445566},
+      {"reversed", kKwpDocDocx, 0x0040, 0x445566, 0x112233},
+      {"relief in a slide document", kKwpDocPpt, 0x0008, 0xFFFFFF, 0x445566},
+      {"relief elsewhere", kKwpDocDocx, 0x0008, 0x112233, 0x445566},
+  };
+  const int32_t saved = doc()->m_nDocType;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_nDocType = c.docType;
+    KwpCharProps p;
+    p.size = p.altSize = 200;
+    p.style = c.style;
+    p.textColour = 0x112233;
+    p.backColour = 0x445566;
+    KwpGlyphRecord g;
+    KwpChar a{0, 'a'};
+    ASSERT_EQ(KwpLayout::prepareGlyph(doc(), &v, &a, &p, &g), 1);
+    EXPECT_EQ(g.textColour, c.text);
+    EXPECT_EQ(g.backColour, c.back);
+  }
+  doc()->m_nDocType = saved;
+}
+
 }  // namespace
