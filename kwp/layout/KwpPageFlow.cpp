@@ -158,7 +158,7 @@ KwpFrame* takeSectionSetUp(KwpDoc* doc, KwpFrame* body, KwpLine* line) {
 }
 
 KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody,
-                     bool /*setCurrent*/) {
+                     bool setCurrent) {
   if (doc == nullptr) return nullptr;
   KwpPageArray* pages = doc->getPageSet();
   if (pages == nullptr || pages->getCount() >= kMaxPages) return nullptr;
@@ -186,6 +186,7 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
     delete page;
     return nullptr;
   }
+  if (setCurrent) doc->m_view.currentPage = page->m_nPageNumber;
   if (!withBody) return nullptr;
   KwpFrame* body = page->createBodyFrames(doc);
   if (body == nullptr) body = copyBodyFrames(doc, model, page);

@@ -319,6 +319,17 @@ TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
   EXPECT_EQ(page()->m_nPageNumber, 2);
 }
 
+// Asked to, the view goes to the inserted page; otherwise its page stays.
+TEST_F(KwpFlowTest, AnInsertedPageBecomesTheViewsPageWhenAsked) {
+  doc()->m_view.currentPage = 1;
+  ASSERT_NE(KwpLayout::insertPage(doc(), 1, false, true, false), nullptr);
+  EXPECT_EQ(doc()->m_view.currentPage, 1);
+  ASSERT_NE(KwpLayout::insertPage(doc(), 2, false, true, true), nullptr);
+  EXPECT_EQ(doc()->m_view.currentPage, 3);
+  EXPECT_EQ(KwpLayout::insertPage(doc(), 1, true, false, true), nullptr);  // no body asked
+  EXPECT_EQ(doc()->m_view.currentPage, 1);
+}
+
 // A page that layout puts into the master pages (their set current) has no
 // master link of its own; among the document's pages a new page goes on
 // with its neighbour's master. The other page flags are those of a new page.
