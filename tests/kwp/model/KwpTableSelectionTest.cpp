@@ -959,3 +959,73 @@ TEST_F(KwpTableSelectionTest, CodeZeroAndColourMinusOneTakeTheLinesAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equal heights take the mean of the rows' smallest cells (300, 400, 500:
+// 400); equal widths share a row's width out, the last cell taking the
+// remainder; a block in one row has no heights to equalise.
+TEST_F(KwpTableSelectionTest, EqualisingRowsAndColumns) {
+  sel().setView(&doc()->m_view);
+  doc()->m_caret.mode = kKwpCaretNone;
+  // Three rows 300, 400 and 500 high of one cell each (1000 wide).
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 1000, 1200);
+  KwpFillTable(doc(), f, nullptr,
+               {{{0, 0, 1000, 300}}, {{0, 300, 1000, 700}}, {{0, 700, 1000, 1200}}});
+  for (int32_t r = 0; r < 3; ++r) at(f, r, 0)->m_pFrame->linkedText()->append(makeLine("ab"));
+  f->table()->m_nTableId = 1;
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 2, 0)));
+  ASSERT_EQ(sel().equalizeCells(1), 1);
+  for (int32_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(at(f, r, 0)->getTop(), 400 * r) << r;
+    EXPECT_EQ(at(f, r, 0)->getHeight(), 400) << r;
+  }
+  EXPECT_EQ(f->m_rect.bottom, 1200);
+  // Already equal: nothing to do.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 2, 0)));
+  EXPECT_EQ(sel().equalizeCells(1), 0);
+  sel().endBlock(true);
+  sel().clear();
+
+  // One row of three cells over 1000 twips: 333, 333 and 334.
+  KwpFrame* g = doc()->createFrame(kKwpFrameTable);
+  g->setContent(g->createContent(kKwpFrameTable));
+  g->m_rect = KrRect(0, 2000, 1000, 2300);
+  KwpFillTable(doc(), g, nullptr, {{{0, 2000, 100, 2300}, {100, 2000, 700, 2300}, {700, 2000, 1000, 2300}}});
+  for (int32_t c = 0; c < 3; ++c) at(g, 0, c)->m_pFrame->linkedText()->append(makeLine("ab"));
+  g->table()->m_nTableId = 2;
+  m_frames.push_back(g);
+  sel().selectTable(g->table());
+  ASSERT_TRUE(sel().selectRows(at(g, 0, 0), nullptr));
+  EXPECT_EQ(sel().equalizeCells(1), 0);  // one row: no heights
+  ASSERT_TRUE(sel().selectRows(at(g, 0, 0), nullptr));
+  ASSERT_EQ(sel().equalizeCells(2), 1);
+  EXPECT_EQ(at(g, 0, 0)->getWidth(), 333);
+  EXPECT_EQ(at(g, 0, 1)->getWidth(), 333);
+  EXPECT_EQ(at(g, 0, 2)->getWidth(), 334);
+  EXPECT_EQ(at(g, 0, 2)->getRight(), 1000);
+  sel().endBlock(true);
+  sel().setView(nullptr);
+}
+
+// A spacing of 10 between two columns 100 wide: cells at 10..110 and
+// 120..220, the frame 230 wide.
+TEST_F(KwpTableSelectionTest, CellSpacingOpensGapsBetweenTheCells) {
+  sel().setView(&doc()->m_view);
+  KwpFrame* f = grid(1, 2);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().setCellSpacing(10));
+  EXPECT_EQ(at(f, 0, 0)->getLeft(), 10);
+  EXPECT_EQ(at(f, 0, 0)->getRight(), 110);
+  EXPECT_EQ(at(f, 0, 1)->getLeft(), 120);
+  EXPECT_EQ(at(f, 0, 1)->getRight(), 220);
+  EXPECT_EQ(f->m_rect.right - f->m_rect.left, 230);
+  EXPECT_EQ(f->table()->m_nCellSpacing, 10);
+  sel().setView(nullptr);
+}
+
+}  // namespace
