@@ -12,6 +12,8 @@
 #include "kwp/base/KwpFontRecord.h"
 #include "kwp/base/KwpFontTable.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
@@ -127,19 +129,30 @@ void pageNumberText(KwpDoc* doc, int32_t pageIndex, uint16_t fieldCode, FieldTex
   for (int32_t i = 0; i < n; ++i) append(out, text[i]);
 }
 
-void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags) {
+void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags,
+                  int32_t pageNumber) {
   if (out == nullptr) return;
   out->length = 0;
   if (doc == nullptr) return;
   // Endnote references and marks number by the endnote settings, the
   // others by the footnote settings (number format and start number).
-  const KwpNoteSettings* settings =
-      (markFlags & (KwpNotes::kEndnoteRef | KwpNotes::kEndnoteMark)) != 0 ? doc->getEndnoteSettings()
-                                                                          : doc->getFootnoteSettings();
+  const bool endnote = (markFlags & (KwpNotes::kEndnoteRef | KwpNotes::kEndnoteMark)) != 0;
+  const KwpNoteSettings* settings = endnote ? doc->getEndnoteSettings() : doc->getFootnoteSettings();
   const int32_t format = settings->numberFormat;
   const int32_t start = settings->startNumber;
+  int32_t number = start + noteNumber - 1;
+  if (!endnote && settings->restartEachPage != 0 && pageNumber > 0) {
+    // Footnotes count afresh on each page: the note's place among the
+    // page's footnote references, which are numbered in text order.
+    KwpPage* page = doc->getPageSet()->getAt(pageNumber);
+    KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+    KwpFrame* body = ring != nullptr ? ring->first() : nullptr;
+    const int32_t first =
+        body != nullptr ? KwpNotes::firstReferencedNoteOnPage(doc, page, body, nullptr) : 0;
+    if (first > 0 && noteNumber >= first) number = noteNumber - first + 1;
+  }
   uint16_t text[kKwpNumberTextCapacity];
-  int32_t n = FormatNumberText(start + noteNumber - 1, text, format);
+  int32_t n = FormatNumberText(number, text, format);
   for (int32_t i = 0; i < n; ++i) {
     if (text[i] > 255) {
       append(out, static_cast<uint16_t>(text[i] >> 8));
@@ -222,7 +235,9 @@ int32_t charAdvance(KwpDoc* doc, KwpPage* page, const KwpChar* cell, bool vertic
   }
   if (r.kind == kKwpCharMark && r.kindFlags != 0) {
     FieldText text;
-    noteMarkText(doc, cell->code, &text, r.kindFlags);
+    const int32_t pageNumber =
+        page != nullptr ? page->m_nPageNumber : KwpLayoutEnv::current().currentPage;
+    noteMarkText(doc, cell->code, &text, r.kindFlags, pageNumber);
     uint16_t flags = r.style;
     if (KwpNotes::isMarkShown(doc, cell)) flags |= 0x0001;
     return measureWideText(doc, text.units, text.length, r.latinFont, r.altSize, flags,
@@ -299,7 +314,7 @@ int32_t prepareGlyph(KwpDoc* doc, const KrViewport* viewport, const KwpChar* cel
   } else if (p.kind == kKwpCharMark && p.kindFlags != 0) {
     if (KwpNotes::isMarkShown(doc, cell)) out->flags |= 0x0001;
     FieldText text;
-    noteMarkText(doc, cell->code, &text, p.kindFlags);
+    noteMarkText(doc, cell->code, &text, p.kindFlags, KwpLayoutEnv::current().currentPage);
     for (int32_t i = 0; i < text.length; ++i) out->append(text.units[i]);
   } else if (p.kind == kKwpCharHyperlink && p.kindFlags != 0) {
     return 0;

@@ -1,5 +1,7 @@
 // Field text, note-mark text, glyph records and the painter's helpers.
 #include <gtest/gtest.h>
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/layout/KwpNotes.h"
 
 #include <string>
 
@@ -94,6 +96,41 @@ TEST_F(KwpFieldTextTest, NoteMarksSplitWideDigits) {
   KwpLayout::FieldText t;
   KwpLayout::noteMarkText(doc(), 12, &t, 1);
   EXPECT_EQ(ascii(t), "12");
+}
+
+// Footnotes that restart on each page show their place among the page's
+// footnote references; endnotes, and footnotes counted through, show their
+// number; a note not referenced on the page keeps its number.
+TEST_F(KwpFieldTextTest, FootnotesRestartingOnEachPageCountFromThePagesFirst) {
+  KwpLine* l = paragraph(body(), u"a\x01b\x01", 0, 0, true);
+  const uint16_t ref = charProps(200, kKwpCharMark, KwpNotes::kFootnoteRef);
+  l->getAt(1)->propIndex = ref;
+  l->getAt(1)->code = 3;
+  l->getAt(3)->propIndex = ref;
+  l->getAt(3)->code = 4;
+  KwpNoteSettings* foot = doc()->getFootnoteSettings();
+  foot->noteCount = 4;
+  const struct {
+    const char* name;
+    bool restart;
+    int32_t note, flags, page;
+    const char* expected;
+  } cases[] = {
+      {"restart: the page's second footnote", true, 4, KwpNotes::kFootnoteRef, 1, "2"},
+      {"restart: the note's own mark", true, 3, KwpNotes::kFootnoteMark, 1, "1"},
+      {"restart: not referenced on the page", true, 2, KwpNotes::kFootnoteRef, 1, "2"},
+      {"restart: no page known", true, 4, KwpNotes::kFootnoteRef, 0, "4"},
+      {"counted through", false, 4, KwpNotes::kFootnoteRef, 1, "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    foot->restartEachPage = c.restart ? 1 : 0;
+    KwpLayout::FieldText t;
+    KwpLayout::noteMarkText(doc(), c.note, &t, c.flags, c.page);
+    EXPECT_EQ(ascii(t), c.expected);
+  }
+  foot->restartEachPage = 0;
+  foot->noteCount = 0;
 }
 
 TEST_F(KwpFieldTextTest, LatinRuns) {
