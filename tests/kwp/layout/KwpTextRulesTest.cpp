@@ -6,6 +6,7 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -251,12 +252,18 @@ TEST_F(KwpTextStepsTest, SplitAndJoinMoveTheCaret) {
   KwpCaret& caret = doc()->m_caret;
   caret.caretLine = a;
   caret.caretOffset = 4;
+  // The view's drop caret after the split point moves with the cells.
+  KwpView& view = doc()->m_view;
+  view.dropCaretLine = a;
+  view.dropCaretOffset = 5;
   KwpLine* b = KwpLayout::splitLine(a, 4, nullptr, &caret);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->getCount(), 4);
   EXPECT_EQ(b->getCount(), 3);
   EXPECT_EQ(caret.caretLine, b);
   EXPECT_EQ(caret.caretOffset, 0);
+  EXPECT_EQ(view.dropCaretLine, b);
+  EXPECT_EQ(view.dropCaretOffset, 1);
   EXPECT_FALSE(a->isParaEnd());
   EXPECT_TRUE(b->isParaEnd());
   EXPECT_EQ(KwpLayout::joinIntoPrevious(b, 0, a, &caret), nullptr);
@@ -265,6 +272,9 @@ TEST_F(KwpTextStepsTest, SplitAndJoinMoveTheCaret) {
   EXPECT_EQ(a->getCount(), 6);
   EXPECT_EQ(caret.caretLine, a);
   EXPECT_EQ(caret.caretOffset, 4);
+  EXPECT_EQ(view.dropCaretLine, a);
+  EXPECT_EQ(view.dropCaretOffset, 5);
+  view.dropCaretLine = nullptr;
   // Splitting at the end makes an empty line; the caret there moves along.
   caret.caretLine = b;
   caret.caretOffset = 1;
