@@ -428,6 +428,30 @@ TEST_F(KwpFlowTest, UnplacedTextKeepsOneParagraphPerLine) {
   EXPECT_EQ(d[2].text, "ef~");
 }
 
+// Unplaced text loses its empty lines, and an object anchored in it keeps
+// the line and place of its anchor.
+TEST_F(KwpFlowTest, UnplacedTextDropsEmptyLinesAndKeepsItsAnchors) {
+  KwpLine* first = paragraph("ab");
+  KwpLine* empty = new KwpLine();
+  body()->linkedText()->append(empty);
+  KwpFrame* pic = doc()->createFrame(kKwpFramePicture);
+  doc()->m_floatFrames.insertByOrder(pic, kKwpOrderAppend);
+  KwpLine* holder = paragraph(body(), u"x\x01y");
+  holder->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  holder->getAt(1)->code = static_cast<uint16_t>(pic->m_nId);
+  doc()->m_caret.caretLine = empty;
+  doc()->m_caret.caretOffset = 0;
+  KwpLayout::unplaceRest(doc(), body(), first);
+  KwpLinkedText* list = body()->linkedText();
+  EXPECT_EQ(list->getCount(), 2);
+  EXPECT_EQ(list->nextInList(first), holder);
+  EXPECT_NE(doc()->m_caret.caretLine, empty);
+  EXPECT_EQ(pic->m_pAnchorLine, holder);
+  EXPECT_EQ(pic->m_nAnchorIndex, 1);
+  doc()->m_caret.caretLine = nullptr;
+  doc()->m_floatFrames.remove(pic);
+}
+
 // A paragraph after a page break took the alignment of the one before it:
 // the break mark did not end its paragraph, so the next line was taken for
 // a continuation and given that paragraph's properties. Every mark kind
