@@ -65,6 +65,8 @@ void KwpLinkDeleteContent(uint8_t type, void* content);
 void* KwpLinkCloneContent(uint8_t type, void* content);
 void KwpLinkDeleteShapeFormat(KrShapeFormat* format);
 KrShapeFormat* KwpLinkCreateShapeFormat(const void* rect);
+// The same with the shape's preset (1 a rectangle).
+KrShapeFormat* KwpLinkCreateShapeFormatOfKind(const void* rect, int32_t preset);
 KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* format, const void* rect);
 void KwpLinkDeleteRenderCache(KrDib* dib, int32_t a, int32_t b);
 int32_t KwpLinkTableId(KwpTable* table);

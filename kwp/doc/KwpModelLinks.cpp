@@ -238,8 +238,12 @@ void KwpLinkDeleteShapeFormat(KrShapeFormat* format) { delete format; }
 
 // A frame's drawing format is a rectangle shape; null when the heap refuses.
 KrShapeFormat* KwpLinkCreateShapeFormat(const void* rect) {
+  return KwpLinkCreateShapeFormatOfKind(rect, 1);
+}
+
+KrShapeFormat* KwpLinkCreateShapeFormatOfKind(const void* rect, int32_t preset) {
   KrRect box = rect != nullptr ? *static_cast<const KrRect*>(rect) : KrRect();
-  return KrShape::create(1, box);
+  return KrShape::create(preset, box);
 }
 
 KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* format, const void* /*rect*/) {

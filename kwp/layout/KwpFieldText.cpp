@@ -1,6 +1,7 @@
 #include "kwp/layout/KwpFieldText.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/text/KrDateFormat.h"
 #include "common/text/KrString.h"
@@ -11,6 +12,8 @@
 #include "kwp/base/KwpFontRecord.h"
 #include "kwp/base/KwpFontTable.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
@@ -29,6 +32,9 @@ namespace {
 // Flag values of field characters (kind 0).
 constexpr uint8_t kPageField = 9;
 constexpr uint8_t kDateField = 10;
+// Style bits of the character properties' flags word.
+constexpr uint16_t kReliefStyle = 0x0008;    // embossed or engraved
+constexpr uint16_t kReversedStyle = 0x0040;  // background and text colour exchanged
 
 bool append(KwpLayout::FieldText* out, uint16_t unit) {
   if (out->length >= KwpLayout::FieldText::kCapacity) return false;
@@ -123,19 +129,30 @@ void pageNumberText(KwpDoc* doc, int32_t pageIndex, uint16_t fieldCode, FieldTex
   for (int32_t i = 0; i < n; ++i) append(out, text[i]);
 }
 
-void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags) {
+void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags,
+                  int32_t pageNumber) {
   if (out == nullptr) return;
   out->length = 0;
   if (doc == nullptr) return;
   // Endnote references and marks number by the endnote settings, the
   // others by the footnote settings (number format and start number).
-  const KwpNoteSettings* settings =
-      (markFlags & (KwpNotes::kEndnoteRef | KwpNotes::kEndnoteMark)) != 0 ? doc->getEndnoteSettings()
-                                                                          : doc->getFootnoteSettings();
+  const bool endnote = (markFlags & (KwpNotes::kEndnoteRef | KwpNotes::kEndnoteMark)) != 0;
+  const KwpNoteSettings* settings = endnote ? doc->getEndnoteSettings() : doc->getFootnoteSettings();
   const int32_t format = settings->numberFormat;
   const int32_t start = settings->startNumber;
+  int32_t number = start + noteNumber - 1;
+  if (!endnote && settings->restartEachPage != 0 && pageNumber > 0) {
+    // Footnotes count afresh on each page: the note's place among the
+    // page's footnote references, which are numbered in text order.
+    KwpPage* page = doc->getPageSet()->getAt(pageNumber);
+    KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+    KwpFrame* body = ring != nullptr ? ring->first() : nullptr;
+    const int32_t first =
+        body != nullptr ? KwpNotes::firstReferencedNoteOnPage(doc, page, body, nullptr) : 0;
+    if (first > 0 && noteNumber >= first) number = noteNumber - first + 1;
+  }
   uint16_t text[kKwpNumberTextCapacity];
-  int32_t n = FormatNumberText(start + noteNumber - 1, text, format);
+  int32_t n = FormatNumberText(number, text, format);
   for (int32_t i = 0; i < n; ++i) {
     if (text[i] > 255) {
       append(out, static_cast<uint16_t>(text[i] >> 8));
@@ -218,7 +235,9 @@ int32_t charAdvance(KwpDoc* doc, KwpPage* page, const KwpChar* cell, bool vertic
   }
   if (r.kind == kKwpCharMark && r.kindFlags != 0) {
     FieldText text;
-    noteMarkText(doc, cell->code, &text, r.kindFlags);
+    const int32_t pageNumber =
+        page != nullptr ? page->m_nPageNumber : KwpLayoutEnv::current().currentPage;
+    noteMarkText(doc, cell->code, &text, r.kindFlags, pageNumber);
     uint16_t flags = r.style;
     if (KwpNotes::isMarkShown(doc, cell)) flags |= 0x0001;
     return measureWideText(doc, text.units, text.length, r.latinFont, r.altSize, flags,
@@ -279,6 +298,10 @@ int32_t prepareGlyph(KwpDoc* doc, const KrViewport* viewport, const KwpChar* cel
   out->fontIndex = p.latinFont;
   out->textColour = p.textColour;
   out->backColour = p.backColour;
+  // Reversed characters stand in their background colour on a ground of
+  // their text colour (the background pass fills it).
+  if ((p.style & kReversedStyle) != 0) std::swap(out->textColour, out->backColour);
+  if (doc->m_nDocType == kKwpDocPpt && (p.style & kReliefStyle) != 0) out->textColour = 0xFFFFFF;
   bool hardMark = false;
   if (p.kind == kKwpCharText && (p.kindFlags == kPageField || p.kindFlags == kDateField)) {
     if (p.kindFlags == kPageField) {
@@ -291,7 +314,7 @@ int32_t prepareGlyph(KwpDoc* doc, const KrViewport* viewport, const KwpChar* cel
   } else if (p.kind == kKwpCharMark && p.kindFlags != 0) {
     if (KwpNotes::isMarkShown(doc, cell)) out->flags |= 0x0001;
     FieldText text;
-    noteMarkText(doc, cell->code, &text, p.kindFlags);
+    noteMarkText(doc, cell->code, &text, p.kindFlags, KwpLayoutEnv::current().currentPage);
     for (int32_t i = 0; i < text.length; ++i) out->append(text.units[i]);
   } else if (p.kind == kKwpCharHyperlink && p.kindFlags != 0) {
     return 0;

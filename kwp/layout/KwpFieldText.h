@@ -39,7 +39,11 @@ void toRoman(int32_t number, FieldText* out);
 // The date field's text: the current local date in the style's list
 // (0 Korean, 1 English, 2 Korean with Chinese characters) at the index.
 void dateFieldText(int32_t style, int32_t formatIndex, FieldText* out);
-void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags);
+// With the page it stands on (its number; 0 when not known), a footnote
+// mark of a document whose footnotes restart on each page shows its place
+// among the page's footnotes.
+void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markFlags,
+                  int32_t pageNumber = 0);
 int32_t measureCharIfAny(KwpDoc* doc, const KwpCharProps* props, uint16_t code,
                          const KwpItemList* chars, int32_t index, int32_t uprightClass);
 int32_t measureByteText(KwpDoc* doc, const char* text, int32_t fontIndex, int32_t size,

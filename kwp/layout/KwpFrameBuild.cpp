@@ -21,6 +21,7 @@
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/OleLinkRecord.h"
 #include "kwp/layout/OleObjectRecord.h"
+#include "graphics/shape/KrShapeFormat.h"
 
 namespace KwpLayout {
 
@@ -30,6 +31,7 @@ namespace {
 // other text frames.
 constexpr uint8_t kDrawnTextBox = 31;
 constexpr int32_t kSlideMinSide = 361;
+constexpr int32_t kSlideTextBoxPreset = 202;
 constexpr uint8_t kAlignLeft = 0;
 constexpr uint8_t kAlignRight = 1;
 constexpr uint8_t kAlignCentre = 2;
@@ -284,7 +286,7 @@ int32_t ensureStandardContent(KwpDoc* doc, KwpFrame* frame, bool pageBreak) {
 }
 
 KwpFrame* createTextFrame(KwpDoc* doc, KwpPage* page, int32_t left, int32_t top, int32_t right,
-                          int32_t bottom, bool /*plain*/) {
+                          int32_t bottom, bool plain) {
   if (doc == nullptr) return nullptr;
   KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
   f->m_nSubKind = kDrawnTextBox;
@@ -302,15 +304,17 @@ KwpFrame* createTextFrame(KwpDoc* doc, KwpPage* page, int32_t left, int32_t top,
     f->m_nCreationPage = page->m_nPageNumber;
     f->m_nOrderKey = page->nextOrderKey();
   }
-  // The shape code builds the drawing format (a rectangle, or the slide
-  // text-box preset); none while it is missing.
-  f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+  // The shape code builds the drawing format: the slide text-box preset in
+  // slide documents unless a plain box is asked for, else a rectangle; none
+  // while it is missing.
+  f->setShapeFormat(
+      KwpLinkCreateShapeFormatOfKind(&f->m_rect, isSlideDoc(doc) && !plain ? kSlideTextBoxPreset : 1));
   f->setContent(f->createContent(kKwpFrameTextBox));
   ensureStandardContent(doc, f, false);
   return f;
 }
 
-KwpFrame* createPageTextBox(KwpDoc* doc, KwpPage* page, uint32_t /*lineColour*/) {
+KwpFrame* createPageTextBox(KwpDoc* doc, KwpPage* page, uint32_t lineColour) {
   if (doc == nullptr || page == nullptr || page->secondRing() == nullptr) return nullptr;
   KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
   f->m_nCreationPage = page->m_nPageNumber;
@@ -318,6 +322,7 @@ KwpFrame* createPageTextBox(KwpDoc* doc, KwpPage* page, uint32_t /*lineColour*/)
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 & ~0x03);
   f->m_rect = KrRect(0, 0, page->getWidth(), page->getHeight());
   f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+  if (KrShapeFormat* s = f->shapeFormat()) s->m_line.m_crColor = lineColour;
   f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);  // the box grows with its text
   f->setContent(f->createContent(kKwpFrameTextBox));
   page->secondRing()->insertByOrder(f, kKwpOrderAppend);

@@ -244,7 +244,8 @@ int32_t checkCopyRange(KwpCaret* caret) {
   KwpLine* a = caret->anchorLine;
   KwpLine* c = caret->caretLine;
   if (a == nullptr || c == nullptr) return 1;
-  if (std::abs(pageNumberOf(a) - pageNumberOf(c)) > kMaxCopyPages) return -1;
+  // The pages the selection spans, both ends counted.
+  if (std::abs(pageNumberOf(a) - pageNumberOf(c)) + 1 > kMaxCopyPages) return -1;
   KwpDoc* doc = a->getDoc();
   if (doc == nullptr) doc = KwpDoc::current();
   if (doc == nullptr) return 0;

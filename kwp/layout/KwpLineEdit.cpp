@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -25,6 +26,13 @@ bool undoOff() {
 KwpItemList* cellsOf(KwpLine* line) {
   if (line->cells() == nullptr) line->setCells(new KwpItemList());
   return line->cells();
+}
+
+// The view of the line's document, whose drop caret follows moved cells.
+KwpView* viewOf(const KwpLine* line) {
+  KwpDoc* doc = line != nullptr ? line->getDoc() : nullptr;
+  if (doc == nullptr) doc = KwpDoc::current();
+  return doc != nullptr ? &doc->m_view : nullptr;
 }
 
 void markPending(KwpLine* line) {
@@ -154,6 +162,16 @@ KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* care
   list->resize(static_cast<uint32_t>(index) * sizeof(KwpChar));
   markPending(line);
   markPending(to);
+  // The view's drop caret moves with the cells too.
+  if (KwpView* view = viewOf(line)) {
+    if (view->dropCaretLine == line && view->dropCaretOffset >= index &&
+        (index < n || target == nullptr)) {
+      view->dropCaretLine = to;
+      view->dropCaretOffset -= index;
+    } else if (view->dropCaretLine == to && target != nullptr) {
+      view->dropCaretOffset += n - index;
+    }
+  }
   if (caret != nullptr) {
     if (caret->caretLine == line && caret->caretOffset >= index &&
         (index < n || target == nullptr)) {
@@ -184,6 +202,16 @@ KwpLine* joinIntoPrevious(KwpLine* line, int32_t count, KwpLine* previous, KwpCa
   removeCells(src, 0, count);
   markPending(line);
   markPending(previous);
+  if (KwpView* view = viewOf(line)) {
+    if (view->dropCaretLine == line) {
+      if (view->dropCaretOffset < count) {
+        view->dropCaretLine = previous;
+        view->dropCaretOffset += base;
+      } else {
+        view->dropCaretOffset -= count;
+      }
+    }
+  }
   if (caret != nullptr) {
     if (caret->caretLine == line) {
       if (caret->caretOffset < count) {

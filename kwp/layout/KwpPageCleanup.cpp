@@ -7,6 +7,8 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpAnchoredMarks.h"
 #include "kwp/layout/KwpFrameSearch.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpWrap.h"
 
 namespace KwpLayout {
@@ -20,6 +22,12 @@ bool removeNoteAreaIfEmpty(KwpFrame* area) {
   KwpFrameList* ring = area->m_pOwner;
   if (ring == nullptr) return false;
   KwpPage* page = area->storedPage();
+  // Its body frame no longer points at the area.
+  if (page != nullptr) {
+    if (KwpFrame* body = page->findFrameById(KwpNotes::noteLink(area))) {
+      if (KwpNotes::noteLink(body) == area->m_nId) KwpNotes::setNoteLink(body, 0);
+    }
+  }
   ring->remove(area);
   if (page != nullptr) rebuildWrapList(page);
   return true;
@@ -46,7 +54,11 @@ int32_t removeEmptyTrailingPages(KwpDoc* doc, int32_t pageNumber) {
   if (doc == nullptr) return 0;
   KwpPageArray* pages = doc->getPageSet();
   if (pages == nullptr) return 0;
-  if (KwpPage* before = pages->getAt(pageNumber - 1)) {
+  // While notes are placed without renumbering, the note area of the page
+  // before stays (its notes are being moved).
+  KwpPage* before =
+      KwpLayoutEnv::current().noNoteRenumbering == 0 ? pages->getAt(pageNumber - 1) : nullptr;
+  if (before != nullptr) {
     if (KwpFrameList* ring = before->secondRing()) {
       for (KwpFrame* f = ring->first(); f != nullptr;) {
         KwpFrame* next = ring->next(f);

@@ -158,7 +158,7 @@ KwpFrame* takeSectionSetUp(KwpDoc* doc, KwpFrame* body, KwpLine* line) {
 }
 
 KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody,
-                     bool /*setCurrent*/) {
+                     bool setCurrent) {
   if (doc == nullptr) return nullptr;
   KwpPageArray* pages = doc->getPageSet();
   if (pages == nullptr || pages->getCount() >= kMaxPages) return nullptr;
@@ -186,6 +186,7 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
     delete page;
     return nullptr;
   }
+  if (setCurrent) doc->m_view.currentPage = page->m_nPageNumber;
   if (!withBody) return nullptr;
   KwpFrame* body = page->createBodyFrames(doc);
   if (body == nullptr) body = copyBodyFrames(doc, model, page);
@@ -300,6 +301,13 @@ void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
   KwpCaret* caret = doc != nullptr ? &doc->m_caret : nullptr;
   // Bounded by the cells: each split moves cells forward, never back.
   for (KwpLine* l = line; l != nullptr; l = list->nextInList(l)) {
+    while (l != nullptr && l->getCount() == 0) {
+      // A line without characters goes (the caret moves off it).
+      KwpLine* next = list->nextInList(l);
+      if (removeEmptyLine(l, caret, false) == 0) break;
+      l = next;
+    }
+    if (l == nullptr) break;
     l->m_nTop = kKwpLineUnplaced;
     KwpLineState::setPending(l, true);
     KwpLine* prev = list->prevInList(l);
@@ -308,6 +316,13 @@ void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
     int32_t n = l->getCount();
     for (int32_t i = 0; i < n; ++i) {
       const KwpChar* c = l->getAt(i);
+      if (c->getKind() == kKwpCharObject && doc != nullptr && i <= 0xFFFF) {
+        // An anchored frame keeps where its anchor now stands.
+        if (KwpFrame* f = doc->findFrameById(c->code)) {
+          f->m_pAnchorLine = l;
+          f->m_nAnchorIndex = static_cast<uint16_t>(i);
+        }
+      }
       if (c->code != 10) continue;
       uint8_t kind = c->getKind();
       bool mark = kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);

@@ -281,8 +281,14 @@ KwpLine* firstUnplacedLine(KwpFrame* frame) {
 
 bool moveLinesToFrame(KwpLine* from, KwpFrame* target) {
   KwpLinkedText* src = from != nullptr ? from->m_pOwner : nullptr;
-  KwpLinkedText* dst = target != nullptr ? target->linkedText() : nullptr;
-  if (src == nullptr || dst == nullptr || src == dst) return false;
+  if (src == nullptr || target == nullptr) return false;
+  KwpLinkedText* dst = target->linkedText();
+  if (dst == nullptr && target->content() == nullptr && target->isTextBearing()) {
+    // A text frame without its line list yet is given one to take the lines.
+    target->setContent(target->createContent(target->m_nType));
+    dst = target->linkedText();
+  }
+  if (dst == nullptr || src == dst) return false;
   KwpLine* anchor = dst->first();
   for (KwpLine* l = from; l != nullptr;) {
     KwpLine* next = src->nextInList(l);

@@ -11,6 +11,7 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 
@@ -121,7 +122,9 @@ const KwpChar* charAfter(KwpTextPos* pos, bool move) {
 int32_t paragraphStart(KwpTextPos* pos) {
   if (pos == nullptr || pos->line == nullptr) return 0;
   KwpLine* l = pos->line;
-  if (pos->offset == 0 && !l->isParaStart()) {
+  // From a line's first place the step starts in the line before: at the
+  // start of a paragraph it goes on to the start of the one before.
+  if (pos->offset == 0) {
     KwpLine* p = l->prevInFlow();
     if (p != nullptr) l = p;
   }
@@ -601,6 +604,16 @@ int32_t copyRtlNumberRuns(KwpLine* firstLine, KwpLine* lastLine, KwpLinkedText* 
     if (l == lastLine) break;
   }
   return made;
+}
+
+const KwpNumbering* lineNumbering(KwpDoc* doc, const KwpLine* line) {
+  if (doc == nullptr || line == nullptr || line->m_nNumberingId <= 0) return nullptr;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (!isTextCell(c)) continue;
+    return isRtlMarkerCell(c) ? doc->m_numbering.getAt(line->m_nNumberingId - 1) : nullptr;
+  }
+  return nullptr;
 }
 
 int32_t commonCharPropsOfSelection(KwpDoc* doc, const KwpTextPos& start, const KwpTextPos& end,

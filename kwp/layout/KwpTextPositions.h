@@ -18,6 +18,7 @@ class KwpFrame;
 class KwpItemList;
 class KwpLine;
 class KwpLinkedText;
+class KwpNumbering;
 struct KwpChar;
 
 namespace KwpLayout {
@@ -57,6 +58,9 @@ int32_t adjustRtlCaret(KwpTextPos* pos);
 // else empty but carrying the line's paragraph index, numbering and state.
 // The number of lines appended, -1 on bad arguments.
 int32_t copyRtlNumberRuns(KwpLine* firstLine, KwpLine* lastLine, KwpLinkedText* out);
+// The list definition of a list line whose first text character is a
+// right-to-left marker; null for any other line.
+const KwpNumbering* lineNumbering(KwpDoc* doc, const KwpLine* line);
 // Like the frame form, over the characters of the selection.
 int32_t commonCharPropsOfSelection(KwpDoc* doc, const KwpTextPos& start, const KwpTextPos& end,
                                    KwpCharProps* inOut, uint32_t* inOutMask);

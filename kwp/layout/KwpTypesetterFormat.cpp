@@ -219,8 +219,26 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   uint8_t kind = 0;
   int32_t stop;
   const bool rtlTab = isRtlMarker(i) || (i > 0 && isRtlMarker(i - 1));
-  if (rtlTab && !wordLayout(doc)) {
+  if (rtlTab) {
+    // A tab at a right-to-left marker stands where the text has got to,
+    // not before the hanging position.
     stop = here < minimum ? minimum : here;
+    if (layout1120(doc) && paraProps->firstIndent > 0)
+      stop = std::max(stop, segX + paraProps->firstIndent - inset);
+    if (sourceType(doc) == kKwpDocPpt && stop < 0) stop = 0;
+    const KwpLayoutDocState* state = KwpLayoutDocState::of(doc);
+    if (wordLayout(doc) || (state != nullptr && state->tabCompat != 0)) {
+      // Word's rule: the next explicit stop, unless the hanging position
+      // lies before it and the text has not reached that position yet.
+      const int32_t explicitStop = paraProps->nextTabPosition(here, limit);
+      if (explicitStop == 0) {
+        stop = paraProps->nextTabStop(here, limit, &kind, minimum);
+      } else if (minimum > explicitStop || here > minimum) {
+        stop = explicitStop;
+        for (int32_t t = 0; t < 10 && paraProps->tabPos[t] != 0; ++t)
+          if (paraProps->tabPos[t] == explicitStop) kind = paraProps->tabKind[t];
+      }
+    }
   } else {
     stop = paraProps->nextTabStop(here, limit, &kind, minimum);
   }

@@ -2,6 +2,9 @@
 // collect, and the clean-up of empty pages and note areas.
 #include <gtest/gtest.h>
 
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpNotes.h"
+
 #include "KwpFrameFixture.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -207,10 +210,31 @@ TEST_F(KwpPageCleanupTest, EmptyNoteAreasLeaveTheFlow) {
   KwpFrame* second = addPage();
   KwpFrame* notes2 =
       onPage(second->storedPage(), kKwpFrameNotes, KrRect(0, 14000, 9000, 15000), true);
+  KwpNotes::setNoteLink(second, notes2->m_nId);
+  KwpNotes::setNoteLink(notes2, second->m_nId);
   EXPECT_EQ(KwpLayout::nextLinkedFrame(notes1), notes2);
   EXPECT_EQ(KwpLayout::removeEmptyNoteAreas(notes1), 1);
   EXPECT_EQ(second->storedPage()->secondRing()->first(), nullptr);
   EXPECT_EQ(page()->secondRing()->first(), notes1);
+  // The body frame of the emptied area is no longer linked to it.
+  EXPECT_EQ(KwpNotes::noteLink(second), 0);
+}
+
+// Removing trailing pages drops an empty note area of the page before them,
+// except while notes are placed without renumbering.
+TEST_F(KwpPageCleanupTest, TheEmptyNoteAreaBeforeTrailingPagesGoesUnlessNotesAreBeingPlaced) {
+  line(body(), {text('a')});
+  for (uint8_t placing : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(placing);
+    KwpFrame* notes = onPage(page(), kKwpFrameNotes, KrRect(0, 14000, 9000, 15000), true);
+    KwpLayoutEnv::current().noNoteRenumbering = placing;
+    addPage();  // 2: empty
+    KwpLayout::removeEmptyTrailingPages(doc(), 2);
+    EXPECT_EQ(doc()->getPageCount(), 1);
+    EXPECT_EQ(page()->secondRing()->first() == notes, placing != 0);
+    if (placing != 0) page()->secondRing()->remove(notes);
+  }
+  KwpLayoutEnv::current().noNoteRenumbering = 0;
 }
 
 class KwpCopyRangeTest : public KwpFrameTest {};
@@ -247,12 +271,18 @@ TEST_F(KwpCopyRangeTest, SelectionsOverThirtyPagesAreRefused) {
   caret.caretLine = end;
   caret.caretOffset = 1;
   EXPECT_EQ(KwpLayout::checkCopyRange(&caret), -1);
-  caret.caretLine = KwpFrame::firstLine(doc()->getPageAt(30)->getFirstFrame());
-  if (caret.caretLine == nullptr) {
-    caret.caretLine = line(doc()->getPageAt(30)->getFirstFrame(), {text('c')});
+  // Pages 1 to 30 are thirty pages: refused; pages 1 to 29 are scanned.
+  const struct {
+    int32_t lastPage;
+    int32_t want;
+  } cases[] = {{30, -1}, {29, 0}};
+  for (const auto& k : cases) {
+    KwpFrame* frame = doc()->getPageAt(k.lastPage)->getFirstFrame();
+    caret.caretLine = KwpFrame::firstLine(frame);
+    if (caret.caretLine == nullptr) caret.caretLine = line(frame, {text('c')});
+    caret.caretOffset = 1;
+    EXPECT_EQ(KwpLayout::checkCopyRange(&caret), k.want) << k.lastPage;  // 0: unbalanced
   }
-  caret.caretOffset = 1;
-  EXPECT_EQ(KwpLayout::checkCopyRange(&caret), 0);  // 29 pages: scanned, unbalanced
   caret.mode = 0;
 }
 

@@ -1,5 +1,7 @@
 // Field text, note-mark text, glyph records and the painter's helpers.
 #include <gtest/gtest.h>
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/layout/KwpNotes.h"
 
 #include <string>
 
@@ -96,6 +98,41 @@ TEST_F(KwpFieldTextTest, NoteMarksSplitWideDigits) {
   EXPECT_EQ(ascii(t), "12");
 }
 
+// Footnotes that restart on each page show their place among the page's
+// footnote references; endnotes, and footnotes counted through, show their
+// number; a note not referenced on the page keeps its number.
+TEST_F(KwpFieldTextTest, FootnotesRestartingOnEachPageCountFromThePagesFirst) {
+  KwpLine* l = paragraph(body(), u"a\x01b\x01", 0, 0, true);
+  const uint16_t ref = charProps(200, kKwpCharMark, KwpNotes::kFootnoteRef);
+  l->getAt(1)->propIndex = ref;
+  l->getAt(1)->code = 3;
+  l->getAt(3)->propIndex = ref;
+  l->getAt(3)->code = 4;
+  KwpNoteSettings* foot = doc()->getFootnoteSettings();
+  foot->noteCount = 4;
+  const struct {
+    const char* name;
+    bool restart;
+    int32_t note, flags, page;
+    const char* expected;
+  } cases[] = {
+      {"restart: the page's second footnote", true, 4, KwpNotes::kFootnoteRef, 1, "2"},
+      {"restart: the note's own mark", true, 3, KwpNotes::kFootnoteMark, 1, "1"},
+      {"restart: not referenced on the page", true, 2, KwpNotes::kFootnoteRef, 1, "2"},
+      {"restart: no page known", true, 4, KwpNotes::kFootnoteRef, 0, "4"},
+      {"counted through", false, 4, KwpNotes::kFootnoteRef, 1, "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    foot->restartEachPage = c.restart ? 1 : 0;
+    KwpLayout::FieldText t;
+    KwpLayout::noteMarkText(doc(), c.note, &t, c.flags, c.page);
+    EXPECT_EQ(ascii(t), c.expected);
+  }
+  foot->restartEachPage = 0;
+  foot->noteCount = 0;
+}
+
 TEST_F(KwpFieldTextTest, LatinRuns) {
   KwpLine* line = paragraph(body(), u"abc def", 0, 0, false);
   EXPECT_EQ(KwpLayout::latinRunLength(doc(), line->cells(), 0, 7, nullptr), 3);
@@ -173,6 +210,41 @@ TEST_F(KwpFieldTextTest, GlyphsOfMarksAndCharacters) {
   EXPECT_EQ(g.size, 32);  // 0.8 of 200 twips at 40 pixels per 200
   v.dpiX = v.dpiY = 36;   // tiny: the mark is 5 pixels and is not drawn
   EXPECT_EQ(KwpLayout::prepareGlyph(doc(), &v, &mark, &KwpChar::recordIn(pool, 0), &g), 0);
+}
+
+// A reversed character takes its background colour as text colour and the
+// other way round; in slide documents of the old format an embossed or
+// engraved character is drawn white.
+TEST_F(KwpFieldTextTest, GlyphColoursOfReversedAndReliefCharacters) {
+  KrViewport v;
+  v.dpiX = v.dpiY = 288;
+  const struct {
+    const char* name;
+    int32_t docType;
+    uint16_t style;
+    uint32_t text, back;
+  } cases[] = {
+      {"plain", kKwpDocDocx, 0, 0x112233, 0x445566},
+      {"reversed", kKwpDocDocx, 0x0040, 0x445566, 0x112233},
+      {"relief in a slide document", kKwpDocPpt, 0x0008, 0xFFFFFF, 0x445566},
+      {"relief elsewhere", kKwpDocDocx, 0x0008, 0x112233, 0x445566},
+  };
+  const int32_t saved = doc()->m_nDocType;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_nDocType = c.docType;
+    KwpCharProps p;
+    p.size = p.altSize = 200;
+    p.style = c.style;
+    p.textColour = 0x112233;
+    p.backColour = 0x445566;
+    KwpGlyphRecord g;
+    KwpChar a{0, 'a'};
+    ASSERT_EQ(KwpLayout::prepareGlyph(doc(), &v, &a, &p, &g), 1);
+    EXPECT_EQ(g.textColour, c.text);
+    EXPECT_EQ(g.backColour, c.back);
+  }
+  doc()->m_nDocType = saved;
 }
 
 }  // namespace

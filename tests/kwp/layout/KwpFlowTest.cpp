@@ -319,6 +319,17 @@ TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
   EXPECT_EQ(page()->m_nPageNumber, 2);
 }
 
+// Asked to, the view goes to the inserted page; otherwise its page stays.
+TEST_F(KwpFlowTest, AnInsertedPageBecomesTheViewsPageWhenAsked) {
+  doc()->m_view.currentPage = 1;
+  ASSERT_NE(KwpLayout::insertPage(doc(), 1, false, true, false), nullptr);
+  EXPECT_EQ(doc()->m_view.currentPage, 1);
+  ASSERT_NE(KwpLayout::insertPage(doc(), 2, false, true, true), nullptr);
+  EXPECT_EQ(doc()->m_view.currentPage, 3);
+  EXPECT_EQ(KwpLayout::insertPage(doc(), 1, true, false, true), nullptr);  // no body asked
+  EXPECT_EQ(doc()->m_view.currentPage, 1);
+}
+
 // A page that layout puts into the master pages (their set current) has no
 // master link of its own; among the document's pages a new page goes on
 // with its neighbour's master. The other page flags are those of a new page.
@@ -415,6 +426,30 @@ TEST_F(KwpFlowTest, UnplacedTextKeepsOneParagraphPerLine) {
   }
   EXPECT_EQ(d[0].text, "ab~");
   EXPECT_EQ(d[2].text, "ef~");
+}
+
+// Unplaced text loses its empty lines, and an object anchored in it keeps
+// the line and place of its anchor.
+TEST_F(KwpFlowTest, UnplacedTextDropsEmptyLinesAndKeepsItsAnchors) {
+  KwpLine* first = paragraph("ab");
+  KwpLine* empty = new KwpLine();
+  body()->linkedText()->append(empty);
+  KwpFrame* pic = doc()->createFrame(kKwpFramePicture);
+  doc()->m_floatFrames.insertByOrder(pic, kKwpOrderAppend);
+  KwpLine* holder = paragraph(body(), u"x\x01y");
+  holder->getAt(1)->propIndex = charProps(200, kKwpCharObject);
+  holder->getAt(1)->code = static_cast<uint16_t>(pic->m_nId);
+  doc()->m_caret.caretLine = empty;
+  doc()->m_caret.caretOffset = 0;
+  KwpLayout::unplaceRest(doc(), body(), first);
+  KwpLinkedText* list = body()->linkedText();
+  EXPECT_EQ(list->getCount(), 2);
+  EXPECT_EQ(list->nextInList(first), holder);
+  EXPECT_NE(doc()->m_caret.caretLine, empty);
+  EXPECT_EQ(pic->m_pAnchorLine, holder);
+  EXPECT_EQ(pic->m_nAnchorIndex, 1);
+  doc()->m_caret.caretLine = nullptr;
+  doc()->m_floatFrames.remove(pic);
 }
 
 // A paragraph after a page break took the alignment of the one before it:

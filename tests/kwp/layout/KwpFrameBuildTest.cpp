@@ -2,6 +2,9 @@
 // deep copies; and shifting lines after a change of extent.
 #include <gtest/gtest.h>
 
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
+
 #include <string>
 #include <vector>
 
@@ -83,9 +86,33 @@ TEST_F(KwpFrameBuildTest, TextBoxesGrowToTheSmallestSide) {
   }
 }
 
+// A text box drawn in a slide document takes the slide text-box preset
+// unless a plain one is asked for; elsewhere it is a rectangle.
+TEST_F(KwpFrameBuildTest, TextBoxesTakeTheSlidePresetInSlideDocuments) {
+  const struct {
+    uint8_t viewKind;
+    bool plain;
+    int32_t preset;
+  } cases[] = {{3, false, 202}, {3, true, 1}, {1, false, 1}, {1, true, 1}};
+  const uint8_t saved = doc()->m_nViewKind;
+  for (const auto& c : cases) {
+    doc()->m_nViewKind = c.viewKind;
+    KwpFrame* f = KwpLayout::createTextFrame(doc(), page(), 100, 100, 3000, 2000, c.plain);
+    ASSERT_NE(f, nullptr);
+    auto* shape = dynamic_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->presetNumber(), c.preset)
+        << int(c.viewKind) << (c.plain ? " plain" : "");
+    delete f;
+  }
+  doc()->m_nViewKind = saved;
+}
+
 TEST_F(KwpFrameBuildTest, PageTextBoxCoversThePage) {
   KwpFrame* f = KwpLayout::createPageTextBox(doc(), page(), 0x0000FF);
   ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->shapeFormat(), nullptr);
+  EXPECT_EQ(f->shapeFormat()->m_line.m_crColor, 0x0000FFu);
   EXPECT_EQ(f->m_pOwner, page()->secondRing());
   EXPECT_EQ(f->m_rect, KrRect(0, 0, page()->getWidth(), page()->getHeight()));
   EXPECT_FALSE(f->isInline());

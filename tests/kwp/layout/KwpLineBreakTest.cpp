@@ -266,6 +266,47 @@ TEST_F(KwpLineBreakTest, TabStops) {
   }
 }
 
+// A tab at a right-to-left marker stands where the text has got to; Word
+// documents (and those with the tab compatibility bit) take the next
+// explicit stop unless the hanging position lies before it and beyond the
+// text; slide documents start it no earlier than the first-line indent, and
+// PowerPoint documents never before the inset.
+TEST_F(KwpLineBreakTest, TabsAtRightToLeftMarkersFollowTheDocumentsRules) {
+  struct Case {
+    const char* what;
+    int32_t docType;
+    bool word, tabCompat;
+    int32_t firstIndent, segX, x, advance;
+  };
+  const Case cases[] = {
+      {"plain: no stop of its own", 0, false, false, 0, 0, 300, 0},
+      {"tab compatibility: explicit stop", 0, false, true, 0, 0, 300, 1700},
+      {"word: explicit stop", 15, true, false, 0, 0, 300, 1700},
+      {"word: hanging position first", 15, true, false, -500, 0, 300, 200},
+      {"slides: first-line indent", 20, false, false, 400, 1000, 300, 100},
+      {"ppt: not before the inset", 11, false, false, 0, 0, -200, 200},
+  };
+  KwpFrame* f = box(10000);
+  for (const Case& c : cases) {
+    KwpLayoutDocState::reset(doc());
+    doc()->m_nDocType = c.docType;
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    KwpLayoutDocState::of(doc())->tabCompat = c.tabCompat ? 1 : 0;
+    KwpLayoutDocState::of(doc())->layout1120 = c.docType == 11 || c.docType == 20 ? 1 : 0;
+    KwpLine* l = paragraph(f, u"\t", charProps(200, 0, 8), 0, false);
+    KwpParaProps p;
+    p.firstIndent = c.firstIndent;
+    p.tabPos[0] = 2000;
+    KwpTypesetter ts;
+    ts.doc = doc();
+    ts.frame = f;
+    ts.line = l;
+    ts.chars = l->cells();
+    ts.paraProps = &p;
+    EXPECT_EQ(ts.expandTab(0, c.segX, 8000, c.x), c.advance) << c.what;
+  }
+}
+
 // The tab after a list label (label cells: text of kind 0 with flag 8) goes
 // to the hanging indent on a hanging paragraph's first line; in Word-layout
 // documents a label on a plain first-line indent goes on to the next default

@@ -155,6 +155,34 @@ TEST_F(KwpRedrawRegionsTest, SplittingAListMovesTheTailInOrder) {
   target.clear();
 }
 
+// Lines flowing on into a text frame that has no line list yet: the frame
+// is given one and takes them, placed at 0 and waiting for layout.
+TEST_F(KwpRedrawRegionsTest, LinesMovedIntoAFrameWithoutALineListAreKept) {
+  paragraph("one");
+  KwpLine* two = paragraph("two");
+  KwpLine* three = paragraph("three");
+  two->m_nTop = 500;
+  KwpLineState::setPending(two, false);
+  auto* target = new KwpFrame();
+  target->m_nType = kKwpFrameBody;
+  ASSERT_EQ(target->linkedText(), nullptr);
+  ASSERT_TRUE(KwpLayout::moveLinesToFrame(two, target));
+  ASSERT_NE(target->linkedText(), nullptr);
+  EXPECT_EQ(target->linkedText()->first(), two);
+  EXPECT_EQ(target->linkedText()->last(), three);
+  EXPECT_EQ(two->ownerFrame(), target);
+  EXPECT_EQ(two->m_nTop, 0);
+  EXPECT_TRUE(KwpLineState::pending(two));
+  EXPECT_EQ(body()->linkedText()->getCount(), 1);
+  // A frame that holds no text takes none.
+  auto* shape = new KwpFrame();
+  shape->m_nType = kKwpFrameRect;
+  EXPECT_FALSE(KwpLayout::moveLinesToFrame(two, shape));
+  EXPECT_EQ(target->linkedText()->first(), two);
+  delete shape;
+  delete target;
+}
+
 TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine) {
   KwpLine* a = paragraph("a");
   paragraph("b");

@@ -6,6 +6,8 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -148,11 +150,24 @@ TEST_F(KwpTextStepsTest, WordAndParagraphSteps) {
     EXPECT_EQ(p.line, s.toLine) << s.offset << (s.forward ? " forward" : " back");
     EXPECT_EQ(p.offset, s.toOffset) << s.offset << (s.forward ? " forward" : " back");
   }
+  const struct {
+    KwpLine* line;
+    int32_t offset;
+    KwpLine* toLine;
+  } starts[] = {
+      {b, 3, a},  // inside a paragraph: its first line
+      {b, 0, a},  // a later line's first place
+      {c, 2, c},
+      {c, 0, a},  // already at a paragraph's start: the one before
+      {a, 0, a},  // the text's first place stays
+  };
   KwpTextPos p;
-  p.set(b, 3);
-  KwpLayout::paragraphStart(&p);
-  EXPECT_EQ(p.line, a);
-  EXPECT_EQ(p.offset, 0);
+  for (const auto& s : starts) {
+    p.set(s.line, s.offset);
+    KwpLayout::paragraphStart(&p);
+    EXPECT_EQ(p.line, s.toLine) << s.offset;
+    EXPECT_EQ(p.offset, 0) << s.offset;
+  }
   p.set(a, 2);
   KwpLayout::paragraphEnd(&p);
   EXPECT_EQ(p.line, b);
@@ -237,12 +252,18 @@ TEST_F(KwpTextStepsTest, SplitAndJoinMoveTheCaret) {
   KwpCaret& caret = doc()->m_caret;
   caret.caretLine = a;
   caret.caretOffset = 4;
+  // The view's drop caret after the split point moves with the cells.
+  KwpView& view = doc()->m_view;
+  view.dropCaretLine = a;
+  view.dropCaretOffset = 5;
   KwpLine* b = KwpLayout::splitLine(a, 4, nullptr, &caret);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->getCount(), 4);
   EXPECT_EQ(b->getCount(), 3);
   EXPECT_EQ(caret.caretLine, b);
   EXPECT_EQ(caret.caretOffset, 0);
+  EXPECT_EQ(view.dropCaretLine, b);
+  EXPECT_EQ(view.dropCaretOffset, 1);
   EXPECT_FALSE(a->isParaEnd());
   EXPECT_TRUE(b->isParaEnd());
   EXPECT_EQ(KwpLayout::joinIntoPrevious(b, 0, a, &caret), nullptr);
@@ -251,6 +272,9 @@ TEST_F(KwpTextStepsTest, SplitAndJoinMoveTheCaret) {
   EXPECT_EQ(a->getCount(), 6);
   EXPECT_EQ(caret.caretLine, a);
   EXPECT_EQ(caret.caretOffset, 4);
+  EXPECT_EQ(view.dropCaretLine, a);
+  EXPECT_EQ(view.dropCaretOffset, 5);
+  view.dropCaretLine = nullptr;
   // Splitting at the end makes an empty line; the caret there moves along.
   caret.caretLine = b;
   caret.caretOffset = 1;
@@ -259,6 +283,41 @@ TEST_F(KwpTextStepsTest, SplitAndJoinMoveTheCaret) {
   EXPECT_EQ(c->getCount(), 0);
   EXPECT_EQ(caret.caretLine, c);
   caret.caretLine = nullptr;
+}
+
+// A list line answers its list only when its first text character is a
+// right-to-left marker; link marks before it do not count.
+TEST_F(KwpTextStepsTest, TheListOfALineOpenedByARightToLeftMarker) {
+  KwpNumbering list;
+  list.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(list) + 1;
+  ASSERT_GT(listId, 0);
+  const uint16_t rtl = charProps(200, kKwpCharText, 8);
+  const uint16_t link = charProps(200, kKwpCharHyperlink, 1);
+  const struct {
+    const char* name;
+    bool numbered;
+    bool linkFirst;  // a link mark before the first text character
+    bool rtlFirst;   // the first text character is a right-to-left marker
+    bool expected;
+  } cases[] = {
+      {"a list line opened by a marker", true, false, true, true},
+      {"a link mark before the marker", true, true, true, true},
+      {"a list line opened by a letter", true, false, false, false},
+      {"no list", false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLine* l = paragraph(body(), c.linkFirst ? u"\x01xab" : u"xab", 0, 0, true);
+    l->m_nNumberingId = c.numbered ? listId : 0;
+    const int32_t first = c.linkFirst ? 1 : 0;
+    if (c.linkFirst) l->getAt(0)->propIndex = link;
+    if (c.rtlFirst) l->getAt(first)->propIndex = rtl;
+    const KwpNumbering* got = KwpLayout::lineNumbering(doc(), l);
+    EXPECT_EQ(got != nullptr, c.expected);
+    if (c.expected) EXPECT_EQ(got, doc()->m_numbering.getAt(listId - 1));
+  }
+  EXPECT_EQ(KwpLayout::lineNumbering(doc(), nullptr), nullptr);
 }
 
 TEST_F(KwpTextStepsTest, RightToLeftRunGivesOneSelectionRectangle) {

@@ -592,3 +592,49 @@ TEST_F(KwpWrapTest, ThePagesWrapRecordsSetTheOverlapState) {
     delete f;
   }
 }
+
+// In a document laid out the HWP way, a line that starts with the anchor of
+// a top-and-bottom object standing between the frame's top and the line
+// before reserves the object's height when the two do not fit together.
+TEST_F(KwpWrapTest, AnHwpLineReservesTheHeightOfATopAndBottomObjectAboveIt) {
+  constexpr int32_t kPrevTop = 3000, kHeight = 2000;
+  struct Case {
+    const char* name;
+    bool hwp;
+    int32_t mode;     // the object's wrap mode
+    bool inlined;     // the object stands in the text
+    int32_t top;      // the object's top below the frame's text top
+    int32_t height;   // the object's height
+    int32_t avail;    // the available height
+    int32_t expected;
+  } cases[] = {
+      {"does not fit with the line before", true, 2, false, 100, kHeight, 4000, kHeight},
+      {"fits with the line before", true, 2, false, 100, kHeight, 6000, 0},
+      {"another wrap", true, 1, false, 100, kHeight, 4000, 0},
+      {"an inline object", true, 2, true, 100, kHeight, 4000, 0},
+      {"at the frame's top", true, 2, false, 0, kHeight, 4000, 0},
+      {"reaching below the line before", true, 2, false, 100, kPrevTop, 4000, 0},
+      {"not laid out the HWP way", false, 2, false, 100, kHeight, 4000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    KwpLine* before = paragraph("abc");
+    before->m_nTop = kPrevTop;
+    KwpTypesetter probe;
+    ASSERT_TRUE(probe.bind(doc(), page(), body(), before));
+    const int32_t textTop = probe.textRect.top;
+    KwpFrame* f =
+        floating(KrRect(2000, textTop + c.top, 4000, textTop + c.top + c.height), c.mode, true);
+    if (c.inlined) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+    KwpLine* line = anchoringParagraph(body(), f, 3);
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.availHeight = c.avail;
+    EXPECT_EQ(ts.hwpObjectReserve(), c.expected);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(f);
+    delete f;
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}

@@ -862,3 +862,170 @@ TEST_F(KwpTableSelectionTest, CellFrameHitFindsTheCellAndTheTextUnderAPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Border commands on a block of a 4 x 4 table: the edges the mask names
+// change on the block's cells and, across the block's outline, on the
+// neighbouring cells; the other edges keep their default border.
+TEST_F(KwpTableSelectionTest, BorderCommandsChangeTheMaskedEdgesAndTheirNeighbours) {
+  enum Side { kLeft, kTop, kRight, kBottom };
+  struct Edge {
+    int32_t row, column;
+    Side side;
+  };
+  struct Case {
+    const char* name;
+    int32_t r0, c0, r1, c1;  // the block's corner cells
+    int32_t mask;
+    std::vector<Edge> changed;
+    std::vector<Edge> kept;
+  } cases[] = {
+      {"the outline of a 2 x 2 block",
+       1, 1, 2, 2, 15,
+       {{1, 1, kTop}, {1, 2, kTop}, {0, 1, kBottom}, {0, 2, kBottom},
+        {2, 1, kBottom}, {2, 2, kBottom}, {3, 1, kTop}, {3, 2, kTop},
+        {1, 1, kLeft}, {2, 1, kLeft}, {1, 0, kRight}, {2, 0, kRight},
+        {1, 2, kRight}, {2, 2, kRight}, {1, 3, kLeft}, {2, 3, kLeft}},
+       {{1, 1, kRight}, {1, 2, kLeft}, {1, 1, kBottom}, {2, 1, kTop}, {0, 0, kBottom}}},
+      {"inside verticals of one row",
+       1, 0, 1, 3, 16,
+       {{1, 0, kRight}, {1, 1, kRight}, {1, 2, kRight}, {1, 1, kLeft}, {1, 2, kLeft}, {1, 3, kLeft}},
+       {{1, 0, kLeft}, {1, 3, kRight}, {1, 1, kTop}, {1, 1, kBottom}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* f = grid(4, 4);
+    sel().setView(&doc()->m_view);
+    doc()->m_caret.mode = kKwpCaretNone;
+    sel().selectTable(f->table());
+    ASSERT_NE(sel().selectCell(at(f, c.r0, c.c0)), 0);
+    ASSERT_NE(sel().pointerExtend(at(f, c.r1, c.c1)->m_pFrame), 0);
+    ASSERT_TRUE(sel().applyBorderCommand(0x600, c.mask, 12, 30, 0x0000FF, 0));
+    auto border = [&](const Edge& e) -> const KwpBorder& {
+      KwpCell* cell = at(f, e.row, e.column);
+      switch (e.side) {
+        case kLeft: return cell->m_borders.left();
+        case kTop: return cell->m_borders.top();
+        case kRight: return cell->m_borders.right();
+        default: return cell->m_borders.bottom();
+      }
+    };
+    for (const Edge& e : c.changed) {
+      const KwpBorder& b = border(e);
+      EXPECT_EQ(b.lineType, 0x10Au) << e.row << "," << e.column << " side " << e.side;
+      EXPECT_EQ(b.width, 30) << e.row << "," << e.column << " side " << e.side;
+      EXPECT_EQ(b.colour, 0x0000FFu) << e.row << "," << e.column << " side " << e.side;
+    }
+    for (const Edge& e : c.kept) {
+      EXPECT_EQ(border(e).width, 5) << e.row << "," << e.column << " side " << e.side;
+    }
+    sel().endBlock(true);
+    sel().clear();
+  }
+  sel().setView(nullptr);
+}
+
+// Host code 0 takes the line away whatever width is given; the colour
+// attribute -1 takes the lines of the six edges away.
+TEST_F(KwpTableSelectionTest, CodeZeroAndColourMinusOneTakeTheLinesAway) {
+  sel().setView(&doc()->m_view);
+  doc()->m_caret.mode = kKwpCaretNone;
+  // The colour attribute -1 on the whole table: every edge of the six.
+  KwpFrame* f = grid(2, 2);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectWholeTable());
+  ASSERT_TRUE(sel().setCellAttribute(8, -1));
+  for (KwpCell* cell : {at(f, 0, 0), at(f, 1, 1)}) {
+    for (const KwpBorder* b : {&cell->m_borders.left(), &cell->m_borders.top(),
+                               &cell->m_borders.right(), &cell->m_borders.bottom()}) {
+      EXPECT_EQ(b->lineType, 0u);
+      EXPECT_EQ(b->width, 0);
+    }
+  }
+  EXPECT_FALSE(sel().setCellAttribute(9, 1));
+  sel().endBlock(true);
+  sel().clear();
+  // Host code 0 with a width of 30: no line, width 0.
+  KwpFrame* g = grid(2, 2, 1000);
+  sel().selectTable(g->table());
+  ASSERT_TRUE(sel().selectWholeTable());
+  ASSERT_TRUE(sel().applyBorderCommand(0x600, 1, 0, 30, 0, 0));
+  EXPECT_EQ(at(g, 0, 0)->m_borders.left().lineType, 0u);
+  EXPECT_EQ(at(g, 0, 0)->m_borders.left().width, 0);
+  EXPECT_EQ(at(g, 0, 0)->m_borders.top().width, 5);  // not in the mask
+  sel().endBlock(true);
+  sel().setView(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Equal heights take the mean of the rows' smallest cells (300, 400, 500:
+// 400); equal widths share a row's width out, the last cell taking the
+// remainder; a block in one row has no heights to equalise.
+TEST_F(KwpTableSelectionTest, EqualisingRowsAndColumns) {
+  sel().setView(&doc()->m_view);
+  doc()->m_caret.mode = kKwpCaretNone;
+  // Three rows 300, 400 and 500 high of one cell each (1000 wide).
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 1000, 1200);
+  KwpFillTable(doc(), f, nullptr,
+               {{{0, 0, 1000, 300}}, {{0, 300, 1000, 700}}, {{0, 700, 1000, 1200}}});
+  for (int32_t r = 0; r < 3; ++r) at(f, r, 0)->m_pFrame->linkedText()->append(makeLine("ab"));
+  f->table()->m_nTableId = 1;
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 2, 0)));
+  ASSERT_EQ(sel().equalizeCells(1), 1);
+  for (int32_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(at(f, r, 0)->getTop(), 400 * r) << r;
+    EXPECT_EQ(at(f, r, 0)->getHeight(), 400) << r;
+  }
+  EXPECT_EQ(f->m_rect.bottom, 1200);
+  // Already equal: nothing to do.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 2, 0)));
+  EXPECT_EQ(sel().equalizeCells(1), 0);
+  sel().endBlock(true);
+  sel().clear();
+
+  // One row of three cells over 1000 twips: 333, 333 and 334.
+  KwpFrame* g = doc()->createFrame(kKwpFrameTable);
+  g->setContent(g->createContent(kKwpFrameTable));
+  g->m_rect = KrRect(0, 2000, 1000, 2300);
+  KwpFillTable(doc(), g, nullptr, {{{0, 2000, 100, 2300}, {100, 2000, 700, 2300}, {700, 2000, 1000, 2300}}});
+  for (int32_t c = 0; c < 3; ++c) at(g, 0, c)->m_pFrame->linkedText()->append(makeLine("ab"));
+  g->table()->m_nTableId = 2;
+  m_frames.push_back(g);
+  sel().selectTable(g->table());
+  ASSERT_TRUE(sel().selectRows(at(g, 0, 0), nullptr));
+  EXPECT_EQ(sel().equalizeCells(1), 0);  // one row: no heights
+  ASSERT_TRUE(sel().selectRows(at(g, 0, 0), nullptr));
+  ASSERT_EQ(sel().equalizeCells(2), 1);
+  EXPECT_EQ(at(g, 0, 0)->getWidth(), 333);
+  EXPECT_EQ(at(g, 0, 1)->getWidth(), 333);
+  EXPECT_EQ(at(g, 0, 2)->getWidth(), 334);
+  EXPECT_EQ(at(g, 0, 2)->getRight(), 1000);
+  sel().endBlock(true);
+  sel().setView(nullptr);
+}
+
+// A spacing of 10 between two columns 100 wide: cells at 10..110 and
+// 120..220, the frame 230 wide.
+TEST_F(KwpTableSelectionTest, CellSpacingOpensGapsBetweenTheCells) {
+  sel().setView(&doc()->m_view);
+  KwpFrame* f = grid(1, 2);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().setCellSpacing(10));
+  EXPECT_EQ(at(f, 0, 0)->getLeft(), 10);
+  EXPECT_EQ(at(f, 0, 0)->getRight(), 110);
+  EXPECT_EQ(at(f, 0, 1)->getLeft(), 120);
+  EXPECT_EQ(at(f, 0, 1)->getRight(), 220);
+  EXPECT_EQ(f->m_rect.right - f->m_rect.left, 230);
+  EXPECT_EQ(f->table()->m_nCellSpacing, 10);
+  sel().setView(nullptr);
+}
+
+}  // namespace
