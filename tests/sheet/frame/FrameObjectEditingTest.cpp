@@ -475,6 +475,15 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   int32_t l = 0, t = 0, r = 0, b = 0;
   EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
   EXPECT_NEAR(r - l, 400, 1);
+  // Shown through a view of its own, the area is the shape's text area in
+  // that view's rectangle, not the object's place on the grid.
+  xlsSheetObj* box = frame->getSelectedObject();
+  box->setEmbeddedView(frame->getSheetView(), 30, 40, 200, 100);
+  ASSERT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
+  EXPECT_EQ(l, 30);
+  EXPECT_EQ(t, 40);
+  EXPECT_EQ(r, 230);
+  EXPECT_EQ(b, 140);
   EXPECT_EQ(frame->setTextBoxEditing(true), 1);
   EXPECT_EQ(frame->getSelectedObject()->textEditing, 1);
   frame->getSelection()->addObject(object_);
