@@ -296,6 +296,44 @@ TEST_F(FrameTouchTest, TheSelectionRecordHasItsKindsPointsAndHostUnits) {
   }
 }
 
+TEST_F(FrameTouchTest, TheResizeGuideIsPublishedForTheLinesItResizes) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  using S = KrSheetSelectionRecord;
+  struct Case {
+    const char* what;
+    bool rows;         // whole rows selected, else whole columns
+    int32_t mode;      // the guide shown: 1 a column edge, 2 a row edge
+    bool published;
+  };
+  const Case cases[] = {
+      {"a column edge over whole columns", false, 1, true},
+      {"a row edge over whole rows", true, 2, true},
+      {"a row edge over whole columns", false, 2, false},
+      {"a column edge over whole rows", true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.rows ? frame->getDocWindow()->selectRange(3, 0, 4, xlsLastColumn())
+                       : frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+    frame->rebuildOverlay();
+    const KrRect sel = frame->getOverlay().selection;
+    frame->setResizeGuide(c.mode, 123);
+    const S& r = frame->publishSelection();
+    frame->setResizeGuide(0, 0);
+    ASSERT_EQ(r.kind, c.rows ? S::kWholeRows : S::kWholeColumns);
+    if (!c.published) {
+      EXPECT_EQ(r.resizeMode, 0);
+      continue;
+    }
+    EXPECT_EQ(r.resizeMode, 2);
+    EXPECT_EQ(r.guide[0], sel.left);
+    EXPECT_EQ(r.guide[1], sel.top);
+    EXPECT_EQ(r.guide[2], c.rows ? sel.right : 123);
+    EXPECT_EQ(r.guide[3], c.rows ? 123 : sel.bottom);
+  }
+}
+
 TEST_F(FrameTouchTest, TheRowHeightHandleSetsHeightsWithinBoundsAndUndoes) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
