@@ -124,6 +124,34 @@ int32_t xlsFrame::commitObjectEdit(xlsSheetObj* object, const xlsObjGeometry& be
   return 1;
 }
 
+xlsSheetObj* xlsObjectUnderTouch(xlsFrame* frame, int32_t x, int32_t y) {
+  xlsSheet* sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  const xlsSelection* selection = frame != nullptr ? frame->getSelection() : nullptr;
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (selection == nullptr || list == nullptr || list->count() == 0) return nullptr;
+  xlsPainter& painter = *frame->screenPainter();
+  KrRect rect;
+  KrPoint shift(0, 0);
+  for (int32_t i = selection->getObjectCount() - 1; i >= 0; --i) {
+    xlsSheetObj* o = selection->objectAt(i);
+    if (o == nullptr || list->findById(o->getId()) != o || !ScreenPlace(painter, o, x, y, &rect, &shift)) continue;
+    if (o->hitTestHandles(rect, x, y, nullptr) >= 0 || o->hitTestBody(rect, x, y)) return o;
+  }
+  for (int32_t i = list->count() - 1; i >= 0; --i) {
+    xlsSheetObj* o = list->at(i);
+    if (o == nullptr || o->visible == 0 || !ScreenPlace(painter, o, x, y, &rect, &shift)) continue;
+    if (o->hitTestBody(rect, x, y)) return o;
+  }
+  return nullptr;
+}
+
+const char* xlsObjectTouchMenuName(const xlsSelection* selection, bool doubleTap) {
+  const bool oneChart = selection != nullptr && selection->getObjectCount() == 1 &&
+                        selection->objectAt(0) != nullptr && selection->objectAt(0)->isChart();
+  if (oneChart) return doubleTap ? "ChartMouserItems" : "";
+  return "ObjectMouserItems";
+}
+
 bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   // A gesture whose release never came ends here.
   cancelObjectGesture();

@@ -44,6 +44,18 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       // selects the cell first when it lies outside the selection.
       t.captured = nullptr;
       cancelObjectGesture();
+      // On a drawing object: the objects' menu, the object selected first.
+      if (xlsSheetObj* object = xlsObjectUnderTouch(this, x, y)) {
+        xlsSelection* selection = getSelection();
+        if (!selection->containsObject(object)) {
+          if (isCellEditing()) leaveEditing(true);
+          selection->selectObject(object);
+          redraw(true);
+        }
+        m_sTouchMenu = xlsObjectTouchMenuName(selection, false);
+        if (!m_sTouchMenu.empty()) controller->notifyB(kLongPress, KrString(m_sTouchMenu.c_str()), x, y);
+        return 1;
+      }
       const xlsSelectionOverlay& o = rebuildOverlay();
       if (!o.hasSelection || !xlsSelectionOverlay::contains(o.selection, x, y)) {
         if (t.cell.hitTest(x, y)) {
@@ -104,6 +116,12 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       return routed ? controller->onPointer(x, y, code, modifier) : 0;
     }
     case kDouble:
+      // A double tap on a drawing object names the menu of what is selected.
+      if (xlsObjectUnderTouch(this, x, y) != nullptr) {
+        m_sTouchMenu = xlsObjectTouchMenuName(getSelection(), true);
+        controller->notifyB(kDouble, KrString(m_sTouchMenu.c_str()), x, y);
+        return 1;
+      }
       return controller->onPointer(x, y, code, modifier);
     default:
       return 0;

@@ -497,6 +497,47 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   EXPECT_EQ(frame->objectHasText(), 0);
 }
 
+TEST_F(FrameObjectEditingTest, TouchesOnObjectsNameTheObjectMenus) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  constexpr int32_t kDouble = 515, kLongPress = 4353;
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // A chart beside the rectangle, over (300, 120)-(400, 180).
+  xlsSheetObj* chart = xlsCreateSheetObjForKind(5, sheet);
+  ASSERT_NE(chart, nullptr);
+  chart->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(chart));
+  layout(frame);
+  chart->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 120, 400, 180), 0);
+  layout(frame);
+  xlsSelection* selection = frame->getSelection();
+  struct Step {
+    const char* what;
+    int32_t code, x, y;
+    const char* menu;
+    const xlsSheetObj* selected;  // the one selected object afterwards (null: a cell)
+  };
+  const Step steps[] = {
+      {"a long press on the rectangle selects it and names the objects' menu", kLongPress, 150, 150,
+       "ObjectMouserItems", object_},
+      {"a double tap on it names the same", kDouble, 150, 150, "ObjectMouserItems", object_},
+      {"a long press on the chart alone names none", kLongPress, 350, 150, "", chart},
+      {"a double tap on it names the chart's menu", kDouble, 350, 150, "ChartMouserItems", chart},
+      {"a long press on a cell names the cells' menu", kLongPress, 150, 400, "CellMouserItems", nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(frame->routeTouch(s.x, s.y, s.code, 0), 1);
+    EXPECT_EQ(frame->getTouchMenu(), s.menu);
+    if (s.selected != nullptr) {
+      ASSERT_EQ(selection->getObjectCount(), 1);
+      EXPECT_EQ(selection->objectAt(0), s.selected);
+    } else {
+      EXPECT_EQ(selection->getObjectCount(), 0);
+    }
+  }
+}
+
 TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
