@@ -163,6 +163,36 @@ TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
   EXPECT_EQ(Ranges(selection), before);
 }
 
+namespace {
+std::vector<std::string> g_dataRangeCalls;
+}  // namespace
+
+TEST_F(FrameTouchTest, ADragOfCellsTellsTheHostTheRangeItReaches) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  g_dataRangeCalls.clear();
+  xlsCellItem::setDataRangeSenders(
+      [](const int32_t* r) {
+        g_dataRangeCalls.push_back("set " + std::to_string(r[0]) + "," + std::to_string(r[1]) + " " +
+                                   std::to_string(r[2]) + "," + std::to_string(r[3]));
+      },
+      [] { g_dataRangeCalls.push_back("end"); });
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  // From D5 up and left to B2: the anchor stays at D5, the end follows.
+  int32_t x1, y1, x2, y2;
+  centre(frame, 4, 3, &x1, &y1);
+  centre(frame, 1, 1, &x2, &y2);
+  frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(x2, y2, kMove, kPlain, 1, 0, 0);
+  frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  xlsCellItem::setDataRangeSenders(nullptr, nullptr);
+  ASSERT_FALSE(g_dataRangeCalls.empty());
+  // The press's hit test first says no range is drawn any more.
+  EXPECT_EQ(g_dataRangeCalls.front(), "end");
+  EXPECT_EQ(g_dataRangeCalls.back(), "set 4,3 1,1");
+  EXPECT_EQ(Ranges(frame->getSelection()), "B2:D5");
+}
+
 TEST_F(FrameTouchTest, TheSheetTouchHandlerRoutesGesturesToTheTouchItems) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
