@@ -40,6 +40,9 @@ KrPoint Centre(const KrRect& r) {
                  static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2));
 }
 
+// The most objects a touch adds to the selection.
+constexpr int32_t kMaxTouchSelectedObjects = 10;
+
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
 }
@@ -186,9 +189,14 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
     if (o->hitTestBody(rect, x, y)) hit = o;
   }
   if (hit == nullptr) return false;
+  const bool wasSelected = selection->containsObject(hit);
+  // Ten selected objects take no more: the selection stays as it is.
+  if (!wasSelected && selection->getObjectCount() >= kMaxTouchSelectedObjects) {
+    if (m_pTouch != nullptr) m_pTouch->objectLimit = true;
+    return true;
+  }
   if (isCellEditing()) leaveEditing(true);
   const bool adding = (modifier & kAddToSelection) != 0;
-  const bool wasSelected = selection->containsObject(hit);
   // A control not selected is worked, not edited (the selection modifier
   // selects it instead).
   const bool control = !wasSelected && !adding && hit->isClickableControl();

@@ -71,6 +71,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     case kDown: {
       t.captured = nullptr;
       t.toController = false;
+      t.objectLimit = false;
       m_bObjectClicked = 0;
       m_bSameObject = 0;
       // An object (a selected one's handle first) takes the press.
@@ -90,6 +91,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       return t.toController ? 1 : 0;
     }
     case kMove:
+      if (t.objectLimit) return 1;
       if (m_pObjectGesture != nullptr) return objectMove(x, y) ? 1 : 0;
       if (t.captured != nullptr) {
         const bool moved = t.captured->move(x, y);
@@ -103,6 +105,11 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
     case kUp: {
+      if (t.objectLimit) {
+        t.objectLimit = false;
+        m_nHostNotice = 1;
+        return 1;
+      }
       if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;
       xlsViewItem* item = t.captured;
       t.captured = nullptr;

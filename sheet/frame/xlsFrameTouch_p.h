@@ -23,6 +23,9 @@ struct xlsFrame::TouchItems {
   xlsCellItem cell;
   xlsViewItem* captured = nullptr;  // borrowed: one of the five, during a gesture
   bool toController = false;        // the press went to the controller
+  // A press on another object while ten are selected: the gesture does
+  // nothing and its release tells the host (core notice 1).
+  bool objectLimit = false;
 };
 
 struct xlsFrame::ObjectGesture {

@@ -538,6 +538,49 @@ TEST_F(FrameObjectEditingTest, TouchesOnObjectsNameTheObjectMenus) {
   }
 }
 
+TEST_F(FrameObjectEditingTest, WithTenObjectsSelectedATouchOnAnotherChangesNothingAndTellsTheHost) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSelection* selection = frame->getSelection();
+  // Ten small shapes in a row below the rectangle, all selected.
+  std::vector<xlsSheetObj*> ten;
+  for (int32_t i = 0; i < 10; ++i) {
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    ASSERT_NE(o, nullptr);
+    o->setId(sheet->getObjects()->nextFreeId());
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+    ten.push_back(o);
+  }
+  layout(frame);
+  for (int32_t i = 0; i < 10; ++i)
+    ten[static_cast<size_t>(i)]->applyTrackedRectWith(frame->screenPainter(), KrRect(20 + 40 * i, 300, 50 + 40 * i, 330), 0);
+  layout(frame);
+  const KrRect before = rectOf(frame);
+  struct Case {
+    const char* what;
+    int32_t selected;  // objects selected before the touch
+    int32_t after;     // afterwards
+    int32_t notice;
+  };
+  const Case cases[] = {
+      {"nine selected: a plain touch selects the rectangle alone and drags it", 9, 1, 0},
+      {"ten selected: the selection stays and the host hears 1", 10, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selection->clearObjects();
+    for (int32_t i = 0; i < c.selected; ++i) selection->addObject(ten[static_cast<size_t>(i)]);
+    frame->takeHostNotice();
+    drag(frame, 150, 150, 170, 160);
+    EXPECT_EQ(selection->getObjectCount(), c.after);
+    EXPECT_EQ(selection->containsObject(object_), c.after == 1);
+    EXPECT_EQ(frame->takeHostNotice(), c.notice);
+  }
+  // Only the first drag moved the rectangle.
+  EXPECT_EQ(rectOf(frame), KrRect(before.left + 20, before.top + 10, before.right + 20, before.bottom + 10));
+}
+
 TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
