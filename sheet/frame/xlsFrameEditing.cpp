@@ -203,6 +203,11 @@ void xlsFrame::closeFormulaRanges() {
   if (had) m_painter.screenPicture().invalidate();
 }
 
+namespace {
+// The opacity of a formula reference's handle (of 255).
+constexpr uint8_t kHandleAlpha = 60;
+}  // namespace
+
 void xlsFrame::updateFormulaRanges() {
   xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
   xlsSheet* sheet = getCurrentSheet();
@@ -232,8 +237,13 @@ void xlsFrame::updateFormulaRanges() {
           painter->fillSolidRect(a.left, a.top, a.left + w, a.bottom + 1, colour);
           painter->fillSolidRect(a.right + 1 - w, a.top, a.right + 1, a.bottom + 1, colour);
         }
-        if (!o.handle.isEmpty())
+        if (!o.handle.isEmpty()) {
+          // The handle is a translucent square: the cells show through.
+          const uint8_t kept = painter->m_nConstAlpha;
+          painter->m_nConstAlpha = kHandleAlpha;
           painter->fillSolidRect(o.handle.left, o.handle.top, o.handle.right + 1, o.handle.bottom + 1, colour);
+          painter->m_nConstAlpha = kept;
+        }
       }
     });
   }

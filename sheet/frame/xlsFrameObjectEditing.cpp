@@ -40,6 +40,9 @@ KrPoint Centre(const KrRect& r) {
                  static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2));
 }
 
+// The most objects a touch adds to the selection.
+constexpr int32_t kMaxTouchSelectedObjects = 10;
+
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
 }
@@ -124,6 +127,34 @@ int32_t xlsFrame::commitObjectEdit(xlsSheetObj* object, const xlsObjGeometry& be
   return 1;
 }
 
+xlsSheetObj* xlsObjectUnderTouch(xlsFrame* frame, int32_t x, int32_t y) {
+  xlsSheet* sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  const xlsSelection* selection = frame != nullptr ? frame->getSelection() : nullptr;
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (selection == nullptr || list == nullptr || list->count() == 0) return nullptr;
+  xlsPainter& painter = *frame->screenPainter();
+  KrRect rect;
+  KrPoint shift(0, 0);
+  for (int32_t i = selection->getObjectCount() - 1; i >= 0; --i) {
+    xlsSheetObj* o = selection->objectAt(i);
+    if (o == nullptr || list->findById(o->getId()) != o || !ScreenPlace(painter, o, x, y, &rect, &shift)) continue;
+    if (o->hitTestHandles(rect, x, y, nullptr) >= 0 || o->hitTestBody(rect, x, y)) return o;
+  }
+  for (int32_t i = list->count() - 1; i >= 0; --i) {
+    xlsSheetObj* o = list->at(i);
+    if (o == nullptr || o->visible == 0 || !ScreenPlace(painter, o, x, y, &rect, &shift)) continue;
+    if (o->hitTestBody(rect, x, y)) return o;
+  }
+  return nullptr;
+}
+
+const char* xlsObjectTouchMenuName(const xlsSelection* selection, bool doubleTap) {
+  const bool oneChart = selection != nullptr && selection->getObjectCount() == 1 &&
+                        selection->objectAt(0) != nullptr && selection->objectAt(0)->isChart();
+  if (oneChart) return doubleTap ? "ChartMouserItems" : "";
+  return "ObjectMouserItems";
+}
+
 bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   // A gesture whose release never came ends here.
   cancelObjectGesture();
@@ -158,9 +189,14 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
     if (o->hitTestBody(rect, x, y)) hit = o;
   }
   if (hit == nullptr) return false;
+  const bool wasSelected = selection->containsObject(hit);
+  // Ten selected objects take no more: the selection stays as it is.
+  if (!wasSelected && selection->getObjectCount() >= kMaxTouchSelectedObjects) {
+    if (m_pTouch != nullptr) m_pTouch->objectLimit = true;
+    return true;
+  }
   if (isCellEditing()) leaveEditing(true);
   const bool adding = (modifier & kAddToSelection) != 0;
-  const bool wasSelected = selection->containsObject(hit);
   // A control not selected is worked, not edited (the selection modifier
   // selects it instead).
   const bool control = !wasSelected && !adding && hit->isClickableControl();

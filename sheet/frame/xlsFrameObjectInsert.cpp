@@ -486,7 +486,16 @@ int32_t xlsFrame::getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right
   if (selection == nullptr || selection->getObjectCount() != 1) return 0;
   const xlsSheetObj* object = selection->objectAt(0);
   KrRect r;
-  if (object == nullptr || object->shape() == nullptr || !m_painter.objectRect(object, &r)) return 0;
+  if (object == nullptr || object->shape() == nullptr) return 0;
+  if (const xlsEmbeddedView* embedded = object->embeddedView()) {
+    // An object shown through a view of its own: the shape's text area
+    // within that view's rectangle.
+    r = embedded->rect();
+    object->shape()->computeTextRect(r);
+    r = object->shape()->textRectInBox(r);
+  } else if (!m_painter.objectRect(object, &r)) {
+    return 0;
+  }
   if (left != nullptr) *left = r.left;
   if (top != nullptr) *top = r.top;
   if (right != nullptr) *right = r.right;

@@ -669,7 +669,14 @@ const KrSheetSelectionRecord& xlsFrame::publishSelection() {
           addPoint((o.rowHeadingLeft + o.rowHeadingRight) / 2, o.selection.bottom - O::kFillHandleHalf + O::kFrameGap / 2,
                    allHidden ? S::kHeaderHandleHidden : S::kHeaderHandle);
       }
-      if (m_nResizeMode == 2) {
+      // The guide of a line being resized: a column edge (mode 1) at its x
+      // in place of the selection's right, a row edge (mode 2) at its y in
+      // place of the bottom. The host hears either as mode 2.
+      if (o.wholeColumns && m_nResizeMode == 1) {
+        s.resizeMode = 2;
+        s.guide[0] = o.selection.left, s.guide[1] = o.selection.top, s.guide[2] = m_nResizeGuide;
+        s.guide[3] = o.selection.bottom;
+      } else if (o.wholeRows && m_nResizeMode == 2) {
         s.resizeMode = 2;
         s.guide[0] = o.selection.left, s.guide[1] = o.selection.top, s.guide[2] = o.selection.right;
         s.guide[3] = m_nResizeGuide;

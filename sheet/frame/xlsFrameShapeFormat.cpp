@@ -752,6 +752,42 @@ int32_t GraphicObjectKind(const xlsSheetObj* o) {
   return 6;
 }
 
+// The host's shape code of an object (the gallery entry it names): 402 a
+// chart; straight lines and connectors 101-109 by their arrowheads (none,
+// one end, both), other line-like shapes 0; an ellipse 206 when round, else
+// 209; the table's code of the shape type, 0 for a type it lacks.
+int32_t GraphicShapeCode(const xlsSheetObj* o, const KrRect& place) {
+  if (o->isChart()) return 402;
+  const int32_t type = o->getShapeType();
+  if (type == xlsSheetObj::kLine || (type >= 32 && type <= 40)) {
+    const int32_t base = type == 32 ? 101 : type == 34 ? 104 : type == 38 ? 107 : 0;
+    if (base == 0) return 0;
+    const KrShape* shape = o->shape();
+    const int32_t heads = shape == nullptr ? 0
+                                           : (shape->m_line.startKind() != 0 ? 1 : 0) +
+                                                 (shape->m_line.endKind() != 0 ? 1 : 0);
+    return base + heads;
+  }
+  if (type == 3) return place.right - place.left == place.bottom - place.top ? 206 : 209;
+  struct Code {
+    int32_t type, code;
+  };
+  static const Code kCodes[] = {
+      {1, 201},   {2, 205},   {4, 204},   {5, 207},   {6, 208},   {7, 202},   {8, 203},   {9, 210},
+      {11, 211},  {12, 504},  {13, 301},  {15, 319},  {16, 214},  {21, 225},  {22, 213},  {23, 218},
+      {55, 320},  {56, 212},  {57, 219},  {58, 505},  {60, 507},  {61, 601},  {62, 602},  {63, 603},
+      {64, 512},  {65, 216},  {66, 302},  {67, 304},  {68, 303},  {69, 305},  {70, 306},  {71, 501},
+      {72, 502},  {73, 222},  {74, 221},  {76, 307},  {77, 322},  {78, 321},  {79, 323},  {80, 324},
+      {81, 325},  {82, 326},  {83, 327},  {84, 215},  {89, 311},  {90, 312},  {91, 309},  {93, 317},
+      {94, 318},  {95, 220},  {96, 217},  {97, 510},  {98, 511},  {99, 328},  {101, 310}, {102, 313},
+      {103, 314}, {104, 315}, {105, 316}, {107, 509}, {108, 508}, {112, 401}, {114, 402}, {118, 403},
+      {121, 405}, {122, 406}, {130, 407}, {131, 409}, {134, 410}, {135, 408}, {177, 404}, {182, 308},
+      {183, 223}, {184, 224}, {187, 503}, {188, 513}, {326, 506}};
+  for (const Code& c : kCodes)
+    if (c.type == type) return c.code;
+  return 0;
+}
+
 }  // namespace
 
 int32_t xlsFrame::getGraphicAttributes(KrGrapAttrInfo* r, bool skipDetail) {
@@ -793,7 +829,10 @@ int32_t xlsFrame::getGraphicAttributes(KrGrapAttrInfo* r, bool skipDetail) {
       r->nShapeStyle = getPictureQuickStyle(o);
     else
       r->nShapeStyle = getShapeQuickStyle(o);
-    r->nShapeType = o->getShapeType();
+    // The object's place in the view (its size tells a circle).
+    KrRect place(0, 0, 0, 0);
+    if (xlsPainter* painter = PainterOf(getSheetView())) painter->objectRect(o, &place);
+    r->nShapeType = GraphicShapeCode(o, place);
   }
   KwpPutLineAndFill(shape->m_line, shape->m_fill, r);
   return 1;

@@ -44,6 +44,18 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       // selects the cell first when it lies outside the selection.
       t.captured = nullptr;
       cancelObjectGesture();
+      // On a drawing object: the objects' menu, the object selected first.
+      if (xlsSheetObj* object = xlsObjectUnderTouch(this, x, y)) {
+        xlsSelection* selection = getSelection();
+        if (!selection->containsObject(object)) {
+          if (isCellEditing()) leaveEditing(true);
+          selection->selectObject(object);
+          redraw(true);
+        }
+        m_sTouchMenu = xlsObjectTouchMenuName(selection, false);
+        if (!m_sTouchMenu.empty()) controller->notifyB(kLongPress, KrString(m_sTouchMenu.c_str()), x, y);
+        return 1;
+      }
       const xlsSelectionOverlay& o = rebuildOverlay();
       if (!o.hasSelection || !xlsSelectionOverlay::contains(o.selection, x, y)) {
         if (t.cell.hitTest(x, y)) {
@@ -59,6 +71,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     case kDown: {
       t.captured = nullptr;
       t.toController = false;
+      t.objectLimit = false;
       m_bObjectClicked = 0;
       m_bSameObject = 0;
       // An object (a selected one's handle first) takes the press.
@@ -78,6 +91,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       return t.toController ? 1 : 0;
     }
     case kMove:
+      if (t.objectLimit) return 1;
       if (m_pObjectGesture != nullptr) return objectMove(x, y) ? 1 : 0;
       if (t.captured != nullptr) {
         const bool moved = t.captured->move(x, y);
@@ -91,6 +105,11 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
     case kUp: {
+      if (t.objectLimit) {
+        t.objectLimit = false;
+        m_nHostNotice = 1;
+        return 1;
+      }
       if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;
       xlsViewItem* item = t.captured;
       t.captured = nullptr;
@@ -104,6 +123,12 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       return routed ? controller->onPointer(x, y, code, modifier) : 0;
     }
     case kDouble:
+      // A double tap on a drawing object names the menu of what is selected.
+      if (xlsObjectUnderTouch(this, x, y) != nullptr) {
+        m_sTouchMenu = xlsObjectTouchMenuName(getSelection(), true);
+        controller->notifyB(kDouble, KrString(m_sTouchMenu.c_str()), x, y);
+        return 1;
+      }
       return controller->onPointer(x, y, code, modifier);
     default:
       return 0;

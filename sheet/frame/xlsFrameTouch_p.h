@@ -23,6 +23,9 @@ struct xlsFrame::TouchItems {
   xlsCellItem cell;
   xlsViewItem* captured = nullptr;  // borrowed: one of the five, during a gesture
   bool toController = false;        // the press went to the controller
+  // A press on another object while ten are selected: the gesture does
+  // nothing and its release tells the host (core notice 1).
+  bool objectLimit = false;
 };
 
 struct xlsFrame::ObjectGesture {
@@ -68,3 +71,12 @@ struct xlsFrame::PenStroke {
   std::vector<KrPoint> path;
   bool erased = false;
 };
+
+// The drawing object a touch at (x, y) of the frame's screen lands on: a
+// selected object's handle or body first, then the body of any shown
+// object, topmost first; null when none.
+xlsSheetObj* xlsObjectUnderTouch(xlsFrame* frame, int32_t x, int32_t y);
+// The touch menu of the selected objects: a double tap on a single selected
+// chart names the chart's menu, a long press on it names none (the chart
+// shows its own), anything else the objects' menu.
+const char* xlsObjectTouchMenuName(const xlsSelection* selection, bool doubleTap);

@@ -69,7 +69,18 @@ bool xlsCellItem::cellAt(int32_t x, int32_t y, int32_t* row, int32_t* col, bool 
   return true;
 }
 
+namespace {
+xlsCellItem::DataRangeSender g_sendDataRange = nullptr;
+xlsCellItem::DataRangeEnd g_endDataRange = nullptr;
+}  // namespace
+
+void xlsCellItem::setDataRangeSenders(DataRangeSender send, DataRangeEnd end) {
+  g_sendDataRange = send;
+  g_endDataRange = end;
+}
+
 bool xlsCellItem::hitTest(int32_t x, int32_t y) {
+  if (g_endDataRange != nullptr) g_endDataRange();
   if (ScreenFrame() == nullptr) return false;
   int32_t row = 0, col = 0;
   return cellAt(x, y, &row, &col, false) && !(row < 0 && col < 0);
@@ -147,6 +158,11 @@ void xlsCellItem::dragTo(int32_t x, int32_t y) {
   const bool activeInside = active.row >= r1 && active.row <= r2 && active.col >= c1 && active.col <= c2;
   selection->addRange(r1, c1, r2, c2, activeInside ? active.row : fixed_.row, activeInside ? active.col : fixed_.col);
   frame->publishSelection();
+  if (g_sendDataRange != nullptr) {
+    // From the cell that stays to the corner that followed the point.
+    const int32_t range[4] = {fixed_.row, fixed_.col, fixed_.row == r1 ? r2 : r1, fixed_.col == c1 ? c2 : c1};
+    g_sendDataRange(range);
+  }
 }
 
 bool xlsCellItem::move(int32_t x, int32_t y) {

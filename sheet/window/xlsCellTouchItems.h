@@ -38,6 +38,12 @@ class xlsCellItem : public xlsViewItem {
   int32_t mode() const { return mode_; }
   // The cell the drag stays anchored at.
   bool heldRange(xlsRange* out) const override;
+  // The host hears where a drag of cells reaches (anchor row and column,
+  // end row and column) and, at each hit test, that no such range is being
+  // drawn any more. Installed by the engine's host glue; null: no one.
+  using DataRangeSender = void (*)(const int32_t* range);
+  using DataRangeEnd = void (*)();
+  static void setDataRangeSenders(DataRangeSender send, DataRangeEnd end);
 
  protected:
   // The cell under a point: a row (column) of -1 stands for a heading

@@ -26,6 +26,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/xlsObjectImage.h"
+#include "sheet/window/xlsCellTouchItems.h"
 #include "sheet/window/xlsNameBox.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipWorkerHooks.h"
@@ -175,6 +176,8 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   SheetInstallResultNotice();
   SheetSetClipFolderHook([](const char* folder, int32_t mode) { PostSetPermission(folder, mode, 1); });
   xlsNameBox::setSender([](const char* text) { PostSetNameBoxText(text); });
+  xlsCellItem::setDataRangeSenders([](const int32_t* range) { PostSetDataRange(range); },
+                                   [] { PostEndDataRange(); });
   ZipInstallWorkerHooks();
   KwpSetPromptStringSource(PostGetResString);
   // The container readers' long loops give the turn on like the other engine

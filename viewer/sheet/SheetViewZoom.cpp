@@ -11,6 +11,7 @@
 #include "platform/BTime.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
+#include "viewer/host/KrHostCallPosters.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -372,7 +373,10 @@ int32_t SheetPointerEvent(KrDocView* view, int32_t action, int32_t x, int32_t y,
   event.modifier = SheetPointerModifier(modifier);
   event.value1 = value1;
   event.value2 = value2;
-  return SheetTouch(view, &event);
+  const int32_t answer = SheetTouch(view, &event);
+  // What the gesture has to tell the host (ten objects selected already).
+  if (const int32_t notice = frame->takeHostNotice()) PostCoreNotify(notice);
+  return answer;
 }
 
 // ---- Zoom preview.

@@ -61,6 +61,23 @@ class FrameFormulaRangesTest : public OpenedWorkbookTest {
     for (int32_t i = 0; i < dib.imageSize() / 2; ++i) n += bits[i] == 0x001F ? 1 : 0;
     return n;
   }
+  // Pixels of the first colour laid over white at the handle's opacity:
+  // blue kept whole, red and green lowered by about a quarter.
+  static int32_t tintedPixels(xlsFrame* frame) {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const uint16_t*>(dib.bits());
+    int32_t n = 0;
+    for (int32_t i = 0; i < dib.imageSize() / 2; ++i) {
+      const int32_t r = (bits[i] >> 11) & 31, g = (bits[i] >> 5) & 63, b = bits[i] & 31;
+      n += b == 31 && r >= 20 && r <= 26 && g >= 40 && g <= 52 ? 1 : 0;
+    }
+    return n;
+  }
   static void type(xlsFrame* frame, const char* text) {
     for (const char* c = text; *c != '\0'; ++c)
       ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
@@ -118,11 +135,13 @@ TEST_F(FrameFormulaRangesTest, TheOutlinesAreDrawnOnTheScreenWhileTyped) {
   // The host's switches leave out the frames, then the handles too.
   const uint8_t noFrames[4] = {0, 0, 0, 1}, none[4] = {0, 0, 0, 0}, both[4] = {0, 0, 1, 1};
   frame->setFormulaRangeDrawFlags(noFrames);
-  const int32_t handleOnly = bluePixels(frame);
+  // The handle alone: a translucent square, nothing of it fully blue.
+  EXPECT_EQ(bluePixels(frame), 0);
+  const int32_t handleOnly = tintedPixels(frame);
   EXPECT_GT(handleOnly, 0);
-  EXPECT_LT(handleOnly, outlined);
   frame->setFormulaRangeDrawFlags(none);
   EXPECT_EQ(bluePixels(frame), 0);
+  EXPECT_EQ(tintedPixels(frame), 0);
   frame->setFormulaRangeDrawFlags(both);
   int32_t cancel = 1;
   EXPECT_EQ(frame->inputField(&cancel), 1);

@@ -475,6 +475,15 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   int32_t l = 0, t = 0, r = 0, b = 0;
   EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
   EXPECT_NEAR(r - l, 400, 1);
+  // Shown through a view of its own, the area is the shape's text area in
+  // that view's rectangle, not the object's place on the grid.
+  xlsSheetObj* box = frame->getSelectedObject();
+  box->setEmbeddedView(frame->getSheetView(), 30, 40, 200, 100);
+  ASSERT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
+  EXPECT_EQ(l, 30);
+  EXPECT_EQ(t, 40);
+  EXPECT_EQ(r, 230);
+  EXPECT_EQ(b, 140);
   EXPECT_EQ(frame->setTextBoxEditing(true), 1);
   EXPECT_EQ(frame->getSelectedObject()->textEditing, 1);
   frame->getSelection()->addObject(object_);
@@ -486,6 +495,90 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   object_->pictureId = 5;
   frame->getSelection()->selectObject(object_);
   EXPECT_EQ(frame->objectHasText(), 0);
+}
+
+TEST_F(FrameObjectEditingTest, TouchesOnObjectsNameTheObjectMenus) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  constexpr int32_t kDouble = 515, kLongPress = 4353;
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // A chart beside the rectangle, over (300, 120)-(400, 180).
+  xlsSheetObj* chart = xlsCreateSheetObjForKind(5, sheet);
+  ASSERT_NE(chart, nullptr);
+  chart->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(chart));
+  layout(frame);
+  chart->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 120, 400, 180), 0);
+  layout(frame);
+  xlsSelection* selection = frame->getSelection();
+  struct Step {
+    const char* what;
+    int32_t code, x, y;
+    const char* menu;
+    const xlsSheetObj* selected;  // the one selected object afterwards (null: a cell)
+  };
+  const Step steps[] = {
+      {"a long press on the rectangle selects it and names the objects' menu", kLongPress, 150, 150,
+       "ObjectMouserItems", object_},
+      {"a double tap on it names the same", kDouble, 150, 150, "ObjectMouserItems", object_},
+      {"a long press on the chart alone names none", kLongPress, 350, 150, "", chart},
+      {"a double tap on it names the chart's menu", kDouble, 350, 150, "ChartMouserItems", chart},
+      {"a long press on a cell names the cells' menu", kLongPress, 150, 400, "CellMouserItems", nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(frame->routeTouch(s.x, s.y, s.code, 0), 1);
+    EXPECT_EQ(frame->getTouchMenu(), s.menu);
+    if (s.selected != nullptr) {
+      ASSERT_EQ(selection->getObjectCount(), 1);
+      EXPECT_EQ(selection->objectAt(0), s.selected);
+    } else {
+      EXPECT_EQ(selection->getObjectCount(), 0);
+    }
+  }
+}
+
+TEST_F(FrameObjectEditingTest, WithTenObjectsSelectedATouchOnAnotherChangesNothingAndTellsTheHost) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSelection* selection = frame->getSelection();
+  // Ten small shapes in a row below the rectangle, all selected.
+  std::vector<xlsSheetObj*> ten;
+  for (int32_t i = 0; i < 10; ++i) {
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    ASSERT_NE(o, nullptr);
+    o->setId(sheet->getObjects()->nextFreeId());
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+    ten.push_back(o);
+  }
+  layout(frame);
+  for (int32_t i = 0; i < 10; ++i)
+    ten[static_cast<size_t>(i)]->applyTrackedRectWith(frame->screenPainter(), KrRect(20 + 40 * i, 300, 50 + 40 * i, 330), 0);
+  layout(frame);
+  const KrRect before = rectOf(frame);
+  struct Case {
+    const char* what;
+    int32_t selected;  // objects selected before the touch
+    int32_t after;     // afterwards
+    int32_t notice;
+  };
+  const Case cases[] = {
+      {"nine selected: a plain touch selects the rectangle alone and drags it", 9, 1, 0},
+      {"ten selected: the selection stays and the host hears 1", 10, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selection->clearObjects();
+    for (int32_t i = 0; i < c.selected; ++i) selection->addObject(ten[static_cast<size_t>(i)]);
+    frame->takeHostNotice();
+    drag(frame, 150, 150, 170, 160);
+    EXPECT_EQ(selection->getObjectCount(), c.after);
+    EXPECT_EQ(selection->containsObject(object_), c.after == 1);
+    EXPECT_EQ(frame->takeHostNotice(), c.notice);
+  }
+  // Only the first drag moved the rectangle.
+  EXPECT_EQ(rectOf(frame), KrRect(before.left + 20, before.top + 10, before.right + 20, before.bottom + 10));
 }
 
 TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {

@@ -163,6 +163,36 @@ TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
   EXPECT_EQ(Ranges(selection), before);
 }
 
+namespace {
+std::vector<std::string> g_dataRangeCalls;
+}  // namespace
+
+TEST_F(FrameTouchTest, ADragOfCellsTellsTheHostTheRangeItReaches) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  g_dataRangeCalls.clear();
+  xlsCellItem::setDataRangeSenders(
+      [](const int32_t* r) {
+        g_dataRangeCalls.push_back("set " + std::to_string(r[0]) + "," + std::to_string(r[1]) + " " +
+                                   std::to_string(r[2]) + "," + std::to_string(r[3]));
+      },
+      [] { g_dataRangeCalls.push_back("end"); });
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  // From D5 up and left to B2: the anchor stays at D5, the end follows.
+  int32_t x1, y1, x2, y2;
+  centre(frame, 4, 3, &x1, &y1);
+  centre(frame, 1, 1, &x2, &y2);
+  frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(x2, y2, kMove, kPlain, 1, 0, 0);
+  frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  xlsCellItem::setDataRangeSenders(nullptr, nullptr);
+  ASSERT_FALSE(g_dataRangeCalls.empty());
+  // The press's hit test first says no range is drawn any more.
+  EXPECT_EQ(g_dataRangeCalls.front(), "end");
+  EXPECT_EQ(g_dataRangeCalls.back(), "set 4,3 1,1");
+  EXPECT_EQ(Ranges(frame->getSelection()), "B2:D5");
+}
+
 TEST_F(FrameTouchTest, TheSheetTouchHandlerRoutesGesturesToTheTouchItems) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
@@ -293,6 +323,44 @@ TEST_F(FrameTouchTest, TheSelectionRecordHasItsKindsPointsAndHostUnits) {
   if (hidden.kind == S::kWholeColumns) {
     ASSERT_GE(hidden.pointCount, 1);
     EXPECT_EQ(hidden.points[0][2], S::kHeaderHandleHidden);
+  }
+}
+
+TEST_F(FrameTouchTest, TheResizeGuideIsPublishedForTheLinesItResizes) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  using S = KrSheetSelectionRecord;
+  struct Case {
+    const char* what;
+    bool rows;         // whole rows selected, else whole columns
+    int32_t mode;      // the guide shown: 1 a column edge, 2 a row edge
+    bool published;
+  };
+  const Case cases[] = {
+      {"a column edge over whole columns", false, 1, true},
+      {"a row edge over whole rows", true, 2, true},
+      {"a row edge over whole columns", false, 2, false},
+      {"a column edge over whole rows", true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.rows ? frame->getDocWindow()->selectRange(3, 0, 4, xlsLastColumn())
+                       : frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+    frame->rebuildOverlay();
+    const KrRect sel = frame->getOverlay().selection;
+    frame->setResizeGuide(c.mode, 123);
+    const S& r = frame->publishSelection();
+    frame->setResizeGuide(0, 0);
+    ASSERT_EQ(r.kind, c.rows ? S::kWholeRows : S::kWholeColumns);
+    if (!c.published) {
+      EXPECT_EQ(r.resizeMode, 0);
+      continue;
+    }
+    EXPECT_EQ(r.resizeMode, 2);
+    EXPECT_EQ(r.guide[0], sel.left);
+    EXPECT_EQ(r.guide[1], sel.top);
+    EXPECT_EQ(r.guide[2], c.rows ? sel.right : 123);
+    EXPECT_EQ(r.guide[3], c.rows ? 123 : sel.bottom);
   }
 }
 

@@ -918,15 +918,17 @@ TEST_F(ShapeFormatTest, TheGraphicAttributesDescribeTheFirstSelectedObject) {
   const int32_t wantTrailing[6] = {0, 0, 0, 0, 1, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(trailing[i], wantTrailing[i]) << "trailing word " << i;
 
+  // The shape type is the host's gallery code: a rectangle 201; a line
+  // of type 20 (no straight connector) has none.
   const struct {
     std::vector<int32_t> which;
     bool skip;
     int32_t kind, fillColour, arrows, shapeType, bright;
   } kCases[] = {
-      {{0}, false, 6, static_cast<int32_t>(blue), 0, xlsSheetObj::kRect, 0},
-      {{1, 0}, false, 6, -1, 0x82, xlsSheetObj::kRect, 0},  // the first selected decides
-      {{1}, true, 6, -1, 0x82, kUnset, kUnset},             // detail skipped, line and fill kept
-      {{2}, false, 9, static_cast<int32_t>(blue), 0, xlsSheetObj::kLine, 0},
+      {{0}, false, 6, static_cast<int32_t>(blue), 0, 201, 0},
+      {{1, 0}, false, 6, -1, 0x82, 201, 0},      // the first selected decides
+      {{1}, true, 6, -1, 0x82, kUnset, kUnset},  // detail skipped, line and fill kept
+      {{2}, false, 9, static_cast<int32_t>(blue), 0, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "object " << c.which[0] << " skip " << c.skip);
@@ -939,6 +941,31 @@ TEST_F(ShapeFormatTest, TheGraphicAttributesDescribeTheFirstSelectedObject) {
     EXPECT_EQ(r.nWidth | r.nHeight | r.nRate, 0);
   }
   EXPECT_EQ(frame->getGraphicAttributes(nullptr, false), 0);
+  // Straight connectors by their arrowheads, an ellipse round or not, a
+  // type the table lacks.
+  const struct {
+    int32_t type, startHead, endHead, code;
+    bool square;
+  } kCodes[] = {
+      {32, 0, 0, 101, false}, {32, 0, 2, 102, false}, {34, 1, 0, 105, false}, {38, 2, 5, 109, false},
+      {33, 2, 2, 0, false},   {3, 0, 0, 206, true},   {3, 0, 0, 209, false},  {21, 0, 0, 225, false},
+      {187, 0, 0, 503, false}, {10, 0, 0, 0, false},
+  };
+  for (const auto& c : kCodes) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    xlsSheetObj* o = object(0);
+    o->setShapeType(c.type);
+    o->shape()->m_line.setEndKinds(c.startHead, c.endHead);
+    KrRect place;
+    xlsPainter* painter = frame->getSheetView()->getPainter();
+    ASSERT_NE(painter, nullptr);
+    ASSERT_TRUE(painter->objectRect(o, &place));
+    const int32_t w = place.right - place.left;
+    o->applyTrackedRectWith(painter,
+                            KrRect(place.left, place.top, place.left + w, place.top + (c.square ? w : w / 2)), 0);
+    const KrGrapAttrInfo r = fill({0}, false);
+    EXPECT_EQ(r.nShapeType, c.code);
+  }
 }
 
 // The host's character and paragraph records for the selected object's

@@ -13,6 +13,7 @@
 #include "kwp/records/KrRunList.h"
 #include "sheet/seams/SheetTouchSeam.h"
 #include "sheet/frame/xlsFrame.h"
+#include "viewer/host/KrHostCallPosters.h"
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrRecordView.h"
@@ -520,6 +521,9 @@ int32_t ViewerSheetTouch(KrDocView* view, void* event) {
     const int32_t code = static_cast<const SheetTouchEvent*>(event)->code;
     if (code == 513 || code == 515 || code == 4353) KrSheetLayoutForHostView(GetSheetFrame());
     SheetTouch(view, event);
+    if (xlsFrame* frame = GetSheetFrame()) {
+      if (const int32_t notice = frame->takeHostNotice()) PostCoreNotify(notice);
+    }
   }
   return 1;
 }
