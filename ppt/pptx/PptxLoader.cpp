@@ -1243,9 +1243,13 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
   uint32_t c;
   if (const PptxXmlNode* pr = bg->child("bgPr")) {
     if (const PptxXmlNode* solid = pr->child("solidFill")) {
-      if (cx.colour(solid, &c)) {
+      // The colour's own opacity too: a see-through background shows the
+      // page's white through it.
+      int32_t alpha = 255;
+      if (cx.colour(solid, &c, &alpha)) {
         out->kind = 1;
         out->colour = c;
+        out->alpha = alpha;
       }
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
