@@ -1271,13 +1271,25 @@ void PptImporter::readComments(const PptRecordHeader& slide, SlidePageRecord* re
     SlideComment comment;
     for (uint32_t k = 0; k < c.count(); ++k) {
       const PptRecordHeader& h = c.at(k);
-      if (h.type() == kPptCString && h.instance() == 1) {
+      if (h.type() == kPptCString && h.instance() <= 2) {
+        // Instance 0 the author, 1 the text, 2 the initials.
+        std::u16string* into = h.instance() == 0 ? &comment.author : h.instance() == 1 ? &comment.text : &comment.initials;
+        into->clear();
         const uint32_t n = m_doc.bodyLength(h) / 2;
-        for (uint32_t u = 0; u < n; ++u) comment.text.push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
+        for (uint32_t u = 0; u < n; ++u) into->push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
       } else if (h.type() == kPptComment10Atom && m_doc.bodyLength(h) >= 28) {
-        comment.index = m_doc.i32(h.body());
-        comment.x = m_doc.i32(h.body() + 20);
-        comment.y = m_doc.i32(h.body() + 24);
+        // The index, then the date and time as a SYSTEMTIME (year, month,
+        // day of the week, day, hour, minute, second, milliseconds).
+        const uint32_t b = h.body();
+        comment.index = m_doc.i32(b);
+        comment.year = m_doc.u16(b + 4);
+        comment.month = m_doc.u16(b + 6);
+        comment.day = m_doc.u16(b + 10);
+        comment.hour = m_doc.u16(b + 12);
+        comment.minute = m_doc.u16(b + 14);
+        comment.second = m_doc.u16(b + 16);
+        comment.x = m_doc.i32(b + 20);
+        comment.y = m_doc.i32(b + 24);
       }
     }
     record->comments.push_back(std::move(comment));
