@@ -1772,9 +1772,13 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     return;
   }
 
-  // Fill. Placeholders draw neither fill nor line unless they say so.
+  // Fill. Placeholders draw neither fill nor line unless they say so, nor
+  // do arcs, lines, connectors, brackets and braces and picture frames
+  // (their types leave the fill off unless the file turns it on).
   QbFill fill;
-  const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0);
+  const bool unfilledType = type == 19 || type == 20 || (type >= 32 && type <= 40) || type == 74 || type == 75 ||
+                            (type >= 85 && type <= 88) || type == 185 || type == 186;
+  const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0 && !unfilledType);
   if (filled) {
     const uint32_t fillType = propValue(&props, kPropFillType, 0);
     const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
