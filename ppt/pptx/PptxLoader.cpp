@@ -2322,6 +2322,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   // Text body: body properties through the chain, list styles in cascade.
   const PptxXmlNode* txBody = sp->child("txBody");
   const PptxXmlNode* bodyChain[3] = {masterPh, layoutPh, sp};
+  bool anchorCentred = false;  // anchorCtr: the text block centred across the box
   for (const PptxXmlNode* s : bodyChain) {
     const PptxXmlNode* body = s != nullptr ? s->path("txBody/bodyPr") : nullptr;
     if (body == nullptr) continue;
@@ -2331,8 +2332,11 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>(v * 1440 / 914400);
     }
     if (const char* a = body->attr("anchor")) {
-      shape->anchor = std::strcmp(a, "ctr") == 0 ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
+      // Distributed and justified text stands in the middle.
+      const bool middle = std::strcmp(a, "ctr") == 0 || std::strcmp(a, "dist") == 0 || std::strcmp(a, "just") == 0;
+      shape->anchor = middle ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
     }
+    if (const char* c = body->attr("anchorCtr")) anchorCentred = std::strcmp(c, "1") == 0 || std::strcmp(c, "true") == 0;
     if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
     if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
     if (body->child("spAutoFit") != nullptr) shape->growsWithText = true;
@@ -2398,6 +2402,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   }
   convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace,
               masterPh != nullptr ? masterPh->path("txBody/lstStyle") : nullptr);
+  // A text block centred across its box: each of its lines is centred.
+  if (anchorCentred) {
+    for (SlideParagraph& p : shape->paragraphs) p.align = 2;
+  }
   convertWordArt(txBody, cx, shape.get());
   return shape;
 }
