@@ -2052,10 +2052,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
                                                                              : 0;
   const uint32_t flow = propValue(&props, kPropTextFlow, 0);
   shape->vertical = flow == 1 || flow == 3 || flow == 5;
-  // "Resize shape to fit text" (the text booleans with fFitShapeToText and
-  // its use bit, as the writer stores them): the box grows with its text.
+  // "Resize shape to fit text" (fFitShapeToText with its use bit in the
+  // text booleans): the box grows with its text.
   const uint32_t textBooleans = propValue(&props, kPropTextBooleans, 0);
-  if (textBooleans == 0x20012 || textBooleans == 0x60016) shape->growsWithText = true;
+  if ((textBooleans & 0x20002) == 0x20002) shape->growsWithText = true;
 
   // Text: in the shape's own text box records, or in the slide list through
   // an outline reference.
