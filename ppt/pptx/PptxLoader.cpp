@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "platform/BTrace.h"
 #include "common/context/KrFileSystem.h"
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
@@ -766,7 +767,10 @@ void applyParaProps(const PptxXmlNode* pPr,
     bullet->sizePoints = -1;
   }
   if (const PptxXmlNode* f = pPr->child("buFont")) {
-    if (const char* face = f->attr("typeface")) bullet->font = face;
+    if (const char* face = f->attr("typeface")) {
+      bullet->font = face;
+      BTrace("Bullet FaceName = %s", face);
+    }
   }
   applyRunPropsImpl(pPr->child("defRPr"), colour, runDefaults);
 }
