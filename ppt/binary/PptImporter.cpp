@@ -1775,9 +1775,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
 
   // Fill. Placeholders draw neither fill nor line unless they say so, nor
   // do arcs, lines, connectors, brackets and braces and picture frames
-  // (their types leave the fill off unless the file turns it on).
+  // (their types leave the fill off unless the file turns it on). A heart
+  // (74) is a closed outline its writer fills by default.
   QbFill fill;
-  const bool unfilledType = type == 19 || type == 20 || (type >= 32 && type <= 40) || type == 74 || type == 75 ||
+  const bool unfilledType = type == 19 || type == 20 || (type >= 32 && type <= 40) || type == 75 ||
                             (type >= 85 && type <= 88) || type == 185 || type == 186;
   const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0 && !unfilledType);
   if (filled) {
