@@ -2069,12 +2069,14 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
   if (style != nullptr) {
     const PptxXmlNode* ref = style->child("lnRef");
     const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
-    if (idx > 0 && idx < 1000 && cx.colour(ref, &c)) {
+    // 1 to 999 count the theme's line styles from 1, 1001 on from 1001.
+    if (idx > 0 && idx != 1000 && cx.colour(ref, &c)) {
+      const int64_t k = idx > 1000 ? idx - 1000 : idx;
       lineGiven = true;
       shape->line.visible = true;
       shape->line.colour = c;
-      shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
-      if (const PptxXmlNode* entry = styleEntry(cx.lineStyles, nullptr, idx)) {
+      shape->line.width = static_cast<int32_t>(k == 1 ? 9525 : k == 2 ? 25400 : 38100);
+      if (const PptxXmlNode* entry = styleEntry(cx.lineStyles, cx.lineStyles, idx)) {
         if (entry->name == "ln") applyLine(entry, cx, c, &shape->line);
       }
     }

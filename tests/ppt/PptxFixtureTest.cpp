@@ -1309,6 +1309,11 @@ TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
       {"", "<p:style><a:lnRef idx='2'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
            "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
        25400},
+      // From 1001 on the reference counts the line styles again from their
+      // first: 1002 is the second.
+      {"", "<p:style><a:lnRef idx='1002'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
+           "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
+       25400},
   };
   for (const Case& c : cases) {
     PptxTestDeck deck("<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
