@@ -315,3 +315,34 @@ char* RcString::getBufferSetLength(int32_t n) {
   if (p != nullptr) releaseBuffer(n);
   return p;
 }
+
+namespace {
+
+// The UTF-8 form of UTF-16 text, unit by unit (a surrogate takes three
+// bytes of its own, as the component's converter writes it).
+void Utf8Of(const char16_t* text, RcString* out) {
+  out->clear();
+  if (text == nullptr) return;
+  char bytes[3];
+  for (const char16_t* p = text; *p != 0; ++p) {
+    const uint32_t u = *p;
+    int32_t n = 0;
+    if (u < 0x80) {
+      bytes[n++] = static_cast<char>(u);
+    } else if (u < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | (u >> 6));
+      bytes[n++] = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      bytes[n++] = static_cast<char>(0xE0 | (u >> 12));
+      bytes[n++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (u & 0x3F));
+    }
+    out->append(bytes, n);
+  }
+}
+
+}  // namespace
+
+RcString::RcString(const char16_t* text) { Utf8Of(text, this); }
+
+void RcString::assignWideUtf8(const char16_t* text) { Utf8Of(text, this); }

@@ -11,6 +11,9 @@ class RcString {
   RcString() = default;
   RcString(const char* text);  // NOLINT: implicit from literals
   RcString(const char* text, int32_t length);
+  // Zero-terminated UTF-16 text in the component's 8-bit form (UTF-8, each
+  // unit on its own); null or empty text gives the empty string.
+  explicit RcString(const char16_t* text);
   friend RcString operator+(const RcString& a, const RcString& b);
   RcString(const RcString& other);
   RcString& operator=(const RcString& other);
@@ -48,6 +51,8 @@ class RcString {
 
   // Changes in place (a shared text is copied first).
   void assign(const char* text);
+  // The UTF-8 form of zero-terminated UTF-16 text; null makes it empty.
+  void assignWideUtf8(const char16_t* text);
   void appendString(const RcString& other);
   void appendChar(char c) { append(&c, 1); }
   void setAt(int32_t i, char c);

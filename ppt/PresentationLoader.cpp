@@ -1504,6 +1504,14 @@ void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
     auto* memo = new KwpMemo(KrString(units.data(), static_cast<uint32_t>(units.size())));
     memo->markerX = c.x;
     memo->markerY = c.y;
+    auto textOf = [](const std::u16string& t) {
+      std::vector<KrChar> u(t.begin(), t.end());
+      return KrString(u.data(), static_cast<uint32_t>(u.size()));
+    };
+    if (!c.author.empty()) memo->setAuthor(textOf(c.author));
+    if (!c.initials.empty()) memo->initials = textOf(c.initials);
+    if (c.year >= 1000 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31)
+      memo->date = KwpMemo::formatDate(c.year, c.month, c.day, c.hour, c.minute, c.second);
     bool stored = false;
     doc->m_memos.insertWithLowestFreeId(memo, &stored);
     if (!stored) {

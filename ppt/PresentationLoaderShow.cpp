@@ -176,16 +176,17 @@ int32_t PresentationLoader::pptTransitionDuration(uint8_t speed) {
 }
 
 int32_t PresentationLoader::pptTransitionEffect(uint8_t type, uint8_t dir) {
-  // Blinds, checker, random bars and comb share one direction code: 1
-  // horizontal, anything else vertical.
-  const bool vertical = dir != 1;
+  // The direction byte of blinds counts 0 vertical, 1 horizontal; that of
+  // the checkerboard, random bars and comb the other way round (0
+  // horizontal, anything else vertical).
+  const bool vertical = dir != 0;
   switch (type) {
     case 0:
       return dir != 0 ? 4 : 3;
     case 1:
       return 58;
     case 2:
-      return vertical ? 51 : 50;
+      return dir == 1 ? 50 : 51;
     case 3:
       return vertical ? 53 : 52;
     case 4: {

@@ -44,6 +44,7 @@ enum : uint16_t {
   kPropWrapText = 0x0085,
   kPropAnchorText = 0x0087,
   kPropTextFlow = 0x0088,
+  kPropTextBooleans = 0x00BF,
   kPropCropTop = 0x0100,
   kPropCropBottom = 0x0101,
   kPropCropLeft = 0x0102,
@@ -1271,13 +1272,25 @@ void PptImporter::readComments(const PptRecordHeader& slide, SlidePageRecord* re
     SlideComment comment;
     for (uint32_t k = 0; k < c.count(); ++k) {
       const PptRecordHeader& h = c.at(k);
-      if (h.type() == kPptCString && h.instance() == 1) {
+      if (h.type() == kPptCString && h.instance() <= 2) {
+        // Instance 0 the author, 1 the text, 2 the initials.
+        std::u16string* into = h.instance() == 0 ? &comment.author : h.instance() == 1 ? &comment.text : &comment.initials;
+        into->clear();
         const uint32_t n = m_doc.bodyLength(h) / 2;
-        for (uint32_t u = 0; u < n; ++u) comment.text.push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
+        for (uint32_t u = 0; u < n; ++u) into->push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
       } else if (h.type() == kPptComment10Atom && m_doc.bodyLength(h) >= 28) {
-        comment.index = m_doc.i32(h.body());
-        comment.x = m_doc.i32(h.body() + 20);
-        comment.y = m_doc.i32(h.body() + 24);
+        // The index, then the date and time as a SYSTEMTIME (year, month,
+        // day of the week, day, hour, minute, second, milliseconds).
+        const uint32_t b = h.body();
+        comment.index = m_doc.i32(b);
+        comment.year = m_doc.u16(b + 4);
+        comment.month = m_doc.u16(b + 6);
+        comment.day = m_doc.u16(b + 10);
+        comment.hour = m_doc.u16(b + 12);
+        comment.minute = m_doc.u16(b + 14);
+        comment.second = m_doc.u16(b + 16);
+        comment.x = m_doc.i32(b + 20);
+        comment.y = m_doc.i32(b + 24);
       }
     }
     record->comments.push_back(std::move(comment));
@@ -1760,9 +1773,14 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     return;
   }
 
-  // Fill. Placeholders draw neither fill nor line unless they say so.
+  // Fill. Placeholders draw neither fill nor line unless they say so, nor
+  // do arcs, lines, connectors, brackets and braces and picture frames
+  // (their types leave the fill off unless the file turns it on). A heart
+  // (74) is a closed outline its writer fills by default.
   QbFill fill;
-  const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0);
+  const bool unfilledType = type == 19 || type == 20 || (type >= 32 && type <= 40) || type == 75 ||
+                            (type >= 85 && type <= 88) || type == 185 || type == 186;
+  const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0 && !unfilledType);
   if (filled) {
     const uint32_t fillType = propValue(&props, kPropFillType, 0);
     const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
@@ -2035,6 +2053,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
                                                                              : 0;
   const uint32_t flow = propValue(&props, kPropTextFlow, 0);
   shape->vertical = flow == 1 || flow == 3 || flow == 5;
+  // "Resize shape to fit text" (fFitShapeToText with its use bit in the
+  // text booleans): the box grows with its text.
+  const uint32_t textBooleans = propValue(&props, kPropTextBooleans, 0);
+  if ((textBooleans & 0x20002) == 0x20002) shape->growsWithText = true;
 
   // Text: in the shape's own text box records, or in the slide list through
   // an outline reference.

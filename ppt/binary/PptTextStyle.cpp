@@ -198,6 +198,9 @@ void PptMasterStyles::readAtom(const PptBytes& bytes, const PptRecordHeader& ato
     if (pos == 0) return;
     pos = PptReadCharProps(bytes, pos, end, &style.chars);
     if (pos == 0) return;
+    // A size of 0 keeps the size the level had (from the level above or
+    // the type's default).
+    if ((style.chars.has & kCfSize) != 0 && style.chars.size == 0) style.chars.has &= ~static_cast<uint32_t>(kCfSize);
     m_levels[type][level] = style;
   }
 }

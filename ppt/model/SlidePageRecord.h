@@ -17,6 +17,10 @@
 // (the comments part's units, eighths of a point).
 struct SlideComment {
   std::u16string text;
+  std::u16string author, initials;
+  // The date and time as the file writes them (year, month, day, hour,
+  // minute, second); year 0 when the file gives none.
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   int32_t index = 0;
   int32_t x = 0;
   int32_t y = 0;

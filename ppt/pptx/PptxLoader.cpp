@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "platform/BTrace.h"
 #include "common/context/KrFileSystem.h"
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
@@ -766,7 +767,10 @@ void applyParaProps(const PptxXmlNode* pPr,
     bullet->sizePoints = -1;
   }
   if (const PptxXmlNode* f = pPr->child("buFont")) {
-    if (const char* face = f->attr("typeface")) bullet->font = face;
+    if (const char* face = f->attr("typeface")) {
+      bullet->font = face;
+      BTrace("Bullet FaceName = %s", face);
+    }
   }
   applyRunPropsImpl(pPr->child("defRPr"), colour, runDefaults);
 }
@@ -1243,9 +1247,13 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
   uint32_t c;
   if (const PptxXmlNode* pr = bg->child("bgPr")) {
     if (const PptxXmlNode* solid = pr->child("solidFill")) {
-      if (cx.colour(solid, &c)) {
+      // The colour's own opacity too: a see-through background shows the
+      // page's white through it.
+      int32_t alpha = 255;
+      if (cx.colour(solid, &c, &alpha)) {
         out->kind = 1;
         out->colour = c;
+        out->alpha = alpha;
       }
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
@@ -2061,12 +2069,14 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
   if (style != nullptr) {
     const PptxXmlNode* ref = style->child("lnRef");
     const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
-    if (idx > 0 && idx < 1000 && cx.colour(ref, &c)) {
+    // 1 to 999 count the theme's line styles from 1, 1001 on from 1001.
+    if (idx > 0 && idx != 1000 && cx.colour(ref, &c)) {
+      const int64_t k = idx > 1000 ? idx - 1000 : idx;
       lineGiven = true;
       shape->line.visible = true;
       shape->line.colour = c;
-      shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
-      if (const PptxXmlNode* entry = styleEntry(cx.lineStyles, nullptr, idx)) {
+      shape->line.width = static_cast<int32_t>(k == 1 ? 9525 : k == 2 ? 25400 : 38100);
+      if (const PptxXmlNode* entry = styleEntry(cx.lineStyles, cx.lineStyles, idx)) {
         if (entry->name == "ln") applyLine(entry, cx, c, &shape->line);
       }
     }
@@ -2318,6 +2328,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   // Text body: body properties through the chain, list styles in cascade.
   const PptxXmlNode* txBody = sp->child("txBody");
   const PptxXmlNode* bodyChain[3] = {masterPh, layoutPh, sp};
+  bool anchorCentred = false;  // anchorCtr: the text block centred across the box
   for (const PptxXmlNode* s : bodyChain) {
     const PptxXmlNode* body = s != nullptr ? s->path("txBody/bodyPr") : nullptr;
     if (body == nullptr) continue;
@@ -2327,8 +2338,11 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>(v * 1440 / 914400);
     }
     if (const char* a = body->attr("anchor")) {
-      shape->anchor = std::strcmp(a, "ctr") == 0 ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
+      // Distributed and justified text stands in the middle.
+      const bool middle = std::strcmp(a, "ctr") == 0 || std::strcmp(a, "dist") == 0 || std::strcmp(a, "just") == 0;
+      shape->anchor = middle ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
     }
+    if (const char* c = body->attr("anchorCtr")) anchorCentred = std::strcmp(c, "1") == 0 || std::strcmp(c, "true") == 0;
     if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
     if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
     if (body->child("spAutoFit") != nullptr) shape->growsWithText = true;
@@ -2394,6 +2408,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   }
   convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace,
               masterPh != nullptr ? masterPh->path("txBody/lstStyle") : nullptr);
+  // A text block centred across its box: each of its lines is centred.
+  if (anchorCentred) {
+    for (SlideParagraph& p : shape->paragraphs) p.align = 2;
+  }
   convertWordArt(txBody, cx, shape.get());
   return shape;
 }

@@ -2,6 +2,7 @@
 // decoder, %XX escapes and character references.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "html/HtmlElement.h"
@@ -224,6 +225,36 @@ TEST(HtmlPaths, JoinAndMimeTypes) {
 }
 
 // Copies share one buffer until one of them changes.
+// UTF-16 text becomes the string's UTF-8 form, one, two or three bytes a
+// unit (a surrogate unit takes three of its own); null or empty text gives
+// the empty string, and assigning replaces a shared text without touching
+// its other holders.
+TEST(HtmlText, RcStringsTakeUtf16TextAsUtf8) {
+  struct Case {
+    const char16_t* text;
+    const char* utf8;
+  } cases[] = {{u"abc", "abc"},
+               {u"caf\u00E9", "caf\xC3\xA9"},
+               {u"\uD55C\uAE00", "\xED\x95\x9C\xEA\xB8\x80"},
+               {u"\u0416", "\xD0\x96"},
+               {u"\xD83D", "\xED\xA0\xBD"},
+               {u"", ""}};
+  for (const Case& c : cases) {
+    const RcString made(c.text);
+    EXPECT_STREQ(made.c_str(), c.utf8);
+    EXPECT_EQ(made.length(), static_cast<int32_t>(std::strlen(c.utf8)));
+    RcString shared("old");
+    RcString other = shared;
+    shared.assignWideUtf8(c.text);
+    EXPECT_STREQ(shared.c_str(), c.utf8);
+    EXPECT_STREQ(other.c_str(), "old");
+  }
+  EXPECT_TRUE(RcString(static_cast<const char16_t*>(nullptr)).empty());
+  RcString s("x");
+  s.assignWideUtf8(nullptr);
+  EXPECT_TRUE(s.empty());
+}
+
 TEST(HtmlText, RcStringSharesUntilChanged) {
   RcString a("abc");
   RcString b = a;

@@ -195,6 +195,30 @@ TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   EXPECT_EQ(master->background.colour, 0x302010u);
 }
 
+// A text block centred across its box (anchorCtr) centres each of its
+// lines, whatever their own alignment; distributed and justified anchors
+// stand in the middle.
+TEST_F(PptxFixtureTest, CentredTextBlocksCentreTheirLines) {
+  struct Case {
+    const char* bodyPr;
+    int32_t anchor, align;
+  } cases[] = {{"<a:bodyPr anchor='t' anchorCtr='1'/>", 0, 2}, {"<a:bodyPr anchor='b' anchorCtr='0'/>", 2, 1},
+               {"<a:bodyPr/>", 0, 1},                           {"<a:bodyPr anchor='just'/>", 1, 1},
+               {"<a:bodyPr anchor='dist' anchorCtr='1'/>", 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodyPr);
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody>" + c.bodyPr +
+                         "<a:p><a:pPr algn='r'/><a:r><a:t>x</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "anchorctr.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.anchor, c.anchor);
+    ASSERT_EQ(s.paragraphs.size(), 1u);
+    EXPECT_EQ(s.paragraphs[0].align, c.align);
+  }
+}
+
 // A background that refers to the theme takes the theme's fill style of its
 // number (from 1001 its background fill styles) in the reference's colour:
 // a gradient, or a tiled picture named by the theme part. Only the
@@ -1283,6 +1307,11 @@ TEST_F(PptxFixtureTest, LinesWithoutAWidthAreThreeQuartersOfAPoint) {
       {"<a:ln><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 9525},
       {"<a:ln w='25400'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", "", 25400},
       {"", "<p:style><a:lnRef idx='2'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
+           "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
+       25400},
+      // From 1001 on the reference counts the line styles again from their
+      // first: 1002 is the second.
+      {"", "<p:style><a:lnRef idx='1002'><a:srgbClr val='000000'/></a:lnRef><a:fillRef idx='0'><a:srgbClr val='000000'/>"
            "</a:fillRef><a:effectRef idx='0'><a:srgbClr val='000000'/></a:effectRef><a:fontRef idx='minor'/></p:style>",
        25400},
   };

@@ -675,6 +675,29 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   EXPECT_NE(props.extFlags & kKwpExtAllCaps, 0);
 }
 
+// A background's own solid colour keeps its opacity (it was drawn opaque);
+// without one it stays opaque.
+TEST_F(SlideDrawingTest, SolidBackgroundsKeepTheirOpacity) {
+  struct Case {
+    const char* colour;
+    int32_t alpha;
+  } cases[] = {{"<a:srgbClr val='336699'><a:alpha val='50000'/></a:srgbClr>", 127},
+               {"<a:srgbClr val='336699'><a:alpha val='0'/></a:srgbClr>", 0},
+               {"<a:srgbClr val='336699'/>", 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    PptxTestDeck deck("");
+    std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("<p:cSld>") + 8,
+                 std::string("<p:bg><p:bgPr><a:solidFill>") + c.colour + "</a:solidFill><a:effectLst/></p:bgPr></p:bg>");
+    auto record = readFirstSlide(deck, "bgalpha.pptx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->background.kind, 1);
+    EXPECT_EQ(record->background.colour, 0x996633u);
+    EXPECT_EQ(record->background.alpha, c.alpha);
+  }
+}
+
 // A binary presentation's bulleted paragraph whose first line does not hang
 // sets its text right after the bullet; a hanging one goes to the margin
 // with a tab. A DrawingML paragraph that does not hang keeps a space.

@@ -23,6 +23,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/base/KwpMemo.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "ppt/PptLoadEntry.h"
@@ -415,6 +416,55 @@ TEST_F(SlideObjectsTest, BinaryWriteProtectionIsTheVersion10TagsText) {
     EXPECT_EQ(importer.writeProtected(), c.found) << c.instance;
     EXPECT_EQ(importer.writeProtection().size(), c.found ? 22u : 0u);
   }
+}
+
+// A binary slide's comment keeps its author, initials and date besides its
+// text and anchor (only the text and anchor were read).
+TEST_F(SlideObjectsTest, BinaryCommentsKeepTheirAuthorInitialsAndDate) {
+  Bytes atom = words({7});
+  // SYSTEMTIME: 2021-03-(Tuesday)-09 14:05:33.000
+  for (uint32_t v : {2021u, 3u, 2u, 9u, 14u, 5u, 33u, 0u}) put16(&atom, v);
+  const Bytes tail = words({120, 340});
+  atom.insert(atom.end(), tail.begin(), tail.end());
+  const Bytes comment = box(kPptComment10, {rec(kPptCString, utf16(u"Ada Lovelace"), 0, 0),
+                                            rec(kPptCString, utf16(u"Check this"), 1, 0),
+                                            rec(kPptCString, utf16(u"AL"), 2, 0), rec(kPptComment10Atom, atom)});
+  const Bytes tags = box(kPptProgTags, {box(kPptProgBinaryTag, {rec(kPptCString, utf16(u"___PPT10")),
+                                                                rec(kPptBinaryTagDataBlob, comment)})});
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0), tags}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto slide = importer.loadSlide(1, &master);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_EQ(slide->comments.size(), 1u);
+  const SlideComment& c = slide->comments[0];
+  EXPECT_EQ(c.text, u"Check this");
+  EXPECT_EQ(c.author, u"Ada Lovelace");
+  EXPECT_EQ(c.initials, u"AL");
+  EXPECT_EQ(c.index, 7);
+  EXPECT_EQ(c.x, 120);
+  EXPECT_EQ(c.y, 340);
+  EXPECT_EQ(c.year, 2021);
+  EXPECT_EQ(c.month, 3);
+  EXPECT_EQ(c.day, 9);
+  EXPECT_EQ(c.hour, 14);
+  EXPECT_EQ(c.minute, 5);
+  EXPECT_EQ(c.second, 33);
+  // On the page the memo carries them.
+  KwpDoc* d = doc();
+  d->clear(true);
+  d->newDocument(nullptr, kKwpDocPpt, 7);
+  KwpPage* page = d->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  PresentationLoader::buildPageFrom(d, *slide, page, &d->m_floatFrames, nullptr);  // no shapes: 0 frames
+  ASSERT_EQ(page->m_nMemoMarkerCount, 1);
+  const auto* memo = static_cast<const KwpMemo*>(page->m_memoMarkers.at(0));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->initials, KrString("AL"));
+  EXPECT_EQ(memo->date, KrString("2021-03-09T14:05:33Z"));
+  EXPECT_FALSE(memo->author.isEmpty());
 }
 
 TEST_F(SlideObjectsTest, PenDrawingShapesTakeTheirStrokes) {

@@ -293,15 +293,18 @@ TEST_F(SlideTransitionTest, EveryPptTypeAndDirectionGivesItsEffect) {
       {0, 0, 3},
       {0, 1, 4},
       {1, 0, 58},
-      // Blinds, checker, random bars and comb: 0 vertical, 1 horizontal.
+      // Blinds: 0 vertical, 1 horizontal; checker, random bars and comb:
+      // 0 horizontal, any other vertical.
       {2, 0, 51},
       {2, 1, 50},
-      {3, 0, 53},
-      {3, 1, 52},
-      {8, 0, 57},
-      {8, 1, 56},
-      {21, 0, 55},
-      {21, 1, 54},
+      {2, 2, 51},
+      {3, 0, 52},
+      {3, 1, 53},
+      {3, 2, 53},
+      {8, 0, 56},
+      {8, 1, 57},
+      {21, 0, 54},
+      {21, 1, 55},
       {4, 0, 43},
       {4, 1, 45},
       {4, 2, 44},
@@ -380,7 +383,7 @@ TEST_F(SlideTransitionPageTest, PptShowInformationReachesThePage) {
     int32_t advanceTime;
   } cases[] = {
       {10, 2, 1, 0x0001, 0, 8, 500, 1, 0, 0},
-      {3, 0, 0, 0x0400, 2500, 53, 750, 0, 1, 2500},
+      {3, 0, 0, 0x0400, 2500, 52, 750, 0, 1, 2500},
       {26, 4, 2, 0x0401, 300, 24, 250, 1, 1, 300},
       // A time without the advance-after flag is not taken.
       {5, 0, 7, 0x0000, 4000, 5, 750, 0, 0, 0},
