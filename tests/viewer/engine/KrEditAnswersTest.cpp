@@ -10,6 +10,7 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
+#include "viewer/dispatch/KrMemoCommand.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -155,3 +156,40 @@ TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memo command record of the host (KrMemoCmd).
+int32_t Memo(KrMemoRecord* r, int32_t command, int32_t id, const char* text = nullptr) {
+  *r = KrMemoRecord{};
+  r->nCommand = command;
+  r->nMemoId = id;
+  r->pText = const_cast<char*>(text);
+  r->nLength = text != nullptr ? static_cast<intptr_t>(std::strlen(text)) : 0;
+  return KrMemoCmd(r, kr_test::CallbackA);
+}
+
+}  // namespace
+
+// Operation 8 answers the active memo, whichever it is, not how many memos
+// there are; operation 9 makes an existing memo (or none, -1) active.
+TEST_F(EditAnswers, TheActiveMemoIsTheOneLastMadeActive) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KrMemoRecord r;
+  ASSERT_EQ(Memo(&r, 2, 0, "first"), 1);
+  const int32_t first = r.nMemoId;
+  ASSERT_EQ(Memo(&r, 2, 0, "second"), 1);
+  const int32_t second = r.nMemoId;
+  ASSERT_NE(first, second);
+  struct Step {
+    int32_t activate, answer;
+  } steps[] = {{first, 1}, {second, 1}, {-1, 1}, {second + 100, 0}};
+  int32_t active = -1;
+  for (const Step& s : steps) {
+    EXPECT_EQ(Memo(&r, 9, s.activate), s.answer) << s.activate;
+    if (s.answer == 1) active = s.activate;
+    EXPECT_EQ(Memo(&r, 8, 0), 1);
+    EXPECT_EQ(r.nMemoId, active) << s.activate;
+  }
+}
