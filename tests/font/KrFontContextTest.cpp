@@ -174,3 +174,25 @@ TEST_F(KrFontContextTest, JustifiedLaterRunsFollowTheJustifyMode) {
     EXPECT_EQ(out.gap, 960 - measured) << c.uniformMode;
   }
 }
+
+// A painter draws text before any font is selected, in its own default
+// context (black Times New Roman at size 10); a selected context that ends
+// gives the default back.
+TEST_F(KrFontContextTest, APainterDrawsWithItsDefaultFontUntilOneIsSelected) {
+  KrPainter& p = target(200, 60);
+  ASSERT_NE(p.m_pFont, nullptr);
+  EXPECT_EQ(p.m_pFont, p.m_pDefaultFont);
+  EXPECT_EQ(p.m_pFont->colorRGB(), 0u);
+  EXPECT_EQ(p.m_pFont->height(), 10);
+  const char16_t units[] = u"Hello";
+  const KrString text(reinterpret_cast<const KrChar*>(units), 5);
+  p.m_pFont->setSize(24, 1000);
+  p.drawText(&text, 10, 10, 0);
+  EXPECT_GT(inked(), 0);
+  {
+    KrFontContext pass;
+    p.selectFont(&pass);
+    EXPECT_EQ(p.m_pFont, &pass);
+  }
+  EXPECT_EQ(p.m_pFont, p.m_pDefaultFont);
+}

@@ -374,21 +374,25 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
   FontPassDevice device;
   ASSERT_TRUE(device.setSize(50, 50));
   auto* pass = new KrFontContext();
+  // A painter starts with its own default context, never without one.
+  KrFontContext* const own = device.m_pDefaultFont;
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(device.m_pFont, own);
   KrFontContext* previous = device.selectFont(pass);
-  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(previous, own);
   EXPECT_EQ(device.emitterFont(), pass);
   EXPECT_EQ(pass->listener != nullptr, true);
   const KrFontContext copy(*pass);  // a copy is selected nowhere
   EXPECT_TRUE(copy.selection.painters.empty());
   EXPECT_EQ(pass->selection.painters, std::vector<KrPainterAbstract*>{&device});
   delete pass;
-  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.m_pFont, own);  // back to its default
   EXPECT_EQ(device.emitterFont(), nullptr);
-  // The next pass takes over and puts back what it found: nothing.
+  // The next pass takes over and puts back what it found: the default.
   {
     KrFontContext next;
     previous = device.selectFont(&next);
-    EXPECT_EQ(previous, nullptr);
+    EXPECT_EQ(previous, own);
     EXPECT_EQ(device.emitterFont(), &next);
     KrFontContext other;
     device.selectFont(&other);  // the one selected before is let go
@@ -396,7 +400,7 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
     EXPECT_EQ(next.listener, nullptr);
     device.selectFont(&next);
   }
-  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.m_pFont, own);
   EXPECT_EQ(device.emitterFont(), nullptr);
   // A painter that ends first leaves its context unselected.
   KrFontContext survivor;
@@ -424,8 +428,9 @@ TEST_F(RasterDeviceTest, AContextSelectedInTwoPaintersLeavesBothWhenItEnds) {
     EXPECT_EQ(shared.selection.painters, std::vector<KrPainterAbstract*>{&first});
     second.selectFont(&shared);
   }
-  EXPECT_EQ(first.m_pFont, nullptr);
-  EXPECT_EQ(second.m_pFont, nullptr);
+  EXPECT_EQ(first.m_pFont, first.m_pDefaultFont);
+  EXPECT_EQ(second.m_pFont, second.m_pDefaultFont);
+  EXPECT_NE(first.m_pDefaultFont, nullptr);
 }
 
 // The export target writes a run at its baseline: the font's pixel size
