@@ -303,14 +303,16 @@ KR_EXPORT int32_t KrGetPPTManagerScreenSize(int32_t availableWidth, int32_t avai
   return Ask(0, [&] {
     KwpDoc* kdoc = KwpDoc::current();
     const int32_t sw = kdoc->m_nSlideW, sh = kdoc->m_nSlideH;
-    const int32_t pxW = KrMulDiv(sw, 96 * 10000 / 10000, 1440);
-    const int32_t pxH = static_cast<int32_t>(static_cast<float>(sh) * 96.0f * 10000.0f / 14400000.0f);
+    // The slide at 100 %: the width rounded, the height through single
+    // precision and truncated; the fitting size rounds both.
+    const int32_t pxW = KrLogToPixel(sw, 96, 10000);
+    const int32_t pxH = KrLogToPixelEx(sh, 96, true, 10000);
     if (pxW <= 0 || pxH <= 0) return 0;
     const int32_t zw = static_cast<int32_t>(static_cast<float>(availableWidth) / pxW * 10000.0f);
     const int32_t zh = static_cast<int32_t>(static_cast<float>(availableHeight) / pxH * 10000.0f);
     const int32_t zoom = std::min({zw, zh, 40000});
-    const int32_t w = KwpView::toPixels(sw, 96 * zoom);
-    const int32_t h = static_cast<int32_t>(static_cast<int64_t>(sh) * 96 * zoom / 14400000);
+    const int32_t w = KrLogToPixel(sw, 96, zoom);
+    const int32_t h = KrLogToPixelEx(sh, 96, false, zoom);
     if (width != nullptr) *width = w;
     if (height != nullptr) *height = h;
     return w > 0 && h > 0 ? 1 : 0;

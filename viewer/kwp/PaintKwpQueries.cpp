@@ -973,6 +973,8 @@ int32_t GetObjectType_KWP(int32_t x, int32_t y) {
   const uint8_t t = f->m_nType;
   if (t == kKwpFrameTable) return 4;
   if (f->isLine()) return 9;
+  // A picture or media frame: 17 with bit 3 of its second flag byte, else 5.
+  if ((f->m_nFlags1 & 0x80) != 0) return (f->m_nFlags2 & 0x08) != 0 ? 17 : 5;
   if (t == kKwpFrameBody) return 0;
   if (t == 3 || t == 16 || t == 18 || t == 19 || t == 20) return 7;
   if (f->m_nTextLike != 0) return 7;

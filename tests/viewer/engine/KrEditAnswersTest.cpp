@@ -10,7 +10,13 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "viewer/dispatch/KrMemoCommand.h"
+#include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -192,4 +198,56 @@ TEST_F(EditAnswers, TheActiveMemoIsTheOneLastMadeActive) {
     EXPECT_EQ(Memo(&r, 8, 0), 1);
     EXPECT_EQ(r.nMemoId, active) << s.activate;
   }
+}
+
+// The slide size that fits an area: the slide at 100 % (width rounded,
+// height through single precision and truncated), the smaller zoom held to
+// 400 %, and the size at that zoom with both sides rounded.
+TEST_F(EditAnswers, TheSlideManagerSizeFitsTheArea) {
+  const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int32_t slideW, slideH, areaW, areaH, width, height;
+  } cases[] = {
+      {14400, 10800, 480, 360, 480, 360},
+      {14400, 10800, 4800, 3600, 3840, 2880},  // held to 400 %
+      {14400, 10815, 480, 360, 480, 361},  // 720.99.. px at 100 % is 720: zoom 5000, 360.5 rounds up
+  };
+  for (const Case& c : cases) {
+    doc->m_nSlideW = c.slideW;
+    doc->m_nSlideH = c.slideH;
+    int32_t w = -1, h = -1;
+    EXPECT_EQ(KrGetPPTManagerScreenSize(c.areaW, c.areaH, &w, &h), 1) << c.slideH;
+    EXPECT_EQ(w, c.width) << c.slideH;
+    EXPECT_EQ(h, c.height) << c.slideH;
+  }
+}
+
+// A picture under the point is an object of type 5, as the host's object
+// menus expect, not the "any other frame" 6.
+TEST_F(EditAnswers, APictureUnderThePointIsAPictureObject) {
+  int checked = 0;
+  for (const char* name : {"VariousPictures.docx", "WithGIF.docx", "testWORD_embedded_pics.docx"}) {
+    const std::string path = KrCorpusDir() + "/docx/" + name;
+    if (!Load(path)) continue;
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_NE(doc, nullptr);
+    KwpPage* page = doc->getPageAt(1);
+    for (KwpFrameList* ring : {page != nullptr ? page->bodyRing() : nullptr,
+                               page != nullptr ? page->getFloatingRing() : nullptr}) {
+      for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+        if ((f->m_nFlags1 & 0x80) == 0 || f->isLine()) continue;
+        KrRect r = f->m_rect;
+        doc->m_view.docToScreenRect(page, &r);
+        const int32_t x = r.left + (r.right - r.left) / 2, y = r.top + (r.bottom - r.top) / 2;
+        if (doc->m_view.frameAtScreenPoint(KrPoint(x, y), false, 0) != f) continue;
+        EXPECT_EQ(KrGetObjectType(x, y), (f->m_nFlags2 & 0x08) != 0 ? 17 : 5) << name;
+        ++checked;
+      }
+    }
+    KrCloseDocument();
+  }
+  if (checked == 0) GTEST_SKIP() << "no picture of a first page is on the screen";
 }
