@@ -10,6 +10,9 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
@@ -250,4 +253,46 @@ TEST_F(EditAnswers, APictureUnderThePointIsAPictureObject) {
     KrCloseDocument();
   }
   if (checked == 0) GTEST_SKIP() << "no picture of a first page is on the screen";
+}
+
+// The slide and insertion sizes reach the host in millimetres; the device
+// size of a slide is a presentation's only, at the view's two resolutions.
+TEST_F(EditAnswers, SlideAndInsertionSizesAreInMillimetres) {
+  const auto mm = [](int32_t twips) { return KrMulDiv(twips, 254, 14400); };
+  {
+    const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
+    if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_NE(doc, nullptr);
+    doc->m_nSlideW = 14400;  // 10 x 7.5 inches
+    doc->m_nSlideH = 10800;
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(KrGetKWPSlideWidthHeight_Editor(&w, &h), 1);
+    EXPECT_EQ(w, 254);
+    EXPECT_EQ(h, 191);  // 190.5 rounds away from zero
+    ASSERT_EQ(KrGetKWPDeviceSlideWidthHeight_Editor(&w, &h, 5000), 1);
+    EXPECT_EQ(w, KrLogToPixelEx(14400, doc->m_view.resX, false, 5000));
+    EXPECT_EQ(h, KrLogToPixelEx(10800, doc->m_view.resY, false, 5000));
+    KrCloseDocument();
+  }
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(KrGetKWPSlideWidthHeight_Editor(&w, &h), 0);
+  EXPECT_EQ(KrGetKWPDeviceSlideWidthHeight_Editor(&w, &h, 10000), 0);
+  EXPECT_EQ(w, -1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(KrGetKWPInsAvailAbleWidthHeight_Editor(&w, &h), 1);
+  KwpFrame* frame = doc->m_caret.mode != kKwpCaretNone ? doc->m_caret.currentFrame() : nullptr;
+  if (frame != nullptr) {
+    EXPECT_EQ(w, mm(frame->getWidth(false, false, false)));
+    EXPECT_EQ(h, mm(frame->getHeight(false, false, false)));
+  } else {
+    KwpPage* page = doc->getPageAt(doc->m_view.currentPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(w, mm(page->getWidth()));
+    EXPECT_EQ(h, mm(page->getHeight()));
+  }
+  EXPECT_LT(w, 1000);  // millimetres, not twips
 }
