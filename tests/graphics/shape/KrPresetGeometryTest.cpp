@@ -763,6 +763,35 @@ TEST_F(Smoothing, ClosedFigureAndShortLists) {
   EXPECT_EQ(twoOut.elementAt(2)->x.value, 3u);
 }
 
+// A straight span keeps its control points on its ends; the curved span
+// after it starts at the midpoint towards its second control point, and
+// every line-to becomes a curve-to with its count.
+TEST_F(Smoothing, AStraightSpanThenCurvedOnes) {
+  KrTypedArray<GeometryVertex> v, out;
+  KrTypedArray<GeometrySegment> seg, outSeg;
+  const int32_t xy[] = {0, 0, 600, 0, 600, 600, 0, 600};
+  const uint16_t commands[] = {4, 1, 2, 2};
+  for (int i = 0; i < 4; ++i) {
+    v.append(GeometryVertex{{0, static_cast<uint32_t>(xy[2 * i])},
+                            {0, static_cast<uint32_t>(xy[2 * i + 1])}});
+    seg.append(GeometrySegment{commands[i], 1, 0});
+  }
+  SmoothPolyline(v, seg, &out, &outSeg);
+  const int32_t expected[] = {0,   0,   0,   0,   600, 0,   600, 0,   650, 250,
+                              700, 500, 600, 600, 500, 700, 250, 650, 0,   600};
+  ASSERT_EQ(out.count(), 10u);
+  for (uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->x.value), expected[2 * i]) << i;
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->y.value), expected[2 * i + 1]) << i;
+  }
+  ASSERT_EQ(outSeg.count(), 4u);
+  const uint16_t after[] = {4, 2, 2, 2};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(outSeg.elementAt(i)->command, after[i]) << i;
+    EXPECT_EQ(outSeg.elementAt(i)->count, 1) << i;
+  }
+}
+
 TEST_F(PresetTables, GuideReferencesStayInsideTheirTables) {
   for (int32_t t = 0; t < kPresetTableCount; ++t) {
     const PresetTable& p = kPresetTables[t];
