@@ -19,6 +19,11 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "viewer/dispatch/KrMemoCommand.h"
+#include "viewer/dispatch/PaintKwpSave.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
+#include "common/context/KrEngineContext.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -295,4 +300,30 @@ TEST_F(EditAnswers, SlideAndInsertionSizesAreInMillimetres) {
     EXPECT_EQ(h, mm(page->getHeight()));
   }
   EXPECT_LT(w, 1000);  // millimetres, not twips
+}
+
+// A page image is made for the host unless the overlay layer is active.
+TEST_F(EditAnswers, NoPageImageWhileTheOverlayIsActive) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KrDocView* view = KrGetDocument();
+  ASSERT_NE(view, nullptr);
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  const uint8_t enabled = ctx->m_bThumbnailsEnabled;
+  ctx->m_bThumbnailsEnabled = 1;
+  KwpThumbnailRequest request;
+  request.nPage = 1;
+  request.nWidth = 60;
+  request.nHeight = 80;
+  struct Case {
+    uint16_t overlay;
+    int32_t answer;
+  } cases[] = {{0x0100, 0}, {0x0001, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    view->m_nOverlay = c.overlay;
+    EXPECT_EQ(RenderPageImage_KWP(view, &request), c.answer) << c.overlay;
+  }
+  view->m_nOverlay = 0;
+  ctx->m_bThumbnailsEnabled = enabled;
 }
