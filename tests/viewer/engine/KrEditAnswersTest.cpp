@@ -19,6 +19,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "viewer/dispatch/KrMemoCommand.h"
+#include "platform/BSettings.h"
 #include "viewer/dispatch/PaintKwpSave.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
@@ -326,4 +327,30 @@ TEST_F(EditAnswers, NoPageImageWhileTheOverlayIsActive) {
   }
   view->m_nOverlay = 0;
   ctx->m_bThumbnailsEnabled = enabled;
+}
+
+// Outside the Korean locale the caret's Korean face names reach the host by
+// their Latin names; in it, as they are (a name of three-byte characters
+// only used not to fit the conversion and came out empty).
+TEST_F(EditAnswers, KoreanFaceNamesGoByTheirLatinNamesOutsideKorea) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  const char16_t gulim[] = u"\uAD74\uB9BC";  // the face the caret's character takes
+  for (uint32_t i = 0; i < doc->m_fonts.count(); ++i) {
+    doc->m_fonts.elementAt(i)->setFaceName(reinterpret_cast<const uint16_t*>(gulim));
+  }
+  const uint32_t locale = BGetLocale();
+  struct Case {
+    uint32_t locale;
+    const char* name;
+  } cases[] = {{2, "Gulim"}, {1, "\xEA\xB5\xB4\xEB\xA6\xBC"}};
+  for (const Case& c : cases) {
+    impNativeSetLocale(c.locale);
+    KrFontAttInfo info{};
+    ASSERT_EQ(KrGetFontAttInfo_Editor(&info), 1);
+    EXPECT_STREQ(info.szFontName, c.name) << c.locale;
+  }
+  impNativeSetLocale(locale);
 }
