@@ -126,8 +126,7 @@ void KrDrawMarkedText(KrPainter* painter, const KrRect& rect, uint32_t flags, co
   if (painter == nullptr || text == nullptr || painter->m_pFont == nullptr) return;
   const int32_t n = std::min(text->length(), kMaxUnits);
   const int64_t width = int64_t(rect.right) - rect.left;
-  // A box without width holds nothing (and would divide the estimate).
-  if (n <= 0 || width <= 0) return;
+  if (n <= 0) return;
   KrFontContext* font = painter->m_pFont;
   auto* advance = static_cast<int32_t*>(KrMalloc(n * int32_t(sizeof(int32_t))));
   auto* prefix = static_cast<int64_t*>(KrMalloc((n + 1) * int32_t(sizeof(int64_t))));
@@ -171,8 +170,9 @@ void KrDrawMarkedText(KrPainter* painter, const KrRect& rect, uint32_t flags, co
     }
     label.drawRun(0, n, lineStart(rect, flags, total), clampToInt(y));
   } else {
-    // The estimated line count by the width, held to the text's length.
-    const int64_t lines = std::min<int64_t>(total / width + 1, n);
+    // The estimated line count by the width, held to the text's length (a
+    // box without width takes a line a character).
+    const int64_t lines = width > 0 ? std::min<int64_t>(total / width + 1, n) : n;
     int64_t y = top;
     if (flags & kMarkedTextMiddle) {
       y = top + (bottom - top) / 2 - (int64_t(h) * lines) / 2;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
@@ -11,6 +13,7 @@
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontListener.h"
+#include "graphics/painter/KrDefaultFont.h"
 #include "graphics/painter/KrPainter.h"
 
 namespace {
@@ -30,6 +33,19 @@ void TrackSelection(KrPainterAbstract* painter, KrFontContext* previous, KrFontC
 
 const bool kSelectionTracked = (KrSetFontSelectionHook(&TrackSelection), true);
 
+// Every painter starts with a default context of its own: black Times New
+// Roman at size 10.
+KrFontContext* MakeDefaultFont() {
+  try {
+    return new KrFontContext();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void DestroyDefaultFont(KrFontContext* font) { delete font; }
+const KrDefaultFontHooks kDefaultFontHooks = {MakeDefaultFont, DestroyDefaultFont};
+const bool kDefaultFontInstalled = (KrSetDefaultFontHooks(&kDefaultFontHooks), true);
+
 }  // namespace
 
 KrFontContext::KrFontContext() {
@@ -40,7 +56,9 @@ KrFontContext::KrFontContext() {
 
 KrFontContext::~KrFontContext() {
   if (engine != nullptr && engine->owner == this) engine->owner = nullptr;
-  for (KrPainterAbstract* painter : selection.painters) painter->fontEnded(this);
+  // A painter that has this context selected goes back to its default.
+  const std::vector<KrPainterAbstract*> painters = selection.painters;
+  for (KrPainterAbstract* painter : painters) KrPainterFontEnded(painter, this);
   if (listener != nullptr) listener->contextEnded(this);
 }
 

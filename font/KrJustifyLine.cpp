@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int32_t kAlignDistributed = 3;
+bool g_uniformRuns = false;
 
 int32_t trailingSpaces(const uint16_t* units, int32_t n) {
   int32_t k = 0;
@@ -59,6 +60,10 @@ void setUpRunContext(const KrJustifyInput& in, const KrParagraphRun* run, KrFont
   const KrParagraphRunStyle& s = run->style;
   ctx->setScale(s.scale);
   if (in.deviceUnits) ctx->setDeviceScale(2, in.viewZoom, in.viewDpiX, in.viewDpiY);
+  if (g_uniformRuns) {
+    ctx->setFont(240, 1, 0, 0, 0, s.shadowColor, in.paragraph->rotation, s.renderFlag);
+    return;
+  }
   ctx->setFont(s.size, s.bold, s.underline, s.strikeout, s.italic, s.shadowColor,
                in.paragraph->rotation, s.renderFlag);
   if (s.faceNameLength > 0) {
@@ -67,6 +72,9 @@ void setUpRunContext(const KrJustifyInput& in, const KrParagraphRun* run, KrFont
   }
 }
 }  // namespace
+
+void KrSetJustifyUniformRuns(bool on) { g_uniformRuns = on; }
+bool KrJustifyUniformRuns() { return g_uniformRuns; }
 
 void JustifyLine(const KrJustifyInput& in, KrJustifyResult* out) {
   if (out == nullptr || in.paragraph == nullptr) return;

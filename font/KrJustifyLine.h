@@ -34,6 +34,12 @@ struct KrJustifyInput {
   int32_t flag = 0;                // set: a multi-run line is left alone
 };
 
+// The engine's justification mode: when set, the later runs of a line are
+// measured at size 240, bold, in the default face rather than in their own
+// style. Off by default.
+void KrSetJustifyUniformRuns(bool on);
+bool KrJustifyUniformRuns();
+
 // Writes the fields of out that apply (see the fields); nothing when the
 // paragraph has no width.
 void JustifyLine(const KrJustifyInput& in, KrJustifyResult* out);

@@ -28,6 +28,19 @@ void* KrDocumentBitmapPixels(int32_t size) {
   return pixels != nullptr && bytes > size ? pixels : nullptr;
 }
 
+bool KrDocumentPageImages(int64_t* bytes) {
+  if (bytes != nullptr) *bytes = 0;
+  const KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_pDocument == nullptr || g_bitmapHooks == nullptr ||
+      g_bitmapHooks->pageImages == nullptr) {
+    return false;
+  }
+  int64_t held = 0;
+  const bool keeps = g_bitmapHooks->pageImages(ctx->m_pDocument, &held);
+  if (bytes != nullptr) *bytes = held > 0 ? held : 0;
+  return keeps;
+}
+
 // The engine keeps its fonts in the font engine, not in a record of the
 // document: the font data is the platform's.
 const void* KrGetDocumentFontData() { return BGetFontDataAddress(); }

@@ -16,12 +16,19 @@ void* KrGetDocumentBitmap();
 struct KrDocumentBitmapHooks {
   void* (*pageBitmap)(KrDocView* document);
   void* (*pixels)(void* bitmap, int32_t* bytes);
+  // Bytes held by the document's page-image cache; true when the document
+  // keeps page images that a page load may replace (nothing pending, and a
+  // kind that keeps them). Null: no cache.
+  bool (*pageImages)(KrDocView* document, int64_t* bytes);
 };
 // `hooks` must outlive their use (a static table); null removes them.
 void KrSetDocumentBitmapHooks(const KrDocumentBitmapHooks* hooks);
 // The pixels of the current document's page bitmap when they hold more than
 // `size` bytes, else null.
 void* KrDocumentBitmapPixels(int32_t size);
+// The current document's page-image cache: whether it keeps page images
+// (see the hook) and, through `bytes`, what they hold (0 without one).
+bool KrDocumentPageImages(int64_t* bytes);
 // The current document's font data, else the platform's built-in font.
 const void* KrGetDocumentFontData();
 // A field of the current document's first sub-record, or null.

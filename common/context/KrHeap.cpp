@@ -44,6 +44,7 @@
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrDocumentAccess.h"
 #include "common/context/KrHeap_p.h"
 #include "common/context/WorkerThread.h"
 #include "platform/BMemory.h"
@@ -1456,11 +1457,9 @@ KrHeapEngineFigures KrHeapGetEngineFigures() {
   fig.screenHeight = ctx->m_nCurScreenHeight;
   fig.colourDepth = ctx->m_nColorDepth;
   fig.hostFormatCode = KrGetHostFormatCode();
-  // The page-image cache is the viewer's and reports nothing to the heap:
-  // the figures count no page images held, so the tests keep room for one
-  // screen image more.
-  fig.keepsPageImages = false;
-  fig.pageImageBytes = 0;
+  // The page-image cache is the viewer's: it answers through the document
+  // hooks (none installed: no images held).
+  fig.keepsPageImages = KrDocumentPageImages(&fig.pageImageBytes);
   return fig;
 }
 

@@ -37,7 +37,11 @@ int32_t KrDivRoundD(int32_t value, int32_t divisor) {
 
 int32_t KrMulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return 0;
-  return roundHalfAway(static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c));
+  // The quotient is rounded through single precision, as every pixel
+  // conversion of the engine does: 100.4999999 becomes 101, not 100.
+  const double q = static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c);
+  if (q >= 2147483647.0 || q <= -2147483648.0) return KrClampToInt32(q);
+  return roundHalfAway(static_cast<double>(static_cast<float>(q)));
 }
 
 int32_t KrMulDivF(int32_t a, int32_t b, int32_t c) {

@@ -12,6 +12,7 @@
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "graphics/geometry/KrOutlineBuilder.h"
+#include "graphics/painter/KrDefaultFont.h"
 #include "graphics/painter/KrPainter_p.h"
 #include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
@@ -19,9 +20,20 @@
 
 namespace {
 KrFontSelectionHook g_fontSelectionHook = nullptr;
+const KrDefaultFontHooks* g_defaultFontHooks = nullptr;
 }  // namespace
 
 void KrSetFontSelectionHook(KrFontSelectionHook hook) { g_fontSelectionHook = hook; }
+
+void KrSetDefaultFontHooks(const KrDefaultFontHooks* hooks) { g_defaultFontHooks = hooks; }
+
+void KrPainterFontEnded(KrPainterAbstract* painter, const KrFontContext* font) {
+  if (painter == nullptr || font == nullptr) return;
+  painter->fontEnded(font);
+  if (painter->m_pFont == nullptr && painter->m_pDefaultFont != font) {
+    painter->m_pFont = painter->m_pDefaultFont;
+  }
+}
 
 KrPainterAbstract::KrPainterAbstract() = default;
 
@@ -110,11 +122,25 @@ KrPainter::KrPainter() {
   m_pPen = m_pDefaultPen;
   m_pDefaultClipRegion = new KrRegion();
   m_pClipRegion = m_pDefaultClipRegion;
+  // Text drawn before any font is selected uses the default context.
+  if (g_defaultFontHooks != nullptr && g_defaultFontHooks->make != nullptr) {
+    m_pDefaultFont = g_defaultFontHooks->make();
+    m_pFont = m_pDefaultFont;
+  }
   m_raster.resetUpdatedArea();
   m_nCoverageMode = 1;
 }
 
 KrPainter::~KrPainter() {
+  if (m_pDefaultFont != nullptr) {
+    KrFontContext* font = m_pDefaultFont;
+    if (m_pFont == font) m_pFont = nullptr;
+    if (g_fontSelectionHook != nullptr) g_fontSelectionHook(this, font, nullptr);
+    m_pDefaultFont = nullptr;
+    if (g_defaultFontHooks != nullptr && g_defaultFontHooks->destroy != nullptr) {
+      g_defaultFontHooks->destroy(font);
+    }
+  }
   detachTarget();
   delete m_pOffscreen;
   m_pOffscreen = nullptr;

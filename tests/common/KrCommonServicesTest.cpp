@@ -61,6 +61,10 @@ TEST(KrRounding, MulDivFamiliesAndZeroDivisors) {
   EXPECT_EQ(KrMulDiv(1, 1, 3), 0);
   EXPECT_EQ(KrMulDiv(2000000000, 2000000000, 1), INT32_MAX);  // saturates
   EXPECT_EQ(KrMulDiv(7, 7, 0), 0);
+  // The quotient passes through single precision before it is rounded.
+  EXPECT_EQ(KrMulDiv(1004999999, 1, 10000000), 101);
+  EXPECT_EQ(KrMulDiv(-1004999999, 1, 10000000), -101);
+  EXPECT_EQ(KrMulDiv(1004990000, 1, 10000000), 100);
   EXPECT_EQ(KrMulDivF(5, 3, 2), 8);  // 7.5
   EXPECT_EQ(KrMulDivF(-5, 3, 2), -8);
   EXPECT_EQ(KrMulDivF(5, 3, 0), 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/context/KrDocumentAccess.h"
 #include "common/context/KrHeapHeadroom.h"
 #include "common/KrTestHeap.h"
 
@@ -35,4 +38,61 @@ TEST_F(KrHeapHeadroomTest, NamesAnswerTheHeapsOwnFigures) {
   EXPECT_FALSE(KrMemoryIsShortNow());
   EXPECT_EQ(KrHeapPoolFor(65536), KrPoolOfSize(65536));
   EXPECT_EQ(KrHeapPoolOf(nullptr), nullptr);
+}
+
+namespace {
+
+bool g_keeps = false;
+int64_t g_held = 0;
+bool FakePageImages(KrDocView*, int64_t* bytes) {
+  *bytes = g_held;
+  return g_keeps;
+}
+const KrDocumentBitmapHooks kFakeHooks = {nullptr, nullptr, FakePageImages};
+
+}  // namespace
+
+// A document that keeps page images asks for ten screens less what its cache
+// already holds; the with-cache variant counts the cache whatever the kind.
+TEST_F(KrHeapHeadroomTest, PageImageCacheChangesTheNeed) {
+  context()->m_nCurScreenWidth = 480;
+  context()->m_nCurScreenHeight = 800;
+  context()->m_nColorDepth = 16;
+  heap()->limit = 64 << 20;
+  int dummy = 0;
+  KrDocView* saved = context()->m_pDocument;
+  context()->m_pDocument = reinterpret_cast<KrDocView*>(&dummy);
+  KrSetDocumentBitmapHooks(&kFakeHooks);
+  const int64_t screen = 768000, reserve = 2097152;
+  struct Case {
+    bool keeps;
+    int64_t held;
+    int64_t needed;
+  } cases[] = {
+      {false, 0, screen + reserve},
+      {false, 500000, screen + reserve},
+      {true, 0, screen * 10 + reserve},
+      {true, 500000, screen * 10 - 500000 + reserve},
+  };
+  for (const Case& c : cases) {
+    g_keeps = c.keeps;
+    g_held = c.held;
+    int64_t total = -1, needed = -1, bytes = -1;
+    const bool shortNow = KrMemoryIsShort(&total, &needed, &bytes);
+    EXPECT_EQ(needed, c.needed) << c.keeps << " " << c.held;
+    EXPECT_EQ(bytes, screen);
+    EXPECT_EQ(shortNow, c.needed > total);
+  }
+  // The with-cache variant: the held bytes count without the kind condition.
+  g_keeps = false;
+  heap()->limit = 8 << 20;
+  const int64_t total = KrHeapTotalFree();
+  const int64_t quarter = std::max<int64_t>((8 << 20) / 4, 1048576);
+  const int64_t r = std::min<int64_t>(quarter, 2097152);
+  g_held = screen * 10 + r - total + 1;  // exactly enough to make it fit
+  EXPECT_FALSE(KrMemoryIsShortFor(true));
+  g_held = 0;
+  EXPECT_EQ(KrMemoryIsShortFor(true), screen * 10 + r > total);
+  KrSetDocumentBitmapHooks(nullptr);
+  context()->m_pDocument = saved;
 }

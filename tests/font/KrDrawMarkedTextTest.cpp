@@ -188,26 +188,47 @@ TEST_F(KrDrawMarkedTextTest, MarksAndTheirColours) {
   EXPECT_EQ(p.m_nConstAlpha, 255);
 }
 
-TEST_F(KrDrawMarkedTextTest, NothingForEmptyTextsAndBoxesWithoutWidth) {
-  KrPainter& p = painter(60, 30);
+TEST_F(KrDrawMarkedTextTest, NothingForEmptyTextsAndBoxesWithoutWidthWrapALineACharacter) {
+  KrPainter& p = painter(60, 80);
   p.m_nConstAlpha = 77;
   const KrString empty;
   const KrString text = Text(u"abc");
   KrMarkedTextRects out;
   out.unionLeft = 5;
   KrDrawMarkedText(&p, KrRect(0, 0, 60, 30), 0, &empty, 16, nullptr, nullptr, &out);
-  KrDrawMarkedText(&p, KrRect(10, 0, 10, 30), kMarkedTextWrap, &text, 16, nullptr, nullptr, &out);
-  KrDrawMarkedText(&p, KrRect(10, 0, 0, 30), kMarkedTextWrap, &text, 16, nullptr, nullptr, &out);
   KrDrawMarkedText(nullptr, KrRect(0, 0, 60, 30), 0, &text, 16, nullptr, nullptr, &out);
   EXPECT_EQ(out.unionLeft, 5);
   EXPECT_EQ(p.m_nConstAlpha, 77);
   EXPECT_EQ(inked(), 0);
+  // A box without width (or turned inside out) still draws: wrapped, every
+  // character overflows and stands on a line of its own after an empty
+  // first line; unwrapped, the label is placed by the single-line rules.
+  struct Case {
+    KrRect box;
+    uint32_t flags;
+    int32_t firstTop, secondTop;  // tops of the first two characters
+  } cases[] = {
+      {KrRect(10, 0, 10, 30), kMarkedTextWrap, 21, 42},
+      {KrRect(10, 0, 0, 30), kMarkedTextWrap, 21, 42},
+      {KrRect(10, 0, 10, 30), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    clear();
+    const std::vector<Cell> cells = layout(p, c.box, c.flags, u"abc");
+    EXPECT_GT(inked(), 0) << c.flags;
+    EXPECT_EQ(cells[0].l, 10) << c.flags;
+    EXPECT_EQ(cells[0].t, c.firstTop) << c.flags;
+    EXPECT_EQ(cells[1].t, c.secondTop) << c.flags;
+  }
+  EXPECT_EQ(p.m_nConstAlpha, 77);  // put back after every call
   // Hostile boxes and heights end.
   KrDrawMarkedText(&p, KrRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
                    kMarkedTextWrap | kMarkedTextMiddle | kMarkedTextCentre, &text, -32768, nullptr,
                    nullptr, nullptr);
   KrDrawMarkedText(&p, KrRect(0, 0, 1, 30), kMarkedTextWrap | kMarkedTextBottom, &text, 32767,
                    nullptr, nullptr, nullptr);
+  KrDrawMarkedText(&p, KrRect(0, 0, INT32_MIN, 30), kMarkedTextWrap | kMarkedTextBottom, &text,
+                   32767, nullptr, nullptr, nullptr);
 }
 
 TEST_F(KrDrawMarkedTextTest, AWrappedBoxWithSearchHitsMatchesItsReference) {

@@ -1,6 +1,11 @@
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontListener.h"
+#include "font/KrJustifyLine.h"
+#include "font/KrParagraphRun.h"
+#include "font/KrParagraphRuns.h"
+#include "font/KrThaiText.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {
@@ -124,3 +129,70 @@ TEST_F(KrFontContextNoEngineTest, WithoutAnEngineOnlyFullCellsMeasure) {
 }
 
 }  // namespace
+
+// A two-run line: the later run is measured with its own style, or, in the
+// engine's uniform mode, at size 240 bold in the default face.
+TEST_F(KrFontContextTest, JustifiedLaterRunsFollowTheJustifyMode) {
+  KrParagraphRuns p;
+  p.setAvailableWidth(14400);  // 960 px at 96 dpi
+  p.addRun();
+  KrParagraphRun* second = p.addRun();
+  const uint16_t latin[] = {'W', 'W', 'W', 'W'};
+  second->assign(latin, 4, nullptr);
+  second->style.size = 100;
+  const char16_t ab[] = u"ab";
+  KrString text(reinterpret_cast<const KrChar*>(ab), 2);
+  KrJustifyInput in;
+  in.dpiX = 96;
+  in.paragraph = &p;
+  in.text = &text;
+  in.count = 2;
+  in.width = 300;
+  auto runWidth = [](int32_t size, int32_t bold) {
+    KrFontContext c;
+    c.setFont(size, bold, 0, 0, 0, -1, 0, 0);
+    int32_t sum = 0;
+    uint32_t previous = 0;
+    for (int i = 0; i < 4; ++i) {
+      sum += TextCharWidthThai(&c, previous, 'W', 0);
+      previous = 'W';
+    }
+    return sum;
+  };
+  const int32_t own = runWidth(100, 0), uniform = runWidth(240, 1);
+  ASSERT_GT(uniform, own);
+  struct Case {
+    bool uniformMode;
+    int32_t width;
+  } cases[] = {{false, own}, {true, uniform}};
+  for (const Case& c : cases) {
+    KrSetJustifyUniformRuns(c.uniformMode);
+    KrJustifyResult out;
+    JustifyLine(in, &out);
+    KrSetJustifyUniformRuns(false);
+    const int32_t measured = KrLogToPixel(300 + c.width, 96, 10000);
+    EXPECT_EQ(out.gap, 960 - measured) << c.uniformMode;
+  }
+}
+
+// A painter draws text before any font is selected, in its own default
+// context (black Times New Roman at size 10); a selected context that ends
+// gives the default back.
+TEST_F(KrFontContextTest, APainterDrawsWithItsDefaultFontUntilOneIsSelected) {
+  KrPainter& p = target(200, 60);
+  ASSERT_NE(p.m_pFont, nullptr);
+  EXPECT_EQ(p.m_pFont, p.m_pDefaultFont);
+  EXPECT_EQ(p.m_pFont->colorRGB(), 0u);
+  EXPECT_EQ(p.m_pFont->height(), 10);
+  const char16_t units[] = u"Hello";
+  const KrString text(reinterpret_cast<const KrChar*>(units), 5);
+  p.m_pFont->setSize(24, 1000);
+  p.drawText(&text, 10, 10, 0);
+  EXPECT_GT(inked(), 0);
+  {
+    KrFontContext pass;
+    p.selectFont(&pass);
+    EXPECT_EQ(p.m_pFont, &pass);
+  }
+  EXPECT_EQ(p.m_pFont, p.m_pDefaultFont);
+}

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "common/geometry/KrBitmap.h"
+#include "graphics/painter/KrGradientSetup.h"
+#include "graphics/sources/KrGradient.h"
 
 #include <algorithm>
 #include <climits>
@@ -1107,3 +1109,51 @@ TEST_F(MaskStretchTest, MasksAreStretchedByTheTransformer) {
 }
 
 }  // namespace
+
+// The gradient box values and transforms of the brush fill, kind by kind:
+// the centred kinds square their space, the square kind widens the box,
+// the focus kind measures from its focus and the angled kind takes its
+// extent and direction code.
+TEST(GradientSetupTest, BoxValuesAndTransformsByKind) {
+  struct Case {
+    uint8_t kind, subkind;
+    int32_t focusX, focusY;
+    int16_t angle9;
+    double a, b, c, d;
+    double px, py, gx, gy;  // a device point and where the transform takes it
+    uint8_t flags;
+  } cases[] = {
+      // Kind 6 over 0..40 x 0..20: centred, y scaled by hw / hh = 2.
+      {6, 0, 0, 0, 0, 0, 0, 40, 20, 30, 15, 10, 10, 0},
+      // Kind 8 over the same box: widened to a square, c, d its far corner.
+      {8, 1, 0, 0, 0, 40, 20, 40, 30, 10, 5, 10, 5, 0},
+      // Kind 5 subkind 6 with the focus at (25 %, 50 %): ex = 30, ey = 10.
+      {5, 6, 25, 50, 0, 30, 10, 40, 20, 10, 10, 0, 0, 0},
+      // Kind 9 at 0 degrees: half length 20, direction 5.
+      {9, 0, 0, 0, 0, 0, 20, 40, 20, 10, 10, 10, 10, 0},
+      // Kind 9 at 180 degrees: direction 6 sets bit 3.
+      {9, 0, 0, 0, 180, 0, 20, 40, 20, 10, 10, 30, 10, 8},
+  };
+  for (const Case& c : cases) {
+    KrGradient g;
+    g.m_nKind = c.kind;
+    g.m_nSubkind = c.subkind;
+    g.m_nFocusX = c.focusX;
+    g.m_nFocusY = c.focusY;
+    KrGradientSetup s;
+    KrGradientSetup::Input in;
+    in.gradient = &g;
+    in.angle9 = c.angle9;
+    ASSERT_TRUE(s.fitBox(in, 0, 0, 40, 20));
+    ASSERT_TRUE(s.build(in)) << int(c.kind);
+    EXPECT_NEAR(s.a, c.a, 1e-9) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_NEAR(s.b, c.b, 1e-9) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_NEAR(s.c, c.c, 1e-9) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_NEAR(s.d, c.d, 1e-9) << int(c.kind) << "/" << int(c.subkind);
+    double x = c.px, y = c.py;
+    s.transform.transform(&x, &y);
+    EXPECT_NEAR(x, c.gx, 1e-6) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_NEAR(y, c.gy, 1e-6) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_EQ(s.flags, c.flags) << int(c.kind) << "/" << int(c.subkind);
+  }
+}

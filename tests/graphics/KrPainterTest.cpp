@@ -924,4 +924,43 @@ TEST_F(PainterTest, RotatedBoundsAndTransforms) {
   EXPECT_EQ(D, 88);
 }
 
+// A mirror in one direction turns the rotation the other way (360 - a);
+// mirrored in both it keeps its sense. (1, 0) about the centre (0, 0).
+TEST_F(PainterTest, MirroringReversesTheRotationInOneDirectionOnly) {
+  const double c30 = std::cos(30 * 3.141592653589793 / 180), s30 = 0.5;
+  struct Case {
+    uint8_t mirror;
+    double x, y;
+  } cases[] = {{0, c30, s30}, {1, -c30, s30}, {2, c30, -s30}, {3, -c30, -s30}};
+  for (const Case& c : cases) {
+    m_painter->m_nRotation = 30;
+    m_painter->m_nMirror = c.mirror;
+    agg::trans_affine m;
+    m_painter->rotateMirrorMatrix(m, -1, -1, 1, 1);
+    double x = 1, y = 0;
+    m.transform(&x, &y);
+    EXPECT_NEAR(x, c.x, 1e-9) << int(c.mirror);
+    EXPECT_NEAR(y, c.y, 1e-9) << int(c.mirror);
+  }
+  // The variant inverts the table's flips: mirror 1 with variant 2 flips
+  // nothing, with variant 4 only in y.
+  struct Variant {
+    uint8_t mirror;
+    int32_t variant;
+    uint8_t fx;
+    double x, y;
+  } variants[] = {{1, 1, 1, -1, 2}, {1, 2, 0, 1, 2}, {1, 4, 0, 1, -2}, {0, 3, 0, 1, -2}, {3, 4, 0, 1, 2}};
+  for (const Variant& v : variants) {
+    m_painter->m_nMirror = v.mirror;
+    agg::trans_affine m;
+    EXPECT_EQ(m_painter->mirrorMatrixVariant(m, -1, -1, 1, 1, v.variant), v.fx) << v.variant;
+    double x = 1, y = 2;
+    m.transform(&x, &y);
+    EXPECT_NEAR(x, v.x, 1e-9) << int(v.mirror) << " " << v.variant;
+    EXPECT_NEAR(y, v.y, 1e-9) << int(v.mirror) << " " << v.variant;
+  }
+  m_painter->m_nRotation = 0;
+  m_painter->m_nMirror = 0;
+}
+
 }  // namespace

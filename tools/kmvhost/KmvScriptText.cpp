@@ -542,11 +542,12 @@ KmvActionResult KmvMemo(KmvScriptContext& run, int command, const std::string& a
   }
   // list: the memos in the text from the first on (the document's memo list
   // also keeps deleted ones for undo), then their number.
-  call(8, 0, nullptr, 0, &r);
-  const int32_t count = r.nMemoId;
+  // The walk goes from the first memo from one to the next until there is
+  // none; a document holds far fewer memos than the bound.
+  constexpr int32_t kMostMemos = 1 << 20;
   int32_t listed = 0;
-  int32_t id = count > 0 && call(13, 0, nullptr, 0, &r) != 0 ? r.nMemoId : -1;
-  for (int32_t n = 0; id != -1 && n < count; ++n) {
+  int32_t id = call(13, 0, nullptr, 0, &r) != 0 ? r.nMemoId : -1;
+  for (int32_t n = 0; id != -1 && n < kMostMemos; ++n) {
     ++listed;
     std::string text;
     if (call(5, id, nullptr, 0, &r) != 0 && r.nLength > 0 && r.nLength < (1 << 24)) {

@@ -79,7 +79,7 @@ KR_EXPORT int32_t KrMemoCmd(KrMemoRecord* r, KrEventProcessFn callback) {
         r->nMemoId = GetMemoIdAtPoint_KWP(doc, r->nX, r->nY);
         return r->nMemoId != -1 ? 1 : 0;
       case 8:
-        r->nMemoId = KwpDoc::current()->m_memos.getCount();
+        r->nMemoId = GetActiveMemoId_KWP();
         return 1;
       case 9:
         if (SetActiveMemo_KWP(doc, r->nMemoId) == 0) return 0;

@@ -287,7 +287,8 @@ int32_t RenderPageImage_KWP(KrDocView* view, const KwpThumbnailRequest* request)
   KrEngineContext* ctx = KrGetContext();
   KwpDoc* doc = KwpDoc::current();
   if (view == nullptr || request == nullptr || doc == nullptr || ctx == nullptr) return 0;
-  if (!ctx->m_bThumbnailsEnabled) return 0;
+  // No page image while the overlay layer is drawn over the view.
+  if (view->m_nOverlay != 0 || !ctx->m_bThumbnailsEnabled) return 0;
   if ((doc->m_flags[3] & 0x40) != 0 && doc->m_nDocType == kKwpDocDoc) return 0;
   const int32_t n = request->nPage;
   KwpPage* page = doc->getPageAt(n);

@@ -19,6 +19,8 @@
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "viewer/state/KrContextAccess.h"
@@ -304,14 +306,16 @@ KR_EXPORT int32_t KrGetPPTManagerScreenSize(int32_t availableWidth, int32_t avai
   return Ask(0, [&] {
     KwpDoc* kdoc = KwpDoc::current();
     const int32_t sw = kdoc->m_nSlideW, sh = kdoc->m_nSlideH;
-    const int32_t pxW = KrMulDiv(sw, 96 * 10000 / 10000, 1440);
-    const int32_t pxH = static_cast<int32_t>(static_cast<float>(sh) * 96.0f * 10000.0f / 14400000.0f);
+    // The slide at 100 %: the width rounded, the height through single
+    // precision and truncated; the fitting size rounds both.
+    const int32_t pxW = KrLogToPixel(sw, 96, 10000);
+    const int32_t pxH = KrLogToPixelEx(sh, 96, true, 10000);
     if (pxW <= 0 || pxH <= 0) return 0;
     const int32_t zw = static_cast<int32_t>(static_cast<float>(availableWidth) / pxW * 10000.0f);
     const int32_t zh = static_cast<int32_t>(static_cast<float>(availableHeight) / pxH * 10000.0f);
     const int32_t zoom = std::min({zw, zh, 40000});
-    const int32_t w = KwpView::toPixels(sw, 96 * zoom);
-    const int32_t h = static_cast<int32_t>(static_cast<int64_t>(sh) * 96 * zoom / 14400000);
+    const int32_t w = KrLogToPixel(sw, 96, zoom);
+    const int32_t h = KrLogToPixelEx(sh, 96, false, zoom);
     if (width != nullptr) *width = w;
     if (height != nullptr) *height = h;
     return w > 0 && h > 0 ? 1 : 0;
@@ -360,8 +364,34 @@ KR_EXPORT int32_t KrGetScrollInfo_Editor(int32_t* width, int32_t* height, int32_
   });
 }
 
+namespace {
+
+// Twips as millimetres, halves away from zero.
+int32_t Millimetres(int32_t twips) { return KrMulDiv(twips, 254, 14400); }
+
+}  // namespace
+
 KR_EXPORT int32_t KrGetKWPInsAvailAbleWidthHeight_Editor(int32_t* width, int32_t* height) {
-  return Ask(0, [&] { return GetFirstPageSize_KWP(width, height); });
+  return Ask(0, [&] {
+    KwpDoc* doc = KwpDoc::current();
+    if (doc == nullptr) return 0;
+    int32_t w = 0, h = 0;
+    if (doc->m_nViewKind != 3 && doc->m_caret.mode != kKwpCaretNone) {
+      // The room of the frame that holds the caret, without its margins.
+      KwpFrame* frame = doc->m_caret.currentFrame();
+      if (frame == nullptr) return 1;
+      w = frame->getWidth(false, false, false);
+      h = frame->getHeight(false, false, false);
+    } else {
+      KwpPage* page = doc->getPageAt(doc->m_view.currentPage);
+      if (page == nullptr) return 0;
+      w = page->getWidth();
+      h = page->getHeight();
+    }
+    if (width != nullptr) *width = Millimetres(w);
+    if (height != nullptr) *height = Millimetres(h);
+    return 1;
+  });
 }
 
 KR_EXPORT int32_t KrGetKWPFirstPageWidthHeight_Editor(int32_t* width, int32_t* height) {
@@ -369,17 +399,24 @@ KR_EXPORT int32_t KrGetKWPFirstPageWidthHeight_Editor(int32_t* width, int32_t* h
 }
 
 KR_EXPORT int32_t KrGetKWPSlideWidthHeight_Editor(int32_t* width, int32_t* height) {
-  return Ask(0, [&] { return GetSlideSize_KWP(width, height); });
+  return Ask(0, [&] {
+    int32_t w = 0, h = 0;
+    if (GetSlideSize_KWP(&w, &h) == 0) return 0;
+    if (width != nullptr) *width = Millimetres(w);
+    if (height != nullptr) *height = Millimetres(h);
+    return 1;
+  });
 }
 
+// Presentations only: the slide in pixels at the zoom and the view's
+// resolutions.
 KR_EXPORT int32_t KrGetKWPDeviceSlideWidthHeight_Editor(int32_t* width, int32_t* height, int32_t zoom) {
   return Ask(0, [&] {
     int32_t w = 0, h = 0;
-    const bool slides = KrGetDocumentClass(KrGetDocument()) == 3;
-    if ((slides ? GetSlideSize_KWP(&w, &h) : GetFirstPageSize_KWP(&w, &h)) == 0) return 0;
-    const int32_t res = KwpDoc::current()->m_view.resX;
-    if (width != nullptr) *width = KwpView::toPixels(w, KwpView::saturatedScale(res, zoom));
-    if (height != nullptr) *height = KwpView::toPixels(h, KwpView::saturatedScale(res, zoom));
+    if (GetSlideSize_KWP(&w, &h) == 0) return 0;
+    const KwpView& kv = KwpDoc::current()->m_view;
+    if (width != nullptr) *width = KrLogToPixelEx(w, kv.resX, false, zoom);
+    if (height != nullptr) *height = KrLogToPixelEx(h, kv.resY, false, zoom);
     return 1;
   });
 }

@@ -11,6 +11,7 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "platform/BSettings.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/text/KwpFieldList.h"
 #include "kwp/base/KwpFontRecord.h"
@@ -58,8 +59,10 @@ int32_t ToUtf8(const uint16_t* units, int32_t count, char* buffer, int32_t size)
   if (buffer == nullptr || size < 1) return 0;
   buffer[0] = 0;
   if (units == nullptr || count <= 0) return 0;
+  // Three bytes a unit and the terminator the conversion writes: with one
+  // byte less a text of only three-byte characters (Korean) did not fit.
   std::vector<char> all(static_cast<size_t>(count) * 3 + 1, 0);
-  int32_t n = KrWideCharToMultiByte(65001, units, count, all.data(), static_cast<int32_t>(all.size()) - 1);
+  int32_t n = KrWideCharToMultiByte(65001, units, count, all.data(), static_cast<int32_t>(all.size()));
   n = std::max(0, std::min(n, static_cast<int32_t>(all.size()) - 1));
   int32_t cut = std::min(n, size - 1);
   // Back to the start of a character when the cut falls inside one.
@@ -378,6 +381,23 @@ int32_t GetFontAttInfo_KWP(KrFontAttInfo* info) {
   std::memset(info->szFontName, 0, sizeof info->szFontName);
   if (const KwpFontRecord* record = doc->m_fonts.getAt(face)) {
     ToUtf8(record->faceName, record->faceNameLength(), info->szFontName, 32);
+  }
+  // Outside the Korean locale (1) the three Korean faces go by their Latin
+  // names.
+  if (BGetLocale() != 1) {
+    static const struct {
+      const char* korean;
+      const char* latin;
+    } kFaces[] = {{"\xEB\xB0\x94\xED\x83\x95", "Batang"},
+                  {"\xEA\xB5\xB4\xEB\xA6\xBC", "Gulim"},
+                  {"\xEB\x8F\x8B\xEC\x9B\x80", "Dotum"}};
+    for (const auto& f : kFaces) {
+      if (std::strcmp(info->szFontName, f.korean) == 0) {
+        std::memset(info->szFontName, 0, sizeof info->szFontName);
+        std::strcpy(info->szFontName, f.latin);
+        break;
+      }
+    }
   }
   const int32_t size = props.size != 0 ? props.size : kDefaultSize;
   info->nFSize = static_cast<uint16_t>(size / 20);
@@ -991,6 +1011,8 @@ int32_t GetObjectType_KWP(int32_t x, int32_t y) {
   const uint8_t t = f->m_nType;
   if (t == kKwpFrameTable) return 4;
   if (f->isLine()) return 9;
+  // A picture or media frame: 17 with bit 3 of its second flag byte, else 5.
+  if ((f->m_nFlags1 & 0x80) != 0) return (f->m_nFlags2 & 0x08) != 0 ? 17 : 5;
   if (t == kKwpFrameBody) return 0;
   if (t == 3 || t == 16 || t == 18 || t == 19 || t == 20) return 7;
   if (f->m_nTextLike != 0) return 7;

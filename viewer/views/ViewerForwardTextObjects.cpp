@@ -5,8 +5,10 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
+#include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"
 #include "sheet/seams/SheetViewSeam.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/zoom/PageEntry.h"
@@ -69,7 +71,9 @@ bool ContinuousLayout::trackPageExtent(int32_t width, int32_t height, int32_t re
 }
 
 // The continuous body of the screen-position query: how far the screen is
-// into the strip of pages and how large the strip is (pixels at the zoom).
+// into the strip of pages and how large the strip is. Sizes are summed in
+// twips and converted once, so that a long strip does not gather a pixel of
+// rounding per page.
 void ContinuousLayout::screenPosition(KrPoint* position, KrPoint* extent) const {
   KrPoint pos(0, 0), ext(0, 0);
   int32_t first = 0, last = 0;
@@ -78,21 +82,49 @@ void ContinuousLayout::screenPosition(KrPoint* position, KrPoint* extent) const 
     entry = entries.entryAt(first);
   }
   if (entry != nullptr) {
-    const int32_t zoom = view->m_nZoom;
-    KrPoint page = pageSizeAt(entry->page, zoom);
-    if (page.x <= 0 || page.y <= 0) {
-      page = KrPoint(KrLogToPixel(pageSizeInfo.maxWidth, view->m_nResX, zoom),
-                     KrLogToPixelEx(pageSizeInfo.maxHeight, view->m_nResY, false, zoom));
+    const auto* table = static_cast<const PageCacheEntry*>(view->m_pPageTable);
+    const auto tableEntry = [&](int32_t page) -> const PageCacheEntry* {
+      return table != nullptr && page >= 1 && page <= view->m_nPageTableCount ? table + (page - 1)
+                                                                            : nullptr;
+    };
+    // The page size: of the first visible page with a loaded record, else
+    // the first visible page's table entry, else the largest page seen.
+    int64_t pageW = 0, pageH = 0;
+    for (int32_t i = first; i <= last && pageW == 0; ++i) {
+      const PageEntry* e = entries.entryAt(i);
+      if (e != nullptr && e->record != nullptr) {
+        const auto* record = static_cast<const KrObjectList*>(e->record);
+        pageW = record->width;
+        pageH = record->height;
+      }
     }
-    int32_t widest = page.x;
+    if (pageW == 0) {
+      const PageCacheEntry* t = tableEntry(entry->page);
+      if (t != nullptr && t->nPageTwipsW != 0 && t->nPageTwipsH != 0) {
+        pageW = t->nPageTwipsW;
+        pageH = t->nPageTwipsH;
+      } else {
+        pageW = pageSizeInfo.maxWidth;
+        pageH = pageSizeInfo.maxHeight;
+      }
+    }
+    // The strip's width: the widest table entry of the visible pages.
+    int64_t widest = 0;
     for (int32_t i = first; i <= last; ++i) {
-      if (const PageEntry* e = entries.entryAt(i))
-        widest = std::max(widest, pageSizeAt(e->page, zoom).x);
+      const PageEntry* e = entries.entryAt(i);
+      const PageCacheEntry* t = e != nullptr ? tableEntry(e->page) : nullptr;
+      if (t != nullptr && t->nPageTwipsW > widest) widest = t->nPageTwipsW;
     }
+    if (widest == 0) widest = pageW;
+    const int32_t zoom = view->m_nZoom;
     const int64_t count = view->m_nPageCount > 0 ? view->m_nPageCount : KrGetPageCount();
-    ext = KrPoint(widest, Saturate(static_cast<int64_t>(page.y) * std::max<int64_t>(count, 1)));
+    ext = KrPoint(KrLogToPixel(Saturate(widest), view->m_nResX, zoom),
+                  KrLogToPixelEx(Saturate(pageH * std::max<int64_t>(count, 1)), view->m_nResY, false,
+                                 zoom));
     pos = ViewerScrolledOut(entry->pageRect);
-    pos.y = Saturate(pos.y + static_cast<int64_t>(page.y) * std::max(entry->page - 1, 0));
+    const int64_t above = pageH * std::max(entry->page - 1, 0);
+    pos.y = Saturate(pos.y + static_cast<int64_t>(KrLogToPixelEx(Saturate(above), view->m_nResY,
+                                                                   false, zoom)));
   }
   if (position) *position = pos;
   if (extent) *extent = ext;

@@ -374,21 +374,25 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
   FontPassDevice device;
   ASSERT_TRUE(device.setSize(50, 50));
   auto* pass = new KrFontContext();
+  // A painter starts with its own default context, never without one.
+  KrFontContext* const own = device.m_pDefaultFont;
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(device.m_pFont, own);
   KrFontContext* previous = device.selectFont(pass);
-  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(previous, own);
   EXPECT_EQ(device.emitterFont(), pass);
   EXPECT_EQ(pass->listener != nullptr, true);
   const KrFontContext copy(*pass);  // a copy is selected nowhere
   EXPECT_TRUE(copy.selection.painters.empty());
   EXPECT_EQ(pass->selection.painters, std::vector<KrPainterAbstract*>{&device});
   delete pass;
-  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.m_pFont, own);  // back to its default
   EXPECT_EQ(device.emitterFont(), nullptr);
-  // The next pass takes over and puts back what it found: nothing.
+  // The next pass takes over and puts back what it found: the default.
   {
     KrFontContext next;
     previous = device.selectFont(&next);
-    EXPECT_EQ(previous, nullptr);
+    EXPECT_EQ(previous, own);
     EXPECT_EQ(device.emitterFont(), &next);
     KrFontContext other;
     device.selectFont(&other);  // the one selected before is let go
@@ -396,7 +400,7 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
     EXPECT_EQ(next.listener, nullptr);
     device.selectFont(&next);
   }
-  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.m_pFont, own);
   EXPECT_EQ(device.emitterFont(), nullptr);
   // A painter that ends first leaves its context unselected.
   KrFontContext survivor;
@@ -424,8 +428,9 @@ TEST_F(RasterDeviceTest, AContextSelectedInTwoPaintersLeavesBothWhenItEnds) {
     EXPECT_EQ(shared.selection.painters, std::vector<KrPainterAbstract*>{&first});
     second.selectFont(&shared);
   }
-  EXPECT_EQ(first.m_pFont, nullptr);
-  EXPECT_EQ(second.m_pFont, nullptr);
+  EXPECT_EQ(first.m_pFont, first.m_pDefaultFont);
+  EXPECT_EQ(second.m_pFont, second.m_pDefaultFont);
+  EXPECT_NE(first.m_pDefaultFont, nullptr);
 }
 
 // The export target writes a run at its baseline: the font's pixel size
@@ -583,4 +588,82 @@ TEST_F(ExportRunWidthTest, ARunsWidthFollowsEveryChangeOfItsFontsLook) {
   EXPECT_EQ(drawn(), font.rangeWidth(units, 0, n));
   device.endPage();
   device.endDocument(0);
+}
+
+namespace {
+
+// An adapter that records the runs handed to the export target and the
+// angles it was told.
+class RecordingAdapter : public KrOutputAdapter {
+ public:
+  using KrOutputAdapter::KrOutputAdapter;
+  void setFontName(const uint16_t*, int32_t) override {}
+  void setTextColor(uint32_t) override {}
+  void setTextColor2(uint32_t) override {}
+  void setFontSize(int32_t) override {}
+  void setTextAngle(int32_t degrees) override { angles.push_back(degrees); }
+  void setFontAttr(int32_t) override {}
+  void setItalic(int32_t) override {}
+  void setBold(int32_t) override {}
+  void selectFontName(const uint16_t*, int32_t, int32_t) override {}
+  void setFontAttributes(const KrPdfFontState&) override {}
+  int32_t drawTextRun(const uint16_t*, int32_t, const KrPoint& p, int32_t width, float) override {
+    runs.push_back(p);
+    widths.push_back(width);
+    rotationAtRun.push_back(font() != nullptr ? font()->rotation : -1);
+    return 1;
+  }
+  int32_t drawText(const uint16_t*, int32_t, const KrPoint&, int32_t) override { return 1; }
+  std::vector<KrPoint> runs;
+  std::vector<int32_t> widths, rotationAtRun, angles;
+};
+
+}  // namespace
+
+// A point turned about its origin with a single-precision pi, truncated
+// toward zero: a quarter turn of 100 gives 99.
+TEST(OutputAdapterGeometry, RotatePointTurnsAboutTheOrigin) {
+  struct Case {
+    KrPoint origin, point;
+    int32_t degrees;
+    KrPoint out;
+  } cases[] = {
+      {{0, 0}, {100, 0}, 90, {0, 99}},     {{0, 0}, {100, 0}, 180, {-99, 0}},
+      {{10, 20}, {110, 20}, 90, {10, 119}}, {{0, 0}, {100, 0}, 45, {70, 70}},
+      {{0, 0}, {100, 0}, 0, {100, 0}},      {{0, 0}, {100, 0}, -90, {0, -99}},
+  };
+  for (const Case& c : cases) {
+    KrPoint p = c.point;
+    KrOutputAdapter::rotatePoint(c.origin, &p, c.degrees);
+    EXPECT_EQ(p.x, c.out.x) << c.degrees;
+    EXPECT_EQ(p.y, c.out.y) << c.degrees;
+  }
+}
+
+using OutputAdapterRunTest = FontEngineFixture;
+
+// A run with an extra angle is turned about its origin and written at the
+// total angle; the context's own escapement comes back afterwards.
+TEST_F(OutputAdapterRunTest, AnExtraAngleTurnsTheRunAndRestoresTheEscapement) {
+  KrFontContext font;
+  font.setFont(240, 0, 0, 0, 0, -1, 0, 0);
+  RecordingAdapter adapter(&font);
+  const uint16_t text[] = {'A', 'B'};
+  KrPoint p(100, 0);
+  const int32_t w = adapter.drawRun(text, &p, KrPoint(0, 0), 2, 90, 0);
+  EXPECT_GT(w, 0);
+  ASSERT_EQ(adapter.runs.size(), 1u);
+  EXPECT_EQ(adapter.widths[0], w);
+  EXPECT_EQ(adapter.rotationAtRun[0], 90);  // written at the total angle
+  EXPECT_EQ(font.rotation, 0);              // and given back
+  // Moved down first, then turned a quarter about the origin: x becomes
+  // minus the drop, y the old x.
+  EXPECT_EQ(p.y, 99);
+  EXPECT_LT(p.x, 0);
+  // Upright text keeps the context's angle and moves only down.
+  KrPoint q(100, 0);
+  adapter.drawRun(text, &q, KrPoint(0, 0), 2, 0, 0);
+  EXPECT_EQ(q.x, 100);
+  EXPECT_GT(q.y, 0);
+  EXPECT_EQ(adapter.rotationAtRun[1], 0);
 }

@@ -209,6 +209,29 @@ TEST_F(KwpFieldsTest, RangeListFindsTheRecordOfAPage) {
   }
 }
 
+// Each edge rounds on its own, halves away from zero; the origins are added
+// after rounding.
+TEST_F(KwpFieldsTest, ViewportEdgesRoundHalfAwayFromZero) {
+  struct Case {
+    int32_t dpi, twips, pixels;
+  } cases[] = {{96, 15, 1}, {96, 7, 0}, {96, -8, -1}, {96, -7, 0}, {300, 12, 3}, {300, -12, -3}};
+  for (const Case& c : cases) {
+    KwpViewport vp;
+    vp.dpiX = vp.dpiY = c.dpi;
+    KrRect r(c.twips, c.twips, c.twips, c.twips);
+    vp.rectToDevice(&r, false);
+    EXPECT_EQ(r, KrRect(c.pixels, c.pixels, c.pixels, c.pixels)) << c.dpi << " " << c.twips;
+  }
+  KwpViewport vp;
+  vp.offsetX = 10;
+  vp.scrollX = 4;
+  KrRect with(480, 0, 480, 0), without(480, 0, 480, 0);
+  vp.rectToDevice(&with, true);
+  vp.rectToDevice(&without, false);
+  EXPECT_EQ(with.left, 106);
+  EXPECT_EQ(without.left, 96);
+}
+
 TEST_F(KwpFieldsTest, ViewportMapsAnInchTo300Pixels) {
   KwpViewport vp;
   KrRect r(0, 0, 1440, 2880);

@@ -10,6 +10,22 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "viewer/dispatch/KrMemoCommand.h"
+#include "platform/BSettings.h"
+#include "viewer/dispatch/PaintKwpSave.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
+#include "common/context/KrEngineContext.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -155,3 +171,186 @@ TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memo command record of the host (KrMemoCmd).
+int32_t Memo(KrMemoRecord* r, int32_t command, int32_t id, const char* text = nullptr) {
+  *r = KrMemoRecord{};
+  r->nCommand = command;
+  r->nMemoId = id;
+  r->pText = const_cast<char*>(text);
+  r->nLength = text != nullptr ? static_cast<intptr_t>(std::strlen(text)) : 0;
+  return KrMemoCmd(r, kr_test::CallbackA);
+}
+
+}  // namespace
+
+// Operation 8 answers the active memo, whichever it is, not how many memos
+// there are; operation 9 makes an existing memo (or none, -1) active.
+TEST_F(EditAnswers, TheActiveMemoIsTheOneLastMadeActive) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KrMemoRecord r;
+  ASSERT_EQ(Memo(&r, 2, 0, "first"), 1);
+  const int32_t first = r.nMemoId;
+  ASSERT_EQ(Memo(&r, 2, 0, "second"), 1);
+  const int32_t second = r.nMemoId;
+  ASSERT_NE(first, second);
+  struct Step {
+    int32_t activate, answer;
+  } steps[] = {{first, 1}, {second, 1}, {-1, 1}, {second + 100, 0}};
+  int32_t active = -1;
+  for (const Step& s : steps) {
+    EXPECT_EQ(Memo(&r, 9, s.activate), s.answer) << s.activate;
+    if (s.answer == 1) active = s.activate;
+    EXPECT_EQ(Memo(&r, 8, 0), 1);
+    EXPECT_EQ(r.nMemoId, active) << s.activate;
+  }
+}
+
+// The slide size that fits an area: the slide at 100 % (width rounded,
+// height through single precision and truncated), the smaller zoom held to
+// 400 %, and the size at that zoom with both sides rounded.
+TEST_F(EditAnswers, TheSlideManagerSizeFitsTheArea) {
+  const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    int32_t slideW, slideH, areaW, areaH, width, height;
+  } cases[] = {
+      {14400, 10800, 480, 360, 480, 360},
+      {14400, 10800, 4800, 3600, 3840, 2880},  // held to 400 %
+      {14400, 10815, 480, 360, 480, 361},  // 720.99.. px at 100 % is 720: zoom 5000, 360.5 rounds up
+  };
+  for (const Case& c : cases) {
+    doc->m_nSlideW = c.slideW;
+    doc->m_nSlideH = c.slideH;
+    int32_t w = -1, h = -1;
+    EXPECT_EQ(KrGetPPTManagerScreenSize(c.areaW, c.areaH, &w, &h), 1) << c.slideH;
+    EXPECT_EQ(w, c.width) << c.slideH;
+    EXPECT_EQ(h, c.height) << c.slideH;
+  }
+}
+
+// A picture under the point is an object of type 5, as the host's object
+// menus expect, not the "any other frame" 6.
+TEST_F(EditAnswers, APictureUnderThePointIsAPictureObject) {
+  int checked = 0;
+  for (const char* name : {"VariousPictures.docx", "WithGIF.docx", "testWORD_embedded_pics.docx"}) {
+    const std::string path = KrCorpusDir() + "/docx/" + name;
+    if (!Load(path)) continue;
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_NE(doc, nullptr);
+    KwpPage* page = doc->getPageAt(1);
+    for (KwpFrameList* ring : {page != nullptr ? page->bodyRing() : nullptr,
+                               page != nullptr ? page->getFloatingRing() : nullptr}) {
+      for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+        if ((f->m_nFlags1 & 0x80) == 0 || f->isLine()) continue;
+        KrRect r = f->m_rect;
+        doc->m_view.docToScreenRect(page, &r);
+        const int32_t x = r.left + (r.right - r.left) / 2, y = r.top + (r.bottom - r.top) / 2;
+        if (doc->m_view.frameAtScreenPoint(KrPoint(x, y), false, 0) != f) continue;
+        EXPECT_EQ(KrGetObjectType(x, y), (f->m_nFlags2 & 0x08) != 0 ? 17 : 5) << name;
+        ++checked;
+      }
+    }
+    KrCloseDocument();
+  }
+  if (checked == 0) GTEST_SKIP() << "no picture of a first page is on the screen";
+}
+
+// The slide and insertion sizes reach the host in millimetres; the device
+// size of a slide is a presentation's only, at the view's two resolutions.
+TEST_F(EditAnswers, SlideAndInsertionSizesAreInMillimetres) {
+  const auto mm = [](int32_t twips) { return KrMulDiv(twips, 254, 14400); };
+  {
+    const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
+    if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_NE(doc, nullptr);
+    doc->m_nSlideW = 14400;  // 10 x 7.5 inches
+    doc->m_nSlideH = 10800;
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(KrGetKWPSlideWidthHeight_Editor(&w, &h), 1);
+    EXPECT_EQ(w, 254);
+    EXPECT_EQ(h, 191);  // 190.5 rounds away from zero
+    ASSERT_EQ(KrGetKWPDeviceSlideWidthHeight_Editor(&w, &h, 5000), 1);
+    EXPECT_EQ(w, KrLogToPixelEx(14400, doc->m_view.resX, false, 5000));
+    EXPECT_EQ(h, KrLogToPixelEx(10800, doc->m_view.resY, false, 5000));
+    KrCloseDocument();
+  }
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(KrGetKWPSlideWidthHeight_Editor(&w, &h), 0);
+  EXPECT_EQ(KrGetKWPDeviceSlideWidthHeight_Editor(&w, &h, 10000), 0);
+  EXPECT_EQ(w, -1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(KrGetKWPInsAvailAbleWidthHeight_Editor(&w, &h), 1);
+  KwpFrame* frame = doc->m_caret.mode != kKwpCaretNone ? doc->m_caret.currentFrame() : nullptr;
+  if (frame != nullptr) {
+    EXPECT_EQ(w, mm(frame->getWidth(false, false, false)));
+    EXPECT_EQ(h, mm(frame->getHeight(false, false, false)));
+  } else {
+    KwpPage* page = doc->getPageAt(doc->m_view.currentPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(w, mm(page->getWidth()));
+    EXPECT_EQ(h, mm(page->getHeight()));
+  }
+  EXPECT_LT(w, 1000);  // millimetres, not twips
+}
+
+// A page image is made for the host unless the overlay layer is active.
+TEST_F(EditAnswers, NoPageImageWhileTheOverlayIsActive) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KrDocView* view = KrGetDocument();
+  ASSERT_NE(view, nullptr);
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  const uint8_t enabled = ctx->m_bThumbnailsEnabled;
+  ctx->m_bThumbnailsEnabled = 1;
+  KwpThumbnailRequest request;
+  request.nPage = 1;
+  request.nWidth = 60;
+  request.nHeight = 80;
+  struct Case {
+    uint16_t overlay;
+    int32_t answer;
+  } cases[] = {{0x0100, 0}, {0x0001, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    view->m_nOverlay = c.overlay;
+    EXPECT_EQ(RenderPageImage_KWP(view, &request), c.answer) << c.overlay;
+  }
+  view->m_nOverlay = 0;
+  ctx->m_bThumbnailsEnabled = enabled;
+}
+
+// Outside the Korean locale the caret's Korean face names reach the host by
+// their Latin names; in it, as they are (a name of three-byte characters
+// only used not to fit the conversion and came out empty).
+TEST_F(EditAnswers, KoreanFaceNamesGoByTheirLatinNamesOutsideKorea) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  const char16_t gulim[] = u"\uAD74\uB9BC";  // the face the caret's character takes
+  for (uint32_t i = 0; i < doc->m_fonts.count(); ++i) {
+    doc->m_fonts.elementAt(i)->setFaceName(reinterpret_cast<const uint16_t*>(gulim));
+  }
+  const uint32_t locale = BGetLocale();
+  struct Case {
+    uint32_t locale;
+    const char* name;
+  } cases[] = {{2, "Gulim"}, {1, "\xEA\xB5\xB4\xEB\xA6\xBC"}};
+  for (const Case& c : cases) {
+    impNativeSetLocale(c.locale);
+    KrFontAttInfo info{};
+    ASSERT_EQ(KrGetFontAttInfo_Editor(&info), 1);
+    EXPECT_STREQ(info.szFontName, c.name) << c.locale;
+  }
+  impNativeSetLocale(locale);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "interface/KrGUIEventRecords.h"
 #include "kwp/records/KrObjectList.h"
@@ -345,6 +346,44 @@ TEST_F(ContinuousHostEventsTest, ATurnThereAndBackKeepsThePagesAndTheScreensShap
     SCOPED_TRACE(entry->page);
     EXPECT_EQ(entry->width(), before.right - before.left);
     EXPECT_EQ(entry->height(), before.bottom - before.top);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's screen position of a strip: the strip's height is the page
+// height times the page count, converted once (not a page's rounded pixels
+// summed), and the position reaches as far down as the pages above the
+// first visible one.
+TEST_F(ContinuousHostEventsTest, TheScreenPositionSumsTheStripInDocumentUnits) {
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(strip->entries.visibleRange(strip->screenRect, &first, &last));
+  const PageEntry* entry = strip->entries.entryAt(first);
+  ASSERT_NE(entry, nullptr);
+  int64_t pageH = 0;
+  for (int32_t i = first; i <= last && pageH == 0; ++i) {
+    const PageEntry* e = strip->entries.entryAt(i);
+    if (e != nullptr && e->record != nullptr) {
+      pageH = static_cast<const KrObjectList*>(e->record)->height;
+    }
+  }
+  ASSERT_GT(pageH, 0);
+  ASSERT_GT(view->m_nPageCount, 1);
+  // A zoom whose page height in pixels is not whole: rounding per page and
+  // once for the strip differ.
+  KrPoint pos, ext;
+  for (int32_t zoom : {view->m_nZoom, 3333, 7777}) {
+    view->m_nZoom = zoom;
+    strip->screenPosition(&pos, &ext);
+    EXPECT_EQ(ext.y, KrLogToPixelEx(static_cast<int32_t>(pageH * view->m_nPageCount), view->m_nResY,
+                                    false, zoom))
+        << zoom;
+    EXPECT_GT(ext.x, 0);
+    const int32_t above =
+        KrLogToPixelEx(static_cast<int32_t>(pageH * (entry->page - 1)), view->m_nResY, false, zoom);
+    EXPECT_EQ(pos.y, std::max(0, -entry->pageRect.top) + above) << zoom;
   }
 }
 

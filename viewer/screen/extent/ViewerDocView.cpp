@@ -67,10 +67,21 @@ void* PixelsOf(void* bitmap, int32_t* bytes) {
   return image->bits();
 }
 
+// The view keeps one page image, the last page it rendered whole. A PDF
+// document, or a workbook shown as sheets (view flag bit 1 clear), replaces
+// it on every page load; nothing is replaced while an operation is pending.
+bool PageImagesOf(KrDocView* view, int64_t* bytes) {
+  const KrDib* image = view->m_pFinishedPage;
+  *bytes = image != nullptr && image->bits() != nullptr ? image->imageSize() : 0;
+  if (view->m_nPending != 0) return false;
+  const int32_t format = KrGetFileFormat();
+  return format == 12 || ((format == 10 || format == 19) && (view->m_wFlags & 0x0002) == 0);
+}
+
 }  // namespace
 
 void ViewerInstallDocumentBitmap() {
-  static const KrDocumentBitmapHooks kHooks = {PageBitmapOf, PixelsOf};
+  static const KrDocumentBitmapHooks kHooks = {PageBitmapOf, PixelsOf, PageImagesOf};
   KrSetDocumentBitmapHooks(&kHooks);
 }
 

@@ -133,13 +133,20 @@ final class SlideQueriesTest {
     HostTestMain.pumpUntilIdle(2000);
     switch (state) {
       case "a word-processor document": {
-        // The document's comment: counted, found by its id, read.
+        // The document's comment: found by its id, read; command 8 answers
+        // the active memo (none until one is made active).
         MEMO memo = new MEMO();
-        HostTestMain.equal(1, QueryBridge.IMemoCommand(8, memo), state + ": the memo count");
-        HostTestMain.equal(1, memo.nMemoId, state + ": one memo");
+        HostTestMain.equal(1, QueryBridge.IMemoCommand(8, memo), state + ": the active memo is asked");
+        HostTestMain.equal(-1, memo.nMemoId, state + ": no active memo");
         MEMO first = new MEMO();
         first.nMemoId = 0;
         QueryBridge.IMemoCommand(13, first);
+        MEMO activate = new MEMO();
+        activate.nMemoId = first.nMemoId;
+        HostTestMain.equal(1, QueryBridge.IMemoCommand(9, activate), state + ": the first memo made active");
+        MEMO active = new MEMO();
+        QueryBridge.IMemoCommand(8, active);
+        HostTestMain.equal(first.nMemoId, active.nMemoId, state + ": the active memo is the first");
         MEMO read = new MEMO();
         read.nMemoId = first.nMemoId;
         HostTestMain.equal(1, QueryBridge.IMemoCommand(6, read), state + ": its text is read");
@@ -155,9 +162,9 @@ final class SlideQueriesTest {
         MEMO added = new MEMO();
         added.strMemo = "a second note";
         HostTestMain.equal(1, QueryBridge.IMemoCommand(2, added), state + ": a memo is added");
-        MEMO count = new MEMO();
-        QueryBridge.IMemoCommand(8, count);
-        HostTestMain.equal(2, count.nMemoId, state + ": two memos");
+        MEMO still = new MEMO();
+        QueryBridge.IMemoCommand(8, still);
+        HostTestMain.equal(first.nMemoId, still.nMemoId, state + ": adding a memo leaves the active one");
         added.strMemo = "changed";
         HostTestMain.equal(1, QueryBridge.IMemoCommand(3, added), state + ": its text is set");
         MEMO back = new MEMO();
