@@ -1,10 +1,10 @@
 // Message digest descriptors: a record with a kind, the digest size and a
 // table of operations, created by kind and driven through the generic calls
 // below, like the cipher descriptors. MD5 and SHA-1 serve binary RC4 and
-// CryptoAPI decryption; HMAC-MD5 and HMAC-SHA-1 take a key first. MD2 and
-// SHA-0 have no provider in libcrypto: creating them answers null.
+// CryptoAPI decryption; HMAC-MD5 and HMAC-SHA-1 take a key first.
 //
-// The digests are libcrypto's. MD5 keeps its state in the plain MD5 context
+// The digests are libcrypto's, but for MD2 and SHA-0, which it does not
+// provide and which are computed here. MD5 keeps its state in the plain MD5 context
 // so that the chaining words can be taken without padding (Md5TakeState).
 #pragma once
 
@@ -46,7 +46,7 @@ struct DigestDescriptor {
 };
 
 // A descriptor ready for its first message (HMAC kinds: after DigestSetKey),
-// or null for an unknown or unprovided kind, or when the heap or libcrypto
+// or null for an unknown kind, or when the heap or libcrypto
 // fails. Released with DigestRelease.
 DigestDescriptor* DigestCreate(int32_t kind);
 // A length of 0 does nothing.
@@ -62,7 +62,7 @@ void DigestRelease(DigestDescriptor* digest);
 
 // SHA-1 of one buffer.
 int32_t DigestSha1Once(const uint8_t* data, size_t length, uint8_t* out, size_t capacity);
-// The digest of one buffer with a descriptor of the kind (MD5 or SHA-1).
+// The digest of one buffer with a descriptor of the kind (MD2, MD5, SHA-0 or SHA-1).
 int32_t DigestOnce(int32_t kind, const uint8_t* data, size_t length, uint8_t* out,
                    size_t capacity);
 // MD5 only: writes the current chaining words as 16 bytes (little-endian,

@@ -42,8 +42,14 @@ TEST_F(DigestDescriptorTest, PlainKindsGiveTheStandardVectorsAndRestartAfterFina
       {kDigestMd5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
       {kDigestSha1, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
       {kDigestSha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {kDigestMd2, "", "8350e5a3e24c153df2275c9f80692773"},
+      {kDigestMd2, "abc", "da853b0d3f88d99b30283a69e6ded6bb"},
+      {kDigestMd2, "abcdefghijklmnopqrstuvwxyz", "4e8ddff3650292ab5a4108c3aa47940b"},
+      {kDigestSha0, "abc", "0164b8a914cd2a5e74c4f7ff082c4d97f1edf880"},
+      {kDigestSha0, "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "d2516ee1acfa5baf33dfc1c471e438449ef134c8"},
   };
-  for (int32_t kind : {kDigestMd5, kDigestSha1}) {
+  for (int32_t kind : {kDigestMd2, kDigestMd5, kDigestSha0, kDigestSha1}) {
     // One descriptor for every message of its kind: each final restarts it.
     DigestDescriptor* d = DigestCreate(kind);
     ASSERT_NE(nullptr, d);
@@ -58,9 +64,7 @@ TEST_F(DigestDescriptorTest, PlainKindsGiveTheStandardVectorsAndRestartAfterFina
   EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", Hex(out, 20));
 }
 
-TEST_F(DigestDescriptorTest, UnprovidedKindsAndBadArgumentsAreRefused) {
-  EXPECT_EQ(nullptr, DigestCreate(kDigestMd2));
-  EXPECT_EQ(nullptr, DigestCreate(kDigestSha0));
+TEST_F(DigestDescriptorTest, UnknownKindsAndBadArgumentsAreRefused) {
   EXPECT_EQ(nullptr, DigestCreate(6));
   EXPECT_EQ(nullptr, DigestCreate(-1));
 
