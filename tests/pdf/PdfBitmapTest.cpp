@@ -465,6 +465,23 @@ TEST_F(PdfBitmapTest, PageFrameGeometryHelpers) {
   EXPECT_EQ(page->getPixel(2, 8), 0xFF000000u);
   EXPECT_EQ(page->getPixel(8, 8), 0xFFFFFFFFu);
   EXPECT_EQ(page->getPixel(17, 10), 0xFF444444u);
+  // A dashed frame: its sides alternate between drawn and skipped runs.
+  page->erase(0xFFFFFFFFu);
+  PdfDrawDashedRect(&canvas, krskia::SkiaRect::make(2.5f, 2.5f, 17.5f, 17.5f), 0xFF000000u, 4);
+  int drawn = 0, skipped = 0;
+  for (int x = 3; x < 17; ++x) (page->getPixel(x, 2) == 0xFF000000u ? drawn : skipped) += 1;
+  EXPECT_GT(drawn, 3);
+  EXPECT_GT(skipped, 3);
+  EXPECT_EQ(page->getPixel(9, 9), 0xFFFFFFFFu);
+}
+
+TEST_F(PdfBitmapTest, ImageAreasFallIntoTheirSamplingClasses) {
+  const struct {
+    int64_t area;
+    int32_t cls;
+  } cases[] = {{0, 1}, {-5, 1}, {1, 2}, {250000, 2}, {250001, 4}, {1000000, 4}, {1000001, 8},
+               {int64_t(1) << 40, 8}};
+  for (const auto& c : cases) EXPECT_EQ(PdfImageAreaClass(c.area), c.cls) << c.area;
 }
 
 // ---- Thumbnail renderer --------------------------------------------------------
