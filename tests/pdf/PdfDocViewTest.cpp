@@ -4,6 +4,8 @@
 // coordinates both ways, and a repaint that stops half-way.
 #include <gtest/gtest.h>
 
+#include "skia/SkiaPath.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,6 +145,48 @@ TEST_F(PdfDocViewTest, FacingPagesShareRowsAndHorizontalPagesShareOne) {
   // Fit width of facing pages measures the pair.
   EXPECT_NEAR(facing.fitWidthZoom(), (800 - 10) * 300.0 / 1200, 1.0);
 }
+
+// The layout's own queries: fit zooms for the upright view and for a given
+// page, page-at-a-time turning (no margin across the flow, the fit taking
+// the whole view), the page under a view point, visibility and the page
+// outlines.
+TEST_F(PdfDocViewTest, LayoutQueriesAndPageFlipMargins) {
+  Sizes sizes({{600, 900}, {1200, 900}, {600, 900}});
+  // 7200 dpi: zoom z lays pages out at z pixels per 100 page units.
+  PdfPageLayout wide(&sizes, 1920, 1080, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0);
+  PdfPageLayout tall(&sizes, 1080, 1920, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0);
+  EXPECT_DOUBLE_EQ(tall.fitPortraitZoom(), tall.fitPageZoom());
+  // The wide view measures the page against 1070 x 1910 when upright.
+  EXPECT_DOUBLE_EQ(wide.fitPortraitZoom(), std::min(1070.0 * 30000 / 600, 1910.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(wide.fitPageZoomFor(2), std::min(1910.0 * 30000 / 1200, 1070.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(wide.fitPageZoomFor(9), wide.fitPageZoomFor(1));
+
+  const uint32_t flipMode = kPdfLayoutSinglePage | kPdfLayoutPageFlip | 0x20000u;
+  PdfPageLayout single(&sizes, 800, 600, 7200, 0, kPdfLayoutSinglePage | 0x20000u, 0xFFDADADAu);
+  PdfPageLayout flip(&sizes, 800, 600, 7200, 0, flipMode, 0xFFDADADAu);
+  EXPECT_EQ(single.marginX(), 5);
+  EXPECT_EQ(flip.marginX(), 0);
+  // Turning pages, the fit takes the whole view (10 pixels more each way).
+  EXPECT_DOUBLE_EQ(flip.fitPageZoom(), std::min(800.0 * 30000 / 600, 600.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(single.fitPageZoom(), std::min(790.0 * 30000 / 600, 590.0 * 30000 / 900) / 100);
+
+  Sizes four({{600, 900}, {600, 900}, {600, 900}, {600, 900}});
+  PdfPageLayout column(&four, 800, 600, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0xFFDADADAu);
+  column.setZoom(100, 4);  // 100 dpi: pages of 200 x 300 pixels, one below the other; page 4 current
+  const PdfLayoutRect r1 = column.pageRect(1, false), r2 = column.pageRect(2, false);
+  column.setScrollOrigin(0, r1.top);
+  EXPECT_EQ(column.pageAtViewPoint(r2.left + 10, r2.top - r1.top + 20), 2);
+  EXPECT_EQ(column.pageAtViewPoint(r1.left + 10, 20), 1);
+  EXPECT_TRUE(column.isPageVisible(1));
+  EXPECT_TRUE(column.isPageVisible(2));
+  EXPECT_FALSE(column.isPageVisible(3));  // below the view
+  EXPECT_TRUE(column.isPageVisible(4));   // the current page
+  krskia::SkiaPath outline;
+  EXPECT_TRUE(column.pageRectsToPath(1, 2, &outline));
+  EXPECT_FALSE(outline.isEmpty());
+  EXPECT_FALSE(column.pageRectsToPath(2, 1, &outline));
+}
+
 
 TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
   open(4);
