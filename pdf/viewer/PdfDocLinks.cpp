@@ -222,6 +222,10 @@ void PdfDocView::buildLinkIndex() {
       m_links->addPage(page, items, count);
       PdfMem::free(items);
     }
+    // A link under the pointer is shown hovered: the page is drawn again.
+    if (m_links->itemCount() > 0 && m_hoveredLink >= 0 && m_doc->sink != nullptr) {
+      m_doc->sink->notify(18, m_doc->currentPage);
+    }
   }
   KIB_CATCH(failure) {
     (void)failure;  // a page whose annotations cannot be read has no links

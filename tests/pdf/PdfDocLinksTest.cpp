@@ -4,6 +4,8 @@
 // them or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -207,6 +209,32 @@ TEST_F(PdfDocLinksTest, TapsFollowLinksAndReleasesElsewhereDoNot) {
   EXPECT_TRUE(view->tap(x, y));
   EXPECT_EQ(view->selectionMode, 0);
   EXPECT_EQ(view->getCurrentPage(), 1);
+}
+
+// Once a link is hovered, the next index build tells the document that
+// the page is to be drawn again (event 18); without a hovered link it says
+// nothing.
+TEST_F(PdfDocLinksTest, AHoveredLinkRepaintsItsPage) {
+  struct Codes : PdfBackendSink {
+    void notify(int32_t code, int32_t) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+  } sink;
+  path = WriteLinkFile();
+  view = new PdfDocView(600, 600);
+  ASSERT_NE(view->open(&host, &sink, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  view->gotoPage(1, nullptr, true);
+  float x, y, ox, oy;
+  at(1, 350, 100, &x, &y);   // the place link
+  at(1, 350, 900, &ox, &oy);  // no link
+  auto eighteens = [&] { return std::count(sink.codes.begin(), sink.codes.end(), 18); };
+  view->pressOnLink(ox, oy);
+  view->pressOnLink(ox, oy);
+  EXPECT_EQ(eighteens(), 0);
+  view->pressOnLink(x, y);  // becomes hovered after this build
+  const auto before = eighteens();
+  view->pressOnLink(x, y);
+  EXPECT_EQ(eighteens(), before + 1);
 }
 
 }  // namespace
