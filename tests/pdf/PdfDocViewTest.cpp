@@ -4,15 +4,13 @@
 // coordinates both ways, and a repaint that stops half-way.
 #include <gtest/gtest.h>
 
-#include "skia/SkiaPath.h"
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
@@ -34,6 +32,7 @@
 #include "storage/KrContainerTimeCheck.h"
 #include "tests/pdf/PdfTestPages.h"
 #include "tests/pdf/PdfTestPdf.h"
+#include "skia/SkiaPath.h"
 
 namespace {
 
@@ -62,12 +61,13 @@ class Host : public PdfDocHost {
     return 0xFF808080u;
   }
   int32_t portraitZoomRule() const override { return portrait; }
+  int32_t landscapeZoomRule() const override { return landscape; }
   bool isSpecialMode() const override { return special; }
   int32_t doubleTapZoomRule() const override { return tap; }
   void notify(int32_t code, int32_t argument) override {
     if (code == 12) events.push_back(argument);
   }
-  int32_t portrait = 1, tap = 2;
+  int32_t portrait = 1, landscape = 1, tap = 2;
   bool special = false;
   mutable bool raiseOnPaint = false;
   std::vector<int32_t> events;
@@ -186,7 +186,6 @@ TEST_F(PdfDocViewTest, LayoutQueriesAndPageFlipMargins) {
   EXPECT_FALSE(outline.isEmpty());
   EXPECT_FALSE(column.pageRectsToPath(2, 1, &outline));
 }
-
 
 TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
   open(4);
@@ -398,6 +397,28 @@ TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
   EXPECT_FLOAT_EQ(view->applyHostZoomRule(), 150);
   host.portrait = 2;
   EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitWidthZoom(), 1e-3);
+}
+
+// The fourth zoom rule is the page's fit against the upright view: in a
+// wide view it measures the page as the view stood on its side.
+TEST_F(PdfDocViewTest, TheFourthZoomRuleFitsThePageUpright) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 288] >>");  // twice as high as wide
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-upright-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(600, 400);
+  ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  ASSERT_NE(view->layout(), nullptr);
+  host.landscape = 4;
+  const double upright = view->layout()->fitPortraitZoom();
+  EXPECT_NE(upright, view->layout()->fitPageZoom());
+  EXPECT_NEAR(view->applyHostZoomRule(), upright, 1e-3);
+  host.landscape = 3;
+  EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitHeightZoom(), 1e-3);
 }
 
 // A zoom animation's centre is a point of the current page: at its end that
