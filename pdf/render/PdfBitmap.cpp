@@ -162,19 +162,74 @@ PdfBitmap* PdfBitmap::transform(int32_t x, int32_t y, int32_t w, int32_t h, cons
   PdfBitmap* out = create(int32_t(tw), int32_t(th), config);
   if (out == nullptr) return nullptr;
   const double ia = m->d / det, ib = -m->b / det, ic = -m->c / det, id = m->a / det;
+  // Filtered: each target pixel blends the four source pixels around the
+  // point it maps back to (the area's edge pixels repeat outwards); masks
+  // and unfiltered draws take the nearest pixel.
+  const bool blend = filter && config != SkiaConfig::a8;
+  // A turn or skew leaves slanted edges: their pixels take the share of
+  // the pixel the area covers (4 x 4 samples) over the cleared target.
+  const bool slanted = (m->b != 0 || m->c != 0) && config != SkiaConfig::a8;
+  auto inside = [&](double qx, double qy) {
+    const double ux = ia * qx + ic * qy, uy = ib * qx + id * qy;
+    return ux >= 0 && uy >= 0 && ux < w && uy < h;
+  };
   for (int32_t ty = 0; ty < out->height(); ++ty) {
     for (int32_t tx = 0; tx < out->width(); ++tx) {
       // Target pixel centre back into the area.
       const double px = tx + 0.5 + l - m->e, py = ty + 0.5 + t - m->f;
       const double sx = ia * px + ic * py, sy = ib * px + id * py;
+      if (slanted) {
+        int32_t covered = 0;
+        for (int k = 0; k < 16; ++k)
+          covered += inside(px - 0.5 + (k % 4 + 0.5) / 4, py - 0.5 + (k / 4 + 0.5) / 4) ? 1 : 0;
+        if (covered == 0) continue;
+        const double usx = std::fmin(std::fmax(sx, 0.0), w - 1e-9);
+        const double usy = std::fmin(std::fmax(sy, 0.0), h - 1e-9);
+        uint32_t c = blend ? sampleBetween(x, y, w, h, usx - 0.5, usy - 0.5)
+                           : m_bitmap.getColor(x + int32_t(usx), y + int32_t(usy));
+        if (covered < 16) {
+          // Opaque targets darken towards their cleared black; others lose alpha.
+          const uint32_t part = config == SkiaConfig::rgb565 ? 0x00FFFFFFu : 0xFF000000u;
+          uint32_t scaled = c & ~part;
+          for (int shift = 0; shift < 32; shift += 8) {
+            if (((part >> shift) & 0xFF) == 0) continue;
+            scaled |= ((((c >> shift) & 0xFF) * uint32_t(covered) + 8) / 16) << shift;
+          }
+          c = scaled;
+        }
+        out->setPixel(tx, ty, c);
+        continue;
+      }
       if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+      if (blend) {
+        out->setPixel(tx, ty, sampleBetween(x, y, w, h, sx - 0.5, sy - 0.5));
+        continue;
+      }
       const int32_t ix = x + int32_t(sx), iy = y + int32_t(sy);
       const uint8_t* from = m_bitmap.row(iy) + int64_t(ix) * bpp;
       std::memcpy(out->m_bitmap.row(ty) + int64_t(tx) * bpp, from, size_t(bpp));
     }
   }
-  (void)filter;
   return out;
+}
+
+uint32_t PdfBitmap::sampleBetween(int32_t x, int32_t y, int32_t w, int32_t h, double sx,
+                                  double sy) const {
+  const double fx = std::floor(sx), fy = std::floor(sy);
+  const double wx = sx - fx, wy = sy - fy;
+  auto clampTo = [](double v, int32_t n) { return int32_t(v < 0 ? 0 : v > n - 1 ? n - 1 : v); };
+  const int32_t x0 = clampTo(fx, w), x1 = clampTo(fx + 1, w);
+  const int32_t y0 = clampTo(fy, h), y1 = clampTo(fy + 1, h);
+  const uint32_t c[4] = {m_bitmap.getColor(x + x0, y + y0), m_bitmap.getColor(x + x1, y + y0),
+                         m_bitmap.getColor(x + x0, y + y1), m_bitmap.getColor(x + x1, y + y1)};
+  const double k[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+  uint32_t argb = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    double v = 0;
+    for (int i = 0; i < 4; ++i) v += k[i] * double((c[i] >> shift) & 0xFF);
+    argb |= uint32_t(std::lround(v < 0 ? 0 : v > 255 ? 255 : v)) << shift;
+  }
+  return argb;
 }
 
 PdfBitmap* PdfBitmap::scaleTo(int32_t width, int32_t height, bool filter) {

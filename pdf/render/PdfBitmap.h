@@ -71,6 +71,9 @@ class PdfBitmap : public PdfHeapObject {
   int32_t downscaleMaskSliced(PdfBitmap* target) const;
 
  private:
+  // The area's colour at (sx, sy) (area pixel units, pixel centres on whole
+  // numbers), blended from its four neighbours; edge pixels repeat.
+  uint32_t sampleBetween(int32_t x, int32_t y, int32_t w, int32_t h, double sx, double sy) const;
   uint32_t writeValue(int32_t x, int32_t y, uint32_t argb) const;
 
   krskia::SkiaBitmap m_bitmap;

@@ -1,5 +1,7 @@
 #include "pdf/render/PdfPageLayout.h"
 
+#include "skia/SkiaPath.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -376,19 +378,71 @@ int32_t PdfPageLayout::lastVisiblePage(int32_t first, int32_t pos) {
   return last;
 }
 
-double PdfPageLayout::fitPageZoom() {
-  const int32_t a = m_viewWidth - 10 - m_reservedWidth;
-  const int32_t b = m_viewHeight - 10 - m_reservedWidth;
+double PdfPageLayout::fitZoomOn(int32_t page, bool portrait) {
+  const int32_t shortSide = m_viewWidth < m_viewHeight ? m_viewWidth : m_viewHeight;
+  const int32_t longSide = m_viewWidth < m_viewHeight ? m_viewHeight : m_viewWidth;
+  int32_t a = (portrait ? shortSide : m_viewWidth) - 10 - m_reservedWidth;
+  int32_t b = (portrait ? longSide : m_viewHeight) - 10 - m_reservedWidth;
+  if (isPageFlip()) a += 10, b += 10;
   int32_t w = m_maxWidth, h = m_maxHeight;
-  const int32_t page = pageAt(flowOf(m_scrollX, m_scrollY));
+  const bool current = page <= 0;
+  if (current) page = pageAt(flowOf(m_scrollX, m_scrollY));
   if (const PdfLayoutBox* box = pageBox(page, false)) w = box->width, h = box->height;
-  // Facing pages measure the pair (the last odd page twice its width).
-  if (isFacing()) w = page % 2 == 1 && page < m_pageCount ? w + boxWidth(page + 1)
-                      : page % 2 == 0                   ? w + boxWidth(page - 1)
-                                                        : 2 * w;
+  if (isFacing()) {
+    // A pair: the whole page is the page and the one beside it (the last
+    // page twice its width). The plain fit takes the next page and the
+    // taller of the two; the others take the page's partner, at its height.
+    if (page >= m_pageCount) {
+      w = 2 * w;
+    } else if (current && !portrait) {
+      const PdfLayoutBox* next = pageBox(page + 1, false);
+      w += boxWidth(page + 1);
+      if (next != nullptr && next->height > h) h = next->height;
+    } else {
+      w += boxWidth(page % 2 == 1 ? page + 1 : page - 1);
+    }
+  }
   if (w <= 0 || h <= 0) return 72.0 / m_displayDpi;
   const double zx = double(a) * 300 * 100 / w, zy = double(b) * 300 * 100 / h;
   return (zx < zy ? zx : zy) * 72 / m_displayDpi;
+}
+
+double PdfPageLayout::fitPageZoom() { return fitZoomOn(0, false); }
+
+double PdfPageLayout::fitPortraitZoom() { return fitZoomOn(0, true); }
+
+double PdfPageLayout::fitPageZoomFor(int32_t page) {
+  return fitZoomOn(page >= 1 && page <= m_pageCount ? page : 1, false);
+}
+
+int32_t PdfPageLayout::pageAtViewPoint(int32_t x, int32_t y) {
+  const int32_t px = x + m_scrollX, py = y + m_scrollY;
+  const bool both = isFacing() && !isHorizontal();
+  for (int32_t p = firstVisiblePage(flowOf(m_scrollX, m_scrollY)); p <= m_pageCount; ++p) {
+    const PdfLayoutRect r = pageRect(p, false);
+    const bool alongX = px >= r.left - m_marginX && px <= r.right + m_marginX;
+    const bool alongY = py >= r.top - m_marginY && py <= r.bottom + m_marginY;
+    if (both ? (alongX && alongY) : (isHorizontal() ? alongX : alongY)) return p;
+  }
+  return 1;
+}
+
+bool PdfPageLayout::isPageVisible(int32_t page) {
+  if (page == m_currentPage) return true;
+  if (page < 1 || page > m_pageCount) return false;
+  const PdfLayoutRect r = pageRect(page, false);
+  const int32_t from = flowOf(m_scrollX, m_scrollY);
+  return flowEnd(r) > from && flowStart(r) < from + viewExtent();
+}
+
+bool PdfPageLayout::pageRectsToPath(int32_t first, int32_t last, krskia::SkiaPath* path) {
+  if (path == nullptr || first > last || (m_marginX == 0 && m_marginY == 0)) return false;
+  for (int32_t p = first < 1 ? 1 : first; p <= last && p <= m_pageCount; ++p) {
+    const PdfLayoutRect r = pageRect(p, false);
+    path->addRect(krskia::SkiaRect::make(float(r.left - m_scrollX), float(r.top - m_scrollY),
+                                         float(r.right - m_scrollX), float(r.bottom - m_scrollY)));
+  }
+  return true;
 }
 
 double PdfPageLayout::fitWidthZoom() {
@@ -431,6 +485,7 @@ void PdfPageLayout::setZoom(double zoom, int32_t page) {
 }
 
 void PdfPageLayout::setViewMode(uint32_t flags) {
+  invalidate();
   m_flags = flags;
   // Stops depend on the flow: pages are reflowed again.
   if (m_reflow) {
@@ -444,17 +499,23 @@ void PdfPageLayout::setViewMode(uint32_t flags) {
 
 void PdfPageLayout::recomputeMargins() {
   m_reflowStartsValid = false;  // unreflowed pages take one view less the margins
+  // Page-at-a-time turning leaves no margin across the flow.
+  const int32_t across = isPageFlip() ? 0 : 5;
   m_marginX = m_marginY = 5;
   if (isSinglePage() && (m_flags & 16u) == 0) {
     if (isHorizontal()) {
       const int32_t m = (m_viewWidth - scaled(m_minWidth)) / 2 + 4;
       m_marginX = m > 40 ? m : 40;
+      m_marginY = across;
     } else {
       const int32_t m = (m_viewHeight - scaled(m_minHeight)) / 2 + 4;
       m_marginY = m > 40 ? m : 40;
+      m_marginX = across;
     }
+  } else if (!isFacing()) {
+    (isHorizontal() ? m_marginY : m_marginX) = across;
   }
-  if (m_gapSetting == 0) m_marginY = 0;
+  if (m_gapSetting == 0 && !isPageFlip()) m_marginY = 0;
 }
 
 uint8_t PdfPageLayout::pageState(int32_t page) const {

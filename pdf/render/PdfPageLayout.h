@@ -13,6 +13,10 @@
 
 #include "pdf/base/PdfMem.h"
 
+namespace krskia {
+class SkiaPath;
+}
+
 // Where the layout takes page sizes from (the document backend).
 class PdfPageSizeSource {
  public:
@@ -47,6 +51,7 @@ enum : uint32_t {
   kPdfLayoutSinglePage = 2,
   kPdfLayoutFacing = 4,
   kPdfLayoutCover = 8,
+  kPdfLayoutPageFlip = 32,
   kPdfLayoutHorizontal = 0x10000,
 };
 
@@ -71,8 +76,21 @@ class PdfPageLayout : public PdfHeapObject {
 
   // Zoom percentages and the resolution they give.
   double fitPageZoom();
+  // fitPageZoom against the view turned upright (the smaller side across).
+  double fitPortraitZoom();
+  // fitPageZoom measured on `page`.
+  double fitPageZoomFor(int32_t page);
   double fitWidthZoom();
   double fitHeightZoom();
+  // The page holding a view point (the page rectangle widened by the
+  // margins; facing columns test both axes), 1 when none.
+  int32_t pageAtViewPoint(int32_t x, int32_t y);
+  // The current page, or a page whose rectangle overlaps the view along the
+  // flow.
+  bool isPageVisible(int32_t page);
+  // Page rectangles first..last into `path`, less the scroll origin; false
+  // when the layout has no margins or first > last.
+  bool pageRectsToPath(int32_t first, int32_t last, krskia::SkiaPath* path);
   double resolutionFor(double zoom) const { return m_displayDpi * zoom / 7200.0; }
   void setZoom(double zoom, int32_t page);
   void setViewMode(uint32_t flags);
@@ -98,6 +116,8 @@ class PdfPageLayout : public PdfHeapObject {
   bool isSinglePage() const { return (m_flags & kPdfLayoutSinglePage) != 0; }
   bool isFacing() const { return (m_flags & (kPdfLayoutFacing | kPdfLayoutCover)) != 0; }
   bool isHorizontal() const { return (m_flags & kPdfLayoutHorizontal) != 0; }
+  // Page-at-a-time turning (a single-page mode with bit 5).
+  bool isPageFlip() const { return (m_flags & kPdfLayoutPageFlip) != 0; }
   // What each page shows in the view: 0 nothing yet, 1 a cached page image
   // standing in, 2 drawn from its recording at the current resolution. Any
   // move of the scroll origin or change of resolution forgets them.
@@ -149,6 +169,9 @@ class PdfPageLayout : public PdfHeapObject {
   void freeReflow();
   PdfLayoutRect reflowRect(int32_t page);
   void recomputeMargins();
+  // fitPageZoom on `page` (0: the page under the scroll origin), upright
+  // against the view's shorter side when `portrait`.
+  double fitZoomOn(int32_t page, bool portrait);
   int32_t scaled(int32_t units) const { return static_cast<int32_t>(units * m_resolution / 300.0); }
   // Every page's position again from page 1 (unknown pages at the default
   // size): down a column, in facing rows, or along a row.

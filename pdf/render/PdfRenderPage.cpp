@@ -155,6 +155,32 @@ void PdfDrawPageFrame(SkiaCanvas* canvas, const SkiaRect& rect, bool strong) {
   }
 }
 
+void PdfDrawDashedRect(SkiaCanvas* canvas, const SkiaRect& rect, uint32_t argb, float dash) {
+  if (canvas == nullptr) return;
+  SkiaPaint paint;
+  paint.setColor(argb);
+  paint.setStyle(krskia::SkiaPaintStyle::stroke);
+  paint.setStrokeWidth(1);
+  const float on = dash > 0 ? dash : 1;
+  const float intervals[2] = {on, on};
+  paint.setDash(intervals, 2, 0);
+  const float xs[4] = {rect.left, rect.right, rect.right, rect.left};
+  const float ys[4] = {rect.top, rect.top, rect.bottom, rect.bottom};
+  for (int side = 0; side < 4; ++side) {
+    krskia::SkiaPath line;
+    line.moveTo(xs[side], ys[side]);
+    line.lineTo(xs[(side + 1) % 4], ys[(side + 1) % 4]);
+    canvas->drawPath(line, paint);
+  }
+}
+
+int32_t PdfImageAreaClass(int64_t area) {
+  if (area < 1) return 1;
+  if (area <= 250000) return 2;
+  if (area <= 1000000) return 4;
+  return 8;
+}
+
 SkiaIRect PdfRoundRect(const SkiaRect& r) {
   return SkiaIRect::make(int32_t(std::lround(r.left)), int32_t(std::lround(r.top)),
                          int32_t(std::lround(r.right)), int32_t(std::lround(r.bottom)));

@@ -77,6 +77,14 @@ double PdfFitZoom(int32_t viewWidth, int32_t viewHeight, int32_t offset, double 
 // Border (opaque black with `strong`, else dark grey 0x444444) and a
 // shadow along the right and bottom edges.
 void PdfDrawPageFrame(krskia::SkiaCanvas* canvas, const krskia::SkiaRect& rect, bool strong);
+// The four sides of `rect` in the canvas's current colour, dashed (on and
+// off `dash` pixels, 1-pixel lines).
+void PdfDrawDashedRect(krskia::SkiaCanvas* canvas, const krskia::SkiaRect& rect, uint32_t argb,
+                       float dash);
+// The class of an image area (pixels) that picks a sampling step when an
+// image is resampled for drawing: 1 for none, 2 up to 250,000, 4 up to
+// 1,000,000, 8 above.
+int32_t PdfImageAreaClass(int64_t area);
 // Geometry helpers.
 krskia::SkiaIRect PdfRoundRect(const krskia::SkiaRect& r);
 krskia::SkiaRect PdfNormaliseRect(const krskia::SkiaRect& r);

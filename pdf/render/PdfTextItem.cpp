@@ -400,7 +400,10 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   const PdfItemAttributes* a = attributes();
   uint8_t fillAlpha = a != nullptr ? a->fillAlpha : 255;
   uint8_t strokeAlpha = a != nullptr ? a->strokeAlpha : 255;
-  double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
+  // A hairline stroke shows as one pixel when it is all there is; over a
+  // fill it keeps its own width.
+  const bool fills = (textFlags & kTextItemFill) != 0;
+  double width = !fills && lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
   if (fill && stroke && fillRgb == strokeRgb && fillAlpha == strokeAlpha) {
     // One colour: each outline is filled and stroked in one pass.
     paint.setStyle(SkiaPaintStyle::strokeAndFill);

@@ -22,6 +22,8 @@ class PdfEmbeddedStream : public PdfBaseStream {
                                PdfObject* dictObj) override;
   int64_t getStart() override { return 0; }
   void moveStart(int64_t delta) override {}
+  // Unlimited windows run on into whatever follows the data.
+  bool isLimited() const { return limited; }
 
  private:
   PdfStream* str;  // borrowed

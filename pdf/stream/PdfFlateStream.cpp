@@ -4,6 +4,7 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfPredictor.h"
 
 PdfFlateStream::PdfFlateStream(PdfStream* strA, int32_t predictor, int32_t columns,
@@ -13,9 +14,12 @@ PdfFlateStream::PdfFlateStream(PdfStream* strA, int32_t predictor, int32_t colum
       pred(nullptr),
       status(Z_OK),
       inputEnded(false),
+      byteWise(false),
       outPos(0),
       outEnd(0) {
   std::memset(&zs, 0, sizeof(zs));
+  auto* window = dynamic_cast<PdfEmbeddedStream*>(strA);
+  byteWise = window != nullptr && !window->isLimited();
   if (predictor != 1) {
     pred = new PdfPredictor(this, predictor, columns, colors, bits);
     if (pred != nullptr && !pred->isOk()) {
@@ -48,7 +52,7 @@ bool PdfFlateStream::refill() {
   zs.avail_out = sizeof(outBuf);
   while (zs.avail_out > 0) {
     if (zs.avail_in == 0 && !inputEnded) {
-      int n = str->getBlock(reinterpret_cast<char*>(inBuf), sizeof(inBuf));
+      int n = str->getBlock(reinterpret_cast<char*>(inBuf), byteWise ? 1 : int{sizeof(inBuf)});
       if (n <= 0) {
         inputEnded = true;
       } else {

@@ -1,6 +1,7 @@
 // FlateDecode through zlib's inflate, optionally followed by a predictor.
-// Input is handed to zlib in blocks read from the stream below; output is
-// produced in refills of up to 16 KiB. The bytes of a refill that ends in an
+// Input is handed to zlib in blocks read from the stream below, one byte at
+// a time where that stream runs on past the data (an inline image in a
+// content stream); output is produced in refills of up to 16 KiB. The bytes of a refill that ends in an
 // error are dropped and the stream ends there.
 #pragma once
 
@@ -33,6 +34,9 @@ class PdfFlateStream : public PdfFilterStream {
   PdfPredictor* pred;
   int status;
   bool inputEnded;
+  // The source has no end of its own: no byte after the compressed data may
+  // be taken from it.
+  bool byteWise;
   uint8_t inBuf[16384];
   uint8_t outBuf[16384];
   int32_t outPos;

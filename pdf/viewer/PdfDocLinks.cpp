@@ -126,7 +126,7 @@ PdfLinkItem* PdfDocBackend::getPageLinks(int32_t page, int32_t* count) {
       if (!dest->isNull()) action = PdfLinkGoTo::make(dest.get());
     }
     if (action == nullptr) continue;
-    PdfLinkItem item = {{0, 0, 0, 0}, 0, 0, -1, nullptr};
+    PdfLinkItem item = {{0, 0, 0, 0}, 0, 0, -1, nullptr, -1};
     if (action->isOk() && action->getKind() == actionURI) {
       const PdfString* uri = static_cast<PdfLinkURI*>(action)->m_uri;
       KrString text(uri->getCString(), uri->getLength() < kMaxUriBytes ? uri->getLength()
@@ -156,10 +156,14 @@ PdfLinkItem* PdfDocBackend::getPageLinks(int32_t page, int32_t* count) {
         if (target >= 1 && target <= m_pageCount) {
           item.kind = 3;
           item.destPage = target;
+          // The destination point in page units: both coordinates of the
+          // point go through the page's matrix (a turned page mixes them).
           float tm[6];
-          if (dest->m_changeTop && pageUnitsMatrix(target, tm)) {
+          if ((dest->m_changeTop || dest->m_changeLeft) && pageUnitsMatrix(target, tm)) {
             const double left = dest->m_changeLeft ? dest->m_left : 0;
-            item.destTop = float(tm[1] * left + tm[3] * dest->m_top + tm[5]);
+            const double top = dest->m_changeTop ? dest->m_top : 0;
+            if (dest->m_changeTop) item.destTop = float(tm[1] * left + tm[3] * top + tm[5]);
+            if (dest->m_changeLeft) item.destLeft = float(tm[0] * left + tm[2] * top + tm[4]);
           }
         }
       }
@@ -222,6 +226,10 @@ void PdfDocView::buildLinkIndex() {
       m_links->addPage(page, items, count);
       PdfMem::free(items);
     }
+    // A link under the pointer is shown hovered: the page is drawn again.
+    if (m_links->itemCount() > 0 && m_hoveredLink >= 0 && m_doc->sink != nullptr) {
+      m_doc->sink->notify(18, m_doc->currentPage);
+    }
   }
   KIB_CATCH(failure) {
     (void)failure;  // a page whose annotations cannot be read has no links
@@ -276,7 +284,8 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
     // The destination's point (its top, the page's top without one) comes
     // to the view's corner as a destination does, recorded in the history.
     const int32_t top = item.destTop >= 0 ? int32_t(std::lround(item.destTop)) : 0;
-    gotoDestination(item.destPage, 1, 0, top, true);
+    const int32_t left = item.destLeft >= 0 ? int32_t(std::lround(item.destLeft)) : 0;
+    gotoDestination(item.destPage, 1, left, top, true);
     redraw();
   } else if (item.kind == 4 && item.uri != nullptr && m_host != nullptr) {
     int32_t r[4];

@@ -904,7 +904,7 @@ float PdfDocView::applyHostZoomRule() {
     case 3:
       return l != nullptr ? float(l->fitHeightZoom()) : 0;
     case 4:
-      return l != nullptr ? float(l->fitPageZoom()) : 0;
+      return l != nullptr ? float(l->fitPortraitZoom()) : 0;
     default:
       return float(rule);
   }

@@ -144,6 +144,8 @@ struct PdfLinkItem {
   int32_t destPage;
   float destTop;
   char* uri;
+  // The destination's left in page units, -1 when it keeps the view's.
+  float destLeft = -1;
 };
 
 // A link of a page as its text shows it: kind 4 a web address (`uri`,

@@ -25,6 +25,7 @@
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
 #include "image/ObjDataAttr.h"
+#include "image/metafile/MfDcState.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
 #include "image/metafile/MfDcState.h"
@@ -1215,6 +1216,34 @@ TEST_F(MetafileTest, StreamPicturesDrawIntoTheTargetsPainter) {
     const int xs[4] = {60, 90, 140, 170};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(px(canvas.get(), xs[i], 50), want[i]) << "x " << xs[i];
     EXPECT_EQ(px(canvas.get(), 20, 50), white);
+  }
+}
+
+// Logical coordinates to painter pixels: the fixed scales of the metric
+// and English modes turn y upwards (isotropic keeps it), the anisotropic
+// mode goes through the window-to-viewport matrix.
+TEST(MetafileMapping, ModesMapCoordinatesAndLengths) {
+  MfDcState s;
+  s.initWmf(nullptr, KrRect(10, 20, 210, 120));  // 200 x 100 pixels
+  s.winExtX = 400, s.winExtY = 200;              // the window twice the viewport
+  s.updateMapping();
+  int32_t x = 0, y = 0;
+  s.mapPoint(100, 50, &x, &y);
+  EXPECT_EQ(x, 10 + 50);
+  EXPECT_EQ(y, 20 + 25);
+  EXPECT_EQ(s.mapWidth(40), 20);
+  EXPECT_EQ(s.mapHeight(40), 20);
+  const struct {
+    int32_t mode;
+    int32_t y, height;  // of y = 40 and a height of 40, at scale 1 / 2
+  } fixed[] = {{2, 20 - 20, -20}, {6, 20 - 20, -20}, {7, 20 + 20, 20}};
+  for (const auto& c : fixed) {
+    s.mapMode = c.mode;
+    s.numX = s.numY = 1, s.denX = s.denY = 2;
+    s.winOrgX = s.winOrgY = 0;
+    EXPECT_EQ(s.mapY(40), c.y) << c.mode;
+    EXPECT_EQ(s.mapHeight(40), c.height) << c.mode;
+    EXPECT_EQ(s.mapX(40), 10 + 20) << c.mode;
   }
 }
 

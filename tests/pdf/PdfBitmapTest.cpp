@@ -1,5 +1,7 @@
 // The renderer's bitmap helpers and the render context's generation key.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <zlib.h>
 
 #include <algorithm>
@@ -115,6 +117,50 @@ TEST_F(PdfBitmapTest, TransformKeepsMovesAndResamplesScales) {
   EXPECT_EQ(big->getPixel(3, 1), 0xFFFF0000u);
   EXPECT_EQ(big->getPixel(4, 1), 0xFF00FF00u);
   EXPECT_EQ(big->getPixel(7, 3), 0xFF0000FFu);
+}
+
+// A filtered scale blends neighbouring pixels; an unfiltered one keeps
+// each source colour whole. Edge pixels keep their own colour either way.
+TEST_F(PdfBitmapTest, FilteredScalesBlendNeighbours) {
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::create(2, 1, SkiaConfig::argb8888));
+  b->setPixel(0, 0, 0xFF000000u);
+  b->setPixel(1, 0, 0xFFFFFFFFu);
+  const struct {
+    bool filter;
+    uint32_t at[4];  // the four target pixels of the 4 x 1 scale
+  } cases[] = {
+      {false, {0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}},
+      {true, {0xFF000000u, 0xFF404040u, 0xFFBFBFBFu, 0xFFFFFFFFu}},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<PdfBitmap> big(b->scaleTo(4, 1, c.filter));
+    ASSERT_NE(big, nullptr);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(big->getPixel(x, 0), c.at[x]) << c.filter << " x " << x;
+  }
+}
+
+// A quarter-slanted (rotated) copy draws its inner pixels whole and gives
+// the pixels its edges cross part of their alpha; none stays fully opaque
+// where the area covers only part of it.
+TEST_F(PdfBitmapTest, TurnedCopiesSoftenTheirEdges) {
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::create(8, 8, SkiaConfig::argb8888));
+  b->erase(0xFFFF0000u);
+  const double r = std::sqrt(0.5);
+  const SkiaMatrix turn = SkiaMatrix::make(r, r, -r, r, 0, 0);
+  std::unique_ptr<PdfBitmap> out(b->transform(0, 0, 8, 8, &turn, false));
+  ASSERT_NE(out, nullptr);
+  int whole = 0, partial = 0;
+  for (int y = 0; y < out->height(); ++y)
+    for (int x = 0; x < out->width(); ++x) {
+      const uint32_t a = out->getPixel(x, y) >> 24;
+      whole += a == 0xFF;
+      partial += a > 0 && a < 0xFF;
+    }
+  EXPECT_GT(whole, 20);
+  EXPECT_GT(partial, 8);
+  // The centre is inside; the corner of the box outside the turned square.
+  EXPECT_EQ(out->getPixel(out->width() / 2, out->height() / 2), 0xFFFF0000u);
+  EXPECT_EQ(out->getPixel(0, 0), 0u);
 }
 
 TEST_F(PdfBitmapTest, MasksShrinkByAreaAveraging) {
@@ -419,6 +465,23 @@ TEST_F(PdfBitmapTest, PageFrameGeometryHelpers) {
   EXPECT_EQ(page->getPixel(2, 8), 0xFF000000u);
   EXPECT_EQ(page->getPixel(8, 8), 0xFFFFFFFFu);
   EXPECT_EQ(page->getPixel(17, 10), 0xFF444444u);
+  // A dashed frame: its sides alternate between drawn and skipped runs.
+  page->erase(0xFFFFFFFFu);
+  PdfDrawDashedRect(&canvas, krskia::SkiaRect::make(2.5f, 2.5f, 17.5f, 17.5f), 0xFF000000u, 4);
+  int drawn = 0, skipped = 0;
+  for (int x = 3; x < 17; ++x) (page->getPixel(x, 2) == 0xFF000000u ? drawn : skipped) += 1;
+  EXPECT_GT(drawn, 3);
+  EXPECT_GT(skipped, 3);
+  EXPECT_EQ(page->getPixel(9, 9), 0xFFFFFFFFu);
+}
+
+TEST_F(PdfBitmapTest, ImageAreasFallIntoTheirSamplingClasses) {
+  const struct {
+    int64_t area;
+    int32_t cls;
+  } cases[] = {{0, 1}, {-5, 1}, {1, 2}, {250000, 2}, {250001, 4}, {1000000, 4}, {1000001, 8},
+               {int64_t(1) << 40, 8}};
+  for (const auto& c : cases) EXPECT_EQ(PdfImageAreaClass(c.area), c.cls) << c.area;
 }
 
 // ---- Thumbnail renderer --------------------------------------------------------

@@ -4,6 +4,8 @@
 // them or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -207,6 +209,75 @@ TEST_F(PdfDocLinksTest, TapsFollowLinksAndReleasesElsewhereDoNot) {
   EXPECT_TRUE(view->tap(x, y));
   EXPECT_EQ(view->selectionMode, 0);
   EXPECT_EQ(view->getCurrentPage(), 1);
+}
+
+// A destination's left is kept with the link: a view whose pages run
+// across the screen brings it to the view's left edge (less the inset)
+// as a vertical one does its top.
+TEST_F(PdfDocLinksTest, ALinkCarriesItsDestinationsLeft) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [<< /Subtype /Link "
+        "/Rect [0 250 50 300] /Dest [4 0 R /XYZ 144 200 0] >> << /Subtype /Link "
+        "/Rect [60 250 110 300] /Dest [4 0 R /FitH 200] >>] >>");
+  for (int k = 0; k < 3; ++k) f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-links-left-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(600, 600);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  int32_t n = 0;
+  PdfLinkItem* items = view->backend()->getPageLinks(1, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_NEAR(items[0].destLeft, 144 * 300 / 72.0, 0.5);  // page units
+  EXPECT_NEAR(items[0].destTop, 100 * 300 / 72.0, 0.5);   // 200 of 300 points from the bottom
+  EXPECT_FLOAT_EQ(items[1].destLeft, -1);                 // FitH keeps the view's left
+  for (int32_t i = 0; i < n; ++i) PdfMem::free(items[i].uri);
+  PdfMem::free(items);
+  // Pages side by side: the destination's left comes to the inset.
+  view->getDocument()->setViewMode(kPdfViewHorizontal, false);
+  view->getDocument()->setViewMode(kPdfViewContinuous, false);
+  view->setZoom(0, 100, nullptr, 0);
+  view->gotoPage(1, nullptr, true);
+  float x, y;
+  at(1, 100, 100, &x, &y);
+  view->pressOnLink(x, y);
+  view->releaseOnLink(x, y);
+  ASSERT_EQ(view->getCurrentPage(), 2);
+  double vx = 0, vy = 0;
+  view->pageToView(2, 144 * 300 / 72.0, 0, &vx, &vy);
+  EXPECT_NEAR(vx, 96, 1.5) << "mode " << view->getDocument()->viewMode << " scroll "
+                           << view->getDocument()->scrollX << " page2 "
+                           << view->layout()->pageRect(2, false).left << " horiz "
+                           << view->layout()->isHorizontal();
+}
+
+// Once a link is hovered, the next index build tells the document that
+// the page is to be drawn again (event 18); without a hovered link it says
+// nothing.
+TEST_F(PdfDocLinksTest, AHoveredLinkRepaintsItsPage) {
+  struct Codes : PdfBackendSink {
+    void notify(int32_t code, int32_t) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+  } sink;
+  path = WriteLinkFile();
+  view = new PdfDocView(600, 600);
+  ASSERT_NE(view->open(&host, &sink, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  view->gotoPage(1, nullptr, true);
+  float x, y, ox, oy;
+  at(1, 350, 100, &x, &y);   // the place link
+  at(1, 350, 900, &ox, &oy);  // no link
+  auto eighteens = [&] { return std::count(sink.codes.begin(), sink.codes.end(), 18); };
+  view->pressOnLink(ox, oy);
+  view->pressOnLink(ox, oy);
+  EXPECT_EQ(eighteens(), 0);
+  view->pressOnLink(x, y);  // becomes hovered after this build
+  const auto before = eighteens();
+  view->pressOnLink(x, y);
+  EXPECT_EQ(eighteens(), before + 1);
 }
 
 }  // namespace

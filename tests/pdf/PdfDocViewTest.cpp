@@ -4,13 +4,13 @@
 // coordinates both ways, and a repaint that stops half-way.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
@@ -32,6 +32,7 @@
 #include "storage/KrContainerTimeCheck.h"
 #include "tests/pdf/PdfTestPages.h"
 #include "tests/pdf/PdfTestPdf.h"
+#include "skia/SkiaPath.h"
 
 namespace {
 
@@ -60,12 +61,13 @@ class Host : public PdfDocHost {
     return 0xFF808080u;
   }
   int32_t portraitZoomRule() const override { return portrait; }
+  int32_t landscapeZoomRule() const override { return landscape; }
   bool isSpecialMode() const override { return special; }
   int32_t doubleTapZoomRule() const override { return tap; }
   void notify(int32_t code, int32_t argument) override {
     if (code == 12) events.push_back(argument);
   }
-  int32_t portrait = 1, tap = 2;
+  int32_t portrait = 1, landscape = 1, tap = 2;
   bool special = false;
   mutable bool raiseOnPaint = false;
   std::vector<int32_t> events;
@@ -142,6 +144,47 @@ TEST_F(PdfDocViewTest, FacingPagesShareRowsAndHorizontalPagesShareOne) {
   EXPECT_EQ(row.lastVisiblePage(2, r2.left), 3);  // 400 pixels show pages 2 and part of 3
   // Fit width of facing pages measures the pair.
   EXPECT_NEAR(facing.fitWidthZoom(), (800 - 10) * 300.0 / 1200, 1.0);
+}
+
+// The layout's own queries: fit zooms for the upright view and for a given
+// page, page-at-a-time turning (no margin across the flow, the fit taking
+// the whole view), the page under a view point, visibility and the page
+// outlines.
+TEST_F(PdfDocViewTest, LayoutQueriesAndPageFlipMargins) {
+  Sizes sizes({{600, 900}, {1200, 900}, {600, 900}});
+  // 7200 dpi: zoom z lays pages out at z pixels per 100 page units.
+  PdfPageLayout wide(&sizes, 1920, 1080, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0);
+  PdfPageLayout tall(&sizes, 1080, 1920, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0);
+  EXPECT_DOUBLE_EQ(tall.fitPortraitZoom(), tall.fitPageZoom());
+  // The wide view measures the page against 1070 x 1910 when upright.
+  EXPECT_DOUBLE_EQ(wide.fitPortraitZoom(), std::min(1070.0 * 30000 / 600, 1910.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(wide.fitPageZoomFor(2), std::min(1910.0 * 30000 / 1200, 1070.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(wide.fitPageZoomFor(9), wide.fitPageZoomFor(1));
+
+  const uint32_t flipMode = kPdfLayoutSinglePage | kPdfLayoutPageFlip | 0x20000u;
+  PdfPageLayout single(&sizes, 800, 600, 7200, 0, kPdfLayoutSinglePage | 0x20000u, 0xFFDADADAu);
+  PdfPageLayout flip(&sizes, 800, 600, 7200, 0, flipMode, 0xFFDADADAu);
+  EXPECT_EQ(single.marginX(), 5);
+  EXPECT_EQ(flip.marginX(), 0);
+  // Turning pages, the fit takes the whole view (10 pixels more each way).
+  EXPECT_DOUBLE_EQ(flip.fitPageZoom(), std::min(800.0 * 30000 / 600, 600.0 * 30000 / 900) / 100);
+  EXPECT_DOUBLE_EQ(single.fitPageZoom(), std::min(790.0 * 30000 / 600, 590.0 * 30000 / 900) / 100);
+
+  Sizes four({{600, 900}, {600, 900}, {600, 900}, {600, 900}});
+  PdfPageLayout column(&four, 800, 600, 7200, 0, kPdfLayoutContinuous | 0x20000u, 0xFFDADADAu);
+  column.setZoom(100, 4);  // 100 dpi: pages of 200 x 300 pixels, one below the other; page 4 current
+  const PdfLayoutRect r1 = column.pageRect(1, false), r2 = column.pageRect(2, false);
+  column.setScrollOrigin(0, r1.top);
+  EXPECT_EQ(column.pageAtViewPoint(r2.left + 10, r2.top - r1.top + 20), 2);
+  EXPECT_EQ(column.pageAtViewPoint(r1.left + 10, 20), 1);
+  EXPECT_TRUE(column.isPageVisible(1));
+  EXPECT_TRUE(column.isPageVisible(2));
+  EXPECT_FALSE(column.isPageVisible(3));  // below the view
+  EXPECT_TRUE(column.isPageVisible(4));   // the current page
+  krskia::SkiaPath outline;
+  EXPECT_TRUE(column.pageRectsToPath(1, 2, &outline));
+  EXPECT_FALSE(outline.isEmpty());
+  EXPECT_FALSE(column.pageRectsToPath(2, 1, &outline));
 }
 
 TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
@@ -354,6 +397,28 @@ TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
   EXPECT_FLOAT_EQ(view->applyHostZoomRule(), 150);
   host.portrait = 2;
   EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitWidthZoom(), 1e-3);
+}
+
+// The fourth zoom rule is the page's fit against the upright view: in a
+// wide view it measures the page as the view stood on its side.
+TEST_F(PdfDocViewTest, TheFourthZoomRuleFitsThePageUpright) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 288] >>");  // twice as high as wide
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-upright-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(600, 400);
+  ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  ASSERT_NE(view->layout(), nullptr);
+  host.landscape = 4;
+  const double upright = view->layout()->fitPortraitZoom();
+  EXPECT_NE(upright, view->layout()->fitPageZoom());
+  EXPECT_NEAR(view->applyHostZoomRule(), upright, 1e-3);
+  host.landscape = 3;
+  EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitHeightZoom(), 1e-3);
 }
 
 // A zoom animation's centre is a point of the current page: at its end that

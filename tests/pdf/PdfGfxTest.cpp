@@ -3,6 +3,7 @@
 // inline images, the loop's limits and stop request, unwinding, and page
 // display over small files made here.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -226,6 +227,23 @@ TEST_F(PdfGfxTest, Type3TextLeavesThePathAtItsEnd) {
     const std::string log = Run(c.content, &dev, res);
     const size_t at = log.find("S (");
     EXPECT_EQ(at == std::string::npos ? "" : log.substr(at), c.stroke) << c.content << ": " << log;
+  }
+}
+
+// A Flate-coded inline image: the decoder takes no byte past the end of
+// the compressed data, so the operators after "EI" are still drawn.
+TEST_F(PdfGfxTest, FlateInlineImageLeavesTheContentAfterItsData) {
+  const std::string pixels = "\x10\x20\x30\x40";
+  uLongf n = compressBound(pixels.size());
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(&z[0]), &n, reinterpret_cast<const Bytef*>(pixels.data()),
+           pixels.size());
+  z.resize(n);
+  for (const char* filter : {"/Fl", "[/Fl]"}) {
+    PdfRecordingDevice dev;
+    std::string content = std::string("BI /W 2 /H 2 /BPC 8 /CS /G /F ") + filter + " ID " + z +
+                          "\nEI 0 0 m 1 1 l S 2 w";
+    EXPECT_EQ(Run(content, &dev), "image 2x2; S (0,0)(1,1); w 2") << filter;
   }
 }
 

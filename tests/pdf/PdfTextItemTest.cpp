@@ -411,7 +411,11 @@ TEST_F(PdfTextItemTest, FilledAndStrokedTextTakesBothColours) {
       int64_t ink = 0;
       for (uint32_t p : px) {
         ink += p != 0xFFFFFFFFu;
-        red |= p == 0xFFFF0000u;
+        // Red where the stroke shows: a stroke thinner than a pixel over the
+        // fill keeps its width, so its pixels are red blended with what is
+        // under them.
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        red |= r >= g + 64 && r >= b + 64;
         black |= p == 0xFF000000u;
       }
       EXPECT_EQ(red, c.red) << c.name;

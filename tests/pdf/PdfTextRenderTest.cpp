@@ -139,6 +139,25 @@ TEST_F(PdfTextRenderTest, TextStateMovesAndHidesGlyphs) {
   }
 }
 
+// A stroke thinner than a pixel over filled text keeps its width (the text
+// inks as if only filled); stroked text alone shows at least one pixel.
+TEST_F(PdfTextRenderTest, HairlineStrokesWidenOnlyUnfilledText) {
+  auto inkOf = [&](const char* content) {
+    PdfDocument* doc = page(content, kHelvetica);
+    EXPECT_NE(doc, nullptr);
+    if (doc == nullptr || !render(doc, 1, 72, "")) return int64_t(-1);
+    delete doc;
+    return inkBox().ink;
+  };
+  const int64_t filled = inkOf("BT /F1 40 Tf 10 30 Td (Hello) Tj ET");
+  const int64_t thin = inkOf("BT 2 Tr 0.01 w /F1 40 Tf 10 30 Td (Hello) Tj ET");
+  const int64_t pixel = inkOf("BT 2 Tr 1 w /F1 40 Tf 10 30 Td (Hello) Tj ET");  // 1 pt = 1 px
+  const int64_t stroked = inkOf("BT 1 Tr 0.01 w /F1 40 Tf 10 30 Td (Hello) Tj ET");
+  ASSERT_GT(filled, 0);
+  EXPECT_LT(thin, pixel - pixel / 50) << "a hairline over the fill was widened to a pixel";
+  EXPECT_GT(stroked, filled / 4);  // the outlines alone show a pixel wide
+}
+
 TEST_F(PdfTextRenderTest, ClippingModesNarrowLaterPainting) {
   struct Case {
     const char* name;
