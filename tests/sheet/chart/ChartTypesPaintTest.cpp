@@ -1568,6 +1568,35 @@ TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
   }
 }
 
+// The band record: a new band outlines in a visible black hairline, takes
+// the formats it is given, and hands its text only when it has one.
+TEST(ChartSurfaceBandRecord, FormatsAndText) {
+  const ChartSurfaceBand band(3);
+  EXPECT_EQ(band.band, 3);
+  EXPECT_EQ(band.line.style, 0);
+  EXPECT_EQ(band.line.color, 0);
+  EXPECT_EQ(band.line.automatic, 1);
+  std::string buffer = "kept";
+  EXPECT_EQ(band.getText(buffer), "kept");
+
+  ChartSurfaceBand set(0);
+  xlsFillFormat fill(1, 12, 9, 0);
+  xlsLineFormat line;
+  line.set(2, 10, 30, 0);
+  set.setFormats(fill, line);
+  EXPECT_EQ(set.fill.pattern, 1);
+  EXPECT_EQ(set.fill.fore, 12);
+  EXPECT_EQ(set.fill.back, 9);
+  EXPECT_EQ(set.fill.automatic, 0);
+  EXPECT_EQ(set.line.style, 2);
+  EXPECT_EQ(set.line.color, 10);
+  EXPECT_EQ(set.line.weight, 30);
+  EXPECT_EQ(set.line.automatic, 0);
+  set.text = "0-10";
+  EXPECT_EQ(set.getText(buffer), "0-10");
+  EXPECT_EQ(buffer, "0-10");
+}
+
 TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
   const std::string xml = space(plotArea(
@@ -1580,6 +1609,7 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   ASSERT_EQ(plot->getBandCount(), 3);
   EXPECT_EQ(plot->bands()[0].text, "0-10");
   EXPECT_EQ(plot->bands()[2].text, "20-30");
+  EXPECT_EQ(plot->bands()[2].band, 2);
   // The lower left corner (value 5) takes the first band's colour, the
   // right edge (25) the third.
   const xlsRect& box = plot->innerRect();
