@@ -633,6 +633,60 @@ TEST_F(ChartLegendTest, CrowdedCategoryAxesTurnOrThinTheirLabels) {
 
 // ---- data labels on bars ----------------------------------------------------------------
 
+// A point's selection handles take the shape of what the point is drawn as:
+// one on a line marker, six on a pie slice (centre, both arc ends, the arc's
+// middle and the two radii's middles), five on a ring segment.
+TEST_F(ChartLegendTest, PointHandlesFollowTheShapeOfThePoint) {
+  const std::string line = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" +
+                                          series(0, {"1", "3", "2"}, "", kShowValue) +
+                                          "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
+  ASSERT_NE(paint(line, 400, 300, nullptr), nullptr);
+  auto* lines = dynamic_cast<ChartLineSeries*>(
+      static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getRendererAt(0));
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->getEntryCount(), 3);
+  std::vector<xlsRect> handles;
+  lines->getEntry(1)->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_EQ(handles[0].x + 2, lines->entryAt(1).cx());
+  EXPECT_EQ(handles[0].y + 2, lines->entryAt(1).cy());
+
+  struct Case {
+    const char* chart;
+    size_t handles;
+  } cases[] = {{"pieChart", 6}, {"doughnutChart", 5}};
+  for (const Case& c : cases) {
+    const std::string xml = space(plotArea("<c:" + std::string(c.chart) + "><c:varyColors val=\"1\"/>" +
+                                           series(0, {"1", "1", "2"}, "", kShowValue) +
+                                           (c.handles == 5 ? "<c:holeSize val=\"50\"/>" : "") + "</c:" +
+                                           c.chart + ">"));
+    ASSERT_NE(paint(xml, 300, 300, nullptr), nullptr) << c.chart;
+    auto* pie = dynamic_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    ASSERT_NE(pie, nullptr) << c.chart;
+    ASSERT_EQ(pie->getEntryCount(), 3) << c.chart;
+    handles.clear();
+    // The first slice starts at the top: the third point fills the left
+    // half of the circle, from the bottom round to the top.
+    pie->getEntry(2)->selectionHandles(&handles);
+    ASSERT_EQ(handles.size(), c.handles) << c.chart;
+    const PieSlice* slice = nullptr;
+    for (const PieSlice& s : pie->slices())
+      if (s.pointIndex == 2) slice = &s;
+    ASSERT_NE(slice, nullptr) << c.chart;
+    const int32_t cx = (slice->box[0] + slice->box[2]) / 2, cy = (slice->box[1] + slice->box[3]) / 2;
+    const int32_t left = slice->box[0];
+    bool centre = false, low = false;
+    for (const xlsRect& h : handles) {
+      centre = centre || (std::abs(h.x + 2 - cx) <= 1 && std::abs(h.y + 2 - cy) <= 1);
+      low = low || (std::abs(h.x + 2 - left) <= 2 && std::abs(h.y + 2 - cy) <= 2);
+    }
+    // A pie slice has a handle at the centre, a ring segment none; both
+    // mark the middle of the outer arc.
+    EXPECT_EQ(centre, c.handles == 6) << c.chart;
+    EXPECT_TRUE(low) << c.chart;
+  }
+}
+
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
       space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
