@@ -278,14 +278,20 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "lvl")) {
         // The levels of multi-level categories, their points in reading order.
       } else if (is(local, "pt")) {
+        // A point without an index stands at 0.
         const char* v = ChartAttr::find(info->attributes, "idx");
-        if (v == nullptr || ChartAttr::atoiLoose(v) < 0 ||
-            static_cast<int32_t>(source->points.size()) >= kMaxPoints) {
+        const int32_t idx = v != nullptr ? ChartAttr::atoiLoose(v) : 0;
+        if (idx < 0 || static_cast<int32_t>(source->points.size()) >= kMaxPoints) {
           skip(frame);
           return 1;
         }
         source->points.emplace_back();
-        source->points.back().idx = static_cast<uint32_t>(ChartAttr::atoiLoose(v));
+        source->points.back().idx = static_cast<uint32_t>(idx);
+        const bool texts = source->kind == ChartDataSourceRecord::kStrRef ||
+                           source->kind == ChartDataSourceRecord::kStrLit ||
+                           source->kind == ChartDataSourceRecord::kMultiLevel;
+        if (const char* code = texts ? nullptr : ChartAttr::find(info->attributes, "formatCode"))
+          source->points.back().formatCode = code;
         bind(frame, kPoint, &source->points.back());
       } else {
         skip(frame);

@@ -34,10 +34,12 @@ struct ChartXmlFragment {
   void replay(const XmlHandlerBinding& binding) const;
 };
 
-// One cached point: its index and the text of its value.
+// One cached point: its index, the text of its value and, in number caches,
+// the format code of its own.
 struct ChartPointRecord {
   uint32_t idx = 0;
   std::string v;
+  std::string formatCode;
 };
 
 // numRef, strRef, numLit, strLit, multiLvlStrRef: the formula and the

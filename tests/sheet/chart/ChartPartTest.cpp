@@ -110,6 +110,36 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
   EXPECT_EQ(s->chart->view3D->mask, 7u);
 }
 
+// A number point keeps the format code written on it, whichever order its
+// attributes come in; text points have none; a point without an index
+// stands at 0.
+TEST_F(ChartPartTest, NumberPointsKeepTheirOwnFormatCodes) {
+  const std::string xml = space(plotArea(barChart(
+      "col", "clustered",
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\" formatCode=\"0.0\"><c:v>a</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>b</c:v></c:pt></c:strLit></c:cat>"
+      "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+      "<c:pt idx=\"0\" formatCode=\"0.00%\"><c:v>0.5</c:v></c:pt>"
+      "<c:pt formatCode=\"#,##0\" idx=\"2\"><c:v>1200</c:v></c:pt><c:pt><c:v>7</c:v></c:pt>"
+      "</c:numLit></c:val></c:ser>") +
+      axes()));
+  ChartSpaceRecord* s = records(xml);
+  ASSERT_NE(s, nullptr);
+  const ChartSeriesRecord& r = *s->chart->plotArea->chartTypes[0]->series[0];
+  ASSERT_EQ(r.val.points.size(), 3u);
+  EXPECT_EQ(r.val.ptCount, 3u);
+  // A point written without an index stands at 0.
+  EXPECT_EQ(r.val.points[2].idx, 0u);
+  EXPECT_EQ(r.val.points[2].v, "7");
+  EXPECT_EQ(r.val.formatCode, "General");
+  EXPECT_EQ(r.val.points[0].formatCode, "0.00%");
+  EXPECT_EQ(r.val.points[1].idx, 2u);
+  EXPECT_EQ(r.val.points[1].formatCode, "#,##0");
+  ASSERT_EQ(r.cat.points.size(), 2u);
+  EXPECT_EQ(r.cat.points[0].formatCode, "");
+}
+
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   const std::string xml = space(plotArea(
       barChart("col", "clustered",
@@ -140,6 +170,7 @@ TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   EXPECT_EQ(r.cat.kind, ChartDataSourceRecord::kStrLit);
   ASSERT_EQ(r.cat.points.size(), 2u);
   EXPECT_EQ(r.cat.points[1].idx, 2u);
+  EXPECT_EQ(r.val.points[0].formatCode, "");
   ASSERT_EQ(r.dPts.size(), 1u);
   EXPECT_EQ(r.dPts[0].explosion, 9u);
   ASSERT_EQ(p.axes.size(), 2u);
