@@ -475,6 +475,11 @@ std::string ChartAxesPlot::labelCode(const xlsChartAxis* axis, const xlsChart* c
   return axis->numberFormat;
 }
 
+int32_t ChartAxesPlot::labelColour(xlsChartModel* chart, const std::string& code, double v, int32_t normal) {
+  if (chart == nullptr || !(v < 0) || code.find("Red") == std::string::npos) return normal;
+  return chart->colorIndexOf(0xFF0000);
+}
+
 std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
   if (!isGeneral(code) && !percent) {
     std::string text;
@@ -1180,9 +1185,15 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     labelled = true;
   };
   if (!titlesOnly && v != nullptr) {
-    for (int32_t i = 0; i < v->getLabelCount(); ++i)
+    const std::string code = ChartAxesPlot::labelCode(m, container);
+    for (int32_t i = 0; i < v->getLabelCount(); ++i) {
+      // Negative values in red where the format asks for it.
+      const int32_t colour = ChartAxesPlot::labelColour(plot_->model(), code, v->labelValue(i), m->colorIndex);
+      if (colour != m->colorIndex) g->selectFont(textTwips, false, colour, m->faceName);
       place(axis.scaleCoord(v->labelScaleValue(i)),
-            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
+            ChartAxesPlot::formatValue(*v, code, container->isPercentStacked(), v->labelValue(i)));
+      if (colour != m->colorIndex) g->selectFont(textTwips, false, m->colorIndex, m->faceName);
+    }
   } else if (!titlesOnly) {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.

@@ -1568,6 +1568,35 @@ TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
   }
 }
 
+// A value-axis format that asks for red shows the labels of negative values
+// in red, and only those.
+TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
+  const struct Case {
+    const char* code;
+    bool red;
+  } cases[] = {{"0;[Red]-0", true}, {"0;-0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string extra = std::string("<c:numFmt formatCode=\"") + c.code +
+                              "\" sourceLinked=\"0\"/><c:majorUnit val=\"10\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"-15", "15"})) +
+                                   axes("<c:max val=\"20\"/><c:min val=\"-20\"/>", extra))),
+                    400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& inner = plot->innerRect();
+    int32_t above = 0, below = 0;
+    for (int32_t y = inner.y; y < inner.y + inner.height; ++y)
+      for (int32_t x = 0; x < inner.x; ++x) {
+        const uint32_t px = pixel(x, y);
+        if (((px >> 16) & 0xFF) > 150 && ((px >> 8) & 0xFF) < 90 && (px & 0xFF) < 90)
+          ++(y < inner.y + inner.height / 2 ? above : below);
+      }
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below > 0, c.red) << below;
+  }
+}
+
 // The band record: a new band outlines in a visible black hairline, takes
 // the formats it is given, and hands its text only when it has one.
 TEST(ChartSurfaceBandRecord, FormatsAndText) {
