@@ -54,7 +54,14 @@ bool ChartDataTable::shown(ChartAxesPlot* plot) {
          t == xlsChartModel::kCombination || t == xlsChartModel::kStepArea;
 }
 
-bool ChartDataTable::headerMode(ChartAxesPlot* plot) { return plot->model()->getPlot()->is3D != 0 && shown(plot); }
+bool ChartDataTable::headerMode(ChartAxesPlot* plot) {
+  // 3-D charts and date axes leave the category names to a header row of
+  // the table.
+  const xlsChart* container = plot->model()->getPlot();
+  const xlsChartAxis* cat = container->getCategoryAxis();
+  const bool dates = cat != nullptr && cat->categoryScale() != nullptr && cat->categoryScale()->dateAxis != 0;
+  return (container->is3D != 0 || dates) && shown(plot);
+}
 
 int32_t ChartDataTable::rowHeight(ChartGraphics* g) { return std::max(1, g->lineHeight() + g->px(40, 2)); }
 

@@ -675,6 +675,33 @@ TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise
   }
 }
 
+// A data table under a date axis draws the category names in a header row of
+// its own; under a plain category axis the axis's labels are its first row.
+TEST_F(ChartTypesPaintTest, DataTablesUnderDateAxesShowAHeaderRow) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showOutline val=\"1\"/></c:dTable>";
+  const struct {
+    const char* axis;
+    bool header;
+  } kCases[] = {{"catAx", false}, {"dateAx", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.axis);
+    const std::string cat = std::string("<c:") + c.axis +
+                            "><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                            "<c:numFmt formatCode=\"m/d/yyyy\" sourceLinked=\"0\"/><c:tickLblPos val=\"nextTo\"/>"
+                            "<c:crossAx val=\"22\"/></c:" + c.axis + ">";
+    const std::string val = "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                            "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/></c:valAx>";
+    const std::string xml = space(plotArea(
+        "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2", "3"}) +
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + table + cat + val));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(ChartDataTable::headerMode(plot), c.header);
+    // The header row stands for the axis's labels.
+    EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.labelExtent == 0, c.header);
+  }
+}
+
 // Up and down bars paint the file's pattern fill as a pattern (they were
 // always solid): a bar with horizontal lines shows both of its colours.
 TEST_F(ChartTypesPaintTest, UpDownBarsPaintTheirPatternFills) {
