@@ -702,6 +702,41 @@ TEST_F(ChartTypesPaintTest, DataTablesUnderDateAxesShowAHeaderRow) {
   }
 }
 
+// A bar chart's data table lies under the value axis's labels, in header
+// mode, its grid spread over the plot's width; the plot gives it room.
+TEST_F(ChartTypesPaintTest, BarChartsShowTheirDataTables) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/></c:dTable>";
+  int32_t plain = 0;
+  for (const bool withTable : {false, true}) {
+    SCOPED_TRACE(withTable);
+    const std::string xml = space(plotArea(barChart("bar", "clustered", series(0, {"3", "5"}) + series(1, {"4", "2"})) +
+                                           (withTable ? table : std::string()) + axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(ChartDataTable::shown(plot), withTable);
+    EXPECT_EQ(ChartDataTable::headerMode(plot), withTable);
+    const xlsRect& inner = plot->innerRect();
+    if (!withTable) {
+      plain = inner.height;
+      continue;
+    }
+    // Three rows (the header and two series) take their room under the plot.
+    EXPECT_LT(inner.height, plain - 3 * 10);
+    // The grid's outline runs along the plot's right edge below the
+    // value axis's labels.
+    const int32_t x = inner.x + inner.width;
+    int32_t dark = 0;
+    const auto isDark = [&](int32_t px, int32_t py) {
+      const uint32_t c = pixel(px, py);
+      return ((c >> 16) & 0xFF) < 200 && ((c >> 8) & 0xFF) < 200 && (c & 0xFF) < 200;
+    };
+    for (int32_t y = inner.y + inner.height + 1; y < 300; ++y)
+      if (isDark(x - 1, y) || isDark(x, y)) ++dark;
+    EXPECT_GT(dark, 3 * 10);
+  }
+}
+
 // Up and down bars paint the file's pattern fill as a pattern (they were
 // always solid): a bar with horizontal lines shows both of its colours.
 TEST_F(ChartTypesPaintTest, UpDownBarsPaintTheirPatternFills) {
