@@ -1297,6 +1297,11 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const int32_t gap = labelTick + g->px(60, 2) + axis.labelExtent;
     ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
     const int32_t pad = g->px(60, 2);
+    // A title the file places itself: its box's top left corner at its
+    // share of the chart's width and height.
+    const bool manual = title->x >= 0 && title->y >= 0;
+    const int32_t manualX = chart->x + ChartToInt(static_cast<double>(chart->width) * title->x / 4000);
+    const int32_t manualY = chart->y + ChartToInt(static_cast<double>(chart->height) * title->y / 4000);
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
@@ -1305,7 +1310,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
       // Labels wider than laid out, or set at the plot's edge away from the
       // axis line, push the title out: it never lies over them.
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
-      const int32_t cy = (ln.y1 + ln.y2) / 2;
+      int32_t cy = (ln.y1 + ln.y2) / 2;
+      if (manual) cx = manualX + std::max(across, n * th) / 2, cy = manualY + hy;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
         g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
@@ -1314,15 +1320,16 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     } else {
       int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
       if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - th * n);
-      const int32_t top = yy;
       int32_t widest = 0;
+      for (const std::string& l : lines) widest = std::max(widest, g->textWidth(l));
+      int32_t centre = (ln.x1 + ln.x2) / 2;
+      if (manual) yy = manualY, centre = manualX + widest / 2;
+      const int32_t top = yy;
       for (const std::string& l : lines) {
-        const int32_t w = g->textWidth(l);
-        widest = std::max(widest, w);
-        g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, l);
+        g->drawText(centre - g->textWidth(l) / 2, yy, l);
         yy += th;
       }
-      if (drawn != nullptr) drawn->place((ln.x1 + ln.x2) / 2 - widest / 2, top, widest, th * n);
+      if (drawn != nullptr) drawn->place(centre - widest / 2, top, widest, th * n);
     }
   }
 }

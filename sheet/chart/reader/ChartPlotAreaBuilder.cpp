@@ -27,7 +27,9 @@ enum PlotMode : uintptr_t {
   kGridlines = 33,
   kAxisTextProps = 42,
   kAxisTitle = 46,
+  kAxisTitleLayout = 47,
   kRich = 48,
+  kAxisTitleManual = 49,
 };
 
 struct ChartTypeElement {
@@ -256,10 +258,34 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         ChartAttr::readBool(info, &title->overlay);
       } else if (is(local, "spPr")) {
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &title->area.fill, &title->area.line);
+      } else if (is(local, "layout")) {
+        frame->binding.user2 = kAxisTitleLayout;
       } else {
         frame->flags |= kXmlSkip;
         return 0;
       }
+      return 1;
+    }
+    case kAxisTitleLayout:
+      if (is(local, "manualLayout")) {
+        frame->binding.user2 = kAxisTitleManual;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kAxisTitleManual: {
+      double v = 0;
+      int32_t m = 1;
+      if (is(local, "x") && parseDouble(info, &v)) {
+        titleLayout_.hasX = true, titleLayout_.x = v;
+      } else if (is(local, "y") && parseDouble(info, &v)) {
+        titleLayout_.hasY = true, titleLayout_.y = v;
+      } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.xEdge = m == 0;
+      } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.yEdge = m == 0;
+      }
+      frame->flags |= kXmlSkip;
       return 1;
     }
     case kRich:
@@ -499,6 +525,7 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     if (linked != nullptr) axis_->sourceLinked = std::strcmp(linked, "1") == 0 ? 1 : 0;
   } else if (is(local, "title")) {
     axis_->addTitle(false);
+    titleLayout_ = XlsxChartHandler::TitleLayout();
     frame->binding.user2 = kAxisTitle;
     frame->flags |= kXmlAlwaysEnd;
     return;
@@ -637,6 +664,8 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     XlsxChartHandler::richEnd(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1));
   } else if (mode == kAxisTitle && is(local, "title") && axis_ != nullptr) {
     xlsChartTitle* title = axis_->getTitle();
+    if (title != nullptr) XlsxChartHandler::applyTitleLayout(titleLayout_, title);
+    titleLayout_ = XlsxChartHandler::TitleLayout();
     std::string text = title != nullptr ? title->getText() : std::string();
     if (title != nullptr && !title->isDefaultText() && !text.empty() && text.back() == '\n') {
       text.pop_back();

@@ -513,6 +513,12 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
 void buildAxisTitle(xlsChartModel* chart, const ChartTitleRecord& r, xlsChartTitle* title) {
   if (r.tx.rich) ChartTreeBuilder::applyRichText(chart, r.tx.rich.get(), title);
   if (r.hasOverlay) title->overlay = r.overlay;
+  if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
+    XlsxChartHandler::TitleLayout layout;
+    layout.hasX = m->hasX != 0, layout.x = m->x, layout.xEdge = m->hasXMode && m->xMode == 0;
+    layout.hasY = m->hasY != 0, layout.y = m->y, layout.yEdge = m->hasYMode && m->yMode == 0;
+    XlsxChartHandler::applyTitleLayout(layout, title);
+  }
   if (r.spPr) ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
   trimTitle(title);
 }

@@ -248,6 +248,8 @@ class ChartPlotAreaBuilder : public XmlHandler {
   bool hasMajorUnit_ = false, hasMinorUnit_ = false;
   int32_t displayUnit_ = -1;
   bool unitsLabel_ = false;
+  // The manual place of the axis title being read.
+  XlsxChartHandler::TitleLayout titleLayout_;
 };
 
 // Reads one c:ser element into a series: name, categories, values, formats.

@@ -25,6 +25,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/base/xlsPalette.h"
 
@@ -1687,6 +1688,48 @@ TEST_F(ChartLegendTest, BarOfPieLabelsSitInTheirSegments) {
   pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
   ASSERT_NE(pie->otherLabel(), nullptr);
   EXPECT_EQ(pie->otherLabel()->text(), "Other\n10%");
+}
+
+// An axis title the file places itself (against the chart's edges) has its
+// box's top left corner at that share of the chart, on both reading roads;
+// in factor mode it stays by its axis.
+TEST_F(ChartLegendTest, AxisTitlesStandWhereTheirManualLayoutPutsThem) {
+  const auto title = [](const char* text, const char* mode) {
+    return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+           "</a:t></a:r></a:p></c:rich></c:tx><c:layout><c:manualLayout><c:xMode val=\"" + mode +
+           "\"/><c:yMode val=\"" + mode +
+           "\"/><c:x val=\"0.5\"/><c:y val=\"0.25\"/></c:manualLayout></c:layout><c:overlay val=\"0\"/></c:title>";
+  };
+  for (const char* mode : {"edge", "factor"}) {
+    SCOPED_TRACE(mode);
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) +
+                                           axes("", title("Amount", mode), "", title("Month", mode))));
+    const bool edge = std::string(mode) == "edge";
+    for (const bool tree : {false, true}) {
+      SCOPED_TRACE(tree);
+      if (tree) {
+        ChartReaderModel model;
+        ChartTreeBuilder::buildFromXml(&model, xml.data(), xml.size());
+        const xlsChartTitle* t = model.getPlot()->getValueAxis(0)->getTitle();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->x, edge ? 2000 : -1);
+        EXPECT_EQ(t->y, edge ? 1000 : -1);
+        continue;
+      }
+      ASSERT_NE(paint(xml, 400, 400, nullptr), nullptr);
+      ChartPlotArea* area = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0);
+      for (const bool value : {false, true}) {
+        const ChartAxisTitleDrawable* d = area->axisTitle(value);
+        ASSERT_NE(d, nullptr) << value;
+        if (edge) {
+          EXPECT_NEAR(d->x, 200, 1) << value;
+          EXPECT_NEAR(d->y, 100, 1) << value;
+        } else {
+          EXPECT_GT(std::abs(d->x - 200) + std::abs(d->y - 100), 20) << value;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
