@@ -78,6 +78,8 @@ class xlsChartAxis : public xlsObj {
   int16_t labelRotation = 0;
   uint8_t autoRotation = 1;
   int32_t labelOffset = 100;
+  // The tick labels' alignment the file asks for (2 centred); 0 none given.
+  int32_t labelAlign = 0;
   uint32_t axisId = 0;
 
  private:

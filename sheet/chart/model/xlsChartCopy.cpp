@@ -175,6 +175,7 @@ void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
   labelRotation = source.labelRotation;
   autoRotation = source.autoRotation;
   labelOffset = source.labelOffset;
+  labelAlign = source.labelAlign;
   axisId = source.axisId;
   title_.reset();
   if (source.title_) addTitle(false)->copyTitle(*source.title_);

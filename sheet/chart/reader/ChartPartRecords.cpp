@@ -785,6 +785,8 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
     return;
   } else if (is(local, "lblOffset")) {
     if (const char* v = ChartAttr::val(info)) a->lblOffset = v, a->hasLblOffset = 1;
+  } else if (is(local, "lblAlgn")) {
+    if (const char* v = ChartAttr::val(info)) a->lblAlgn = v;
   } else if (is(local, "tickLblSkip")) {
     ChartAttr::readInt(info, &a->tickLblSkip);
   } else if (is(local, "tickMarkSkip")) {

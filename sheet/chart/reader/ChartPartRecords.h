@@ -218,6 +218,7 @@ struct ChartAxisRecord {
   uint8_t hasUnitsLabel = 0;
   std::string lblOffset;
   uint8_t hasLblOffset = 0;
+  std::string lblAlgn;
   int32_t tickLblSkip = 0, tickMarkSkip = 0;
   int32_t baseTimeUnit = -1;
   int32_t majorTimeUnit = -1, minorTimeUnit = -1;

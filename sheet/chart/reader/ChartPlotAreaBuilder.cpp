@@ -555,6 +555,8 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     ChartAttr::readBool(info, &axis_->deleted);
   } else if (is(local, "lblOffset")) {
     if (v != nullptr) axis_->labelOffset = ChartAttr::atoiLoose(v);
+  } else if (is(local, "lblAlgn")) {
+    if (v != nullptr && std::strcmp(v, "ctr") == 0) axis_->labelAlign = 2;
   } else if (is(local, "tickLblSkip") || is(local, "tickMarkSkip")) {
     int32_t n = 0;
     if (ChartAttr::readInt(info, &n) && n >= 1) {

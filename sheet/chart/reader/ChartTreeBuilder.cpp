@@ -581,6 +581,7 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
       if (xlsChartCategoryScale* c = cross->categoryScale()) c->between = r.crossBetween == 0 ? 1 : 0;
   }
   if (r.hasLblOffset) axis->labelOffset = ChartAttr::atoiLoose(r.lblOffset.c_str());
+  if (r.lblAlgn == "ctr") axis->labelAlign = 2;
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
     if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
     if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;

@@ -275,8 +275,11 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
       "<c:txPr><a:bodyPr rot=\"2700000\"/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr></a:p></c:txPr>"
       "<c:crossAx val=\"33\"/><c:crosses val=\"max\"/><c:dispUnits><c:builtInUnit val=\"thousands\"/>"
       "<c:dispUnitsLbl/></c:dispUnits></c:valAx>"
-      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"44\"/>"
-      "</c:catAx>";
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/>"
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Placed</a:t></a:r></a:p></c:rich></c:tx><c:layout>"
+      "<c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.5\"/><c:y val=\"0.75\"/>"
+      "</c:manualLayout></c:layout><c:overlay val=\"0\"/></c:title><c:crossAx val=\"44\"/>"
+      "<c:lblAlgn val=\"ctr\"/></c:catAx>";
   const std::string cases[] = {
       space(plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}, "A") + series(1, {"4", "5", "6"})) +
                      axes())),
@@ -311,6 +314,20 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   ChartTreeBuilder::buildFromXml(&view, cases[3].data(), cases[3].size());
   EXPECT_EQ(view.getPlot()->elevation, -25);
   EXPECT_EQ(view.getPlot()->perspective, 45);
+  // The second pair of axes: the centred labels and the placed title.
+  ChartReaderModel second;
+  ChartTreeBuilder::buildFromXml(&second, cases[2].data(), cases[2].size());
+  bool found = false;
+  for (const xlsChartAxis* cat : {second.getPlot()->getCategoryAxis(), second.getPlot()->getSecondaryCategoryAxis(),
+                                  second.getPlot()->getSeriesAxis()}) {
+    if (cat == nullptr || cat->axisId != 33) continue;
+    found = true;
+    EXPECT_EQ(cat->labelAlign, 2);
+    ASSERT_NE(cat->getTitle(), nullptr);
+    EXPECT_EQ(cat->getTitle()->x, 2000);
+    EXPECT_EQ(cat->getTitle()->y, 3000);
+  }
+  EXPECT_TRUE(found);
 }
 
 // A chart read again into the same model (a streamed reader meeting a
