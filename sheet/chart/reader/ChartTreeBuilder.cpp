@@ -692,6 +692,13 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
   applyShapeProps(chart, r.spPr.get(), &legend.area.fill, &legend.area.line);
   for (const ChartLegendEntryRecord& e : r.entries) {
     if (e.deleted && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) legend.deleteEntry(e.idx);
+    // Of an entry's text properties only its colour is kept.
+    if (e.txPr && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) {
+      xlsChartText text(chart);
+      text.colorIndex = -1;
+      applyTextProps(chart, e.txPr.get(), &text);
+      if (text.colorIndex >= 0) legend.setEntryColour(e.idx, text.colorIndex);
+    }
   }
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
     auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };

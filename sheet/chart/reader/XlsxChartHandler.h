@@ -197,6 +197,7 @@ class XlsxChartHandler : public XmlHandler {
   ChartRunColour runColour_;
   TitleLayout titleLayout_;
   int32_t legendEntry_ = -1;  // the c:idx of the legend entry being read
+  int32_t entryColour_ = -1;  // its text colour (palette index), -1 none
 };
 
 // Reads c:plotArea: chart types and groups, axes and their titles.

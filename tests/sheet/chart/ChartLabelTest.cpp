@@ -464,6 +464,39 @@ TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
   }
 }
 
+// A legend entry the file colours draws its text in that colour, read alike
+// on both roads; the other entries keep the legend's.
+TEST_F(ChartLegendTest, ColouredEntriesDrawTheirTextInTheirColour) {
+  const std::string two = series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South");
+  const std::string entry =
+      "<c:legendEntry><c:idx val=\"1\"/><c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1000\">"
+      "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/>"
+      "</a:p></c:txPr></c:legendEntry>";
+  const std::string xml = space(plotArea(barChart("col", "clustered", two) + axes()) + legendAt("r", entry));
+  ChartReaderModel tree;
+  ChartTreeBuilder::buildFromXml(&tree, xml.data(), xml.size());
+  EXPECT_EQ(tree.legend().entryColour(0), -1);
+  EXPECT_EQ(tree.legend().entryColour(1) >= 0 ? tree.getPalette()->getColor(tree.legend().entryColour(1)) & 0xFFFFFF : 0,
+            0xFF0000u);
+  ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+  EXPECT_EQ(frame_->model()->legend().entryColour(1), tree.legend().entryColour(1));
+  ASSERT_NE(legend(), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 2);
+  const auto redIn = [&](const xlsRect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.height; ++y)
+      for (int32_t x = r.x; x < r.x + r.width; ++x) {
+        const uint16_t v =
+            reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+        const uint32_t cr = (v >> 11) << 3, cg = ((v >> 5) & 63) << 2, cb = (v & 31) << 3;
+        if (cr > 150 && cg < 90 && cb < 90) ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(redIn(legend()->entry(0).textRect), 0);
+  EXPECT_GT(redIn(legend()->entry(1).textRect), 0);
+}
+
 TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
   const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South"));
   struct Case {
