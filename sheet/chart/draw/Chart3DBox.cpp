@@ -331,12 +331,15 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
     } else {
       wall(container->walls, {3, 2, 6, 7}, 90);
     }
+  }
+  const xlsChartArea& side = container->sideWallArea();
+  if (formatted(side)) {
     if (bars_) {
-      wall(container->walls, {0, 1, 2, 3}, 150);
+      wall(side, {0, 1, 2, 3}, 150);
     } else if (sideRight) {
-      wall(container->walls, {1, 5, 6, 2}, 150);
+      wall(side, {1, 5, 6, 2}, 150);
     } else {
-      wall(container->walls, {4, 0, 3, 7}, 150);
+      wall(side, {4, 0, 3, 7}, 150);
     }
   }
   // The floor: its own format, or a plain grey outline where it has none.

@@ -995,7 +995,7 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   if (!container->is3D || group_ != 0 || plot_->model()->getChartType() == xlsChartModel::kSurface) return;
   const auto formatted = [](const xlsChartArea& a) { return a.fill.pattern != 0 || a.line.style != kChartNoLine; };
-  if (!formatted(container->walls) && !formatted(container->floor)) return;
+  if (!formatted(container->walls) && !formatted(container->sideWallArea()) && !formatted(container->floor)) return;
   // The box's depth on the screen, as deep as the series' slots reach.
   const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(plot_, 1, 1);
   const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front)), oy = static_cast<int32_t>(std::lround(d.dy * d.front));
@@ -1010,11 +1010,12 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
   const int32_t fy = oy <= 0 ? b : t;
   if (formatted(container->floor))
     face(container->floor, {KrPoint(l, fy), KrPoint(r, fy), KrPoint(r + ox, fy + oy), KrPoint(l + ox, fy + oy)});
-  if (formatted(container->walls)) {
+  if (formatted(container->sideWallArea())) {
     const int32_t sx = ox >= 0 ? l : r;
-    face(container->walls, {KrPoint(sx, t), KrPoint(sx + ox, t + oy), KrPoint(sx + ox, b + oy), KrPoint(sx, b)});
-    face(container->walls, {KrPoint(l + ox, t + oy), KrPoint(r + ox, t + oy), KrPoint(r + ox, b + oy), KrPoint(l + ox, b + oy)});
+    face(container->sideWallArea(), {KrPoint(sx, t), KrPoint(sx + ox, t + oy), KrPoint(sx + ox, b + oy), KrPoint(sx, b)});
   }
+  if (formatted(container->walls))
+    face(container->walls, {KrPoint(l + ox, t + oy), KrPoint(r + ox, t + oy), KrPoint(r + ox, b + oy), KrPoint(l + ox, b + oy)});
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {

@@ -313,6 +313,8 @@ void xlsChart::copyPlot(const xlsChart& source) {
   dispBlanksAs = source.dispBlanksAs;
   copyArea(&plotArea, source.plotArea);
   copyArea(&walls, source.walls);
+  copyArea(&sideWall, source.sideWall);
+  hasSideWall = source.hasSideWall;
   copyArea(&floor, source.floor);
   layout = source.layout;
   types = source.types;

@@ -792,10 +792,14 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }
-    // Walls and floor of 3-D charts; the side wall shares the back wall's format.
+    // Walls and floor of 3-D charts; the side wall has a format of its own
+    // once the file gives it one.
     xlsChart* plot = chart->getPlot();
-    for (const ChartWallRecord* w : {c->sideWall.get(), c->backWall.get()})
-      if (w != nullptr && w->spPr) applyShapeProps(chart, w->spPr.get(), &plot->walls.fill, &plot->walls.line);
+    if (c->sideWall) plot->hasSideWall = 1;
+    if (c->sideWall && c->sideWall->spPr)
+      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
+    if (c->backWall && c->backWall->spPr)
+      applyShapeProps(chart, c->backWall->spPr.get(), &plot->walls.fill, &plot->walls.line);
     if (c->floor && c->floor->spPr) applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);

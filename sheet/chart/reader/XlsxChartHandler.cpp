@@ -334,7 +334,11 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;
         xlsChart* plot = model_->getPlot();
-        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "floor") ? &plot->floor : &plot->walls);
+        // The side wall has a format of its own once the file gives it one.
+        if (is(local, "sideWall")) plot->hasSideWall = 1;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "floor")      ? &plot->floor
+                                                           : is(local, "sideWall") ? &plot->sideWall
+                                                                                   : &plot->walls);
       } else if (is(local, "plotVisOnly")) {
         ChartAttr::readBool(info, &model_->getPlot()->plotVisibleOnly);
       } else if (is(local, "dispBlanksAs")) {

@@ -102,6 +102,9 @@ inline std::string dump(xlsChartModel* m) {
     << int(t.tableVertical) << int(t.tableOutline) << int(t.tableKeys) << " walls";
   fill(o, m, p->walls.fill);
   line(o, m, p->walls.line);
+  o << " side" << int(p->hasSideWall);
+  fill(o, m, p->sideWallArea().fill);
+  line(o, m, p->sideWallArea().line);
   o << " floor";
   fill(o, m, p->floor.fill);
   line(o, m, p->floor.line);

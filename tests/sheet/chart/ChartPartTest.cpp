@@ -512,6 +512,10 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_NE(box.getPlot()->floor.fill.pattern, 0);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->floor.fill.foreColor) & 0xFFFFFF, 0xC0C0C0u);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->walls.fill.foreColor) & 0xFFFFFF, 0xE0E0FFu);
+  // The side wall keeps its own format: no fill, a grey line.
+  EXPECT_EQ(box.getPlot()->hasSideWall, 1);
+  EXPECT_EQ(box.getPlot()->sideWallArea().fill.pattern, 0);
+  EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->sideWallArea().line.color) & 0xFFFFFF, 0x808080u);
   ChartReaderModel pie;
   ChartTreeBuilder::buildFromXml(&pie, cases[3].data(), cases[3].size());
   const xlsChartSeries* slices = pie.getPlot()->getSeries(0);
