@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
@@ -390,7 +391,7 @@ void ChartPointEntry::selectionHandles(std::vector<xlsRect>* out) const {
   const int32_t i = point_;
   if (i < 0 || renderer_->getEntry(i) != this) return;
   const int16_t type = renderer_->getChartType();
-  const auto handle = [out](int32_t x, int32_t y) { out->emplace_back(x - 2, y - 2, 5, 5); };
+  const auto handle = [out](int32_t x, int32_t y) { ChartHandles::drawHandle(out, x, y); };
   if (type == xlsChartModel::kLine || type == xlsChartModel::kScatter) {
     // One handle on the point's marker.
     const auto* line = dynamic_cast<const ChartLineSeries*>(renderer_);

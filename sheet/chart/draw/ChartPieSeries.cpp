@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -503,6 +504,34 @@ void ChartDoughnutSeries::layout(ChartGraphics*) {
     }
     slices_.push_back(s);
     a = s.endAngle;
+  }
+}
+
+namespace {
+
+// The points of the slices, from the last point to the first.
+std::vector<int32_t> pointsDownwards(const std::vector<PieSlice>& slices) {
+  std::vector<int32_t> points;
+  for (const PieSlice& s : slices) points.push_back(s.pointIndex);
+  std::sort(points.rbegin(), points.rend());
+  return points;
+}
+
+}  // namespace
+
+void ChartPieSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  std::vector<KrPoint> outline;
+  for (int32_t point : pointsDownwards(slices_)) {
+    outlineAt(point, &outline);
+    ChartHandles::drawMidHandle(out, outline);
+  }
+}
+
+void ChartDoughnutSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  std::vector<KrPoint> outline;
+  for (int32_t point : pointsDownwards(slices_)) {
+    outlineAt(point, &outline);
+    ChartHandles::drawQuarterHandle(out, outline);
   }
 }
 

@@ -718,6 +718,18 @@ TEST_F(ChartLegendTest, PointHandlesFollowTheShapeOfThePoint) {
     // mark the middle of the outer arc.
     EXPECT_EQ(centre, c.handles == 6) << c.chart;
     EXPECT_TRUE(low) << c.chart;
+    // The selected series: one handle per slice, the last slice's first; a
+    // pie's at the middle of its outline (on the arc), a ring's a quarter
+    // of the way (on the outer arc as well).
+    handles.clear();
+    pie->selectionHandles(&handles);
+    ASSERT_EQ(handles.size(), 3u) << c.chart;
+    std::vector<KrPoint> outline;
+    pie->outlineAt(2, &outline);
+    ASSERT_EQ(outline.size(), 30u) << c.chart;
+    const KrPoint& at = outline[c.handles == 6 ? 15 : 7];
+    EXPECT_EQ(handles[0].x + 2, at.x) << c.chart;
+    EXPECT_EQ(handles[0].y + 2, at.y) << c.chart;
   }
 }
 
