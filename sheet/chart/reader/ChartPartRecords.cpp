@@ -42,6 +42,7 @@ enum ReaderMode : uintptr_t {
   kGridlines,
   kAlternate,
   kSourceHolder,  // cat, val and the like: the source element comes next
+  kUnitsLabel,
 };
 
 const char* const kChartTypeNames[] = {"barChart",     "bar3DChart",   "lineChart",      "line3DChart",
@@ -473,8 +474,21 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       auto* a = recordOf<ChartAxisRecord>(frame);
       if (is(local, "builtInUnit")) {
         readEnum(info, ChartValueNames::kDisplayUnits, &a->builtInUnit);
+      } else if (is(local, "custUnit")) {
+        a->hasCustUnit = static_cast<uint8_t>(ChartAttr::readDouble(info, &a->custUnit));
       } else if (is(local, "dispUnitsLbl")) {
         a->hasUnitsLabel = 1;
+        bind(frame, kUnitsLabel, a);
+        return 1;
+      }
+      skip(frame);
+      return 1;
+    }
+    case kUnitsLabel: {
+      auto* a = recordOf<ChartAxisRecord>(frame);
+      if (is(local, "tx")) {
+        startFragment(frame, &a->unitsLabelTx);
+        return 1;
       }
       skip(frame);
       return 1;
@@ -787,6 +801,10 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
     if (const char* v = ChartAttr::val(info)) a->lblOffset = v, a->hasLblOffset = 1;
   } else if (is(local, "lblAlgn")) {
     if (const char* v = ChartAttr::val(info)) a->lblAlgn = v;
+  } else if (is(local, "auto")) {
+    ChartAttr::readBool(info, &a->autoLabels);
+  } else if (is(local, "noMultiLvlLbl")) {
+    ChartAttr::readBool(info, &a->noMultiLvlLbl);
   } else if (is(local, "tickLblSkip")) {
     ChartAttr::readInt(info, &a->tickLblSkip);
   } else if (is(local, "tickMarkSkip")) {

@@ -216,6 +216,11 @@ struct ChartAxisRecord {
   uint8_t hasMajorUnit = 0, hasMinorUnit = 0;
   int32_t builtInUnit = -1;
   uint8_t hasUnitsLabel = 0;
+  double custUnit = 0;
+  uint8_t hasCustUnit = 0;
+  // The units label's own text (its tx), kept whole.
+  std::unique_ptr<ChartXmlFragment> unitsLabelTx;
+  uint8_t autoLabels = 1, noMultiLvlLbl = 1;
   std::string lblOffset;
   uint8_t hasLblOffset = 0;
   std::string lblAlgn;

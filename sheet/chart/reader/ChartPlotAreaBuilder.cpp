@@ -30,6 +30,11 @@ enum PlotMode : uintptr_t {
   kAxisTitleLayout = 47,
   kRich = 48,
   kAxisTitleManual = 49,
+  kUnitsLabel = 50,  // dispUnitsLbl, then its tx, rich, first p and first r
+  kUnitsText = 51,
+  kUnitsRich = 52,
+  kUnitsParagraph = 53,
+  kUnitsRun = 54,
 };
 
 struct ChartTypeElement {
@@ -115,6 +120,9 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         hasMajorUnit_ = hasMinorUnit_ = false;
         displayUnit_ = -1;
         unitsLabel_ = false;
+        unitsText_.clear();
+        hasUnitsText_ = false;
+        unitsStepTaken_[0] = unitsStepTaken_[1] = false;
       } else if (is(local, "dTable")) {
         plot_->types.dataTable = 1;
         frame->binding.user2 = ChartTypeOptionsReader::kDataTable;
@@ -209,6 +217,31 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         if (ChartAttr::readEnum(info, ChartValueNames::kDisplayUnits, &unit)) displayUnit_ = unit;
       } else if (is(local, "dispUnitsLbl")) {
         unitsLabel_ = true;
+        frame->binding.user2 = kUnitsLabel;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kUnitsLabel:
+    case kUnitsText:
+    case kUnitsRich:
+    case kUnitsParagraph: {
+      // Down to the first run of the first paragraph of the label's text.
+      static const char* const kNext[] = {"tx", "rich", "p", "r"};
+      const uintptr_t step = mode - kUnitsLabel;
+      const bool first = step < 2 || !unitsStepTaken_[step - 2];
+      if (is(local, kNext[step]) && first) {
+        if (step >= 2) unitsStepTaken_[step - 2] = true;
+        frame->binding.user2 = mode + 1;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    case kUnitsRun:
+      if (is(local, "t")) {
+        frame->flags |= kXmlAlwaysEnd;
+        return 1;
       }
       frame->flags |= kXmlSkip;
       return 1;
@@ -637,7 +670,12 @@ void ChartPlotAreaBuilder::axisEnd() {
   }
   if (displayUnit_ >= 0) {
     s->setDisplayUnit(displayUnit_);
-    if (unitsLabel_ && s->displayUnit != 0) axis->addTitle(true)->setDisplayUnit(s->displayUnit);
+    if (unitsLabel_ && s->displayUnit != 0) {
+      xlsChartTitle* label = axis->addTitle(true);
+      label->setDisplayUnit(s->displayUnit);
+      // A label with rich text of its own shows its first run's text.
+      if (hasUnitsText_) label->setText(unitsText_);
+    }
   }
   if (scaling_.hasMin) s->setFixedMinimum(scaling_.min * factor);
   if (scaling_.hasMax) s->setFixedMaximum(scaling_.max * factor);
@@ -658,6 +696,9 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   }
   if (mode == kPlotArea && is(local, "ser")) {
     if (series_) series_->finish();
+  } else if (mode == kUnitsRun && is(local, "t")) {
+    if (!hasUnitsText_) unitsText_.assign(frame->element->text, static_cast<size_t>(frame->element->textLength));
+    hasUnitsText_ = true;
   } else if (mode == kAxis) {
     axisEnd();
   } else if (mode == kChartType && chartTypeOf(local) != nullptr) {

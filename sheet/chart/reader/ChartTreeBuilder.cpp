@@ -612,7 +612,16 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
   }
   if (r.builtInUnit >= 0) {
     s->setDisplayUnit(r.builtInUnit);
-    if (r.hasUnitsLabel && s->displayUnit != 0) axis->addTitle(true)->setDisplayUnit(s->displayUnit);
+    if (r.hasUnitsLabel && s->displayUnit != 0) {
+      xlsChartTitle* label = axis->addTitle(true);
+      label->setDisplayUnit(s->displayUnit);
+      // A label with rich text of its own shows its first run's text.
+      const ChartXmlFragment* rich = r.unitsLabelTx ? r.unitsLabelTx->child("rich") : nullptr;
+      const ChartXmlFragment* p = rich != nullptr ? rich->child("p") : nullptr;
+      const ChartXmlFragment* run = p != nullptr ? p->child("r") : nullptr;
+      const ChartXmlFragment* t = run != nullptr ? run->child("t") : nullptr;
+      if (t != nullptr) label->setText(t->text);
+    }
   }
   if (r.hasMin) s->setFixedMinimum(r.min * factor);
   if (r.hasMax) s->setFixedMaximum(r.max * factor);

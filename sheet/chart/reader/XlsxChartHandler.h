@@ -249,6 +249,10 @@ class ChartPlotAreaBuilder : public XmlHandler {
   bool hasMajorUnit_ = false, hasMinorUnit_ = false;
   int32_t displayUnit_ = -1;
   bool unitsLabel_ = false;
+  // The text of the axis's display-units label, when it has its own.
+  std::string unitsText_;
+  bool hasUnitsText_ = false;
+  bool unitsStepTaken_[2] = {false, false};  // its first p, its first r
   // The manual place of the axis title being read.
   XlsxChartHandler::TitleLayout titleLayout_;
 };

@@ -140,6 +140,55 @@ TEST_F(ChartPartTest, NumberPointsKeepTheirOwnFormatCodes) {
   EXPECT_EQ(r.cat.points[0].formatCode, "");
 }
 
+// A display-units label with text of its own shows the first run of its
+// first paragraph, on both roads; without text it names the unit.
+TEST_F(ChartPartTest, UnitsLabelsShowTheirOwnText) {
+  const auto valExtra = [](const std::string& label) {
+    return "<c:dispUnits><c:builtInUnit val=\"millions\"/><c:dispUnitsLbl>" + label + "</c:dispUnitsLbl></c:dispUnits>";
+  };
+  const std::string rich =
+      "<c:layout/><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:rPr lang=\"en-US\"/>"
+      "<a:t>In millions</a:t></a:r><a:r><a:t> of euros</a:t></a:r></a:p><a:p><a:r><a:t>second</a:t></a:r></a:p>"
+      "</c:rich></c:tx>";
+  const struct {
+    std::string label;
+    const char* shown;
+  } cases[] = {{rich, "In millions"}, {"<c:layout/>", nullptr}};
+  for (const auto& c : cases) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1000000", "3000000"})) +
+                                           axes("", valExtra(c.label))));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      const xlsChartTitle* label = m->getPlot()->getValueAxis(0)->getUnitsLabel();
+      ASSERT_NE(label, nullptr);
+      if (c.shown != nullptr) {
+        EXPECT_EQ(label->shownText(), c.shown);
+      } else {
+        EXPECT_TRUE(label->isDefaultText());
+      }
+    }
+  }
+  // The records keep the units label's text whole, a custom unit, and the
+  // category axis's automatic and single-level label switches.
+  ChartSpaceRecord* r = records(space(plotArea(
+      barChart("col", "clustered", series(0, {"1", "3"})) +
+      axes("", "<c:dispUnits><c:custUnit val=\"250\"/><c:dispUnitsLbl>" + rich + "</c:dispUnitsLbl></c:dispUnits>", "",
+           "<c:auto val=\"0\"/><c:noMultiLvlLbl val=\"0\"/>"))));
+  ASSERT_NE(r, nullptr);
+  const auto& axisRecords = r->chart->plotArea->axes;
+  ASSERT_EQ(axisRecords.size(), 2u);
+  EXPECT_EQ(axisRecords[0]->autoLabels, 0);
+  EXPECT_EQ(axisRecords[0]->noMultiLvlLbl, 0);
+  EXPECT_EQ(axisRecords[1]->hasCustUnit, 1);
+  EXPECT_DOUBLE_EQ(axisRecords[1]->custUnit, 250.0);
+  EXPECT_EQ(axisRecords[1]->builtInUnit, -1);
+  ASSERT_NE(axisRecords[1]->unitsLabelTx, nullptr);
+  EXPECT_NE(axisRecords[1]->unitsLabelTx->child("rich"), nullptr);
+}
+
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   const std::string xml = space(plotArea(
       barChart("col", "clustered",
