@@ -93,7 +93,7 @@ struct ChartTitleRecord {
 };
 
 struct ChartLegendEntryRecord {
-  int32_t idx = -1;
+  int32_t idx = 0;  // an entry that names none stands for the first
   uint8_t deleted = 0;
   std::unique_ptr<ChartXmlFragment> txPr;
 };

@@ -62,7 +62,8 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
       "</c:plotArea>"
       "<c:legend><c:legendPos val=\"tr\"/>"
       "<c:legendEntry><c:idx val=\"3\"/><c:KrDELETE val=\"1\"/></c:legendEntry>"
-      "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"0\"/></c:legendEntry></c:legend>"
+      "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"0\"/></c:legendEntry>"
+      "<c:legendEntry><c:delete val=\"0\"/></c:legendEntry></c:legend>"
       "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"span\"/>",
       "<c:roundedCorners val=\"0\"/><c:style val=\"18\"/>");
   ChartSpaceRecord* s = records(xml);
@@ -85,8 +86,10 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
   EXPECT_NE(c.floor->spPr, nullptr);
   ASSERT_NE(c.legend, nullptr);
   EXPECT_EQ(c.legend->legendPos, 4);
-  ASSERT_EQ(c.legend->entries.size(), 2u);
+  ASSERT_EQ(c.legend->entries.size(), 3u);
   EXPECT_EQ(c.legend->entries[0].idx, 3);
+  // An entry that names no index stands for the first.
+  EXPECT_EQ(c.legend->entries[2].idx, 0);
   EXPECT_EQ(c.legend->entries[0].deleted, 1);
   EXPECT_EQ(c.legend->entries[1].deleted, 0);
   ASSERT_NE(c.plotArea, nullptr);
