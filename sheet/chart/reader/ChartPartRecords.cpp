@@ -691,7 +691,8 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readAxisId(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
-  } else if (is(local, "dLbls")) {
+  } else if (is(local, "dLbls") || is(local, "dlbls")) {
+    // Some writers spell the group's labels in lower case.
     if (!t->dLbls) {
       startFragment(frame, &t->dLbls);
       return;

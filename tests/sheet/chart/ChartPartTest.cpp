@@ -141,6 +141,14 @@ TEST_F(ChartPartTest, NumberPointsKeepTheirOwnFormatCodes) {
   EXPECT_EQ(r.val.points[1].formatCode, "#,##0");
   ASSERT_EQ(r.cat.points.size(), 2u);
   EXPECT_EQ(r.cat.points[0].formatCode, "");
+  // The group's labels, in either spelling.
+  for (const char* name : {"dLbls", "dlbls"}) {
+    const std::string labelled = space(plotArea(barChart(
+        "col", "clustered", series(0, {"1"}) + "<c:" + name + "><c:showVal val=\"1\"/></c:" + name + ">")));
+    ChartSpaceRecord* l = records(labelled);
+    ASSERT_NE(l, nullptr) << name;
+    EXPECT_NE(l->chart->plotArea->chartTypes[0]->dLbls, nullptr) << name;
+  }
 }
 
 // A display-units label with text of its own shows the first run of its
