@@ -43,6 +43,7 @@ enum ReaderMode : uintptr_t {
   kAlternate,
   kSourceHolder,  // cat, val and the like: the source element comes next
   kUnitsLabel,
+  kExternalData,
 };
 
 const char* const kChartTypeNames[] = {"barChart",     "bar3DChart",   "lineChart",      "line3DChart",
@@ -153,6 +154,7 @@ bool ChartPartReader::readPart(OoxmlPackage* package, const char* name) {
   space_.reset();
   fragmentElements_ = 0;
   if (package == nullptr || name == nullptr) return false;
+  partName_ = name;
   XmlHandlerBinding binding = {this, 0, kDocument};
   return package->readPart(name, binding, false);
 }
@@ -484,6 +486,10 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       skip(frame);
       return 1;
     }
+    case kExternalData:
+      if (is(local, "autoUpdate")) ChartAttr::readBool(info, &recordOf<ChartExternalDataRecord>(frame)->autoUpdate);
+      skip(frame);
+      return 1;
     case kUnitsLabel: {
       auto* a = recordOf<ChartAxisRecord>(frame);
       if (is(local, "tx")) {
@@ -529,6 +535,18 @@ void ChartPartReader::startSpace(XmlCallbackFrame* frame, const char* local) {
     skip(frame);
   } else if (is(local, "AlternateContent") || is(local, "Choice") || is(local, "Fallback")) {
     frame->binding.user2 = kAlternate;
+  } else if (is(local, "externalData")) {
+    // The first attribute names the relationship when it is the r:id.
+    s->externalData = std::make_unique<ChartExternalDataRecord>();
+    const char* const* a = info->attributes;
+    if (a != nullptr && a[0] != nullptr && is(a[0], "r:id") && a[1] != nullptr) {
+      s->externalData->relationshipId = a[1];
+      s->externalData->sourcePart = partName_;
+    }
+    bind(frame, kExternalData, s->externalData.get());
+  } else if (is(local, "lang")) {
+    if (const char* v = ChartAttr::val(info)) s->lang = v;
+    skip(frame);
   } else if (is(local, "spPr")) {
     startFragment(frame, &s->spPr);
   } else if (is(local, "txPr")) {

@@ -248,7 +248,17 @@ struct ChartRecord {
   int32_t dispBlanksAs = -1;  // 0 gap, 1 zero, 2 span
 };
 
+// externalData: the relationship to the chart's embedded workbook, as named
+// by the part read (its source part name).
+struct ChartExternalDataRecord {
+  uint8_t autoUpdate = 1;
+  std::string relationshipId;
+  std::string sourcePart;
+};
+
 struct ChartSpaceRecord {
+  std::unique_ptr<ChartExternalDataRecord> externalData;
+  std::string lang;
   uint8_t date1904 = 0, roundedCorners = 0;
   uint8_t hasDate1904 = 0, hasRoundedCorners = 0;
   uint32_t style = 2;
@@ -280,6 +290,8 @@ class ChartPartReader : public XmlHandler {
   // False when the bytes are no well-formed XML or too large; the records
   // read before a fault stay.
   bool readXml(const char* bytes, size_t size);
+  // The name of the part being read, kept with its external data.
+  void setPartName(const std::string& name) { partName_ = name; }
   bool readPart(OoxmlPackage* package, const char* name);
 
   // The tree read (null before a c:chartSpace).
@@ -306,4 +318,5 @@ class ChartPartReader : public XmlHandler {
 
   std::unique_ptr<ChartSpaceRecord> space_;
   int32_t fragmentElements_ = 0;
+  std::string partName_;
 };

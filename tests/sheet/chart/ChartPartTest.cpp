@@ -200,6 +200,35 @@ TEST_F(ChartPartTest, UnitsLabelsShowTheirOwnText) {
   EXPECT_NE(axisRecords[1]->unitsLabelTx->child("rich"), nullptr);
 }
 
+// The chart space keeps its language and the relationship of its embedded
+// workbook, named by the part read, when the first attribute is the r:id.
+TEST_F(ChartPartTest, ExternalDataNamesTheEmbeddedWorkbook) {
+  const std::string chart = plotArea(barChart("col", "clustered", series(0, {"1"})) + axes());
+  reader_.setPartName("xl/charts/chart1.xml");
+  ChartSpaceRecord* s = records(space(chart, "<c:lang val=\"ko-KR\"/>"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->lang, "ko-KR");
+  EXPECT_EQ(s->externalData, nullptr);
+  const std::string tail = "<c:externalData r:id=\"rId3\"><c:autoUpdate val=\"0\"/></c:externalData>";
+  std::string xml = space(chart);
+  xml.insert(xml.rfind("</c:chartSpace>"), tail);
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->externalData, nullptr);
+  EXPECT_EQ(s->externalData->relationshipId, "rId3");
+  EXPECT_EQ(s->externalData->sourcePart, "xl/charts/chart1.xml");
+  EXPECT_EQ(s->externalData->autoUpdate, 0);
+  // Another first attribute: a record without a relationship.
+  xml = space(chart);
+  xml.insert(xml.rfind("</c:chartSpace>"), "<c:externalData other=\"1\" r:id=\"rId3\"/>");
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->externalData, nullptr);
+  EXPECT_EQ(s->externalData->relationshipId, "");
+  EXPECT_EQ(s->externalData->sourcePart, "");
+  EXPECT_EQ(s->externalData->autoUpdate, 1);
+}
+
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   const std::string xml = space(plotArea(
       barChart("col", "clustered",
