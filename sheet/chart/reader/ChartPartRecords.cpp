@@ -516,11 +516,8 @@ void ChartPartReader::startSpace(XmlCallbackFrame* frame, const char* local) {
   ChartSpaceRecord* s = recordOf<ChartSpaceRecord>(frame);
   const XmlElementInfo* info = frame->element;
   if (is(local, "chart")) {
-    if (s->chart) {
-      skip(frame);
-      return;
-    }
-    s->chart = std::make_unique<ChartRecord>();
+    // A second chart element adds to the record of the first.
+    if (!s->chart) s->chart = std::make_unique<ChartRecord>();
     bind(frame, kChart, s->chart.get());
   } else if (is(local, "date1904")) {
     s->hasDate1904 = static_cast<uint8_t>(ChartAttr::readBool(info, &s->date1904));

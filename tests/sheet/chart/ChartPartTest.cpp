@@ -227,6 +227,14 @@ TEST_F(ChartPartTest, ExternalDataNamesTheEmbeddedWorkbook) {
   EXPECT_EQ(s->externalData->relationshipId, "");
   EXPECT_EQ(s->externalData->sourcePart, "");
   EXPECT_EQ(s->externalData->autoUpdate, 1);
+  // A second chart element adds to the one chart record.
+  xml = space("<c:autoTitleDeleted val=\"1\"/>");
+  xml.insert(xml.rfind("</c:chartSpace>"), "<c:chart><c:plotVisOnly val=\"0\"/></c:chart>");
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->chart, nullptr);
+  EXPECT_EQ(s->chart->plotVisOnly, 0);
+  EXPECT_EQ(s->chart->autoTitleDeleted, 1);
 }
 
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
