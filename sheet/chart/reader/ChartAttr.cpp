@@ -112,7 +112,12 @@ int32_t ChartAttr::readDouble(const XmlElementInfo* info, double* out) {
   const char* v = val(info);
   if (v == nullptr) return 0;
   double d = 0;
-  if (!parseNumber(v, &d)) return 0;
+  if (!parseNumber(v, &d)) {
+    // A number followed by other text counts as that number.
+    char* end = nullptr;
+    d = std::strtod(v, &end);
+    if (end == v || !std::isfinite(d)) return 0;
+  }
   *out = d;
   return 1;
 }

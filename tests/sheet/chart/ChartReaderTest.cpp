@@ -219,6 +219,20 @@ TEST_F(ChartReaderTest, AttributeReaders) {
   ChartAttr::appendId(&e, &ids);
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(ids[0], 12u);
+  // Doubles: a number followed by other text is that number; no number
+  // leaves the value alone.
+  const struct {
+    const char* text;
+    int32_t read;
+    double value;
+  } doubles[] = {{"2.5", 1, 2.5}, {"1.5abc", 1, 1.5}, {"-4e1x", 1, -40.0}, {"abc", 0, 9.0}, {"", 0, 9.0}};
+  for (const auto& c : doubles) {
+    const char* attrs[] = {"val", c.text, nullptr};
+    e = info(attrs);
+    double d = 9.0;
+    EXPECT_EQ(ChartAttr::readDouble(&e, &d), c.read) << c.text;
+    EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+  }
   // Axis ids written as negative numbers keep their 32-bit pattern.
   const char* negative[] = {"val", "-1884094432", nullptr};
   e = info(negative);
