@@ -1630,6 +1630,43 @@ TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
   }
 }
 
+// An area whose values change sign is cut at each crossing for its second
+// (shaded) fill: 2, -2 gives two triangles meeting on the zero line; values
+// of one sign are not cut.
+TEST_F(ChartTypesPaintTest, AreasAreCutWhereTheirValuesChangeSign) {
+  const struct {
+    std::vector<std::string> values;
+    size_t parts;
+  } cases[] = {{{"2", "-2"}, 2}, {{"2", "-2", "3"}, 3}, {{"1", "2"}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    const std::string xml = space(plotArea("<c:areaChart><c:grouping val=\"standard\"/>" + series(0, c.values) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>" +
+                                           axes("<c:max val=\"4\"/><c:min val=\"-4\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* area = renderer<ChartAreaSeries>(0);
+    ASSERT_NE(area, nullptr);
+    std::vector<std::vector<KrPoint>> parts;
+    area->splitAtSignChanges(&parts);
+    ASSERT_EQ(parts.size(), c.parts);
+    if (c.parts != 2) continue;
+    const std::vector<KrPoint>& outline = area->outline();
+    ASSERT_EQ(outline.size(), 4u);
+    ASSERT_EQ(parts[0].size(), 3u);
+    ASSERT_EQ(parts[1].size(), 3u);
+    // The crossing: halfway between the two points, on the zero line (the
+    // lower edge).
+    const KrPoint& cross = parts[0][1];
+    EXPECT_NEAR(cross.x, (outline[0].x + outline[1].x) / 2, 1);
+    EXPECT_NEAR(cross.y, outline[3].y, 1);
+    // Both triangles share it; the one below zero runs the other way.
+    bool shared = false;
+    for (const KrPoint& p : parts[1]) shared = shared || (p.x == cross.x && p.y == cross.y);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(parts[1].front().x, outline[2].x);
+  }
+}
+
 // A value-axis format that asks for red shows the labels of negative values
 // in red, and only those.
 TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
