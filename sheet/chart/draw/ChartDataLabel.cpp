@@ -349,8 +349,7 @@ void ChartDataLabelDrawable::draw(ChartGraphics* g) {
   }
   int32_t ty = y;
   for (const std::string& line : lines_) {
-    const int32_t w = g->textWidth(line);
-    g->drawText(x + (width - w) / 2, ty, line);
+    g->drawText(label_->alignedLeft(x, width, g->textWidth(line)), ty, line);
     ty += lh;
   }
 }

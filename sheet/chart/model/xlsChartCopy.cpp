@@ -35,6 +35,8 @@ void xlsChartText::copyText(const xlsChartText& source) {
   rotation = source.rotation;
   autoRotation = source.autoRotation;
   negativeColor = source.negativeColor;
+  hAlign = source.hAlign;
+  vAlign = source.vAlign;
   copyArea(&area, source.area);
   text_ = source.text_;
   hasOwnText_ = source.hasOwnText_;

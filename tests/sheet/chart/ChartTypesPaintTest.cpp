@@ -1667,6 +1667,47 @@ TEST_F(ChartTypesPaintTest, AreasAreCutWhereTheirValuesChangeSign) {
   }
 }
 
+// The lines of a title stand in its box as its horizontal alignment says:
+// at the left, in the middle or at the right.
+TEST_F(ChartTypesPaintTest, TitleLinesFollowTheirAlignment) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>A rather long first line</a:t></a:r></a:p><a:p><a:r>"
+      "<a:t>x</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string xml = space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes()));
+  for (const int16_t align : {1, 2, 3}) {
+    SCOPED_TRACE(align);
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    xlsChartTitle* model = frame_->model()->getTitle();
+    ASSERT_EQ(model->hAlign, 2);
+    model->hAlign = align;
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lines().size(), 2u);
+    // The ink of the second line (the short one), below the first line's
+    // descenders.
+    int32_t first = -1, last = -1;
+    for (int32_t y = d->y + d->height * 5 / 8; y < d->y + d->height; ++y)
+      for (int32_t x = d->x; x < d->x + d->width; ++x) {
+        const uint32_t c = pixel(x, y);
+        if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    ASSERT_GE(first, 0);
+    const int32_t middle = (first + last) / 2, centre = d->x + d->width / 2;
+    if (align == 1) {
+      EXPECT_LT(first - d->x, 4);
+    } else if (align == 3) {
+      EXPECT_LT(d->x + d->width - 1 - last, 4);
+    } else {
+      EXPECT_LT(std::abs(middle - centre), 4);
+    }
+  }
+}
+
 // A value-axis format that asks for red shows the labels of negative values
 // in red, and only those.
 TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
