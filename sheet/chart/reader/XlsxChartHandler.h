@@ -110,8 +110,12 @@ class ChartShapeProps : public XmlHandler {
   bool sawFill() const { return sawFill_; }
   // The outline named its dash or no line at all.
   bool sawLineStyle() const { return sawLineStyle_; }
+  // The fragments of binary chart records name their dashes by the binary
+  // format's table (a system dash is the short dash there).
+  void useBinaryDashes() { binaryDashes_ = true; }
 
  private:
+  bool binaryDashes_ = false;
   void applyColour();
   void applyGradient();
   void applyPattern();

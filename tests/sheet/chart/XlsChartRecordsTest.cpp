@@ -670,6 +670,12 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
       {"<c:spPr" + ns + "><a:ln><a:noFill/></a:ln></c:spPr>", kChartNoLine, -1, 0xFFFFFFFF, 0},
       {"<c:spPr" + ns + "><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>", -1, -1, 0xFFFFFFFF, 1},
       {"<c:spPr" + ns + "><a:ln w=\"12700\"><a:solidFill>", -1, 20, 0xFFFFFFFF, -1},  // cut short: the width stays
+      // Dashes by the binary format's table: a system dash is the plain dash.
+      {"<c:spPr" + ns + "><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:prstDash val=\"sysDash\"/>"
+       "</a:ln></c:spPr>", 5, -1, 0xFF0000, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"dash\"/></a:ln></c:spPr>", 5, -1, 0xFFFFFFFF, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"sysDot\"/></a:ln></c:spPr>", 2, -1, 0xFFFFFFFF, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"sysDashDotDot\"/></a:ln></c:spPr>", 11, -1, 0xFFFFFFFF, 0},
   };
   for (const Case& c : kCases) {
     Stream st;
