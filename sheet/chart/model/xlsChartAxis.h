@@ -58,6 +58,13 @@ class xlsChartAxis : public xlsObj {
   void removeUnitsLabel() { unitsLabel_.reset(); }
   xlsChartTitle* getTitle() const { return title_.get(); }
   xlsChartTitle* getUnitsLabel() const { return unitsLabel_.get(); }
+  // The title's text: a text makes the title (or gives it to the one there),
+  // an empty text removes it; the same text again changes nothing.
+  void setTitleText(const std::string& text);
+  std::string getTitleText() const;
+  bool hasTitleText() const { return !getTitleText().empty(); }
+  // Whether the element is of the named kind ("Axis").
+  static bool isA(const char* name);
   // The chart's change hook with code 3.
   void notifyChanged();
 
