@@ -331,12 +331,15 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
     } else {
       wall(container->walls, {3, 2, 6, 7}, 90);
     }
+  }
+  const xlsChartArea& side = container->sideWallArea();
+  if (formatted(side)) {
     if (bars_) {
-      wall(container->walls, {0, 1, 2, 3}, 150);
+      wall(side, {0, 1, 2, 3}, 150);
     } else if (sideRight) {
-      wall(container->walls, {1, 5, 6, 2}, 150);
+      wall(side, {1, 5, 6, 2}, 150);
     } else {
-      wall(container->walls, {4, 0, 3, 7}, 150);
+      wall(side, {4, 0, 3, 7}, 150);
     }
   }
   // The floor: its own format, or a plain grey outline where it has none.
@@ -478,11 +481,15 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
+      const std::string code = ChartAxesPlot::labelCode(vm, container);
       for (int32_t i = 0; i < v->getLabelCount(); ++i) {
         const KrPoint p = valuePoint(val.scaleCoord(v->labelScaleValue(i)));
-        label(p, gap, bars_,
-              ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
-                                         container->isPercentStacked(), v->labelValue(i)));
+        const int32_t colour = ChartAxesPlot::labelColour(area->plot()->model(), code, v->labelValue(i), vm->colorIndex);
+        if (colour != vm->colorIndex)
+          g->selectFont(vm->fontHeightTwips > 0 ? vm->fontHeightTwips : (areaText ? areaText->heightTwips : 200),
+                        false, colour, vm->faceName);
+        label(p, gap, bars_, ChartAxesPlot::formatValue(*v, code, container->isPercentStacked(), v->labelValue(i)));
+        if (colour != vm->colorIndex) font(vm);
       }
     }
   }

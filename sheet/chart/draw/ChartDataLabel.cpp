@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -346,8 +349,7 @@ void ChartDataLabelDrawable::draw(ChartGraphics* g) {
   }
   int32_t ty = y;
   for (const std::string& line : lines_) {
-    const int32_t w = g->textWidth(line);
-    g->drawText(x + (width - w) / 2, ty, line);
+    g->drawText(label_->alignedLeft(x, width, g->textWidth(line)), ty, line);
     ty += lh;
   }
 }
@@ -388,6 +390,33 @@ void ChartPointEntry::selectionHandles(std::vector<xlsRect>* out) const {
   const int32_t i = point_;
   if (i < 0 || renderer_->getEntry(i) != this) return;
   const int16_t type = renderer_->getChartType();
+  const auto handle = [out](int32_t x, int32_t y) { ChartHandles::drawHandle(out, x, y); };
+  if (type == xlsChartModel::kLine || type == xlsChartModel::kScatter) {
+    // One handle on the point's marker.
+    const auto* line = dynamic_cast<const ChartLineSeries*>(renderer_);
+    for (int32_t k = 0; line != nullptr && k < line->getEntryCount(); ++k) {
+      if (line->entryAt(k).point != i) continue;
+      handle(line->entryAt(k).cx(), line->entryAt(k).cy());
+      break;
+    }
+    return;
+  }
+  if (type == xlsChartModel::kPie || type == xlsChartModel::kDoughnut) {
+    std::vector<KrPoint> p;
+    const auto* pie = dynamic_cast<const ChartPieSeries*>(renderer_);
+    if (pie != nullptr) pie->outlineAt(i, &p);
+    const size_t n = p.size();
+    if (n < 4) return;
+    const auto mid = [](const KrPoint& a, const KrPoint& b) { return KrPoint((a.x + b.x) / 2, (a.y + b.y) / 2); };
+    std::vector<KrPoint> at;
+    if (type == xlsChartModel::kPie) {
+      at = {p[0], p[1], mid(p[0], p[1]), p[n - 1], mid(p[0], p[n - 1]), p[n / 2]};
+    } else {
+      at = {p[0], p[n - 1], p[n / 2], p[n / 2 - 1], p[n / 4]};
+    }
+    for (const KrPoint& q : at) handle(q.x, q.y);
+    return;
+  }
   if (type != xlsChartModel::kColumn && type != xlsChartModel::kBar) return;
   const xlsRect& r = static_cast<const ChartBarSeries*>(renderer_)->getBarRect(i);
   if (r.width <= 0 && r.height <= 0) return;

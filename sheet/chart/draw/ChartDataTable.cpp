@@ -10,6 +10,7 @@
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/ChartAxisScale.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
@@ -47,14 +48,23 @@ int32_t keyGap(int32_t lh) { return lh * 8 / 10; }
 bool ChartDataTable::shown(ChartAxesPlot* plot) {
   const xlsChartModel* model = plot->model();
   const xlsChart* container = model->getPlot();
-  if (!container->types.dataTable || !plot->isCategoryAxisHorizontal()) return false;
+  if (!container->types.dataTable) return false;
   const int16_t t = model->getChartType();
+  // Bar charts list their categories across the table too.
+  if (!plot->isCategoryAxisHorizontal()) return t == xlsChartModel::kBar && container->is3D == 0;
   if (container->is3D) return t == xlsChartModel::kColumn && container->getSeriesAxis() == nullptr;
   return t == xlsChartModel::kColumn || t == xlsChartModel::kLine || t == xlsChartModel::kArea ||
          t == xlsChartModel::kCombination || t == xlsChartModel::kStepArea;
 }
 
-bool ChartDataTable::headerMode(ChartAxesPlot* plot) { return plot->model()->getPlot()->is3D != 0 && shown(plot); }
+bool ChartDataTable::headerMode(ChartAxesPlot* plot) {
+  // 3-D charts and date axes leave the category names to a header row of
+  // the table.
+  const xlsChart* container = plot->model()->getPlot();
+  const xlsChartAxis* cat = container->getCategoryAxis();
+  const bool dates = cat != nullptr && cat->categoryScale() != nullptr && cat->categoryScale()->dateAxis != 0;
+  return (container->is3D != 0 || dates || !plot->isCategoryAxisHorizontal()) && shown(plot);
+}
 
 int32_t ChartDataTable::rowHeight(ChartGraphics* g) { return std::max(1, g->lineHeight() + g->px(40, 2)); }
 
@@ -94,9 +104,15 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   const xlsRect& inner = plot->innerRect();
   // Plain mode: the table starts under the category labels, which are its
   // first row. Header mode: right under the plot, its first row the names.
-  const int16_t tickKind = cat.getModel() != nullptr ? cat.getModel()->majorTick.kind : 2;
-  const int32_t labels =
-      header ? g->px(60, 2) : cat.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(75, 3)) + g->px(60, 2);
+  // Bar charts: under the value axis's labels, the categories in columns of
+  // equal width across the plot, the series rows from the last series up
+  // (unless the categories run reversed, which turns the columns too).
+  const bool across = !plot->isCategoryAxisHorizontal();
+  const ChartAxisObj& under = across ? area->valueAxis : cat;
+  const int16_t tickKind = under.getModel() != nullptr ? under.getModel()->majorTick.kind : 2;
+  const int32_t labels = header && !across
+                             ? g->px(60, 2)
+                             : under.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(75, 3)) + g->px(60, 2);
   const int32_t top = inner.y + inner.height, y0 = top + labels, x0 = inner.x - nameWidth, x1 = inner.x + inner.width;
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   const int32_t first = header ? y0 + rh : y0;  // the first series row
@@ -106,10 +122,14 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   pen.width = g->px(15, 1);
   const int32_t columns = std::max(1, std::min(cat.intervalCount(), xlsChartModel::kMaxValidPoints));
   const int32_t columnTop = header ? y0 : top;
+  const bool reversed = cat.getScale() != nullptr && cat.getScale()->isReversed();
+  const auto columnEdge = [&](int32_t c) {
+    return across ? inner.x + static_cast<int32_t>(static_cast<int64_t>(inner.width) * c / columns) : cat.drawnTick(c);
+  };
   if (o.tableHorizontal)
     for (int32_t r = 1; r < rows; ++r) ChartShapes::line(g, x0, first + r * rh, x1, first + r * rh, pen);
   if (o.tableVertical)
-    for (int32_t c = 1; c < columns; ++c) ChartShapes::line(g, cat.drawnTick(c), columnTop, cat.drawnTick(c), last, pen);
+    for (int32_t c = 1; c < columns; ++c) ChartShapes::line(g, columnEdge(c), columnTop, columnEdge(c), last, pen);
   if (o.tableOutline) {
     // Around the series rows, the value columns' outer edges and, in
     // header mode, the top of the header row.
@@ -120,7 +140,11 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   }
   const xlsChartDrawable* chart = plot->chart();
   const int32_t lh = g->lineHeight();
-  const auto middleOf = [&](int32_t c) {
+  // The column of a point (reversed bar categories read from the right).
+  const auto columnOf = [&](int32_t point) { return across && reversed ? columns - 1 - point : point; };
+  const auto middleOf = [&](int32_t point) {
+    const int32_t c = columnOf(point);
+    if (across) return (columnEdge(c) + columnEdge(c + 1)) / 2;
     return cat.between ? (cat.drawnTick(c) + cat.drawnTick(c + 1)) / 2 : cat.drawnTick(c);
   };
   if (header) {
@@ -132,7 +156,7 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   }
   const int32_t k = keySide(lh), gap = keyGap(lh);
   for (int32_t r = 0; r < rows; ++r) {
-    const xlsChartSeries* s = container->getSeries(r);
+    const xlsChartSeries* s = container->getSeries(across && !reversed ? rows - 1 - r : r);
     const int32_t y = first + r * rh + (rh - lh) / 2;
     const int32_t keyTop = first + r * rh + (rh - k) / 2;
     int32_t x = x0 + k / 2;

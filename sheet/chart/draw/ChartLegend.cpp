@@ -106,6 +106,7 @@ void ChartLegendDrawable::buildEntries() {
       if (legend->isEntryDeleted(j)) continue;
       auto e = std::make_unique<ChartLegendEntry>();
       e->setSeries(order[static_cast<size_t>(j)]);
+      e->colorIndex = legend->entryColour(j);
       list.push_back(std::move(e));
     }
   } else if (!order.empty()) {
@@ -116,6 +117,7 @@ void ChartLegendDrawable::buildEntries() {
       if ((p != nullptr && p->hidden) || legend->isEntryDeleted(i)) continue;
       auto e = std::make_unique<ChartLegendEntry>();
       e->setPoint(first, i);
+      e->colorIndex = legend->entryColour(i);
       list.push_back(std::move(e));
     }
   }
@@ -125,9 +127,11 @@ void ChartLegendDrawable::buildEntries() {
     int32_t k = static_cast<int32_t>(order.size());
     for (const xlsChartSeries* s : order) {
       for (size_t t = 0; t < s->options.trendlines.size(); ++t) {
-        if (legend->isEntryDeleted(k++)) continue;
+        const int32_t index = k++;
+        if (legend->isEntryDeleted(index)) continue;
         auto e = std::make_unique<ChartLegendEntry>();
         e->setTrendline(s, static_cast<int32_t>(t));
+        e->colorIndex = legend->entryColour(index);
         list.push_back(std::move(e));
       }
     }
@@ -418,11 +422,7 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     // A trendline's key: a piece of it, in its own pen.
     const ChartPen pen = ChartTrendlines::pen(g, chart_, s, s->options.trendlines[static_cast<size_t>(e.trend)]);
     if (pen.visible()) ChartShapes::line(g, cx - k.height * 3 / 2, cy, cx + k.height * 3 / 2, cy, pen);
-    int32_t ty = e.textRect.y;
-    for (const std::string& line : shownLines(g, e)) {
-      g->drawText(e.textRect.x, ty, line);
-      ty += g->lineHeight();
-    }
+    drawEntryText(g, e);
     return;
   }
   // Bubble keys are ellipses in the key box.
@@ -511,12 +511,22 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
       g->frame(l, k.y, r, k.y + k.height, *outline);
     }
   }
+  drawEntryText(g, e);
+}
+
+void ChartLegendDrawable::drawEntryText(ChartGraphics* g, const ChartLegendEntry& e) {
+  // An entry the file colours draws its text in that colour.
+  const xlsChartLegend* legend = getLegend();
+  if (e.colorIndex >= 0)
+    g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, e.colorIndex, legend->faceName);
   const int32_t lh = g->lineHeight();
   int32_t ty = e.textRect.y;
   for (const std::string& line : shownLines(g, e)) {
     g->drawText(e.textRect.x, ty, line);
     ty += lh;
   }
+  if (e.colorIndex >= 0)
+    g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
 }
 
 std::vector<std::string> ChartLegendDrawable::shownLines(ChartGraphics* g, const ChartLegendEntry& e) const {

@@ -86,6 +86,8 @@ class ChartLegendDrawable : public ChartDrawable {
   void layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W, int32_t H, int32_t marginX);
   void placeInRows(ChartGraphics* g, int32_t h, int32_t t, int32_t TW);
   void drawEntry(ChartGraphics* g, const ChartLegendEntry& e);
+  // The entry's text lines, in its own colour when it has one.
+  void drawEntryText(ChartGraphics* g, const ChartLegendEntry& e);
   std::string entryText(const ChartLegendEntry& e) const;
 
   xlsChartDrawable* chart_;  // borrowed: the owner

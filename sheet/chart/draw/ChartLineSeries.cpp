@@ -310,7 +310,69 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
     return;
   }
   const ChartPen pen = series_->autoLine ? ChartPen{0, 0, 0} : ChartShapes::seriesOutlinePen(g, plot_->chart(), series_, 0);
-  plot_->chart()->fillPointShape(g, series_, 0, outline_, fill, g->colourRef(colour), pen);
+  const xlsChartDrawable* chart = plot_->chart();
+  ChartGradient gradient;
+  const bool shaded = fill && (chart->gradientFill(g, series_, 0, &gradient) || ChartBevel::styleBevels(plot_->model()));
+  std::vector<std::vector<KrPoint>> parts;
+  if (shaded) splitAtSignChanges(&parts);
+  if (parts.size() < 2) {
+    chart->fillPointShape(g, series_, 0, outline_, fill, g->colourRef(colour), pen);
+    return;
+  }
+  // Values on both sides of zero: the plain area first, then each part
+  // between two sign changes shaded on its own, the outline on top.
+  ChartShapes::polygon(g, outline_, true, g->colourRef(colour), ChartPen{0, 0, 0});
+  for (const std::vector<KrPoint>& part : parts)
+    chart->fillPointShape(g, series_, 0, part, true, g->colourRef(colour), ChartPen{0, 0, 0});
+  ChartShapes::polygon(g, outline_, false, 0, pen);
+}
+
+void ChartAreaSeries::splitAtSignChanges(std::vector<std::vector<KrPoint>>* parts) const {
+  parts->clear();
+  const size_t n = outline_.size() / 2;
+  if (series_ == nullptr || n < 2 || outlinePoints_.size() != n) return;
+  std::vector<bool> negative(n, false);
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    double v = 0;
+    negative[i] = series_->valueAt(outlinePoints_[i], &v) && v < 0;
+    any = any || negative[i];
+  }
+  if (!any) return;
+  const auto upper = [&](size_t i) { return outline_[i]; };
+  const auto lower = [&](size_t i) { return outline_[2 * n - 1 - i]; };
+  // Where the upper edge from point i - 1 to i meets the lower edge between
+  // the same points (single precision, as the two-line formula gives it).
+  const auto crossing = [&](size_t i) {
+    const float x1 = static_cast<float>(upper(i - 1).x), y1 = static_cast<float>(upper(i - 1).y);
+    const float x2 = static_cast<float>(upper(i).x), y2 = static_cast<float>(upper(i).y);
+    const float x3 = static_cast<float>(lower(i - 1).x), y3 = static_cast<float>(lower(i - 1).y);
+    const float x4 = static_cast<float>(lower(i).x), y4 = static_cast<float>(lower(i).y);
+    const float d = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    if (d == 0) return upper(i - 1);
+    const float a = x1 * y2 - y1 * x2, b = x3 * y4 - y3 * x4;
+    return KrPoint(static_cast<int32_t>(std::lround((a * (x3 - x4) - (x1 - x2) * b) / d)),
+                   static_cast<int32_t>(std::lround((a * (y3 - y4) - (y1 - y2) * b) / d)));
+  };
+  size_t start = 0;
+  bool fromCrossing = false;
+  KrPoint startPoint;
+  for (size_t i = 1; i <= n; ++i) {
+    if (i < n && negative[i] == negative[start]) continue;
+    std::vector<KrPoint> part;
+    if (fromCrossing) part.push_back(startPoint);
+    for (size_t k = start; k < i; ++k) part.push_back(upper(k));
+    KrPoint cross;
+    if (i < n) {
+      cross = crossing(i);
+      part.push_back(cross);
+    }
+    for (size_t k = i; k-- > start;) part.push_back(lower(k));
+    // A part below zero runs the other way round.
+    if (negative[start]) std::reverse(part.begin(), part.end());
+    parts->push_back(std::move(part));
+    if (i < n) start = i, fromCrossing = true, startPoint = cross;
+  }
 }
 
 void ChartStepAreaSeries::layout(ChartGraphics* g) {

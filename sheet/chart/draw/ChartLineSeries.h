@@ -68,6 +68,10 @@ class ChartAreaSeries : public ChartSeriesRenderer {
   void draw(ChartGraphics* g) override;
   // Points 0..n-1 the upper edge, n..2n-1 the lower edge backwards.
   const std::vector<KrPoint>& outline() const { return outline_; }
+  // The outline cut where the values change sign: one polygon per run of
+  // points of one sign, closed along the lower edge (a run below zero the
+  // other way round); none when no value is below zero.
+  void splitAtSignChanges(std::vector<std::vector<KrPoint>>* parts) const;
 
  protected:
   std::vector<KrPoint> outline_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -51,6 +52,42 @@ double ChartPieSeries::sweepOf(const PieSlice& s) {
 }
 
 // ---- pie series -------------------------------------------------------------------
+
+namespace {
+
+const PieSlice* sliceOfPoint(const std::vector<PieSlice>& slices, int32_t point) {
+  for (const PieSlice& s : slices)
+    if (s.pointIndex == point) return &s;
+  return nullptr;
+}
+
+// count points of the ellipse of a box along the slice, from its start
+// angle clockwise to its end angle, the box shrunk by inset on each side.
+void arcPoints(const PieSlice& s, int32_t inset, int32_t count, bool backwards, std::vector<KrPoint>* out) {
+  const double cx = (s.box[0] + s.box[2]) / 2.0, cy = (s.box[1] + s.box[3]) / 2.0;
+  const double rx = std::max(0.0, (s.box[2] - s.box[0]) / 2.0 - inset);
+  const double ry = std::max(0.0, (s.box[3] - s.box[1]) / 2.0 - inset);
+  const double sweep = ChartPieSeries::sweepOf(s);
+  for (int32_t k = 0; k < count; ++k) {
+    const double f = count > 1 ? static_cast<double>(k) / (count - 1) : 0.0;
+    const double a = radians(s.startAngle - sweep * (backwards ? 1.0 - f : f));
+    out->emplace_back(static_cast<int32_t>(std::lround(cx + rx * std::cos(a))),
+                      static_cast<int32_t>(std::lround(cy - ry * std::sin(a))));
+  }
+}
+
+constexpr int32_t kOutlinePoints = 30;
+
+}  // namespace
+
+void ChartPieSeries::outlineAt(int32_t point, std::vector<KrPoint>* out) const {
+  if (out == nullptr) return;
+  out->clear();
+  const PieSlice* s = sliceOfPoint(slices_, point);
+  if (s == nullptr) return;
+  out->emplace_back((s->box[0] + s->box[2]) / 2, (s->box[1] + s->box[3]) / 2);
+  arcPoints(*s, 0, kOutlinePoints - 1, false, out);
+}
 
 ChartPieSeries::ChartPieSeries(ChartPiePlot* plot, int32_t index)
     : ChartSeriesRenderer(nullptr, index), piePlot_(plot) {}
@@ -468,6 +505,43 @@ void ChartDoughnutSeries::layout(ChartGraphics*) {
     slices_.push_back(s);
     a = s.endAngle;
   }
+}
+
+namespace {
+
+// The points of the slices, from the last point to the first.
+std::vector<int32_t> pointsDownwards(const std::vector<PieSlice>& slices) {
+  std::vector<int32_t> points;
+  for (const PieSlice& s : slices) points.push_back(s.pointIndex);
+  std::sort(points.rbegin(), points.rend());
+  return points;
+}
+
+}  // namespace
+
+void ChartPieSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  std::vector<KrPoint> outline;
+  for (int32_t point : pointsDownwards(slices_)) {
+    outlineAt(point, &outline);
+    ChartHandles::drawMidHandle(out, outline);
+  }
+}
+
+void ChartDoughnutSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  std::vector<KrPoint> outline;
+  for (int32_t point : pointsDownwards(slices_)) {
+    outlineAt(point, &outline);
+    ChartHandles::drawQuarterHandle(out, outline);
+  }
+}
+
+void ChartDoughnutSeries::outlineAt(int32_t point, std::vector<KrPoint>* out) const {
+  if (out == nullptr) return;
+  out->clear();
+  const PieSlice* s = sliceOfPoint(slices_, point);
+  if (s == nullptr) return;
+  arcPoints(*s, 0, kOutlinePoints / 2, false, out);
+  arcPoints(*s, ringWidth_, kOutlinePoints / 2, true, out);
 }
 
 void ChartDoughnutSeries::fitRing(const int32_t ext[4]) {

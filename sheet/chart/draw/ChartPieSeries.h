@@ -37,6 +37,12 @@ class ChartPieSeries : public ChartSeriesRenderer {
 
   const std::vector<PieSlice>& slices() const { return slices_; }
   double total() const { return total_; }
+  // The outline of the slice of a point (30 points): the centre, then the
+  // arc from the start to the end angle; empty when the point has no slice.
+  virtual void outlineAt(int32_t point, std::vector<KrPoint>* out) const;
+  // The handles of the selected series: one on each slice's outline, from
+  // the last slice to the first (at the outline's middle point).
+  virtual void selectionHandles(std::vector<xlsRect>* out) const;
   // The start angle of the first slice for a first-slice angle (degrees
   // clockwise from the top): 90 - f brought into range.
   static double firstStartAngle(int32_t firstSliceAngle);
@@ -115,6 +121,11 @@ class ChartDoughnutSeries : public ChartPieSeries {
   void layoutLabels(ChartGraphics* g) override;
   // Rescales this ring to the extent shared by all rings.
   void fitRing(const int32_t extent[4]);
+  // The outline of a ring segment (30 points): the outer arc from the
+  // start to the end angle, then the inner arc back.
+  void outlineAt(int32_t point, std::vector<KrPoint>* out) const override;
+  // A ring's handles sit a quarter of the way along each outline.
+  void selectionHandles(std::vector<xlsRect>* out) const override;
   const int32_t* extent() const { return extent_; }
   int32_t ringWidth() const { return ringWidth_; }
 

@@ -475,6 +475,11 @@ std::string ChartAxesPlot::labelCode(const xlsChartAxis* axis, const xlsChart* c
   return axis->numberFormat;
 }
 
+int32_t ChartAxesPlot::labelColour(xlsChartModel* chart, const std::string& code, double v, int32_t normal) {
+  if (chart == nullptr || !(v < 0) || code.find("Red") == std::string::npos) return normal;
+  return chart->colorIndexOf(0xFF0000);
+}
+
 std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
   if (!isGeneral(code) && !percent) {
     std::string text;
@@ -990,7 +995,7 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   if (!container->is3D || group_ != 0 || plot_->model()->getChartType() == xlsChartModel::kSurface) return;
   const auto formatted = [](const xlsChartArea& a) { return a.fill.pattern != 0 || a.line.style != kChartNoLine; };
-  if (!formatted(container->walls) && !formatted(container->floor)) return;
+  if (!formatted(container->walls) && !formatted(container->sideWallArea()) && !formatted(container->floor)) return;
   // The box's depth on the screen, as deep as the series' slots reach.
   const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(plot_, 1, 1);
   const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front)), oy = static_cast<int32_t>(std::lround(d.dy * d.front));
@@ -1005,11 +1010,12 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
   const int32_t fy = oy <= 0 ? b : t;
   if (formatted(container->floor))
     face(container->floor, {KrPoint(l, fy), KrPoint(r, fy), KrPoint(r + ox, fy + oy), KrPoint(l + ox, fy + oy)});
-  if (formatted(container->walls)) {
+  if (formatted(container->sideWallArea())) {
     const int32_t sx = ox >= 0 ? l : r;
-    face(container->walls, {KrPoint(sx, t), KrPoint(sx + ox, t + oy), KrPoint(sx + ox, b + oy), KrPoint(sx, b)});
-    face(container->walls, {KrPoint(l + ox, t + oy), KrPoint(r + ox, t + oy), KrPoint(r + ox, b + oy), KrPoint(l + ox, b + oy)});
+    face(container->sideWallArea(), {KrPoint(sx, t), KrPoint(sx + ox, t + oy), KrPoint(sx + ox, b + oy), KrPoint(sx, b)});
   }
+  if (formatted(container->walls))
+    face(container->walls, {KrPoint(l + ox, t + oy), KrPoint(r + ox, t + oy), KrPoint(r + ox, b + oy), KrPoint(l + ox, b + oy)});
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
@@ -1180,9 +1186,15 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     labelled = true;
   };
   if (!titlesOnly && v != nullptr) {
-    for (int32_t i = 0; i < v->getLabelCount(); ++i)
+    const std::string code = ChartAxesPlot::labelCode(m, container);
+    for (int32_t i = 0; i < v->getLabelCount(); ++i) {
+      // Negative values in red where the format asks for it.
+      const int32_t colour = ChartAxesPlot::labelColour(plot_->model(), code, v->labelValue(i), m->colorIndex);
+      if (colour != m->colorIndex) g->selectFont(textTwips, false, colour, m->faceName);
       place(axis.scaleCoord(v->labelScaleValue(i)),
-            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
+            ChartAxesPlot::formatValue(*v, code, container->isPercentStacked(), v->labelValue(i)));
+      if (colour != m->colorIndex) g->selectFont(textTwips, false, m->colorIndex, m->faceName);
+    }
   } else if (!titlesOnly) {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.
@@ -1286,6 +1298,11 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const int32_t gap = labelTick + g->px(60, 2) + axis.labelExtent;
     ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
     const int32_t pad = g->px(60, 2);
+    // A title the file places itself: its box's top left corner at its
+    // share of the chart's width and height.
+    const bool manual = title->x >= 0 && title->y >= 0;
+    const int32_t manualX = chart->x + ChartToInt(static_cast<double>(chart->width) * title->x / 4000);
+    const int32_t manualY = chart->y + ChartToInt(static_cast<double>(chart->height) * title->y / 4000);
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
@@ -1294,7 +1311,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
       // Labels wider than laid out, or set at the plot's edge away from the
       // axis line, push the title out: it never lies over them.
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
-      const int32_t cy = (ln.y1 + ln.y2) / 2;
+      int32_t cy = (ln.y1 + ln.y2) / 2;
+      if (manual) cx = manualX + std::max(across, n * th) / 2, cy = manualY + hy;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
         g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
@@ -1303,15 +1321,16 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     } else {
       int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
       if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - th * n);
-      const int32_t top = yy;
       int32_t widest = 0;
+      for (const std::string& l : lines) widest = std::max(widest, g->textWidth(l));
+      int32_t centre = (ln.x1 + ln.x2) / 2;
+      if (manual) yy = manualY, centre = manualX + widest / 2;
+      const int32_t top = yy;
       for (const std::string& l : lines) {
-        const int32_t w = g->textWidth(l);
-        widest = std::max(widest, w);
-        g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, l);
+        g->drawText(centre - g->textWidth(l) / 2, yy, l);
         yy += th;
       }
-      if (drawn != nullptr) drawn->place((ln.x1 + ln.x2) / 2 - widest / 2, top, widest, th * n);
+      if (drawn != nullptr) drawn->place(centre - widest / 2, top, widest, th * n);
     }
   }
 }

@@ -182,6 +182,9 @@ class ChartAxesPlot : public ChartPlotBase {
   static void chooseValueDivisions(ChartGraphics* g, ChartAxisObj& axis, int32_t plotExtent, int32_t categoryLine);
   // The label text of a value of a value axis.
   static std::string formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v);
+  // The colour of a value label: red (the palette's match) for a value
+  // below 0 when its format code asks for red, else `normal`.
+  static int32_t labelColour(xlsChartModel* chart, const std::string& code, double v, int32_t normal);
   // The number format a value axis' labels are written in.
   static std::string labelCode(const xlsChartAxis* axis, const xlsChart* container);
 

@@ -8,6 +8,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/base/xlsPalette.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -44,6 +45,17 @@ std::vector<ChartSurfacePlot::Vertex> ChartSurfacePlot::clipToBand(const std::ve
   return clipAbove(clipAbove(polygon, low, true), high, false);
 }
 
+void ChartSurfaceBand::setFormats(const xlsFillFormat& fillSource, const xlsLineFormat& lineSource) {
+  fill.pattern = fillSource.pattern;
+  fill.fore = fillSource.foreColor;
+  fill.back = fillSource.backColor;
+  fill.automatic = fillSource.automatic;
+  line.style = lineSource.style;
+  line.color = lineSource.color;
+  line.weight = lineSource.weight;
+  line.automatic = lineSource.automatic;
+}
+
 std::unique_ptr<ChartSeriesRenderer> ChartSurfacePlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartSurfaceSeries>(this, index);
 }
@@ -62,7 +74,7 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
   const std::vector<double> ticks = scale->majorTickValues();
   xlsChartModel* chart = model();
   for (size_t i = 0; i + 1 < ticks.size() && static_cast<int32_t>(i) < kMaxBands; ++i) {
-    ChartSurfaceBand b;
+    ChartSurfaceBand b(static_cast<int16_t>(i));
     b.low = scale->fromScale(ticks[i]);
     b.high = scale->fromScale(ticks[i + 1]);
     b.bgr = g->colourRef(chart->colorIndexOf(kBandColours[i % 6]));

@@ -11,11 +11,38 @@
 #include "common/geometry/KrPoint.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
-// One value band: its range, colour (painter order) and legend text.
+class xlsFillFormat;
+class xlsLineFormat;
+
+// One value band: its range, colour (painter order), legend text, its place
+// among the bands and the fill and outline it is drawn with.
 struct ChartSurfaceBand {
+  ChartSurfaceBand() = default;
+  explicit ChartSurfaceBand(int16_t index) : band(index) {}
+  // Takes pattern, colours and visibility of the fill, and style, colour,
+  // weight and visibility of the line.
+  void setFormats(const xlsFillFormat& fillSource, const xlsLineFormat& lineSource);
+  // The legend text into the buffer; a band without text leaves the buffer
+  // as it was.
+  std::string& getText(std::string& buffer) const {
+    if (!text.empty()) buffer = text;
+    return buffer;
+  }
+
   double low = 0, high = 0;
   uint32_t bgr = 0;
   std::string text;
+  int16_t band = 0;
+  struct Fill {
+    int32_t pattern = 1, fore = 1, back = 0;
+    int8_t automatic = 1;
+  } fill;
+  // Automatic, and visible: a solid hairline in black.
+  struct Line {
+    int16_t style = 0;
+    int32_t color = 0, weight = 0;
+    uint8_t automatic = 1;
+  } line;
 };
 
 class ChartSurfaceSeries : public ChartSeriesRenderer {

@@ -124,7 +124,7 @@ void ChartTitleDrawable::paint(ChartGraphics* g, const xlsChartText* text) {
   if (angle_ == 0) {
     int32_t ty = y;
     for (const std::string& line : lines_) {
-      g->drawText(x + (width - g->textWidth(line)) / 2, ty, line);
+      g->drawText(text->alignedLeft(x, width, g->textWidth(line)), ty, line);
       ty += lh;
     }
     return;

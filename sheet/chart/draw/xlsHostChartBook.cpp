@@ -19,6 +19,7 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
@@ -493,19 +494,17 @@ int32_t RenderChartPartImage(KrDib* image, const ChartPartImageRequest& request)
 
 namespace {
 
-// The relationship id of a chart's external data (`<c:externalData r:id="...">`),
-// or empty.
+// The relationship id of a chart's embedded workbook (its external data),
+// or empty: only a chart whose plot area holds a chart type has one to open.
 std::string ExternalDataId(const char* bytes, size_t size) {
-  const std::string text(bytes, size);
-  const size_t at = text.find("externalData");
-  if (at == std::string::npos) return std::string();
-  const size_t end = text.find('>', at);
-  size_t id = text.find(":id=\"", at);
-  if (id == std::string::npos || (end != std::string::npos && id > end)) return std::string();
-  id += 5;
-  const size_t close = text.find('"', id);
-  if (close == std::string::npos || close - id > 255) return std::string();
-  return text.substr(id, close - id);
+  ChartPartReader reader;
+  reader.readXml(bytes, size);
+  const ChartSpaceRecord* space = reader.space();
+  if (space == nullptr || !space->externalData || !space->chart || !space->chart->plotArea ||
+      space->chart->plotArea->chartTypes.empty())
+    return std::string();
+  const std::string& id = space->externalData->relationshipId;
+  return id.size() <= 255 ? id : std::string();
 }
 
 // The bytes of a package part (engine heap), or null.

@@ -20,6 +20,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   plotArea.setSolidFill(1);
   plotArea.setNoLine();
   walls.makeAutomatic(true);
+  sideWall.makeAutomatic(true);
   floor.makeAutomatic(true);
   upBars.makeAutomatic(false);
   seriesLines.set(kChartNoLine, 0, 0, 0);

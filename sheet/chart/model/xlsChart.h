@@ -224,9 +224,13 @@ class xlsChart : public xlsObj {
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
   xlsChartArea plotArea;
-  // The walls (back and side) and the floor of 3-D charts.
+  // The walls (back and side) and the floor of 3-D charts; a side wall of
+  // its own where the file formats the two walls apart.
   xlsChartArea walls;
   xlsChartArea floor;
+  xlsChartArea sideWall;
+  uint8_t hasSideWall = 0;
+  const xlsChartArea& sideWallArea() const { return hasSideWall ? sideWall : walls; }
   xlsChartLayoutRect layout;
   xlsChartGroupOptions types;  // pie, radar, scatter and bubble settings
 

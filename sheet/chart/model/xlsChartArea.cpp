@@ -67,6 +67,8 @@ void xlsChartText::resetAsDefault() {
   colorIndex = -1;
   rotation = 0;
   autoRotation = 1;
+  hAlign = 2;
+  vAlign = 2;
 }
 
 int32_t xlsChartText::effectiveFontIndex() const {

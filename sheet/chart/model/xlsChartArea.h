@@ -110,6 +110,17 @@ class xlsChartText : public xlsObj {
   // Set on a data label whose negative values show in red (while its own
   // line colour is automatic).
   uint8_t negativeColor = 0;
+  // Alignment of the lines in the text's box: horizontal 1 left, 2 centre,
+  // 3 right, 4 justified, 5 distributed; vertical 1 top, 2 centre, 3 bottom.
+  int16_t hAlign = 2, vAlign = 2;
+  // The left edge of a line `lineWidth` wide in a box at x, `boxWidth` wide:
+  // at the left for alignment 1, at the right for 3, centred otherwise
+  // (justified and distributed lines of one word stand centred).
+  int32_t alignedLeft(int32_t x, int32_t boxWidth, int32_t lineWidth) const {
+    if (hAlign == 1) return x;
+    if (hAlign == 3) return x + boxWidth - lineWidth;
+    return x + (boxWidth - lineWidth) / 2;
+  }
   xlsChartArea area;
 
  protected:

@@ -1,5 +1,7 @@
 #include "sheet/chart/model/xlsChartAxis.h"
 
+#include <cstring>
+
 #include "sheet/chart/model/xlsChartModel.h"
 
 bool xlsChartTick::setKind(xlsChartTick* tick, int16_t kind) {
@@ -69,6 +71,25 @@ bool xlsChartAxis::isVertical() const {
   if (type_ == kValue) return !bar;
   return bar;
 }
+
+void xlsChartAxis::setTitleText(const std::string& text) {
+  const std::string current = getTitleText();
+  if (!current.empty() && current == text) return;
+  if (text.empty()) {
+    title_.reset();
+  } else {
+    xlsChartTitle* title = addTitle(false);
+    title->setText(text);
+  }
+  notifyChanged();
+}
+
+std::string xlsChartAxis::getTitleText() const {
+  // A title without text of its own holds the empty text.
+  return title_ && !title_->isDefaultText() ? title_->getText() : std::string();
+}
+
+bool xlsChartAxis::isA(const char* name) { return name != nullptr && std::strcmp(name, "Axis") == 0; }
 
 xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
   std::unique_ptr<xlsChartTitle>& slot = unitsLabel ? unitsLabel_ : title_;

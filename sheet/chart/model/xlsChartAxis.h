@@ -58,6 +58,13 @@ class xlsChartAxis : public xlsObj {
   void removeUnitsLabel() { unitsLabel_.reset(); }
   xlsChartTitle* getTitle() const { return title_.get(); }
   xlsChartTitle* getUnitsLabel() const { return unitsLabel_.get(); }
+  // The title's text: a text makes the title (or gives it to the one there),
+  // an empty text removes it; the same text again changes nothing.
+  void setTitleText(const std::string& text);
+  std::string getTitleText() const;
+  bool hasTitleText() const { return !getTitleText().empty(); }
+  // Whether the element is of the named kind ("Axis").
+  static bool isA(const char* name);
   // The chart's change hook with code 3.
   void notifyChanged();
 
@@ -78,6 +85,8 @@ class xlsChartAxis : public xlsObj {
   int16_t labelRotation = 0;
   uint8_t autoRotation = 1;
   int32_t labelOffset = 100;
+  // The tick labels' alignment the file asks for (2 centred); 0 none given.
+  int32_t labelAlign = 0;
   uint32_t axisId = 0;
 
  private:

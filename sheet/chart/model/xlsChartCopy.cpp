@@ -35,6 +35,8 @@ void xlsChartText::copyText(const xlsChartText& source) {
   rotation = source.rotation;
   autoRotation = source.autoRotation;
   negativeColor = source.negativeColor;
+  hAlign = source.hAlign;
+  vAlign = source.vAlign;
   copyArea(&area, source.area);
   text_ = source.text_;
   hasOwnText_ = source.hasOwnText_;
@@ -175,6 +177,7 @@ void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
   labelRotation = source.labelRotation;
   autoRotation = source.autoRotation;
   labelOffset = source.labelOffset;
+  labelAlign = source.labelAlign;
   axisId = source.axisId;
   title_.reset();
   if (source.title_) addTitle(false)->copyTitle(*source.title_);
@@ -312,6 +315,8 @@ void xlsChart::copyPlot(const xlsChart& source) {
   dispBlanksAs = source.dispBlanksAs;
   copyArea(&plotArea, source.plotArea);
   copyArea(&walls, source.walls);
+  copyArea(&sideWall, source.sideWall);
+  hasSideWall = source.hasSideWall;
   copyArea(&floor, source.floor);
   layout = source.layout;
   types = source.types;

@@ -82,6 +82,8 @@ void xlsChartDataLabel::copyFrom(const xlsChartDataLabel& other) {
   rotation = other.rotation;
   autoRotation = other.autoRotation;
   negativeColor = other.negativeColor;
+  hAlign = other.hAlign;
+  vAlign = other.vAlign;
   area.copyFrom(other.area);
   if (!other.isDefaultText()) setText(other.getText());
   // Items add up: a label copied onto another shows both sets.

@@ -1,6 +1,7 @@
 #include "sheet/chart/model/xlsChartLegend.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "sheet/chart/model/xlsChartModel.h"
 
@@ -22,6 +23,7 @@ void xlsChartLegend::init() {
   mx = my = mw = mh = 0;
   xEdge = yEdge = wEdge = hEdge = 0;
   deletedEntries.clear();
+  entryColours.clear();
   rectX = rectY = rectW = rectH = 0;
   positionGiven = 0;
   topLeftMode = bottomRightMode = 0;
@@ -42,6 +44,7 @@ void xlsChartLegend::copyFrom(const xlsChartLegend& source) {
   vertical = source.vertical;
   fixedSize = source.fixedSize;
   deletedEntries = source.deletedEntries;
+  entryColours = source.entryColours;
 }
 
 void xlsChartLegend::setVisible(bool on) {
@@ -64,6 +67,21 @@ int32_t xlsChartLegend::effectiveHeightTwips() const {
 
 bool xlsChartLegend::isEntryDeleted(int32_t index) const {
   return std::binary_search(deletedEntries.begin(), deletedEntries.end(), index);
+}
+
+int32_t xlsChartLegend::entryColour(int32_t index) const {
+  const auto at = std::lower_bound(entryColours.begin(), entryColours.end(), std::make_pair(index, INT32_MIN));
+  return at != entryColours.end() && at->first == index ? at->second : -1;
+}
+
+void xlsChartLegend::setEntryColour(int32_t index, int32_t colorIndex) {
+  if (index < 0 || index >= 1048576 || colorIndex < 0) return;
+  const auto at = std::lower_bound(entryColours.begin(), entryColours.end(), std::make_pair(index, INT32_MIN));
+  if (at != entryColours.end() && at->first == index) {
+    at->second = colorIndex;
+  } else {
+    entryColours.insert(at, {index, colorIndex});
+  }
 }
 
 void xlsChartLegend::deleteEntry(int32_t index) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sheet/chart/model/xlsChartArea.h"
@@ -27,6 +28,9 @@ class xlsChartLegend : public xlsChartText {
   // Whether entry `index` (a series or point number) was deleted.
   bool isEntryDeleted(int32_t index) const;
   void deleteEntry(int32_t index);
+  // The text colour the file gives entry `index` (palette index), -1 none.
+  int32_t entryColour(int32_t index) const;
+  void setEntryColour(int32_t index, int32_t colorIndex);
 
   int32_t widthPt = 72;
   int32_t heightPt = 72;
@@ -47,6 +51,8 @@ class xlsChartLegend : public xlsChartText {
   uint8_t xEdge = 0, yEdge = 0, wEdge = 0, hEdge = 0;
   // Entries the file deleted, ascending (at most a sheet column's worth).
   std::vector<int32_t> deletedEntries;
+  // Entries with a text colour of their own: (index, palette index), by index.
+  std::vector<std::pair<int32_t, int32_t>> entryColours;
   // The rectangle a binary chart gives its legend, in 1/4000ths of the
   // chart, and whether a position record placed it (its modes beside it).
   int32_t rectX = 0, rectY = 0, rectW = 0, rectH = 0;

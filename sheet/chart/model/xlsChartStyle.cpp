@@ -175,7 +175,7 @@ void xlsChartStyle::setChartStyle(xlsChartModel* chart, int32_t style, bool plai
     plot->plotArea.line.set(plotLine, 23, plot->plotArea.line.weight, 0);
     plot->plotArea.fill.set(0, plot->plotArea.fill.foreColor, plot->plotArea.fill.backColor, 0);
   }
-  if (plot->is3D) plot->walls.makeAutomatic(true);
+  if (plot->is3D) plot->walls.makeAutomatic(true), plot->sideWall.makeAutomatic(true);
   for (xlsChartSeries* series : plot->plotOrder()) {
     if (series->getOwnChartType() == xlsChartModel::kScatter && series->area.line.style == 0) continue;
     series->area.makeAutomatic(false);
@@ -210,6 +210,7 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
   // Walls: none in 2-D and pie charts; automatic ones otherwise.
   if (!plot->is3D || pie) {
     plot->walls.makeAutomatic(true);
+    plot->sideWall.makeAutomatic(true);
     plot->floor.makeAutomatic(true);
   }
   const uint32_t dark = themeColour(chart, kDark1), light = themeColour(chart, kLight1);
@@ -239,7 +240,7 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
       const bool none = pie || type == xlsChartModel::kDoughnut || type == xlsChartModel::kSurface;
       area.fill.set(none ? 0 : 1, fill, area.fill.backColor, 0);
     } else if (!pie) {
-      for (xlsChartArea* side : {&plot->walls, &plot->floor})
+      for (xlsChartArea* side : {&plot->walls, &plot->sideWall, &plot->floor})
         if (side->fill.pattern == 0) side->fill.set(1, fill, side->fill.backColor, 0);
     }
   } else if (style >= 41) {
@@ -254,14 +255,14 @@ void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
     } else {
       area.fill.set(1, darkIndex, area.fill.backColor, 0);
       if (!pie) {
-        for (xlsChartArea* side : {&plot->walls, &plot->floor})
+        for (xlsChartArea* side : {&plot->walls, &plot->sideWall, &plot->floor})
           if (side->fill.pattern == 0) side->fill.set(1, fill, side->fill.backColor, 0);
       }
     }
   } else if (ooxml(chart)) {
     area.fill.setPattern(0);
     if (plot->is3D && !pie) {
-      for (xlsChartArea* side : {&plot->walls, &plot->floor})
+      for (xlsChartArea* side : {&plot->walls, &plot->sideWall, &plot->floor})
         if (side->fill.patternAuto) side->fill.setPattern(0);
     }
   }

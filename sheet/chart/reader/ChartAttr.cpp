@@ -108,11 +108,30 @@ int32_t ChartAttr::readShort(const XmlElementInfo* info, uint16_t* out) {
   return 1;
 }
 
+int32_t ChartAttr::readByte(const XmlElementInfo* info, uint8_t* out) {
+  const char* v = val(info);
+  if (v == nullptr) return 0;
+  *out = static_cast<uint8_t>(static_cast<uint32_t>(std::atoi(v)) & 0xFF);
+  return 1;
+}
+
+int32_t ChartAttr::readFloat(const XmlElementInfo* info, float* out) {
+  double d = 0;
+  if (!readDouble(info, &d)) return 0;
+  *out = static_cast<float>(d);
+  return 1;
+}
+
 int32_t ChartAttr::readDouble(const XmlElementInfo* info, double* out) {
   const char* v = val(info);
   if (v == nullptr) return 0;
   double d = 0;
-  if (!parseNumber(v, &d)) return 0;
+  if (!parseNumber(v, &d)) {
+    // A number followed by other text counts as that number.
+    char* end = nullptr;
+    d = std::strtod(v, &end);
+    if (end == v || !std::isfinite(d)) return 0;
+  }
   *out = d;
   return 1;
 }
@@ -137,7 +156,8 @@ int32_t ChartAttr::appendId(const XmlElementInfo* info, std::vector<uint32_t>* o
   const char* v = val(info);
   if (v == nullptr) return 0;
   uint32_t id = 0;
-  if (!readAxisId(info, &id)) return 0;
+  // A value without digits appends 0.
+  if (!readAxisId(info, &id)) id = 0;
   out->push_back(id);
   return 1;
 }

@@ -29,7 +29,11 @@ struct ChartAttr {
   // ids as negative numbers); 0 when the value is missing or not a number.
   static int32_t readAxisId(const XmlElementInfo* info, uint32_t* out);
   static int32_t readShort(const XmlElementInfo* info, uint16_t* out);
+  // The low 8 bits of the integer value.
+  static int32_t readByte(const XmlElementInfo* info, uint8_t* out);
   static int32_t readDouble(const XmlElementInfo* info, double* out);
+  // The value rounded to single precision.
+  static int32_t readFloat(const XmlElementInfo* info, float* out);
   // The position of the value in a sub-table of the chart value names.
   static int32_t readEnum(const XmlElementInfo* info, int32_t table, int32_t* out);
   // Appends the id (digits anywhere in the value; none gives 0).

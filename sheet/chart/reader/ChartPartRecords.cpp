@@ -42,6 +42,8 @@ enum ReaderMode : uintptr_t {
   kGridlines,
   kAlternate,
   kSourceHolder,  // cat, val and the like: the source element comes next
+  kUnitsLabel,
+  kExternalData,
 };
 
 const char* const kChartTypeNames[] = {"barChart",     "bar3DChart",   "lineChart",      "line3DChart",
@@ -152,6 +154,7 @@ bool ChartPartReader::readPart(OoxmlPackage* package, const char* name) {
   space_.reset();
   fragmentElements_ = 0;
   if (package == nullptr || name == nullptr) return false;
+  partName_ = name;
   XmlHandlerBinding binding = {this, 0, kDocument};
   return package->readPart(name, binding, false);
 }
@@ -278,14 +281,20 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "lvl")) {
         // The levels of multi-level categories, their points in reading order.
       } else if (is(local, "pt")) {
+        // A point without an index stands at 0.
         const char* v = ChartAttr::find(info->attributes, "idx");
-        if (v == nullptr || ChartAttr::atoiLoose(v) < 0 ||
-            static_cast<int32_t>(source->points.size()) >= kMaxPoints) {
+        const int32_t idx = v != nullptr ? ChartAttr::atoiLoose(v) : 0;
+        if (idx < 0 || static_cast<int32_t>(source->points.size()) >= kMaxPoints) {
           skip(frame);
           return 1;
         }
         source->points.emplace_back();
-        source->points.back().idx = static_cast<uint32_t>(ChartAttr::atoiLoose(v));
+        source->points.back().idx = static_cast<uint32_t>(idx);
+        const bool texts = source->kind == ChartDataSourceRecord::kStrRef ||
+                           source->kind == ChartDataSourceRecord::kStrLit ||
+                           source->kind == ChartDataSourceRecord::kMultiLevel;
+        if (const char* code = texts ? nullptr : ChartAttr::find(info->attributes, "formatCode"))
+          source->points.back().formatCode = code;
         bind(frame, kPoint, &source->points.back());
       } else {
         skip(frame);
@@ -467,8 +476,25 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       auto* a = recordOf<ChartAxisRecord>(frame);
       if (is(local, "builtInUnit")) {
         readEnum(info, ChartValueNames::kDisplayUnits, &a->builtInUnit);
+      } else if (is(local, "custUnit")) {
+        a->hasCustUnit = static_cast<uint8_t>(ChartAttr::readDouble(info, &a->custUnit));
       } else if (is(local, "dispUnitsLbl")) {
         a->hasUnitsLabel = 1;
+        bind(frame, kUnitsLabel, a);
+        return 1;
+      }
+      skip(frame);
+      return 1;
+    }
+    case kExternalData:
+      if (is(local, "autoUpdate")) ChartAttr::readBool(info, &recordOf<ChartExternalDataRecord>(frame)->autoUpdate);
+      skip(frame);
+      return 1;
+    case kUnitsLabel: {
+      auto* a = recordOf<ChartAxisRecord>(frame);
+      if (is(local, "tx")) {
+        startFragment(frame, &a->unitsLabelTx);
+        return 1;
       }
       skip(frame);
       return 1;
@@ -490,11 +516,8 @@ void ChartPartReader::startSpace(XmlCallbackFrame* frame, const char* local) {
   ChartSpaceRecord* s = recordOf<ChartSpaceRecord>(frame);
   const XmlElementInfo* info = frame->element;
   if (is(local, "chart")) {
-    if (s->chart) {
-      skip(frame);
-      return;
-    }
-    s->chart = std::make_unique<ChartRecord>();
+    // A second chart element adds to the record of the first.
+    if (!s->chart) s->chart = std::make_unique<ChartRecord>();
     bind(frame, kChart, s->chart.get());
   } else if (is(local, "date1904")) {
     s->hasDate1904 = static_cast<uint8_t>(ChartAttr::readBool(info, &s->date1904));
@@ -509,6 +532,18 @@ void ChartPartReader::startSpace(XmlCallbackFrame* frame, const char* local) {
     skip(frame);
   } else if (is(local, "AlternateContent") || is(local, "Choice") || is(local, "Fallback")) {
     frame->binding.user2 = kAlternate;
+  } else if (is(local, "externalData")) {
+    // The first attribute names the relationship when it is the r:id.
+    s->externalData = std::make_unique<ChartExternalDataRecord>();
+    const char* const* a = info->attributes;
+    if (a != nullptr && a[0] != nullptr && is(a[0], "r:id") && a[1] != nullptr) {
+      s->externalData->relationshipId = a[1];
+      s->externalData->sourcePart = partName_;
+    }
+    bind(frame, kExternalData, s->externalData.get());
+  } else if (is(local, "lang")) {
+    if (const char* v = ChartAttr::val(info)) s->lang = v;
+    skip(frame);
   } else if (is(local, "spPr")) {
     startFragment(frame, &s->spPr);
   } else if (is(local, "txPr")) {
@@ -671,7 +706,8 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readAxisId(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
-  } else if (is(local, "dLbls")) {
+  } else if (is(local, "dLbls") || is(local, "dlbls")) {
+    // Some writers spell the group's labels in lower case.
     if (!t->dLbls) {
       startFragment(frame, &t->dLbls);
       return;
@@ -779,6 +815,12 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
     return;
   } else if (is(local, "lblOffset")) {
     if (const char* v = ChartAttr::val(info)) a->lblOffset = v, a->hasLblOffset = 1;
+  } else if (is(local, "lblAlgn")) {
+    if (const char* v = ChartAttr::val(info)) a->lblAlgn = v;
+  } else if (is(local, "auto")) {
+    ChartAttr::readBool(info, &a->autoLabels);
+  } else if (is(local, "noMultiLvlLbl")) {
+    ChartAttr::readBool(info, &a->noMultiLvlLbl);
   } else if (is(local, "tickLblSkip")) {
     ChartAttr::readInt(info, &a->tickLblSkip);
   } else if (is(local, "tickMarkSkip")) {

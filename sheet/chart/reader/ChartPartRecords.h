@@ -34,10 +34,12 @@ struct ChartXmlFragment {
   void replay(const XmlHandlerBinding& binding) const;
 };
 
-// One cached point: its index and the text of its value.
+// One cached point: its index, the text of its value and, in number caches,
+// the format code of its own.
 struct ChartPointRecord {
   uint32_t idx = 0;
   std::string v;
+  std::string formatCode;
 };
 
 // numRef, strRef, numLit, strLit, multiLvlStrRef: the formula and the
@@ -91,7 +93,7 @@ struct ChartTitleRecord {
 };
 
 struct ChartLegendEntryRecord {
-  int32_t idx = -1;
+  int32_t idx = 0;  // an entry that names none stands for the first
   uint8_t deleted = 0;
   std::unique_ptr<ChartXmlFragment> txPr;
 };
@@ -214,8 +216,14 @@ struct ChartAxisRecord {
   uint8_t hasMajorUnit = 0, hasMinorUnit = 0;
   int32_t builtInUnit = -1;
   uint8_t hasUnitsLabel = 0;
+  double custUnit = 0;
+  uint8_t hasCustUnit = 0;
+  // The units label's own text (its tx), kept whole.
+  std::unique_ptr<ChartXmlFragment> unitsLabelTx;
+  uint8_t autoLabels = 1, noMultiLvlLbl = 1;
   std::string lblOffset;
   uint8_t hasLblOffset = 0;
+  std::string lblAlgn;
   int32_t tickLblSkip = 0, tickMarkSkip = 0;
   int32_t baseTimeUnit = -1;
   int32_t majorTimeUnit = -1, minorTimeUnit = -1;
@@ -240,7 +248,17 @@ struct ChartRecord {
   int32_t dispBlanksAs = -1;  // 0 gap, 1 zero, 2 span
 };
 
+// externalData: the relationship to the chart's embedded workbook, as named
+// by the part read (its source part name).
+struct ChartExternalDataRecord {
+  uint8_t autoUpdate = 1;
+  std::string relationshipId;
+  std::string sourcePart;
+};
+
 struct ChartSpaceRecord {
+  std::unique_ptr<ChartExternalDataRecord> externalData;
+  std::string lang;
   uint8_t date1904 = 0, roundedCorners = 0;
   uint8_t hasDate1904 = 0, hasRoundedCorners = 0;
   uint32_t style = 2;
@@ -272,6 +290,8 @@ class ChartPartReader : public XmlHandler {
   // False when the bytes are no well-formed XML or too large; the records
   // read before a fault stay.
   bool readXml(const char* bytes, size_t size);
+  // The name of the part being read, kept with its external data.
+  void setPartName(const std::string& name) { partName_ = name; }
   bool readPart(OoxmlPackage* package, const char* name);
 
   // The tree read (null before a c:chartSpace).
@@ -298,4 +318,5 @@ class ChartPartReader : public XmlHandler {
 
   std::unique_ptr<ChartSpaceRecord> space_;
   int32_t fragmentElements_ = 0;
+  std::string partName_;
 };

@@ -27,7 +27,14 @@ enum PlotMode : uintptr_t {
   kGridlines = 33,
   kAxisTextProps = 42,
   kAxisTitle = 46,
+  kAxisTitleLayout = 47,
   kRich = 48,
+  kAxisTitleManual = 49,
+  kUnitsLabel = 50,  // dispUnitsLbl, then its tx, rich, first p and first r
+  kUnitsText = 51,
+  kUnitsRich = 52,
+  kUnitsParagraph = 53,
+  kUnitsRun = 54,
 };
 
 struct ChartTypeElement {
@@ -113,6 +120,9 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         hasMajorUnit_ = hasMinorUnit_ = false;
         displayUnit_ = -1;
         unitsLabel_ = false;
+        unitsText_.clear();
+        hasUnitsText_ = false;
+        unitsStepTaken_[0] = unitsStepTaken_[1] = false;
       } else if (is(local, "dTable")) {
         plot_->types.dataTable = 1;
         frame->binding.user2 = ChartTypeOptionsReader::kDataTable;
@@ -207,6 +217,31 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         if (ChartAttr::readEnum(info, ChartValueNames::kDisplayUnits, &unit)) displayUnit_ = unit;
       } else if (is(local, "dispUnitsLbl")) {
         unitsLabel_ = true;
+        frame->binding.user2 = kUnitsLabel;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kUnitsLabel:
+    case kUnitsText:
+    case kUnitsRich:
+    case kUnitsParagraph: {
+      // Down to the first run of the first paragraph of the label's text.
+      static const char* const kNext[] = {"tx", "rich", "p", "r"};
+      const uintptr_t step = mode - kUnitsLabel;
+      const bool first = step < 2 || !unitsStepTaken_[step - 2];
+      if (is(local, kNext[step]) && first) {
+        if (step >= 2) unitsStepTaken_[step - 2] = true;
+        frame->binding.user2 = mode + 1;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    case kUnitsRun:
+      if (is(local, "t")) {
+        frame->flags |= kXmlAlwaysEnd;
+        return 1;
       }
       frame->flags |= kXmlSkip;
       return 1;
@@ -256,10 +291,34 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         ChartAttr::readBool(info, &title->overlay);
       } else if (is(local, "spPr")) {
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &title->area.fill, &title->area.line);
+      } else if (is(local, "layout")) {
+        frame->binding.user2 = kAxisTitleLayout;
       } else {
         frame->flags |= kXmlSkip;
         return 0;
       }
+      return 1;
+    }
+    case kAxisTitleLayout:
+      if (is(local, "manualLayout")) {
+        frame->binding.user2 = kAxisTitleManual;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kAxisTitleManual: {
+      double v = 0;
+      int32_t m = 1;
+      if (is(local, "x") && parseDouble(info, &v)) {
+        titleLayout_.hasX = true, titleLayout_.x = v;
+      } else if (is(local, "y") && parseDouble(info, &v)) {
+        titleLayout_.hasY = true, titleLayout_.y = v;
+      } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.xEdge = m == 0;
+      } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.yEdge = m == 0;
+      }
+      frame->flags |= kXmlSkip;
       return 1;
     }
     case kRich:
@@ -499,6 +558,7 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     if (linked != nullptr) axis_->sourceLinked = std::strcmp(linked, "1") == 0 ? 1 : 0;
   } else if (is(local, "title")) {
     axis_->addTitle(false);
+    titleLayout_ = XlsxChartHandler::TitleLayout();
     frame->binding.user2 = kAxisTitle;
     frame->flags |= kXmlAlwaysEnd;
     return;
@@ -528,6 +588,8 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     ChartAttr::readBool(info, &axis_->deleted);
   } else if (is(local, "lblOffset")) {
     if (v != nullptr) axis_->labelOffset = ChartAttr::atoiLoose(v);
+  } else if (is(local, "lblAlgn")) {
+    if (v != nullptr && std::strcmp(v, "ctr") == 0) axis_->labelAlign = 2;
   } else if (is(local, "tickLblSkip") || is(local, "tickMarkSkip")) {
     int32_t n = 0;
     if (ChartAttr::readInt(info, &n) && n >= 1) {
@@ -608,7 +670,12 @@ void ChartPlotAreaBuilder::axisEnd() {
   }
   if (displayUnit_ >= 0) {
     s->setDisplayUnit(displayUnit_);
-    if (unitsLabel_ && s->displayUnit != 0) axis->addTitle(true)->setDisplayUnit(s->displayUnit);
+    if (unitsLabel_ && s->displayUnit != 0) {
+      xlsChartTitle* label = axis->addTitle(true);
+      label->setDisplayUnit(s->displayUnit);
+      // A label with rich text of its own shows its first run's text.
+      if (hasUnitsText_) label->setText(unitsText_);
+    }
   }
   if (scaling_.hasMin) s->setFixedMinimum(scaling_.min * factor);
   if (scaling_.hasMax) s->setFixedMaximum(scaling_.max * factor);
@@ -629,6 +696,9 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   }
   if (mode == kPlotArea && is(local, "ser")) {
     if (series_) series_->finish();
+  } else if (mode == kUnitsRun && is(local, "t")) {
+    if (!hasUnitsText_) unitsText_.assign(frame->element->text, static_cast<size_t>(frame->element->textLength));
+    hasUnitsText_ = true;
   } else if (mode == kAxis) {
     axisEnd();
   } else if (mode == kChartType && chartTypeOf(local) != nullptr) {
@@ -637,6 +707,8 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     XlsxChartHandler::richEnd(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1));
   } else if (mode == kAxisTitle && is(local, "title") && axis_ != nullptr) {
     xlsChartTitle* title = axis_->getTitle();
+    if (title != nullptr) XlsxChartHandler::applyTitleLayout(titleLayout_, title);
+    titleLayout_ = XlsxChartHandler::TitleLayout();
     std::string text = title != nullptr ? title->getText() : std::string();
     if (title != nullptr && !title->isDefaultText() && !text.empty() && text.back() == '\n') {
       text.pop_back();

@@ -19,6 +19,7 @@ class FragmentHandler : public XmlHandler {
     const char* local = ChartAttr::localName(frame->element->name);
     if (!shape_ && std::strcmp(local, "spPr") == 0) {
       XlsxChartHandler::beginShapeProps(frame, &shape_, chart_, fill_, line_);
+      shape_->useBinaryDashes();
       return 1;
     }
     frame->flags |= kXmlSkip;

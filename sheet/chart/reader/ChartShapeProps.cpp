@@ -223,8 +223,9 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         const char* v = ChartAttr::find(attributes, "val");
         if (v != nullptr && line_ != nullptr && line_->style != kChartNoLine) {
           sawLineStyle_ = true;
-          line_->set(static_cast<int16_t>(XlsxDashNameToLineStyle(v)), line_->color, line_->weight,
-                     0);
+          int32_t style = XlsxDashNameToLineStyle(v);
+          if (binaryDashes_ && std::strcmp(v, "sysDash") == 0) style = 5;
+          line_->set(static_cast<int16_t>(style), line_->color, line_->weight, 0);
           if (!sawLineWidth_) line_->weightAuto = 1;
         }
       } else {

@@ -513,6 +513,12 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
 void buildAxisTitle(xlsChartModel* chart, const ChartTitleRecord& r, xlsChartTitle* title) {
   if (r.tx.rich) ChartTreeBuilder::applyRichText(chart, r.tx.rich.get(), title);
   if (r.hasOverlay) title->overlay = r.overlay;
+  if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
+    XlsxChartHandler::TitleLayout layout;
+    layout.hasX = m->hasX != 0, layout.x = m->x, layout.xEdge = m->hasXMode && m->xMode == 0;
+    layout.hasY = m->hasY != 0, layout.y = m->y, layout.yEdge = m->hasYMode && m->yMode == 0;
+    XlsxChartHandler::applyTitleLayout(layout, title);
+  }
   if (r.spPr) ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
   trimTitle(title);
 }
@@ -575,6 +581,7 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
       if (xlsChartCategoryScale* c = cross->categoryScale()) c->between = r.crossBetween == 0 ? 1 : 0;
   }
   if (r.hasLblOffset) axis->labelOffset = ChartAttr::atoiLoose(r.lblOffset.c_str());
+  if (r.lblAlgn == "ctr") axis->labelAlign = 2;
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
     if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
     if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;
@@ -605,7 +612,16 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
   }
   if (r.builtInUnit >= 0) {
     s->setDisplayUnit(r.builtInUnit);
-    if (r.hasUnitsLabel && s->displayUnit != 0) axis->addTitle(true)->setDisplayUnit(s->displayUnit);
+    if (r.hasUnitsLabel && s->displayUnit != 0) {
+      xlsChartTitle* label = axis->addTitle(true);
+      label->setDisplayUnit(s->displayUnit);
+      // A label with rich text of its own shows its first run's text.
+      const ChartXmlFragment* rich = r.unitsLabelTx ? r.unitsLabelTx->child("rich") : nullptr;
+      const ChartXmlFragment* p = rich != nullptr ? rich->child("p") : nullptr;
+      const ChartXmlFragment* run = p != nullptr ? p->child("r") : nullptr;
+      const ChartXmlFragment* t = run != nullptr ? run->child("t") : nullptr;
+      if (t != nullptr) label->setText(t->text);
+    }
   }
   if (r.hasMin) s->setFixedMinimum(r.min * factor);
   if (r.hasMax) s->setFixedMaximum(r.max * factor);
@@ -685,6 +701,13 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
   applyShapeProps(chart, r.spPr.get(), &legend.area.fill, &legend.area.line);
   for (const ChartLegendEntryRecord& e : r.entries) {
     if (e.deleted && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) legend.deleteEntry(e.idx);
+    // Of an entry's text properties only its colour is kept.
+    if (e.txPr && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) {
+      xlsChartText text(chart);
+      text.colorIndex = -1;
+      applyTextProps(chart, e.txPr.get(), &text);
+      if (text.colorIndex >= 0) legend.setEntryColour(e.idx, text.colorIndex);
+    }
   }
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
     auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };
@@ -778,10 +801,14 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }
-    // Walls and floor of 3-D charts; the side wall shares the back wall's format.
+    // Walls and floor of 3-D charts; the side wall has a format of its own
+    // once the file gives it one.
     xlsChart* plot = chart->getPlot();
-    for (const ChartWallRecord* w : {c->sideWall.get(), c->backWall.get()})
-      if (w != nullptr && w->spPr) applyShapeProps(chart, w->spPr.get(), &plot->walls.fill, &plot->walls.line);
+    if (c->sideWall) plot->hasSideWall = 1;
+    if (c->sideWall && c->sideWall->spPr)
+      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
+    if (c->backWall && c->backWall->spPr)
+      applyShapeProps(chart, c->backWall->spPr.get(), &plot->walls.fill, &plot->walls.line);
     if (c->floor && c->floor->spPr) applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);

@@ -1343,8 +1343,8 @@ void xlsChartReader::readCrtMlFrt(Record& r) {
 }
 
 void xlsChartReader::readText(Record& r) {
-  r.u8();  // horizontal alignment
-  r.u8();  // vertical alignment
+  const uint8_t hAlign = r.u8();
+  const uint8_t vAlign = r.u8();
   r.u16();
   const uint32_t rgb = r.rgb();
   r.skip(16);
@@ -1378,6 +1378,8 @@ void xlsChartReader::readText(Record& r) {
     pendingText_.clear();
   }
   text_->colorIndex = colour;
+  text_->hAlign = hAlign >= 1 && hAlign <= 7 ? hAlign : 2;
+  text_->vAlign = vAlign >= 1 && vAlign <= 7 ? vAlign : 2;
   if (biff8_) {
     text_->rotation = static_cast<int16_t>(rotation <= 180 || rotation == 255 ? rotation : 0);
     text_->autoRotation = 0;
@@ -1396,6 +1398,8 @@ void xlsChartReader::readObjectLink(Record& r) {
     to->bold = source->bold;
     to->rotation = source->rotation;
     to->autoRotation = source->autoRotation;
+    to->hAlign = source->hAlign;
+    to->vAlign = source->vAlign;
   };
   if (kind == 1) {
     xlsChartTitle* title = chart_->getTitle();

@@ -30,6 +30,7 @@ enum SpaceMode : uintptr_t {
   kLegendEntry = 12,
   kLegendLayout = 13,
   kWall = 14,  // the first word holds the xlsChartArea written
+  kLegendEntryText = 15,
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -333,7 +334,11 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
         frame->binding.user2 = kWall;
         xlsChart* plot = model_->getPlot();
-        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "floor") ? &plot->floor : &plot->walls);
+        // The side wall has a format of its own once the file gives it one.
+        if (is(local, "sideWall")) plot->hasSideWall = 1;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "floor")      ? &plot->floor
+                                                           : is(local, "sideWall") ? &plot->sideWall
+                                                                                   : &plot->walls);
       } else if (is(local, "plotVisOnly")) {
         ChartAttr::readBool(info, &model_->getPlot()->plotVisibleOnly);
       } else if (is(local, "dispBlanksAs")) {
@@ -463,7 +468,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kLegendLayout;
       } else if (is(local, "legendEntry")) {
         frame->binding.user2 = kLegendEntry;
+        frame->flags |= kXmlAlwaysEnd;
         legendEntry_ = -1;
+        entryColour_ = -1;
       } else {
         frame->flags |= kXmlSkip;
         return 0;
@@ -489,8 +496,22 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     }
+    case kLegendEntryText:
+      // Of an entry's text properties only its colour is kept.
+      if (is(local, "p") || is(local, "pPr")) return 1;
+      if (is(local, "defRPr") || is(local, "rPr")) {
+        ChartRunColour::enter(frame, kLegendEntryText, &entryColour_);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     case kLegendEntry:
-      // c:idx comes before c:delete; the entry's text formats are not kept.
+      // c:idx comes before c:delete; of the entry's text formats only the
+      // colour is kept.
+      if (is(local, "txPr")) {
+        frame->binding.user2 = kLegendEntryText;
+        return 1;
+      }
       if (is(local, "idx")) {
         uint32_t n = 0;
         if (ChartAttr::readUInt(info, &n) && n < static_cast<uint32_t>(xlsChartSeries::kMaxPoints))
@@ -515,7 +536,10 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
     runColour_.end(frame, model_);
     return 0;
   }
-  if (mode == kRich) {
+  if (mode == kLegendEntry && is(local, "legendEntry")) {
+    if (legendEntry_ >= 0 && entryColour_ >= 0) model_->legend().setEntryColour(legendEntry_, entryColour_);
+    entryColour_ = -1;
+  } else if (mode == kRich) {
     richEnd(frame, local, textOf(frame));
   } else if (mode == kTitleCache && is(local, "v")) {
     model_->getTitle()->setText(std::string(frame->element->text, static_cast<size_t>(frame->element->textLength)));

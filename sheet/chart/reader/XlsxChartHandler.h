@@ -110,8 +110,12 @@ class ChartShapeProps : public XmlHandler {
   bool sawFill() const { return sawFill_; }
   // The outline named its dash or no line at all.
   bool sawLineStyle() const { return sawLineStyle_; }
+  // The fragments of binary chart records name their dashes by the binary
+  // format's table (a system dash is the short dash there).
+  void useBinaryDashes() { binaryDashes_ = true; }
 
  private:
+  bool binaryDashes_ = false;
   void applyColour();
   void applyGradient();
   void applyPattern();
@@ -197,6 +201,7 @@ class XlsxChartHandler : public XmlHandler {
   ChartRunColour runColour_;
   TitleLayout titleLayout_;
   int32_t legendEntry_ = -1;  // the c:idx of the legend entry being read
+  int32_t entryColour_ = -1;  // its text colour (palette index), -1 none
 };
 
 // Reads c:plotArea: chart types and groups, axes and their titles.
@@ -248,6 +253,12 @@ class ChartPlotAreaBuilder : public XmlHandler {
   bool hasMajorUnit_ = false, hasMinorUnit_ = false;
   int32_t displayUnit_ = -1;
   bool unitsLabel_ = false;
+  // The text of the axis's display-units label, when it has its own.
+  std::string unitsText_;
+  bool hasUnitsText_ = false;
+  bool unitsStepTaken_[2] = {false, false};  // its first p, its first r
+  // The manual place of the axis title being read.
+  XlsxChartHandler::TitleLayout titleLayout_;
 };
 
 // Reads one c:ser element into a series: name, categories, values, formats.

@@ -25,6 +25,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/base/xlsPalette.h"
 
@@ -463,6 +464,39 @@ TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
   }
 }
 
+// A legend entry the file colours draws its text in that colour, read alike
+// on both roads; the other entries keep the legend's.
+TEST_F(ChartLegendTest, ColouredEntriesDrawTheirTextInTheirColour) {
+  const std::string two = series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South");
+  const std::string entry =
+      "<c:legendEntry><c:idx val=\"1\"/><c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1000\">"
+      "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/>"
+      "</a:p></c:txPr></c:legendEntry>";
+  const std::string xml = space(plotArea(barChart("col", "clustered", two) + axes()) + legendAt("r", entry));
+  ChartReaderModel tree;
+  ChartTreeBuilder::buildFromXml(&tree, xml.data(), xml.size());
+  EXPECT_EQ(tree.legend().entryColour(0), -1);
+  EXPECT_EQ(tree.legend().entryColour(1) >= 0 ? tree.getPalette()->getColor(tree.legend().entryColour(1)) & 0xFFFFFF : 0,
+            0xFF0000u);
+  ASSERT_NE(paint(xml, 500, 300, nullptr), nullptr);
+  EXPECT_EQ(frame_->model()->legend().entryColour(1), tree.legend().entryColour(1));
+  ASSERT_NE(legend(), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 2);
+  const auto redIn = [&](const xlsRect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.height; ++y)
+      for (int32_t x = r.x; x < r.x + r.width; ++x) {
+        const uint16_t v =
+            reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+        const uint32_t cr = (v >> 11) << 3, cg = ((v >> 5) & 63) << 2, cb = (v & 31) << 3;
+        if (cr > 150 && cg < 90 && cb < 90) ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(redIn(legend()->entry(0).textRect), 0);
+  EXPECT_GT(redIn(legend()->entry(1).textRect), 0);
+}
+
 TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
   const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South"));
   struct Case {
@@ -632,6 +666,72 @@ TEST_F(ChartLegendTest, CrowdedCategoryAxesTurnOrThinTheirLabels) {
 }
 
 // ---- data labels on bars ----------------------------------------------------------------
+
+// A point's selection handles take the shape of what the point is drawn as:
+// one on a line marker, six on a pie slice (centre, both arc ends, the arc's
+// middle and the two radii's middles), five on a ring segment.
+TEST_F(ChartLegendTest, PointHandlesFollowTheShapeOfThePoint) {
+  const std::string line = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" +
+                                          series(0, {"1", "3", "2"}, "", kShowValue) +
+                                          "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
+  ASSERT_NE(paint(line, 400, 300, nullptr), nullptr);
+  auto* lines = dynamic_cast<ChartLineSeries*>(
+      static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getRendererAt(0));
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->getEntryCount(), 3);
+  std::vector<xlsRect> handles;
+  lines->getEntry(1)->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_EQ(handles[0].x + 2, lines->entryAt(1).cx());
+  EXPECT_EQ(handles[0].y + 2, lines->entryAt(1).cy());
+
+  struct Case {
+    const char* chart;
+    size_t handles;
+  } cases[] = {{"pieChart", 6}, {"doughnutChart", 5}};
+  for (const Case& c : cases) {
+    const std::string xml = space(plotArea("<c:" + std::string(c.chart) + "><c:varyColors val=\"1\"/>" +
+                                           series(0, {"1", "1", "2"}, "", kShowValue) +
+                                           (c.handles == 5 ? "<c:holeSize val=\"50\"/>" : "") + "</c:" +
+                                           c.chart + ">"));
+    ASSERT_NE(paint(xml, 300, 300, nullptr), nullptr) << c.chart;
+    auto* pie = dynamic_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    ASSERT_NE(pie, nullptr) << c.chart;
+    ASSERT_EQ(pie->getEntryCount(), 3) << c.chart;
+    handles.clear();
+    // The first slice starts at the top: the third point fills the left
+    // half of the circle, from the bottom round to the top.
+    pie->getEntry(2)->selectionHandles(&handles);
+    ASSERT_EQ(handles.size(), c.handles) << c.chart;
+    const PieSlice* slice = nullptr;
+    for (const PieSlice& s : pie->slices())
+      if (s.pointIndex == 2) slice = &s;
+    ASSERT_NE(slice, nullptr) << c.chart;
+    const int32_t cx = (slice->box[0] + slice->box[2]) / 2, cy = (slice->box[1] + slice->box[3]) / 2;
+    const int32_t left = slice->box[0];
+    bool centre = false, low = false;
+    for (const xlsRect& h : handles) {
+      centre = centre || (std::abs(h.x + 2 - cx) <= 1 && std::abs(h.y + 2 - cy) <= 1);
+      low = low || (std::abs(h.x + 2 - left) <= 2 && std::abs(h.y + 2 - cy) <= 2);
+    }
+    // A pie slice has a handle at the centre, a ring segment none; both
+    // mark the middle of the outer arc.
+    EXPECT_EQ(centre, c.handles == 6) << c.chart;
+    EXPECT_TRUE(low) << c.chart;
+    // The selected series: one handle per slice, the last slice's first; a
+    // pie's at the middle of its outline (on the arc), a ring's a quarter
+    // of the way (on the outer arc as well).
+    handles.clear();
+    pie->selectionHandles(&handles);
+    ASSERT_EQ(handles.size(), 3u) << c.chart;
+    std::vector<KrPoint> outline;
+    pie->outlineAt(2, &outline);
+    ASSERT_EQ(outline.size(), 30u) << c.chart;
+    const KrPoint& at = outline[c.handles == 6 ? 15 : 7];
+    EXPECT_EQ(handles[0].x + 2, at.x) << c.chart;
+    EXPECT_EQ(handles[0].y + 2, at.y) << c.chart;
+  }
+}
 
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
@@ -1633,6 +1733,48 @@ TEST_F(ChartLegendTest, BarOfPieLabelsSitInTheirSegments) {
   pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
   ASSERT_NE(pie->otherLabel(), nullptr);
   EXPECT_EQ(pie->otherLabel()->text(), "Other\n10%");
+}
+
+// An axis title the file places itself (against the chart's edges) has its
+// box's top left corner at that share of the chart, on both reading roads;
+// in factor mode it stays by its axis.
+TEST_F(ChartLegendTest, AxisTitlesStandWhereTheirManualLayoutPutsThem) {
+  const auto title = [](const char* text, const char* mode) {
+    return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+           "</a:t></a:r></a:p></c:rich></c:tx><c:layout><c:manualLayout><c:xMode val=\"" + mode +
+           "\"/><c:yMode val=\"" + mode +
+           "\"/><c:x val=\"0.5\"/><c:y val=\"0.25\"/></c:manualLayout></c:layout><c:overlay val=\"0\"/></c:title>";
+  };
+  for (const char* mode : {"edge", "factor"}) {
+    SCOPED_TRACE(mode);
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) +
+                                           axes("", title("Amount", mode), "", title("Month", mode))));
+    const bool edge = std::string(mode) == "edge";
+    for (const bool tree : {false, true}) {
+      SCOPED_TRACE(tree);
+      if (tree) {
+        ChartReaderModel model;
+        ChartTreeBuilder::buildFromXml(&model, xml.data(), xml.size());
+        const xlsChartTitle* t = model.getPlot()->getValueAxis(0)->getTitle();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->x, edge ? 2000 : -1);
+        EXPECT_EQ(t->y, edge ? 1000 : -1);
+        continue;
+      }
+      ASSERT_NE(paint(xml, 400, 400, nullptr), nullptr);
+      ChartPlotArea* area = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0);
+      for (const bool value : {false, true}) {
+        const ChartAxisTitleDrawable* d = area->axisTitle(value);
+        ASSERT_NE(d, nullptr) << value;
+        if (edge) {
+          EXPECT_NEAR(d->x, 200, 1) << value;
+          EXPECT_NEAR(d->y, 100, 1) << value;
+        } else {
+          EXPECT_GT(std::abs(d->x - 200) + std::abs(d->y - 100), 20) << value;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {

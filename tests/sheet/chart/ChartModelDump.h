@@ -59,7 +59,7 @@ inline void axis(std::ostringstream& o, xlsChartModel* m, const char* name, cons
   o << name << ": id" << a->axisId << " pos" << a->position << " lbl" << a->tickLabelPos << " del" << int(a->deleted)
     << " ticks" << a->majorTick.kind << "/" << a->minorTick.kind << " grid" << a->majorGridlines.visible << "/"
     << a->minorGridlines.visible << " fmt'" << a->numberFormat << "' font" << a->fontHeightTwips << " c"
-    << colour(m, a->colorIndex) << " rot" << a->labelRotation << " off" << a->labelOffset;
+    << colour(m, a->colorIndex) << " rot" << a->labelRotation << " off" << a->labelOffset << " algn" << a->labelAlign;
   line(o, m, a->line);
   line(o, m, a->majorGridlines.line);
   if (const xlsChartValueScale* s = a->valueScale()) {
@@ -71,6 +71,7 @@ inline void axis(std::ostringstream& o, xlsChartModel* m, const char* name, cons
   }
   o << " title";
   text(o, m, a->getTitle());
+  if (const xlsChartTitle* t = a->getTitle()) o << " at" << t->x << "," << t->y;
   o << "\n";
 }
 
@@ -101,6 +102,9 @@ inline std::string dump(xlsChartModel* m) {
     << int(t.tableVertical) << int(t.tableOutline) << int(t.tableKeys) << " walls";
   fill(o, m, p->walls.fill);
   line(o, m, p->walls.line);
+  o << " side" << int(p->hasSideWall);
+  fill(o, m, p->sideWallArea().fill);
+  line(o, m, p->sideWallArea().line);
   o << " floor";
   fill(o, m, p->floor.fill);
   line(o, m, p->floor.line);

@@ -62,7 +62,8 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
       "</c:plotArea>"
       "<c:legend><c:legendPos val=\"tr\"/>"
       "<c:legendEntry><c:idx val=\"3\"/><c:KrDELETE val=\"1\"/></c:legendEntry>"
-      "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"0\"/></c:legendEntry></c:legend>"
+      "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"0\"/></c:legendEntry>"
+      "<c:legendEntry><c:delete val=\"0\"/></c:legendEntry></c:legend>"
       "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"span\"/>",
       "<c:roundedCorners val=\"0\"/><c:style val=\"18\"/>");
   ChartSpaceRecord* s = records(xml);
@@ -85,8 +86,10 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
   EXPECT_NE(c.floor->spPr, nullptr);
   ASSERT_NE(c.legend, nullptr);
   EXPECT_EQ(c.legend->legendPos, 4);
-  ASSERT_EQ(c.legend->entries.size(), 2u);
+  ASSERT_EQ(c.legend->entries.size(), 3u);
   EXPECT_EQ(c.legend->entries[0].idx, 3);
+  // An entry that names no index stands for the first.
+  EXPECT_EQ(c.legend->entries[2].idx, 0);
   EXPECT_EQ(c.legend->entries[0].deleted, 1);
   EXPECT_EQ(c.legend->entries[1].deleted, 0);
   ASSERT_NE(c.plotArea, nullptr);
@@ -108,6 +111,130 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
   EXPECT_EQ(s->chart->view3D->rotY, 300);
   EXPECT_EQ(s->chart->view3D->perspective, 0);
   EXPECT_EQ(s->chart->view3D->mask, 7u);
+}
+
+// A number point keeps the format code written on it, whichever order its
+// attributes come in; text points have none; a point without an index
+// stands at 0.
+TEST_F(ChartPartTest, NumberPointsKeepTheirOwnFormatCodes) {
+  const std::string xml = space(plotArea(barChart(
+      "col", "clustered",
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\" formatCode=\"0.0\"><c:v>a</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>b</c:v></c:pt></c:strLit></c:cat>"
+      "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+      "<c:pt idx=\"0\" formatCode=\"0.00%\"><c:v>0.5</c:v></c:pt>"
+      "<c:pt formatCode=\"#,##0\" idx=\"2\"><c:v>1200</c:v></c:pt><c:pt><c:v>7</c:v></c:pt>"
+      "</c:numLit></c:val></c:ser>") +
+      axes()));
+  ChartSpaceRecord* s = records(xml);
+  ASSERT_NE(s, nullptr);
+  const ChartSeriesRecord& r = *s->chart->plotArea->chartTypes[0]->series[0];
+  ASSERT_EQ(r.val.points.size(), 3u);
+  EXPECT_EQ(r.val.ptCount, 3u);
+  // A point written without an index stands at 0.
+  EXPECT_EQ(r.val.points[2].idx, 0u);
+  EXPECT_EQ(r.val.points[2].v, "7");
+  EXPECT_EQ(r.val.formatCode, "General");
+  EXPECT_EQ(r.val.points[0].formatCode, "0.00%");
+  EXPECT_EQ(r.val.points[1].idx, 2u);
+  EXPECT_EQ(r.val.points[1].formatCode, "#,##0");
+  ASSERT_EQ(r.cat.points.size(), 2u);
+  EXPECT_EQ(r.cat.points[0].formatCode, "");
+  // The group's labels, in either spelling.
+  for (const char* name : {"dLbls", "dlbls"}) {
+    const std::string labelled = space(plotArea(barChart(
+        "col", "clustered", series(0, {"1"}) + "<c:" + name + "><c:showVal val=\"1\"/></c:" + name + ">")));
+    ChartSpaceRecord* l = records(labelled);
+    ASSERT_NE(l, nullptr) << name;
+    EXPECT_NE(l->chart->plotArea->chartTypes[0]->dLbls, nullptr) << name;
+  }
+}
+
+// A display-units label with text of its own shows the first run of its
+// first paragraph, on both roads; without text it names the unit.
+TEST_F(ChartPartTest, UnitsLabelsShowTheirOwnText) {
+  const auto valExtra = [](const std::string& label) {
+    return "<c:dispUnits><c:builtInUnit val=\"millions\"/><c:dispUnitsLbl>" + label + "</c:dispUnitsLbl></c:dispUnits>";
+  };
+  const std::string rich =
+      "<c:layout/><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:rPr lang=\"en-US\"/>"
+      "<a:t>In millions</a:t></a:r><a:r><a:t> of euros</a:t></a:r></a:p><a:p><a:r><a:t>second</a:t></a:r></a:p>"
+      "</c:rich></c:tx>";
+  const struct {
+    std::string label;
+    const char* shown;
+  } cases[] = {{rich, "In millions"}, {"<c:layout/>", nullptr}};
+  for (const auto& c : cases) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1000000", "3000000"})) +
+                                           axes("", valExtra(c.label))));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      const xlsChartTitle* label = m->getPlot()->getValueAxis(0)->getUnitsLabel();
+      ASSERT_NE(label, nullptr);
+      if (c.shown != nullptr) {
+        EXPECT_EQ(label->shownText(), c.shown);
+      } else {
+        EXPECT_TRUE(label->isDefaultText());
+      }
+    }
+  }
+  // The records keep the units label's text whole, a custom unit, and the
+  // category axis's automatic and single-level label switches.
+  ChartSpaceRecord* r = records(space(plotArea(
+      barChart("col", "clustered", series(0, {"1", "3"})) +
+      axes("", "<c:dispUnits><c:custUnit val=\"250\"/><c:dispUnitsLbl>" + rich + "</c:dispUnitsLbl></c:dispUnits>", "",
+           "<c:auto val=\"0\"/><c:noMultiLvlLbl val=\"0\"/>"))));
+  ASSERT_NE(r, nullptr);
+  const auto& axisRecords = r->chart->plotArea->axes;
+  ASSERT_EQ(axisRecords.size(), 2u);
+  EXPECT_EQ(axisRecords[0]->autoLabels, 0);
+  EXPECT_EQ(axisRecords[0]->noMultiLvlLbl, 0);
+  EXPECT_EQ(axisRecords[1]->hasCustUnit, 1);
+  EXPECT_DOUBLE_EQ(axisRecords[1]->custUnit, 250.0);
+  EXPECT_EQ(axisRecords[1]->builtInUnit, -1);
+  ASSERT_NE(axisRecords[1]->unitsLabelTx, nullptr);
+  EXPECT_NE(axisRecords[1]->unitsLabelTx->child("rich"), nullptr);
+}
+
+// The chart space keeps its language and the relationship of its embedded
+// workbook, named by the part read, when the first attribute is the r:id.
+TEST_F(ChartPartTest, ExternalDataNamesTheEmbeddedWorkbook) {
+  const std::string chart = plotArea(barChart("col", "clustered", series(0, {"1"})) + axes());
+  reader_.setPartName("xl/charts/chart1.xml");
+  ChartSpaceRecord* s = records(space(chart, "<c:lang val=\"ko-KR\"/>"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->lang, "ko-KR");
+  EXPECT_EQ(s->externalData, nullptr);
+  const std::string tail = "<c:externalData r:id=\"rId3\"><c:autoUpdate val=\"0\"/></c:externalData>";
+  std::string xml = space(chart);
+  xml.insert(xml.rfind("</c:chartSpace>"), tail);
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->externalData, nullptr);
+  EXPECT_EQ(s->externalData->relationshipId, "rId3");
+  EXPECT_EQ(s->externalData->sourcePart, "xl/charts/chart1.xml");
+  EXPECT_EQ(s->externalData->autoUpdate, 0);
+  // Another first attribute: a record without a relationship.
+  xml = space(chart);
+  xml.insert(xml.rfind("</c:chartSpace>"), "<c:externalData other=\"1\" r:id=\"rId3\"/>");
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->externalData, nullptr);
+  EXPECT_EQ(s->externalData->relationshipId, "");
+  EXPECT_EQ(s->externalData->sourcePart, "");
+  EXPECT_EQ(s->externalData->autoUpdate, 1);
+  // A second chart element adds to the one chart record.
+  xml = space("<c:autoTitleDeleted val=\"1\"/>");
+  xml.insert(xml.rfind("</c:chartSpace>"), "<c:chart><c:plotVisOnly val=\"0\"/></c:chart>");
+  s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->chart, nullptr);
+  EXPECT_EQ(s->chart->plotVisOnly, 0);
+  EXPECT_EQ(s->chart->autoTitleDeleted, 1);
 }
 
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
@@ -140,6 +267,7 @@ TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
   EXPECT_EQ(r.cat.kind, ChartDataSourceRecord::kStrLit);
   ASSERT_EQ(r.cat.points.size(), 2u);
   EXPECT_EQ(r.cat.points[1].idx, 2u);
+  EXPECT_EQ(r.val.points[0].formatCode, "");
   ASSERT_EQ(r.dPts.size(), 1u);
   EXPECT_EQ(r.dPts[0].explosion, 9u);
   ASSERT_EQ(p.axes.size(), 2u);
@@ -244,8 +372,11 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
       "<c:txPr><a:bodyPr rot=\"2700000\"/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr></a:p></c:txPr>"
       "<c:crossAx val=\"33\"/><c:crosses val=\"max\"/><c:dispUnits><c:builtInUnit val=\"thousands\"/>"
       "<c:dispUnitsLbl/></c:dispUnits></c:valAx>"
-      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"44\"/>"
-      "</c:catAx>";
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/>"
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Placed</a:t></a:r></a:p></c:rich></c:tx><c:layout>"
+      "<c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.5\"/><c:y val=\"0.75\"/>"
+      "</c:manualLayout></c:layout><c:overlay val=\"0\"/></c:title><c:crossAx val=\"44\"/>"
+      "<c:lblAlgn val=\"ctr\"/></c:catAx>";
   const std::string cases[] = {
       space(plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}, "A") + series(1, {"4", "5", "6"})) +
                      axes())),
@@ -280,6 +411,20 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   ChartTreeBuilder::buildFromXml(&view, cases[3].data(), cases[3].size());
   EXPECT_EQ(view.getPlot()->elevation, -25);
   EXPECT_EQ(view.getPlot()->perspective, 45);
+  // The second pair of axes: the centred labels and the placed title.
+  ChartReaderModel second;
+  ChartTreeBuilder::buildFromXml(&second, cases[2].data(), cases[2].size());
+  bool found = false;
+  for (const xlsChartAxis* cat : {second.getPlot()->getCategoryAxis(), second.getPlot()->getSecondaryCategoryAxis(),
+                                  second.getPlot()->getSeriesAxis()}) {
+    if (cat == nullptr || cat->axisId != 33) continue;
+    found = true;
+    EXPECT_EQ(cat->labelAlign, 2);
+    ASSERT_NE(cat->getTitle(), nullptr);
+    EXPECT_EQ(cat->getTitle()->x, 2000);
+    EXPECT_EQ(cat->getTitle()->y, 3000);
+  }
+  EXPECT_TRUE(found);
 }
 
 // A chart read again into the same model (a streamed reader meeting a
@@ -464,6 +609,10 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_NE(box.getPlot()->floor.fill.pattern, 0);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->floor.fill.foreColor) & 0xFFFFFF, 0xC0C0C0u);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->walls.fill.foreColor) & 0xFFFFFF, 0xE0E0FFu);
+  // The side wall keeps its own format: no fill, a grey line.
+  EXPECT_EQ(box.getPlot()->hasSideWall, 1);
+  EXPECT_EQ(box.getPlot()->sideWallArea().fill.pattern, 0);
+  EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->sideWallArea().line.color) & 0xFFFFFF, 0x808080u);
   ChartReaderModel pie;
   ChartTreeBuilder::buildFromXml(&pie, cases[3].data(), cases[3].size());
   const xlsChartSeries* slices = pie.getPlot()->getSeries(0);

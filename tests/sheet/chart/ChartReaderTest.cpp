@@ -219,6 +219,38 @@ TEST_F(ChartReaderTest, AttributeReaders) {
   ChartAttr::appendId(&e, &ids);
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(ids[0], 12u);
+  // Doubles: a number followed by other text is that number; no number
+  // leaves the value alone.
+  const struct {
+    const char* text;
+    int32_t read;
+    double value;
+  } doubles[] = {{"2.5", 1, 2.5}, {"1.5abc", 1, 1.5}, {"-4e1x", 1, -40.0}, {"abc", 0, 9.0}, {"", 0, 9.0}};
+  for (const auto& c : doubles) {
+    const char* attrs[] = {"val", c.text, nullptr};
+    e = info(attrs);
+    double d = 9.0;
+    EXPECT_EQ(ChartAttr::readDouble(&e, &d), c.read) << c.text;
+    EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+  }
+  // Bytes keep the low 8 bits; floats are rounded to single precision.
+  const char* b300[] = {"val", "300", nullptr};
+  e = info(b300);
+  uint8_t byte = 0;
+  EXPECT_EQ(ChartAttr::readByte(&e, &byte), 1);
+  EXPECT_EQ(byte, 44);
+  const char* third[] = {"val", "0.1", nullptr};
+  e = info(third);
+  float f = 0;
+  EXPECT_EQ(ChartAttr::readFloat(&e, &f), 1);
+  EXPECT_EQ(f, 0.1f);
+  // An id without digits appends 0.
+  const char* none[] = {"val", "", nullptr};
+  e = info(none);
+  std::vector<uint32_t> empty;
+  EXPECT_EQ(ChartAttr::appendId(&e, &empty), 1);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0], 0u);
   // Axis ids written as negative numbers keep their 32-bit pattern.
   const char* negative[] = {"val", "-1884094432", nullptr};
   e = info(negative);

@@ -296,6 +296,32 @@ TEST(ChartAxis, ResetAndOrientation) {
   }
 }
 
+// An axis title's text: a text makes the title, the same text again keeps
+// it, an empty text removes it; only "Axis" names the element's kind.
+TEST(ChartAxis, TitleTexts) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  EXPECT_FALSE(value->hasTitleText());
+  value->setTitleText("Amount");
+  ASSERT_NE(value->getTitle(), nullptr);
+  EXPECT_EQ(value->getTitleText(), "Amount");
+  const xlsChartTitle* made = value->getTitle();
+  value->setTitleText("Amount");
+  EXPECT_EQ(value->getTitle(), made);
+  value->setTitleText("Total");
+  EXPECT_EQ(value->getTitle(), made);
+  EXPECT_EQ(value->getTitleText(), "Total");
+  value->setTitleText("");
+  EXPECT_EQ(value->getTitle(), nullptr);
+  EXPECT_FALSE(value->hasTitleText());
+  // A title without a text of its own has none to give.
+  value->addTitle(false);
+  EXPECT_EQ(value->getTitleText(), "");
+  EXPECT_TRUE(xlsChartAxis::isA("Axis"));
+  EXPECT_FALSE(xlsChartAxis::isA("axis"));
+  EXPECT_FALSE(xlsChartAxis::isA(nullptr));
+}
+
 // A display-units label is named after its scale's present unit, also when
 // the unit changes after the label was made; a set text stays.
 TEST(ChartAxis, UnitsLabelsFollowTheirScalesUnit) {

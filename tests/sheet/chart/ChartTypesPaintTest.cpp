@@ -675,6 +675,68 @@ TEST_F(ChartTypesPaintTest, LinePointsStandOnTheTicksUnlessTheChartSaysOtherwise
   }
 }
 
+// A data table under a date axis draws the category names in a header row of
+// its own; under a plain category axis the axis's labels are its first row.
+TEST_F(ChartTypesPaintTest, DataTablesUnderDateAxesShowAHeaderRow) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showOutline val=\"1\"/></c:dTable>";
+  const struct {
+    const char* axis;
+    bool header;
+  } kCases[] = {{"catAx", false}, {"dateAx", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.axis);
+    const std::string cat = std::string("<c:") + c.axis +
+                            "><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                            "<c:numFmt formatCode=\"m/d/yyyy\" sourceLinked=\"0\"/><c:tickLblPos val=\"nextTo\"/>"
+                            "<c:crossAx val=\"22\"/></c:" + c.axis + ">";
+    const std::string val = "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                            "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/></c:valAx>";
+    const std::string xml = space(plotArea(
+        "<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2", "3"}) +
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + table + cat + val));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(ChartDataTable::headerMode(plot), c.header);
+    // The header row stands for the axis's labels.
+    EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.labelExtent == 0, c.header);
+  }
+}
+
+// A bar chart's data table lies under the value axis's labels, in header
+// mode, its grid spread over the plot's width; the plot gives it room.
+TEST_F(ChartTypesPaintTest, BarChartsShowTheirDataTables) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/></c:dTable>";
+  int32_t plain = 0;
+  for (const bool withTable : {false, true}) {
+    SCOPED_TRACE(withTable);
+    const std::string xml = space(plotArea(barChart("bar", "clustered", series(0, {"3", "5"}) + series(1, {"4", "2"})) +
+                                           (withTable ? table : std::string()) + axes(kScale)));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    EXPECT_EQ(ChartDataTable::shown(plot), withTable);
+    EXPECT_EQ(ChartDataTable::headerMode(plot), withTable);
+    const xlsRect& inner = plot->innerRect();
+    if (!withTable) {
+      plain = inner.height;
+      continue;
+    }
+    // Three rows (the header and two series) take their room under the plot.
+    EXPECT_LT(inner.height, plain - 3 * 10);
+    // The grid's outline runs along the plot's right edge below the
+    // value axis's labels.
+    const int32_t x = inner.x + inner.width;
+    int32_t dark = 0;
+    const auto isDark = [&](int32_t px, int32_t py) {
+      const uint32_t c = pixel(px, py);
+      return ((c >> 16) & 0xFF) < 200 && ((c >> 8) & 0xFF) < 200 && (c & 0xFF) < 200;
+    };
+    for (int32_t y = inner.y + inner.height + 1; y < 300; ++y)
+      if (isDark(x - 1, y) || isDark(x, y)) ++dark;
+    EXPECT_GT(dark, 3 * 10);
+  }
+}
+
 // Up and down bars paint the file's pattern fill as a pattern (they were
 // always solid): a bar with horizontal lines shows both of its colours.
 TEST_F(ChartTypesPaintTest, UpDownBarsPaintTheirPatternFills) {
@@ -1568,6 +1630,142 @@ TEST_F(ChartTypesPaintTest, HighLowLinesLieOverTheMarkers) {
   }
 }
 
+// An area whose values change sign is cut at each crossing for its second
+// (shaded) fill: 2, -2 gives two triangles meeting on the zero line; values
+// of one sign are not cut.
+TEST_F(ChartTypesPaintTest, AreasAreCutWhereTheirValuesChangeSign) {
+  const struct {
+    std::vector<std::string> values;
+    size_t parts;
+  } cases[] = {{{"2", "-2"}, 2}, {{"2", "-2", "3"}, 3}, {{"1", "2"}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    const std::string xml = space(plotArea("<c:areaChart><c:grouping val=\"standard\"/>" + series(0, c.values) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:areaChart>" +
+                                           axes("<c:max val=\"4\"/><c:min val=\"-4\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* area = renderer<ChartAreaSeries>(0);
+    ASSERT_NE(area, nullptr);
+    std::vector<std::vector<KrPoint>> parts;
+    area->splitAtSignChanges(&parts);
+    ASSERT_EQ(parts.size(), c.parts);
+    if (c.parts != 2) continue;
+    const std::vector<KrPoint>& outline = area->outline();
+    ASSERT_EQ(outline.size(), 4u);
+    ASSERT_EQ(parts[0].size(), 3u);
+    ASSERT_EQ(parts[1].size(), 3u);
+    // The crossing: halfway between the two points, on the zero line (the
+    // lower edge).
+    const KrPoint& cross = parts[0][1];
+    EXPECT_NEAR(cross.x, (outline[0].x + outline[1].x) / 2, 1);
+    EXPECT_NEAR(cross.y, outline[3].y, 1);
+    // Both triangles share it; the one below zero runs the other way.
+    bool shared = false;
+    for (const KrPoint& p : parts[1]) shared = shared || (p.x == cross.x && p.y == cross.y);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(parts[1].front().x, outline[2].x);
+  }
+}
+
+// The lines of a title stand in its box as its horizontal alignment says:
+// at the left, in the middle or at the right.
+TEST_F(ChartTypesPaintTest, TitleLinesFollowTheirAlignment) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>A rather long first line</a:t></a:r></a:p><a:p><a:r>"
+      "<a:t>x</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string xml = space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes()));
+  for (const int16_t align : {1, 2, 3}) {
+    SCOPED_TRACE(align);
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    xlsChartTitle* model = frame_->model()->getTitle();
+    ASSERT_EQ(model->hAlign, 2);
+    model->hAlign = align;
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lines().size(), 2u);
+    // The ink of the second line (the short one), below the first line's
+    // descenders.
+    int32_t first = -1, last = -1;
+    for (int32_t y = d->y + d->height * 5 / 8; y < d->y + d->height; ++y)
+      for (int32_t x = d->x; x < d->x + d->width; ++x) {
+        const uint32_t c = pixel(x, y);
+        if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    ASSERT_GE(first, 0);
+    const int32_t middle = (first + last) / 2, centre = d->x + d->width / 2;
+    if (align == 1) {
+      EXPECT_LT(first - d->x, 4);
+    } else if (align == 3) {
+      EXPECT_LT(d->x + d->width - 1 - last, 4);
+    } else {
+      EXPECT_LT(std::abs(middle - centre), 4);
+    }
+  }
+}
+
+// A value-axis format that asks for red shows the labels of negative values
+// in red, and only those.
+TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
+  const struct Case {
+    const char* code;
+    bool red;
+  } cases[] = {{"0;[Red]-0", true}, {"0;-0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string extra = std::string("<c:numFmt formatCode=\"") + c.code +
+                              "\" sourceLinked=\"0\"/><c:majorUnit val=\"10\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"-15", "15"})) +
+                                   axes("<c:max val=\"20\"/><c:min val=\"-20\"/>", extra))),
+                    400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& inner = plot->innerRect();
+    int32_t above = 0, below = 0;
+    for (int32_t y = inner.y; y < inner.y + inner.height; ++y)
+      for (int32_t x = 0; x < inner.x; ++x) {
+        const uint32_t px = pixel(x, y);
+        if (((px >> 16) & 0xFF) > 150 && ((px >> 8) & 0xFF) < 90 && (px & 0xFF) < 90)
+          ++(y < inner.y + inner.height / 2 ? above : below);
+      }
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below > 0, c.red) << below;
+  }
+}
+
+// The band record: a new band outlines in a visible black hairline, takes
+// the formats it is given, and hands its text only when it has one.
+TEST(ChartSurfaceBandRecord, FormatsAndText) {
+  const ChartSurfaceBand band(3);
+  EXPECT_EQ(band.band, 3);
+  EXPECT_EQ(band.line.style, 0);
+  EXPECT_EQ(band.line.color, 0);
+  EXPECT_EQ(band.line.automatic, 1);
+  std::string buffer = "kept";
+  EXPECT_EQ(band.getText(buffer), "kept");
+
+  ChartSurfaceBand set(0);
+  xlsFillFormat fill(1, 12, 9, 0);
+  xlsLineFormat line;
+  line.set(2, 10, 30, 0);
+  set.setFormats(fill, line);
+  EXPECT_EQ(set.fill.pattern, 1);
+  EXPECT_EQ(set.fill.fore, 12);
+  EXPECT_EQ(set.fill.back, 9);
+  EXPECT_EQ(set.fill.automatic, 0);
+  EXPECT_EQ(set.line.style, 2);
+  EXPECT_EQ(set.line.color, 10);
+  EXPECT_EQ(set.line.weight, 30);
+  EXPECT_EQ(set.line.automatic, 0);
+  set.text = "0-10";
+  EXPECT_EQ(set.getText(buffer), "0-10");
+  EXPECT_EQ(buffer, "0-10");
+}
+
 TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
   const std::string xml = space(plotArea(
@@ -1580,6 +1778,7 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   ASSERT_EQ(plot->getBandCount(), 3);
   EXPECT_EQ(plot->bands()[0].text, "0-10");
   EXPECT_EQ(plot->bands()[2].text, "20-30");
+  EXPECT_EQ(plot->bands()[2].band, 2);
   // The lower left corner (value 5) takes the first band's colour, the
   // right edge (25) the third.
   const xlsRect& box = plot->innerRect();

@@ -383,6 +383,35 @@ TEST_F(XlsChartTest, FontRecordsGiveTheirFaceNames) {
   }
 }
 
+// A binary chart's title keeps the alignment of its text record: left and
+// bottom here; a record saying nothing of it keeps the centre.
+TEST_F(XlsChartTest, TitleTextsKeepTheirAlignment) {
+  const struct {
+    uint8_t h, v;
+    int16_t hAlign, vAlign;
+  } kCases[] = {{1, 3, 1, 3}, {3, 1, 3, 1}, {0, 0, 2, 2}};
+  for (const auto& c : kCases) {
+    Stream st;
+    ColumnChart(&st, {1}, 1);
+    st.s.records.resize(st.s.records.size() - 4);  // the values and the end
+    std::vector<uint8_t> text(32, 0);
+    text[0] = c.h;
+    text[1] = c.v;
+    st.rec(0x1025, text);
+    st.rec(0x1033, {});
+    st.rec(0x100D, Text8("Placed"));
+    st.rec(0x1027, W({1, 0, 0}));  // the chart's title
+    st.rec(0x1034, {});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    const xlsChartTitle* title = m.getTitle();
+    ASSERT_EQ(title->getText(), "Placed") << int(c.h);
+    EXPECT_EQ(title->hAlign, c.hAlign) << int(c.h);
+    EXPECT_EQ(title->vAlign, c.vAlign) << int(c.h);
+  }
+}
+
 TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
   // Cut short: the last record claims more bytes than there are; the chart
   // keeps what came before and the read says it ended early.
@@ -641,6 +670,12 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
       {"<c:spPr" + ns + "><a:ln><a:noFill/></a:ln></c:spPr>", kChartNoLine, -1, 0xFFFFFFFF, 0},
       {"<c:spPr" + ns + "><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>", -1, -1, 0xFFFFFFFF, 1},
       {"<c:spPr" + ns + "><a:ln w=\"12700\"><a:solidFill>", -1, 20, 0xFFFFFFFF, -1},  // cut short: the width stays
+      // Dashes by the binary format's table: a system dash is the plain dash.
+      {"<c:spPr" + ns + "><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:prstDash val=\"sysDash\"/>"
+       "</a:ln></c:spPr>", 5, -1, 0xFF0000, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"dash\"/></a:ln></c:spPr>", 5, -1, 0xFFFFFFFF, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"sysDot\"/></a:ln></c:spPr>", 2, -1, 0xFFFFFFFF, 0},
+      {"<c:spPr" + ns + "><a:ln><a:prstDash val=\"sysDashDotDot\"/></a:ln></c:spPr>", 11, -1, 0xFFFFFFFF, 0},
   };
   for (const Case& c : kCases) {
     Stream st;
