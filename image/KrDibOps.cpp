@@ -364,10 +364,13 @@ KrDib* KrDib::skew(double angleX, double angleY, int withMask) const {
         delete out;
         return nullptr;
       }
-      if (m_pDib->biBitCount == 8 && KrDibPixelOffset(out->m_pDib) == KrDibPixelOffset(m_pDib)) {
+      const int32_t oldPalette = KrDibPixelOffset(m_pDib) - 40;
+      const int32_t newPalette = KrDibPixelOffset(out->m_pDib) - 40;
+      if (m_pDib->biBitCount == 8 && oldPalette <= newPalette) {
         // An 8-bit picture keeps its palette: the drawing copies indices.
-        std::memcpy(DibPalette(out->m_pDib), DibPalette(m_pDib),
-                    static_cast<size_t>(KrDibPixelOffset(m_pDib) - 40));
+        std::memcpy(DibPalette(out->m_pDib), DibPalette(m_pDib), static_cast<size_t>(oldPalette));
+        std::memset(DibPalette(out->m_pDib) + oldPalette, 0,
+                    static_cast<size_t>(newPalette - oldPalette));
       }
       if (out->m_pMask) out->m_pDib->biClrImportant |= 4;
       out->fill(0xFFFFFF, 255);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -124,8 +125,15 @@ bool ReadRgba(const KrBitmapInfoHeader* src, const KrBitmapInfoHeader* mask, int
         o[0] = static_cast<uint8_t>(r << 3 | r >> 2);
         o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
         o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
-      } else if (bits == 24 || bits == 32) {
-        const uint8_t* p = row + sx * (bits / 8);
+      } else if (bits == 24) {
+        // Three bytes a pixel, red first.
+        const uint8_t* p = row + sx * 3;
+        o[0] = p[0];
+        o[1] = p[1];
+        o[2] = p[2];
+      } else if (bits == 32) {
+        // Blue, green, red, unused.
+        const uint8_t* p = row + sx * 4;
         o[0] = p[2];
         o[1] = p[1];
         o[2] = p[0];
@@ -187,7 +195,7 @@ bool ForTarget(KrBitmapInfoHeader* target, const std::vector<Box>& boxes, F f) {
   switch (target->biBitCount) {
     case 8: return WithTarget<agg::pixfmt_gray8>(target, boxes, f);
     case 16: return WithTarget<agg::pixfmt_rgb565>(target, boxes, f);
-    case 24: return WithTarget<agg::pixfmt_bgr24>(target, boxes, f);
+    case 24: return WithTarget<agg::pixfmt_rgb24>(target, boxes, f);
     case 32: return WithTarget<agg::pixfmt_bgra32>(target, boxes, f);
     default: return false;
   }
@@ -231,15 +239,6 @@ int32_t Draw(const KrTransformerState& s, int32_t x, int32_t y, int32_t w, int32
   }
   // A colour never lands in an 8-bit plane.
   if (target->biBitCount == 8 && source->biBitCount != 8) return 0;
-  // The source rectangle with one pixel around it where the picture has one,
-  // so that smoothing at its edges reads the picture's own neighbours.
-  const int32_t x0 = std::max(ix0 - 1, 0), y0 = std::max(iy0 - 1, 0);
-  const int32_t x1 = std::min(ix1 + 1, source->biWidth);
-  const int32_t y1 = std::min(iy1 + 1, source->biHeight);
-  std::vector<uint8_t> pixels;
-  if (!ReadRgba(source, mask, x0, y0, x1 - x0, y1 - y0, target->biBitCount == 8, &pixels)) {
-    return 0;
-  }
   // Source pixels to target positions, then the inverse for the spans.
   agg::trans_affine toTarget = agg::trans_affine_translation(-sx, -sy);
   toTarget *= agg::trans_affine_scaling(static_cast<double>(w) / sw, static_cast<double>(h) / sh);
@@ -250,11 +249,39 @@ int32_t Draw(const KrTransformerState& s, int32_t x, int32_t y, int32_t w, int32
   if (!Polygon(&area, toTarget, ix0, iy0, ix1, iy1, target->biWidth, target->biHeight)) {
     return 0;
   }
-  agg::trans_affine toSource = toTarget;
-  toSource.invert();
-  toSource *= agg::trans_affine_translation(-x0, -y0);
   const std::vector<Box> boxes = ClipBoxes(s, target->biWidth, target->biHeight);
   if (boxes.empty()) return 1;
+  agg::trans_affine toSource = toTarget;
+  toSource.invert();
+  // Only the source pixels that can land on the target are read, with two
+  // pixels around them where the picture has them, so that smoothing at the
+  // edges reads the picture's own neighbours.
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  const double cx[4] = {0, static_cast<double>(target->biWidth), 0, static_cast<double>(target->biWidth)};
+  const double cy[4] = {0, 0, static_cast<double>(target->biHeight), static_cast<double>(target->biHeight)};
+  for (int i = 0; i < 4; ++i) {
+    double u = cx[i], v = cy[i];
+    toSource.transform(&u, &v);
+    lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+    lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
+  }
+  auto clampTo = [](double v, int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::max<double>(a, std::min<double>(b, std::floor(v))));
+  };
+  const int32_t x0 = std::max(clampTo(lo[0] - 2, ix0 - 1, ix1), 0);
+  const int32_t y0 = std::max(clampTo(lo[1] - 2, iy0 - 1, iy1), 0);
+  const int32_t x1 = std::min(clampTo(hi[0] + 3, ix0, ix1 + 1), source->biWidth);
+  const int32_t y1 = std::min(clampTo(hi[1] + 3, iy0, iy1 + 1), source->biHeight);
+  if (x1 <= x0 || y1 <= y0) return 1;
+  std::vector<uint8_t> pixels;
+  try {
+    if (!ReadRgba(source, mask, x0, y0, x1 - x0, y1 - y0, target->biBitCount == 8, &pixels)) {
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  toSource *= agg::trans_affine_translation(-x0, -y0);
 
   agg::rendering_buffer from(pixels.data(), static_cast<unsigned>(x1 - x0),
                              static_cast<unsigned>(y1 - y0), (x1 - x0) * 4);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST_F(BitmapTransformerTest, AShearLeansTheTopRightAndMarksItsMask) {
   EXPECT_EQ(Px16(bare->dib(), 0, h - 2), 0xF800);
   EXPECT_EQ(Px16(bare->dib(), w - 1, h - 1), 0xFFFF);
 
+  // An 8-bit picture with a mask keeps its depth, its indices and palette.
+  KrDib indexed;
+  ASSERT_EQ(indexed.allocate(40, 20, 8, 0, 0), 1);
+  std::memset(DibPalette(indexed.dib()), 0, 1024);
+  DibPalette(indexed.dib())[4 * 3 + 2] = 255;  // entry 3: red
+  std::memset(indexed.bits(), 3, indexed.dib()->biSizeImage);
+  ASSERT_EQ(indexed.createMask(nullptr, 1), 1);
+  std::unique_ptr<KrDib> leanedIndexed(indexed.skew(-20, 0, 1));
+  ASSERT_TRUE(leanedIndexed && leanedIndexed->maskDib());
+  leanedIndexed->size(&w, &h);
+  EXPECT_EQ(leanedIndexed->dib()->biBitCount, 8);
+  EXPECT_EQ(Px8(leanedIndexed->dib(), w / 2, h / 2), 3);
+  EXPECT_EQ(DibPalette(leanedIndexed->dib())[4 * 3 + 2], 255);
+  EXPECT_EQ(Px8(leanedIndexed->maskDib(), w / 2, h / 2), 255);
+  EXPECT_EQ(Px8(leanedIndexed->maskDib(), 0, 0), 0);
+
   // A mask picture shears into a new transparent mask.
   KrDib maskPic;
   maskPic.setDib(DibAllocLevelPlane(40, 20, 1));
@@ -276,6 +293,17 @@ TEST_F(BitmapTransformerTest, AStretchDrawsThroughTheSourceMaskAndUpdatesTheTarg
   EXPECT_EQ(Px8(dstMask.get(), 1, 1), 0);
   EXPECT_EQ(Px8(dstMask.get(), 6, 6), 0);
   EXPECT_EQ(Px16(dst.get(), 5, 5), colours[1][1]);
+  // A 24-bit source (red first) is taken with a mask, a 32-bit one (blue
+  // first) without.
+  Dib rgb(DibAlloc(1, 1, 24));
+  Dib rgbMask(DibAllocLevelPlane(1, 1, 1));
+  DibRow(rgb.get(), 0)[0] = 255, DibRow(rgb.get(), 0)[1] = 0, DibRow(rgb.get(), 0)[2] = 0;
+  Dib bgrx(DibAlloc(1, 1, 32));
+  DibRow(bgrx.get(), 0)[0] = 255, DibRow(bgrx.get(), 0)[1] = 0, DibRow(bgrx.get(), 0)[2] = 0;
+  DibStretchBlit(dst.get(), nullptr, 0, 0, 2, 2, rgb.get(), rgbMask.get(), 0, 0, 1, 1, 0);
+  DibStretchBlit(dst.get(), nullptr, 6, 6, 2, 2, bgrx.get(), nullptr, 0, 0, 1, 1, 0);
+  EXPECT_EQ(Px16(dst.get(), 1, 1), 0xF800);
+  EXPECT_EQ(Px16(dst.get(), 7, 7), 0x001F);
 }
 
 TEST_F(BitmapTransformerTest, TheRenderFlagSmoothsTheStretch) {
