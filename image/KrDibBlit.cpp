@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
+#include "image/KrBitmapTransformer.h"
 #include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibResample.h"
@@ -282,9 +284,29 @@ void DibStretchBlit(KrBitmapInfoHeader* dst, KrBitmapInfoHeader* dstMask, int32_
                  src->biHeight)) {
     return;
   }
-  // The bitmap transformer of the raster devices is not reachable from here:
-  // the software scaler draws every stretch.
   const int32_t cw = clipped.right - clipped.left, ch = clipped.bottom - clipped.top;
+  KrBitmapTransformer transformer;
+  if (transformer.acceptsSource(src, srcMask != nullptr)) {
+    // The transformer clips to its target: it is given the requested
+    // rectangles, not the clipped ones.
+    transformer.filter = static_cast<uint8_t>(KrIsModeBit12() != 0);
+    transformer.setTarget(dst);
+    transformer.maskedStretchBlt(dx, dy, dw, dh, src, sx, sy, sw, sh, copyOnly ? nullptr : srcMask,
+                                 -1, 0xCC0020, 0);
+    if (dstMask) {
+      KrBitmapInfoHeader* scaledMask =
+          srcMask ? DibScaleGrey(srcMask, cw, ch, source.left, source.top, source.right,
+                                 source.bottom)
+                  : nullptr;
+      if (scaledMask) {
+        DibCopyRect8(dstMask, clipped.left, clipped.top, scaledMask, 0, 0, cw, ch);
+      } else {
+        DibFillRectBlend(dstMask, clipped.left, clipped.top, cw, ch, 0xFFFFFF, 255);
+      }
+      KrFree(scaledMask);
+    }
+    return;
+  }
   KrBitmapInfoHeader* scaled =
       DibScaleRect(src, cw, ch, source.left, source.top, source.right, source.bottom);
   if (!scaled) return;

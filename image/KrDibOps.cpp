@@ -10,6 +10,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
+#include "image/KrBitmapTransformer.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
 #include "image/DibAlloc.h"
@@ -20,6 +21,7 @@
 #include "image/KrDibRotate.h"
 #include "image/KrDibScale.h"
 #include "image/KrDibShear.h"
+#include "image/KrPictureRecords.h"
 
 namespace {
 
@@ -32,6 +34,26 @@ bool HasGreyPalette(const KrBitmapInfoHeader* dib) {
     if (pal[4 * i] != i || pal[4 * i + 1] != i || pal[4 * i + 2] != i) return false;
   }
   return true;
+}
+
+// The bounding size of a width x height rectangle turned by the angle about
+// its centre, in whole pixels as the shears make it (a hair of rounding
+// noise does not lose one).
+void TurnedSize(int32_t width, int32_t height, double degrees, int32_t* w, int32_t* h) {
+  const double r = degrees * (3.14159265358979323846 / 180.0);
+  const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+  *w = KrClampToInt32(width * c + height * s + 1e-9);
+  *h = KrClampToInt32(width * s + height * c + 1e-9);
+}
+
+// The bounding size of the rectangle sheared about its centre, each angle
+// (whole degrees) in radians the shear factor of the other coordinate.
+void ShearedSize(int32_t width, int32_t height, int32_t angleX, int32_t angleY, int32_t* w,
+                 int32_t* h) {
+  const double kx = std::fabs(angleX * (3.14159265358979323846 / 180.0));
+  const double ky = std::fabs(angleY * (3.14159265358979323846 / 180.0));
+  *w = KrClampToInt32(width + height * kx + 1e-9);
+  *h = KrClampToInt32(height + width * ky + 1e-9);
 }
 
 // A 16-bit copy of a picture of another depth (palette, 24 bits), or null.
@@ -253,6 +275,33 @@ KrDib* KrDib::rotate(int32_t degrees) const {
   if (angle > 315) angle -= 360;
   KrDib* out = KrDibNew();
   if (!out) return nullptr;
+  KrBitmapTransformer transformer;
+  if (transformer.acceptsSource(m_pDib, m_pMask != nullptr)) {
+    const int32_t W = m_pDib->biWidth, H = m_pDib->biHeight;
+    int32_t newW = 0, newH = 0;
+    TurnedSize(W, H, angle, &newW, &newH);
+    // The corners the turn uncovers need a mask.
+    const int withMask = angle % 180 != 0 || m_pMask ? 1 : 0;
+    if (!out->allocate(newW, newH, 16, withMask, 0)) {
+      delete out;
+      return nullptr;
+    }
+    out->fill(0xFFFFFF, 255);
+    transformer.filter = static_cast<uint8_t>(KrIsModeBit12() != 0);
+    transformer.setTarget(out->m_pDib);
+    transformer.rotation = angle;
+    const int32_t x = (newW - W) / 2, y = (newH - H) / 2;
+    transformer.drawBlt(x, y, W, H, m_pDib, 0, 0, W, H, -1, 0xCC0020, 0);
+    if (out->m_pMask) {
+      transformer.setTarget(out->m_pMask);
+      if (m_pMask) {
+        transformer.drawBlt(x, y, W, H, m_pMask, 0, 0, W, H, -1, 0xCC0020, 0);
+      } else {
+        transformer.fillRect(x, y, x + W, y + H, 0xFF, 0xFF, 0xFF, 0xFF, 0);
+      }
+    }
+    return out;
+  }
   if (angle == 0) {
     if (!scaledCopyInto(m_pDib->biWidth, m_pDib->biHeight, out)) {
       delete out;
@@ -260,8 +309,7 @@ KrDib* KrDib::rotate(int32_t degrees) const {
     }
     return out;
   }
-  // The raster devices' transformer is not reachable from this folder: the
-  // shears (exact for quarter turns) do the work.
+  // Without the transformer the shears (exact for quarter turns) do the work.
   KrBitmapInfoHeader* source = m_pDib;
   KrBitmapInfoHeader* converted = nullptr;
   if (angle % 90 != 0 && m_pDib->biBitCount != 16) {
@@ -292,6 +340,54 @@ KrDib* KrDib::skew(double angleX, double angleY, int withMask) const {
   const double ax = -angleX, ay = -angleY;
   KrDib* out = KrDibNew();
   if (!out) return nullptr;
+  KrBitmapTransformer transformer;
+  if (m_pDib && transformer.acceptsSource(m_pDib, m_pMask != nullptr) &&
+      std::fabs(ax) < 2147483647.0 && std::fabs(ay) < 2147483647.0) {
+    const int32_t degX = static_cast<int32_t>(ax), degY = static_cast<int32_t>(ay);
+    int32_t newW = 0, newH = 0;
+    ShearedSize(W, H, degX, degY, &newW, &newH);
+    transformer.setSkew(degX, degY);
+    if (m_bHostHeap) out->init(1);
+    const bool isMask = m_pDib->biBitCount == 8 && (m_pDib->biClrImportant & kDibIsMask) &&
+                        m_pDib->biClrImportant < 257;
+    if (isMask) {
+      KrBitmapInfoHeader* plane =
+          m_bHostHeap ? DibAllocLevelPlaneHost(newW, newH, 0) : DibAllocLevelPlane(newW, newH, 0);
+      if (!plane) {
+        delete out;
+        return nullptr;
+      }
+      plane->biClrImportant |= kDibIsMask;
+      out->setDib(plane);
+    } else {
+      if (!out->allocate(newW, newH, m_pDib->biBitCount, withMask ? 1 : 0, 0)) {
+        delete out;
+        return nullptr;
+      }
+      const int32_t oldPalette = KrDibPixelOffset(m_pDib) - 40;
+      const int32_t newPalette = KrDibPixelOffset(out->m_pDib) - 40;
+      if (m_pDib->biBitCount == 8 && oldPalette <= newPalette) {
+        // An 8-bit picture keeps its palette: the drawing copies indices.
+        std::memcpy(DibPalette(out->m_pDib), DibPalette(m_pDib), static_cast<size_t>(oldPalette));
+        std::memset(DibPalette(out->m_pDib) + oldPalette, 0,
+                    static_cast<size_t>(newPalette - oldPalette));
+      }
+      if (out->m_pMask) out->m_pDib->biClrImportant |= 4;
+      out->fill(0xFFFFFF, 255);
+    }
+    transformer.setTarget(out->m_pDib);
+    const int32_t x = (newW - W) / 2, y = (newH - H) / 2;
+    transformer.drawBlt(x, y, W, H, m_pDib, 0, 0, W, H, -1, 0xCC0020, 0);
+    if (out->m_pMask) {
+      transformer.setTarget(out->m_pMask);
+      if (m_pMask) {
+        transformer.drawBlt(x, y, W, H, m_pMask, 0, 0, W, H, -1, 0xCC0020, 0);
+      } else {
+        transformer.fillRect(x, y, x + W, y + H, 255, 255, 255, 255, 0);
+      }
+    }
+    return out;
+  }
   KrBitmapInfoHeader* image = nullptr;
   KrBitmapInfoHeader* mask = nullptr;
   bool ok = true;
@@ -443,6 +539,30 @@ int KrDib::drawScaledFrom(int32_t x, int32_t y, int32_t width, int32_t height,
 int KrDib::drawClippedFrom(int32_t x, int32_t y, int32_t width, int32_t height, const KrRect* clip,
                            const KrRect* secondClip, const KrDib* source, int withoutSourceMask) {
   if (!m_pDib || !source || !source->m_pDib) return 0;
+  if (!m_pMask) {
+    KrBitmapTransformer transformer;
+    if (transformer.acceptsSource(source->m_pDib, source->m_pMask != nullptr)) {
+      transformer.filter = static_cast<uint8_t>(KrIsModeBit12() != 0);
+      transformer.setTarget(m_pDib);
+      KrClipList both;
+      if (clip && secondClip) {
+        // The second rectangle adds to the first.
+        both.addRect(*clip, 5);
+        both.addRect(*secondClip, 0);
+        transformer.selectClipList(&both);
+      } else if (clip || secondClip) {
+        transformer.setClipRect(clip ? clip : secondClip);
+      }
+      const KrBitmapInfoHeader* s = source->m_pDib;
+      const int32_t drawn =
+          withoutSourceMask
+              ? transformer.maskedStretchBltFlagged(x, y, width, height, s, 0, 0, s->biWidth,
+                                                    s->biHeight, nullptr, -1, 0xCC0020, 0)
+              : transformer.maskedStretchBlt(x, y, width, height, s, 0, 0, s->biWidth,
+                                             s->biHeight, source->m_pMask, -1, 0xCC0020, 0);
+      if (drawn) return 1;
+    }
+  }
   // Without a clip the whole target rectangle is drawn.
   const KrRect whole(x, y, x + width, y + height);
   if (!clip && !secondClip) clip = &whole;

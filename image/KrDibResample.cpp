@@ -11,6 +11,7 @@
 #include "common/geometry/KrMath.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
+#include "image/KrBitmapTransformer.h"
 #include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 
@@ -322,23 +323,19 @@ KrBitmapInfoHeader* DibResampleGreyAll(const KrBitmapInfoHeader* source, int32_t
   return DibResampleGrey(&result, source, width, height, 0, 0, 0, 0);
 }
 
-namespace {
-std::atomic<DibMaskStretchFn> g_maskStretch{nullptr};
-}  // namespace
-
-void DibInstallMaskStretch(DibMaskStretchFn stretch) { g_maskStretch.store(stretch); }
-
 KrBitmapInfoHeader* DibScaleGrey(const KrBitmapInfoHeader* source, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!source) return nullptr;
-  // A mask goes through the bitmap transformer's stretch (the painter
-  // layer's, reached through its hook).
-  const DibMaskStretchFn stretch = g_maskStretch.load();
-  if (stretch != nullptr && source->biBitCount == 8 && (source->biClrImportant & 1) != 0 &&
-      width > 0 && height > 0) {
+  KrBitmapTransformer transformer;
+  if (transformer.acceptsSource(source, 0) && width > 0 && height > 0) {
     KrBitmapInfoHeader* plane = DibAllocLevelPlane(width, height, 0);
     if (!plane) return nullptr;
-    if (stretch(plane, source, x0, y0, x1 - x0, y1 - y0, KrIsModeBit12() != 0)) return plane;
+    transformer.setTarget(plane);
+    transformer.filter = static_cast<uint8_t>(KrIsModeBit12() != 0);
+    if (transformer.stretchBlt(0, 0, width, height, source, x0, y0, x1 - x0, y1 - y0, -1,
+                               0xCC0020, 0)) {
+      return plane;
+    }
     KrFree(plane);
     return nullptr;
   }

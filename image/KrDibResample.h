@@ -62,19 +62,12 @@ KrBitmapInfoHeader* DibResampleGrey(ScaleResult* result, const KrBitmapInfoHeade
                                     int32_t x1, int32_t y1);
 KrBitmapInfoHeader* DibResampleGreyAll(const KrBitmapInfoHeader* source, int32_t width,
                                        int32_t height);
-// The rectangle (x0, y0)-(x1, y1) of a mask scaled to width x height: an
-// 8-bit mask through the bitmap transformer's stretch where the painter
-// layer has installed it, else (and for other sources) cropped when the size
-// is the rectangle's, resampled otherwise.
+// The rectangle (x0, y0)-(x1, y1) of a mask scaled to width x height: a
+// source the bitmap transformer accepts goes through its stretch (null when
+// it fails), others are cropped when the size is the rectangle's, resampled
+// otherwise.
 KrBitmapInfoHeader* DibScaleGrey(const KrBitmapInfoHeader* source, int32_t width, int32_t height,
                                  int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// The bitmap transformer's stretch of an 8-bit source into an 8-bit level
-// plane: the source rectangle (x, y, w, h) copied over the whole
-// destination, scaled, smoothed when `filter` is set; false when it did not
-// draw. The painter layer installs it at the engine's start.
-using DibMaskStretchFn = bool (*)(KrBitmapInfoHeader* destination, const KrBitmapInfoHeader* source,
-                                  int32_t x, int32_t y, int32_t w, int32_t h, bool filter);
-void DibInstallMaskStretch(DibMaskStretchFn stretch);
 // A colour picture as a new 16-bit one; with sourceMask the resampled mask
 // goes to result->m_pMask.
 KrBitmapInfoHeader* DibResampleColor(ScaleResult* result, const KrBitmapInfoHeader* source,

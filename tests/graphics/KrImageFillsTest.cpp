@@ -24,7 +24,7 @@
 #include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
-#include "graphics/raster/KrMaskStretch.h"
+#include "graphics/raster/KrBitmapTransformerAgg.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/KrDibResample.h"
@@ -1058,7 +1058,7 @@ class MaskStretchTest : public KrTestHeap {
 TEST_F(MaskStretchTest, MasksAreStretchedByTheTransformer) {
   const std::vector<uint8_t> checker = {0, 255, 255, 0};
   const std::vector<uint8_t> doubled = {0, 0, 255, 255, 0, 0, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0};
-  KrInstallMaskStretch();
+  KrInstallBitmapTransformer();
   {
     // Nearest levels: each source pixel becomes a 2 x 2 block.
     KrBitmapInfoHeader* mask = Plane(2, 2, checker, true);
@@ -1105,7 +1105,7 @@ TEST_F(MaskStretchTest, MasksAreStretchedByTheTransformer) {
     KrFree(resampled);
     KrFree(plane);
   }
-  DibInstallMaskStretch(nullptr);
+  DibInstallBitmapTransformer(nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
 #include "viewer/screen/extent/ViewerExtent.h"
-#include "graphics/raster/KrMaskStretch.h"
+#include "graphics/raster/KrBitmapTransformerAgg.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/jobs/KrDispatchObserver.h"
 #include "viewer/jobs/KrDocumentLoad.h"
@@ -185,7 +185,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   KrSetContainerTimeCheck(KrCheckTimeSlice);
   KrSetContainerTimeSpent(KrTimeSliceSpent);
   MetafileInstallImageHooks();
-  KrInstallMaskStretch();
+  KrInstallBitmapTransformer();
   KrShapeInstallImagePictures();
   KrFontInstallTextMeasurer();
   ImageInstallPackageProbe();
