@@ -44,7 +44,6 @@ enum : uint16_t {
   kPropWrapText = 0x0085,
   kPropAnchorText = 0x0087,
   kPropTextFlow = 0x0088,
-  kPropTextBooleans = 0x00BF,
   kPropCropTop = 0x0100,
   kPropCropBottom = 0x0101,
   kPropCropLeft = 0x0102,
@@ -2053,10 +2052,6 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
                                                                              : 0;
   const uint32_t flow = propValue(&props, kPropTextFlow, 0);
   shape->vertical = flow == 1 || flow == 3 || flow == 5;
-  // "Resize shape to fit text" (fFitShapeToText with its use bit in the
-  // text booleans): the box grows with its text.
-  const uint32_t textBooleans = propValue(&props, kPropTextBooleans, 0);
-  if ((textBooleans & 0x20002) == 0x20002) shape->growsWithText = true;
 
   // Text: in the shape's own text box records, or in the slide list through
   // an outline reference.
