@@ -63,6 +63,24 @@ KrBitmapInfoHeader* To16(const KrBitmapInfoHeader* dib) {
   return out;
 }
 
+// The whole of `dib` drawn centred into `out` under the transformer's turn or
+// shear, then its mask the same way into out's mask, or (without one) the
+// landing rectangle filled opaque there, so the corners uncovered stay
+// transparent.
+void DrawCentred(KrBitmapTransformer& transformer, KrDib* out, KrBitmapInfoHeader* dib,
+                 KrBitmapInfoHeader* mask, int32_t newW, int32_t newH, int32_t W, int32_t H) {
+  transformer.setTarget(out->dib());
+  const int32_t x = (newW - W) / 2, y = (newH - H) / 2;
+  transformer.drawBlt(x, y, W, H, dib, 0, 0, W, H, -1, 0xCC0020, 0);
+  if (!out->maskDib()) return;
+  transformer.setTarget(out->maskDib());
+  if (mask) {
+    transformer.drawBlt(x, y, W, H, mask, 0, 0, W, H, -1, 0xCC0020, 0);
+  } else {
+    transformer.fillRect(x, y, x + W, y + H, 0xFF, 0xFF, 0xFF, 0xFF, 0);
+  }
+}
+
 }  // namespace
 
 KrDib* KrDibNew() {
@@ -288,18 +306,8 @@ KrDib* KrDib::rotate(int32_t degrees) const {
     }
     out->fill(0xFFFFFF, 255);
     transformer.filter = static_cast<uint8_t>(KrIsModeBit12() != 0);
-    transformer.setTarget(out->m_pDib);
     transformer.rotation = angle;
-    const int32_t x = (newW - W) / 2, y = (newH - H) / 2;
-    transformer.drawBlt(x, y, W, H, m_pDib, 0, 0, W, H, -1, 0xCC0020, 0);
-    if (out->m_pMask) {
-      transformer.setTarget(out->m_pMask);
-      if (m_pMask) {
-        transformer.drawBlt(x, y, W, H, m_pMask, 0, 0, W, H, -1, 0xCC0020, 0);
-      } else {
-        transformer.fillRect(x, y, x + W, y + H, 0xFF, 0xFF, 0xFF, 0xFF, 0);
-      }
-    }
+    DrawCentred(transformer, out, m_pDib, m_pMask, newW, newH, W, H);
     return out;
   }
   if (angle == 0) {
@@ -375,17 +383,7 @@ KrDib* KrDib::skew(double angleX, double angleY, int withMask) const {
       if (out->m_pMask) out->m_pDib->biClrImportant |= 4;
       out->fill(0xFFFFFF, 255);
     }
-    transformer.setTarget(out->m_pDib);
-    const int32_t x = (newW - W) / 2, y = (newH - H) / 2;
-    transformer.drawBlt(x, y, W, H, m_pDib, 0, 0, W, H, -1, 0xCC0020, 0);
-    if (out->m_pMask) {
-      transformer.setTarget(out->m_pMask);
-      if (m_pMask) {
-        transformer.drawBlt(x, y, W, H, m_pMask, 0, 0, W, H, -1, 0xCC0020, 0);
-      } else {
-        transformer.fillRect(x, y, x + W, y + H, 255, 255, 255, 255, 0);
-      }
-    }
+    DrawCentred(transformer, out, m_pDib, m_pMask, newW, newH, W, H);
     return out;
   }
   KrBitmapInfoHeader* image = nullptr;
