@@ -306,21 +306,10 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       return 1;
-    case kAxisTitleManual: {
-      double v = 0;
-      int32_t m = 1;
-      if (is(local, "x") && parseDouble(info, &v)) {
-        titleLayout_.hasX = true, titleLayout_.x = v;
-      } else if (is(local, "y") && parseDouble(info, &v)) {
-        titleLayout_.hasY = true, titleLayout_.y = v;
-      } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
-        titleLayout_.xEdge = m == 0;
-      } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
-        titleLayout_.yEdge = m == 0;
-      }
+    case kAxisTitleManual:
+      XlsxChartHandler::readTitleLayout(local, info, &titleLayout_);
       frame->flags |= kXmlSkip;
       return 1;
-    }
     case kRich:
       return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kRich) ? 1
                                                                                                                 : 0;

@@ -64,6 +64,20 @@ void readBodyRotation(const char* const* attributes, int16_t* rotation, uint8_t*
 
 }  // namespace
 
+void XlsxChartHandler::readTitleLayout(const char* local, const XmlElementInfo* info, TitleLayout* layout) {
+  double v = 0;
+  int32_t m = 1;
+  if (is(local, "x") && ChartAttr::readDouble(info, &v)) {
+    layout->hasX = true, layout->x = v;
+  } else if (is(local, "y") && ChartAttr::readDouble(info, &v)) {
+    layout->hasY = true, layout->y = v;
+  } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+    layout->xEdge = m == 0;
+  } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+    layout->yEdge = m == 0;
+  }
+}
+
 void XlsxChartHandler::applyTitleLayout(const TitleLayout& layout, xlsChartTitle* title) {
   // A place given against the chart's edges, in 1/4000 of the chart.
   if (layout.hasX && layout.xEdge && layout.x >= 0 && layout.x <= 1) title->x = ChartAttr::toInt32(layout.x * 4000);
@@ -385,21 +399,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       return 1;
-    case kTitleManual: {
-      double v = 0;
-      int32_t m = 1;
-      if (is(local, "x") && ChartAttr::readDouble(info, &v)) {
-        titleLayout_.hasX = true, titleLayout_.x = v;
-      } else if (is(local, "y") && ChartAttr::readDouble(info, &v)) {
-        titleLayout_.hasY = true, titleLayout_.y = v;
-      } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
-        titleLayout_.xEdge = m == 0;
-      } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
-        titleLayout_.yEdge = m == 0;
-      }
+    case kTitleManual:
+      readTitleLayout(local, info, &titleLayout_);
       frame->flags |= kXmlSkip;
       return 1;
-    }
     case kWall:
       if (is(local, "spPr")) {
         auto* area = reinterpret_cast<xlsChartArea*>(frame->binding.user1);

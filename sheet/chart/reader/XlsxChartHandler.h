@@ -190,6 +190,8 @@ class XlsxChartHandler : public XmlHandler {
     double x = 0, y = 0;
   };
   static void applyTitleLayout(const TitleLayout& layout, xlsChartTitle* title);
+  // One element of a title's manualLayout (x, y, xMode, yMode) into the layout.
+  static void readTitleLayout(const char* local, const XmlElementInfo* info, TitleLayout* layout);
   // The size and weight of run properties; the rotation of body properties.
   static void runProps(const char* const* attributes, xlsChartText* text);
   static void bodyRotation(const char* const* attributes, int16_t* rotation, uint8_t* autoRotation);
