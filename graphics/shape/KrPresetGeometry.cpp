@@ -530,6 +530,71 @@ void addActionButtonBevel(ShapeGeometryContext* ctx, int32_t a1) {
   g->flags |= kGeometryShadeFromFirst;
 }
 
+// ---- switches that depend on the values as the shape gives them ----
+
+// Ribbons whose fold has no depth, or whose fold values cross, are drawn
+// without outline. Read from the values before any default or conversion.
+bool drawnWithoutOutline(int32_t n, bool drawingML, const int32_t raw[10], const int8_t given[10]) {
+  switch (n) {
+    case 53:
+    case 54:
+      return drawingML && given[0] != 0 && raw[0] == 0;
+    case 107:
+    case 108:
+      return (drawingML && given[0] != 0 && raw[0] <= raw[2]) || raw[0] == 100000;
+    default:
+      return false;
+  }
+}
+
+// Marks every figure of the built geometry as not outlined.
+void dropOutlines(ShapeGeometryData* g) {
+  KrTypedArray<GeometrySegment> out;
+  const KrTypedArray<GeometrySegment>& in = g->segments;
+  bool figureStart = true;
+  for (uint32_t i = 0; i < in.count(); ++i) {
+    const GeometrySegment& s = *in.elementAt(i);
+    if (figureStart) {
+      bool marked = false;
+      for (uint32_t j = i; j < in.count(); ++j) {
+        const uint16_t c = in.elementAt(j)->command;
+        if (c == kSegNoLine) marked = true;
+        if (c != kSegNoLine && c != kSegNoFill && c != kSegNone) break;
+      }
+      if (!marked && !out.append(GeometrySegment{kSegNoLine, 1, 0})) return;
+      figureStart = false;
+    }
+    if (!out.append(s)) return;
+    if (s.command == kSegEnd) figureStart = true;
+  }
+  g->segments = out;
+}
+
+// The no-smoking sign's ring, DrawingML: a value of 0 (given so, or not
+// given) is read as a legacy value, whose default is thinner; a ring too
+// thick to leave a hole worth drawing becomes a filled disc. Answers the
+// table to build from.
+const PresetTable* noSmokingValue(ShapeGeometryContext* ctx, const PresetTable* t) {
+  if (!ctx->given[0] || ctx->adjust[0] == 0) {
+    int32_t v = 0;
+    legacyValue(ctx, legacyRow(57), 0, &v);
+    ctx->adjust[0] = toInt(v / 0.216);
+    ctx->given[0] = 1;
+    return t;
+  }
+  const double w = ctx->width(), h = ctx->height();
+  const double ss = w < h ? w : h, ls = w < h ? h : w;
+  const int32_t S = ls > 0 ? toInt(ss * 21600.0 / ls) : 21600;
+  int32_t adj = ctx->given[0] ? ctx->adjust[0] : t->adjustDefaults[0];
+  adj = adj < 0 ? 0 : adj > 50000 ? 50000 : adj;
+  const int32_t a1 = toInt(static_cast<double>(S) * adj / 100000.0);
+  if (a1 != 0 && static_cast<double>(S / 2) / a1 < 1.1) {
+    const PresetTable* disc = PresetTableByName("ellipse");
+    if (disc != nullptr) return disc;
+  }
+  return t;
+}
+
 void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) {
   Box b{};
   b.w = static_cast<double>(ctx->width());
@@ -538,6 +603,8 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   b.ls = b.w < b.h ? b.h : b.w;
   bool drawingML = ctx->props->isOoxml() || n >= 300;
   const int32_t bevel = !drawingML && n >= 189 && n <= 200 ? actionButtonBevel(ctx, n) : 0;
+  const bool noOutline = drawnWithoutOutline(n, drawingML, ctx->adjust, ctx->given);
+  if (drawingML && n == 57) t = noSmokingValue(ctx, t);
   if (drawingML) {
     for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
       if (!ctx->given[i]) ctx->adjust[i] = t->adjustDefaults[i];
@@ -565,6 +632,7 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   }
   LoadPresetDescriptor(ctx, ctx->geometry, d);
   addActionButtonBevel(ctx, bevel);
+  if (noOutline) dropOutlines(ctx->geometry);
   // Both stretch limits: one coordinate unit has the same length on both
   // axes, as the DrawingML formulas expect.
   ctx->geometry->ref5 = 10800;
