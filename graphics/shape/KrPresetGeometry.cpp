@@ -364,6 +364,46 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       have[0] = have[1] = have[2] = true;
       break;
     }
+    case 102:
+    case 103:
+    case 104:
+    case 105: {
+      // Curved arrows: u1 the head's near edge, u2 the tip's far edge,
+      // u3 the head's base, u4 the head's overhang on each side of the
+      // shaft. Thickness and head width run across the arrow's ends (the
+      // height for the right and left arrows), the head length along them.
+      auto pinned = [&](int32_t i, int32_t lo, int32_t hi, int32_t dflt) {
+        int32_t v = ctx->given[i] ? ctx->adjust[i] : dflt;
+        return v < lo ? lo : v > hi ? hi : v;
+      };
+      static const int32_t kBase[4] = {16458, 7200, 5142, 14300};
+      const int32_t u1 = pinned(0, 10800, 21600, 13000);
+      const int32_t u2 = pinned(1, 16424, 21600, 19400);
+      const int32_t u3 = pinned(2, 0, 21600, kBase[n - 102]);
+      const int32_t u4 = ctx->given[3] ? ctx->adjust[3] : 21600 - u2;
+      const int32_t a2 = 21600 - u1, a1 = a2 - 2 * u4;
+      const int32_t a3 = (n == 102 || n == 105) ? 21600 - u3 : u3;
+      const bool across = n == 102 || n == 103;
+      const double ends = across ? ssh : ssw, along = across ? ssw : ssh;
+      dml[0] = toInt(a1 * ends / 0.216);
+      dml[1] = toInt(a2 * ends / 0.216);
+      dml[2] = toInt(a3 * along / 0.216);
+      have[0] = have[1] = have[2] = true;
+      break;
+    }
+    case 91: {
+      // Bent arrow: u1 the head's base, u2 the shaft's near edge; the
+      // head's half width and the bend stay fixed.
+      const int32_t u1 = ctx->given[0] ? ctx->adjust[0] : 15100;
+      const int32_t u2 = ctx->given[1] ? ctx->adjust[1] : 2900;
+      const int32_t a1 = u2 == 6079 ? 0 : 2 * (6079 - u2), a3 = 21600 - u1;
+      dml[0] = toInt(a1 * ssh / 0.216);
+      dml[1] = toInt(6079 * ssh / 0.216);
+      dml[2] = toInt(a3 * ssw / 0.216);
+      dml[3] = toInt(12158 * ssh / 0.216);
+      have[0] = have[1] = have[2] = have[3] = true;
+      break;
+    }
     case 188: {  // double wave: amplitude and shift from the middle
       dml[0] = toInt(value(0) / 0.216);
       double v = ctx->given[1] ? ctx->adjust[1] - 10800.0 : 0.0;
@@ -609,6 +649,9 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
     for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
       if (!ctx->given[i]) ctx->adjust[i] = t->adjustDefaults[i];
     }
+    // The four-point star's arms are narrower by default than the
+    // definition's: inner points at 1749 of 10800.
+    if (n == 187 && !ctx->given[0]) ctx->adjust[0] = 8097;
   } else {
     convertLegacy(ctx, n, t, b);
   }

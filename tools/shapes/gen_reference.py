@@ -90,8 +90,8 @@ ADJUSTED = [
 
 # Presets whose shape without adjust values builds with other values than the
 # definition's defaults: the no-smoking sign reads a missing ring as the
-# legacy default (2700 of 21600).
-UNSET = {57: {0: 12500}}
+# legacy default (2700 of 21600), the four-point star has narrower arms.
+UNSET = {57: {0: 12500}, 187: {0: 8097}}
 
 
 def points_of(shape, w, h, adjust=None):

@@ -200,6 +200,23 @@ const Equivalence kEquivalences[] = {
     {96, 2880, 2880, {17162}, 1, {3000}, 1},                // smiley
     {107, 2880, 2880, {5400, 5400, 18900}, 3, {25000, 50000, 12500}, 3},
     {87, 2880, 2880, {1080, 10800}, 2, {5000, 50000}, 2},  // left brace
+    // Curved arrows without values: thickness 4200, head width 8600 and
+    // head length 5142 (7200, 5142, 7300) of the 21600 space.
+    {102, 2880, 2880, {0}, 0, {19444, 39814, 23805}, 3},
+    {103, 2880, 2880, {0}, 0, {19444, 39814, 33333}, 3},
+    {104, 2880, 2880, {0}, 0, {19444, 39814, 23805}, 3},
+    {105, 2880, 2880, {0}, 0, {19444, 39814, 33796}, 3},
+    // Across the ends the height (right arrow), along them the width.
+    {102, 1440, 2880, {0}, 0, {38888, 79629, 23805}, 3},
+    {104, 2880, 1440, {0}, 0, {38888, 79629, 23805}, 3},
+    // Values as given, and values held in their ranges (a head from the
+    // box's far edge, a base at its edge).
+    {102, 2880, 2880, {11000, 20000, 12000, 1000}, 4, {39814, 49074, 44444}, 3},
+    {103, 2880, 2880, {30000, 0, 30000, 0}, 4, {0, 0, 100000}, 3},
+    // Bent arrow: shaft 6358 from its near edge 2900, head base 15100,
+    // half head width 6079 and bend 12158 fixed.
+    {91, 2880, 2880, {0}, 0, {29435, 28143, 30092, 56287}, 4},
+    {91, 2880, 2880, {12000, 4000}, 2, {19249, 28143, 44444, 56287}, 4},
 };
 
 TEST_F(PresetOutline, LegacyValuesBuildTheirDrawingMLEquivalent) {
@@ -383,6 +400,20 @@ TEST_F(PresetOutline, RibbonsWithoutFoldDepthHaveNoOutline) {
     // The filled figures are still there.
     EXPECT_GE(s->m_geometry.segments.count(), 20u) << c.preset;
   }
+}
+
+// The DrawingML four-point star without a value has narrower arms than its
+// definition's default: inner points at 1749 of 10800.
+TEST_F(PresetOutline, FourPointStarDefault) {
+  auto points = [](bool given, int32_t value) {
+    ShapeHolder s(187, true);
+    if (given) s->setAdjustValue(0, value);
+    EXPECT_TRUE(buildBox(s.shape, 2160, 2160));
+    return dump(s->m_points);
+  };
+  EXPECT_EQ(points(false, 0), points(true, 8097));
+  EXPECT_NE(points(false, 0), points(true, 12500));
+  EXPECT_EQ(points(true, 0), points(true, 0));
 }
 
 // The DrawingML no-smoking sign: a ring of 0 (or none given) is read as the
