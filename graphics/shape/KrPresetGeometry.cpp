@@ -266,6 +266,7 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
   switch (n) {
     case 13:
     case 14:
+    case 93:
     case 94:
     case 66:
     case 69:
@@ -275,7 +276,7 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       int32_t a1 = value(0), a2 = value(1);
       dml[0] = toInt((10800.0 - a2) / 0.108);
       double along = (n == 67 || n == 68) ? ssh : ssw;
-      double head = (n == 13 || n == 14 || n == 94 || n == 67) ? 21600.0 - a1 : a1;
+      double head = (n == 13 || n == 14 || n == 93 || n == 94 || n == 67) ? 21600.0 - a1 : a1;
       dml[1] = toInt(head * along / 0.216);
       have[0] = have[1] = true;
       break;

@@ -213,6 +213,9 @@ const Equivalence kEquivalences[] = {
     // box's far edge, a base at its edge).
     {102, 2880, 2880, {11000, 20000, 12000, 1000}, 4, {39814, 49074, 44444}, 3},
     {103, 2880, 2880, {30000, 0, 30000, 0}, 4, {0, 0, 100000}, 3},
+    // Striped right arrow: head base and shaft edge as the right arrow's.
+    {93, 2880, 2880, {16200, 5400}, 2, {50000, 25000}, 2},
+    {93, 5760, 1440, {12000, 2000}, 2, {81481, 177777}, 2},
     // Bent arrow: shaft 6358 from its near edge 2900, head base 15100,
     // half head width 6079 and bend 12158 fixed.
     {91, 2880, 2880, {0}, 0, {29435, 28143, 30092, 56287}, 4},
