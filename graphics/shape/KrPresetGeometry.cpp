@@ -266,6 +266,7 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
   switch (n) {
     case 13:
     case 14:
+    case 93:
     case 94:
     case 66:
     case 69:
@@ -275,7 +276,7 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       int32_t a1 = value(0), a2 = value(1);
       dml[0] = toInt((10800.0 - a2) / 0.108);
       double along = (n == 67 || n == 68) ? ssh : ssw;
-      double head = (n == 13 || n == 14 || n == 94 || n == 67) ? 21600.0 - a1 : a1;
+      double head = (n == 13 || n == 14 || n == 93 || n == 94 || n == 67) ? 21600.0 - a1 : a1;
       dml[1] = toInt(head * along / 0.216);
       have[0] = have[1] = true;
       break;
@@ -362,6 +363,46 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       dml[0] = toInt((n == 107 ? value(1) : 21600.0 - value(1)) / 0.216);
       dml[2] = toInt((n == 107 ? 21600.0 - value(2) : value(2)) / 0.216);
       have[0] = have[1] = have[2] = true;
+      break;
+    }
+    case 102:
+    case 103:
+    case 104:
+    case 105: {
+      // Curved arrows: u1 the head's near edge, u2 the tip's far edge,
+      // u3 the head's base, u4 the head's overhang on each side of the
+      // shaft. Thickness and head width run across the arrow's ends (the
+      // height for the right and left arrows), the head length along them.
+      auto pinned = [&](int32_t i, int32_t lo, int32_t hi, int32_t dflt) {
+        int32_t v = ctx->given[i] ? ctx->adjust[i] : dflt;
+        return v < lo ? lo : v > hi ? hi : v;
+      };
+      static const int32_t kBase[4] = {16458, 7200, 5142, 14300};
+      const int32_t u1 = pinned(0, 10800, 21600, 13000);
+      const int32_t u2 = pinned(1, 16424, 21600, 19400);
+      const int32_t u3 = pinned(2, 0, 21600, kBase[n - 102]);
+      const int32_t u4 = ctx->given[3] ? ctx->adjust[3] : 21600 - u2;
+      const int32_t a2 = 21600 - u1, a1 = a2 - 2 * u4;
+      const int32_t a3 = (n == 102 || n == 105) ? 21600 - u3 : u3;
+      const bool across = n == 102 || n == 103;
+      const double ends = across ? ssh : ssw, along = across ? ssw : ssh;
+      dml[0] = toInt(a1 * ends / 0.216);
+      dml[1] = toInt(a2 * ends / 0.216);
+      dml[2] = toInt(a3 * along / 0.216);
+      have[0] = have[1] = have[2] = true;
+      break;
+    }
+    case 91: {
+      // Bent arrow: u1 the head's base, u2 the shaft's near edge; the
+      // head's half width and the bend stay fixed.
+      const int32_t u1 = ctx->given[0] ? ctx->adjust[0] : 15100;
+      const int32_t u2 = ctx->given[1] ? ctx->adjust[1] : 2900;
+      const int32_t a1 = u2 == 6079 ? 0 : 2 * (6079 - u2), a3 = 21600 - u1;
+      dml[0] = toInt(a1 * ssh / 0.216);
+      dml[1] = toInt(6079 * ssh / 0.216);
+      dml[2] = toInt(a3 * ssw / 0.216);
+      dml[3] = toInt(12158 * ssh / 0.216);
+      have[0] = have[1] = have[2] = have[3] = true;
       break;
     }
     case 188: {  // double wave: amplitude and shift from the middle
@@ -530,6 +571,71 @@ void addActionButtonBevel(ShapeGeometryContext* ctx, int32_t a1) {
   g->flags |= kGeometryShadeFromFirst;
 }
 
+// ---- switches that depend on the values as the shape gives them ----
+
+// Ribbons whose fold has no depth, or whose fold values cross, are drawn
+// without outline. Read from the values before any default or conversion.
+bool drawnWithoutOutline(int32_t n, bool drawingML, const int32_t raw[10], const int8_t given[10]) {
+  switch (n) {
+    case 53:
+    case 54:
+      return drawingML && given[0] != 0 && raw[0] == 0;
+    case 107:
+    case 108:
+      return (drawingML && given[0] != 0 && raw[0] <= raw[2]) || raw[0] == 100000;
+    default:
+      return false;
+  }
+}
+
+// Marks every figure of the built geometry as not outlined.
+void dropOutlines(ShapeGeometryData* g) {
+  KrTypedArray<GeometrySegment> out;
+  const KrTypedArray<GeometrySegment>& in = g->segments;
+  bool figureStart = true;
+  for (uint32_t i = 0; i < in.count(); ++i) {
+    const GeometrySegment& s = *in.elementAt(i);
+    if (figureStart) {
+      bool marked = false;
+      for (uint32_t j = i; j < in.count(); ++j) {
+        const uint16_t c = in.elementAt(j)->command;
+        if (c == kSegNoLine) marked = true;
+        if (c != kSegNoLine && c != kSegNoFill && c != kSegNone) break;
+      }
+      if (!marked && !out.append(GeometrySegment{kSegNoLine, 1, 0})) return;
+      figureStart = false;
+    }
+    if (!out.append(s)) return;
+    if (s.command == kSegEnd) figureStart = true;
+  }
+  g->segments = out;
+}
+
+// The no-smoking sign's ring, DrawingML: a value of 0 (given so, or not
+// given) is read as a legacy value, whose default is thinner; a ring too
+// thick to leave a hole worth drawing becomes a filled disc. Answers the
+// table to build from.
+const PresetTable* noSmokingValue(ShapeGeometryContext* ctx, const PresetTable* t) {
+  if (!ctx->given[0] || ctx->adjust[0] == 0) {
+    int32_t v = 0;
+    legacyValue(ctx, legacyRow(57), 0, &v);
+    ctx->adjust[0] = toInt(v / 0.216);
+    ctx->given[0] = 1;
+    return t;
+  }
+  const double w = ctx->width(), h = ctx->height();
+  const double ss = w < h ? w : h, ls = w < h ? h : w;
+  const int32_t S = ls > 0 ? toInt(ss * 21600.0 / ls) : 21600;
+  int32_t adj = ctx->given[0] ? ctx->adjust[0] : t->adjustDefaults[0];
+  adj = adj < 0 ? 0 : adj > 50000 ? 50000 : adj;
+  const int32_t a1 = toInt(static_cast<double>(S) * adj / 100000.0);
+  if (a1 != 0 && static_cast<double>(S / 2) / a1 < 1.1) {
+    const PresetTable* disc = PresetTableByName("ellipse");
+    if (disc != nullptr) return disc;
+  }
+  return t;
+}
+
 void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) {
   Box b{};
   b.w = static_cast<double>(ctx->width());
@@ -538,10 +644,15 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   b.ls = b.w < b.h ? b.h : b.w;
   bool drawingML = ctx->props->isOoxml() || n >= 300;
   const int32_t bevel = !drawingML && n >= 189 && n <= 200 ? actionButtonBevel(ctx, n) : 0;
+  const bool noOutline = drawnWithoutOutline(n, drawingML, ctx->adjust, ctx->given);
+  if (drawingML && n == 57) t = noSmokingValue(ctx, t);
   if (drawingML) {
     for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
       if (!ctx->given[i]) ctx->adjust[i] = t->adjustDefaults[i];
     }
+    // The four-point star's arms are narrower by default than the
+    // definition's: inner points at 1749 of 10800.
+    if (n == 187 && !ctx->given[0]) ctx->adjust[0] = 8097;
   } else {
     convertLegacy(ctx, n, t, b);
   }
@@ -565,6 +676,7 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   }
   LoadPresetDescriptor(ctx, ctx->geometry, d);
   addActionButtonBevel(ctx, bevel);
+  if (noOutline) dropOutlines(ctx->geometry);
   // Both stretch limits: one coordinate unit has the same length on both
   // axes, as the DrawingML formulas expect.
   ctx->geometry->ref5 = 10800;

@@ -88,6 +88,12 @@ ADJUSTED = [
 ]
 
 
+# Presets whose shape without adjust values builds with other values than the
+# definition's defaults: the no-smoking sign reads a missing ring as the
+# legacy default (2700 of 21600), the four-point star has narrower arms.
+UNSET = {57: {0: 12500}, 187: {0: 8097}}
+
+
 def points_of(shape, w, h, adjust=None):
     out = []
     for tag, data in dml_eval.outline(shape, float(w), float(h), adjust):
@@ -132,7 +138,7 @@ def main():
                 name = first.get(SHARED.get(n, n))
                 if name is None:
                     continue
-                pts = points_of(shapes[name], w, h)
+                pts = points_of(shapes[name], w, h, UNSET.get(n))
             cases.append((n, w, h, pts))
     # Presets drawing arcs in a path with a coordinate space of its own, with
     # the mask of those paths: the test stretches them to other boxes.

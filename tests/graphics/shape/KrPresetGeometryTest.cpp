@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
@@ -199,6 +200,26 @@ const Equivalence kEquivalences[] = {
     {96, 2880, 2880, {17162}, 1, {3000}, 1},                // smiley
     {107, 2880, 2880, {5400, 5400, 18900}, 3, {25000, 50000, 12500}, 3},
     {87, 2880, 2880, {1080, 10800}, 2, {5000, 50000}, 2},  // left brace
+    // Curved arrows without values: thickness 4200, head width 8600 and
+    // head length 5142 (7200, 5142, 7300) of the 21600 space.
+    {102, 2880, 2880, {0}, 0, {19444, 39814, 23805}, 3},
+    {103, 2880, 2880, {0}, 0, {19444, 39814, 33333}, 3},
+    {104, 2880, 2880, {0}, 0, {19444, 39814, 23805}, 3},
+    {105, 2880, 2880, {0}, 0, {19444, 39814, 33796}, 3},
+    // Across the ends the height (right arrow), along them the width.
+    {102, 1440, 2880, {0}, 0, {38888, 79629, 23805}, 3},
+    {104, 2880, 1440, {0}, 0, {38888, 79629, 23805}, 3},
+    // Values as given, and values held in their ranges (a head from the
+    // box's far edge, a base at its edge).
+    {102, 2880, 2880, {11000, 20000, 12000, 1000}, 4, {39814, 49074, 44444}, 3},
+    {103, 2880, 2880, {30000, 0, 30000, 0}, 4, {0, 0, 100000}, 3},
+    // Striped right arrow: head base and shaft edge as the right arrow's.
+    {93, 2880, 2880, {16200, 5400}, 2, {50000, 25000}, 2},
+    {93, 5760, 1440, {12000, 2000}, 2, {81481, 177777}, 2},
+    // Bent arrow: shaft 6358 from its near edge 2900, head base 15100,
+    // half head width 6079 and bend 12158 fixed.
+    {91, 2880, 2880, {0}, 0, {29435, 28143, 30092, 56287}, 4},
+    {91, 2880, 2880, {12000, 4000}, 2, {19249, 28143, 44444, 56287}, 4},
 };
 
 TEST_F(PresetOutline, LegacyValuesBuildTheirDrawingMLEquivalent) {
@@ -322,6 +343,125 @@ TEST_F(PresetOutline, LegacyDefaultsDifferFromDrawingMLDefaultsWhereTheCatalogue
   dml->setAdjustValue(1, 25000);
   ASSERT_TRUE(buildBox(dml.shape, 2880, 2880));
   EXPECT_EQ(dump(legacy->m_points), dump(dml->m_points));
+}
+
+// The figures of a built geometry that draw an outline: those with a
+// move-to and no "not outlined" record.
+int32_t outlinedFigures(const KrShape* shape) {
+  int32_t outlined = 0;
+  bool moves = false, noLine = false;
+  const KrTypedArray<GeometrySegment>& segs = shape->m_geometry.segments;
+  for (uint32_t i = 0; i < segs.count(); ++i) {
+    const uint16_t c = segs.elementAt(i)->command;
+    if (c == kSegMoveTo) moves = true;
+    if (c == kSegNoLine) noLine = true;
+    if (c == kSegEnd) {
+      if (moves && !noLine) ++outlined;
+      moves = noLine = false;
+    }
+  }
+  return outlined + (moves && !noLine ? 1 : 0);
+}
+
+// Ribbons whose fold has no depth (a DrawingML fold of 0, or an ellipse
+// ribbon's fold not above its third value) are drawn without outline; the
+// fill stays.
+TEST_F(PresetOutline, RibbonsWithoutFoldDepthHaveNoOutline) {
+  struct Case {
+    int32_t preset;
+    bool ooxml;
+    struct {
+      int32_t index;  // -1: none
+      int32_t value;
+    } given[2];
+    bool outlined;
+  } const cases[] = {
+      {53, true, {{0, 0}, {-1, 0}}, false},
+      {53, true, {{0, 1}, {-1, 0}}, true},
+      {53, true, {{-1, 0}, {-1, 0}}, true},
+      {53, false, {{0, 0}, {-1, 0}}, true},
+      {54, true, {{0, 0}, {1, 60000}}, false},
+      {54, true, {{0, 1}, {-1, 0}}, true},
+      {107, true, {{0, 12500}, {2, 12500}}, false},
+      {107, true, {{0, 25000}, {2, 12500}}, true},
+      {107, true, {{0, 0}, {-1, 0}}, false},
+      {107, true, {{-1, 0}, {-1, 0}}, true},
+      {107, true, {{0, 100000}, {2, 12500}}, false},
+      {107, false, {{0, 100000}, {-1, 0}}, false},
+      {107, false, {{0, 5400}, {2, 18900}}, true},
+      {108, true, {{0, 20000}, {2, 30000}}, false},
+      {108, true, {{0, 30000}, {2, 20000}}, true},
+  };
+  for (const Case& c : cases) {
+    ShapeHolder s(c.preset, c.ooxml);
+    for (const auto& g : c.given) {
+      if (g.index >= 0) s->setAdjustValue(g.index, g.value);
+    }
+    ASSERT_TRUE(buildBox(s.shape, 4320, 2160)) << c.preset;
+    EXPECT_EQ(outlinedFigures(s.shape) > 0, c.outlined)
+        << "preset " << c.preset << " ooxml " << c.ooxml << " a1 " << c.given[0].value;
+    // The filled figures are still there.
+    EXPECT_GE(s->m_geometry.segments.count(), 20u) << c.preset;
+  }
+}
+
+// The DrawingML four-point star without a value has narrower arms than its
+// definition's default: inner points at 1749 of 10800.
+TEST_F(PresetOutline, FourPointStarDefault) {
+  auto points = [](bool given, int32_t value) {
+    ShapeHolder s(187, true);
+    if (given) s->setAdjustValue(0, value);
+    EXPECT_TRUE(buildBox(s.shape, 2160, 2160));
+    return dump(s->m_points);
+  };
+  EXPECT_EQ(points(false, 0), points(true, 8097));
+  EXPECT_NE(points(false, 0), points(true, 12500));
+  EXPECT_EQ(points(true, 0), points(true, 0));
+}
+
+// The DrawingML no-smoking sign: a ring of 0 (or none given) is read as the
+// legacy value, whose default is 2700 of 21600; a ring leaving a hole of less
+// than a tenth of its radius is a filled disc.
+TEST_F(PresetOutline, NoSmokingRingByItsValue) {
+  auto build = [](int32_t preset, bool ooxml, int32_t value, bool given, int32_t w, int32_t h) {
+    ShapeHolder s(preset, ooxml);
+    if (given) s->setAdjustValue(0, value);
+    EXPECT_TRUE(buildBox(s.shape, w, h));
+    return dump(s->m_points);
+  };
+  struct Case {
+    int32_t value;
+    bool given;
+    bool disc;
+    int32_t sameAs;  // -1: none; else the DrawingML value giving the same ring
+  } const cases[] = {
+      {0, false, false, 12500}, {0, true, false, -1},   {45000, true, false, -1},
+      {45458, true, false, -1}, {45459, true, true, -1}, {50000, true, true, -1},
+      {90000, true, true, -1},  {12500, true, false, -1},
+  };
+  // On the wide box the shorter extent is 10800: 45462 still leaves
+  // 5400 / 4909, 45463 gives 5400 / 4910.
+  const Case wide[] = {{45462, true, false, -1}, {45463, true, true, -1}};
+  for (const auto& box : {std::pair<int32_t, int32_t>{2160, 2160}, {4320, 2160}}) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (box.first != box.second) {
+      all.erase(all.begin() + 3, all.begin() + 5);
+      all.insert(all.end(), std::begin(wide), std::end(wide));
+    }
+    for (const Case& c : all) {
+      ShapeHolder s(57, true);
+      if (c.given) s->setAdjustValue(0, c.value);
+      ASSERT_TRUE(buildBox(s.shape, box.first, box.second));
+      // The ellipse table has 13 vertices, the ring 21.
+      EXPECT_EQ(s->m_geometry.vertices.count(), c.disc ? 13u : 21u) << c.value << " " << box.first;
+      if (c.sameAs >= 0) {
+        EXPECT_EQ(dump(s->m_points), build(57, true, c.sameAs, true, box.first, box.second)) << c.value;
+      }
+    }
+  }
+  // A legacy value of 0 and the legacy default are kept as they are.
+  EXPECT_EQ(build(57, false, 0, false, 2160, 2160), build(57, true, 12500, true, 2160, 2160));
+  EXPECT_EQ(build(57, false, 0, true, 2160, 2160), build(57, true, 0, true, 2160, 2160));
 }
 
 TEST_F(PresetEngine, ConstantPolygonsAndNumbersWithoutGeometry) {
