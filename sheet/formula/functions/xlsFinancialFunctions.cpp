@@ -270,7 +270,8 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         if (x > 0) future += x * std::pow(1 + c, k - 1 - static_cast<double>(i));
         if (x < 0) present += x / std::pow(1 + b, static_cast<double>(i));
       }
-      if (present == 0 || k < 2) {
+      // Without a positive or a negative flow there is no rate to find.
+      if (present == 0 || future == 0 || k < 2) {
         result->setError(2);
         return true;
       }
