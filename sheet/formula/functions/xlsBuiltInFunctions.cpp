@@ -765,8 +765,9 @@ void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, x
     case 285:    // FLOOR
     case 288: {  // CEILING
       if (!number(0, &x) || !number(1, &y)) break;
-      // A number and a step of opposite signs have no multiple to round to.
-      if ((x > 0 && y < 0) || (x < 0 && y > 0)) {
+      // A positive number has no multiple of a negative step below it; a
+      // negative number over a positive step rounds as its sign says.
+      if (x > 0 && y < 0) {
         result.setError(6);
       } else if (y == 0) {
         if (t.function == 285 && x != 0)

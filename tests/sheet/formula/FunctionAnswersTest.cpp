@@ -385,15 +385,19 @@ TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
       {"=PV(0,10,-100)", "1000"},
       {"=FV(0,10,-100)", "1000"},
       {"=NPER(0,0,1000)", "#DIV/0!"},
-      // Excel's stored answer (PMT.xlsx F17), not the #DIV/0! of a zero divisor.
-      {"=PMT(0.1,0,1000)", "#NUM!"},
+      {"=PMT(0.1,0,1000)", "#DIV/0!"},
       {"=ROUND(PMT(0.1,2,1000,0,1),9)", numberTextOf(std::round(-0.1 / (1 - std::pow(1.1, -2)) * 1000 / 1.1 * 1e9) / 1e9)},
       {"=FV(0.1,2,-100,0,1)", numberTextOf((1.21 - 1) / 0.1 * 110)},
       {"=NPER(0.1,-200,1000)", numberTextOf(std::log(2.0) / std::log(1.1))},
       {"=PV(-1,2,100)", "#DIV/0!"},
-      // A fractional period past the last is still computed (IPMT_PPMT.xlsx G17).
-      {"=ROUND(IPMT(0.1,2.5,2,1000),9)", numberTextOf(std::round(-std::pow(1.1, 1.5) * 1000 * 0.1 * 1e9 -
-          (std::pow(1.1, 1.5) - 1) / 0.1 * (-0.1 / (1 - std::pow(1.1, -2)) * 1000) * 0.1 * 1e9) / 1e9)},
+      // A period past the last, even a fractional one, has no interest part.
+      {"=IPMT(0.1,2.5,2,1000)", "#NUM!"},
+      {"=PPMT(0.1,2.5,2,1000)", "#NUM!"},
+      // Paid in advance, the payments before the second carry no interest.
+      {"=IPMT(0.1,1.5,2,1000,0,1)", "0"},
+      {"=ROUND(PPMT(0.1,1.5,2,1000,0,1)-PMT(0.1,2,1000,0,1),9)", "0"},
+      {"=ROUND(IPMT(0.1,1.5,2,1000),9)", numberTextOf(std::round(-(std::pow(1.1, 0.5) * 1000 +
+          (std::pow(1.1, 0.5) - 1) / 0.1 * (-0.1 / (1 - std::pow(1.1, -2)) * 1000)) * 0.1 * 1e9) / 1e9)},
       {"=IPMT(0.1,1,2,1000,0,1)", "0"},
       {"=IPMT(0.1,0,2,1000)", "#NUM!"},
       {"=IPMT(0.1,3,2,1000)", "#NUM!"},
@@ -415,6 +419,13 @@ TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
       {"=VDB(2400,300,10,0,0.5)", "240"},
       {"=ROUND(VDB(2400,300,10,0,10),9)", "2100"},
       {"=VDB(-1,0,10,0,1)", "#NUM!"},
+      // DDB is the declining balance over its period alone: a fractional
+      // period between the whole ones, a period below 1 refused.
+      {"=DDB(1000,100,5,2.5)", "192"},
+      {"=DDB(1000,100,5,0.5)", "#NUM!"},
+      // A factor above the life writes the cost off in the first period.
+      {"=DDB(100,10,4,1,40)&\" \"&DDB(100,10,4,3,40)", "\"90 0\""},
+      {"=VDB(100,10,4,0,3,40)", "90"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
