@@ -474,6 +474,13 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=LOOKUP(0,A1:A5)", "#VALUE!"},
       {"=LOOKUP(0,A1:A5,D1:D5)", "#VALUE!"},
       {"=HLOOKUP(9,{1,2},1,FALSE)", "#VALUE!"},
+      // A text matches only itself, case and all, even in a sorted search;
+      // a truth value is looked up as a number.
+      {"=MATCH(\"b\",{\"a\",\"b\",\"c\"},1)", "2"},
+      {"=MATCH(\"B\",{\"a\",\"b\",\"c\"},1)", "#VALUE!"},
+      {"=MATCH(\"bb\",{\"a\",\"b\",\"c\"},1)", "#VALUE!"},
+      {"=MATCH(\"b*\",{\"a\",\"b\",\"c\"},0)", "#VALUE!"},
+      {"=MATCH(TRUE,{0,1,2},0)", "2"},
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
