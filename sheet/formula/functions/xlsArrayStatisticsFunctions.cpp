@@ -272,6 +272,14 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
     case 328:    // PERCENTILE(values, k)
     case 327: {  // QUARTILE(values, quart)
       std::vector<double> v;
+      // PERCENTILE checks its fraction before it reads the values.
+      if (index == 328) {
+        if (!number(1, &x)) return true;
+        if (x < 0 || x > 1) {
+          result->setError(6);
+          return true;
+        }
+      }
       if (!numbers(0, 1, &v) || !number(1, &x)) return true;
       if (index == 327) {
         x = std::trunc(x);

@@ -176,6 +176,10 @@ TEST(ArrayStatisticsAnswers, PairsOrderStatisticsAndMatrices) {
       {"=QUARTILE({1,2,3,4,5},5)", "#NUM!"},
       {"=PERCENTILE({1,2,3,4},0.5)", "2.5"},
       {"=PERCENTILE({1,2},-0.1)", "#NUM!"},
+      // The fraction is checked before the values are read.
+      {"=PERCENTILE({1,#N/A},1.5)", "#NUM!"},
+      {"=PERCENTILE({1,#N/A},\"x\")", "#VALUE!"},
+      {"=PERCENTILE({1,#N/A},0.5)", "#N/A"},
       {"=MDETERM({0,1;1,0})", "-1"},
       {"=MDETERM({1,2;2,4})", "0"},
       {"=MDETERM({1,2,3})", "#VALUE!"},
