@@ -291,12 +291,16 @@ void xlsScheduleAccumulator::finish(xlsOperand* result) {
 void xlsLogicalAccumulator::addValue(xlsCalculator& calc, xlsOperand& operand) {
   if (error != 0) return;
   calc.resolve(operand);
-  const bool text = operand.type == xlsOperand::kText;
-  if (calc.toBoolean(operand)) {
+  // A text argument counts as the number it reads as; any other text is
+  // the wrong kind of value.
+  double number = 0;
+  if (operand.type == xlsOperand::kText &&
+      xlsCalculator::textToNumber(operand.text, calc.isDate1904(), &number))
+    operand.setNumber(number);
+  if (calc.toBoolean(operand))
     fold(operand.number);
-  } else if (!text) {
-    error = static_cast<int16_t>(operand.number);
-  }
+  else
+    error = operand.isError() ? static_cast<int16_t>(operand.number) : 3;
 }
 
 void xlsLogicalAccumulator::addCell(const xlsOperand& value) {

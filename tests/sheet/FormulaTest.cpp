@@ -292,9 +292,9 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"ISNA(NA())&ISERR(NA())&ISERROR(NA())", "\"TRUEFALSETRUE\""},
       {"ISNUMBER(A1)&ISTEXT(B1)&ISLOGICAL(B3)&ISNONTEXT(A1)", "\"TRUETRUETRUETRUE\""},
       {"ISBLANK(Z99)&ISBLANK(\"\")&ISREF(A1)&ISREF(1)", "\"TRUEFALSETRUEFALSE\""},
-      {"AND(\"\",TRUE)", "TRUE"},  // direct text passed over beside a logical value
+      {"AND(\"\",TRUE)", "#VALUE!"},  // a direct text that is no truth value or number
       {"OR(\"TRUE\")", "TRUE"},
-      {"OR(\"1\")", "#VALUE!"},
+      {"OR(\"1\")", "TRUE"},
       // Aggregates: references give their numbers only, direct values are coerced.
       {"COUNT(A1:C3)", "3"},
       {"COUNT(A1:C3,\"1\",\"x\",TRUE,1/0)", "5"},

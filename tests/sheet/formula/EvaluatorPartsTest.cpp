@@ -933,7 +933,10 @@ TEST(AggregateAccumulators, LogicalFoldsBooleans) {
   const Case cases[] = {
       {{t, Number(2)}, {}, 1, 1},
       {{t}, {f}, 0, 1},
-      {{Text("true"), Text("maybe")}, {}, 1, 1},             // other text is passed over
+      {{Text("true"), Text("7")}, {}, 1, 1},     // a text read as a truth value or number
+      {{Text("0"), t}, {}, 0, 1},
+      {{Text("true"), Text("maybe")}, {}, -3, -3},  // any other text is the wrong kind
+      {{Text(""), t}, {}, -3, -3},
       {{Text("maybe")}, {Text("x"), xlsOperand()}, -3, -3},  // nothing to test
       {{t}, {Error(7), f}, -7, -7},
       {{Error(2), t}, {}, -2, -2},

@@ -193,6 +193,9 @@ TEST(ArrayStatisticsAnswers, PairsOrderStatisticsAndMatrices) {
       {"=INDEX(TRANSPOSE({1,2,3}),3,1)", "3"},
       {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),3,1)", "1"},
       {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),1,1)", "2"},
+      {"=FREQUENCY(E1:E2,{1,2})", "#NUM!"},  // no data to count
+      {"=AND(\"1\",FALSE)&OR(\"1\",FALSE)", "\"FALSETRUE\""},
+      {"=OR(\"x\",TRUE)", "#VALUE!"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
