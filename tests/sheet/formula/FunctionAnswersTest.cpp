@@ -292,6 +292,9 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EDATE(36922,1)", "36950"},
       {"=EOMONTH(36906,-1)", "36891"},
       {"=EDATE(100,-12)", "#NUM!"},
+      // The serial 0 is the last day of 1899: a month on is 31 January 1900.
+      {"=EOMONTH(0,0)", "#NUM!"},
+      {"=EOMONTH(0,1)&\" \"&EDATE(0,1)", "\"31 31\""},
       {"=TBILLPRICE(36906,36906,0.05)", "100"},
       {"=TBILLPRICE(36906,37346,0.05)", "#NUM!"},
       {"=TBILLEQ(36906,36981,0.05)", numberTextOf(365 * 0.05 / (360 - 0.05 * 75))},
@@ -309,6 +312,7 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EFFECT(0.1,0.5)", "#NUM!"},
       {"=NOMINAL(0.1025,2)", numberTextOf((std::pow(1.1025, 0.5) - 1) * 2)},
       {"=ISPMT(0.1,1,10,1000)", "-90"},
+      {"=ISPMT(0.1,1.9,10.8,1000)", "-90"},  // whole periods
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
