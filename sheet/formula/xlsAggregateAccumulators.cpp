@@ -300,7 +300,7 @@ void xlsLogicalAccumulator::addValue(xlsCalculator& calc, xlsOperand& operand) {
   if (calc.toBoolean(operand))
     fold(operand.number);
   else
-    error = operand.isError() ? static_cast<int16_t>(operand.number) : 3;
+    error = 3;
 }
 
 void xlsLogicalAccumulator::addCell(const xlsOperand& value) {
@@ -312,9 +312,9 @@ void xlsLogicalAccumulator::addCell(const xlsOperand& value) {
 }
 
 void xlsLogicalAccumulator::finish(xlsOperand* result) {
-  if (error != 0)
-    result->setError(error);
-  else if (!seen)
+  // An error among the values, like no truth value at all, makes the
+  // arguments the wrong kind whatever the error was.
+  if (error != 0 || !seen)
     result->setError(3);
   else
     result->setBool(isAnd_ ? all : some);

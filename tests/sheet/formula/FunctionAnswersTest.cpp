@@ -590,7 +590,7 @@ TEST(AggregateAnswers, LogicalConditionalAndSumIf) {
       {"=SUMIF(A1:A3,TRUE)", "0"},  // the criteria matcher takes a truth value
       {"=SUMIF(A1:A5,\">0\",B1:B5)", "0"},
       {"=SUMIF(A1:A3,\">0\",C1:C3)", "#DIV/0!"},
-      {"=AND(TRUE,1/0)", "#DIV/0!"},
+      {"=AND(TRUE,1/0)", "#VALUE!"},  // an error among the values: the wrong kind
       {"=COUNT(1,1/0,\"a\")", "1"},
       {"=COUNT(A1:C2)", "2"},
       {"=COUNTA(A1:C2)", "6"},
