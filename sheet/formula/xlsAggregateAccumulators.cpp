@@ -291,12 +291,16 @@ void xlsScheduleAccumulator::finish(xlsOperand* result) {
 void xlsLogicalAccumulator::addValue(xlsCalculator& calc, xlsOperand& operand) {
   if (error != 0) return;
   calc.resolve(operand);
-  const bool text = operand.type == xlsOperand::kText;
-  if (calc.toBoolean(operand)) {
+  // A text argument counts as the number it reads as; any other text is
+  // the wrong kind of value.
+  double number = 0;
+  if (operand.type == xlsOperand::kText &&
+      xlsCalculator::textToNumber(operand.text, calc.isDate1904(), &number))
+    operand.setNumber(number);
+  if (calc.toBoolean(operand))
     fold(operand.number);
-  } else if (!text) {
-    error = static_cast<int16_t>(operand.number);
-  }
+  else
+    error = 3;
 }
 
 void xlsLogicalAccumulator::addCell(const xlsOperand& value) {
@@ -308,9 +312,9 @@ void xlsLogicalAccumulator::addCell(const xlsOperand& value) {
 }
 
 void xlsLogicalAccumulator::finish(xlsOperand* result) {
-  if (error != 0)
-    result->setError(error);
-  else if (!seen)
+  // An error among the values, like no truth value at all, makes the
+  // arguments the wrong kind whatever the error was.
+  if (error != 0 || !seen)
     result->setError(3);
   else
     result->setBool(isAnd_ ? all : some);

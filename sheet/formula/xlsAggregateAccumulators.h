@@ -69,7 +69,8 @@ class xlsLogicalAccumulator : public xlsValueAccumulator {
   void addValue(xlsCalculator& calc, xlsOperand& operand) override;
   void addCell(const xlsOperand& value) override;
   void finish(xlsOperand* result) override;
-  int16_t firstError() const override { return error; }
+  // Errors are its own to report: the walk goes on past them.
+  int16_t firstError() const override { return 0; }
   bool all = true, some = false, seen = false;
   int16_t error = 0;
 

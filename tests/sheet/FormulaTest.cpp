@@ -236,10 +236,13 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"FLOOR(0,0)", "0"},
       {"FLOOR(2.5,-1)", "#NUM!"},
       {"FLOOR(-2.5,1)", "-3"},
+      {"FLOOR(-2.5,-1)", "-2"},
       {"FLOOR(7,2.5)", "5"},
       {"CEILING(3,0)", "0"},
       {"CEILING(2.1,1)", "3"},
       {"CEILING(-2.5,-1)", "-3"},
+      {"CEILING(-2.5,1)", "-2"},
+      {"CEILING(0,-1)", "0"},
       {"ODD(0)", "1"},
       {"ODD(2)", "3"},
       {"ODD(-2)", "-3"},
@@ -289,9 +292,9 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"ISNA(NA())&ISERR(NA())&ISERROR(NA())", "\"TRUEFALSETRUE\""},
       {"ISNUMBER(A1)&ISTEXT(B1)&ISLOGICAL(B3)&ISNONTEXT(A1)", "\"TRUETRUETRUETRUE\""},
       {"ISBLANK(Z99)&ISBLANK(\"\")&ISREF(A1)&ISREF(1)", "\"TRUEFALSETRUEFALSE\""},
-      {"AND(\"\",TRUE)", "TRUE"},  // direct text passed over beside a logical value
+      {"AND(\"\",TRUE)", "#VALUE!"},  // a direct text that is no truth value or number
       {"OR(\"TRUE\")", "TRUE"},
-      {"OR(\"1\")", "#VALUE!"},
+      {"OR(\"1\")", "TRUE"},
       // Aggregates: references give their numbers only, direct values are coerced.
       {"COUNT(A1:C3)", "3"},
       {"COUNT(A1:C3,\"1\",\"x\",TRUE,1/0)", "5"},
@@ -454,6 +457,9 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"ROUND(RATE(10,-100,800),8)", "0.04277498"},
       {"ROUND(IRR({-100,60,60}),8)", "0.13066239"},
       {"IRR({100,60})", "#NUM!"},
+      {"ROUND(MIRR({-100,60,60},0.1,0.1),8)", "0.12249722"},
+      {"MIRR({-100,-60,0},0.1,0.1)", "#DIV/0!"},  // no positive flow
+      {"MIRR({100,60},0.1,0.1)", "#DIV/0!"},      // no negative flow
       {"ROUND(NPV(0.1,100,100),6)", "173.553719"},
       {"DDB(100,10,4,3)&\" \"&DB(1000,100,5,1)", "\"12.5 369\""},
       {"PMT(-1,1,100)", "#NUM!"},
@@ -750,6 +756,11 @@ TEST_F(FormulaTest, AlternateEvaluationCountsTextAsZero) {
   EXPECT_EQ(eval("\"3\"+1"), "1");
   EXPECT_EQ(eval("1&2"), "#VALUE!");
   EXPECT_EQ(eval("\"a\"=0"), "TRUE");
+  // MOD of whole numbers, the remainder taking the dividend's sign; a
+  // divisor that truncates to 0 divides by 0.
+  EXPECT_EQ(eval("MOD(-7,3)"), "-1");
+  EXPECT_EQ(eval("MOD(7.9,-3.5)"), "1");
+  EXPECT_EQ(eval("MOD(5,0.5)"), "#DIV/0!");
   // SUBTOTAL takes a truth value as 1 and a text as 0 then: B1:B3 hold
   // "abc", "3" and TRUE.
   EXPECT_EQ(eval("SUBTOTAL(9,B1:B3)"), "1");

@@ -381,6 +381,11 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
       }
       int64_t yy, mm, dd;
       xlsDates::fromSerial(static_cast<int64_t>(std::floor(x)), date1904_, &yy, &mm, &dd);
+      // Day 0 of a month (the serial 0) is the last day of the month before.
+      if (dd == 0) {
+        if (--mm == 0) mm = 12, --yy;
+        dd = xlsDates::daysIn(yy, mm);
+      }
       int64_t total = yy * 12 + (mm - 1) + static_cast<int64_t>(std::trunc(y));
       yy = total / 12;
       mm = total % 12 + 1;

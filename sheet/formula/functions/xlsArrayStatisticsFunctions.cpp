@@ -272,6 +272,14 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
     case 328:    // PERCENTILE(values, k)
     case 327: {  // QUARTILE(values, quart)
       std::vector<double> v;
+      // PERCENTILE checks its fraction before it reads the values.
+      if (index == 328) {
+        if (!number(1, &x)) return true;
+        if (x < 0 || x > 1) {
+          result->setError(6);
+          return true;
+        }
+      }
       if (!numbers(0, 1, &v) || !number(1, &x)) return true;
       if (index == 327) {
         x = std::trunc(x);
@@ -615,6 +623,10 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
     case 252: {  // FREQUENCY(data, bins): counts per bin, and one for above the last
       std::vector<double> data, bins;
       if (!numbers(0, 1, &data) || !numbers(1, 2, &bins)) return true;
+      if (data.empty()) {  // nothing to count
+        result->setError(6);
+        return true;
+      }
       std::vector<double> sorted(bins);
       std::sort(sorted.begin(), sorted.end());
       std::vector<double> counts(bins.size() + 1, 0);

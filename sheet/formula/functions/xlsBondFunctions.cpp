@@ -379,7 +379,8 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       return true;
     }
     case kIsPmt: {
-      const double rate = v[0], per = v[1], nper = v[2], pv = v[3];
+      // Whole periods: the period and the count are truncated.
+      const double rate = v[0], per = std::trunc(v[1]), nper = std::trunc(v[2]), pv = v[3];
       if (nper == 0) {
         result->setError(2);
         return true;

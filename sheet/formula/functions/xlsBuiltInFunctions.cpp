@@ -708,7 +708,11 @@ void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, x
       if (y == 0) {
         result.setError(2);
       } else if (alternate_) {
-        result.setNumber(std::fmod(std::trunc(x), std::trunc(y)));
+        // Whole numbers only: a divisor below 1 in size truncates to 0.
+        if (std::trunc(y) == 0)
+          result.setError(2);
+        else
+          result.setNumber(std::fmod(std::trunc(x), std::trunc(y)));
       } else {
         // The exact remainder, given the sign of the divisor.
         double r = std::fmod(x, y);
@@ -761,6 +765,8 @@ void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, x
     case 285:    // FLOOR
     case 288: {  // CEILING
       if (!number(0, &x) || !number(1, &y)) break;
+      // A positive number has no multiple of a negative step below it; a
+      // negative number over a positive step rounds as its sign says.
       if (x > 0 && y < 0) {
         result.setError(6);
       } else if (y == 0) {

@@ -28,18 +28,66 @@ double pmtOf(double r, double nper, double pv, double fv, bool start) {
   return -(r * (fv + pv * g)) / ((1 + r * (start ? 1 : 0)) * (g - 1));
 }
 
-// The interest part of payment `per` (1-based).
+// The interest part of payment `per` (1-based): the balance after the
+// periods before it times the rate. A first payment made in advance
+// carries no interest.
 double ipmtOf(double r, double per, double nper, double pv, double fv, bool start) {
+  if (start && per < 2) return 0;
   const double pmt = pmtOf(r, nper, pv, fv, start);
-  double interest;
-  if (per == 1) {
-    interest = start ? 0 : -pv;
-  } else if (start) {
-    interest = fvOf(r, per - 2, pmt, pv, true) - pmt;
-  } else {
-    interest = fvOf(r, per - 1, pmt, pv, false);
+  const double interest = fvOf(r, per - 1, pmt, pv, start) * r;
+  return start ? interest / (1 + r) : interest;
+}
+
+// Declining-balance depreciation from `start` to `end` (in periods),
+// switching to the straight line where that gives more unless noSwitch.
+// False when the arguments are out of range.
+bool decliningBalance(double cost, double salvage, double life, double start, double end,
+                      double factor, bool noSwitch, double* out) {
+  if (cost < 0 || salvage < 0 || factor <= 0 || life <= 0 || start < 0 || end < start ||
+      end > life || life > 1e6) {
+    return false;
   }
-  return interest * r;
+  // Accumulated declining-balance depreciation at a (fractional) time. A
+  // factor above the life writes the whole cost off in the first period,
+  // never more.
+  const double rate = std::min(factor / life, 1.0);
+  auto accumulated = [&](double time) {
+    const double k = std::floor(time);
+    auto whole = [&](double w) { return (1 - std::pow(1 - rate, w)) * cost; };
+    const double dk = whole(k);
+    return time == k ? dk : dk + (whole(k + 1) - dk) * (time - k);
+  };
+  // Where the straight line takes over (none with the no-switch flag).
+  double switchAt = end;
+  bool straight = false;
+  if (!noSwitch) {
+    double p = factor > 1 ? std::floor(life - life / factor) + 1 : 0;
+    if (p < end) {
+      if (salvage > 0) {
+        const double g = factor / (life - factor) + 1;
+        double q = std::pow(g, p);
+        for (int32_t guard = 0; p < end && guard < 1000000 &&
+                                (1 / (life - p)) * (1 - (salvage / cost) * q) < factor / life;
+             ++guard) {
+          p += 1;
+          q *= g;
+        }
+      }
+      if (p < end) {
+        switchAt = p;
+        straight = true;
+      }
+    }
+  }
+  const double limit = cost - salvage;
+  double total = 0, atSwitch = std::min(accumulated(switchAt), limit);
+  if (switchAt > start) total += atSwitch - std::min(accumulated(start), limit);
+  if (straight) {
+    const double part = ((end - std::max(start, switchAt)) / (life - switchAt)) * (limit - atSwitch);
+    if (part > 0) total += part;
+  }
+  *out = total;
+  return true;
 }
 
 constexpr int32_t kMaxRounds = 200;
@@ -84,9 +132,9 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         result->setError(2);
         return true;
       }
-      // No periods to pay in (Excel's stored answer is #NUM!).
+      // No periods to pay in.
       if (index == 59 && b == 0) {
-        result->setError(6);
+        result->setError(2);
         return true;
       }
       // A present value with nothing left to discount by.
@@ -126,7 +174,7 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         return true;
       }
       const double per = b;  // a period may be fractional
-      if (per < 1 || per >= c + 1 || c <= 0) {
+      if (per < 1 || per > c || c <= 0) {
         result->setError(6);
         return true;
       }
@@ -270,7 +318,8 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         if (x > 0) future += x * std::pow(1 + c, k - 1 - static_cast<double>(i));
         if (x < 0) present += x / std::pow(1 + b, static_cast<double>(i));
       }
-      if (present == 0 || k < 2) {
+      // Without a positive or a negative flow there is no rate to find.
+      if (present == 0 || future == 0 || k < 2) {
         result->setError(2);
         return true;
       }
@@ -282,24 +331,12 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
           !optional(4, 2, &e)) {
         return true;
       }
-      if (a < 0 || b < 0 || c <= 0 || d <= 0 || d > c || e <= 0) {
+      // The declining balance over the period alone, without the switch.
+      double depreciation = 0;
+      if (decliningBalance(a, b, c, d - 1, d, e, true, &depreciation))
+        finish(depreciation);
+      else
         result->setError(6);
-        return true;
-      }
-      // The value left after the earlier periods, in closed form (a period
-      // may be fractional).
-      const double rate = e / c;
-      double prior, depreciation;
-      if (rate >= 1) {
-        prior = d > 1 ? a : 0;
-        depreciation = d > 1 ? 0 : a;
-      } else {
-        const double left = std::pow(1 - rate, d - 1);
-        prior = a * (1 - left);
-        depreciation = a * left * rate;
-      }
-      depreciation = std::min(depreciation, a - b - prior);
-      finish(depreciation < 0 ? 0 : depreciation);
       return true;
     }
     case 222: {  // VDB(cost, salvage, life, start, end, factor, no switch)
@@ -316,49 +353,11 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
         }
         noSwitch = s.number != 0;
       }
-      const double cost = a, salvage = b, life = c, start = d, end = e, factor = f;
-      if (cost < 0 || salvage < 0 || factor <= 0 || life <= 0 || start < 0 || end < start ||
-          end > life || life > 1e6) {
+      double depreciation = 0;
+      if (decliningBalance(a, b, c, d, e, f, noSwitch, &depreciation))
+        finish(depreciation);
+      else
         result->setError(6);
-        return true;
-      }
-      // Accumulated declining-balance depreciation at a (fractional) time.
-      auto accumulated = [&](double time) {
-        const double k = std::floor(time);
-        auto whole = [&](double w) { return (1 - std::pow(1 - factor / life, w)) * cost; };
-        const double dk = whole(k);
-        return time == k ? dk : dk + (whole(k + 1) - dk) * (time - k);
-      };
-      // Where the straight line takes over (none with the no-switch flag).
-      double switchAt = end;
-      bool straight = false;
-      if (!noSwitch) {
-        double p = factor > 1 ? std::floor(life - life / factor) + 1 : 0;
-        if (p < end) {
-          if (salvage > 0) {
-            const double g = factor / (life - factor) + 1;
-            double q = std::pow(g, p);
-            for (int32_t guard = 0; p < end && guard < 1000000 &&
-                                    (1 / (life - p)) * (1 - (salvage / cost) * q) < factor / life;
-                 ++guard) {
-              p += 1;
-              q *= g;
-            }
-          }
-          if (p < end) {
-            switchAt = p;
-            straight = true;
-          }
-        }
-      }
-      const double limit = cost - salvage;
-      double total = 0, atSwitch = std::min(accumulated(switchAt), limit);
-      if (switchAt > start) total += atSwitch - std::min(accumulated(start), limit);
-      if (straight) {
-        const double part = ((end - std::max(start, switchAt)) / (life - switchAt)) * (limit - atSwitch);
-        if (part > 0) total += part;
-      }
-      finish(total);
       return true;
     }
     case 247: {  // DB(cost, salvage, life, period, month)

@@ -82,7 +82,7 @@ int32_t xlsCalculator::usedLength(int32_t sheet, int32_t row, int32_t col, int32
   return std::max(0, std::min(length, last + 1));
 }
 
-int32_t xlsCalculator::searchVector(const xlsOperand& value, const void* table, bool alongRows,
+int32_t xlsCalculator::searchVector(const xlsOperand& lookup, const void* table, bool alongRows,
                                     int32_t fixed, int32_t length, int32_t matchType) {
   const Table& t = *static_cast<const Table*>(table);
   // Cells past the used area are empty and never match.
@@ -95,12 +95,21 @@ int32_t xlsCalculator::searchVector(const xlsOperand& value, const void* table, 
     tableCell(&t, alongRows ? k : fixed, alongRows ? fixed : k, &v);
     return &v;
   };
-  const bool wild = value.type == xlsOperand::kText && hasWildcard(value.text);
-  if (matchType == kExact) {
+  // Under the alternate evaluation a blank or a truth value is looked up
+  // as a number, and a text only ever matches itself, case and all.
+  xlsOperand value = lookup;
+  if (alternate_ && (value.type == xlsOperand::kEmpty || value.type == xlsOperand::kBoolean))
+    value.setNumber(value.type == xlsOperand::kEmpty ? 0 : value.number);
+  const bool exactText = alternate_ && value.type == xlsOperand::kText;
+  const bool wild = value.type == xlsOperand::kText && !exactText && hasWildcard(value.text);
+  if (matchType == kExact || exactText) {
     for (int32_t k = 0; k < length; ++k) {
       const xlsOperand* c = at(k);
       if (c->type != value.type) continue;
-      if (wild ? xlsWildcardMatch(value.text, c->text) : compare(value, *c) == 0) return k;
+      const bool same = exactText ? c->text == value.text
+                        : wild    ? xlsWildcardMatch(value.text, c->text)
+                                  : compare(value, *c) == 0;
+      if (same) return k;
     }
     return -1;
   }

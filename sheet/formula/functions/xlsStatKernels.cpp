@@ -105,8 +105,9 @@ double betaFraction(int32_t rounds, Terms term) {
 }  // namespace
 
 double StatIncompleteBeta(double a, double b, double x) {
-  if (a < 0 || b < 0 || x <= 0) return 0;
-  if (x >= 1) return 1;
+  // Outside 0..1 (which the callers never pass) the integral answers 0.
+  if (a < 0 || b < 0 || x <= 0 || x > 1) return 0;
+  if (x == 1) return 1;
   if (b * x <= 1 && x <= 0.95) return betaSeries(a, b, x);
   // Past the mean the complementary integral converges faster.
   bool flipped = false;

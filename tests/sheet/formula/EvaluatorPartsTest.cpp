@@ -933,10 +933,13 @@ TEST(AggregateAccumulators, LogicalFoldsBooleans) {
   const Case cases[] = {
       {{t, Number(2)}, {}, 1, 1},
       {{t}, {f}, 0, 1},
-      {{Text("true"), Text("maybe")}, {}, 1, 1},             // other text is passed over
+      {{Text("true"), Text("7")}, {}, 1, 1},     // a text read as a truth value or number
+      {{Text("0"), t}, {}, 0, 1},
+      {{Text("true"), Text("maybe")}, {}, -3, -3},  // any other text is the wrong kind
+      {{Text(""), t}, {}, -3, -3},
       {{Text("maybe")}, {Text("x"), xlsOperand()}, -3, -3},  // nothing to test
-      {{t}, {Error(7), f}, -7, -7},
-      {{Error(2), t}, {}, -2, -2},
+      {{t}, {Error(7), f}, -3, -3},  // an error among the values
+      {{Error(2), t}, {}, -3, -3},
       {{}, {Number(0)}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -1209,10 +1212,12 @@ TEST(AggregateDriver, DiscountedSeriesAndValueWalks) {
   EXPECT_EQ(result.number, 0);
   EXPECT_TRUE(xlsAggregateDriver::runValues(&any, calc, args, 2, &result));
   EXPECT_EQ(result.number, 1);
+  // The logical fold reports an error among its values itself: the wrong
+  // kind of argument, whatever the error.
   args[0].setError(7);
-  EXPECT_FALSE(xlsAggregateDriver::runValues(&all, calc, args, 2, &result));
+  EXPECT_TRUE(xlsAggregateDriver::runValues(&all, calc, args, 2, &result));
   EXPECT_TRUE(result.isError());
-  EXPECT_EQ(result.number, 7);
+  EXPECT_EQ(result.number, 3);
 }
 
 TEST(CellAccess, ImplicitIntersectionPicksTheFormulasRowOrColumn) {

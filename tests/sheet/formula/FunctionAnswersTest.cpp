@@ -176,6 +176,10 @@ TEST(ArrayStatisticsAnswers, PairsOrderStatisticsAndMatrices) {
       {"=QUARTILE({1,2,3,4,5},5)", "#NUM!"},
       {"=PERCENTILE({1,2,3,4},0.5)", "2.5"},
       {"=PERCENTILE({1,2},-0.1)", "#NUM!"},
+      // The fraction is checked before the values are read.
+      {"=PERCENTILE({1,#N/A},1.5)", "#NUM!"},
+      {"=PERCENTILE({1,#N/A},\"x\")", "#VALUE!"},
+      {"=PERCENTILE({1,#N/A},0.5)", "#N/A"},
       {"=MDETERM({0,1;1,0})", "-1"},
       {"=MDETERM({1,2;2,4})", "0"},
       {"=MDETERM({1,2,3})", "#VALUE!"},
@@ -189,6 +193,9 @@ TEST(ArrayStatisticsAnswers, PairsOrderStatisticsAndMatrices) {
       {"=INDEX(TRANSPOSE({1,2,3}),3,1)", "3"},
       {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),3,1)", "1"},
       {"=INDEX(FREQUENCY({1,2,3,4,5},{2,4}),1,1)", "2"},
+      {"=FREQUENCY(E1:E2,{1,2})", "#NUM!"},  // no data to count
+      {"=AND(\"1\",FALSE)&OR(\"1\",FALSE)", "\"FALSETRUE\""},
+      {"=OR(\"x\",TRUE)", "#VALUE!"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
@@ -285,6 +292,9 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EDATE(36922,1)", "36950"},
       {"=EOMONTH(36906,-1)", "36891"},
       {"=EDATE(100,-12)", "#NUM!"},
+      // The serial 0 is the last day of 1899: a month on is 31 January 1900.
+      {"=EOMONTH(0,0)", "#NUM!"},
+      {"=EOMONTH(0,1)&\" \"&EDATE(0,1)", "\"31 31\""},
       {"=TBILLPRICE(36906,36906,0.05)", "100"},
       {"=TBILLPRICE(36906,37346,0.05)", "#NUM!"},
       {"=TBILLEQ(36906,36981,0.05)", numberTextOf(365 * 0.05 / (360 - 0.05 * 75))},
@@ -302,6 +312,7 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EFFECT(0.1,0.5)", "#NUM!"},
       {"=NOMINAL(0.1025,2)", numberTextOf((std::pow(1.1025, 0.5) - 1) * 2)},
       {"=ISPMT(0.1,1,10,1000)", "-90"},
+      {"=ISPMT(0.1,1.9,10.8,1000)", "-90"},  // whole periods
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
@@ -385,15 +396,19 @@ TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
       {"=PV(0,10,-100)", "1000"},
       {"=FV(0,10,-100)", "1000"},
       {"=NPER(0,0,1000)", "#DIV/0!"},
-      // Excel's stored answer (PMT.xlsx F17), not the #DIV/0! of a zero divisor.
-      {"=PMT(0.1,0,1000)", "#NUM!"},
+      {"=PMT(0.1,0,1000)", "#DIV/0!"},
       {"=ROUND(PMT(0.1,2,1000,0,1),9)", numberTextOf(std::round(-0.1 / (1 - std::pow(1.1, -2)) * 1000 / 1.1 * 1e9) / 1e9)},
       {"=FV(0.1,2,-100,0,1)", numberTextOf((1.21 - 1) / 0.1 * 110)},
       {"=NPER(0.1,-200,1000)", numberTextOf(std::log(2.0) / std::log(1.1))},
       {"=PV(-1,2,100)", "#DIV/0!"},
-      // A fractional period past the last is still computed (IPMT_PPMT.xlsx G17).
-      {"=ROUND(IPMT(0.1,2.5,2,1000),9)", numberTextOf(std::round(-std::pow(1.1, 1.5) * 1000 * 0.1 * 1e9 -
-          (std::pow(1.1, 1.5) - 1) / 0.1 * (-0.1 / (1 - std::pow(1.1, -2)) * 1000) * 0.1 * 1e9) / 1e9)},
+      // A period past the last, even a fractional one, has no interest part.
+      {"=IPMT(0.1,2.5,2,1000)", "#NUM!"},
+      {"=PPMT(0.1,2.5,2,1000)", "#NUM!"},
+      // Paid in advance, the payments before the second carry no interest.
+      {"=IPMT(0.1,1.5,2,1000,0,1)", "0"},
+      {"=ROUND(PPMT(0.1,1.5,2,1000,0,1)-PMT(0.1,2,1000,0,1),9)", "0"},
+      {"=ROUND(IPMT(0.1,1.5,2,1000),9)", numberTextOf(std::round(-(std::pow(1.1, 0.5) * 1000 +
+          (std::pow(1.1, 0.5) - 1) / 0.1 * (-0.1 / (1 - std::pow(1.1, -2)) * 1000)) * 0.1 * 1e9) / 1e9)},
       {"=IPMT(0.1,1,2,1000,0,1)", "0"},
       {"=IPMT(0.1,0,2,1000)", "#NUM!"},
       {"=IPMT(0.1,3,2,1000)", "#NUM!"},
@@ -415,6 +430,13 @@ TEST(FinancialKernelAnswers, AnnuitiesCashFlowsDepreciationAndDays360) {
       {"=VDB(2400,300,10,0,0.5)", "240"},
       {"=ROUND(VDB(2400,300,10,0,10),9)", "2100"},
       {"=VDB(-1,0,10,0,1)", "#NUM!"},
+      // DDB is the declining balance over its period alone: a fractional
+      // period between the whole ones, a period below 1 refused.
+      {"=DDB(1000,100,5,2.5)", "192"},
+      {"=DDB(1000,100,5,0.5)", "#NUM!"},
+      // A factor above the life writes the cost off in the first period.
+      {"=DDB(100,10,4,1,40)&\" \"&DDB(100,10,4,3,40)", "\"90 0\""},
+      {"=VDB(100,10,4,0,3,40)", "90"},
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
 }
@@ -463,6 +485,13 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=LOOKUP(0,A1:A5)", "#VALUE!"},
       {"=LOOKUP(0,A1:A5,D1:D5)", "#VALUE!"},
       {"=HLOOKUP(9,{1,2},1,FALSE)", "#VALUE!"},
+      // A text matches only itself, case and all, even in a sorted search;
+      // a truth value is looked up as a number.
+      {"=MATCH(\"b\",{\"a\",\"b\",\"c\"},1)", "2"},
+      {"=MATCH(\"B\",{\"a\",\"b\",\"c\"},1)", "#VALUE!"},
+      {"=MATCH(\"bb\",{\"a\",\"b\",\"c\"},1)", "#VALUE!"},
+      {"=MATCH(\"b*\",{\"a\",\"b\",\"c\"},0)", "#VALUE!"},
+      {"=MATCH(TRUE,{0,1,2},0)", "2"},
   };
   ExpectAnswers(alternate, sizeof alternate / sizeof alternate[0], true);
 }
@@ -561,7 +590,7 @@ TEST(AggregateAnswers, LogicalConditionalAndSumIf) {
       {"=SUMIF(A1:A3,TRUE)", "0"},  // the criteria matcher takes a truth value
       {"=SUMIF(A1:A5,\">0\",B1:B5)", "0"},
       {"=SUMIF(A1:A3,\">0\",C1:C3)", "#DIV/0!"},
-      {"=AND(TRUE,1/0)", "#DIV/0!"},
+      {"=AND(TRUE,1/0)", "#VALUE!"},  // an error among the values: the wrong kind
       {"=COUNT(1,1/0,\"a\")", "1"},
       {"=COUNT(A1:C2)", "2"},
       {"=COUNTA(A1:C2)", "6"},

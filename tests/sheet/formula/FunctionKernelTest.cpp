@@ -878,7 +878,7 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
       {"PhiInv(1e-300)", StatNormalInverse(1e-300), -37.0471, 1e-3},
       {"I_x(1,1) at 0.3", StatIncompleteBeta(1, 1, 0.3), 0.3, 1e-14},
       {"I_x below 0", StatIncompleteBeta(2, 3, -1), 0, 0},
-      {"I_x above 1", StatIncompleteBeta(2, 3, 2), 1, 0},
+      {"I_x above 1", StatIncompleteBeta(2, 3, 1.5) + StatIncompleteBeta(2, 3, 2), 0, 0},
       {"I_x(2,3) at 0 and 1", StatIncompleteBeta(2, 3, 0) + StatIncompleteBeta(2, 3, 1), 1, 0},
       // Each way through the integral: the power series, the series of the
       // complement, the fraction in x and the one in x / (1 - x).
