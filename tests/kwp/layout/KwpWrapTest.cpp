@@ -19,6 +19,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpWrap.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpTypesetter.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -697,6 +698,40 @@ TEST_F(KwpWrapTest, FittingAGrownBoxLetsTheBodyFlowBackBelowIt) {
     }
     clearFrame(body());
     doc()->m_floatFrames.remove(box);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Moving wrapping objects asks their anchor's text to flow again: every
+// line of the anchoring body frame becomes pending; an object that does
+// not wrap leaves the text as it is.
+TEST_F(KwpWrapTest, MovedWrappingObjectsMarkTheirAnchorTextPending) {
+  for (int i = 0; i < 3; ++i) paragraph("line of text");
+  layoutAll(body());
+  KwpLinkedText* list = body()->linkedText();
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool pending;
+  } cases[] = {{"wraps around", 1, true}, {"top and bottom", 2, true}, {"no wrap", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      KwpLineState::setPending(l, false);
+    }
+    KwpFrame* pic = floating(KrRect(3000, 2000, 4000, 3000), c.mode, true);
+    pic->m_pAnchorLine = list->last();
+    KwpObjRing ring;
+    ring.append(pic);
+    KwpLayout::markAnchorTextPending(doc(), &ring);
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      EXPECT_EQ(KwpLineState::pending(l), c.pending);
+    }
+    ring.clear(false);
+    pic->m_pAnchorLine = nullptr;
   }
 }
 
