@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
@@ -797,12 +798,19 @@ void KwpCaret::adjustMemoAnchorsForDelete() {
         p.set(l, i);
         if ((fl & 0x01) != 0 && (fl & 0x02) == 0) {
           // A memo that goes on after the selection keeps its start.
-          if (p.findMemoEnd(ch->code, 1) == 0) continue;
+          // (On the end anchor itself: one inside the selection ends there.)
+          if (p.findMemoEnd(ch->code, 0) == 0) continue;
           if (KwpLayout::comparePositions(c, co, p.line, p.offset) == 0) continue;
           moves.push_back({l, i, *ch, true});
         } else if ((fl & 0x02) != 0 && (fl & 0x01) == 0) {
-          if (p.findMemoStart(ch->code, 1) == 0) continue;  // goes with the text
-          if (KwpLayout::comparePositions(p.line, p.offset, a, ao) == 0) continue;
+          // A memo whose start is gone or goes too (it stands at or after
+          // the selection's start) leaves with the text: the host hears
+          // that it is removed.
+          if (p.findMemoStart(ch->code, 1) == 0 ||
+              KwpLayout::comparePositions(a, ao, p.line, p.offset) == 1) {
+            KwpNotifyHost(2, ch->code);
+            continue;
+          }
           moves.push_back({l, i, *ch, false});
         }
       }

@@ -600,8 +600,11 @@ int32_t KwpCaret::copySelectionToLines(KwpLinkedText* target) {
   if (ao > 0 && a == a->firstInFlow()) {
     const KwpChar* before = a->getAt(ao - 1);
     if (before != nullptr && before->getKind() == kKwpCharText && before->getFlags() == 8) {
+      // Only a copy that reaches the paragraph's end takes its label: the
+      // caret on a later paragraph, or at its last character.
       KwpLine* paraEnd = a->getParaEnd();
-      if (c != a->getParaStart() || (paraEnd != nullptr && c == paraEnd && co >= paraEnd->getCount() - 1)) {
+      if (c->getParaStart() != a->getParaStart() ||
+          (paraEnd != nullptr && c == paraEnd && co >= paraEnd->getCount() - 1)) {
         ao = 0;
       }
     }

@@ -11,6 +11,8 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpTimeSlice.h"
@@ -258,6 +260,31 @@ void KwpFindReplace::resetAndDeselect(KwpDoc* doc) {
   }
 }
 
+namespace {
+
+// The first line of the first text frame (a text box, cell, header or
+// footer, or a table's first cell) on the view's current page.
+KwpLine* firstTextOfShownPage(KwpDoc* doc) {
+  const KwpPage* page = doc->getPageAt(doc->m_view.currentPage);
+  if (page == nullptr) return nullptr;
+  const KwpFrameList& ring = doc->m_floatFrames;
+  for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+    if (f->storedPage() != page) continue;
+    const KwpFrame* text = f;
+    if (f->m_nType == kKwpFrameTable) {
+      const KwpCell* cell = f->table() != nullptr ? f->table()->firstCell() : nullptr;
+      text = cell != nullptr ? cell->m_pFrame : nullptr;
+    } else if (f->m_nType != kKwpFrameTextBox && f->m_nType != kKwpFrameCell &&
+               f->m_nType != kKwpFrameHeader && f->m_nType != kKwpFrameFooter) {
+      continue;
+    }
+    if (KwpLine* line = text != nullptr ? KwpFrame::firstLine(text) : nullptr) return line;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void KwpFindReplace::initFromCaret(KwpDoc* doc) {
   KwpCaret* caret = doc != nullptr ? &doc->m_caret : nullptr;
   if (caret != nullptr && (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText)) {
@@ -286,7 +313,13 @@ void KwpFindReplace::initFromCaret(KwpDoc* doc) {
     }
   } else {
     range.clear();
-    range.setToDocStart(doc);
+    // A slide document without a caret searches from the slide shown.
+    KwpLine* first = doc != nullptr && doc->m_nViewKind == 3 ? firstTextOfShownPage(doc) : nullptr;
+    if (first != nullptr) {
+      range.setCollapsed(first, 0);
+    } else {
+      range.setToDocStart(doc);
+    }
     matchSelected = 0;
   }
   searchOrigin = range.start;

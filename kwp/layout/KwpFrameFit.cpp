@@ -18,7 +18,11 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTableCode.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/layout/KwpWrap.h"
 
 namespace {
 
@@ -224,7 +228,10 @@ int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors) {
   const int32_t lineExtent = first->m_nExtentA + first->m_nExtentB;
   if (first == last && content >= available) {
     // One line that does not fit: centre and bottom centre it on the frame.
-    if (available >= lineExtent || align == 0) return 0;
+    // A row of exact height keeps a line that fits the cell as a whole.
+    const bool exact = cell && frame->m_pCell != nullptr && frame->m_pCell->exactHeight();
+    if (exact ? lineExtent <= (vertical ? width : height) : available >= lineExtent) return 0;
+    if (align == 0) return 0;
     offset = ((vertical ? width : height) - lineExtent) / 2 - top;
   } else if (align == 1) {
     offset = (available - content) / 2 + inset - top;
@@ -313,6 +320,27 @@ int32_t fitTextBox(KwpPage* page, KwpFrame* frame) {
     redrawBand(doc, page, band);
   }
   g_grew = false;
+  // The body text flowed round the box while it was grown: it flows again
+  // round the fitted box. A box in line with the text relays its anchor's
+  // text instead, and a page the pass has still to reach is laid out then.
+  if (doc == nullptr) return 1;
+  if (frame->isInline()) {
+    relayoutAnchor(doc, frame, false);
+    return 1;
+  }
+  if (frameWrapMode(frame) == 0) return 1;
+  KwpPage* on = page != nullptr ? page : frame->getPage();
+  if (on == nullptr) return 1;
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  if (st != nullptr && st->pageTarget != 0 && st->pageTarget <= on->m_nPageNumber) return 1;
+  // Lines that gained room break again only when they are pending.
+  KwpLine* pageEnd = on->getLastTextLine();
+  for (KwpLine* l = on->getFirstTextLine(); l != nullptr; l = l->nextInFlow()) {
+    KwpLineState::setPending(l, true);
+    if (l == pageEnd) break;
+  }
+  rebuildWrapList(on);
+  relayoutPage(doc, on, true);
   return 1;
 }
 
@@ -347,6 +375,11 @@ int32_t trimTrailingEmptyParagraphs(KwpDoc* doc, KwpFrame* frame, bool repeat) {
       break;
     }
     moveCaretOff(doc, last, prev);
+    // A drag's drop caret would be left on a freed line.
+    if (doc != nullptr && doc->m_view.dropCaretLine == last) {
+      doc->m_view.dropCaretLine = prev;
+      doc->m_view.dropCaretOffset = 0;
+    }
     last->destroy();
     result = 1;
     if (!repeat || frame->m_nType != kKwpFrameBody) break;

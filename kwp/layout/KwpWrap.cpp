@@ -8,6 +8,8 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
@@ -321,6 +323,24 @@ int32_t freeSegments(int32_t rectCount, int32_t bandStart, int32_t bandEnd) {
   }
   env.segCount = kept;
   return kept;
+}
+
+void markAnchorTextPending(KwpDoc* doc, KwpObjRing* objects) {
+  if (doc == nullptr || objects == nullptr) return;
+  const KwpObjNode* last = objects->lastNode();
+  int32_t guard = 0;
+  for (KwpObjNode* n = objects->firstNode(); n != nullptr && guard < (1 << 20);
+       n = n == last ? nullptr : objects->nextNode(n), ++guard) {
+    const KwpFrame* f = n->item;
+    KwpLine* anchor = f != nullptr && frameWrapMode(f) != 0 ? f->m_pAnchorLine : nullptr;
+    KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    KwpLinkedText* text = anchor != nullptr ? anchor->m_pOwner : nullptr;
+    if (holder == nullptr || text == nullptr || !holder->isTextBearing()) continue;
+    const bool band = holder->m_nType == kKwpFrameHeader || holder->m_nType == kKwpFrameFooter;
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      if (band || l->ownerFrame() == holder) KwpLineState::setPending(l, true);
+    }
+  }
 }
 
 int32_t pushPastRects(KrRect* rect, int32_t rectCount) {

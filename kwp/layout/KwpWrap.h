@@ -14,6 +14,7 @@
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
+class KwpObjRing;
 class KwpPage;
 
 namespace KwpLayout {
@@ -37,6 +38,10 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
 // Removes the first `rectCount` workspace rectangles from the band
 // [bandStart, bandEnd); the number of segments left.
 int32_t freeSegments(int32_t rectCount, int32_t bandStart, int32_t bandEnd);
+// For every object of the ring that wraps text and is anchored in a text
+// frame, marks that frame's lines pending (a header's or footer's whole
+// list) so that the text flows again around the moved object.
+void markAnchorTextPending(KwpDoc* doc, KwpObjRing* objects);
 // Moves the rectangle right past any of the first `rectCount` workspace
 // rectangles whose right edge lies inside it; 1 when it moved.
 int32_t pushPastRects(KrRect* rect, int32_t rectCount);

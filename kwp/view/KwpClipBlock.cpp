@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
@@ -14,6 +15,8 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -300,25 +303,76 @@ bool KwpClipBlock::isTextChar(uint16_t propIndex, uint16_t, uint8_t kindOfCell, 
   return kindOfCell == kKwpCharText || (kindOfCell == kKwpCharField && (flags & 0x04) != 0);
 }
 
-void KwpClipBlock::toPlainText(KrString* out) const {
-  if (out == nullptr) return;
-  std::vector<KrChar> text;
-  if (lines != nullptr) {
-    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
-      for (int32_t i = 0; i < l->getCount(); ++i) {
-        const KwpChar* c = l->getAt(i);
-        if (!isTextChar(c->propIndex, c->code, c->getKind(), c->getFlags())) {
-          if (c->getKind() != kKwpCharField && c->getKind() != kKwpCharMark) text.push_back(KrChar{32});
-          continue;
+namespace {
+
+// The one frame of an object or cell block; null for none or several.
+const KwpFrame* soleFrame(const KwpFrameList* frames) {
+  const KwpFrame* first = frames != nullptr ? frames->first() : nullptr;
+  return first != nullptr && frames->next(first) == nullptr ? first : nullptr;
+}
+
+bool isTextBearingKind(uint8_t type) {
+  return type == 2 || type == 3 || type == 16 || type == 18 || type == 19 || type == 20;
+}
+
+}  // namespace
+
+void KwpClipBlock::appendPlainText(const KwpLinkedText* list, bool paragraphEnds,
+                                   std::vector<KrChar>* text) const {
+  for (KwpLine* l = list != nullptr ? list->first() : nullptr; l != nullptr; l = list->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (!isTextChar(c->propIndex, c->code, c->getKind(), c->getFlags())) {
+        if (c->getKind() != kKwpCharField && c->getKind() != kKwpCharMark) text->push_back(KrChar{32});
+        continue;
+      }
+      if (c->code == 10 || c->code == 11) {
+        if (paragraphEnds) {
+          text->push_back(KrChar{13});
+          text->push_back(KrChar{10});
         }
-        if (c->code == 10 || c->code == 11) {
-          text.push_back(KrChar{13});
-          text.push_back(KrChar{10});
-        } else {
-          text.push_back(KrChar{c->code});
-        }
+      } else {
+        text->push_back(KrChar{c->code});
       }
     }
   }
+}
+
+void KwpClipBlock::toPlainText(KrString* out) const {
+  if (out == nullptr) return;
+  const KwpFrame* only = soleFrame(frames);
+  if (kind == kCells || (kind == kObjects && only != nullptr && only->table() != nullptr)) {
+    tablePlainText(out);
+    if (out->length() == 0) *out = KrString(" ");
+    return;
+  }
+  std::vector<KrChar> text;
+  if (kind == kObjects) {
+    if (only != nullptr && isTextBearingKind(only->m_nType)) appendPlainText(only->linkedText(), true, &text);
+  } else {
+    appendPlainText(lines, true, &text);
+  }
   *out = text.empty() ? KrString() : KrString(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void KwpClipBlock::tablePlainText(KrString* out) const {
+  if (out == nullptr) return;
+  *out = KrString();
+  const KwpFrame* holder = soleFrame(frames);
+  const KwpTable* table = holder != nullptr ? holder->table() : nullptr;
+  if (table == nullptr) return;
+  std::vector<KrChar> text;
+  bool first = true;
+  for (int32_t r = 0; r < table->getRowCount(); ++r) {
+    const KwpRow* row = table->getRowAt(r);
+    if (row == nullptr) continue;
+    for (int32_t k = 0; k < row->getCellCount(); ++k) {
+      const KwpCell* cell = row->getCellAt(k);
+      if (!first) text.push_back(KrChar{9});
+      first = false;
+      const KwpFrame* f = cell != nullptr ? cell->m_pFrame : nullptr;
+      if (f != nullptr) appendPlainText(f->linkedText(), false, &text);
+    }
+  }
+  if (!text.empty()) *out = KrString(text.data(), static_cast<uint32_t>(text.size()));
 }

@@ -22,6 +22,7 @@
 #include "kwp/model/frames/KwpFrameImage.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
@@ -65,6 +66,10 @@ bool undoOff() {
 
 int32_t KwpView::copySelection() {
   if (m_pDoc == nullptr) return 0;
+  // A text range over too many pages (-1) or cutting through a field (0)
+  // is not copied: the clipboard keeps what it held.
+  const int32_t check = KwpLayout::checkCopyRange(caret != nullptr ? caret : &m_pDoc->m_caret);
+  if (check != 1) return check;
   // Selected cells go as a table of their own.
   KwpClipBlock* block =
       m_pDoc->m_tableSel.hasBlock() ? captureSelection() : KwpClipBlock::fromSelection(m_pDoc);

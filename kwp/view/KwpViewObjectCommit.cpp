@@ -327,7 +327,8 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
         else to.x = press.x;
       }
       if (to.x == press.x && to.y == press.y) return 0;
-      if (keyState == 4096) return copyOnDrop(to);
+      // Both copy modifiers, also the one along one axis, drop a copy.
+      if (keyState == 4096 || keyState == 4097) return copyOnDrop(to);
       commitMove(to, true);
       return 1;
     }

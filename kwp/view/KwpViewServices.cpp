@@ -7,6 +7,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHyperlinkList.h"
@@ -54,7 +55,8 @@ void KwpView::zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t 
   // At the new zoom the same canvas point lands under the anchor again.
   int64_t sx = static_cast<int64_t>(toPixels(docX, newScaleX)) - (anchor.x - client.left);
   int64_t sy = static_cast<int64_t>(toPixels(docY, newScaleY)) - (anchor.y - client.top);
-  if (getOption(15) == 1) sx = 0;
+  // A reflowed text is as wide as the window: only its vertical place moves.
+  if (getOption(15) == 1 || KwpLayoutDocState::reflow(m_pDoc)) sx = 0;
   sx = std::max<int64_t>(sx, 0);
   sy = std::max<int64_t>(sy, 0);
   viewer->scrollX = static_cast<int32_t>(std::min<int64_t>(sx, INT32_MAX));

@@ -55,7 +55,13 @@ class KwpClipBlock : public KwpObject {
   KwpLinkedText* notesFor(KwpDoc* target, int32_t noteKind) const;
   // The text: every text character, a paragraph end as CR LF, another
   // character as a space.
+  // Text blocks give their lines, a block of one text frame that frame's
+  // lines, and a table (copied cells, or one table frame) its table text;
+  // an empty table gives a single space.
   void toPlainText(KrString* out) const;
+  // Row by row and cell by cell, the text characters of each cell without
+  // paragraph ends, other characters as spaces, a tab between two cells.
+  void tablePlainText(KrString* out) const;
   // Whether a cell's character is text through the block's records.
   bool isTextChar(uint16_t propIndex, uint16_t code, uint8_t kind, uint8_t flags) const;
 
@@ -90,6 +96,9 @@ class KwpClipBlock : public KwpObject {
   uint8_t usesNumbering = 0;
 
  private:
+  // The text characters of the lines into text (see toPlainText); without
+  // paragraphEnds a paragraph end adds nothing.
+  void appendPlainText(const KwpLinkedText* list, bool paragraphEnds, std::vector<KrChar>* text) const;
   bool keepRecords(KwpDoc* doc, const KwpLine* line);
   bool captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber);
   KwpLinkedText* copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const;

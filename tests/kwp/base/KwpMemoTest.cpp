@@ -412,3 +412,41 @@ TEST_F(KwpMemoEditingTest, EndAnchorInATable) {
   delete outside.line;
   delete table;
 }
+
+namespace {
+
+// Deleting a selection that holds a whole memo, from its start anchor on,
+// tells the host the memo goes (code 2) and leaves its anchors to go with
+// the text; a memo only cut by the selection is not reported.
+TEST_F(KwpMemoEditingTest, DeletingAWholeMemoTellsTheHost) {
+  struct Case {
+    const char* name;
+    int32_t from, to;
+    std::vector<std::pair<int32_t, int32_t>> notices;
+    const char* after;
+  } cases[] = {{"memo 1 whole", 1, 4, {{2, 1}}, "a[1b]1c[2d]2e"},
+               {"both memos cut", 2, 6, {}, "a[1]1bc[2d]2e"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_memoNotices.clear();
+    KwpLine* a = line("a[1b]1c[2d]2e");
+    body({a});
+    KwpCaret& caret = doc()->m_caret;
+    caret.anchorLine = a;
+    caret.anchorOffset = c.from;
+    caret.anchorIndex = -1;
+    caret.caretLine = a;
+    caret.caretOffset = c.to;
+    caret.caretIndex = -1;
+    caret.mode = kKwpCaretText;
+    ASSERT_EQ(dump(a), "a[1b]1c[2d]2e");
+    caret.adjustMemoAnchorsForDelete();
+    EXPECT_EQ(g_memoNotices, c.notices);
+    // The whole memo's anchors stay where they are, to go with the text.
+    EXPECT_EQ(dump(a), c.after);
+    caret.anchorLine = caret.caretLine = nullptr;
+    caret.mode = kKwpCaretNone;
+  }
+}
+
+}  // namespace

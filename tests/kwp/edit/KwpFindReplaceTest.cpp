@@ -242,3 +242,40 @@ TEST_F(KwpFindReplaceTest, ASelectionBecomesThePatternCutAt129) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a caret a slide document is searched from the first text frame
+// of the slide shown, a text document from the start of its text.
+TEST_F(KwpFindReplaceTest, WithoutACaretASlideIsSearchedFromItsFirstTextFrame) {
+  struct Case {
+    const char* name;
+    uint8_t viewKind;
+    bool inBox;
+  } cases[] = {{"slide document", 3, true}, {"text document", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ascii({"body two"});
+    KwpFrame* box = new KwpFrame();
+    box->m_nType = kKwpFrameTextBox;
+    box->setContent(box->createContent(kKwpFrameTextBox));
+    box->setId(doc()->issueFrameId(), 0);
+    box->m_rect = KrRect(2000, 2000, 8000, 4000);
+    doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+    box->setPage(page(), 0);
+    paragraph(box, u"box two");
+    layoutAll(box);
+    doc()->m_nViewKind = c.viewKind;
+    caret().setLine(nullptr, 0, kKwpCaretNone, false, false);
+    caret().mode = kKwpCaretNone;
+    KwpFindReplace f;
+    pattern(&f, u"two");
+    EXPECT_EQ(f.findCommand(view(), false, false), 1);
+    ASSERT_NE(caret().caretLine, nullptr);
+    EXPECT_EQ(caret().caretLine->ownerFrame() == box, c.inBox);
+    doc()->m_floatFrames.remove(box);
+    doc()->m_nViewKind = 1;
+  }
+}
+
+}  // namespace

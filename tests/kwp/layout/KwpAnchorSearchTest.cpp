@@ -2,6 +2,10 @@
 // collect, and the clean-up of empty pages and note areas.
 #include <gtest/gtest.h>
 
+#include "kwp/model/caret/KwpView.h"
+
+#include "kwp/model/caret/KwpClipBlock.h"
+
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpNotes.h"
 
@@ -257,6 +261,31 @@ TEST_F(KwpCopyRangeTest, RangeMarkersMustBalance) {
   }
   caret.mode = 0;
   EXPECT_EQ(KwpLayout::checkCopyRange(&caret), 1);  // nothing selected
+}
+
+// Copying runs the check first: a selection that cuts through a range of
+// marks is not copied and the clipboard keeps what it held.
+TEST_F(KwpCopyRangeTest, CopyingASelectionThroughAFieldKeepsTheClipboard) {
+  KwpLine* l = line(body(), {text('a'), rangeMark(1), text('b'), rangeMark(2), text('c')});
+  KwpCaret& caret = doc()->m_caret;
+  KwpClipBlock* held = new KwpClipBlock();
+  KwpClipBlock::setCurrent(held);
+  struct Case {
+    int32_t from, to, want;
+  } cases[] = {{0, 2, 0}, {0, 5, 1}};
+  for (const Case& c : cases) {
+    caret.mode = kKwpCaretText;
+    caret.anchorLine = l;
+    caret.anchorOffset = c.from;
+    caret.anchorIndex = -1;
+    caret.caretLine = l;
+    caret.caretOffset = c.to;
+    caret.caretIndex = -1;
+    EXPECT_EQ(doc()->m_view.copySelection(), c.want) << c.from << ".." << c.to;
+    EXPECT_EQ(KwpClipBlock::current() == held, c.want != 1) << c.from << ".." << c.to;
+  }
+  caret.mode = 0;
+  KwpClipBlock::setCurrent(nullptr);
 }
 
 TEST_F(KwpCopyRangeTest, SelectionsOverThirtyPagesAreRefused) {

@@ -6,6 +6,7 @@
 #include "KwpFrameFixture.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 
@@ -94,6 +95,30 @@ TEST_F(KwpFrameFitTest, TextThatDoesNotFitStaysInTextBoxesButMovesInCells) {
   box->m_nType = kKwpFrameTextBox;
 }
 
+// A single line taller than a cell's room inside its insets is centred on
+// the whole cell, unless the row has an exact height that the line fits.
+TEST_F(KwpFrameFitTest, AnExactCellKeepsALineThatFitsItsHeight) {
+  struct Case {
+    bool exact;
+    bool moves;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exact);
+    KwpFrame* cellFrame = floating(kKwpFrameCell, KrRect(0, 0, 3000, 300));
+    cellFrame->m_textInsets[1] = 50;
+    cellFrame->m_textInsets[3] = 50;
+    KwpCell cell;
+    cell.m_nHeightFlags = c.exact ? 1 : 0;
+    cellFrame->m_pCell = &cell;
+    setAlign(cellFrame, 1);
+    KwpLine* l = placedLine(cellFrame, 50);  // 250 high, 200 of room
+    const int32_t top = l->m_nTop;
+    EXPECT_EQ(KwpLayout::alignFrameText(doc(), cellFrame, false), c.moves ? 1 : 0);
+    EXPECT_EQ(l->m_nTop, c.moves ? top + (300 - 250) / 2 - 50 : top);
+    cellFrame->m_pCell = nullptr;
+  }
+}
+
 TEST_F(KwpFrameFitTest, AutoSizeBoxesGrowTwiceThenStopAndFitAfterwards) {
   const int32_t h = page()->getHeight();
   KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 3000, 3000, 3500));
@@ -141,6 +166,9 @@ TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
     line(f, {text('\n')});
     KwpLine* last = line(f, {text('\n')});
     doc()->m_caret.caretLine = last;
+    // A drag's drop caret on the line that goes moves up with the caret.
+    doc()->m_view.dropCaretLine = last;
+    doc()->m_view.dropCaretOffset = 1;
     EXPECT_EQ(KwpLayout::trimTrailingEmptyParagraphs(doc(), f, c.repeat), 1);
     int32_t n = 0;
     for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l))
@@ -148,7 +176,10 @@ TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
     EXPECT_EQ(n, c.linesLeft) << int(c.type) << " " << c.repeat;
     EXPECT_EQ(textLine->getCount(), 3);  // the text keeps its own mark
     EXPECT_NE(doc()->m_caret.caretLine, last);
+    EXPECT_EQ(doc()->m_view.dropCaretLine, f->linkedText()->last());
+    EXPECT_EQ(doc()->m_view.dropCaretOffset, 0);
     doc()->m_caret.caretLine = nullptr;
+    doc()->m_view.dropCaretLine = nullptr;
   }
   KwpFrame* plain = floating(kKwpFrameTextBox, KrRect(0, 0, 5000, 5000));
   line(plain, {text('a'), text('\n')});

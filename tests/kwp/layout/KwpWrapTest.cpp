@@ -17,7 +17,9 @@
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/KwpUprightPunct.h"
 #include "kwp/base/KwpModelLinks_p.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpWrap.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpTypesetter.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -638,3 +640,99 @@ TEST_F(KwpWrapTest, AnHwpLineReservesTheHeightOfATopAndBottomObjectAboveIt) {
   }
   KwpLayoutDocState::setHwpLayout(doc(), false);
 }
+
+namespace {
+
+// A grown auto-size text box sends the body text round its page-tall
+// rectangle; once it is fitted to its text the body flows back below it.
+// A box without wrap leaves the body as it is.
+TEST_F(KwpWrapTest, FittingAGrownBoxLetsTheBodyFlowBackBelowIt) {
+  // The body's widest line end, in page units.
+  auto widest = [this]() {
+    int32_t most = 0;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      const uint32_t n = l->m_cellX.count();
+      if (n > 0 && l->m_cellX.at(n - 1) + body()->m_rect.left > most) {
+        most = l->m_cellX.at(n - 1) + body()->m_rect.left;
+      }
+    }
+    return most;
+  };
+  struct Case {
+    const char* name;
+    int32_t wrapMode;
+    bool movesBack;
+  } cases[] = {{"wrapping box", 1, true}, {"box without wrap", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    KwpFrame* box = new KwpFrame();
+    box->m_nType = kKwpFrameTextBox;
+    box->setContent(box->createContent(kKwpFrameTextBox));
+    box->setId(doc()->issueFrameId(), 0);
+    box->m_rect = KrRect(6000, 1701, 11000, page()->getHeight());
+    box->m_nFlags0 = static_cast<uint8_t>((box->m_nFlags0 & ~0x30) | (c.wrapMode << 4));
+    doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+    box->setPage(page(), 0);
+    paragraph(box, u"box");
+    layoutAll(box);
+    ASSERT_NE(box->linkedText()->first()->m_nTop, kKwpLineUnplaced);
+    box->m_bGrown = 1;
+    KwpLayout::rebuildWrapList(page());
+
+    anchoringParagraph(body(), box, 400);
+    layoutAll(body());
+    const int32_t grown = widest();
+    if (c.movesBack) {
+      EXPECT_LE(grown, 6000);
+    }
+
+    ASSERT_EQ(KwpLayout::fitTextBox(page(), box), 1);
+    EXPECT_LT(box->m_rect.bottom, 3000);
+    SCOPED_TRACE(dumpText(dump(body())));
+    if (c.movesBack) {
+      EXPECT_GT(widest(), 6000);
+    } else {
+      EXPECT_EQ(widest(), grown);
+    }
+    clearFrame(body());
+    doc()->m_floatFrames.remove(box);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Moving wrapping objects asks their anchor's text to flow again: every
+// line of the anchoring body frame becomes pending; an object that does
+// not wrap leaves the text as it is.
+TEST_F(KwpWrapTest, MovedWrappingObjectsMarkTheirAnchorTextPending) {
+  for (int i = 0; i < 3; ++i) paragraph("line of text");
+  layoutAll(body());
+  KwpLinkedText* list = body()->linkedText();
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool pending;
+  } cases[] = {{"wraps around", 1, true}, {"top and bottom", 2, true}, {"no wrap", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      KwpLineState::setPending(l, false);
+    }
+    KwpFrame* pic = floating(KrRect(3000, 2000, 4000, 3000), c.mode, true);
+    pic->m_pAnchorLine = list->last();
+    KwpObjRing ring;
+    ring.append(pic);
+    KwpLayout::markAnchorTextPending(doc(), &ring);
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      EXPECT_EQ(KwpLineState::pending(l), c.pending);
+    }
+    ring.clear(false);
+    pic->m_pAnchorLine = nullptr;
+  }
+}
+
+}  // namespace

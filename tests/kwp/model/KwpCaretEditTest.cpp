@@ -926,3 +926,42 @@ TEST_F(KwpCaretEditTest, AnInvalidRangeLeavesTheCaretWithoutAMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy that starts right after a paragraph's numbering label takes the
+// label along only when it reaches the paragraph's end; a copy that stops
+// within the paragraph (also on a later line of it) leaves it out.
+TEST_F(KwpCaretEditTest, ACopyTakesTheLabelOnlyWithTheWholeParagraph) {
+  std::string letters;
+  for (int i = 0; i < 200; ++i) letters += (i % 10 == 9) ? ' ' : 'a';
+  text({"#" + letters, "next"});
+  KwpLine* first = body()->linkedText()->first();
+  first->getAt(0)->setKindAndFlags(kKwpCharText, 8);  // the label cell
+  KwpLine* second = first->nextInFlow();
+  ASSERT_NE(second, nullptr);
+  ASSERT_FALSE(first->isParaEnd());
+  ASSERT_EQ(second->getParaStart(), first);
+  KwpLine* next = body()->linkedText()->last();
+  ASSERT_NE(next->getParaStart(), first);
+  struct Case {
+    const char* name;
+    KwpLine* caretLine;
+    int32_t caretOffset;
+    bool withLabel;
+  } cases[] = {{"within the paragraph's second line", second, 3, false},
+               {"into the next paragraph", next, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    caret().setLine(c.caretLine, c.caretOffset, kKwpCaretText, true, true);
+    caret().setSelection(first, 1, -1);
+    caret().mode = kKwpCaretText;
+    KwpLinkedText copied;
+    ASSERT_GT(caret().copySelectionToLines(&copied), 0);
+    ASSERT_NE(copied.first(), nullptr);
+    EXPECT_EQ(copied.first()->getCount(), first->getCount() - (c.withLabel ? 0 : 1));
+    EXPECT_EQ(copied.first()->getAt(0)->isMarkedText(), c.withLabel);
+  }
+}
+
+}  // namespace

@@ -685,3 +685,36 @@ TEST_F(KwpViewMapTest, GoToPageScrollsToItsTopAndStopsAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pinch keeps the canvas point under the fingers in place: zooming from
+// 100 % to 200 % about a point in the window doubles the scroll plus that
+// point's offset. In a reflowed text only the vertical scroll follows.
+TEST_F(KwpViewMapTest, APinchKeepsItsPointAndAReflowedTextOnlyScrollsDown) {
+  makePages(3, 11906, 16838);
+  view()->layoutFlags = 1;
+  struct Case {
+    const char* name;
+    bool reflow;
+    int32_t scrollX;
+  } cases[] = {{"page layout", false, 2 * 100 + 200}, {"reflowed text", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setReflow(doc(), c.reflow);
+    view()->zoom = 10000;
+    KwpViewerScroll viewer;
+    viewer.scrollX = 100;
+    viewer.scrollY = 300;
+    view()->setScrollPixels(viewer.scrollX, viewer.scrollY);
+    const KrRect client = view()->getClientRect();
+    const KrPoint point(client.left + 200, client.top + 150);
+    view()->zoomAroundPoint(&viewer, 10000, 20000, point, 0);
+    EXPECT_EQ(view()->zoom, 20000);
+    EXPECT_NEAR(viewer.scrollX, c.scrollX, 2);
+    EXPECT_NEAR(viewer.scrollY, 2 * 300 + 150, 2);
+  }
+  KwpLayoutDocState::setReflow(doc(), false);
+}
+
+}  // namespace

@@ -479,8 +479,15 @@ TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
   env.pressPoint = KrPoint(100, 100);
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(160, 130), 1), 1);
   EXPECT_EQ(pic->m_rect, KrRect(2400, 1500, 4400, 2500));
+  // Key state 4097 copies along one axis: the picture stays and its copy
+  // lands below it.
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(110, 140), 4097), 1);
-  EXPECT_EQ(pic->m_rect, KrRect(2400, 2100, 4400, 3100));
+  EXPECT_EQ(pic->m_rect, KrRect(2400, 1500, 4400, 2500));
+  KwpFrame* copy = doc()->m_floatFrames.last();
+  ASSERT_NE(copy, pic);
+  EXPECT_EQ(copy->m_rect, KrRect(2400, 2100, 4400, 3100));
+  sel()->clear(false);
+  sel()->append(pic);
   // A picture 2,000 by 1,000 dragged by its bottom-right corner straight
   // down keeps 2 : 1; with key state 17 it follows the pointer freely.
   view()->pointerState = 7;

@@ -21,6 +21,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -968,6 +969,65 @@ TEST_F(PaintKwpTableEditTest, APointerDragOnABorderResizesTheRowThroughTheHost) 
 
 
 // ---- copies ----
+
+// Copied cells reach the host's clipboard as text: the cells' characters
+// in reading order with a tab between two cells, no paragraph ends (empty
+// cells give only their tabs). A copied text box gives its own text.
+TEST_F(PaintKwpTableEditTest, CopiedCellsAndBoxesGiveTheirPlainText) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  auto plain = [](const KwpClipBlock& block) {
+    KrString text;
+    block.toPlainText(&text);
+    std::string out;
+    for (int32_t i = 0; i < text.length(); ++i) out += static_cast<char>(text.at(i).ucs);
+    return out;
+  };
+  auto copyBlock = [&]() {
+    t = FirstTable(doc);
+    EXPECT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+    sel().saveEnds();
+    sel().extendByKey(40);
+    sel().extendByKey(39);
+    EXPECT_TRUE(sel().hasBlock());
+    return doc->m_view.captureSelection();
+  };
+  KwpClipBlock* empty = copyBlock();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->kind, KwpClipBlock::kCells);
+  EXPECT_EQ(plain(*empty), "\t\t\t");
+  delete empty;
+
+  const char* texts[] = {"one", "two", "three"};
+  const int32_t where[][2] = {{0, 0}, {0, 1}, {1, 0}};
+  for (int i = 0; i < 3; ++i) {
+    sel().clear();
+    ASSERT_TRUE(sel().putCaretInCell(CellAt(FirstTable(doc), where[i][0], where[i][1])));
+    for (const char* p = texts[i]; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  }
+  KwpClipBlock* block = copyBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(plain(*block), "one\ttwo\tthree\t");
+  delete block;
+
+  // One copied text box: its lines, the paragraph end as CR LF.
+  KwpClipBlock box;
+  box.kind = KwpClipBlock::kObjects;
+  box.frames = new KwpFrameList();
+  KwpFrame* f = new KwpFrame();
+  f->m_nType = kKwpFrameTextBox;
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  box.frames->insertByOrder(f, kKwpOrderAppend);
+  KwpLine* l = new KwpLine();
+  KwpItemList* cells = new KwpItemList(3);
+  const uint16_t codes[] = {'h', 'i', 10};
+  for (int32_t i = 0; i < 3; ++i) cells->cellAt(i)->code = codes[i];
+  l->setCells(cells);
+  f->linkedText()->append(l);
+  EXPECT_EQ(plain(box), "hi\r\n");
+}
+
 
 // The selected cells copied into a table of their own: texts copied, the
 // copy made rectangular with an empty cell where a row stops short, and
