@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/geometry/KrRect.h"
+
 void xlsRect::unionWith(const xlsRect& r) {
   int32_t right = std::max(getRight(), r.getRight()), bottom = std::max(getBottom(), r.getBottom());
   x = std::min(x, r.x);
@@ -23,6 +25,8 @@ void xlsRegion::setRect(int32_t l, int32_t t, int32_t r, int32_t b) {
   rects_.clear();
   if (t < b && l < r) rects_.push_back({l, t, r, b});
 }
+
+void xlsRegion::setRect(const KrRect& rect) { setRect(rect.left, rect.top, rect.right, rect.bottom); }
 
 int32_t xlsRegion::getBounds(xlsRegionRect* out) const {
   xlsRegionRect box{0, 0, 0, 0};

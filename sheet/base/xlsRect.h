@@ -9,6 +9,8 @@
 
 #include "sheet/base/xlsObj.h"
 
+struct KrRect;
+
 class xlsRect : public xlsObj {
  public:
   xlsRect() = default;
@@ -68,6 +70,9 @@ class xlsRegion : public xlsObj {
   const xlsRegionRect& rectAt(int32_t i) const { return rects_[static_cast<size_t>(i)]; }
 
   void setRect(int32_t l, int32_t t, int32_t r, int32_t b);
+  // The same from the engine's rectangle value, its four edges as they are
+  // (an empty value, right and bottom at the marker, gives an empty region).
+  void setRect(const KrRect& rect);
   // 2 empty, 3 one rectangle, 0 several; out is the bounding box.
   int32_t getBounds(xlsRegionRect* out) const;
   void offset(int32_t dx, int32_t dy);

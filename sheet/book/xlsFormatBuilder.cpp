@@ -494,17 +494,37 @@ void xlsFormatBuilder::collectMore() {
   // Cells sharing a format record are merged once; missing rows are passed
   // over, and inside a merged area only its first cell counts.
   std::set<const xlsCellFormat*> visited;
+  auto visit = [&](int32_t r, int32_t col) {
+    const xlsRange* m = sheet_->getMergedRange(r, col);
+    if (m != nullptr && (m->row1 != r || m->col1 != col)) return;
+    const xlsCellFormat* f = FormatAt(sheet_, r, col);
+    if (visited.insert(f).second) merge(f);
+    compareEdges(r, col);
+  };
+  auto cellsIn = [&](int32_t r) {
+    const xlsRow* row = r >= 0 && r < sheet_->getCount() ? sheet_->getRow(r) : nullptr;
+    return row != nullptr ? row->getCount() : 0;
+  };
+  const xlsRowColInfoList* columns = sheet_->getColumnInfoList();
   const int32_t rowEnd = std::min(row2_, sheet_->getCount() - 1);
   for (int32_t r = row1_; r <= rowEnd; ++r) {
     xlsRow* row = sheet_->getRow(r);
     if (row == nullptr) continue;
-    const int32_t colEnd = std::min(col2_, row->getCount() - 1);
-    for (int32_t col = col1_; col <= colEnd; ++col) {
-      const xlsRange* m = sheet_->getMergedRange(r, col);
-      if (m != nullptr && (m->row1 != r || m->col1 != col)) continue;
-      const xlsCellFormat* f = FormatAt(sheet_, r, col);
-      if (visited.insert(f).second) merge(f);
-      compareEdges(r, col);
+    // The row's empty places count too, by the format a cell there would
+    // take. Past the last cell of this row and of the rows above and below
+    // it, they differ only where the column records change: the first two
+    // places and the last of each stretch of one column record stand for
+    // the others.
+    const int32_t wide = std::max({cellsIn(r - 1), cellsIn(r), cellsIn(r + 1)});
+    const int32_t full = std::min(col2_, std::max(wide, col1_));
+    for (int32_t col = col1_; col <= full; ++col) visit(r, col);
+    for (int32_t col = full + 1; col <= col2_;) {
+      const xlsRowColInfo* run = columns != nullptr ? columns->lookup(col) : nullptr;
+      const int32_t last = std::min(col2_, run != nullptr && run->last >= col ? run->last : col2_);
+      visit(r, col);
+      if (col + 1 <= last) visit(r, col + 1);
+      if (last > col + 1) visit(r, last);
+      col = last + 1;
     }
   }
 }

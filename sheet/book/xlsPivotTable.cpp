@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -244,6 +245,14 @@ PivotCellLook* xlsPivotTables::layerEntry(int32_t row, int32_t col) {
   if (PivotCellLook* found = findLayerEntry(row, col)) return found;
   if (layer_.size() >= kMaxLayerCells) return nullptr;
   return &layer_[key(row, col)];
+}
+
+int32_t xlsPivotItemTypeOf(const char* name, int32_t unknown) {
+  static const char* const kNames[] = {"default", "avg",     "blank",  "count", "countA", "data", "grand",  "max",
+                                       "min",     "product", "stdDev", "stdDevP", "sum",  "var",  "varP"};
+  for (int32_t i = 0; name != nullptr && i < 15; ++i)
+    if (std::strcmp(name, kNames[i]) == 0) return i;
+  return unknown;
 }
 
 bool xlsPivotTables::add(std::unique_ptr<xlsPivotTableDef> definition) {

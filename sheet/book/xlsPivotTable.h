@@ -31,7 +31,20 @@ struct xlsPivotItem {
   enum : int32_t { kSubtotal = 1, kBlank = 2, kData = 6, kGrandTotal = 15 };
   int32_t type = kData;
   int32_t depth = 0;  // the field level the item starts at
+  // As the file states it: the item type by name (15 when unnamed or
+  // unknown, see xlsPivotItemTypeOf), the data field it shows ("i", -1),
+  // the last x index ("v" of the last x child) and the count of x children.
+  int32_t fileType = 15;
+  int32_t dataFieldIndex = -1;
+  int32_t lastIndex = 0;
+  int32_t indexCount = 0;
 };
+
+// The item type of a pivot item or item line by name: "default" 0, "avg" 1,
+// "blank" 2, "count" 3, "countA" 4, "data" 5, "grand" 6, "max" 7, "min" 8,
+// "product" 9, "stdDev" 10, "stdDevP" 11, "sum" 12, "var" 13, "varP" 14;
+// `unknown` for any other name.
+int32_t xlsPivotItemTypeOf(const char* name, int32_t unknown);
 
 struct xlsPivotTableDef {
   std::string name;
@@ -42,21 +55,53 @@ struct xlsPivotTableDef {
   int32_t firstDataCol = 0;
   int32_t pageFields = 0;
   bool showRowHeaders = true, showColHeaders = true, showRowStripes = false, showColStripes = false;
+  bool showLastColumn = false;
+  int32_t rowPageCount = 0, colPageCount = 0;
+  std::string dataCaption;
+  // The file's versions (255 when not given) and option bytes (0 when not
+  // given); nothing the table shows depends on them.
+  uint8_t updatedVersion = 255, minRefreshableVersion = 255, createdVersion = 255;
+  struct Options {
+    uint8_t compactData = 0, gridDropZones = 0, compact = 0, dataOnRows = 0, applyNumberFormats = 0,
+            applyAlignmentFormats = 0, applyBorderFormats = 0, applyFontFormats = 0, applyPatternFormats = 0,
+            applyWidthHeightFormats = 0, showCalcMbrs = 0, useAutoFormatting = 0, itemPrintTitles = 0, indent = 0,
+            outline = 0, outlineData = 0, multipleFieldFilters = 0;
+  } options;
   std::vector<xlsPivotItem> rowItems, colItems;
   // The pivot cache the table shows (the workbook's cache id), -1 none.
   int32_t cacheId = -1;
   // One per field of the cache: the axis it lies on and whether it is summed.
   enum Axis : int32_t { kNoAxis = 0, kRowAxis = 1, kColumnAxis = 2, kPageAxis = 3, kValuesAxis = 4 };
+  // An item of a pivot field: its flags, name, type (0 for an unknown
+  // name) and the index of the cache field's shared item it shows.
+  struct FieldItem {
+    uint8_t c = 0, d = 0, e = 0, f = 0, h = 0, m = 0, s = 0, sd = 0;
+    std::string name;
+    int32_t type = 15;
+    int32_t x = 0;
+  };
   struct Field {
     int32_t axis = kNoAxis;
     bool dataField = false;
     int32_t items = 0;  // the field's item elements
+    std::string axisName;  // "axis" as written
+    // 0 manual, 1 ascending, 2 ascendingAlpha, 3 ascendingNatural,
+    // 4 descending, 5 descendingAlpha, 6 descendingNatural.
+    int32_t sortType = 0;
+    uint8_t compact = 1, outline = 1, subtotalTop = 0, showAll = 0, includeNewItemsInFilter = 0;
+    std::vector<FieldItem> itemList;
   };
   std::vector<Field> fields;
   // The fields on rows, columns and pages, in order, by field index
   // (kValuesField: the data values as one field).
   static constexpr int32_t kValuesField = -2;
   std::vector<int32_t> rowFields, colFields, pageFieldIndexes;
+  // The page fields as written (fld, hier and item -1 when not given).
+  struct PageField {
+    int32_t field = -1, hierarchy = -1, item = -1;
+    std::string caption, name;
+  };
+  std::vector<PageField> pageFieldList;
   // How a data field sums its values.
   enum Function : int32_t {
     kSum = 0, kCount, kAverage, kMax, kMin, kProduct, kCountNums, kStdDev, kStdDevP, kVar, kVarP
@@ -65,6 +110,7 @@ struct xlsPivotTableDef {
     std::string name;
     int32_t field = -1;  // -1: an index outside the fields
     int32_t function = kSum;
+    int32_t baseField = -1, baseItem = -1, numFmtId = -1;
   };
   std::vector<DataField> dataFields;
 };

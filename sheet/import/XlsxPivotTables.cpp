@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <strings.h>
+
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/book/xlsPivotTable.h"
@@ -12,6 +14,20 @@
 
 namespace {
 bool On(const char* v, bool fallback) { return v == nullptr ? fallback : XlsxReadBool(v); }
+
+// An option byte or a small number: "true" and "false" as the file's
+// booleans, else the low 8 bits of the decimal value.
+uint8_t Byte(const char* v, uint8_t fallback) {
+  if (v == nullptr) return fallback;
+  if (std::strcmp(v, "true") == 0) return 1;
+  if (std::strcmp(v, "false") == 0) return 0;
+  return static_cast<uint8_t>(XlsxReadInt(v));
+}
+
+// A 32-bit number attribute of a node, `fallback` when absent.
+int32_t Number(const XlsxXmlNode& n, const char* name, int32_t fallback) {
+  return static_cast<int32_t>(std::clamp<int64_t>(n.attrInt(name, fallback), INT32_MIN, INT32_MAX));
+}
 
 constexpr size_t kMaxFields = 16384;
 
@@ -35,6 +51,13 @@ void ReadItems(const XlsxXmlNode* list, std::vector<xlsPivotItem>* out) {
       item.type = xlsPivotItem::kSubtotal;
     }
     item.depth = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i->attrInt("r", 0), 0), 64));
+    item.fileType = xlsPivotItemTypeOf(t, 15);
+    item.dataFieldIndex = Number(*i, "i", -1);
+    for (const auto& x : i->children) {
+      if (x->name != "x") continue;
+      item.lastIndex = Number(*x, "v", 0);
+      ++item.indexCount;
+    }
     out->push_back(item);
   }
 }
@@ -74,8 +97,32 @@ void ReadFields(const XlsxXmlNode& d, xlsPivotTableDef* def) {
       for (int32_t i = 0; axis != nullptr && i < 4; ++i)
         if (std::strcmp(axis, kAxes[i]) == 0) field.axis = i + 1;
       field.dataField = On(f->attr("dataField"), false);
-      if (const XlsxXmlNode* items = f->child("items"))
-        for (const auto& item : items->children) field.items += item->name == "item" ? 1 : 0;
+      if (axis != nullptr) field.axisName = axis;
+      static const char* const kSorts[] = {"ascending", "ascendingAlpha", "ascendingNatural", "descending",
+                                           "descendingAlpha", "descendingNatural"};
+      const char* sort = f->attr("sortType");
+      for (int32_t i = 0; sort != nullptr && i < 6; ++i)
+        if (strcasecmp(sort, kSorts[i]) == 0) field.sortType = i + 1;
+      field.compact = Byte(f->attr("compact"), 1);
+      field.outline = Byte(f->attr("outline"), 1);
+      field.subtotalTop = Byte(f->attr("subtotalTop"), 0);
+      field.showAll = Byte(f->attr("showAll"), 0);
+      field.includeNewItemsInFilter = Byte(f->attr("includeNewItemsInFilter"), 0);
+      if (const XlsxXmlNode* items = f->child("items")) {
+        for (const auto& item : items->children) {
+          if (item->name != "item") continue;
+          ++field.items;
+          if (field.itemList.size() >= xlsPivotTables::kMaxItems) continue;
+          xlsPivotTableDef::FieldItem e;
+          uint8_t* flags[] = {&e.c, &e.d, &e.e, &e.f, &e.h, &e.m, &e.s, &e.sd};
+          static const char* const kFlags[] = {"c", "d", "e", "f", "h", "m", "s", "sd"};
+          for (int32_t k = 0; k < 8; ++k) *flags[k] = Byte(item->attr(kFlags[k]), 0);
+          if (const char* n = item->attr("n")) e.name = n;
+          if (const char* t = item->attr("t")) e.type = xlsPivotItemTypeOf(t, 0);
+          e.x = Number(*item, "x", 0);
+          field.itemList.push_back(std::move(e));
+        }
+      }
       def->fields.push_back(field);
     }
   }
@@ -83,6 +130,18 @@ void ReadFields(const XlsxXmlNode& d, xlsPivotTableDef* def) {
   ReadFieldList(d.child("rowFields"), "field", "x", n, &def->rowFields);
   ReadFieldList(d.child("colFields"), "field", "x", n, &def->colFields);
   ReadFieldList(d.child("pageFields"), "pageField", "fld", n, &def->pageFieldIndexes);
+  if (const XlsxXmlNode* pages = d.child("pageFields")) {
+    for (const auto& p : pages->children) {
+      if (p->name != "pageField" || def->pageFieldList.size() >= kMaxFields) continue;
+      xlsPivotTableDef::PageField page;
+      page.field = Number(*p, "fld", -1);
+      page.hierarchy = Number(*p, "hier", -1);
+      page.item = Number(*p, "item", -1);
+      if (const char* cap = p->attr("cap")) page.caption = cap;
+      if (const char* name = p->attr("name")) page.name = name;
+      def->pageFieldList.push_back(std::move(page));
+    }
+  }
   if (const XlsxXmlNode* data = d.child("dataFields")) {
     for (const auto& c : data->children) {
       if (c->name != "dataField" || def->dataFields.size() >= kMaxFields) continue;
@@ -91,6 +150,9 @@ void ReadFields(const XlsxXmlNode& d, xlsPivotTableDef* def) {
       const int64_t fld = c->attrInt("fld", -1);
       field.field = fld >= 0 && static_cast<size_t>(fld) < n ? static_cast<int32_t>(fld) : -1;
       field.function = FunctionOf(c->attr("subtotal"));
+      field.baseField = Number(*c, "baseField", -1);
+      field.baseItem = Number(*c, "baseItem", -1);
+      field.numFmtId = Number(*c, "numFmtId", -1);
       def->dataFields.push_back(field);
     }
   }
@@ -116,13 +178,42 @@ bool XlsxReadPivotTable(const XlsxXmlNode& d, xlsSheet* sheet) {
   def->firstHeaderRow = offset("firstHeaderRow", rows);
   def->firstDataRow = offset("firstDataRow", rows);
   def->firstDataCol = offset("firstDataCol", cols);
+  def->rowPageCount = Number(*location, "rowPageCount", 0);
+  def->colPageCount = Number(*location, "colPageCount", 0);
   if (const char* name = d.attr("name")) def->name = name;
+  if (const char* caption = d.attr("dataCaption")) def->dataCaption = caption;
+  def->updatedVersion = Byte(d.attr("updatedVersion"), 255);
+  def->minRefreshableVersion = Byte(d.attr("minRefreshableVersion"), 255);
+  def->createdVersion = Byte(d.attr("createdVersion"), 255);
+  xlsPivotTableDef::Options& o = def->options;
+  const struct {
+    const char* name;
+    uint8_t* byte;
+  } kOptions[] = {{"compactData", &o.compactData},
+                  {"gridDropZones", &o.gridDropZones},
+                  {"compact", &o.compact},
+                  {"dataOnRows", &o.dataOnRows},
+                  {"applyNumberFormats", &o.applyNumberFormats},
+                  {"applyAlignmentFormats", &o.applyAlignmentFormats},
+                  {"applyBorderFormats", &o.applyBorderFormats},
+                  {"applyFontFormats", &o.applyFontFormats},
+                  {"applyPatternFormats", &o.applyPatternFormats},
+                  {"applyWidthHeightFormats", &o.applyWidthHeightFormats},
+                  {"showCalcMbrs", &o.showCalcMbrs},
+                  {"useAutoFormatting", &o.useAutoFormatting},
+                  {"itemPrintTitles", &o.itemPrintTitles},
+                  {"indent", &o.indent},
+                  {"outline", &o.outline},
+                  {"outlineData", &o.outlineData},
+                  {"multipleFieldFilters", &o.multipleFieldFilters}};
+  for (const auto& option : kOptions) *option.byte = Byte(d.attr(option.name), 0);
   if (const XlsxXmlNode* style = d.child("pivotTableStyleInfo")) {
     if (const char* name = style->attr("name")) def->styleName = name;
     def->showRowHeaders = On(style->attr("showRowHeaders"), true);
     def->showColHeaders = On(style->attr("showColHeaders"), true);
     def->showRowStripes = On(style->attr("showRowStripes"), false);
     def->showColStripes = On(style->attr("showColStripes"), false);
+    def->showLastColumn = On(style->attr("showLastColumn"), false);
   }
   if (const XlsxXmlNode* pages = d.child("pageFields")) {
     for (const auto& p : pages->children) def->pageFields += p->name == "pageField";

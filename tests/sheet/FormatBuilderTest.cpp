@@ -88,6 +88,36 @@ TEST(FormatBuilder, CollectsAgreeingAndMixedAttributes) {
   }
 }
 
+// The empty places of a row count by the format a cell there would take
+// (its column's), up to the range's last column, also on a whole row.
+TEST(FormatBuilder, EmptyPlacesCountByTheirColumnsFormat) {
+  struct Case {
+    const char* what;
+    int32_t lastCol;
+    bool boldColumns;    // every column's record takes the bold format
+    int32_t plainColumn;  // one column's record plain again (-1 none)
+    bool boldMixed;
+  } cases[] = {
+      {"the cells alone", 1, false, -1, false},
+      {"two empty places after them", 3, false, -1, true},
+      {"empty places of bold columns", 3, true, -1, false},
+      {"a whole row of bold columns", 255, true, -1, false},
+      {"a whole row, one column plain far out", 255, true, 200, true},
+      {"a whole row, the last column plain", 255, true, 255, true},
+  };
+  for (const Case& c : cases) {
+    Book b;
+    const uint16_t bold = b.plain(200, 1, 0);
+    b.put(0, 0, bold);
+    b.put(0, 1, bold);
+    if (c.boldColumns) b.sheet->setColumnRecords(0, 255, 1, 0, bold, 0, 0, 0);
+    if (c.plainColumn >= 0)
+      b.sheet->setColumnRecords(c.plainColumn, c.plainColumn, 1, 0, xlsCellRecord::kDefaultFormat, 0, 0, 0);
+    B builder(b.sheet, 0, 0, 0, c.lastCol);
+    EXPECT_EQ(builder.isMixed(xlsFormatChange::kBold), c.boldMixed) << c.what;
+  }
+}
+
 TEST(FormatBuilder, EdgesComeFromNeighboursAndInnerLinesFromTheShape) {
   Book b;
   uint8_t s[4] = {0, 0, 0, 2};  // a bottom line

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "SheetTestHelpers.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/edits/xlsA1Text.h"
 #include "sheet/base/xlsRect.h"
 #include "sheet/values/xlsSheetUtilities.h"
@@ -48,6 +49,12 @@ TEST(Region, BandsUnionSubtractIntersectXor) {
   xlsRegionRect box;
   EXPECT_EQ(r.getBounds(&box), 3);  // one all-zero rectangle
   r.setRect(5, 5, 5, 9);
+  EXPECT_EQ(r.getBounds(&box), 2);
+  // From a rectangle value: its edges as they are; the empty value clears.
+  r.setRect(KrRect(2, 3, 7, 9));
+  EXPECT_EQ(r.getBounds(&box), 3);
+  EXPECT_EQ(dump(r), "(2,3,7,9)");
+  r.setRect(KrRect());
   EXPECT_EQ(r.getBounds(&box), 2);
 
   r.setRect(0, 0, 10, 10);

@@ -205,6 +205,86 @@ TEST(XlsxPivotCaches, TableFieldsAndDataFunctions) {
   EXPECT_EQ(d.pageFields, 2);
 }
 
+// What a definition states beyond what the table shows is kept as written:
+// versions (255 when absent), option bytes, page counts, the fields' sort
+// types and items, the item lines' types and indexes, the page fields and
+// the data fields' base field, base item and number format.
+TEST(XlsxPivotCaches, TableDefinitionsKeepWhatTheyState) {
+  const std::string table =
+      "name=\"P\" cacheId=\"3\" dataCaption=\"Values\" compact=\"0\" outline=\"true\" indent=\"2\" "
+      "updatedVersion=\"6\" dataOnRows=\"1\"><location ref=\"A3:C20\" firstHeaderRow=\"1\" firstDataRow=\"2\" "
+      "firstDataCol=\"1\" rowPageCount=\"1\" colPageCount=\"2\"/>"
+      "<pivotFields><pivotField axis=\"axisRow\" sortType=\"descending\" showAll=\"0\" subtotalTop=\"1\"><items>"
+      "<item x=\"2\"/><item x=\"0\" h=\"1\" n=\"Renamed\"/><item x=\"1\" sd=\"0\"/><item t=\"default\"/>"
+      "<item t=\"bogus\"/></items></pivotField><pivotField compact=\"0\" sortType=\"ascendingAlpha\"/>"
+      "<pivotField sortType=\"sideways\"/></pivotFields>"
+      "<rowItems><i t=\"grand\"><x/></i><i r=\"1\" i=\"2\"><x v=\"3\"/><x v=\"4\"/></i><i t=\"other\"/></rowItems>"
+      "<pageFields><pageField fld=\"2\" hier=\"-1\" item=\"4\" cap=\"Region\" name=\"[R]\"/></pageFields>"
+      "<dataFields><dataField name=\"Sum\" fld=\"1\" baseField=\"0\" baseItem=\"1048832\" numFmtId=\"4\"/>"
+      "<dataField name=\"Plain\" fld=\"0\"/></dataFields>"
+      "<pivotTableStyleInfo name=\"PivotStyleLight16\" showLastColumn=\"1\"/>";
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(WithCache("><cacheFields><cacheField name=\"A\"/><cacheField name=\"B\"/>"
+                                            "<cacheField name=\"C\"/></cacheFields>",
+                                            "", table)
+                                      .build()));
+  const xlsPivotTables* tables = book.book->getSheet(0)->getPivotTables();
+  ASSERT_EQ(tables->count(), 1u);
+  const xlsPivotTableDef& d = *tables->at(0);
+  EXPECT_EQ(d.cacheId, 3);
+  EXPECT_EQ(d.dataCaption, "Values");
+  EXPECT_EQ(d.updatedVersion, 6);
+  EXPECT_EQ(d.createdVersion, 255);
+  EXPECT_EQ(d.minRefreshableVersion, 255);
+  EXPECT_EQ(d.options.compact, 0);
+  EXPECT_EQ(d.options.outline, 1);
+  EXPECT_EQ(d.options.indent, 2);
+  EXPECT_EQ(d.options.dataOnRows, 1);
+  EXPECT_EQ(d.options.gridDropZones, 0);
+  EXPECT_EQ(d.rowPageCount, 1);
+  EXPECT_EQ(d.colPageCount, 2);
+  EXPECT_TRUE(d.showLastColumn);
+
+  ASSERT_EQ(d.fields.size(), 3u);
+  const xlsPivotTableDef::Field& f = d.fields[0];
+  EXPECT_EQ(f.axisName, "axisRow");
+  EXPECT_EQ(f.sortType, 4);
+  EXPECT_EQ(f.compact, 1);
+  EXPECT_EQ(f.outline, 1);
+  EXPECT_EQ(f.subtotalTop, 1);
+  EXPECT_EQ(d.fields[1].compact, 0);
+  EXPECT_EQ(d.fields[1].sortType, 2);
+  EXPECT_EQ(d.fields[2].sortType, 0);
+  std::string items;
+  for (const auto& e : f.itemList)
+    items += std::to_string(e.x) + "/" + std::to_string(e.type) + "/" + std::to_string(e.h) + "/" + e.name + " ";
+  EXPECT_EQ(items, "2/15/0/ 0/15/1/Renamed 1/15/0/ 0/0/0/ 0/0/0/ ");
+
+  ASSERT_EQ(d.rowItems.size(), 3u);
+  EXPECT_EQ(d.rowItems[0].fileType, 6);
+  EXPECT_EQ(d.rowItems[0].lastIndex, 0);
+  EXPECT_EQ(d.rowItems[0].indexCount, 1);
+  EXPECT_EQ(d.rowItems[0].dataFieldIndex, -1);
+  EXPECT_EQ(d.rowItems[1].fileType, 15);
+  EXPECT_EQ(d.rowItems[1].dataFieldIndex, 2);
+  EXPECT_EQ(d.rowItems[1].lastIndex, 4);
+  EXPECT_EQ(d.rowItems[1].indexCount, 2);
+  EXPECT_EQ(d.rowItems[2].fileType, 15);
+
+  ASSERT_EQ(d.pageFieldList.size(), 1u);
+  EXPECT_EQ(d.pageFieldList[0].field, 2);
+  EXPECT_EQ(d.pageFieldList[0].hierarchy, -1);
+  EXPECT_EQ(d.pageFieldList[0].item, 4);
+  EXPECT_EQ(d.pageFieldList[0].caption, "Region");
+  EXPECT_EQ(d.pageFieldList[0].name, "[R]");
+  ASSERT_EQ(d.dataFields.size(), 2u);
+  EXPECT_EQ(d.dataFields[0].baseField, 0);
+  EXPECT_EQ(d.dataFields[0].baseItem, 1048832);
+  EXPECT_EQ(d.dataFields[0].numFmtId, 4);
+  EXPECT_EQ(d.dataFields[1].baseField, -1);
+  EXPECT_EQ(d.dataFields[1].numFmtId, -1);
+}
+
 // The corpus workbooks: cache field names, item counts, records, and each
 // table's row, column, page and data fields.
 TEST(XlsxPivotCaches, CorpusWorkbooks) {
