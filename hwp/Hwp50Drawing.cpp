@@ -423,6 +423,12 @@ int32_t Hwp50PictureLeft(const Hwp50ObjectPlacement& o, int32_t pageWidth, int32
   return ClampPosition(origin + x);
 }
 
+int32_t Hwp50ParagraphOffset(const Hwp50ObjectPlacement& o, bool table) {
+  // Kept inside the body (bit 13), or a table: it may not stand above its
+  // paragraph.
+  return o.vOffset < 0 && ((o.property & 0x2000) != 0 || table) ? 0 : o.vOffset;
+}
+
 int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32_t topMargin,
                         int32_t bottomMargin, int32_t height) {
   const bool paper = o.vRelative() != 1;
@@ -568,14 +574,15 @@ bool Hwp50Importer::floatsOnPage(const Into& into) const {
 namespace {
 
 // Wrap: square 1, tight 2, through and behind the text 0 with the behind
-// bit, top and bottom 3, in front of the text 2.
-void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+// bit, top and bottom 3, in front of the text 2. A master page has no text
+// of its own to run through: its "through" objects keep off the bit.
+void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f, bool master) {
   uint8_t mode = 0xFF;
   bool behind = false;
   switch (o.wrap()) {
     case 0: mode = 1; break;
     case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
-    case 2: mode = 0; behind = true; break;
+    case 2: mode = 0; behind = !master; break;
     case 3: mode = 3; break;
     case 4: mode = 0; behind = true; break;
     case 5: mode = 2; break;
@@ -589,10 +596,10 @@ void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
 
 // A floating object's anchors (placed by its rectangle), wrap and outer
 // margins (left, top, right, bottom).
-void SetFloating(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+void SetFloating(const Hwp50ObjectPlacement& o, KwpFrame* f, bool master) {
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
-  SetFloatingWrap(o, f);
+  SetFloatingWrap(o, f, master);
   f->m_outerMargins[0] = o.margins[0];
   f->m_outerMargins[1] = o.margins[2];
   f->m_outerMargins[2] = o.margins[1];
@@ -651,7 +658,7 @@ bool Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlace
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
   tf->m_nHAnchor = 0;
   tf->m_nVAnchor = 0;
-  SetFloatingWrap(o, tf);
+  SetFloatingWrap(o, tf, master);
   if (!master) return true;
   // A master page's table stands on it by itself, as its other objects do.
   doc->m_floatFrames.unlink(tf);
@@ -689,6 +696,7 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   // object stands in its line.
   const bool floating = floatsOnPage(into) && !o.asCharacter();
   const bool paragraph = o.vRelative() == 2;
+  const int32_t down = Hwp50ParagraphOffset(o, false);
   const bool cellFloating = inCell(into) && m_cellDepth == 1 && !o.asCharacter() && paragraph &&
                             o.hRelative() >= 2 && m_cellRoom > 0;
   // The page's geometry; a master page has the section's.
@@ -705,16 +713,16 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     const int32_t x = Hwp50PictureLeft(o, pageWidth, left, right, width,
                                        master || (page->m_nPageNumber & 1) != 0);
     const int32_t y =
-        paragraph ? top + o.vOffset : Hwp50PictureTop(o, pageHeight, top, bottom, height);
+        paragraph ? top + down : Hwp50PictureTop(o, pageHeight, top, bottom, height);
     rect = KrRect(x, y, x + width, y + height);
     if (paragraph && body) {
       f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-      f->m_nParagraphOffsetY = o.vOffset;
+      f->m_nParagraphOffsetY = down;
       f->m_nAnchorOffsetX = x;
       f->m_nAnchorOffsetY = y;
     }
-    if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
-    SetFloating(o, f);
+    if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, down);
+    SetFloating(o, f, master);
   } else if (cellFloating) {
     // Across from the cell's left text edge (the layout knows where the
     // cell lands); inside and outside as on an odd page.
@@ -723,10 +731,10 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     if (o.hAlign() == 1) x = room / 2 - width / 2 + o.hOffset;
     if (o.hAlign() == 2 || o.hAlign() == 4) x = room - width - o.hOffset;
     f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-    f->m_nParagraphOffsetY = o.vOffset;
+    f->m_nParagraphOffsetY = down;
     f->m_nColumnAlign = 1;
     f->m_nColumnOffsetX = ClampPosition(x);
-    SetFloating(o, f);
+    SetFloating(o, f, master);
   } else {
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   }
