@@ -1188,6 +1188,12 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       // Cells per row are not needed: every cell states its row.
       for (int32_t i = 0; i < table->rows && t.remaining() >= 2; ++i) t.readU16();
       table->borderFillId = t.remaining() >= 2 ? static_cast<uint16_t>(t.readU16()) : 0;
+      // Zones follow; only the first is read.
+      const uint32_t zones = t.remaining() >= 2 ? t.readU16() : 0;
+      if (zones != 0 && t.remaining() >= 10) {
+        for (uint16_t& z : table->zone) z = t.readU16();
+        table->zoneFillId = t.readU16();
+      }
       continue;
     }
     if (h.tag == kTagListHeader && table == nullptr && captionSide < 0) {
