@@ -770,9 +770,15 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
   if (shape != nullptr) {
     shape->m_fill.reset(kFillNone);
     if (pic.borderKind != 0 && pic.borderWidth > 0) {
-      shape->m_line.m_nStyle = 1;
+      // The line type's dash and compound lines, as a drawn shape's.
+      const uint32_t style = Hwp50LineStyle(pic.borderKind);
+      shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
+      shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
       shape->m_line.m_nWidth = pic.borderWidth;
       shape->m_line.m_crColor = pic.borderColour & 0x00FFFFFFu;
+      // The byte is a transparency: the line's opacity is what it leaves.
+      if (pic.borderTransparency != 0)
+        shape->m_line.m_nAlpha = static_cast<uint8_t>(255 - pic.borderTransparency);
     } else {
       shape->m_line.m_nStyle = 0;
     }

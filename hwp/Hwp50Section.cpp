@@ -1035,12 +1035,12 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
-  if (size <= 78) return;
+  if (size <= 73) return;
   // Border transparency, instance id, then the effect flags and blocks in
   // bit order: shadow, glow, soft edge, reflection.
-  r.readU8();
-  r.readU32();
+  picture->borderTransparency = static_cast<uint8_t>(r.readU8());
   if (size <= 82) return;
+  r.readU32();
   picture->effects = r.readU32() & 0x0F;
   auto f32 = [&r]() {
     const uint32_t bits = r.readU32();

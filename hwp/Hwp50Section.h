@@ -222,6 +222,7 @@ struct Hwp50Picture {
   uint32_t borderColour = 0;  // 0x00BBGGRR
   int32_t borderWidth = 0;    // twips; 0 without a border
   uint32_t borderKind = 0;    // line type, 0 none
+  uint8_t borderTransparency = 0;  // 0 opaque .. 255
   int8_t brightness = 0;
   int8_t contrast = 0;
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
