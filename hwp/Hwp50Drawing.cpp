@@ -161,9 +161,11 @@ KwpFrame* NewFrame(KwpDoc* doc, uint8_t type) {
 // The outline of a polygon or curve as the format's own geometry: its
 // points in the shape's box, a move to the first, then lines, or cubic
 // curves through the points (their control points from the neighbours,
-// so the curve passes through every point), closed for polygons. False
-// when there is nothing to draw or memory runs out.
-bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
+// so the curve passes through every point), closed for polygons. With
+// `smooth` every point is one vertex with a command record of its own
+// (line or curve), for the free-form geometry to smooth. False when there
+// is nothing to draw or memory runs out.
+bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape, bool smooth) {
   const size_t n = s.points.size();
   if (n == 0 || n > 8192) return false;
   const int32_t boxW = s.pathWidth > 0 ? s.pathWidth : 1;
@@ -200,7 +202,15 @@ bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
   auto at = [&](size_t i, int axis) { return static_cast<double>(s.points[i][axis]); };
   vertex(at(0, 0), at(0, 1));
   command('m');
-  for (size_t i = 1; i < n; ++i) {
+  if (smooth) {
+    // One record a point: the free-form geometry smooths the curved spans.
+    for (size_t i = 1; i < n; ++i) {
+      const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
+      vertex(at(i, 0), at(i, 1));
+      ok = HwpAddPathCommand(segments, 1, curve ? 'c' : 'l') && ok;
+    }
+  }
+  for (size_t i = 1; i < n && !smooth; ++i) {
     const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
     if (!curve) {
       vertex(at(i, 0), at(i, 1));
@@ -1036,10 +1046,14 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   const bool line = s.kind == HwpCtrlId('$', 'l', 'i', 'n');
   if (line) preset = 20;
   const bool path = s.kind == HwpCtrlId('$', 'p', 'o', 'l') || s.kind == HwpCtrlId('$', 'c', 'u', 'r');
-  if (path) preset = 0;
+  // HWP 5.0 paths are the free-form geometries (901 a curve, whose curved
+  // spans the geometry smooths, 902 a polygon); HWP 3.0 drawings keep
+  // their own outline.
+  const bool freeForm = path && !s.hasRect;
+  if (path) preset = !freeForm ? 0 : s.kind == HwpCtrlId('$', 'c', 'u', 'r') ? 901 : 902;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
   if (shape == nullptr) return nullptr;
-  if (path && !AddPathGeometry(s, shape)) {
+  if (path && !AddPathGeometry(s, shape, freeForm)) {
     delete shape;
     return nullptr;
   }
