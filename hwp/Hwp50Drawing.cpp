@@ -441,6 +441,9 @@ int32_t Hwp50ParagraphOffset(const Hwp50ObjectPlacement& o, bool table) {
 
 int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32_t topMargin,
                         int32_t bottomMargin, int32_t height) {
+  // Reference 3 names nothing: the offset from the paper's top, whatever
+  // the alignment.
+  if (o.vRelative() == 3) return ClampPosition(o.vOffset);
   const bool paper = o.vRelative() != 1;
   const int64_t room = paper ? pageHeight : static_cast<int64_t>(pageHeight) - topMargin - bottomMargin;
   const int64_t origin = paper ? 0 : topMargin;
