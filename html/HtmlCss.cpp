@@ -625,8 +625,17 @@ uint8_t BorderWord(const std::string& w, HtmlCssBorder* side) {
     side->styled = false;
     return HtmlCssBorder::kStylePart;
   }
-  if (w == "solid" || w == "groove" || w == "ridge" || w == "inset" || w == "outset") {
+  if (w == "solid") {
     side->type = 0x0101, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  // The word processor has no sunken or raised lines: they become double.
+  if (w == "groove" || w == "ridge" || w == "inset" || w == "outset") {
+    side->type = 0x0201, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "dot-dot-dash") {
+    side->type = 0x010A, side->styled = true;
     return HtmlCssBorder::kStylePart;
   }
   if (w == "dotted") {
@@ -651,7 +660,11 @@ uint8_t BorderWord(const std::string& w, HtmlCssBorder* side) {
     return HtmlCssBorder::kColourPart;
   }
   if (!w.empty() && ((w[0] >= '0' && w[0] <= '9') || w[0] == '.') && HtmlCssParseLength(w, &len)) {
-    side->width = len.unit == kCssTwips ? len.value : 15;
+    // An em is 240 twips here (an ex half that): the border is set before
+    // any font size is known.
+    side->width = len.unit == kCssTwips ? len.value
+                  : len.unit == kCssEm  ? static_cast<int32_t>(int64_t{len.value} * 240 / 1000)
+                                        : 15;
     side->zero = side->width <= 0;
     side->width = std::max(2, std::min(side->width, 96));
     return HtmlCssBorder::kWidthPart;
@@ -700,11 +713,15 @@ bool HtmlCssParseBorder(const std::string& value, HtmlCssBorder* side) {
   side->set = true;
   side->parts = HtmlCssBorder::kAllParts;
   bool hidden = false;
+  bool any = false;
+  // The words are read up to the first that is none of the parts.
   for (const std::string& w : BorderWords(value)) {
     const uint8_t part = BorderWord(w, side);
-    if (part == 0) return false;
+    if (part == 0) break;
+    any = true;
     if (part == HtmlCssBorder::kStylePart && !side->styled) hidden = true;
   }
+  if (!any) return false;
   if (hidden) side->styled = false;
   side->none = !side->styled || side->zero;
   return true;
@@ -715,17 +732,20 @@ bool HtmlCssParseBorder(const std::string& value, HtmlCssBorder* side) {
 // the sides as margins are; each word must be of the longhand's part.
 bool HtmlCssParseBorderPart(const std::string& value, uint8_t part, int sideCount, HtmlCssBorder out[4]) {
   const std::vector<std::string> words = BorderWords(value);
-  if (words.empty() || words.size() > static_cast<size_t>(sideCount)) return false;
+  // Words are read while they are of the longhand's part, as many as it
+  // has sides.
   HtmlCssBorder v[4];
-  for (size_t k = 0; k < words.size(); ++k) {
-    v[k].parts = part;
-    if (BorderWord(words[k], &v[k]) != part) return false;
+  size_t n = 0;
+  while (n < words.size() && n < static_cast<size_t>(sideCount)) {
+    v[n].parts = part;
+    if (BorderWord(words[n], &v[n]) != part) break;
+    ++n;
   }
+  if (n == 0) return false;
   if (sideCount == 1) {
     out[0] = v[0];
     return true;
   }
-  const size_t n = words.size();
   const HtmlCssBorder& top = v[0];
   const HtmlCssBorder& right = n > 1 ? v[1] : v[0];
   const HtmlCssBorder& bottom = n > 2 ? v[2] : v[0];

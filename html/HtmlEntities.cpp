@@ -110,11 +110,49 @@ void HtmlAppendCodePoint(uint32_t v, std::u16string* out) {
   }
 }
 
+namespace {
+
+// Upper-case spellings a reader takes besides the table's names.
+const EntityRow kExtraEntities[] = {{"AMP", 0x0026}, {"COPY", 0x00A9}, {"GT", 0x003E},
+                                    {"LT", 0x003C},  {"QUOT", 0x0022}, {"REG", 0x00AE},
+                                    {"TRADE", 0x2122}};
+
+int32_t AnyEntityCode(const char16_t* name, int32_t length) {
+  const int32_t code = HtmlEntityCode(name, length);
+  if (code >= 0) return code;
+  for (const EntityRow& row : kExtraEntities) {
+    const int32_t k = static_cast<int32_t>(std::strlen(row.name));
+    if (k != length) continue;
+    int32_t i = 0;
+    while (i < k && name[i] == static_cast<char16_t>(row.name[i])) ++i;
+    if (i == k) return row.code;
+  }
+  return -1;
+}
+
+// The names a reader decodes without their ";": the Latin-1 letters and
+// signs, the four markup characters, "notin" and the upper-case spellings
+// (not TRADE). Any other name needs its ";".
+bool DecodesWithoutSemicolon(const char16_t* name, int32_t length, int32_t code) {
+  if (code >= 0xA0 && code <= 0xFF) return true;
+  static const char* const kNames[] = {"amp", "lt", "gt", "quot", "notin",
+                                       "AMP", "COPY", "GT", "LT", "QUOT", "REG"};
+  for (const char* k : kNames) {
+    const int32_t len = static_cast<int32_t>(std::strlen(k));
+    if (len != length) continue;
+    int32_t i = 0;
+    while (i < len && name[i] == static_cast<char16_t>(k[i])) ++i;
+    if (i == len) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t HtmlDecodeReference(const char16_t* s, int32_t n, std::u16string* out) {
   if (n < 2 || s[0] != u'&') return 0;
-  int32_t i = 1;
   if (s[1] == u'#') {
-    i = 2;
+    int32_t i = 2;
     bool hex = false;
     if (i < n && (s[i] == u'x' || s[i] == u'X')) {
       hex = true;
@@ -135,21 +173,37 @@ int32_t HtmlDecodeReference(const char16_t* s, int32_t n, std::u16string* out) {
       if (v > 0x10FFFF) big = true;
     }
     if (i == digitsFrom) return 0;
-    HtmlAppendCodePoint(big ? 0x110000 : v, out);
-    if (i < n && s[i] == u';') ++i;
-    return i;
+    const bool closed = i < n && s[i] == u';';
+    // A hexadecimal reference counts only with its ";", and a reference to
+    // 0 is no character: both stay as written.
+    if ((hex && !closed) || v == 0) return 0;
+    if (big || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || (v > 65529 && v <= 0xFFFF)) {
+      // Nothing a text can hold.
+      out->push_back(u'?');
+    } else {
+      HtmlAppendCodePoint(v, out);
+    }
+    return closed ? i + 1 : i;
   }
   int32_t end = 1;
-  while (end < n && end <= 9 &&
+  while (end < n && end <= 11 &&
          ((s[end] >= u'a' && s[end] <= u'z') || (s[end] >= u'A' && s[end] <= u'Z') ||
           (s[end] >= u'0' && s[end] <= u'9')))
     ++end;
-  // The longest known name wins, so that "&notin;" is not read as "&not".
-  for (int32_t len = end - 1; len >= 2; --len) {
-    const int32_t code = HtmlEntityCode(s + 1, len);
-    if (code < 0) continue;
-    // Without ";" the longest known name is taken, as browsers read
-    // "&notit;" as a not sign followed by "it;".
+  // A whole name closed by ";" ("&notin;" is U+2209, not "&not" and "in;").
+  if (end < n && s[end] == u';' && end > 1) {
+    const int32_t code = AnyEntityCode(s + 1, end - 1);
+    if (code >= 0) {
+      out->push_back(static_cast<char16_t>(code));
+      return end + 1;
+    }
+  }
+  // Else the first name that decodes without ";" as soon as it is complete
+  // ("&notit;" is a not sign and "it;"; "&amp x" is "& x"), a ";" right
+  // after it dropped. Other names without their ";" stay text.
+  for (int32_t len = 2; len < end; ++len) {
+    const int32_t code = AnyEntityCode(s + 1, len);
+    if (code < 0 || !DecodesWithoutSemicolon(s + 1, len, code)) continue;
     int32_t used = 1 + len;
     if (used < n && s[used] == u';') ++used;
     out->push_back(static_cast<char16_t>(code));

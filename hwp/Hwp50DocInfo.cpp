@@ -48,8 +48,20 @@ int32_t ReadFaceName(Hwp50RecordReader* r, std::u16string* name) {
   const uint32_t length = r->readU16();
   if (length > kHwpFaceNameLimit) return kHwpCorrupt;
   if (!ReadUnits(r, length, name)) return kHwpCorrupt;
-  // The substitute and base names that may follow are not kept.
-  (void)property;
+  // The substitute name (bit 7, after its kind byte), the font-type block
+  // (bit 6) and the base name (bit 5) follow; the names are not kept, but
+  // are bounded as the face's own.
+  std::u16string other;
+  if ((property & 0x80) != 0) {
+    r->readU8();
+    const uint32_t n = r->readU16();
+    if (n > kHwpFaceNameLimit || !ReadUnits(r, n, &other)) return kHwpCorrupt;
+  }
+  if ((property & 0x40) != 0 && !r->skipbytes(10)) return kHwpCorrupt;
+  if ((property & 0x20) != 0) {
+    const uint32_t n = r->readU16();
+    if (n > kHwpFaceNameLimit || !ReadUnits(r, n, &other)) return kHwpCorrupt;
+  }
   return kHwpOk;
 }
 

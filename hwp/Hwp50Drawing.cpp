@@ -161,9 +161,11 @@ KwpFrame* NewFrame(KwpDoc* doc, uint8_t type) {
 // The outline of a polygon or curve as the format's own geometry: its
 // points in the shape's box, a move to the first, then lines, or cubic
 // curves through the points (their control points from the neighbours,
-// so the curve passes through every point), closed for polygons. False
-// when there is nothing to draw or memory runs out.
-bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
+// so the curve passes through every point), closed for polygons. With
+// `smooth` every point is one vertex with a command record of its own
+// (line or curve), for the free-form geometry to smooth. False when there
+// is nothing to draw or memory runs out.
+bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape, bool smooth) {
   const size_t n = s.points.size();
   if (n == 0 || n > 8192) return false;
   const int32_t boxW = s.pathWidth > 0 ? s.pathWidth : 1;
@@ -200,7 +202,15 @@ bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
   auto at = [&](size_t i, int axis) { return static_cast<double>(s.points[i][axis]); };
   vertex(at(0, 0), at(0, 1));
   command('m');
-  for (size_t i = 1; i < n; ++i) {
+  if (smooth) {
+    // One record a point: the free-form geometry smooths the curved spans.
+    for (size_t i = 1; i < n; ++i) {
+      const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
+      vertex(at(i, 0), at(i, 1));
+      ok = HwpAddPathCommand(segments, 1, curve ? 'c' : 'l') && ok;
+    }
+  }
+  for (size_t i = 1; i < n && !smooth; ++i) {
     const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
     if (!curve) {
       vertex(at(i, 0), at(i, 1));
@@ -423,8 +433,17 @@ int32_t Hwp50PictureLeft(const Hwp50ObjectPlacement& o, int32_t pageWidth, int32
   return ClampPosition(origin + x);
 }
 
+int32_t Hwp50ParagraphOffset(const Hwp50ObjectPlacement& o, bool table) {
+  // Kept inside the body (bit 13), or a table: it may not stand above its
+  // paragraph.
+  return o.vOffset < 0 && ((o.property & 0x2000) != 0 || table) ? 0 : o.vOffset;
+}
+
 int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32_t topMargin,
                         int32_t bottomMargin, int32_t height) {
+  // Reference 3 names nothing: the offset from the paper's top, whatever
+  // the alignment.
+  if (o.vRelative() == 3) return ClampPosition(o.vOffset);
   const bool paper = o.vRelative() != 1;
   const int64_t room = paper ? pageHeight : static_cast<int64_t>(pageHeight) - topMargin - bottomMargin;
   const int64_t origin = paper ? 0 : topMargin;
@@ -568,14 +587,15 @@ bool Hwp50Importer::floatsOnPage(const Into& into) const {
 namespace {
 
 // Wrap: square 1, tight 2, through and behind the text 0 with the behind
-// bit, top and bottom 3, in front of the text 2.
-void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+// bit, top and bottom 3, in front of the text 2. A master page has no text
+// of its own to run through: its "through" objects keep off the bit.
+void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f, bool master) {
   uint8_t mode = 0xFF;
   bool behind = false;
   switch (o.wrap()) {
     case 0: mode = 1; break;
     case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
-    case 2: mode = 0; behind = true; break;
+    case 2: mode = 0; behind = !master; break;
     case 3: mode = 3; break;
     case 4: mode = 0; behind = true; break;
     case 5: mode = 2; break;
@@ -589,10 +609,10 @@ void SetFloatingWrap(const Hwp50ObjectPlacement& o, KwpFrame* f) {
 
 // A floating object's anchors (placed by its rectangle), wrap and outer
 // margins (left, top, right, bottom).
-void SetFloating(const Hwp50ObjectPlacement& o, KwpFrame* f) {
+void SetFloating(const Hwp50ObjectPlacement& o, KwpFrame* f, bool master) {
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
-  SetFloatingWrap(o, f);
+  SetFloatingWrap(o, f, master);
   f->m_outerMargins[0] = o.margins[0];
   f->m_outerMargins[1] = o.margins[2];
   f->m_outerMargins[2] = o.margins[1];
@@ -651,7 +671,7 @@ bool Hwp50Importer::floatTable(KwpDoc* doc, KwpFrame* tf, const Hwp50ObjectPlace
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
   tf->m_nHAnchor = 0;
   tf->m_nVAnchor = 0;
-  SetFloatingWrap(o, tf);
+  SetFloatingWrap(o, tf, master);
   if (!master) return true;
   // A master page's table stands on it by itself, as its other objects do.
   doc->m_floatFrames.unlink(tf);
@@ -689,6 +709,7 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   // object stands in its line.
   const bool floating = floatsOnPage(into) && !o.asCharacter();
   const bool paragraph = o.vRelative() == 2;
+  const int32_t down = Hwp50ParagraphOffset(o, false);
   const bool cellFloating = inCell(into) && m_cellDepth == 1 && !o.asCharacter() && paragraph &&
                             o.hRelative() >= 2 && m_cellRoom > 0;
   // The page's geometry; a master page has the section's.
@@ -705,16 +726,16 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     const int32_t x = Hwp50PictureLeft(o, pageWidth, left, right, width,
                                        master || (page->m_nPageNumber & 1) != 0);
     const int32_t y =
-        paragraph ? top + o.vOffset : Hwp50PictureTop(o, pageHeight, top, bottom, height);
+        paragraph ? top + down : Hwp50PictureTop(o, pageHeight, top, bottom, height);
     rect = KrRect(x, y, x + width, y + height);
     if (paragraph && body) {
       f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-      f->m_nParagraphOffsetY = o.vOffset;
+      f->m_nParagraphOffsetY = down;
       f->m_nAnchorOffsetX = x;
       f->m_nAnchorOffsetY = y;
     }
-    if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
-    SetFloating(o, f);
+    if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, down);
+    SetFloating(o, f, master);
   } else if (cellFloating) {
     // Across from the cell's left text edge (the layout knows where the
     // cell lands); inside and outside as on an odd page.
@@ -723,10 +744,10 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     if (o.hAlign() == 1) x = room / 2 - width / 2 + o.hOffset;
     if (o.hAlign() == 2 || o.hAlign() == 4) x = room - width - o.hOffset;
     f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
-    f->m_nParagraphOffsetY = o.vOffset;
+    f->m_nParagraphOffsetY = down;
     f->m_nColumnAlign = 1;
     f->m_nColumnOffsetX = ClampPosition(x);
-    SetFloating(o, f);
+    SetFloating(o, f, master);
   } else {
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   }
@@ -762,9 +783,15 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
   if (shape != nullptr) {
     shape->m_fill.reset(kFillNone);
     if (pic.borderKind != 0 && pic.borderWidth > 0) {
-      shape->m_line.m_nStyle = 1;
+      // The line type's dash and compound lines, as a drawn shape's.
+      const uint32_t style = Hwp50LineStyle(pic.borderKind);
+      shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
+      shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
       shape->m_line.m_nWidth = pic.borderWidth;
       shape->m_line.m_crColor = pic.borderColour & 0x00FFFFFFu;
+      // The byte is a transparency: the line's opacity is what it leaves.
+      if (pic.borderTransparency != 0)
+        shape->m_line.m_nAlpha = static_cast<uint8_t>(255 - pic.borderTransparency);
     } else {
       shape->m_line.m_nStyle = 0;
     }
@@ -1022,10 +1049,14 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   const bool line = s.kind == HwpCtrlId('$', 'l', 'i', 'n');
   if (line) preset = 20;
   const bool path = s.kind == HwpCtrlId('$', 'p', 'o', 'l') || s.kind == HwpCtrlId('$', 'c', 'u', 'r');
-  if (path) preset = 0;
+  // HWP 5.0 paths are the free-form geometries (901 a curve, whose curved
+  // spans the geometry smooths, 902 a polygon); HWP 3.0 drawings keep
+  // their own outline.
+  const bool freeForm = path && !s.hasRect;
+  if (path) preset = !freeForm ? 0 : s.kind == HwpCtrlId('$', 'c', 'u', 'r') ? 901 : 902;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
   if (shape == nullptr) return nullptr;
-  if (path && !AddPathGeometry(s, shape)) {
+  if (path && !AddPathGeometry(s, shape, freeForm)) {
     delete shape;
     return nullptr;
   }

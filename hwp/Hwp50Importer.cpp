@@ -219,6 +219,40 @@ void SetBorder(const Hwp50Border& b, KwpBorder* out) {
            b.twips > 0 ? b.twips : Hwp50ThicknessTwips(b.width));
 }
 
+// A line that replaces the one there, unless it is none.
+void OverrideBorder(const Hwp50Border& b, KwpBorder* out) {
+  if (b.kind != 0) SetBorder(b, out);
+}
+
+// The lines a table puts on cell `k` of row `r` over the cell's own: its
+// first zone's lines on the zone's edges (and on the edges of the cells
+// just left of and above it), and, with spacing between the cells, the
+// table's own lines on the cells along its outer edges.
+void SetTableBorders(const Hwp50DocInfo& info, const Hwp50Table& t, uint32_t r, uint32_t k,
+                     bool atLeft, bool atTop, bool atRight, bool atBottom, KwpCell* cell) {
+  KwpBorderSet& set = cell->m_borders;
+  if (t.zoneFillId != 0 && t.zoneFillId <= info.borderFills.size()) {
+    const Hwp50BorderFill& z = info.borderFills[t.zoneFillId - 1u];
+    const uint32_t r0 = t.zone[0], k0 = t.zone[1], r1 = t.zone[2], k1 = t.zone[3];
+    const bool zoneRow = r0 <= r && r <= r1;
+    if (zoneRow && k0 <= k && k <= k1) {
+      if (r == r0) OverrideBorder(z.sides[2], &set.top());
+      if (r == r1) OverrideBorder(z.sides[3], &set.bottom());
+      if (k == k0) OverrideBorder(z.sides[0], &set.left());
+      if (k == k1) OverrideBorder(z.sides[1], &set.right());
+    }
+    if (zoneRow && k + 1 == k0) OverrideBorder(z.sides[1], &set.right());
+    if (r + 1 == r0 && k0 <= k && k <= k1) OverrideBorder(z.sides[3], &set.bottom());
+  }
+  if (t.cellSpacing != 0 && t.borderFillId != 0 && t.borderFillId <= info.borderFills.size()) {
+    const Hwp50BorderFill& f = info.borderFills[t.borderFillId - 1u];
+    if (atLeft) OverrideBorder(f.sides[0], &set.left());
+    if (atTop) OverrideBorder(f.sides[2], &set.top());
+    if (atRight) OverrideBorder(f.sides[1], &set.right());
+    if (atBottom) OverrideBorder(f.sides[3], &set.bottom());
+  }
+}
+
 // A cell's lines from the border fill of 1-based id `id` (0: none).
 void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   KwpBorderSet& set = cell->m_borders;
@@ -2188,6 +2222,9 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
           cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (vertical << 2));
         }
         SetCellBorders(m_info, c.borderFillId, kc);
+        SetTableBorders(m_info, t, static_cast<uint32_t>(r), static_cast<uint32_t>(i),
+                        rect.left <= 0, rect.top <= 0, rect.right >= extentRight,
+                        rect.bottom >= tops.back(), kc);
         if (KrShapeFormat* fill = CellFill(m_info, c.borderFillId, rect)) {
           cf->setShapeFormat(fill);
           kt->m_nFlags |= kTableCellFills;

@@ -476,6 +476,10 @@ int32_t Hwp50PictureLeft(const struct Hwp50ObjectPlacement& o, int32_t pageWidth
                          int32_t leftMargin, int32_t rightMargin, int32_t width, bool oddPage);
 int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight,
                         int32_t topMargin, int32_t bottomMargin, int32_t height);
+// How far below its paragraph an object placed against the paragraph
+// stands: its offset, but not above the paragraph when it keeps inside the
+// body or is a table.
+int32_t Hwp50ParagraphOffset(const struct Hwp50ObjectPlacement& o, bool table);
 
 // Whether a cell of the table holds a table.
 bool Hwp50HoldsTable(const struct Hwp50Table& t);

@@ -1035,12 +1035,12 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
-  if (size <= 78) return;
+  if (size <= 73) return;
   // Border transparency, instance id, then the effect flags and blocks in
   // bit order: shadow, glow, soft edge, reflection.
-  r.readU8();
-  r.readU32();
+  picture->borderTransparency = static_cast<uint8_t>(r.readU8());
   if (size <= 82) return;
+  r.readU32();
   picture->effects = r.readU32() & 0x0F;
   auto f32 = [&r]() {
     const uint32_t bits = r.readU32();
@@ -1188,6 +1188,12 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       // Cells per row are not needed: every cell states its row.
       for (int32_t i = 0; i < table->rows && t.remaining() >= 2; ++i) t.readU16();
       table->borderFillId = t.remaining() >= 2 ? static_cast<uint16_t>(t.readU16()) : 0;
+      // Zones follow; only the first is read.
+      const uint32_t zones = t.remaining() >= 2 ? t.readU16() : 0;
+      if (zones != 0 && t.remaining() >= 10) {
+        for (uint16_t& z : table->zone) z = t.readU16();
+        table->zoneFillId = t.readU16();
+      }
       continue;
     }
     if (h.tag == kTagListHeader && table == nullptr && captionSide < 0) {

@@ -162,6 +162,11 @@ struct Hwp50Table {
   int32_t cellSpacing = 0;            // twips
   int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   uint16_t borderFillId = 0;
+  // The first zone of cells with a border fill of its own: rows zone[0] to
+  // zone[2], cells zone[1] to zone[3] of each row (0-based, inclusive);
+  // zoneFillId 0 without a zone.
+  uint16_t zone[4] = {0, 0, 0, 0};
+  uint16_t zoneFillId = 0;
   int32_t width = 0;  // twips, from the control's object properties
   int32_t height = 0;
   // The room kept around the table (left, right, top, bottom, twips): the
@@ -217,6 +222,7 @@ struct Hwp50Picture {
   uint32_t borderColour = 0;  // 0x00BBGGRR
   int32_t borderWidth = 0;    // twips; 0 without a border
   uint32_t borderKind = 0;    // line type, 0 none
+  uint8_t borderTransparency = 0;  // 0 opaque .. 255
   int8_t brightness = 0;
   int8_t contrast = 0;
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white

@@ -233,3 +233,46 @@ TEST_F(HtmlCssFiles, LinkedSheetsLoadOnceWithBoundedNesting) {
   EXPECT_EQ(cascade.sheetsLoaded(), 2 + HtmlCascade::kMaxSheetNesting);
   for (const std::string& f : files) std::remove(f.c_str());
 }
+
+// Border values: sunken and raised lines become double, dot-dot-dash its
+// own dash kind, em widths 240 twips an em, and the words are read up to
+// the first that is no colour, style or width (the ones before it count).
+TEST(HtmlCss, BorderValuesKeepWhatTheyRecognise) {
+  struct Case {
+    const char* value;
+    bool ok;
+    uint32_t type;
+    int32_t width;
+    uint32_t colour;
+    bool none;
+  } cases[] = {
+      {"2px dotted #ff0000", true, 0x0102, 30, 0x0000FF, false},
+      {"groove 1pt", true, 0x0201, 20, 0, false},
+      {"ridge 1pt", true, 0x0201, 20, 0, false},
+      {"inset 1pt", true, 0x0201, 20, 0, false},
+      {"outset 1pt", true, 0x0201, 20, 0, false},
+      {"dot-dot-dash 1pt", true, 0x010A, 20, 0, false},
+      {"solid 0.25em", true, 0x0101, 60, 0, false},
+      {"solid 1pt red foo blue", true, 0x0101, 20, 0x0000FF, false},
+      {"foo solid", false, 0x0101, 15, 0, true},
+      {"none", true, 0x0101, 15, 0, true},
+  };
+  for (const Case& c : cases) {
+    HtmlCssBorder b;
+    EXPECT_EQ(HtmlCssParseBorder(c.value, &b), c.ok) << c.value;
+    if (!c.ok) continue;
+    EXPECT_EQ(b.type, c.type) << c.value;
+    EXPECT_EQ(b.width, c.width) << c.value;
+    EXPECT_EQ(b.colour, c.colour) << c.value;
+    EXPECT_EQ(b.none, c.none) << c.value;
+  }
+  // A longhand reads its words while they are of its part: the two widths
+  // before "x" spread over the sides (left, top, right, bottom).
+  HtmlCssBorder sides[4];
+  ASSERT_TRUE(HtmlCssParseBorderPart("1pt 2pt x", HtmlCssBorder::kWidthPart, 4, sides));
+  EXPECT_EQ(sides[0].width, 40);
+  EXPECT_EQ(sides[1].width, 20);
+  EXPECT_EQ(sides[2].width, 40);
+  EXPECT_EQ(sides[3].width, 20);
+  EXPECT_FALSE(HtmlCssParseBorderPart("x 1pt", HtmlCssBorder::kWidthPart, 4, sides));
+}

@@ -173,15 +173,26 @@ TEST(HtmlText, CharacterReferences) {
       {u"&apos;", u"'"},
       {u"&notin; &not x", u"\u2209 \u00AC x"},
       {u"&notit;", u"\u00ACit;"},         // the longest known prefix, as browsers read it
-      {u"&#65;&#x42;&#X43", u"ABC"},
+      {u"&#65;&#x42;&#67 ", u"ABC "},
+      // A hexadecimal reference needs its ";"; a decimal one does not.
+      {u"&#x41 &#X43", u"&#x41 &#X43"},
       {u"&#128512;", u"\U0001F600"},      // astral: a surrogate pair
-      {u"&#0;", u"\uFFFD"},
-      {u"&#xD800;", u"\uFFFD"},
-      {u"&#x110000;", u"\uFFFD"},
-      {u"&#99999999999999999999;", u"\uFFFD"},
+      {u"&#0;", u"&#0;"},                  // no character: as written
+      {u"&#x;", u"&#x;"},
+      // Nothing a text can hold: a question mark.
+      {u"&#xD800;", u"?"},
+      {u"&#65530;", u"?"},
+      {u"&#x110000;", u"?"},
+      {u"&#99999999999999999999;", u"?"},
       {u"&#;", u"&#;"},
       {u"&unknown;", u"&unknown;"},
       {u"AT&T", u"AT&T"},
+      {u"a&", u"a&"},
+      // Upper-case spellings, and the trade mark.
+      {u"&AMP;&COPY;&REG&TRADE;", u"&\u00A9\u00AE\u2122"},
+      // Latin-1 and markup names decode without ";", others only with it.
+      {u"&amp x&eacute;&copyright", u"& x\u00E9\u00A9right"},
+      {u"&alpha;&alpha x&mdash", u"\u03B1&alpha x&mdash"},
   };
   for (const Case& c : cases) EXPECT_EQ(References(c.in), c.want) << HtmlToUtf8(c.in);
   EXPECT_STREQ(HtmlEntityName(0xA0), "nbsp");

@@ -53,12 +53,46 @@ TEST(Hwp50DocInfoTest, FaceNamesGoToTheListOfTheirSlot) {
   EXPECT_EQ(info.latinFaces[0], u"Arial");
 }
 
+// A face "Go" with the optional parts its property bits announce: bit 7 a
+// substitute name (after a kind byte), bit 6 ten bytes of font type, bit 5
+// a base name.
+std::string FaceWith(uint8_t property, const std::u16string& substitute, const std::u16string& base) {
+  std::string d;
+  d.push_back(static_cast<char>(property));
+  Le16(&d, 2);
+  Units(&d, u"Go");
+  if ((property & 0x80) != 0) {
+    d.push_back('\1');
+    Le16(&d, static_cast<uint32_t>(substitute.size()));
+    Units(&d, substitute);
+  }
+  if ((property & 0x40) != 0) d.append(10, '\0');
+  if ((property & 0x20) != 0) {
+    Le16(&d, static_cast<uint32_t>(base.size()));
+    Units(&d, base);
+  }
+  return Record(19, 1, d);
+}
+
 TEST(Hwp50DocInfoTest, RefusedLengthsFailTheRead) {
   struct Case {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"a face name of 65 units", IdMappings(1, 0, 0) + FaceRecord(std::u16string(65, u'a'))},
+      {"a substitute name of 65 units", IdMappings(1, 0, 0) + FaceWith(0x80, std::u16string(65, u's'), u"")},
+      {"a base name of 65 units", IdMappings(1, 0, 0) + FaceWith(0x20, u"", std::u16string(65, u'b'))},
+      {"a substitute name past its record",
+       [] {
+         std::string d;
+         d.push_back(static_cast<char>(0x80));
+         Le16(&d, 2);
+         Units(&d, u"Go");
+         d.push_back('\1');
+         Le16(&d, 8);
+         Units(&d, u"ab");
+         return IdMappings(1, 0, 0) + Record(19, 1, d);
+       }()},
       {"a tab count above 8,192",
        [] {
          std::string d;
@@ -84,9 +118,18 @@ TEST(Hwp50DocInfoTest, RefusedLengthsFailTheRead) {
     Hwp50DocInfo info;
     EXPECT_EQ(Read(c.bytes, &info), kHwpCorrupt) << c.what;
   }
-  // A face name of 64 units is fine.
+  // A face name of 64 units is fine, and so are substitute and base names
+  // of 64 behind the font-type block: the next face is read after them.
   Hwp50DocInfo info;
   EXPECT_EQ(Read(IdMappings(1, 0, 0) + FaceRecord(std::u16string(64, u'a')), &info), kHwpOk);
+  EXPECT_EQ(Read(IdMappings(2, 0, 0) +
+                     FaceWith(0xE0, std::u16string(64, u's'), std::u16string(64, u'b')) +
+                     FaceRecord(u"Dotum"),
+                 &info),
+            kHwpOk);
+  ASSERT_EQ(info.hangulFaces.size(), 2u);
+  EXPECT_EQ(info.hangulFaces[0], u"Go");
+  EXPECT_EQ(info.hangulFaces[1], u"Dotum");
 }
 
 TEST(Hwp50DocInfoTest, ShortRecordsKeepTheFieldsTheyHold) {

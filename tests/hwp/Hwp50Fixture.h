@@ -520,7 +520,8 @@ inline std::string BinItemRecord(uint16_t kind, uint16_t number, const std::u16s
 inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, int32_t y,
                                   uint32_t width, uint32_t height, uint16_t binId,
                                   const int32_t crop[4] = nullptr, const int32_t original[2] = nullptr,
-                                  const int16_t margins[4] = nullptr) {
+                                  const int16_t margins[4] = nullptr,
+                                  const uint32_t border[4] = nullptr) {
   std::string c;
   Le32(&c, Id('g', 's', 'o', ' '));
   Le32(&c, property);
@@ -537,16 +538,15 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
   Le32(&component, Id('$', 'p', 'i', 'c'));
   component.append(88, '\0');
   std::string pic;
-  Le32(&pic, 0);  // border colour
-  Le32(&pic, 0);  // thickness
-  Le32(&pic, 0);  // no border
+  // The border: colour, thickness, property (line type), transparency.
+  for (int i = 0; i < 3; ++i) Le32(&pic, border != nullptr ? border[i] : 0);
   for (int32_t v : {0, 0, 1000, 0, 1000, 1000, 0, 1000}) Le32(&pic, static_cast<uint32_t>(v));
   const int32_t whole[4] = {0, 0, 1000, 1000};
   for (int i = 0; i < 4; ++i) Le32(&pic, static_cast<uint32_t>((crop != nullptr ? crop : whole)[i]));
   for (int i = 0; i < 4; ++i) Le16(&pic, 0);
   pic.append(3, '\0');  // brightness, contrast, effect
   Le16(&pic, binId);
-  pic.push_back('\0');
+  pic.push_back(static_cast<char>(border != nullptr ? border[3] : 0));
   if (original != nullptr) {
     Le32(&pic, 1);  // instance id
     Le32(&pic, 0);  // no effects
