@@ -1619,15 +1619,17 @@ TEST_F(MetafileTest, BitmapRecordsWithoutMemoryPlayFromTheStream) {
       {
         KrPainter painter;
         ASSERT_TRUE(painter.begin(target.get()));
-        // Room for the small records and a 20 x 20 decode, not for the
-        // bitmap record itself.
+        // Room for the small records, a 20 x 20 decode and the painter's
+        // buffers, not for the bitmap record itself.
         ctx->m_pHeap->limit = static_cast<int32_t>(ctx->m_pHeap->inUse) + 110000;
         ctx->m_status.nStatus = 1;
         EXPECT_EQ(MetafilePlay(&r, &painter, KrRect(0, 0, 100, 100), source.stream()), 1);
         ctx->m_pHeap->limit = savedLimit;
         painter.detachTarget();
       }
-      EXPECT_GE(r.m_nStreamDecodes, 1u) << "drawn from the stream";
+      // One decode for a bitmap that decodes; six (100, 67, 45, 30, 20 and
+      // 13 percent) for one that never does.
+      EXPECT_EQ(r.m_nStreamDecodes, c.bitmap ? 1u : 6u) << "drawn from the stream";
       EXPECT_EQ(isRed(px(target.get(), 20, 20)), c.bitmap);
       EXPECT_EQ(px(target.get(), 75, 75) == ColorRefToRgb565(0xFF0000), c.next);
     }
