@@ -275,18 +275,25 @@ void emfModifyWorld(MfDcState& st, const MfRecord& rec) {
 struct NestedWmf {
   const uint8_t* data = nullptr;
   uint32_t size = 0;
+  // A record read from a stream is overwritten by the next: the WMF is
+  // kept in a copy of its own.
+  std::vector<uint8_t> copy;
 };
 
 constexpr uint32_t kGdiCommentSignature = 0x43494447;  // "GDIC"
 constexpr uint32_t kCommentWindowsMetafile = 0x80000001;
 
-void findNestedWmf(const MfRecord& rec, NestedWmf* out) {
+void findNestedWmf(const MfRecord& rec, NestedWmf* out, bool keep) {
   if (out->data != nullptr || !rec.has(12, 24)) return;
   if (rec.u32(12) != kGdiCommentSignature || rec.u32(16) != kCommentWindowsMetafile) return;
   const uint32_t wmfSize = rec.u32(32);
   if (wmfSize < 18 || !rec.has(36, wmfSize)) return;
   out->data = rec.p + 36;
   out->size = wmfSize;
+  if (keep) {
+    out->copy.assign(rec.p + 36, rec.p + 36 + wmfSize);
+    out->data = out->copy.data();
+  }
 }
 
 // Records that put something on the page (EMF+ comments included, which
@@ -303,21 +310,19 @@ bool emfDraws(uint32_t type, const MfRecord& rec) {
 
 int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
                    NestedWmf* nested, bool* drew) {
-  const uint8_t* data = renderer->m_pData;
-  const uint32_t size = renderer->m_nSize;
   MfPlayback pb(renderer, painter, rect, true);
   MfDcState& st = pb.m_state;
-  MfTimeSlicer slicer(MfRecord{data, size}.u32(52), false);
+  MfRecordFetcher records(renderer, true, 0);
+  MfRecord rec;
+  // The slicer's step comes from the header's record count, in the first
+  // record.
+  const bool first = records.next(&rec);
+  MfTimeSlicer slicer(first ? rec.u32(52) : 0, false);
   EmfPlusState plus;
-  uint32_t pos = 0;
-  while (size - pos >= 8) {
-    MfRecord rec{data + pos, 8};
-    const uint32_t type = rec.u32(0), length = rec.u32(4);
-    if (length < 8 || length > size - pos) break;
-    rec.size = length;
-    slicer.beforeRecord(renderer, pos);
+  for (bool more = first; more; more = records.next(&rec)) {
+    const uint32_t type = rec.u32(0);
+    slicer.beforeRecord(renderer, records.offset());
     ++renderer->m_nRecordsPlayed;
-    pos += length;
     if (!*drew && emfDraws(type, rec)) *drew = true;
     std::vector<KrPoint> pts;
     switch (type) {
@@ -602,7 +607,7 @@ int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect&
         emfGradientFill(pb, rec);
         break;
       case 70:
-        findNestedWmf(rec, nested);
+        findNestedWmf(rec, nested, records.fromStream());
         EmfPlusComment(pb, plus, rec);
         break;
       default:
@@ -628,19 +633,23 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
   if (start < 0) return result;
   const uint8_t* outerData = renderer->m_pData;
   const uint32_t outerSize = renderer->m_nSize;
+  ImageStream* outerStream = renderer->m_pStream;
   renderer->m_objects.clear();
   renderer->m_savedStates.clear();
   renderer->m_pData = nested.data;
   renderer->m_nSize = nested.size;
+  renderer->m_pStream = nullptr;
   int8_t played = 0;
   try {
     played = WmfPlayRecords(renderer, painter, rect, static_cast<uint32_t>(start));
   } catch (...) {
     renderer->m_pData = outerData;
     renderer->m_nSize = outerSize;
+    renderer->m_pStream = outerStream;
     throw;
   }
   renderer->m_pData = outerData;
   renderer->m_nSize = outerSize;
+  renderer->m_pStream = outerStream;
   return played;
 }

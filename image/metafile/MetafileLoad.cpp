@@ -8,6 +8,8 @@
 #include "common/context/KrFile.h"
 #include "common/context/KrHeap.h"
 #include "graphics/painter/KrPainter.h"
+#include "image/GzInputStream.h"
+#include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
 #include "image/KrDibLoad.h"
@@ -91,19 +93,41 @@ uint8_t* MetafileInflate(const uint8_t* data, uint32_t size, int32_t mode, uint3
   return nullptr;
 }
 
+namespace {
+
+// One attempt's answer: the stream could not be opened (a plain stream: the
+// next attempt; a zlib stream: the routine ends), or what the player said.
+enum class Attempt { kNotOpened, kStop, kDone };
+
+// The stream attempts over a memory block: plain (when `plain`), zlib with
+// an output chunk of `chunk` (1: 8,192 bytes, 0: 524,288), gzip. `run`
+// answers nonzero when its stream played; the first one that does ends the
+// attempts. Each stream is destroyed before the next is made.
+template <class Run>
+int32_t memoryAttempts(const uint8_t* data, uint32_t size, bool plain, int smallChunk, Run run) {
+  if (data == nullptr || size == 0 || size > INT32_MAX) return 0;
+  const int32_t length = static_cast<int32_t>(size);
+  if (plain) {
+    ImageMemStream stream;
+    if (stream.Open(data, 0, length) && run(&stream) != 0) return 1;
+  }
+  {
+    ImageMemInflateStream stream;
+    if (!stream.Open(data, 0, length, smallChunk)) return 0;
+    if (run(&stream) != 0) return 1;
+  }
+  GzInputStream stream;
+  return stream.OpenMemory(data, 0, length) && run(&stream) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo* info) {
   if (data == nullptr || size == 0 || info == nullptr) return 0;
-  MetafileRenderer renderer;
-  if (MetafileGetInfo(&renderer, data, size, info, 1) != 0) return 1;
-  for (int32_t mode = 1; mode <= 2; ++mode) {
-    uint32_t n = 0;
-    uint8_t* plain = MetafileInflate(data, size, mode, &n);
-    if (plain == nullptr) continue;
-    const int32_t ok = MetafileGetInfo(&renderer, plain, n, info, 1);
-    KrFree(plain);
-    if (ok != 0) return 1;
-  }
-  return 0;
+  return memoryAttempts(data, size, true, 1, [&](ImageStream* stream) {
+    MetafileRenderer renderer;
+    return MetafileGetInfo(&renderer, stream, info, 1);
+  });
 }
 
 namespace {
@@ -129,24 +153,11 @@ KrRect croppedPlayRect(const KrRect& dest, const ObjDataAttr* attr) {
 // then zlib, then gzip. 1 when one of them played.
 int32_t playAttempts(KrPainter* painter, const KrRect& rect, const uint8_t* data, uint32_t size,
                      int32_t kind) {
-  MetafileRenderer renderer;
   const bool plain = kind == 0 || kind == 10 || kind == 11;
-  if (plain && MetafilePlay(&renderer, painter, rect, data, size) != 0) return 1;
-  for (int32_t mode = 1; mode <= 2; ++mode) {
-    uint32_t n = 0;
-    uint8_t* inflated = MetafileInflate(data, size, mode, &n);
-    if (inflated == nullptr) continue;
-    int32_t played = 0;
-    try {
-      played = MetafilePlay(&renderer, painter, rect, inflated, n);
-    } catch (...) {
-      KrFree(inflated);
-      throw;
-    }
-    KrFree(inflated);
-    if (played != 0) return 1;
-  }
-  return 0;
+  return memoryAttempts(data, size, plain, 0, [&](ImageStream* stream) {
+    MetafileRenderer renderer;
+    return MetafilePlay(&renderer, painter, rect, stream);
+  });
 }
 
 // Plays into the cache image at the visible size, then copies it back to
@@ -231,49 +242,51 @@ int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint
   return drawn;
 }
 
-namespace {
-
-// `length` bytes of a file or stream in a new engine-heap block, or null.
-uint8_t* readFileBlock(KrFile* file, int32_t length) {
-  if (file == nullptr || length <= 0 || static_cast<uint32_t>(length) > kMetafileMaxInflated) {
-    return nullptr;
-  }
-  uint8_t* block = static_cast<uint8_t*>(KrMalloc(length));
-  if (block != nullptr && KrFileRead(file, block, length) != length) {
-    KrFree(block);
-    block = nullptr;
-  }
-  return block;
-}
-
-uint8_t* readStreamBlock(KrStream* stream, uint32_t length, uint32_t offset) {
-  if (stream == nullptr || length == 0 || length > kMetafileMaxInflated) return nullptr;
-  if (stream->seek(offset) == 0) return nullptr;
-  uint8_t* block = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
-  if (block != nullptr && stream->read(block, length) != length) {
-    KrFree(block);
-    block = nullptr;
-  }
-  return block;
-}
-
-}  // namespace
-
 int32_t MetafileInfoFromFile(KrFile* file, int32_t length, MetafileInfo* info) {
-  uint8_t* block = readFileBlock(file, length);
-  if (block == nullptr) return 0;
-  const int32_t ok = MetafileInfoFromMemory(block, static_cast<uint32_t>(length), info);
-  KrFree(block);
-  return ok;
+  if (file == nullptr || length <= 0 || info == nullptr) return 0;
+  const int32_t base = KrFileTell(file);
+  if (base < 0) return 0;
+  MetafileRenderer renderer;
+  {
+    ImageFileStream stream;
+    if (stream.Open(file, base, length) && stream.seek(base, 0) == base &&
+        MetafileGetInfo(&renderer, &stream, info, 1) != 0) {
+      return 1;
+    }
+  }
+  {
+    ImageFileInflateStream stream;
+    KrFileSeek(file, base, 0);
+    if (!stream.OpenWhole(file, base, length)) return 0;
+    if (MetafileGetInfo(&renderer, &stream, info, 1) != 0) return 1;
+  }
+  GzInputStream stream;
+  KrFileSeek(file, base, 0);
+  return stream.OpenFile(file, base, length) && MetafileGetInfo(&renderer, &stream, info, 1) != 0
+             ? 1
+             : 0;
 }
 
 int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset,
                             MetafileInfo* info) {
-  uint8_t* block = readStreamBlock(stream, length, offset);
-  if (block == nullptr) return 0;
-  const int32_t ok = MetafileInfoFromMemory(block, length, info);
-  KrFree(block);
-  return ok;
+  if (stream == nullptr || length == 0 || info == nullptr || length > INT32_MAX ||
+      offset > INT32_MAX) {
+    return 0;
+  }
+  const int32_t n = static_cast<int32_t>(length), at = static_cast<int32_t>(offset);
+  MetafileRenderer renderer;
+  {
+    ImageOleStream plain;
+    if (plain.Open(stream, at, n) && plain.seek(0, 0) == 0 &&
+        MetafileGetInfo(&renderer, &plain, info, 1) != 0) {
+      return 1;
+    }
+  }
+  ImageOleInflateStream inflated;
+  stream->seek(offset);
+  return inflated.OpenBuffered(stream, at, n) && MetafileGetInfo(&renderer, &inflated, info, 1) != 0
+             ? 1
+             : 0;
 }
 
 int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStream* stream,
@@ -288,18 +301,15 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
                        std::min(dest.bottom, painter->m_nHeight));
   if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
   const int32_t vw = visible.right - visible.left, vh = visible.bottom - visible.top;
-  uint8_t* block = readStreamBlock(stream, length, offset);
-  if (block == nullptr) return 0;
+  if (length > INT32_MAX || offset > INT32_MAX) return 0;
+  const int32_t n = static_cast<int32_t>(length), at = static_cast<int32_t>(offset);
   // The picture plays on a surface of the visible size that starts as a copy
   // of the target there: whatever the player does to its painter stays on
   // the surface, and only the visible part is ever drawn.
   KrDib surface;
   int32_t drawn = 0;
-  try {
-    if (surface.create(vw, vh, 16) != 1 || surface.dib() == nullptr) {
-      KrFree(block);
-      return 0;
-    }
+  {
+    if (surface.create(vw, vh, 16) != 1 || surface.dib() == nullptr) return 0;
     KrDib* target = painter->m_pTarget;
     DibBlitToSurface(surface.dib(), nullptr, 0, 0, target->dib(), nullptr, visible.left,
                      visible.top, vw, vh, 1);
@@ -309,20 +319,17 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
       KrPainter player;
       if (player.begin(&surface)) {
         MetafileRenderer renderer;
-        drawn = MetafilePlay(&renderer, &player, local, block, length);
+        {
+          ImageOleStream plain;
+          if (plain.Open(stream, at, n) && plain.seek(0, 0) == 0) {
+            drawn = MetafilePlay(&renderer, &player, local, &plain);
+          }
+        }  // the plain stream's buffers go before the second attempt
         if (drawn == 0) {
-          uint32_t n = 0;
-          uint8_t* inflated = MetafileInflate(block, length, 1, &n);
-          KrFree(block);
-          block = nullptr;
-          if (inflated != nullptr) {
-            try {
-              drawn = MetafilePlay(&renderer, &player, local, inflated, n);
-            } catch (...) {
-              KrFree(inflated);
-              throw;
-            }
-            KrFree(inflated);
+          ImageOleInflateStream inflated;
+          stream->seek(offset);
+          if (inflated.OpenWhole(stream, at, n)) {
+            drawn = MetafilePlay(&renderer, &player, local, &inflated);
           }
         }
         player.detachTarget();
@@ -342,11 +349,7 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
                          0, 0, vw, vh, 1);
       }
     }
-  } catch (...) {
-    KrFree(block);
-    throw;
   }
-  KrFree(block);
   return drawn != 0 ? 1 : 0;
 }
 
@@ -364,24 +367,13 @@ int32_t HookInfo(const uint8_t* data, uint32_t size, KrImageInfo* info) {
 }
 
 KrDib* HookRender(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
-  if (data == nullptr || size == 0) return nullptr;
-  MetafileRenderer renderer;
-  if (KrDib* image = MetafileDraw(&renderer, data, size, width, height)) return image;
-  for (int32_t mode = 1; mode <= 2; ++mode) {
-    uint32_t n = 0;
-    uint8_t* plain = MetafileInflate(data, size, mode, &n);
-    if (plain == nullptr) continue;
-    KrDib* image = nullptr;
-    try {
-      image = MetafileDraw(&renderer, plain, n, width, height);
-    } catch (...) {
-      KrFree(plain);
-      throw;
-    }
-    KrFree(plain);
-    if (image != nullptr) return image;
-  }
-  return nullptr;
+  KrDib* image = nullptr;
+  memoryAttempts(data, size, true, 1, [&](ImageStream* stream) {
+    MetafileRenderer renderer;
+    image = MetafileDraw(&renderer, stream, width, height);
+    return image != nullptr ? 1 : 0;
+  });
+  return image;
 }
 
 int32_t HookDraw(KrPainter* painter, const KrRect& dest, const uint8_t* data, uint32_t size,

@@ -1,6 +1,7 @@
 // Metafiles by stream kind: plain WMF/EMF data, zlib-compressed metafiles
 // (the compressed picture kinds) and gzip files (.wmz, .emz), tried in that
-// order. Compressed data is inflated into memory up to kMaxInflated bytes.
+// order. Compressed data is played through an inflating stream record by
+// record, never inflated whole.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ struct KrFile;
 
 constexpr uint32_t kMetafileMaxInflated = 64u << 20;
 
-// The inflated form of zlib (mode 1) or gzip (mode 2) data in a new
-// engine-heap block (the caller frees it with KrFree); null when the data
+// The inflated form of zlib (mode 1) or gzip (mode 2) data (for tools that
+// show a picture's bytes) in a new engine-heap block (the caller frees it with KrFree); null when the data
 // does not inflate or would exceed kMetafileMaxInflated.
 uint8_t* MetafileInflate(const uint8_t* data, uint32_t size, int32_t mode, uint32_t* outSize);
 // Kind and natural size of a metafile in memory; nonzero on success.
@@ -36,9 +37,9 @@ int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo*
 int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
                               uint32_t size, int32_t kind = 0,
                               const ObjDataAttr* attributes = nullptr, KrDib* cache = nullptr);
-// The same for `length` bytes at a file's current position, and for `length`
-// bytes at `offset` of a compound-file stream (read into memory, at most
-// kMetafileMaxInflated bytes).
+// The same for `length` bytes at a file's current position (plain, zlib,
+// gzip), and for `length` bytes at `offset` of a compound-file stream
+// (plain, zlib).
 int32_t MetafileInfoFromFile(KrFile* file, int32_t length, MetafileInfo* info);
 int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset, MetafileInfo* info);
 // Plays a metafile held in a compound-file stream: as MetafileDrawToPainter,

@@ -1,7 +1,9 @@
 #include "image/metafile/MetafileRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "common/context/KrHeap.h"
@@ -10,6 +12,7 @@
 #include "common/services/KrUnits.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/fills/KrRegion.h"
+#include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "image/metafile/MfPlayer_p.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -61,16 +64,16 @@ int32_t EmfCheckHeader(const uint8_t* data, uint32_t size) {
   return rd32(data + 40) == kEmfSignature ? 1 : 0;
 }
 
-int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect* out) {
+namespace {
+
+// The bounds scan over the records `next` hands out.
+template <class Next>
+int32_t scanBounds(Next next, KrRect* out) {
   int32_t mapMode = 8, sawMode = 0;
   int32_t x = 0, y = 0, cx = 0, cy = 0;
   bool origin = false, extent = false;
-  uint32_t pos = start;
-  while (size - pos >= 6 && !(origin && extent)) {
-    MfRecord rec{data + pos, size - pos};
-    const uint64_t bytes = uint64_t{rec.u32(0)} * 2;
-    if (bytes < 6 || bytes > size - pos) break;
-    rec.size = static_cast<uint32_t>(bytes);
+  MfRecord rec;
+  while (!(origin && extent) && next(&rec)) {
     const uint16_t fn = rec.u16(4);
     if (fn == 0 || fn >= 0x1000) break;
     if (fn == 0x0103) {
@@ -82,7 +85,6 @@ int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect
       cy = rec.s16(6), cx = rec.s16(8);
       if (int64_t{cx} * cy >= 2) extent = true;
     }
-    pos += rec.size;
   }
   if (!(origin && extent)) {
     *out = KrRect(0, 0, 800, 800);
@@ -99,9 +101,29 @@ int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect
   return sawMode;
 }
 
-int8_t MetafileGetInfo(MetafileRenderer* renderer, const uint8_t* data, uint32_t size,
-                       MetafileInfo* info, int32_t keepSize) {
-  if (info == nullptr || data == nullptr) return 0;
+}  // namespace
+
+int32_t WmfScanBounds(const uint8_t* data, uint32_t size, uint32_t start, KrRect* out) {
+  uint32_t pos = start;
+  return scanBounds(
+      [&](MfRecord* rec) {
+        if (pos > size || size - pos < 6) return false;
+        const uint64_t bytes = uint64_t{MfRecord{data + pos, 4}.u32(0)} * 2;
+        if (bytes < 6 || bytes > size - pos) return false;
+        *rec = MfRecord{data + pos, static_cast<uint32_t>(bytes)};
+        pos += rec->size;
+        return true;
+      },
+      out);
+}
+
+namespace {
+
+// The natural size from the header bytes `data` (the whole data, or its
+// first bytes); `scan` runs the bounds scan from a WMF's first record.
+template <class Scan>
+int8_t infoFromHeader(const uint8_t* data, uint32_t size, MetafileInfo* info, int32_t keepSize,
+                      Scan scan) {
   *info = MetafileInfo();
   bool placeable = false;
   int16_t box[4] = {0, 0, 0, 0};
@@ -135,8 +157,7 @@ int8_t MetafileGetInfo(MetafileRenderer* renderer, const uint8_t* data, uint32_t
   }
   if (w < 1 || h < 1) {
     KrRect r;
-    info->sizeFromPicture = static_cast<uint8_t>(
-        WmfScanBounds(data, size, static_cast<uint32_t>(start), &r));
+    info->sizeFromPicture = static_cast<uint8_t>(scan(static_cast<uint32_t>(start), &r));
     w = MfClamp32(int64_t{r.right} - r.left);
     h = MfClamp32(int64_t{r.bottom} - r.top);
     if (w < 1 || h < 1) w = h = 800;
@@ -144,8 +165,151 @@ int8_t MetafileGetInfo(MetafileRenderer* renderer, const uint8_t* data, uint32_t
   info->width = w;
   info->height = h;
   info->kind = 10;
-  (void)renderer;
   return 1;
+}
+
+// A memory stream's data from its position, walked in place.
+bool inPlace(ImageStream* stream, const uint8_t** data, uint32_t* size) {
+  if (stream->kind() != ImageStream::kMemory || stream->dataPointer() == nullptr) return false;
+  const int64_t at = int64_t{stream->tell()} - stream->m_nBase;
+  const int64_t total = stream->size();
+  if (at < 0 || at > total) return false;
+  *data = stream->dataPointer() + at;
+  *size = static_cast<uint32_t>(total - at);
+  return true;
+}
+
+constexpr int32_t kHeadBytes = 108;  // the EMF header; more than both WMF headers
+
+// The caller's stream seen from where playback starts, with positions that
+// count every byte from there. zlib streams only seek inside their current
+// output chunk: forward the cursor reads over the bytes, backward it starts
+// the data over. Records, stub bitmaps and the bitmap decoder all move
+// through it.
+class MfStreamCursor : public ImageStream {
+ public:
+  explicit MfStreamCursor(ImageStream* inner) : m_pInner(inner), m_nOrigin(inner->tell()) {
+    m_nEnd = inner->size();
+  }
+  bool matchBytes(const void* bytes, int32_t n) override {
+    if (n <= 0 || n > 64) return false;
+    uint8_t seen[64];
+    const int64_t at = m_nPos;
+    const bool same = read(seen, n) == n && std::memcmp(seen, bytes, static_cast<size_t>(n)) == 0;
+    moveTo(at);
+    return same;
+  }
+  int32_t seek(int32_t offset, int32_t origin) override {
+    if (origin == 0) moveTo(offset);
+    if (origin == 1) moveTo(m_nPos + offset);
+    return static_cast<int32_t>(m_nPos);
+  }
+  int32_t read(void* buffer, int32_t n) override {
+    if (n <= 0) return 0;
+    const int32_t got = std::max(0, m_pInner->read(buffer, n));
+    m_nPos += got;
+    if (got < n) m_bEnd = 1;
+    return got;
+  }
+  int32_t tell() override { return static_cast<int32_t>(m_nPos); }
+  int32_t kind() const override { return m_pInner->kind(); }
+  int32_t seekFromBase(int32_t offset) override { return seek(offset, 0); }
+  void reset() override { moveTo(0); }
+
+ private:
+  bool chunked() const {
+    const int32_t k = m_pInner->kind();
+    return k == kOleInflate || k == kMemoryInflate || k == kFileInflate;
+  }
+  bool moveTo(int64_t aim) {
+    if (aim < 0 || aim > INT32_MAX - int64_t{m_nOrigin}) return false;
+    if (aim == m_nPos) return true;
+    m_bEnd = 0;
+    if (!chunked()) {
+      const int32_t want = static_cast<int32_t>(m_nOrigin + aim);
+      m_pInner->seek(want, 0);
+      const bool ok = m_pInner->tell() == want;
+      m_nPos = ok ? aim : m_pInner->tell() - int64_t{m_nOrigin};
+      return ok;
+    }
+    // Inside the output chunk the stream seeks itself.
+    const int64_t here = m_pInner->tell();
+    const int64_t there = here + (aim - m_nPos);
+    if (there >= 0 && there <= INT32_MAX) {
+      m_pInner->seek(static_cast<int32_t>(there), 0);
+      if (m_pInner->tell() == there) {
+        m_nPos = aim;
+        return true;
+      }
+      m_pInner->seek(static_cast<int32_t>(here), 0);
+    }
+    if (aim < m_nPos) {
+      m_pInner->reset();
+      m_nPos = -int64_t{m_nOrigin};
+    }
+    uint8_t skip[4096];
+    while (m_nPos < aim) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(sizeof skip, aim - m_nPos));
+      const int32_t got = m_pInner->read(skip, n);
+      if (got <= 0) return false;
+      m_nPos += got;
+    }
+    return true;
+  }
+
+  ImageStream* m_pInner;
+  int32_t m_nOrigin;
+  int64_t m_nPos = 0;
+};
+
+// The first bytes of a stream, which is then put back where it was.
+uint32_t readHead(ImageStream* stream, uint8_t head[kHeadBytes], int32_t* origin) {
+  *origin = stream->tell();
+  const int32_t n = stream->read(head, kHeadBytes);
+  return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+// The natural size read through a cursor at the data's start; the cursor
+// is left bound and at the start again.
+int8_t infoFromCursor(MetafileRenderer* renderer, ImageStream* cursor, MetafileInfo* info,
+                      int32_t keepSize) {
+  uint8_t head[kHeadBytes];
+  int32_t origin = 0;
+  const uint32_t n = readHead(cursor, head, &origin);
+  renderer->m_pStream = cursor;
+  const int8_t known = infoFromHeader(head, n, info, keepSize, [&](uint32_t start, KrRect* r) {
+    cursor->seek(origin + static_cast<int32_t>(start), 0);
+    MfRecordFetcher records(renderer, false, 0);
+    const int32_t saw = scanBounds([&](MfRecord* rec) { return records.next(rec); }, r);
+    // Compressed streams start over; plain ones ignore it.
+    cursor->reset();
+    return saw;
+  });
+  cursor->seek(origin, 0);
+  return known;
+}
+
+}  // namespace
+
+int8_t MetafileGetInfo(MetafileRenderer* renderer, const uint8_t* data, uint32_t size,
+                       MetafileInfo* info, int32_t keepSize) {
+  (void)renderer;
+  if (info == nullptr || data == nullptr) return 0;
+  return infoFromHeader(data, size, info, keepSize, [&](uint32_t start, KrRect* r) {
+    return WmfScanBounds(data, size, start, r);
+  });
+}
+
+int8_t MetafileGetInfo(MetafileRenderer* renderer, ImageStream* stream, MetafileInfo* info,
+                       int32_t keepSize) {
+  if (renderer == nullptr || stream == nullptr || info == nullptr) return 0;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (inPlace(stream, &data, &size)) return MetafileGetInfo(renderer, data, size, info, keepSize);
+  MfStreamCursor cursor(stream);
+  const int8_t known = infoFromCursor(renderer, &cursor, info, keepSize);
+  renderer->m_pStream = nullptr;  // the cursor goes with this call
+  return known;
 }
 
 void MetafileRenderSize(int32_t naturalWidth, int32_t naturalHeight, int32_t* width,
@@ -176,10 +340,11 @@ void MetafileRenderSize(int32_t naturalWidth, int32_t naturalHeight, int32_t* wi
   *height = h;
 }
 
-KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t size, int32_t width,
-                    int32_t height) {
-  MetafileInfo info;
-  if (renderer == nullptr || MetafileGetInfo(renderer, data, size, &info, 0) == 0) return nullptr;
+namespace {
+
+// Renders the bound data (its natural size in `info`) into a new image.
+KrDib* renderBound(MetafileRenderer* renderer, const MetafileInfo& info, int32_t width,
+                   int32_t height) {
   int32_t w = width, h = height;
   MetafileRenderSize(info.width, info.height, &w, &h);
   KrDib* image = nullptr;
@@ -205,48 +370,86 @@ KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t si
   // The picture plays on a transparent image whose mask records what it
   // covers (partly covered pixels partly): whatever colour it paints, the
   // rest stays transparent.
-  {
-    KrPainter painter;
-    if (!painter.begin(image) || !painter.setAlphaMode(true, false)) {
-      delete image;
-      KrSetErrorCode(-1);
-      return nullptr;
-    }
-    painter.clear();
-    renderer->m_pData = data;
-    renderer->m_nSize = size;
-    try {
-      renderer->play(&painter, KrRect(0, 0, w, h));
-    } catch (...) {
-      renderer->m_pData = nullptr;
-      renderer->m_nSize = 0;
-      painter.detachTarget();
-      delete image;
-      throw;
-    }
-    renderer->m_pData = nullptr;
-    renderer->m_nSize = 0;
-    painter.detachTarget();
+  KrPainter painter;
+  if (!painter.begin(image) || !painter.setAlphaMode(true, false)) {
+    delete image;
+    KrSetErrorCode(-1);
+    return nullptr;
   }
+  painter.clear();
+  try {
+    renderer->play(&painter, KrRect(0, 0, w, h));
+  } catch (...) {
+    painter.detachTarget();
+    delete image;
+    throw;
+  }
+  painter.detachTarget();
   return image;
+}
+
+void unbind(MetafileRenderer* renderer) {
+  renderer->m_pData = nullptr;
+  renderer->m_nSize = 0;
+  renderer->m_pStream = nullptr;
+}
+
+// Runs `body` with the renderer bound to memory data or to a stream.
+template <class Body>
+auto withBound(MetafileRenderer* renderer, const uint8_t* data, uint32_t size,
+               ImageStream* stream, Body body) {
+  renderer->m_pData = data;
+  renderer->m_nSize = size;
+  renderer->m_pStream = stream;
+  try {
+    auto result = body();
+    unbind(renderer);
+    return result;
+  } catch (...) {
+    unbind(renderer);
+    throw;
+  }
+}
+
+}  // namespace
+
+KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t size, int32_t width,
+                    int32_t height) {
+  MetafileInfo info;
+  if (renderer == nullptr || MetafileGetInfo(renderer, data, size, &info, 0) == 0) return nullptr;
+  return withBound(renderer, data, size, nullptr,
+                   [&] { return renderBound(renderer, info, width, height); });
+}
+
+KrDib* MetafileDraw(MetafileRenderer* renderer, ImageStream* stream, int32_t width,
+                    int32_t height) {
+  if (renderer == nullptr || stream == nullptr) return nullptr;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (inPlace(stream, &data, &size)) return MetafileDraw(renderer, data, size, width, height);
+  MetafileInfo info;
+  MfStreamCursor cursor(stream);
+  const int8_t known = infoFromCursor(renderer, &cursor, &info, 0);
+  unbind(renderer);
+  if (known == 0) return nullptr;
+  return withBound(renderer, nullptr, 0, &cursor,
+                   [&] { return renderBound(renderer, info, width, height); });
 }
 
 int8_t MetafilePlay(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
                     const uint8_t* data, uint32_t size) {
   if (renderer == nullptr || painter == nullptr) return 0;
-  renderer->m_pData = data;
-  renderer->m_nSize = size;
-  int8_t result = 0;
-  try {
-    result = renderer->play(painter, rect);
-  } catch (...) {
-    renderer->m_pData = nullptr;
-    renderer->m_nSize = 0;
-    throw;
-  }
-  renderer->m_pData = nullptr;
-  renderer->m_nSize = 0;
-  return result;
+  return withBound(renderer, data, size, nullptr, [&] { return renderer->play(painter, rect); });
+}
+
+int8_t MetafilePlay(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
+                    ImageStream* stream) {
+  if (renderer == nullptr || painter == nullptr || stream == nullptr) return 0;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (inPlace(stream, &data, &size)) return MetafilePlay(renderer, painter, rect, data, size);
+  MfStreamCursor cursor(stream);
+  return withBound(renderer, nullptr, 0, &cursor, [&] { return renderer->play(painter, rect); });
 }
 
 // ---------------------------------------------------------------------------
@@ -262,15 +465,31 @@ void MetafileRenderer::freeMask() {
   m_nMaskWidth = m_nMaskHeight = 0;
 }
 
+void MetafileRenderer::freeRecord() {
+  KrFree(m_pRecord);
+  m_pRecord = nullptr;
+  m_nRecordCap = 0;
+}
+
+uint8_t* MetafileRenderer::recordBuffer(uint32_t length) {
+  if (m_pRecord != nullptr && m_nRecordCap >= length) return m_pRecord;
+  freeRecord();
+  if (length == 0 || length > kMaxRecordBytes) return nullptr;
+  m_pRecord = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
+  if (m_pRecord != nullptr) m_nRecordCap = length;
+  return m_pRecord;
+}
+
 void MetafileRenderer::reset() {
   m_objects.clear();
   m_savedStates.clear();
   m_savedStates.shrink_to_fit();
   freeMask();
+  freeRecord();
 }
 
 int8_t MetafileRenderer::play(KrPainter* painter, const KrRect& rect) {
-  if (painter == nullptr || m_pData == nullptr) return 0;
+  if (painter == nullptr || (m_pData == nullptr && m_pStream == nullptr)) return 0;
   m_nRecordsPlayed = 0;
   m_nTimeChecks = 0;
   KrPen pen(1, 1, 0u);
@@ -282,8 +501,22 @@ int8_t MetafileRenderer::play(KrPainter* painter, const KrRect& rect) {
   int16_t box[4];
   uint16_t upi = 0;
   try {
-    const int32_t start = WmfReadHeader(m_pData, m_nSize, &placeable, box, &upi);
-    if (start >= 0) {
+    if (m_pStream != nullptr) {
+      // The headers from the stream's first bytes; the records are then
+      // read one by one from the stream.
+      uint8_t head[kHeadBytes];
+      int32_t origin = 0;
+      const uint32_t n = readHead(m_pStream, head, &origin);
+      const int32_t start = WmfReadHeader(head, n, &placeable, box, &upi);
+      if (start >= 0) {
+        m_pStream->seek(origin + start, 0);
+        result = WmfPlayRecords(this, painter, rect, 0);
+      } else if (EmfCheckHeader(head, n) == 1) {
+        m_pStream->seek(origin, 0);
+        result = EmfPlayRecords(this, painter, rect);
+      }
+    } else if (const int32_t start = WmfReadHeader(m_pData, m_nSize, &placeable, box, &upi);
+               start >= 0) {
       result = WmfPlayRecords(this, painter, rect, static_cast<uint32_t>(start));
     } else if (EmfCheckHeader(m_pData, m_nSize) == 1) {
       result = EmfPlayRecords(this, painter, rect);
@@ -327,6 +560,114 @@ void MfTimeSlicer::beforeRecord(MetafileRenderer* renderer, uint32_t offset) {
     ++renderer->m_nTimeChecks;
     KrContainerTimeCheck();
   }
+}
+
+// ---------------------------------------------------------------------------
+// Fetching records.
+
+uint32_t MfBoundSize(const MetafileRenderer* renderer) {
+  if (renderer->m_pStream == nullptr) return renderer->m_nSize;
+  return static_cast<uint32_t>(std::max(0, renderer->m_pStream->size()));
+}
+
+MfRecordFetcher::MfRecordFetcher(MetafileRenderer* renderer, bool emf, uint32_t start)
+    : m_pRenderer(renderer), m_pStream(renderer->m_pStream), m_bEmf(emf), m_nStart(start),
+      m_nPos(start) {}
+
+bool MfRecordFetcher::next(MfRecord* rec) {
+  return m_pStream != nullptr ? nextFromStream(rec) : nextInMemory(rec);
+}
+
+bool MfRecordFetcher::nextInMemory(MfRecord* rec) {
+  const uint8_t* data = m_pRenderer->m_pData;
+  const uint32_t size = m_pRenderer->m_nSize;
+  if (data == nullptr || m_nPos > size) return false;
+  uint64_t length;
+  if (m_bEmf) {
+    if (size - m_nPos < 8) return false;
+    length = MfRecord{data + m_nPos, 8}.u32(4);
+    if (length < 8) return false;
+  } else {
+    if (size - m_nPos < 6) return false;
+    length = uint64_t{MfRecord{data + m_nPos, 4}.u32(0)} * 2;
+    if (length < 6) return false;
+  }
+  if (length > size - m_nPos) return false;
+  *rec = MfRecord{data + m_nPos, static_cast<uint32_t>(length)};
+  m_nOffset = m_nPos - m_nStart;
+  m_nPos += static_cast<uint32_t>(length);
+  return true;
+}
+
+bool MfRecordFetcher::nextFromStream(MfRecord* rec) {
+  ImageStream* s = m_pStream;
+  MetafileRenderer* r = m_pRenderer;
+  // After a stub record the stream is wherever its bitmap player left it:
+  // the next record starts where the stub's record ends.
+  if (m_bStub && s->seek(m_nRecordEnd, 0) != m_nRecordEnd) return false;
+  m_bStub = false;
+  const int64_t recordStart = s->tell();
+  uint8_t head[8];
+  const int32_t headSize = m_bEmf ? 8 : 4;
+  if (s->read(head, headSize) != headSize) return false;
+  const MfRecord h{head, static_cast<uint32_t>(headSize)};
+  const uint32_t type = m_bEmf ? h.u32(0) : 0;
+  const uint64_t length = m_bEmf ? uint64_t{h.u32(4)} : uint64_t{h.u32(0)} * 2;
+  if (length < (m_bEmf ? 8u : 6u)) {
+    r->freeRecord();
+    return false;
+  }
+  // A length past what a stream position can reach is a truncated stream.
+  if (recordStart + static_cast<int64_t>(length) > INT32_MAX) return false;
+  m_nOffset = static_cast<uint32_t>(m_nNext);
+  m_nNext += length;
+  m_nRecordEnd = static_cast<int32_t>(recordStart + static_cast<int64_t>(length));
+  uint8_t* buffer = r->recordBuffer(static_cast<uint32_t>(length));
+  if (buffer == nullptr) {
+    // No memory for the record: a bitmap record is played from the stream.
+    if (m_bEmf) {
+      if (type != 76 && type != 77 && type != 78 && type != 81) {
+        KrSetErrorCode(-1);
+        return false;
+      }
+      uint8_t* stub = r->recordBuffer(12);
+      if (stub == nullptr) {
+        KrSetErrorCode(-1);
+        return false;
+      }
+      const uint32_t fields[3] = {type, 0, static_cast<uint32_t>(length)};
+      for (int i = 0; i < 3; ++i) {
+        for (int b = 0; b < 4; ++b) stub[4 * i + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
+      }
+      *rec = MfRecord{stub, 12};
+    } else {
+      uint8_t fn[2];
+      if (s->read(fn, 2) != 2) return false;
+      const uint16_t function = static_cast<uint16_t>(fn[0] | (fn[1] << 8));
+      if (function != 0x0B41 && function != 0x0F43) {
+        KrSetErrorCode(-1);
+        return false;
+      }
+      uint8_t* stub = r->recordBuffer(8);
+      if (stub == nullptr) {
+        KrSetErrorCode(-1);
+        return false;
+      }
+      const uint32_t word = static_cast<uint32_t>(length / 2) | 0x80000000u;
+      for (int b = 0; b < 4; ++b) stub[b] = static_cast<uint8_t>(word >> (8 * b));
+      stub[4] = fn[0];
+      stub[5] = fn[1];
+      stub[6] = stub[7] = 0;
+      *rec = MfRecord{stub, 8};
+    }
+    m_bStub = true;
+    return true;
+  }
+  std::memcpy(buffer, head, static_cast<size_t>(headSize));
+  const int32_t rest = static_cast<int32_t>(length) - headSize;
+  if (rest > 0 && s->read(buffer + headSize, rest) != rest) return false;
+  *rec = MfRecord{buffer, static_cast<uint32_t>(length)};
+  return true;
 }
 
 // ---------------------------------------------------------------------------

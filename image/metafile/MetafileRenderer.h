@@ -17,6 +17,7 @@
 #include "image/metafile/MfDcState.h"
 #include "image/metafile/MfObject.h"
 
+class ImageStream;
 class KrDib;
 class KrPainter;
 
@@ -49,9 +50,18 @@ class MetafileRenderer {
   // neither format.
   int8_t play(KrPainter* painter, const KrRect& rect);
 
-  // Bound data (borrowed, set for one call).
+  // Records longer than this are not read into memory (a bitmap record is
+  // then drawn from the stream, any other ends the playback).
+  static constexpr uint32_t kMaxRecordBytes = 64u << 20;
+
+  // Bound data (borrowed, set for one call): a memory block walked in place,
+  // or a stream read record by record into the record buffer.
   const uint8_t* m_pData = nullptr;
   uint32_t m_nSize = 0;
+  ImageStream* m_pStream = nullptr;
+  // The record buffer for stream sources, reused from record to record.
+  uint8_t* m_pRecord = nullptr;  // owned (engine heap)
+  uint32_t m_nRecordCap = 0;
 
   MfObjectTable m_objects;
   std::vector<MfDcState> m_savedStates;
@@ -63,8 +73,14 @@ class MetafileRenderer {
   uint32_t m_nRecordsPlayed = 0;
   // Time checks made by the last playback.
   uint32_t m_nTimeChecks = 0;
+  // Decode attempts of bitmaps drawn from the stream (tests).
+  uint32_t m_nStreamDecodes = 0;
 
   void freeMask();
+  void freeRecord();
+  // The record buffer at `length` bytes or more (reused, or freed and made
+  // anew at exactly `length`); null when it cannot be had.
+  uint8_t* recordBuffer(uint32_t length);
 };
 
 // 1 for a WMF or an EMF (info filled), 0 otherwise. keepSize 1 keeps a
@@ -79,6 +95,16 @@ KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t si
 // Plays into the caller's painter and rectangle; 1 played, 0 neither format.
 int8_t MetafilePlay(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
                     const uint8_t* data, uint32_t size);
+
+// The same over a stream. A memory stream (kind 2) is walked in place from
+// its position; any other kind is read record by record, so that compressed
+// and file sources are never held whole in memory.
+int8_t MetafileGetInfo(MetafileRenderer* renderer, ImageStream* stream, MetafileInfo* info,
+                       int32_t keepSize);
+KrDib* MetafileDraw(MetafileRenderer* renderer, ImageStream* stream, int32_t width,
+                    int32_t height);
+int8_t MetafilePlay(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
+                    ImageStream* stream);
 
 // The size MetafileDraw renders at for a request and a natural size (the
 // rendered-size cap applied).

@@ -3,6 +3,7 @@
 // decoder sees them, and drawn stretched into the mapped destination; the
 // pattern fills of the raster operations; the WMF exclusion mask.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "graphics/painter/KrPainter.h"
 #include "image/BmpCodec.h"
 #include "image/ImageReduce.h"
+#include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "image/metafile/MfPlayer_p.h"
 
@@ -93,7 +95,80 @@ void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x,
   delete image;
 }
 
+int8_t MfDrawDibFromStream(MfPlayback* play, ImageStream* stream, int32_t x, int32_t y,
+                           int32_t width, int32_t height, uint32_t rop, int32_t srcX,
+                           int32_t srcY) {
+  if (stream == nullptr) return 0;
+  const int32_t dw = width == 0 ? 1 : width, dh = height == 0 ? 1 : height;
+  const int32_t decodeW = std::min(KrAbs(dw), MetafileRenderer::kMaxRenderSide);
+  const int32_t decodeH = std::min(KrAbs(dh), MetafileRenderer::kMaxRenderSide);
+  ImageDecodeParams params;
+  params.noDither = rop != kMfSrcCopy;
+  BmpDecoder decoder;
+  const int32_t start = stream->tell();
+  KrBitmapInfoHeader* packed = nullptr;
+  // Short of memory, smaller and smaller: 100, 67, 45, 30, 20 and 13 percent.
+  for (int32_t percent = 100; percent >= 11; percent = KrMulDiv(percent, 2, 3)) {
+    ++play->m_pRenderer->m_nStreamDecodes;
+    packed = BmpDecode(&decoder, stream, decodeW, decodeH, &params, percent, 0);
+    if (packed != nullptr) break;
+    if (stream->seek(start, 0) != start) break;
+  }
+  if (packed == nullptr) {
+    decoder.release();
+    return 0;
+  }
+  KrBitmapInfoHeader* mask = decoder.takeMask();
+  KrDib* image = nullptr;
+  try {
+    image = new KrDib();
+  } catch (const std::bad_alloc&) {
+    KrFree(packed);
+    KrFree(mask);
+    throw;
+  }
+  if (image->attach(packed, 0) != 1) {
+    KrFree(packed);
+    KrFree(mask);
+    delete image;
+    return 0;
+  }
+  if (mask != nullptr && image->setMaskDib(mask) != 1) KrFree(mask);
+  int32_t sw = 0, sh = 0;
+  image->size(&sw, &sh);
+  play->m_pPainter->stretchImage(x, y, dw, dh, image, srcX, srcY, sw, sh, rop, nullptr);
+  delete image;
+  return 1;
+}
+
 namespace {
+
+// A stub bitmap record of a WMF: the parameters and the bitmap are read from
+// the stream, which then moves to the next record whatever the drawing did.
+void wmfStubBitmap(MfPlayback* play, const MfRecord& stub, uint16_t function) {
+  ImageStream* stream = play->m_pRenderer->m_pStream;
+  if (stream == nullptr) return;
+  const int32_t after = stream->tell();  // just after the 6-byte record head
+  const uint64_t bytes = uint64_t{stub.u32(0) & 0x7FFFFFFFu} * 2;
+  // The parameters as the record lays them out from offset 6: META_STRETCHDIB
+  // has its colour usage after the raster operation.
+  const uint32_t params = function == 0x0F43 ? 22 : 20;
+  uint8_t head[28] = {};
+  if (bytes >= 6 + params && stream->read(head + 6, static_cast<int32_t>(params)) ==
+                                 static_cast<int32_t>(params)) {
+    const MfRecord rec{head, 6 + params};
+    const uint32_t shift = function == 0x0F43 ? 2 : 0;
+    const uint32_t rop = rec.u32(6);
+    const int32_t sy = rec.s16(14 + shift), sx = rec.s16(16 + shift);
+    const int32_t h = rec.s16(18 + shift), w = rec.s16(20 + shift);
+    const int32_t y = rec.s16(22 + shift), x = rec.s16(24 + shift);
+    const MfDcState& st = play->m_state;
+    MfDrawDibFromStream(play, stream, st.mapX(x), st.mapY(y), st.mapWidth(w), st.mapHeight(h),
+                        rop, sx, sy);
+  }
+  const int64_t next = int64_t{after} + static_cast<int64_t>(bytes) - 6;
+  stream->seek(static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX)), 0);
+}
 
 // The DIB at `off` of a record with its packed size checked against the record.
 bool dibInRecord(const MfRecord& rec, uint32_t off, uint32_t* length) {
@@ -140,6 +215,10 @@ void WmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint16_t function) {
     }
     case 0x0B41:    // META_DIBSTRETCHBLT
     case 0x0F43: {  // META_STRETCHDIB
+      if (MfWmfStub(rec)) {
+        wmfStubBitmap(play, rec, function);
+        break;
+      }
       uint32_t shift = 0;
       if (function == 0x0F43 && rec.u32(26) != 40) shift = 2;
       const int32_t sy = rec.s16(14 + shift), sx = rec.s16(16 + shift);
@@ -185,7 +264,49 @@ void WmfExcludeClipRect(MfPlayback* play, const MfRecord& rec) {
   }
 }
 
+namespace {
+
+// A stub EMF bitmap record (76, 77, 78, 81): the fixed part and the bitmap
+// are read from the stream, which is just after the record's type and size.
+int8_t emfStubBitmap(MfPlayback* play, const MfRecord& stub, uint32_t type) {
+  ImageStream* stream = play->m_pRenderer->m_pStream;
+  if (stream == nullptr) return 0;
+  const uint32_t fixedEnd = type == 76 ? 100 : type == 77 ? 108 : type == 78 ? 128 : 80;
+  uint8_t fixed[128] = {};
+  const int32_t want = static_cast<int32_t>(fixedEnd - 8);
+  if (stub.u32(8) < fixedEnd || stream->read(fixed + 8, want) != want) return 0;
+  const MfRecord rec{fixed, fixedEnd};
+  const bool stretchDib = type == 81;
+  const int32_t xd = rec.s32(24), yd = rec.s32(28);
+  const int32_t cxd = stretchDib ? rec.s32(72) : rec.s32(32);
+  const int32_t cyd = stretchDib ? rec.s32(76) : rec.s32(36);
+  const uint32_t rop = stretchDib ? rec.u32(68) : rec.u32(40);
+  const int32_t sx = stretchDib ? rec.s32(32) : rec.s32(44);
+  const int32_t sy = stretchDib ? rec.s32(36) : rec.s32(48);
+  const uint32_t offBmi = stretchDib ? rec.u32(48) : rec.u32(84);
+  const MfDcState& st = play->m_state;
+  int32_t x = 0, y = 0, cx = 0, cy = 0;
+  st.mapPoint(xd, yd, &x, &y);
+  st.mapSize(cxd, cyd, &cx, &cy);
+  if (offBmi == 0) {
+    play->patBlt(x, y, MfClamp32(int64_t{x} + cx), MfClamp32(int64_t{y} + cy), rop);
+    return 1;
+  }
+  // The bitmap header where the record puts it (a record may leave a gap
+  // after its fixed part; a header inside the fixed part is not a bitmap).
+  if (offBmi < fixedEnd || offBmi >= stub.u32(8)) return 1;
+  if (offBmi > fixedEnd) {
+    const int32_t at = stream->tell();
+    const int64_t to = int64_t{at} + (offBmi - fixedEnd);
+    if (to > INT32_MAX || stream->seek(static_cast<int32_t>(to), 0) != to) return 0;
+  }
+  return MfDrawDibFromStream(play, stream, x, y, cx, cy, rop, sx, sy);
+}
+
+}  // namespace
+
 int8_t EmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint32_t type) {
+  if (type != 114 && MfEmfStub(rec)) return emfStubBitmap(play, rec, type);
   const MfDcState& st = play->m_state;
   const bool stretchDib = type == 81;
   const int32_t xd = rec.s32(24), yd = rec.s32(28);

@@ -41,6 +41,45 @@ struct MfRecord {
   }
 };
 
+// The records of the bound data one by one: walked in place in a memory
+// block, read into the renderer's record buffer from a stream. A bitmap
+// record whose buffer cannot be had comes back as a stub (WMF: 8 bytes, the
+// size word with bit 31 set and the function; EMF: 12 bytes, the type, 0 and
+// the real size) with the stream just after the record's head, for the
+// bitmap players to read the rest from the stream.
+class MfRecordFetcher {
+ public:
+  // `start`: the first record's offset in the memory block; a stream is
+  // already there.
+  MfRecordFetcher(MetafileRenderer* renderer, bool emf, uint32_t start);
+  // The next record; false ends the walk.
+  bool next(MfRecord* rec);
+  // The byte offset of the record `next` answered, from the first record.
+  uint32_t offset() const { return m_nOffset; }
+  bool fromStream() const { return m_pStream != nullptr; }
+
+ private:
+  bool nextInMemory(MfRecord* rec);
+  bool nextFromStream(MfRecord* rec);
+
+  MetafileRenderer* m_pRenderer;
+  ImageStream* m_pStream;
+  bool m_bEmf;
+  uint32_t m_nStart;
+  uint32_t m_nPos;
+  uint32_t m_nOffset = 0;
+  uint64_t m_nNext = 0;  // offset of the record after the current one
+  int32_t m_nRecordEnd = 0;  // stream position after the current record
+  bool m_bStub = false;      // the current record is a stub
+};
+
+// The bytes of the bound data (a stream's size), for the time checks.
+uint32_t MfBoundSize(const MetafileRenderer* renderer);
+
+// Stub records handed out by MfRecordFetcher.
+inline bool MfWmfStub(const MfRecord& rec) { return (rec.u32(0) & 0x80000000u) != 0; }
+inline bool MfEmfStub(const MfRecord& rec) { return rec.size == 12 && rec.u32(4) == 0; }
+
 // The time check of the record loops: every max(1, expected / 10) records
 // and at least every 4,096.
 // WMF checks whenever a record starts in another tenth of the data's bytes,
@@ -137,6 +176,12 @@ uint64_t MfDibPackedSize(const uint8_t* dib, uint32_t available);
 void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x, int32_t y,
                int32_t width, int32_t height, uint32_t rop, int32_t srcX, int32_t srcY,
                bool useMask, bool alpha = false);
+// Decodes the bare DIB at the stream's position at the destination size
+// (smaller and smaller when memory is short) and draws it: 1, or 0 when no
+// attempt decoded.
+int8_t MfDrawDibFromStream(MfPlayback* play, ImageStream* stream, int32_t x, int32_t y,
+                           int32_t width, int32_t height, uint32_t rop, int32_t srcX,
+                           int32_t srcY);
 void WmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint16_t function);
 void WmfExcludeClipRect(MfPlayback* play, const MfRecord& rec);
 int8_t EmfBitmapRecord(MfPlayback* play, const MfRecord& rec, uint32_t type);

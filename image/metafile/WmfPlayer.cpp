@@ -200,22 +200,16 @@ void wmfPolyPolygon(MfPlayback& pb, const MfRecord& rec) {
 
 int8_t WmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
                       uint32_t start) {
-  const uint8_t* data = renderer->m_pData;
-  const uint32_t size = renderer->m_nSize;
   MfPlayback pb(renderer, painter, rect, false);
   MfDcState& st = pb.m_state;
-  MfTimeSlicer slicer(size, true);
-  uint32_t pos = start;
-  while (size - pos >= 6) {
-    MfRecord rec{data + pos, 0};
-    const uint64_t bytes = uint64_t{MfRecord{data + pos, 4}.u32(0)} * 2;
-    if (bytes < 6 || bytes > size - pos) break;
-    rec.size = static_cast<uint32_t>(bytes);
+  MfTimeSlicer slicer(MfBoundSize(renderer), true);
+  MfRecordFetcher records(renderer, false, start);
+  MfRecord rec;
+  while (records.next(&rec)) {
     const uint16_t fn = rec.u16(4);
     if (fn == 0 || fn >= 0x1000) break;
-    slicer.beforeRecord(renderer, pos - start);
+    slicer.beforeRecord(renderer, records.offset());
     ++renderer->m_nRecordsPlayed;
-    pos += rec.size;
     switch (fn) {
       case 0x001E:
         pb.saveDC();

@@ -22,6 +22,8 @@
 #include "font/FontEngineHandle.h"
 #include "font/FontTestFixture.h"
 #include "graphics/painter/KrPainter.h"
+#include "image/GzInputStream.h"
+#include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
 #include "image/ObjDataAttr.h"
@@ -1269,8 +1271,11 @@ TEST_F(MetafileTest, InfoFromFile) {
   EXPECT_EQ(MetafileInfoFromFile(file, static_cast<int32_t>(len(mf)), &info), 1);
   EXPECT_EQ(info.width, 133);
   EXPECT_EQ(info.height, 100);
+  // A length past the file's end still measures: the headers are read
+  // through the file stream and hold the whole answer.
   KrFileSeek(file, 0, 0);
-  EXPECT_EQ(MetafileInfoFromFile(file, static_cast<int32_t>(len(mf)) + 10, &info), 0);  // short file
+  EXPECT_EQ(MetafileInfoFromFile(file, static_cast<int32_t>(len(mf)) + 10, &info), 1);
+  EXPECT_EQ(info.width, 133);
   KrFileClose(file);
   EXPECT_EQ(MetafileInfoFromFile(nullptr, 10, &info), 0);
   std::remove(path.c_str());
@@ -1376,4 +1381,327 @@ TEST_F(MetafileTest, MathTypeSymbolFacesDrawSymbolCharacters) {
   EXPECT_LT(arial, 50) << "a text face's letter";
   FontEngine::Release(fonts);
   KrSystemFontListSet(nullptr);
+}
+
+namespace {
+
+// A bare 24-bit DIB of one colour (BGR bytes), rows padded to 4 bytes.
+std::vector<uint8_t> solidDib(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r) {
+  std::vector<uint8_t> d(40, 0);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(0, 40, 4), put(4, static_cast<uint32_t>(w), 4), put(8, static_cast<uint32_t>(h), 4);
+  put(12, 1, 2), put(14, 24, 2);
+  const int32_t row = ((24 * w + 31) / 32) * 4;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < row; ++x) {
+      const int32_t c = x % 3;
+      d.push_back(x < 3 * w ? (c == 0 ? b : c == 1 ? g : r) : 0);
+    }
+  }
+  return d;
+}
+
+std::vector<int16_t> asWords(const std::vector<uint8_t>& bytes) {
+  std::vector<int16_t> out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  }
+  return out;
+}
+
+std::vector<int32_t> asInts(const std::vector<uint8_t>& bytes) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    out.push_back(static_cast<int32_t>(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+                                       (uint32_t{bytes[i + 3]} << 24)));
+  }
+  return out;
+}
+
+// A 100 x 100 logical WMF: a bitmap of `dib` stretched over (10, 10)-(30, 30)
+// by META_DIBSTRETCHBLT or META_STRETCHDIB, then a rectangle and a blue
+// pixel at (75, 75).
+std::string wmfWithBitmap(const std::vector<uint8_t>& dib, uint16_t function) {
+  const int32_t w = static_cast<int32_t>(dib.size() > 8 ? dib[4] | (dib[5] << 8) : 1);
+  std::vector<int16_t> p = {0x0020, 0x00CC};  // SRCCOPY
+  if (function == 0x0F43) p.push_back(0);       // colour usage
+  const std::vector<int16_t> rest = {static_cast<int16_t>(w), static_cast<int16_t>(w), 0, 0,
+                                     20, 20, 10, 10};
+  p.insert(p.end(), rest.begin(), rest.end());
+  const std::vector<int16_t> bits = asWords(dib);
+  p.insert(p.end(), bits.begin(), bits.end());
+  return WmfBuilder()
+      .rec(0x020B, {0, 0})
+      .rec(0x020C, {100, 100})
+      .rec(function, p)
+      .rec(0x041B, {90, 90, 50, 50})
+      .rec(0x041F, {0, 0x00FF, 75, 75})
+      .finish();
+}
+
+// The EMF counterpart (device units 1:1 on a 100 x 100 frame played at
+// 100 x 100): EMR_STRETCHDIBITS over (10, 10)-(30, 30), or EMR_BITBLT there,
+// then EMR_SETPIXELV blue at (75, 75).
+std::string emfWithBitmap(const std::vector<uint8_t>& dib, uint32_t type) {
+  const int32_t w = static_cast<int32_t>(dib.size() > 8 ? dib[4] | (dib[5] << 8) : 1);
+  const int32_t cbBits = static_cast<int32_t>(dib.size()) - 40;
+  std::vector<int32_t> p;
+  if (type == 81) {
+    p = {0, 0, 0, 0, 10, 10, 0, 0, w, w, 80, 40, 120, cbBits, 0, 0x00CC0020, 20, 20};
+  } else {  // 76: bounds, dest, rop, src, xform (6), bk colour, usage, bitmap fields
+    p = {0, 0, 0, 0, 10, 10, 20, 20, 0x00CC0020, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0,
+         0, 100, 40, 140, cbBits};
+  }
+  const std::vector<int32_t> bits = asInts(dib);
+  p.insert(p.end(), bits.begin(), bits.end());
+  return EmfBuilder(2540, 2540).rec(type, p).rec(15, {75, 75, 0x00FF0000}).finish();
+}
+
+std::vector<uint8_t> zlibOf(const std::string& data) {
+  std::vector<uint8_t> z(compressBound(len(data)));
+  uLongf zn = z.size();
+  EXPECT_EQ(compress(z.data(), &zn, bytes(data), len(data)), Z_OK);
+  z.resize(zn);
+  return z;
+}
+
+std::vector<uint8_t> gzipOf(const std::string& data) {
+  std::vector<uint8_t> g(compressBound(len(data)) + 64);
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  s.next_in = const_cast<Bytef*>(bytes(data));
+  s.avail_in = len(data);
+  s.next_out = g.data();
+  s.avail_out = static_cast<uInt>(g.size());
+  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  g.resize(s.total_out);
+  deflateEnd(&s);
+  return g;
+}
+
+// One source of a metafile's bytes as a stream: a temporary file, zlib or
+// gzip data in memory.
+class StreamSource {
+ public:
+  enum Kind { kFile, kZlib, kGzip };
+  StreamSource(Kind kind, const std::string& mf) : m_kind(kind) {
+    if (kind == kFile) {
+      m_path = ::testing::TempDir() + "/metafile_stream.bin";
+      std::ofstream(m_path, std::ios::binary) << mf;
+      m_file = KrFileOpen(m_path.c_str(), "rb", 0, 0, 0);
+      EXPECT_NE(m_file, nullptr);
+      EXPECT_EQ(m_fileStream.Open(m_file, 0, static_cast<int32_t>(len(mf))), 1);
+    } else if (kind == kZlib) {
+      m_data = zlibOf(mf);
+      EXPECT_EQ(m_zlib.Open(m_data.data(), 0, static_cast<int32_t>(m_data.size()), 1), 1);
+    } else {
+      m_data = gzipOf(mf);
+      EXPECT_EQ(m_gzip.OpenMemory(m_data.data(), 0, static_cast<int32_t>(m_data.size())), 1);
+    }
+  }
+  ~StreamSource() {
+    if (m_file != nullptr) KrFileClose(m_file);
+    if (!m_path.empty()) std::remove(m_path.c_str());
+  }
+  ImageStream* stream() {
+    return m_kind == kFile ? static_cast<ImageStream*>(&m_fileStream)
+           : m_kind == kZlib ? static_cast<ImageStream*>(&m_zlib)
+                             : static_cast<ImageStream*>(&m_gzip);
+  }
+
+ private:
+  Kind m_kind;
+  std::string m_path;
+  KrFile* m_file = nullptr;
+  std::vector<uint8_t> m_data;
+  ImageFileStream m_fileStream;
+  ImageMemInflateStream m_zlib;
+  GzInputStream m_gzip;
+};
+
+// Red within the decoder's dither (one step of the 6-bit green).
+bool isRed(uint16_t p) { return (p >> 11) == 31 && ((p >> 5) & 63) <= 1 && (p & 31) == 0; }
+
+bool samePixels(KrDib* a, KrDib* b) {
+  int32_t aw = 0, ah = 0, bw = 0, bh = 0;
+  a->size(&aw, &ah);
+  b->size(&bw, &bh);
+  if (aw != bw || ah != bh) return false;
+  return std::memcmp(a->bits(), b->bits(), static_cast<size_t>(aw) * ah * 2) == 0;
+}
+
+}  // namespace
+
+// A WMF and an EMF played from a file, a zlib stream and a gzip stream draw
+// exactly what they draw from memory, and render to the same image.
+TEST_F(MetafileTest, StreamSourcesDrawWhatMemoryDraws) {
+  const std::vector<uint8_t> dib = solidDib(4, 4, 0, 0, 255);
+  const std::string pictures[] = {wmfWithBitmap(dib, 0x0B41), wmfWithBitmap(dib, 0x0F43),
+                                  emfWithBitmap(dib, 81), emfWithBitmap(dib, 76)};
+  for (const std::string& mf : pictures) {
+    auto fromMemory = playInto(mf, 100, 100);
+    ASSERT_TRUE(isRed(px(fromMemory.get(), 20, 20))) << "the bitmap is drawn";
+    ASSERT_EQ(px(fromMemory.get(), 75, 75), ColorRefToRgb565(0xFF0000));
+    MetafileRenderer plain;
+    std::unique_ptr<KrDib> rendered(MetafileDraw(&plain, bytes(mf), len(mf), 100, 100));
+    ASSERT_NE(rendered, nullptr);
+    for (auto kind : {StreamSource::kFile, StreamSource::kZlib, StreamSource::kGzip}) {
+      SCOPED_TRACE(testing::Message() << "picture " << (&mf - pictures) << " source " << kind);
+      {
+        StreamSource source(kind, mf);
+        auto target = std::make_unique<KrDib>();
+        ASSERT_EQ(target->create(100, 100, 16), 1);
+        target->fill(0xFFFFFF, -1);
+        MetafileRenderer r;
+        {
+          KrPainter painter;
+          ASSERT_TRUE(painter.begin(target.get()));
+          EXPECT_EQ(MetafilePlay(&r, &painter, KrRect(0, 0, 100, 100), source.stream()), 1);
+          painter.detachTarget();
+        }
+        EXPECT_TRUE(samePixels(target.get(), fromMemory.get()));
+        EXPECT_GT(r.m_nRecordCap, 0u) << "records were read into the record buffer";
+        EXPECT_EQ(r.m_pStream, nullptr) << "unbound after the call";
+      }
+      {
+        StreamSource source(kind, mf);
+        MetafileRenderer r;
+        MetafileInfo info, expected;
+        ASSERT_EQ(MetafileGetInfo(&r, bytes(mf), len(mf), &expected, 0), 1);
+        ASSERT_EQ(MetafileGetInfo(&r, source.stream(), &info, 0), 1);
+        EXPECT_EQ(info.kind, expected.kind);
+        EXPECT_EQ(info.width, expected.width);
+        EXPECT_EQ(info.height, expected.height);
+        EXPECT_EQ(info.sizeFromPicture, expected.sizeFromPicture);
+      }
+      {
+        StreamSource source(kind, mf);
+        MetafileRenderer r;
+        std::unique_ptr<KrDib> image(MetafileDraw(&r, source.stream(), 100, 100));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(samePixels(image.get(), rendered.get()));
+      }
+    }
+  }
+}
+
+// When the record buffer for a large bitmap record cannot be had, the
+// record is drawn from the stream through a stub and the next record follows
+// exactly; a stub whose bitmap does not decode is skipped in a WMF and ends
+// an EMF.
+TEST_F(MetafileTest, BitmapRecordsWithoutMemoryPlayFromTheStream) {
+  const std::vector<uint8_t> big = solidDib(200, 200, 0, 0, 255);  // 120 KB of rows
+  std::vector<uint8_t> broken = big;
+  broken[14] = 7;  // no such bit count
+  struct Case {
+    std::string mf;
+    bool bitmap, next;
+  } cases[] = {
+      {wmfWithBitmap(big, 0x0B41), true, true},  {wmfWithBitmap(big, 0x0F43), true, true},
+      {emfWithBitmap(big, 81), true, true},      {emfWithBitmap(big, 76), true, true},
+      {wmfWithBitmap(broken, 0x0B41), false, true}, {wmfWithBitmap(broken, 0x0F43), false, true},
+      {emfWithBitmap(broken, 81), false, false},
+  };
+  KrEngineContext* ctx = KrGetContext();
+  void* held = KrMalloc(16);
+  const int32_t savedLimit = ctx->m_pHeap->limit;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    for (auto kind : {StreamSource::kFile, StreamSource::kZlib}) {
+      SCOPED_TRACE(kind);
+      StreamSource source(kind, c.mf);
+      auto target = std::make_unique<KrDib>();
+      ASSERT_EQ(target->create(100, 100, 16), 1);
+      target->fill(0xFFFFFF, -1);
+      MetafileRenderer r;
+      {
+        KrPainter painter;
+        ASSERT_TRUE(painter.begin(target.get()));
+        // Room for the small records, a 20 x 20 decode and the painter's
+        // buffers, not for the bitmap record itself.
+        ctx->m_pHeap->limit = static_cast<int32_t>(ctx->m_pHeap->inUse) + 110000;
+        ctx->m_status.nStatus = 1;
+        EXPECT_EQ(MetafilePlay(&r, &painter, KrRect(0, 0, 100, 100), source.stream()), 1);
+        ctx->m_pHeap->limit = savedLimit;
+        painter.detachTarget();
+      }
+      // One decode for a bitmap that decodes; six (100, 67, 45, 30, 20 and
+      // 13 percent) for one that never does.
+      EXPECT_EQ(r.m_nStreamDecodes, c.bitmap ? 1u : 6u) << "drawn from the stream";
+      EXPECT_EQ(isRed(px(target.get(), 20, 20)), c.bitmap);
+      EXPECT_EQ(px(target.get(), 75, 75) == ColorRefToRgb565(0xFF0000), c.next);
+    }
+  }
+  ctx->m_pHeap->limit = savedLimit;
+  KrFree(held);
+  ctx->m_status.nStatus = 1;
+}
+
+// Without the memory for any record the stub cannot take, playback ends
+// with the engine error word -1 and keeps what it drew.
+TEST_F(MetafileTest, OtherRecordsWithoutMemoryEndThePlayback) {
+  std::vector<int16_t> poly = {30000};  // 120 KB of points
+  for (int i = 0; i < 30000; ++i) poly.push_back(10), poly.push_back(static_cast<int16_t>(i % 90));
+  const std::string mf = WmfBuilder()
+                             .rec(0x020B, {0, 0})
+                             .rec(0x020C, {100, 100})
+                             .rec(0x041F, {0, 0x00FF, 5, 5})
+                             .rec(0x0325, poly)
+                             .rec(0x041F, {0, 0x00FF, 75, 75})
+                             .finish();
+  KrEngineContext* ctx = KrGetContext();
+  void* held = KrMalloc(16);
+  const int32_t savedLimit = ctx->m_pHeap->limit;
+  StreamSource source(StreamSource::kFile, mf);
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(100, 100, 16), 1);
+  target->fill(0xFFFFFF, -1);
+  MetafileRenderer r;
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(target.get()));
+    ctx->m_pHeap->limit = static_cast<int32_t>(ctx->m_pHeap->inUse) + 110000;
+    ctx->m_status.nStatus = 1;
+    EXPECT_EQ(MetafilePlay(&r, &painter, KrRect(0, 0, 100, 100), source.stream()), 1);
+    ctx->m_pHeap->limit = savedLimit;
+    painter.detachTarget();
+  }
+  EXPECT_EQ(ctx->m_status.nStatus, -1);
+  EXPECT_EQ(px(target.get(), 5, 5), ColorRefToRgb565(0xFF0000));
+  EXPECT_EQ(px(target.get(), 75, 75), ColorRefToRgb565(0xFFFFFF));
+  KrFree(held);
+  ctx->m_status.nStatus = 1;
+}
+
+// Compressed metafiles play through an inflating stream, record by record:
+// a zlib EMF of 2.4 MB draws in memory that could not hold it inflated, and
+// a gzip one draws through the third attempt.
+TEST_F(MetafileTest, CompressedMetafilesPlayWithoutInflatingWhole) {
+  EmfBuilder b(2540, 2540, 8, 200002);
+  for (int i = 0; i < 200000; ++i) b.rec(18, {1});  // EMR_SETBKMODE
+  const std::string mf = b.rec(15, {75, 75, 0x00FF0000}).finish();
+  ASSERT_GT(len(mf), 2000000u);
+  KrEngineContext* ctx = KrGetContext();
+  void* held = KrMalloc(16);
+  const int32_t savedLimit = ctx->m_pHeap->limit;
+  for (const auto& data : {zlibOf(mf), gzipOf(mf)}) {
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(100, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      ctx->m_pHeap->limit = static_cast<int32_t>(ctx->m_pHeap->inUse) + 900000;
+      EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 100, 100), data.data(),
+                                      static_cast<uint32_t>(data.size()), 11),
+                1);
+      ctx->m_pHeap->limit = savedLimit;
+      painter.detachTarget();
+    }
+    EXPECT_EQ(px(target.get(), 75, 75), ColorRefToRgb565(0xFF0000));
+  }
+  KrFree(held);
+  ctx->m_status.nStatus = 1;
 }
