@@ -255,14 +255,23 @@ int32_t PdfDocView::linkAtPoint(float x, float y) {
   return -1;
 }
 
-bool PdfDocView::pressOnLink(float x, float y) {
+bool PdfDocView::pressOnLink(float x, float y, int32_t kind) {
   buildLinkIndex();
   const int32_t link = linkAtPoint(x, y);
-  if (link != m_hoveredLink) {
+  const bool changed = link != m_hoveredLink;
+  if (changed) {
     m_hoveredLink = link;
     if (m_doc != nullptr) m_doc->hoverPage = link >= 0 ? m_linkPage : -1;
   }
   m_linkPressed = link >= 0 ? 1 : 0;
+  if (link < 0 && kind == kLongPressKind) {
+    // A long press away from a link picks the word under it; longPress
+    // marks the press as a long one where it finds text.
+    longPress(x, y);
+  } else if (link < 0 && !changed) {
+    return true;
+  }
+  composeView();
   return true;
 }
 
@@ -273,6 +282,7 @@ bool PdfDocView::releaseOnLink(float x, float y) {
   m_linkPressed = 0;
   if (linkAtPoint(x, y) != hovered) return true;
   m_hoveredLink = -1;
+  composeView();
   activateLink(hovered, page);
   return true;
 }

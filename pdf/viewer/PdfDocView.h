@@ -363,7 +363,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // single tap (true when it followed a link).
   void buildLinkIndex();
   int32_t linkAtPoint(float x, float y);
-  bool pressOnLink(float x, float y);
+  // The press kind of a long press.
+  static constexpr int32_t kLongPressKind = 4097;
+  bool pressOnLink(float x, float y, int32_t kind = 0);
   bool releaseOnLink(float x, float y);
   void activateLink(int32_t item, int32_t page);
   // The links of `page` that cover text: web addresses first, then places

@@ -431,6 +431,48 @@ TEST_F(PdfLinkInSelectionTest, TheLinkUnderTheSelectedTextIsFound) {
   std::remove(path.c_str());
 }
 
+// A press away from a link: only a long one picks the word under it; on a
+// link, even a long press stays the link's.
+TEST_F(PdfLinkInSelectionTest, OnlyALongPressOffALinkPicksAWord) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content = "BT /F1 12 Tf 20 100 Td (see www.example.org and more here) Tj ET";
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 << "
+        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R /Annots [<< "
+        "/Subtype /Link /Rect [44 95 128 110] /A << /S /URI /URI (www.example.org) >> >>] >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-linkpress-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  {
+    RecordingHost host;
+    PdfDocView view(400, 300);
+    ASSERT_NE(view.open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+    const double unit = 300 / 72.0;  // page units per point
+    double wx, wy, lx, ly;
+    view.pageToView(1, 170 * unit, 95 * unit, &wx, &wy);  // "more", beside the link
+    view.pageToView(1, 80 * unit, 95 * unit, &lx, &ly);   // on the link
+    struct Case {
+      double x, y;
+      int32_t kind;
+      int32_t mode;  // the selection mode after the press
+    } cases[] = {
+        {wx, wy, 0, 0},
+        {wx, wy, PdfDocView::kLongPressKind, 5},
+        {lx, ly, PdfDocView::kLongPressKind, 0},
+    };
+    for (const Case& c : cases) {
+      view.endSelection(false);
+      ASSERT_TRUE(view.pressOnLink(float(c.x), float(c.y), c.kind));
+      EXPECT_EQ(view.selectionMode, c.mode) << c.kind << " at " << c.x;
+    }
+    EXPECT_TRUE(host.links.empty());
+  }
+  std::remove(path.c_str());
+}
+
 using PdfLinkResultsTest = KrTestHeap;
 
 TEST_F(PdfLinkResultsTest, LinksOverTextComeBackWithTheirRectanglesAndTelephoneCheck) {

@@ -463,8 +463,15 @@ KmvActionResult outlineLevel(KmvScriptContext& run, int32_t parent, int level, i
     const KrPdfTocEntry& e = items[static_cast<size_t>(i)];
     // The page the entry shows: followed, then read back.
     KmvOutlineGoto(run, e.item);
-    std::fprintf(run.out(), "%d %s item %d page %d\n", level, quoted(e.szTitle != nullptr ? e.szTitle : "").c_str(),
-                 e.item, run.session().currentPage());
+    // The entry as the host reads it: the title's UTF-8 byte count, the
+    // action's kind (9 without one), its web address for kind 3 and the
+    // style flags, so a change of the title's encoding shows here.
+    std::string line = std::to_string(level) + " " + quoted(e.szTitle != nullptr ? e.szTitle : "") + " item " +
+                       std::to_string(e.item) + " page " + std::to_string(run.session().currentPage()) + " bytes " +
+                       std::to_string(e.nTitleLen) + " kind " + std::to_string(e.nBookmarkType);
+    if (e.szURL != nullptr) line += " url " + quoted(e.szURL);
+    if (e.font_style != 0) line += " style " + std::to_string(e.font_style);
+    std::fprintf(run.out(), "%s\n", line.c_str());
     ++*entries;
     if (e.bHasKids != 0) outlineLevel(run, e.item, level + 1, entries);
   }
