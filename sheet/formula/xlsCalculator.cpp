@@ -642,6 +642,16 @@ void xlsCalculator::pushReference(const xlsToken& t) {
   int32_t c1 = t.col1 + ((t.relFlags & 2) ? shiftCol_ : 0);
   int32_t r2 = t.row2 + ((t.relFlags & 4) ? shiftRow_ : 0);
   int32_t c2 = t.col2 + ((t.relFlags & 8) ? shiftCol_ : 0);
+  // A defined name's tokens are not the computed formula's own: its relative
+  // parts move with the cell using it and wrap around the grid's edges (a
+  // name reading "the cell above" gives the last row in row 1), as a value
+  // token's do. A reference already off the grid stays lost.
+  const bool ofName = formula_ != nullptr && (&t < formula_->tokens.data() ||
+                                              &t >= formula_->tokens.data() + formula_->tokens.size());
+  if (ofName && inGrid(t.row1, t.col1) && inGrid(t.row2, t.col2)) {
+    r1 &= kA1MaxRows - 1, r2 &= kA1MaxRows - 1;
+    c1 &= kA1MaxColumns - 1, c2 &= kA1MaxColumns - 1;
+  }
   xlsOperand op;
   const bool qualified = t.code == kPtgRef3d || t.code == kPtgArea3d;
   if (qualified && t.sheet1 < 0 && !t.sheetText.empty() && t.sheetText[0] == '[' &&

@@ -31,6 +31,13 @@ void addReads(const xlsSheetCellSource& names, int32_t sheet, const xlsFormula& 
         int32_t r2 = single ? r1 : t.row2 + ((t.relFlags & 4) ? shiftRow : 0);
         int32_t c2 = single ? c1 : t.col2 + ((t.relFlags & 8) ? shiftCol : 0);
         if (qualified && t.sheet1 < 0) break;
+        // A name's relative parts wrap around the grid's edges, as the
+        // calculator reads them.
+        if (depth > 0 && t.row1 >= 0 && t.col1 >= 0 && t.row2 >= 0 && t.col2 >= 0 &&
+            t.row1 <= kLastRow && t.row2 <= kLastRow && t.col1 <= kLastColumn &&
+            t.col2 <= kLastColumn) {
+          r1 &= kLastRow, r2 &= kLastRow, c1 &= kLastColumn, c2 &= kLastColumn;
+        }
         if (r1 > r2) std::swap(r1, r2);
         if (c1 > c2) std::swap(c1, c2);
         if (r2 < 0 || c2 < 0 || r1 > kLastRow || c1 > kLastColumn) break;

@@ -297,6 +297,24 @@ TEST_F(RecalcTest, AreasNamesAndOtherSheetsArePrecedents) {
   EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
 }
 
+// A name's relative reference that passes the last row comes back at row 1,
+// for the value and for the order alike.
+TEST_F(RecalcTest, ANamesRelativeReferenceWrapsPastTheLastRow) {
+  xlsName* n = new xlsName(book);
+  n->setName(KrString("Below"));
+  n->setScope(0);
+  n->setPendingText("Sheet1!XFD1048576");  // relative to A1: up one, left one
+  book->addName(n);
+  set("C2", "=Below*2");  // reads B1
+  set("B1", "=C3+1");
+  set("C3", "=4");
+  recalc();
+  EXPECT_EQ(value("B1"), 5);
+  EXPECT_EQ(value("C2"), 10);
+  const std::string o = " " + order() + " ";
+  EXPECT_LT(o.find(" B1 "), o.find(" C2 "));
+}
+
 TEST_F(RecalcTest, CircularReferenceIteratesWithinTheLimits) {
   book->iterationEnabled = 1;
   book->iterationCount = 100;

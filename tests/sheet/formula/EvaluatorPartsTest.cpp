@@ -1482,3 +1482,60 @@ TEST(LibraryObjects, EntryPointsReadTheirArgumentsFromTheBase) {
     EXPECT_NEAR(r.number, c.expected, 1e-12);
   }
 }
+
+// A defined name's relative references move with the cell using it and wrap
+// around the grid's edges: "the cell above", written at A2, read from row 1
+// is the last row's cell; an area shifted past the last column comes back at
+// column A, its corners then spanning the whole row.
+TEST(NamedReferences, RelativePartsWrapAroundTheGrid) {
+  class Named : public xlsCellSource {
+   public:
+    Named() {
+      xlsFormulaParser parser;
+      EXPECT_EQ(parser.parse("A1", 1, 0, &above_), 0);        // written at A2
+      EXPECT_EQ(parser.parse("SUM(B1:C1)", 0, 0, &right_), 0);  // written at A1
+    }
+    void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+      if (row == 1048575 && col == 0)
+        out->setNumber(7);
+      else if (row == 0 && col == 0)
+        out->setNumber(5);
+      else if (row == 0 && col == 16383)
+        out->setNumber(11);
+      else
+        out->setEmpty();
+    }
+    void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+      *lastRow = 1048575, *lastCol = 16383;
+    }
+    const xlsFormula* findName(const char* name, size_t length, int32_t) const override {
+      const std::string n(name, length);
+      return n == "Above" ? &above_ : (n == "Right" ? &right_ : nullptr);
+    }
+
+   private:
+    xlsFormula above_, right_;
+  };
+  const Named cells;
+  struct Case {
+    const char* text;
+    int32_t row, col;
+    double value;
+  } cases[] = {
+      {"Above", 0, 0, 7},     // row 1: the last row
+      {"Above", 1, 0, 5},     // row 2: A1, no wrap
+      {"Right", 0, 16382, 16},  // at XFC1: XFD1:A1, the whole row
+      {"Above*2", 0, 0, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.row) + "," + std::to_string(c.col));
+    xlsFormula f;
+    xlsFormulaParser parser;
+    ASSERT_EQ(parser.parse(c.text, c.row, c.col, &f), 0);
+    xlsCalculator calc(&cells);
+    xlsOperand r;
+    calc.evaluate(f, c.row, c.col, &r);
+    ASSERT_EQ(r.type, xlsOperand::kNumber);
+    EXPECT_EQ(r.number, c.value);
+  }
+}
