@@ -313,6 +313,19 @@ void Chart3DBox::drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, 
   }
 }
 
+void Chart3DBox::drawDropLines(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd,
+                               const xlsLineFormat& line) const {
+  const size_t n = outline.size() / 2;
+  if (g == nullptr || n == 0) return;
+  const double z0 = z - hd;
+  if (!projection.facesEye(toBox(outline[0].x, outline[0].y, z0), {0, 0, -1})) return;
+  for (size_t j = 0; j < n; ++j) {
+    const KrPoint a = screen(toBox(outline[j].x, outline[j].y, z0));
+    const KrPoint b = screen(toBox(outline[2 * n - 1 - j].x, outline[2 * n - 1 - j].y, z0));
+    g->line(a.x, a.y, b.x, b.y, line);
+  }
+}
+
 void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   const xlsChart* container = area->plot()->model()->getPlot();
   const uint16_t r = rotationOf(container);

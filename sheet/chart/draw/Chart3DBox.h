@@ -57,6 +57,11 @@ class Chart3DBox {
                 uint32_t bgr, const ChartPen& edge) const;
   void drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd,
                 uint32_t bgr) const;
+  // The drop lines of an area outline (as drawArea takes it) on the
+  // ribbon's front: from each upper point down to the lower point under it,
+  // only while the front faces the eye.
+  void drawDropLines(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd,
+                     const xlsLineFormat& line) const;
 
   // The walls, the floor and the gridlines on them; the axis lines and
   // their labels along the box's front edges.

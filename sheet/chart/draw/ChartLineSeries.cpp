@@ -227,6 +227,17 @@ void ChartLineSeries::draw(ChartGraphics* g) {
       double z = 0, hd = 0;
       box->row(index_, plot_->getRendererCount(), false, &z, &hd);
       box->drawLine(g, pts, z, hd, pen.bgr);
+      if (container->types.dropLines != 0 && container->dropLines.style != kChartNoLine && !pts.empty()) {
+        // The drop lines run from the line down to the value axis' crossing
+        // on the ribbon's front, as under an area.
+        const ChartAxisObj* val = plot_->getValueAxisFor(series_);
+        const int32_t base = val != nullptr ? val->crossingCoord() : 0;
+        const bool horizontal = plot_->isCategoryAxisHorizontal();
+        std::vector<KrPoint> outline = pts;
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+          outline.push_back(horizontal ? KrPoint(it->x, base) : KrPoint(base, it->y));
+        box->drawDropLines(g, outline, z, hd, container->dropLines);
+      }
       return;
     }
     Chart3DRibbons::drawLine(g, pts, Chart3DRibbons::depthOf(plot_, index_, plot_->getRendererCount()), pen.bgr);
@@ -302,6 +313,8 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
       box->row(index_, plot_->getRendererCount(), stacked, &z, &hd);
       // The faces meet without outlines, as the flat areas do.
       if (fill) box->drawArea(g, outline_, z, hd, g->colourRef(colour), ChartPen{0, 0, 0});
+      if (container->types.dropLines != 0 && container->dropLines.style != kChartNoLine)
+        box->drawDropLines(g, outline_, z, hd, container->dropLines);
       return;
     }
     const Chart3DRibbons::Depth d =

@@ -23,7 +23,9 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
   this->container = container;
   const int16_t type = model->getChartType();
   if (type != xlsChartModel::kLine && type != xlsChartModel::kArea && type != xlsChartModel::kCombination) return;
-  const bool drops = container->types.dropLines != 0 && container->dropLines.style != kChartNoLine;
+  // A 3-D box draws its drop lines on the ribbons' fronts itself.
+  const bool drops = container->types.dropLines != 0 && container->dropLines.style != kChartNoLine &&
+                     !(container->is3D && plot->box3D() != nullptr);
   const bool highLow = container->types.hiLowLines != 0 && container->highLowLines.style != kChartNoLine;
   const bool upDown = container->hasUpDownBars();
   if (!drops && !highLow && !upDown) return;

@@ -117,9 +117,17 @@ void ChartSettings::applyLegendPosition(xlsChartModel* chart, const ChartSetting
   }
   if (!legend.visible) legend.position = modelPosition(3);
   legend.visible = 1;
+  // A place chosen in the editor replaces where the file had put the legend.
+  legend.manual = 0;
+  legend.autoPosition = 1;
+  legend.positionGiven = 0;
   legend.overlay = 0;
   const int32_t position = positionOfCode(settings.legendCode);
-  if (position >= 0) legend.position = modelPosition(position);
+  if (position >= 0) {
+    legend.position = modelPosition(position);
+    // Left, right and top right stack the entries; top and bottom lay them in a row.
+    legend.vertical = position == 2 || position == 0 ? 0 : 1;
+  }
 }
 
 void ChartSettings::placeLegendByCode(xlsChartModel* chart, int32_t code) {

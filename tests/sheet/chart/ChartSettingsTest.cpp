@@ -66,18 +66,36 @@ TEST_F(ChartSettingsTest, LegendCodes) {
     int16_t code;
     bool visible;
     int16_t position;  // as the chart keeps it: 0 bottom, 1 left, 2 right, 3 top, 4 top right
+    uint8_t vertical;  // entries stacked in one column
   };
-  const Case cases[] = {{1, true, 1}, {2, true, 3}, {3, true, 2}, {4, true, 0}, {5, true, 4}, {0, false, -1}};
+  const Case cases[] = {{1, true, 1, 1}, {2, true, 3, 0}, {3, true, 2, 1}, {4, true, 0, 0}, {5, true, 4, 1},
+                        {0, false, -1, 0}};
   for (const Case& c : cases) {
-    chart.legend().visible = 1;
-    chart.legend().position = 0;
+    // A legend the file placed by hand, laid out against the code's orientation.
+    xlsChartLegend& legend = chart.legend();
+    legend.visible = 1;
+    legend.position = 0;
+    legend.vertical = c.vertical ? 0 : 1;
+    legend.manual = 1;
+    legend.autoPosition = 0;
+    legend.positionGiven = 1;
+    legend.overlay = 1;
     ChartSettingsRecord r;
     r.mask = ChartSettingsRecord::kLegend;
     r.legendCode = c.code;
     ChartSettings::applyChanges(&chart, &r);
-    EXPECT_EQ(chart.legend().visible != 0, c.visible) << c.code;
+    EXPECT_EQ(legend.visible != 0, c.visible) << c.code;
     if (c.visible) {
-      EXPECT_EQ(chart.legend().position, c.position) << c.code;
+      EXPECT_EQ(legend.position, c.position) << c.code;
+      EXPECT_EQ(legend.vertical, c.vertical) << c.code;
+      // The chosen place replaces the file's.
+      EXPECT_EQ(legend.manual, 0) << c.code;
+      EXPECT_EQ(legend.autoPosition, 1) << c.code;
+      EXPECT_EQ(legend.positionGiven, 0) << c.code;
+      EXPECT_EQ(legend.overlay, 0) << c.code;
+    } else {
+      // Hidden, and nothing else touched.
+      EXPECT_EQ(legend.manual, 1);
     }
   }
   // A chart read without a legend: a hidden legend is shown at the right,
@@ -87,9 +105,11 @@ TEST_F(ChartSettingsTest, LegendCodes) {
   ChartSettingsRecord none;
   none.mask = ChartSettingsRecord::kLegend;
   none.legendCode = static_cast<int16_t>(0xFFFF);
+  chart.legend().vertical = 0;
   ChartSettings::applyChanges(&chart, &none);
   EXPECT_TRUE(chart.legend().visible);
   EXPECT_EQ(chart.legend().position, 2);
+  EXPECT_EQ(chart.legend().vertical, 0);
 }
 
 TEST_F(ChartSettingsTest, AxisTitlesFollowTheOrientation) {

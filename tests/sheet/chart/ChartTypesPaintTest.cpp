@@ -2397,6 +2397,54 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
   EXPECT_TRUE(red);
 }
 
+// Drop lines of 3-D areas and lines lie on the ribbon's front, from each
+// point down to the lower edge (the axis for a line); no flat segments are
+// laid over the picture, and none show once the front is turned away.
+TEST_F(ChartTypesPaintTest, ThreeDDropLinesLieOnTheRibbonFront) {
+  const std::string green =
+      "<c:dropLines><c:spPr><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>"
+      "</c:spPr></c:dropLines>";
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const struct {
+    const char* type;
+    std::string seriesXml;
+  } kCases[] = {{"area3DChart", series(0, {"3", "6", "4"}, "", kRedFill)},
+                {"line3DChart", series(0, {"3", "6", "4"}, "", kRedLine + none)}};
+  for (const auto& c : kCases) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(c.type) + (turned ? " turned" : ""));
+      std::string xml = space(plotArea(group(c.type, c.seriesXml, "<c:grouping val=\"standard\"/>" + green) +
+                                       axes(kScale)));
+      if (turned)
+        xml.insert(xml.find("<c:plotArea>"),
+                   "<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"200\"/><c:rAngAx val=\"0\"/></c:view3D>");
+      ASSERT_NE(paint(xml, 400, 300, turned ? nullptr : "drop-lines-3d"), nullptr);
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      ASSERT_NE(plot->box3D(), nullptr);
+      ChartStockLines flat;
+      flat.layout(plot, 0);
+      EXPECT_TRUE(flat.dropLines.empty());
+      // The middle point's drop line, halfway down on the front.
+      KrPoint top, bottom;
+      if (auto* area = renderer<ChartAreaSeries>(0)) {
+        ASSERT_EQ(area->outline().size(), 6u);
+        top = area->outline()[1], bottom = area->outline()[4];
+      } else {
+        auto* line = renderer<ChartLineSeries>(0);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->getEntryCount(), 3);
+        top = KrPoint(line->entryAt(1).cx(), line->entryAt(1).cy());
+        bottom = KrPoint(top.x, plot->getPlotArea(0)->valueAxis.crossingCoord());
+      }
+      const KrPoint a = onScreen(plot, top, 0, 1, false), b = onScreen(plot, bottom, 0, 1, false);
+      const int32_t mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+      bool greenSeen = false;
+      for (int32_t dx = -2; dx <= 2 && !greenSeen; ++dx) greenSeen = colourNear(mx + dx, my, 0x00FF00, 0, 60);
+      EXPECT_EQ(greenSeen, !turned) << std::hex << pixel(mx, my);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
   for (const char* shape : {"cylinder", "cone", "pyramid"}) {
     const std::string xml = space(plotArea(
