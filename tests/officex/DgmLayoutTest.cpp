@@ -1043,6 +1043,60 @@ TEST_F(DgmLayoutTest, HierarchyWithoutADirectionRunsItsLevelsAcross) {
   EXPECT_NEAR(top.y + top.h / 2, shapes[2].y + shapes[2].h / 2, 2) << format(shapes);
 }
 
+// Shapes twice as high as wide: abstract units 100 x 200 with sibling gap
+// 20 and level gap 100 where the width drives, 50 x 100 with gaps 20 and 50
+// where the height drives (fromT). fromT turns the tree but keeps the shapes
+// upright; the other directions turn the shapes with it. Either way siblings stand a
+// gap apart and levels a level gap apart, never touching.
+TEST_F(DgmLayoutTest, HierarchyTurnedTreesSpaceTheirShapesByTheirOwnSides) {
+  const std::string text = "<dgm:layoutNode name=\"text\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+                           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
+  struct Case {
+    const char* dir;
+    const char* shape;  // the constraint that makes the text shape tall
+    double aspect;      // width over height
+    double siblingGap;  // the gap between reports over a report's height
+    double levelGap;    // the gap between the levels over a shape's width
+  } cases[] = {
+      {"", "<dgm:constr type=\"h\" forName=\"text\" refType=\"w\" fact=\"2\"/>", 2.0, 0.2, 0.5},
+      {"fromR", "<dgm:constr type=\"h\" forName=\"text\" refType=\"w\" fact=\"2\"/>", 2.0, 0.2, 0.5},
+      {"fromT", "<dgm:constr type=\"w\" forName=\"text\" refType=\"h\" fact=\"0.5\"/>", 0.5, 0.2, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const std::string param =
+        *c.dir != 0 ? std::string("<dgm:param type=\"linDir\" val=\"") + c.dir + "\"/>" : std::string();
+    const std::string body =
+        "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"hierChild\">" + param +
+        "</dgm:alg><dgm:constrLst><dgm:constr type=\"sibSp\" refType=\"w\" fact=\"0.2\"/>" + c.shape +
+        "</dgm:constrLst>"
+        "<dgm:layoutNode name=\"top\"><dgm:alg type=\"hierRoot\"/>" + text +
+        "<dgm:layoutNode name=\"sub\"><dgm:alg type=\"hierChild\"/><dgm:layoutNode name=\"report\">"
+        "<dgm:alg type=\"hierRoot\"/>" + text + "</dgm:layoutNode></dgm:layoutNode></dgm:layoutNode></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(orgData(), layoutPart("hierarchy", body), 10000, 5000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 4u) << format(shapes);
+    const Shape& top = shapes[0];
+    ASSERT_GT(top.h, 0);
+    EXPECT_NEAR(static_cast<double>(top.w) / top.h, c.aspect, 0.02) << format(shapes);
+    for (size_t i = 1; i < 4; ++i) {
+      EXPECT_EQ(shapes[i].w, top.w);
+      EXPECT_EQ(shapes[i].h, top.h);
+      EXPECT_EQ(shapes[i].x, shapes[1].x);
+    }
+    const double levelGap = static_cast<double>(shapes[1].x - (top.x + top.w)) / top.w;
+    const double siblingGap = static_cast<double>(shapes[2].y - (shapes[1].y + shapes[1].h)) / top.h;
+    EXPECT_NEAR(levelGap, c.levelGap, 0.02) << format(shapes);
+    EXPECT_NEAR(siblingGap, c.siblingGap, 0.02) << format(shapes);
+    for (const Shape& sh : shapes) {
+      EXPECT_GE(sh.y, 0);
+      EXPECT_LE(sh.y + sh.h, 5001);
+      EXPECT_LE(sh.x + sh.w, 10001);
+    }
+  }
+}
+
 TEST_F(DgmLayoutTest, HierarchyUnitsFollowTheFirstShapesAndTheReportsTree) {
   // top (hierRoot) holds the manager's text and sub (hierChild), which
   // holds a connector and the reports' trees with their own text.
