@@ -240,6 +240,39 @@ TEST_F(DgmLayoutTest, ConditionsChooseTheBranchThatHolds) {
   }
 }
 
+// A numbered group whose point has no children counts the other groups
+// numbered like it (not itself), plus one; none such gives 0.
+TEST_F(DgmLayoutTest, ChildCountOfNumberedGroupsCountsTheOthers) {
+  std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/><dgm:pt modelId=\"1\"/><dgm:pt modelId=\"2\"/>";
+  std::string cxns = "<dgm:cxn modelId=\"c1\" srcId=\"0\" destId=\"1\"/><dgm:cxn modelId=\"c2\" srcId=\"0\" destId=\"2\"/>";
+  const char* names[][2] = {{"Root", "0"}, {"item1", "1"}, {"item2", "2"}, {"solo7", "2"},
+                            {"box1a", "1"}, {"box2a", "2"}, {"box3b", "1"}};
+  int k = 0;
+  for (const auto& n : names) {
+    pts += std::string("<dgm:pt modelId=\"p") + std::to_string(k++) + "\" type=\"pres\"><dgm:prSet presName=\"" + n[0] +
+           "\" presAssocID=\"" + n[1] + "\"/></dgm:pt>";
+  }
+  DgmDataModel model;
+  ASSERT_TRUE(parse(std::string("<dgm:dataModel") + kNs + "><dgm:ptLst>" + pts + "</dgm:ptLst><dgm:cxnLst>" + cxns +
+                        "</dgm:cxnLst></dgm:dataModel>",
+                    &model));
+  struct Case {
+    const char* name;
+    int32_t count;
+  } cases[] = {
+      {"Root", 2},   // no digit: the children of its point
+      {"item1", 2},  // item2 is numbered like it
+      {"solo7", 0},  // nothing else is
+      {"box1a", 2},  // box2a ends the same, box3b does not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = model.findPresName(c.name);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(DgmChildCount(&model, id), c.count);
+  }
+}
+
 TEST_F(DgmLayoutTest, ConstraintsShapesAndCategoriesAsRead) {
   const std::string inner =
       "<dgm:shape type=\"downArrow\"><dgm:adjLst><dgm:adj idx=\"2\" val=\"0.3\"/></dgm:adjLst></dgm:shape>"

@@ -64,6 +64,7 @@ int32_t DgmChildCount(DgmDataModel* model, int32_t id) {
   const std::string suffix = name.substr(after);
   int32_t similar = 0;
   for (size_t i = 1; i < model->m_presNames.size(); ++i) {
+    if (i == static_cast<size_t>(id)) continue;  // the others only
     const std::string& other = model->m_presNames[i];
     if (other.compare(0, prefix.size(), prefix) != 0) continue;
     const bool ends = !suffix.empty()
