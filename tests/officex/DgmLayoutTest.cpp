@@ -240,6 +240,35 @@ TEST_F(DgmLayoutTest, ConditionsChooseTheBranchThatHolds) {
   }
 }
 
+// A condition on the children of a node whose constraints name none asks
+// each later group as it would ask its own: a position within a group's
+// count holds.
+TEST_F(DgmLayoutTest, ChildConditionsWithoutChildGroupsAskTheLaterGroups) {
+  struct Case {
+    const char* test;
+    int32_t kind;  // 3 ellipse from the if, 5 triangle from the else
+  } cases[] = {
+      {"axis=\"ch\" func=\"pos\" op=\"equ\" val=\"1\"", 3},
+      {"axis=\"ch\" func=\"pos\" op=\"equ\" val=\"4\"", 5},  // past the three nodes
+      {"axis=\"ch\" func=\"var\" op=\"equ\" val=\"0\"", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.test);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:forEach axis=\"ch\" ptType=\"node\">"
+                    "<dgm:layoutNode name=\"level\"><dgm:choose name=\"c\"><dgm:if name=\"i\" ") +
+        c.test +
+        "><dgm:shape type=\"ellipse\"/></dgm:if><dgm:else name=\"e\"><dgm:shape type=\"triangle\"/></dgm:else>"
+        "</dgm:choose><dgm:layoutNode name=\"node\"/></dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+    ReadLayout r(dataPart(3, false, true), body);
+    DgmPresGroup* g = r.group("level");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->shapes.empty());
+    ASSERT_NE(g->shapes[0], nullptr);
+    EXPECT_EQ(g->shapes[0]->kind, c.kind);
+  }
+}
+
 // A numbered group whose point has no children counts the other groups
 // numbered like it (not itself), plus one; none such gives 0.
 TEST_F(DgmLayoutTest, ChildCountOfNumberedGroupsCountsTheOthers) {

@@ -284,11 +284,21 @@ bool DgmCondition::childAxis(DgmDataModel* model, DgmLayoutNode* node, const Dgm
     *matched = DgmCompare(DgmChildCount(model, g), value, op) ? 1 : 0;
     return *matched != 0;
   }
+  // Every later group as its own: a position past the group's count is not
+  // decided by it, any other comparison is.
   int32_t holds = 0, total = 0;
   for (int32_t i = g + 1; i < groups; ++i) {
-    const int32_t v = function == kPos || function == kRevPos || function == kCnt ? model->group(i)->styleCount() : 0;
+    const int32_t count = model->group(i)->styleCount();
+    double v = function == kPos || function == kRevPos || function == kCnt ? count : 0;
+    bool definite = true;
+    if (function == kPos && value < count) {
+      v = value;
+      definite = false;
+    }
+    const bool r = DgmCompare(v, value, op);
+    if (definite) *matched = r ? 1 : 0;
     ++total;
-    if (DgmCompare(v, value, op)) ++holds;
+    if (r) ++holds;
   }
   if (total > 0 && holds == total) *matched = 1;
   if (holds == 0) *matched = 0;
