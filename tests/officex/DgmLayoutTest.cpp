@@ -352,6 +352,38 @@ TEST_F(DgmLayoutTest, ValuesOfOneTypeMultiply) {
   EXPECT_FALSE(DgmLayoutDriver::isSupported(110100));
 }
 
+// A rule equal to an earlier one but for its operator takes its place only
+// as a gte below zero or an lte above it.
+TEST_F(DgmLayoutTest, EqualRulesReplaceTheFirstOnlyWhenLoosening) {
+  struct Case {
+    const char *first, *second, *value;
+    uint8_t kept;
+  } cases[] = {
+      {"lte", "gte", "-1", kDgmGte},
+      {"gte", "lte", "-1", kDgmGte},
+      {"gte", "lte", "1", kDgmLte},
+      {"lte", "gte", "1", kDgmLte},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second + " " + c.value);
+    auto rule = [&c](const char* op) {
+      return std::string("<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" op=\"") + op +
+             "\" fact=\"0.5\" val=\"" + c.value + "\"/>";
+    };
+    const std::string body = "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:constrLst>" + rule(c.first) +
+                             rule(c.second) +
+                             "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\"><dgm:layoutNode name=\"node\">"
+                             "<dgm:alg type=\"tx\"/></dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+    ReadLayout r(dataPart(2, false), body);
+    DgmLayoutDriver driver(&r.def, nullptr);
+    driver.resolveConstraints(r.def.m_root.get());
+    DgmPresGroup* g = r.group("node");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->rules.size(), 1u);
+    EXPECT_EQ(g->rules[0].op, c.kept);
+  }
+}
+
 TEST_F(DgmLayoutTest, HostileDiagramsEndWithoutShapes) {
   // A layout nested 1,000 deep, a root laid out by no algorithm, a layout
   // outside the known list, and presentation parents forming a loop: each
