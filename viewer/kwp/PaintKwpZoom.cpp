@@ -239,8 +239,12 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
     around.scrollX = anchored ? view->m_nPinchScrollX : view->m_nScrollX;
     around.scrollY = anchored ? view->m_nPinchScrollY : view->m_nScrollY;
     around.zoom = baseZoom;
+    // Without a pinch centre the top-left corner stays (hosts place their
+    // next taps by it).
+    const bool centred = view->m_nTouchX >= 0 && view->m_nTouchY >= 0;
+    const KrPoint centre = centred ? KrPoint(view->m_nTouchX, view->m_nTouchY) : KrPoint(0, 0);
     if (baseZoom > 0 && baseZoom != zoom) {
-      kv->zoomAroundPoint(&around, baseZoom, zoom, KrPoint(view->m_nTouchX, view->m_nTouchY), 0);
+      kv->zoomAroundPoint(&around, baseZoom, zoom, centre, 0);
       view->m_nScrollX = around.scrollX;
       view->m_nScrollY = around.scrollY;
     } else {
