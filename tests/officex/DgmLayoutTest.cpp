@@ -240,6 +240,68 @@ TEST_F(DgmLayoutTest, ConditionsChooseTheBranchThatHolds) {
   }
 }
 
+// A condition on the children of a node whose constraints name none asks
+// each later group as it would ask its own: a position within a group's
+// count holds.
+TEST_F(DgmLayoutTest, ChildConditionsWithoutChildGroupsAskTheLaterGroups) {
+  struct Case {
+    const char* test;
+    int32_t kind;  // 3 ellipse from the if, 5 triangle from the else
+  } cases[] = {
+      {"axis=\"ch\" func=\"pos\" op=\"equ\" val=\"1\"", 3},
+      {"axis=\"ch\" func=\"pos\" op=\"equ\" val=\"4\"", 5},  // past the three nodes
+      {"axis=\"ch\" func=\"var\" op=\"equ\" val=\"0\"", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.test);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:forEach axis=\"ch\" ptType=\"node\">"
+                    "<dgm:layoutNode name=\"level\"><dgm:choose name=\"c\"><dgm:if name=\"i\" ") +
+        c.test +
+        "><dgm:shape type=\"ellipse\"/></dgm:if><dgm:else name=\"e\"><dgm:shape type=\"triangle\"/></dgm:else>"
+        "</dgm:choose><dgm:layoutNode name=\"node\"/></dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+    ReadLayout r(dataPart(3, false, true), body);
+    DgmPresGroup* g = r.group("level");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->shapes.empty());
+    ASSERT_NE(g->shapes[0], nullptr);
+    EXPECT_EQ(g->shapes[0]->kind, c.kind);
+  }
+}
+
+// A numbered group whose point has no children counts the other groups
+// numbered like it (not itself), plus one; none such gives 0.
+TEST_F(DgmLayoutTest, ChildCountOfNumberedGroupsCountsTheOthers) {
+  std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/><dgm:pt modelId=\"1\"/><dgm:pt modelId=\"2\"/>";
+  std::string cxns = "<dgm:cxn modelId=\"c1\" srcId=\"0\" destId=\"1\"/><dgm:cxn modelId=\"c2\" srcId=\"0\" destId=\"2\"/>";
+  const char* names[][2] = {{"Root", "0"}, {"item1", "1"}, {"item2", "2"}, {"solo7", "2"},
+                            {"box1a", "1"}, {"box2a", "2"}, {"box3b", "1"}};
+  int k = 0;
+  for (const auto& n : names) {
+    pts += std::string("<dgm:pt modelId=\"p") + std::to_string(k++) + "\" type=\"pres\"><dgm:prSet presName=\"" + n[0] +
+           "\" presAssocID=\"" + n[1] + "\"/></dgm:pt>";
+  }
+  DgmDataModel model;
+  ASSERT_TRUE(parse(std::string("<dgm:dataModel") + kNs + "><dgm:ptLst>" + pts + "</dgm:ptLst><dgm:cxnLst>" + cxns +
+                        "</dgm:cxnLst></dgm:dataModel>",
+                    &model));
+  struct Case {
+    const char* name;
+    int32_t count;
+  } cases[] = {
+      {"Root", 2},   // no digit: the children of its point
+      {"item1", 2},  // item2 is numbered like it
+      {"solo7", 0},  // nothing else is
+      {"box1a", 2},  // box2a ends the same, box3b does not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t id = model.findPresName(c.name);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(DgmChildCount(&model, id), c.count);
+  }
+}
+
 TEST_F(DgmLayoutTest, ConstraintsShapesAndCategoriesAsRead) {
   const std::string inner =
       "<dgm:shape type=\"downArrow\"><dgm:adjLst><dgm:adj idx=\"2\" val=\"0.3\"/></dgm:adjLst></dgm:shape>"
@@ -288,6 +350,38 @@ TEST_F(DgmLayoutTest, ValuesOfOneTypeMultiply) {
   EXPECT_TRUE(DgmLayoutDriver::isSupported(10400));
   EXPECT_FALSE(DgmLayoutDriver::isSupported(10050));
   EXPECT_FALSE(DgmLayoutDriver::isSupported(110100));
+}
+
+// A rule equal to an earlier one but for its operator takes its place only
+// as a gte below zero or an lte above it.
+TEST_F(DgmLayoutTest, EqualRulesReplaceTheFirstOnlyWhenLoosening) {
+  struct Case {
+    const char *first, *second, *value;
+    uint8_t kept;
+  } cases[] = {
+      {"lte", "gte", "-1", kDgmGte},
+      {"gte", "lte", "-1", kDgmGte},
+      {"gte", "lte", "1", kDgmLte},
+      {"lte", "gte", "1", kDgmLte},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second + " " + c.value);
+    auto rule = [&c](const char* op) {
+      return std::string("<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" op=\"") + op +
+             "\" fact=\"0.5\" val=\"" + c.value + "\"/>";
+    };
+    const std::string body = "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:constrLst>" + rule(c.first) +
+                             rule(c.second) +
+                             "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\"><dgm:layoutNode name=\"node\">"
+                             "<dgm:alg type=\"tx\"/></dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+    ReadLayout r(dataPart(2, false), body);
+    DgmLayoutDriver driver(&r.def, nullptr);
+    driver.resolveConstraints(r.def.m_root.get());
+    DgmPresGroup* g = r.group("node");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->rules.size(), 1u);
+    EXPECT_EQ(g->rules[0].op, c.kept);
+  }
 }
 
 TEST_F(DgmLayoutTest, HostileDiagramsEndWithoutShapes) {
@@ -1041,6 +1135,60 @@ TEST_F(DgmLayoutTest, HierarchyWithoutADirectionRunsItsLevelsAcross) {
     EXPECT_LE(shapes[i].y + shapes[i].h, 5001);
   }
   EXPECT_NEAR(top.y + top.h / 2, shapes[2].y + shapes[2].h / 2, 2) << format(shapes);
+}
+
+// Shapes twice as high as wide: abstract units 100 x 200 with sibling gap
+// 20 and level gap 100 where the width drives, 50 x 100 with gaps 20 and 50
+// where the height drives (fromT). fromT turns the tree but keeps the shapes
+// upright; the other directions turn the shapes with it. Either way siblings stand a
+// gap apart and levels a level gap apart, never touching.
+TEST_F(DgmLayoutTest, HierarchyTurnedTreesSpaceTheirShapesByTheirOwnSides) {
+  const std::string text = "<dgm:layoutNode name=\"text\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+                           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
+  struct Case {
+    const char* dir;
+    const char* shape;  // the constraint that makes the text shape tall
+    double aspect;      // width over height
+    double siblingGap;  // the gap between reports over a report's height
+    double levelGap;    // the gap between the levels over a shape's width
+  } cases[] = {
+      {"", "<dgm:constr type=\"h\" forName=\"text\" refType=\"w\" fact=\"2\"/>", 2.0, 0.2, 0.5},
+      {"fromR", "<dgm:constr type=\"h\" forName=\"text\" refType=\"w\" fact=\"2\"/>", 2.0, 0.2, 0.5},
+      {"fromT", "<dgm:constr type=\"w\" forName=\"text\" refType=\"h\" fact=\"0.5\"/>", 0.5, 0.2, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const std::string param =
+        *c.dir != 0 ? std::string("<dgm:param type=\"linDir\" val=\"") + c.dir + "\"/>" : std::string();
+    const std::string body =
+        "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"hierChild\">" + param +
+        "</dgm:alg><dgm:constrLst><dgm:constr type=\"sibSp\" refType=\"w\" fact=\"0.2\"/>" + c.shape +
+        "</dgm:constrLst>"
+        "<dgm:layoutNode name=\"top\"><dgm:alg type=\"hierRoot\"/>" + text +
+        "<dgm:layoutNode name=\"sub\"><dgm:alg type=\"hierChild\"/><dgm:layoutNode name=\"report\">"
+        "<dgm:alg type=\"hierRoot\"/>" + text + "</dgm:layoutNode></dgm:layoutNode></dgm:layoutNode></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(orgData(), layoutPart("hierarchy", body), 10000, 5000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 4u) << format(shapes);
+    const Shape& top = shapes[0];
+    ASSERT_GT(top.h, 0);
+    EXPECT_NEAR(static_cast<double>(top.w) / top.h, c.aspect, 0.02) << format(shapes);
+    for (size_t i = 1; i < 4; ++i) {
+      EXPECT_EQ(shapes[i].w, top.w);
+      EXPECT_EQ(shapes[i].h, top.h);
+      EXPECT_EQ(shapes[i].x, shapes[1].x);
+    }
+    const double levelGap = static_cast<double>(shapes[1].x - (top.x + top.w)) / top.w;
+    const double siblingGap = static_cast<double>(shapes[2].y - (shapes[1].y + shapes[1].h)) / top.h;
+    EXPECT_NEAR(levelGap, c.levelGap, 0.02) << format(shapes);
+    EXPECT_NEAR(siblingGap, c.siblingGap, 0.02) << format(shapes);
+    for (const Shape& sh : shapes) {
+      EXPECT_GE(sh.y, 0);
+      EXPECT_LE(sh.y + sh.h, 5001);
+      EXPECT_LE(sh.x + sh.w, 10001);
+    }
+  }
 }
 
 TEST_F(DgmLayoutTest, HierarchyUnitsFollowTheFirstShapesAndTheReportsTree) {

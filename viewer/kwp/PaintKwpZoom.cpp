@@ -13,6 +13,7 @@
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/view/KwpViewerScroll.h"
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
@@ -231,14 +232,24 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
       doc->relayoutTextView();
     }
   } else {
-    // The document point at the pinch anchor (the top-left corner otherwise)
-    // stays where it is.
+    // The document point under the pinch centre stays under it, measured
+    // from where the pinch started.
     const int32_t baseZoom = anchored && view->m_nPinchZoom > 0 ? view->m_nPinchZoom : old;
-    const int64_t bx = anchored ? view->m_nPinchScrollX : view->m_nScrollX;
-    const int64_t by = anchored ? view->m_nPinchScrollY : view->m_nScrollY;
-    if (baseZoom > 0) {
-      view->m_nScrollX = Sat32(bx * zoom / baseZoom);
-      view->m_nScrollY = Sat32(by * zoom / baseZoom);
+    KwpViewerScroll around;
+    around.scrollX = anchored ? view->m_nPinchScrollX : view->m_nScrollX;
+    around.scrollY = anchored ? view->m_nPinchScrollY : view->m_nScrollY;
+    around.zoom = baseZoom;
+    // Without a pinch centre the top-left corner stays (hosts place their
+    // next taps by it).
+    const bool centred = view->m_nTouchX >= 0 && view->m_nTouchY >= 0;
+    const KrPoint centre = centred ? KrPoint(view->m_nTouchX, view->m_nTouchY) : KrPoint(0, 0);
+    if (baseZoom > 0 && baseZoom != zoom) {
+      kv->zoomAroundPoint(&around, baseZoom, zoom, centre, 0);
+      view->m_nScrollX = around.scrollX;
+      view->m_nScrollY = around.scrollY;
+    } else {
+      view->m_nScrollX = around.scrollX;
+      view->m_nScrollY = around.scrollY;
     }
     if (gesture == 1) view->m_bZooming = 1;
   }

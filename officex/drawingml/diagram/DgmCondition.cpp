@@ -64,6 +64,7 @@ int32_t DgmChildCount(DgmDataModel* model, int32_t id) {
   const std::string suffix = name.substr(after);
   int32_t similar = 0;
   for (size_t i = 1; i < model->m_presNames.size(); ++i) {
+    if (i == static_cast<size_t>(id)) continue;  // the others only
     const std::string& other = model->m_presNames[i];
     if (other.compare(0, prefix.size(), prefix) != 0) continue;
     const bool ends = !suffix.empty()
@@ -283,11 +284,21 @@ bool DgmCondition::childAxis(DgmDataModel* model, DgmLayoutNode* node, const Dgm
     *matched = DgmCompare(DgmChildCount(model, g), value, op) ? 1 : 0;
     return *matched != 0;
   }
+  // Every later group as its own: a position past the group's count is not
+  // decided by it, any other comparison is.
   int32_t holds = 0, total = 0;
   for (int32_t i = g + 1; i < groups; ++i) {
-    const int32_t v = function == kPos || function == kRevPos || function == kCnt ? model->group(i)->styleCount() : 0;
+    const int32_t count = model->group(i)->styleCount();
+    double v = function == kPos || function == kRevPos || function == kCnt ? count : 0;
+    bool definite = true;
+    if (function == kPos && value < count) {
+      v = value;
+      definite = false;
+    }
+    const bool r = DgmCompare(v, value, op);
+    if (definite) *matched = r ? 1 : 0;
     ++total;
-    if (DgmCompare(v, value, op)) ++holds;
+    if (r) ++holds;
   }
   if (total > 0 && holds == total) *matched = 1;
   if (holds == 0) *matched = 0;

@@ -267,11 +267,16 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   for (size_t i = 0; i < count; ++i) parents[i] = pts.ancestor(pts.points[i]);
   Tree t;
   t.link(parents);
+  // Only fromL keeps the tree upright. fromT lays it out with the units
+  // exchanged, so its shapes keep their own width and height once turned;
+  // the other directions turn the shapes with the tree.
   const bool turned = direction != 2;
-  t.unit = turned ? uH : uW;
+  const bool exchanged = direction == 4;
+  const int32_t alongUnit = exchanged ? uH : uW;
+  const int32_t across = exchanged ? uW : uH;
+  t.unit = alongUnit;
   t.gap = g;
   for (int32_t r : t.roots) placeTree(t, r, 0, 0);
-  const int32_t across = turned ? uW : uH;
   const int64_t right = t.right;
   const int64_t bottom = t.deepest < 0 ? 0 : static_cast<int64_t>(t.deepest) * (across + v) + across;
   // Turned trees run their levels left to right.
@@ -295,8 +300,8 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     p->x = B.x + offX + DgmTwips(px * scale);
     p->y = B.y + offY + DgmTwips(py * scale);
     p->hasSize = true;
-    p->width = DgmTwips((turned ? uH : uW) * scale);
-    p->height = DgmTwips((turned ? uW : uH) * scale);
+    p->width = DgmTwips((turned ? across : alongUnit) * scale);
+    p->height = DgmTwips((turned ? alongUnit : across) * scale);
   }
   // The hierRoot groups count as placed.
   for (DgmPresGroup& group : model->m_groups) {

@@ -409,6 +409,29 @@ TEST_F(PaintKwpTest, ContinuousZoomClamps) {
   EXPECT_EQ(SetZoom_KWP(m_view, 15000, 1, nullptr), 0);
 }
 
+// A zoom keeps the document point under the pinch centre where it is; the
+// top-left corner when the centre is the corner.
+TEST_F(PaintKwpTest, ZoomKeepsThePinchCentreInPlace) {
+  firstRefresh();
+  m_doc->m_view.extentWidth = 1440000;
+  m_doc->m_view.extentHeight = 1440000;
+  struct Case {
+    int32_t touchX, touchY, scrollX, scrollY;
+  } cases[] = {{200, 150, 2 * 100 + 200, 2 * 300 + 150}, {0, 0, 2 * 100, 2 * 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.touchX);
+    SetZoom_KWP(m_view, 10000, 0, nullptr);
+    m_view->m_nScrollX = 100;
+    m_view->m_nScrollY = 300;
+    m_doc->m_view.setScrollPixels(100, 300);
+    m_view->m_nTouchX = c.touchX;
+    m_view->m_nTouchY = c.touchY;
+    EXPECT_EQ(SetZoom_KWP(m_view, 20000, 0, nullptr), 1);
+    EXPECT_NEAR(m_view->m_nScrollX, c.scrollX, 2);
+    EXPECT_NEAR(m_view->m_nScrollY, c.scrollY, 2);
+  }
+}
+
 TEST_F(PaintKwpTest, FlickIsClampedTo500) {
   firstRefresh();
   m_doc->m_view.extentWidth = 1440000;
