@@ -382,8 +382,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       const int32_t u2 = pinned(1, 16424, 21600, 19400);
       const int32_t u3 = pinned(2, 0, 21600, kBase[n - 102]);
       const int32_t u4 = ctx->given[3] ? ctx->adjust[3] : 21600 - u2;
-      const int32_t a2 = 21600 - u1, a1 = a2 - 2 * u4;
-      const int32_t a3 = (n == 102 || n == 105) ? 21600 - u3 : u3;
+      const double a2 = 21600.0 - u1, a1 = a2 - 2.0 * u4;
+      const double a3 = (n == 102 || n == 105) ? 21600.0 - u3 : u3;
       const bool across = n == 102 || n == 103;
       const double ends = across ? ssh : ssw, along = across ? ssw : ssh;
       dml[0] = toInt(a1 * ends / 0.216);
@@ -397,7 +397,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       // head's half width and the bend stay fixed.
       const int32_t u1 = ctx->given[0] ? ctx->adjust[0] : 15100;
       const int32_t u2 = ctx->given[1] ? ctx->adjust[1] : 2900;
-      const int32_t a1 = u2 == 6079 ? 0 : 2 * (6079 - u2), a3 = 21600 - u1;
+      // In doubles: a value as given may lie anywhere in 32 bits.
+      const double a1 = u2 == 6079 ? 0.0 : 2.0 * (6079.0 - u2), a3 = 21600.0 - u1;
       dml[0] = toInt(a1 * ssh / 0.216);
       dml[1] = toInt(6079 * ssh / 0.216);
       dml[2] = toInt(a3 * ssw / 0.216);
