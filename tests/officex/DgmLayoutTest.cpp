@@ -1468,3 +1468,47 @@ TEST_F(DgmLayoutTest, BoxesThatGrowWithTheirTextFillTheirColumn) {
 }
 
 }  // namespace
+
+// A composite child sized after another group's span between its left and
+// right edges: the span counts from the box's left edge (the referenced
+// group's left factor is cleared), unless the left edge is measured against
+// the second named node's width.
+TEST_F(DgmLayoutTest, CompositeSpanOfAnotherGroupCountsFromTheLeftEdge) {
+  const std::string data =
+      std::string("<dgm:dataModel") + kNs +
+      "><dgm:ptLst><dgm:pt modelId=\"0\" type=\"doc\"/>"
+      "<dgm:pt modelId=\"p0\" type=\"pres\"><dgm:prSet presName=\"Root\" presAssocID=\"0\"/></dgm:pt>"
+      "<dgm:pt modelId=\"pA\" type=\"pres\"><dgm:prSet presName=\"A\" presAssocID=\"0\"/></dgm:pt>"
+      "<dgm:pt modelId=\"pB\" type=\"pres\"><dgm:prSet presName=\"B\" presAssocID=\"0\"/></dgm:pt>"
+      "</dgm:ptLst><dgm:cxnLst>"
+      "<dgm:cxn modelId=\"c1\" type=\"presParOf\" srcId=\"p0\" destId=\"pA\"/>"
+      "<dgm:cxn modelId=\"c2\" type=\"presParOf\" srcId=\"p0\" destId=\"pB\"/>"
+      "</dgm:cxnLst></dgm:dataModel>";
+  struct Case {
+    const char* leftReference;  // the attributes naming what A's left edge is measured against
+    int64_t width;              // B's width in a 10000-twip box
+  } cases[] = {
+      {"", 7500},                                   // against Root's width: cleared, 10000 x (0.75 - 0)
+      {" refFor=\"ch\" refForName=\"A\"", 5000},   // against A's (the second name's) width: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftReference);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"composite\"/><dgm:shape/><dgm:constrLst>"
+                    "<dgm:constr type=\"l\" for=\"ch\" forName=\"A\" refType=\"w\"") +
+        c.leftReference +
+        " fact=\"0.25\"/>"
+        "<dgm:constr type=\"r\" for=\"ch\" forName=\"A\" refType=\"w\" fact=\"0.75\"/>"
+        "<dgm:constr type=\"w\" for=\"ch\" forName=\"A\" refType=\"w\" fact=\"0.5\"/>"
+        "<dgm:constr type=\"w\" for=\"ch\" forName=\"B\" refType=\"w\" refFor=\"ch\" refForName=\"A\"/>"
+        "</dgm:constrLst>"
+        "<dgm:layoutNode name=\"A\"><dgm:alg type=\"sp\"/><dgm:shape type=\"rect\"/></dgm:layoutNode>"
+        "<dgm:layoutNode name=\"B\"><dgm:alg type=\"sp\"/><dgm:shape type=\"rect\"/></dgm:layoutNode>"
+        "</dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> got = layOut(data, layoutPart("process", body), 10000, 4000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(got.size(), 2u) << format(got);
+    EXPECT_EQ(got[1].w, c.width) << format(got);
+  }
+}

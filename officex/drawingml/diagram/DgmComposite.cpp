@@ -233,9 +233,13 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
         along = c->currentList;
       } else if (V->refType() == D->refType) {
         DgmPresGroup* q = d.model()->group(V->refName());
-        const DgmValue* l = q != nullptr ? q->findValue(0, kDgmL) : nullptr;
+        DgmValue* l = q != nullptr ? q->findValue(0, kDgmL) : nullptr;
         const DgmValue* r = q != nullptr ? q->findValue(0, kDgmR) : nullptr;
         if (l != nullptr && r != nullptr) {
+          // The span between the group's edges counts from the box's left
+          // edge: its left factor is cleared for good, unless it is measured
+          // against the width of the layout's second named node.
+          if (l->key != ((1 << 8) | kDgmW)) l->value = 0;
           along = DgmTwips(D->value * (r->value - l->value) * V->value);
         } else {
           along = DgmTwips(D->value * V->value);
