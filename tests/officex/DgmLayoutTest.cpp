@@ -1467,7 +1467,6 @@ TEST_F(DgmLayoutTest, BoxesThatGrowWithTheirTextFillTheirColumn) {
   }
 }
 
-}  // namespace
 
 // A composite child sized after another group's span between its left and
 // right edges: the span counts from the box's left edge (the referenced
@@ -1512,3 +1511,22 @@ TEST_F(DgmLayoutTest, CompositeSpanOfAnotherGroupCountsFromTheLeftEdge) {
     EXPECT_EQ(got[1].w, c.width) << format(got);
   }
 }
+
+// A row of one repeated child sized by an explicit length: the later
+// instances share out the width the size refers to (the row's box).
+TEST_F(DgmLayoutTest, LinearRepeatedChildSharesTheReferencedWidth) {
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" val=\"50\"/>"
+                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode + "</dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(dataPart(3, false), layoutPart("process", body), 10000, 2000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(shapes[1].w, 10000 / 3) << format(shapes);
+  EXPECT_EQ(shapes[2].w, 10000 / 3) << format(shapes);
+  EXPECT_EQ(shapes[2].x, shapes[1].x + shapes[1].w) << format(shapes);
+}
+
+}  // namespace

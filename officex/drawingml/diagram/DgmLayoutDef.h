@@ -83,6 +83,9 @@ struct DgmLayoutNode {
        explicitCross = false, endsAcross = false, verticalFlow = false, noHCentring = false;
   int32_t aspectChildren = 0;
   int32_t fixedBreaks = 0;
+  // A connector's size from its first placing, for its later instances
+  // (-1 before).
+  int32_t storedWidth = -1, storedHeight = -1;
 
   int32_t algType() const { return algorithm != nullptr ? algorithm->type : 0; }
   // True when one of the node's own rules lets the dimension (w or h) grow

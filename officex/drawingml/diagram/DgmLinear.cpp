@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/geometry/KrMath.h"
 #include "officex/drawingml/diagram/DgmLayoutDriver.h"
 
 namespace {
@@ -43,9 +44,11 @@ int32_t crossFactor(DgmLayoutDriver& d, DgmLayoutNode* c, const DgmSizeDriver* D
         c->ratio = v->value;
         *flag = true;
         first = 1.0;
-      } else {
-        first = v->value;
+        known = true;
+        if (v->type != v->refType()) crossing = true;
+        break;
       }
+      first = v->value;
       known = true;
       if (v->type != v->refType()) crossing = true;
     }
@@ -104,13 +107,13 @@ void refit(DgmLayoutDriver& d, DgmLayoutNode* c, int32_t mode, bool alongY) {
   size = span;
   const DgmRect& P = c->parent->group->box;
   int32_t& at = alongY ? g->box.y : g->box.x;
-  // Both ways measured from the row's box.
+  // Down the row from the row's top; along it from the child's own left.
   if (alongY) {
     at = mode == 2 ? P.y + (P.height - span) / 2 : P.y + P.height - span;
   } else {
-    at = mode == 2 ? P.x + (P.width - span) / 2 : P.x + P.width - span;
+    at = mode == 2 ? at + (P.width - span) / 2 : at + P.width - span;
   }
-  if (DgmPoint* p = g->instance(0)) (alongY ? p->y : p->x) = at;
+  if (DgmPoint* p = g->instance(g->current)) (alongY ? p->y : p->x) = at;
   const int32_t delta = at - t0;
   const std::vector<int16_t>& list = c->childLists[0];
   const std::vector<int32_t> ordinals = d.childOrdinals(c, list, true);
@@ -166,13 +169,15 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   DgmPresGroup* G = n->group;
   if (G == nullptr) return;
   const std::vector<int16_t>* list = n->currentChildList();
-  if (list == nullptr || list->empty()) return;
   const DgmRect B = G->box;
 
   // The driver.
   std::unique_ptr<DgmSizeDriver> temporary;
   DgmSizeDriver* D = nullptr;
   DgmSizeDriver* O = n->driver.get();
+  // Only a node's own driver that follows the font hands the row to a
+  // driver of the node's own dimension; a caller's font driver is used as
+  // it is.
   if (C == nullptr && O == nullptr) {
     const int32_t dir = linDir(n);
     n->driver = DgmLayoutDriver::makeDriver(n, dir == 1 || dir == 4 ? kDgmH : kDgmW, nullptr);
@@ -207,11 +212,15 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   } else {
     D = C != nullptr ? C : O;
   }
-  if (D == nullptr) return;
+  if (list == nullptr || list->empty() || D == nullptr) {
+    n->hasRatio = false;
+    n->ratio = 0;
+    return;
+  }
   // Sizes that follow the font: the font driver becomes the secondary S
   // and a driver of the node's own dimension shares the row out.
   DgmSizeDriver* S = nullptr;
-  if (D->refType == kDgmPrimFontSz) {
+  if (D == n->driver.get() && D->refType == kDgmPrimFontSz) {
     const uint8_t t = DgmLayoutDriver::driverType(n);
     if (t != 0 && t != D->type) {
       S = D;
@@ -284,21 +293,26 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   double s = 0, held = 0, m = 0;
   int32_t F = 0, L = 0;
   if (D->value == 0) {
+    bool ratioSeen = false;  // a crossing child stored the ratio of its own sizes
     for (int16_t i : *list) {
       DgmLayoutNode* c = n->child(i);
       if (c == nullptr || c->group == nullptr) continue;
       DgmValue* V = c->group->findValue(0, along);
       if (V == nullptr) {
-        double reported = 0;
-        bool flag = false;
-        const int32_t length = crossFactor(d, c, D, B, &reported, &flag);
+        // The crossing child's own factor replaces the sum so far.
+        const int32_t length = crossFactor(d, c, D, B, &s, &ratioSeen);
         if (length != 0) L = length;
-        s += reported;
-        if (c->perpendicular) n->perpendicular = true;
+        n->perpendicular = c->perpendicular;
         continue;
       }
       if (c->algType() == kDgmAlgLin && c->children.empty()) V->value = 0;
       if (V->kind == DgmValue::kRelative) {
+        if (ratioSeen) {
+          const DgmPresGroup* rg = d.model()->group(V->refName());
+          const DgmLayoutNode* rn = rg != nullptr ? rg->node : nullptr;
+          if (rn != nullptr && rn->parent != nullptr && rn->parent->hasRatio && rn->parent->ratio != 0)
+            V->value /= rn->parent->ratio;
+        }
         const double f = V->value;
         const uint8_t rt = V->refType();
         if (rt != kDgmH && rt != kDgmW && rt != kDgmPrimFontSz) {
@@ -313,6 +327,11 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
             s += held;
             held = 0;
           }
+        } else if (n->fontSizes && c->algType() == kDgmAlgLin) {
+          // A row whose sizes follow the font counts the lin child by the
+          // grandchild standing where this row's first entry does.
+          const DgmValue* gv = d.listValue(c->child(list->front()), along);
+          if (gv != nullptr) s += gv->value;
         } else {
           s += f;
         }
@@ -370,17 +389,17 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
     } else if (m == 0 || m == 1) {
       X.extent = B.width;
     } else if (n->explicitCross) {
-      X.extent = DgmTwips(std::floor(m * 14400.0 / 254.0 + 0.5));
+      X.extent = KrMulDiv(DgmTwips(m), 14400, 254);
     } else {
       X.extent = D->value;
     }
     W = E != nullptr && E->type == kDgmW ? B.width : n->explicitCross ? X.extent : DgmTwips(X.extent * m);
     if (W == 0) W = B.width;
     if (H == 0) H = B.height;
-    if (n->aspectChildren >= 2 && p != 0) {
+    if (n->aspectChildren >= 2) {
       W = DgmTwips(D->value * p);
       H = B.height;
-      if (W > B.width) {
+      if (W > B.width && p != 0) {
         D->value = X.extent = DgmTwips(B.width / p);
         W = B.width;
         H = DgmTwips(s * D->value);
@@ -391,22 +410,31 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
       W = B.width;
       H = D->value * DgmTwips(s);
     }
+  } else if (n->perpendicular) {
+    D->value = X.extent = H = DgmTwips((B.width - F) / s);
+    W = B.width;
+  } else if (n->parent != nullptr && n->parent->fontSizes) {
+    // Inside a row whose sizes follow the font: the box's width is the
+    // unit, and the children are sized by it as by a font driver.
+    D->value = B.width;
+    H = B.height;
+    W = DgmTwips(s * B.width);
+    S = D;
   } else {
-    if (n->perpendicular) {
-      D->value = X.extent = H = DgmTwips((B.width - F) / s);
-      W = B.width;
-    } else if (L != 0) {
+    if (L != 0) {
       D->value = L;
       W = DgmTwips(s * L);
     } else if (D->value == 0) {
       D->value = DgmTwips((B.width - F) / s);
     }
-    if (!n->perpendicular) {
-      if (!fontExtent()) X.extent = m == 0 || m == 1 ? B.height : D->value;
-      H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * (m == 0 ? 1.0 : m));
-      if (W == 0) W = B.width;
-      if (n->aspectLocked) H = X.extent = D->value;
+    if (S == nullptr) {
+      X.extent = m == 0 || m == 1 ? B.height : D->value;
+    } else {
+      fontExtent();
     }
+    H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * m);
+    if (W == 0) W = B.width;
+    if (n->aspectLocked) H = X.extent = D->value;
   }
   placeRow(d, n, H, W, D, &X, S, equalShare);
   n->hasRatio = false;
@@ -506,6 +534,12 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
   if (reversed) *alongPos = DgmAdd(*alongPos, byWidth ? W : H);
   const uint8_t along = byWidth ? kDgmW : kDgmH;
 
+  // Children stack across the row when the node's own driver's third type
+  // is the cross type.
+  const bool stackAcross = n->driver != nullptr && n->driver->type3 == X->type;
+  bool sameChild = !list.empty();
+  for (int16_t i : list) sameChild = sameChild && i == list.front();
+  bool endsAcrossSet = false;
   std::vector<DgmDeferred> deferred;
   for (size_t k = 0; k < list.size(); ++k) {
     DgmLayoutNode* c = n->child(list[k]);
@@ -554,29 +588,55 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
     const DgmValue* Wv = d.listValue(c, X->type);
     int32_t rules = 0;
     if (c->currentList != 0 && cg->current >= 0) {
-      R.width = cg->box.width;
-      R.height = cg->box.height;
+      if (connector && c->storedWidth >= 0) {
+        R.width = c->storedWidth;
+        R.height = c->storedHeight;
+      } else {
+        R.width = cg->box.width;
+        R.height = cg->box.height;
+      }
+      // Every entry an instance of one child: each takes an equal share of
+      // the width of the group its size refers to.
+      if (byWidth && V != nullptr && sameChild) {
+        const DgmPresGroup* rg = d.model()->group(V->refName());
+        const int64_t count = static_cast<int64_t>(list.size());
+        if (rg != nullptr && rg->box.width != static_cast<int64_t>(R.width) * count)
+          R.width = static_cast<int32_t>(rg->box.width / count);
+      }
     } else {
       if (V == nullptr || equalShare) {
         *alongSize = D->value;
+      } else if (n->fontSizes && c->algType() == kDgmAlgLin) {
+        // A lin child of a row that follows the font: its largest
+        // font-relative grandchild factor.
+        double largest = 0;
+        for (const auto& g : c->children) {
+          const DgmValue* gv = d.listValue(g.get(), V->type);
+          if (gv != nullptr && gv->kind == DgmValue::kRelative && gv->refType() == kDgmPrimFontSz)
+            largest = std::max(largest, gv->value);
+        }
+        *alongSize = DgmTwips(D->value * largest);
       } else if ((V->kind == DgmValue::kFactor && V->refType() == V->type && V->refName() == c->presNameId) ||
                  V->value == 0) {
         *alongSize = 0;
       } else if (V->kind == DgmValue::kExplicit) {
         *alongSize = DgmTwips(V->value * 24);
-      } else if (V->kind == DgmValue::kRelative || V->kind == DgmValue::kFactor) {
+      } else if (V->kind == DgmValue::kRelative) {
         *alongSize = DgmTwips(V->value * D->value);
       }
       if (Wv == nullptr) {
-        *crossSize = n->perpendicular ? X->extent : byWidth ? B.height : B.width;
-      } else if (Wv->refType() == X->type) {
-        const int32_t v = DgmTwips(Wv->value * D->value);
-        if (v < (byWidth ? B.height : B.width) || Wv->value == 1.0) {
-          *crossSize = v;
+        if (n->perpendicular) {
+          *crossSize = X->extent;
+        } else if (S != nullptr && S->type == X->type) {
+          *crossSize = S->value;
         } else {
-          n->aspectLocked = true;
-          *crossSize = v;
+          *crossSize = byWidth ? B.height : B.width;
         }
+      } else if (Wv->refType() == X->type) {
+        // Taller than the box: the size stands and binds the row's
+        // aspect, the rules left aside.
+        *crossSize = DgmTwips(Wv->value * D->value);
+        if (*crossSize >= B.height && Wv->value != 1.0) n->aspectLocked = true;
       } else if (Wv->refName() != n->presNameId && Wv->refName() != c->presNameId &&
                  d.model()->group(Wv->refName()) != nullptr) {
         DgmPresGroup* other = d.model()->group(Wv->refName());
@@ -591,7 +651,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
       if (!n->aspectLocked) rules = cg->applyRules(&R, d.model());
     }
     if (reversed) *alongPos = DgmAdd(*alongPos, -static_cast<int64_t>(*alongSize));
-    if (k == 0 || D->type3 != X->type) {
+    if (k == 0 || !stackAcross) {
       if (crossMode == 2) {
         *crossPos = crossStart + (crossSpan - *crossSize) / 2;
       } else if (crossMode == 1) {
@@ -605,8 +665,15 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
       std::unique_ptr<DgmConnEntry> entry = DgmConnector::addEntry(d.model(), c, direction);
       if (entry != nullptr) {
         DgmConnParams* p = entry->params;
+        if (c->storedWidth < 0) {
+          c->storedWidth = R.width;
+          c->storedHeight = R.height;
+        }
         if (p != nullptr && p->namesSource) {
-          if (n->currentList == 0) c->endsAcross = true;
+          if (n->currentList == 0 && !endsAcrossSet) {
+            c->endsAcross = true;
+            endsAcrossSet = true;
+          }
           DgmConnector::resolveEnds(d.model(), c, entry.get(), direction, p->source, p->destination);
         } else {
           DgmConnector::resolveEnds(d.model(), c, entry.get(), direction, DgmEntryGroup(n, list, int32_t(k) - 1),
@@ -629,7 +696,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
       if (advance) *alongPos = DgmAdd(*alongPos, *alongSize);
     }
     if (Wv != nullptr && !(rules == 0 && Wv->value == 1.0)) {
-      if (D->type3 == X->type) *crossPos = DgmAdd(*crossPos, *crossSize);
+      if (stackAcross) *crossPos = DgmAdd(*crossPos, *crossSize);
     } else if (!connector && !c->growsAlong(byWidth ? kDgmH : kDgmW)) {
       refit(d, c, crossMode, byWidth);
     }
