@@ -1529,4 +1529,30 @@ TEST_F(DgmLayoutTest, LinearRepeatedChildSharesTheReferencedWidth) {
   EXPECT_EQ(shapes[2].x, shapes[1].x + shapes[1].w) << format(shapes);
 }
 
+// A connector node without any shape stands for nothing: no instance of
+// its group is placed, and the nodes around it keep their places.
+TEST_F(DgmLayoutTest, ConnectorsWithoutAShapeAreNotPlaced) {
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"space\" refType=\"w\" refFor=\"ch\" "
+                  "refForName=\"node\" fact=\"0.5\"/></dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode +
+      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+      "<dgm:alg type=\"conn\"><dgm:param type=\"dim\" val=\"2D\"/></dgm:alg></dgm:layoutNode>"
+      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
+  DgmDiagram diagram(10000 * 635, 2000 * 635);
+  ASSERT_TRUE(parse(dataPart(2, true), diagram.data()));
+  ASSERT_TRUE(parse(layoutPart("process", body), diagram.layout()));
+  ASSERT_TRUE(diagram.build(nullptr, nullptr));
+  DgmDataModel* model = diagram.data();
+  const DgmPresGroup* space = model->group(model->findPresName("space"));
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->current, -1);
+  const std::vector<Shape> shapes = dump(diagram.shapes());
+  ASSERT_EQ(shapes.size(), 2u) << format(shapes);
+  EXPECT_EQ(shapes[0].x, 0);
+  EXPECT_EQ(shapes[1].x, 6000) << format(shapes);
+}
+
 }  // namespace

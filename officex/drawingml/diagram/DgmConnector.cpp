@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/geometry/KrMath.h"
 #include "officex/drawingml/diagram/DgmLayoutCodes.h"
 #include "officex/drawingml/diagram/DgmLayoutDriver.h"
 
@@ -59,7 +60,7 @@ void endPoints(Point* b, Point* e, const DgmRect& A, const DgmRect& Z, int32_t b
 
 int32_t distance(const Point& p, const Point& q) {
   const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-  return DgmTwips(std::sqrt(dx * dx + dy * dy));
+  return DgmTwips(KrSqrt(dx * dx + dy * dy));
 }
 
 int32_t padLength(const DgmValue* v, const Point& b, const Point& e, int32_t L) {
@@ -86,13 +87,13 @@ int32_t angleOf(const Point& p, const Point& q) {
 
 Point arcCentre(DgmRect* R, const Point& p, const Point& q, int32_t d, int32_t D0, bool sign) {
   const int32_t r = D0 / 2, D = 2 * r;
+  // Ends that coincide, or no diameter, give no circle: the arc centres on
+  // its begin point.
   if (d <= 0 || D <= 0) return p;
-  const double ratio = std::min(1.0, static_cast<double>(d) / D);
-  const double rise = std::min(1.0, std::abs(static_cast<double>(q.y) - p.y) / d);
-  double theta = (std::acos(ratio) + std::asin(rise)) * 180 / kPi;
+  double theta = KrRadToDeg(KrAcos(static_cast<double>(d) / D) + KrAsin(std::abs(static_cast<double>(q.y) - p.y) / d));
   if (sign) theta = 360 - theta;
-  const double a = theta * kPi / 180;
-  const Point c{DgmAdd(p.x, DgmTwips(r * std::cos(a))), DgmAdd(p.y, DgmTwips(r * std::sin(a)))};
+  const double a = KrDegToRad(theta);
+  const Point c{DgmAdd(p.x, DgmTwips(r * KrCos(a))), DgmAdd(p.y, DgmTwips(r * std::sin(a)))};
   *R = DgmRect{c.x - r, c.y - r, D, D};
   return c;
 }
@@ -286,10 +287,7 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
     G->placeShape(std::move(shape), i);
     S = raw;
   }
-  if (S == nullptr) {
-    G->place(R0);
-    return;
-  }
+  if (S == nullptr) return;  // a connector without a shape is not placed
   const bool curve = (P->beginPoints == 64 && P->routing == 1) || P->routing == 2;
   DgmRect R = R0;
   if (C->kind > 0) {
@@ -388,23 +386,19 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
   }
   if (P->routing == 1 && S->kind != 99 && S->kind != 95 && P->beginPoints != 64 && n->parent != nullptr &&
       n->parent->group != nullptr) {
+    // The parent's box, at its placed instance.
     const DgmPresGroup* pg = n->parent->group;
-    R = pg->current >= 0 ? pg->instanceRect(pg->current) : pg->box;
+    R = pg->box;
+    if (const DgmPoint* at = pg->currentPoint()) {
+      R.x = at->x;
+      R.y = at->y;
+    }
   }
   G->place(R);
   if (rho != 0 && S->kind != 34) G->setRotation(rho);
   if (flip) G->setFlip(true);
   if (S->kind == 19) G->addFlags(DgmPresGroup::kNoFill);
-  if (G->current == 0) {
-    if (P->beginStyle == 0 && !G->hasHead) {
-      G->hasHead = true;
-      G->head = DgmLineEnd{1, 1, 1};
-    }
-    if (P->endStyle == 0 && !G->hasTail) {
-      G->hasTail = true;
-      G->tail = DgmLineEnd{1, 1, 1};
-    }
-  }
+  G->setLineEnds(P->beginStyle == 0, P->endStyle == 0);
   (void)d;
 }
 
@@ -438,7 +432,14 @@ void DgmConnLayout::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* 
       X.extent = D->value;
     }
   }
-  // Placing the labels along the connector.
+  place(d, n, D, X);
+}
+
+void DgmConnLayout::place(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* D, const DgmExtent& X) {
+  const DgmPresGroup* G = n->group;
+  const std::vector<int16_t>* current = n->currentChildList();
+  if (G == nullptr || current == nullptr) return;
+  const std::vector<int16_t> list = *current;
   const DgmPoint* at = G->currentPoint();
   DgmRect R{at != nullptr ? at->x : G->box.x, at != nullptr ? at->y : G->box.y, G->box.width, G->box.height};
   int32_t step = 0;

@@ -156,6 +156,9 @@ struct DgmPresGroup {
   void setFlip(bool on);
   void setRotation(int32_t degrees);
   void addFlags(uint16_t flags);
+  // Arrow heads of a connector group, made once, while its first instance
+  // is placed: a plain head (or tail) record where the group has none.
+  void setLineEnds(bool beginArrow, bool endArrow);
   // The layout shape of an instance (its shape index, else the default).
   DgmLayoutShape* shapeFor(int32_t instance) const;
   void placeShape(std::unique_ptr<DgmLayoutShape> shape, int32_t selected);

@@ -188,6 +188,7 @@ struct DgmConnector {
 // inside the connector's box.
 struct DgmConnLayout {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* caller);
+  static void place(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver, const DgmExtent& cross);
 };
 struct DgmText {
   static void place(DgmLayoutDriver& d, DgmLayoutNode* node, const DgmRect& r);

@@ -74,6 +74,18 @@ void DgmPresGroup::addFlags(uint16_t f) {
   if (DgmPoint* p = currentPoint()) p->flags |= f;
 }
 
+void DgmPresGroup::setLineEnds(bool beginArrow, bool endArrow) {
+  if (current != 0) return;
+  if (beginArrow && !hasHead) {
+    hasHead = true;
+    head = DgmLineEnd{1, 1, 1};
+  }
+  if (endArrow && !hasTail) {
+    hasTail = true;
+    tail = DgmLineEnd{1, 1, 1};
+  }
+}
+
 DgmLayoutShape* DgmPresGroup::shapeFor(int32_t i) const {
   const DgmPoint* p = instance(i);
   const int32_t index = p != nullptr ? p->shapeIndex : 0;
