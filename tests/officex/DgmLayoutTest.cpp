@@ -1555,4 +1555,33 @@ TEST_F(DgmLayoutTest, ConnectorsWithoutAShapeAreNotPlaced) {
   EXPECT_EQ(shapes[1].x, 6000) << format(shapes);
 }
 
+// The end of a choose's branch, an else as well as an if, closes the
+// instance selection: a shape after the choose is every instance's default.
+// A choose without a name decides nothing; what else it holds is read.
+TEST_F(DgmLayoutTest, ChooseBranchesCloseTheirSelection) {
+  const std::string branches =
+      "<dgm:if name=\"i\" func=\"posOdd\" op=\"equ\" val=\"1\"><dgm:shape type=\"ellipse\"/></dgm:if>"
+      "<dgm:else name=\"e\"><dgm:shape type=\"triangle\"/></dgm:else>";
+  {
+    ReadLayout r(dataPart(3, false), rootWith("<dgm:choose name=\"c\">" + branches + "</dgm:choose>"
+                                              "<dgm:shape type=\"hexagon\"/>"));
+    DgmPresGroup* g = r.group("node");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->shapes.empty());
+    ASSERT_NE(g->shapes[0], nullptr);
+    EXPECT_EQ(g->shapes[0]->preset, "hexagon");
+    ASSERT_NE(g->shapeFor(1), nullptr);
+    EXPECT_NE(g->shapeFor(1)->preset, "hexagon");  // the odd instance keeps the branch's shape
+  }
+  {
+    ReadLayout r(dataPart(3, false), rootWith("<dgm:choose>" + branches + "<dgm:shape type=\"hexagon\"/></dgm:choose>"));
+    DgmPresGroup* g = r.group("node");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->shapes.empty());
+    ASSERT_NE(g->shapes[0], nullptr);
+    EXPECT_EQ(g->shapes[0]->preset, "hexagon");
+    EXPECT_EQ(g->shapes.size(), 1u);
+  }
+}
+
 }  // namespace

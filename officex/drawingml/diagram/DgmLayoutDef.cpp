@@ -198,6 +198,7 @@ void addAdjustment(DgmLayoutShape* s, double index, double value) {
 struct DgmLayoutDef::Content {
   DgmLayoutNode* node = nullptr;
   const DgmIteration* forEach = nullptr;
+  std::string forEachRef;  // the forEach's `ref`, kept as read
 };
 
 const DgmAlgorithm::Param* DgmAlgorithm::first(uint8_t id) const {
@@ -240,7 +241,7 @@ DgmLayoutNode* DgmLayoutNode::find(int32_t id) {
 
 bool DgmLayoutNode::growsAlong(uint8_t type) const {
   for (const DgmRule& r : rules) {
-    if (r.unbounded && r.type == type && r.forName == kDgmNameAbsent && r.forWhat == 2) return true;
+    if (r.unbounded && r.type == type && r.forName == kDgmNameAbsent && r.forWhat == 0) return true;
   }
   return false;
 }
@@ -384,13 +385,22 @@ void DgmLayoutDef::readContent(const DocxDrawingNode& e, Content* content, int32
     readAlgorithm(e, node);
   } else if (is(e, "choose")) {
     const char* first = firstAttrName(e);
-    if (first != nullptr && std::strcmp(first, "name") == 0) readChoose(e, content, depth);
+    if (first != nullptr && std::strcmp(first, "name") == 0) {
+      readChoose(e, content, depth);
+    } else {
+      // Without a name the choose decides nothing: its branches are
+      // passed over and anything else in it is read as plain content.
+      for (const auto& c : e.children) {
+        if (!is(*c, "if") && !is(*c, "else")) readContent(*c, content, depth);
+      }
+    }
   } else if (is(e, "forEach")) {
     DgmIteration it;
     readIteration(e, &it);
     Content inner;
     inner.node = node;
     inner.forEach = &it;
+    if (const char* ref = e.attr("ref")) inner.forEachRef = ref;
     for (const auto& c : e.children) readContent(*c, &inner, depth);
   } else if (is(e, "layoutNode")) {
     readLayoutNode(e, node, depth + 1);
@@ -439,6 +449,7 @@ void DgmLayoutDef::readChoose(const DocxDrawingNode& e, Content* content, int32_
       Content branch;
       branch.node = node;
       for (const auto& b : c->children) readContent(*b, &branch, depth);
+      node->selected = -1;  // the end of the else branch closes the selection too
     } else {
       for (auto it = c->children.rbegin(); it != c->children.rend(); ++it) pending.push_back(it->get());
     }

@@ -92,7 +92,7 @@ struct DgmConstraint {
 
 struct DgmRule {
   double factor = 0;
-  uint8_t forWhat = 2;  // 0 ch, 1 des, 2 self
+  uint8_t forWhat = 0;  // 0 ch, 1 des
   uint16_t forName = kDgmNameAbsent;
   double maximum = 0;
   uint8_t pointType = 255;
