@@ -167,8 +167,9 @@ int32_t putU16(uint8_t* buffer, uint16_t value) {
   return 2;
 }
 
-uint16_t symbolCharCode(uint16_t code, uint16_t propIndex) {
-  const KwpDoc* doc = KwpDoc::current();
+uint16_t symbolCharCode(uint16_t code, uint16_t propIndex) { return symbolCharCode(KwpDoc::current(), code, propIndex); }
+
+uint16_t symbolCharCode(const KwpDoc* doc, uint16_t code, uint16_t propIndex) {
   if (doc == nullptr) return 32;
   const KwpCharProps& props = KwpChar::recordIn(&doc->m_charProps, propIndex);
   const KwpFontRecord* font = doc->m_fonts.getAt(props.latinFont);

@@ -31,6 +31,9 @@ inline uint16_t low12(uint16_t code) { return static_cast<uint16_t>(code & 0xFFF
 // code & 0xFFF when the Latin face of the character record is a symbol face
 // (Wingdings, Webdings, Wingdings 2 and 3, Symbol), else 32.
 uint16_t symbolCharCode(uint16_t code, uint16_t propIndex);
+// The same against a given document's character records.
+class KwpDoc;
+uint16_t symbolCharCode(const KwpDoc* doc, uint16_t code, uint16_t propIndex);
 // The Windows punctuation codes as their Unicode forms (dashes, quotes,
 // ellipsis, spaces); other codes unchanged.
 uint16_t normalizePunctuation(uint16_t code);

@@ -13,6 +13,7 @@
 #include "common/text/KrUtf8.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontClasses.h"
+#include "kwp/doc/KwpImportChecks.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
@@ -1075,6 +1076,9 @@ void DocxConv::appendText(const char* utf8, int32_t length) {
     int32_t used = 1;
     uint32_t v = decodeUtf8(s + i, length - i, &used);
     i += used;
+    // A private-use symbol code shows its face's glyph by its low bits;
+    // in a face that is no symbol face it has no glyph and becomes a space.
+    if ((v & 0xFF00) == 0xF000) v = symbolCharCode(m_doc, static_cast<uint16_t>(v), runIndex());
     if (v < 32) {
       if (v == 9) appendCell(9);
       continue;

@@ -200,6 +200,24 @@ TEST_F(DocxPropsTest, SymbolCharactersTakeTheirFace) {
   EXPECT_EQ(fontName(cell(0, n + 1).latinFont), "Calibri");
 }
 
+// Text written with private-area codes: a symbol face draws the code's low
+// bits; any other face has no glyph for it, and it reads as a space.
+TEST_F(DocxPropsTest, PrivateAreaTextCodesFollowTheirFace) {
+  struct Case {
+    const char* font;
+    uint16_t shown;
+  } cases[] = {{"Wingdings", 0xFC}, {"Symbol", 0xFC}, {"Calibri", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    open(std::string("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"") + c.font + "\" w:hAnsi=\"" + c.font +
+         "\"/></w:rPr><w:t>a\xEF\x83\xBC" "b</w:t></w:r></w:p>");
+    ASSERT_GE(line(0)->getCount(), 3);
+    EXPECT_EQ(line(0)->getAt(0)->code, 'a');
+    EXPECT_EQ(line(0)->getAt(1)->code, c.shown);
+    EXPECT_EQ(line(0)->getAt(2)->code, 'b');
+  }
+}
+
 // A carriage return inside a run breaks the line within its paragraph.
 TEST_F(DocxPropsTest, CarriageReturnsBreakTheLine) {
   open("<w:p><w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r></w:p>");
