@@ -304,6 +304,13 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           ++m_fieldOverflow;
         }
       } else if (is(name, "w:hyperlink")) {
+        // A link to a contents anchor makes the paragraph a contents entry,
+        // field or not: its text from here on loses the link's looks.
+        const char* anchor = DocxAttr(e, "w:anchor");
+        if (anchor != nullptr && std::strncmp(anchor, "_Toc", 4) == 0) {
+          m_tocLinkPara = true;
+          m_runResolved = false;
+        }
         // A link with a relationship target; an anchor alone (a link
         // inside the document) keeps its text plain.
         KrString target;
@@ -655,6 +662,7 @@ bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize)
 void DocxConv::beginParagraph() {
   if (!m_headerMode && m_sectionPending) startSection();
   m_inPara = true;
+  m_tocLinkPara = false;
   m_paraHasRuns = false;
   m_pageBreakEndsPiece = false;
   m_paraProps.reset();
@@ -925,6 +933,8 @@ uint16_t DocxConv::runIndex() {
   if (m_contentsFields > 0) {
     restyleContentsEntry(m_paraBase, &cp);
     reapplyParagraphStyle(&cp, false);
+  } else if (m_tocLinkPara) {
+    restyleContentsLink(&cp);
   }
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
@@ -950,6 +960,13 @@ void DocxConv::restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) 
     cp->extFlags = static_cast<uint8_t>((cp->extFlags & ~kColourFlags) | (base.extFlags & kColourFlags));
   }
   // Pure blue is black.
+  if ((cp->textColour & 0xFFFFFF) == 0xFF0000) cp->textColour = 0;
+}
+
+void DocxConv::restyleContentsLink(KwpCharProps* cp) {
+  // A contents link outside a contents field: bold stays of the looks, and
+  // pure blue is black.
+  cp->style = static_cast<uint16_t>(cp->style & kKwpStyleBold);
   if ((cp->textColour & 0xFFFFFF) == 0xFF0000) cp->textColour = 0;
 }
 
@@ -979,6 +996,8 @@ uint16_t DocxConv::runComplexIndex() {
   if (m_contentsFields > 0) {
     restyleContentsEntry(m_paraBaseComplex, &cp);
     reapplyParagraphStyle(&cp, true);
+  } else if (m_tocLinkPara) {
+    restyleContentsLink(&cp);
   }
   m_runComplexIndex = cp.equals(m_runProps0) ? latin : m_doc->m_charProps.findOrAdd(cp);
   m_runComplexSize = cp.size;

@@ -203,6 +203,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) const;
   // A contents entry's record once more under its paragraph's style, which
   // overrides the run's own looks where it gives them.
+  static void restyleContentsLink(KwpCharProps* cp);
   void reapplyParagraphStyle(KwpCharProps* cp, bool complexScript) const;
   // The record of the run's complex-script text.
   uint16_t runComplexIndex();
@@ -500,6 +501,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;
   int32_t m_contentsFields = 0;  // open contents fields: runs lose their direct looks
+  bool m_tocLinkPara = false;    // a link to a contents anchor (_Toc...) met in the paragraph
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
   std::unique_ptr<DocxPictReader> m_pict;  // the w:pict being read

@@ -542,7 +542,8 @@ TEST_F(DocxLinkTest, LinkTextKeepsTheUnderlineItsRunGives) {
 
 // The entries of a table of contents are not coloured by the link style
 // their runs name: they keep their paragraph's colour unless the run gives
-// one itself; the same run outside the contents keeps the link colour.
+// one itself; the same run outside the contents keeps the link colour (and
+// only bold of its looks, as it links to a contents anchor).
 // Word's entries (Hyperlink in the theme's link blue) were drawn blue.
 TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
   const std::string styles =
@@ -566,7 +567,8 @@ TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
       entry("", kLink, 'b') + entry("TOC2", kLink, 'c') +
       entry("", "<w:rStyle w:val=\"Hyperlink\"/><w:color w:val=\"FF8000\"/>", 'd') +
       entry("", "<w:color w:val=\"0000FF\"/>", 'e') +
-      "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + entry("", kLink, 'f');
+      "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + entry("", kLink, 'f') +
+      entry("", "<w:color w:val=\"0000FF\"/><w:u w:val=\"single\"/><w:b/>", 'g');
   openStyled(body, styles);
   const struct {
     char letter;
@@ -579,7 +581,10 @@ TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
       {'c', 0x00FF00, true, kKwpStyleBold},
       {'d', 0x0080FF, true, 0},
       {'e', 0, true, 0},  // pure blue is black
-      {'f', 0xC16305, true, kKwpStyleBold | kKwpStyleUnderline},
+      // After the field the paragraph's contents link still drops every look
+      // but bold; its colour is no pure blue and stays.
+      {'f', 0xC16305, true, kKwpStyleBold},
+      {'g', 0, true, kKwpStyleBold},  // pure blue is black there too
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(1, c.letter));
