@@ -1095,9 +1095,13 @@ void DocxConv::appendText(const char* utf8, int32_t length) {
     int32_t used = 1;
     uint32_t v = decodeUtf8(s + i, length - i, &used);
     i += used;
-    // A private-use symbol code shows its face's glyph by its low bits;
-    // in a face that is no symbol face it has no glyph and becomes a space.
-    if ((v & 0xFF00) == 0xF000) v = symbolCharCode(m_doc, static_cast<uint16_t>(v), runIndex());
+    // A private-use symbol code of a symbol face stands for its low bits.
+    // In other faces (a barcode face, say) the code stays as written: a
+    // space would lose the text, which the face or a stand-in still shows.
+    if ((v & 0xFF00) == 0xF000) {
+      const uint16_t low = symbolCharCode(m_doc, static_cast<uint16_t>(v), runIndex());
+      if (low != 32) v = low;
+    }
     if (v < 32) {
       if (v == 9) appendCell(9);
       continue;

@@ -201,12 +201,13 @@ TEST_F(DocxPropsTest, SymbolCharactersTakeTheirFace) {
 }
 
 // Text written with private-area codes: a symbol face draws the code's low
-// bits; any other face has no glyph for it, and it reads as a space.
+// bits; in any other face (a barcode face's digits, say) the code stays,
+// for the face or its stand-in to show, and is not lost.
 TEST_F(DocxPropsTest, PrivateAreaTextCodesFollowTheirFace) {
   struct Case {
     const char* font;
     uint16_t shown;
-  } cases[] = {{"Wingdings", 0xFC}, {"Symbol", 0xFC}, {"Calibri", 32}};
+  } cases[] = {{"Wingdings", 0xFC}, {"Symbol", 0xFC}, {"C39T30Lfz", 0xF0FC}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
     open(std::string("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"") + c.font + "\" w:hAnsi=\"" + c.font +
