@@ -561,30 +561,37 @@ void MathAccent::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) {
   m_baseline = H(self) + (H(b) > 0 ? m_children[0]->m_baseline : 0);
 }
 
+void MathAccent::accentOffset(uint16_t c, int32_t f, int32_t gw, int32_t gh, int32_t* dx,
+                              int32_t* dy) {
+  // Divisions truncate: only the comparisons with a quarter, a fifth and a
+  // sixth of the font height are made in floating point.
+  *dx = gw;
+  *dy = -gh;
+  switch (c) {
+    case 0x0307: *dx = 3 * f / 10; *dy = -(f / 5); break;
+    case 0x0308: *dx = 2 * f / 5; *dy = -(f / 5); break;
+    case 0x20DB: *dx = f / 2; *dy = -(f / 5); break;
+    case 0x0302: case 0x030C:
+      if (gh <= f / 4.0) *dy = gh < f / 5.0 ? -gh : -(3 * gh / 4);
+      else *dy = -gh / 2;
+      break;
+    case 0x0306: *dx = 2 * f / 5; *dy = -(f / 6); break;
+    case 0x0300: case 0x0301: case 0x0303: *dx = 0; *dy = -(f / 6); break;
+    case 0x0305: *dx = 9 * gw / 10; *dy = gh <= f / 10 ? -gh / 2 : 0; break;
+    case 0x033F: *dx = 9 * gw / 10; *dy = gh / 2; break;
+    case 0x20D0: case 0x20D1: *dy = gh > f / 6.0 ? -(f / 9) : -(f / 6); break;
+    case 0x20D6: case 0x20D7: case 0x20E1: *dy = gh <= f / 4.0 ? -gh / 4 : 0; break;
+    default: break;
+  }
+}
+
 void MathAccent::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, int32_t) {
   if (W(s) == 0 && H(s) == 0) return;
   // The accent glyph hangs from its origin: it is drawn one font height
   // below the box it should show in, less what sits above the mark.
   const int32_t f = m_size * 20;
-  const uint16_t c = m_text.unicode()[0].ucs;
-  int32_t gw = W(s), gh = H(s), dx = gw, dy = -gh;
-  switch (c) {
-    case 0x0307: dx = roundDiv(3 * f, 10); dy = -roundDiv(f, 5); break;
-    case 0x0308: dx = roundDiv(2 * f, 5); dy = -roundDiv(f, 5); break;
-    case 0x20DB: dx = roundDiv(f, 2); dy = -roundDiv(f, 5); break;
-    case 0x0302: case 0x030C:
-      dx = gw;
-      if (gh <= f / 4.0) dy = gh < f / 5.0 ? -gh : -(3 * gh / 4);
-      else dy = -gh / 2;
-      break;
-    case 0x0306: dx = roundDiv(2 * f, 5); dy = -roundDiv(f, 6); break;
-    case 0x0300: case 0x0301: case 0x0303: dx = 0; dy = -roundDiv(f, 6); break;
-    case 0x0305: dx = 9 * gw / 10; dy = gh <= f / 10 ? -gh / 2 : 0; break;
-    case 0x033F: dx = 9 * gw / 10; dy = gh / 2; break;
-    case 0x20D0: case 0x20D1: dx = gw; dy = gh > f / 6.0 ? -roundDiv(f, 9) : -roundDiv(f, 6); break;
-    case 0x20D6: case 0x20D7: case 0x20E1: dx = gw; dy = gh <= f / 4.0 ? -gh / 4 : 0; break;
-    default: break;
-  }
+  int32_t dx = 0, dy = 0;
+  accentOffset(m_text.unicode()[0].ucs, f, W(s), H(s), &dx, &dy);
   drawText(p, d, m_text, s.left + dx, s.top + dy, f, true);
 }
 
@@ -718,7 +725,17 @@ void MathBorderBox::draw(KrPainter* p, const MathDevice& d, const KrRect& rect) 
   if (m_flags & 128) drawLine(p, d, l + (r - l + 1) / 2, t, l + (r - l + 1) / 2, b);
 }
 
+void MathPhantom::markArguments() {
+  for (MathNode* child : m_children) {
+    if (child == nullptr || child->m_nKind != MT_VARIABLE) continue;
+    if (!m_transparent) child->m_spacing = 0;
+    if (m_zeroAscent) child->m_zeroAscent = 1;
+    if (m_zeroDescent) child->m_zeroDescent = 1;
+  }
+}
+
 void MathPhantom::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) {
+  markArguments();
   baseRow(out, rects, self);
   if (m_zeroWidth) out->right = out->left;
 }

@@ -403,6 +403,10 @@ class MathAccent : public MathNode {
  public:
   MathNode* copySelf() const override;
   MathAccent() : MathNode(MT_ACCENT) {}
+  // Where accent character `c` is drawn from its self box: `fontHeight` is
+  // the font height, (gw, gh) its glyph box, all in layout units.
+  static void accentOffset(uint16_t c, int32_t fontHeight, int32_t gw, int32_t gh, int32_t* dx,
+                           int32_t* dy);
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
   void drawSelf(KrPainter* painter, const MathDevice& device, const KrRect& self,
@@ -458,6 +462,9 @@ class MathPhantom : public MathNode {
   MathNode* copySelf() const override;
   MathPhantom() : MathNode(MT_PHANTOM) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
+  // Hands the phantom's spacing and zero-ascent and zero-descent settings
+  // to its argument nodes.
+  void markArguments();
   void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect) override;
   uint8_t m_show = 1;
   uint8_t m_transparent = 0;

@@ -705,6 +705,8 @@ void OmmlObject::finish() {
     }
   }
   if (n->m_nKind == MT_BORDERBOX) static_cast<MathBorderBox*>(n)->m_flags = borderFlags;
+  // Its arguments are read: the first measuring sees what the phantom asks.
+  if (n->m_nKind == MT_PHANTOM) static_cast<MathPhantom*>(n)->markArguments();
   if (delimiter != nullptr) {
     m_ctrl.apply(m_pEquation, delimiter->m_pBegin);
     m_ctrl.apply(m_pEquation, delimiter->m_pEnd);

@@ -10,6 +10,7 @@
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
+#include "html/HtmlValues.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -171,10 +172,11 @@ void HtmlObjectElement::readSize() {
   if (!sized()) return;
   for (size_t i = 0; i < attrNames.size(); ++i) {
     if (attrNames[i].empty() || attrValues[i].empty()) continue;
-    const int32_t v = HtmlParseLengthAttribute(Unquoted(attrValues[i]).c_str());
-    if (v == 0) continue;
-    if (attrNames[i].equalsNoCase("width")) width = v;
-    if (attrNames[i].equalsNoCase("height")) height = v;
+    // The size read as a length of the page (millimetres, percentages,
+    // leading digits); a value it cannot read keeps the size as it is.
+    const std::string v = Unquoted(attrValues[i]).c_str();
+    if (attrNames[i].equalsNoCase("width")) width = HtmlParseLength(v.c_str(), width);
+    if (attrNames[i].equalsNoCase("height")) height = HtmlParseLength(v.c_str(), height);
   }
 }
 

@@ -284,6 +284,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   rowHeaderTexts_ = static_cast<xlsOwningList*>(source->rowHeaderTexts_->clone(context));
   colHeaderTexts_ = static_cast<xlsOwningList*>(source->colHeaderTexts_->clone(context));
   cornerText = source->cornerText;
+  xlsNotifySheetChanged(this, false, false, true);
   rowInfo_->copyFrom(source->rowInfo_, context);
   colInfo_->copyFrom(source->colInfo_, context);
   name_ = source->name_;
@@ -596,14 +597,19 @@ bool xlsSheet::takePendingRowHeights(int32_t* first, int32_t* last) {
 KrString xlsSheet::getRowHeaderText(int32_t row) const { return headerText(rowHeaderTexts_, row); }
 KrString xlsSheet::getColumnHeaderText(int32_t col) const { return headerText(colHeaderTexts_, col); }
 
+// The views hear of a changed header text: a row's header is redrawn with
+// its row, a column's with the whole sheet. A text set to what it was
+// (a paste of whole lines sets every line's) tells nobody.
 void xlsSheet::setRowHeaderText(int32_t row, const KrString& text) {
+  if (row < 0 || getRowHeaderText(row) == text) return;
   setHeaderText(rowHeaderTexts_, row, text);
-  if (book_ != nullptr) ++book_->modificationCounter;
+  xlsNotifyRowsChanged(this, row, row, true, false);
 }
 
 void xlsSheet::setColumnHeaderText(int32_t col, const KrString& text) {
+  if (col < 0 || getColumnHeaderText(col) == text) return;
   setHeaderText(colHeaderTexts_, col, text);
-  if (book_ != nullptr) ++book_->modificationCounter;
+  xlsNotifySheetChanged(this, false, false, true);
 }
 
 void xlsSheet::announceToWorkbook() {

@@ -33,8 +33,9 @@ int32_t SlotOf(uint32_t icv, int32_t fallback) { return icv >= 8 && icv <= 63 ? 
 //   number format (2, or a sized block), font (118: height at 64, style
 //   byte at 68 (bit 1 italic, bit 7 strikeout), weight at 72, colour at
 //   80), alignment (8), border (8: four 4-bit side styles, then 7-bit
-//   colours left and right in the next word, top and bottom in the last four bytes), pattern (4: the kind in bits 10-15
-//   of the first word, colours in bits 0-6 and 7-13 of the second; options
+//   colours left and right in the next word, top, bottom and diagonal
+//   colours and the diagonal style in the last four bytes), pattern (4: the
+//   kind in bits 10-15 of the first word, colours in bits 0-6 and 7-13 of the second; options
 //   bits 16 to 18 set when the kind, the pattern colour or the background
 //   colour is left as it is).
 // A font colour of a format block: a palette slot 8-63 as it is; 1 to 7,
@@ -93,6 +94,10 @@ void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf, const xlsPalette* palet
       border->styles[kSide[i]] = static_cast<uint8_t>((styles >> (4 * i)) & 0xF);
       border->colours[kSide[i]] = static_cast<uint16_t>(SlotOf(icv[i], 0));
     }
+    // The last word goes on with the diagonal: its colour in bits 14-20,
+    // its line style in bits 21-24.
+    border->diagColour = static_cast<uint16_t>(SlotOf((colours2 >> 14) & 0x7F, 0));
+    border->diagStyle = static_cast<uint8_t>((colours2 >> 21) & 0xF);
   }
   if ((options & 0x20000000u) != 0) {
     const uint8_t* p = take(4);

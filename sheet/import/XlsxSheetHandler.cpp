@@ -874,12 +874,15 @@ void XlsxSheetHandler::readMergeCell(const char* const* a) {
   const char* ref = XlsxFindAttr(a, "ref");
   if (ref == nullptr || std::strchr(ref, ':') == nullptr) return;
   const xlsRange r = XlsxParseRangeRef(ref);
-  // Rows as written are 1-based; a range outside the grid or backwards is dropped.
-  if (r.row1 < 1 || r.row2 < r.row1 || r.row2 > kLastRow + 1 || r.col2 < r.col1 ||
-      r.col2 > kLastColumn)
+  // Rows as written are 1-based. A range that starts outside the grid, or
+  // runs backwards, is dropped; one that runs past the grid's end is cut
+  // there.
+  if (r.row1 < 1 || r.row1 - 1 > kLastRow || r.col1 < 0 || r.col1 > kLastColumn || r.row2 < r.row1 ||
+      r.col2 < r.col1)
     return;
-  if (r.row1 == r.row2 && r.col1 == r.col2) return;
-  sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2));
+  const int32_t row2 = std::min(r.row2 - 1, kLastRow), col2 = std::min(r.col2, kLastColumn);
+  if (r.row1 - 1 == row2 && r.col1 == col2) return;
+  sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, row2, col2));
 }
 
 XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet)
@@ -967,6 +970,14 @@ void XlsxSheetHandler::finishLinks() {
     std::string address, location;
     if (!target.empty()) {
       link.kind = XlsxHyperlinkKind(target, &address, &location);
+      // A cell's target names a place in the workbook only through its
+      // "location"; a "#" in the target is part of the address (a web
+      // page's fragment, another workbook's sheet).
+      if (link.kind == 32) {
+        link.kind = 1;
+        address = target;
+        location.clear();
+      }
     } else if (!p.location.empty()) {
       link.kind = 32;
     } else {

@@ -5,12 +5,16 @@
 #include <memory>
 #include <new>
 
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrDibSource.h"
+#include "image/KrPictureRecords.h"
 #include "image/PictureCache.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/book/xlsBook.h"
@@ -392,6 +396,41 @@ uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
   return v & 0xFFFFFF;
 }
 
+namespace {
+
+// The hatch that a picture file of 8 x 8 one-bit pixels shows (its set
+// bits, else their inverse) as a pattern number from 1; 0 when the file is
+// no such bitmap or its rows are no hatch.
+int32_t HatchOfBitmapFile(const uint8_t* file, uint32_t size) {
+  auto u16 = [file](uint32_t at) { return static_cast<uint32_t>(file[at] | (file[at + 1] << 8)); };
+  auto u32 = [&](uint32_t at) { return u16(at) | (u16(at + 2) << 16); };
+  if (file == nullptr || size < 14 + 40 + 8 + 32 || file[0] != 'B' || file[1] != 'M') return 0;
+  const int32_t width = static_cast<int32_t>(u32(18)), height = static_cast<int32_t>(u32(22));
+  const uint32_t pixels = u32(10);
+  if (u16(28) != 1 || width != 8 || (height != 8 && height != -8) || pixels > size || size - pixels < 32) return 0;
+  // Rows of four bytes, the last first unless the height is negative.
+  uint8_t rows[8];
+  for (int32_t r = 0; r < 8; ++r) rows[r] = file[pixels + 4 * static_cast<uint32_t>(height > 0 ? 7 - r : r)];
+  int32_t n = KrPatternFromRows(rows);
+  if (n < 0) {
+    for (uint8_t& b : rows) b = static_cast<uint8_t>(~b);
+    n = KrPatternFromRows(rows);
+  }
+  return n < 0 ? 0 : n + 1;
+}
+
+// The bytes of a picture of the workbook's store, or null.
+const uint8_t* PictureBytes(xlsBook* book, uint32_t id, uint32_t* size) {
+  PictureCache* cache = book != nullptr ? book->peekPictures() : nullptr;
+  const PictureCacheEntry* entry = cache != nullptr ? cache->find(id) : nullptr;
+  const KrDibSource* source = entry != nullptr && entry->m_pImage != nullptr ? entry->m_pImage->source() : nullptr;
+  if (source == nullptr || source->m_pData == nullptr) return nullptr;
+  *size = source->m_nSize;
+  return source->m_pData;
+}
+
+}  // namespace
+
 void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
   KrShape* shape = m_pShape;
   if (shape == nullptr) return;
@@ -415,10 +454,26 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
       shape->m_fill.addGradientStop(static_cast<uint8_t>((place * 100 + 32768) / 65536),
                                     paletteColorToRgb(stop.first, true), 0, 0);
     }
-  } else if (p.filled && p.fillType == 3 && blip != 0 && m_pBook != nullptr) {
+  } else if (p.filled && (p.fillType == 3 || p.fillType == 2) && blip != 0 && m_pBook != nullptr) {
+    // A picture, or a texture: the picture repeated at its own size.
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = blip;
+    if (p.fillType == 2) {
+      shape->m_fill.m_bTile = 1;
+      shape->m_fill.picture()->m_bTiled = 1;
+    }
     shape->preparePictures(m_pBook->getPictures());
+  } else if (p.filled && p.fillType == 1 && blip != 0 && m_pBook != nullptr) {
+    // A pattern: its 8 x 8 bitmap names the hatch, drawn in the fill colour
+    // on the second one; a bitmap that is no hatch fills solid.
+    uint32_t size = 0;
+    const uint8_t* file = PictureBytes(m_pBook, blip, &size);
+    const int32_t hatch = file != nullptr ? HatchOfBitmapFile(file, size) : 0;
+    shape->m_fill.reset(hatch > 0 ? kFillPattern : kFillSolid);
+    if (hatch > 0) shape->m_fill.setPattern(hatch);
+    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
+    shape->m_fill.m_nAlpha = p.fillAlpha;
   } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));

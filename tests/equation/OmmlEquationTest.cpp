@@ -350,6 +350,20 @@ TEST_F(OmmlTest, LayoutFollowsTheObjectsProperties) {
   int32_t wc = 0, hc = 0;
   size(run("c"), &wc, &hc);
   EXPECT_GT(w1 - w0, wc);
+  // A phantom hands its settings to its argument: with a zero ascent the
+  // argument's text is measured without its ascent; a phantom that is not
+  // transparent turns off the spacing of an operator box inside it, a
+  // transparent one keeps it.
+  auto phantom = [&](const char* props, const std::string& body) {
+    return std::string("<m:phant><m:phantPr>") + props + "</m:phantPr><m:e>" + body + "</m:e></m:phant>";
+  };
+  size(phantom("", run("x")), &w0, &h0);
+  size(phantom("<m:zeroAsc m:val=\"on\"/>", run("x")), &w1, &h1);
+  EXPECT_LT(h1, h0);
+  const std::string box = "<m:box><m:boxPr><m:opEmu m:val=\"on\"/></m:boxPr><m:e>" + run("+") + "</m:e></m:box>";
+  size(phantom("", box), &w0, &h0);
+  size(phantom("<m:transp m:val=\"on\"/>", box), &w1, &h1);
+  EXPECT_LT(w0, w1);
 }
 
 TEST_F(OmmlTest, EquationArrayRowsAreCutAtTheMarks) {
@@ -726,6 +740,29 @@ TEST_F(OmmlTest, BracketsStandOnWhatTheyEnclose) {
 }
 
 // A brace under (or over) its base spans the base's width, not its own.
+// Where an accent is drawn from its box, by character: the font height
+// F = 220 (11 pt) divides with truncation (F / 6 is 36, F / 9 is 24); the
+// comparisons with F / 4, F / 5 and F / 6 keep their fractions.
+TEST(MathAccentTest, OffsetsByCharacter) {
+  const struct {
+    uint16_t c;
+    int32_t gw, gh, dx, dy;
+  } cases[] = {
+      {0x0307, 50, 40, 66, -44},   {0x0308, 50, 40, 88, -44},  {0x20DB, 50, 40, 110, -44},
+      {0x0302, 50, 43, 50, -43},   {0x0302, 50, 44, 50, -33},  {0x030C, 50, 55, 50, -41},
+      {0x0302, 50, 56, 50, -28},   {0x0306, 50, 40, 88, -36},  {0x0301, 50, 40, 0, -36},
+      {0x0305, 50, 22, 45, -11},   {0x0305, 50, 23, 45, 0},    {0x033F, 50, 30, 45, 15},
+      {0x20D1, 50, 37, 50, -24},   {0x20D0, 50, 36, 50, -36},  {0x20D7, 50, 37, 50, -9},  {0x20E1, 50, 55, 50, -13},
+      {0x20D6, 50, 56, 50, 0},     {0x0041, 50, 40, 50, -40},
+  };
+  for (const auto& c : cases) {
+    int32_t dx = 0, dy = 0;
+    MathAccent::accentOffset(c.c, 220, c.gw, c.gh, &dx, &dy);
+    EXPECT_EQ(dx, c.dx) << std::hex << c.c << std::dec << " " << c.gh;
+    EXPECT_EQ(dy, c.dy) << std::hex << c.c << std::dec << " " << c.gh;
+  }
+}
+
 TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
   for (const char* pos : {"bot", "top"}) {
     Host host(15);

@@ -387,6 +387,13 @@ TEST(HtmlObjectTest, AttributeTextSplitsIntoPairsAndWritesBack) {
       {"embed", "width=5", " width=\"5\"", 5, 16},
       {"audio", "width=20", " width=\"20\"", 100, 50},  // audio reads no size
       {"embed", "", "", 16, 16},
+      // Sizes are lengths of the page: millimetres in pixels, percentages
+      // beyond 100, units after the digits, 0 kept; a value that does not
+      // begin with a digit keeps the default.
+      {"embed", "width=10mm", " width=\"10mm\"", 38, 16},
+      {"object", "width=150%", " width=\"150%\"", -150, 50},
+      {"video", "width=12px height=0", " width=\"12px\" height=\"0\"", 12, 0},
+      {"embed", "width=\" 200\"", " width=\" 200\"", 16, 16},
   };
   for (const auto& c : cases) {
     HtmlObjectElement o(c.tag);

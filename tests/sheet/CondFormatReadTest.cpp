@@ -451,6 +451,58 @@ TEST_F(CondFormatRead, BinaryRuleFontColoursFindTheirPaletteSlots) {
   }
 }
 
+// A binary rule's border block: four side styles, seven-bit colours (the
+// automatic and system ones none), and the diagonal's style and colour
+// from the last word.
+TEST_F(CondFormatRead, BinaryRuleBordersKeepTheirSidesAndDiagonal) {
+  xlsSheet* s = loadFixture("<sheetData/>");
+  ASSERT_NE(s, nullptr);
+  xlsCondFormatBlocks* blocks = s->getCondFormatBlocks();
+  ASSERT_NE(blocks, nullptr);
+  const struct {
+    uint16_t styles;     // left, right, top, bottom in four-bit fields
+    uint16_t colours;    // left (0-6), right (7-13)
+    uint32_t colours2;   // top (0-6), bottom (7-13), diagonal (14-20), diagonal style (21-24)
+    uint8_t side[4];     // the model's left, top, right, bottom
+    uint16_t sideColour[4];
+    uint8_t diagStyle;
+    uint16_t diagColour;
+  } cases[] = {
+      {0x4321, static_cast<uint16_t>(10 | (11 << 7)), 12u | (13u << 7) | (14u << 14) | (5u << 21),
+       {1, 3, 2, 4}, {10, 12, 11, 13}, 5, 14},
+      // No sides; a diagonal alone, its colour automatic (64): none.
+      {0, 0, (64u << 14) | (13u << 21), {0, 0, 0, 0}, {0, 0, 0, 0}, 13, 0},
+  };
+  for (const auto& c : cases) {
+    auto block = std::make_unique<xlsCondFormatBlock>();
+    block->ranges.push_back(xlsRange(0, 0, 0, 0));
+    const uint32_t options = 0x10000000u;
+    std::vector<uint8_t> r = {2, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(options >> (8 * i)));
+    r.insert(r.end(), {0, 0});
+    for (int32_t i = 0; i < 2; ++i) r.push_back(static_cast<uint8_t>(c.styles >> (8 * i)));
+    for (int32_t i = 0; i < 2; ++i) r.push_back(static_cast<uint8_t>(c.colours >> (8 * i)));
+    for (int32_t i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(c.colours2 >> (8 * i)));
+    ASSERT_TRUE(xlsCondFormatBlocks::readRule(r.data(), r.size(), block.get()));
+    blocks->blocks.push_back(std::move(block));
+  }
+  XlsConvertCondFormatBlocks(s, nullptr);
+  const xlsCondFormatList* list = listOf(s);
+  ASSERT_NE(list, nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const xlsDxf* dxf = book_->book->getDxfList()->getAt(list->getRule(static_cast<int32_t>(i), 0)->dxfIndex);
+    ASSERT_TRUE(dxf != nullptr && dxf->getBorder() != nullptr) << i;
+    const xlsCellBorder* b = dxf->getBorder();
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(b->styles[k], cases[i].side[k]) << i << " side " << k;
+      EXPECT_EQ(b->colours[k], cases[i].sideColour[k]) << i << " side " << k;
+    }
+    EXPECT_EQ(b->diagStyle, cases[i].diagStyle) << i;
+    EXPECT_EQ(b->diagColour, cases[i].diagColour) << i;
+    EXPECT_TRUE(b->hasBorder()) << i;
+  }
+}
+
 // Theme colours of a binary rule's colour scale are numbered as Excel numbers
 // them in its binary colours (0 light 1, 1 dark 1, 2 light 2, 3 dark 2, then
 // the accents), as its cell formats' fallback palette colours show: dark 1

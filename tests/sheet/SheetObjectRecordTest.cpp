@@ -7,7 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "common/context/KrHeap.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "image/PictureCache.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsObjectRecord.h"
 #include "sheet/book/xlsSheet.h"
@@ -111,6 +115,86 @@ TEST_F(ObjectRecords, PlainObjectTakesRecordAndDrawingProperties) {
   EXPECT_EQ(o.shape()->m_line.m_crColor, 0xFF0000u);
   EXPECT_EQ(o.shape()->m_line.m_nWidth, 40);  // 2 pt
   EXPECT_EQ(o.shape()->m_nRotation, 270);
+}
+
+// A pattern fill's 8 x 8 one-bit bitmap names its hatch (its set bits or
+// their inverse), drawn in the fill colour on the second one; a bitmap of
+// another size fills solid; a texture is its picture repeated.
+TEST_F(ObjectRecords, PatternAndTextureFillsOfTheProperties) {
+  // A bottom-up bitmap file of the hatch's rows (inverted on request), or
+  // of 16 x 16 pixels.
+  auto bitmap = [](int32_t hatch, bool invert, int32_t side) {
+    auto put32 = [](Bytes* b, uint32_t v) {
+      Put16(b, v & 0xFFFF);
+      Put16(b, v >> 16);
+    };
+    const uint32_t pixels = 14 + 40 + 8;
+    Bytes b = {'B', 'M'};
+    put32(&b, pixels + 4 * static_cast<uint32_t>(side));
+    put32(&b, 0);
+    put32(&b, pixels);
+    put32(&b, 40);
+    put32(&b, static_cast<uint32_t>(side));
+    put32(&b, static_cast<uint32_t>(side));
+    Put16(&b, 1);  // planes
+    Put16(&b, 1);  // bits per pixel
+    b.resize(14 + 40, 0);
+    put32(&b, 0x000000);  // the two colours
+    put32(&b, 0xFFFFFF);
+    // Rows of four bytes, the last row first.
+    for (int32_t i = 0; i < side; ++i) {
+      uint8_t row = side == 8 ? KrHatchPatterns[hatch - 1][7 - i] : 0x55;
+      if (invert) row = static_cast<uint8_t>(~row);
+      b.insert(b.end(), {row, 0, 0, 0});
+    }
+    return b;
+  };
+  auto store = [this](const Bytes& file) {
+    auto* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(file.size())));
+    std::copy(file.begin(), file.end(), bytes);
+    return book_.getPictures()->addPictureBytes(bytes, static_cast<uint32_t>(file.size()));
+  };
+  const struct {
+    uint32_t type;
+    int32_t hatch;
+    bool invert;
+    int32_t side;
+    int32_t fill, pattern;
+  } cases[] = {
+      {1, 6, false, 8, kFillPattern, 6},
+      {1, 6, true, 8, kFillPattern, 6},
+      {1, 12, false, 8, kFillPattern, 12},
+      {1, 6, false, 16, kFillSolid, 0},
+      {2, 6, false, 16, kFillPicture, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type * 100 + c.hatch);
+    const uint32_t id = store(bitmap(c.hatch, c.invert, c.side));
+    ASSERT_NE(id, 0u);
+    xlsDrawingProps p = RectangleProps();
+    p.fillType = c.type;
+    p.fillPicture = id;
+    p.fillColour = 0x0000FF;
+    p.fillBackColour = 0x00FF00;
+    const Bytes record = Common8(2, 7, 0x0011);
+    xlsObjectRecordReader reader(record.data(), record.size(), true);
+    reader.drawingProps = &p;
+    xlsSheetObj o(sheet_);
+    ASSERT_TRUE(o.readObjectRecord(reader));
+    ASSERT_NE(o.shape(), nullptr);
+    const KrFillFormat& f = o.shape()->m_fill;
+    EXPECT_EQ(f.m_nType, c.fill);
+    if (c.fill != kFillPicture) EXPECT_EQ(f.m_crColor & 0xFFFFFF, 0x0000FFu);
+    if (c.fill == kFillPattern) {
+      EXPECT_EQ(f.m_nPattern, c.pattern);
+      EXPECT_EQ(f.m_crBackColor & 0xFFFFFF, 0x00FF00u);
+    }
+    if (c.fill == kFillPicture) {
+      ASSERT_NE(f.m_pPicture, nullptr);
+      EXPECT_EQ(f.m_pPicture->m_nPictureId, id);
+      EXPECT_EQ(f.m_pPicture->m_bTiled, 1);
+    }
+  }
 }
 
 TEST_F(ObjectRecords, PaletteColoursOfTheProperties) {

@@ -925,19 +925,26 @@ TEST_F(SheetObjects, CellHyperlinksOfTheSheetPart) {
               "<hyperlink ref=\"B2\" r:id=\"rH\" tooltip=\"Tip\" display=\"Site\"/>"
               "<hyperlink ref=\"C3:D4\" location=\"'Sheet 2'!A1\"/>"
               "<hyperlink ref=\"E5\" r:id=\"rM\" location=\"part\"/>"
-              "<hyperlink ref=\"not a ref\" location=\"x\"/><hyperlink ref=\"F6\"/></hyperlinks>"};
+              "<hyperlink ref=\"not a ref\" location=\"x\"/><hyperlink ref=\"F6\"/>"
+              "<hyperlink ref=\"G7\" r:id=\"rF\"/></hyperlinks>"};
   f.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
                      "<Relationships>" + xlsxdraw::Rel("rH", "hyperlink", "http://example.com/", true) +
-                         xlsxdraw::Rel("rM", "hyperlink", "mailto:a@b.c", true) + "</Relationships>"});
+                         xlsxdraw::Rel("rM", "hyperlink", "mailto:a@b.c", true) +
+                         xlsxdraw::Rel("rF", "hyperlink", "https://example.com/page#part", true) + "</Relationships>"});
   xlsSheet* s = load(f);
   const xlsHyperlinkList* links = s->peekHyperlinks();
   ASSERT_NE(links, nullptr);
-  ASSERT_EQ(links->count(), 3);
+  ASSERT_EQ(links->count(), 4);
+  // A cell's target keeps its "#": a web page's fragment is no place in
+  // the workbook.
   static const struct {
     int32_t row, col, kind;
     const char* address;
     const char* location;
-  } kLinks[] = {{1, 1, 3, "http://example.com/", ""}, {3, 3, 32, "", "'Sheet 2'!A1"}, {4, 4, 15, "mailto:a@b.c", "part"}};
+  } kLinks[] = {{1, 1, 3, "http://example.com/", ""},
+                {3, 3, 32, "", "'Sheet 2'!A1"},
+                {4, 4, 15, "mailto:a@b.c", "part"},
+                {6, 6, 1, "https://example.com/page#part", ""}};
   for (const auto& e : kLinks) {
     const xlsHyperlink* l = links->find(e.row, e.col);
     ASSERT_NE(l, nullptr) << e.row;

@@ -95,6 +95,56 @@ TEST(SheetOperations, SizesAndHidingTellTheViews) {
   }
 }
 
+// Header texts tell the views: a row's as a change of that row, a
+// column's as a change of the whole sheet; a text set to what it was tells
+// nothing. A sheet copied over another tells the views of the whole sheet.
+TEST(SheetOperations, HeaderTextsAndCopiesTellTheViews) {
+  Fixture f;
+  const struct {
+    bool row;
+    int32_t index;
+    const char* text;
+    int32_t code, subcode, row1, row2;  // code 0: no notice
+  } cases[] = {
+      {true, 6, "Total", 32, 19, 6, 6},
+      {true, 6, "Total", 0, 0, 0, 0},
+      {true, 6, "", 32, 19, 6, 6},
+      {false, 3, "Price", 4, 0, xlsLastRow(), -2},
+      {false, 3, "Price", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    g_changes.clear();
+    const int32_t counter = f.book->modificationCounter;
+    if (c.row) {
+      f.sheet->setRowHeaderText(c.index, KrString(c.text));
+      EXPECT_TRUE(f.sheet->getRowHeaderText(c.index) == KrString(c.text)) << c.text;
+    } else {
+      f.sheet->setColumnHeaderText(c.index, KrString(c.text));
+      EXPECT_TRUE(f.sheet->getColumnHeaderText(c.index) == KrString(c.text)) << c.text;
+    }
+    if (c.code == 0) {
+      EXPECT_TRUE(g_changes.empty()) << c.index << " " << c.text;
+      EXPECT_EQ(f.book->modificationCounter, counter);
+      continue;
+    }
+    ASSERT_EQ(g_changes.size(), 1u) << c.index << " " << c.text;
+    EXPECT_EQ(g_changes[0].code, c.code);
+    EXPECT_EQ(g_changes[0].subcode, c.subcode);
+    EXPECT_EQ(g_changes[0].row1, c.row1);
+    EXPECT_EQ(g_changes[0].row2, c.row2);
+    EXPECT_GT(f.book->modificationCounter, counter);
+  }
+  xlsSheet* copy = f.book->addSheet(1);
+  f.sheet->cornerText = KrString("Q1");
+  g_changes.clear();
+  copy->copyFrom(f.sheet, nullptr);
+  EXPECT_TRUE(copy->cornerText == KrString("Q1"));
+  EXPECT_TRUE(copy->getColumnHeaderText(3) == KrString("Price"));
+  ASSERT_FALSE(g_changes.empty());
+  EXPECT_EQ(g_changes[0].code, 4);
+  EXPECT_EQ(g_changes[0].sheet, copy->getSheetIndex());
+}
+
 TEST(SheetOperations, ChangeNoticesAndProtection) {
   Fixture f;
   const int32_t counter = f.book->modificationCounter;

@@ -337,8 +337,8 @@ TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
       "ht=\"30\" "
       "customHeight=\"1\"/><row r=\"3\" hidden=\"true\"/></sheetData>"
       "<mergeCells><mergeCell ref=\"A1:C2\"/><mergeCell ref=\"D1:D1048577\"/><mergeCell "
-      "ref=\"C3:A1\"/>"
-      "</mergeCells>"};
+      "ref=\"C3:A1\"/><mergeCell ref=\"A5:XFE5\"/><mergeCell ref=\"A1048577:B1048578\"/>"
+      "<mergeCell ref=\"E7\"/></mergeCells>"};
   OpenBook b;
   ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
@@ -347,12 +347,23 @@ TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
   EXPECT_TRUE(s->isColumnHidden(4));
   EXPECT_EQ(s->getRowHeight(1), 600);
   EXPECT_TRUE(s->isRowHidden(2));
-  ASSERT_EQ(s->getMergedRangeCount(), 1);
+  // Areas running past the grid are cut at its last row or column; one
+  // that starts past it, one backwards and one without a colon are dropped.
+  ASSERT_EQ(s->getMergedRangeCount(), 3);
   const xlsRange* m = s->getMergedRange(1, 1);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->row1, 0);
   EXPECT_EQ(m->row2, 1);
   EXPECT_EQ(m->col2, 2);
+  const xlsRange* tall = s->getMergedRange(1048575, 3);
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->row1, 0);
+  EXPECT_EQ(tall->row2, 1048575);
+  const xlsRange* wide = s->getMergedRange(4, 16383);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->col1, 0);
+  EXPECT_EQ(wide->col2, 16383);
+  EXPECT_EQ(s->getMergedRange(6, 4), nullptr);
 }
 
 // Styles: numbers under a custom format, equal fonts shared, the 1904 date
