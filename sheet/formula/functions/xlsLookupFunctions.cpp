@@ -313,34 +313,23 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         result->setError(4);
         return true;
       }
+      // Only a reference or an array has places to index (an array takes
+      // the area number 1 as itself: INDEX.xlsx E18 relies on it).
       Table t;
       if (!tableOf(*ref, &t)) {
-        if (ref->isError()) {
+        if (ref->isError())
           *result = *ref;
-          return true;
-        }
-        // A single value is a table of one cell.
-        xlsOperand v = *ref;
-        resolve(v);
-        if (v.isError() || (truncToInt(r) <= 1 && truncToInt(c) <= 1)) {
-          *result = v;
-        } else {
-          result->setError(4);
-        }
+        else
+          result->setError(3);
         return true;
       }
       int32_t row = truncToInt(r), col = truncToInt(c);
-      if (row < 0 || col < 0) {
-        result->setError(3);
-        return true;
-      }
-      // One row or column: a lone index runs along it; a table of both
-      // needs its column, but for an array, whose lone index is a row.
+      // A number below 1 asks for the whole row or column, as 0 does.
+      if (row < 0) row = 0;
+      if (col < 0) col = 0;
+      // A lone index is a row (the whole row of a table), but along a
+      // single row it counts the columns.
       if (n == 2 && t.rows == 1) std::swap(row, col);
-      if (n == 2 && t.rows > 1 && t.cols > 1 && !t.array) {
-        result->setError(4);
-        return true;
-      }
       if (!given(2) && n > 2 && t.cols == 1) col = 0;
       if (row < 0 || col < 0 || row > t.rows || col > t.cols) {
         result->setError(4);

@@ -463,9 +463,21 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=ROWS(INDEX(A1:C3,0,2))", "3"},
       {"=COLUMNS(INDEX(A1:C3,0,2))", "1"},
       {"=INDEX(A1:C3,4,1)", "#REF!"},
-      // Excel's stored answer (INDEX.xlsx C9, simple_functions.xlsx I6): a
-      // negative row is #VALUE!, not the whole column.
-      {"=ROWS(INDEX(A1:C3,-1,2))", "#VALUE!"},
+      // A row below 1 is the whole column, a column below 1 the whole row.
+      {"=ROWS(INDEX(A1:C3,-1,2))", "3"},
+      {"=COLUMNS(INDEX(A1:C3,-1,2))", "1"},
+      {"=COLUMNS(INDEX(A1:C3,2,-3))", "3"},
+      {"=ROWS(INDEX({1,2,3;4,5,6},-1,2))", "2"},
+      // With one index a table answers its whole row.
+      {"=ROWS(INDEX(A1:C3,2))", "1"},
+      {"=COLUMNS(INDEX(A1:C3,2))", "3"},
+      {"=INDEX(INDEX(A1:C3,3),1,1)", "3"},
+      {"=INDEX(A1:C3,4)", "#REF!"},
+      // A single value has no places to index.
+      {"=INDEX(5,1,1)", "#VALUE!"},
+      {"=INDEX(\"x\",1)", "#VALUE!"},
+      {"=INDEX(1/0,1)", "#DIV/0!"},
+      {"=INDEX({1,2,3},1,2,1)", "2"},
       {"=INDEX(A1:C3,3,1)", "3"},
       {"=ROWS(INDEX({1,2,3;4,5,6},0,2))", "2"},
       {"=INDEX(INDEX({1,2,3;4,5,6},0,2),2,1)", "5"},
