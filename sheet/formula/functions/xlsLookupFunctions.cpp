@@ -118,7 +118,10 @@ int32_t xlsCalculator::searchVector(const xlsOperand& lookup, const void* table,
     for (int32_t k = 0; k < length; ++k) {
       const xlsOperand* c = at(k);
       if (c->type != value.type) continue;
-      if (compare(*c, value) < 0) break;
+      const int32_t order = compare(*c, value);
+      if (order < 0) break;
+      // The first equal value is the match.
+      if (order == 0) return k;
       found = k;
     }
     return found;
