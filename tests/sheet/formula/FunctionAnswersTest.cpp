@@ -312,6 +312,11 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EFFECT(0.1,0.5)", "#NUM!"},
       {"=NOMINAL(0.1025,2)", numberTextOf((std::pow(1.1025, 0.5) - 1) * 2)},
       {"=ISPMT(0.1,1,10,1000)", "-90"},
+      // YIELDMAT spreads over the years from issue to maturity less those to
+      // settlement (basis 1: 547/365 - 182/366, not the 365/366 between).
+      {"=YIELDMAT(36708,37073,36526,0.05,99,1)",
+       numberTextOf(((100 + 547 / 365.0 * 5) / (99 + 182 / 366.0 * 5) - 1) / (547 / 365.0 - 182 / 366.0))},
+      {"=YIELDMAT(36708,37073,36708,0.05,99,1)", "#NUM!"},
       {"=ISPMT(0.1,1.9,10.8,1000)", "-90"},  // whole periods
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
