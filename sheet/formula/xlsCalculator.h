@@ -119,6 +119,9 @@ class xlsCalculator {
   // visit answers false. False for a reference on no sheet.
   template <typename Visit>
   bool forEachCell(const xlsOperand& ref, Visit&& visit);
+  // Whether a reference among the arguments names a cell that holds
+  // nothing (an empty cell, or one past the sheet's used area).
+  bool referencesMissingCell(const xlsOperand* args, size_t n);
 
   // Text read as a number as typed input is (spaces, percent, currency,
   // dates and times); false when it is no number.

@@ -217,6 +217,33 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
   return ok && !stopped;
 }
 
+bool xlsCalculator::referencesMissingCell(const xlsOperand* args, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const xlsOperand& a = args[i];
+    if (!a.isReference()) continue;
+    const std::vector<xlsOperand> one(1, a);
+    const std::vector<xlsOperand>& parts = a.type == xlsOperand::kUnion ? a.items : one;
+    for (const xlsOperand& p : parts) {
+      if (p.type != xlsOperand::kCellRef && p.type != xlsOperand::kArea) continue;
+      // The walk visits the cells inside the used area: fewer visits than
+      // the reference has cells leaves some out, which hold nothing.
+      const int64_t rows = int64_t{std::min(p.row2, kA1MaxRows - 1)} - std::max(p.row1, 0) + 1;
+      const int64_t cols = int64_t{std::min(p.col2, kA1MaxColumns - 1)} - std::max(p.col1, 0) + 1;
+      const int64_t sheets = int64_t{p.sheet2} - p.sheet1 + 1;
+      if (rows <= 0 || cols <= 0 || sheets <= 0) continue;
+      int64_t visited = 0;
+      bool empty = false;
+      forEachCell(p, [&](const xlsOperand& cell) {
+        ++visited;
+        empty = cell.type == xlsOperand::kEmpty;
+        return !empty;
+      });
+      if (empty || visited < rows * cols * sheets) return true;
+    }
+  }
+  return false;
+}
+
 bool xlsCalculator::aggregateValues(xlsOperand* args, size_t n, xlsValueAccumulator* acc,
                                     xlsOperand* result) {
   acc->reset();
