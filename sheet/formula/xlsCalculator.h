@@ -120,7 +120,8 @@ class xlsCalculator {
   template <typename Visit>
   bool forEachCell(const xlsOperand& ref, Visit&& visit);
   // Whether a reference among the arguments names a cell that holds
-  // nothing (an empty cell, or one past the sheet's used area).
+  // nothing: a single cell that is empty, or an empty cell of an area
+  // inside the sheet's used area.
   bool referencesMissingCell(const xlsOperand* args, size_t n);
 
   // Text read as a number as typed input is (spaces, percent, currency,

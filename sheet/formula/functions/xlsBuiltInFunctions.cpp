@@ -225,20 +225,21 @@ bool xlsCalculator::referencesMissingCell(const xlsOperand* args, size_t n) {
     const std::vector<xlsOperand>& parts = a.type == xlsOperand::kUnion ? a.items : one;
     for (const xlsOperand& p : parts) {
       if (p.type != xlsOperand::kCellRef && p.type != xlsOperand::kArea) continue;
-      // The walk visits the cells inside the used area: fewer visits than
-      // the reference has cells leaves some out, which hold nothing.
-      const int64_t rows = int64_t{std::min(p.row2, kA1MaxRows - 1)} - std::max(p.row1, 0) + 1;
-      const int64_t cols = int64_t{std::min(p.col2, kA1MaxColumns - 1)} - std::max(p.col1, 0) + 1;
-      const int64_t sheets = int64_t{p.sheet2} - p.sheet1 + 1;
-      if (rows <= 0 || cols <= 0 || sheets <= 0) continue;
-      int64_t visited = 0;
+      if (p.row1 == p.row2 && p.col1 == p.col2 && p.sheet1 == p.sheet2) {
+        // A single cell is read wherever it lies.
+        xlsOperand cell;
+        readCell(p.sheet1, p.row1, p.col1, &cell);
+        if (cell.type == xlsOperand::kEmpty) return true;
+        continue;
+      }
+      // An area counts the empty cells inside the data it reaches; its
+      // part past the sheet's used area is no part of it.
       bool empty = false;
       forEachCell(p, [&](const xlsOperand& cell) {
-        ++visited;
         empty = cell.type == xlsOperand::kEmpty;
         return !empty;
       });
-      if (empty || visited < rows * cols * sheets) return true;
+      if (empty) return true;
     }
   }
   return false;

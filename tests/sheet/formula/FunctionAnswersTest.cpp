@@ -519,10 +519,11 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
 TEST(EngineeringAnswers, ComplexNumbersAndTheirText) {
   static const Case cases[] = {
       {"=COMPLEX(3,4)", "\"3+4i\""},
-      // A product over a cell that holds nothing is 0, wherever that cell
-      // lies; a sum passes it over.
+      // A product over a cell that holds nothing is 0, wherever a single
+      // cell lies; an area reaches only as far as the data (a sum passes
+      // the cell over).
       {"=IMPRODUCT(Z99,\"1+i\")", "\"0\""},
-      {"=IMPRODUCT(A1:A6,\"1+i\")", "\"0\""},
+      {"=IMPRODUCT(A1:A9,\"1+i\")", "\"120+120i\""},
       {"=IMPRODUCT(A1:A2,\"1+i\")", "\"2+2i\""},
       {"=IMPRODUCT(Z99,1/0)", "#DIV/0!"},
       {"=IMSUM(Z99,\"1+i\")", "\"1+i\""},
