@@ -327,12 +327,21 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         return true;
       }
       int32_t row = truncToInt(r), col = truncToInt(c);
-      // A number below 1 asks for the whole row or column, as 0 does.
-      if (row < 0) row = 0;
-      if (col < 0) col = 0;
-      // A lone index is a row (the whole row of a table), but along a
-      // single row it counts the columns.
+      // Excel's stored answers (IndexFunctionTestCaseData.xls, INDEX.xlsx
+      // C9): a negative row or column is #VALUE!, not the whole column or
+      // row.
+      if (row < 0 || col < 0) {
+        result->setError(3);
+        return true;
+      }
+      // One row or column: a lone index runs along it; a table of both
+      // needs its column (IndexFunctionTestCaseData.xls B13: #REF!), but
+      // for an array, whose lone index is a row.
       if (n == 2 && t.rows == 1) std::swap(row, col);
+      if (n == 2 && t.rows > 1 && t.cols > 1 && !t.array) {
+        result->setError(4);
+        return true;
+      }
       if (!given(2) && n > 2 && t.cols == 1) col = 0;
       if (row < 0 || col < 0 || row > t.rows || col > t.cols) {
         result->setError(4);

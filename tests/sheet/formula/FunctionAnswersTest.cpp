@@ -471,16 +471,11 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=ROWS(INDEX(A1:C3,0,2))", "3"},
       {"=COLUMNS(INDEX(A1:C3,0,2))", "1"},
       {"=INDEX(A1:C3,4,1)", "#REF!"},
-      // A row below 1 is the whole column, a column below 1 the whole row.
-      {"=ROWS(INDEX(A1:C3,-1,2))", "3"},
-      {"=COLUMNS(INDEX(A1:C3,-1,2))", "1"},
-      {"=COLUMNS(INDEX(A1:C3,2,-3))", "3"},
-      {"=ROWS(INDEX({1,2,3;4,5,6},-1,2))", "2"},
-      // With one index a table answers its whole row.
-      {"=ROWS(INDEX(A1:C3,2))", "1"},
-      {"=COLUMNS(INDEX(A1:C3,2))", "3"},
-      {"=INDEX(INDEX(A1:C3,3),1,1)", "3"},
-      {"=INDEX(A1:C3,4)", "#REF!"},
+      // Excel's stored answers (INDEX.xlsx C9, IndexFunctionTestCaseData.xls):
+      // a negative row is #VALUE!, not the whole column, and a lone index on
+      // a table of rows and columns is #REF!.
+      {"=ROWS(INDEX(A1:C3,-1,2))", "#VALUE!"},
+      {"=INDEX(A1:C3,2)", "#REF!"},
       // A single value has no places to index.
       {"=INDEX(5,1,1)", "#VALUE!"},
       {"=INDEX(\"x\",1)", "#VALUE!"},

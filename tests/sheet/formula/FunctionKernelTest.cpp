@@ -478,8 +478,6 @@ TEST_F(FunctionKernelTest, ArrayFormulasKeepTheirMatrix) {
       {"INDEX({1,2,3;4,5,6},0,2)", 2, 1, {2, 5}},
       {"INDEX({1,2,3;4,5,6},2)", 1, 3, {4, 5, 6}},
       {"INDEX({1,2,3},1,0,1)", 1, 3, {1, 2, 3}},
-      // A row below 1 is the whole column.
-      {"INDEX({1,2,3;4,5,6},-1,1)", 2, 1, {1, 4}},
   };
   for (const auto& c : indexes) {
     ASSERT_EQ(parser.parse(c.formula, 0, 0, &f), 0) << c.formula;
@@ -495,6 +493,7 @@ TEST_F(FunctionKernelTest, ArrayFormulasKeepTheirMatrix) {
   const Case errors[] = {
       {"INDEX({1,2,3;4,5,6},3)", kNaN, "#REF!", 0},
       {"INDEX({1,2,3},1,0,2)", kNaN, "#REF!", 0},
+      {"INDEX({1,2,3;4,5,6},-1,1)", kNaN, "#VALUE!", 0},
       {"INDEX({1,2,3;4,5,6},2,3)", 6, nullptr, 0},
   };
   expectCases(cells, errors, sizeof errors / sizeof errors[0]);
