@@ -119,6 +119,10 @@ class xlsCalculator {
   // visit answers false. False for a reference on no sheet.
   template <typename Visit>
   bool forEachCell(const xlsOperand& ref, Visit&& visit);
+  // Whether a reference among the arguments names a cell that holds
+  // nothing: a single cell that is empty, or an empty cell of an area
+  // inside the sheet's used area.
+  bool referencesMissingCell(const xlsOperand* args, size_t n);
 
   // Text read as a number as typed input is (spaces, percent, currency,
   // dates and times); false when it is no number.

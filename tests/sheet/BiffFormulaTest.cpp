@@ -233,8 +233,9 @@ TEST_F(BiffFormulaTest, BadStreamsGiveTheFormulaErrorOrNothing) {
       {"22 00 04 00", "<null>"},           // SUM without arguments
       {"21 FF 7F", "<null>"},              // no such function
       {"1E 01 00 22 01 04 80", "<null>"},  // a command, not a worksheet function
-      // A ptgNameX or ptgRef3d index beyond the table: #REF!, the first sheet.
-      {"39 09 00 01 00 00 00", "#REF!"},
+      // A ptgNameX the tables do not hold names nothing (#NAME?); a
+      // ptgRef3d index beyond the table reads the first sheet.
+      {"39 09 00 01 00 00 00", "#NAME?"},
       {"3A 09 00 00 00 00 C0", "Sheet1!A1"},
       {"23 40 00 00 00", "#NAME?"},              // a defined name the workbook lacks
       {"20 00 00 00 00 00 00 00", "#FORMULA!"},  // an array without its data
@@ -518,7 +519,7 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
   EXPECT_EQ(decodeText(&c, "39 04 00 01 00 00 00"), "other.xls!Total");
   EXPECT_EQ(decodeText(&c, "3A 02 00 00 00 00 C0"), "#REF!");  // no sheet to name
   EXPECT_EQ(decodeText(&c, "39 00 00 01 00 00 00"), "Rate");
-  EXPECT_EQ(decodeText(&c, "39 00 00 07 00 00 00"), "#REF!");
+  EXPECT_EQ(decodeText(&c, "39 00 00 07 00 00 00"), "#NAME?");  // no name 7
 
   // The manager keeps one link for the book listed twice, with its sheets
   // and the spans of its XTI entries (Mar through the second listing, Jan).

@@ -543,7 +543,7 @@ bool xlsBiffFormula::decodeNameX(std::vector<xlsToken>* out, std::vector<int32_t
   if (!named) {
     t = xlsToken();
     t.code = kPtgErr;
-    t.number = 4;  // a name the tables do not hold
+    t.number = 5;  // a name the tables do not hold: no such name
   }
   const int32_t at = static_cast<int32_t>(out->size());
   out->push_back(std::move(t));

@@ -347,7 +347,7 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
                    a = yearFrac(s3, s1, basis);
       const double r = id == kPriceMat
                            ? (100 + dim * rate * 100) / (1 + dsm * w) - a * rate * 100
-                           : ((100 + dim * rate * 100) / (w + a * rate * 100) - 1) / dsm;
+                           : ((100 + dim * rate * 100) / (w + a * rate * 100) - 1) / (dim - a);
       if (!std::isfinite(r)) return fail();
       result->setNumber(r);
       return true;

@@ -217,6 +217,34 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
   return ok && !stopped;
 }
 
+bool xlsCalculator::referencesMissingCell(const xlsOperand* args, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const xlsOperand& a = args[i];
+    if (!a.isReference()) continue;
+    const std::vector<xlsOperand> one(1, a);
+    const std::vector<xlsOperand>& parts = a.type == xlsOperand::kUnion ? a.items : one;
+    for (const xlsOperand& p : parts) {
+      if (p.type != xlsOperand::kCellRef && p.type != xlsOperand::kArea) continue;
+      if (p.row1 == p.row2 && p.col1 == p.col2 && p.sheet1 == p.sheet2) {
+        // A single cell is read wherever it lies.
+        xlsOperand cell;
+        readCell(p.sheet1, p.row1, p.col1, &cell);
+        if (cell.type == xlsOperand::kEmpty) return true;
+        continue;
+      }
+      // An area counts the empty cells inside the data it reaches; its
+      // part past the sheet's used area is no part of it.
+      bool empty = false;
+      forEachCell(p, [&](const xlsOperand& cell) {
+        empty = cell.type == xlsOperand::kEmpty;
+        return !empty;
+      });
+      if (empty) return true;
+    }
+  }
+  return false;
+}
+
 bool xlsCalculator::aggregateValues(xlsOperand* args, size_t n, xlsValueAccumulator* acc,
                                     xlsOperand* result) {
   acc->reset();

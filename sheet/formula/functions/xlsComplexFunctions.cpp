@@ -293,7 +293,10 @@ bool xlsCalculator::evalEngineeringFunction(const std::string& name, xlsOperand*
       xlsComplexProductAccumulator product;
       xlsComplexAccumulator* acc =
           id == kImSum ? static_cast<xlsComplexAccumulator*>(&sum) : &product;
-      xlsAggregateDriver::runValues(acc, *this, args, n, result);
+      // A product over a reference to a cell that holds nothing is 0.
+      if (xlsAggregateDriver::runValues(acc, *this, args, n, result) && id == kImProduct &&
+          !result->isError() && referencesMissingCell(args, n))
+        result->setText("0");
       return true;
     }
     default:

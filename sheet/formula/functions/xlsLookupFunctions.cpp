@@ -118,7 +118,10 @@ int32_t xlsCalculator::searchVector(const xlsOperand& lookup, const void* table,
     for (int32_t k = 0; k < length; ++k) {
       const xlsOperand* c = at(k);
       if (c->type != value.type) continue;
-      if (compare(*c, value) < 0) break;
+      const int32_t order = compare(*c, value);
+      if (order < 0) break;
+      // The first equal value is the match.
+      if (order == 0) return k;
       found = k;
     }
     return found;
@@ -313,29 +316,27 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         result->setError(4);
         return true;
       }
+      // Only a reference or an array has places to index (an array takes
+      // the area number 1 as itself: INDEX.xlsx E18 relies on it).
       Table t;
       if (!tableOf(*ref, &t)) {
-        if (ref->isError()) {
+        if (ref->isError())
           *result = *ref;
-          return true;
-        }
-        // A single value is a table of one cell.
-        xlsOperand v = *ref;
-        resolve(v);
-        if (v.isError() || (truncToInt(r) <= 1 && truncToInt(c) <= 1)) {
-          *result = v;
-        } else {
-          result->setError(4);
-        }
+        else
+          result->setError(3);
         return true;
       }
       int32_t row = truncToInt(r), col = truncToInt(c);
+      // Excel's stored answers (IndexFunctionTestCaseData.xls, INDEX.xlsx
+      // C9): a negative row or column is #VALUE!, not the whole column or
+      // row.
       if (row < 0 || col < 0) {
         result->setError(3);
         return true;
       }
       // One row or column: a lone index runs along it; a table of both
-      // needs its column, but for an array, whose lone index is a row.
+      // needs its column (IndexFunctionTestCaseData.xls B13: #REF!), but
+      // for an array, whose lone index is a row.
       if (n == 2 && t.rows == 1) std::swap(row, col);
       if (n == 2 && t.rows > 1 && t.cols > 1 && !t.array) {
         result->setError(4);

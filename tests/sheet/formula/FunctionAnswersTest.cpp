@@ -312,6 +312,11 @@ TEST(FinancialAddInAnswers, DayCountsCouponsAndSimpleFunctions) {
       {"=EFFECT(0.1,0.5)", "#NUM!"},
       {"=NOMINAL(0.1025,2)", numberTextOf((std::pow(1.1025, 0.5) - 1) * 2)},
       {"=ISPMT(0.1,1,10,1000)", "-90"},
+      // YIELDMAT spreads over the years from issue to maturity less those to
+      // settlement (basis 1: 547/365 - 182/366, not the 365/366 between).
+      {"=YIELDMAT(36708,37073,36526,0.05,99,1)",
+       numberTextOf(((100 + 547 / 365.0 * 5) / (99 + 182 / 366.0 * 5) - 1) / (547 / 365.0 - 182 / 366.0))},
+      {"=YIELDMAT(36708,37073,36708,0.05,99,1)", "#NUM!"},
       {"=ISPMT(0.1,1.9,10.8,1000)", "-90"},  // whole periods
   };
   ExpectAnswers(cases, sizeof cases / sizeof cases[0]);
@@ -450,6 +455,9 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=MATCH(0.5,A1:A5,1)", "#N/A"},
       {"=MATCH(9,A1:A5,1)", "5"},
       {"=MATCH(2.5,{3,2,1},-1)", "1"},
+      {"=MATCH(2,{3,2,2,1},-1)", "2"},
+      {"=MATCH(0.5,{3,2,1},-1)", "3"},
+      {"=MATCH(4,{3,2,1},-1)", "#N/A"},
       {"=MATCH(\"a?c\",B1:B4,0)", "1"},
       {"=MATCH(\"A*\",B1:B4,0)", "1"},
       {"=MATCH(TRUE,B1:B4,0)", "3"},
@@ -463,9 +471,16 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
       {"=ROWS(INDEX(A1:C3,0,2))", "3"},
       {"=COLUMNS(INDEX(A1:C3,0,2))", "1"},
       {"=INDEX(A1:C3,4,1)", "#REF!"},
-      // Excel's stored answer (INDEX.xlsx C9, simple_functions.xlsx I6): a
-      // negative row is #VALUE!, not the whole column.
+      // Excel's stored answers (INDEX.xlsx C9, IndexFunctionTestCaseData.xls):
+      // a negative row is #VALUE!, not the whole column, and a lone index on
+      // a table of rows and columns is #REF!.
       {"=ROWS(INDEX(A1:C3,-1,2))", "#VALUE!"},
+      {"=INDEX(A1:C3,2)", "#REF!"},
+      // A single value has no places to index.
+      {"=INDEX(5,1,1)", "#VALUE!"},
+      {"=INDEX(\"x\",1)", "#VALUE!"},
+      {"=INDEX(1/0,1)", "#DIV/0!"},
+      {"=INDEX({1,2,3},1,2,1)", "2"},
       {"=INDEX(A1:C3,3,1)", "3"},
       {"=ROWS(INDEX({1,2,3;4,5,6},0,2))", "2"},
       {"=INDEX(INDEX({1,2,3;4,5,6},0,2),2,1)", "5"},
@@ -499,6 +514,14 @@ TEST(LookupKernelAnswers, SearchesAndIndex) {
 TEST(EngineeringAnswers, ComplexNumbersAndTheirText) {
   static const Case cases[] = {
       {"=COMPLEX(3,4)", "\"3+4i\""},
+      // A product over a cell that holds nothing is 0, wherever a single
+      // cell lies; an area reaches only as far as the data (a sum passes
+      // the cell over).
+      {"=IMPRODUCT(Z99,\"1+i\")", "\"0\""},
+      {"=IMPRODUCT(A1:A9,\"1+i\")", "\"120+120i\""},
+      {"=IMPRODUCT(A1:A2,\"1+i\")", "\"2+2i\""},
+      {"=IMPRODUCT(Z99,1/0)", "#DIV/0!"},
+      {"=IMSUM(Z99,\"1+i\")", "\"1+i\""},
       {"=COMPLEX(3,-1,\"j\")", "\"3-j\""},
       {"=COMPLEX(0,1)", "\"i\""},
       {"=COMPLEX(0,-1)", "\"-i\""},
