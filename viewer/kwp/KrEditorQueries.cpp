@@ -520,12 +520,7 @@ KR_EXPORT int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int
 KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return Ask(0, [] { return GetCellStatusInfo_KWP(); }); }
 
 KR_EXPORT int32_t KrGetApplyCellCount(void) {
-  return Ask(0, [] {
-    KwpDoc* kdoc = KwpDoc::current();
-    if (kdoc->m_caret.mode == kKwpCaretNone) return 0;
-    KwpFrame* f = kdoc->m_caret.currentFrame();
-    return f != nullptr && f->m_nType == kKwpFrameCell ? 1 : 0;
-  });
+  return Ask(0, [] { return GetApplyCellCount_KWP(); });
 }
 
 KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* columns) {

@@ -26,6 +26,8 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
@@ -138,7 +140,11 @@ int32_t GetCharPos_KWP(int32_t* x, int32_t* y) {
   KwpCaret& c = doc->m_caret;
   KwpFrame* f = c.caretLine->ownerFrame();
   if (f == nullptr || c.caretLine->m_nTop == kKwpLineUnplaced) return 0;
-  const int32_t offset = std::clamp(c.caretOffset, 0, c.caretLine->getCount());
+  // On a line of mixed writing directions the caret's place in the text is
+  // kept as the anchor offset.
+  int32_t offset = c.caretOffset;
+  if ((c.caretLine->m_nFlags1 & 0x10) != 0 && c.anchorOffset != -1) offset = c.anchorOffset;
+  offset = std::clamp(offset, 0, c.caretLine->getCount());
   KrPoint p(f->m_rect.left + KwpLayout::getCharOffset(doc, c.caretLine, offset),
             f->m_rect.top + c.caretLine->m_nTop - c.caretLine->getHeight());
   if (x != nullptr) *x = p.x;
@@ -544,9 +550,36 @@ int32_t GetFontStyleAttrCount_KWP() {
   return doc != nullptr ? static_cast<int32_t>(doc->m_styles.count()) : 0;
 }
 
+namespace {
+
+// The paragraph a line-spacing conversion reads: a selected text-bearing
+// frame's first line first, then the caret's line, the range's later line,
+// and last the first selected cell's first line.
+KwpLine* SpacingLine(KwpDoc* doc) {
+  if (KwpFrame* f = doc->m_selFrames.firstItem()) {
+    if (BearsText(f)) {
+      if (KwpLine* line = KwpFrame::firstLine(f)) return line;
+    }
+  }
+  KwpCaret& c = doc->m_caret;
+  if (c.mode == kKwpCaretInsert && c.caretLine != nullptr) return c.caretLine;
+  if (c.mode == kKwpCaretText) {
+    KwpLine* later = c.isAnchorFirst() ? c.caretLine : c.anchorLine;
+    if (later != nullptr) return later;
+  }
+  const KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock() && !cells.rings().empty()) {
+    const KwpObjNode* node = cells.rings().front()->firstNode();
+    if (node != nullptr && node->item != nullptr) return KwpFrame::firstLine(node->item);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int32_t SetLineSpaceUnitChange_KWP(int32_t toPercent) {
   KwpDoc* doc = KwpDoc::current();
-  KwpLine* line = doc != nullptr ? ParagraphLine(doc, nullptr) : nullptr;
+  KwpLine* line = doc != nullptr ? SpacingLine(doc) : nullptr;
   if (line == nullptr) return toPercent != 0 ? 100 : 1;
   int32_t h = line->getHeight();
   const int32_t s = static_cast<int32_t>(doc->m_paraProps.getAt(line->m_nParaIndex).lineValue);
@@ -582,6 +615,33 @@ int32_t IsInsertBookmark_KWP() {
   const uint8_t kind = doc->m_caret.getEditStatus();
   if (f == nullptr || kind < 1 || kind > 3) return 0;
   return f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter ? 0 : 1;
+}
+
+int32_t GetApplyCellCount_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  // A block of cells: its cells, each counted once (the later pieces of a
+  // cell cut over pages are not cells of their own).
+  const KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock()) {
+    int32_t total = 0;
+    for (const KwpObjRing* ring : cells.rings()) {
+      for (const KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        const KwpCell* cell = n->item != nullptr ? n->item->m_pCell : nullptr;
+        if (cell != nullptr && cell->m_nPieceState < 2) ++total;
+      }
+    }
+    return total;
+  }
+  if (doc->m_caret.mode == kKwpCaretNone) return 0;
+  KwpFrame* f = doc->m_caret.currentFrame();
+  return f != nullptr && f->m_nType == kKwpFrameCell ? 1 : 0;
+}
+
+int32_t IsPresetShapeFrame_KWP(const KwpFrame* frame) {
+  if (frame == nullptr || frame->content() == nullptr || frame->m_nType != kKwpFrameTextBox) return 0;
+  const int32_t kind = KwpNeighbours::current().shapePresetKind(frame);
+  return kind >= 1 && kind <= 902 ? 1 : 0;
 }
 
 int32_t CanInsertBookmark_KWP() {

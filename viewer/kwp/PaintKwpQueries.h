@@ -11,6 +11,7 @@
 #include "viewer/kwp/KrEditorQueries.h"
 
 struct KrDocView;
+class KwpFrame;
 
 void GetCaretInfo_KWP(KrDocView* view, KrCaretInfo* info);
 int32_t GetCharPos_KWP(int32_t* x, int32_t* y);
@@ -42,6 +43,12 @@ int32_t GetColumnCnt_KWP();
 int32_t IsComplexColumn_KWP();
 int32_t GetFontStyleAttrCount_KWP();
 int32_t SetLineSpaceUnitChange_KWP(int32_t toPercent);
+// The cells a cell command applies to: the cells of a block of cells, else
+// 1 with the caret in a cell, 0 otherwise.
+int32_t GetApplyCellCount_KWP();
+// 1 for a text-box frame (type 3) with content whose preset shape kind is
+// 1..902.
+int32_t IsPresetShapeFrame_KWP(const KwpFrame* frame);
 
 int32_t GetBookmarkCount_KWP();
 int32_t GetBookmarkInfo_KWP(int32_t index, char* buffer, int32_t size);

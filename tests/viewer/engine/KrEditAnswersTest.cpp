@@ -18,6 +18,10 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "viewer/kwp/PaintKwpMarking.h"
 #include "viewer/dispatch/KrMemoCommand.h"
 #include "platform/BSettings.h"
 #include "viewer/dispatch/PaintKwpSave.h"
@@ -353,4 +357,82 @@ TEST_F(EditAnswers, KoreanFaceNamesGoByTheirLatinNamesOutsideKorea) {
     EXPECT_STREQ(info.szFontName, c.name) << c.locale;
   }
   impNativeSetLocale(locale);
+}
+
+// The pen's word selection stops at spaces only: a plain space, or a field
+// character shown as text that is a space; the other characters of a
+// field's text (a link's words) belong to their word.
+TEST_F(EditAnswers, PenWordGapsAreOnlySpaces) {
+  // A cell's kind lives in the document's character records.
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  struct Case {
+    uint16_t code;
+    uint8_t kind, flags;
+    int32_t gap;
+  } cases[] = {
+      {32, kKwpCharText, 0, 1},   {'a', kKwpCharText, 0, 0},    {32, kKwpCharField, 4, 1},
+      {'a', kKwpCharField, 4, 0}, {32, kKwpCharField, 1, 0},    {32, kKwpCharMark, 4, 0},
+  };
+  for (const Case& c : cases) {
+    KwpChar cell;
+    cell.set(c.code, 0, c.kind, c.flags);
+    EXPECT_EQ(IsWordGap_KWP(&cell), c.gap) << c.code << " kind " << int(c.kind) << " flags " << int(c.flags);
+  }
+  EXPECT_EQ(IsWordGap_KWP(nullptr), 0);
+}
+
+// A cell command applies to every cell of a block of cells (once per cell),
+// to the caret's cell alone otherwise, and to none outside a table.
+TEST_F(EditAnswers, ApplyCellCountCountsTheCellsOfABlock) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  if (KwpFrame* f = doc->m_caret.currentFrame()) {
+    if (f->m_nType != kKwpFrameCell) EXPECT_EQ(KrGetApplyCellCount(), 0);
+  }
+  Command table(513, 513, 40);
+  table.u16(0, 2).u16(2, 3);  // two rows of three cells at the caret
+  Answers(table);
+  KwpFrame* cellFrame = doc->m_caret.currentFrame();
+  ASSERT_NE(cellFrame, nullptr);
+  ASSERT_EQ(cellFrame->m_nType, kKwpFrameCell);
+  EXPECT_EQ(KrGetApplyCellCount(), 1);
+  KwpTableSelection& sel = doc->m_tableSel;
+  sel.setView(&doc->m_view);
+  ASSERT_TRUE(sel.selectWholeTable());
+  EXPECT_EQ(KrGetApplyCellCount(), 6);
+}
+
+// On a line of mixed writing directions the caret's character position is
+// read at the anchor offset (unless there is none); elsewhere at the caret's.
+TEST_F(EditAnswers, CharPosOfAMixedLineTakesTheAnchorOffset) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpCaret& c = doc->m_caret;
+  KwpLine* line = c.caretLine;
+  for (int i = 0; line != nullptr && i < 200 && line->getCount() < 4; ++i) line = line->nextInFlow();
+  if (line == nullptr || line->getCount() < 4) GTEST_SKIP() << "no line of text near the caret";
+  c.setLine(line, 0, kKwpCaretInsert, false, false);
+  int32_t x0 = 0, y0 = 0, x3 = 0, y3 = 0;
+  ASSERT_EQ(KrGetCharPos_Editor(&x0, &y0), 1);
+  c.setLine(line, 3, kKwpCaretInsert, false, false);
+  ASSERT_EQ(KrGetCharPos_Editor(&x3, &y3), 1);
+  ASSERT_NE(x0, x3);
+  const uint8_t flags = line->m_nFlags1;
+  c.setLine(line, 0, kKwpCaretInsert, false, false);
+  c.anchorOffset = 3;
+  int32_t x = 0, y = 0;
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x0);  // a plain line: the caret's offset
+  line->m_nFlags1 = static_cast<uint8_t>(flags | 0x10);
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x3);
+  c.anchorOffset = -1;
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x0);
+  line->m_nFlags1 = flags;
 }
