@@ -19,6 +19,8 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include <algorithm>
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpLine.h"
 #include "viewer/kwp/PaintKwpMarking.h"
@@ -384,7 +386,7 @@ TEST_F(EditAnswers, PenWordGapsAreOnlySpaces) {
 
 // A cell command applies to every cell of a block of cells (once per cell),
 // to the caret's cell alone otherwise, and to none outside a table.
-TEST_F(EditAnswers, ApplyCellCountCountsTheCellsOfABlock) {
+TEST_F(EditAnswers, ABlockOfCellsCountsItsCellsAndShowsItsHandles) {
   const std::string path = KrCorpusDir() + "/docx/55733.docx";
   if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
   KwpDoc* doc = KwpDoc::current();
@@ -403,6 +405,25 @@ TEST_F(EditAnswers, ApplyCellCountCountsTheCellsOfABlock) {
   sel.setView(&doc->m_view);
   ASSERT_TRUE(sel.selectWholeTable());
   EXPECT_EQ(KrGetApplyCellCount(), 6);
+  // The host's selected-object record shows the block's handles: the bounds
+  // of its cells on their page, in screen pixels.
+  ASSERT_EQ(UpdateObjectInfo_KWP(), 1);
+  const KwpSelectionRecord& rec = KrGetDocument()->m_kwpSelection;
+  EXPECT_EQ(rec.nKind, 3);
+  ASSERT_EQ(rec.nCount, 1);
+  KrRect bounds = cellFrame->m_rect;
+  for (KwpObjRing* ring : sel.rings()) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      const KrRect& r = n->item->m_rect;
+      bounds = KrRect(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                      std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom));
+    }
+  }
+  doc->m_view.docToScreenRect(cellFrame->storedPage(), &bounds);
+  EXPECT_EQ(rec.rcHandles[0].left, bounds.left);
+  EXPECT_EQ(rec.rcHandles[0].top, bounds.top);
+  EXPECT_EQ(rec.rcHandles[0].right, bounds.right);
+  EXPECT_EQ(rec.rcHandles[0].bottom, bounds.bottom);
 }
 
 // On a line of mixed writing directions the caret's character position is
