@@ -687,8 +687,32 @@ int32_t CaretLinkId(KwpDoc* doc) {
   return 0;
 }
 
+// Whether a link of kind 1 (a link inside the document, or a phone number)
+// is one the host can follow: only a phone number is.
+bool IsPhoneLink(const KwpField* field) {
+  const KrString& t = field->target;
+  return t.length() >= 4 && t.at(0) == u't' && t.at(1) == u'e' && t.at(2) == u'l' && t.at(3) == u':';
+}
+
+// The link of a frame that carries one (its link flag and the link whose
+// word is the frame's id), or null.
+KwpField* FrameLink(KwpDoc* doc, const KwpFrame* f) {
+  if (f == nullptr || (f->m_nFlags3 & 0x01) == 0) return nullptr;
+  for (uint32_t i = 1; i < doc->m_fields.count(); ++i) {
+    KwpFieldBase* base = doc->m_fields.getAt(i);
+    if (base != nullptr && base->fieldKind == KwpField::kKind &&
+        static_cast<KwpField*>(base)->linkWord == f->m_nId) {
+      return static_cast<KwpField*>(base);
+    }
+  }
+  return nullptr;
+}
+
+// `ofFrame`: the link of a selected frame, where a link of kind 1 is never
+// one the host follows; in text a kind-1 link counts when it is a phone
+// number.
 int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* target, int32_t* autoLink,
-                 int32_t* kind, int32_t* value) {
+                 int32_t* kind, int32_t* value, bool ofFrame = false) {
   if (field == nullptr) {
     if (use != nullptr) *use = 0;
     return 1;
@@ -696,7 +720,7 @@ int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* t
   const int32_t k = field->linkKind;
   if (kind != nullptr) *kind = k;
   if (value != nullptr) *value = field->linkWord;
-  if (k == 0 || k == 4) {
+  if (k == 0 || k == 4 || (k == 1 && (ofFrame || !IsPhoneLink(field)))) {
     if (use != nullptr) *use = 0;
     return 1;
   }
@@ -724,15 +748,9 @@ int32_t ViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* 
   KwpCaret& c = doc->m_caret;
   if (c.mode == kKwpCaretNone || c.mode == kKwpCaretObjects || c.caretLine == nullptr) {
     KwpFrame* f = doc->m_selFrames.firstItem();
-    if (f == nullptr || doc->m_selFrames.getCount() != 1 || (f->m_nFlags3 & 0x01) == 0) return 0;
-    for (uint32_t i = 1; i < doc->m_fields.count(); ++i) {
-      KwpFieldBase* base = doc->m_fields.getAt(i);
-      if (base != nullptr && base->fieldKind == KwpField::kKind &&
-          static_cast<KwpField*>(base)->linkWord == f->m_nId) {
-        return FillLink(doc, static_cast<KwpField*>(base), use, text, target, autoLink, kind, value);
-      }
-    }
-    return 0;
+    if (f == nullptr || doc->m_selFrames.getCount() != 1) return 0;
+    KwpField* link = FrameLink(doc, f);
+    return link != nullptr ? FillLink(doc, link, use, text, target, autoLink, kind, value, true) : 0;
   }
   if (c.mode == kKwpCaretText && c.selectionHasAnchoredFrame(true)) return 0;
   const int32_t id = CaretLinkId(doc);
@@ -768,10 +786,21 @@ int32_t GetHyperLinkInfoAtPoint_KWP(int32_t x, int32_t y, int32_t* use, char* te
     c.mode = kKwpCaretInsert;
     const int32_t id = CaretLinkId(doc);
     if (id != 0) {
-      FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value);
-      found = use != nullptr ? *use : 1;
+      int32_t used = 0;
+      FillLink(doc, FieldById(doc, id), &used, text, target, autoLink, kind, value);
+      found = used;
     }
   }
+  // Nothing in the text there: a web or mail link of the frame itself.
+  KwpField* own = found == 0 ? FrameLink(doc, f) : nullptr;
+  if (own != nullptr && (own->linkKind == KwpField::kWebAddress || own->linkKind == KwpField::kMailAddress)) {
+    if (text != nullptr) ToUtf8(own->displayText, text, kKrHyperLinkBufferSize);
+    if (target != nullptr) ToUtf8(own->target, target, kKrHyperLinkBufferSize);
+    if (kind != nullptr) *kind = own->linkKind;
+    if (value != nullptr) *value = own->linkWord;
+    found = 1;
+  }
+  if (use != nullptr) *use = found;
   c.mode = mode;
   c.caretLine = line;
   c.caretOffset = offset;

@@ -22,6 +22,9 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include <algorithm>
 #include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
+#include "viewer/kwp/KrEditorTextQueries.h"
 #include "kwp/model/text/KwpLine.h"
 #include "viewer/kwp/PaintKwpMarking.h"
 #include "viewer/dispatch/KrMemoCommand.h"
@@ -456,4 +459,55 @@ TEST_F(EditAnswers, CharPosOfAMixedLineTakesTheAnchorOffset) {
   ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
   EXPECT_EQ(x, x0);
   line->m_nFlags1 = flags;
+}
+
+// A selected frame's link: one of kind 1 (inside the document) is not for
+// the host to follow, a web link is; a point on a frame whose text holds no
+// link answers the frame's own web link.
+TEST_F(EditAnswers, FrameLinksByKind) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpPage* page = doc->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpLine* first = page->getFirstTextLine();
+  ASSERT_NE(first, nullptr);
+  KwpFrame* frame = first->ownerFrame();
+  ASSERT_NE(frame, nullptr);
+  auto* field = new KwpField();
+  field->linkKind = 1;
+  field->target = KrString("Chapter2");
+  field->displayText = KrString("see");
+  field->linkWord = frame->m_nId;
+  bool stored = false;
+  doc->m_fields.add(field, &stored);
+  ASSERT_TRUE(stored);
+  frame->m_nFlags3 = static_cast<uint8_t>(frame->m_nFlags3 | 0x01);
+  KrRect r = frame->m_rect;
+  doc->m_view.docToScreenRect(frame->storedPage(), &r);
+  doc->m_caret.setMode(kKwpCaretNone);
+  doc->m_selFrames.append(frame);
+  struct Case {
+    int32_t kind;
+    int32_t use;
+  } cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 0}};
+  for (const Case& c : cases) {
+    field->linkKind = c.kind;
+    int32_t use = -1, autoLink = 0, kind = 0, value = 0;
+    uint8_t redraw = 0;
+    std::vector<char> text(2083, 0), target(2083, 0);
+    ASSERT_EQ(KrGetHyperLinkInfo_Editor(&use, text.data(), target.data(), &redraw, &autoLink, &kind, &value), 1)
+        << c.kind;
+    EXPECT_EQ(use, c.use) << c.kind;
+    if (c.use == 1) EXPECT_STREQ(target.data(), "Chapter2");
+  }
+  doc->m_selFrames.remove(frame);
+  field->linkKind = 2;
+  std::vector<char> text(2083, 0), target(2083, 0);
+  int32_t autoLink = 0, kind = 0, value = 0;
+  const int32_t x = r.left + 2, y = r.top + 2;
+  if (doc->m_view.frameAtScreenPoint(KrPoint(x, y), false, 0) != frame) GTEST_SKIP() << "the frame is not under its corner";
+  EXPECT_EQ(KrGetHyperLinkInfoWithPos_Editor(x, y, text.data(), target.data(), &autoLink, &kind, &value), 1);
+  EXPECT_STREQ(target.data(), "Chapter2");
 }
