@@ -708,11 +708,56 @@ KwpField* FrameLink(KwpDoc* doc, const KwpFrame* f) {
   return nullptr;
 }
 
+// The text a link shows where the caret stands: the run of field text
+// cells around the position (one step left first when the position follows
+// the run's end mark), at most 260 units. Empty when none is there.
+std::vector<uint16_t> ShownLinkText(KwpLine* line, int32_t offset) {
+  auto isText = [](const KwpChar* c) {
+    return c != nullptr && c->getKind() == kKwpCharField && (c->getFlags() & 0x04) != 0;
+  };
+  std::vector<uint16_t> out;
+  if (line == nullptr) return out;
+  offset = std::clamp(offset, 0, line->getCount());
+  if (offset > 0) {
+    const KwpChar* before = line->getAt(offset - 1);
+    if (before != nullptr && before->getKind() == kKwpCharField && (before->getFlags() & 0x02) != 0 &&
+        !isText(before)) {
+      --offset;
+    }
+  }
+  // Back to the run's first text cell.
+  KwpLine* l = line;
+  int32_t i = offset;
+  for (int32_t guard = 0; guard < 4096;) {
+    if (i > 0 && isText(l->getAt(i - 1))) {
+      --i;
+      continue;
+    }
+    KwpLine* prev = i == 0 ? l->prevInFlow() : nullptr;
+    if (prev == nullptr || prev->getCount() == 0 || !isText(prev->getAt(prev->getCount() - 1))) break;
+    l = prev;
+    i = l->getCount();
+    ++guard;
+  }
+  // Forward over the run.
+  for (int32_t guard = 0; l != nullptr && guard < 4096 && out.size() <= 260; ++guard) {
+    for (; i < l->getCount() && out.size() <= 260; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (!isText(c)) return out;
+      out.push_back(c->code);
+    }
+    l = l->nextInFlow();
+    i = 0;
+  }
+  return out;
+}
+
 // `ofFrame`: the link of a selected frame, where a link of kind 1 is never
 // one the host follows; in text a kind-1 link counts when it is a phone
 // number.
 int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* target, int32_t* autoLink,
-                 int32_t* kind, int32_t* value, bool ofFrame = false) {
+                 int32_t* kind, int32_t* value, bool ofFrame = false,
+                 const std::vector<uint16_t>* shown = nullptr) {
   if (field == nullptr) {
     if (use != nullptr) *use = 0;
     return 1;
@@ -730,7 +775,15 @@ int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* t
     if (text != nullptr) ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
     return 1;
   }
-  if (text != nullptr) ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
+  // The text as shown in the document when it has one of 1 to 259 units,
+  // else the link's stored text.
+  if (text != nullptr) {
+    if (shown != nullptr && !shown->empty() && shown->size() < 260) {
+      ToUtf8(shown->data(), static_cast<int32_t>(shown->size()), text, kKrHyperLinkBufferSize);
+    } else {
+      ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
+    }
+  }
   if (target != nullptr) ToUtf8(field->target, target, kKrHyperLinkBufferSize);
   if (use != nullptr) *use = 1;
   (void)doc;
@@ -761,7 +814,11 @@ int32_t ViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* 
     }
     return 1;
   }
-  return FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value);
+  const bool range = c.mode == kKwpCaretText;
+  KwpLine* at = range ? (c.isAnchorFirst() ? c.anchorLine : c.caretLine) : c.caretLine;
+  const int32_t offset = range ? (c.isAnchorFirst() ? c.anchorOffset : c.caretOffset) : c.caretOffset;
+  const std::vector<uint16_t> shown = ShownLinkText(at, offset);
+  return FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value, false, &shown);
 }
 
 int32_t GetHyperLinkInfoAtPoint_KWP(int32_t x, int32_t y, int32_t* use, char* text, char* target,

@@ -511,3 +511,50 @@ TEST_F(EditAnswers, FrameLinksByKind) {
   EXPECT_EQ(KrGetHyperLinkInfoWithPos_Editor(x, y, text.data(), target.data(), &autoLink, &kind, &value), 1);
   EXPECT_STREQ(target.data(), "Chapter2");
 }
+
+// A link in the text: the host gets the text the run shows (not the text
+// the link stored), and a link of kind 1 only when it is a phone number.
+TEST_F(EditAnswers, TextLinksShowTheirRunAndPhoneNumbers) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->m_caret.caretLine;
+  for (int i = 0; line != nullptr && i < 200 && line->getCount() < 4; ++i) line = line->nextInFlow();
+  if (line == nullptr || line->getCount() < 4) GTEST_SKIP() << "no line of text";
+  auto* field = new KwpField();
+  field->linkKind = KwpField::kWebAddress;
+  field->target = KrString("http://example.org");
+  field->displayText = KrString("stored");
+  bool stored = false;
+  const int32_t id = doc->m_fields.add(field, &stored);
+  ASSERT_TRUE(stored);
+  // The line's first three cells become the link's text, the fourth its end.
+  const uint16_t shown[3] = {'a', 'b', 'c'};
+  for (int32_t i = 0; i < 3; ++i) {
+    KwpChar* c = line->getAt(i);
+    c->set(shown[i], c->propIndex, kKwpCharField, 0x04);
+  }
+  KwpChar* end = line->getAt(3);
+  end->set(static_cast<uint16_t>(id), end->propIndex, kKwpCharField, 0x02);
+  doc->m_selFrames.clear(false);
+  doc->m_caret.setLine(line, 1, kKwpCaretInsert, false, false);
+  struct Case {
+    int32_t kind;
+    const char* target;
+    int32_t use;
+  } cases[] = {{KwpField::kWebAddress, "http://example.org", 1}, {1, "tel:0123", 1}, {1, "Chapter2", 0}};
+  for (const Case& c : cases) {
+    field->linkKind = c.kind;
+    field->target = KrString(c.target);
+    int32_t use = -1, autoLink = 0, kind = 0, value = 0;
+    uint8_t redraw = 0;
+    std::vector<char> text(2083, 0), target(2083, 0);
+    ASSERT_EQ(KrGetHyperLinkInfo_Editor(&use, text.data(), target.data(), &redraw, &autoLink, &kind, &value), 1);
+    EXPECT_EQ(use, c.use) << c.target;
+    if (c.use == 1) {
+      EXPECT_STREQ(text.data(), "abc") << c.target;
+      EXPECT_STREQ(target.data(), c.target);
+    }
+  }
+}
