@@ -455,7 +455,7 @@ KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
   if (OnWorkbook()) return SheetGetEditStatus(status);
   return Ask(0, [&] {
-    if (status != nullptr) *status = KwpDoc::current()->m_caret.getEditStatus();
+    if (status != nullptr) *status = static_cast<int32_t>(GetEditStatus_KWP(KwpDoc::current()));
     return 1;
   });
 }
@@ -469,9 +469,7 @@ KR_EXPORT void KrGetKWPOpInfo_Editor(int32_t* record) {
     return;
   }
   Ask(0, [&] {
-    record[0] = KwpDoc::current()->m_caret.mode;
-    record[1] = 0;
-    record[2] = 0;
+    GetOpInfo_KWP(KwpDoc::current(), record);
     return 1;
   });
 }

@@ -558,3 +558,47 @@ TEST_F(EditAnswers, TextLinksShowTheirRunAndPhoneNumbers) {
     }
   }
 }
+
+// The host's edit-status mask: what the caret, the history and the
+// selection allow. A plain caret in text, a caret in a new table's cell
+// after the edit (undo and modified now), then a block of the table's cells.
+TEST_F(EditAnswers, EditStatusMaskFollowsCaretHistoryAndSelection) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->m_caret.caretLine;
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  int32_t status = 0;
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t plain = static_cast<uint32_t>(status);
+  EXPECT_EQ(plain & 0x3u, 0u) << std::hex << plain;      // no undo or redo yet
+  EXPECT_EQ(plain & 0x10u, 0u) << std::hex << plain;     // not modified
+  EXPECT_EQ(plain & 0x80008600u, 0x80008600u) << std::hex << plain;
+  EXPECT_EQ(plain & 0x20u, 0u) << std::hex << plain;     // not in a table
+  int32_t op[4] = {0, 0, 0, 0};
+  KrGetKWPOpInfo_Editor(op);
+  EXPECT_EQ(op[0], 1);
+  EXPECT_EQ(static_cast<uint32_t>(op[1]) & ~0x40000u, plain);
+
+  Command table(513, 513, 40);
+  table.u16(0, 2).u16(2, 3);
+  Answers(table);
+  ASSERT_EQ(doc->m_caret.currentFrame()->m_nType, kKwpFrameCell);
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t cell = static_cast<uint32_t>(status);
+  EXPECT_EQ(cell & 0x2u, 0x2u) << std::hex << cell;      // the table can be undone
+  EXPECT_EQ(cell & 0x10u, 0x10u) << std::hex << cell;    // modified
+  EXPECT_EQ(cell & 0x80009620u, 0x80009620u) << std::hex << cell;
+
+  KwpTableSelection& sel = doc->m_tableSel;
+  sel.setView(&doc->m_view);
+  ASSERT_TRUE(sel.selectWholeTable());
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t block = static_cast<uint32_t>(status);
+  EXPECT_EQ(block & 0xC00800u, 0xC00800u) << std::hex << block;
+  EXPECT_EQ(block & 0x80000000u, 0u) << std::hex << block;  // the block took the caret's place
+  KrGetKWPOpInfo_Editor(op);
+  EXPECT_EQ(op[0], 7);
+}
