@@ -260,8 +260,11 @@ KR_EXPORT int32_t KrGetEditorMode_Editor(void) {
   KrDocView* doc = KrGetDocument();
   const int32_t cls = KrGetDocumentClass(doc);
   if (!IsWordClass(cls)) return cls;
+  // A protected document, or one in its slide show, is not edited.
   KwpDoc* kdoc = KwpDoc::current();
-  return kdoc != nullptr && paintkwp::SlideShow(kdoc) ? 0 : cls;
+  if (kdoc == nullptr) return cls;
+  const int32_t locked = Armed(0, [] { return IsEditProtected_KWP(); });
+  return locked != 0 || paintkwp::SlideShow(kdoc) ? 0 : cls;
 }
 
 KR_EXPORT int32_t KrIsSlideShowMode_Editor(void) {

@@ -92,6 +92,8 @@ int32_t GetDrawScreenPageSize_KWP(int32_t* size);
 // the wrap kind of the single selected frame (-1 unless one is selected).
 int32_t GetGridInfo_KWP(int32_t* out);
 int32_t GetProtectStatus_KWP(int32_t variant);
+// 1 while the document may not be edited: its edit lock or its password.
+int32_t IsEditProtected_KWP();
 // The host's edit-status mask of the word-processor document: its undo,
 // redo and modified bits, the header or footer being edited, and what the
 // caret, a range, a block of cells or the selected frames allow.

@@ -66,6 +66,12 @@ int32_t GetProtectStatus_KWP(int32_t variant) {
   return mask;
 }
 
+int32_t IsEditProtected_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  return doc->m_bReadOnly != 0 || doc->m_bPasswordProtected != 0 ? 1 : 0;
+}
+
 int32_t GetViewOption_KWP() {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr) return -1;

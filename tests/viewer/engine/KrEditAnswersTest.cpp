@@ -602,3 +602,22 @@ TEST_F(EditAnswers, EditStatusMaskFollowsCaretHistoryAndSelection) {
   KrGetKWPOpInfo_Editor(op);
   EXPECT_EQ(op[0], 7);
 }
+
+// The editor mode is the document's class while it may be edited, 0 while
+// its edit lock or its password protects it.
+TEST_F(EditAnswers, AProtectedDocumentIsNotInEditorMode) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  const uint8_t lock = doc->m_bReadOnly, password = doc->m_bPasswordProtected;
+  doc->m_bReadOnly = doc->m_bPasswordProtected = 0;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 1);
+  doc->m_bReadOnly = 1;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 0);
+  doc->m_bReadOnly = 0;
+  doc->m_bPasswordProtected = 1;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 0);
+  doc->m_bReadOnly = lock;
+  doc->m_bPasswordProtected = password;
+}
