@@ -40,7 +40,9 @@ class ReplaceStepEventTest : public kr_test::OpeningFixture {
  protected:
   // Opens a text of one line and waits for its load.
   bool Open(const std::string& line) {
-    const std::string path = testing::TempDir() + "krstep.txt";
+    // One file per test: the tests of this binary may run side by side.
+    const std::string path =
+        testing::TempDir() + "krstep-" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path, std::ios::binary) << line << "\n";
     if (kr_test::Send(OpenRecord(path)) != 1) return false;
     for (int ticks = 0; ticks < 2000 && !Settled(); ++ticks) kr_test::Send(Event(46, 8));
