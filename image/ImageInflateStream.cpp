@@ -123,7 +123,11 @@ int32_t ImageInflater::read(ImageStream* s, void* buffer, int32_t n, Refill refi
       continue;
     }
     m_nFilled = m_nPos = 0;
-    if (m_bDone) break;
+    // The data is over: a read that gets nothing marks the end.
+    if (m_bDone) {
+      if (delivered == 0) s->m_bEnd = 1;
+      break;
+    }
     // One chunk: inflate until it yields output, needs input that does not
     // come, or fails.
     int32_t produced = 0;
@@ -204,11 +208,12 @@ int32_t ImageMemInflateStream::seek(int32_t offset, int32_t origin) {
   return m_z.seek(offset, origin, 0);
 }
 
+// A restart is a new start: the end flag of the last pass goes with it, or
+// a stream read to its end could never be read again.
 void ImageMemInflateStream::reset() {
-  const uint8_t end = m_bEnd;
   const int32_t avail = std::max(m_nEnd - m_nBase, 0);
+  m_bEnd = 0;
   m_z.begin(m_pData + m_nBase, avail, 524288);
-  m_bEnd = end;
 }
 
 int32_t ImageMemInflateStream::inflateToFile(const char* name) {
@@ -287,12 +292,12 @@ int32_t ImageSourceInflateStream<Base>::seek(int32_t offset, int32_t origin) {
 
 template <class Base>
 void ImageSourceInflateStream<Base>::reset() {
-  const uint8_t end = this->m_bEnd;
   m_z.end();
-  // Back to the start of the compressed data, in the same buffer mode.
+  // Back to the start of the compressed data, in the same buffer mode, with
+  // the end flag of the last pass cleared.
+  this->m_bEnd = 0;
   this->rawSeek(m_nInBase);
   openInflate(m_bWhole);
-  this->m_bEnd = end;
 }
 
 template class ImageSourceInflateStream<ImageFileStream>;

@@ -37,6 +37,11 @@ struct KrPictureTarget {
   // preparing caller's value.
   uint8_t placement = 0;
   uint8_t preparedMode4 = 0;
+  // Asked of a cached picture's load: keep the fitted result as the
+  // object's own image (linked to the out image) instead of putting it into
+  // the picture cache; or take the load as one without a request.
+  uint8_t scaledCopy = 0;
+  uint8_t ignore = 0;
 
   static constexpr uint8_t kPlaceOnScreenAsIs = 0;  // on screen, at the rectangle's own size
   static constexpr uint8_t kPlaceOffScreen = 1;

@@ -986,6 +986,7 @@ int32_t CachedPicture::info(KrImageInfo* info) {
 }
 
 int32_t CachedPicture::load(KrPictureTarget* request, KrDib* out, int32_t) {
+  if (request && request->ignore) request = nullptr;
   if (!out) {
     if (!m_pImage) m_pImage = KrDibNew();
     out = m_pImage;
@@ -1010,7 +1011,11 @@ int32_t CachedPicture::load(KrPictureTarget* request, KrDib* out, int32_t) {
         out->clear();
         out->copy(&work, 1, 1);
         if (request) fitToTarget(out, request);
-        if (m_pCache) {
+        if (request && request->scaledCopy) {
+          // The scaled copy stays with the object: the out image shares its
+          // pixels, and the cache is left alone.
+          if (setDib(out)) copyDibTo(out);
+        } else if (m_pCache) {
           if (m_nOwnId) m_pCache->release(m_nOwnId, 1, 1);
           m_nOwnId = storeInCache(out);
         }

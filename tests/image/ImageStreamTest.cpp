@@ -172,6 +172,44 @@ TEST_F(ImageStreamTest, FileSourcesPlainAndInflated) {
   EXPECT_EQ(none.Open(nullptr, 0, 0), 0);
 }
 
+// Read to its end, a zlib source says so; a restart then reads the whole
+// data again (memory and file sources alike).
+TEST_F(ImageStreamTest, ZlibSourcesMarkTheirEndAndRestartAfterIt) {
+  const std::string plain = Noise(100000);
+  const std::string packed = Zlib(plain);
+  const std::string prefix = "head";
+  TempFile tmp(prefix + packed);
+  KrFile* file = KrFileOpen(tmp.path(), "rb", 0, 0, 0);
+  ASSERT_NE(file, nullptr);
+  ImageMemInflateStream mem;
+  ASSERT_EQ(mem.Open(packed.data(), 0, static_cast<int32_t>(packed.size()), 1), 1);
+  ImageFileInflateStream onFile;
+  ASSERT_EQ(onFile.OpenWhole(file, static_cast<int32_t>(prefix.size()),
+                             static_cast<int32_t>(packed.size())),
+            1);
+  for (ImageStream* s : {static_cast<ImageStream*>(&mem), static_cast<ImageStream*>(&onFile)}) {
+    SCOPED_TRACE(s->kind());
+    std::string got(plain.size(), '\0');
+    int32_t total = 0;
+    for (int32_t n; total < static_cast<int32_t>(got.size()) &&
+                    (n = s->read(&got[total], static_cast<int32_t>(got.size()) - total)) > 0;) {
+      total += n;
+    }
+    ASSERT_EQ(total, static_cast<int32_t>(plain.size()));
+    EXPECT_FALSE(s->atEnd());  // the last byte was delivered, no read came back empty yet
+    char more;
+    EXPECT_EQ(s->read(&more, 1), 0);
+    EXPECT_TRUE(s->atEnd());
+    EXPECT_EQ(s->readByte(), -1);
+    s->reset();
+    EXPECT_FALSE(s->atEnd());
+    char first[16];
+    ASSERT_EQ(s->read(first, 16), 16);
+    EXPECT_EQ(std::string(first, 16), plain.substr(0, 16));
+  }
+  KrFileClose(file);
+}
+
 TEST_F(ImageStreamTest, MemoryOutputGrowsAndDetaches) {
   ImageMemOutStream out;
   ASSERT_EQ(out.Open(100, 8), 1);

@@ -314,6 +314,49 @@ TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
   delete source;
 }
 
+// A request that asks for a scaled copy keeps the fitted picture with the
+// object (the out image shares it) and leaves the cache alone; a request
+// marked to be ignored loads as without one, at the picture's own size.
+TEST_F(PictureDataTest, CachedLoadKeepsAScaledCopyOrIgnoresTheRequest) {
+  const std::string path = KrCorpusDir() + "/images/cat.jpg";
+  auto* source = new FilePictureData(path.c_str(), true);
+  {
+    PictureCache cache;
+    CachedPicturePlain picture(&cache, source, 0);
+    KrPictureTarget request;
+    request.right = 100;
+    request.bottom = 80;
+    request.scaledCopy = 1;
+    KrDib out;
+    ASSERT_EQ(picture.load(&request, &out, 0), 1);
+    int32_t w = 0, h = 0;
+    out.size(&w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
+    EXPECT_EQ(cache.count(), 0u);
+    KrDib kept;
+    ASSERT_EQ(picture.copyDibTo(&kept), 1);
+    kept.size(&w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
+    kept.clear();
+    out.clear();
+
+    CachedPicturePlain plain(&cache, source, 0);
+    KrPictureTarget ignored;
+    ignored.right = 100;
+    ignored.bottom = 80;
+    ignored.ignore = 1;
+    KrDib natural;
+    ASSERT_EQ(plain.load(&ignored, &natural, 0), 1);
+    natural.size(&w, &h);
+    EXPECT_FALSE(w == 100 && h == 80) << w << " x " << h;
+    EXPECT_EQ(plain.copyDibTo(&kept), 0);
+    natural.clear();
+  }
+  delete source;
+}
+
 // A picture of the document's cache drawn again at the same size, as a
 // master slide's is on every page, is decoded and resampled once, also for
 // the picture of another entry of the same bytes (a slide's own copy of the

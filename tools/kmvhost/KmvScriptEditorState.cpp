@@ -103,8 +103,9 @@ KmvActionResult KmvQueryEditStatus(KmvScriptContext& run) {
   if (status == nullptr) return missing("KrGetEditStauts_Editor");
   int32_t word = 0;
   const int32_t answer = status(&word);
-  // A word-processor document answers its caret's kind in the word; a
-  // workbook the bits of its history, its modified state and its chart.
+  // A workbook answers the bits of its history, its modified state and its
+  // chart; a word-processor document its edit-status mask (its undo and
+  // redo bits the other way round: 0x2 undo, 0x1 redo).
   std::fprintf(run.out(), "edit-status answer %d word %d undo %d redo %d modified %d chart %d\n", answer, word,
                (word & 0x1) != 0, (word & 0x2) != 0, (word & 0x10) != 0, (word & 0x200000) != 0);
   return KmvActionResult::done();

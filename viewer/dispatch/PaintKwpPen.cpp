@@ -7,6 +7,7 @@
 
 #include "common/geometry/KrMath.h"
 #include "graphics/painter/KrPainter.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpPage.h"
@@ -91,8 +92,11 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     if (mode == KwpInkContent::kEraser && hadSelection) {
       kv.clearSelection();
       doc->m_undo.resetUndoData();
+      return 1;
     }
-    return 0;
+    // A selected text range shows differently under the pen: the screen is
+    // refreshed.
+    return doc->m_caret.mode == kKwpCaretText ? 1 : 0;
   }
   if (mode == 1 && flag == 0) {
     // The pen tool: strokes drawn live that become freeform shapes.
@@ -100,7 +104,7 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     kv.pointerMode = kPenToolMode;
     kv.pointerState = 0;
     doc->m_pen.mode = 1;
-    return 0;
+    return doc->m_caret.mode == kKwpCaretText ? 1 : 0;
   }
   if (flag == 1 && mode == 0) {
     if (StrokeInProgress(kv)) kv.ink->endDraw();
@@ -109,7 +113,8 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     doc->m_pen.mode = 0;
     doc->m_nPenState = static_cast<uint8_t>(doc->m_nPenState & ~KwpDoc::kPenStateDraw);
     UpdateObjectInfo_KWP();
-    return 1;
+    // In a slide show the show's own screen stays as it is.
+    return kv.showRunning() ? 0 : 1;
   }
   if (mode == doc->m_pen.mode) return 0;
   kv.clearSelection();

@@ -260,8 +260,11 @@ KR_EXPORT int32_t KrGetEditorMode_Editor(void) {
   KrDocView* doc = KrGetDocument();
   const int32_t cls = KrGetDocumentClass(doc);
   if (!IsWordClass(cls)) return cls;
+  // A protected document, or one in its slide show, is not edited.
   KwpDoc* kdoc = KwpDoc::current();
-  return kdoc != nullptr && paintkwp::SlideShow(kdoc) ? 0 : cls;
+  if (kdoc == nullptr) return cls;
+  const int32_t locked = Armed(0, [] { return IsEditProtected_KWP(); });
+  return locked != 0 || paintkwp::SlideShow(kdoc) ? 0 : cls;
 }
 
 KR_EXPORT int32_t KrIsSlideShowMode_Editor(void) {
@@ -455,7 +458,7 @@ KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
   if (OnWorkbook()) return SheetGetEditStatus(status);
   return Ask(0, [&] {
-    if (status != nullptr) *status = KwpDoc::current()->m_caret.getEditStatus();
+    if (status != nullptr) *status = static_cast<int32_t>(GetEditStatus_KWP(KwpDoc::current()));
     return 1;
   });
 }
@@ -469,9 +472,7 @@ KR_EXPORT void KrGetKWPOpInfo_Editor(int32_t* record) {
     return;
   }
   Ask(0, [&] {
-    record[0] = KwpDoc::current()->m_caret.mode;
-    record[1] = 0;
-    record[2] = 0;
+    GetOpInfo_KWP(KwpDoc::current(), record);
     return 1;
   });
 }
@@ -520,12 +521,7 @@ KR_EXPORT int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int
 KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return Ask(0, [] { return GetCellStatusInfo_KWP(); }); }
 
 KR_EXPORT int32_t KrGetApplyCellCount(void) {
-  return Ask(0, [] {
-    KwpDoc* kdoc = KwpDoc::current();
-    if (kdoc->m_caret.mode == kKwpCaretNone) return 0;
-    KwpFrame* f = kdoc->m_caret.currentFrame();
-    return f != nullptr && f->m_nType == kKwpFrameCell ? 1 : 0;
-  });
+  return Ask(0, [] { return GetApplyCellCount_KWP(); });
 }
 
 KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* columns) {

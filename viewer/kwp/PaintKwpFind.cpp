@@ -118,6 +118,24 @@ void NoteCaretLocation(KwpDoc* doc, KwpUndoItem* out) {
   if (line != nullptr) out->init(doc, line->ownerFrame(), line, offset);
 }
 
+// Whether two saved places lie on one line of text (the same paragraph of
+// the same frame).
+bool SameLine(const KwpUndoItem& a, const KwpUndoItem& b) {
+  return a.isSet() && b.isSet() && a.frameType == b.frameType && a.pageNumber == b.pageNumber &&
+         a.frameId == b.frameId && a.lineKey == b.lineKey && a.lineIndex == b.lineIndex;
+}
+
+// A run that found again on its start line has come round when it stands
+// at its start or before it: what lay after the start has moved by the
+// replacement's length less the match's.
+bool CameRound(const FindEngine& e) {
+  const KwpUndoItem& start = e.startLocation;
+  const KwpUndoItem& now = e.currentLocation;
+  if (now.charOffset == start.charOffset) return true;
+  return static_cast<int64_t>(now.charOffset) + e.replaceLength - e.findLength <
+         static_cast<int64_t>(start.charOffset);
+}
+
 int32_t CaretPageNumber(KwpDoc* doc) {
   KwpFrame* f = doc->m_caret.currentFrame();
   KwpPage* p = f != nullptr ? f->getPage() : nullptr;
@@ -155,6 +173,20 @@ void Finish(KrDocView* view, KwpDoc* doc, int32_t mode, int32_t code) {
     doc->m_view.scrollToCaret(caret.caretLine, caret.caretOffset, 0, true);
   }
   UpdateObjectInfo_KWP();
+}
+
+// A step of a running search that found again: back on the start line at
+// or before the start it has come round; forwards it says so (50),
+// backwards the run ends (16). Elsewhere the engine's answer stands.
+int32_t WrapStep(KwpDoc* doc, FindEngine* e, int32_t code) {
+  NoteCaretLocation(doc, &e->currentLocation);
+  if (!SameLine(e->startLocation, e->currentLocation) || !CameRound(*e)) return code;
+  if (e->backward != 0) {
+    e->resetEngine();
+    e->active = 0;
+    return kKwpFindOver;
+  }
+  return kKwpFindBackAtStart;
 }
 
 int32_t Stop(KrDocView* view, KwpDoc* doc) {
@@ -258,7 +290,13 @@ int32_t FindReplace_KWP(KrDocView* view, const char* findText, int32_t matchCase
         e->runKind = 1;
         if (code == kKwpFindFound || code == kKwpFindReplaced) NoteCaretLocation(doc, &e->startLocation);
       } else {
+        // Back on the start line at or before the start: the run is over.
         NoteCaretLocation(doc, &e->currentLocation);
+        if (SameLine(e->startLocation, e->currentLocation) && CameRound(*e)) {
+          code = kKwpFindOver;
+          e->resetEngine();
+          e->active = 0;
+        }
       }
     } else {
       KwpCaret& caret = doc->m_caret;
@@ -318,6 +356,8 @@ int32_t ReplaceStep_KWP(KrDocView* view, int32_t op, int32_t direction, const ui
       e->active = 1;
       e->runKind = 1;
       if (code == kKwpFindFound || code == kKwpFindReplaced) NoteCaretLocation(doc, &e->startLocation);
+    } else {
+      code = WrapStep(doc, e, code);
     }
   } else {
     if (length(findText) == 0 && e->findLength == 0) return 0;
@@ -338,6 +378,12 @@ int32_t ReplaceStep_KWP(KrDocView* view, int32_t op, int32_t direction, const ui
       e->active = 1;
       e->runKind = 1;
       NoteCaretLocation(doc, &e->startLocation);
+    } else {
+      NoteCaretLocation(doc, &e->currentLocation);
+      // A run of replace-all kind only comes round at its very start.
+      if (e->runKind == 1 || e->currentLocation.charOffset == e->startLocation.charOffset) {
+        code = WrapStep(doc, e, code);
+      }
     }
   }
   doc->m_caret.blockSelection = 0;

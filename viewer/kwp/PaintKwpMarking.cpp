@@ -37,15 +37,21 @@ bool PenOn(const KwpDoc* doc) {
   return doc != nullptr && (doc->m_nPenState & (KwpDoc::kPenStateDraw | KwpDoc::kPenStateMark)) != 0;
 }
 
-// A space, or a field mark that stands for one.
-bool IsWordGap(const KwpChar* c) {
-  if (c == nullptr) return false;
+}  // namespace
+
+// A space: a plain one, or a field character shown as text (flag bit 2)
+// that is a space. Other field text is part of its word.
+int32_t IsWordGap_KWP(const KwpChar* c) {
+  if (c == nullptr || c->code != 32) return 0;
   const uint8_t kind = c->getKind();
-  return (c->code == 32 && kind == 0) || (kind == 4 && (c->getFlags() & 0x04) != 0);
+  return kind == 0 || (kind == 4 && (c->getFlags() & 0x04) != 0) ? 1 : 0;
 }
 
+namespace {
+
 bool GapAt(KwpLine* line, int32_t offset) {
-  return line != nullptr && offset >= 0 && offset < line->getCount() && IsWordGap(line->getAt(offset));
+  return line != nullptr && offset >= 0 && offset < line->getCount() &&
+         IsWordGap_KWP(line->getAt(offset)) != 0;
 }
 
 // The text frame under the screen point and the text position in it.

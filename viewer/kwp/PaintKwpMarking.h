@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class KrDocView;
+struct KwpChar;
 
 // Pen gesture kinds: the pairs stand for the same edit.
 enum : int32_t {
@@ -21,6 +22,10 @@ enum : int32_t {
   kPenGestureRemoveEmpty = 14,
   kPenGestureHighlight = 15,
 };
+
+// 1 when the cell is a word gap for the pen's word selection: a space,
+// plain (kind 0) or a field character shown as text (kind 4, flag bit 2).
+int32_t IsWordGap_KWP(const KwpChar* c);
 
 // The edit the gesture stands for at the points: 1 when made (kinds 16
 // and above: 1 without a change), 0 when a point finds no text or the

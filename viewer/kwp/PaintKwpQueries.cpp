@@ -26,6 +26,8 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
@@ -138,7 +140,11 @@ int32_t GetCharPos_KWP(int32_t* x, int32_t* y) {
   KwpCaret& c = doc->m_caret;
   KwpFrame* f = c.caretLine->ownerFrame();
   if (f == nullptr || c.caretLine->m_nTop == kKwpLineUnplaced) return 0;
-  const int32_t offset = std::clamp(c.caretOffset, 0, c.caretLine->getCount());
+  // On a line of mixed writing directions the caret's place in the text is
+  // kept as the anchor offset.
+  int32_t offset = c.caretOffset;
+  if ((c.caretLine->m_nFlags1 & 0x10) != 0 && c.anchorOffset != -1) offset = c.anchorOffset;
+  offset = std::clamp(offset, 0, c.caretLine->getCount());
   KrPoint p(f->m_rect.left + KwpLayout::getCharOffset(doc, c.caretLine, offset),
             f->m_rect.top + c.caretLine->m_nTop - c.caretLine->getHeight());
   if (x != nullptr) *x = p.x;
@@ -544,9 +550,36 @@ int32_t GetFontStyleAttrCount_KWP() {
   return doc != nullptr ? static_cast<int32_t>(doc->m_styles.count()) : 0;
 }
 
+namespace {
+
+// The paragraph a line-spacing conversion reads: a selected text-bearing
+// frame's first line first, then the caret's line, the range's later line,
+// and last the first selected cell's first line.
+KwpLine* SpacingLine(KwpDoc* doc) {
+  if (KwpFrame* f = doc->m_selFrames.firstItem()) {
+    if (BearsText(f)) {
+      if (KwpLine* line = KwpFrame::firstLine(f)) return line;
+    }
+  }
+  KwpCaret& c = doc->m_caret;
+  if (c.mode == kKwpCaretInsert && c.caretLine != nullptr) return c.caretLine;
+  if (c.mode == kKwpCaretText) {
+    KwpLine* later = c.isAnchorFirst() ? c.caretLine : c.anchorLine;
+    if (later != nullptr) return later;
+  }
+  const KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock() && !cells.rings().empty()) {
+    const KwpObjNode* node = cells.rings().front()->firstNode();
+    if (node != nullptr && node->item != nullptr) return KwpFrame::firstLine(node->item);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int32_t SetLineSpaceUnitChange_KWP(int32_t toPercent) {
   KwpDoc* doc = KwpDoc::current();
-  KwpLine* line = doc != nullptr ? ParagraphLine(doc, nullptr) : nullptr;
+  KwpLine* line = doc != nullptr ? SpacingLine(doc) : nullptr;
   if (line == nullptr) return toPercent != 0 ? 100 : 1;
   int32_t h = line->getHeight();
   const int32_t s = static_cast<int32_t>(doc->m_paraProps.getAt(line->m_nParaIndex).lineValue);
@@ -582,6 +615,33 @@ int32_t IsInsertBookmark_KWP() {
   const uint8_t kind = doc->m_caret.getEditStatus();
   if (f == nullptr || kind < 1 || kind > 3) return 0;
   return f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter ? 0 : 1;
+}
+
+int32_t GetApplyCellCount_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  // A block of cells: its cells, each counted once (the later pieces of a
+  // cell cut over pages are not cells of their own).
+  const KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock()) {
+    int32_t total = 0;
+    for (const KwpObjRing* ring : cells.rings()) {
+      for (const KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        const KwpCell* cell = n->item != nullptr ? n->item->m_pCell : nullptr;
+        if (cell != nullptr && cell->m_nPieceState < 2) ++total;
+      }
+    }
+    return total;
+  }
+  if (doc->m_caret.mode == kKwpCaretNone) return 0;
+  KwpFrame* f = doc->m_caret.currentFrame();
+  return f != nullptr && f->m_nType == kKwpFrameCell ? 1 : 0;
+}
+
+int32_t IsPresetShapeFrame_KWP(const KwpFrame* frame) {
+  if (frame == nullptr || frame->content() == nullptr || frame->m_nType != kKwpFrameTextBox) return 0;
+  const int32_t kind = KwpNeighbours::current().shapePresetKind(frame);
+  return kind >= 1 && kind <= 902 ? 1 : 0;
 }
 
 int32_t CanInsertBookmark_KWP() {
@@ -627,8 +687,77 @@ int32_t CaretLinkId(KwpDoc* doc) {
   return 0;
 }
 
+// Whether a link of kind 1 (a link inside the document, or a phone number)
+// is one the host can follow: only a phone number is.
+bool IsPhoneLink(const KwpField* field) {
+  const KrString& t = field->target;
+  return t.length() >= 4 && t.at(0) == u't' && t.at(1) == u'e' && t.at(2) == u'l' && t.at(3) == u':';
+}
+
+// The link of a frame that carries one (its link flag and the link whose
+// word is the frame's id), or null.
+KwpField* FrameLink(KwpDoc* doc, const KwpFrame* f) {
+  if (f == nullptr || (f->m_nFlags3 & 0x01) == 0) return nullptr;
+  for (uint32_t i = 1; i < doc->m_fields.count(); ++i) {
+    KwpFieldBase* base = doc->m_fields.getAt(i);
+    if (base != nullptr && base->fieldKind == KwpField::kKind &&
+        static_cast<KwpField*>(base)->linkWord == f->m_nId) {
+      return static_cast<KwpField*>(base);
+    }
+  }
+  return nullptr;
+}
+
+// The text a link shows where the caret stands: the run of field text
+// cells around the position (one step left first when the position follows
+// the run's end mark), at most 260 units. Empty when none is there.
+std::vector<uint16_t> ShownLinkText(KwpLine* line, int32_t offset) {
+  auto isText = [](const KwpChar* c) {
+    return c != nullptr && c->getKind() == kKwpCharField && (c->getFlags() & 0x04) != 0;
+  };
+  std::vector<uint16_t> out;
+  if (line == nullptr) return out;
+  offset = std::clamp(offset, 0, line->getCount());
+  if (offset > 0) {
+    const KwpChar* before = line->getAt(offset - 1);
+    if (before != nullptr && before->getKind() == kKwpCharField && (before->getFlags() & 0x02) != 0 &&
+        !isText(before)) {
+      --offset;
+    }
+  }
+  // Back to the run's first text cell.
+  KwpLine* l = line;
+  int32_t i = offset;
+  for (int32_t guard = 0; guard < 4096;) {
+    if (i > 0 && isText(l->getAt(i - 1))) {
+      --i;
+      continue;
+    }
+    KwpLine* prev = i == 0 ? l->prevInFlow() : nullptr;
+    if (prev == nullptr || prev->getCount() == 0 || !isText(prev->getAt(prev->getCount() - 1))) break;
+    l = prev;
+    i = l->getCount();
+    ++guard;
+  }
+  // Forward over the run.
+  for (int32_t guard = 0; l != nullptr && guard < 4096 && out.size() <= 260; ++guard) {
+    for (; i < l->getCount() && out.size() <= 260; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (!isText(c)) return out;
+      out.push_back(c->code);
+    }
+    l = l->nextInFlow();
+    i = 0;
+  }
+  return out;
+}
+
+// `ofFrame`: the link of a selected frame, where a link of kind 1 is never
+// one the host follows; in text a kind-1 link counts when it is a phone
+// number.
 int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* target, int32_t* autoLink,
-                 int32_t* kind, int32_t* value) {
+                 int32_t* kind, int32_t* value, bool ofFrame = false,
+                 const std::vector<uint16_t>* shown = nullptr) {
   if (field == nullptr) {
     if (use != nullptr) *use = 0;
     return 1;
@@ -636,7 +765,7 @@ int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* t
   const int32_t k = field->linkKind;
   if (kind != nullptr) *kind = k;
   if (value != nullptr) *value = field->linkWord;
-  if (k == 0 || k == 4) {
+  if (k == 0 || k == 4 || (k == 1 && (ofFrame || !IsPhoneLink(field)))) {
     if (use != nullptr) *use = 0;
     return 1;
   }
@@ -646,7 +775,15 @@ int32_t FillLink(KwpDoc* doc, KwpField* field, int32_t* use, char* text, char* t
     if (text != nullptr) ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
     return 1;
   }
-  if (text != nullptr) ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
+  // The text as shown in the document when it has one of 1 to 259 units,
+  // else the link's stored text.
+  if (text != nullptr) {
+    if (shown != nullptr && !shown->empty() && shown->size() < 260) {
+      ToUtf8(shown->data(), static_cast<int32_t>(shown->size()), text, kKrHyperLinkBufferSize);
+    } else {
+      ToUtf8(field->displayText, text, kKrHyperLinkBufferSize);
+    }
+  }
   if (target != nullptr) ToUtf8(field->target, target, kKrHyperLinkBufferSize);
   if (use != nullptr) *use = 1;
   (void)doc;
@@ -664,15 +801,9 @@ int32_t ViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* 
   KwpCaret& c = doc->m_caret;
   if (c.mode == kKwpCaretNone || c.mode == kKwpCaretObjects || c.caretLine == nullptr) {
     KwpFrame* f = doc->m_selFrames.firstItem();
-    if (f == nullptr || doc->m_selFrames.getCount() != 1 || (f->m_nFlags3 & 0x01) == 0) return 0;
-    for (uint32_t i = 1; i < doc->m_fields.count(); ++i) {
-      KwpFieldBase* base = doc->m_fields.getAt(i);
-      if (base != nullptr && base->fieldKind == KwpField::kKind &&
-          static_cast<KwpField*>(base)->linkWord == f->m_nId) {
-        return FillLink(doc, static_cast<KwpField*>(base), use, text, target, autoLink, kind, value);
-      }
-    }
-    return 0;
+    if (f == nullptr || doc->m_selFrames.getCount() != 1) return 0;
+    KwpField* link = FrameLink(doc, f);
+    return link != nullptr ? FillLink(doc, link, use, text, target, autoLink, kind, value, true) : 0;
   }
   if (c.mode == kKwpCaretText && c.selectionHasAnchoredFrame(true)) return 0;
   const int32_t id = CaretLinkId(doc);
@@ -683,7 +814,11 @@ int32_t ViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* 
     }
     return 1;
   }
-  return FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value);
+  const bool range = c.mode == kKwpCaretText;
+  KwpLine* at = range ? (c.isAnchorFirst() ? c.anchorLine : c.caretLine) : c.caretLine;
+  const int32_t offset = range ? (c.isAnchorFirst() ? c.anchorOffset : c.caretOffset) : c.caretOffset;
+  const std::vector<uint16_t> shown = ShownLinkText(at, offset);
+  return FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value, false, &shown);
 }
 
 int32_t GetHyperLinkInfoAtPoint_KWP(int32_t x, int32_t y, int32_t* use, char* text, char* target,
@@ -708,10 +843,21 @@ int32_t GetHyperLinkInfoAtPoint_KWP(int32_t x, int32_t y, int32_t* use, char* te
     c.mode = kKwpCaretInsert;
     const int32_t id = CaretLinkId(doc);
     if (id != 0) {
-      FillLink(doc, FieldById(doc, id), use, text, target, autoLink, kind, value);
-      found = use != nullptr ? *use : 1;
+      int32_t used = 0;
+      FillLink(doc, FieldById(doc, id), &used, text, target, autoLink, kind, value);
+      found = used;
     }
   }
+  // Nothing in the text there: a web or mail link of the frame itself.
+  KwpField* own = found == 0 ? FrameLink(doc, f) : nullptr;
+  if (own != nullptr && (own->linkKind == KwpField::kWebAddress || own->linkKind == KwpField::kMailAddress)) {
+    if (text != nullptr) ToUtf8(own->displayText, text, kKrHyperLinkBufferSize);
+    if (target != nullptr) ToUtf8(own->target, target, kKrHyperLinkBufferSize);
+    if (kind != nullptr) *kind = own->linkKind;
+    if (value != nullptr) *value = own->linkWord;
+    found = 1;
+  }
+  if (use != nullptr) *use = found;
   c.mode = mode;
   c.caretLine = line;
   c.caretOffset = offset;

@@ -11,6 +11,8 @@
 #include "viewer/kwp/KrEditorQueries.h"
 
 struct KrDocView;
+class KwpFrame;
+class KwpDoc;
 
 void GetCaretInfo_KWP(KrDocView* view, KrCaretInfo* info);
 int32_t GetCharPos_KWP(int32_t* x, int32_t* y);
@@ -42,6 +44,12 @@ int32_t GetColumnCnt_KWP();
 int32_t IsComplexColumn_KWP();
 int32_t GetFontStyleAttrCount_KWP();
 int32_t SetLineSpaceUnitChange_KWP(int32_t toPercent);
+// The cells a cell command applies to: the cells of a block of cells, else
+// 1 with the caret in a cell, 0 otherwise.
+int32_t GetApplyCellCount_KWP();
+// 1 for a text-box frame (type 3) with content whose preset shape kind is
+// 1..902.
+int32_t IsPresetShapeFrame_KWP(const KwpFrame* frame);
 
 int32_t GetBookmarkCount_KWP();
 int32_t GetBookmarkInfo_KWP(int32_t index, char* buffer, int32_t size);
@@ -84,6 +92,16 @@ int32_t GetDrawScreenPageSize_KWP(int32_t* size);
 // the wrap kind of the single selected frame (-1 unless one is selected).
 int32_t GetGridInfo_KWP(int32_t* out);
 int32_t GetProtectStatus_KWP(int32_t variant);
+// 1 while the document may not be edited: its edit lock or its password.
+int32_t IsEditProtected_KWP();
+// The host's edit-status mask of the word-processor document: its undo,
+// redo and modified bits, the header or footer being edited, and what the
+// caret, a range, a block of cells or the selected frames allow.
+uint32_t GetEditStatus_KWP(KwpDoc* doc);
+// The op-info record: the caret mode (7 for a block of cells or selected
+// frames, the caret state 1 or 2, else -1), the edit status (0x40000 added
+// in a text box) and the object type 0.
+void GetOpInfo_KWP(KwpDoc* doc, int32_t* record);
 int32_t GetViewOption_KWP();
 int32_t GetCompatibilityVersion_KWP();
 int32_t GetPaperLayout_KWP(int32_t* out);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "common/context/KrEngineContext.h"
 #include "graphics/painter/KrPainter.h"
@@ -15,6 +17,9 @@
 #include "kwp/edit/KwpFindReplace.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/document/KwpPage.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -480,6 +485,56 @@ int32_t UpdateObjectInfo_KWP() {
       if (frame->storedPage() != nullptr) doc->m_view.docToScreenRect(frame->storedPage(), &r);
       if (!AddHandle(rec, r)) break;
       if (node == doc->m_selFrames.lastNode()) break;
+    }
+    return 1;
+  }
+
+  // A block of cells: one handle rectangle per page it lies on (the bounds
+  // of its cells there); while a table is worked on as a whole, its frames.
+  KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock() && !cells.rings().empty()) {
+    rec->nCount = 0;
+    rec->nFlags = 0;
+    rec->nKind = 3;
+    std::vector<std::pair<KwpPage*, KrRect>> pages;
+    for (const KwpObjRing* ring : cells.rings()) {
+      for (const KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        KwpFrame* cell = n->item;
+        if (cell == nullptr) continue;
+        KrRect r = cell->m_rect;
+        r.normalize();
+        KwpPage* page = cell->storedPage();
+        auto at = std::find_if(pages.begin(), pages.end(),
+                               [page](const std::pair<KwpPage*, KrRect>& e) { return e.first == page; });
+        if (at == pages.end()) {
+          pages.emplace_back(page, r);
+        } else {
+          at->second = KrRect(std::min(at->second.left, r.left), std::min(at->second.top, r.top),
+                              std::max(at->second.right, r.right), std::max(at->second.bottom, r.bottom));
+        }
+      }
+    }
+    for (auto& e : pages) {
+      if (e.first != nullptr) doc->m_view.docToScreenRect(e.first, &e.second);
+      if (!AddHandle(rec, e.second)) break;
+    }
+    return 1;
+  }
+  const int32_t activity = Activity(doc);
+  KwpTable* table = cells.currentTable();
+  if ((activity == 3 || activity == 4) && table != nullptr && table->m_pFrame != nullptr) {
+    rec->nCount = 0;
+    rec->nFlags = 0;
+    rec->nKind = 4;
+    int32_t parts = 0;
+    for (KwpTable* t = table->firstPart(); t != nullptr && parts < KwpSelectionRecord::kMaxHandles;
+         t = t->m_pNextPart, ++parts) {
+      KwpFrame* f = t->m_pFrame;
+      if (f == nullptr) continue;
+      KrRect r = f->m_rect;
+      r.normalize();
+      if (f->storedPage() != nullptr) doc->m_view.docToScreenRect(f->storedPage(), &r);
+      if (!AddHandle(rec, r)) break;
     }
     return 1;
   }

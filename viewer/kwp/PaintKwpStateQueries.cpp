@@ -21,6 +21,8 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 
 namespace {
@@ -62,6 +64,12 @@ int32_t GetProtectStatus_KWP(int32_t variant) {
   if (doc->m_bPasswordProtected != 0) mask |= 8;
   if (doc->m_bWriteReserved != 0) mask |= 2;
   return mask;
+}
+
+int32_t IsEditProtected_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  return doc->m_bReadOnly != 0 || doc->m_bPasswordProtected != 0 ? 1 : 0;
 }
 
 int32_t GetViewOption_KWP() {
@@ -201,4 +209,124 @@ int32_t GetTopRedoInfo_KWP() {
   KwpDoc* doc = KwpDoc::current();
   const KwpUndoEntry* top = doc != nullptr ? doc->m_undo.topRedo() : nullptr;
   return top != nullptr ? top->kind : 0;
+}
+
+namespace {
+
+bool TextFrameType(uint8_t t) { return t == 2 || t == 3 || t == 16 || (t >= 18 && t <= 20); }
+
+// The cell of a cell frame is whole or the first of its pieces: the cell
+// commands that need a whole cell may run there.
+bool WholeCell(const KwpFrame* f) {
+  return f != nullptr && f->m_pCell != nullptr && f->m_pCell->m_nPieceState <= 1;
+}
+
+}  // namespace
+
+uint32_t GetEditStatus_KWP(KwpDoc* doc) {
+  if (doc == nullptr) return 0;
+  uint32_t m = 0;
+  if (doc->m_undo.canRedo()) m |= 0x1;
+  if (doc->m_undo.canUndo()) m |= 0x2;
+  if (doc->isModified()) m |= 0x10;
+  // The header or footer being edited (word-processing documents).
+  if (doc->m_nViewKind == 1) {
+    int32_t edit[3] = {0, 0, 0};
+    if (doc->m_view.getSectionInfo(nullptr, edit, nullptr, nullptr, nullptr, nullptr) == 1) {
+      if (edit[1] == 1) m |= 0x4000000;
+      if (edit[1] == 2) m |= 0x8000000;
+    }
+  }
+  const KwpCaret& c = doc->m_caret;
+  m |= 0x400;
+  const int32_t frames = doc->m_selFrames.getCount();
+  if (doc->m_tableSel.hasBlock()) {
+    m |= 0xC00800;
+  } else if (frames >= 1) {
+    m |= 0xC00000;
+    if (frames > 1) m |= 0x20000;
+    bool held = false;
+    for (const KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
+      if (n->item != nullptr && (n->item->m_nFlags1 & 0x08) != 0) held = true;
+      if (n == doc->m_selFrames.lastNode()) break;
+    }
+    if (held) m &= ~0xC00000u;
+    const KwpFrame* only = doc->m_selFrames.firstItem();
+    const bool textOnly =
+        frames == 1 && only != nullptr && only->m_nType != kKwpFrameTable && TextFrameType(only->m_nType);
+    if (textOnly) m |= 0x200;
+  }
+  if (c.mode != kKwpCaretInsert && c.mode != kKwpCaretText) return m;
+  m |= 0x80000000u;
+  KwpFrame* f = c.caretLine != nullptr ? c.caretLine->ownerFrame() : nullptr;
+  if (c.mode == kKwpCaretInsert) {
+    if (f != nullptr && (f->m_nType == kKwpFrameCell || f->m_nType == kKwpFrameTable)) {
+      m |= 0x20;
+      if (WholeCell(f)) m |= 0x1000;
+    }
+    if (f != nullptr && f->m_nType == kKwpFrameNotes) m &= ~0x80000000u;
+    m |= 0x8200;
+    return m;
+  }
+  // A range: the anchor is its start, the caret its end.
+  if (c.anchorLine == nullptr || c.caretLine == nullptr) return m;
+  if (c.anchorLine == c.caretLine && c.anchorOffset == c.caretOffset) {
+    m &= ~0xC00000u;
+  } else {
+    m |= 0xC00000;
+  }
+  m |= 0x200;
+  if (f != nullptr) {
+    if (f->m_nType == kKwpFrameCell || f->m_nType == kKwpFrameTable) m |= 0x20;
+    if (f->m_nType == kKwpFrameNotes) {
+      m &= ~0x80000000u;
+      // The whole of the frame's text selected.
+      KwpLine* first = KwpFrame::firstLine(f);
+      KwpLine* last = KwpFrame::lastLine(f);
+      if (c.anchorLine == first && c.anchorOffset == 0 && c.caretLine == last &&
+          c.caretOffset == last->getCount() - 1) {
+        m &= ~0x800200u;
+      }
+    }
+  }
+  KwpFrame* af = c.anchorLine->ownerFrame();
+  const KwpPage* ap = af != nullptr ? af->getPage() : nullptr;
+  const KwpPage* cp = f != nullptr ? f->getPage() : nullptr;
+  if (ap != nullptr && cp != nullptr && cp->m_nPageNumber - ap->m_nPageNumber > 10) m |= 0x2000000;
+  m |= 0x8000;
+  return m;
+}
+
+void GetOpInfo_KWP(KwpDoc* doc, int32_t* record) {
+  record[0] = -1;
+  record[1] = 0;
+  record[2] = 0;
+  if (doc == nullptr) return;
+  uint32_t status = GetEditStatus_KWP(doc);
+  const KwpCaret& c = doc->m_caret;
+  // In a text box, or in a cell of a table that lies in one.
+  auto inBox = [](const KwpLine* line, const KwpTable** table) {
+    const KwpFrame* f = line != nullptr ? line->ownerFrame() : nullptr;
+    if (f == nullptr) return false;
+    if (f->m_nType == kKwpFrameBody) return true;
+    if (f->m_nType != kKwpFrameCell || f->m_pCell == nullptr) return false;
+    const KwpFrame* tf = f->m_pCell->getTableFrame();
+    const KwpLine* anchor = tf != nullptr ? tf->m_pAnchorLine : nullptr;
+    const KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    if (table != nullptr) *table = f->m_pCell->getTable();
+    return holder != nullptr && holder->m_nType == kKwpFrameBody;
+  };
+  if (c.mode == kKwpCaretInsert && inBox(c.caretLine, nullptr)) status |= 0x40000;
+  if (c.mode == kKwpCaretText) {
+    const KwpTable* ta = nullptr;
+    const KwpTable* tc = nullptr;
+    const bool a = inBox(c.anchorLine, &ta), b = inBox(c.caretLine, &tc);
+    if (a && b && ta == tc) status |= 0x40000;
+  }
+  record[1] = static_cast<int32_t>(status);
+  if (doc->m_tableSel.hasBlock() || doc->m_selFrames.getCount() > 0) {
+    record[0] = 7;
+  } else if (c.mode == kKwpCaretInsert || c.mode == kKwpCaretText) {
+    record[0] = c.mode;
+  }
 }

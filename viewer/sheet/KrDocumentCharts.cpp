@@ -62,6 +62,14 @@ KwpChartFrame* KrCurrentDocumentChart(KwpDoc* doc, int32_t currentPage) {
   return first;
 }
 
+// The chart frame the panel queries answer for: the first selected frame,
+// when it is a chart; null otherwise.
+KwpChartFrame* KrSelectedDocumentChart(KwpDoc* doc) {
+  if (doc == nullptr) return nullptr;
+  KwpFrame* f = doc->m_selFrames.firstItem();
+  return f != nullptr && f->m_nType == kKwpFrameChart ? static_cast<KwpChartFrame*>(f) : nullptr;
+}
+
 bool KrIsDocumentChartCommand(uint16_t code) { return code == kChartDataCode || code == kRowColCode; }
 
 int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command) {
@@ -128,13 +136,14 @@ int32_t KrGetChartEffect_Editor(void) {
   }
   if (cls != 1 && cls != 3) return 0;
   int32_t page = 0;
-  KwpChartFrame* chart = KrCurrentDocumentChart(ReadyDocument(&page), page);
+  KwpChartFrame* chart = KrSelectedDocumentChart(ReadyDocument(&page));
   return KrChartStyleGroupAnswer(chart != nullptr ? chart->getStyleNumber() : -1);
 }
 
+// The selected chart's style; -1 while the first selected frame is no chart.
 int32_t KrGetChartStyle_Editor(void) {
   int32_t page = 0;
-  KwpChartFrame* chart = KrCurrentDocumentChart(ReadyDocument(&page), page);
+  KwpChartFrame* chart = KrSelectedDocumentChart(ReadyDocument(&page));
   return chart != nullptr ? chart->getStyleNumber() : -1;
 }
 

@@ -18,6 +18,9 @@ struct KrEngineCommand;
 
 // The chart the host's chart queries and commands work on, or null.
 KwpChartFrame* KrCurrentDocumentChart(KwpDoc* doc, int32_t currentPage);
+// The first selected frame when it is a chart frame, else null: the chart
+// the chart panel's style and effect answer for.
+KwpChartFrame* KrSelectedDocumentChart(KwpDoc* doc);
 
 // Whether a command code is a document chart command (543, 576), and
 // running it on the open word-processor or slide document: 1 when the

@@ -18,6 +18,15 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include <algorithm>
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
+#include "viewer/kwp/KrEditorTextQueries.h"
+#include "kwp/model/text/KwpLine.h"
+#include "viewer/kwp/PaintKwpMarking.h"
 #include "viewer/dispatch/KrMemoCommand.h"
 #include "platform/BSettings.h"
 #include "viewer/dispatch/PaintKwpSave.h"
@@ -353,4 +362,262 @@ TEST_F(EditAnswers, KoreanFaceNamesGoByTheirLatinNamesOutsideKorea) {
     EXPECT_STREQ(info.szFontName, c.name) << c.locale;
   }
   impNativeSetLocale(locale);
+}
+
+// The pen's word selection stops at spaces only: a plain space, or a field
+// character shown as text that is a space; the other characters of a
+// field's text (a link's words) belong to their word.
+TEST_F(EditAnswers, PenWordGapsAreOnlySpaces) {
+  // A cell's kind lives in the document's character records.
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  struct Case {
+    uint16_t code;
+    uint8_t kind, flags;
+    int32_t gap;
+  } cases[] = {
+      {32, kKwpCharText, 0, 1},   {'a', kKwpCharText, 0, 0},    {32, kKwpCharField, 4, 1},
+      {'a', kKwpCharField, 4, 0}, {32, kKwpCharField, 1, 0},    {32, kKwpCharMark, 4, 0},
+  };
+  for (const Case& c : cases) {
+    KwpChar cell;
+    cell.set(c.code, 0, c.kind, c.flags);
+    EXPECT_EQ(IsWordGap_KWP(&cell), c.gap) << c.code << " kind " << int(c.kind) << " flags " << int(c.flags);
+  }
+  EXPECT_EQ(IsWordGap_KWP(nullptr), 0);
+}
+
+// A cell command applies to every cell of a block of cells (once per cell),
+// to the caret's cell alone otherwise, and to none outside a table.
+TEST_F(EditAnswers, ABlockOfCellsCountsItsCellsAndShowsItsHandles) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  if (KwpFrame* f = doc->m_caret.currentFrame()) {
+    if (f->m_nType != kKwpFrameCell) EXPECT_EQ(KrGetApplyCellCount(), 0);
+  }
+  Command table(513, 513, 40);
+  table.u16(0, 2).u16(2, 3);  // two rows of three cells at the caret
+  Answers(table);
+  KwpFrame* cellFrame = doc->m_caret.currentFrame();
+  ASSERT_NE(cellFrame, nullptr);
+  ASSERT_EQ(cellFrame->m_nType, kKwpFrameCell);
+  EXPECT_EQ(KrGetApplyCellCount(), 1);
+  KwpTableSelection& sel = doc->m_tableSel;
+  sel.setView(&doc->m_view);
+  ASSERT_TRUE(sel.selectWholeTable());
+  EXPECT_EQ(KrGetApplyCellCount(), 6);
+  // The host's selected-object record shows the block's handles: the bounds
+  // of its cells on their page, in screen pixels.
+  ASSERT_EQ(UpdateObjectInfo_KWP(), 1);
+  const KwpSelectionRecord& rec = KrGetDocument()->m_kwpSelection;
+  EXPECT_EQ(rec.nKind, 3);
+  ASSERT_EQ(rec.nCount, 1);
+  KrRect bounds = cellFrame->m_rect;
+  for (KwpObjRing* ring : sel.rings()) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      const KrRect& r = n->item->m_rect;
+      bounds = KrRect(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                      std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom));
+    }
+  }
+  doc->m_view.docToScreenRect(cellFrame->storedPage(), &bounds);
+  EXPECT_EQ(rec.rcHandles[0].left, bounds.left);
+  EXPECT_EQ(rec.rcHandles[0].top, bounds.top);
+  EXPECT_EQ(rec.rcHandles[0].right, bounds.right);
+  EXPECT_EQ(rec.rcHandles[0].bottom, bounds.bottom);
+}
+
+// On a line of mixed writing directions the caret's character position is
+// read at the anchor offset (unless there is none); elsewhere at the caret's.
+TEST_F(EditAnswers, CharPosOfAMixedLineTakesTheAnchorOffset) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpCaret& c = doc->m_caret;
+  KwpLine* line = c.caretLine;
+  for (int i = 0; line != nullptr && i < 200 && line->getCount() < 4; ++i) line = line->nextInFlow();
+  if (line == nullptr || line->getCount() < 4) GTEST_SKIP() << "no line of text near the caret";
+  c.setLine(line, 0, kKwpCaretInsert, false, false);
+  int32_t x0 = 0, y0 = 0, x3 = 0, y3 = 0;
+  ASSERT_EQ(KrGetCharPos_Editor(&x0, &y0), 1);
+  c.setLine(line, 3, kKwpCaretInsert, false, false);
+  ASSERT_EQ(KrGetCharPos_Editor(&x3, &y3), 1);
+  ASSERT_NE(x0, x3);
+  const uint8_t flags = line->m_nFlags1;
+  c.setLine(line, 0, kKwpCaretInsert, false, false);
+  c.anchorOffset = 3;
+  int32_t x = 0, y = 0;
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x0);  // a plain line: the caret's offset
+  line->m_nFlags1 = static_cast<uint8_t>(flags | 0x10);
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x3);
+  c.anchorOffset = -1;
+  ASSERT_EQ(KrGetCharPos_Editor(&x, &y), 1);
+  EXPECT_EQ(x, x0);
+  line->m_nFlags1 = flags;
+}
+
+// A selected frame's link: one of kind 1 (inside the document) is not for
+// the host to follow, a web link is; a point on a frame whose text holds no
+// link answers the frame's own web link.
+TEST_F(EditAnswers, FrameLinksByKind) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpPage* page = doc->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpLine* first = page->getFirstTextLine();
+  ASSERT_NE(first, nullptr);
+  KwpFrame* frame = first->ownerFrame();
+  ASSERT_NE(frame, nullptr);
+  auto* field = new KwpField();
+  field->linkKind = 1;
+  field->target = KrString("Chapter2");
+  field->displayText = KrString("see");
+  field->linkWord = frame->m_nId;
+  bool stored = false;
+  doc->m_fields.add(field, &stored);
+  ASSERT_TRUE(stored);
+  frame->m_nFlags3 = static_cast<uint8_t>(frame->m_nFlags3 | 0x01);
+  KrRect r = frame->m_rect;
+  doc->m_view.docToScreenRect(frame->storedPage(), &r);
+  doc->m_caret.setMode(kKwpCaretNone);
+  doc->m_selFrames.append(frame);
+  struct Case {
+    int32_t kind;
+    int32_t use;
+  } cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 0}};
+  for (const Case& c : cases) {
+    field->linkKind = c.kind;
+    int32_t use = -1, autoLink = 0, kind = 0, value = 0;
+    uint8_t redraw = 0;
+    std::vector<char> text(2083, 0), target(2083, 0);
+    ASSERT_EQ(KrGetHyperLinkInfo_Editor(&use, text.data(), target.data(), &redraw, &autoLink, &kind, &value), 1)
+        << c.kind;
+    EXPECT_EQ(use, c.use) << c.kind;
+    if (c.use == 1) EXPECT_STREQ(target.data(), "Chapter2");
+  }
+  doc->m_selFrames.remove(frame);
+  field->linkKind = 2;
+  std::vector<char> text(2083, 0), target(2083, 0);
+  int32_t autoLink = 0, kind = 0, value = 0;
+  const int32_t x = r.left + 2, y = r.top + 2;
+  if (doc->m_view.frameAtScreenPoint(KrPoint(x, y), false, 0) != frame) GTEST_SKIP() << "the frame is not under its corner";
+  EXPECT_EQ(KrGetHyperLinkInfoWithPos_Editor(x, y, text.data(), target.data(), &autoLink, &kind, &value), 1);
+  EXPECT_STREQ(target.data(), "Chapter2");
+}
+
+// A link in the text: the host gets the text the run shows (not the text
+// the link stored), and a link of kind 1 only when it is a phone number.
+TEST_F(EditAnswers, TextLinksShowTheirRunAndPhoneNumbers) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->m_caret.caretLine;
+  for (int i = 0; line != nullptr && i < 200 && line->getCount() < 4; ++i) line = line->nextInFlow();
+  if (line == nullptr || line->getCount() < 4) GTEST_SKIP() << "no line of text";
+  auto* field = new KwpField();
+  field->linkKind = KwpField::kWebAddress;
+  field->target = KrString("http://example.org");
+  field->displayText = KrString("stored");
+  bool stored = false;
+  const int32_t id = doc->m_fields.add(field, &stored);
+  ASSERT_TRUE(stored);
+  // The line's first three cells become the link's text, the fourth its end.
+  const uint16_t shown[3] = {'a', 'b', 'c'};
+  for (int32_t i = 0; i < 3; ++i) {
+    KwpChar* c = line->getAt(i);
+    c->set(shown[i], c->propIndex, kKwpCharField, 0x04);
+  }
+  KwpChar* end = line->getAt(3);
+  end->set(static_cast<uint16_t>(id), end->propIndex, kKwpCharField, 0x02);
+  doc->m_selFrames.clear(false);
+  doc->m_caret.setLine(line, 1, kKwpCaretInsert, false, false);
+  struct Case {
+    int32_t kind;
+    const char* target;
+    int32_t use;
+  } cases[] = {{KwpField::kWebAddress, "http://example.org", 1}, {1, "tel:0123", 1}, {1, "Chapter2", 0}};
+  for (const Case& c : cases) {
+    field->linkKind = c.kind;
+    field->target = KrString(c.target);
+    int32_t use = -1, autoLink = 0, kind = 0, value = 0;
+    uint8_t redraw = 0;
+    std::vector<char> text(2083, 0), target(2083, 0);
+    ASSERT_EQ(KrGetHyperLinkInfo_Editor(&use, text.data(), target.data(), &redraw, &autoLink, &kind, &value), 1);
+    EXPECT_EQ(use, c.use) << c.target;
+    if (c.use == 1) {
+      EXPECT_STREQ(text.data(), "abc") << c.target;
+      EXPECT_STREQ(target.data(), c.target);
+    }
+  }
+}
+
+// The host's edit-status mask: what the caret, the history and the
+// selection allow. A plain caret in text, a caret in a new table's cell
+// after the edit (undo and modified now), then a block of the table's cells.
+TEST_F(EditAnswers, EditStatusMaskFollowsCaretHistoryAndSelection) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->m_caret.caretLine;
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  int32_t status = 0;
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t plain = static_cast<uint32_t>(status);
+  EXPECT_EQ(plain & 0x3u, 0u) << std::hex << plain;      // no undo or redo yet
+  EXPECT_EQ(plain & 0x10u, 0u) << std::hex << plain;     // not modified
+  EXPECT_EQ(plain & 0x80008600u, 0x80008600u) << std::hex << plain;
+  EXPECT_EQ(plain & 0x20u, 0u) << std::hex << plain;     // not in a table
+  int32_t op[4] = {0, 0, 0, 0};
+  KrGetKWPOpInfo_Editor(op);
+  EXPECT_EQ(op[0], 1);
+  EXPECT_EQ(static_cast<uint32_t>(op[1]) & ~0x40000u, plain);
+
+  Command table(513, 513, 40);
+  table.u16(0, 2).u16(2, 3);
+  Answers(table);
+  ASSERT_EQ(doc->m_caret.currentFrame()->m_nType, kKwpFrameCell);
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t cell = static_cast<uint32_t>(status);
+  EXPECT_EQ(cell & 0x2u, 0x2u) << std::hex << cell;      // the table can be undone
+  EXPECT_EQ(cell & 0x10u, 0x10u) << std::hex << cell;    // modified
+  EXPECT_EQ(cell & 0x80009620u, 0x80009620u) << std::hex << cell;
+
+  KwpTableSelection& sel = doc->m_tableSel;
+  sel.setView(&doc->m_view);
+  ASSERT_TRUE(sel.selectWholeTable());
+  ASSERT_EQ(KrGetEditStauts_Editor(&status), 1);
+  const uint32_t block = static_cast<uint32_t>(status);
+  EXPECT_EQ(block & 0xC00800u, 0xC00800u) << std::hex << block;
+  EXPECT_EQ(block & 0x80000000u, 0u) << std::hex << block;  // the block took the caret's place
+  KrGetKWPOpInfo_Editor(op);
+  EXPECT_EQ(op[0], 7);
+}
+
+// The editor mode is the document's class while it may be edited, 0 while
+// its edit lock or its password protects it.
+TEST_F(EditAnswers, AProtectedDocumentIsNotInEditorMode) {
+  const std::string path = KrCorpusDir() + "/docx/55733.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  const uint8_t lock = doc->m_bReadOnly, password = doc->m_bPasswordProtected;
+  doc->m_bReadOnly = doc->m_bPasswordProtected = 0;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 1);
+  doc->m_bReadOnly = 1;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 0);
+  doc->m_bReadOnly = 0;
+  doc->m_bPasswordProtected = 1;
+  EXPECT_EQ(KrGetEditorMode_Editor(), 0);
+  doc->m_bReadOnly = lock;
+  doc->m_bPasswordProtected = password;
 }

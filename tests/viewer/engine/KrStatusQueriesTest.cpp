@@ -8,6 +8,10 @@
 #include <string>
 
 #include "common/context/KrEngineContext.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
@@ -171,7 +175,8 @@ TEST_F(StatusQueriesTest, TheDrawScreenOffsetOfDocumentsThatAreNoWorkbook) {
 
 // The chart effect panel's answer is the group of eight chart styles the
 // style lies in (2 gives 1, 4 gives 2, 6 gives 6, any other 0); -1 while no
-// document is ready; a document's chart answers from its style.
+// document is ready; a selected chart answers from its style, and without
+// a selected chart the style is -1 (its group 0).
 TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
   struct Case {
     int32_t style, answer;
@@ -181,9 +186,20 @@ TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
   EXPECT_EQ(KrGetChartEffect_Editor(), -1) << "no document";
   const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
   if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  EXPECT_EQ(KrGetChartStyle_Editor(), -1) << "no chart selected";
+  EXPECT_EQ(KrGetChartEffect_Editor(), 0);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpFrame* chart = nullptr;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr && chart == nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameChart) chart = f;
+  }
+  if (chart == nullptr) GTEST_SKIP() << "no chart frame among the floating frames";
+  doc->m_selFrames.append(chart);
   const int32_t style = KrGetChartStyle_Editor();
-  ASSERT_GE(style, 0) << "the page's first chart";
+  ASSERT_GE(style, 0) << "the selected chart";
   EXPECT_EQ(KrGetChartEffect_Editor(), KrChartStyleGroupAnswer(style));
+  doc->m_selFrames.remove(chart);
 }
 
 // The scroll capabilities a viewer file's page gives: pages before and

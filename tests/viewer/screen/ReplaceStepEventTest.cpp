@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
@@ -39,7 +40,9 @@ class ReplaceStepEventTest : public kr_test::OpeningFixture {
  protected:
   // Opens a text of one line and waits for its load.
   bool Open(const std::string& line) {
-    const std::string path = testing::TempDir() + "krstep.txt";
+    // One file per test: the tests of this binary may run side by side.
+    const std::string path =
+        testing::TempDir() + "krstep-" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path, std::ios::binary) << line << "\n";
     if (kr_test::Send(OpenRecord(path)) != 1) return false;
     for (int ticks = 0; ticks < 2000 && !Settled(); ++ticks) kr_test::Send(Event(46, 8));
@@ -90,6 +93,37 @@ TEST_F(ReplaceStepEventTest, FindThenReplaceStepsAnswerTheHost) {
   // A record shorter than its fields is refused before it is queued.
   Event small = StepRecord(0, 1, u"dog", u"");
   EXPECT_EQ(KrSetGUIEventSized(small.data(), 100, kr_test::CallbackA), -259);
+}
+
+// A step run that comes back to where it started says so: forwards with
+// 50, backwards it ends with 16. A run whose next match lies after the
+// start on the start line goes on.
+TEST_F(ReplaceStepEventTest, AStepThatComesRoundToItsStartSaysSo) {
+  ASSERT_TRUE(Open("one cat two"));
+  EXPECT_EQ(Step(StepRecord(0, 1, u"cat", u"")), 1);
+  EXPECT_EQ(Step(StepRecord(0, 1, u"cat", u"")), 50);
+  ASSERT_TRUE(Open("one cat two"));
+  EXPECT_EQ(Step(StepRecord(0, 2, u"cat", u"")), 1);
+  EXPECT_EQ(Step(StepRecord(0, 2, u"cat", u"")), 16);
+  // Replacing with a longer text: the second match moved on by the
+  // difference and is not taken for the start.
+  ASSERT_TRUE(Open("cat cat cat"));
+  EXPECT_EQ(Step(StepRecord(0, 1, u"cat", u"")), 1);
+  EXPECT_EQ(Step(StepRecord(1, 1, u"cat", u"mouse")), 51);
+  EXPECT_EQ(Step(StepRecord(1, 1, u"cat", u"mouse")), 51);
+  EXPECT_EQ(Text(), "mouse mouse cat");
+  // A run that starts after the caret's first match: going on past the
+  // text's end it meets a match before its start on the start line, and
+  // has come round there.
+  ASSERT_TRUE(Open("cat one cat"));
+  KwpDoc* doc = ctx->m_pKwpDocument;
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->getFirstBodyLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 5, kKwpCaretInsert, false, false);
+  EXPECT_EQ(Step(StepRecord(0, 1, u"cat", u"")), 1);
+  EXPECT_EQ(doc->m_caret.anchorOffset, 8);
+  EXPECT_EQ(Step(StepRecord(0, 1, u"cat", u"")), 50);
 }
 
 }  // namespace
