@@ -7,6 +7,7 @@
 
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -84,6 +85,51 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(table->m_nType, kKwpFrameTable);
   EXPECT_EQ(table->m_rect.left, 800);
   EXPECT_EQ(table->m_rect.top, 2000);
+}
+
+// A press on an object in object mode selects it and starts its move;
+// while headers and footers are edited the move needs the pen's first draw
+// mode, and with a pen draw mode on the press goes through the handles.
+TEST_F(KwpViewUpkeepTest, APressOnAnObjectMovesItUnlessHeadersAreEditedWithoutThePen) {
+  struct Case {
+    const char* name;
+    int32_t headerFooterEditing, penDrawMode;
+    int32_t pointerState;
+  } cases[] = {
+      {"plain editing", 0, 0, 6},
+      {"headers edited, no pen mode", 1, 0, 0},
+      {"headers edited, pen mode 1", 1, 1, 6},
+      {"headers edited, pen mode 2", 1, 2, 0},
+  };
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setContent(object->createContent(kKwpFrameRect));
+  object->setId(doc()->issueFrameId(), 0);
+  object->m_rect = KrRect(1000, 1000, 2000, 2000);
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(page(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_selFrames.clear(false);
+    view()->headerFooterEditing = c.headerFooterEditing;
+    doc()->m_nPenDrawMode = c.penDrawMode;
+    view()->pointerMode = 0;
+    view()->pointerState = 0;
+    KwpPointerState rec;
+    rec.hitPage = page();
+    rec.hitFrame = object;
+    rec.hitKind = kKwpHitObject;
+    rec.handleCode = -1;
+    rec.docPoint = KrPoint(1500, 1500);
+    rec.pressPoint = rec.docPoint;
+    view()->docToScreenPoint(page(), &rec.pressPoint);
+    EXPECT_EQ(view()->objectPress(nullptr, nullptr, &rec), c.pointerState == 6 ? 1 : 0);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), object);
+    EXPECT_EQ(view()->pointerState, c.pointerState);
+  }
+  view()->headerFooterEditing = 0;
+  doc()->m_nPenDrawMode = 0;
+  doc()->m_selFrames.clear(false);
 }
 
 TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
