@@ -106,6 +106,41 @@ int32_t KwpView::stepOntoInlineObject(int32_t key) {
   return 0;
 }
 
+int32_t KwpView::enterSelectedText() {
+  if (m_pDoc == nullptr || caret == nullptr || m_pDoc->m_nViewKind != 3) return 0;
+  if (m_pDoc->m_selFrames.getCount() != 1) return 0;
+  KwpFrame* f = m_pDoc->m_selFrames.firstItem();
+  const uint8_t t = f != nullptr ? f->m_nType : 0;
+  const bool text = t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell ||
+                    t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter;
+  KwpLine* first = text ? KwpFrame::firstLine(f) : nullptr;
+  if (first == nullptr) return 0;
+  clearSelection();
+  caret->setLine(first, 0, kKwpCaretInsert, true, false);
+  caret->caretShown = 1;
+  pointerMode = 1;
+  return 1;
+}
+
+int32_t KwpView::leaveTextBox() {
+  if (m_pDoc == nullptr || caret == nullptr) return 0;
+  if (caret->mode == kKwpCaretInsert) {
+    KwpFrame* box = caret->currentFrame();
+    if (box == nullptr || box->m_nType != kKwpFrameTextBox || box->m_pAnchorLine == nullptr) return 0;
+    KwpLine* line = box->m_pAnchorLine;
+    const int32_t at = std::clamp(box->m_nAnchorIndex + (box->isInline() ? 0 : 1), 0, line->getCount());
+    caret->setLine(line, at, kKwpCaretInsert, true, false);
+    caret->syncToView();
+    scrollToCaret(line, at, 0, false);
+    return 1;
+  }
+  if (caret->mode == kKwpCaretNone && (pointerState == 3 || pointerState == 4)) {
+    enterEditMode(true);
+    return 1;
+  }
+  return 0;
+}
+
 KwpFrame* KwpView::objectAt(int32_t x, int32_t y) {
   if (m_pDoc == nullptr) return nullptr;
   KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);

@@ -132,6 +132,60 @@ TEST_F(KwpViewUpkeepTest, APressOnAnObjectMovesItUnlessHeadersAreEditedWithoutTh
   doc()->m_selFrames.clear(false);
 }
 
+// The one selected text frame of a slide takes the caret at its text's
+// start; a caret in a text box anchored in text goes back to the anchor,
+// after it for a floating box and before it for one in line.
+TEST_F(KwpViewUpkeepTest, EnteringASelectedTextAndLeavingATextBox) {
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(1000, 1000, 4000, 2000);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  box->setPage(page(), 0);
+  KwpLine* inBox = paragraph(box, u"box text");
+  KwpLine* anchor = paragraph("before the box");
+  box->m_pAnchorLine = anchor;
+  box->m_nAnchorIndex = 6;
+
+  const uint8_t viewKind = doc()->m_nViewKind;
+  for (const uint8_t kind : {uint8_t{1}, uint8_t{3}}) {
+    SCOPED_TRACE(int(kind));
+    doc()->m_nViewKind = kind;
+    doc()->m_selFrames.clear(false);
+    caret().reset();
+    doc()->m_selFrames.append(box);
+    view()->pointerMode = 0;
+    EXPECT_EQ(view()->enterSelectedText(), kind == 3 ? 1 : 0);
+    if (kind == 3) {
+      EXPECT_EQ(doc()->m_selFrames.firstItem(), nullptr);
+      EXPECT_EQ(caret().caretLine, inBox);
+      EXPECT_EQ(caret().caretOffset, 0);
+      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+      EXPECT_EQ(view()->pointerMode, 1);
+    }
+  }
+  doc()->m_nViewKind = viewKind;
+  doc()->m_selFrames.clear(false);
+
+  struct Case {
+    bool inlineBox;
+    int32_t offset;
+  } cases[] = {{false, 7}, {true, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inlineBox);
+    box->m_nFlags1 = static_cast<uint8_t>((box->m_nFlags1 & ~0x03) | (c.inlineBox ? 0x01 : 0));
+    caret().setLine(inBox, 3, kKwpCaretInsert, true, false);
+    EXPECT_EQ(view()->leaveTextBox(), 1);
+    EXPECT_EQ(caret().caretLine, anchor);
+    EXPECT_EQ(caret().caretOffset, c.offset);
+  }
+  // A caret already in the body text stays.
+  EXPECT_EQ(view()->leaveTextBox(), 0);
+  EXPECT_EQ(caret().caretLine, anchor);
+  caret().reset();
+}
+
 TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
   clearFrame(body());
   for (int i = 0; i < 40; ++i) paragraph("line of text " + std::to_string(i));
