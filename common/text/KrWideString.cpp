@@ -49,9 +49,11 @@ uint16_t* KrWcscpy(uint16_t* dest, const uint16_t* src, int32_t capacity) {
 
 uint16_t* KrWcsncpy(uint16_t* dest, const uint16_t* src, int32_t n) {
   if (!dest || n < 1) return dest;
+  // As strncpy: at most n units, the rest of the n padded with 0; a source
+  // of n units or more leaves the copy without a terminator.
   int32_t i = 0;
   if (src) {
-    for (; i < n - 1 && src[i]; ++i) dest[i] = src[i];
+    for (; i < n && src[i]; ++i) dest[i] = src[i];
   }
   for (; i < n; ++i) dest[i] = 0;
   return dest;

@@ -14,8 +14,8 @@ int32_t KrWcslen(const uint16_t* s);
 // Copies with the terminator, at most capacity - 1 units; answers dest, or
 // null for a null dest or src (or a capacity below 1).
 uint16_t* KrWcscpy(uint16_t* dest, const uint16_t* src, int32_t capacity);
-// Copies at most n - 1 units into a buffer of n units and pads the rest with
-// zeros, so the result is always terminated.
+// Copies at most n units and pads the rest of the n with zeros (as strncpy:
+// a source of n units or more leaves no terminator).
 uint16_t* KrWcsncpy(uint16_t* dest, const uint16_t* src, int32_t n);
 // Unit difference at the first mismatch (0 when equal).
 int32_t KrWcscmp(const uint16_t* a, const uint16_t* b);

@@ -1,10 +1,15 @@
 #include "kwp/layout/KwpFieldText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "common/text/KrDateFormat.h"
+#include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
+#include "font/KrFontContext.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -26,6 +31,7 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpTypesetter.h"
+#include "platform/BSettings.h"
 
 namespace {
 
@@ -414,6 +420,145 @@ void pixelAdvances(const KrViewport* viewport, int32_t start, int32_t count,
     out[i] = a;
     prev = next;
   }
+}
+
+}  // namespace KwpLayout
+
+// ---- a caption in a rectangle ----
+
+namespace {
+
+// The first characters that take the East Asian face of a caption.
+bool takesEastAsianFace(uint16_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3040 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0x2190 && c <= 0x2193) || c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D ||
+         c == 0x2502 || c == 0x25A0 || c == 0x25CB;
+}
+
+// Host locales whose captions keep their screen size (scaled only when they
+// do not fit); every other locale scales its captions to the rectangle.
+bool keepsScreenSize(uint32_t locale) {
+  switch (locale) {
+    case 0: case 1: case 28: case 29: case 30: case 34: case 36: case 37: case 38:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isSpaceUnit(uint16_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x3000; }
+
+}  // namespace
+
+namespace KwpLayout {
+
+int32_t drawTextInRect(KrPainter* painter, KwpDoc* doc, const uint16_t* text, int32_t length,
+                       const KwpCharProps* props, int32_t hAlign, int32_t vAlign, bool vertical,
+                       const KrRect* rect, bool fit) {
+  if (painter == nullptr || text == nullptr || length <= 0 || rect == nullptr) return 0;
+  KrFontContext font;
+  int32_t size = 240;
+  uint32_t colour = 0;
+  uint16_t style = 0;
+  if (props != nullptr) {
+    const bool eastAsian = takesEastAsianFace(text[0]);
+    const int32_t index = eastAsian ? props->eastAsianFont : props->latinFont;
+    size = eastAsian ? props->size : props->altSize;
+    if (doc != nullptr) {
+      if (const KwpFontRecord* face = doc->m_fonts.getAt(index)) {
+        font.setFaceName(face->faceName, face->faceNameLength());
+      }
+    }
+    style = props->style;
+    font.setBold((style & 0x8000) != 0 ? 1 : 0);
+    font.setItalic((style & 0x4000) != 0 ? 1 : 0);
+    if ((style & 0x0003) != 0) size = size * 65 / 100;
+    if ((style & 0x0008) != 0) font.setEmboss(1);
+    if ((style & 0x0004) != 0) font.setEngrave(1);
+    colour = props->textColour & 0x00FFFFFFu;
+  }
+  // The screen size of the text.
+  const int32_t resY = doc != nullptr && doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 96;
+  const int32_t zoom = doc != nullptr && doc->m_viewport.zoom > 0 ? doc->m_viewport.zoom : 10000;
+  int32_t px = KrMulDiv(size, resY * std::min(zoom, 100000), 14400000);
+  bool always = false;
+  if (fit && !keepsScreenSize(BGetLocale())) {
+    px = 100;
+    always = true;
+  }
+  if (px < 1) px = 1;
+  font.setSize(px, 1);
+  font.setColor(colour);
+  const KrString caption(reinterpret_cast<const KrChar*>(text), length);
+  int32_t width = font.textWidth(&caption);
+  int32_t ascent = font.ascent();
+  const int32_t along = vertical ? rect->bottom - rect->top : rect->right - rect->left;
+  const int32_t across = vertical ? rect->right - rect->left : rect->bottom - rect->top;
+  if (fit && width > 0 && ascent > 0 && (width > along || always || across < ascent)) {
+    const double factor = std::min(static_cast<double>(along) / width, static_cast<double>(across) / ascent);
+    px = std::max(1, static_cast<int32_t>(px * factor));
+    width = static_cast<int32_t>(width * factor);
+    ascent = static_cast<int32_t>(ascent * factor);
+    font.setSize(px, 1);
+  }
+  int32_t x = rect->left + 2, y = rect->top + 2;
+  if (!vertical) {
+    if (hAlign == 1) x = rect->right - width - 2;
+    else if (hAlign == 2) x = rect->left + (rect->right - rect->left - width) / 2;
+    else if (hAlign == 6) x = rect->left;
+    if (vAlign == 1) y = rect->top + (rect->bottom - rect->top - ascent) / 2;
+    else if (vAlign == 2) y = rect->bottom - ascent - 2;
+  } else {
+    // Turned by a quarter: along the height, the ascent across.
+    font.setRotation(270);
+    if (hAlign == 1) y = rect->bottom - width - 2;
+    else if (hAlign == 2) y = rect->top + (rect->bottom - rect->top - width) / 2;
+    else if (hAlign == 6) y = rect->top;
+    x = rect->left + 2;
+    if (vAlign == 1) x = rect->left + (rect->right - rect->left - ascent) / 2;
+    else if (vAlign == 0 || vAlign == 3) x = rect->right - ascent - 2;
+  }
+  KrFontContext* previousFont = painter->selectFont(&font);
+  const int32_t previousColour = painter->setColorRef(colour);
+  if (hAlign == 6 && !vertical) {
+    // Spread: every character one share of the width, the blanks but one
+    // counting for none.
+    int32_t blanks = 0;
+    for (int32_t i = 0; i < length; ++i) blanks += isSpaceUnit(text[i]) ? 1 : 0;
+    if (blanks > 0) --blanks;
+    const int32_t shares = std::max(1, length - blanks);
+    const int32_t step = (rect->right - rect->left) / shares;
+    for (int32_t i = 0; i < length; ++i) {
+      const KrString one(reinterpret_cast<const KrChar*>(text + i), 1);
+      painter->drawText(&one, x + i * step, y, 0);
+    }
+  } else {
+    painter->drawText(&caption, x, y, 0);
+  }
+  if (props != nullptr && !vertical) {
+    const int32_t end = x + width + ((style & 0x8000) != 0 ? 5 : 0);
+    if ((style & 0x2000) != 0) {
+      KrPen pen(0, 1, props->underlineColour & 0x00FFFFFFu);
+      KrPen* previous = painter->selectPen(&pen);
+      painter->drawLine(x, y + ascent + 2, end, y + ascent + 2);
+      painter->selectPen(previous);
+    }
+    if ((style & 0x1000) != 0 && props->strikeKind <= 1) {
+      KrPen pen(0, 1, colour);
+      KrPen* previous = painter->selectPen(&pen);
+      if (props->strikeKind == 0) {
+        painter->drawLine(x, y + ascent / 2, end, y + ascent / 2);
+      } else {
+        painter->drawLine(x, y + ascent / 2 - 2, end, y + ascent / 2 - 2);
+        painter->drawLine(x, y + ascent / 2 + 2, end, y + ascent / 2 + 2);
+      }
+      painter->selectPen(previous);
+    }
+  }
+  painter->setColorRef(static_cast<uint32_t>(previousColour));
+  if (previousFont != nullptr) painter->selectFont(previousFont);
+  return 1;
 }
 
 }  // namespace KwpLayout

@@ -59,5 +59,14 @@ int32_t latinRunLength(KwpDoc* doc, const KwpItemList* chars, int32_t start, int
                        const uint16_t* substitutes);
 void pixelAdvances(const KrViewport* viewport, int32_t start, int32_t count,
                    const int32_t* positions, int32_t positionCount, int32_t* out);
+// A caption in a rectangle (pixels) of the painter: the text in the
+// properties' face, size, colour and decorations (none: 12 pt black), at
+// the document's screen scale, placed by the alignments (horizontal 1
+// right, 2 centre, 6 spread, other left; vertical 1 centre, 2 bottom,
+// other top); with fit, or a rectangle too small, scaled to fit it. 1 when
+// drawn; 0 without a painter, text or rectangle.
+int32_t drawTextInRect(KrPainter* painter, KwpDoc* doc, const uint16_t* text, int32_t length,
+                       const KwpCharProps* props, int32_t hAlign, int32_t vAlign, bool vertical,
+                       const KrRect* rect, bool fit);
 
 }  // namespace KwpLayout

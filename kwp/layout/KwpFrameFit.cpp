@@ -81,6 +81,9 @@ void moveListAt(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, in
 void moveAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy, int32_t depth) {
   if (frame == nullptr || depth > kMaxDepth) return;
   if (page != nullptr && frame->m_pPage != page) frame->setPage(page, 0);
+  // A moved frame keeps its turn reduced into 0..359.
+  const int32_t turn = NormalizeAngle360(frame);
+  if (turn != frame->getRotation()) frame->setRotation(turn);
   const KrRect r = frame->m_rect;
   frame->setRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, true);
   if (isGroupFrame(frame)) {
@@ -379,6 +382,7 @@ int32_t trimTrailingEmptyParagraphs(KwpDoc* doc, KwpFrame* frame, bool repeat) {
     if (doc != nullptr && doc->m_view.dropCaretLine == last) {
       doc->m_view.dropCaretLine = prev;
       doc->m_view.dropCaretOffset = 0;
+      doc->m_view.dropCaretIndex = -1;
     }
     last->destroy();
     result = 1;

@@ -34,10 +34,13 @@ void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t
   if (doc == nullptr || frame == nullptr) return;
   const int32_t dx = x - frame->m_rect.left, dy = y - frame->m_rect.top;
   if (frame->m_pPage == page && dx == 0 && dy == 0) return;
-  if (redraw) invalidateFrame(doc, frame);
+  // While the view shows a drop caret the drag's own painting covers the
+  // frame: no redraw of its own then.
+  const bool repaint = redraw && doc->m_view.dropCaretLine == nullptr;
+  if (repaint) invalidateFrame(doc, frame);
   if (page != nullptr && frame->m_pPage != page) frame->setPage(page, 0);
   moveFrameBy(doc, page, frame, dx, dy);
-  if (redraw) invalidateFrame(doc, frame);
+  if (repaint) invalidateFrame(doc, frame);
 }
 
 void offsetFrameContent(KwpDoc* doc, KwpFrame* frame, int32_t dx, int32_t dy, bool moveLines) {

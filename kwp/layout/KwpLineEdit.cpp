@@ -79,8 +79,13 @@ int32_t insertChar(KwpDoc* doc, KwpLine* line, int32_t index, const KwpChar& cel
   if (index < 0 || index > static_cast<int32_t>(list->count())) return 0;
   if (!insertCells(list, index, &cell, 1)) return 0;
   markPending(line);
+  // A typed character (code below 151) joins the typing step it directly
+  // follows, so that a run of typing is undone at once; objects, fields and
+  // marks are steps of their own.
+  const bool typed = cell.code < 151;
   if (record && doc != nullptr && !undoOff() &&
-      !doc->m_undo.recordInsert(doc, line->ownerFrame(), line, index, 1)) {
+      !(typed ? doc->m_undo.recordTyping(doc, line->ownerFrame(), line, index, 1, true)
+              : doc->m_undo.recordInsert(doc, line->ownerFrame(), line, index, 1))) {
     // An insertion the history does not know would make its positions wrong.
     doc->m_undo.resetUndoData();
   }

@@ -49,7 +49,11 @@ int32_t KwpView::objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPoin
     if (caret != nullptr) caret->setMode(kKwpCaretNone);
     return 0;
   }
-  if (!busy() && getEditFrameKind(nullptr) != 0) return selectForMove(target, rec);
+  // Editing headers and footers without the pen's draw mode: a press only
+  // selects (and moves what the move allows).
+  if (!busy() && getEditFrameKind(nullptr) != 0 && m_pDoc->m_nPenDrawMode == 0) {
+    return selectForMove(target, rec);
+  }
   if (pointerState == 0) {
     if (rec->hitKind == kKwpHitObjectText && rec->hitFrame != nullptr &&
         (rec->hitFrame->m_nFlags3 & 0x01) != 0) {
@@ -95,6 +99,9 @@ int32_t KwpView::selectForMove(KrPainter* target, KwpPointerState* rec) {
 
 int32_t KwpView::startMove(KrPainter*, KwpPointerState* rec) {
   if (pointerMode != 0 || rec == nullptr) return 0;
+  // While headers and footers are edited, objects move only in the pen's
+  // first draw mode.
+  if (headerFooterEditing != 0 && (m_pDoc == nullptr || (m_pDoc->m_nPenDrawMode & 1) == 0)) return 0;
   editPage = rec->hitPage;
   editFrame = rec->hitFrame;
   KwpViewEnv::current().pressPoint = rec->pressPoint;

@@ -298,6 +298,13 @@ int32_t KwpView::clickToolRelease(KrPainter* target, int32_t x, int32_t y) {
   }
   redrawKind = 1;
   if (frame == nullptr) return 0;
+  // The polyline tools draw with the pen: its colour and width.
+  if (mode != 12) {
+    if (KrShapeFormat* format = frame->getShapeFormat()) {
+      format->m_line.m_crColor = m_pDoc->m_pen.colour & 0x00FFFFFFu;
+      format->m_line.m_nWidth = std::max(m_pDoc->m_pen.width, 1);
+    }
+  }
   commitDrawnFrame(page, frame);
   return 1;
 }

@@ -523,7 +523,7 @@ namespace {
 // Registers the frame in the document's anchored frames and, for an inline
 // frame, puts its object character at the position (at most the length).
 int32_t anchorFrame(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame, int32_t order,
-                    bool baseOnPrevious) {
+                    bool baseOnPrevious, bool headerFooter) {
   if (doc == nullptr || line == nullptr || frame == nullptr || line->m_pOwner == nullptr) {
     return 0;
   }
@@ -531,7 +531,8 @@ int32_t anchorFrame(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* fram
   if (frame->m_pOwner != nullptr) return 0;
   bool floats = KwpViewEnv::current().floatInsertedObjects != 0;
   frame->m_nFlags1 = static_cast<uint8_t>((frame->m_nFlags1 & ~0x03) | (floats ? 0 : 1));
-  doc->m_floatFrames.insertByOrder(frame, order);
+  // Objects of headers and footers have a list of their own.
+  (headerFooter ? doc->m_extraFrames : doc->m_floatFrames).insertByOrder(frame, order);
   int32_t count = line->getCount();
   int32_t at = position < 0 ? 0 : position > count ? count : position;
   frame->m_pAnchorLine = line;
@@ -555,7 +556,9 @@ int32_t KwpView::anchorFrameAt(KwpLine* line, int32_t position, KwpFrame* frame,
                                int32_t order) {
   if (m_pDoc == nullptr || frame == nullptr) return 0;
   bool floating = (frame->m_nFlags0 & 0x30) != 0;
-  int32_t result = anchorFrame(m_pDoc, line, position, frame, order, true);
+  int32_t region = 0;
+  const bool headerFooter = getEditFrameKind(&region) != 0 && (region == 1 || region == 2);
+  int32_t result = anchorFrame(m_pDoc, line, position, frame, order, true, headerFooter);
   // Text wraps around a floating frame: its page's wrap list changes.
   if (result != 0 && floating && frame->storedPage() != nullptr) {
     KwpLayout::rebuildWrapList(frame->storedPage());
@@ -564,5 +567,5 @@ int32_t KwpView::anchorFrameAt(KwpLine* line, int32_t position, KwpFrame* frame,
 }
 
 int32_t KwpView::anchorFrameInline(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame) {
-  return anchorFrame(doc, line, position, frame, kKwpOrderAppend, false);
+  return anchorFrame(doc, line, position, frame, kKwpOrderAppend, false, false);
 }

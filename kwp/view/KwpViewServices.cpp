@@ -38,7 +38,33 @@ void KwpView::zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t 
   // The canvas point (twips) under the screen point at the old zoom.
   const int64_t canvasScrollX = toTwips(viewer->scrollX, oldScaleX);
   const int64_t canvasScrollY = toTwips(viewer->scrollY, oldScaleY);
-  if (!haveAnchor && caret != nullptr && caret->mode == kKwpCaretInsert) {
+  // Without a point of its own, a selected object on screen is centred at
+  // the new zoom (or starts at the client's top-left edge where it does not
+  // fit): the scroll comes from the object, not from an anchor.
+  bool fromObject = false;
+  int64_t sx = 0, sy = 0;
+  KwpFrame* selected = m_pDoc != nullptr ? m_pDoc->m_selFrames.firstItem() : nullptr;
+  if (!haveAnchor && selected != nullptr && selected->getPage() != nullptr) {
+    KrRect r = selected->m_rect;
+    r.normalize();
+    KrRect onScreen = r;
+    docToScreenRect(selected->getPage(), &onScreen);
+    if (onScreen.left < client.right && onScreen.right > client.left && onScreen.top < client.bottom &&
+        onScreen.bottom > client.top) {
+      const int64_t w = toPixels(static_cast<int64_t>(r.right) - r.left, newScaleX);
+      const int64_t h = toPixels(static_cast<int64_t>(r.bottom) - r.top, newScaleY);
+      const int64_t cw = client.right - client.left, ch = client.bottom - client.top;
+      const int64_t offX = w <= cw ? (cw - w) / 2 + 1 : 0;
+      const int64_t offY = h <= ch ? (ch - h) / 2 + 1 : 0;
+      // The object's canvas place (twips), read at the old zoom.
+      const int64_t objX = canvasScrollX + toTwips(onScreen.left - client.left, oldScaleX);
+      const int64_t objY = canvasScrollY + toTwips(onScreen.top - client.top, oldScaleY);
+      sx = static_cast<int64_t>(toPixels(objX, newScaleX)) - offX;
+      sy = static_cast<int64_t>(toPixels(objY, newScaleY)) - offY;
+      fromObject = true;
+    }
+  }
+  if (!haveAnchor && !fromObject && caret != nullptr && caret->mode == kKwpCaretInsert) {
     // The caret's screen position at the old zoom.
     caret->computeCaretRect();
     const KrPoint c(caret->caretX, caret->caretY);
@@ -47,16 +73,18 @@ void KwpView::zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t 
       haveAnchor = true;
     }
   }
-  if (!haveAnchor) {
-    anchor = KrPoint((client.right - client.left) / 2 + 1, (client.bottom - client.top) / 2 + 1);
+  if (!fromObject) {
+    if (!haveAnchor) {
+      anchor = KrPoint((client.right - client.left) / 2 + 1, (client.bottom - client.top) / 2 + 1);
+    }
+    const int64_t docX = canvasScrollX + toTwips(anchor.x - client.left, oldScaleX);
+    const int64_t docY = canvasScrollY + toTwips(anchor.y - client.top, oldScaleY);
+    // At the new zoom the same canvas point lands under the anchor again.
+    sx = static_cast<int64_t>(toPixels(docX, newScaleX)) - (anchor.x - client.left);
+    sy = static_cast<int64_t>(toPixels(docY, newScaleY)) - (anchor.y - client.top);
+    // A reflowed text is as wide as the window: only its vertical place moves.
+    if (getOption(15) == 1 || KwpLayoutDocState::reflow(m_pDoc)) sx = 0;
   }
-  const int64_t docX = canvasScrollX + toTwips(anchor.x - client.left, oldScaleX);
-  const int64_t docY = canvasScrollY + toTwips(anchor.y - client.top, oldScaleY);
-  // At the new zoom the same canvas point lands under the anchor again.
-  int64_t sx = static_cast<int64_t>(toPixels(docX, newScaleX)) - (anchor.x - client.left);
-  int64_t sy = static_cast<int64_t>(toPixels(docY, newScaleY)) - (anchor.y - client.top);
-  // A reflowed text is as wide as the window: only its vertical place moves.
-  if (getOption(15) == 1 || KwpLayoutDocState::reflow(m_pDoc)) sx = 0;
   sx = std::max<int64_t>(sx, 0);
   sy = std::max<int64_t>(sy, 0);
   viewer->scrollX = static_cast<int32_t>(std::min<int64_t>(sx, INT32_MAX));
@@ -101,6 +129,41 @@ int32_t KwpView::stepOntoInlineObject(int32_t key) {
     caret->setLine(line, i, kKwpCaretNone, false, false);
     caret->mode = kKwpCaretObjects;
     pointerMode = 0;
+    return 1;
+  }
+  return 0;
+}
+
+int32_t KwpView::enterSelectedText() {
+  if (m_pDoc == nullptr || caret == nullptr || m_pDoc->m_nViewKind != 3) return 0;
+  if (m_pDoc->m_selFrames.getCount() != 1) return 0;
+  KwpFrame* f = m_pDoc->m_selFrames.firstItem();
+  const uint8_t t = f != nullptr ? f->m_nType : 0;
+  const bool text = t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell ||
+                    t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter;
+  KwpLine* first = text ? KwpFrame::firstLine(f) : nullptr;
+  if (first == nullptr) return 0;
+  clearSelection();
+  caret->setLine(first, 0, kKwpCaretInsert, true, false);
+  caret->caretShown = 1;
+  pointerMode = 1;
+  return 1;
+}
+
+int32_t KwpView::leaveTextBox() {
+  if (m_pDoc == nullptr || caret == nullptr) return 0;
+  if (caret->mode == kKwpCaretInsert) {
+    KwpFrame* box = caret->currentFrame();
+    if (box == nullptr || box->m_nType != kKwpFrameTextBox || box->m_pAnchorLine == nullptr) return 0;
+    KwpLine* line = box->m_pAnchorLine;
+    const int32_t at = std::clamp(box->m_nAnchorIndex + (box->isInline() ? 0 : 1), 0, line->getCount());
+    caret->setLine(line, at, kKwpCaretInsert, true, false);
+    caret->syncToView();
+    scrollToCaret(line, at, 0, false);
+    return 1;
+  }
+  if (caret->mode == kKwpCaretNone && (pointerState == 3 || pointerState == 4)) {
+    enterEditMode(true);
     return 1;
   }
   return 0;

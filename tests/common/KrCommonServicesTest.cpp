@@ -338,7 +338,7 @@ TEST(KrCStringTest, BoundedCopiesAlwaysTerminate) {
   EXPECT_STREQ(out, "12-long");
 }
 
-TEST(KrWideStringTest, HelpersWithCapacityAlwaysTerminate) {
+TEST(KrWideStringTest, CopiesKeepToTheirBounds) {
   const uint16_t abc[] = {'a', 'b', 'c', 0};
   uint16_t dst[8];
   EXPECT_EQ(KrWcslen(abc), 3);
@@ -352,8 +352,12 @@ TEST(KrWideStringTest, HelpersWithCapacityAlwaysTerminate) {
   for (uint16_t& u : dst) u = 0xFFFF;
   KrWcsncpy(dst, abc, 6);
   EXPECT_EQ(units(dst, 7), (std::vector<uint16_t>{'a', 'b', 'c', 0, 0, 0, 0xFFFF}));
+  // At most n units: a source that fills them gets no terminator, as strncpy.
+  for (uint16_t& u : dst) u = 0xFFFF;
   KrWcsncpy(dst, abc, 3);
-  EXPECT_EQ(units(dst, 3), (std::vector<uint16_t>{'a', 'b', 0}));
+  EXPECT_EQ(units(dst, 4), (std::vector<uint16_t>{'a', 'b', 'c', 0xFFFF}));
+  KrWcsncpy(dst, abc, 2);
+  EXPECT_EQ(units(dst, 3), (std::vector<uint16_t>{'a', 'b', 'c'}));
 }
 
 TEST(KrWideStringTest, Comparisons) {

@@ -1147,6 +1147,13 @@ class KwpView {
   void zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t newZoom,
                        const KrPoint& point, int32_t fitWidthZoom);
   int32_t stepOntoInlineObject(int32_t key);
+  // Slides: the one selected text frame with lines takes the caret at the
+  // start of its text (1), else 0.
+  int32_t enterSelectedText();
+  // A caret in a text box anchored in text goes back to the box's anchor in
+  // its parent line (after it for a floating box); while a table is drawn
+  // the view enters edit mode instead. 1 when done.
+  int32_t leaveTextBox();
   KwpFrame* objectAt(int32_t x, int32_t y);
   // The three shades of `colour` (lighter with `bright`, else darker) for
   // the colour picker, computed for every selected frame with a shape

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "common/text/KrCodePage.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/layout/KwpCharMeasurer.h"
+#include "kwp/layout/KwpFieldText.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {
@@ -129,4 +132,41 @@ TEST_F(KwpFontMeasurerTest, FullWidthFormsAdvanceTheirWholeEm) {
   }
 }
 
+// A caption wider than its rectangle is scaled down with fit until it fits
+// both the width and the height; without fit it keeps its screen size.
+class CaptionPainter : public KrPainter {
+ public:
+  int32_t size = 0, x = 0, y = 0;
+  int32_t drawText(const KrString*, int32_t px, int32_t py, int32_t) override {
+    size = m_pFont != nullptr ? m_pFont->size : 0;
+    x = px;
+    y = py;
+    return 1;
+  }
+};
+
+TEST_F(KwpFontMeasurerTest, ACaptionTooWideForItsRectangleIsScaledToFitWhenAsked) {
+  const std::u16string text = u"WWWWWWWWWWWW";
+  const auto* units = reinterpret_cast<const uint16_t*>(text.c_str());
+  const int32_t n = static_cast<int32_t>(text.size());
+  const KrRect rect(10, 10, 110, 40);  // 100 x 30 pixels
+  const int32_t screen = 240 * 96 * 10000 / 14400000;  // 12 pt at 96 dpi
+  CaptionPainter kept;
+  ASSERT_EQ(KwpLayout::drawTextInRect(&kept, nullptr, units, n, nullptr, 0, 0, false, &rect, false), 1);
+  EXPECT_EQ(kept.size, screen);
+  KrFontContext measure;
+  measure.setSize(screen, 1);
+  const KrString caption(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(n));
+  ASSERT_GT(measure.textWidth(&caption), 100) << "the caption must be too wide to begin with";
+  CaptionPainter fitted;
+  ASSERT_EQ(KwpLayout::drawTextInRect(&fitted, nullptr, units, n, nullptr, 0, 0, false, &rect, true), 1);
+  ASSERT_GT(fitted.size, 0);
+  EXPECT_LT(fitted.size, screen);
+  KrFontContext after;
+  after.setSize(fitted.size, 1);
+  EXPECT_LE(after.textWidth(&caption), 100 + 2);
+  EXPECT_LE(after.ascent(), 30 + 1);
+}
+
 }  // namespace
+

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "KwpFrameFixture.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/tables/KwpTable.h"
 
@@ -35,6 +38,45 @@ TEST_F(KwpFrameFitTest, MovingAGroupMovesChildrenAndTheirAnchoredObjects) {
   EXPECT_EQ(box->m_rect.left, 200);
   EXPECT_EQ(pic->m_rect.left, 400);
   EXPECT_EQ(pic->m_rect.top, 300);
+}
+
+TEST_F(KwpFrameFitTest, AMovedFrameKeepsItsTurnWithinOneRevolution) {
+  struct Case {
+    int32_t stored, afterMove;
+  } cases[] = {{-90, 270}, {725, 5}, {360, 0}, {30, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 0, 1000, 1000));
+    box->setShapeFormat(KrShape::create(1, box->m_rect));
+    box->setRotation(c.stored);
+    ASSERT_EQ(box->getRotation(), c.stored);
+    KwpLayout::moveFrameBy(doc(), page(), box, 100, 0);
+    EXPECT_EQ(box->getRotation(), c.afterMove);
+    EXPECT_EQ(box->m_rect.left, 100);
+  }
+}
+
+// A frame moved to a point redraws where it was and where it went, except
+// while the view shows a drop caret (the drag paints the frame itself).
+TEST_F(KwpFrameFitTest, AFrameMovedToAPointRedrawsUnlessADropCaretShows) {
+  doc()->m_nViewKind = 1;
+  KwpView* v = &doc()->m_view;
+  v->setResolution(96, 96);
+  v->zoom = 10000;
+  v->layoutFlags = 0;
+  v->setSurfaceSize(4000, 4000);
+  KwpLine* dropAt = line(body(), {text('a'), text('\n')});
+  for (const bool dropCaret : {false, true}) {
+    SCOPED_TRACE(dropCaret);
+    KwpFrame* box = floating(kKwpFrameTextBox, KrRect(1000, 1000, 2000, 2000));
+    v->dropCaretLine = dropCaret ? dropAt : nullptr;
+    doc()->m_dirty = KrRect();
+    doc()->m_state[2] &= static_cast<uint8_t>(~0x02);
+    KwpLayout::moveFrameTo(doc(), page(), box, 1500, 1200, true);
+    EXPECT_EQ(box->m_rect, KrRect(1500, 1200, 2500, 2200));
+    EXPECT_EQ(doc()->isDirtyValid(), !dropCaret);
+  }
+  v->dropCaretLine = nullptr;
 }
 
 TEST_F(KwpFrameFitTest, CentreAndBottomAlignmentShiftTheLines) {
@@ -169,6 +211,7 @@ TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
     // A drag's drop caret on the line that goes moves up with the caret.
     doc()->m_view.dropCaretLine = last;
     doc()->m_view.dropCaretOffset = 1;
+    doc()->m_view.dropCaretIndex = 4;
     EXPECT_EQ(KwpLayout::trimTrailingEmptyParagraphs(doc(), f, c.repeat), 1);
     int32_t n = 0;
     for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l))
@@ -178,6 +221,7 @@ TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
     EXPECT_NE(doc()->m_caret.caretLine, last);
     EXPECT_EQ(doc()->m_view.dropCaretLine, f->linkedText()->last());
     EXPECT_EQ(doc()->m_view.dropCaretOffset, 0);
+    EXPECT_EQ(doc()->m_view.dropCaretIndex, -1);
     doc()->m_caret.caretLine = nullptr;
     doc()->m_view.dropCaretLine = nullptr;
   }

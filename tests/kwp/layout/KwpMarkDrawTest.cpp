@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry/KrMath.h"
 #include "graphics/painter/KrPainter.h"
 #include "font/KrFontContext.h"
 #include "graphics/painter/KrPen.h"
@@ -142,6 +143,60 @@ TEST_F(KwpMarkDrawTest, FindHitsAreFilled) {
   KwpLayout::drawFindHits(&p, &v, body(), line, 10, 100);
   EXPECT_EQ(p.calls, std::vector<std::string>{"fill 10,95,14,101"});
   env.findHitCount = 0;
+}
+
+// A caption in a rectangle: placed by its alignments at the document's
+// screen size (12 pt without properties), scaled into the rectangle when
+// asked, decorated from its properties; nothing without a painter, text
+// or rectangle.
+TEST_F(KwpMarkDrawTest, ACaptionIsPlacedInItsRectangleByItsAlignments) {
+  const std::u16string text = u"WWWW";
+  const auto* units = reinterpret_cast<const uint16_t*>(text.c_str());
+  const KrRect rect(100, 50, 300, 90);
+  Recorder probe;
+  ASSERT_EQ(KwpLayout::drawTextInRect(&probe, doc(), units, 4, nullptr, 0, 0, false, &rect, false), 1);
+  ASSERT_EQ(probe.calls.size(), 1u);
+  const int32_t screenSize =
+      KrMulDiv(240, doc()->m_viewport.dpiY * doc()->m_viewport.zoom, 14400000);
+  EXPECT_EQ(probe.textSize, screenSize);
+  // The text's width and ascent as the font answers them.
+  KrFontContext font;
+  font.setSize(screenSize, 1);
+  const KrString caption(reinterpret_cast<const KrChar*>(units), 4);
+  const int32_t w = font.textWidth(&caption), a = font.ascent();
+  struct Case {
+    int32_t h, v;
+    int32_t x, y;
+  } cases[] = {
+      {0, 0, 102, 52},
+      {1, 0, 300 - w - 2, 52},
+      {2, 1, 100 + (200 - w) / 2, 50 + (40 - a) / 2},
+      {6, 2, 100, 90 - a - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << "/" << c.v);
+    Recorder p;
+    ASSERT_EQ(KwpLayout::drawTextInRect(&p, doc(), units, 4, nullptr, c.h, c.v, false, &rect, false), 1);
+    ASSERT_FALSE(p.calls.empty());
+    EXPECT_EQ(p.calls.front(), "text " + std::to_string(c.x) + "," + std::to_string(c.y) + ",0,0");
+  }
+  // Spread: four characters share the width.
+  Recorder spread;
+  KwpLayout::drawTextInRect(&spread, doc(), units, 4, nullptr, 6, 0, false, &rect, false);
+  EXPECT_EQ(spread.calls, (std::vector<std::string>{"text 100,52,0,0", "text 150,52,0,0", "text 200,52,0,0",
+                                                    "text 250,52,0,0"}));
+  // Underline and double strike from the properties.
+  KwpCharProps props = doc()->m_charProps.defaultRecord();
+  props.style = static_cast<uint16_t>(0x2000 | 0x1000);
+  props.strikeKind = 1;
+  Recorder decorated;
+  KwpLayout::drawTextInRect(&decorated, doc(), units, 4, &props, 0, 0, false, &rect, false);
+  ASSERT_EQ(decorated.calls.size(), 4u);
+  EXPECT_EQ(decorated.calls[1].rfind("line 102,", 0), 0u);
+  // Nothing to draw with or in.
+  EXPECT_EQ(KwpLayout::drawTextInRect(nullptr, doc(), units, 4, nullptr, 0, 0, false, &rect, false), 0);
+  EXPECT_EQ(KwpLayout::drawTextInRect(&probe, doc(), nullptr, 4, nullptr, 0, 0, false, &rect, false), 0);
+  EXPECT_EQ(KwpLayout::drawTextInRect(&probe, doc(), units, 4, nullptr, 0, 0, false, nullptr, false), 0);
 }
 
 }  // namespace

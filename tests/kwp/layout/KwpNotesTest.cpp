@@ -14,6 +14,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpNotes.h"
 #include "tests/kwp/KwpMarkedText.h"
+#include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpPaintFixture.h"
 
 namespace {
@@ -151,6 +152,39 @@ TEST_F(KwpNotesTest, FootnoteBeforeExistingNotesRenumbersThem) {
   KwpLine* prev = nullptr;
   EXPECT_EQ(KwpNotes::nextFootnoteNumber(ref, 3, &prev), 3);
   EXPECT_EQ(prev, KwpNotes::findNoteLine(doc(), 1, 2));
+}
+
+// A footnote reference in a table cell is numbered in document order with
+// the references of the body text around the table.
+TEST_F(KwpNotesTest, ReferencesInATableCellAreNumberedInDocumentOrder) {
+  KwpPage* page = addPage();
+  KwpFrame* body = addFrame(page, kKwpFrameBody, KrRect(1440, 1440, 10466, 15398));
+  KwpLine* ref = line("#0AXB#0");  // X: the table's anchor
+  body->linkedText()->append(ref);
+  // Three notes at once, their references numbered by the walk below.
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 0, noteText({{1, "@1 first"}, {2, "@2 second"}, {3, "@3 third"}})), 1);
+  ASSERT_EQ(doc()->getFootnoteSettings()->noteCount, 3);
+
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  table->m_rect = KrRect(1440, 3000, 6000, 3600);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  table->setPage(page, 0);
+  KwpFillTable(doc(), table, page, {{KrRect(1440, 3000, 6000, 3600)}});
+  KwpFrame* cell = table->table()->firstCell()->m_pFrame;
+  ASSERT_NE(cell, nullptr);
+  KwpLine* inCell = line("c#0");
+  cell->linkedText()->append(inCell);
+  ref->getAt(2)->set(static_cast<uint16_t>(table->m_nId), 0, kKwpCharObject, 0);
+  ref->getAt(0)->code = 1;
+
+  int32_t running = 0;
+  KwpNotes::renumberFootnotes(ref, nullptr, 0, &running, nullptr);
+  EXPECT_EQ(running, 4);
+  EXPECT_EQ(dump(inCell), "c#2");
+  EXPECT_EQ(ref->getAt(0)->code, 1);
+  EXPECT_EQ(ref->getAt(4)->code, 3);
+  doc()->m_floatFrames.remove(table);
 }
 
 TEST_F(KwpNotesTest, RenumberingWithoutFootnotesChangesNothing) {

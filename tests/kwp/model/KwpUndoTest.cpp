@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kwp/layout/KwpFrameFixture.h"
 #include "kwp/model/caret/KwpCaret.h"
@@ -245,6 +247,34 @@ TEST_F(KwpUndoTest, TypingMergesAndIsTakenBackAndRedone) {
   type(l, 8, "hi");
   undo().recordTyping(doc(), body(), l, 10, -2, true);
   EXPECT_EQ(undo().undoStack().count(), 0);
+}
+
+// Characters inserted one by one with recording: typed codes (below 151)
+// join the typing step they directly follow; other codes and
+// insertions elsewhere are steps of their own.
+TEST_F(KwpUndoTest, RecordedCharacterInsertsJoinTheTypingTheyFollow) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, uint16_t>> inserts;  // index, code
+    int32_t steps;
+    const char* afterOneUndo;
+  } cases[] = {
+      {"a run typed at the end", {{2, 'c'}, {3, 'd'}, {4, 'e'}}, 1, "ab"},
+      {"a run typed in the middle", {{1, 'x'}, {2, 'y'}}, 1, "ab"},
+      {"a second place", {{2, 'c'}, {0, 'x'}}, 2, "abc"},
+      {"a code of 151 and above", {{2, 'c'}, {3, 151}}, 2, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    undo().resetUndoData();
+    KwpLine* l = textLine("ab");
+    for (const auto& [at, code] : c.inserts) {
+      ASSERT_EQ(KwpLayout::insertChar(doc(), l, at, text(code), true), 1);
+    }
+    EXPECT_EQ(undo().undoStack().count(), c.steps);
+    ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+    EXPECT_EQ(textOf(l), c.afterOneUndo);
+  }
 }
 
 TEST_F(KwpUndoTest, DeletionsMergeByDirection) {

@@ -333,6 +333,9 @@ TEST_F(KwpViewDrawnFramesTest, ThePointerDrawsEveryToolsFrame) {
       {"two clicks make a line", 9, {{4500, 10500}, {6000, 10500}, {6000, 10500}}, kKwpFrameLine, -1, 0},
       {"arc", 12, {{1500, 10500}, {2250, 9750}, {3000, 10500}}, kKwpFrameAngleArc, -1, 0},
   };
+  // The polyline tools (8, 9, 11) draw with the pen's colour and width.
+  doc()->m_pen.colour = 0x123456;
+  doc()->m_pen.width = 60;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t before = doc()->m_floatFrames.getCount();
@@ -360,6 +363,13 @@ TEST_F(KwpViewDrawnFramesTest, ThePointerDrawsEveryToolsFrame) {
       EXPECT_EQ(dynamic_cast<KrShape*>(f->shapeFormat())->presetNumber(), c.preset);
     }
     if (c.pathPoints != 0) EXPECT_EQ(KwpFramePathOf(f).points.size(), c.pathPoints);
+    if (c.mode == 8 || c.mode == 9 || c.mode == 11) {
+      ASSERT_NE(f->getShapeFormat(), nullptr);
+      EXPECT_EQ(f->getShapeFormat()->m_line.m_crColor, 0x123456u);
+      EXPECT_EQ(f->getShapeFormat()->m_line.m_nWidth, 60);
+    } else if (f->getShapeFormat() != nullptr) {
+      EXPECT_NE(f->getShapeFormat()->m_line.m_crColor, 0x123456u);
+    }
     EXPECT_EQ(v.pointerState, 0);
     if (c.mode == 2) {
       // The new text box takes the typing.

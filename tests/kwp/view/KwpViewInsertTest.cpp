@@ -324,6 +324,39 @@ KwpFrame* pictureFrame(KwpDoc* doc, int32_t width, int32_t height) {
   return f;
 }
 
+// An object anchored while a header or footer is edited joins the list of
+// header and footer objects; in the body it joins the body's list.
+TEST_F(KwpViewInsertTest, ObjectsAnchoredInAHeaderJoinTheHeaderAndFooterList) {
+  KwpFrame* header = new KwpFrame();
+  header->m_nType = kKwpFrameHeader;
+  header->setContent(header->createContent(kKwpFrameHeader));
+  header->setId(doc()->issueFrameId(), 0);
+  header->m_rect = KrRect(1000, 200, 10000, 800);
+  KwpLine* inHeader = paragraph(header, u"head");
+  clearFrame(body());
+  KwpLine* inBody = paragraph("body");
+  struct Case {
+    const char* name;
+    int32_t editing;
+    KwpLine* line;
+    bool headerList;
+  } cases[] = {{"body text", 0, inBody, false}, {"header edited", 1, inHeader, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view()->headerFooterEditing = c.editing;
+    caret().setLine(c.line, 1, kKwpCaretInsert, true, false);
+    KwpFrame* f = pictureFrame(doc(), 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(c.line, 1, f, 0, kKwpOrderAppend), 1);
+    EXPECT_EQ(doc()->m_extraFrames.findById(f->m_nId) == f, c.headerList);
+    EXPECT_EQ(doc()->m_floatFrames.findById(f->m_nId) == f, !c.headerList);
+    EXPECT_EQ(c.line->getAt(1)->getKind(), kKwpCharObject);
+    (c.headerList ? doc()->m_extraFrames : doc()->m_floatFrames).remove(f);
+  }
+  view()->headerFooterEditing = 0;
+  caret().reset();
+  delete header;
+}
+
 // A prepared object goes into the text at the caret as one character and
 // one undo step: the object is selected with the caret before it, a later
 // object's anchor moves up with its character, and undo and redo take the

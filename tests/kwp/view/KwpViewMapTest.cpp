@@ -717,4 +717,52 @@ TEST_F(KwpViewMapTest, APinchKeepsItsPointAndAReflowedTextOnlyScrollsDown) {
   KwpLayoutDocState::setReflow(doc(), false);
 }
 
+// A zoom without a point of its own centres the selected object that is
+// on screen at the new zoom, or brings it to the client's top-left edge
+// where it does not fit.
+TEST_F(KwpViewMapTest, AZoomWithoutAPointCentresTheSelectedObject) {
+  makePages(3, 11906, 16838);
+  view()->layoutFlags = 1;
+  KwpPage* first = doc()->getPageSet()->getAt(1);
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setContent(object->createContent(kKwpFrameRect));
+  object->setId(doc()->issueFrameId(), 0);
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(first, 0);
+  struct Case {
+    const char* name;
+    KrRect rect;  // twips on the first page
+    bool fitsAcross, fitsDown;
+  } cases[] = {
+      {"small object", KrRect(6000, 3000, 7440, 4440), true, true},
+      {"wider than the screen", KrRect(100, 3000, 11800, 3600), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object->m_rect = c.rect;
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(object);
+    view()->zoom = 10000;
+    KwpViewerScroll viewer;
+    viewer.scrollX = 0;
+    viewer.scrollY = 100;
+    view()->setScrollPixels(viewer.scrollX, viewer.scrollY);
+    const KrRect client = view()->getClientRect();
+    view()->zoomAroundPoint(&viewer, 10000, 15000, KrPoint(client.right + 50, client.bottom + 50), 0);
+    ASSERT_EQ(view()->zoom, 15000);
+    KrRect at = c.rect;
+    view()->docToScreenRect(first, &at);
+    const int32_t cw = client.right - client.left, ch = client.bottom - client.top;
+    const int32_t w = at.right - at.left, h = at.bottom - at.top;
+    if (c.fitsAcross) {
+      EXPECT_NEAR(at.left - client.left, (cw - w) / 2 + 1, 2);
+    } else {
+      EXPECT_NEAR(at.left - client.left, 0, 2);
+    }
+    if (c.fitsDown) EXPECT_NEAR(at.top - client.top, (ch - h) / 2 + 1, 2);
+  }
+  doc()->m_selFrames.clear(false);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -84,6 +85,105 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(table->m_nType, kKwpFrameTable);
   EXPECT_EQ(table->m_rect.left, 800);
   EXPECT_EQ(table->m_rect.top, 2000);
+}
+
+// A press on an object in object mode selects it and starts its move;
+// while headers and footers are edited the move needs the pen's first draw
+// mode, and with a pen draw mode on the press goes through the handles.
+TEST_F(KwpViewUpkeepTest, APressOnAnObjectMovesItUnlessHeadersAreEditedWithoutThePen) {
+  struct Case {
+    const char* name;
+    int32_t headerFooterEditing, penDrawMode;
+    int32_t pointerState;
+  } cases[] = {
+      {"plain editing", 0, 0, 6},
+      {"headers edited, no pen mode", 1, 0, 0},
+      {"headers edited, pen mode 1", 1, 1, 6},
+      {"headers edited, pen mode 2", 1, 2, 0},
+  };
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setContent(object->createContent(kKwpFrameRect));
+  object->setId(doc()->issueFrameId(), 0);
+  object->m_rect = KrRect(1000, 1000, 2000, 2000);
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(page(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_selFrames.clear(false);
+    view()->headerFooterEditing = c.headerFooterEditing;
+    doc()->m_nPenDrawMode = c.penDrawMode;
+    view()->pointerMode = 0;
+    view()->pointerState = 0;
+    KwpPointerState rec;
+    rec.hitPage = page();
+    rec.hitFrame = object;
+    rec.hitKind = kKwpHitObject;
+    rec.handleCode = -1;
+    rec.docPoint = KrPoint(1500, 1500);
+    rec.pressPoint = rec.docPoint;
+    view()->docToScreenPoint(page(), &rec.pressPoint);
+    EXPECT_EQ(view()->objectPress(nullptr, nullptr, &rec), c.pointerState == 6 ? 1 : 0);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), object);
+    EXPECT_EQ(view()->pointerState, c.pointerState);
+  }
+  view()->headerFooterEditing = 0;
+  doc()->m_nPenDrawMode = 0;
+  doc()->m_selFrames.clear(false);
+}
+
+// The one selected text frame of a slide takes the caret at its text's
+// start; a caret in a text box anchored in text goes back to the anchor,
+// after it for a floating box and before it for one in line.
+TEST_F(KwpViewUpkeepTest, EnteringASelectedTextAndLeavingATextBox) {
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(1000, 1000, 4000, 2000);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  box->setPage(page(), 0);
+  KwpLine* inBox = paragraph(box, u"box text");
+  KwpLine* anchor = paragraph("before the box");
+  box->m_pAnchorLine = anchor;
+  box->m_nAnchorIndex = 6;
+
+  const uint8_t viewKind = doc()->m_nViewKind;
+  for (const uint8_t kind : {uint8_t{1}, uint8_t{3}}) {
+    SCOPED_TRACE(int(kind));
+    doc()->m_nViewKind = kind;
+    doc()->m_selFrames.clear(false);
+    caret().reset();
+    doc()->m_selFrames.append(box);
+    view()->pointerMode = 0;
+    EXPECT_EQ(view()->enterSelectedText(), kind == 3 ? 1 : 0);
+    if (kind == 3) {
+      EXPECT_EQ(doc()->m_selFrames.firstItem(), nullptr);
+      EXPECT_EQ(caret().caretLine, inBox);
+      EXPECT_EQ(caret().caretOffset, 0);
+      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+      EXPECT_EQ(view()->pointerMode, 1);
+    }
+  }
+  doc()->m_nViewKind = viewKind;
+  doc()->m_selFrames.clear(false);
+
+  struct Case {
+    bool inlineBox;
+    int32_t offset;
+  } cases[] = {{false, 7}, {true, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inlineBox);
+    box->m_nFlags1 = static_cast<uint8_t>((box->m_nFlags1 & ~0x03) | (c.inlineBox ? 0x01 : 0));
+    caret().setLine(inBox, 3, kKwpCaretInsert, true, false);
+    EXPECT_EQ(view()->leaveTextBox(), 1);
+    EXPECT_EQ(caret().caretLine, anchor);
+    EXPECT_EQ(caret().caretOffset, c.offset);
+  }
+  // A caret already in the body text stays.
+  EXPECT_EQ(view()->leaveTextBox(), 0);
+  EXPECT_EQ(caret().caretLine, anchor);
+  caret().reset();
 }
 
 TEST_F(KwpViewUpkeepTest, DeletingAnInlineObjectBringsTheCaretIntoView) {
