@@ -1489,6 +1489,56 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   EXPECT_EQ(sheet->getRowHeight(1), normal);
 }
 
+// A row fitted to its contents leaves room for the large font of its own
+// format, and never less than the tallest face among the column formats.
+TEST_F(FrameEditingTest, FittedRowsKeepRoomForTheirRowAndColumnFonts) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  const std::string rows = "<row r=\"2\" s=\"1\" customFormat=\"1\"><c r=\"A2\" s=\"0\"/></row>"
+                           "<row r=\"4\"><c r=\"A4\" s=\"0\"/></row>";
+  const struct {
+    const char* what;
+    std::string cols;
+    int32_t row;
+    bool grows;
+  } cases[] = {
+      {"a row in a large font", "", 1, true},
+      {"a plain row", "", 3, false},
+      {"a plain row beside a column in a large font", "<cols><col min=\"3\" max=\"3\" width=\"9\" style=\"1\"/></cols>", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/>" + c.cols + "<sheetData>" + rows + "</sheetData>"};
+    xlsFrame* frame = openPath(write(f, "rowfonts"), true);
+    ASSERT_NE(frame, nullptr);
+    xlsSheet* sheet = frame->getActiveSheet();
+    const int32_t normal = sheet->getDefaultRowHeight();
+    SheetPageRequest request;
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
+    ASSERT_EQ(frame->enterCellText(KrString("plain")), 1);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    const int32_t after = sheet->getRowHeight(c.row);
+    if (c.grows) {
+      EXPECT_GT(after, normal + 200) << after;
+    } else {
+      EXPECT_EQ(after, normal);
+    }
+    CloseSheetFrame();
+  }
+}
+
 // A column width from the host counts characters of the "0" of the
 // workbook's default font at 96 dpi (7 pixels of Calibri 11, where a fixed
 // 8 made every width an eighth too wide), five pixels of padding on top,
