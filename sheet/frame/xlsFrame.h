@@ -510,10 +510,11 @@ class xlsFrame {
     uint8_t rightToLeft;
   };
   int32_t getSheetInfo(int32_t position, SheetInfo* record);
-  // Writes a PNG clip image of each drawing object of sheet `index` (read
-  // first when it is not) at zoom 100 and the engine's resolution, each
-  // announced to the host; the paths written go to `out` (may be null).
-  // The number of images written; 0 outside the workbook.
+  // Writes an image of each drawing object of sheet `index` (read first
+  // when it is not) at zoom 100 and the engine's resolution into the
+  // engine's temporary folder (saveObjectImage), each announced to the
+  // host; the paths written go to `out` (may be null). The number of
+  // images written; 0 outside the workbook or without a temporary folder.
   int32_t writeObjectImages(int32_t index, std::vector<std::string>* out);
   // A new cell-format change bound to the open workbook (its palette and
   // number formats); the caller deletes it after applying it. Null without

@@ -11,6 +11,7 @@
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "image/ImageKind.h"
+#include "image/JpegCodec.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PictureCache.h"
@@ -308,6 +309,36 @@ bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, 
   if (shape != nullptr) shape->m_nRotation = turn;
   if (own != 0) object->setRotation(own);
   return true;
+}
+
+int32_t saveObjectImage(xlsPainter* view, xlsSheetObj* object, const char* folder, char* outPath, size_t outSize) {
+  if (outPath == nullptr || outSize == 0) return 0;
+  outPath[0] = '\0';
+  if (folder == nullptr || folder[0] == '\0') return 0;
+  KrDib image;
+  if (const KrDib* bare = BareDibPicture(object)) {
+    if (image.copy(bare, 0, 0) != 1 || image.dib() == nullptr) return 0;
+  } else {
+    KrRect rect;
+    int64_t w = 0, h = 0;
+    if (!objectSize(view, object, &rect, &w, &h) || !sizeAllowed(w, h)) return 0;
+    if (image.create(static_cast<int32_t>(w), static_cast<int32_t>(h), 16) != 1 || image.bits() == nullptr) return 0;
+    if (renderObjectImage(view, object, &image, static_cast<int32_t>(w), static_cast<int32_t>(h), kObjectImageKey) != 1)
+      return 0;
+  }
+  // Named by the picture's number; an object without a picture by its own
+  // identifier, so that the images of one sheet do not overwrite each other.
+  const int32_t id = static_cast<int32_t>(object->pictureId);
+  const long number = id < 0 ? lrand48() : id > 0 ? static_cast<long>(id) : static_cast<long>(object->getId());
+  const bool png = image.bitCount() <= 8;
+  char path[1024];
+  const int n = std::snprintf(path, sizeof path, png ? "%s/clipimg%02ld.png" : "%s/clipimg%02ld.jpg", folder, number);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path || static_cast<size_t>(n) >= outSize) return 0;
+  const bool saved = png ? PngSaveDibToFile(path, image.dib(), -1, nullptr) : JpegSaveDibToFile(path, image.dib()) == 1;
+  if (!saved) return 0;
+  if (g_clipFolderHook != nullptr) g_clipFolderHook(path, 0777);
+  std::memcpy(outPath, path, static_cast<size_t>(n) + 1);
+  return 1;
 }
 
 int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size_t outSize) {

@@ -27,6 +27,7 @@
 #include "image/ImageKind.h"
 #include "image/PictureCache.h"
 #include "image/KrDib.h"
+#include "image/KrDibLoad.h"
 #include "image/PngCodec.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
@@ -615,19 +616,37 @@ TEST_F(SheetFrameObjectImages, EachObjectOfASheetBecomesAClipImage) {
   SheetPageRequest request;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
   xlsFrame* frame = GetSheetFrame();
+  // The images go to the temporary folder, each file announced to the host.
+  const fs::path temp = dir / "temp";
+  fs::create_directories(temp);
+  const std::string keptTemp = BGetTempPath() != nullptr ? BGetTempPath() : "";
+  impNativeSetTempPathUtf8(temp.c_str());
+  static std::vector<std::string> asked;
+  asked.clear();
+  SheetSetClipFolderHook([](const char* file, int32_t mode) { asked.push_back(std::string(file) + " " + std::to_string(mode)); });
   std::vector<std::string> written;
   EXPECT_EQ(frame->writeObjectImages(0, &written), 2);
   ASSERT_EQ(written.size(), 2u);
-  for (const std::string& p : written) {
+  EXPECT_NE(written[0], written[1]);  // one file each
+  for (size_t i = 0; i < written.size(); ++i) {
+    const fs::path p(written[i]);
+    EXPECT_EQ(p.parent_path(), temp);
+    // Rendered objects are 16 bits a pixel: written as JPEG.
+    EXPECT_EQ(p.extension(), ".jpg") << p;
     std::ifstream in(p, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     KrImageInfo info;
-    ASSERT_EQ(PngReadInfoFromMemory(png.data(), static_cast<int32_t>(png.size()), &info), 1) << p;
+    ASSERT_EQ(KrImageInfoFromMemory(jpeg.data(), static_cast<int32_t>(jpeg.size()), &info), 1) << p;
+    EXPECT_EQ(info.kind, kImageJpeg) << p;
     EXPECT_GT(info.width, 10) << p;
     EXPECT_GT(info.height, 10) << p;
+    ASSERT_GT(asked.size(), i);
+    EXPECT_EQ(asked[i], written[i] + " 511");
   }
   EXPECT_EQ(frame->writeObjectImages(5, &written), 0);
   EXPECT_EQ(frame->writeObjectImages(-1, nullptr), 0);
+  SheetSetClipFolderHook(nullptr);
+  impNativeSetTempPathUtf8(keptTemp.c_str());
   CloseSheetFrame();
   fs::remove_all(dir);
 }
