@@ -282,6 +282,12 @@ class xlsFrame {
   // Leaves a running cell edit: the page view has none, so nothing is left
   // and 0 answered.
   int32_t leaveEditing(bool keep);
+  // The shared step that ends a running cell edit before another command:
+  // 0 without one, else 1. `closeWindows` first closes the formula-range
+  // display; `keepBareEquals` leaves an edit of just "=" running (a
+  // reference is still being picked); `discard` drops the edit, otherwise
+  // it is committed and the workbook told.
+  int32_t endCellEdit(bool discard, bool closeWindows, bool keepBareEquals);
   // The panes' extent in pixels (sizes below 0 count as 0).
   void setPaneViewSize(int32_t width, int32_t height);
   // Counts of the sheets read so far: the visible ones, all of them, and

@@ -351,6 +351,44 @@ TEST_F(FrameEditingTest, RefusedEntriesLeaveTheEditorOpenAndTheCellAsItWas) {
   EXPECT_EQ(frame->getEditCount(), 0);
 }
 
+// The step other commands run first: nothing without an edit, a bare "="
+// kept on request (a reference is being picked), else dropped or committed.
+TEST_F(FrameEditingTest, EndingTheCellEditKeepsABareEqualsOnRequest) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  EXPECT_EQ(frame->endCellEdit(false, true, true), 0);  // no edit running
+  const struct {
+    const char* text;
+    bool discard, keepBareEquals;
+    bool stillEditing;
+    const char* cell;  // the cell's text afterwards
+  } cases[] = {
+      {"=", false, true, true, nullptr},
+      {"=", false, false, false, nullptr},
+      {"41", true, true, false, nullptr},
+      {"42", false, true, false, "42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.discard ? " discard" : "") + (c.keepBareEquals ? " keep" : ""));
+    const KrString before = frame->getBook()->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(0, 0);
+    const KrString text(c.text);
+    ASSERT_TRUE(controller->beginEdit(0, 0, 0, 0, &text));
+    ASSERT_TRUE(frame->isCellEditing());
+    EXPECT_EQ(frame->endCellEdit(c.discard, false, c.keepBareEquals), 1);
+    EXPECT_EQ(frame->isCellEditing(), c.stillEditing);
+    if (c.stillEditing) frame->leaveEditing(false);
+    const KrString after = frame->getBook()->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(0, 0);
+    if (c.cell != nullptr) {
+      EXPECT_EQ(KrString::compare(after, KrString(c.cell)), 0);
+    } else if (!c.stillEditing && c.discard) {
+      EXPECT_EQ(KrString::compare(after, before), 0);
+    }
+  }
+}
+
 TEST_F(FrameEditingTest, SizesAndRangesAreHeldToTheirBounds) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
