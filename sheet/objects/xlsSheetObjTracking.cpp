@@ -201,11 +201,11 @@ int32_t xlsSheetObj::trackDrag(xlsPainter* painter, bool snap, KrRect* out, int3
   if (dx == 0 && dy == 0) return 0;
   if (handle >= 0 && handle <= 3 && (proportional || keepAspect != 0) && track.cropMode == 0 && sw != 0 &&
       sh != 0) {
-    // The axis the pointer went further on drives; the other keeps the
-    // start proportions from the fixed corner.
+    // The axis on which the pointer lies farther from the fixed corner
+    // drives; the other keeps the start proportions from that corner.
     const HandleEdges& e = kEdges[handle];
     const double nw = sw + (e.right ? dx : -dx), nh = sh + (e.bottom ? dy : -dy);
-    if (std::fabs(nw / sw) >= std::fabs(nh / sh)) {
+    if (std::fabs(nw) >= std::fabs(nh)) {
       const double want = nw / sw * sh;
       dy = std::llround(e.bottom ? want - sh : sh - want);
     } else {

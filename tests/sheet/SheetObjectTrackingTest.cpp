@@ -182,9 +182,11 @@ TEST_F(TrackingView, DraggingTheBodyOrAHandleChangesTheAnchor) {
       {"top left", 0, -10, -20, false, KrRect(90, 80, 200, 160)},
       {"right edge", 6, 50, 40, false, KrRect(100, 100, 250, 160)},
       {"bottom edge", 7, 50, 40, false, KrRect(100, 100, 200, 200)},
-      // A corner keeps the proportions when asked (the longer pull
-      // drives); an edge does not.
+      // A corner keeps the proportions when asked; an edge does not.
       {"corner in proportion", 3, 100, 0, true, KrRect(100, 100, 300, 220)},
+      // The pointer 110 right and 90 down of the fixed corner: the farther
+      // axis (x) drives, whatever each grew by in proportion.
+      {"corner in proportion, the farther axis drives", 3, 10, 30, true, KrRect(100, 100, 210, 166)},
       {"edge in proportion", 6, 100, 0, true, KrRect(100, 100, 300, 160)},
       // Sized to nothing, a pixel is left.
       {"no width", 6, -100, 0, false, KrRect(100, 100, 101, 160)},
