@@ -1547,6 +1547,10 @@ int32_t OpenFrameDocument(const char* path, int32_t pageNumber, SheetPageRequest
     frame = nullptr;
   }
   if (frame == nullptr) {
+    // A new open starts its progress at 100 and may be handed over here,
+    // before anything is made.
+    KwpSetProgress(100);
+    KrContainerTimeCheck();
     frame = attachNewFrame(ctx, request);
     if (frame == nullptr) return 0;
     int32_t status = 1;
