@@ -389,6 +389,15 @@ class xlsSheetObj : public xlsObj {
   // The point lies on the unturned, unflipped body (a line 1 pixel wide or
   // high counts as 10).
   bool hitTestBody(const KrRect& rect, int32_t x, int32_t y) const;
+  // The point (relative to the object's top left; w x h its size), taken
+  // into the unturned object, lies within 3 pixels of an edge; without
+  // `borderOnly`, anywhere in the box widened by 3 pixels.
+  bool hitTestBorder(int32_t x, int32_t y, int32_t w, int32_t h, bool borderOnly) const;
+  // For elliptical shapes: the point (relative to the top left, taken into
+  // the unturned object) lies on the ellipse's border (at most 3 pixels
+  // across and 9 up or down from the ellipse point in its direction), or
+  // with `inside`, within the ellipse.
+  bool hitTestEllipse(int32_t w, int32_t h, int32_t x, int32_t y, bool inside) const;
   // Starts an edit at the point on `handle` (0-7 sizing, 8 turning, 9 the
   // body): the start bounds become the rectangle.
   void beginTracking(const KrRect& rect, int32_t handle, int32_t x, int32_t y);

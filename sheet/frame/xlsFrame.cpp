@@ -48,6 +48,7 @@
 #include "sheet/values/xlsNumFormat.h"
 #include "sheet/book/xlsPivotTable.h"
 #include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSelectedSheets.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetMemory.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -930,12 +931,14 @@ int32_t xlsFrame::setCellSizes(int32_t isRows, int32_t value) {
   if (value < 0) return -1;
   if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
   const int32_t size = value;
+  // Through the group editor: every selected sheet takes the sizes.
+  xlsSelectedSheets group(getSheetView());
   for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
     const xlsRange* r = selection->getRangeAt(i);
     if (isRows != 0) {
-      sheet->setRowHeights(std::max(0, r->row1), std::min(r->row2, xlsLastRow()), size, 0);
+      group.setRowHeights(std::max(0, r->row1), std::min(r->row2, xlsLastRow()), size);
     } else {
-      sheet->setColumnWidths(std::max(0, r->col1), std::min(r->col2, xlsLastColumn()), size, 0);
+      group.setColumnWidths(std::max(0, r->col1), std::min(r->col2, xlsLastColumn()), size);
     }
   }
   if (xlsSheetView* view = getSheetView()) view->resetMergeLayout();
@@ -1544,6 +1547,10 @@ int32_t OpenFrameDocument(const char* path, int32_t pageNumber, SheetPageRequest
     frame = nullptr;
   }
   if (frame == nullptr) {
+    // A new open starts its progress at 100 and may be handed over here,
+    // before anything is made.
+    KwpSetProgress(100);
+    KrContainerTimeCheck();
     frame = attachNewFrame(ctx, request);
     if (frame == nullptr) return 0;
     int32_t status = 1;

@@ -282,6 +282,12 @@ class xlsFrame {
   // Leaves a running cell edit: the page view has none, so nothing is left
   // and 0 answered.
   int32_t leaveEditing(bool keep);
+  // The shared step that ends a running cell edit before another command:
+  // 0 without one, else 1. `closeWindows` first closes the formula-range
+  // display; `keepBareEquals` leaves an edit of just "=" running (a
+  // reference is still being picked); `discard` drops the edit, otherwise
+  // it is committed and the workbook told.
+  int32_t endCellEdit(bool discard, bool closeWindows, bool keepBareEquals);
   // The panes' extent in pixels (sizes below 0 count as 0).
   void setPaneViewSize(int32_t width, int32_t height);
   // Counts of the sheets read so far: the visible ones, all of them, and
@@ -510,10 +516,11 @@ class xlsFrame {
     uint8_t rightToLeft;
   };
   int32_t getSheetInfo(int32_t position, SheetInfo* record);
-  // Writes a PNG clip image of each drawing object of sheet `index` (read
-  // first when it is not) at zoom 100 and the engine's resolution, each
-  // announced to the host; the paths written go to `out` (may be null).
-  // The number of images written; 0 outside the workbook.
+  // Writes an image of each drawing object of sheet `index` (read first
+  // when it is not) at zoom 100 and the engine's resolution into the
+  // engine's temporary folder (saveObjectImage), each announced to the
+  // host; the paths written go to `out` (may be null). The number of
+  // images written; 0 outside the workbook or without a temporary folder.
   int32_t writeObjectImages(int32_t index, std::vector<std::string>* out);
   // A new cell-format change bound to the open workbook (its palette and
   // number formats); the caller deletes it after applying it. Null without

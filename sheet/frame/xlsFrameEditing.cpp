@@ -185,6 +185,18 @@ int32_t xlsFrame::leaveEditing(bool keep) {
   return 1;
 }
 
+int32_t xlsFrame::endCellEdit(bool discard, bool closeWindows, bool keepBareEquals) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || !controller->isEditing()) return 0;
+  if (closeWindows) closeFormulaRanges();
+  if (keepBareEquals) {
+    const KrString text = controller->editor()->getText();
+    if (text.length() == 1 && text.at(0).unicode() == '=') return 1;
+  }
+  leaveEditing(!discard);
+  return 1;
+}
+
 void xlsFrame::dropReferencePicking() {
   xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
   CellEditState* edit = controller != nullptr ? controller->editState() : nullptr;

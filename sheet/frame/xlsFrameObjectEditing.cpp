@@ -34,6 +34,8 @@ constexpr int32_t kProportional = 8;
 constexpr int32_t kAddToSelection = 4;
 // A release this close to its press (pixels, either way) did not move.
 constexpr int32_t kStill = 3;
+// How far a touch may wander from its press and still be a tap, pixels.
+constexpr int32_t kTapTolerance = 10;
 
 KrPoint Centre(const KrRect& r) {
   return KrPoint(static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
@@ -326,6 +328,14 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   const bool deselect = m_pObjectGesture->deselect && still;
   m_bObjectClicked = still && m_pObjectGesture->onSelectedBody && !deselect ? 1 : 0;
   const bool control = m_pObjectGesture->control;
+  // A release within the touch tolerance of the press is a tap: the object
+  // (and every follower) ends where it was, whatever the finger wandered.
+  // The crop frame is cut by its own handles to the pixel.
+  if (!control && isCropMode() == 0 && std::abs(x - m_pObjectGesture->startX) <= kTapTolerance &&
+      std::abs(y - m_pObjectGesture->startY) <= kTapTolerance) {
+    x = m_pObjectGesture->startX;
+    y = m_pObjectGesture->startY;
+  }
   const KrPoint shift = m_pObjectGesture->shift;
   std::vector<ObjectGesture::Follower> followers;
   if (!deselect && !control && !isGroupProtected()) {

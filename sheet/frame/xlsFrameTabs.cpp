@@ -8,6 +8,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
 #include "common/text/KrUtf8.h"
+#include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPageSetup.h"
@@ -239,6 +240,9 @@ int32_t xlsFrame::writeObjectImages(int32_t index, std::vector<std::string>* out
   if (book->getSheet(index) != nullptr && book->getSheet(index)->loaded == 0) loadSheet(index, nullptr);
   xlsSheet* sheet = book->getSheet(index);
   if (sheet == nullptr || sheet->peekObjects() == nullptr) return 0;
+  // The images go to the engine's temporary folder.
+  const char* folder = BGetTempPath();
+  if (folder == nullptr || folder[0] == '\0') return 0;
   // The objects are drawn from their anchors alone: a painter bound to the
   // sheet at 100 % places them without a paint of its own.
   const int32_t res = KrGetEngineSetting() > 0 ? KrGetEngineSetting() : 96;
@@ -249,7 +253,7 @@ int32_t xlsFrame::writeObjectImages(int32_t index, std::vector<std::string>* out
   xlsSheetObjIterator walk(sheet->getObjects());
   for (int32_t more = walk.first(); more != 0; more = walk.next()) {
     char path[1024];
-    if (saveClipImage(&view, walk.current(), path, sizeof path) != 1) continue;
+    if (saveObjectImage(&view, walk.current(), folder, path, sizeof path) != 1) continue;
     ++written;
     if (out != nullptr) out->emplace_back(path);
   }

@@ -157,6 +157,27 @@ bool xlsSheetObj::hitTestBody(const KrRect& rect, int32_t x, int32_t y) const {
   return px >= left && px < left + w && py >= top && py < top + h;
 }
 
+bool xlsSheetObj::hitTestBorder(int32_t x, int32_t y, int32_t w, int32_t h, bool borderOnly) const {
+  double px = 0, py = 0;
+  Turn(-getRotation(), w / 2.0, h / 2.0, x, y, &px, &py);
+  const double W = w, H = h;
+  if (!borderOnly) return px >= -3 && px <= W + 3 && py >= -3 && py <= H + 3;
+  const bool acrossTopOrBottom = px >= -3 && px <= W + 2 && ((py >= -3 && py <= 3) || (py >= H - 3 && py <= H + 3));
+  const bool acrossLeftOrRight = py >= -3 && py <= H + 2 && ((px >= -3 && px <= 3) || (px >= W - 3 && px <= W + 3));
+  return acrossTopOrBottom || acrossLeftOrRight;
+}
+
+bool xlsSheetObj::hitTestEllipse(int32_t w, int32_t h, int32_t x, int32_t y, bool inside) const {
+  double px = 0, py = 0;
+  Turn(-getRotation(), w / 2.0, h / 2.0, x, y, &px, &py);
+  const double a = w / 2.0, b = h / 2.0, dx = px - a, dy = py - b;
+  // The ellipse point in the pointer's direction.
+  const double t = std::atan2(a * dy, b * dx);
+  const double ex = a * std::cos(t), ey = b * std::sin(t);
+  if (inside) return std::hypot(ex, ey) >= std::hypot(dx, dy);
+  return std::fabs(dx - ex) <= 3 && std::fabs(dy - ey) <= 9;
+}
+
 void xlsSheetObj::beginTracking(const KrRect& rect, int32_t handle, int32_t x, int32_t y) {
   dropTrackingImage();
   track.start = rect;
@@ -201,11 +222,11 @@ int32_t xlsSheetObj::trackDrag(xlsPainter* painter, bool snap, KrRect* out, int3
   if (dx == 0 && dy == 0) return 0;
   if (handle >= 0 && handle <= 3 && (proportional || keepAspect != 0) && track.cropMode == 0 && sw != 0 &&
       sh != 0) {
-    // The axis the pointer went further on drives; the other keeps the
-    // start proportions from the fixed corner.
+    // The axis on which the pointer lies farther from the fixed corner
+    // drives; the other keeps the start proportions from that corner.
     const HandleEdges& e = kEdges[handle];
     const double nw = sw + (e.right ? dx : -dx), nh = sh + (e.bottom ? dy : -dy);
-    if (std::fabs(nw / sw) >= std::fabs(nh / sh)) {
+    if (std::fabs(nw) >= std::fabs(nh)) {
       const double want = nw / sw * sh;
       dy = std::llround(e.bottom ? want - sh : sh - want);
     } else {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/services/KrUnits.h"
+#include "equation/KrTextBoxSeam.h"
 #include "font/KrBidi.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
@@ -820,7 +821,8 @@ int32_t xlsGraphics::measureAdvance(uint16_t c) {
 
 void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines,
                                  const std::vector<uint32_t>& runs, const KrString& text,
-                                 const KrRect& box, int32_t defaultFont, int32_t flags) {
+                                 const KrRect& box, int32_t defaultFont, int32_t flags,
+                                 const std::vector<KrTextBox*>* objects) {
   if (lines == nullptr) return;
   syncFontTable();
   const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
@@ -833,18 +835,20 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines,
   // Segments: the default font before the first run, then each run up to the next.
   struct Segment {
     int32_t start, end, font;
-    void* object;
+    KrTextBox* object;
   };
   std::vector<Segment> segs;
   std::vector<Segment> starts;
-  // Inline objects of the third word are not laid out here: every run is text.
+  // A run's inline object (an equation), when it has one, gives each of its
+  // characters the object's extent for an advance.
   for (size_t k = 0; k + 1 < runs.size(); k += 3) {
     const int32_t first =
         static_cast<int32_t>(std::min<uint32_t>(runs[k + 1], static_cast<uint32_t>(INT32_MAX)));
     if (starts.empty() && first > 0) starts.push_back(Segment{0, 0, defaultFont, nullptr});
     const int32_t from = starts.empty() ? 0 : std::max(first, starts.back().start);
+    KrTextBox* object = objects != nullptr && k / 3 < objects->size() ? (*objects)[k / 3] : nullptr;
     starts.push_back(
-        Segment{from, 0, static_cast<int32_t>(std::min<uint32_t>(runs[k], INT32_MAX)), nullptr});
+        Segment{from, 0, static_cast<int32_t>(std::min<uint32_t>(runs[k], INT32_MAX)), object});
   }
   if (starts.empty()) starts.push_back(Segment{0, 0, defaultFont, nullptr});
   const int32_t fontCount = m_pBook != nullptr ? m_pBook->getFontCount() : 0;
@@ -957,7 +961,8 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines,
       ++pos;
       continue;
     }
-    const int32_t advance = measureAdvance(c);
+    const int32_t advance =
+        segs[si].object != nullptr ? std::max(0, segs[si].object->extent()) : measureAdvance(c);
     if (wrap && line != nullptr && W + advance > boxW) {
       int32_t resume = pos;
       if (IsRichWhite(c) && segmentOnLine) {
@@ -1042,7 +1047,8 @@ std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSour
                                                            int32_t y2, int32_t defaultFont) {
   std::vector<xlsRichTextLine> lines;
   if (object.text.length() == 0) return lines;
-  layoutRichText(&lines, object.runs, object.text, KrRect(x1, y1, x2, y2), defaultFont, kRichWrap);
+  layoutRichText(&lines, object.runs, object.text, KrRect(x1, y1, x2, y2), defaultFont, kRichWrap,
+                 &object.objects);
   if (lines.empty()) return lines;
   int64_t total = 0;
   for (const xlsRichTextLine& l : lines) total += l.height;
@@ -1142,6 +1148,21 @@ int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, i
     int32_t x = KrLogToPixel(l.x, m_nResX, m_nZoomX);
     const int32_t bottom = KrLogToPixel(l.y, m_nResY, m_nZoomX) + dy;
     for (const xlsRichTextRun& r : l.runs) {
+      if (r.object != nullptr) {
+        // An inline object draws itself, one extent for each of its characters.
+        auto* box = static_cast<KrTextBox*>(r.object);
+        const int64_t span = int64_t{std::max(0, box->extent())} * static_cast<int64_t>(r.units.size());
+        const int32_t spanTwips = static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX / 2));
+        if (m_pDevice != nullptr) {
+          const KrTextBoxDrawContext context{m_nResX, m_nResY, m_nZoomX};
+          box->paint(m_pDevice, KrPixelToLog(x, m_nResX, m_nZoomX),
+                     KrPixelToLog(bottom, m_nResY, m_nZoomX) -
+                         std::max(0, box->fontAscent()) - std::max(0, box->fontMetric()),
+                     context);
+        }
+        x += KrLogToPixel(spanTwips, m_nResX, m_nZoomX);
+        continue;
+      }
       setFont(fontTableEntry(r.fontIndex));
       std::vector<uint16_t> units;
       for (uint16_t c : r.units)

@@ -28,6 +28,8 @@ class xlsFont;
 class xlsLineFormat;
 struct KrRect;
 
+class KrTextBox;  // an inline object of rich text (an equation)
+
 // A run of a laid-out rich-text line: its font, its characters and the
 // inline object it stands for (null for text).
 struct xlsRichTextRun {
@@ -60,6 +62,8 @@ struct xlsRichTextLine {
 struct xlsRichTextSource {
   KrString text;
   std::vector<uint32_t> runs;
+  // Each run's inline object (an equation; null or missing: text), by run.
+  std::vector<KrTextBox*> objects;
   int32_t textFlags = 0;
   int32_t rotation = 0;
   double insets[4] = {0, 0, 1000, 1000};
@@ -228,8 +232,11 @@ class xlsGraphics {
   // kRichWrap wraps at the box width and ends lines at CR and LF;
   // kRichOverflow keeps laying out below the box height.
   enum : int32_t { kRichOverflow = 0x80, kRichWrap = 0x100 };
+  // `objects` (may be null) holds each run's inline object, by run, null
+  // for a run of text.
   void layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs,
-                      const KrString& text, const KrRect& box, int32_t defaultFont, int32_t flags);
+                      const KrString& text, const KrRect& box, int32_t defaultFont, int32_t flags,
+                      const std::vector<KrTextBox*>* objects = nullptr);
   // False for a text without runs (the rectangle is left alone); otherwise
   // the rectangle (pixels at 100 %) is widened to the laid-out text.
   bool measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect,

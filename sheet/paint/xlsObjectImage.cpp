@@ -10,9 +10,14 @@
 #include "common/geometry/KrRect.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
+#include "image/ImageKind.h"
+#include "image/JpegCodec.h"
 #include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PictureCache.h"
 #include "image/PngCodec.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheetObj.h"
 
 namespace {
@@ -51,6 +56,24 @@ void Unpack(uint16_t p, int32_t* r, int32_t* g, int32_t* b) {
   *r = (p >> 11) & 31;
   *g = (p >> 5) & 63;
   *b = p & 31;
+}
+
+// The picture of a picture object when the workbook holds it as a bare DIB
+// (kind 12) whose header describes a whole image; null otherwise.
+const KrDib* BareDibPicture(const xlsSheetObj* object) {
+  if (object == nullptr || object->pictureId == 0 || object->getBook() == nullptr) return nullptr;
+  const PictureCache* pictures = object->getBook()->peekPictures();
+  const PictureCacheEntry* entry = pictures != nullptr ? pictures->find(object->pictureId) : nullptr;
+  if (entry == nullptr || entry->m_nValue != kImageDib || entry->m_pImage == nullptr) return nullptr;
+  const KrDib* dib = entry->m_pImage;
+  const KrBitmapInfoHeader* header = dib->dib();
+  if (header == nullptr || header->biSize < sizeof(KrBitmapInfoHeader) || header->biPlanes != 1) return nullptr;
+  int32_t w = 0, h = 0;
+  dib->size(&w, &h);
+  const int32_t bits = dib->bitCount();
+  const bool depth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (!depth || !sizeAllowed(w, h) || dib->imageSize() < int64_t{dib->bytesPerLine(8)} * h) return nullptr;
+  return dib;
 }
 
 }  // namespace
@@ -288,6 +311,36 @@ bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, 
   return true;
 }
 
+int32_t saveObjectImage(xlsPainter* view, xlsSheetObj* object, const char* folder, char* outPath, size_t outSize) {
+  if (outPath == nullptr || outSize == 0) return 0;
+  outPath[0] = '\0';
+  if (folder == nullptr || folder[0] == '\0') return 0;
+  KrDib image;
+  if (const KrDib* bare = BareDibPicture(object)) {
+    if (image.copy(bare, 0, 0) != 1 || image.dib() == nullptr) return 0;
+  } else {
+    KrRect rect;
+    int64_t w = 0, h = 0;
+    if (!objectSize(view, object, &rect, &w, &h) || !sizeAllowed(w, h)) return 0;
+    if (image.create(static_cast<int32_t>(w), static_cast<int32_t>(h), 16) != 1 || image.bits() == nullptr) return 0;
+    if (renderObjectImage(view, object, &image, static_cast<int32_t>(w), static_cast<int32_t>(h), kObjectImageKey) != 1)
+      return 0;
+  }
+  // Named by the picture's number; an object without a picture by its own
+  // identifier, so that the images of one sheet do not overwrite each other.
+  const int32_t id = static_cast<int32_t>(object->pictureId);
+  const long number = id < 0 ? lrand48() : id > 0 ? static_cast<long>(id) : static_cast<long>(object->getId());
+  const bool png = image.bitCount() <= 8;
+  char path[1024];
+  const int n = std::snprintf(path, sizeof path, png ? "%s/clipimg%02ld.png" : "%s/clipimg%02ld.jpg", folder, number);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path || static_cast<size_t>(n) >= outSize) return 0;
+  const bool saved = png ? PngSaveDibToFile(path, image.dib(), -1, nullptr) : JpegSaveDibToFile(path, image.dib()) == 1;
+  if (!saved) return 0;
+  if (g_clipFolderHook != nullptr) g_clipFolderHook(path, 0777);
+  std::memcpy(outPath, path, static_cast<size_t>(n) + 1);
+  return 1;
+}
+
 int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size_t outSize) {
   if (outPath == nullptr || outSize == 0) return 0;
   outPath[0] = '\0';
@@ -295,7 +348,14 @@ int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size
   int64_t w = 0, h = 0;
   if (!objectSize(view, object, &rect, &w, &h) || !sizeAllowed(w, h)) return 0;
   KrDib image;
-  if (!renderKeyed(view, object, &image, static_cast<int32_t>(w), static_cast<int32_t>(h))) return 0;
+  // A picture held as a bare DIB is its own clip image, at its own pixels;
+  // every other object (other pictures included) is drawn at its size.
+  const KrDib* bare = BareDibPicture(object);
+  if (bare != nullptr) {
+    if (image.copy(bare, 0, 1) != 1 || image.dib() == nullptr) return 0;
+  } else if (!renderKeyed(view, object, &image, static_cast<int32_t>(w), static_cast<int32_t>(h))) {
+    return 0;
+  }
   char folder[512];
   if (KrMakeClipboardSlot(folder, sizeof folder) != 1) return 0;
   const int32_t id = static_cast<int32_t>(object->pictureId);

@@ -75,6 +75,14 @@ bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, 
 // not fit `outSize`.
 int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size_t outSize);
 
+// Writes the object's image into `folder` for the host: a picture held as
+// a bare DIB as it is, any other object drawn at its size over the key
+// colour; "<folder>/clipimgNN.png" for images of at most 8 bits a pixel,
+// ".jpg" for deeper ones, NN the picture's number (its object identifier
+// without a picture, a pseudo-random number when negative). The folder
+// hook is told of the file. 1 with the path in `outPath`, else 0.
+int32_t saveObjectImage(xlsPainter* view, xlsSheetObj* object, const char* folder, char* outPath, size_t outSize);
+
 // Capability bits of an object's shape format for the host's object record,
 // OR-ed into `flags`: 1 a DrawingML format, 2 the format's second flag
 // byte, then (only while the object's first option byte is 0) 4 the shape
@@ -84,6 +92,7 @@ int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size
 void getFormatCapabilities(const xlsSheetObj* object, uint32_t* flags);
 
 // What the host is asked for a clipboard folder a clip image was written
-// into (the engine installs it: a permission request, mode 0777).
+// into, or for an object image's file (the engine installs it: a
+// permission request, mode 0777).
 using SheetClipFolderHook = void (*)(const char* folder, int32_t mode);
 void SheetSetClipFolderHook(SheetClipFolderHook hook);

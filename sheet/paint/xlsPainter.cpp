@@ -367,6 +367,20 @@ int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
   return static_cast<int32_t>(std::min<int64_t>((px * 15 * 110 + 50) / 100, 28800));
 }
 
+int32_t xlsPainter::fontExtentTwipsOf(const xlsFont* font) {
+  KrFontContext measurer;
+  const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
+  if (font != nullptr && font->faceName.length() > 0)
+    measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                         static_cast<int32_t>(font->faceName.length()));
+  measurer.setFont(fontPx, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1,
+                   0, 0);
+  const int32_t ascent = measurer.ascent(), descent = measurer.descent();
+  if (ascent <= 0) return lineTwipsOf(font);
+  const int64_t px = static_cast<int64_t>(ascent) + std::max(descent, 0);
+  return static_cast<int32_t>(std::min<int64_t>(px * 15, 28800));
+}
+
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
   fitRows(book, sheet, area, false);
 }
@@ -423,6 +437,22 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
                        font->italic ? 1 : 0, -1, 0, 0);
     return slot;
   };
+  const auto fontOfFormat = [book](int32_t index) -> const xlsFont* {
+    const xlsCellFormat* format = index >= 0 && index < book->getCellFormatCount() ? book->getCellFormatAt(index) : nullptr;
+    return format != nullptr ? book->getFontOf(format) : nullptr;
+  };
+  // The floor of every row: the tallest face among the column formats of
+  // the area (a column formatted in a large font keeps its rows open for it).
+  int32_t floorTwips = 0;
+  if (const xlsRowColInfoList* columns = sheet->getColumnInfoList()) {
+    for (int32_t c = std::max(area.col1, 0); c <= area.col2;) {
+      const xlsRowColInfo* run = columns->lookup(c);
+      if (run == nullptr) break;
+      if (const xlsFont* font = fontOfFormat(run->formatIndex)) floorTwips = std::max(floorTwips, fontExtentTwipsOf(font));
+      if (run->last < c || run->last >= area.col2) break;
+      c = run->last + 1;
+    }
+  }
   // Consecutive rows growing to one height are written as one range.
   int32_t groupFirst = -1, groupLast = -1, groupHeight = 0;
   auto flush = [&]() {
@@ -436,7 +466,9 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     const xlsRowColInfo* info = sheet->getRowInfo(r);
     if (info == nullptr || info->hidden || info->size <= 0 || ((!fit || autoOnly) && info->defaultSizeFlag == 0))
       continue;
-    int32_t needed = 0;
+    // The row's own format is the first candidate.
+    const xlsFont* rowFont = fontOfFormat(info->formatIndex);
+    int32_t needed = rowFont != nullptr ? lineOf(rowFont) : 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->isEmpty()) continue;
@@ -480,8 +512,8 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
     if (fit) needed = std::max(needed, static_cast<int32_t>(sheet->getDefaultRowHeight()));
+    needed = std::max(std::min(needed, 28800), floorTwips);
     if (fit ? needed == info->size && info->defaultSizeFlag != 0 : needed <= info->size) continue;
-    needed = std::min(needed, 28800);
     if (groupFirst >= 0 && r == groupLast + 1 && needed == groupHeight) {
       groupLast = r;
     } else {

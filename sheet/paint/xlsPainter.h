@@ -905,6 +905,9 @@ class xlsPainter {
   // own (half the line's) size and counted at half their line advance.
   static int32_t lineTwipsOf(const xlsFont* f);
   static int32_t autoRowTwipsOf(const xlsFont* font);
+  // What the font's face takes of a row at least: its ascent and descent at
+  // 96 dpi, twips.
+  static int32_t fontExtentTwipsOf(const xlsFont* font);
   // The last visible row at or above `from` with a cell that has a value,
   // or a format drawing a fill or a border, in a visible column; -1: none.
   static int32_t lastContentRow(xlsSheet* sheet, int32_t from);

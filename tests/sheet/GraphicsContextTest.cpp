@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "equation/KrTextBoxSeam.h"
 #include "font/FontTestFixture.h"
 #include "graphics/painter/KrPen.h"
 #include "image/ImageKind.h"
@@ -460,6 +461,33 @@ TEST_F(RichTextLayout, TheBoxHeightEndsTheLayout) {
       3u);
 }
 
+// A run that carries an inline object (an equation) advances each of its
+// characters by the object's extent, and its run record keeps the object.
+TEST_F(RichTextLayout, InlineObjectsAdvanceByTheirExtent) {
+  struct Box : KrTextBox {
+    int32_t fontAscent() const override { return 100; }
+    int32_t fontMetric() const override { return 150; }
+    int32_t extent() const override { return 1234; }
+    void paint(KrPainter*, int32_t, int32_t, const KrTextBoxDrawContext&) override {}
+  } box;
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  const std::vector<uint32_t> runs = {0, 0, 0, 0, 2, 0, 0, 3, 0};
+  const std::vector<KrTextBox*> objects = {nullptr, &box};
+  std::vector<xlsRichTextLine> lines;
+  g.layoutRichText(&lines, runs, U(u"ab\uFFFCcd"), KrRect(0, 0, 99999, 99999), 0, 0, &objects);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].runs.size(), 3u);
+  EXPECT_EQ(lines[0].runs[1].object, &box);
+  EXPECT_EQ(lines[0].runs[0].object, nullptr);
+  EXPECT_EQ(lines[0].width, width(g, u"ab") + 1234 + width(g, u"cd"));
+  // With the wrap flag the object's extent decides where the line ends.
+  lines.clear();
+  g.layoutRichText(&lines, runs, U(u"ab\uFFFCcd"), KrRect(0, 0, width(g, u"ab") + 1232, 99999), 0,
+                   xlsGraphics::kRichWrap, &objects);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].width, width(g, u"ab"));
+}
+
 TEST_F(RichTextLayout, RunsKeepTheirFonts) {
   xlsGraphics g(book_.get(), nullptr, 96, 10000);
   // Default font before the first run, then fonts 1 and 0; an index past the table is font 0.
@@ -568,6 +596,30 @@ TEST_F(RichTextLayout, ObjectTextIsDrawnInsideItsBox) {
         break;
       }
   EXPECT_GE(first, 100);
+
+  // An inline object in the text draws itself where its run stands, not
+  // its placeholder character.
+  struct Box : KrTextBox {
+    int32_t fontAscent() const override { return 150; }
+    int32_t fontMetric() const override { return 50; }
+    int32_t extent() const override { return 300; }
+    void paint(KrPainter* painter, int32_t x, int32_t y, const KrTextBoxDrawContext&) override {
+      ++calls;
+      at = KrPoint(x, y);
+      target = painter;
+    }
+    int calls = 0;
+    KrPoint at;
+    KrPainter* target = nullptr;
+  } box;
+  object.text = U(u"ab\uFFFC");
+  object.runs = {0, 0, 0, 0, 2, 0};
+  object.objects = {nullptr, &box};
+  object.insets[0] = 0;
+  EXPECT_EQ(g.drawRichText(&object, 0, 0, 200, 100), 1);
+  EXPECT_EQ(box.calls, 1);
+  EXPECT_EQ(box.target, &p);
+  EXPECT_GT(box.at.x, 0);  // after "ab"
 }
 
 }  // namespace

@@ -191,9 +191,11 @@ TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
   EXPECT_EQ(OpenSheetDocument(nullptr, 1, &request), 0);
   EXPECT_EQ(OpenSheetDocument(temp("ok.xlsx", whole).c_str(), 0, &request),
             0);  // pages count from 1
-  // The next open works.
+  // The next open works, its progress word set to 100 as it starts.
+  KrGetContext()->m_status.nProgress = 0;
   EXPECT_EQ(OpenSheetDocument(temp("ok.xlsx", whole).c_str(), 1, &request), 1);
   EXPECT_EQ(request.pageCount, 3);
+  EXPECT_EQ(KrGetContext()->m_status.nProgress, 100);
 }
 
 // The editor's open takes an XLSX package (an encrypted one too) in place

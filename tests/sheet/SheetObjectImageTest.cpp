@@ -24,7 +24,10 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
+#include "image/PictureCache.h"
 #include "image/KrDib.h"
+#include "image/KrDibLoad.h"
 #include "image/PngCodec.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
@@ -430,6 +433,53 @@ TEST_F(SheetObjectImage, ClipImagesGoIntoRotatingClipboardFolders) {
   fs::remove_all(dir);
 }
 
+// A picture the workbook holds as a bare DIB is written at its own pixels;
+// a picture held in another form, like any other object, at the size the
+// object has on the screen.
+TEST_F(SheetObjectImage, BareDibPicturesBecomeClipImagesAtTheirOwnSize) {
+  const fs::path dir = fs::temp_directory_path() / ("sheet-clip-dib-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::strncpy(g_BufClipboardPath, dir.c_str(), sizeof g_BufClipboardPath - 1);
+  const struct {
+    int32_t kind;
+    bool ownSize;
+  } kCases[] = {{kImageDib, true}, {kImagePng, false}};
+  for (const auto& c : kCases) {
+    auto* picture = new KrDib();
+    ASSERT_EQ(picture->create(3, 2, 16), 1);
+    picture->fill(0x0000FF, 255);  // red
+    const uint32_t id = book_->book->getPictures()->get(picture, c.kind, 1, 1, nullptr);
+    ASSERT_NE(id, 0u);
+    rect_->pictureId = id;
+    char path[1024];
+    ASSERT_EQ(saveClipImage(&view_, rect_, path, sizeof path), 1) << c.kind;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    KrImageInfo info;
+    ASSERT_EQ(PngReadInfoFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), &info), 1) << path;
+    EXPECT_EQ(info.width, c.ownSize ? 3 : width()) << c.kind;
+    EXPECT_EQ(info.height, c.ownSize ? 2 : height()) << c.kind;
+    if (c.ownSize) {
+      KrDib back;
+      ASSERT_EQ(back.decodeMemory(bytes.data(), static_cast<int32_t>(bytes.size()), 3, 2, 100, nullptr, nullptr), 1);
+      // The picture's own pixels, not a drawing of the object over them.
+      uint32_t c11 = 0;
+      if (back.bitCount() == 16) {
+        c11 = Pixel(back, 1, 1);
+      } else {
+        ASSERT_GE(back.bitCount(), 24);
+        const uint8_t* px = back.bits() + back.bytesPerLine(8) + back.bitCount() / 8;
+        c11 = (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0];
+      }
+      EXPECT_TRUE(Red(c11)) << std::hex << c11;
+    }
+  }
+  rect_->pictureId = 0;
+  g_BufClipboardPath[0] = '\0';
+  fs::remove_all(dir);
+}
+
 // The capability bits the host's object record gets: which 3-D settings a
 // shape may carry and which are in force, hidden while the object's first
 // option byte is set.
@@ -566,19 +616,37 @@ TEST_F(SheetFrameObjectImages, EachObjectOfASheetBecomesAClipImage) {
   SheetPageRequest request;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
   xlsFrame* frame = GetSheetFrame();
+  // The images go to the temporary folder, each file announced to the host.
+  const fs::path temp = dir / "temp";
+  fs::create_directories(temp);
+  const std::string keptTemp = BGetTempPath() != nullptr ? BGetTempPath() : "";
+  impNativeSetTempPathUtf8(temp.c_str());
+  static std::vector<std::string> asked;
+  asked.clear();
+  SheetSetClipFolderHook([](const char* file, int32_t mode) { asked.push_back(std::string(file) + " " + std::to_string(mode)); });
   std::vector<std::string> written;
   EXPECT_EQ(frame->writeObjectImages(0, &written), 2);
   ASSERT_EQ(written.size(), 2u);
-  for (const std::string& p : written) {
+  EXPECT_NE(written[0], written[1]);  // one file each
+  for (size_t i = 0; i < written.size(); ++i) {
+    const fs::path p(written[i]);
+    EXPECT_EQ(p.parent_path(), temp);
+    // Rendered objects are 16 bits a pixel: written as JPEG.
+    EXPECT_EQ(p.extension(), ".jpg") << p;
     std::ifstream in(p, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     KrImageInfo info;
-    ASSERT_EQ(PngReadInfoFromMemory(png.data(), static_cast<int32_t>(png.size()), &info), 1) << p;
+    ASSERT_EQ(KrImageInfoFromMemory(jpeg.data(), static_cast<int32_t>(jpeg.size()), &info), 1) << p;
+    EXPECT_EQ(info.kind, kImageJpeg) << p;
     EXPECT_GT(info.width, 10) << p;
     EXPECT_GT(info.height, 10) << p;
+    ASSERT_GT(asked.size(), i);
+    EXPECT_EQ(asked[i], written[i] + " 511");
   }
   EXPECT_EQ(frame->writeObjectImages(5, &written), 0);
   EXPECT_EQ(frame->writeObjectImages(-1, nullptr), 0);
+  SheetSetClipFolderHook(nullptr);
+  impNativeSetTempPathUtf8(keptTemp.c_str());
   CloseSheetFrame();
   fs::remove_all(dir);
 }

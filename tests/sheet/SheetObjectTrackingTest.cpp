@@ -170,6 +170,41 @@ TEST_F(TrackingView, ALineOffersTheHandlesAtItsEndsByItsFlips) {
   EXPECT_TRUE(flat->hitTestBody(rectOf(flat), 150, 304));
 }
 
+// The border and ellipse hit tests work in the object's own (unturned)
+// frame: within 3 pixels of an edge, the widened box, the ellipse's rim
+// (3 across, 9 up or down) and its inside.
+TEST_F(TrackingView, BorderAndEllipseHitsAreTakenInTheUnturnedObject) {
+  xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));  // 100 x 60
+  const struct {
+    int32_t rotation, x, y;
+    bool border, box, rim, inside;
+  } cases[] = {
+      {0, 50, 1, true, true, true, true},       // by the top edge, on the rim
+      {0, 50, -3, true, true, true, false},     // 3 above the top edge
+      {0, 50, -4, false, false, true, false},   // 4 above: the rim still reaches (9 up or down)
+      {0, 50, 30, false, true, false, true},    // the centre
+      {0, 102, 30, true, true, true, false},    // just right of the right edge
+      {0, 97, 30, true, true, true, true},      // just inside the right edge
+      {0, 85, 30, false, true, false, true},    // inside, far from the rim
+      {0, 50, 64, false, false, true, false},   // below the widened box
+      {0, 30, 45, false, true, false, true},    // inside the ellipse, off every edge
+      {0, 5, 5, false, true, false, false},     // the box's corner: outside the ellipse
+      // Turned a quarter: a point 40 right of the centre on the screen lies
+      // 40 up the object's own axis, past its half-height of 30.
+      {90, 90, 30, false, false, false, false},
+      {90, 50, -10, false, true, false, true},  // 40 up on the screen: 40 along the object's width
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + ": " + std::to_string(c.x) + "," + std::to_string(c.y));
+    o->applyRotation(c.rotation);
+    EXPECT_EQ(o->hitTestBorder(c.x, c.y, 100, 60, true), c.border);
+    EXPECT_EQ(o->hitTestBorder(c.x, c.y, 100, 60, false), c.box);
+    EXPECT_EQ(o->hitTestEllipse(100, 60, c.x, c.y, false), c.rim);
+    EXPECT_EQ(o->hitTestEllipse(100, 60, c.x, c.y, true), c.inside);
+  }
+  o->applyRotation(0);
+}
+
 TEST_F(TrackingView, DraggingTheBodyOrAHandleChangesTheAnchor) {
   const struct {
     const char* what;
@@ -182,9 +217,11 @@ TEST_F(TrackingView, DraggingTheBodyOrAHandleChangesTheAnchor) {
       {"top left", 0, -10, -20, false, KrRect(90, 80, 200, 160)},
       {"right edge", 6, 50, 40, false, KrRect(100, 100, 250, 160)},
       {"bottom edge", 7, 50, 40, false, KrRect(100, 100, 200, 200)},
-      // A corner keeps the proportions when asked (the longer pull
-      // drives); an edge does not.
+      // A corner keeps the proportions when asked; an edge does not.
       {"corner in proportion", 3, 100, 0, true, KrRect(100, 100, 300, 220)},
+      // The pointer 110 right and 90 down of the fixed corner: the farther
+      // axis (x) drives, whatever each grew by in proportion.
+      {"corner in proportion, the farther axis drives", 3, 10, 30, true, KrRect(100, 100, 210, 166)},
       {"edge in proportion", 6, 100, 0, true, KrRect(100, 100, 300, 160)},
       // Sized to nothing, a pixel is left.
       {"no width", 6, -100, 0, false, KrRect(100, 100, 101, 160)},

@@ -494,6 +494,21 @@ TEST_F(SheetWindowTest, FrameServicesReachTheView) {
   EXPECT_EQ(sheet->getColumnWidth(2), 2000);
   EXPECT_NE(sheet->getColumnWidth(0), 2000);
   EXPECT_EQ(frame->setCellSizes(1, -1), -1);
+  // With a second tab selected, that sheet takes the sizes too; an
+  // unselected one keeps its own.
+  xlsBook* book = frame->getBook();
+  ASSERT_GE(book->getCount(), 3);
+  const int32_t current = frame->getCurrentSheetIndex();
+  const int32_t other = current == 0 ? 1 : 0;
+  const int32_t third = 3 - current - other;
+  xlsBookWindow* tabs = frame->getSheetView()->getBookWindow();
+  tabs->selectOnly(current);
+  tabs->setSelected(other, true);
+  EXPECT_EQ(frame->setCellSizes(1, 700), 1);
+  EXPECT_EQ(sheet->getRowHeight(2), 700);
+  EXPECT_EQ(book->getSheet(other)->getRowHeight(3), 700);
+  EXPECT_NE(book->getSheet(third)->getRowHeight(3), 700);
+  tabs->selectOnly(current);
   EXPECT_TRUE(frame->getSheetView()->isPainterDirty());
   frame->markViewDirty();
   frame->resyncView();

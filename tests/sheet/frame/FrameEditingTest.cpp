@@ -351,6 +351,44 @@ TEST_F(FrameEditingTest, RefusedEntriesLeaveTheEditorOpenAndTheCellAsItWas) {
   EXPECT_EQ(frame->getEditCount(), 0);
 }
 
+// The step other commands run first: nothing without an edit, a bare "="
+// kept on request (a reference is being picked), else dropped or committed.
+TEST_F(FrameEditingTest, EndingTheCellEditKeepsABareEqualsOnRequest) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  EXPECT_EQ(frame->endCellEdit(false, true, true), 0);  // no edit running
+  const struct {
+    const char* text;
+    bool discard, keepBareEquals;
+    bool stillEditing;
+    const char* cell;  // the cell's text afterwards
+  } cases[] = {
+      {"=", false, true, true, nullptr},
+      {"=", false, false, false, nullptr},
+      {"41", true, true, false, nullptr},
+      {"42", false, true, false, "42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.discard ? " discard" : "") + (c.keepBareEquals ? " keep" : ""));
+    const KrString before = frame->getBook()->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(0, 0);
+    const KrString text(c.text);
+    ASSERT_TRUE(controller->beginEdit(0, 0, 0, 0, &text));
+    ASSERT_TRUE(frame->isCellEditing());
+    EXPECT_EQ(frame->endCellEdit(c.discard, false, c.keepBareEquals), 1);
+    EXPECT_EQ(frame->isCellEditing(), c.stillEditing);
+    if (c.stillEditing) frame->leaveEditing(false);
+    const KrString after = frame->getBook()->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(0, 0);
+    if (c.cell != nullptr) {
+      EXPECT_EQ(KrString::compare(after, KrString(c.cell)), 0);
+    } else if (!c.stillEditing && c.discard) {
+      EXPECT_EQ(KrString::compare(after, before), 0);
+    }
+  }
+}
+
 TEST_F(FrameEditingTest, SizesAndRangesAreHeldToTheirBounds) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
@@ -1487,6 +1525,56 @@ TEST_F(FrameEditingTest, EditedRowsFollowTheirContentsAtTheNextPage) {
   }
   // The row the file gave stays as it was through it all.
   EXPECT_EQ(sheet->getRowHeight(1), normal);
+}
+
+// A row fitted to its contents leaves room for the large font of its own
+// format, and never less than the tallest face among the column formats.
+TEST_F(FrameEditingTest, FittedRowsKeepRoomForTheirRowAndColumnFonts) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/><xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  const std::string rows = "<row r=\"2\" s=\"1\" customFormat=\"1\"><c r=\"A2\" s=\"0\"/></row>"
+                           "<row r=\"4\"><c r=\"A4\" s=\"0\"/></row>";
+  const struct {
+    const char* what;
+    std::string cols;
+    int32_t row;
+    bool grows;
+  } cases[] = {
+      {"a row in a large font", "", 1, true},
+      {"a plain row", "", 3, false},
+      {"a plain row beside a column in a large font", "<cols><col min=\"3\" max=\"3\" width=\"9\" style=\"1\"/></cols>", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/>" + c.cols + "<sheetData>" + rows + "</sheetData>"};
+    xlsFrame* frame = openPath(write(f, "rowfonts"), true);
+    ASSERT_NE(frame, nullptr);
+    xlsSheet* sheet = frame->getActiveSheet();
+    const int32_t normal = sheet->getDefaultRowHeight();
+    SheetPageRequest request;
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
+    ASSERT_EQ(frame->enterCellText(KrString("plain")), 1);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    const int32_t after = sheet->getRowHeight(c.row);
+    if (c.grows) {
+      EXPECT_GT(after, normal + 200) << after;
+    } else {
+      EXPECT_EQ(after, normal);
+    }
+    CloseSheetFrame();
+  }
 }
 
 // A column width from the host counts characters of the "0" of the

@@ -153,6 +153,39 @@ TEST_F(FrameObjectEditingTest, ATapSelectsAnObjectAndADragMovesItAsOneUndoStep) 
   EXPECT_TRUE(object_->saveGeometry() == sized);
 }
 
+// A touch released within ten pixels of its press is a tap: the selected
+// object stays where it was and no edit is made; one pixel further, it moves.
+TEST_F(FrameObjectEditingTest, AReleaseWithinTheTapToleranceMovesNothing) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  EXPECT_EQ(frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->handlePointer(cx, cy, kUp, kPlain, 1, 0, 0), 1);
+  ASSERT_EQ(frame->getSelection()->getObjectCount(), 1);
+  const struct {
+    int32_t dx, dy;
+    bool moves;
+  } cases[] = {{6, 5, false}, {10, -10, false}, {-10, 0, false}, {11, 0, true}, {0, -12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    const KrRect r0 = rectOf(frame);
+    const int32_t x = (r0.left + r0.right) / 2, y = (r0.top + r0.bottom) / 2;
+    const xlsObjGeometry before = object_->saveGeometry();
+    const int32_t edits = frame->getEditCount();
+    drag(frame, x, y, x + c.dx, y + c.dy);
+    const KrRect r = rectOf(frame);
+    if (c.moves) {
+      EXPECT_NEAR(r.left, r0.left + c.dx, 1);
+      EXPECT_NEAR(r.top, r0.top + c.dy, 1);
+      EXPECT_EQ(frame->getEditCount(), edits + 1);
+    } else {
+      EXPECT_TRUE(object_->saveGeometry() == before);
+      EXPECT_EQ(frame->getEditCount(), edits);
+    }
+  }
+}
+
 TEST_F(FrameObjectEditingTest, EachObjectCommandUndoesToTheSameObjectAndScreen) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
