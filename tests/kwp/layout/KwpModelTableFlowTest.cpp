@@ -296,6 +296,30 @@ TEST_F(KwpTableRefitTest, ARowFollowsTheTextOfItsTallestCell) {
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), c->m_pFrame, true), 20);
 }
 
+// While the pages are made a cell's text is measured over ten page heights
+// at most; otherwise over the fixed bound, and a table kept whole that
+// reaches past that bound measures -1 (a split table does not).
+TEST_F(KwpTableRefitTest, WhilePagesAreMadeACellIsMeasuredOverTenPages) {
+  KwpTable* t = cells(1, 300, "a");
+  KwpFrame* f = t->firstCell()->m_pFrame;
+  for (int i = 0; i < 12; ++i) paragraph(f, u"a line of its own");
+  KwpPage* page = f->storedPage() != nullptr ? f->storedPage() : table->storedPage();
+  ASSERT_NE(page, nullptr);
+  page->m_size.height = 100;  // ten pages: 1,000 twips
+  const int32_t full = KwpTable::cellContentHeight(doc(), f, false);
+  const int32_t paged = KwpTable::cellContentHeight(doc(), f, false, true);
+  ASSERT_GT(full, 2000);
+  EXPECT_LT(paged, full);
+  EXPECT_LE(paged, 1000 + 200);  // the lines that fit in the bound, insets
+  EXPECT_GT(paged, 500);
+
+  table->m_rect.bottom = 168380000;
+  EXPECT_EQ(KwpTable::cellContentHeight(doc(), f, false), -1);
+  EXPECT_NE(KwpTable::cellContentHeight(doc(), f, false, true), -1);
+  table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);  // a table that may split
+  EXPECT_EQ(KwpTable::cellContentHeight(doc(), f, false), full);
+}
+
 TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
   KwpTable* t = cells(2, 300, "a");
   t->m_nFlags |= 0x08;
