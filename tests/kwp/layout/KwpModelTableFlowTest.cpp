@@ -320,6 +320,40 @@ TEST_F(KwpTableRefitTest, WhilePagesAreMadeACellIsMeasuredOverTenPages) {
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), f, false), full);
 }
 
+// A table inserted at the caret spans the text column less the indents and
+// insets; with Word-compatible layout the body's table reaches as far right
+// of the page as the body starts left of it, and no wider than the first
+// page's text column.
+TEST_F(KwpTableRefitTest, ATableInsertedAtTheCaretSpansItsColumn) {
+  const int32_t pageWidth = page()->getWidth();
+  const KwpPage* first = doc()->getPageAt(1);
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    bool wordCompatible;
+    int32_t right;
+  };
+  const int32_t left = body()->m_rect.left + body()->m_textInsets[0];
+  const int32_t column = left + first->m_size.width - first->m_props.leftMargin - first->m_props.rightMargin;
+  const int32_t plain = body()->m_rect.right - body()->m_textInsets[2];
+  const int32_t compatible = std::min(pageWidth - 2 * body()->m_rect.left - body()->m_textInsets[2], column);
+  ASSERT_NE(plain, compatible);
+  for (const Case& c : {Case{false, plain}, Case{true, compatible}}) {
+    doc()->m_flags[2] = static_cast<uint8_t>(c.wordCompatible ? doc()->m_flags[2] | 0x40 : doc()->m_flags[2] & ~0x40);
+    KwpLine* l = line(body(), {text('a'), text('b')});
+    l->m_nTop = 300;
+    KwpTextPos at;
+    at.set(l, 0);
+    int32_t mark = 0;
+    ASSERT_EQ(sel().insertTableAtCaret(doc(), 0, 1, 2, 0, 0, 0, 0, at, &mark, 0), 0);
+    ASSERT_NE(sel().currentTable(), nullptr);
+    const KwpFrame* tf = sel().currentTable()->m_pFrame;
+    EXPECT_EQ(tf->m_rect.left, left) << c.wordCompatible;
+    EXPECT_EQ(tf->m_rect.right, c.right) << c.wordCompatible;
+    EXPECT_EQ(tf->m_rect.top, body()->m_rect.top + 300) << c.wordCompatible;
+    sel().clear();
+  }
+}
+
 TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
   KwpTable* t = cells(2, 300, "a");
   t->m_nFlags |= 0x08;

@@ -64,6 +64,13 @@ class KwpTableSelectionTest : public KwpModelTest {
     KwpModelTest::TearDown();
   }
   KwpTableSelection& sel() { return doc()->m_tableSel; }
+  static int32_t cellsOf(KwpFrame* f) {
+    int32_t n = 0;
+    for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) ++n;
+    }
+    return n;
+  }
   static KwpCell* at(KwpFrame* f, int32_t r, int32_t c) {
     return f->table()->getRowAt(r)->getCellAt(c);
   }
@@ -1014,6 +1021,57 @@ TEST_F(KwpTableSelectionTest, EqualisingRowsAndColumns) {
 
 // A spacing of 10 between two columns 100 wide: cells at 10..110 and
 // 120..220, the frame 230 wide.
+// Splitting: at most 50 new cells; a cell too narrow for its columns is
+// widened to 120 a column first (the cells to its right move with it); the
+// rows divide the height, the last one taking the remainder (and keeping it
+// through the refit that follows).
+TEST_F(KwpTableSelectionTest, SplittingCellsIntoAGrid) {
+  sel().setView(&doc()->m_view);
+  doc()->m_caret.mode = kKwpCaretNone;
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 1300, 1000);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 300, 1000}, {300, 0, 1300, 1000}}});
+  f->table()->m_nTableId = 3;
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  KwpCell* a = at(f, 0, 0);
+  KwpCell* b = at(f, 0, 1);
+  ASSERT_EQ(sel().selectCell(a), 1);
+  EXPECT_FALSE(sel().splitCells(3, 17));  // 51 cells
+  EXPECT_EQ(cellsOf(f), 2);
+  EXPECT_EQ(a->getWidth(), 300);
+
+  ASSERT_EQ(sel().selectCell(a), 1);
+  ASSERT_TRUE(sel().splitCells(3, 3));
+  EXPECT_EQ(cellsOf(f), 10);
+  EXPECT_EQ(b->getLeft(), 360);
+  EXPECT_EQ(b->getRight(), 1360);
+  EXPECT_EQ(f->m_rect.right, 1360);
+  const int32_t tops[3] = {0, 333, 666}, bottoms[3] = {333, 666, 1000};
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) {
+      KwpCell* cell = at(f, r, c);
+      ASSERT_NE(cell, nullptr) << r << "," << c;
+      EXPECT_EQ(cell->getLeft(), 120 * c) << r << "," << c;
+      EXPECT_EQ(cell->getWidth(), 120) << r << "," << c;
+      EXPECT_EQ(cell->getTop(), tops[r]) << r << "," << c;
+      EXPECT_EQ(cell->getBottom(), bottoms[r]) << r << "," << c;
+      EXPECT_EQ(cell->m_nSpecHeight, bottoms[r] - tops[r]) << r << "," << c;
+    }
+  }
+  sel().endBlock(true);
+  // 5 x 10 is exactly 50.
+  ASSERT_EQ(sel().selectCell(b), 1);
+  EXPECT_TRUE(sel().splitCells(5, 10));
+  EXPECT_EQ(cellsOf(f), 9 + 50);
+  sel().endBlock(true);
+  // One by one splits nothing and is done.
+  ASSERT_EQ(sel().selectCell(a), 1);
+  EXPECT_TRUE(sel().splitCells(1, 1));
+  EXPECT_EQ(cellsOf(f), 59);
+}
+
 TEST_F(KwpTableSelectionTest, CellSpacingOpensGapsBetweenTheCells) {
   sel().setView(&doc()->m_view);
   KwpFrame* f = grid(1, 2);
