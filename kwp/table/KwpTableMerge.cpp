@@ -159,7 +159,7 @@ bool KwpTableSelection::mergeSelectedCells() {
   }
   m_pMergeBand = nullptr;
   selectCell(merged);
-  refitCells(false);
+  refitCells(false, true);
   KwpTable* t = merged->getTable();
   if (local && t != nullptr) {
     refreshGridLinesAfterEdit(t);
@@ -396,7 +396,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   m_pFirstPart = m_pLastPart = t;
   recomputeBounds();
   publishMarks();
-  refitCells(false);
+  refitCells(false, true);
   tf->setViewBit5(true);
   KwpTable::redrawOrRepaginate(doc, t->firstPart());
   normalize();

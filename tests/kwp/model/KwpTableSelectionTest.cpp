@@ -1072,6 +1072,38 @@ TEST_F(KwpTableSelectionTest, SplittingCellsIntoAGrid) {
   EXPECT_EQ(cellsOf(f), 59);
 }
 
+// Row heights over a table continued on the next page: each part's rows
+// stay inside their own part frame, the first part closing at its frame's
+// bottom; the part frames' bottoms follow the new lines, and the rows after
+// the range in the last part move with it.
+TEST_F(KwpTableSelectionTest, RowHeightsOverTwoPartsStayInTheirParts) {
+  KwpFrame* f1 = grid(2, 2, 0);     // rows 0-100, 100-200
+  KwpFrame* f2 = grid(3, 2, 5000);  // rows 5000-5100, 5100-5200, 5200-5300
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  sel().selectTable(p1);
+  sel().setRowHeights(p1->getRowAt(1), p2->getRowAt(1), 150, true);
+  // First part: the second row from 100, closing at the frame's old bottom.
+  EXPECT_EQ(at(f1, 1, 0)->getTop(), 100);
+  EXPECT_EQ(at(f1, 1, 0)->getBottom(), 250);
+  EXPECT_EQ(f1->m_rect.bottom, 250);
+  // Second part: its two rows of the range from 5000, the third following.
+  EXPECT_EQ(at(f2, 0, 1)->getTop(), 5000);
+  EXPECT_EQ(at(f2, 0, 1)->getBottom(), 5150);
+  EXPECT_EQ(at(f2, 1, 0)->getTop(), 5150);
+  EXPECT_EQ(at(f2, 1, 0)->getBottom(), 5300);
+  EXPECT_EQ(at(f2, 2, 0)->getTop(), 5300);
+  EXPECT_EQ(at(f2, 2, 0)->getBottom(), 5400);
+  EXPECT_EQ(f2->m_rect.bottom, 5400);
+  EXPECT_EQ(at(f2, 1, 1)->m_nSpecHeight, 150);
+  EXPECT_EQ(at(f1, 0, 0)->getBottom(), 100);  // before the range: untouched
+  sel().clearRefit();
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
 TEST_F(KwpTableSelectionTest, CellSpacingOpensGapsBetweenTheCells) {
   sel().setView(&doc()->m_view);
   KwpFrame* f = grid(1, 2);
