@@ -457,20 +457,18 @@ void walkSelection(KwpCaret* caret, KwpView* view, KwpDoc* doc, Emit emit) {
     const KrRect client = view->getClientRect();
     screenBottom = view->scrollY + KwpView::toTwips(client.bottom - client.top, view->scaleY());
   }
-  auto visible = [&](KwpLine* l) {
-    const int32_t p = pageNumberOf(l);
-    return p == 0 || (p >= firstPage && p <= lastPage);
-  };
-  if (visible(a)) emit(a, ao, a->getCount());
+  // The first line always, the middle lines while they are in sight, the
+  // last line when it is placed.
+  emit(a, ao, a->getCount());
   int32_t guard = 0;
   for (KwpLine* l = nextLine(a); l != nullptr && l != c && guard < kMaxWalk; l = nextLine(l), ++guard) {
     const int32_t p = pageNumberOf(l);
-    if (p > lastPage) return;
+    if (p > lastPage) break;
     if (p != 0 && p < firstPage) continue;
-    if (continuous && !KwpLineState::unplaced(l) && l->m_nTop - l->m_nExtentA > screenBottom) return;
+    if (continuous && !KwpLineState::unplaced(l) && l->m_nTop - l->m_nExtentA > screenBottom) break;
     emit(l, 0, l->getCount());
   }
-  if (!KwpLineState::unplaced(c) && visible(c)) emit(c, 0, co);
+  if (!KwpLineState::unplaced(c)) emit(c, 0, co);
 }
 
 }  // namespace
@@ -550,6 +548,19 @@ void KwpCaret::computeSelectionHandles() {
     if (!rectOf(a, std::min(ao, co), std::max(ao, co), &start)) {
       h.rectCount = countSelectionRects();
       return;
+    }
+    // The start handle goes with the anchor: where the anchor stands after
+    // the caret along the line, the rectangle's edges are exchanged.
+    const KwpFrame* f = a->ownerFrame();
+    const uint32_t n = a->m_cellX.count();
+    if (f != nullptr && ao >= 0 && co >= 0 && static_cast<uint32_t>(std::max(ao, co)) < n) {
+      const int32_t ax = a->m_cellX.at(static_cast<uint32_t>(ao));
+      const int32_t cx = a->m_cellX.at(static_cast<uint32_t>(co));
+      if (f->m_nVertical != 0) {
+        if (f->m_nDirection2 == 4 && ax < cx) std::swap(start.top, start.bottom);
+      } else if (ax > cx) {
+        std::swap(start.left, start.right);
+      }
     }
     end = start;
   }
@@ -656,8 +667,9 @@ bool KwpCaret::isSelectionEditable() const {
   const KwpEnvState* e = KwpEnvState::current();
   const bool editMarks = e != nullptr && e->m_bEditMarks != 0;
   if (mode != kKwpCaretText) {
+    // Outside a text selection the switch does not unlock a selected object.
     const KwpFrame* first = m_pDoc->m_selFrames.firstItem();
-    return first == nullptr || (first->m_nFlags3 & 0x04) == 0 || editMarks;
+    return first == nullptr || (first->m_nFlags3 & 0x04) == 0;
   }
   KwpLine* a = anchorLine;
   KwpLine* c = caretLine;

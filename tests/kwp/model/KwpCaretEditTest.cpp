@@ -266,6 +266,65 @@ TEST_F(KwpCaretEditTest, SelectAllReadsTheWholeTextAndTypingReplacesItInOneStep)
   EXPECT_EQ(all(), "x|");
 }
 
+// Over several lines the first line's piece is always taken and the last
+// line's whenever it is placed; only the lines between follow the view's
+// visible pages.
+TEST_F(KwpCaretEditTest, SelectionRectanglesKeepTheirEndLinesOutOfSight) {
+  text({"aaaa", "bbbb", "cccc"});
+  caret().selectAll();
+  const int32_t all = caret().countSelectionRects();
+  ASSERT_GE(all, 3);
+  view()->firstVisiblePage = 2;
+  view()->lastVisiblePage = 3;
+  KrRect rects[8];
+  EXPECT_EQ(caret().getSelectionRects(rects, 8), 2);
+  EXPECT_EQ(caret().countSelectionRects(), 2);
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  EXPECT_EQ(caret().getSelectionRects(rects, 8), all);
+}
+
+// On one line the start handle stands at the anchor: an anchor right of the
+// caret takes the rectangle's right edge.
+TEST_F(KwpCaretEditTest, OneLineHandlesFollowTheAnchor) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  // The caret at 4, the anchor at 1.
+  caret().setLine(line, 4, kKwpCaretText, true, true);
+  caret().setSelection(line, 1, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  const KwpSelectionHandles anchorLeft = view()->selectionHandles;
+  ASSERT_EQ(anchorLeft.markerState, 2);
+  // The caret at 1, the anchor at 4.
+  caret().setLine(line, 1, kKwpCaretText, true, true);
+  caret().setSelection(line, 4, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  const KwpSelectionHandles anchorRight = view()->selectionHandles;
+  ASSERT_EQ(anchorRight.markerState, 2);
+  EXPECT_LT(anchorLeft.start.x, anchorLeft.end.x);
+  EXPECT_GT(anchorRight.start.x, anchorRight.end.x);
+  EXPECT_EQ(anchorRight.start.x, anchorLeft.end.x);
+  EXPECT_EQ(anchorRight.end.x, anchorLeft.start.x);
+}
+
+// Outside a text selection a selected object locked for editing makes the
+// selection not editable whatever the edit-marks switch says.
+TEST_F(KwpCaretEditTest, ALockedSelectedObjectIsNotEditable) {
+  text({"abc"});
+  KwpFrame* f = newFrame(kKwpFrameTextBox, KrRect(100, 100, 500, 500));
+  doc()->m_selFrames.append(f);
+  caret().mode = kKwpCaretObjects;
+  EXPECT_TRUE(caret().isSelectionEditable());
+  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x04);
+  EXPECT_FALSE(caret().isSelectionEditable());
+  KwpEnvState::current()->m_bEditMarks = 1;
+  EXPECT_FALSE(caret().isSelectionEditable());
+  KwpEnvState::current()->m_bEditMarks = 0;
+  doc()->m_selFrames.remove(f);
+  caret().mode = kKwpCaretInsert;
+}
+
 TEST_F(KwpCaretEditTest, SelectionRectanglesThatDoNotFitAreDroppedAndNotCounted) {
   text({"aaaa", "bbbb", "cccc"});
   caret().selectAll();
