@@ -308,6 +308,39 @@ TEST_F(KwpCaretEditTest, OneLineHandlesFollowTheAnchor) {
   EXPECT_EQ(anchorRight.end.x, anchorLeft.start.x);
 }
 
+// Over two lines, the anchor line mixing directions: the start edge is the
+// line's boundary at the anchor; at offset 0 before a right-to-left letter,
+// the line's far boundary (its start in reading order).
+TEST_F(KwpCaretEditTest, MixedDirectionHandlesStartAtTheAnchorsBoundary) {
+  text({"abcd", "efgh"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  for (int32_t i = 0; i + 1 < first->getCount(); ++i) first->getAt(i)->code = static_cast<uint16_t>(0x05D0 + i);
+  first->m_nFlags1 = static_cast<uint8_t>(first->m_nFlags1 | 0x10);
+  int32_t far = first->m_cellX.at(0);
+  const int32_t width = body()->m_rect.right - body()->m_rect.left;
+  for (uint32_t k = 0; k < first->m_cellX.count(); ++k) {
+    const int32_t v = first->m_cellX.at(k);
+    if (v <= width) far = std::max(far, v);
+  }
+  ASSERT_GT(far, first->m_cellX.at(0));
+  auto screenX = [&](int32_t x) {
+    KrRect r(body()->m_rect.left + x, body()->m_rect.top, body()->m_rect.left + x, body()->m_rect.top);
+    view()->docToScreenRect(page(), &r);
+    return r.left;
+  };
+  caret().setLine(second, 2, kKwpCaretText, true, true);
+  caret().setSelection(first, 0, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  EXPECT_EQ(view()->selectionHandles.start.x, screenX(far));
+  // From offset 2 the boundary there.
+  caret().setSelection(first, 2, -1);
+  caret().computeSelectionHandles();
+  EXPECT_EQ(view()->selectionHandles.start.x, screenX(first->m_cellX.at(2)));
+}
+
 // Outside a text selection a selected object locked for editing makes the
 // selection not editable whatever the edit-marks switch says.
 TEST_F(KwpCaretEditTest, ALockedSelectedObjectIsNotEditable) {
