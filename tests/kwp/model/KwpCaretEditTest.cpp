@@ -790,6 +790,70 @@ TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
   EXPECT_EQ(all(), "abc|||");
 }
 
+// Enter in a numbered paragraph gives the new paragraph mark the look of
+// the label (its size here) with the caret's fonts; with the document's
+// option bit 1 a paragraph mark takes the properties of the character after
+// the caret.
+TEST_F(KwpCaretEditTest, AParagraphMarkTakesTheLabelsOrTheNextCharactersLook) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(numbering) + 1;
+  ASSERT_GT(listId, 0);
+  KwpCharProps big;
+  big.size = big.altSize = 300;
+  const uint16_t bigIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(big));
+  text({"abc", "def"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpItemList* cells = new KwpItemList(first->getCount() + 2);
+  const uint16_t codes[2] = {'1', 9};
+  for (int32_t i = 0; i < 2; ++i) {
+    *cells->cellAt(i) = *first->getAt(0);
+    cells->cellAt(i)->code = codes[i];
+    cells->cellAt(i)->propIndex = bigIndex;
+    cells->cellAt(i)->setFlags(8);
+  }
+  for (int32_t i = 0; i < first->getCount(); ++i) *cells->cellAt(i + 2) = *first->getAt(i);
+  first->setCells(cells);
+  first->m_nNumberingId = static_cast<uint16_t>(listId);
+  KwpLineState::setPending(first, true);
+  layoutAll(body());
+  const uint16_t textIndex = first->getAt(2)->propIndex;
+  ASSERT_NE(textIndex, bigIndex);
+  caret().setLine(first, 4, kKwpCaretInsert, true, true);  // after "1\tab"
+  ASSERT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  const KwpChar* mark = first->getAt(first->getCount() - 1);
+  ASSERT_EQ(mark->code, 10);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, mark->propIndex).size, 300);
+
+  // The option: "ab" with a large "b", Enter between them.
+  text({"ab"});
+  KwpLine* line = body()->linkedText()->first();
+  line->getAt(1)->propIndex = bigIndex;
+  doc()->m_docOptions |= 0x02;
+  caret().setLine(line, 1, kKwpCaretInsert, true, true);
+  ASSERT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  EXPECT_EQ(line->getAt(1)->code, 10);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, line->getAt(1)->propIndex).size, 300);
+  doc()->m_docOptions &= ~0x02;
+}
+
+// A space typed into the first word of a wrapped line lets the part before
+// it go back onto the line before when it fits there; the caret goes with it.
+TEST_F(KwpCaretEditTest, ASpaceTypedIntoAWrappedWordPullsItsStartBack) {
+  text({std::string(85, 'a') + " " + std::string(20, 'b')});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->getCount(), 86);
+  caret().setLine(second, 3, kKwpCaretInsert, true, true);
+  type(" ");
+  std::string got;
+  for (int32_t i = 0; i < first->getCount(); ++i) got += static_cast<char>(first->getAt(i)->code);
+  EXPECT_EQ(got, std::string(85, 'a') + " bbb ");
+  EXPECT_EQ(caret().caretLine, first);
+  EXPECT_EQ(caret().caretOffset, first->getCount());
+}
+
 // Applying a paragraph style that carries a list puts the caret's paragraph
 // on that list (bullets or numbers, each with its label); a style whose
 // list action is 3 takes it off again.
