@@ -754,6 +754,14 @@ TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
       ASSERT_NE(c->m_pFrame, nullptr);
       EXPECT_EQ(c->getLeft(), left);
       EXPECT_EQ(c->getTop(), top);
+      // The cells take the document's writing direction and the new-table
+      // insets.
+      EXPECT_EQ(c->m_pFrame->m_nVertical, 1);
+      EXPECT_EQ(c->m_pFrame->m_nDirection2, 2);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[0], 108);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[1], 0);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[2], 108);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[3], 0);
       left = c->getRight();
     }
     EXPECT_EQ(left, 1000);
