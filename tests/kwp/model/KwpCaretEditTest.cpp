@@ -341,6 +341,25 @@ TEST_F(KwpCaretEditTest, MixedDirectionHandlesStartAtTheAnchorsBoundary) {
   EXPECT_EQ(view()->selectionHandles.start.x, screenX(first->m_cellX.at(2)));
 }
 
+// A tap places the caret, but not while the pointer is making a selection.
+TEST_F(KwpCaretEditTest, ATapDoesNotEndASelectionThePointerIsMaking) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  const int32_t x = body()->m_rect.left + line->m_cellX.at(3);
+  const int32_t y = body()->m_rect.top + line->m_nTop - 10;
+  caret().setLine(line, 5, kKwpCaretText, true, true);
+  caret().setSelection(line, 1, -1);
+  caret().mode = kKwpCaretText;
+  view()->pointerSelection = 1;
+  EXPECT_EQ(caret().placeAtXY(body(), x, y, true), 0);
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(caret().caretOffset, 5);
+  view()->pointerSelection = 0;
+  EXPECT_EQ(caret().placeAtXY(body(), x, y, true), 1);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretOffset, 3);
+}
+
 // Outside a text selection a selected object locked for editing makes the
 // selection not editable whatever the edit-marks switch says.
 TEST_F(KwpCaretEditTest, ALockedSelectedObjectIsNotEditable) {
