@@ -595,10 +595,14 @@ TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
   caret.setEditTarget(2, 0);
   ASSERT_TRUE(sel().hasBlock());
   EXPECT_EQ(sel().anchorCell(), sel().focusCell());
-  // Op 0: the table frame becomes the selected object.
+  // Op 0: the view leaves text editing and the table frame becomes the
+  // selected object.
+  doc()->m_view.pointerMode = 1;
   caret.setEditTarget(3, 0);
   EXPECT_FALSE(sel().hasBlock());
   EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  EXPECT_EQ(doc()->m_view.pointerMode, 0);
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
   doc()->m_selFrames.clear(false);
   // Target 4 is refused while a table is current without a block.
   caret.editTarget = 1;
