@@ -360,6 +360,43 @@ TEST_F(KwpCaretEditTest, ATapDoesNotEndASelectionThePointerIsMaking) {
   EXPECT_EQ(caret().caretOffset, 3);
 }
 
+// The field and memo around the caret: the field's start code after a
+// field mark, the innermost memo holding the caret (or a selection's
+// anchor).
+TEST_F(KwpCaretEditTest, TheFieldAndTheMemoAroundTheCaret) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  line->getAt(0)->propIndex = charProps(200, kKwpCharField, 1);
+  line->getAt(0)->code = 7;
+  line->getAt(3)->propIndex = charProps(200, kKwpCharField, 2);
+  line->getAt(3)->code = 7;
+  line->setFlag(kKwpLineFieldMarks, 1);
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);  // just inside the field
+  EXPECT_EQ(caret().fieldCodeAtCaret(), 7);
+  caret().setLine(line, 5, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().fieldCodeAtCaret(), -1);
+
+  text({"abcdef"});
+  line = body()->linkedText()->first();
+  line->getAt(1)->propIndex = charProps(200, kKwpCharMemo, 1);
+  line->getAt(1)->code = 3;
+  line->getAt(4)->propIndex = charProps(200, kKwpCharMemo, 2);
+  line->getAt(4)->code = 3;
+  line->setFlag(kKwpLineMemoStarts, 1);
+  line->setFlag(kKwpLineMemoEnds, 1);
+  caret().setLine(line, 3, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().memoIdAtCaret(), 3);
+  caret().setLine(line, 6, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().memoIdAtCaret(), -1);
+  // A selection asks at its anchor.
+  caret().setLine(line, 6, kKwpCaretText, false, false);
+  caret().setSelection(line, 2, -1);
+  caret().mode = kKwpCaretText;
+  EXPECT_EQ(caret().memoIdAtCaret(), 3);
+  caret().mode = kKwpCaretNone;
+  EXPECT_EQ(caret().memoIdAtCaret(), -1);
+}
+
 // Outside a text selection a selected object locked for editing makes the
 // selection not editable whatever the edit-marks switch says.
 TEST_F(KwpCaretEditTest, ALockedSelectedObjectIsNotEditable) {
