@@ -1,5 +1,5 @@
-// The placeholder pictures, drawn from a few shapes in pixel coordinates
-// (x right, y down, the picture 51 units across). Each pixel is sampled 4 x
+// The placeholder pictures and the page markers, drawn from a few shapes in
+// pixel coordinates (x right, y down, one unit a pixel). Each pixel is sampled 4 x
 // 4 times, so edges come out smooth; the shapes are laid over each other
 // in order, the first being the tile.
 #include "kwp/base/KwpPlaceholderPictures.h"
@@ -142,8 +142,10 @@ uint16_t toRgb565(double r, double g, double b) {
 
 }  // namespace
 
-KrDib* KwpMakePlaceholderPicture(int32_t index) {
-  const std::vector<Shape> shapes = shapesOf(index);
+namespace {
+
+// The shapes laid over each other into a new width x height image.
+KrDib* Rasterize(const std::vector<Shape>& shapes, int32_t width, int32_t height) {
   if (shapes.empty()) return nullptr;
   KrDib* image = nullptr;
   try {
@@ -151,15 +153,15 @@ KrDib* KwpMakePlaceholderPicture(int32_t index) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  std::vector<uint8_t> mask(static_cast<size_t>(kSize) * kSize, 0);
-  if (!image->create(kSize, kSize, 16) || image->bits() == nullptr) {
+  std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
+  if (!image->create(width, height, 16) || image->bits() == nullptr) {
     delete image;
     return nullptr;
   }
   const int32_t stride = image->bytesPerLine(8);
   uint8_t* rows = image->bits();
-  for (int32_t y = 0; y < kSize; ++y) {
-    for (int32_t x = 0; x < kSize; ++x) {
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
       // Premultiplied colour and coverage of the pixel, shape over shape.
       double r = 0, g = 0, b = 0, a = 0;
       for (const Shape& s : shapes) {
@@ -183,7 +185,7 @@ KrDib* KwpMakePlaceholderPicture(int32_t index) {
       uint8_t* at = rows + static_cast<size_t>(y) * stride + 2 * static_cast<size_t>(x);
       at[0] = static_cast<uint8_t>(pixel & 0xFF);
       at[1] = static_cast<uint8_t>(pixel >> 8);
-      mask[static_cast<size_t>(y) * kSize + x] =
+      mask[static_cast<size_t>(y) * width + x] =
           static_cast<uint8_t>(std::clamp(static_cast<int32_t>(std::lround(a * 255)), 0, 255));
     }
   }
@@ -192,4 +194,59 @@ KrDib* KwpMakePlaceholderPicture(int32_t index) {
     return nullptr;
   }
   return image;
+}
+
+// The marker shapes, in the marker's own pixels.
+std::vector<Shape> markerShapesOf(int32_t which) {
+  std::vector<Shape> s;
+  switch (which) {
+    case kKwpMemoMarker: {
+      // A pale yellow note with a folded lower right corner and three lines
+      // of writing, on an amber edge.
+      constexpr uint32_t kEdge = 0x1E9BD9;
+      constexpr uint32_t kNote = 0x9CF4FF;
+      constexpr uint32_t kFold = 0x62C8EE;
+      constexpr uint32_t kWriting = 0x4A6D8C;
+      s.push_back(polygon({{1, 1}, {17, 1}, {17, 12}, {12, 17}, {1, 17}}, kEdge));
+      s.push_back(polygon({{2, 2}, {16, 2}, {16, 11.5}, {11.5, 16}, {2, 16}}, kNote));
+      s.push_back(polygon({{16, 11.5}, {11.5, 11.5}, {11.5, 16}}, kFold));
+      s.push_back(box(4, 5, 14, 6.2, kWriting));
+      s.push_back(box(4, 8, 14, 9.2, kWriting));
+      s.push_back(box(4, 11, 10, 12.2, kWriting));
+      break;
+    }
+    case kKwpAnchorMarker: {
+      // A dark anchor: a ring, the shank with its stock, and the arms
+      // curving up to their points.
+      constexpr uint32_t kInk = 0x404040;
+      s.push_back(frame(3, 0, 7, 4, 1.2, kInk, 2));
+      s.push_back(box(4, 4, 6, 10.4, kInk));
+      s.push_back(box(2, 5, 8, 6, kInk));
+      s.push_back(polygon({{0.2, 6.4}, {2.4, 6.4}, {1.6, 7.4}, {3.2, 9.0}, {5.0, 9.4}, {5.0, 10.8},
+                           {2.6, 10.2}, {0.8, 8.6}},
+                          kInk));
+      s.push_back(polygon({{9.8, 6.4}, {7.6, 6.4}, {8.4, 7.4}, {6.8, 9.0}, {5.0, 9.4}, {5.0, 10.8},
+                           {7.4, 10.2}, {9.2, 8.6}},
+                          kInk));
+      break;
+    }
+    default:
+      break;
+  }
+  return s;
+}
+
+}  // namespace
+
+KrDib* KwpMakePlaceholderPicture(int32_t index) { return Rasterize(shapesOf(index), kSize, kSize); }
+
+KrDib* KwpMakeMarkerPicture(int32_t which) {
+  switch (which) {
+    case kKwpMemoMarker:
+      return Rasterize(markerShapesOf(which), 18, 18);
+    case kKwpAnchorMarker:
+      return Rasterize(markerShapesOf(which), 10, 11);
+    default:
+      return nullptr;
+  }
 }

@@ -437,9 +437,15 @@ void KwpPage::drawAnchorIcon(KwpView* view, KrPainter* painter, const KrViewport
   KwpFrame* holder = f->m_pAnchorLine->ownerFrame();
   KrDib* image = nb().embeddedImage(1);
   if (holder == nullptr || image == nullptr) return;
-  KrRect at(holder->m_rect.left * 2 / 3, holder->m_rect.top + f->m_pAnchorLine->m_nTop, 0, 0);
+  // A line's vertical position is its baseline: the marker stands at the
+  // line's top, its ascent above.
+  const KwpLine* line = f->m_pAnchorLine;
+  KrRect at(holder->m_rect.left * 2 / 3, holder->m_rect.top + line->m_nTop - line->m_nExtentA, 0,
+            0);
   viewport->rectToDevice(&at, true);
-  painter->drawImage(at.left, at.top, image, 0, 0, dibW(image), dibH(image), kSourceCopy, nullptr);
+  // Copied at its own size, through its mask (only the anchor is opaque).
+  painter->stretchImage(at.left, at.top, dibW(image), dibH(image), image, 0, 0, dibW(image),
+                        dibH(image), kSourceCopy, nullptr);
 }
 
 void KwpPage::drawSelectionHandles(KwpView* view, KrPainter* painter,

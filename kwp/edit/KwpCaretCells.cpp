@@ -98,7 +98,14 @@ void KwpCaret::setEditTarget(int32_t target, int32_t op) {
             return;
           }
           sel.endBlock(true);
-          setMode(kKwpCaretNone);
+          // The view leaves text editing; the table frame is then the
+          // selected object.
+          if (view != nullptr) {
+            view->leaveEditMode();
+          } else {
+            setMode(kKwpCaretNone);
+          }
+          if (mode != kKwpCaretNone) setMode(kKwpCaretNone);
           m_pDoc->m_selFrames.prepend(frame);
           return;
         }

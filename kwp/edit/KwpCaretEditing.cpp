@@ -64,6 +64,26 @@ bool isRtlLetter(uint16_t c) {
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
+// The characters a line may break after: space, tab to page break, and
+// the four break codes 128 to 131.
+bool isBreakCode(uint16_t c) { return c == 32 || (c >= 9 && c <= 12) || (c >= 128 && c <= 131); }
+
+// Whether an edit at `offset` of the line may let the line's first word go
+// back onto the line before: the paragraph or the document breaks words
+// (either top bit of the paragraph's alignment byte, or bit 7 of the
+// document's flag byte 2) and no separator stands before the offset.
+bool mayPullWordBack(const KwpDoc* doc, const KwpLine* line, int32_t offset) {
+  if (doc == nullptr || line == nullptr) return false;
+  const KwpLine* prev = line->prevInFlow();
+  if (prev == nullptr || prev->isParaEnd() || prev->m_pOwner != line->m_pOwner) return false;
+  const uint8_t align = doc->m_paraProps.getAt(line->m_nParaIndex).align;
+  if ((align & 0xC0) == 0 && (doc->m_flags[2] & 0x80) == 0) return false;
+  for (int32_t i = 0; i < offset && i < line->getCount(); ++i) {
+    if (isSeparator(line->getAt(i))) return false;
+  }
+  return true;
+}
+
 bool isThaiCombining(uint16_t c) {
   return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
 }
@@ -163,9 +183,16 @@ int32_t KwpCaret::insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool re
   // Typing over a selection undoes with its deletion in one step.
   GroupingScope group(history, mode == kKwpCaretText ? true : history.grouping());
 
-  // Inside a field the character takes the field's text role.
-  if (caretOffset > 0 && caretLine->getFlag(kKwpLineFieldMarks) != 0) {
-    const KwpChar* before = caretLine->getAt(caretOffset - 1);
+  // Inside a field the character takes the field's text role. At the start
+  // of a line the character before is the previous line's last.
+  const KwpLine* prevLine = caretLine->prevInFlow();
+  const bool fieldMarks = caretLine->getFlag(kKwpLineFieldMarks) != 0 ||
+                          (caretOffset <= 1 && prevLine != nullptr &&
+                           prevLine->getFlag(kKwpLineFieldMarks) != 0);
+  if (fieldMarks) {
+    const KwpChar* before = caretOffset > 0   ? caretLine->getAt(caretOffset - 1)
+                            : prevLine != nullptr ? prevLine->getLast()
+                                                  : nullptr;
     if (before != nullptr && before->getKind() == kKwpCharField && before->getFlags() != 0 &&
         (before->getFlags() & 0x02) == 0 && kind == kKwpCharText) {
       kind = kKwpCharField;
@@ -192,11 +219,17 @@ int32_t KwpCaret::insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool re
   }
   if (caretLine == nullptr) return 0;
 
-  if (code == 10) {
+  if (code == 10 && mode == kKwpCaretInsert) {
     const KwpChar* at = caretLine->getAt(caretOffset);
     if (at != nullptr && at->getKind() == kKwpCharField && (at->getFlags() & 0x02) != 0) {
       ++caretOffset;
       updatePosition();
+    } else if ((doc->m_docOptions & 0x02) != 0 && caretOffset < caretLine->getCount()) {
+      // The new paragraph mark takes the properties of the character after
+      // the caret.
+      ++caretOffset;
+      updatePosition();
+      --caretOffset;
     }
   }
   if (caretIndex != -1) {
@@ -238,7 +271,21 @@ int32_t KwpCaret::insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool re
     props.kindFlags = 0;
     props.attrA = 0;
   }
-  const uint16_t propIndex = doc->m_charProps.findOrAdd(props);
+  uint16_t propIndex = doc->m_charProps.findOrAdd(props);
+  if (code == 10 && !((rtl && strongLtr) || (!rtl && isRtlLetter(code)))) {
+    // A paragraph mark in a numbered paragraph looks like its label, with
+    // the caret's kind, flags and fonts.
+    const KwpLine* start = caretLine->getParaStart();
+    const KwpChar* label = start != nullptr ? start->getAt(0) : nullptr;
+    if (isLabelCell(label)) {
+      KwpCharProps marked = KwpChar::recordIn(&doc->m_charProps, label->propIndex);
+      marked.kind = props.kind;
+      marked.kindFlags = props.kindFlags;
+      marked.eastAsianFont = props.eastAsianFont;
+      marked.latinFont = props.latinFont;
+      propIndex = doc->m_charProps.findOrAdd(marked);
+    }
+  }
   KwpChar cell{0, 0};
   cell.set(code, propIndex, kind, flags);
 
@@ -289,7 +336,21 @@ int32_t KwpCaret::insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool re
     if (kind == kKwpCharHyperlink) line->setFlag(kKwpLineHasLinks, 1);
     caretLine = line;
     caretOffset = at + 1;
-    relayoutAfterEdit(line, line, selectionDeleted || emptyParagraph ? 0 : 1);
+    // A break typed into the line's first word may let the part before it
+    // go back onto the line before: layout starts there (and the caret
+    // follows the characters it moves).
+    KwpLine* from = line;
+    if (isBreakCode(code) && at > 0 && mayPullWordBack(doc, line, at)) from = line->prevInFlow();
+    relayoutAfterEdit(from, line, selectionDeleted || emptyParagraph ? 0 : 1);
+    // What stood before the caret went back: the caret follows it to the
+    // end of the line before.
+    if (from != line && caretLine != nullptr && caretLine->m_pOwner != nullptr && caretOffset == 0) {
+      KwpLine* back = caretLine->prevInFlow();
+      if (back != nullptr && !back->isParaEnd() && back->m_pOwner == caretLine->m_pOwner) {
+        caretLine = back;
+        caretOffset = back->getCount();
+      }
+    }
   }
   if (caretLine != nullptr && caretLine->m_pOwner == nullptr) {
     // Layout moved the characters into another line record.
@@ -735,7 +796,8 @@ int32_t KwpCaret::deleteChar(bool forward, bool record) {
   KwpLine* start = changed;
   KwpLine* prev = start != nullptr ? start->prevInFlow() : nullptr;
   if (prev != nullptr && !prev->isParaEnd() &&
-      (fromSelection || start->getCount() == 0 || caretOffset == 0)) {
+      (fromSelection || start->getCount() == 0 || caretOffset == 0 ||
+       mayPullWordBack(doc, start, start == caretLine ? caretOffset : 0))) {
     start = prev;
   }
   const bool singleMark = caretLine->getCount() == 1 && isParaMark(caretLine->getAt(0));

@@ -902,6 +902,8 @@ void KwpCaret::documentEnd(bool quiet) {
 
 int32_t KwpCaret::placeAt(KwpFrame* f, const KrPoint& point, bool setCaret, bool adjust) {
   if (f == nullptr || view == nullptr || m_pDoc == nullptr) return 0;
+  // A selection the pointer is making is not given up for a tap.
+  if (view->pointerSelection != 0 && mode == kKwpCaretText) return 0;
   if (m_pDoc->m_nDocType == kKwpDocDocx && (m_pDoc->m_flags[2] & 0x40) != 0 &&
       m_pDoc->m_nCompatLevel < 13 && f->m_nAnchorLock != 0) {
     return 0;

@@ -35,6 +35,45 @@ KwpLine* prevLine(const KwpLine* l) { return l != nullptr ? l->prevInFlow() : nu
 
 bool isMixed(const KwpLine* l) { return l != nullptr && (l->m_nFlags1 & 0x10) != 0; }
 
+// The right-to-left letters (Hebrew, Arabic and their supplements and
+// presentation forms).
+bool IsRtlLetter(uint16_t u) {
+  return (u >= 0x0590 && u <= 0x05FF) || (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
+         (u >= 0xFB00 && u <= 0xFB4F) || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+// Sets the leading (start) or trailing (end) edge of a selection end's
+// rectangle to the line's boundary at the offset (clamped to the last
+// character): from the frame's left on horizontal text, its top on
+// vertical text, its bottom back for direction code 4. At offset 0 with no
+// logical index before a right-to-left letter the line starts at its far
+// end: the largest boundary within the frame's width.
+void SetEdgeAtBoundary(const KwpLine* l, int32_t offset, int32_t index, bool leading, KrRect* r) {
+  const KwpFrame* f = l->ownerFrame();
+  const uint32_t n = l->m_cellX.count();
+  const int32_t count = l->getCount();
+  if (f == nullptr || n == 0 || count < 1) return;
+  int32_t at = std::clamp(offset, 0, count - 1);
+  if (static_cast<uint32_t>(at) >= n) at = static_cast<int32_t>(n) - 1;
+  int32_t x = l->m_cellX.at(static_cast<uint32_t>(at));
+  const KwpChar* first = l->getAt(0);
+  if (offset == 0 && index == -1 && first != nullptr && IsRtlLetter(first->code)) {
+    const int32_t width = f->m_nVertical != 0 ? f->m_rect.bottom - f->m_rect.top : f->m_rect.right - f->m_rect.left;
+    const int32_t lo = l->m_cellX.at(0);
+    for (uint32_t k = 0; k < n; ++k) {
+      const int32_t v = l->m_cellX.at(k);
+      if (v >= lo && v <= width && v > x) x = v;
+    }
+  }
+  if (f->m_nVertical == 0) {
+    (leading ? r->left : r->right) = f->m_rect.left + x;
+  } else if (f->m_nDirection2 == 4) {
+    (leading ? r->bottom : r->top) = f->m_rect.bottom - x;
+  } else {
+    (leading ? r->top : r->bottom) = f->m_rect.top + x;
+  }
+}
+
 bool isParaMark(const KwpChar* c) {
   if (c == nullptr || c->code != 10) return false;
   const uint8_t kind = c->getKind();
@@ -457,20 +496,18 @@ void walkSelection(KwpCaret* caret, KwpView* view, KwpDoc* doc, Emit emit) {
     const KrRect client = view->getClientRect();
     screenBottom = view->scrollY + KwpView::toTwips(client.bottom - client.top, view->scaleY());
   }
-  auto visible = [&](KwpLine* l) {
-    const int32_t p = pageNumberOf(l);
-    return p == 0 || (p >= firstPage && p <= lastPage);
-  };
-  if (visible(a)) emit(a, ao, a->getCount());
+  // The first line always, the middle lines while they are in sight, the
+  // last line when it is placed.
+  emit(a, ao, a->getCount());
   int32_t guard = 0;
   for (KwpLine* l = nextLine(a); l != nullptr && l != c && guard < kMaxWalk; l = nextLine(l), ++guard) {
     const int32_t p = pageNumberOf(l);
-    if (p > lastPage) return;
+    if (p > lastPage) break;
     if (p != 0 && p < firstPage) continue;
-    if (continuous && !KwpLineState::unplaced(l) && l->m_nTop - l->m_nExtentA > screenBottom) return;
+    if (continuous && !KwpLineState::unplaced(l) && l->m_nTop - l->m_nExtentA > screenBottom) break;
     emit(l, 0, l->getCount());
   }
-  if (!KwpLineState::unplaced(c) && visible(c)) emit(c, 0, co);
+  if (!KwpLineState::unplaced(c)) emit(c, 0, co);
 }
 
 }  // namespace
@@ -531,7 +568,8 @@ void KwpCaret::computeSelectionHandles() {
     std::swap(a, c);
     std::swap(ao, co);
   }
-  auto rectOf = [&](KwpLine* l, int32_t from, int32_t to, KrRect* out) {
+  // The union of a line's selected pieces, in document units.
+  auto docRectOf = [&](KwpLine* l, int32_t from, int32_t to, KrRect* out) {
     KwpFrame* f = l->ownerFrame();
     KrRect r[kLineRects];
     if (f == nullptr) return false;
@@ -539,17 +577,41 @@ void KwpCaret::computeSelectionHandles() {
     if (n == 0) return false;
     KrRect u = r[0];
     for (int32_t i = 1; i < n; ++i) u.extend(r[i]);
-    view->docToScreenRect(f->getPage(), &u);
     *out = u;
+    return true;
+  };
+  auto toScreen = [&](KwpLine* l, KrRect* r) { view->docToScreenRect(l->ownerFrame()->getPage(), r); };
+  auto rectOf = [&](KwpLine* l, int32_t from, int32_t to, KrRect* out) {
+    if (!docRectOf(l, from, to, out)) return false;
+    toScreen(l, out);
     return true;
   };
   KrRect start, end;
   if (a != c) {
-    if (!rectOf(a, ao, a->getCount(), &start) || !rectOf(c, 0, co, &end)) return;
+    if (!docRectOf(a, ao, a->getCount(), &start) || !docRectOf(c, 0, co, &end)) return;
+    // On a line of mixed directions the pieces' union does not end where the
+    // selection does: the edge is the boundary at the end's offset.
+    if (isMixed(a)) SetEdgeAtBoundary(a, ao, anchorIndex, true, &start);
+    if (isMixed(c)) SetEdgeAtBoundary(c, co, caretIndex, false, &end);
+    toScreen(a, &start);
+    toScreen(c, &end);
   } else {
     if (!rectOf(a, std::min(ao, co), std::max(ao, co), &start)) {
       h.rectCount = countSelectionRects();
       return;
+    }
+    // The start handle goes with the anchor: where the anchor stands after
+    // the caret along the line, the rectangle's edges are exchanged.
+    const KwpFrame* f = a->ownerFrame();
+    const uint32_t n = a->m_cellX.count();
+    if (f != nullptr && ao >= 0 && co >= 0 && static_cast<uint32_t>(std::max(ao, co)) < n) {
+      const int32_t ax = a->m_cellX.at(static_cast<uint32_t>(ao));
+      const int32_t cx = a->m_cellX.at(static_cast<uint32_t>(co));
+      if (f->m_nVertical != 0) {
+        if (f->m_nDirection2 == 4 && ax < cx) std::swap(start.top, start.bottom);
+      } else if (ax > cx) {
+        std::swap(start.left, start.right);
+      }
     }
     end = start;
   }
@@ -656,8 +718,9 @@ bool KwpCaret::isSelectionEditable() const {
   const KwpEnvState* e = KwpEnvState::current();
   const bool editMarks = e != nullptr && e->m_bEditMarks != 0;
   if (mode != kKwpCaretText) {
+    // Outside a text selection the switch does not unlock a selected object.
     const KwpFrame* first = m_pDoc->m_selFrames.firstItem();
-    return first == nullptr || (first->m_nFlags3 & 0x04) == 0 || editMarks;
+    return first == nullptr || (first->m_nFlags3 & 0x04) == 0;
   }
   KwpLine* a = anchorLine;
   KwpLine* c = caretLine;

@@ -21,6 +21,7 @@
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTableCode.h"
@@ -434,6 +435,25 @@ bool KwpFindReplace::wordBounded(const KwpTextPos& begin, const KwpTextPos& end)
   return c == nullptr || c->isWordBreak(false);
 }
 
+void KwpFindReplace::reportProgress(KwpDoc* doc, const KwpLine* line) {
+  if ((searchMode != 2 && searchMode != 3) || doc == nullptr || line == nullptr || progressStep >= 15) return;
+  const KwpFrame* owner = line->ownerFrame();
+  const KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
+  const KwpPage* first = doc->getPageAt(1);
+  if (page == nullptr || first == nullptr || first->m_size.height <= 0 || KwpLineState::unplaced(line)) return;
+  // The document's height as its pages stacked; the line's top on it.
+  const int64_t pageHeight = first->m_size.height;
+  const int64_t height = pageHeight * std::max(doc->getPageCount(), 1);
+  const int64_t step = height / 15;
+  if (step <= 0) return;
+  const int64_t top = pageHeight * (std::max(page->m_nPageNumber, 1) - 1) + owner->m_rect.top + line->m_nTop -
+                      line->m_nExtentA;
+  while (progressStep < 15 && top >= step * (progressStep + 1)) {
+    ++progressStep;
+    KwpAdvanceProgress(8);
+  }
+}
+
 int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
   if (!from.isValid()) return 0;
   const uint16_t first = findText[0];
@@ -507,6 +527,7 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
     }
     if (jumped) continue;
     if (KwpLine* next = nextLine(l)) {
+      reportProgress(doc, next);
       pos.set(next, 0);
       if ((++sinceCheck & 4095) == 0) yieldKeeping(doc, &pos);
       continue;
@@ -638,7 +659,11 @@ int32_t KwpFindReplace::findCommand(KwpView* view, bool formatOnly, bool keepSel
     m_startMark.clear();
     wrapped = 0;
   }
-  if (replacingAll == 0) caret.clearMark();
+  if (replacingAll == 0) {
+    caret.clearMark();
+    // The match shown so far loses its highlight.
+    if (matchSelected != 0) range.invalidate(&doc->m_view);
+  }
   auto search = [&]() { return formatOnly ? findNextFormat(doc) : findNext(doc); };
   int32_t r = search();
   if (r == -1) return 2;
@@ -750,6 +775,7 @@ int32_t KwpFindReplace::replaceCommand(KwpView* view, bool formatOnly) {
   KwpDoc* doc = view != nullptr ? view->doc() : KwpDoc::current();
   if (doc == nullptr) return 2;
   initFromCaret(doc);
+  if (replacingAll == 0 && matchSelected != 0) range.invalidate(&doc->m_view);
   bool replaced = false;
   if (!formatOnly && matchSelected != 0) {
     replaced = replaceOne(doc, true) == 1;

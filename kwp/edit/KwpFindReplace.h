@@ -135,6 +135,9 @@ class KwpFindReplace : public KwpObject {
   bool matchesBackward(KwpLine* line, int32_t index, KwpTextPos* begin) const;
   bool wordBounded(const KwpTextPos& begin, const KwpTextPos& end) const;
   int32_t searchForward(KwpDoc* doc, const KwpTextPos& from);
+  // Search modes 2 and 3: the progress value advances by 8 for each of the
+  // fifteen steps of the document's height the scanned line's top passes.
+  void reportProgress(KwpDoc* doc, const KwpLine* line);
   int32_t searchBackward(KwpDoc* doc, const KwpTextPos& from);
 
   KwpUndoItem m_startMark;

@@ -668,7 +668,6 @@ bool KwpTableSelection::setCellHeight(KwpCell* cell, int32_t height) {
 
 int32_t KwpTableSelection::commitBorderDrag(KrPainter* guide, int32_t x, int32_t y,
                                             bool fromPointer) {
-  (void)x;
   (void)y;
   KwpDoc* doc = document();
   if (doc == nullptr || m_pCurrentTable == nullptr) return 0;
@@ -720,6 +719,12 @@ int32_t KwpTableSelection::commitBorderDrag(KrPainter* guide, int32_t x, int32_t
     }
     if (band != nullptr) KwpTableUndo::record(doc, kKwpUndoTableSnapshot, band);
     changed = true;
+    // The rows below moved over the whole width of the screen.
+    if (doc->isDirtyValid()) {
+      const KrRect client = doc->m_view.getClientRect();
+      doc->m_dirty.left = 0;
+      doc->m_dirty.right = client.right - client.left;
+    }
   } else if (kind == 3) {
     // A snap is taken only within the limits: at a small zoom the 3 pixels
     // reach far enough to close a cell.
@@ -736,7 +741,9 @@ int32_t KwpTableSelection::commitBorderDrag(KrPainter* guide, int32_t x, int32_t
         m_drag.gesture = 2;
         return 0;
       }
-      bool moved = m_drag.scope == 0;
+      const int32_t oldBorder =
+          m_drag.page != nullptr ? doc->m_view.docToScreenX(m_drag.page, m_drag.start) : 0;
+      bool refused = false;
       if (m_drag.scope == 0) {
         if (m_drag.mode == 0) {
           moveColumnEdge(dx);
@@ -746,19 +753,31 @@ int32_t KwpTableSelection::commitBorderDrag(KrPainter* guide, int32_t x, int32_t
           scaleColumnEdges(dx);
         }
       } else if (m_drag.scope == 2 && m_drag.mode == 0) {
-        moved = moveSelectedCellsEdge(dx);
+        // A move that would cut a cell spanning the edge changes nothing.
+        refused = !moveSelectedCellsEdge(dx);
       }
-      if (!moved) {
-        // A move that would cut a cell spanning the edge, or a variant that
-        // moves nothing, changes nothing and keeps no undo step.
+      // Every other combination moves nothing, and is still refitted and
+      // kept as an undo step.
+      if (refused) {
         delete band;
         clearRefit();
         m_drag.gesture = 2;
         return 0;
       }
-      refitCells(false);
+      refitCells(true);
       if (band != nullptr) KwpTableUndo::record(doc, kKwpUndoTableSnapshot, band);
       changed = true;
+      if (doc->isDirtyValid()) {
+        // The screen's height, out to the pointer, and with scope 0 from a
+        // little left of where the border stood.
+        const KrRect client = doc->m_view.getClientRect();
+        const int32_t width = client.right - client.left;
+        KrRect& dirty = doc->m_dirty;
+        dirty.top = 0;
+        dirty.bottom = client.bottom - client.top;
+        if (x > dirty.right) dirty.right = std::min(x, width);
+        if (m_drag.scope == 0 && dirty.left != oldBorder) dirty.left = std::min(dirty.left, oldBorder) - 120;
+      }
     }
   }
   m_drag.gesture = 2;

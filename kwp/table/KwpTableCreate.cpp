@@ -15,6 +15,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/table/KwpTableBorderSettings.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 
 namespace {
@@ -43,6 +44,16 @@ KwpFrame* KwpTable::createCellFrame(KwpDoc* doc, KwpPage* page, int32_t left, in
   r.normalize();
   f->m_rect = r;
   f->m_pPage = page;
+  // The document's text direction and the new-table insets.
+  const uint8_t vertical = static_cast<uint8_t>((doc->m_flags[1] >> 6) & 0x03);
+  f->m_nVertical = vertical;
+  f->setDirection2(vertical != 0 ? 2 : 0);
+  KwpTableBorderSettings defaults;
+  defaults.initFromDefaults();
+  f->m_textInsets[0] = defaults.insets.left;
+  f->m_textInsets[1] = defaults.insets.top;
+  f->m_textInsets[2] = defaults.insets.right;
+  f->m_textInsets[3] = defaults.insets.bottom;
   // A new cell holds one empty paragraph in the document's default format.
   if (!addEmptyParagraph(f, 0, 0)) {
     delete f;

@@ -159,7 +159,7 @@ bool KwpTableSelection::mergeSelectedCells() {
   }
   m_pMergeBand = nullptr;
   selectCell(merged);
-  refitCells(false);
+  refitCells(false, true);
   KwpTable* t = merged->getTable();
   if (local && t != nullptr) {
     refreshGridLinesAfterEdit(t);
@@ -190,7 +190,6 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   for (KwpObjRing* ring : m_rings) selected += ring->getCount();
   if (m_nBlock == 0 || selected == 0) selected = 1;
   if (int64_t(rows) * columns * selected > kMaxSplitCells) return false;
-  if (int64_t(rows) * columns == 1) return false;  // nothing to split into
   KwpTable* head = m_pCurrentTable->firstPart();
   if (head->m_pNextPart != nullptr) {
     if (KwpTable::joinForEdit(this, doc, head, nullptr) == 0) return false;
@@ -292,6 +291,8 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
       KrRect& cr = clone->m_pFrame->m_rect;
       cr.top = top + i * h;
       cr.bottom = i == rows - 1 ? bottom : cr.top + h;
+      // The last row keeps the remainder of the division: specified at h it
+      // would give it back to the refit that follows.
       clone->m_nSpecHeight = cr.bottom - cr.top;
       clone->m_pFrame->m_pPage = page;
       // Into the row that starts at its top, by its left edge; a new row
@@ -395,7 +396,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   m_pFirstPart = m_pLastPart = t;
   recomputeBounds();
   publishMarks();
-  refitCells(false);
+  refitCells(false, true);
   tf->setViewBit5(true);
   KwpTable::redrawOrRepaginate(doc, t->firstPart());
   normalize();
@@ -425,6 +426,10 @@ int32_t KwpTableSelection::insertTableAtCaret(KwpDoc* doc, int32_t tableId, int3
   const KwpCharProps& chars = KwpChar::recordIn(&doc->m_charProps, charIndex);
   KrRect rect = F->m_rect;
   const int32_t pageWidth = page->getWidth();
+  // Word-compatible layout: the body's table reaches as far right of the
+  // page as the body starts left of it.
+  const bool wordCompatible = (doc->m_flags[2] & 0x40) != 0;
+  if (wordCompatible && F->m_nType == kKwpFrameBody) rect.right = pageWidth - 2 * F->m_rect.left;
   rect.top = F->m_rect.top + std::max(L->m_nTop, 0);
   rect.left = F->m_rect.left + para.leftIndent + F->m_textInsets[0];
   if (widthMode == 1) {
@@ -432,8 +437,25 @@ int32_t KwpTableSelection::insertTableAtCaret(KwpDoc* doc, int32_t tableId, int3
   } else if (widthMode == 2) {
     rect.right = rect.left + std::max(width, 1);
   } else {
-    rect.right = F->m_rect.right - para.rightIndent - F->m_textInsets[2];
-    if (F->m_nType != kKwpFrameBody && F->isInline()) rect.right = std::min(rect.right, pageWidth);
+    // An inline frame holding nothing but an empty paragraph measures the
+    // table against the page.
+    const KwpLinkedText* text = F->linkedText();
+    const KwpChar* first = L->getAt(0);
+    const bool emptyParagraph =
+        first != nullptr && first->code == 10 &&
+        (first->getKind() == kKwpCharText ||
+         (first->getKind() == kKwpCharField && (first->getFlags() & 0x04) != 0));
+    const bool onlyLine = text != nullptr && text->first() == L && text->last() == L;
+    const int32_t right = F->isInline() && onlyLine && emptyParagraph ? pageWidth : rect.right;
+    rect.right = right - para.rightIndent - F->m_textInsets[2];
+    if (wordCompatible) {
+      // No wider than the first page's text column.
+      if (const KwpPage* firstPage = doc->getPageAt(1)) {
+        const int64_t column = int64_t{rect.left} + firstPage->m_size.width -
+                               firstPage->m_props.leftMargin - firstPage->m_props.rightMargin;
+        if (rect.right > column) rect.right = static_cast<int32_t>(column);
+      }
+    }
   }
   KwpTableBorderSettings defaults;
   defaults.initFromDefaults();

@@ -103,7 +103,8 @@ int32_t withMinimum(const KwpCell* cell, int32_t needed, bool respectSpec) {
 
 }  // namespace
 
-int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respectSpec) {
+int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respectSpec,
+                                    bool paginating) {
   if (doc == nullptr || cellFrame == nullptr) return 0;
   KwpLinkedText* text = cellFrame->linkedText();
   if (text == nullptr || text->first() == nullptr) return kMinCellHeight;
@@ -117,13 +118,27 @@ int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respe
     return first->m_nTop == kKwpLineUnplaced ? 0 : first->m_nExtentA + first->m_nExtentB;
   }
   const KrRect saved = cellFrame->m_rect;
-  if (saved.bottom - saved.top >= kMeasureBound) return -1;
+  int32_t bound = kMeasureBound;
+  const KwpTable* table = cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTable() : nullptr;
+  const KwpFrame* tableFrame = table != nullptr ? table->m_pFrame : nullptr;
+  if (paginating) {
+    // While pages are made a cell's text is measured over ten pages at most.
+    const KwpPage* page = cellFrame->storedPage();
+    if (page == nullptr && tableFrame != nullptr) page = tableFrame->storedPage();
+    if (page != nullptr && page->m_size.height > 0) {
+      bound = static_cast<int32_t>(std::min<int64_t>(int64_t{10} * page->m_size.height, kMeasureBound));
+    }
+  } else if (saved.bottom - saved.top >= kMeasureBound ||
+             (tableFrame != nullptr && !tableFrame->isInline() &&
+              tableFrame->m_rect.bottom >= kMeasureBound)) {
+    return -1;
+  }
   // Laid out once into a frame stretched to the bound, then measured; the
   // text stays at the top meanwhile and takes its alignment in the cell's
   // own height afterwards.
   const uint8_t flags = cellFrame->m_nFlags0;
   cellFrame->m_nFlags0 = static_cast<uint8_t>(flags & ~0x0C);
-  cellFrame->m_rect.bottom = saved.top + kMeasureBound;
+  cellFrame->m_rect.bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{saved.top} + bound, INT32_MAX));
   KwpLayout::relayoutLinkedFrames(doc, cellFrame, false);
   cellFrame->m_rect = saved;
   cellFrame->m_nFlags0 = flags;
@@ -186,7 +201,7 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
   return true;
 }
 
-bool KwpTableSelection::refitCells(bool redraw) {
+bool KwpTableSelection::refitCells(bool redraw, bool paginating) {
   bool changed = false;
   KwpFrame* first = nullptr;
   const size_t n = m_refit.size();
@@ -206,7 +221,7 @@ bool KwpTableSelection::refitCells(bool redraw) {
       KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
       continue;
     }
-    int32_t needed = KwpTable::cellContentHeight(doc, c->m_pFrame, true);
+    int32_t needed = KwpTable::cellContentHeight(doc, c->m_pFrame, true, paginating);
     if (needed > 0 && needed != c->getHeight() && KwpTable::resizeRowOf(c, needed)) {
       changed = true;
       KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
@@ -275,13 +290,13 @@ KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
 
 }  // namespace
 
-bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell) {
+bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell, bool paginating) {
   bool changed = false;
   for (int32_t depth = 0; doc != nullptr && cell != nullptr && depth < kMaxNesting; ++depth) {
     KwpTable* t = cell->getTable();
     if (t == nullptr || cell->m_pFrame == nullptr) break;
     if (canCellGrow(t, cell)) {
-      int32_t needed = cellContentHeight(doc, cell->m_pFrame, true);
+      int32_t needed = cellContentHeight(doc, cell->m_pFrame, true, paginating);
       if (needed == 0) break;
       if (cell->m_nPieceState == 3 && cell->m_nSpecHeight > 0 && !cell->heightIsMinimum()) {
         // The pieces of the cell share its specified height: the last piece
@@ -341,7 +356,8 @@ int32_t KwpTable::refitUnplacedCells(KwpDoc* doc, KwpLine* line) {
   KwpTableSelection& sel = doc->m_tableSel;
   sel.clearRefit();
   for (KwpCell* c : cells) sel.addToRefit(c);
-  sel.refitCells(false);
+  // Layout is making the pages: the cells are measured over ten pages.
+  sel.refitCells(false, true);
   return 1;
 }
 
@@ -427,7 +443,8 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
       }
     }
     f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | kKwpTablePrepared);
-    bool changed = !m_refit.empty() && refitCells(false);
+    // A table that may split is measured as one being paginated.
+    bool changed = !m_refit.empty() && refitCells(false, f->isInline());
     // A web page's text after the outer table moves down with the rows a
     // nested table made grow (it ran under them).
     const bool web = doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht;

@@ -82,7 +82,7 @@ int32_t KwpTableSelection::equalizeCells(int32_t mode) {
     return 0;
   }
   if (band != nullptr) KwpTableUndo::record(doc, kKwpUndoTableSnapshot, band);
-  refitCells(false);
+  refitCells(false, true);
   buildGridLines(true);
   KwpTable::redrawOrRepaginate(doc, m_pCurrentTable->firstPart());
   publishMarks();
@@ -122,7 +122,7 @@ int32_t KwpTableSelection::equalRowHeight(KwpRow* first, KwpRow* last) {
   int64_t sum = 0;
   int32_t rows = 0;
   int32_t needed = 0;
-  for (KwpRow* r = first; r != nullptr; r = r->m_pNext) {
+  for (KwpRow* r = first; r != nullptr; r = nextRow(r)) {
     sum += r->getMinCellHeight();
     ++rows;
     needed = std::max(needed, neededMinHeight(doc, r));
@@ -135,54 +135,63 @@ int32_t KwpTableSelection::equalRowHeight(KwpRow* first, KwpRow* last) {
 void KwpTableSelection::setRowHeights(KwpRow* first, KwpRow* last, int32_t height,
                                       bool setSpecified) {
   if (first == nullptr || last == nullptr || height <= 0) return;
-  KwpTable* part = first->m_pTable;
-  if (part == nullptr || last->m_pTable != part || part->m_pFrame == nullptr) return;
-  // The old row lines: each row's top, then the closing line.
-  std::vector<KwpRow*> rows;
-  std::vector<int32_t> old;
-  for (KwpRow* r = first; r != nullptr; r = r->m_pNext) {
-    if (r->m_pFirstCell == nullptr) return;
-    rows.push_back(r);
-    old.push_back(r->m_pFirstCell->getTop());
+  // The range in the order of the chain, cut into the runs of each part.
+  std::vector<std::vector<KwpRow*>> runs;
+  int32_t guard = 0;
+  for (KwpRow* r = first; r != nullptr && guard < (1 << 20); r = nextRow(r), ++guard) {
+    if (r->m_pFirstCell == nullptr || r->m_pTable == nullptr || r->m_pTable->m_pFrame == nullptr) return;
+    if (runs.empty() || runs.back().front()->m_pTable != r->m_pTable) runs.emplace_back();
+    runs.back().push_back(r);
     if (r == last) break;
   }
-  if (rows.back() != last) return;
-  KwpRow* after = last->m_pNext;
-  const int32_t oldClose = after != nullptr && after->m_pFirstCell != nullptr
-                               ? after->m_pFirstCell->getTop()
-                               : last->m_pFirstCell->getBottom();
-  old.push_back(oldClose);
-  const int32_t y0 = old.front();
-  auto newLine = [&](int32_t y, int32_t* out) {
-    for (size_t i = 0; i < old.size(); ++i) {
-      if (old[i] == y) {
-        *out = y0 + static_cast<int32_t>(i) * height;
-        return true;
+  if (runs.empty() || runs.back().back() != last) return;
+  for (const std::vector<KwpRow*>& rows : runs) {
+    KwpTable* part = rows.front()->m_pTable;
+    KwpFrame* frame = part->m_pFrame;
+    const bool holdsLast = rows.back() == last;
+    // The old row lines: each row's top, then the closing line: the top of
+    // the row after the range, the bottom of the last row's first cell, or,
+    // where the range goes on in the next part, this part's bottom.
+    std::vector<int32_t> old;
+    for (KwpRow* r : rows) old.push_back(r->m_pFirstCell->getTop());
+    KwpRow* after = holdsLast ? last->m_pNext : nullptr;
+    const int32_t oldClose = !holdsLast ? frame->m_rect.bottom
+                             : after != nullptr && after->m_pFirstCell != nullptr
+                                 ? after->m_pFirstCell->getTop()
+                                 : last->m_pFirstCell->getBottom();
+    old.push_back(oldClose);
+    const int32_t y0 = old.front();
+    auto newLine = [&](int32_t y, int32_t* out) {
+      for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == y) {
+          *out = y0 + static_cast<int32_t>(i) * height;
+          return true;
+        }
+      }
+      return false;
+    };
+    for (KwpRow* r : rows) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr) continue;
+        KrRect rc = c->m_pFrame->m_rect;
+        int32_t y = 0;
+        if (newLine(rc.top, &y)) rc.top = y;
+        if (newLine(rc.bottom, &y)) {
+          rc.bottom = y;
+          if (setSpecified) c->m_nSpecHeight = height;
+          addToRefit(c);
+        }
+        c->m_pFrame->m_rect = rc;
       }
     }
-    return false;
-  };
-  for (KwpRow* r : rows) {
-    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame == nullptr) continue;
-      KrRect rc = c->m_pFrame->m_rect;
-      int32_t y = 0;
-      if (newLine(rc.top, &y)) rc.top = y;
-      if (newLine(rc.bottom, &y)) {
-        rc.bottom = y;
-        if (setSpecified) c->m_nSpecHeight = rc.bottom - rc.top;
-        addToRefit(c);
-      }
-      c->m_pFrame->m_rect = rc;
+    const int32_t newClose = y0 + static_cast<int32_t>(rows.size()) * height;
+    const int32_t dy = newClose - oldClose;
+    if (after != nullptr) {
+      if (dy != 0) KwpTable::moveCells(frame->storedPage(), after, 0, dy);
+      frame->m_rect.bottom += dy;
+    } else {
+      frame->m_rect.bottom = newClose;
     }
-  }
-  const int32_t newClose = y0 + static_cast<int32_t>(rows.size()) * height;
-  const int32_t dy = newClose - oldClose;
-  if (after != nullptr) {
-    if (dy != 0) KwpTable::moveCells(part->m_pFrame->storedPage(), after, 0, dy);
-    part->m_pFrame->m_rect.bottom += dy;
-  } else {
-    part->m_pFrame->m_rect.bottom = newClose;
   }
 }
 
@@ -413,7 +422,7 @@ int32_t KwpTableSelection::setCellWidth(KwpCell* cell, int32_t width, int32_t mo
   if (m_pCurrentTable == nullptr) return 0;
   if (mode == 0) {
     moveColumnEdge(width - cell->getWidth());
-    refitCells(true);
+    refitCells(true, true);
     return width;
   }
   // The widest content of the cells that end on this column's line.
@@ -442,7 +451,7 @@ void KwpTableSelection::widenCellToFit(KwpCell* cell, int32_t width) {
   m_pCurrentTable = cell->getTable();
   if (m_pCurrentTable == nullptr) return;
   shiftColumnEdges(width - cell->getWidth());
-  refitCells(true);
+  refitCells(true, true);
 }
 
 void KwpTableSelection::fitObjectInCell(KwpCell* cell, const KrRect& object) {

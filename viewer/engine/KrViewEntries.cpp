@@ -38,7 +38,9 @@ constexpr int32_t kOpening = 4097;
 constexpr int32_t kWorking = 4098;
 constexpr int32_t kFinished = 4100;
 
-int32_t g_viewStateBusy = 0;
+void SetViewBusy(int32_t busy) {
+  if (KrCommandState* state = KrCurrentCommandState()) state->nViewBusy = busy;
+}
 
 using kr_view_entries::Armed;
 
@@ -75,7 +77,10 @@ void CopyPath(const char* path, char* out, size_t capacity) {
 
 }  // namespace
 
-int32_t KrViewStateBusy() { return g_viewStateBusy; }
+int32_t KrViewStateBusy() {
+  const KrCommandState* state = KrCurrentCommandState();
+  return state != nullptr ? state->nViewBusy : 0;
+}
 
 // ---- Pen layer.
 
@@ -330,9 +335,9 @@ template <typename Operation>
 int32_t RunViewMode(Operation operation, uint16_t changedA, uint16_t changedB) {
   KrDocView* doc = OpenUnrestricted();
   if (doc == nullptr || doc->m_bViewFreeze != 0) return 0;
-  g_viewStateBusy = 1;
+  SetViewBusy(1);
   const bool done = Armed([&] { operation(doc); });
-  g_viewStateBusy = 0;
+  SetViewBusy(0);
   if (!done) return 0;
   return doc->m_wFlags == changedA || doc->m_wFlags == changedB ? 2 : 1;
 }

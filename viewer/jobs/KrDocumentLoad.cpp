@@ -19,6 +19,8 @@
 #include "viewer/state/KrDocumentType.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrFileKind.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/screen/session/KwpSession.h"
@@ -467,14 +469,24 @@ int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b) {
   ctx->m_nLoadError = 1;
   for (int32_t& word : ctx->m_nPageRange) word = -1;
   int32_t answer = 0;
+  KrCommandState* state = KrCurrentCommandState();
   KrWithRecoveryPoint([&] {
     KIB_TRY(ctx) {
       SetOpenState(ctx, kLoading);
       if (mode == 2 && !KwpSession::isIdle()) page = KrGetPageCount();
+      if (state != nullptr) state->nViewBusy = 1;
       answer = ViewerLoadTargetPage(doc, page, a, b);
       if (answer) {
         doc->m_bScrollFlag = 0;
         KrSetPageCount(doc->m_nPageCount);
+        if (mode == 32) {
+          // A page entered from below shows its end: the view scrolls to
+          // the bottom of the new page.
+          doc->m_bScrollFlag = 2;
+          int32_t moved[2] = {0, 0};
+          KrScrollView(1, 12, 0, 0, 0, moved);
+          doc->m_bScrollFlag = 0;
+        }
       }
     }
     KIB_CATCH(failure) {
@@ -482,8 +494,12 @@ int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b) {
       answer = 0;
     }
   });
-  if (!answer && ctx->m_bLoadRetry[0] == 1 && ctx->m_bLoadRetry[1] == 1) {
-    ctx->m_bLoadRetry[0] = ctx->m_bLoadRetry[1] = 0;
+  if (state != nullptr) state->nViewBusy = 0;
+  if (!answer) {
+    if (ctx->m_bLoadRetry[0] == 1 && ctx->m_bLoadRetry[1] == 1) {
+      ctx->m_bLoadRetry[0] = ctx->m_bLoadRetry[1] = 0;
+    }
+    if (state != nullptr) state->nLastZoom = 0;  // the view-result word
   }
   SetOpenState(ctx, kFinished);
   return answer;

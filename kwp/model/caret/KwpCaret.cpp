@@ -261,6 +261,25 @@ bool KwpCaret::hasSelection() const {
   return true;
 }
 
+int32_t KwpCaret::fieldCodeAtCaret() const {
+  if (caretLine == nullptr) return -1;
+  KwpTextPos at;
+  at.set(caretLine, caretOffset);
+  return at.fieldCodeAround(1);
+}
+
+int32_t KwpCaret::memoIdAtCaret() const {
+  KwpTextPos at;
+  if (mode == kKwpCaretText && anchorLine != nullptr) {
+    at.set(anchorLine, anchorOffset);
+  } else if (mode == kKwpCaretInsert && caretLine != nullptr) {
+    at.set(caretLine, caretOffset);
+  } else {
+    return -1;
+  }
+  return at.enclosingMemoId();
+}
+
 uint8_t KwpCaret::getEditStatus() const {
   if (mode == kKwpCaretNone) return 0;
   if (editTarget >= 2) {

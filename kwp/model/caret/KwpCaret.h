@@ -96,6 +96,12 @@ class KwpCaret : public KwpObject {
   bool isAnchorFirst() const;
   void orderSelection();
   bool hasSelection() const;
+  // The code of the field start mark opening the field around the caret;
+  // -1 when the character before the caret is not a field mark.
+  int32_t fieldCodeAtCaret() const;
+  // The innermost memo holding the anchor end (mode 2) or the caret (mode
+  // 1); -1 in other modes and outside memos.
+  int32_t memoIdAtCaret() const;
   uint8_t getEditStatus() const;
   // The caret rectangle, orientation and edit status for the host; for
   // statuses 1 and 2 the kind of the caret's frame (1 body, 2 shape text,

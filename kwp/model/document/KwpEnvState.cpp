@@ -47,12 +47,23 @@ KwpEnvState::~KwpEnvState() {
     delete picture;
     picture = nullptr;
   }
+  for (KrDib*& picture : m_pMarkerPictures) {
+    delete picture;
+    picture = nullptr;
+  }
 }
 
 KrDib* KwpEnvState::placeholderPicture(int32_t index) {
   if (index < 0 || index >= kKwpPlaceholderPictureCount) return nullptr;
   KrDib*& picture = m_pPlaceholderPictures[index];
   if (picture == nullptr) picture = KwpMakePlaceholderPicture(index);
+  return picture;
+}
+
+KrDib* KwpEnvState::markerPicture(int32_t which) {
+  if (which < 0 || which >= kKwpMarkerPictureCount) return nullptr;
+  KrDib*& picture = m_pMarkerPictures[which];
+  if (picture == nullptr) picture = KwpMakeMarkerPicture(which);
   return picture;
 }
 

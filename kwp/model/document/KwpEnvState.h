@@ -43,6 +43,9 @@ class KwpEnvState {
   // first use and kept for the life of the environment; null for another
   // index or when memory ran out.
   KrDib* placeholderPicture(int32_t index);
+  // The page markers (memo 0, anchor 1; KwpPlaceholderPictures.h), made and
+  // kept the same way.
+  KrDib* markerPicture(int32_t which);
 
   uint8_t m_bLayoutInProgress = 0;
   uint8_t m_flag1 = 0;
@@ -98,4 +101,5 @@ class KwpEnvState {
  private:
   KwpObject* m_pFindAll = nullptr;  // owned
   KrDib* m_pPlaceholderPictures[4] = {nullptr, nullptr, nullptr, nullptr};  // owned
+  KrDib* m_pMarkerPictures[2] = {nullptr, nullptr};                          // owned
 };

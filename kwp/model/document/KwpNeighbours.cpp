@@ -351,9 +351,10 @@ void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPai
 }
 
 KrDib* KwpNeighbours::embeddedImage(int32_t which) {
-  if (which < 3 || which > 6) return nullptr;
   KwpEnvState* env = KwpEnvState::current();
-  return env != nullptr ? env->placeholderPicture(which - 3) : nullptr;
+  if (env == nullptr) return nullptr;
+  if (which == 0 || which == 1) return env->markerPicture(which);
+  return which >= 3 && which <= 6 ? env->placeholderPicture(which - 3) : nullptr;
 }
 
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,

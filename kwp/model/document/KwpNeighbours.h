@@ -236,8 +236,9 @@ class KwpNeighbours {
   virtual bool memoMarkerPosition(void* memo, KrPoint* out);
   // Decoded embedded images (memo marker 0, anchor marker 1, unavailable
   // icon 2, the content placeholder pictures 3 to 6); borrowed, null when
-  // none. The engine has the placeholder pictures of its environment
-  // (KwpEnvState::placeholderPicture) and none of the others.
+  // none. The engine has the markers and the placeholder pictures of its
+  // environment (KwpEnvState::markerPicture, placeholderPicture) and no
+  // unavailable icon.
   virtual KrDib* embeddedImage(int32_t which);
   // Text centred in a rectangle with a character size in twentieths of a
   // point, in a colour (0x00BBGGRR); draws through the painter's text

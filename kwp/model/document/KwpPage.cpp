@@ -1,4 +1,5 @@
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 
 #include <utility>
 #include <vector>
@@ -511,7 +512,14 @@ KwpPage* KwpPage::duplicate(KwpPage* source, KwpPage* target) {
         const int32_t oldId = f->m_nId;
         copy->setId(doc->issueFrameId(), 4);
         copy->setPage(target, 4);
-        if ((copy->m_nFlags1 & 0x80) != 0) doc->m_pictures.addUse(copy->m_nWordA);
+        if ((copy->m_nFlags1 & 0x80) != 0) {
+          doc->m_pictures.addUse(copy->m_nWordA);
+        } else if (copy->m_nType == kKwpFrameTable && copy->table() != nullptr) {
+          // The copied table is a table of its own: a new id (from the
+          // document's id counter, as new tables take theirs, so that it
+          // meets no imported table's).
+          copy->table()->m_nTableId = doc->issueFrameId();
+        }
         floating->insertByOrder(copy, kKwpOrderAppend);
         ids.emplace_back(oldId, copy->m_nId);
       }

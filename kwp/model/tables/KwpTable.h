@@ -678,9 +678,13 @@ class KwpTable : public KwpObject {
 
   // ---- refit (KwpTableRefit.cpp) ----
   // The height a cell frame's text needs (insets included, at least 20):
-  // its text is laid out into the frame stretched to the measuring bound.
-  // 20 without text, -1 for a frame beyond the bound, 0 for null input.
-  static int32_t cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respectSpecHeight);
+  // its text is laid out into the frame stretched to the measuring bound,
+  // 168,380,000 twips, or ten page heights while the pages are being
+  // made (`paginating`). 20 without text, -1 (not paginating) for a frame
+  // beyond the bound or a table kept whole that reaches past it, 0 for
+  // null input.
+  static int32_t cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respectSpecHeight,
+                                   bool paginating = false);
   // Gives the cell's row the height `needed` at the cell: the cells ending
   // at its bottom edge grow or shrink (shrink only as far as every one of
   // them can), the cells below and the table frame move. False when
@@ -689,7 +693,7 @@ class KwpTable : public KwpObject {
   // Refits one cell, a last piece sharing the specified height of its
   // first piece with the earlier pieces; the cells holding a nested table
   // follow, outwards. True when a row changed height.
-  static bool refitPieceChain(KwpDoc* doc, KwpCell* cell);
+  static bool refitPieceChain(KwpDoc* doc, KwpCell* cell, bool paginating = false);
   // Lays the cells out again from the last to the first; with `refit`,
   // whole cells and last pieces are refitted with their pieces.
   static void relayoutCells(KwpDoc* doc, const std::vector<KwpCell*>& cells, bool refit);

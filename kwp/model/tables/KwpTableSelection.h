@@ -385,8 +385,9 @@ class KwpTableSelection {
   // Gives every listed cell the height its text needs, its row and the
   // rows below following; empties the list. Runs under the time slice: a
   // spent slice leaves the rest listed and the next call resumes there.
-  // True when a row changed height.
-  bool refitCells(bool redraw);
+  // True when a row changed height. `paginating`: the cells are measured
+  // against ten page heights (the pages are being made).
+  bool refitCells(bool redraw, bool paginating = false);
   // Where the next refitCells starts in the list (0 unless a spent slice
   // stopped the last one).
   size_t refitResumesAt() const { return m_nRefitNext; }

@@ -261,3 +261,75 @@ TEST_F(KwpPoolTest, TabStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab stops stay in ascending order: a new one goes into the first free
+// slot or before the first larger stop (the tenth falls off), an equal
+// position only takes the new leader and kind, kinds above 3 become 0, and
+// ten smaller stops leave no room.
+TEST(KwpParaPropsEditTest, TabStopsKeepTheirOrder) {
+  KwpParaProps p;
+  p.clearTabStops();
+  struct Case {
+    int32_t position, leader, kind;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {720, 0, 4, 0},       // kind 4 is stored as 0
+      {1440, '.', 1, 1},    // after it
+      {360, 0, 2, 0},       // before both
+      {720, '-', 3, 1},     // the same position: leader and kind only
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(p.setTabStop(c.position, c.leader, c.kind), c.index) << c.position;
+  }
+  const int32_t positions[3] = {360, 720, 1440};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(p.tabPos[i], positions[i]) << i;
+  EXPECT_EQ(p.tabPos[3], 0);
+  EXPECT_EQ(p.tabKindAt(720), 3);
+  EXPECT_EQ(p.tabLeader[1], '-');
+  EXPECT_EQ(p.tabKindAt(1440), 1);
+  EXPECT_EQ(p.tabKindAt(1000), 0);
+  p.clearTabStops();
+  EXPECT_EQ(p.setTabStop(720, 0, 4), 0);
+  EXPECT_EQ(p.tabKind[0], 0);
+  p.clearTabStops();
+  for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(p.setTabStop(100 * (i + 1), 0, 0), i);
+  EXPECT_EQ(p.setTabStop(1500, 0, 0), -1) << "ten smaller stops";
+  EXPECT_EQ(p.setTabStop(50, 0, 0), 0) << "a smaller one goes first, the tenth falls off";
+  EXPECT_EQ(p.tabPos[9], 900);
+}
+
+// Points to twips and back: the indents, spacing, default tab and stops are
+// scaled by 20; the line value only when it is an added amount (rule 0).
+TEST(KwpParaPropsEditTest, PointsAndTwips) {
+  for (uint8_t rule : {0, 1}) {
+    KwpParaProps p;
+    p.clearTabStops();
+    p.firstIndent = 3;
+    p.leftIndent = 4;
+    p.rightIndent = 5;
+    p.spaceBefore = 6;
+    p.spaceAfter = 7;
+    p.defaultTab = 36;
+    p.tabPos[0] = 72;
+    p.lineRule = rule;
+    p.lineValue = 12.0;
+    p.pointsToTwips();
+    EXPECT_EQ(p.firstIndent, 60);
+    EXPECT_EQ(p.leftIndent, 80);
+    EXPECT_EQ(p.rightIndent, 100);
+    EXPECT_EQ(p.spaceBefore, 120);
+    EXPECT_EQ(p.spaceAfter, 140);
+    EXPECT_EQ(p.defaultTab, 720);
+    EXPECT_EQ(p.tabPos[0], 1440);
+    EXPECT_EQ(p.lineValue, rule == 0 ? 240.0 : 12.0) << int(rule);
+    p.twipsToPoints();
+    EXPECT_EQ(p.leftIndent, 4);
+    EXPECT_EQ(p.tabPos[0], 72);
+    EXPECT_EQ(p.lineValue, 12.0) << int(rule);
+  }
+}
+
+}  // namespace

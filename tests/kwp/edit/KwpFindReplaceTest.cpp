@@ -4,6 +4,10 @@
 // replace all as one undo step, and the find-all list.
 #include <gtest/gtest.h>
 
+#include "common/context/KrEngineContext.h"
+
+#include "kwp/base/KwpTimeSlice.h"
+
 #include <string>
 #include <vector>
 
@@ -124,6 +128,35 @@ TEST_F(KwpFindReplaceTest, FindStepsForwardWrapsOnceAndReportsTheEndOfTheRun) {
   KwpFindReplace none;
   pattern(&none, u"omega");
   EXPECT_EQ(none.findCommand(view(), false, false), 2);
+}
+
+// In search modes 2 and 3 the scan reports its progress: 8 for each
+// fifteenth of the document's height the scanned lines pass; other modes
+// report none.
+TEST_F(KwpFindReplaceTest, SearchModesTwoAndThreeReportProgress) {
+  std::vector<std::string> paragraphs(40, "plain words only");
+  paragraphs.push_back("the needle at last");
+  ascii(paragraphs);
+  struct Case {
+    uint8_t mode;
+    bool reports;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, true}}) {
+    KwpFindReplace f;
+    pattern(&f, u"needle");
+    f.searchMode = c.mode;
+    caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+    KwpSetProgress(0);
+    EXPECT_EQ(f.findCommand(view(), false, false), 1) << int(c.mode);
+    const int32_t progress = KrGetContext()->m_status.nProgress;
+    if (c.reports) {
+      EXPECT_GT(f.progressStep, 0) << int(c.mode);
+      EXPECT_EQ(progress, std::min(100, 8 * f.progressStep)) << int(c.mode);
+    } else {
+      EXPECT_EQ(f.progressStep, 0) << int(c.mode);
+      EXPECT_EQ(progress, 0) << int(c.mode);
+    }
+  }
 }
 
 TEST_F(KwpFindReplaceTest, BackwardSearchFindsTheHitBeforeTheCaret) {

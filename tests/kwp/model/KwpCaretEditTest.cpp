@@ -266,6 +266,154 @@ TEST_F(KwpCaretEditTest, SelectAllReadsTheWholeTextAndTypingReplacesItInOneStep)
   EXPECT_EQ(all(), "x|");
 }
 
+// Over several lines the first line's piece is always taken and the last
+// line's whenever it is placed; only the lines between follow the view's
+// visible pages.
+TEST_F(KwpCaretEditTest, SelectionRectanglesKeepTheirEndLinesOutOfSight) {
+  text({"aaaa", "bbbb", "cccc"});
+  caret().selectAll();
+  const int32_t all = caret().countSelectionRects();
+  ASSERT_GE(all, 3);
+  view()->firstVisiblePage = 2;
+  view()->lastVisiblePage = 3;
+  KrRect rects[8];
+  EXPECT_EQ(caret().getSelectionRects(rects, 8), 2);
+  EXPECT_EQ(caret().countSelectionRects(), 2);
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  EXPECT_EQ(caret().getSelectionRects(rects, 8), all);
+}
+
+// On one line the start handle stands at the anchor: an anchor right of the
+// caret takes the rectangle's right edge.
+TEST_F(KwpCaretEditTest, OneLineHandlesFollowTheAnchor) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  // The caret at 4, the anchor at 1.
+  caret().setLine(line, 4, kKwpCaretText, true, true);
+  caret().setSelection(line, 1, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  const KwpSelectionHandles anchorLeft = view()->selectionHandles;
+  ASSERT_EQ(anchorLeft.markerState, 2);
+  // The caret at 1, the anchor at 4.
+  caret().setLine(line, 1, kKwpCaretText, true, true);
+  caret().setSelection(line, 4, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  const KwpSelectionHandles anchorRight = view()->selectionHandles;
+  ASSERT_EQ(anchorRight.markerState, 2);
+  EXPECT_LT(anchorLeft.start.x, anchorLeft.end.x);
+  EXPECT_GT(anchorRight.start.x, anchorRight.end.x);
+  EXPECT_EQ(anchorRight.start.x, anchorLeft.end.x);
+  EXPECT_EQ(anchorRight.end.x, anchorLeft.start.x);
+}
+
+// Over two lines, the anchor line mixing directions: the start edge is the
+// line's boundary at the anchor; at offset 0 before a right-to-left letter,
+// the line's far boundary (its start in reading order).
+TEST_F(KwpCaretEditTest, MixedDirectionHandlesStartAtTheAnchorsBoundary) {
+  text({"abcd", "efgh"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  for (int32_t i = 0; i + 1 < first->getCount(); ++i) first->getAt(i)->code = static_cast<uint16_t>(0x05D0 + i);
+  first->m_nFlags1 = static_cast<uint8_t>(first->m_nFlags1 | 0x10);
+  int32_t far = first->m_cellX.at(0);
+  const int32_t width = body()->m_rect.right - body()->m_rect.left;
+  for (uint32_t k = 0; k < first->m_cellX.count(); ++k) {
+    const int32_t v = first->m_cellX.at(k);
+    if (v <= width) far = std::max(far, v);
+  }
+  ASSERT_GT(far, first->m_cellX.at(0));
+  auto screenX = [&](int32_t x) {
+    KrRect r(body()->m_rect.left + x, body()->m_rect.top, body()->m_rect.left + x, body()->m_rect.top);
+    view()->docToScreenRect(page(), &r);
+    return r.left;
+  };
+  caret().setLine(second, 2, kKwpCaretText, true, true);
+  caret().setSelection(first, 0, -1);
+  caret().mode = kKwpCaretText;
+  caret().computeSelectionHandles();
+  EXPECT_EQ(view()->selectionHandles.start.x, screenX(far));
+  // From offset 2 the boundary there.
+  caret().setSelection(first, 2, -1);
+  caret().computeSelectionHandles();
+  EXPECT_EQ(view()->selectionHandles.start.x, screenX(first->m_cellX.at(2)));
+}
+
+// A tap places the caret, but not while the pointer is making a selection.
+TEST_F(KwpCaretEditTest, ATapDoesNotEndASelectionThePointerIsMaking) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  const int32_t x = body()->m_rect.left + line->m_cellX.at(3);
+  const int32_t y = body()->m_rect.top + line->m_nTop - 10;
+  caret().setLine(line, 5, kKwpCaretText, true, true);
+  caret().setSelection(line, 1, -1);
+  caret().mode = kKwpCaretText;
+  view()->pointerSelection = 1;
+  EXPECT_EQ(caret().placeAtXY(body(), x, y, true), 0);
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(caret().caretOffset, 5);
+  view()->pointerSelection = 0;
+  EXPECT_EQ(caret().placeAtXY(body(), x, y, true), 1);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretOffset, 3);
+}
+
+// The field and memo around the caret: the field's start code after a
+// field mark, the innermost memo holding the caret (or a selection's
+// anchor).
+TEST_F(KwpCaretEditTest, TheFieldAndTheMemoAroundTheCaret) {
+  text({"abcdef"});
+  KwpLine* line = body()->linkedText()->first();
+  line->getAt(0)->propIndex = charProps(200, kKwpCharField, 1);
+  line->getAt(0)->code = 7;
+  line->getAt(3)->propIndex = charProps(200, kKwpCharField, 2);
+  line->getAt(3)->code = 7;
+  line->setFlag(kKwpLineFieldMarks, 1);
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);  // just inside the field
+  EXPECT_EQ(caret().fieldCodeAtCaret(), 7);
+  caret().setLine(line, 5, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().fieldCodeAtCaret(), -1);
+
+  text({"abcdef"});
+  line = body()->linkedText()->first();
+  line->getAt(1)->propIndex = charProps(200, kKwpCharMemo, 1);
+  line->getAt(1)->code = 3;
+  line->getAt(4)->propIndex = charProps(200, kKwpCharMemo, 2);
+  line->getAt(4)->code = 3;
+  line->setFlag(kKwpLineMemoStarts, 1);
+  line->setFlag(kKwpLineMemoEnds, 1);
+  caret().setLine(line, 3, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().memoIdAtCaret(), 3);
+  caret().setLine(line, 6, kKwpCaretInsert, false, false);
+  EXPECT_EQ(caret().memoIdAtCaret(), -1);
+  // A selection asks at its anchor.
+  caret().setLine(line, 6, kKwpCaretText, false, false);
+  caret().setSelection(line, 2, -1);
+  caret().mode = kKwpCaretText;
+  EXPECT_EQ(caret().memoIdAtCaret(), 3);
+  caret().mode = kKwpCaretNone;
+  EXPECT_EQ(caret().memoIdAtCaret(), -1);
+}
+
+// Outside a text selection a selected object locked for editing makes the
+// selection not editable whatever the edit-marks switch says.
+TEST_F(KwpCaretEditTest, ALockedSelectedObjectIsNotEditable) {
+  text({"abc"});
+  KwpFrame* f = newFrame(kKwpFrameTextBox, KrRect(100, 100, 500, 500));
+  doc()->m_selFrames.append(f);
+  caret().mode = kKwpCaretObjects;
+  EXPECT_TRUE(caret().isSelectionEditable());
+  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x04);
+  EXPECT_FALSE(caret().isSelectionEditable());
+  KwpEnvState::current()->m_bEditMarks = 1;
+  EXPECT_FALSE(caret().isSelectionEditable());
+  KwpEnvState::current()->m_bEditMarks = 0;
+  doc()->m_selFrames.remove(f);
+  caret().mode = kKwpCaretInsert;
+}
+
 TEST_F(KwpCaretEditTest, SelectionRectanglesThatDoNotFitAreDroppedAndNotCounted) {
   text({"aaaa", "bbbb", "cccc"});
   caret().selectAll();
@@ -696,6 +844,70 @@ TEST_F(KwpCaretEditTest, BackspaceIntoALabelAndEnterOnAnEmptyItemEndTheList) {
     EXPECT_EQ(l->m_nNumberingId, 0) << "no paragraph is left in the list";
   }
   EXPECT_EQ(all(), "abc|||");
+}
+
+// Enter in a numbered paragraph gives the new paragraph mark the look of
+// the label (its size here) with the caret's fonts; with the document's
+// option bit 1 a paragraph mark takes the properties of the character after
+// the caret.
+TEST_F(KwpCaretEditTest, AParagraphMarkTakesTheLabelsOrTheNextCharactersLook) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(numbering) + 1;
+  ASSERT_GT(listId, 0);
+  KwpCharProps big;
+  big.size = big.altSize = 300;
+  const uint16_t bigIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(big));
+  text({"abc", "def"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpItemList* cells = new KwpItemList(first->getCount() + 2);
+  const uint16_t codes[2] = {'1', 9};
+  for (int32_t i = 0; i < 2; ++i) {
+    *cells->cellAt(i) = *first->getAt(0);
+    cells->cellAt(i)->code = codes[i];
+    cells->cellAt(i)->propIndex = bigIndex;
+    cells->cellAt(i)->setFlags(8);
+  }
+  for (int32_t i = 0; i < first->getCount(); ++i) *cells->cellAt(i + 2) = *first->getAt(i);
+  first->setCells(cells);
+  first->m_nNumberingId = static_cast<uint16_t>(listId);
+  KwpLineState::setPending(first, true);
+  layoutAll(body());
+  const uint16_t textIndex = first->getAt(2)->propIndex;
+  ASSERT_NE(textIndex, bigIndex);
+  caret().setLine(first, 4, kKwpCaretInsert, true, true);  // after "1\tab"
+  ASSERT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  const KwpChar* mark = first->getAt(first->getCount() - 1);
+  ASSERT_EQ(mark->code, 10);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, mark->propIndex).size, 300);
+
+  // The option: "ab" with a large "b", Enter between them.
+  text({"ab"});
+  KwpLine* line = body()->linkedText()->first();
+  line->getAt(1)->propIndex = bigIndex;
+  doc()->m_docOptions |= 0x02;
+  caret().setLine(line, 1, kKwpCaretInsert, true, true);
+  ASSERT_EQ(caret().keyChar(kKwpKeyEnter, true), 1);
+  EXPECT_EQ(line->getAt(1)->code, 10);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, line->getAt(1)->propIndex).size, 300);
+  doc()->m_docOptions &= ~0x02;
+}
+
+// A space typed into the first word of a wrapped line lets the part before
+// it go back onto the line before when it fits there; the caret goes with it.
+TEST_F(KwpCaretEditTest, ASpaceTypedIntoAWrappedWordPullsItsStartBack) {
+  text({std::string(85, 'a') + " " + std::string(20, 'b')});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->getCount(), 86);
+  caret().setLine(second, 3, kKwpCaretInsert, true, true);
+  type(" ");
+  std::string got;
+  for (int32_t i = 0; i < first->getCount(); ++i) got += static_cast<char>(first->getAt(i)->code);
+  EXPECT_EQ(got, std::string(85, 'a') + " bbb ");
+  EXPECT_EQ(caret().caretLine, first);
+  EXPECT_EQ(caret().caretOffset, first->getCount());
 }
 
 // Applying a paragraph style that carries a list puts the caret's paragraph

@@ -3,6 +3,8 @@
 // duplication with frame copies, clamping and page-number placement.
 #include <gtest/gtest.h>
 
+#include "kwp/model/tables/KwpTable.h"
+
 #include <vector>
 
 #include "kwp/records/KrViewport.h"
@@ -251,15 +253,33 @@ TEST_F(KwpPageTest, DuplicateCopiesFloatingFramesWithNewIds) {
   KwpFrame* notes = makeFrame(23);
   notes->setPage(source, 0);
   source->secondRing()->insertByOrder(notes, kKwpOrderAppend);
+  // A table on the slide: its copy is a table of its own, with a new id.
+  KwpFrame* grid = makeFrame(kKwpFrameTable);
+  ASSERT_NE(grid->table(), nullptr);
+  grid->table()->m_nTableId = 5;
+  grid->setPage(source, 0);
+  doc()->m_floatFrames.insertByOrder(grid, kKwpOrderAppend);
 
   KwpPage* copy = KwpPage::duplicate(source, nullptr);
   ASSERT_NE(copy, nullptr);
+  KwpFrame* gridCopy = nullptr;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->storedPage() == copy && f->m_nType == kKwpFrameTable) gridCopy = f;
+  }
+  ASSERT_NE(gridCopy, nullptr);
+  ASSERT_NE(gridCopy->table(), nullptr);
+  EXPECT_NE(gridCopy->table()->m_nTableId, 5);
+  EXPECT_EQ(grid->table()->m_nTableId, 5);
   EXPECT_EQ(copy->getTransitionEffect(), 58) << "the random transition stays as stored";
   EXPECT_EQ(copy->m_nSlideLayout, 7);
   EXPECT_EQ(copy->m_nMasterIndex, 2);
   EXPECT_EQ(copy->m_changeMarks[0] & 0x03, 0x03);
-  ASSERT_EQ(doc()->m_floatFrames.getCount(), 2);
-  KwpFrame* boxCopy = doc()->m_floatFrames.last();
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), 4);
+  KwpFrame* boxCopy = nullptr;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->storedPage() == copy && f->m_nType == 3) boxCopy = f;
+  }
+  ASSERT_NE(boxCopy, nullptr);
   EXPECT_EQ(boxCopy->storedPage(), copy);
   EXPECT_NE(boxCopy->m_nId, box->m_nId);
   ASSERT_NE(copy->getNotesFrame(), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/KrDib.h"
+#include "kwp/base/KwpMemo.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpGrapAttr.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -710,6 +711,71 @@ TEST_F(KwpPaintTest, GridLinesStepOutFromTheCentre) {
   RecordingPainter narrow;
   page1()->drawGrid(&d->m_view, &narrow, &d->m_viewport, KrRect(0, 0, 1000, 1000));
   EXPECT_EQ(narrow.calls, (Lines{"line 500,0,500,1000", "line 0,500,1000,500"}));
+}
+
+// The page markers are the engine's own pictures: memo markers are copied
+// at 2.5 times their position, every one of them, and the anchor marker of
+// the one selected floating object stands at two thirds of its anchor
+// frame's left edge and at the top of the anchor line (its baseline less
+// its ascent), at its own 10 x 11 size.
+TEST_F(KwpPaintTest, MemoAndAnchorMarkersAreDrawn) {
+  KwpDoc* d = doc();
+  KwpMemo memos[3];
+  for (KwpMemo& m : memos) {
+    m.markerX = 100;
+    m.markerY = 40;
+  }
+  KrVector& markers = page1()->m_memoMarkers;
+  ASSERT_TRUE(markers.resize(3));
+  for (uint32_t i = 0; i < 3; ++i) markers.setAt(i, &memos[i]);
+  RecordingPainter memoPainter;
+  page1()->drawMemoMarkers(&d->m_view, &memoPainter, &d->m_viewport);
+  markers.resize(0);
+  EXPECT_EQ(memoPainter.calls,
+            (Lines{"image 250,100,268,118", "image 250,100,268,118", "image 250,100,268,118"}));
+
+  // The pictures: the note is opaque to its edge; the anchor leaves its
+  // corners clear so the page shows round it.
+  KrDib* note = fake().embeddedImage(0);
+  KrDib* anchorPicture = fake().embeddedImage(1);
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(anchorPicture, nullptr);
+  EXPECT_EQ(note->dib()->biWidth, 18);
+  EXPECT_EQ(std::abs(note->dib()->biHeight), 18);
+  EXPECT_EQ(anchorPicture->dib()->biWidth, 10);
+  EXPECT_EQ(std::abs(anchorPicture->dib()->biHeight), 11);
+  const uint8_t* levels = anchorPicture->maskBits();
+  const uint8_t* noteLevels = note->maskBits();
+  ASSERT_NE(levels, nullptr);
+  ASSERT_NE(noteLevels, nullptr);
+  EXPECT_EQ(levels[0], 0);                 // top left corner
+  EXPECT_EQ(levels[9], 0);                 // top right corner
+  EXPECT_EQ(levels[4 * 10 + 4], 255);      // the shank
+  EXPECT_LT(levels[1 * 10 + 4], levels[1 * 10 + 3]);  // the ring's hole
+  EXPECT_EQ(noteLevels[8 * 18 + 8], 255);  // the note
+  EXPECT_EQ(noteLevels[17 * 18 + 17], 0);  // outside its folded corner
+
+  KwpFrame* holder = placed(kKwpFrameTextBox, page1(), KrRect(900, 3000, 5000, 6000));
+  d->m_floatFrames.insertByOrder(holder, kKwpOrderAppend);
+  KwpLine* line = makeLine("anchor");
+  holder->linkedText()->append(line);
+  line->m_nTop = 800;
+  line->m_nExtentA = 200;
+  line->m_nExtentB = 60;
+  KwpFrame* object = placed(kKwpFrameTextBox, page1(), KrRect(6000, 7000, 7000, 8000));
+  d->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->m_pAnchorLine = line;
+  d->m_selFrames.append(object);
+  RecordingPainter anchorPainter;
+  page1()->drawAnchorIcon(&d->m_view, &anchorPainter, &d->m_viewport);
+  EXPECT_EQ(anchorPainter.calls, (Lines{"image 600,3600,610,3611"}));
+  // Not while the document hides it.
+  d->m_flags[1] |= 0x08;
+  RecordingPainter hidden;
+  page1()->drawAnchorIcon(&d->m_view, &hidden, &d->m_viewport);
+  EXPECT_TRUE(hidden.calls.empty());
+  d->m_flags[1] &= static_cast<uint8_t>(~0x08);
+  d->m_selFrames.remove(object);
 }
 
 class KwpVisiblePagesTest : public KwpPaintTestBase {

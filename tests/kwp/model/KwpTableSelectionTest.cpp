@@ -64,6 +64,13 @@ class KwpTableSelectionTest : public KwpModelTest {
     KwpModelTest::TearDown();
   }
   KwpTableSelection& sel() { return doc()->m_tableSel; }
+  static int32_t cellsOf(KwpFrame* f) {
+    int32_t n = 0;
+    for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) ++n;
+    }
+    return n;
+  }
   static KwpCell* at(KwpFrame* f, int32_t r, int32_t c) {
     return f->table()->getRowAt(r)->getCellAt(c);
   }
@@ -588,10 +595,14 @@ TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
   caret.setEditTarget(2, 0);
   ASSERT_TRUE(sel().hasBlock());
   EXPECT_EQ(sel().anchorCell(), sel().focusCell());
-  // Op 0: the table frame becomes the selected object.
+  // Op 0: the view leaves text editing and the table frame becomes the
+  // selected object.
+  doc()->m_view.pointerMode = 1;
   caret.setEditTarget(3, 0);
   EXPECT_FALSE(sel().hasBlock());
   EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  EXPECT_EQ(doc()->m_view.pointerMode, 0);
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
   doc()->m_selFrames.clear(false);
   // Target 4 is refused while a table is current without a block.
   caret.editTarget = 1;
@@ -747,6 +758,14 @@ TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
       ASSERT_NE(c->m_pFrame, nullptr);
       EXPECT_EQ(c->getLeft(), left);
       EXPECT_EQ(c->getTop(), top);
+      // The cells take the document's writing direction and the new-table
+      // insets.
+      EXPECT_EQ(c->m_pFrame->m_nVertical, 1);
+      EXPECT_EQ(c->m_pFrame->m_nDirection2, 2);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[0], 108);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[1], 0);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[2], 108);
+      EXPECT_EQ(c->m_pFrame->m_textInsets[3], 0);
       left = c->getRight();
     }
     EXPECT_EQ(left, 1000);
@@ -1014,6 +1033,89 @@ TEST_F(KwpTableSelectionTest, EqualisingRowsAndColumns) {
 
 // A spacing of 10 between two columns 100 wide: cells at 10..110 and
 // 120..220, the frame 230 wide.
+// Splitting: at most 50 new cells; a cell too narrow for its columns is
+// widened to 120 a column first (the cells to its right move with it); the
+// rows divide the height, the last one taking the remainder (and keeping it
+// through the refit that follows).
+TEST_F(KwpTableSelectionTest, SplittingCellsIntoAGrid) {
+  sel().setView(&doc()->m_view);
+  doc()->m_caret.mode = kKwpCaretNone;
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 1300, 1000);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 300, 1000}, {300, 0, 1300, 1000}}});
+  f->table()->m_nTableId = 3;
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  KwpCell* a = at(f, 0, 0);
+  KwpCell* b = at(f, 0, 1);
+  ASSERT_EQ(sel().selectCell(a), 1);
+  EXPECT_FALSE(sel().splitCells(3, 17));  // 51 cells
+  EXPECT_EQ(cellsOf(f), 2);
+  EXPECT_EQ(a->getWidth(), 300);
+
+  ASSERT_EQ(sel().selectCell(a), 1);
+  ASSERT_TRUE(sel().splitCells(3, 3));
+  EXPECT_EQ(cellsOf(f), 10);
+  EXPECT_EQ(b->getLeft(), 360);
+  EXPECT_EQ(b->getRight(), 1360);
+  EXPECT_EQ(f->m_rect.right, 1360);
+  const int32_t tops[3] = {0, 333, 666}, bottoms[3] = {333, 666, 1000};
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) {
+      KwpCell* cell = at(f, r, c);
+      ASSERT_NE(cell, nullptr) << r << "," << c;
+      EXPECT_EQ(cell->getLeft(), 120 * c) << r << "," << c;
+      EXPECT_EQ(cell->getWidth(), 120) << r << "," << c;
+      EXPECT_EQ(cell->getTop(), tops[r]) << r << "," << c;
+      EXPECT_EQ(cell->getBottom(), bottoms[r]) << r << "," << c;
+      EXPECT_EQ(cell->m_nSpecHeight, bottoms[r] - tops[r]) << r << "," << c;
+    }
+  }
+  sel().endBlock(true);
+  // 5 x 10 is exactly 50.
+  ASSERT_EQ(sel().selectCell(b), 1);
+  EXPECT_TRUE(sel().splitCells(5, 10));
+  EXPECT_EQ(cellsOf(f), 9 + 50);
+  sel().endBlock(true);
+  // One by one splits nothing and is done.
+  ASSERT_EQ(sel().selectCell(a), 1);
+  EXPECT_TRUE(sel().splitCells(1, 1));
+  EXPECT_EQ(cellsOf(f), 59);
+}
+
+// Row heights over a table continued on the next page: each part's rows
+// stay inside their own part frame, the first part closing at its frame's
+// bottom; the part frames' bottoms follow the new lines, and the rows after
+// the range in the last part move with it.
+TEST_F(KwpTableSelectionTest, RowHeightsOverTwoPartsStayInTheirParts) {
+  KwpFrame* f1 = grid(2, 2, 0);     // rows 0-100, 100-200
+  KwpFrame* f2 = grid(3, 2, 5000);  // rows 5000-5100, 5100-5200, 5200-5300
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  sel().selectTable(p1);
+  sel().setRowHeights(p1->getRowAt(1), p2->getRowAt(1), 150, true);
+  // First part: the second row from 100, closing at the frame's old bottom.
+  EXPECT_EQ(at(f1, 1, 0)->getTop(), 100);
+  EXPECT_EQ(at(f1, 1, 0)->getBottom(), 250);
+  EXPECT_EQ(f1->m_rect.bottom, 250);
+  // Second part: its two rows of the range from 5000, the third following.
+  EXPECT_EQ(at(f2, 0, 1)->getTop(), 5000);
+  EXPECT_EQ(at(f2, 0, 1)->getBottom(), 5150);
+  EXPECT_EQ(at(f2, 1, 0)->getTop(), 5150);
+  EXPECT_EQ(at(f2, 1, 0)->getBottom(), 5300);
+  EXPECT_EQ(at(f2, 2, 0)->getTop(), 5300);
+  EXPECT_EQ(at(f2, 2, 0)->getBottom(), 5400);
+  EXPECT_EQ(f2->m_rect.bottom, 5400);
+  EXPECT_EQ(at(f2, 1, 1)->m_nSpecHeight, 150);
+  EXPECT_EQ(at(f1, 0, 0)->getBottom(), 100);  // before the range: untouched
+  sel().clearRefit();
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
 TEST_F(KwpTableSelectionTest, CellSpacingOpensGapsBetweenTheCells) {
   sel().setView(&doc()->m_view);
   KwpFrame* f = grid(1, 2);

@@ -3,6 +3,8 @@
 // position, a running search's page, the reflow state and a viewer file's
 // page at the zoom (a PDF's position: tests/tools/KmvDocScriptTest.cpp).
 #include <gtest/gtest.h>
+
+#include "viewer/engine/KrViewEntries.h"
 #include <sys/stat.h>
 
 #include <string>
@@ -221,6 +223,25 @@ TEST_F(StatusQueriesTest, TheScrollCapabilitiesFollowThePageAndTheView) {
   EXPECT_EQ(Query().w[5] & 0x0F, 4 | 8);
   KrScrollView(2, 0, 0, 100, 100, moved);
   EXPECT_EQ(Query().w[5] & 0x0F, 1 | 2 | 4 | 8);
+}
+
+// A page entered from below (the page-move transition 32) is scrolled on
+// from its top once loaded; other modes show it from the top. The busy
+// word is clear afterwards.
+TEST_F(StatusQueriesTest, APageEnteredFromBelowIsScrolledOn) {
+  const std::string kmv = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv";
+  ASSERT_TRUE(Load(kmv));
+  ASSERT_GE(KrGetPageCount(), 3);
+  ASSERT_NE(KrSetZoom(2, 0, 40000, 0, 0), 0);
+  KrDocView* view = ctx->m_pDocument;
+  ASSERT_EQ(KrLoadTargetPage(2, 8, 1, 0), 1);
+  int32_t moved[2] = {0, 0};
+  KrScrollView(2, 0, 0, -100000, -100000, moved);
+  const int32_t topY = view->m_nScrollY;
+  ASSERT_EQ(KrLoadTargetPage(3, 32, 1, 0), 1);
+  EXPECT_GT(view->m_nScrollY, topY) << "scrolled on";
+  EXPECT_EQ(view->m_bScrollFlag, 0);
+  EXPECT_EQ(KrViewStateBusy(), 0);
 }
 
 // The arrow keys of a viewer file with page turning on: the key that leads

@@ -763,6 +763,46 @@ TEST_F(PaintKwpTableEditTest, ARowDragGrowsTheRowAndStopsAtItsLimits) {
       << "the row keeps the room its text needs";
 }
 
+// A row drag repaints the screen's width and a column drag its height (out
+// to the pointer); a column drag of scope 1 and mode 0 moves nothing and is
+// still one undo step.
+TEST_F(PaintKwpTableEditTest, BorderDragsWidenTheDirtyRectangleAndAreUndoSteps) {
+  KwpTable* t = start(3, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const KrRect client = doc->m_view.getClientRect();
+  KwpCell* cell = CellAt(t, 0, 1);
+  KwpPage* page = cell->m_pFrame->storedPage();
+  sel().drag().kind = 2;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+  const int32_t sy = doc->m_view.docToScreenY(page, cell->getBottom() + 600);
+  ASSERT_TRUE(sel().moveBorderDrag(nullptr, 0, sy));
+  doc->m_state[2] = static_cast<uint8_t>(doc->m_state[2] | 0x02);
+  doc->m_dirty = KrRect(40, 50, 60, 70);
+  ASSERT_EQ(sel().commitBorderDrag(nullptr, 0, sy, true), 1);
+  EXPECT_EQ(doc->m_dirty.left, 0);
+  EXPECT_EQ(doc->m_dirty.right, client.right - client.left);
+
+  const std::string before = Describe(FirstTable(doc));
+  t = FirstTable(doc);
+  cell = CellAt(t, 1, 0);
+  page = cell->m_pFrame->storedPage();
+  sel().drag().kind = 3;
+  sel().drag().scope = 1;
+  sel().drag().mode = 0;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+  const int32_t sx = doc->m_view.docToScreenX(page, cell->getRight() + 200);
+  sel().drag().position = sel().drag().start + 200;
+  doc->m_dirty = KrRect(40, 50, 60, 70);
+  EXPECT_EQ(sel().commitBorderDrag(nullptr, sx, 0, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before) << "nothing moves";
+  EXPECT_EQ(doc->m_dirty.top, 0);
+  EXPECT_EQ(doc->m_dirty.bottom, client.bottom - client.top);
+  EXPECT_EQ(doc->m_dirty.right, std::min(sx, client.right - client.left));
+  EXPECT_EQ(UndoRedo_KWP(m_view, true), 1) << "the drag is an undo step";
+}
+
 // The zones of the current table under a point: which border or
 // selection zone a press starts.
 TEST_F(PaintKwpTableEditTest, TheZoneUnderAPointTellsWhatAPressDrags) {

@@ -41,7 +41,8 @@ struct KrCommandState {
   int32_t nPageRequestPage = 0;
   int32_t nLoaderState = 4097;
   int32_t nLoaderResult = 255;
-  int32_t nLastZoom = 0;
+  int32_t nLastZoom = 0;  // the view-result word: the zoom a step reached, 1 after a scroll, 0 after a failure
+  int32_t nViewBusy = 0;  // the view-state busy word: 1 while a view operation or a page load runs
   int32_t nPrintSize[2][2] = {{0, 0}, {0, 0}};
   int32_t nPrintResult = 0;
   int32_t nPrintPages[2] = {0, 0};  // first and last page words
