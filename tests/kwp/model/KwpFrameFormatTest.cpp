@@ -533,6 +533,13 @@ TEST_F(KwpFrameFormatTest, BinaryShapesTakeTheClassicShadowRecord) {
   q.shadow = &none;
   ASSERT_EQ(view.getFrameFormat(q), 1);
   EXPECT_EQ(none.nPreset, 0);
+  // A gallery style with a shadow writes it the same way, and is still
+  // recognised.
+  ASSERT_EQ(rect->applyShapeStyle(5), 1);
+  ASSERT_NE(format->m_pShadow, nullptr);
+  EXPECT_EQ(format->m_pShadow->m_nShadowType, 0);
+  EXPECT_EQ(format->m_pOuterShadow, nullptr);
+  EXPECT_EQ(rect->getShapeStyleIndex(), 5);
 }
 
 // Fill and line colour reads: the colours the frame has no value for stay
