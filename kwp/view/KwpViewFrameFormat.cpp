@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -185,6 +186,19 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     q.fill->nPatternForeColor = 0xFFFFFFFFu;
     q.fill->nPatternBackColor = 0xFFFFFFFFu;
     KrFrameGetFill(*format, q.fill);
+    const KrFillFormat& f = format->m_fill;
+    if (f.m_nType == kFillGradient && format->m_bOoxmlSource == 1) {
+      // A package's linear gradients, by any of their style codes, report
+      // the angle and the direction it is one of.
+      const int32_t code = f.m_nGradientStyle;
+      if ((code >= 0 && code <= 3) || (code >= 8 && code <= 11)) {
+        static const int32_t kByAngle[8] = {4, 5, 1, 6, 3, 8, 2, 7};
+        q.fill->nGradientType = 1;
+        q.fill->nGradientAngle = f.m_nAngle;
+        q.fill->nGradientDirection =
+            f.m_nAngle % 45 == 0 && f.m_nAngle >= 0 && f.m_nAngle < 360 ? kByAngle[f.m_nAngle / 45] : 0;
+      }
+    }
     if (q.fill->nFillSelector == 0 && format->m_fill.m_nType == kFillNone && ReportsColours(format)) {
       q.fill->nSolidColor = format->m_fill.m_crColor;
       q.fill->nSolidTransparency =
@@ -204,8 +218,13 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     g.nSolidTransparency = static_cast<int32_t>(std::lround((255 - std::clamp<int32_t>(line.m_nAlpha, 0, 255)) / 255.0 * 100.0));
     return 1;
   }
-  if (q.lineStyle != nullptr)
-    return IsTable(frame) ? 0 : KrFrameGetLineStyle(*format, q.lineStyle, KrDashNumbering::kWord);
+  if (q.lineStyle != nullptr) {
+    if (IsTable(frame)) return 0;
+    KrFrameGetLineStyle(*format, q.lineStyle, KrDashNumbering::kWord);
+    // A line that is not drawn has no width to show.
+    if (format->m_line.m_nCompound == 0) q.lineStyle->nWidth = 0;
+    return 1;
+  }
   if (q.shadow != nullptr) {
     if (!TakesShadow(frame)) return 0;
     return KrFrameGetShapeShadow(*format, q.shadow);
@@ -224,10 +243,26 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
   }
   if (q.softEdge != nullptr) return !IsEmbedded(frame) && !frame->isGroup() ? 1 : 0;
   if (q.quickStyle != nullptr) {
-    // The galleries' styles are not recognised on frames: a kind of none
-    // of the three galleries is answered without a style.
-    const int32_t kind = q.quickStyle->nQuickStyleFrameType;
-    return kind < KR_QUICK_STYLE_FRAME_SHAPE || kind > KR_QUICK_STYLE_FRAME_PICTURE ? 1 : 0;
+    if (IsEmbedded(frame)) return 0;
+    KR_FRAME_FORMAT_QUICK_STYLE& g = *q.quickStyle;
+    switch (g.nQuickStyleFrameType) {
+      case KR_QUICK_STYLE_FRAME_SHAPE:
+        if (frame->m_nType != kKwpFrameTextBox || isLineShape(frame)) return 0;
+        g.nShapePreset = std::max(0, frame->getShapeStyleIndex());
+        return 1;
+      case KR_QUICK_STYLE_FRAME_LINE:
+        if (!isLineShape(frame)) return 0;
+        g.nLinePreset = std::max(0, frame->getLineStyleIndex());
+        return 1;
+      case KR_QUICK_STYLE_FRAME_PICTURE:
+        // No picture gallery is defined to match against: a picture
+        // answers with no style.
+        if (!IsPicture(frame)) return 0;
+        g.nPicturePreset = 0;
+        return 1;
+      default:
+        return 1;
+    }
   }
   const KrShape* shape = dynamic_cast<const KrShape*>(format);
   if (q.format3D != nullptr) {
@@ -256,7 +291,9 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     if (v == nullptr) return 0;
     KR_FRAME_FORMAT_3D_ROATION& g = *q.rotation3D;
     auto turn = [](double a) { return static_cast<float>(a < 0 ? a + 360.0 : a); };
-    if (format->m_bOoxmlSource == 1) {
+    // Word documents saved before Word 2010 keep the older form.
+    const bool olderWord = KrGetFileFormat() == 15 && m_pDoc != nullptr && m_pDoc->m_nCompatLevel < 14;
+    if (format->m_bOoxmlSource == 1 && !olderWord) {
       g.nXRotation = turn(v->m_dRotationX);
       g.nYRotation = turn(-v->m_dRotationY);
       g.nZRotation = turn(-v->m_dRotationZ);

@@ -634,3 +634,56 @@ TEST_F(KwpFrameFormatTest, EmbeddedObjectsOfKindThreeTakeShadowAndGlowOnly) {
     EXPECT_EQ(format->m_fill.m_crColor == 0xFF0000u, !shapeLike);
   }
 }
+
+// The quick-style group reports the gallery style a shape or a line has;
+// a package's linear gradient reports its angle and direction by any of
+// its style codes; a line that is not drawn shows no width.
+TEST_F(KwpFrameFormatTest, QuickStylesGradientAnglesAndUndrawnLines) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* box = frame(kKwpFrameTextBox);
+  box->setShapeFormat(KrShape::create(1, box->m_rect));
+  KrShapeFormat* format = box->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  doc()->m_selFrames.append(box);
+  ASSERT_EQ(box->applyShapeStyle(8), 1);
+  KR_FRAME_FORMAT_QUICK_STYLE quick{};
+  KrFrameFormatRequest qq;
+  qq.quickStyle = &quick;
+  quick.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_SHAPE;
+  ASSERT_EQ(view.getFrameFormat(qq), 1);
+  EXPECT_EQ(quick.nShapePreset, 8);
+  // A shape is not a line.
+  quick.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+  EXPECT_EQ(view.getFrameFormat(qq), 0);
+
+  struct Case {
+    int32_t code, angle, type, direction;
+  };
+  const Case cases[] = {{0, 90, 1, 1}, {9, 100, 1, 0}, {11, 315, 1, 7}, {60, 180, 1, 3}, {22, 0, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    format->m_bOoxmlSource = 1;
+    format->m_fill.reset(kFillGradient);
+    format->m_fill.m_nGradientStyle = c.code;
+    format->m_fill.m_nAngle = c.angle;
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest qf;
+    qf.fill = &fill;
+    ASSERT_EQ(view.getFrameFormat(qf), 1);
+    EXPECT_EQ(fill.nFillSelector, 2);
+    EXPECT_EQ(fill.nGradientType, c.type);
+    EXPECT_EQ(fill.nGradientDirection, c.direction);
+    if (c.type == 1) EXPECT_EQ(fill.nGradientAngle, c.angle);
+  }
+
+  format->m_line.m_nWidth = 40;
+  format->m_line.m_nCompound = 0;
+  KR_FRAME_FORMAT_LINE_STYLE style{};
+  KrFrameFormatRequest ql;
+  ql.lineStyle = &style;
+  ASSERT_EQ(view.getFrameFormat(ql), 1);
+  EXPECT_EQ(style.nWidth, 0);
+  format->m_line.m_nCompound = 1;
+  ASSERT_EQ(view.getFrameFormat(ql), 1);
+  EXPECT_EQ(style.nWidth, 40);
+}
