@@ -250,9 +250,11 @@ int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
       fill.m_nType = kFillGradient;
       const int32_t count = std::clamp(g->nGradientStopCount, 0, kKrMaxGradientStops);
       if ((shape->m_bOoxmlSource == 1)) {
+        // Each stop keeps its two values (transparency and brightness).
         for (int32_t i = 0; i < count; ++i)
           fill.addGradientStop(static_cast<uint8_t>(std::clamp(g->stops[i].nPosition, 0, 100)), g->stops[i].nColor,
-                               0, 0);
+                               static_cast<uint8_t>(std::clamp(g->stops[i].nValue1, 0, 100)),
+                               static_cast<int8_t>(std::clamp(g->stops[i].nValue2, -100, 100)));
       } else {
         fill.m_crColor = g->stops[0].nColor;
         fill.m_crBackColor = g->stops[1].nColor;
@@ -473,6 +475,8 @@ int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
           const KrGradientStop* stop = f.m_aStops.elementAt(static_cast<uint32_t>(i));
           r->stops[i].nColor = stop->color;
           r->stops[i].nPosition = stop->position;
+          r->stops[i].nValue1 = stop->transparency;
+          r->stops[i].nValue2 = stop->brightness;
         }
       } else {
         struct Pair {

@@ -687,3 +687,37 @@ TEST_F(KwpFrameFormatTest, QuickStylesGradientAnglesAndUndrawnLines) {
   ASSERT_EQ(view.getFrameFormat(ql), 1);
   EXPECT_EQ(style.nWidth, 40);
 }
+
+// A package's gradient keeps each stop's two values (transparency and
+// brightness) on the way in and reports them on the way out.
+TEST_F(KwpFrameFormatTest, GradientStopsKeepTheirTwoValues) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  format->m_bOoxmlSource = 1;
+  doc()->m_selFrames.append(rect);
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 2;
+  r.fill.nGradientType = 1;
+  r.fill.nGradientDirection = 4;
+  r.fill.nGradientAngle = 30;
+  r.fill.nGradientStopCount = 2;
+  r.fill.stops[0] = {0x0000FF, 0, 40, -20};
+  r.fill.stops[1] = {0x00FF00, 100, 0, 35};
+  ASSERT_EQ(view.setFrameFormat(r), 1);
+  ASSERT_EQ(format->m_fill.m_aStops.count(), 2u);
+  EXPECT_EQ(format->m_fill.m_aStops.elementAt(0)->transparency, 40);
+  EXPECT_EQ(format->m_fill.m_aStops.elementAt(0)->brightness, -20);
+  EXPECT_EQ(format->m_fill.m_nGradientStyle, 60);
+  EXPECT_EQ(format->m_fill.m_nAngle, 30);
+  KR_FRAME_FORMAT_FILL back{};
+  KrFrameFormatRequest q;
+  q.fill = &back;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  ASSERT_EQ(back.nGradientStopCount, 2);
+  EXPECT_EQ(back.stops[0].nValue1, 40);
+  EXPECT_EQ(back.stops[0].nValue2, -20);
+  EXPECT_EQ(back.stops[1].nValue2, 35);
+  EXPECT_EQ(back.stops[1].nPosition, 100);
+}
