@@ -457,7 +457,8 @@ int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
       r->nFillSelector = 2;
       const int32_t code = f.m_nGradientStyle;
       if (format.m_bOoxmlSource == 1) {
-        if (code == 60) {
+        // Every linear code (0-3, 8-11 and 60) reports its angle.
+        if (code == 60 || (code >= 0 && code <= 3) || (code >= 8 && code <= 11)) {
           static const int32_t kByAngle[8] = {4, 5, 1, 6, 3, 8, 2, 7};
           r->nGradientType = 1;
           r->nGradientAngle = f.m_nAngle;

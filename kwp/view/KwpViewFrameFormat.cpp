@@ -186,19 +186,6 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     q.fill->nPatternForeColor = 0xFFFFFFFFu;
     q.fill->nPatternBackColor = 0xFFFFFFFFu;
     KrFrameGetFill(*format, q.fill);
-    const KrFillFormat& f = format->m_fill;
-    if (f.m_nType == kFillGradient && format->m_bOoxmlSource == 1) {
-      // A package's linear gradients, by any of their style codes, report
-      // the angle and the direction it is one of.
-      const int32_t code = f.m_nGradientStyle;
-      if ((code >= 0 && code <= 3) || (code >= 8 && code <= 11)) {
-        static const int32_t kByAngle[8] = {4, 5, 1, 6, 3, 8, 2, 7};
-        q.fill->nGradientType = 1;
-        q.fill->nGradientAngle = f.m_nAngle;
-        q.fill->nGradientDirection =
-            f.m_nAngle % 45 == 0 && f.m_nAngle >= 0 && f.m_nAngle < 360 ? kByAngle[f.m_nAngle / 45] : 0;
-      }
-    }
     if (q.fill->nFillSelector == 0 && format->m_fill.m_nType == kFillNone && ReportsColours(format)) {
       q.fill->nSolidColor = format->m_fill.m_crColor;
       q.fill->nSolidTransparency =
@@ -361,6 +348,12 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
         if (hadPicture && shape != nullptr)
           shape->releasePicture(&shape->m_pFillPicture, shape->m_fill.m_pPicture, true, false);
         touched |= KrFrameSetFill(*format, &r.fill) != 0;
+        // A package's linear gradient takes the angle whatever direction
+        // the record names.
+        if (r.fill.nFillSelector == 2 && r.fill.nGradientType == 1 && format->m_bOoxmlSource == 1) {
+          format->m_fill.m_nGradientStyle = 60;
+          format->m_fill.m_nAngle = r.fill.nGradientAngle;
+        }
         if (hadPicture && format->m_fill.m_nType != kFillPicture && !OwnsPicture(format))
           frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x80);
       }

@@ -700,7 +700,7 @@ TEST_F(KwpFrameFormatTest, GradientStopsKeepTheirTwoValues) {
   KrShapePropertyRecord r = Record(kKrShapeFill);
   r.fill.nFillSelector = 2;
   r.fill.nGradientType = 1;
-  r.fill.nGradientDirection = 4;
+  r.fill.nGradientDirection = 0;  // no direction: the angle decides
   r.fill.nGradientAngle = 30;
   r.fill.nGradientStopCount = 2;
   r.fill.stops[0] = {0x0000FF, 0, 40, -20};
