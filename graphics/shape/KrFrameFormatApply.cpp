@@ -27,11 +27,6 @@ uint8_t OpacityByte(int32_t transparency) {
   return static_cast<uint8_t>(std::clamp((100 - std::clamp(transparency, 0, 100)) * 255 / 100, 0, 255));
 }
 
-// A float of the record as a bounded integer (NaN and infinities give 0).
-int32_t Whole(float v, int32_t low, int32_t high) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(v, low, high));
-}
 // A float length in points as thousandths of a twip, held to what a
 // 32-bit field keeps.
 int32_t FineTwips(float points) {
@@ -358,7 +353,9 @@ int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* g)
   const uint8_t opacity = OpacityByte(g->nTransparency);
   const int32_t blur = std::max(0, FineTwips(g->nBlur));
   const int32_t distance = FineTwips(g->nDistance);
-  const int32_t direction = Whole(g->nAngle, -3600, 3600) * 60000;
+  // The angle's fraction counts: 45.5 degrees is 2,730,000.
+  const int32_t direction =
+      std::isfinite(g->nAngle) ? static_cast<int32_t>(std::clamp<double>(g->nAngle, -3600.0, 3600.0) * 60000.0) : 0;
   if (p >= 11 && p <= 19) {
     KrInnerShadowEffect inner = KrDefaultInnerShadow();
     inner.kind = kEffectInnerShadow;

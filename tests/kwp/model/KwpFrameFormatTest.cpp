@@ -721,3 +721,20 @@ TEST_F(KwpFrameFormatTest, GradientStopsKeepTheirTwoValues) {
   EXPECT_EQ(back.stops[1].nValue2, 35);
   EXPECT_EQ(back.stops[1].nPosition, 100);
 }
+
+// A package's shadow keeps the fraction of its angle.
+TEST_F(KwpFrameFormatTest, ShadowDirectionKeepsTheAnglesFraction) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  format->m_bOoxmlSource = 1;
+  doc()->m_selFrames.append(rect);
+  for (const float angle : {45.5f, 12.25f}) {
+    KrShapePropertyRecord r = Record(kKrShapeShadow);
+    r.shadow = {1, 0, 50, 100.0f, 2.0f, angle, 3.0f};
+    ASSERT_EQ(view.setFrameFormat(r), 1);
+    ASSERT_NE(format->m_pOuterShadow, nullptr);
+    EXPECT_EQ(format->m_pOuterShadow->direction, static_cast<int32_t>(angle * 60000.0));
+  }
+}
