@@ -228,12 +228,9 @@ int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
   // comes.
   if (g != nullptr && g->nFillSelector == 3) return 0;
   KrFillFormat& fill = shape->m_fill;
+  // The reset fill: no picture and no stops, both colours automatic
+  // (0xFCFCFC), no pattern or gradient style, opaque.
   fill.reset(kFillNone);
-  fill.m_nPattern = 0;
-  fill.m_crColor = 0xFFFFFFFFu;
-  fill.m_crBackColor = 0xFFFFFFFFu;
-  fill.m_nAlpha = 255;
-  fill.m_aStops.resize(0);
   if (g == nullptr) return 1;
   switch (g->nFillSelector) {
     case 1:

@@ -121,6 +121,13 @@ TEST_F(KwpFrameFormatTest, WrittenGroupsReadBack) {
   nf.fill = &noFill;
   ASSERT_EQ(view.getFrameFormat(nf), 1);
   EXPECT_EQ(noFill.nFillSelector, 0);
+  // The reset fill's colours are automatic, with no pattern or gradient
+  // style.
+  const KrFillFormat& reset = rect->getShapeFormat()->m_fill;
+  EXPECT_EQ(reset.m_crColor, 0xFCFCFCu);
+  EXPECT_EQ(reset.m_crBackColor, 0xFCFCFCu);
+  EXPECT_EQ(reset.m_nPattern, -1);
+  EXPECT_EQ(reset.m_nGradientStyle, -1);
   KR_FRAME_FORMAT_LINE_COLOR noLine{};
   KrFrameFormatRequest nl;
   nl.lineColor = &noLine;
