@@ -14,6 +14,11 @@
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
 
@@ -128,6 +133,84 @@ TEST_F(KwpViewTextHitTest, CaretInTextNotLaidOutYetLaysOutAhead) {
   EXPECT_GT(doc()->getPageSet()->getCount(), 1);
   EXPECT_GT(v->scrollY, 0) << "the view follows the caret down the document";
   doc()->m_caret.setMode(kKwpCaretNone);
+}
+
+// A placed line still waiting for layout (an edit left it so) is laid out
+// by the hit test before its band is measured.
+TEST_F(KwpViewTextHitTest, HitLaysOutALineWaitingForLayoutFirst) {
+  paragraph("first line of text");
+  KwpLine* second = paragraph("second line of text");
+  paragraph("third line of text");
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(second));
+  second->setFlag(kKwpLineNeedsLayout, 1);
+  ASSERT_TRUE(second->needsLayout());
+  KwpView* v = view();
+  const KrPoint at(body()->m_rect.left + 10, body()->m_rect.top + second->m_nTop - 10);
+  KwpTextPos pos;
+  ASSERT_EQ(v->hitTextPosition(body(), at, &pos, false, false), 1);
+  EXPECT_FALSE(second->needsLayout());
+  EXPECT_EQ(pos.line, second);
+}
+
+// On a right-to-left line the position is the nearer of the two character
+// starts beside the point, with the logical index of the character beside
+// the caret; beyond the frame's end it is the character that starts
+// furthest; beside a numbering label it is the paragraph's start.
+TEST_F(KwpViewTextHitTest, RightToLeftHitsTakeTheNearerStartAndItsIndex) {
+  KwpLine* line = paragraph("abcd");
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(line));
+  ASSERT_GE(line->getCount(), 4);
+  KwpParaProps rtlPara = doc()->m_paraProps.getAt(line->m_nParaIndex);
+  rtlPara.paraFlags = static_cast<uint8_t>(rtlPara.paraFlags | 0x01);
+  line->m_nParaIndex = paraProps(rtlPara);
+  ASSERT_TRUE(line->isRightToLeft());
+  KwpCharProps rtl = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
+  rtl.extFlags = static_cast<uint8_t>(rtl.extFlags | kKwpExtRightToLeft);
+  KwpCharProps ltr = rtl;
+  ltr.extFlags = static_cast<uint8_t>(ltr.extFlags & ~kKwpExtRightToLeft);
+  KwpCharProps label = ltr;
+  label.kind = kKwpCharText;
+  label.kindFlags = 8;
+  const uint16_t rtlIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(rtl));
+  const uint16_t ltrIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(ltr));
+  const uint16_t labelIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(label));
+  // Characters run from the right: starts 600, 400, 200, 100, end 0.
+  const int32_t n = line->getCount();
+  std::vector<int32_t> starts(static_cast<size_t>(n) + 1, 0);
+  const int32_t given[4] = {600, 400, 200, 100};
+  for (int32_t i = 0; i < 4; ++i) starts[static_cast<size_t>(i)] = given[i];
+  ASSERT_TRUE(line->m_cellX.assign(starts.data(), static_cast<uint32_t>(starts.size())));
+  KwpView* v = view();
+  const int32_t y = body()->m_rect.top + line->m_nTop - 10;
+  struct Case {
+    const char* what;
+    int32_t along;
+    uint16_t second;  // the properties of character 1
+    uint16_t first;   // of character 0
+    int32_t pos, index;
+  };
+  const Case cases[] = {
+      {"nearer the start on the left", 450, rtlIndex, rtlIndex, 1, 2},
+      {"nearer the start on the right", 590, rtlIndex, rtlIndex, 0, 1},
+      {"the left neighbour not right to left", 590, ltrIndex, rtlIndex, 0, 2},
+      {"beyond the frame's end", 1 << 20, rtlIndex, rtlIndex, 0, 0},
+      // Index 0 at the start, then stepped over the label.
+      {"beside a numbering label", 590, rtlIndex, labelIndex, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t i = 0; i < n; ++i) line->getAt(i)->propIndex = rtlIndex;
+    line->getAt(0)->propIndex = c.first;
+    line->getAt(1)->propIndex = c.second;
+    KwpTextPos pos;
+    const int32_t x = c.along >= (1 << 20) ? body()->m_rect.right + 100 : body()->m_rect.left + c.along;
+    ASSERT_EQ(v->hitTextPosition(body(), KrPoint(x, y), &pos, false, false), 1);
+    EXPECT_EQ(pos.line, line);
+    EXPECT_EQ(pos.offset, c.pos);
+    EXPECT_EQ(pos.subIndex, c.index);
+  }
 }
 
 }  // namespace
