@@ -434,21 +434,74 @@ int32_t KwpView::getLineSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* li
   return n;
 }
 
+// The array forms test only the first rectangle for emptiness and the
+// visible pages (no reflow window), and take the line's text rectangle once
+// with its two edges along the text replaced by each rectangle's.
 int32_t KwpView::getRectsSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
                                         int32_t count, int16_t* out, int32_t* used, int32_t capacity) {
-  if (ranges == nullptr || count <= 0) return 0;
+  if (ranges == nullptr || count <= 0 || m_pDoc == nullptr || frame == nullptr || line == nullptr ||
+      used == nullptr) {
+    return 0;
+  }
+  if (ranges[0].left == ranges[0].right || ranges[0].top == ranges[0].bottom) return 0;
+  const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
+  if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
+  const bool vertical = frame->m_nVertical != 0;
+  KrRect text;
+  const bool hasText = KwpLayout::getLineTextRect(m_pDoc, frame, line, &text) != 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    total += getLineSelectionRects(page, frame, line, ranges[i], out, used, capacity);
+  for (int32_t k = 0; k < count; ++k) {
+    const KrRect& range = ranges[k];
+    KrRect band = hasText ? text : range;
+    if (vertical) {
+      band.top = range.top;
+      band.bottom = range.bottom;
+    } else {
+      band.left = range.left;
+      band.right = range.right;
+    }
+    const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
+    KrRect mapped = range;
+    docToScreenRect(page, &mapped);
+    for (int32_t i = 0; i < seg.count; ++i) {
+      const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
+      const int32_t b = std::min(seg.end[i], vertical ? range.bottom : range.right);
+      if (b <= a) continue;
+      if (out == nullptr || capacity <= *used + 3) break;
+      if (!vertical) {
+        out[*used] = clamp16(docToScreenX(page, a));
+        out[*used + 1] = clamp16(mapped.top);
+        out[*used + 2] = clamp16(docToScreenX(page, b));
+        out[*used + 3] = clamp16(mapped.bottom);
+      } else {
+        out[*used] = clamp16(mapped.left);
+        out[*used + 1] = clamp16(docToScreenY(page, a));
+        out[*used + 2] = clamp16(mapped.right);
+        out[*used + 3] = clamp16(docToScreenY(page, b));
+      }
+      *used += 4;
+      ++total;
+    }
   }
   return total;
 }
 
 int32_t KwpView::getRectsSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
                                       int32_t count) {
-  if (ranges == nullptr || count <= 0) return 0;
+  if (ranges == nullptr || count <= 0 || m_pDoc == nullptr || frame == nullptr || line == nullptr) return 0;
+  if (ranges[0].left == ranges[0].right || ranges[0].top == ranges[0].bottom) return 0;
+  const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
+  if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
+  const bool vertical = frame->m_nVertical != 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < count; ++i) total += getLineSegmentCount(page, frame, line, ranges[i]);
+  for (int32_t k = 0; k < count; ++k) {
+    const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, ranges[k], vertical);
+    for (int32_t i = 0; i < seg.count; ++i) {
+      const int32_t a = std::max(seg.start[i], vertical ? ranges[k].top : ranges[k].left);
+      const int32_t b = std::min(seg.end[i], vertical ? ranges[k].bottom : ranges[k].right);
+      if (b > a) ++total;
+    }
+  }
   return total;
 }
 

@@ -213,4 +213,35 @@ TEST_F(KwpViewTextHitTest, RightToLeftHitsTakeTheNearerStartAndItsIndex) {
   }
 }
 
+// A line's selection rectangles leave out a range outside the reflow
+// window; the array form checks only its first rectangle's emptiness and
+// the visible pages, and a rectangle that does not fit is not written.
+TEST_F(KwpViewTextHitTest, SelectionRectanglesOfALineAndOfAnArray) {
+  KwpLine* line = paragraph("select these words");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpPage* page = body()->getPage();
+  KrRect range;
+  ASSERT_NE(KwpLayout::getRangeRect(doc(), body(), line, 0, 6, &range), 0);
+  int16_t out[16] = {};
+  int32_t used = 0;
+  EXPECT_EQ(v->getLineSelectionRects(page, body(), line, range, out, &used, 16), 1);
+  EXPECT_EQ(used, 4);
+  KwpLayoutDocState::setReflow(doc(), true);
+  v->scrollY = 1000000;
+  used = 0;
+  EXPECT_EQ(v->getLineSelectionRects(page, body(), line, range, out, &used, 16), 0);
+  const KrRect two[2] = {range, KrRect(range.left, range.top, range.left, range.bottom)};
+  used = 0;
+  EXPECT_EQ(v->getRectsSelectionRects(page, body(), line, two, 2, out, &used, 16), 1);
+  EXPECT_EQ(used, 4);
+  EXPECT_EQ(v->getRectsSegmentCount(page, body(), line, two, 2), 1);
+  // No room for a second rectangle: it is neither written nor counted.
+  const KrRect same[2] = {range, range};
+  used = 0;
+  EXPECT_EQ(v->getRectsSelectionRects(page, body(), line, same, 2, out, &used, 7), 1);
+  EXPECT_EQ(used, 4);
+  KwpLayoutDocState::setReflow(doc(), false);
+}
+
 }  // namespace
