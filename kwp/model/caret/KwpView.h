@@ -1079,6 +1079,16 @@ class KwpView {
                              bool tableFlag, bool noTextBox);
   KwpFrame* textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,
                             bool tableFlag, bool noTextBox);
+  // The innermost frame under the point (twips) among the frames anchored
+  // in a text frame's laid-out lines: a table holding the point is searched
+  // by its cells, a text frame holding it (a text box not when skipType3)
+  // in its own anchors; the deepest hit, or null when none holds it.
+  KwpFrame* findNestedFrameAt(KwpFrame* textFrame, const KwpFrame* excluded, const KrPoint& point,
+                              bool skipType3);
+  // The cell of the table under the point, refined inside it as above;
+  // null when no cell (other than the excluded one) holds the point.
+  KwpFrame* findFrameInTableAt(KwpFrame* table, const KwpFrame* excluded, const KrPoint& point,
+                               bool skipType3);
   int32_t findNoteAnchor(int32_t kind, int32_t id, KwpLine** line, int32_t* index);
   int32_t footnoteNumberOnPage(int32_t id);
   void dropOffscreenSelection();

@@ -244,4 +244,27 @@ TEST_F(KwpViewTextHitTest, SelectionRectanglesOfALineAndOfAnArray) {
   KwpLayoutDocState::setReflow(doc(), false);
 }
 
+// The text frame under a point is refined to the innermost frame anchored
+// inside it: a text box in the body text is found instead of the body,
+// unless text boxes are skipped or it is the excluded frame.
+TEST_F(KwpViewTextHitTest, TextFrameAtAPointIsTheInnermostAnchoredFrame) {
+  const KrRect b = body()->m_rect;
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(b.left + 1000, b.top + 1000, b.left + 3000, b.top + 2000));
+  line(body(), {anchor(box), text('a'), text(10)});
+  layoutAll(body());
+  KwpView* v = view();
+  const KrPoint inside((box->m_rect.left + box->m_rect.right) / 2, (box->m_rect.top + box->m_rect.bottom) / 2);
+  ASSERT_TRUE(inside.x > b.left && inside.x < b.right && inside.y > b.top && inside.y < b.bottom);
+  KwpPage* pg = body()->getPage();
+  ASSERT_NE(pg, nullptr);
+  EXPECT_EQ(v->findNestedFrameAt(body(), nullptr, inside, false), box);
+  EXPECT_EQ(v->textFrameAtPoint(pg, nullptr, inside, false, false), box);
+  EXPECT_EQ(v->textFrameAtPoint(pg, nullptr, inside, false, true), body());
+  EXPECT_EQ(v->textFrameAtPoint(pg, box, inside, false, false), body());
+  // Away from the box the body itself answers.
+  const KrPoint away(b.left + 10, b.bottom - 10);
+  EXPECT_EQ(v->findNestedFrameAt(body(), nullptr, away, false), nullptr);
+  EXPECT_EQ(v->textFrameAtPoint(pg, nullptr, away, false, false), body());
+}
+
 }  // namespace
