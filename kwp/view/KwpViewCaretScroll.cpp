@@ -107,19 +107,99 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
       break;
   }
 
-  // A caret whose line shows whole on screen needs no scroll.
-  if (pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1 && !client.isEmpty()) {
-    KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), top);
-    frameToScreenPoint(frame, &p);
-    const int32_t lh =
-        toPixels(line->getHeight() + KwpLayout::getLineSpacing(m_pDoc, line, false, false),
-                 scaleY());
-    if (p.x >= client.left && p.x < client.right && p.y >= client.top &&
-        p.y + lh <= client.bottom) {
-      return;
-    }
+  const bool near = pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1;
+  if (!near) {
+    scrollToDocPoint(x, y);
+    return;
   }
-  scrollToDocPoint(x, y);
+  // A page beside the visible ones: a scroll step toward the caret, sized
+  // by how far it lies outside the client area.
+  if (client.isEmpty()) return;
+  const bool vertical = frame->m_nVertical != 0;
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  const int32_t frameW = frame->m_rect.right - frame->m_rect.left;
+  KrPoint p = vertical ? KrPoint(frameW - top, offset) : KrPoint(offset, top);
+  frameToScreenPoint(frame, &p);
+  const int32_t cw = client.right - client.left, chPx = client.bottom - client.top;
+  auto inside = [&client](const KrPoint& q) {
+    return q.x >= client.left && q.x < client.right && q.y >= client.top && q.y < client.bottom;
+  };
+  if (key == 33 && !vertical) {
+    // Page up: the caret point goes to the client's top-left corner.
+    const int32_t ax = std::abs(p.x - client.left), ay = std::abs(p.y - client.top);
+    const KrPoint corner(p.x > client.left ? client.right : client.left, p.y > client.top ? client.bottom : client.top);
+    if ((ax < 8 || ay < 8) && inside(p)) return;
+    scrollBy(corner, ax, ay);
+    return;
+  }
+  const int32_t ascent = line->getHeight();
+  const int32_t spacing = KwpLayout::getLineSpacing(m_pDoc, line, false, false);
+  const int32_t spacingNoAfter = KwpLayout::getLineSpacing(m_pDoc, line, true, false);
+  const int32_t lh = toPixels(int64_t{ascent} + spacing, scaleY());
+  const int32_t lw = toPixels(int64_t{ascent} + spacing, scaleX());
+  if (pointInClientArea(p, 0, 0)) {
+    KrPoint moved = p;
+    if (!vertical) {
+      moved.y += lh;
+    } else {
+      if (cw <= lw) return;
+      moved.x -= lw;
+    }
+    if (pointInClientArea(moved, 0, 0)) return;  // the caret shows whole
+    p = moved;
+  } else if (!vertical && p.y >= client.top && p.y < client.bottom) {
+    p.y += lh;
+  } else if (vertical && p.x >= client.left && p.x < client.right) {
+    p.x -= lw;
+  }
+  const int32_t positionY = frameToScreenY(frame, line->m_nTop);
+  int32_t dy = 0;
+  if (p.y < client.bottom) {
+    if (p.y <= client.top) {
+      dy = (client.top - p.y) + (caret->mode == kKwpCaretText ? 55 : 3);  // room for the selection handles
+      if (vertical) dy += chPx / 3;
+      if (!vertical && lh >= chPx) dy = client.bottom - (positionY + toPixels(spacing / 2, scaleY()));
+      const int32_t rest = toPixels(extentHeight - originY, scaleY());
+      if (client.top > rest) dy = std::max(dy, client.bottom - rest);
+    }
+  } else if (!vertical) {
+    if (lh >= chPx) {
+      dy = (positionY + toPixels(spacing / 2, scaleY())) - client.bottom;
+    } else if (jumpAhead) {
+      // The line lands a third down the screen when three lines fit.
+      const int32_t h = chPx >= 3 * lh ? chPx * 2 / 3 : chPx;
+      dy = frameToScreenY(frame, line->m_nTop - ascent - line->m_nExtentB) + h - client.bottom;
+    } else {
+      dy = frameToScreenY(frame, line->m_nTop + spacingNoAfter) - client.bottom;
+    }
+  } else {
+    dy = frameToScreenY(frame, offset) + chPx / 3 - client.bottom;
+  }
+  const bool bodyOutsideReflow = frame->m_nType == kKwpFrameBody && (m_pDoc->m_flags[3] & 0x40) == 0;
+  const int32_t frameWidePx = toPixels(frameW, scaleX());
+  int32_t dx = 0;
+  if (p.x < client.right) {
+    if (p.x <= client.left) {
+      dx = client.left - p.x;
+      if (!vertical) {
+        dx += cw / 3;
+        const int64_t edge = px + frame->m_rect.left + 20;
+        const int64_t after = scrollX - toTwips(dx, scaleX());
+        if (bodyOutsideReflow && after < edge && frameWidePx > cw) {
+          dx -= toPixels(edge - after, scaleX());
+          if (dx < 0) dx = 0;
+        }
+      }
+    }
+  } else if (!vertical) {
+    int32_t x2 = frameToScreenX(frame, offset) + cw / 3;
+    const int32_t limit = frameToScreenX(frame, frameW - 20);
+    if (bodyOutsideReflow && x2 > limit && frameWidePx > cw) x2 = limit;
+    dx = x2 - client.right;
+  } else {
+    dx = frameToScreenX(frame, frameW + spacing + ascent - line->m_nTop) - client.right;
+  }
+  scrollBy(p, std::max(dx, 0), std::max(dy, 0));
 }
 
 void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {

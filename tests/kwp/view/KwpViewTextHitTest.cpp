@@ -267,4 +267,44 @@ TEST_F(KwpViewTextHitTest, TextFrameAtAPointIsTheInnermostAnchoredFrame) {
   EXPECT_EQ(v->textFrameAtPoint(pg, nullptr, away, false, false), body());
 }
 
+// A caret line below the screen on the visible page scrolls by a step:
+// its bottom lands on the bottom edge, or with the jump-ahead flag a third
+// down the screen; a line above lands 3 pixels below the top edge (55 in a
+// range selection, room for the handles).
+TEST_F(KwpViewTextHitTest, NearCaretLinesScrollByAStepToTheirPlace) {
+  KwpLine* target = nullptr;
+  for (int32_t i = 0; i < 40; ++i) {
+    KwpLine* l = paragraph("a line of the body text");
+    if (i == 30) target = l;
+  }
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(target));
+  doc()->m_nViewKind = 1;
+  KwpView* v = view();
+  v->layoutFlags = 2;
+  v->extentHeight = 100000000;
+  v->extentWidth = 100000;
+  v->setSurfaceSize(800, 3000);  // a pixel a twip: room for three lines
+  v->setScrollPixels(0, 0);
+  ASSERT_GT(v->frameToScreenY(body(), target->m_nTop), 3000) << "the line starts below the screen";
+  doc()->m_caret.placeAt(target, 0);
+  doc()->m_caret.setMode(kKwpCaretInsert);
+  const int32_t ascent = target->getHeight();
+  const int32_t spacing = KwpLayout::getLineSpacing(doc(), target, true, false);
+
+  v->scrollToCaret(target, 0, 0, false);
+  EXPECT_NEAR(v->frameToScreenY(body(), target->m_nTop + spacing), 3000, 1);
+
+  v->setScrollPixels(0, 0);
+  v->scrollToCaret(target, 0, 0, true);
+  EXPECT_NEAR(v->frameToScreenY(body(), target->m_nTop - ascent - target->m_nExtentB), 1000, 1);
+
+  // From below, the line comes back in 3 pixels under the top edge.
+  v->scrollToDocPoint(0, body()->m_rect.top + target->m_nTop + 5000);
+  ASSERT_LT(v->frameToScreenY(body(), target->m_nTop - ascent), 0);
+  v->scrollToCaret(target, 0, 0, false);
+  EXPECT_NEAR(v->frameToScreenY(body(), target->m_nTop - ascent), 3, 1);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace
