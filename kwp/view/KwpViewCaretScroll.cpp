@@ -289,10 +289,48 @@ void KwpView::keepCaretVisibleAfterZoom(KwpLine* line, int32_t index) {
   }
   KwpFrame* frame = line->ownerFrame();
   if (frame == nullptr || KwpLineState::unplaced(line)) return;
+  const bool continuous = (layoutFlags & 2) != 0;
+  const int32_t pageNo = pageNumberOf(frame->getPage());
+  if (!continuous && pageNo != firstVisiblePage) setScrollPixels(0, 0);
+  if (pageNo < firstVisiblePage - 1 || pageNo > lastVisiblePage + 1) return;
   const KrRect client = getClientRect();
   if (client.isEmpty()) return;
-  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop);
-  frameToScreenPoint(frame, &p);
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  KrPoint p = frame->m_nVertical != 0
+                  ? KrPoint(frame->m_rect.right - line->m_nTop - frame->m_rect.left, offset)
+                  : KrPoint(offset, line->m_nTop);
+  if (continuous) {
+    frameToScreenPoint(frame, &p);
+  } else {
+    // In one page at a time the point is taken in the page's pixels.
+    p = KrPoint(toPixels(int64_t{frame->m_rect.left} + p.x, scaleX()), toPixels(int64_t{frame->m_rect.top} + p.y, scaleY()));
+  }
   const bool visible = p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom;
-  if (!visible) scrollToCaret(line, index, 0, false);
+  const int32_t sw = client.right - client.left, sh = client.bottom - client.top;
+  int32_t sx = clampPixels(toPixels(scrollX, scaleX()));
+  int32_t sy = clampPixels(toPixels(scrollY, scaleY()));
+  if (continuous) {
+    if (!visible) {
+      scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+      sx = clampPixels(toPixels(scrollX, scaleX()));
+      sy = clampPixels(toPixels(scrollY, scaleY()));
+    }
+    // The offsets kept inside the extent at the new zoom.
+    const int32_t dw = clampPixels(toPixels(extentWidth, scaleX()));
+    const int32_t dh = clampPixels(toPixels(extentHeight, scaleY()));
+    sx = dw > sw ? std::min(sx, dw - sw) : 0;
+    sy = dh < sh ? 0 : std::min(sy, dh - sh);
+  } else if (visible) {
+    sx = sy = 0;
+  } else {
+    // The caret a third into the screen, the page's far edges kept out.
+    if (p.x > sw) sx = p.x - sw / 3;
+    if (p.y > sh) sy = p.y - sh / 3;
+    KwpPage* page = frame->getPage();
+    const int32_t pw = page != nullptr ? toPixels(page->getWidth(), scaleX()) : 0;
+    const int32_t ph = page != nullptr ? toPixels(page->getHeight(), scaleY()) : 0;
+    if (sw < pw && pw < sx + sw) sx = pw - sw;
+    if (sh < ph && ph < sy + sh) sy = ph - sh;
+  }
+  setScrollPixels(std::max(sx, 0), std::max(sy, 0));
 }

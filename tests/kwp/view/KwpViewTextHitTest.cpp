@@ -307,4 +307,37 @@ TEST_F(KwpViewTextHitTest, NearCaretLinesScrollByAStepToTheirPlace) {
   doc()->m_caret.setMode(kKwpCaretNone);
 }
 
+// After a zoom change the offsets stay inside the document's extent, and in
+// one page at a time a caret that shows leaves the page at its top-left.
+TEST_F(KwpViewTextHitTest, AfterAZoomTheOffsetsStayInsideTheExtent) {
+  KwpLine* l = paragraph("the caret's line");
+  layoutAll(body());
+  doc()->m_nViewKind = 1;
+  KwpView* v = view();
+  v->layoutFlags = 2;
+  v->setSurfaceSize(800, 3000);
+  v->extentHeight = 100000;
+  v->extentWidth = 12000;
+  doc()->m_caret.placeAt(l, 0);
+  doc()->m_caret.setMode(kKwpCaretInsert);
+  // The extent shrank under the scroll position (a smaller zoom) while the
+  // caret still shows: the offset comes back to the extent's end.
+  v->setScrollPixels(1000, 0);
+  ASSERT_EQ(v->toPixels(v->scrollX, v->scaleX()), 1000);
+  v->extentWidth = 1500;
+  KrPoint at(KwpLayout::getCharOffset(doc(), l, 0), l->m_nTop);
+  v->frameToScreenPoint(body(), &at);
+  ASSERT_TRUE(at.x >= 0 && at.x < 800 && at.y >= 0 && at.y < 3000);
+  v->keepCaretVisibleAfterZoom(l, 0);
+  EXPECT_EQ(v->toPixels(v->scrollX, v->scaleX()), 700);
+  // One page at a time: a visible caret puts the view at the page's corner.
+  v->layoutFlags = 0;
+  v->setSurfaceSize(20000, 20000);
+  v->setScrollPixels(0, 0);
+  v->keepCaretVisibleAfterZoom(l, 0);
+  EXPECT_EQ(v->scrollX, 0);
+  EXPECT_EQ(v->scrollY, 0);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace
