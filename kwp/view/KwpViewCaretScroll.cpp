@@ -87,10 +87,17 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
   if (x < scrollX && caret->mode == kKwpCaretText && caret->anchorLine == line) {
     x = px + frame->m_rect.left + KwpLayout::getCharOffset(m_pDoc, line, caret->anchorOffset);
   }
+  const bool verticalFar = frame->m_nVertical != 0;
+  if (verticalFar) x = px + frame->m_rect.right - line->m_nTop;
   const KrRect client = getClientRect();
   const int64_t ch = toTwips(client.bottom - client.top, scaleY());
   int64_t y;
-  switch (key) {
+  switch (verticalFar ? -1 : key) {
+    case -1:
+      // Lines stacked right to left: the caret's character 2 cm below the
+      // top edge.
+      y = py + frame->m_rect.top + KwpLayout::getCharOffset(m_pDoc, line, index) - margin;
+      break;
     case 33:
     case 36:
     case 38:
@@ -226,13 +233,23 @@ void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
   int32_t sx = clampPixels(toPixels(scrollX, scaleX()));
   int32_t sy = clampPixels(toPixels(scrollY, scaleY()));
   bool moved = false;
+  // The selection handles drawn over the text move with it.
+  KwpSelectionHandles& hs = selectionHandles;
+  auto shift = [&hs](int32_t ddx, int32_t ddy) {
+    for (KrPoint* q : {&hs.start, &hs.end, &hs.startHandle, &hs.endHandle}) {
+      q->x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{q->x} + ddx, INT32_MIN, INT32_MAX));
+      q->y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{q->y} + ddy, INT32_MIN, INT32_MAX));
+    }
+  };
   if (dx != 0) {
     const int32_t x = point.x;
     if (x >= sw - 12 && x > 0 && sx < w - sw) {
       sx += dx;
+      shift(-dx, 0);
       moved = true;
     } else if (x <= 12 && sx > 0) {
       const int32_t n = sx - dx;
+      shift(n > 10 ? dx : sx, 0);
       sx = n > 10 ? n : 0;
       moved = true;
     }
@@ -241,10 +258,13 @@ void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
     const int32_t y = point.y;
     const int32_t maxY = continuous ? extentH - sh : h - sh;
     if (y >= sh - 12 && y > 0 && sy < maxY) {
-      sy = std::min(sy + dy, std::max(extentH - sh, 0));
+      sy += dy;
+      shift(0, -dy);
+      sy = std::min(sy, std::max(extentH - sh, 0));
       moved = true;
     } else if (y <= 12 && sy > 0) {
       const int32_t n = sy - dy;
+      shift(0, n > 11 ? dy : sy);
       sy = n > 11 ? n : 0;
       moved = true;
     }

@@ -340,4 +340,33 @@ TEST_F(KwpViewTextHitTest, AfterAZoomTheOffsetsStayInsideTheExtent) {
   doc()->m_caret.setMode(kKwpCaretNone);
 }
 
+// A scroll step moves the selection handles with the text; a step that
+// would leave 10 pixels or less snaps to 0 and moves them by the old
+// offset.
+TEST_F(KwpViewTextHitTest, ScrollStepsMoveTheSelectionHandles) {
+  KwpLine* l = paragraph("some text");
+  layoutAll(body());
+  doc()->m_nViewKind = 1;
+  KwpView* v = view();
+  v->layoutFlags = 2;
+  v->extentHeight = 100000;
+  v->extentWidth = 20000;
+  v->setSurfaceSize(800, 600);
+  v->setScrollPixels(0, 0);
+  doc()->m_caret.placeAt(l, 0);
+  doc()->m_caret.setMode(kKwpCaretInsert);
+  v->selectionHandles.startHandle = KrPoint(300, 200);
+  v->selectionHandles.endHandle = KrPoint(400, 250);
+  v->scrollBy(KrPoint(795, 300), 50, 0);  // the right band
+  EXPECT_EQ(v->toPixels(v->scrollX, v->scaleX()), 50);
+  EXPECT_EQ(v->selectionHandles.startHandle.x, 250);
+  EXPECT_EQ(v->selectionHandles.endHandle.x, 350);
+  v->scrollBy(KrPoint(5, 300), 45, 0);  // 5 pixels would be left: to 0
+  EXPECT_EQ(v->toPixels(v->scrollX, v->scaleX()), 0);
+  EXPECT_EQ(v->selectionHandles.startHandle.x, 300);
+  v->scrollBy(KrPoint(400, 595), 0, 30);  // the bottom band
+  EXPECT_EQ(v->selectionHandles.startHandle.y, 170);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace
