@@ -283,7 +283,17 @@ void KwpView::centreCaret(KwpLine* line, int32_t index) {
   KwpFrame* frame = line->ownerFrame();
   if (frame == nullptr) return;
   const int32_t spacing = KwpLayout::getLineSpacing(m_pDoc, line, true, false);
-  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop + spacing);
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  KrPoint p(offset, line->m_nTop + spacing);
+  if (frame->m_nVertical != 0) {
+    // Vertical text: the character along the column, the column's middle
+    // across it (the first column at the left for directions 4 and 6).
+    const int32_t dir = frame->m_nDirection2;
+    const int32_t fw = frame->m_rect.right - frame->m_rect.left, fh = frame->m_rect.bottom - frame->m_rect.top;
+    p.y = dir == 4 ? fh - offset : offset;
+    p.x = dir == 4 || dir == 6 ? line->m_nTop - line->m_nExtentB - line->getHeight() + spacing / 2
+                               : fw - line->m_nTop - spacing / 2;
+  }
   const int32_t pageNo = pageNumberOf(frame->getPage());
   if (pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1) {
     KrPoint s(frameToScreenX(frame, p.x), frameToScreenY(frame, p.y));
