@@ -248,16 +248,33 @@ int32_t KwpView::buildNumberText(KwpLine* line, const KwpNumbering* numbering, i
 int32_t KwpView::fitNumberingIndentAt(KwpLine* line, int32_t index) {
   if (line == nullptr || m_pDoc == nullptr || line->ownerFrame() == nullptr || paraPropsPool == nullptr) return 0;
   KwpLine* start = line->getParaStart();
+  // A line waiting for layout is laid out first; when that moved the line
+  // after it, the text goes on from there.
+  if (start->needsLayout()) {
+    KwpLine* next = start->nextInFlow();
+    const int32_t nextTop = next != nullptr ? next->m_nTop : 0;
+    KwpLayout::formatLine(m_pDoc, start, true, true, false);
+    if (next != nullptr && next->m_nTop != nextTop) KwpLayout::formatLinesFrom(m_pDoc, next, 0);
+  }
   KwpLine* before = prevParagraph(start);
   KwpParaProps p = paraPropsPool->getAt(start->m_nParaIndex);
   if (before != nullptr && before->m_nNumberingId == start->m_nNumberingId && start->m_nNumberingId != 0 &&
       levelOf(before) == levelOf(start)) {
     p.firstIndent = paraPropsPool->getAt(before->m_nParaIndex).firstIndent;
   } else {
-    if (start->needsLayout()) KwpLayout::formatLine(m_pDoc, start, true, true, false);
     int32_t width = 0;
     if (!start->needsLayout() && index <= start->getCount()) {
-      width = KwpLayout::getCharOffset(m_pDoc, start, index) - KwpLayout::getCharOffset(m_pDoc, start, 0);
+      if (start->isRightToLeft() && index >= 1) {
+        // Right to left: from the separator's start to the furthest
+        // character position of the line.
+        const int32_t separator = KwpLayout::getCharOffset(m_pDoc, start, index - 1);
+        int32_t furthest = separator;
+        for (int32_t i = 0; i <= start->getCount(); ++i)
+          furthest = std::max(furthest, KwpLayout::getCharOffset(m_pDoc, start, i));
+        width = furthest - separator;
+      } else {
+        width = KwpLayout::getCharOffset(m_pDoc, start, index) - KwpLayout::getCharOffset(m_pDoc, start, 0);
+      }
     }
     p.firstIndent = -std::max(width, 400);
   }

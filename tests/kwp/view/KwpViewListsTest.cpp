@@ -2,6 +2,8 @@
 // continuing the list of the paragraph before.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/styles/KwpNumberLevel.h"
@@ -107,6 +109,35 @@ TEST_F(KwpViewListsTest, ContinuingTakesTheListOfTheParagraphBefore) {
   doc()->m_view.setParagraphListLevel(l, &numbering, 0, true, true);
   EXPECT_EQ(l->m_nNumberingId, id);
   EXPECT_EQ(l->m_nParaIndex, para) << "the indents stay";
+}
+
+// The hanging indent fitted to a number text: in a right-to-left paragraph
+// it spans from the separator's start to the furthest character position,
+// at least 400 twips.
+TEST_F(KwpViewListsTest, RightToLeftNumberTextFitsFromItsSeparator) {
+  KwpLine* l = paragraph("ab c");
+  layoutAll(body());
+  ASSERT_FALSE(l->needsLayout());
+  KwpParaProps rtl = doc()->m_paraProps.getAt(l->m_nParaIndex);
+  rtl.paraFlags = static_cast<uint8_t>(rtl.paraFlags | 0x01);
+  l->m_nParaIndex = paraProps(rtl);
+  ASSERT_TRUE(l->isRightToLeft());
+  const int32_t n = l->getCount();
+  KwpView& v = doc()->m_view;
+  struct Case {
+    int32_t starts[4];
+    int32_t firstIndent;
+  } cases[] = {
+      {{1800, 1200, 600, 0}, -600},  // separator (character 1) at 1200, furthest 1800
+      {{1800, 1600, 900, 0}, -400},  // 200 wide: the least hanging indent
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> starts(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 0; i < 4 && i <= n; ++i) starts[static_cast<size_t>(i)] = c.starts[i];
+    ASSERT_TRUE(l->m_cellX.assign(starts.data(), static_cast<uint32_t>(starts.size())));
+    ASSERT_EQ(v.fitNumberingIndentAt(l, 2), 1);
+    EXPECT_EQ(doc()->m_paraProps.getAt(l->m_nParaIndex).firstIndent, c.firstIndent);
+  }
 }
 
 }  // namespace
