@@ -418,20 +418,54 @@ void KwpView::applyNumbering(const KwpNumbering* numbering, int32_t start, bool 
       p = next;
       continue;
     }
-    KwpCharProps base = plainListProps(doc, p);
-    if (continueList && first == last) {
-      KwpLine* before = prevParagraph(p);
-      if (before != nullptr && before->m_nNumberingId != 0 && isLabelCell(before->firstLabelCell())) {
-        base = before->firstLabelCell()->record();
-        base.kind = 0;
-        base.kindFlags = 0;
-      }
-    }
-    if (p->isRightToLeft()) base.extFlags = static_cast<uint8_t>(base.extFlags | kKwpExtRightToLeft);
-    KwpCharProps separator = base;
+    // At the caret the label starts from the paragraph's own first
+    // character (or the number text of the list it continues); over a
+    // range from each paragraph's plain list properties, and a number
+    // text there takes none of the list's own character settings.
+    const bool range = caret->mode == kKwpCaretText;
+    const bool rtl = p->isRightToLeft();
+    auto markRtl = [rtl](KwpCharProps* c) {
+      if (rtl) c->extFlags = static_cast<uint8_t>(c->extFlags | kKwpExtRightToLeft);
+    };
+    KwpCharProps plain = plainListProps(doc, p);
+    markRtl(&plain);
+    KwpCharProps separator = plain;
     separator.eastAsianFont = separator.latinFont = 0;
-    KwpCharProps label = base;
-    numbering->makeBulletProps(&label, false, false);
+    KwpCharProps label = separator;
+    if (!range) {
+      bool fromPrevious = false;
+      KwpCharProps base;
+      if (continueList) {
+        KwpLine* before = prevParagraph(p);
+        if (before != nullptr && before->m_nNumberingId != 0 && isLabelCell(before->firstLabelCell())) {
+          base = before->firstLabelCell()->record();
+          fromPrevious = true;
+        }
+      }
+      if (!fromPrevious) {
+        const KwpChar* own = isLabelCell(p->firstLabelCell()) ? p->firstLabelCell() : p->firstVisibleCell(true);
+        if (own == nullptr) break;  // nothing to take the label's look from
+        base = own->record();
+      }
+      base.kind = 0;
+      base.kindFlags = 0;
+      markRtl(&base);
+      separator = base;
+      separator.eastAsianFont = separator.latinFont = 0;
+      label = base;
+      if (bullets) {
+        numbering->makeBulletProps(&label, fromPrevious, false);
+      } else {
+        numbering->makeBulletProps(&label, false, true);
+      }
+    } else if (bullets) {
+      const KwpChar* own = p->firstVisibleCell(true);
+      label = own != nullptr ? own->record() : plain;
+      label.kind = 0;
+      label.kindFlags = 0;
+      markRtl(&label);
+      numbering->makeBulletProps(&label, false, false);
+    }
     stripNumberText(p);
     const int32_t level = levelOf(p);
     const int32_t oldId = p->m_nNumberingId;

@@ -140,4 +140,35 @@ TEST_F(KwpViewListsTest, RightToLeftNumberTextFitsFromItsSeparator) {
   }
 }
 
+// Over a range the number text takes each paragraph's plain list
+// properties with both fonts 0, not the paragraph's own fonts; at the
+// caret it starts from the paragraph's first character.
+TEST_F(KwpViewListsTest, RangeNumberTextTakesThePlainListProperties) {
+  KwpCharProps styled = doc()->m_charProps.recordAt(charProps(200));
+  styled.latinFont = 5;
+  styled.eastAsianFont = 5;
+  const uint16_t own = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(styled));
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  KwpLine* a = line(box, {{own, 'a'}, {own, 'b'}, text(10)});
+  KwpLine* b = line(box, {{own, 'c'}, {own, 'd'}, text(10)});
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  KwpCaret* c = doc()->m_view.caret;
+  ASSERT_NE(c, nullptr);
+  c->mode = kKwpCaretText;
+  c->anchorLine = a;
+  c->anchorOffset = 0;
+  c->caretLine = b;
+  c->caretOffset = 1;
+  doc()->m_view.applyNumbering(&numbering, 1, false, false);
+  for (KwpLine* l : {a, b}) {
+    ASSERT_GT(l->getCount(), 0);
+    const KwpChar* first = l->getAt(0);
+    ASSERT_EQ(first->getKind(), kKwpCharText);
+    ASSERT_EQ(first->getFlags(), 8) << "a number text cell";
+    EXPECT_EQ(first->record().latinFont, 0);
+    EXPECT_EQ(first->record().eastAsianFont, 0);
+  }
+}
+
 }  // namespace
