@@ -644,6 +644,34 @@ bool hasRoom(const KwpLine* start, const KwpParaProps& p) {
 
 }  // namespace
 
+namespace {
+
+// A numbered list over a range moves one level when every paragraph agrees
+// with the first in its level, its paragraph properties or its list (one
+// that differs in all three ends the command); 0 when nothing could move.
+int32_t stepRangeLevels(KwpView* view, KwpDoc* doc, const KwpNumbering* n, KwpLine* first, KwpLine* last,
+                        int32_t step, bool recordUndo) {
+  const int32_t level = levelOf(first);
+  const int32_t para = first->m_nParaIndex;
+  const int32_t id = first->m_nNumberingId;
+  int32_t budget = kMaxParagraphs;
+  for (KwpLine* p = first; p != nullptr && budget-- > 0; p = nextParagraph(p)) {
+    if (levelOf(p) != level && p->m_nParaIndex != para && p->m_nNumberingId != id) return 0;
+    if (p == last) break;
+  }
+  recordParagraphs(doc, first, last, recordUndo);
+  budget = kMaxParagraphs;
+  for (KwpLine* p = first; p != nullptr && budget-- > 0; p = nextParagraph(p)) {
+    setLevelBits(p, std::clamp(levelOf(p) + step, 0, 8));
+    if (p == last) break;
+  }
+  view->applyNumbering(n, 0, false, false);
+  doc->setModified(true);
+  return 1;
+}
+
+}  // namespace
+
 int32_t KwpView::increaseIndent(bool plainIndent, bool recordUndo, bool relayout) {
   KwpDoc* doc = m_pDoc;
   KwpLine *first = nullptr, *last = nullptr;
@@ -659,6 +687,7 @@ int32_t KwpView::increaseIndent(bool plainIndent, bool recordUndo, bool relayout
     doc->setModified(true);
     return 1;
   }
+  if (n != nullptr && !isBulletList(n)) return stepRangeLevels(this, doc, n, first, last, 1, recordUndo);
   recordParagraphs(doc, first, last, recordUndo);
   bool changed = false;
   for (KwpLine* p = first; p != nullptr;) {
@@ -696,6 +725,7 @@ int32_t KwpView::decreaseIndent(bool plainIndent, bool recordUndo, bool relayout
     doc->setModified(true);
     return 1;
   }
+  if (n != nullptr && !isBulletList(n)) return stepRangeLevels(this, doc, n, first, last, -1, recordUndo);
   // Paragraphs without an indent or level: no step to undo.
   bool any = false;
   for (KwpLine* p = first; p != nullptr && !any;) {

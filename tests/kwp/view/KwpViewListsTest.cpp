@@ -171,4 +171,55 @@ TEST_F(KwpViewListsTest, RangeNumberTextTakesThePlainListProperties) {
   }
 }
 
+// A numbered list over a range moves every paragraph one level and applies
+// the list again (the level's own indent); a paragraph that differs from
+// the first in level, paragraph properties and list at once stops it.
+TEST_F(KwpViewListsTest, ARangeOfANumberedListMovesOneLevel) {
+  KwpNumbering numbering;
+  for (int16_t i = 0; i < 3; ++i) {
+    KwpNumberLevel* level = new KwpNumberLevel();
+    level->leftIndent = static_cast<int16_t>(720 * (i + 1));
+    numbering.appendLevel(level);
+  }
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  KwpLine* a = line(box, {text('a'), text(10)});
+  KwpLine* b = line(box, {text('b'), text(10)});
+  KwpCaret* c = doc()->m_view.caret;
+  ASSERT_NE(c, nullptr);
+  c->mode = kKwpCaretText;
+  c->anchorLine = a;
+  c->anchorOffset = 0;
+  c->caretLine = b;
+  c->caretOffset = 1;
+  doc()->m_view.applyNumbering(&numbering, 1, false, false);
+  ASSERT_NE(a->m_nNumberingId, 0);
+  ASSERT_EQ(leftIndent(a), 720);
+  c->mode = kKwpCaretText;
+  c->anchorLine = a;
+  c->caretLine = b;
+  EXPECT_EQ(doc()->m_view.increaseIndent(false, false, false), 1);
+  EXPECT_EQ(rawLevel(a), 1);
+  EXPECT_EQ(rawLevel(b), 1);
+  EXPECT_EQ(leftIndent(a), 1440) << "the level's indent, not a plain step";
+  EXPECT_EQ(leftIndent(b), 1440);
+  EXPECT_EQ(doc()->m_view.decreaseIndent(false, false, false), 1);
+  EXPECT_EQ(rawLevel(a), 0);
+  EXPECT_EQ(leftIndent(b), 720);
+
+  // A paragraph unlike the first in all three stops the command.
+  KwpLine* odd = line(box, {text('o'), text(10)});
+  KwpParaProps other = doc()->m_paraProps.getAt(odd->m_nParaIndex);
+  other.spaceBefore = static_cast<int16_t>(other.spaceBefore + 120);
+  odd->m_nParaIndex = paraProps(other);
+  odd->setLevel(2);
+  c->mode = kKwpCaretText;
+  c->anchorLine = a;
+  c->anchorOffset = 0;
+  c->caretLine = odd;
+  c->caretOffset = 1;
+  layoutAll(box);  // the range's ends are ordered by their places
+  EXPECT_EQ(doc()->m_view.increaseIndent(false, false, false), 0);
+  EXPECT_EQ(rawLevel(a), 0);
+}
+
 }  // namespace
