@@ -302,6 +302,19 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
       mode = 2;
     } else if (picture->m_bBilevel != 0) {
       mode = 3;
+    } else if (picture->m_crExtra2 != KrPictureFormat::kNoColor) {
+      mode = 7;  // duotone, its colour in the sixth word
+      q.pictureColor->nColors[1] = picture->m_crExtra2;
+    } else if (picture->m_crExtra3 != KrPictureFormat::kNoColor) {
+      // A recolour; its pale grey-blue is the greyscale preset.
+      if ((picture->m_crExtra3 & 0x00FFFFFFu) == 0x00E9F3FBu) {
+        mode = 2;
+      } else {
+        mode = 8;
+        q.pictureColor->nColors[2] = picture->m_crExtra3;
+      }
+    } else if (picture->m_crExtra1 != KrPictureFormat::kNoColor) {
+      mode = 6;  // a colour change
     }
     return 1;
   }

@@ -243,6 +243,29 @@ TEST_F(KwpFrameFormatTest, ThreeDPictureColourAndCroppingGroupsRead) {
     ASSERT_EQ(view.getFrameFormat(qc), 1);
     EXPECT_EQ(colour.nColorMode, m.mode) << "the last mode stays when none holds";
   }
+  // The picture's colours: a duotone (mode 7, its colour in the sixth
+  // word), a recolour (8, in the seventh; the greyscale preset's colour
+  // reads as 2) and a colour change (6).
+  picture->m_nBrightness = picture->m_nContrast = 0;
+  const struct {
+    uint32_t change, duotone, recolour;
+    int32_t mode;
+    uint32_t sixth, seventh;
+  } colours[] = {{KrPictureFormat::kNoColor, 0x336699, KrPictureFormat::kNoColor, 7, 0x336699, 0},
+                 {KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 0x123456, 8, 0, 0x123456},
+                 {KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 0xE9F3FB, 2, 0, 0},
+                 {0x00FF00, KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 6, 0, 0}};
+  for (const auto& c : colours) {
+    picture->m_crExtra1 = c.change;
+    picture->m_crExtra2 = c.duotone;
+    picture->m_crExtra3 = c.recolour;
+    colour = {};
+    ASSERT_EQ(view.getFrameFormat(qc), 1);
+    EXPECT_EQ(colour.nColorMode, c.mode);
+    EXPECT_EQ(colour.nColors[1], c.sixth);
+    EXPECT_EQ(colour.nColors[2], c.seventh);
+  }
+  picture->m_crExtra1 = picture->m_crExtra2 = picture->m_crExtra3 = KrPictureFormat::kNoColor;
   int32_t artistic = 0;
   KrFrameFormatRequest qa;
   qa.artisticEffect = &artistic;
