@@ -390,6 +390,23 @@ class KwpView {
   void forwardKey(int32_t key, bool shift, bool ctrl);
   // A hook the caret calls when its marks change; it does nothing.
   void onCaretMarkChange(int32_t, int32_t, int32_t) {}
+  // The list of the caret's paragraph (of its anchor's in a range): its
+  // list id, with kind 1 for a numbered list and 0 for bullets and the
+  // paragraph's level; -1 (kind -1) when the paragraph has no list entry
+  // (its number text) or the caret has no position.
+  int32_t getCaretListInfo(int32_t* kind, int32_t* level);
+  // 1 for a paragraph of a numbered list (or a list without formats), 0 for
+  // bullets or no list.
+  int32_t isNumberedList(KwpLine* line);
+  // Leaves a table cell selection: the caret back in the text, the whole
+  // screen drawn again.
+  void endCellSelection(int32_t unused);
+  // The viewer brackets a page rendering with these: the selection is held
+  // (its first object set aside) and given back.
+  void holdSelection();
+  void releaseSelection();
+  uint8_t selectionHeld = 0;
+  KwpFrame* heldObject = nullptr;
 
   // ---- caret visibility (KwpViewCaretScroll.cpp) ----
   // One scroll step toward a screen point; dx and dy are step sizes.

@@ -222,4 +222,58 @@ TEST_F(KwpViewListsTest, ARangeOfANumberedListMovesOneLevel) {
   EXPECT_EQ(rawLevel(a), 0);
 }
 
+// The caret's list: a numbered list answers kind 1, bullets kind 0, with
+// the paragraph's level and its list id; a paragraph without its number
+// text has no list entry.
+TEST_F(KwpViewListsTest, TheCaretsListInfo) {
+  struct Case {
+    int16_t format;
+    int32_t kind, numbered;
+  } cases[] = {{0, 1, 1}, {kKwpNumberFormatBullet, 0, 0}};
+  KwpFrame* box = floating(2, KrRect(0, 0, 20000, 3000));
+  for (const Case& c : cases) {
+    KwpNumbering numbering;
+    KwpNumberLevel* level = new KwpNumberLevel();
+    level->format = c.format;
+    numbering.appendLevel(level);
+    const int32_t id = doc()->m_numbering.findOrAdd(numbering) + 1;
+    KwpLine* l = line(box, {{charProps(200, kKwpCharText, 8), '1'}, text(9), text('x'), text(10)});
+    l->m_nNumberingId = id;
+    l->setLevel(2);
+    caretAt(l);
+    int32_t kind = -2, lvl = -2;
+    EXPECT_EQ(doc()->m_view.getCaretListInfo(&kind, &lvl), id);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(lvl, 2);
+    EXPECT_EQ(doc()->m_view.isNumberedList(l), c.numbered);
+    // Without its number text the paragraph has no entry.
+    KwpLine* bare = line(box, {text('y'), text(10)});
+    bare->m_nNumberingId = id;
+    caretAt(bare);
+    EXPECT_EQ(doc()->m_view.getCaretListInfo(&kind, &lvl), -1);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(doc()->m_view.isNumberedList(bare), 0);
+  }
+}
+
+// Holding the selection sets its first object aside; releasing gives it
+// back once.
+TEST_F(KwpViewListsTest, AHeldSelectionComesBackOnce) {
+  KwpFrame* box = floating(3, KrRect(0, 0, 2000, 1000));
+  KwpView& v = doc()->m_view;
+  doc()->m_selFrames.append(box);
+  v.holdSelection();
+  EXPECT_EQ(v.selectionHeld, 1);
+  EXPECT_EQ(v.heldObject, box);
+  doc()->m_selFrames.clear(false);
+  v.releaseSelection();
+  EXPECT_EQ(v.selectionHeld, 0);
+  EXPECT_EQ(v.heldObject, nullptr);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), box);
+  v.holdSelection();
+  v.releaseSelection();
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
+  doc()->m_selFrames.clear(false);
+}
+
 }  // namespace
