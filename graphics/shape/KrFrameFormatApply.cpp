@@ -8,6 +8,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/ImageKind.h"
 
 namespace {
@@ -26,11 +27,6 @@ uint8_t OpacityByte(int32_t transparency) {
   return static_cast<uint8_t>(std::clamp((100 - std::clamp(transparency, 0, 100)) * 255 / 100, 0, 255));
 }
 
-// A float of the record as a bounded integer (NaN and infinities give 0).
-int32_t Whole(float v, int32_t low, int32_t high) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(v, low, high));
-}
 // A float length in points as thousandths of a twip, held to what a
 // 32-bit field keeps.
 int32_t FineTwips(float points) {
@@ -119,6 +115,107 @@ void RecogniseGlow(KR_FRAME_FORMAT_GLOW* r) {
       }
 }
 
+// Twips as whole points, rounded half away from zero.
+int32_t WholePoints(int32_t twips) { return static_cast<int32_t>(std::lround(twips / 20.0)); }
+
+// A shape of a binary document keeps its shadow in the classic record:
+// preset 1 with the colour, opacity, offsets as distance and angle and the
+// scale as size, then the panel's preset when the raw record is one of
+// those the setter writes.
+void ReadClassicShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* r) {
+  const KrShadowFormat* s = format.m_pShadow;
+  if (s == nullptr || s->m_nShadowType == -1) {
+    r->nPreset = 0;
+    return;
+  }
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  r->nPreset = 1;
+  r->nColor = s->m_crColor;
+  r->nTransparency =
+      static_cast<int32_t>(std::lround(100.0 - std::clamp(s->effectiveAlpha(), 0, 255) / 255.0 * 100.0));
+  const int32_t x = WholePoints(s->m_nOffsetX), y = WholePoints(s->m_nOffsetY);
+  r->nDistance = static_cast<float>(std::lround(std::sqrt(double(x) * x + double(y) * y)));
+  double angle = std::atan2(double(y), double(x)) * kDegrees;
+  if (angle < 0) angle += 360.0;
+  if (angle >= 360.0) angle -= 360.0;
+  r->nAngle = static_cast<float>(angle);
+  r->nSize = s->m_nScaleXToX == 0
+                 ? 100.0f
+                 : static_cast<float>(std::lround(s->m_nScaleXToX * 575.0 / 1440.0 * 100.0 / 65536.0));
+  r->nBlur = 0.0f;
+  // The raw record against the setter's forms; every word a row does not
+  // name must be 0.
+  const bool restZero = s->m_nScaleXToX == 0 && s->m_nScaleXToY == 0 && s->m_nPerspectiveX == 0 &&
+                        s->m_nPerspectiveY == 0 && s->m_nOriginX == 0 && s->m_nSecondOffsetX == 0 &&
+                        s->m_nSecondOffsetY == 0;
+  if (!restZero) return;
+  struct Row {
+    int32_t type, x, y, skew, origin, scale, preset;
+  };
+  static const Row kRows[] = {
+      {0, -60, 0, 0, 0, 0, 2},   {0, 60, 0, 0, 0, 0, 3},    {0, 0, -60, 0, 0, 0, 4},
+      {0, 0, 60, 0, 0, 0, 5},    {0, -42, -42, 0, 0, 0, 9}, {0, 42, -42, 0, 0, 0, 8},
+      {0, -42, 42, 0, 0, 0, 7},  {0, 42, 42, 0, 0, 0, 6},
+      {2, 0, 0, 142137, 82062, 82062, 20},    {2, 0, 0, -142137, 82062, 82062, 21},
+      {2, -14, 14, 142137, 82062, -82062, 23}, {2, 14, 14, -142137, 82062, -82062, 24},
+  };
+  for (const Row& row : kRows) {
+    if (s->m_nShadowType == row.type && s->m_nOffsetX == row.x && s->m_nOffsetY == row.y &&
+        s->m_nScaleYToX == row.skew && s->m_nOriginY == row.origin && s->m_nScaleYToY == row.scale) {
+      r->nPreset = row.preset;
+      return;
+    }
+  }
+}
+
+// The classic record of a binary document's shape from the panel's shadow:
+// an offset shadow of grey, its opacity and offsets from the record, a
+// scaled one (type 2) for another size, and the perspective forms. Inner
+// shadows have no classic form: the shadow goes and the answer is 0.
+int32_t WriteClassicShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW& g) {
+  KrShadowFormat shadow;
+  const int32_t p = g.nPreset;
+  if (p >= 11 && p <= 19) {
+    format.setShadow(shadow);
+    return 0;
+  }
+  shadow.reset(kFillSolid);
+  shadow.m_nShadowType = 0;
+  shadow.m_crColor = 0x808080;
+  shadow.m_crBackColor = 0xBEBEBE;
+  // Opacity in 16.16 fixed point, rounded down.
+  const int32_t transparency = std::clamp(g.nTransparency, 0, 100);
+  shadow.m_nAlpha = static_cast<int32_t>((int64_t{100 - transparency} * 65536 / 100 * 255) >> 16);
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  const double distance = std::isfinite(g.nDistance) ? std::clamp<double>(g.nDistance, -100000.0, 100000.0) : 0.0;
+  const double angle = std::isfinite(g.nAngle) ? std::fmod(static_cast<double>(g.nAngle), 360.0) : 0.0;
+  shadow.m_nOffsetX = static_cast<int32_t>(distance * std::cos(angle * kRadians) * 20);
+  shadow.m_nOffsetY = static_cast<int32_t>(distance * std::sin(angle * kRadians) * 20);
+  const double size = std::isfinite(g.nSize) ? std::clamp<double>(g.nSize, -10000.0, 10000.0) : 100.0;
+  if (size != 100.0) {
+    const double s = size * 65536 / 100;
+    shadow.m_nShadowType = 2;
+    shadow.m_nScaleXToX = shadow.m_nScaleYToY = KrMulDiv(static_cast<int32_t>(s), 1440, 575);
+    const int32_t d = KrMulDiv(static_cast<int32_t>(s / 2 - 32768), 1440, 575);
+    static const int8_t kOrigin[8][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    if (p >= 2 && p <= 9) {
+      shadow.m_nOriginX = kOrigin[p - 2][0] * d;
+      shadow.m_nOriginY = kOrigin[p - 2][1] * d;
+      format.setShadow(shadow);
+      return 1;
+    }
+  }
+  if (p == 20 || p == 21 || p == 23 || p == 24) {
+    shadow.m_nShadowType = 2;
+    shadow.m_nOriginX = 0;
+    shadow.m_nOriginY = 82062;
+    shadow.m_nScaleYToX = p == 20 || p == 23 ? 142137 : -142137;
+    shadow.m_nScaleYToY = p <= 21 ? 82062 : -82062;
+  }
+  format.setShadow(shadow);
+  return 1;
+}
+
 // Line dash codes of the host's dash types 0-8.
 constexpr uint8_t kDashCodes[9] = {0, 1, 2, 3, 5, 6, 8, 9, 10};
 
@@ -131,12 +228,9 @@ int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
   // comes.
   if (g != nullptr && g->nFillSelector == 3) return 0;
   KrFillFormat& fill = shape->m_fill;
+  // The reset fill: no picture and no stops, both colours automatic
+  // (0xFCFCFC), no pattern or gradient style, opaque.
   fill.reset(kFillNone);
-  fill.m_nPattern = 0;
-  fill.m_crColor = 0xFFFFFFFFu;
-  fill.m_crBackColor = 0xFFFFFFFFu;
-  fill.m_nAlpha = 255;
-  fill.m_aStops.resize(0);
   if (g == nullptr) return 1;
   switch (g->nFillSelector) {
     case 1:
@@ -148,9 +242,11 @@ int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
       fill.m_nType = kFillGradient;
       const int32_t count = std::clamp(g->nGradientStopCount, 0, kKrMaxGradientStops);
       if ((shape->m_bOoxmlSource == 1)) {
+        // Each stop keeps its two values (transparency and brightness).
         for (int32_t i = 0; i < count; ++i)
           fill.addGradientStop(static_cast<uint8_t>(std::clamp(g->stops[i].nPosition, 0, 100)), g->stops[i].nColor,
-                               0, 0);
+                               static_cast<uint8_t>(std::clamp(g->stops[i].nValue1, 0, 100)),
+                               static_cast<int8_t>(std::clamp(g->stops[i].nValue2, -100, 100)));
       } else {
         fill.m_crColor = g->stops[0].nColor;
         fill.m_crBackColor = g->stops[1].nColor;
@@ -254,7 +350,9 @@ int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* g)
   const uint8_t opacity = OpacityByte(g->nTransparency);
   const int32_t blur = std::max(0, FineTwips(g->nBlur));
   const int32_t distance = FineTwips(g->nDistance);
-  const int32_t direction = Whole(g->nAngle, -3600, 3600) * 60000;
+  // The angle's fraction counts: 45.5 degrees is 2,730,000.
+  const int32_t direction =
+      std::isfinite(g->nAngle) ? static_cast<int32_t>(std::clamp<double>(g->nAngle, -3600.0, 3600.0) * 60000.0) : 0;
   if (p >= 11 && p <= 19) {
     KrInnerShadowEffect inner = KrDefaultInnerShadow();
     inner.kind = kEffectInnerShadow;
@@ -353,7 +451,8 @@ int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
       r->nFillSelector = 2;
       const int32_t code = f.m_nGradientStyle;
       if (format.m_bOoxmlSource == 1) {
-        if (code == 60) {
+        // Every linear code (0-3, 8-11 and 60) reports its angle.
+        if (code == 60 || (code >= 0 && code <= 3) || (code >= 8 && code <= 11)) {
           static const int32_t kByAngle[8] = {4, 5, 1, 6, 3, 8, 2, 7};
           r->nGradientType = 1;
           r->nGradientAngle = f.m_nAngle;
@@ -371,6 +470,8 @@ int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
           const KrGradientStop* stop = f.m_aStops.elementAt(static_cast<uint32_t>(i));
           r->stops[i].nColor = stop->color;
           r->stops[i].nPosition = stop->position;
+          r->stops[i].nValue1 = stop->transparency;
+          r->stops[i].nValue2 = stop->brightness;
         }
       } else {
         struct Pair {
@@ -531,4 +632,30 @@ uint8_t* KrFrameEncodeHostPixels(const KR_FRAME_FORMAT_FILL_PICTURE& p, uint32_t
   if (size != nullptr) *size = static_cast<uint32_t>(length);
   if (tiled != nullptr) *tiled = texture;
   return bytes;
+}
+
+int32_t KrFrameGetClassicShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group) {
+  ReadClassicShadow(format, group);
+  return 1;
+}
+
+int32_t KrFrameSetClassicShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group) {
+  if (group == nullptr || group->nPreset == 0) {
+    if (format.m_pShadow != nullptr && format.m_pShadow->m_nShadowType != -1) format.setShadow(KrShadowFormat());
+    return 1;
+  }
+  return WriteClassicShadow(format, *group);
+}
+
+int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group) {
+  return format.m_bOoxmlSource == 1 ? KrFrameGetShadow(format, group) : KrFrameGetClassicShadow(format, group);
+}
+
+int32_t KrFrameSetShapeShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group) {
+  if (format.m_bOoxmlSource == 1) return KrFrameSetShadow(format, group);
+  // A binary document's shape may still carry DrawingML shadows from an
+  // earlier write: none is left beside the classic record.
+  format.setOuterShadow(KrDefaultOuterShadow());
+  format.setInnerShadow(KrDefaultInnerShadow());
+  return KrFrameSetClassicShadow(format, group);
 }

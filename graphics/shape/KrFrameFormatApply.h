@@ -41,6 +41,22 @@ int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* gr
 int32_t KrFrameSetReflection(KrShapeFormat& format, const KR_FRAME_FORMAT_REFLECTION* group);
 int32_t KrFrameSetGlow(KrShapeFormat& format, const KR_FRAME_FORMAT_GLOW* group);
 
+// The classic shadow record of a shape of a binary document: an offset
+// shadow in grey with the group's opacity and offsets (twips), a scaled
+// record for a size other than 100 %, and the perspective presets 20, 21,
+// 23 and 24. Inner shadows (presets 11-19) have no classic form: the
+// record is left without a shadow and the answer is 0. Null or preset 0
+// removes the shadow. The reader gives preset 0 without a shadow, else the
+// colour, transparency, distance and angle from the offsets (whole
+// points), the size from the scale, and the preset the raw record is one
+// of (else 1).
+int32_t KrFrameSetClassicShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group);
+int32_t KrFrameGetClassicShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group);
+// The shadow by the format's source: DrawingML shadows for a shape read
+// from a package, the classic record otherwise.
+int32_t KrFrameSetShapeShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group);
+int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group);
+
 // Readers into a group the caller cleared: 1.
 int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* group);
 int32_t KrFrameGetLineColor(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_COLOR* group);

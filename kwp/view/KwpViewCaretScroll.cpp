@@ -87,10 +87,17 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
   if (x < scrollX && caret->mode == kKwpCaretText && caret->anchorLine == line) {
     x = px + frame->m_rect.left + KwpLayout::getCharOffset(m_pDoc, line, caret->anchorOffset);
   }
+  const bool verticalFar = frame->m_nVertical != 0;
+  if (verticalFar) x = px + frame->m_rect.right - line->m_nTop;
   const KrRect client = getClientRect();
   const int64_t ch = toTwips(client.bottom - client.top, scaleY());
   int64_t y;
-  switch (key) {
+  switch (verticalFar ? -1 : key) {
+    case -1:
+      // Lines stacked right to left: the caret's character 2 cm below the
+      // top edge.
+      y = py + frame->m_rect.top + KwpLayout::getCharOffset(m_pDoc, line, index) - margin;
+      break;
     case 33:
     case 36:
     case 38:
@@ -107,19 +114,99 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
       break;
   }
 
-  // A caret whose line shows whole on screen needs no scroll.
-  if (pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1 && !client.isEmpty()) {
-    KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), top);
-    frameToScreenPoint(frame, &p);
-    const int32_t lh =
-        toPixels(line->getHeight() + KwpLayout::getLineSpacing(m_pDoc, line, false, false),
-                 scaleY());
-    if (p.x >= client.left && p.x < client.right && p.y >= client.top &&
-        p.y + lh <= client.bottom) {
-      return;
-    }
+  const bool near = pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1;
+  if (!near) {
+    scrollToDocPoint(x, y);
+    return;
   }
-  scrollToDocPoint(x, y);
+  // A page beside the visible ones: a scroll step toward the caret, sized
+  // by how far it lies outside the client area.
+  if (client.isEmpty()) return;
+  const bool vertical = frame->m_nVertical != 0;
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  const int32_t frameW = frame->m_rect.right - frame->m_rect.left;
+  KrPoint p = vertical ? KrPoint(frameW - top, offset) : KrPoint(offset, top);
+  frameToScreenPoint(frame, &p);
+  const int32_t cw = client.right - client.left, chPx = client.bottom - client.top;
+  auto inside = [&client](const KrPoint& q) {
+    return q.x >= client.left && q.x < client.right && q.y >= client.top && q.y < client.bottom;
+  };
+  if (key == 33 && !vertical) {
+    // Page up: the caret point goes to the client's top-left corner.
+    const int32_t ax = std::abs(p.x - client.left), ay = std::abs(p.y - client.top);
+    const KrPoint corner(p.x > client.left ? client.right : client.left, p.y > client.top ? client.bottom : client.top);
+    if ((ax < 8 || ay < 8) && inside(p)) return;
+    scrollBy(corner, ax, ay);
+    return;
+  }
+  const int32_t ascent = line->getHeight();
+  const int32_t spacing = KwpLayout::getLineSpacing(m_pDoc, line, false, false);
+  const int32_t spacingNoAfter = KwpLayout::getLineSpacing(m_pDoc, line, true, false);
+  const int32_t lh = toPixels(int64_t{ascent} + spacing, scaleY());
+  const int32_t lw = toPixels(int64_t{ascent} + spacing, scaleX());
+  if (pointInClientArea(p, 0, 0)) {
+    KrPoint moved = p;
+    if (!vertical) {
+      moved.y += lh;
+    } else {
+      if (cw <= lw) return;
+      moved.x -= lw;
+    }
+    if (pointInClientArea(moved, 0, 0)) return;  // the caret shows whole
+    p = moved;
+  } else if (!vertical && p.y >= client.top && p.y < client.bottom) {
+    p.y += lh;
+  } else if (vertical && p.x >= client.left && p.x < client.right) {
+    p.x -= lw;
+  }
+  const int32_t positionY = frameToScreenY(frame, line->m_nTop);
+  int32_t dy = 0;
+  if (p.y < client.bottom) {
+    if (p.y <= client.top) {
+      dy = (client.top - p.y) + (caret->mode == kKwpCaretText ? 55 : 3);  // room for the selection handles
+      if (vertical) dy += chPx / 3;
+      if (!vertical && lh >= chPx) dy = client.bottom - (positionY + toPixels(spacing / 2, scaleY()));
+      const int32_t rest = toPixels(extentHeight - originY, scaleY());
+      if (client.top > rest) dy = std::max(dy, client.bottom - rest);
+    }
+  } else if (!vertical) {
+    if (lh >= chPx) {
+      dy = (positionY + toPixels(spacing / 2, scaleY())) - client.bottom;
+    } else if (jumpAhead) {
+      // The line lands a third down the screen when three lines fit.
+      const int32_t h = chPx >= 3 * lh ? chPx * 2 / 3 : chPx;
+      dy = frameToScreenY(frame, line->m_nTop - ascent - line->m_nExtentB) + h - client.bottom;
+    } else {
+      dy = frameToScreenY(frame, line->m_nTop + spacingNoAfter) - client.bottom;
+    }
+  } else {
+    dy = frameToScreenY(frame, offset) + chPx / 3 - client.bottom;
+  }
+  const bool bodyOutsideReflow = frame->m_nType == kKwpFrameBody && (m_pDoc->m_flags[3] & 0x40) == 0;
+  const int32_t frameWidePx = toPixels(frameW, scaleX());
+  int32_t dx = 0;
+  if (p.x < client.right) {
+    if (p.x <= client.left) {
+      dx = client.left - p.x;
+      if (!vertical) {
+        dx += cw / 3;
+        const int64_t edge = px + frame->m_rect.left + 20;
+        const int64_t after = scrollX - toTwips(dx, scaleX());
+        if (bodyOutsideReflow && after < edge && frameWidePx > cw) {
+          dx -= toPixels(edge - after, scaleX());
+          if (dx < 0) dx = 0;
+        }
+      }
+    }
+  } else if (!vertical) {
+    int32_t x2 = frameToScreenX(frame, offset) + cw / 3;
+    const int32_t limit = frameToScreenX(frame, frameW - 20);
+    if (bodyOutsideReflow && x2 > limit && frameWidePx > cw) x2 = limit;
+    dx = x2 - client.right;
+  } else {
+    dx = frameToScreenX(frame, frameW + spacing + ascent - line->m_nTop) - client.right;
+  }
+  scrollBy(p, std::max(dx, 0), std::max(dy, 0));
 }
 
 void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
@@ -146,13 +233,23 @@ void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
   int32_t sx = clampPixels(toPixels(scrollX, scaleX()));
   int32_t sy = clampPixels(toPixels(scrollY, scaleY()));
   bool moved = false;
+  // The selection handles drawn over the text move with it.
+  KwpSelectionHandles& hs = selectionHandles;
+  auto shift = [&hs](int32_t ddx, int32_t ddy) {
+    for (KrPoint* q : {&hs.start, &hs.end, &hs.startHandle, &hs.endHandle}) {
+      q->x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{q->x} + ddx, INT32_MIN, INT32_MAX));
+      q->y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{q->y} + ddy, INT32_MIN, INT32_MAX));
+    }
+  };
   if (dx != 0) {
     const int32_t x = point.x;
     if (x >= sw - 12 && x > 0 && sx < w - sw) {
       sx += dx;
+      shift(-dx, 0);
       moved = true;
     } else if (x <= 12 && sx > 0) {
       const int32_t n = sx - dx;
+      shift(n > 10 ? dx : sx, 0);
       sx = n > 10 ? n : 0;
       moved = true;
     }
@@ -161,10 +258,13 @@ void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
     const int32_t y = point.y;
     const int32_t maxY = continuous ? extentH - sh : h - sh;
     if (y >= sh - 12 && y > 0 && sy < maxY) {
-      sy = std::min(sy + dy, std::max(extentH - sh, 0));
+      sy += dy;
+      shift(0, -dy);
+      sy = std::min(sy, std::max(extentH - sh, 0));
       moved = true;
     } else if (y <= 12 && sy > 0) {
       const int32_t n = sy - dy;
+      shift(0, n > 11 ? dy : sy);
       sy = n > 11 ? n : 0;
       moved = true;
     }
@@ -183,7 +283,17 @@ void KwpView::centreCaret(KwpLine* line, int32_t index) {
   KwpFrame* frame = line->ownerFrame();
   if (frame == nullptr) return;
   const int32_t spacing = KwpLayout::getLineSpacing(m_pDoc, line, true, false);
-  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop + spacing);
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  KrPoint p(offset, line->m_nTop + spacing);
+  if (frame->m_nVertical != 0) {
+    // Vertical text: the character along the column, the column's middle
+    // across it (the first column at the left for directions 4 and 6).
+    const int32_t dir = frame->m_nDirection2;
+    const int32_t fw = frame->m_rect.right - frame->m_rect.left, fh = frame->m_rect.bottom - frame->m_rect.top;
+    p.y = dir == 4 ? fh - offset : offset;
+    p.x = dir == 4 || dir == 6 ? line->m_nTop - line->m_nExtentB - line->getHeight() + spacing / 2
+                               : fw - line->m_nTop - spacing / 2;
+  }
   const int32_t pageNo = pageNumberOf(frame->getPage());
   if (pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1) {
     KrPoint s(frameToScreenX(frame, p.x), frameToScreenY(frame, p.y));
@@ -209,10 +319,48 @@ void KwpView::keepCaretVisibleAfterZoom(KwpLine* line, int32_t index) {
   }
   KwpFrame* frame = line->ownerFrame();
   if (frame == nullptr || KwpLineState::unplaced(line)) return;
+  const bool continuous = (layoutFlags & 2) != 0;
+  const int32_t pageNo = pageNumberOf(frame->getPage());
+  if (!continuous && pageNo != firstVisiblePage) setScrollPixels(0, 0);
+  if (pageNo < firstVisiblePage - 1 || pageNo > lastVisiblePage + 1) return;
   const KrRect client = getClientRect();
   if (client.isEmpty()) return;
-  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop);
-  frameToScreenPoint(frame, &p);
+  const int32_t offset = KwpLayout::getCharOffset(m_pDoc, line, index);
+  KrPoint p = frame->m_nVertical != 0
+                  ? KrPoint(frame->m_rect.right - line->m_nTop - frame->m_rect.left, offset)
+                  : KrPoint(offset, line->m_nTop);
+  if (continuous) {
+    frameToScreenPoint(frame, &p);
+  } else {
+    // In one page at a time the point is taken in the page's pixels.
+    p = KrPoint(toPixels(int64_t{frame->m_rect.left} + p.x, scaleX()), toPixels(int64_t{frame->m_rect.top} + p.y, scaleY()));
+  }
   const bool visible = p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom;
-  if (!visible) scrollToCaret(line, index, 0, false);
+  const int32_t sw = client.right - client.left, sh = client.bottom - client.top;
+  int32_t sx = clampPixels(toPixels(scrollX, scaleX()));
+  int32_t sy = clampPixels(toPixels(scrollY, scaleY()));
+  if (continuous) {
+    if (!visible) {
+      scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+      sx = clampPixels(toPixels(scrollX, scaleX()));
+      sy = clampPixels(toPixels(scrollY, scaleY()));
+    }
+    // The offsets kept inside the extent at the new zoom.
+    const int32_t dw = clampPixels(toPixels(extentWidth, scaleX()));
+    const int32_t dh = clampPixels(toPixels(extentHeight, scaleY()));
+    sx = dw > sw ? std::min(sx, dw - sw) : 0;
+    sy = dh < sh ? 0 : std::min(sy, dh - sh);
+  } else if (visible) {
+    sx = sy = 0;
+  } else {
+    // The caret a third into the screen, the page's far edges kept out.
+    if (p.x > sw) sx = p.x - sw / 3;
+    if (p.y > sh) sy = p.y - sh / 3;
+    KwpPage* page = frame->getPage();
+    const int32_t pw = page != nullptr ? toPixels(page->getWidth(), scaleX()) : 0;
+    const int32_t ph = page != nullptr ? toPixels(page->getHeight(), scaleY()) : 0;
+    if (sw < pw && pw < sx + sw) sx = pw - sw;
+    if (sh < ph && ph < sy + sh) sy = ph - sh;
+  }
+  setScrollPixels(std::max(sx, 0), std::max(sy, 0));
 }

@@ -140,6 +140,50 @@ KwpPage* KwpView::getCurrentPage(int32_t selector) const {
   return KwpPageArray::getAt(pages, n >= 1 && n <= count ? n : count);
 }
 
+KwpFrame* KwpView::findFrameInTableAt(KwpFrame* table, const KwpFrame* excluded, const KrPoint& point,
+                                      bool skipType3) {
+  KwpTable* t = table != nullptr && table->m_nType == kKwpFrameTable ? table->table() : nullptr;
+  if (t == nullptr) return nullptr;
+  KwpCellAddr addr;
+  KwpCell* cell = t->cellAtPoint(point.x, point.y, addr);
+  KwpFrame* f = cell != nullptr ? cell->m_pFrame : nullptr;
+  if (f == nullptr || f == excluded || f == table || !contains(f, point)) return nullptr;
+  KwpFrame* inner = findNestedFrameAt(f, excluded, point, skipType3);
+  return inner != nullptr ? inner : f;
+}
+
+KwpFrame* KwpView::findNestedFrameAt(KwpFrame* textFrame, const KwpFrame* excluded, const KrPoint& point,
+                                     bool skipType3) {
+  if (textFrame == nullptr || m_pDoc == nullptr || !bearsText(textFrame)) return nullptr;
+  KwpLinkedText* text = textFrame->linkedText();
+  if (text == nullptr) return nullptr;
+  // Nesting deeper than this is damage (a frame anchored in itself).
+  static thread_local int32_t depth = 0;
+  if (depth > 16) return nullptr;
+  ++depth;
+  KwpFrame* hit = nullptr;
+  int32_t walked = 0;
+  for (KwpLine* l = text->first(); l != nullptr && hit == nullptr && walked < kMaxWalk;
+       l = text->nextInList(l), ++walked) {
+    if (l->m_nTop == kKwpLineUnplaced) break;
+    if (l->getFlag(kKwpLineHasObjects) == 0) continue;
+    for (int32_t i = 0; i < l->getCount() && hit == nullptr; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = m_pDoc->findFrameById(c->code);
+      if (f == nullptr || f == excluded || f == textFrame || !contains(f, point)) continue;
+      if (f->m_nType == kKwpFrameTable) {
+        hit = findFrameInTableAt(f, excluded, point, skipType3);
+      } else if (bearsText(f) && !(skipType3 && f->m_nType == kKwpFrameTextBox)) {
+        KwpFrame* inner = findNestedFrameAt(f, excluded, point, skipType3);
+        hit = inner != nullptr ? inner : f;
+      }
+    }
+  }
+  --depth;
+  return hit;
+}
+
 KwpFrame* KwpView::textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,
                                    bool tableFlag, bool noTextBox) {
   if (ring == nullptr) return nullptr;
@@ -147,15 +191,15 @@ KwpFrame* KwpView::textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded,
     if (f == excluded) continue;
     if (f->m_nType == kKwpFrameTable && !tableFlag) {
       if (!contains(f, point)) continue;
-      KwpTable* table = f->table();
-      KwpCellAddr addr;
-      KwpCell* cell = table != nullptr ? table->cellAtPoint(point.x, point.y, addr) : nullptr;
-      if (cell != nullptr && cell->m_pFrame != nullptr && cell->m_pFrame != f) return cell->m_pFrame;
+      KwpFrame* cell = findFrameInTableAt(f, excluded, point, noTextBox);
+      if (cell != nullptr && cell != f) return cell;
       continue;
     }
     if (!bearsText(f) || (noTextBox && f->m_nType == kKwpFrameTextBox)) continue;
     if (KwpFrame::firstLine(f) == nullptr || !contains(f, point)) continue;
-    return f;
+    // The innermost frame under the point inside the one found.
+    KwpFrame* inner = findNestedFrameAt(f, excluded, point, noTextBox);
+    return inner != nullptr && inner != f ? inner : f;
   }
   return nullptr;
 }

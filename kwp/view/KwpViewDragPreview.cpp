@@ -294,8 +294,10 @@ void KwpView::drawCropImages(KrPainter* painter, const KrRect& pageRect, const K
     image->size(&w, &h);
     const int64_t dw = int64_t(into.right) - into.left, dh = int64_t(into.bottom) - into.top;
     if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0 || dw > INT32_MAX / 2 || dh > INT32_MAX / 2) return;
+    // An image with a mask is drawn through it.
+    const uint8_t* mask = reinterpret_cast<const uint8_t*>(image->maskDib());
     painter->blitImage(into.left, into.top, static_cast<int32_t>(dw), static_cast<int32_t>(dh), image->dib(), 0, 0,
-                       w, h, dw == w && dh == h ? 0 : 1, 0xFFFFFFFFu, kRopCopy, nullptr, nullptr);
+                       w, h, dw == w && dh == h ? 0 : 1, 0xFFFFFFFFu, kRopCopy, nullptr, mask);
   };
   const KrRect savedClip = painter->getClipRect();
   if (KrDib* background = cropImages[0]) {
@@ -398,6 +400,8 @@ bool KwpView::setCropMode(bool on) {
     auto* dimmed = new KrDib();
     if (dimmed->copy(cropImages[2], 0, 1) != 0) {
       washOut(dimmed);
+      // The dimmed picture is a quarter transparent over the page.
+      dimmed->setTransparency(25.0);
       cropImages[1] = dimmed;
     } else {
       delete dimmed;

@@ -19,6 +19,9 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/text/KwpChar.h"
 
 namespace {
 
@@ -158,4 +161,75 @@ void KwpView::forwardKey(int32_t key, bool shift, bool ctrl) {
   table.setView(this);
   if (key == kKwpKeyTab ? table.tabToCell(shift) : table.handleKey(key) != 0) return;
   if (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText) caret->keyChar(key, true);
+}
+
+// ---- list and selection helpers ----
+
+namespace {
+
+// The list entry of a paragraph: its list's definition, when the
+// paragraph starts with its number text.
+const KwpNumbering* listEntryOf(KwpDoc* doc, KwpLine* line) {
+  KwpLine* start = line != nullptr ? line->getParaStart() : nullptr;
+  if (start == nullptr || start->m_nNumberingId == 0) return nullptr;
+  const KwpChar* label = start->firstLabelCell();
+  if (label == nullptr || label->getKind() != kKwpCharText || label->getFlags() != 8) return nullptr;
+  return doc->m_numbering.getAt(start->m_nNumberingId - 1);
+}
+
+bool isBulletFormat(const KwpNumbering* n) {
+  const KwpNumberLevel* l = n != nullptr ? n->getLevel(0) : nullptr;
+  return l != nullptr && (l->format == kKwpNumberFormatNone || l->format == kKwpNumberFormatBullet);
+}
+
+}  // namespace
+
+int32_t KwpView::getCaretListInfo(int32_t* kind, int32_t* level) {
+  if (kind != nullptr) *kind = -1;
+  if (level != nullptr) *level = 0;
+  if (m_pDoc == nullptr || caret == nullptr) return -1;
+  KwpLine* line = caret->mode == kKwpCaretInsert ? caret->caretLine
+                  : caret->mode == kKwpCaretText ? caret->anchorLine
+                                                 : nullptr;
+  const KwpNumbering* n = listEntryOf(m_pDoc, line);
+  if (n == nullptr) return -1;
+  KwpLine* start = line->getParaStart();
+  const int32_t lineLevel = (start->m_nFlags2 >> 4) & 15;
+  if (kind != nullptr) *kind = isBulletFormat(n) ? 0 : 1;
+  if (level != nullptr) *level = lineLevel > 8 ? 0 : lineLevel;
+  return start->m_nNumberingId;
+}
+
+int32_t KwpView::isNumberedList(KwpLine* line) {
+  if (m_pDoc == nullptr) return 0;
+  const KwpNumbering* n = listEntryOf(m_pDoc, line);
+  if (n == nullptr) return 0;
+  return n->getLevel(0) == nullptr || !isBulletFormat(n) ? 1 : 0;
+}
+
+void KwpView::endCellSelection(int32_t) {
+  if (m_pDoc == nullptr) return;
+  KwpTableSelection& cells = m_pDoc->m_tableSel;
+  if (!cells.hasBlock()) return;
+  cells.endBlock(true);
+  if (caret != nullptr) {
+    caret->setMode(kKwpCaretInsert);
+    caret->clearMark();
+  }
+  redrawKind = 1;
+  m_pDoc->requestRedraw(nullptr, false);
+}
+
+void KwpView::holdSelection() {
+  selectionHeld = 1;
+  heldObject = m_pDoc != nullptr ? m_pDoc->m_selFrames.firstItem() : nullptr;
+}
+
+void KwpView::releaseSelection() {
+  selectionHeld = 0;
+  if (heldObject != nullptr && m_pDoc != nullptr) {
+    // Given back once: an object still selected is not listed twice.
+    if (m_pDoc->m_selFrames.findNode(heldObject) == nullptr) m_pDoc->m_selFrames.append(heldObject);
+  }
+  heldObject = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -17,6 +18,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/layout/OleObject.h"
 
 namespace {
 
@@ -24,6 +26,24 @@ KrShape* ShapeOf(KwpFrame* frame) { return dynamic_cast<KrShape*>(frame->getShap
 
 bool IsTable(const KwpFrame* frame) { return frame->m_nType == kKwpFrameTable; }
 bool IsEmbedded(const KwpFrame* frame) { return frame->m_nType == kKwpFrameEmbedded; }
+// The kind of a type-28 frame's embedded object (every such content is an
+// OleObject); 0 for other frames. Kind 3 objects take fills, shadows and
+// glows like shapes.
+int32_t EmbeddedKind(const KwpFrame* frame) {
+  if (!IsEmbedded(frame) || frame->content() == nullptr) return 0;
+  return static_cast<const OleObject*>(static_cast<KwpObject*>(frame->content()))->kind();
+}
+bool TakesShadow(const KwpFrame* frame) { return !IsEmbedded(frame) || EmbeddedKind(frame) == 3; }
+bool TakesGlow(const KwpFrame* frame) {
+  return IsEmbedded(frame) ? EmbeddedKind(frame) == 3 : !IsTable(frame);
+}
+// The content's shape kind 202 reports its colours even without a fill or
+// a line.
+bool ReportsColours(const KrShapeFormat* format) {
+  const KrShape* shape = dynamic_cast<const KrShape*>(format);
+  return shape != nullptr && shape->presetNumber() == 202;
+}
+
 // Pictures carry the picture bit of their second flag byte.
 bool IsPicture(const KwpFrame* frame) { return !IsEmbedded(frame) && (frame->m_nFlags1 & 0x80) != 0; }
 
@@ -128,7 +148,9 @@ bool KwpView::isLineShape(KwpFrame* frame) {
   return kind == 20 || (kind >= 32 && kind <= 40);
 }
 
-bool KwpView::canFill(KwpFrame* frame) { return frame != nullptr && !isLineShape(frame); }
+bool KwpView::canFill(KwpFrame* frame) {
+  return frame != nullptr && !isLineShape(frame) && EmbeddedKind(frame) != 3;
+}
 
 int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
   KwpFrame* frame = FirstSelected(m_pDoc);
@@ -158,16 +180,45 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
   if (format == nullptr) return 0;
   if (q.fill != nullptr) {
     if (!canFill(frame)) return 0;
+    // Colours the frame has no value for stay -1.
     q.fill->nSolidColor = 0xFFFFFFFFu;
-    return KrFrameGetFill(*format, q.fill);
+    q.fill->nGradientPresetColors = -1;
+    q.fill->nPatternForeColor = 0xFFFFFFFFu;
+    q.fill->nPatternBackColor = 0xFFFFFFFFu;
+    KrFrameGetFill(*format, q.fill);
+    if (q.fill->nFillSelector == 0 && format->m_fill.m_nType == kFillNone && ReportsColours(format)) {
+      q.fill->nSolidColor = format->m_fill.m_crColor;
+      q.fill->nSolidTransparency =
+          static_cast<int32_t>((255 - std::clamp(format->m_fill.m_nAlpha, 0, 255)) * 100 / 255);
+    }
+    return 1;
   }
-  if (q.lineColor != nullptr) return IsTable(frame) ? 0 : KrFrameGetLineColor(*format, q.lineColor);
-  if (q.lineStyle != nullptr)
-    return IsTable(frame) ? 0 : KrFrameGetLineStyle(*format, q.lineStyle, KrDashNumbering::kWord);
-  if (q.shadow != nullptr) return KrFrameGetShadow(*format, q.shadow);
+  if (q.lineColor != nullptr) {
+    if (IsTable(frame)) return 0;
+    // Any compound kind is a line; without one the colour shows only for
+    // shape kind 202, the transparency always.
+    const KrLineFormat& line = format->m_line;
+    KR_FRAME_FORMAT_LINE_COLOR& g = *q.lineColor;
+    g.nSolidColor = 0xFFFFFFFFu;
+    g.nLineColorSelector = line.m_nCompound != 0 ? 1 : 0;
+    if (g.nLineColorSelector == 1 || ReportsColours(format)) g.nSolidColor = line.m_crColor;
+    g.nSolidTransparency = static_cast<int32_t>(std::lround((255 - std::clamp<int32_t>(line.m_nAlpha, 0, 255)) / 255.0 * 100.0));
+    return 1;
+  }
+  if (q.lineStyle != nullptr) {
+    if (IsTable(frame)) return 0;
+    KrFrameGetLineStyle(*format, q.lineStyle, KrDashNumbering::kWord);
+    // A line that is not drawn has no width to show.
+    if (format->m_line.m_nCompound == 0) q.lineStyle->nWidth = 0;
+    return 1;
+  }
+  if (q.shadow != nullptr) {
+    if (!TakesShadow(frame)) return 0;
+    return KrFrameGetShapeShadow(*format, q.shadow);
+  }
   if (q.reflection != nullptr) return IsEmbedded(frame) ? 0 : KrFrameGetReflection(*format, q.reflection);
   if (q.glow != nullptr) {
-    if (IsTable(frame)) return 0;
+    if (!TakesGlow(frame)) return 0;
     q.glow->nColor = 0xFFFFFFFFu;
     return KrFrameGetGlow(*format, q.glow);
   }
@@ -179,10 +230,26 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
   }
   if (q.softEdge != nullptr) return !IsEmbedded(frame) && !frame->isGroup() ? 1 : 0;
   if (q.quickStyle != nullptr) {
-    // The galleries' styles are not recognised on frames: a kind of none
-    // of the three galleries is answered without a style.
-    const int32_t kind = q.quickStyle->nQuickStyleFrameType;
-    return kind < KR_QUICK_STYLE_FRAME_SHAPE || kind > KR_QUICK_STYLE_FRAME_PICTURE ? 1 : 0;
+    if (IsEmbedded(frame)) return 0;
+    KR_FRAME_FORMAT_QUICK_STYLE& g = *q.quickStyle;
+    switch (g.nQuickStyleFrameType) {
+      case KR_QUICK_STYLE_FRAME_SHAPE:
+        if (frame->m_nType != kKwpFrameTextBox || isLineShape(frame)) return 0;
+        g.nShapePreset = std::max(0, frame->getShapeStyleIndex());
+        return 1;
+      case KR_QUICK_STYLE_FRAME_LINE:
+        if (!isLineShape(frame)) return 0;
+        g.nLinePreset = std::max(0, frame->getLineStyleIndex());
+        return 1;
+      case KR_QUICK_STYLE_FRAME_PICTURE:
+        // No picture gallery is defined to match against: a picture
+        // answers with no style.
+        if (!IsPicture(frame)) return 0;
+        g.nPicturePreset = 0;
+        return 1;
+      default:
+        return 1;
+    }
   }
   const KrShape* shape = dynamic_cast<const KrShape*>(format);
   if (q.format3D != nullptr) {
@@ -211,7 +278,9 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     if (v == nullptr) return 0;
     KR_FRAME_FORMAT_3D_ROATION& g = *q.rotation3D;
     auto turn = [](double a) { return static_cast<float>(a < 0 ? a + 360.0 : a); };
-    if (format->m_bOoxmlSource == 1) {
+    // Word documents saved before Word 2010 keep the older form.
+    const bool olderWord = KrGetFileFormat() == 15 && m_pDoc != nullptr && m_pDoc->m_nCompatLevel < 14;
+    if (format->m_bOoxmlSource == 1 && !olderWord) {
       g.nXRotation = turn(v->m_dRotationX);
       g.nYRotation = turn(-v->m_dRotationY);
       g.nZRotation = turn(-v->m_dRotationZ);
@@ -233,6 +302,19 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
       mode = 2;
     } else if (picture->m_bBilevel != 0) {
       mode = 3;
+    } else if (picture->m_crExtra2 != KrPictureFormat::kNoColor) {
+      mode = 7;  // duotone, its colour in the sixth word
+      q.pictureColor->nColors[1] = picture->m_crExtra2;
+    } else if (picture->m_crExtra3 != KrPictureFormat::kNoColor) {
+      // A recolour; its pale grey-blue is the greyscale preset.
+      if ((picture->m_crExtra3 & 0x00FFFFFFu) == 0x00E9F3FBu) {
+        mode = 2;
+      } else {
+        mode = 8;
+        q.pictureColor->nColors[2] = picture->m_crExtra3;
+      }
+    } else if (picture->m_crExtra1 != KrPictureFormat::kNoColor) {
+      mode = 6;  // a colour change
     }
     return 1;
   }
@@ -279,6 +361,12 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
         if (hadPicture && shape != nullptr)
           shape->releasePicture(&shape->m_pFillPicture, shape->m_fill.m_pPicture, true, false);
         touched |= KrFrameSetFill(*format, &r.fill) != 0;
+        // A package's linear gradient takes the angle whatever direction
+        // the record names.
+        if (r.fill.nFillSelector == 2 && r.fill.nGradientType == 1 && format->m_bOoxmlSource == 1) {
+          format->m_fill.m_nGradientStyle = 60;
+          format->m_fill.m_nAngle = r.fill.nGradientAngle;
+        }
         if (hadPicture && format->m_fill.m_nType != kFillPicture && !OwnsPicture(format))
           frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x80);
       }
@@ -288,9 +376,12 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
       KrFrameSetLineStyle(*format, &r.lineStyle, isLineShape(frame), KrDashNumbering::kWord);
       touched = true;
     }
-    if (r.has(kKrShapeShadow)) touched |= KrFrameSetShadow(*format, &r.shadow) != 0;
+    if (r.has(kKrShapeShadow) && TakesShadow(frame)) {
+      KrFrameSetShapeShadow(*format, &r.shadow);
+      touched = true;
+    }
     if (r.has(kKrShapeReflection) && !IsEmbedded(frame)) touched |= KrFrameSetReflection(*format, &r.reflection) != 0;
-    if (r.has(kKrShapeGlow) && !IsTable(frame)) touched |= KrFrameSetGlow(*format, &r.glow) != 0;
+    if (r.has(kKrShapeGlow) && TakesGlow(frame)) touched |= KrFrameSetGlow(*format, &r.glow) != 0;
     if (touched) {
       // What the frame drew from its old format is drawn again.
       frame->releaseCache(0, 0);

@@ -248,16 +248,33 @@ int32_t KwpView::buildNumberText(KwpLine* line, const KwpNumbering* numbering, i
 int32_t KwpView::fitNumberingIndentAt(KwpLine* line, int32_t index) {
   if (line == nullptr || m_pDoc == nullptr || line->ownerFrame() == nullptr || paraPropsPool == nullptr) return 0;
   KwpLine* start = line->getParaStart();
+  // A line waiting for layout is laid out first; when that moved the line
+  // after it, the text goes on from there.
+  if (start->needsLayout()) {
+    KwpLine* next = start->nextInFlow();
+    const int32_t nextTop = next != nullptr ? next->m_nTop : 0;
+    KwpLayout::formatLine(m_pDoc, start, true, true, false);
+    if (next != nullptr && next->m_nTop != nextTop) KwpLayout::formatLinesFrom(m_pDoc, next, 0);
+  }
   KwpLine* before = prevParagraph(start);
   KwpParaProps p = paraPropsPool->getAt(start->m_nParaIndex);
   if (before != nullptr && before->m_nNumberingId == start->m_nNumberingId && start->m_nNumberingId != 0 &&
       levelOf(before) == levelOf(start)) {
     p.firstIndent = paraPropsPool->getAt(before->m_nParaIndex).firstIndent;
   } else {
-    if (start->needsLayout()) KwpLayout::formatLine(m_pDoc, start, true, true, false);
     int32_t width = 0;
     if (!start->needsLayout() && index <= start->getCount()) {
-      width = KwpLayout::getCharOffset(m_pDoc, start, index) - KwpLayout::getCharOffset(m_pDoc, start, 0);
+      if (start->isRightToLeft() && index >= 1) {
+        // Right to left: from the separator's start to the furthest
+        // character position of the line.
+        const int32_t separator = KwpLayout::getCharOffset(m_pDoc, start, index - 1);
+        int32_t furthest = separator;
+        for (int32_t i = 0; i <= start->getCount(); ++i)
+          furthest = std::max(furthest, KwpLayout::getCharOffset(m_pDoc, start, i));
+        width = furthest - separator;
+      } else {
+        width = KwpLayout::getCharOffset(m_pDoc, start, index) - KwpLayout::getCharOffset(m_pDoc, start, 0);
+      }
     }
     p.firstIndent = -std::max(width, 400);
   }
@@ -401,20 +418,54 @@ void KwpView::applyNumbering(const KwpNumbering* numbering, int32_t start, bool 
       p = next;
       continue;
     }
-    KwpCharProps base = plainListProps(doc, p);
-    if (continueList && first == last) {
-      KwpLine* before = prevParagraph(p);
-      if (before != nullptr && before->m_nNumberingId != 0 && isLabelCell(before->firstLabelCell())) {
-        base = before->firstLabelCell()->record();
-        base.kind = 0;
-        base.kindFlags = 0;
-      }
-    }
-    if (p->isRightToLeft()) base.extFlags = static_cast<uint8_t>(base.extFlags | kKwpExtRightToLeft);
-    KwpCharProps separator = base;
+    // At the caret the label starts from the paragraph's own first
+    // character (or the number text of the list it continues); over a
+    // range from each paragraph's plain list properties, and a number
+    // text there takes none of the list's own character settings.
+    const bool range = caret->mode == kKwpCaretText;
+    const bool rtl = p->isRightToLeft();
+    auto markRtl = [rtl](KwpCharProps* c) {
+      if (rtl) c->extFlags = static_cast<uint8_t>(c->extFlags | kKwpExtRightToLeft);
+    };
+    KwpCharProps plain = plainListProps(doc, p);
+    markRtl(&plain);
+    KwpCharProps separator = plain;
     separator.eastAsianFont = separator.latinFont = 0;
-    KwpCharProps label = base;
-    numbering->makeBulletProps(&label, false, false);
+    KwpCharProps label = separator;
+    if (!range) {
+      bool fromPrevious = false;
+      KwpCharProps base;
+      if (continueList) {
+        KwpLine* before = prevParagraph(p);
+        if (before != nullptr && before->m_nNumberingId != 0 && isLabelCell(before->firstLabelCell())) {
+          base = before->firstLabelCell()->record();
+          fromPrevious = true;
+        }
+      }
+      if (!fromPrevious) {
+        const KwpChar* own = isLabelCell(p->firstLabelCell()) ? p->firstLabelCell() : p->firstVisibleCell(true);
+        if (own == nullptr) break;  // nothing to take the label's look from
+        base = own->record();
+      }
+      base.kind = 0;
+      base.kindFlags = 0;
+      markRtl(&base);
+      separator = base;
+      separator.eastAsianFont = separator.latinFont = 0;
+      label = base;
+      if (bullets) {
+        numbering->makeBulletProps(&label, fromPrevious, false);
+      } else {
+        numbering->makeBulletProps(&label, false, true);
+      }
+    } else if (bullets) {
+      const KwpChar* own = p->firstVisibleCell(true);
+      label = own != nullptr ? own->record() : plain;
+      label.kind = 0;
+      label.kindFlags = 0;
+      markRtl(&label);
+      numbering->makeBulletProps(&label, false, false);
+    }
     stripNumberText(p);
     const int32_t level = levelOf(p);
     const int32_t oldId = p->m_nNumberingId;
@@ -593,6 +644,34 @@ bool hasRoom(const KwpLine* start, const KwpParaProps& p) {
 
 }  // namespace
 
+namespace {
+
+// A numbered list over a range moves one level when every paragraph agrees
+// with the first in its level, its paragraph properties or its list (one
+// that differs in all three ends the command); 0 when nothing could move.
+int32_t stepRangeLevels(KwpView* view, KwpDoc* doc, const KwpNumbering* n, KwpLine* first, KwpLine* last,
+                        int32_t step, bool recordUndo) {
+  const int32_t level = levelOf(first);
+  const int32_t para = first->m_nParaIndex;
+  const int32_t id = first->m_nNumberingId;
+  int32_t budget = kMaxParagraphs;
+  for (KwpLine* p = first; p != nullptr && budget-- > 0; p = nextParagraph(p)) {
+    if (levelOf(p) != level && p->m_nParaIndex != para && p->m_nNumberingId != id) return 0;
+    if (p == last) break;
+  }
+  recordParagraphs(doc, first, last, recordUndo);
+  budget = kMaxParagraphs;
+  for (KwpLine* p = first; p != nullptr && budget-- > 0; p = nextParagraph(p)) {
+    setLevelBits(p, std::clamp(levelOf(p) + step, 0, 8));
+    if (p == last) break;
+  }
+  view->applyNumbering(n, 0, false, false);
+  doc->setModified(true);
+  return 1;
+}
+
+}  // namespace
+
 int32_t KwpView::increaseIndent(bool plainIndent, bool recordUndo, bool relayout) {
   KwpDoc* doc = m_pDoc;
   KwpLine *first = nullptr, *last = nullptr;
@@ -608,6 +687,7 @@ int32_t KwpView::increaseIndent(bool plainIndent, bool recordUndo, bool relayout
     doc->setModified(true);
     return 1;
   }
+  if (n != nullptr && !isBulletList(n)) return stepRangeLevels(this, doc, n, first, last, 1, recordUndo);
   recordParagraphs(doc, first, last, recordUndo);
   bool changed = false;
   for (KwpLine* p = first; p != nullptr;) {
@@ -645,6 +725,7 @@ int32_t KwpView::decreaseIndent(bool plainIndent, bool recordUndo, bool relayout
     doc->setModified(true);
     return 1;
   }
+  if (n != nullptr && !isBulletList(n)) return stepRangeLevels(this, doc, n, first, last, -1, recordUndo);
   // Paragraphs without an indent or level: no step to undo.
   bool any = false;
   for (KwpLine* p = first; p != nullptr && !any;) {

@@ -21,6 +21,9 @@
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
@@ -267,9 +270,17 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
   const int32_t d = delta % 360;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
-    if (f == nullptr || isLocked(f) || !f->isRotatable()) continue;
-    // Tables and the second group kind keep their angle.
-    if (f->m_nType == kKwpFrameTable || f->m_nType == kKwpFrameGroup2) continue;
+    if (f == nullptr || isLocked(f)) continue;
+    // A turned text frame no longer grows with its text.
+    const uint8_t t = f->m_nType;
+    if (t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
+        t == kKwpFrameHeader || t == kKwpFrameFooter) {
+      f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 & ~0x10);
+    }
+    // Every frame of the turn is shown as touched, also one that cannot
+    // turn; tables and the second group kind keep their angle.
+    f->setHighlight(true);
+    if (!f->isRotatable() || t == kKwpFrameTable || t == kKwpFrameGroup2) continue;
     KwpLayout::invalidateFrame(m_pDoc, f);
     f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
     if (f->m_nType == kKwpFrameGroup) {
@@ -291,7 +302,24 @@ void KwpView::commitRotation(KwpObjRing* ring, int32_t delta, bool record) {
   rotateSelection(ring, delta);
   // An object in line with the text takes room by its turned outline: the
   // text around its anchor is laid out again for the new angle.
-  if (first != nullptr && first->isInline()) KwpLayout::relayoutAnchor(m_pDoc, first, false);
+  if (first != nullptr && first->isInline()) {
+    KwpLayout::relayoutAnchor(m_pDoc, first, false);
+    // Body text that the turn pushed onto another page goes on from its
+    // last line.
+    KwpLine* anchor = first->m_pAnchorLine;
+    KwpFrame* owner = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    KwpLinkedText* text = owner != nullptr && owner->m_nType == kKwpFrameBody ? owner->linkedText() : nullptr;
+    KwpLine* last = text != nullptr ? text->last() : nullptr;
+    KwpPage* lastPage = last != nullptr && last->ownerFrame() != nullptr ? last->ownerFrame()->getPage() : nullptr;
+    if (last != nullptr && lastPage != nullptr && lastPage != first->getPage()) {
+      KwpLineState::setPending(last, true);
+      KwpLayout::formatLinesFrom(m_pDoc, last, 0);
+    }
+  } else if (first != nullptr) {
+    // A floating object's page is drawn again whole.
+    if (KwpPage* page = first->getPage()) page->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
   redrawKind = 1;
 }
 

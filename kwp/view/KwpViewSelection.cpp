@@ -23,6 +23,7 @@
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/tables/KwpTableSelection.h"
@@ -50,10 +51,13 @@ bool isLineBreak(const KwpChar* c) { return c != nullptr && (c->code == 10 || c-
 
 bool isThai(uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
 
-bool isRtlText(const KwpChar* c) {
-  return c != nullptr && isTextKind(c) && (c->record().extFlags & kKwpExtRightToLeft) != 0 &&
-         !(c->code >= '0' && c->code <= '9');
+bool isRtlFormatted(const KwpChar* c) {
+  return c != nullptr && (c->record().extFlags & kKwpExtRightToLeft) != 0;
 }
+bool isDigit(const KwpChar* c) { return c != nullptr && c->code >= '0' && c->code <= '9'; }
+bool isRtlText(const KwpChar* c) { return isTextKind(c) && isRtlFormatted(c) && !isDigit(c); }
+// A numbering label's character.
+bool isLabel(const KwpChar* c) { return c != nullptr && c->getKind() == kKwpCharText && c->getFlags() == 8; }
 
 int32_t cellX(const KwpLine* l, int32_t i) {
   if (i < 0 || i >= static_cast<int32_t>(l->m_cellX.count())) return 0;
@@ -84,12 +88,25 @@ int32_t KwpView::hitTextPosition(KwpFrame* frame, const KrPoint& screen, KwpText
                                   : frame->m_rect.right - frame->m_rect.left;
   if (vertical && dir != 4 && dir != 6) across = (frame->m_rect.right - frame->m_rect.left) - across;
 
-  // The line whose band holds the point, else the last placed one.
+  // The line whose band holds the point, else the last placed one. A
+  // placed line still waiting for layout is laid out first and the search
+  // starts again, so that the bands are those the text has now.
   KwpLine* found = nullptr;
   KwpLine* lastPlaced = nullptr;
-  int32_t guard = 0;
+  int32_t guard = 0, restarts = 0;
   for (KwpLine* l = first; l != nullptr && guard < kMaxLines; l = text->nextInList(l), ++guard) {
     if (KwpLineState::unplaced(l)) break;
+    if (l->needsLayout() && restarts < 64) {
+      ++restarts;
+      KwpLayout::relayoutPendingLines(m_pDoc, l, 8);
+      first = text->first();
+      if (first == nullptr || KwpLineState::unplaced(first)) return 0;
+      out->setWithIndex(first, 0, -1);
+      found = lastPlaced = nullptr;
+      guard = 0;
+      l = first;
+      if (KwpLineState::unplaced(l)) break;
+    }
     lastPlaced = l;
     KwpLine* next = text->nextInList(l);
     int32_t farEdge;
@@ -116,6 +133,17 @@ int32_t KwpView::hitTextPosition(KwpFrame* frame, const KrPoint& screen, KwpText
   int32_t index = -1;
   if (along >= extent && !rtlLine) {
     pos = isLineBreak(found->getAt(n - 1)) ? n - 1 : n;
+  } else if (along >= extent) {
+    // Right to left, at or beyond the frame's end along the text: the
+    // character that starts furthest, and beside it the one that starts
+    // furthest before the frame's extent.
+    int32_t far = 0, before = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      if (cellX(found, i) > cellX(found, far)) far = i;
+      if (cellX(found, i) < extent && (before < 0 || cellX(found, i) > cellX(found, before))) before = i;
+    }
+    pos = far;
+    if (before >= 0) index = isRtlText(found->getAt(before)) ? before : before + 1;
   } else if (!rtlLine) {
     int32_t i = 0;
     for (; i < n; ++i) {
@@ -156,14 +184,43 @@ int32_t KwpView::hitTextPosition(KwpFrame* frame, const KrPoint& screen, KwpText
         l = i;
       }
     }
+    const KwpChar* cr = r >= 0 && r < n ? found->getAt(r) : nullptr;
+    const KwpChar* cl = l >= 0 && l < n ? found->getAt(l) : nullptr;
     if (r == -1) {
-      pos = isLineBreak(found->getAt(n - 1)) ? n - 1 : n;
-    } else if (l == -1 || cellX(found, r) - along <= along - cellX(found, l)) {
+      // Nothing starts beyond the point: before a closing line break of a
+      // right-to-left paragraph, its index by the character before it.
+      if (isLineBreak(found->getAt(n - 1))) {
+        pos = n - 1;
+        int32_t k = -1;
+        for (int32_t i = 0; i < n; ++i) {
+          if (cellX(found, i) < cellX(found, n) && (k < 0 || cellX(found, i) > cellX(found, k))) k = i;
+        }
+        if (k >= 0 && k <= n - 2) {
+          const KwpChar* c = found->getAt(k);
+          if (isRtlText(c)) {
+            index = k;
+          } else if ((isRtlFormatted(c) && isDigit(c) && isTextKind(c)) || (isTextKind(c) && !isRtlFormatted(c))) {
+            index = k + 1;
+          } else {
+            index = -1;
+          }
+        }
+      } else {
+        pos = n;
+      }
+    } else if (isLabel(cr) || isLabel(cl)) {
+      // Beside a numbering label the caret goes to the paragraph's start.
+      pos = 0;
+      index = 0;
+    } else if (l == -1) {
       pos = r;
-      index = l >= 0 && isRtlText(found->getAt(l)) ? l : isRtlText(found->getAt(r)) ? r + 1 : -1;
+      index = isRtlText(cr) ? r + 1 : -1;
+    } else if (cellX(found, r) - along <= along - cellX(found, l)) {
+      pos = r;
+      index = isRtlText(cl) ? l : isRtlFormatted(cr) ? l + 1 : -1;
     } else {
       pos = l;
-      index = isRtlText(found->getAt(l)) ? l + 1 : -1;
+      index = isRtlFormatted(cl) && !isDigit(cl) ? l + 1 : -1;
     }
     if (pos > 0 && pos < n && cellX(found, pos) == cellX(found, pos - 1) && isTextKind(found->getAt(pos - 1))) {
       --pos;
@@ -377,21 +434,74 @@ int32_t KwpView::getLineSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* li
   return n;
 }
 
+// The array forms test only the first rectangle for emptiness and the
+// visible pages (no reflow window), and take the line's text rectangle once
+// with its two edges along the text replaced by each rectangle's.
 int32_t KwpView::getRectsSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
                                         int32_t count, int16_t* out, int32_t* used, int32_t capacity) {
-  if (ranges == nullptr || count <= 0) return 0;
+  if (ranges == nullptr || count <= 0 || m_pDoc == nullptr || frame == nullptr || line == nullptr ||
+      used == nullptr) {
+    return 0;
+  }
+  if (ranges[0].left == ranges[0].right || ranges[0].top == ranges[0].bottom) return 0;
+  const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
+  if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
+  const bool vertical = frame->m_nVertical != 0;
+  KrRect text;
+  const bool hasText = KwpLayout::getLineTextRect(m_pDoc, frame, line, &text) != 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    total += getLineSelectionRects(page, frame, line, ranges[i], out, used, capacity);
+  for (int32_t k = 0; k < count; ++k) {
+    const KrRect& range = ranges[k];
+    KrRect band = hasText ? text : range;
+    if (vertical) {
+      band.top = range.top;
+      band.bottom = range.bottom;
+    } else {
+      band.left = range.left;
+      band.right = range.right;
+    }
+    const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
+    KrRect mapped = range;
+    docToScreenRect(page, &mapped);
+    for (int32_t i = 0; i < seg.count; ++i) {
+      const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
+      const int32_t b = std::min(seg.end[i], vertical ? range.bottom : range.right);
+      if (b <= a) continue;
+      if (out == nullptr || capacity <= *used + 3) break;
+      if (!vertical) {
+        out[*used] = clamp16(docToScreenX(page, a));
+        out[*used + 1] = clamp16(mapped.top);
+        out[*used + 2] = clamp16(docToScreenX(page, b));
+        out[*used + 3] = clamp16(mapped.bottom);
+      } else {
+        out[*used] = clamp16(mapped.left);
+        out[*used + 1] = clamp16(docToScreenY(page, a));
+        out[*used + 2] = clamp16(mapped.right);
+        out[*used + 3] = clamp16(docToScreenY(page, b));
+      }
+      *used += 4;
+      ++total;
+    }
   }
   return total;
 }
 
 int32_t KwpView::getRectsSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
                                       int32_t count) {
-  if (ranges == nullptr || count <= 0) return 0;
+  if (ranges == nullptr || count <= 0 || m_pDoc == nullptr || frame == nullptr || line == nullptr) return 0;
+  if (ranges[0].left == ranges[0].right || ranges[0].top == ranges[0].bottom) return 0;
+  const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
+  if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
+  const bool vertical = frame->m_nVertical != 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < count; ++i) total += getLineSegmentCount(page, frame, line, ranges[i]);
+  for (int32_t k = 0; k < count; ++k) {
+    const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, ranges[k], vertical);
+    for (int32_t i = 0; i < seg.count; ++i) {
+      const int32_t a = std::max(seg.start[i], vertical ? ranges[k].top : ranges[k].left);
+      const int32_t b = std::min(seg.end[i], vertical ? ranges[k].bottom : ranges[k].right);
+      if (b > a) ++total;
+    }
+  }
   return total;
 }
 

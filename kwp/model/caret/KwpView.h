@@ -390,6 +390,23 @@ class KwpView {
   void forwardKey(int32_t key, bool shift, bool ctrl);
   // A hook the caret calls when its marks change; it does nothing.
   void onCaretMarkChange(int32_t, int32_t, int32_t) {}
+  // The list of the caret's paragraph (of its anchor's in a range): its
+  // list id, with kind 1 for a numbered list and 0 for bullets and the
+  // paragraph's level; -1 (kind -1) when the paragraph has no list entry
+  // (its number text) or the caret has no position.
+  int32_t getCaretListInfo(int32_t* kind, int32_t* level);
+  // 1 for a paragraph of a numbered list (or a list without formats), 0 for
+  // bullets or no list.
+  int32_t isNumberedList(KwpLine* line);
+  // Leaves a table cell selection: the caret back in the text, the whole
+  // screen drawn again.
+  void endCellSelection(int32_t unused);
+  // The viewer brackets a page rendering with these: the selection is held
+  // (its first object set aside) and given back.
+  void holdSelection();
+  void releaseSelection();
+  uint8_t selectionHeld = 0;
+  KwpFrame* heldObject = nullptr;
 
   // ---- caret visibility (KwpViewCaretScroll.cpp) ----
   // One scroll step toward a screen point; dx and dy are step sizes.
@@ -1079,6 +1096,16 @@ class KwpView {
                              bool tableFlag, bool noTextBox);
   KwpFrame* textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,
                             bool tableFlag, bool noTextBox);
+  // The innermost frame under the point (twips) among the frames anchored
+  // in a text frame's laid-out lines: a table holding the point is searched
+  // by its cells, a text frame holding it (a text box not when skipType3)
+  // in its own anchors; the deepest hit, or null when none holds it.
+  KwpFrame* findNestedFrameAt(KwpFrame* textFrame, const KwpFrame* excluded, const KrPoint& point,
+                              bool skipType3);
+  // The cell of the table under the point, refined inside it as above;
+  // null when no cell (other than the excluded one) holds the point.
+  KwpFrame* findFrameInTableAt(KwpFrame* table, const KwpFrame* excluded, const KrPoint& point,
+                               bool skipType3);
   int32_t findNoteAnchor(int32_t kind, int32_t id, KwpLine** line, int32_t* index);
   int32_t footnoteNumberOnPage(int32_t id);
   void dropOffscreenSelection();

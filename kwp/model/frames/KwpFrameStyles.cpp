@@ -203,7 +203,7 @@ int32_t KwpFrame::applyShapeStyle(int32_t n) {
   }
   const GalleryStyle style = StyleOf(n, false);
   format->resetParts();
-  KrFrameSetShadow(*format, nullptr);
+  KrFrameSetShapeShadow(*format, nullptr);
   KrFrameSetGlow(*format, nullptr);
   KrFrameSetReflection(*format, nullptr);
   KrFillFormat& fill = format->m_fill;
@@ -225,7 +225,7 @@ int32_t KwpFrame::applyShapeStyle(int32_t n) {
   }
   if (style.shadow) {
     const KR_FRAME_FORMAT_SHADOW shadow = GalleryShadow();
-    KrFrameSetShadow(*format, &shadow);
+    KrFrameSetShapeShadow(*format, &shadow);
   }
   return 1;
 }
@@ -239,13 +239,16 @@ int32_t KwpFrame::getShapeStyleIndex() {
   if (!filled && fill.m_nType != kFillNone) return 0;
   const bool outlined = line.m_nCompound != 0 && line.m_nStyle != 0;
   KR_FRAME_FORMAT_SHADOW shadow{};
-  KrFrameGetShadow(*format, &shadow);
+  KrFrameGetShapeShadow(*format, &shadow);
   const KR_FRAME_FORMAT_SHADOW want = GalleryShadow();
   const bool shadowed = shadow.nPreset != 0;
+  // The classic record of a binary document's shape keeps its own grey
+  // and no blur.
+  const bool package = format->m_bOoxmlSource == 1;
   const bool galleryShadow =
-      shadowed && shadow.nColor == want.nColor && shadow.nTransparency == want.nTransparency &&
+      shadowed && (!package || shadow.nColor == want.nColor) && shadow.nTransparency == want.nTransparency &&
       Near(shadow.nAngle, want.nAngle) && Near(shadow.nDistance, want.nDistance) &&
-      Near(shadow.nBlur, want.nBlur);
+      (!package || Near(shadow.nBlur, want.nBlur));
   if (shadowed && !galleryShadow) return 0;
   for (int32_t n = 1; n <= 72; ++n) {
     const GalleryStyle s = StyleOf(n, false);
@@ -433,7 +436,7 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
     r->nShapeStyle = style > 0 ? style : 0;
     if (format != nullptr) {
       KR_FRAME_FORMAT_SHADOW shadow{};
-      KrFrameGetShadow(*format, &shadow);
+      KrFrameGetShapeShadow(*format, &shadow);
       r->nShadowStyle = shadow.nPreset;
     }
   }

@@ -11,11 +11,13 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpDocFixture.h"
@@ -52,6 +54,9 @@ class KwpFrameFormatTest : public KwpDocTestBase {
 TEST_F(KwpFrameFormatTest, WrittenGroupsReadBack) {
   KwpFrame* rect = frame(kKwpFrameRect);
   ASSERT_NE(rect->getShapeFormat(), nullptr);
+  // A package's shape: its shadows are the DrawingML effects (an inner one
+  // here), which a binary document's classic record cannot hold.
+  rect->getShapeFormat()->m_bOoxmlSource = 1;
   KwpView& view = doc()->m_view;
   KrShapePropertyRecord r = Record(kKrShapeFill | kKrShapeLineColor | kKrShapeLineStyle | kKrShapeShadow |
                                    kKrShapeGlow | kKrShapeReflection);
@@ -116,6 +121,13 @@ TEST_F(KwpFrameFormatTest, WrittenGroupsReadBack) {
   nf.fill = &noFill;
   ASSERT_EQ(view.getFrameFormat(nf), 1);
   EXPECT_EQ(noFill.nFillSelector, 0);
+  // The reset fill's colours are automatic, with no pattern or gradient
+  // style.
+  const KrFillFormat& reset = rect->getShapeFormat()->m_fill;
+  EXPECT_EQ(reset.m_crColor, 0xFCFCFCu);
+  EXPECT_EQ(reset.m_crBackColor, 0xFCFCFCu);
+  EXPECT_EQ(reset.m_nPattern, -1);
+  EXPECT_EQ(reset.m_nGradientStyle, -1);
   KR_FRAME_FORMAT_LINE_COLOR noLine{};
   KrFrameFormatRequest nl;
   nl.lineColor = &noLine;
@@ -231,6 +243,29 @@ TEST_F(KwpFrameFormatTest, ThreeDPictureColourAndCroppingGroupsRead) {
     ASSERT_EQ(view.getFrameFormat(qc), 1);
     EXPECT_EQ(colour.nColorMode, m.mode) << "the last mode stays when none holds";
   }
+  // The picture's colours: a duotone (mode 7, its colour in the sixth
+  // word), a recolour (8, in the seventh; the greyscale preset's colour
+  // reads as 2) and a colour change (6).
+  picture->m_nBrightness = picture->m_nContrast = 0;
+  const struct {
+    uint32_t change, duotone, recolour;
+    int32_t mode;
+    uint32_t sixth, seventh;
+  } colours[] = {{KrPictureFormat::kNoColor, 0x336699, KrPictureFormat::kNoColor, 7, 0x336699, 0},
+                 {KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 0x123456, 8, 0, 0x123456},
+                 {KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 0xE9F3FB, 2, 0, 0},
+                 {0x00FF00, KrPictureFormat::kNoColor, KrPictureFormat::kNoColor, 6, 0, 0}};
+  for (const auto& c : colours) {
+    picture->m_crExtra1 = c.change;
+    picture->m_crExtra2 = c.duotone;
+    picture->m_crExtra3 = c.recolour;
+    colour = {};
+    ASSERT_EQ(view.getFrameFormat(qc), 1);
+    EXPECT_EQ(colour.nColorMode, c.mode);
+    EXPECT_EQ(colour.nColors[1], c.sixth);
+    EXPECT_EQ(colour.nColors[2], c.seventh);
+  }
+  picture->m_crExtra1 = picture->m_crExtra2 = picture->m_crExtra3 = KrPictureFormat::kNoColor;
   int32_t artistic = 0;
   KrFrameFormatRequest qa;
   qa.artisticEffect = &artistic;
@@ -451,4 +486,285 @@ TEST_F(KwpFrameFormatTest, ClearingThreeDRemovesOnlyAnUntouchedExtrusion) {
   // No extrusion and no shape format: nothing to do.
   shape->removeExtrusion();
   EXPECT_EQ(KwpView::set3DFormat(rect, nullptr), 0);
+}
+
+// A binary document's shape keeps the panel's shadow in its classic
+// record: grey, the opacity and offsets from the record, a scaled record
+// for another size, the perspective forms; reading the record back gives
+// distance, angle, size and the preset again. Inner shadows have no
+// classic form.
+TEST_F(KwpFrameFormatTest, BinaryShapesTakeTheClassicShadowRecord) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  ASSERT_NE(format->m_bOoxmlSource, 1);
+  doc()->m_selFrames.append(rect);
+  struct Case {
+    KR_FRAME_FORMAT_SHADOW written;
+    int32_t type, alpha, x, y, scaleXToX, skew, originX, originY, scaleYToY;
+    int32_t preset;  // read back
+    float distance, angle, size;
+  };
+  // The opacity is worked out in 16.16 fixed point and rounded down: 60 %
+  // transparency gives 101, not 102.
+  const Case cases[] = {
+      // Offset presets: (42, 42) twips is 3 points at 45 degrees.
+      {{6, 0, 60, 100.0f, 4.0f, 45.0f, 3.0f}, 0, 101, 42, 42, 0, 0, 0, 0, 0, 6, 3.0f, 45.0f, 100.0f},
+      {{2, 0, 60, 100.0f, 4.0f, 180.0f, 3.0f}, 0, 101, -60, 0, 0, 0, 0, 0, 0, 2, 3.0f, 180.0f, 100.0f},
+      // Another size scales the record and moves its origin by d.
+      {{9, 0, 60, 50.0f, 4.0f, 225.0f, 3.0f}, 2, 101, -42, -42, 82062, 0, -41031, -41031, 82062, 1, 3.0f, 225.0f, 50.0f},
+      // Perspective presets.
+      {{20, 0, 80, 100.0f, 6.0f, 225.0f, 0.0f}, 2, 50, 0, 0, 0, 142137, 0, 82062, 82062, 20, 0.0f, 0.0f, 100.0f},
+      {{24, 0, 80, 100.0f, 6.0f, 45.0f, 1.0f}, 2, 50, 14, 14, 0, -142137, 0, 82062, -82062, 24, 1.0f, 45.0f, 100.0f},
+      // A custom one stays custom.
+      {{1, 0x123456, 25, 100.0f, 0.0f, 90.0f, 5.0f}, 0, 191, 0, 100, 0, 0, 0, 0, 0, 1, 5.0f, 90.0f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written.nPreset);
+    KrShapePropertyRecord r = Record(kKrShapeShadow);
+    r.shadow = c.written;
+    ASSERT_EQ(view.setFrameFormat(r), 1);
+    ASSERT_NE(format->m_pShadow, nullptr);
+    const KrShadowFormat& s = *format->m_pShadow;
+    EXPECT_EQ(s.m_nShadowType, c.type);
+    EXPECT_EQ(s.m_crColor, 0x808080u);  // the record's colour is not taken
+    EXPECT_EQ(s.m_crBackColor, 0xBEBEBEu);
+    EXPECT_EQ(s.m_nAlpha, c.alpha);
+    EXPECT_EQ(s.m_nOffsetX, c.x);
+    EXPECT_EQ(s.m_nOffsetY, c.y);
+    EXPECT_EQ(s.m_nScaleXToX, c.scaleXToX);
+    EXPECT_EQ(s.m_nScaleYToX, c.skew);
+    EXPECT_EQ(s.m_nOriginX, c.originX);
+    EXPECT_EQ(s.m_nOriginY, c.originY);
+    EXPECT_EQ(s.m_nScaleYToY, c.scaleYToY);
+    EXPECT_EQ(format->m_pOuterShadow, nullptr);  // no DrawingML effect written
+    KR_FRAME_FORMAT_SHADOW back{};
+    KrFrameFormatRequest q;
+    q.shadow = &back;
+    ASSERT_EQ(view.getFrameFormat(q), 1);
+    EXPECT_EQ(back.nPreset, c.preset);
+    EXPECT_EQ(back.nColor, 0x808080u);
+    EXPECT_EQ(back.nTransparency, c.written.nTransparency);
+    EXPECT_FLOAT_EQ(back.nDistance, c.distance);
+    EXPECT_NEAR(back.nAngle, c.angle, 0.001);
+    EXPECT_FLOAT_EQ(back.nSize, c.size);
+    EXPECT_FLOAT_EQ(back.nBlur, 0.0f);
+  }
+  // An inner shadow removes the shadow; none reads preset 0.
+  KrShapePropertyRecord inner = Record(kKrShapeShadow);
+  inner.shadow = {12, 0, 50, 0.0f, 5.0f, 0.0f, 4.0f};
+  view.setFrameFormat(inner);
+  ASSERT_NE(format->m_pShadow, nullptr);
+  EXPECT_EQ(format->m_pShadow->m_nShadowType, -1);
+  KR_FRAME_FORMAT_SHADOW none{};
+  none.nPreset = 9;
+  KrFrameFormatRequest q;
+  q.shadow = &none;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  EXPECT_EQ(none.nPreset, 0);
+  // A gallery style with a shadow writes it the same way, and is still
+  // recognised.
+  ASSERT_EQ(rect->applyShapeStyle(5), 1);
+  ASSERT_NE(format->m_pShadow, nullptr);
+  EXPECT_EQ(format->m_pShadow->m_nShadowType, 0);
+  EXPECT_EQ(format->m_pOuterShadow, nullptr);
+  EXPECT_EQ(rect->getShapeStyleIndex(), 5);
+}
+
+// Fill and line colour reads: the colours the frame has no value for stay
+// -1; a line is any compound kind; shape kind 202 reports its colours
+// without a fill or a line.
+TEST_F(KwpFrameFormatTest, ColoursWithoutAValueStayUnsetAndKind202ShowsThem) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  doc()->m_selFrames.append(rect);
+  format->m_fill.reset(kFillNone);
+  format->m_fill.m_crColor = 0x112233;
+  format->m_line.m_nCompound = 0;
+  format->m_line.m_nStyle = 0;
+  format->m_line.m_crColor = 0x445566;
+  format->m_line.m_nAlpha = 128;
+  KR_FRAME_FORMAT_FILL fill{};
+  KrFrameFormatRequest f;
+  f.fill = &fill;
+  ASSERT_EQ(view.getFrameFormat(f), 1);
+  EXPECT_EQ(fill.nFillSelector, 0);
+  EXPECT_EQ(fill.nSolidColor, 0xFFFFFFFFu);
+  EXPECT_EQ(fill.nGradientPresetColors, -1);
+  EXPECT_EQ(fill.nPatternForeColor, 0xFFFFFFFFu);
+  EXPECT_EQ(fill.nPatternBackColor, 0xFFFFFFFFu);
+  KR_FRAME_FORMAT_LINE_COLOR line{};
+  KrFrameFormatRequest l;
+  l.lineColor = &line;
+  ASSERT_EQ(view.getFrameFormat(l), 1);
+  EXPECT_EQ(line.nLineColorSelector, 0);
+  EXPECT_EQ(line.nSolidColor, 0xFFFFFFFFu);
+  EXPECT_EQ(line.nSolidTransparency, 50);  // (255 - 128) / 255, rounded
+  // A compound kind without a dash pattern is still a line.
+  format->m_line.m_nCompound = 1;
+  line = {};
+  ASSERT_EQ(view.getFrameFormat(l), 1);
+  EXPECT_EQ(line.nLineColorSelector, 1);
+  EXPECT_EQ(line.nSolidColor, 0x445566u);
+
+  KrShape* shape = dynamic_cast<KrShape*>(format);
+  ASSERT_NE(shape, nullptr);
+  shape->m_nPreset = 202;
+  format->m_line.m_nCompound = 0;
+  fill = {};
+  line = {};
+  ASSERT_EQ(view.getFrameFormat(f), 1);
+  EXPECT_EQ(fill.nFillSelector, 0);
+  EXPECT_EQ(fill.nSolidColor, 0x112233u);
+  ASSERT_EQ(view.getFrameFormat(l), 1);
+  EXPECT_EQ(line.nLineColorSelector, 0);
+  EXPECT_EQ(line.nSolidColor, 0x445566u);
+}
+
+// An embedded object of kind 3 takes a shadow and a glow but no fill;
+// other embedded objects take a fill but neither of the two effects.
+TEST_F(KwpFrameFormatTest, EmbeddedObjectsOfKindThreeTakeShadowAndGlowOnly) {
+  KwpView& view = doc()->m_view;
+  for (int32_t kind : {3, 1}) {
+    SCOPED_TRACE(kind);
+    KwpFrame* object = new KwpFrame();
+    object->m_nType = kKwpFrameEmbedded;
+    object->setContent(new OleObjectRecord(kind, 0, nullptr, 0, 0));
+    object->setId(doc()->issueFrameId(), 0);
+    object->m_rect = KrRect(1440, 1440, 4320, 2880);
+    object->setShapeFormat(KrShape::create(1, object->m_rect));
+    frames_.push_back(object);
+    KrShapeFormat* format = object->getShapeFormat();
+    ASSERT_NE(format, nullptr);
+    format->m_bOoxmlSource = 1;
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(object);
+    const bool shapeLike = kind == 3;
+    KR_FRAME_FORMAT_SHADOW shadow{};
+    KR_FRAME_FORMAT_GLOW glow{};
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest qs, qg, qf;
+    qs.shadow = &shadow;
+    qg.glow = &glow;
+    qf.fill = &fill;
+    EXPECT_EQ(view.getFrameFormat(qs), shapeLike ? 1 : 0);
+    EXPECT_EQ(view.getFrameFormat(qg), shapeLike ? 1 : 0);
+    EXPECT_EQ(view.getFrameFormat(qf), shapeLike ? 0 : 1);
+    KrShapePropertyRecord r = Record(kKrShapeShadow | kKrShapeGlow | kKrShapeFill);
+    r.shadow = {6, 0, 60, 100.0f, 4.0f, 45.0f, 3.0f};
+    r.glow = {2, 0x4F81BD, 5.0f, 60};
+    r.fill.nFillSelector = 1;
+    r.fill.nSolidColor = 0xFF0000;
+    EXPECT_EQ(view.setFrameFormat(r), 1);
+    EXPECT_EQ(format->m_pOuterShadow != nullptr, shapeLike);
+    EXPECT_EQ(format->m_pGlow != nullptr, shapeLike);
+    EXPECT_EQ(format->m_fill.m_crColor == 0xFF0000u, !shapeLike);
+  }
+}
+
+// The quick-style group reports the gallery style a shape or a line has;
+// a package's linear gradient reports its angle and direction by any of
+// its style codes; a line that is not drawn shows no width.
+TEST_F(KwpFrameFormatTest, QuickStylesGradientAnglesAndUndrawnLines) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* box = frame(kKwpFrameTextBox);
+  box->setShapeFormat(KrShape::create(1, box->m_rect));
+  KrShapeFormat* format = box->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  doc()->m_selFrames.append(box);
+  ASSERT_EQ(box->applyShapeStyle(8), 1);
+  KR_FRAME_FORMAT_QUICK_STYLE quick{};
+  KrFrameFormatRequest qq;
+  qq.quickStyle = &quick;
+  quick.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_SHAPE;
+  ASSERT_EQ(view.getFrameFormat(qq), 1);
+  EXPECT_EQ(quick.nShapePreset, 8);
+  // A shape is not a line.
+  quick.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+  EXPECT_EQ(view.getFrameFormat(qq), 0);
+
+  struct Case {
+    int32_t code, angle, type, direction;
+  };
+  const Case cases[] = {{0, 90, 1, 1}, {9, 100, 1, 0}, {11, 315, 1, 7}, {60, 180, 1, 3}, {22, 0, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    format->m_bOoxmlSource = 1;
+    format->m_fill.reset(kFillGradient);
+    format->m_fill.m_nGradientStyle = c.code;
+    format->m_fill.m_nAngle = c.angle;
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest qf;
+    qf.fill = &fill;
+    ASSERT_EQ(view.getFrameFormat(qf), 1);
+    EXPECT_EQ(fill.nFillSelector, 2);
+    EXPECT_EQ(fill.nGradientType, c.type);
+    EXPECT_EQ(fill.nGradientDirection, c.direction);
+    if (c.type == 1) EXPECT_EQ(fill.nGradientAngle, c.angle);
+  }
+
+  format->m_line.m_nWidth = 40;
+  format->m_line.m_nCompound = 0;
+  KR_FRAME_FORMAT_LINE_STYLE style{};
+  KrFrameFormatRequest ql;
+  ql.lineStyle = &style;
+  ASSERT_EQ(view.getFrameFormat(ql), 1);
+  EXPECT_EQ(style.nWidth, 0);
+  format->m_line.m_nCompound = 1;
+  ASSERT_EQ(view.getFrameFormat(ql), 1);
+  EXPECT_EQ(style.nWidth, 40);
+}
+
+// A package's gradient keeps each stop's two values (transparency and
+// brightness) on the way in and reports them on the way out.
+TEST_F(KwpFrameFormatTest, GradientStopsKeepTheirTwoValues) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  format->m_bOoxmlSource = 1;
+  doc()->m_selFrames.append(rect);
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 2;
+  r.fill.nGradientType = 1;
+  r.fill.nGradientDirection = 0;  // no direction: the angle decides
+  r.fill.nGradientAngle = 30;
+  r.fill.nGradientStopCount = 2;
+  r.fill.stops[0] = {0x0000FF, 0, 40, -20};
+  r.fill.stops[1] = {0x00FF00, 100, 0, 35};
+  ASSERT_EQ(view.setFrameFormat(r), 1);
+  ASSERT_EQ(format->m_fill.m_aStops.count(), 2u);
+  EXPECT_EQ(format->m_fill.m_aStops.elementAt(0)->transparency, 40);
+  EXPECT_EQ(format->m_fill.m_aStops.elementAt(0)->brightness, -20);
+  EXPECT_EQ(format->m_fill.m_nGradientStyle, 60);
+  EXPECT_EQ(format->m_fill.m_nAngle, 30);
+  KR_FRAME_FORMAT_FILL back{};
+  KrFrameFormatRequest q;
+  q.fill = &back;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  ASSERT_EQ(back.nGradientStopCount, 2);
+  EXPECT_EQ(back.stops[0].nValue1, 40);
+  EXPECT_EQ(back.stops[0].nValue2, -20);
+  EXPECT_EQ(back.stops[1].nValue2, 35);
+  EXPECT_EQ(back.stops[1].nPosition, 100);
+}
+
+// A package's shadow keeps the fraction of its angle.
+TEST_F(KwpFrameFormatTest, ShadowDirectionKeepsTheAnglesFraction) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  format->m_bOoxmlSource = 1;
+  doc()->m_selFrames.append(rect);
+  for (const float angle : {45.5f, 12.25f}) {
+    KrShapePropertyRecord r = Record(kKrShapeShadow);
+    r.shadow = {1, 0, 50, 100.0f, 2.0f, angle, 3.0f};
+    ASSERT_EQ(view.setFrameFormat(r), 1);
+    ASSERT_NE(format->m_pOuterShadow, nullptr);
+    EXPECT_EQ(format->m_pOuterShadow->direction, static_cast<int32_t>(angle * 60000.0));
+  }
 }

@@ -352,6 +352,13 @@ TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
   EXPECT_NE(view()->cropImages[0], nullptr);
   EXPECT_NE(view()->cropImages[1], nullptr);
   EXPECT_NE(view()->cropImages[2], nullptr);
+  // The dimmed picture is a quarter transparent: its mask is 191 throughout.
+  if (KrDib* dimmed = view()->cropImages[1]) {
+    const KrBitmapInfoHeader* mask = dimmed->maskDib();
+    ASSERT_NE(mask, nullptr);
+    const uint8_t* levels = reinterpret_cast<const uint8_t*>(mask) + mask->biSize + 4 * 256;
+    EXPECT_EQ(levels[0], 191);
+  }
   view()->cropHandleStep(2, KrPoint(-1000000000, 0));
   view()->cropHandleStep(5, KrPoint(0, 1000000000));
   EXPECT_EQ(view()->cropCutRect, KrRect(1000 - 20000, 1000, 3000, 2000 + 10000));

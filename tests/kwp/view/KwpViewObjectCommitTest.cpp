@@ -664,4 +664,16 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A turned text frame stops growing with its text, also one that cannot
+// turn and keeps its angle.
+TEST_F(KwpViewObjectCommitTest, TurningTextFramesStopsTheirGrowth) {
+  KwpFrame* box = shape(401, KrRect(1440, 1440, 4440, 2940));
+  box->m_nFlags3 = static_cast<uint8_t>(box->m_nFlags3 | 0x10);
+  sel()->append(box);
+  const int32_t before = NormalizeAngle360(box);
+  view()->commitRotation(sel(), 30, true);
+  EXPECT_EQ(box->m_nFlags3 & 0x10, 0);
+  if (!box->isRotatable()) EXPECT_EQ(NormalizeAngle360(box), before);
+}
+
 }  // namespace
