@@ -44,12 +44,18 @@ void setTitle(xlsChartTitle* title, const std::string& text, int16_t rotation) {
   title->autoRotation = rotation == 0 ? 1 : 0;
 }
 
-// The 3-D view of a new 3-D chart, with its series axis.
+// The 3-D view of a new 3-D chart, with its series axis: the view the
+// file gave (turned, tilted, deepened) gives way to the standard one.
 void reset3D(xlsChart* plot, bool seriesAxis) {
   plot->is3D = 1;
   plot->elevation = 15;
   plot->perspective = 30;
   plot->gapDepth = 150;
+  plot->types.rotX = 15;
+  plot->types.rotY = 20;
+  plot->types.perspective = 30;
+  plot->types.depthPercent = 100;
+  plot->types.heightPercent = 100;
   if (seriesAxis && plot->getSeriesAxis() == nullptr) plot->createSeriesAxis()->reset();
 }
 

@@ -136,11 +136,25 @@ TEST_F(ChartSettingsTest, AxisTitlesFollowTheOrientation) {
 
 TEST_F(ChartSettingsTest, StackingAnd3D) {
   ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kColumn));
+  // A view a file gave: turned, tilted, deep and flat.
+  plot()->types.rotX = 40;
+  plot()->types.rotY = 90;
+  plot()->types.perspective = 100;
+  plot()->types.depthPercent = 300;
+  plot()->types.heightPercent = 20;
+  plot()->gapDepth = 20;
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 1, 1);
   EXPECT_EQ(plot()->overlap, -100);
   EXPECT_TRUE(plot()->isStacked());
   EXPECT_EQ(plot()->is3D, 1);
   EXPECT_NE(plot()->getSeriesAxis(), nullptr);
+  // Switching to 3-D gives the standard view.
+  EXPECT_EQ(plot()->types.rotX, 15);
+  EXPECT_EQ(plot()->types.rotY, 20);
+  EXPECT_EQ(plot()->types.perspective, 30);
+  EXPECT_EQ(plot()->types.depthPercent, 100);
+  EXPECT_EQ(plot()->types.heightPercent, 100);
+  EXPECT_EQ(plot()->gapDepth, 150);
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 2, 0);
   EXPECT_TRUE(plot()->isPercentStacked());
   EXPECT_EQ(plot()->getSeriesAxis(), nullptr);
