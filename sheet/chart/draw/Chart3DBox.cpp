@@ -329,14 +329,18 @@ void Chart3DBox::drawDropLines(ChartGraphics* g, const std::vector<KrPoint>& out
 void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   const xlsChart* container = area->plot()->model()->getPlot();
   const uint16_t r = rotationOf(container);
-  const bool backAtFront = static_cast<uint16_t>(r - 90) < 180;
+  // Only a box in perspective is turned far enough to show its back wall
+  // in front: the oblique view halves the rotation and keeps it behind.
+  const bool perspective = container->types.rightAngleAxes == 0;
+  const bool backAtFront = static_cast<uint16_t>(r - 90) < 180 && perspective;
   const bool sideRight = static_cast<uint16_t>(r - 180) < 180;
-  const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade) {
+  const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade,
+                        bool border = true) {
     std::vector<KrPoint> pts;
     for (int32_t k : ks) pts.push_back(corner(k));
     ChartShapes::polygon(g, pts, a.fill.pattern != 0,
                          Chart3DBars::shaded(g->colourRef(a.fill.foreColor), shade),
-                         penOfFormat(g, a.line));
+                         border ? penOfFormat(g, a.line) : ChartPen{0, 0, 0});
   };
   if (formatted(container->walls)) {
     if (backAtFront) {
@@ -359,8 +363,13 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   // Under the bars of a bar chart the floor is the box's left side.
   static const int32_t kFloors[2][4] = {{0, 1, 2, 3}, {4, 0, 3, 7}};
   const int32_t* floor = kFloors[bars_ ? 1 : 0];
-  if (formatted(container->floor)) {
-    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120);
+  // Seen from below, an oblique box shows no floor; a box in perspective
+  // shows it without its border (the border would cross the columns).
+  const bool fromBelow = container->types.rotX < 0;
+  if (fromBelow && !perspective && !bars_) {
+    // no floor
+  } else if (formatted(container->floor)) {
+    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120, !(fromBelow && !bars_));
   } else {
     xlsLineFormat grey;
     grey.set(1, 23, 0, 0);

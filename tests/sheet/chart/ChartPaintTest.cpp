@@ -995,6 +995,43 @@ TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWa
   }
 }
 
+// Which faces of the box carry the walls and the floor: only a box in
+// perspective turned past 90 degrees shows its back wall on the near face
+// (the oblique view halves the turn and keeps the wall behind), and an
+// oblique box seen from below shows no floor.
+TEST_F(ChartPaintTest, WallsAndFloorStandOnTheFacesTheViewShows) {
+  const struct {
+    int rotX, rotY, rightAngles;
+    bool backWallBehind;  // green on the far face (k3 k2 k6 k7)
+    bool floorShown;      // red on the floor (k0 k1 k2 k3)
+  } cases[] = {
+      {15, 20, 1, true, true},     // the usual oblique view
+      {15, 120, 1, true, true},    // oblique, turned past 90: the wall stays behind
+      {-15, 20, 1, true, false},   // oblique from below: no floor
+      {15, 20, 0, true, true},     // in perspective
+  };
+  for (const auto& c : cases) {
+    const std::string name = "walls-" + std::to_string(c.rotX) + "-" + std::to_string(c.rotY) + "-" +
+                             std::to_string(c.rightAngles);
+    ASSERT_NE(paint(columns3D(view3D(c.rotX, c.rotY, c.rightAngles, 30), "clustered",
+                              series(0, {"10", "20", "30", "40"}, "", kBlue), kRedFloorGreenWalls),
+                    400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << name;
+    const KrPoint* k = box->projection.screenCorners;
+    const KrPoint wallMiddle = toward(k[3], k[6], 0.5);
+    for (const KrPoint& p : {toward(k[7], wallMiddle, 0.1), toward(k[6], wallMiddle, 0.1)})
+      EXPECT_EQ(greenish(pixel(p.x, p.y)), c.backWallBehind)
+          << name << " back wall at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
+    const KrPoint leftMiddle = toward(k[0], k[3], 0.5), rightMiddle = toward(k[1], k[2], 0.5);
+    for (const KrPoint& p : {toward(leftMiddle, rightMiddle, 0.03), toward(rightMiddle, leftMiddle, 0.03)})
+      EXPECT_EQ(reddish(pixel(p.x, p.y)), c.floorShown)
+          << name << " floor at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
+  }
+}
+
 TEST_F(ChartPaintTest, DepthRowsOfSeriesShareTheBoxDepthWithAGapBetweenThem) {
   // Standard grouping: each series a row of its own, the first in front;
   // a row's solid takes 1 / (1 + gap depth) of its share of the depth.
