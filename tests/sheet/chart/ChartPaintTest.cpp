@@ -1313,6 +1313,60 @@ TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
   }
 }
 
+// Stacked cones and pyramids are slices of one solid over the whole stack:
+// the upper of two equal values starts where the lower one ends, at half
+// the base's width, instead of a whole new solid on top of the first.
+TEST_F(ChartPaintTest, StackedConesAndPyramidsAreSlicesOfOneSolid) {
+  const struct {
+    const char* dir;
+    const char* shape;
+  } kCases[] = {{"col", "cone"}, {"col", "pyramid"}, {"bar", "cone"}, {"bar", "pyramid"}};
+  for (const auto& c : kCases) {
+    const bool bar = std::string(c.dir) == "bar";
+    SCOPED_TRACE(std::string(c.dir) + " " + c.shape);
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea("<c:bar3DChart><c:barDir val=\"" + std::string(c.dir) +
+                 "\"/><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" + series(0, {"6"}, "", kRed) +
+                 series(1, {"6"}, "", kBlue) + "<c:overlap val=\"100\"/><c:shape val=\"" + c.shape +
+                 "\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                 axes("<c:max val=\"12\"/><c:min val=\"0\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, (std::string("3d-stack-") + c.dir + "-" + c.shape).c_str()), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr);
+    // The width of one colour across a segment at a share of its length
+    // from its base (shaded faces are darker).
+    const auto widthAt = [&](int32_t series, double share, bool blue) {
+      ChartBarSeries* s = bars(series);
+      const xlsRect& r = s->getBarRect(0);
+      double z = 0, hd = 0;
+      s->depthRow(&z, &hd);
+      double px = r.x + r.width / 2.0, py = r.y + r.height / 2.0;
+      if (bar) {
+        px = r.x + r.width * share;
+      } else {
+        py = r.y + r.height * (1 - share);
+      }
+      const KrPoint p = box->screen(box->toBox(px, py, z));
+      int32_t n = 0;
+      for (int32_t d = -80; d <= 80; ++d) {
+        const int32_t x = bar ? p.x : p.x + d, y = bar ? p.y + d : p.y;
+        if (x < 0 || x >= 400 || y < 0 || y >= 300) continue;
+        const uint32_t v = pixel(x, y);
+        const uint32_t hi = blue ? (v & 0xFF) : (v >> 16), g = (v >> 8) & 0xFF, other = blue ? (v >> 16) : (v & 0xFF);
+        n += hi > 0x60 && g < 0x40 && other < 0x40 ? 1 : 0;
+      }
+      return n;
+    };
+    const int32_t lowerBase = widthAt(0, 0.1, false), upperBase = widthAt(1, 0.1, true);
+    ASSERT_GT(lowerBase, 6);
+    const double ratio = static_cast<double>(upperBase) / lowerBase;
+    EXPECT_GT(ratio, 0.25) << lowerBase << " " << upperBase;
+    EXPECT_LT(ratio, 0.7) << lowerBase << " " << upperBase;
+  }
+}
+
 TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
   // Bar charts in perspective: the values run across the box, the floor is
   // its left side, and the longer bars reach farther right.
