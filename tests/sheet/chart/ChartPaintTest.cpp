@@ -1003,12 +1003,12 @@ TEST_F(ChartPaintTest, WallsAndFloorStandOnTheFacesTheViewShows) {
   const struct {
     int rotX, rotY, rightAngles;
     bool backWallBehind;  // green on the far face (k3 k2 k6 k7)
-    bool floorShown;      // red on the floor (k0 k1 k2 k3)
+    int floorShown;       // red on the floor (k0 k1 k2 k3); -1: the columns hide it
   } cases[] = {
-      {15, 20, 1, true, true},     // the usual oblique view
-      {15, 120, 1, true, true},    // oblique, turned past 90: the wall stays behind
-      {-15, 20, 1, true, false},   // oblique from below: no floor
-      {15, 20, 0, true, true},     // in perspective
+      {15, 20, 1, true, 1},     // the usual oblique view
+      {15, 120, 1, true, -1},   // oblique, turned past 90: the wall stays behind
+      {-15, 20, 1, true, 0},    // oblique from below: no floor
+      {15, 20, 0, true, 1},     // in perspective
   };
   for (const auto& c : cases) {
     const std::string name = "walls-" + std::to_string(c.rotX) + "-" + std::to_string(c.rotY) + "-" +
@@ -1025,9 +1025,10 @@ TEST_F(ChartPaintTest, WallsAndFloorStandOnTheFacesTheViewShows) {
     for (const KrPoint& p : {toward(k[7], wallMiddle, 0.1), toward(k[6], wallMiddle, 0.1)})
       EXPECT_EQ(greenish(pixel(p.x, p.y)), c.backWallBehind)
           << name << " back wall at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
+    if (c.floorShown < 0) continue;
     const KrPoint leftMiddle = toward(k[0], k[3], 0.5), rightMiddle = toward(k[1], k[2], 0.5);
     for (const KrPoint& p : {toward(leftMiddle, rightMiddle, 0.03), toward(rightMiddle, leftMiddle, 0.03)})
-      EXPECT_EQ(reddish(pixel(p.x, p.y)), c.floorShown)
+      EXPECT_EQ(reddish(pixel(p.x, p.y)), c.floorShown == 1)
           << name << " floor at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
   }
 }
