@@ -7,6 +7,7 @@
 #include "common/text/KrString.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsCellRecord.h"
@@ -146,6 +147,11 @@ void ChartSettings::setLegendPosition(xlsChartModel* chart, int32_t position) {
   xlsChartLegend& legend = chart->legend();
   if (!legend.visible) legend.position = modelPosition(3);
   legend.visible = 1;
+  // A legend placed by the editor is plain: no box, its text in the
+  // chart style's colour.
+  legend.area.fill.setPattern(0);
+  legend.area.line.setStyle(kChartNoLine);
+  xlsChartStyle::applyLegendStyle(chart);
   const int16_t p = modelPosition(position);
   if (p >= 0) legend.position = p;
 }

@@ -9,6 +9,7 @@
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/book/xlsBook.h"
@@ -132,6 +133,25 @@ TEST_F(ChartSettingsTest, AxisTitlesFollowTheOrientation) {
   EXPECT_EQ(plot()->getCategoryAxis()->getTitle()->getText(), "across");
   EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->getText(), "up");
   EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->rotation, 90);
+}
+
+// A legend the editor places drops the box a file gave it and takes its
+// text colour from the chart style.
+TEST_F(ChartSettingsTest, PlacedLegendsArePlainInTheStylesTextColour) {
+  xlsChartLegend& legend = chart.legend();
+  legend.visible = 1;
+  legend.area.fill.set(1, 12, 0, 0);
+  legend.area.line.set(1, 10, 30, 0);
+  legend.colorIndex = 12;
+  chart.styleNumber = 41;  // a dark style: light text
+  ChartSettings::setLegendPosition(&chart, 4);
+  EXPECT_EQ(legend.position, 1);  // left
+  EXPECT_EQ(legend.area.fill.pattern, 0);
+  EXPECT_EQ(legend.area.fill.automatic, 0);
+  EXPECT_EQ(legend.area.line.style, kChartNoLine);
+  EXPECT_EQ(legend.area.line.automatic, 0);
+  EXPECT_EQ(legend.colorIndex, xlsChartStyle::textColor(&chart, 41));
+  EXPECT_NE(legend.colorIndex, 12);
 }
 
 TEST_F(ChartSettingsTest, StackingAnd3D) {
