@@ -1128,6 +1128,38 @@ TEST_F(ChartPaintTest, PerspectiveColumnsCarryTheirLabelsOnTheirProjectedFaces) 
   }
 }
 
+// A 3-D line's labels stand on the faces of its ribbon: a series of one
+// point has no face and shows no label; two points show both.
+TEST_F(ChartPaintTest, ThreeDLinesOfOnePointShowNoLabel) {
+  const std::string labels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+  const struct {
+    std::vector<std::string> values;
+    bool labelled;
+  } cases[] = {{{"10"}, false}, {{"10", "20"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea("<c:line3DChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                 series(0, c.values, "", labels) +
+                 "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:line3DChart>" + axes() +
+                 "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                 "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>"));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    ChartSeriesRenderer* r = plot->getRendererAt(0);
+    ASSERT_NE(r, nullptr);
+    for (int32_t i = 0; i < static_cast<int32_t>(c.values.size()); ++i) {
+      const ChartPointEntry* e = r->getEntry(i);
+      ASSERT_TRUE(e != nullptr && e->hasLabel()) << i;
+      EXPECT_EQ(e->labelView()->width > 0, c.labelled) << i;
+    }
+  }
+}
+
 TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
   // 3-D areas and lines of standard grouping: the first series in the front
   // row, the second behind it; each shows its own colour on the front of
