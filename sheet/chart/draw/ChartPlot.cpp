@@ -1197,7 +1197,10 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     int32_t edge = 0;
     if (axis.vertical) {
-      int32_t xx = sign < 0 ? base - labelTick - labelGap - w : base + labelTick + labelGap;
+      // Category labels stand the label gap from the axis line, value labels
+      // beyond their tick marks as well.
+      const int32_t off = v == nullptr ? labelGap : labelTick + labelGap;
+      int32_t xx = sign < 0 ? base - off - w : base + off;
       // A label longer than its margin starts at the chart's left edge.
       if (sign < 0 && v == nullptr) xx = std::max(xx, plot_->chart()->x);
       g->drawText(xx, p - lh / 2, text);
