@@ -174,7 +174,7 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
 
 void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r,
                            int32_t b, double z, double hd, uint32_t bgr, const ChartPen& edge,
-                           bool across) const {
+                           bool across, const StackSpan* stack) const {
   const Chart3DPoint a = toBox(l, b, z - hd), c = toBox(r, t, z + hd);
   // The solid's own frame: u along its axis (up for columns, across for
   // bars), v across it, the depth unchanged.
@@ -186,13 +186,19 @@ void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t
   // maximum to the box's far side, the solid ending at the value.
   const bool toMax = shape == 2 || shape == 5;
   const double limit = (across ? projection.width : projection.height) / 2.0;
-  const double peak = toMax ? (u1 > u0 ? limit : -limit) : u1;
-  const double span = peak - u0;
+  // Along the solid: a plane coordinate in the box's units.
+  const auto along = [&](int32_t c) { return across ? toBox(c, 0, 0).x : toBox(0, c, 0).y; };
+  const bool sliced = stack != nullptr && shape != 3;
+  const double solidBase = sliced ? along(stack->base) : u0;
+  const double peak = toMax ? (u1 > u0 ? limit : -limit) : sliced ? along(stack->top) : u1;
+  const double span = peak - solidBase;
   const auto scaleAt = [&](double u) {
     if (shape == 3) return 1.0;
     return std::fabs(span) > 1e-9 ? std::max(0.0, std::min(1.0, (peak - u) / span)) : 0.0;
   };
+  const double s0 = sliced ? scaleAt(u0) : 1.0;
   const double s1 = scaleAt(u1);
+  if (!(s0 > 1e-6)) return;
   const bool round = shape == 1 || shape == 2 || shape == 3;
   // The cross-section: a circle of 24 sides, or the pyramid's square.
   const int32_t n = round ? 24 : 4;
@@ -227,7 +233,7 @@ void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t
   // Round sides show no seams between their strips.
   const ChartPen sideEdge = round ? ChartPen{0, 0, 0} : edge;
   for (int32_t i = 0; i < n; ++i) {
-    std::vector<Chart3DPoint> pts{at(i, u0, 1.0), at(i + 1, u0, 1.0)};
+    std::vector<Chart3DPoint> pts{at(i, u0, s0), at(i + 1, u0, s0)};
     if (s1 > 1e-6) {
       pts.push_back(at(i + 1, u1, s1));
       pts.push_back(at(i, u1, s1));
@@ -239,13 +245,16 @@ void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t
   // The top (where the solid is cut or is a cylinder) and the base.
   std::vector<Chart3DPoint> base, top;
   for (int32_t i = 0; i < n; ++i) {
-    base.push_back(at(i, u0, 1.0));
+    base.push_back(at(i, u0, s0));
     if (s1 > 1e-6) top.push_back(at(i, u1, s1));
   }
   const Chart3DPoint ahead = point(u1 > u0 ? 1 : -1, 0, 0);
   const Chart3DPoint behind{-ahead.x, -ahead.y, -ahead.z};
-  face(g, base, behind, true, bgr, edge);
-  if (!top.empty()) face(g, top, ahead, true, bgr, edge);
+  // Inside a stack the cut faces are shared with the neighbouring slices;
+  // a cone cut at the maximum shows every cut.
+  const bool forceCuts = shape == 2;
+  if (!sliced || stack->baseFace || forceCuts) face(g, base, behind, true, bgr, edge);
+  if (!top.empty() && (!sliced || stack->topFace || forceCuts)) face(g, top, ahead, true, bgr, edge);
 }
 
 void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z,
@@ -329,14 +338,18 @@ void Chart3DBox::drawDropLines(ChartGraphics* g, const std::vector<KrPoint>& out
 void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   const xlsChart* container = area->plot()->model()->getPlot();
   const uint16_t r = rotationOf(container);
-  const bool backAtFront = static_cast<uint16_t>(r - 90) < 180;
+  // Only a box in perspective is turned far enough to show its back wall
+  // in front: the oblique view halves the rotation and keeps it behind.
+  const bool perspective = container->types.rightAngleAxes == 0;
+  const bool backAtFront = static_cast<uint16_t>(r - 90) < 180 && perspective;
   const bool sideRight = static_cast<uint16_t>(r - 180) < 180;
-  const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade) {
+  const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade,
+                        bool border = true) {
     std::vector<KrPoint> pts;
     for (int32_t k : ks) pts.push_back(corner(k));
     ChartShapes::polygon(g, pts, a.fill.pattern != 0,
                          Chart3DBars::shaded(g->colourRef(a.fill.foreColor), shade),
-                         penOfFormat(g, a.line));
+                         border ? penOfFormat(g, a.line) : ChartPen{0, 0, 0});
   };
   if (formatted(container->walls)) {
     if (backAtFront) {
@@ -359,8 +372,13 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   // Under the bars of a bar chart the floor is the box's left side.
   static const int32_t kFloors[2][4] = {{0, 1, 2, 3}, {4, 0, 3, 7}};
   const int32_t* floor = kFloors[bars_ ? 1 : 0];
-  if (formatted(container->floor)) {
-    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120);
+  // Seen from below, an oblique box shows no floor; a box in perspective
+  // shows it without its border (the border would cross the columns).
+  const bool fromBelow = container->types.rotX < 0;
+  if (fromBelow && !perspective && !bars_) {
+    // no floor
+  } else if (formatted(container->floor)) {
+    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120, !(fromBelow && !bars_));
   } else {
     xlsLineFormat grey;
     grey.set(1, 23, 0, 0);

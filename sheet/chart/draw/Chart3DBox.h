@@ -48,9 +48,17 @@ class Chart3DBox {
   // (a column below the axis passes them the other way round); its faces
   // turned toward the eye, shaded as the box's. `across` lays the solid on
   // its side for a bar: its base on the plane column l, its top on r.
+  // A stacked cone or pyramid is a slice of one solid that runs over the
+  // whole stack: `base` and `top` are the stack's ends on the plane (the
+  // coordinate along the solid, y for columns, x for bars), and only the
+  // ends of the stack carry end faces.
+  struct StackSpan {
+    int32_t base = 0, top = 0;
+    bool baseFace = true, topFace = true;
+  };
   void drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b,
                  double z, double hd, uint32_t bgr, const ChartPen& edge,
-                 bool across = false) const;
+                 bool across = false, const StackSpan* stack = nullptr) const;
   // An area outline (upper edge left to right, then the lower edge back)
   // and a polyline, as ribbons from z - hd to z + hd.
   void drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd,

@@ -61,14 +61,17 @@ Chart3DPoint Chart3DProjection::rotate(const Chart3DPoint& p, const Chart3DPoint
 }
 
 void Chart3DProjection::project(const Chart3DPoint& r, float* x, float* y) const {
+  // Projected points are whole units before they are fitted to the screen,
+  // so the box's bounds and every point share one grid.
+  const auto whole = [](float v) { return std::trunc(v + 0.5f); };
   if (!perspectiveOn || perspectiveAngle_ == 0 || focal <= 0) {
-    *x = r.x, *y = r.y;
+    *x = whole(r.x), *y = whole(r.y);
     return;
   }
   // The eye stands `focal` in front of the nearest corner; a point never
   // lies at the eye, so the division stays finite.
   const float d = std::max(1e-3f, r.z - (minZ - focal));
-  *x = focal * r.x / d, *y = focal * r.y / d;
+  *x = whole(focal * r.x / d), *y = whole(focal * r.y / d);
 }
 
 float Chart3DProjection::setupBox(int32_t w, int32_t h, int32_t d, int32_t fitWidth, int32_t fitHeight) {

@@ -109,6 +109,8 @@ void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
   // The points of a line chart below the value axis's minimum show no
   // label.
   const bool lineChart = plot_ != nullptr && plot_->model()->getChartType() == xlsChartModel::kLine;
+  // A ribbon's labels stand on its faces: a single point makes no face.
+  if (box != nullptr && entries_.size() < 2) return;
   for (const Entry& e : entries_) {
     if (lineChart && box == nullptr && belowScale(e.point)) continue;
     if (box != nullptr) {

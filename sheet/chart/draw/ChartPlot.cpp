@@ -225,6 +225,30 @@ void ChartBarSeries::depthRow(double* z, double* halfDepth) const {
   box->row(rows ? countBarSeriesBefore() : 0, rows ? countBarSeriesInCluster() : 1, !rows, z, halfDepth);
 }
 
+bool ChartBarSeries::stackSpan(int32_t k, Chart3DBox::StackSpan* span) const {
+  const xlsChart* container = plot_->model()->getPlot();
+  double v = 0, base = 0, top = 0;
+  if (!container->stacks(series_) || !series_->valueAt(k, &v) || !container->stackedPair(series_, k, &base, &top))
+    return false;
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  if (val == nullptr) return false;
+  // The stack of this point's sign: its end nearest the axis and its far end.
+  double lo = base, hi = top;
+  for (const xlsChartSeries* s : container->plotOrder()) {
+    double sv = 0, sb = 0, st = 0;
+    if (s->getAxisGroup() != series_->getAxisGroup() || !s->isVisible() || !container->stacks(s)) continue;
+    if (!isBarType(s->effectiveChartType()) || !s->valueAt(k, &sv) || (sv < 0) != (v < 0)) continue;
+    if (!container->stackedPair(s, k, &sb, &st)) continue;
+    if (std::fabs(sb) < std::fabs(lo)) lo = sb;
+    if (std::fabs(st) > std::fabs(hi)) hi = st;
+  }
+  span->base = val->valueCoord(lo);
+  span->top = val->valueCoord(hi);
+  span->baseFace = std::fabs(base - lo) < 1e-7;
+  span->topFace = std::fabs(top - hi) < 1e-7;
+  return true;
+}
+
 void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const {
   if (g == nullptr || series_ == nullptr || k < 0 || k >= getBarCount()) return;
   const xlsRect& r = rects_[static_cast<size_t>(k)];
@@ -251,12 +275,14 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
     const bool reversed =
         axis != nullptr && axis->valueScale() != nullptr && axis->valueScale()->reversed != 0;
     const bool flipped = down != reversed;
+    Chart3DBox::StackSpan span;
+    const bool sliced = shape != 3 && stackSpan(k, &span);
     if (plot_->isCategoryAxisHorizontal()) {
       box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
-                    flipped ? r.y : r.y + r.height, z, hd, front, edge);
+                    flipped ? r.y : r.y + r.height, z, hd, front, edge, false, sliced ? &span : nullptr);
     } else {
       box.drawSolid(g, shape, flipped ? r.x + r.width : r.x, r.y, flipped ? r.x : r.x + r.width,
-                    r.y + r.height, z, hd, front, edge, true);
+                    r.y + r.height, z, hd, front, edge, true, sliced ? &span : nullptr);
     }
   } else {
     box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr);
@@ -1171,7 +1197,10 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     int32_t edge = 0;
     if (axis.vertical) {
-      int32_t xx = sign < 0 ? base - labelTick - labelGap - w : base + labelTick + labelGap;
+      // Category labels stand the label gap from the axis line, value labels
+      // beyond their tick marks as well.
+      const int32_t off = v == nullptr ? labelGap : labelTick + labelGap;
+      int32_t xx = sign < 0 ? base - off - w : base + off;
       // A label longer than its margin starts at the chart's left edge.
       if (sign < 0 && v == nullptr) xx = std::max(xx, plot_->chart()->x);
       g->drawText(xx, p - lh / 2, text);

@@ -75,6 +75,9 @@ class ChartBarSeries : public ChartSeriesRenderer {
   // half depth), and point k's column drawn as a solid in it.
   void depthRow(double* z, double* halfDepth) const;
   void drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const;
+  // Where point k's stack begins and ends on the plane, and whether its
+  // solid is the first or the last of it; false when the series stacks not.
+  bool stackSpan(int32_t k, Chart3DBox::StackSpan* span) const;
 
  private:
   // The series lines of a stacked 2-D chart: from each bar's value end to

@@ -40,6 +40,18 @@ std::vector<ChartSurfacePlot::Vertex> clipAbove(const std::vector<ChartSurfacePl
 
 }  // namespace
 
+namespace {
+
+// A grid cell is split along the diagonal whose two corners stand lower on
+// the value scale together, so that a ridge between two high corners is
+// not cut into a valley (a-e: first point of the first series to the next
+// point of the next series; b-d: the other two corners).
+bool lowDiagonalIsAE(const xlsChartValueScale& scale, double a, double e, double b, double d) {
+  return scale.toScale(a, false) + scale.toScale(e, false) <= scale.toScale(b, false) + scale.toScale(d, false);
+}
+
+}  // namespace
+
 std::vector<ChartSurfacePlot::Vertex> ChartSurfacePlot::clipToBand(const std::vector<Vertex>& polygon, double low,
                                                                    double high) {
   return clipAbove(clipAbove(polygon, low, true), high, false);
@@ -92,7 +104,7 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
     return;
   const int32_t count = static_cast<int32_t>(rows.size());
   if (model()->getPlot()->is3D) {
-    layout3D(rows, columns);
+    layout3D(rows, columns, *scale);
     return;
   }
   const auto yOf = [&](int32_t s) {
@@ -115,12 +127,17 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
       if (!value(s, c, &v00) || !value(s, c + 1, &v01) || !value(s2, c, &v10) || !value(s2, c + 1, &v11)) continue;
       const double y0 = count == 1 ? inner_.y + inner_.height : yOf(s), y1 = count == 1 ? inner_.y : yOf(s2);
       const Vertex a{xOf(c), y0, v00}, b{xOf(c + 1), y0, v01}, d{xOf(c), y1, v10}, e{xOf(c + 1), y1, v11};
-      triangles_.insert(triangles_.end(), {a, b, e, a, e, d});
+      if (lowDiagonalIsAE(*scale, v00, v11, v01, v10)) {
+        triangles_.insert(triangles_.end(), {a, b, e, a, e, d});
+      } else {
+        triangles_.insert(triangles_.end(), {a, b, d, b, e, d});
+      }
     }
   }
 }
 
-void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns) {
+void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns,
+                                const xlsChartValueScale& scale) {
   // Seen obliquely: categories across, values upwards, the series going
   // back; the front series takes the front edge of the plot.
   ChartAxisObj& val = areas_[0]->valueAxis;
@@ -151,7 +168,11 @@ void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, 
     for (int32_t c = 0; c + 1 < columns; ++c) {
       const size_t a = static_cast<size_t>(s) * columns + c, b = a + 1, d = a + columns, e = d + 1;
       if (!has[a] || !has[b] || !has[d] || !has[e]) continue;
-      triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[b], grid[d], grid[b], grid[a]});
+      if (lowDiagonalIsAE(scale, grid[a].v, grid[e].v, grid[b].v, grid[d].v)) {
+        triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[a], grid[e], grid[b], grid[a]});
+      } else {
+        triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[b], grid[d], grid[b], grid[a]});
+      }
     }
 }
 

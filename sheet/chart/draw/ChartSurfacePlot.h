@@ -71,7 +71,7 @@ class ChartSurfacePlot : public ChartAxesPlot {
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 
  private:
-  void layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns);
+  void layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns, const xlsChartValueScale& scale);
   std::vector<ChartSurfaceBand> bands_;
   // Triangles in drawing order, three vertices each.
   std::vector<Vertex> triangles_;

@@ -7,6 +7,7 @@
 #include "common/text/KrString.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsCellRecord.h"
@@ -44,12 +45,18 @@ void setTitle(xlsChartTitle* title, const std::string& text, int16_t rotation) {
   title->autoRotation = rotation == 0 ? 1 : 0;
 }
 
-// The 3-D view of a new 3-D chart, with its series axis.
+// The 3-D view of a new 3-D chart, with its series axis: the view the
+// file gave (turned, tilted, deepened) gives way to the standard one.
 void reset3D(xlsChart* plot, bool seriesAxis) {
   plot->is3D = 1;
   plot->elevation = 15;
   plot->perspective = 30;
   plot->gapDepth = 150;
+  plot->types.rotX = 15;
+  plot->types.rotY = 20;
+  plot->types.perspective = 30;
+  plot->types.depthPercent = 100;
+  plot->types.heightPercent = 100;
   if (seriesAxis && plot->getSeriesAxis() == nullptr) plot->createSeriesAxis()->reset();
 }
 
@@ -140,6 +147,11 @@ void ChartSettings::setLegendPosition(xlsChartModel* chart, int32_t position) {
   xlsChartLegend& legend = chart->legend();
   if (!legend.visible) legend.position = modelPosition(3);
   legend.visible = 1;
+  // A legend placed by the editor is plain: no box, its text in the
+  // chart style's colour.
+  legend.area.fill.setPattern(0);
+  legend.area.line.setStyle(kChartNoLine);
+  xlsChartStyle::applyLegendStyle(chart);
   const int16_t p = modelPosition(position);
   if (p >= 0) legend.position = p;
 }

@@ -1117,6 +1117,52 @@ TEST_F(ChartLegendTest, StackedAndFixedTurnsOfCategoryLabels) {
   EXPECT_LT(plot->innerRect().height, flat);
 }
 
+// The category labels of a vertical axis (a bar chart) end one label gap
+// left of the axis line, whatever its tick marks: they stood beyond the
+// outward ticks as value labels do.
+TEST_F(ChartLegendTest, VerticalCategoryLabelsStandTheLabelGapFromTheirAxis) {
+  const auto dark = [&](int32_t x, int32_t y) {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint16_t v = reinterpret_cast<const uint16_t*>(m_dib->bits())[y * w + x];
+    return (v >> 11) < 12 && ((v >> 5) & 63) < 24 && (v & 31) < 12;
+  };
+  for (const char* ticks : {"out", "cross", "none"}) {
+    for (int offset : {50, 100}) {
+      SCOPED_TRACE(std::string(ticks) + " " + std::to_string(offset));
+      const std::string catExtra = std::string("<c:majorTickMark val=\"") + ticks + "\"/><c:lblOffset val=\"" +
+                                   std::to_string(offset) + "\"/>";
+      ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", withCategories(0, {"H", "H"}, {"1", "2"})) +
+                                     axes("", "", "", catExtra))),
+                      500, 400, nullptr),
+                nullptr);
+      xlsChartModel* chart = frame_->model();
+      const xlsChartAxis* m = chart->getPlot()->getCategoryAxis();
+      ChartGraphics g(nullptr, chart->getPalette(), 96, 10000);
+      g.setDefaultFace(chart->getChartAreaText()->faceName);
+      g.selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : chart->getChartAreaText()->heightTwips, false,
+                   m->colorIndex, m->faceName);
+      const int32_t gap = std::max(1, ChartAxisObj::labelGap(offset, g.lineHeight()));
+      auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+      ASSERT_TRUE(cat.vertical);
+      // The label's ink at the middle of its category, right to left.
+      const int32_t lineX = cat.line().x1, row = (cat.drawnTick(0) + cat.drawnTick(1) + 1) / 2;
+      int32_t right = -1;
+      for (int32_t x = lineX - 1; x >= 0 && right < 0; --x)
+        for (int32_t y = row - 3; y <= row + 3; ++y)
+          if (dark(x, y)) {
+            right = x;
+            break;
+          }
+      ASSERT_GE(right, 0);
+      EXPECT_GE(lineX - right - 1, gap - 1);
+      EXPECT_LE(lineX - right - 1, gap + 2);
+    }
+  }
+}
+
 TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South") +
                                                              series(2, {"5", "6"}, "East"));

@@ -995,6 +995,44 @@ TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWa
   }
 }
 
+// Which faces of the box carry the walls and the floor: only a box in
+// perspective turned past 90 degrees shows its back wall on the near face
+// (the oblique view halves the turn and keeps the wall behind), and an
+// oblique box seen from below shows no floor.
+TEST_F(ChartPaintTest, WallsAndFloorStandOnTheFacesTheViewShows) {
+  const struct {
+    int rotX, rotY, rightAngles;
+    bool backWallBehind;  // green on the far face (k3 k2 k6 k7)
+    int floorShown;       // red on the floor (k0 k1 k2 k3); -1: the columns hide it
+  } cases[] = {
+      {15, 20, 1, true, 1},     // the usual oblique view
+      {15, 120, 1, true, -1},   // oblique, turned past 90: the wall stays behind
+      {-15, 20, 1, true, 0},    // oblique from below: no floor
+      {15, 20, 0, true, 1},     // in perspective
+  };
+  for (const auto& c : cases) {
+    const std::string name = "walls-" + std::to_string(c.rotX) + "-" + std::to_string(c.rotY) + "-" +
+                             std::to_string(c.rightAngles);
+    ASSERT_NE(paint(columns3D(view3D(c.rotX, c.rotY, c.rightAngles, 30), "clustered",
+                              series(0, {"10", "20", "30", "40"}, "", kBlue), kRedFloorGreenWalls),
+                    400, 300, nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << name;
+    const KrPoint* k = box->projection.screenCorners;
+    const KrPoint wallMiddle = toward(k[3], k[6], 0.5);
+    for (const KrPoint& p : {toward(k[7], wallMiddle, 0.1), toward(k[6], wallMiddle, 0.1)})
+      EXPECT_EQ(greenish(pixel(p.x, p.y)), c.backWallBehind)
+          << name << " back wall at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
+    if (c.floorShown < 0) continue;
+    const KrPoint leftMiddle = toward(k[0], k[3], 0.5), rightMiddle = toward(k[1], k[2], 0.5);
+    for (const KrPoint& p : {toward(leftMiddle, rightMiddle, 0.03), toward(rightMiddle, leftMiddle, 0.03)})
+      EXPECT_EQ(reddish(pixel(p.x, p.y)), c.floorShown == 1)
+          << name << " floor at " << p.x << "," << p.y << ": " << std::hex << pixel(p.x, p.y);
+  }
+}
+
 TEST_F(ChartPaintTest, DepthRowsOfSeriesShareTheBoxDepthWithAGapBetweenThem) {
   // Standard grouping: each series a row of its own, the first in front;
   // a row's solid takes 1 / (1 + gap depth) of its share of the depth.
@@ -1087,6 +1125,38 @@ TEST_F(ChartPaintTest, PerspectiveColumnsCarryTheirLabelsOnTheirProjectedFaces) 
     EXPECT_GE(centre, std::min(a.x, b.x)) << i;
     EXPECT_LE(centre, std::max(a.x, b.x)) << i;
     EXPECT_LT(label->y + label->height / 2, (a.y + b.y) / 2) << i << ": in the column's upper half or above it";
+  }
+}
+
+// A 3-D line's labels stand on the faces of its ribbon: a series of one
+// point has no face and shows no label; two points show both.
+TEST_F(ChartPaintTest, ThreeDLinesOfOnePointShowNoLabel) {
+  const std::string labels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+  const struct {
+    std::vector<std::string> values;
+    bool labelled;
+  } cases[] = {{{"10"}, false}, {{"10", "20"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea("<c:line3DChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                 series(0, c.values, "", labels) +
+                 "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:line3DChart>" + axes() +
+                 "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                 "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>"));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    ChartSeriesRenderer* r = plot->getRendererAt(0);
+    ASSERT_NE(r, nullptr);
+    for (int32_t i = 0; i < static_cast<int32_t>(c.values.size()); ++i) {
+      const ChartPointEntry* e = r->getEntry(i);
+      ASSERT_TRUE(e != nullptr && e->hasLabel()) << i;
+      EXPECT_EQ(e->labelView()->width > 0, c.labelled) << i;
+    }
   }
 }
 
@@ -1273,6 +1343,60 @@ TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
     const double ratio = static_cast<double>(high) / low;
     EXPECT_GE(ratio, c.lo) << low << " " << high;
     EXPECT_LE(ratio, c.hi) << low << " " << high;
+  }
+}
+
+// Stacked cones and pyramids are slices of one solid over the whole stack:
+// the upper of two equal values starts where the lower one ends, at half
+// the base's width, instead of a whole new solid on top of the first.
+TEST_F(ChartPaintTest, StackedConesAndPyramidsAreSlicesOfOneSolid) {
+  const struct {
+    const char* dir;
+    const char* shape;
+  } kCases[] = {{"col", "cone"}, {"col", "pyramid"}, {"bar", "cone"}, {"bar", "pyramid"}};
+  for (const auto& c : kCases) {
+    const bool bar = std::string(c.dir) == "bar";
+    SCOPED_TRACE(std::string(c.dir) + " " + c.shape);
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea("<c:bar3DChart><c:barDir val=\"" + std::string(c.dir) +
+                 "\"/><c:grouping val=\"stacked\"/><c:varyColors val=\"0\"/>" + series(0, {"6"}, "", kRed) +
+                 series(1, {"6"}, "", kBlue) + "<c:overlap val=\"100\"/><c:shape val=\"" + c.shape +
+                 "\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                 axes("<c:max val=\"12\"/><c:min val=\"0\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, (std::string("3d-stack-") + c.dir + "-" + c.shape).c_str()), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr);
+    // The width of one colour across a segment at a share of its length
+    // from its base (shaded faces are darker).
+    const auto widthAt = [&](int32_t series, double share, bool blue) {
+      ChartBarSeries* s = bars(series);
+      const xlsRect& r = s->getBarRect(0);
+      double z = 0, hd = 0;
+      s->depthRow(&z, &hd);
+      double px = r.x + r.width / 2.0, py = r.y + r.height / 2.0;
+      if (bar) {
+        px = r.x + r.width * share;
+      } else {
+        py = r.y + r.height * (1 - share);
+      }
+      const KrPoint p = box->screen(box->toBox(px, py, z));
+      int32_t n = 0;
+      for (int32_t d = -80; d <= 80; ++d) {
+        const int32_t x = bar ? p.x : p.x + d, y = bar ? p.y + d : p.y;
+        if (x < 0 || x >= 400 || y < 0 || y >= 300) continue;
+        const uint32_t v = pixel(x, y);
+        const uint32_t hi = blue ? (v & 0xFF) : (v >> 16), g = (v >> 8) & 0xFF, other = blue ? (v >> 16) : (v & 0xFF);
+        n += hi > 0x60 && g < 0x40 && other < 0x40 ? 1 : 0;
+      }
+      return n;
+    };
+    const int32_t lowerBase = widthAt(0, 0.1, false), upperBase = widthAt(1, 0.1, true);
+    ASSERT_GT(lowerBase, 6);
+    const double ratio = static_cast<double>(upperBase) / lowerBase;
+    EXPECT_GT(ratio, 0.25) << lowerBase << " " << upperBase;
+    EXPECT_LT(ratio, 0.7) << lowerBase << " " << upperBase;
   }
 }
 

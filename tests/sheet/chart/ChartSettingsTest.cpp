@@ -9,6 +9,7 @@
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/book/xlsBook.h"
@@ -134,13 +135,46 @@ TEST_F(ChartSettingsTest, AxisTitlesFollowTheOrientation) {
   EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->rotation, 90);
 }
 
+// A legend the editor places drops the box a file gave it and takes its
+// text colour from the chart style.
+TEST_F(ChartSettingsTest, PlacedLegendsArePlainInTheStylesTextColour) {
+  xlsChartLegend& legend = chart.legend();
+  legend.visible = 1;
+  legend.area.fill.set(1, 12, 0, 0);
+  legend.area.line.set(1, 10, 30, 0);
+  legend.colorIndex = 12;
+  chart.styleNumber = 41;  // a dark style: light text
+  ChartSettings::setLegendPosition(&chart, 4);
+  EXPECT_EQ(legend.position, 1);  // left
+  EXPECT_EQ(legend.area.fill.pattern, 0);
+  EXPECT_EQ(legend.area.fill.automatic, 0);
+  EXPECT_EQ(legend.area.line.style, kChartNoLine);
+  EXPECT_EQ(legend.area.line.automatic, 0);
+  EXPECT_EQ(legend.colorIndex, xlsChartStyle::textColor(&chart, 41));
+  EXPECT_NE(legend.colorIndex, 12);
+}
+
 TEST_F(ChartSettingsTest, StackingAnd3D) {
   ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kColumn));
+  // A view a file gave: turned, tilted, deep and flat.
+  plot()->types.rotX = 40;
+  plot()->types.rotY = 90;
+  plot()->types.perspective = 100;
+  plot()->types.depthPercent = 300;
+  plot()->types.heightPercent = 20;
+  plot()->gapDepth = 20;
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 1, 1);
   EXPECT_EQ(plot()->overlap, -100);
   EXPECT_TRUE(plot()->isStacked());
   EXPECT_EQ(plot()->is3D, 1);
   EXPECT_NE(plot()->getSeriesAxis(), nullptr);
+  // Switching to 3-D gives the standard view.
+  EXPECT_EQ(plot()->types.rotX, 15);
+  EXPECT_EQ(plot()->types.rotY, 20);
+  EXPECT_EQ(plot()->types.perspective, 30);
+  EXPECT_EQ(plot()->types.depthPercent, 100);
+  EXPECT_EQ(plot()->types.heightPercent, 100);
+  EXPECT_EQ(plot()->gapDepth, 150);
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 2, 0);
   EXPECT_TRUE(plot()->isPercentStacked());
   EXPECT_EQ(plot()->getSeriesAxis(), nullptr);

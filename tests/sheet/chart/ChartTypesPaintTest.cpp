@@ -1786,6 +1786,38 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
 }
 
+// A grid cell is cut along its lower diagonal: two high corners facing
+// each other stay a ridge of two triangles with a low middle between them
+// when the other two corners are low, and a valley the other way round.
+TEST_F(ChartTypesPaintTest, SurfaceCellsAreSplitAlongTheirLowerDiagonal) {
+  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
+  struct Case {
+    const char* first[2];
+    const char* second[2];
+    uint32_t middle;  // the band colour at the cell's centre
+  };
+  // Series 0 is the bottom row, series 1 the top one; the first cell's
+  // corners a (bottom left), b (bottom right), d (top left), e (top right).
+  const Case cases[] = {
+      {{"25", "5"}, {"5", "25"}, 0x4F81BD},   // a+e 50 > b+d 10: cut b-d, the middle is 5
+      {{"5", "25"}, {"25", "5"}, 0x4F81BD},   // a+e 10 < b+d 50: cut a-e, the middle is 5
+      {{"25", "25"}, {"25", "25"}, 0x9BBB59}, // flat: every diagonal is 25
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first[0]) + " " + c.first[1] + " / " + c.second[0] + " " + c.second[1]);
+    const std::string xml = space(plotArea(
+        "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {c.first[0], c.first[1]}) +
+        series(1, {c.second[0], c.second[1]}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+        axes(scale, "<c:majorUnit val=\"10\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->getBandCount(), 3);
+    const xlsRect& box = plot->innerRect();
+    EXPECT_TRUE(colourNear(box.x + box.width / 2, box.y + box.height / 2, c.middle, 0, 16));
+  }
+}
+
 // An automatic surface scale keeps at least two divisions however short
 // its axis: a short chart was left one band of a single colour.
 TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {

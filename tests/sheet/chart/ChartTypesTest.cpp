@@ -692,6 +692,40 @@ TEST_F(Chart3DTest, ObliqueAnglesAreHalved) {
   EXPECT_NEAR(p.sinRot, std::sin(-20 * 0.017453289), 1e-5);
 }
 
+// Projected points are rounded to whole units before the box is fitted to
+// the screen: the bounds, the scale and every corner follow from the
+// rounded points.
+TEST_F(Chart3DTest, ProjectedPointsAreWholeUnitsBeforeTheScreen) {
+  struct Case {
+    int32_t rotX, rotY;
+    bool rightAngles;
+    int32_t w, h, d;
+  } cases[] = {{15, 20, true, 201, 97, 41}, {30, 200, true, 77, 133, 19}, {15, 20, false, 153, 61, 29},
+               {-20, 300, false, 45, 45, 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotX) + " " + std::to_string(c.rotY) + (c.rightAngles ? " oblique" : " turned"));
+    Chart3DProjection p;
+    // A perspective angle of 0: projected orthographically either way.
+    p.setup(Chart3DView::clamped(c.rotX, c.rotY, 0, c.rightAngles), 0, 40, 30);
+    p.setupBox(c.w, c.h, c.d, 310, 190);
+    float px[8], py[8];
+    float lx = 1e30f, hx = -1e30f, ly = 1e30f, hy = -1e30f;
+    for (int32_t k = 0; k < 8; ++k) {
+      const Chart3DPoint& q = p.corners[k];
+      const Chart3DPoint r = p.rotate(q, c.rightAngles ? Chart3DPoint{q.x, q.y, -c.d / 2.0f} : Chart3DPoint{0, 0, 0});
+      px[k] = std::trunc(r.x + 0.5f), py[k] = std::trunc(r.y + 0.5f);
+      lx = std::min(lx, px[k]), hx = std::max(hx, px[k]), ly = std::min(ly, py[k]), hy = std::max(hy, py[k]);
+    }
+    const float scale = std::min(310.0f / (hx - lx), 190.0f / (hy - ly));
+    for (int32_t k = 0; k < 8; ++k) {
+      const int32_t x = static_cast<int32_t>(0.5f + (px[k] - (lx + hx) * 0.5f) * scale) + 40;
+      const int32_t y = static_cast<int32_t>(0.5f + ((ly + hy) * 0.5f - py[k]) * scale) + 30;
+      EXPECT_EQ(p.screenCorners[k].x, x) << k;
+      EXPECT_EQ(p.screenCorners[k].y, y) << k;
+    }
+  }
+}
+
 TEST_F(Chart3DTest, HostileViewsStayFinite) {
   const Chart3DView v = Chart3DView::clamped(-32768, 70000, 32767, false);
   EXPECT_EQ(v.rotX, -90);
