@@ -339,6 +339,36 @@ struct BandSegments {
   int32_t end[51] = {};
 };
 
+// The screen rectangles of the segments within the range (left, top, right,
+// bottom, four words each) appended to out; answers how many. Rectangles that
+// do not fit are dropped and not counted.
+int32_t appendSegmentRects(const KwpView& view, const KwpPage* page, const BandSegments& seg, const KrRect& range,
+                           bool vertical, int16_t* out, int32_t* used, int32_t capacity) {
+  KrRect mapped = range;
+  view.docToScreenRect(page, &mapped);
+  int32_t appended = 0;
+  for (int32_t i = 0; i < seg.count; ++i) {
+    const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
+    const int32_t b = std::min(seg.end[i], vertical ? range.bottom : range.right);
+    if (b <= a) continue;
+    if (out == nullptr || capacity <= *used + 3) break;
+    if (!vertical) {
+      out[*used] = clamp16(view.docToScreenX(page, a));
+      out[*used + 1] = clamp16(mapped.top);
+      out[*used + 2] = clamp16(view.docToScreenX(page, b));
+      out[*used + 3] = clamp16(mapped.bottom);
+    } else {
+      out[*used] = clamp16(mapped.left);
+      out[*used + 1] = clamp16(view.docToScreenY(page, a));
+      out[*used + 2] = clamp16(mapped.right);
+      out[*used + 3] = clamp16(view.docToScreenY(page, b));
+    }
+    *used += 4;
+    ++appended;
+  }
+  return appended;
+}
+
 // The free segments of the line's band (page twips along the text), one
 // segment for a band no wrapping object cuts.
 BandSegments segmentsOf(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& band,
@@ -392,30 +422,7 @@ int32_t KwpView::getLineSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* 
   }
   const bool vertical = frame->m_nVertical != 0;
   const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, range, vertical);
-  KrRect mapped = range;
-  docToScreenRect(page, &mapped);
-  int32_t appended = 0;
-  for (int32_t i = 0; i < seg.count; ++i) {
-    const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
-    const int32_t b = std::min(seg.end[i], vertical ? range.bottom : range.right);
-    if (b <= a) continue;
-    // Rectangles that do not fit are dropped and not counted.
-    if (out == nullptr || capacity <= *used + 3) break;
-    if (!vertical) {
-      out[*used] = clamp16(docToScreenX(page, a));
-      out[*used + 1] = clamp16(mapped.top);
-      out[*used + 2] = clamp16(docToScreenX(page, b));
-      out[*used + 3] = clamp16(mapped.bottom);
-    } else {
-      out[*used] = clamp16(mapped.left);
-      out[*used + 1] = clamp16(docToScreenY(page, a));
-      out[*used + 2] = clamp16(mapped.right);
-      out[*used + 3] = clamp16(docToScreenY(page, b));
-    }
-    *used += 4;
-    ++appended;
-  }
-  return appended;
+  return appendSegmentRects(*this, page, seg, range, vertical, out, used, capacity);
 }
 
 int32_t KwpView::getLineSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range) {
@@ -461,27 +468,7 @@ int32_t KwpView::getRectsSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine*
       band.right = range.right;
     }
     const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
-    KrRect mapped = range;
-    docToScreenRect(page, &mapped);
-    for (int32_t i = 0; i < seg.count; ++i) {
-      const int32_t a = std::max(seg.start[i], vertical ? range.top : range.left);
-      const int32_t b = std::min(seg.end[i], vertical ? range.bottom : range.right);
-      if (b <= a) continue;
-      if (out == nullptr || capacity <= *used + 3) break;
-      if (!vertical) {
-        out[*used] = clamp16(docToScreenX(page, a));
-        out[*used + 1] = clamp16(mapped.top);
-        out[*used + 2] = clamp16(docToScreenX(page, b));
-        out[*used + 3] = clamp16(mapped.bottom);
-      } else {
-        out[*used] = clamp16(mapped.left);
-        out[*used + 1] = clamp16(docToScreenY(page, a));
-        out[*used + 2] = clamp16(mapped.right);
-        out[*used + 3] = clamp16(docToScreenY(page, b));
-      }
-      *used += 4;
-      ++total;
-    }
+    total += appendSegmentRects(*this, page, seg, range, vertical, out, used, capacity);
   }
   return total;
 }

@@ -350,17 +350,29 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols,
   return xlsRange(0, 0, lastRow, lastCol);
 }
 
-// The height a line of unwrapped text in the font asks of its row: the
-// face's ascent and twice its descent at 96 dpi, and a tenth more, twips.
-int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
+namespace {
+
+// The ascent and descent of the font's face at its line size, in pixels at
+// 96 dpi (0 without a face to measure).
+void faceMetrics(const xlsFont* font, int32_t lineTwips, int32_t* ascent, int32_t* descent) {
   KrFontContext measurer;
-  const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
+  const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwips, 96)));
   if (font != nullptr && font->faceName.length() > 0)
     measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                          static_cast<int32_t>(font->faceName.length()));
   measurer.setFont(fontPx, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1,
                    0, 0);
-  const int32_t ascent = measurer.ascent(), descent = measurer.descent();
+  *ascent = measurer.ascent();
+  *descent = measurer.descent();
+}
+
+}  // namespace
+
+// The height a line of unwrapped text in the font asks of its row: the
+// face's ascent and twice its descent at 96 dpi, and a tenth more, twips.
+int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
+  int32_t ascent = 0, descent = 0;
+  faceMetrics(font, lineTwipsOf(font), &ascent, &descent);
   // No face to measure: the size's own line.
   if (ascent <= 0) return lineTwipsOf(font) * 136 / 100;
   const int64_t px = static_cast<int64_t>(ascent) + 2 * static_cast<int64_t>(std::max(descent, 0));
@@ -368,14 +380,8 @@ int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
 }
 
 int32_t xlsPainter::fontExtentTwipsOf(const xlsFont* font) {
-  KrFontContext measurer;
-  const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
-  if (font != nullptr && font->faceName.length() > 0)
-    measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
-                         static_cast<int32_t>(font->faceName.length()));
-  measurer.setFont(fontPx, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1,
-                   0, 0);
-  const int32_t ascent = measurer.ascent(), descent = measurer.descent();
+  int32_t ascent = 0, descent = 0;
+  faceMetrics(font, lineTwipsOf(font), &ascent, &descent);
   if (ascent <= 0) return lineTwipsOf(font);
   const int64_t px = static_cast<int64_t>(ascent) + std::max(descent, 0);
   return static_cast<int32_t>(std::min<int64_t>(px * 15, 28800));
