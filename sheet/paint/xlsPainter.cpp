@@ -479,7 +479,7 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->isEmpty()) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      if (format == nullptr || format->alignWord1 != 0) continue;
+      if (format == nullptr || format->alignWord1 % 360 != 0) continue;
       const xlsFont* font = book->getFontOf(format);
       if (font == nullptr) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
@@ -1559,7 +1559,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       fine->length = -1;
     }
   } fineScope{&m_fine};
-  const uint16_t rotated = format != nullptr ? format->alignWord1 : 0;
+  const uint16_t rotated = format != nullptr ? static_cast<uint16_t>(format->alignWord1 % 360) : 0;
   m_fine.on = m_bScreen && !exact.bound() && advanceDiv == 1 && rotated == 0 && font.height() < kFineTextPx;
   if (m_fine.on) {
     if (m_fine.large == nullptr) m_fine.large = std::make_shared<KrFontContext>();
@@ -1660,7 +1660,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     }
   }
 
-  const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
+  // A turn of a full circle or more draws as its remainder (450 as 90).
+  const uint16_t rotation = format != nullptr ? static_cast<uint16_t>(format->alignWord1 % 360) : 0;
   if (rotation > 0 && rotation <= 180) {
     // Text turned upwards stands at the cell's right by the general rule
     // (a turned text's start is at its bottom).

@@ -19,7 +19,7 @@ const xlsCellFormat* xlsTextReach::formatRunning(const xlsCellRecord* cell, int3
     return nullptr;
   }
   const xlsCellFormat* format = sheet_->getFormatOf(cell, row, col, 0);
-  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) return nullptr;
+  if (format == nullptr || format->wrap != 0 || format->alignWord1 % 360 != 0) return nullptr;
   return format;
 }
 

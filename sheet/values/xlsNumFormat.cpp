@@ -1577,17 +1577,9 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
             double rcp = 1.0 / x2;
             double a = std::floor(rcp);
             double h2 = a * h1 + h0, k2 = a * k1 + k0;
-            if (k2 >= D) {
-              // The last convergent is not always the nearest fraction the
-              // bound allows: the largest partial step that keeps the
-              // denominator below the bound may be nearer.
-              const double step = std::floor((D - 1 - k0) / k1);
-              if (step >= 1) {
-                const double hs = step * h1 + h0, ks = step * k1 + k0;
-                if (std::fabs(base - hs / ks) < std::fabs(base - h1 / k1)) h1 = hs, k1 = ks;
-              }
-              break;
-            }
+            // The convergent whose denominator reaches the bound is dropped:
+            // the one before it is what shows.
+            if (k2 >= D) break;
             h0 = h1, h1 = h2, k0 = k1, k1 = k2;
             x2 = rcp - a;
           }

@@ -36,12 +36,17 @@ const Case kNumberCases[] = {
     {"# ?/?", 0.5, " 1/2"},
     {"# ?/8", 1.5, "1 4/8"},
     {"?/8", 1.5, "12/8"},
-    // The nearest fraction whose denominator fits the placeholders, which
-    // may lie between two convergents (14/99 is nearer than 1/7).
-    {"# ??/??", 3.14159265, "3 14/99"},
-    {"# ?/?", 0.91, " 8/9"},
-    {"# ??/??", 1.03, "1  2/67"},
-    {"# ??/??", 0.97, " 65/67"},
+    // The fraction is the last continued-fraction convergent whose
+    // denominator stays below the placeholders' bound. These cases showed
+    // the nearest fraction in reach before (3 14/99, 8/9, 1 2/67, 65/67,
+    // found by a partial step past the last convergent); the convergent
+    // is what shows now: pi keeps 22/7, and 0.91 rounds up to 1 because
+    // its next convergent, 10/11, needs two digits.
+    {"# ??/??", 3.14159265, "3  1/7 "},
+    {"# ?/?", 0.91, "1    "},
+    {"# ??/??", 1.03, "1  1/33"},
+    {"# ??/??", 0.97, " 32/33"},
+    {"# ???/???", 3.14159265, "3  16/113"},
     {"# ?/?", 2.9999, "3    "},
     {"0.00;[Red]-0.00", -1.5, "-1.50"},
     {"0;(0)", -5, "(5)"},

@@ -993,6 +993,46 @@ TEST_F(SheetPainterTest, RotatedAndStackedText) {
   EXPECT_NEAR(slanted.right - slanted.left, slanted.bottom - slanted.top, 12);
 }
 
+// A turn of a full circle and more draws as its remainder: 450 as 90, 360
+// flat. The readers keep such values out, a format set by other means may
+// not. (C1 and D1 differ by their protection only, so as to keep formats of
+// their own.)
+TEST_F(SheetPainterTest, TurnsPastAFullCircleDrawAsTheirRemainder) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"4\"><xf/><xf><alignment textRotation=\"90\"/></xf><xf><alignment "
+      "textRotation=\"90\"/><protection locked=\"0\"/></xf><xf><alignment textRotation=\"90\"/><protection "
+      "hidden=\"1\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\">" +
+              Str("A1", "Turned", 0) + Str("B1", "Turned", 1) + Str("C1", "Turned", 2) +
+              Str("D1", "Turned", 3) + "</row></sheetData>"};
+  xlsxBook* book = load(f);
+  const xlsSheet* sheet = book->getSheet(0);
+  xlsCellFormat* c1 = book->getCellFormatAt(sheet->getCell(0, 2)->getFormatIndex());
+  xlsCellFormat* d1 = book->getCellFormatAt(sheet->getCell(0, 3)->getFormatIndex());
+  ASSERT_TRUE(c1 != nullptr && d1 != nullptr && c1 != d1);
+  c1->alignWord1 = 450;
+  d1->alignWord1 = 360;
+  paint(xlsRange(0, 0, 0, 3), "fullturns");
+  auto inkBox = [&](const Box& b) {
+    Box ink{b.right, b.bottom, -1, -1};
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (pixel(x, y) != kWhite) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  const Box flat = inkBox(cell(0, 0)), up = inkBox(cell(0, 1)), past = inkBox(cell(0, 2)), round = inkBox(cell(0, 3));
+  for (const Box& b : {flat, up, past, round}) ASSERT_GE(b.right, 0);
+  EXPECT_EQ(past.right - past.left, up.right - up.left);
+  EXPECT_EQ(past.bottom - past.top, up.bottom - up.top);
+  EXPECT_EQ(past.top - cell(0, 2).top, up.top - cell(0, 1).top);
+  EXPECT_EQ(round.right - round.left, flat.right - flat.left);
+  EXPECT_EQ(round.bottom - round.top, flat.bottom - flat.top);
+}
+
 // Turned underlined text: the underline turns with the glyphs, a straight
 // line along the text on the side below the letters.
 TEST_F(SheetPainterTest, TurnedTextTurnsItsUnderline) {

@@ -137,7 +137,7 @@ int32_t KrFindText(KrEngineCommand* command) {
     PdfViewerQuery(25, 0, 0, -1, &request);
     result = 1;
   });
-  if (failed != 0 && sheetSearch != nullptr) SheetFindReplaceAbort(sheetSearch);
+  if (failed != 0 && sheetSearch != nullptr) SheetFindReplaceAbort(sheetSearch, command);
   ctx->m_status.nSearchState = 8196;
   // The step is done whatever it found (its answer is the search answer),
   // so that the job's completion tells the host; a refused record too.

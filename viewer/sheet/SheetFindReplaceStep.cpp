@@ -15,7 +15,10 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 
 namespace {
 
@@ -85,8 +88,17 @@ void SetActiveValue(int32_t value) {
   if (KrCommandState* state = KrCurrentCommandState()) state->nActiveValue = value;
 }
 
-void Release(SearchState& st, KrEngineContext* ctx) {
+// The search is over: the pages it rendered leave the cache (their records
+// and thumbnails are made again when shown), the page state starts over and
+// the search text goes.
+void Release(KrDocView* view, SearchState& st, KrEngineContext* ctx, int32_t pages) {
+  if (view != nullptr) {
+    for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
+    ViewerResetPageState(view, 1);
+  }
   std::memset(st.lastText, 0, sizeof st.lastText);
+  if (ctx != nullptr) ctx->m_status.nSearchState = 8197;
+  ViewerEmptyHook(view, 1);
   if (ctx != nullptr) ctx->m_status.nSearchState = 8196;
 }
 
@@ -163,6 +175,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   int32_t last = 0;
   bool found = false;
   bool endedWithoutMatch = false;
+  bool stopped = true;
   // A document without pages is not searched. Every page is searched at
   // most twice: a full round brings the walk back to its start cell.
   for (int32_t steps = count > 0 ? 2 * count + 2 : 0; steps > 0; --steps) {
@@ -190,12 +203,14 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
                                 payload + kSheetReplaceFormat, flags, restart, wrapped);
       if (last > 0) {
         found = true;
+        stopped = false;
         break;
       }
       if (mode != 0) {
         frame->endFind();
         st.replaceCount = last == -1 || last == -2 ? -1 : 0;
         endedWithoutMatch = true;
+        stopped = false;
         break;
       }
       restart = false;
@@ -203,8 +218,12 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
       last = -1;
     }
     page += backwards ? -1 : 1;
+    ViewerResetPageState(view, 0);
     if (last == -1 && !st.goOn) break;
   }
+  // A walk that stopped (cancelled, out of pages, a sheet not loaded) ends
+  // the frame's search as well: the next request starts from the active cell.
+  if (stopped) frame->endFind();
 
   int32_t result = kSheetFindNothing;
   if (found) {
@@ -213,10 +232,12 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
     st.matchState = 1;
     std::memset(st.lastText, 0, sizeof st.lastText);
     std::memcpy(st.lastText, findBytes, CutOnCharacter(findBytes, findLength, sizeof st.lastText - 1));
+    ViewerEmptyHook(view, 1);
     if (mode == 0) {
       ctx->m_status.nSearchState = 8196;
       return kSheetFindFound;
     }
+    ViewerResetPageState(view, 1);
     ctx->m_status.nSearchState = 8196;
     if (mode == 2) frame->endFind();
     st.replaceCount = static_cast<int32_t>(static_cast<uint32_t>(last) & 0x0FFFFFFFu);
@@ -232,20 +253,25 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
     st.startPage = 0;
     result = kSheetFindOver;
   }
-  if (mode != 0) view->m_nReplaceCount = 0;
-  Release(st, ctx);
+  // A replace that ended without a match keeps its count (-1 when the
+  // operation failed); a stopped one replaced nothing.
+  if (mode != 0) view->m_nReplaceCount = endedWithoutMatch ? st.replaceCount : 0;
+  Release(view, st, ctx, count);
   return result;
 }
 
-void SheetFindReplaceAbort(KrDocView* view) {
+void SheetFindReplaceAbort(KrDocView* view, const KrEngineCommand* command) {
   SearchState& st = StateOf(view);
   if (st.matchState == 0) st.startPage = 0;
   if (st.matchState == 1) {
     st.matchState = 2;
     st.startPage = 0;
   }
-  Release(st, KrGetContext());
+  xlsFrame* frame = GetSheetFrame();
+  Release(view, st, KrGetContext(), frame != nullptr ? frame->getVisibleSheetCount() : 0);
   SetActiveValue(17);
+  // The host hears that the search failed.
+  if (command != nullptr) PostSheetEngineEvent(command, 17);
 }
 
 void SheetFindReplaceStop(KrDocView* view) {

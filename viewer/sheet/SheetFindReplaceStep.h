@@ -32,8 +32,9 @@ constexpr size_t kSheetFindOptions = 752;
 // Runs the request of `command` on the view's workbook; `restart` begins a
 // new search from the active cell. The result code.
 int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bool restart);
-// After an engine failure inside the step: the search state is released.
-void SheetFindReplaceAbort(KrDocView* view);
+// After an engine failure inside the step: the search state and the
+// search's pages are released and the host is told (active value 17).
+void SheetFindReplaceAbort(KrDocView* view, const KrEngineCommand* command);
 // The host stopped the search: the next request begins a new one.
 void SheetFindReplaceStop(KrDocView* view);
 // The search text of the last match (at most 255 bytes, cut on a

@@ -25,6 +25,8 @@
 #include "viewer/sheet/SheetFindReplaceStep.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "image/KrDib.h"
 
 namespace {
 
@@ -234,4 +236,29 @@ TEST_F(SheetFindStep, ReplaceAllTellsTheHostOfTheSheetItEnters) {
   EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(0)), true), kSheetFindFound);
   EXPECT_EQ(view->m_nCurPage, 1);
   EXPECT_EQ(KrGetViewerWordA(), 1);
+}
+
+// A find that runs out ends the search whole: the frame's search is over
+// (the next request starts from the active cell), and the pages the walk
+// rendered leave the cache, their images with them.
+TEST_F(SheetFindStep, ARunOutSearchEndsTheFramesSearchAndReleasesItsPages) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("A1", "needle") + "</row></sheetData>",
+              "<sheetData><row r=\"2\">" + Cell("B2", "other") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  ASSERT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("needle", "", 0)), true), kSheetFindFound);
+  EXPECT_TRUE(GetSheetFrame()->hasFindMode());
+  KrDib image;
+  ASSERT_TRUE(image.create(8, 8, 16));
+  for (int32_t page : {1, 2}) ASSERT_EQ(PageCache::storePage(view.get(), page, &image), 1);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("absent", "", 0)), false), kSheetFindOver);
+  EXPECT_FALSE(GetSheetFrame()->hasFindMode());
+  for (int32_t page : {1, 2}) {
+    std::unique_ptr<KrDib> kept(PageCache::getThumbnail(view.get(), page));
+    EXPECT_TRUE(kept == nullptr) << "page " << page;
+  }
+  // A new search finds the first hit again.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("needle", "", 0)), false), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 1);
 }
