@@ -112,6 +112,31 @@ TEST(SlideTableBuilderTest, BorderLinesKeepTheDashTheirShapeLineDraws) {
   }
 }
 
+TEST(SlideTableBuilderTest, BorderLinesKeepTheirCompoundStyle) {
+  // A double or triple table line borders its cells double or triple, not
+  // single; the dash and the width come along unchanged.
+  for (int32_t compound : {1, 2, 3, 4, 5}) {
+    std::vector<std::unique_ptr<QbShape>> members;
+    members.push_back(member(1, 0, 0, 1000, 500));
+    members.push_back(member(20, 0, 0, 1000, 0));    // top
+    members.push_back(member(20, 0, 0, 1000, 1000));  // the cell's diagonal
+    for (size_t i = 1; i < members.size(); ++i) {
+      members[i]->line.compound = compound;
+      members[i]->line.dash = 5;
+    }
+    members[2]->rect = KrRect(0, 0, 1000, 500);
+    std::unique_ptr<SlideTable> t = SlideTableBuilder::build(&members);
+    ASSERT_NE(t, nullptr);
+    const SlideTableCell& c = t->rows.at(0).cells.at(0);
+    ASSERT_TRUE(c.sides[1].present) << compound;
+    EXPECT_EQ(c.sides[1].compound, compound);
+    EXPECT_EQ(c.sides[1].dash, 5) << compound;
+    EXPECT_EQ(c.sides[1].width, 20) << compound;
+    ASSERT_TRUE(c.falling.present) << compound;
+    EXPECT_EQ(c.falling.compound, compound);
+  }
+}
+
 TEST(SlideTableBuilderTest, CellsWithoutLinesHaveNoBordersAndEqualLeftsKeepTheirOrder) {
   std::vector<std::unique_ptr<QbShape>> members;
   members.push_back(member(1, 0, 0, 1000, 500));
