@@ -159,7 +159,11 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
 
 int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   KwpParaProps pp(doc->m_paraProps.defaultRecord());
-  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
+  // Bit 6 always; bit 7 keeps the words of every script whole where Latin
+  // words are not broken either.
+  pp.align = static_cast<uint8_t>(0x40 | (p.latinLineBreak ? 0 : 0x80) | (p.align & 0x0F));
+  pp.breakFlags = static_cast<uint8_t>((pp.breakFlags & ~0x06) | (p.eastAsianLineBreak ? 0x02 : 0) |
+                                       (p.hangingPunctuation ? 0x04 : 0));
   if (p.rightToLeft) pp.paraFlags = static_cast<uint8_t>(pp.paraFlags | 0x01);
   // A slide paragraph's first line starts at its margin plus its indent,
   // the others at the margin. The layout starts the first line at the left

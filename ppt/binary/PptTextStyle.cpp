@@ -104,6 +104,11 @@ void PptParaProps::inherit(const PptParaProps& f) {
   if (missing & kPfIndent) indent = f.indent;
   if (missing & kPfDefaultTab) defaultTab = f.defaultTab;
   if (missing & kPfTabStops) tabStops = f.tabStops;
+  if ((missing & kPfWrapFlags) != 0) {
+    // Each wrap flag comes with its own mask bit (17 to 19).
+    const uint16_t take = static_cast<uint16_t>((missing & kPfWrapFlags) >> 17);
+    wrapFlags = static_cast<uint16_t>((wrapFlags & ~take) | (f.wrapFlags & take));
+  }
   has |= f.has;
 }
 
@@ -141,7 +146,7 @@ uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptP
   if (m & kPfDefaultTab) p.defaultTab = static_cast<int16_t>(c.u16());
   if (m & kPfTabStops) readTabStops(&c, &p.tabStops);
   if (m & kPfFontAlign) c.u16();
-  if (m & kPfWrapFlags) c.u16();
+  if (m & kPfWrapFlags) p.wrapFlags = c.u16();
   if (m & kPfDirection) c.u16();
   if (c.bad) return 0;
   *out = p;
@@ -444,6 +449,13 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   para->leftMargin = PptImporter::toTwips(pf.leftMargin);
   para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
+  // Line breaking: a given char-wrap flag lets East Asian text break
+  // anywhere, a given word-wrap flag Latin words, a given overflow flag
+  // hangs punctuation past the margin.
+  const uint32_t wrapGiven = (pf.has & kPfWrapFlags) >> 17;
+  if ((wrapGiven & pf.wrapFlags & 0x1) != 0) para->eastAsianLineBreak = false;
+  if ((wrapGiven & pf.wrapFlags & 0x2) != 0) para->latinLineBreak = false;
+  if ((wrapGiven & pf.wrapFlags & 0x4) != 0) para->hangingPunctuation = true;
   if (!inMasterUnits(pf.lineSpacing)) {
     para->lineSpacing = pf.lineSpacing * 1000;
   } else {
