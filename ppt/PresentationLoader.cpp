@@ -1016,6 +1016,9 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   bounds.normalize();
   KwpRow* lastRow = nullptr;
   bool ok = true;
+  // The mark of the text of the cell before, which a cell without text of
+  // its own takes (a row of empty cells stands as high as its neighbours').
+  const SlideTextRun* previousMark = nullptr;
   try {
     for (const SlideTableRow& row : t.rows) {
       if (row.cells.empty()) continue;
@@ -1057,11 +1060,16 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
         if (text != nullptr && text->first() == nullptr) {
           // A cell without text keeps an empty paragraph.
           SlideParagraph empty;
-          if (!cs.paragraphs.empty()) empty.endRun = cs.paragraphs.back().endRun;
+          if (!cs.paragraphs.empty()) {
+            empty.endRun = cs.paragraphs.back().endRun;
+          } else if (previousMark != nullptr) {
+            empty.endRun = *previousMark;
+          }
           QbShape holder;
           holder.paragraphs.push_back(empty);
           fillLines(doc, cf, holder);
         }
+        if (!cs.paragraphs.empty()) previousMark = &cs.paragraphs.back().endRun;
         // Text at the middle or the bottom of its cell: the table places it
         // in the cell's height once its rows are fitted to their text (a row
         // grows to its tallest cell).
