@@ -159,7 +159,11 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
 
 int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   KwpParaProps pp(doc->m_paraProps.defaultRecord());
-  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
+  // Bit 6 always; bit 7 keeps the words of every script whole where Latin
+  // words are not broken either.
+  pp.align = static_cast<uint8_t>(0x40 | (p.latinLineBreak ? 0 : 0x80) | (p.align & 0x0F));
+  pp.breakFlags = static_cast<uint8_t>((pp.breakFlags & ~0x06) | (p.eastAsianLineBreak ? 0x02 : 0) |
+                                       (p.hangingPunctuation ? 0x04 : 0));
   if (p.rightToLeft) pp.paraFlags = static_cast<uint8_t>(pp.paraFlags | 0x01);
   // A slide paragraph's first line starts at its margin plus its indent,
   // the others at the margin. The layout starts the first line at the left
@@ -1012,6 +1016,9 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   bounds.normalize();
   KwpRow* lastRow = nullptr;
   bool ok = true;
+  // The mark of the text of the cell before, which a cell without text of
+  // its own takes (a row of empty cells stands as high as its neighbours').
+  const SlideTextRun* previousMark = nullptr;
   try {
     for (const SlideTableRow& row : t.rows) {
       if (row.cells.empty()) continue;
@@ -1053,11 +1060,16 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
         if (text != nullptr && text->first() == nullptr) {
           // A cell without text keeps an empty paragraph.
           SlideParagraph empty;
-          if (!cs.paragraphs.empty()) empty.endRun = cs.paragraphs.back().endRun;
+          if (!cs.paragraphs.empty()) {
+            empty.endRun = cs.paragraphs.back().endRun;
+          } else if (previousMark != nullptr) {
+            empty.endRun = *previousMark;
+          }
           QbShape holder;
           holder.paragraphs.push_back(empty);
           fillLines(doc, cf, holder);
         }
+        if (!cs.paragraphs.empty()) previousMark = &cs.paragraphs.back().endRun;
         // Text at the middle or the bottom of its cell: the table places it
         // in the cell's height once its rows are fitted to their text (a row
         // grows to its tallest cell).

@@ -104,6 +104,11 @@ void PptParaProps::inherit(const PptParaProps& f) {
   if (missing & kPfIndent) indent = f.indent;
   if (missing & kPfDefaultTab) defaultTab = f.defaultTab;
   if (missing & kPfTabStops) tabStops = f.tabStops;
+  if ((missing & kPfWrapFlags) != 0) {
+    // Each wrap flag comes with its own mask bit (17 to 19).
+    const uint16_t take = static_cast<uint16_t>((missing & kPfWrapFlags) >> 17);
+    wrapFlags = static_cast<uint16_t>((wrapFlags & ~take) | (f.wrapFlags & take));
+  }
   has |= f.has;
 }
 
@@ -141,7 +146,7 @@ uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptP
   if (m & kPfDefaultTab) p.defaultTab = static_cast<int16_t>(c.u16());
   if (m & kPfTabStops) readTabStops(&c, &p.tabStops);
   if (m & kPfFontAlign) c.u16();
-  if (m & kPfWrapFlags) c.u16();
+  if (m & kPfWrapFlags) p.wrapFlags = c.u16();
   if (m & kPfDirection) c.u16();
   if (c.bad) return 0;
   *out = p;
@@ -444,6 +449,13 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
   para->leftMargin = PptImporter::toTwips(pf.leftMargin);
   para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
+  // Line breaking: a given char-wrap flag lets East Asian text break
+  // anywhere, a given word-wrap flag Latin words, a given overflow flag
+  // hangs punctuation past the margin.
+  const uint32_t wrapGiven = (pf.has & kPfWrapFlags) >> 17;
+  if ((wrapGiven & pf.wrapFlags & 0x1) != 0) para->eastAsianLineBreak = false;
+  if ((wrapGiven & pf.wrapFlags & 0x2) != 0) para->latinLineBreak = false;
+  if ((wrapGiven & pf.wrapFlags & 0x4) != 0) para->hangingPunctuation = true;
   if (!inMasterUnits(pf.lineSpacing)) {
     para->lineSpacing = pf.lineSpacing * 1000;
   } else {
@@ -499,9 +511,10 @@ void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* ru
   if (cx.fonts != nullptr && !cx.fonts->empty()) {
     // A font index past the list takes the first font.
     run->latinFont = cf.font < cx.fonts->size() ? (*cx.fonts)[cf.font] : (*cx.fonts)[0];
-    if ((cf.has & kCfEastAsianFont) != 0) {
-      run->eastAsianFont =
-          cf.eastAsianFont < cx.fonts->size() ? (*cx.fonts)[cf.eastAsianFont] : (*cx.fonts)[0];
+    // An East Asian face of none or past the list: the Latin face serves.
+    run->eastAsianFont.clear();
+    if ((cf.has & kCfEastAsianFont) != 0 && cf.eastAsianFont < cx.fonts->size()) {
+      run->eastAsianFont = (*cx.fonts)[cf.eastAsianFont];
     }
     // A symbol face of the run's own sets its symbol characters (the Symbol
     // face's are written as the Unicode characters they show).
@@ -651,6 +664,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   bool open = false;
   SlideTextRun run;
   PptCharProps runProps;
+  bool runWide = false;  // the run's units take the East Asian face
   int32_t firstEntry = -1;  // the version-9 entry of the paragraph's first character
   // The automatic numbering: one record per paragraph (its indent
   // position, its ordinal in its list, and whether no paragraph up to it
@@ -855,12 +869,19 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       const uint32_t languageMask = language != nullptr ? language->mask : 0;
       ++plain;
       const bool fresh = run.text.empty();
+      // A unit from U+0100 up (the private-use symbol codes U+F000-U+F0FF
+      // aside) is set in the run's East Asian face, the units below it in
+      // its Latin face.
+      const bool wide = u >= 0x100 && !(u >= 0xF000 && u <= 0xF0FF);
       if (fresh || languageId != run.language || languageMask != run.languageMask || link != run.hyperlink ||
           target != run.link.get() || cf.style != runProps.style || cf.size != runProps.size ||
           cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position ||
-          symbolFontOf(cf) != symbolFontOf(runProps)) {
+          cf.eastAsianFont != runProps.eastAsianFont || (cf.has & kCfEastAsianFont) != (runProps.has & kCfEastAsianFont) ||
+          symbolFontOf(cf) != symbolFontOf(runProps) || wide != runWide) {
         if (!fresh) flushRun();
         applyRun(cf, cx, &run);
+        if (wide && !run.eastAsianFont.empty()) run.latinFont = run.eastAsianFont;
+        runWide = wide;
         runProps = cf;
         run.hyperlink = link;
         run.link = range != nullptr ? range->link : nullptr;

@@ -47,6 +47,7 @@ struct PptParaProps {
   int16_t leftMargin = 0;
   int16_t indent = 0;
   int16_t defaultTab = 0;
+  uint16_t wrapFlags = 0;  // bit 0 char wrap, bit 1 word wrap, bit 2 overflow
   // Tab stops in master units: position and kind (0 left, 1 centre,
   // 2 right, 3 decimal).
   std::vector<std::pair<uint16_t, uint16_t>> tabStops;

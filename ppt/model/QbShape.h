@@ -126,6 +126,11 @@ struct SlideParagraph {
   };
   std::vector<TabStop> tabStops;
   int32_t defaultTab = 0;
+  // Line breaking: Latin words and East Asian text kept whole at a line's
+  // end, and punctuation hung past the margin.
+  bool latinLineBreak = true;
+  bool eastAsianLineBreak = true;
+  bool hangingPunctuation = false;
 };
 
 struct QbFill {

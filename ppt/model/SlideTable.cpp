@@ -122,7 +122,8 @@ std::unique_ptr<SlideTable> SlideTableBuilder::build(std::vector<std::unique_ptr
   for (size_t i = cells; i < end; ++i) {
     const KrRect& l = rects[i];
     const QbShape& line = *(*members)[i];
-    const SlideBorder border = SlideBorder::fromLine(line.line);
+    // The line's own compound style (double, thick-thin, ...) carries over.
+    const SlideBorder border = SlideBorder::fromLine(line.line, line.line.compound);
     for (SlideTableRow& row : table->rows) {
       for (SlideTableCell& c : row.cells) {
         const KrRect& r = c.rect;

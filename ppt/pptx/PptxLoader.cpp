@@ -685,6 +685,9 @@ void applyParaProps(const PptxXmlNode* pPr,
     else para->align = 2;
   }
   if (pPr->attr("rtl") != nullptr) para->rightToLeft = pPr->attrBool("rtl", false);
+  if (pPr->attr("latinLnBrk") != nullptr) para->latinLineBreak = pPr->attrBool("latinLnBrk", true);
+  if (pPr->attr("eaLnBrk") != nullptr) para->eastAsianLineBreak = pPr->attrBool("eaLnBrk", true);
+  if (pPr->attr("hangingPunct") != nullptr) para->hangingPunctuation = pPr->attrBool("hangingPunct", false);
   // Margins and indents beyond the 56 inches a slide may be wide are none.
   auto paraLength = [pPr](const char* name) {
     const int64_t emu = pPr->attrInt(name, 0);

@@ -112,6 +112,31 @@ TEST(SlideTableBuilderTest, BorderLinesKeepTheDashTheirShapeLineDraws) {
   }
 }
 
+TEST(SlideTableBuilderTest, BorderLinesKeepTheirCompoundStyle) {
+  // A double or triple table line borders its cells double or triple, not
+  // single; the dash and the width come along unchanged.
+  for (int32_t compound : {1, 2, 3, 4, 5}) {
+    std::vector<std::unique_ptr<QbShape>> members;
+    members.push_back(member(1, 0, 0, 1000, 500));
+    members.push_back(member(20, 0, 0, 1000, 0));    // top
+    members.push_back(member(20, 0, 0, 1000, 1000));  // the cell's diagonal
+    for (size_t i = 1; i < members.size(); ++i) {
+      members[i]->line.compound = compound;
+      members[i]->line.dash = 5;
+    }
+    members[2]->rect = KrRect(0, 0, 1000, 500);
+    std::unique_ptr<SlideTable> t = SlideTableBuilder::build(&members);
+    ASSERT_NE(t, nullptr);
+    const SlideTableCell& c = t->rows.at(0).cells.at(0);
+    ASSERT_TRUE(c.sides[1].present) << compound;
+    EXPECT_EQ(c.sides[1].compound, compound);
+    EXPECT_EQ(c.sides[1].dash, 5) << compound;
+    EXPECT_EQ(c.sides[1].width, 20) << compound;
+    ASSERT_TRUE(c.falling.present) << compound;
+    EXPECT_EQ(c.falling.compound, compound);
+  }
+}
+
 TEST(SlideTableBuilderTest, CellsWithoutLinesHaveNoBordersAndEqualLeftsKeepTheirOrder) {
   std::vector<std::unique_ptr<QbShape>> members;
   members.push_back(member(1, 0, 0, 1000, 500));
@@ -423,6 +448,53 @@ TEST_F(PptxTableTest, PageBuilderMakesATableFrameWithLaidOutCells) {
   ASSERT_NE(line, nullptr);
   EXPECT_NE(line->m_nTop, kKwpLineUnplaced);
   EXPECT_EQ(line->getAt(0)->code, 'h');
+}
+
+// A binary table's cell without text takes the mark of the text of the cell
+// before it (across rows too), so that an empty row stands as high as its
+// neighbours; the first cells, with none before them, keep the default.
+TEST_F(PptxTableTest, EmptyBinaryCellsTakeTheMarkOfTheCellBefore) {
+  std::vector<std::unique_ptr<QbShape>> members;
+  members.push_back(member(1, 0, 0, 1000, 500));    // empty, first
+  members.push_back(member(1, 1000, 0, 2000, 500));  // 10-point text
+  members.push_back(member(1, 0, 500, 1000, 1000));  // empty, after the text
+  members.push_back(member(1, 1000, 500, 2000, 1000));
+  SlideParagraph p;
+  SlideTextRun run;
+  run.text = u"x";
+  run.size = 1000;
+  p.runs.push_back(run);
+  p.endRun = run;
+  p.endRun.text.clear();
+  members[1]->paragraphs.push_back(p);
+  auto shape = std::make_unique<QbShape>();
+  shape->rect = KrRect(0, 0, 2000, 1000);
+  shape->table = SlideTableBuilder::build(&members);
+  ASSERT_NE(shape->table, nullptr);
+  SlidePageRecord record;
+  record.width = 14400;
+  record.height = 10800;
+  record.shapes.push_back(std::move(shape));
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPpt, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(PresentationLoader::buildPage(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* tf = doc()->m_floatFrames.last();
+  ASSERT_NE(tf, nullptr);
+  KwpTable* t = tf->table();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->getRowCount(), 2);
+  auto sizeAt = [&](int32_t row, int32_t cell) {
+    KwpCell* c = t->getRowAt(row)->getCellAt(cell);
+    KwpLine* line = c != nullptr && c->m_pFrame != nullptr ? KwpFrame::firstLine(c->m_pFrame) : nullptr;
+    return line != nullptr && line->getCount() > 0 ? int32_t(doc()->m_charProps.recordAt(line->getAt(line->getCount() - 1)->propIndex).size) : -1;
+  };
+  const int32_t text = sizeAt(0, 1);
+  ASSERT_GT(text, 0);
+  EXPECT_NE(sizeAt(0, 0), text);  // nothing before it: the default mark
+  EXPECT_EQ(sizeAt(1, 0), text);
+  EXPECT_EQ(sizeAt(1, 1), text);
 }
 
 // A row written lower than its cell's text grows to all of its lines, one
