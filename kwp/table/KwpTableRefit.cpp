@@ -118,21 +118,16 @@ int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respe
     return first->m_nTop == kKwpLineUnplaced ? 0 : first->m_nExtentA + first->m_nExtentB;
   }
   const KrRect saved = cellFrame->m_rect;
-  int32_t bound = kMeasureBound;
+  const int32_t bound = kMeasureBound;
   const KwpTable* table = cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTable() : nullptr;
   const KwpFrame* tableFrame = table != nullptr ? table->m_pFrame : nullptr;
-  if (paginating) {
-    // While pages are made a cell's text is measured over ten pages at most.
-    const KwpPage* page = cellFrame->storedPage();
-    if (page == nullptr && tableFrame != nullptr) page = tableFrame->storedPage();
-    if (page != nullptr && page->m_size.height > 0) {
-      bound = static_cast<int32_t>(std::min<int64_t>(int64_t{10} * page->m_size.height, kMeasureBound));
-    }
-  } else if (saved.bottom - saved.top >= kMeasureBound ||
-             (tableFrame != nullptr && !tableFrame->isInline() &&
-              tableFrame->m_rect.bottom >= kMeasureBound)) {
+  // A cell's text is measured whole, also while pages are made: a bound of
+  // ten page heights left a long cell's text unplaced (a web page saved as
+  // one big table showed none of it on its first pages). Outside pagination
+  // a table kept whole that already reaches past the bound is not measured.
+  if (saved.bottom - saved.top >= kMeasureBound) return -1;
+  if (!paginating && tableFrame != nullptr && !tableFrame->isInline() && tableFrame->m_rect.bottom >= kMeasureBound)
     return -1;
-  }
   // Laid out once into a frame stretched to the bound, then measured; the
   // text stays at the top meanwhile and takes its alignment in the cell's
   // own height afterwards.

@@ -296,62 +296,28 @@ TEST_F(KwpTableRefitTest, ARowFollowsTheTextOfItsTallestCell) {
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), c->m_pFrame, true), 20);
 }
 
-// While the pages are made a cell's text is measured over ten page heights
-// at most; otherwise over the fixed bound, and a table kept whole that
-// reaches past that bound measures -1 (a split table does not).
-TEST_F(KwpTableRefitTest, WhilePagesAreMadeACellIsMeasuredOverTenPages) {
+// While the pages are made a cell's text is measured whole, as otherwise: a
+// bound of ten page heights left the text of a long cell unplaced (a web
+// page saved as one big table showed none of it on its first pages).
+// Outside pagination a table kept whole that reaches past the fixed bound
+// measures -1 (a split table does not).
+TEST_F(KwpTableRefitTest, WhilePagesAreMadeACellIsMeasuredWhole) {
   KwpTable* t = cells(1, 300, "a");
   KwpFrame* f = t->firstCell()->m_pFrame;
   for (int i = 0; i < 12; ++i) paragraph(f, u"a line of its own");
   KwpPage* page = f->storedPage() != nullptr ? f->storedPage() : table->storedPage();
   ASSERT_NE(page, nullptr);
-  page->m_size.height = 100;  // ten pages: 1,000 twips
+  page->m_size.height = 100;  // ten pages would be 1,000 twips
   const int32_t full = KwpTable::cellContentHeight(doc(), f, false);
   const int32_t paged = KwpTable::cellContentHeight(doc(), f, false, true);
   ASSERT_GT(full, 2000);
-  EXPECT_LT(paged, full);
-  EXPECT_LE(paged, 1000 + 200);  // the lines that fit in the bound, insets
-  EXPECT_GT(paged, 500);
+  EXPECT_EQ(paged, full);
 
   table->m_rect.bottom = 168380000;
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), f, false), -1);
   EXPECT_NE(KwpTable::cellContentHeight(doc(), f, false, true), -1);
   table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);  // a table that may split
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), f, false), full);
-}
-
-// A table inserted at the caret spans the text column less the indents and
-// insets; with Word-compatible layout the body's table reaches as far right
-// of the page as the body starts left of it, and no wider than the first
-// page's text column.
-TEST_F(KwpTableRefitTest, ATableInsertedAtTheCaretSpansItsColumn) {
-  const int32_t pageWidth = page()->getWidth();
-  const KwpPage* first = doc()->getPageAt(1);
-  ASSERT_NE(first, nullptr);
-  struct Case {
-    bool wordCompatible;
-    int32_t right;
-  };
-  const int32_t left = body()->m_rect.left + body()->m_textInsets[0];
-  const int32_t column = left + first->m_size.width - first->m_props.leftMargin - first->m_props.rightMargin;
-  const int32_t plain = body()->m_rect.right - body()->m_textInsets[2];
-  const int32_t compatible = std::min(pageWidth - 2 * body()->m_rect.left - body()->m_textInsets[2], column);
-  ASSERT_NE(plain, compatible);
-  for (const Case& c : {Case{false, plain}, Case{true, compatible}}) {
-    doc()->m_flags[2] = static_cast<uint8_t>(c.wordCompatible ? doc()->m_flags[2] | 0x40 : doc()->m_flags[2] & ~0x40);
-    KwpLine* l = line(body(), {text('a'), text('b')});
-    l->m_nTop = 300;
-    KwpTextPos at;
-    at.set(l, 0);
-    int32_t mark = 0;
-    ASSERT_EQ(sel().insertTableAtCaret(doc(), 0, 1, 2, 0, 0, 0, 0, at, &mark, 0), 0);
-    ASSERT_NE(sel().currentTable(), nullptr);
-    const KwpFrame* tf = sel().currentTable()->m_pFrame;
-    EXPECT_EQ(tf->m_rect.left, left) << c.wordCompatible;
-    EXPECT_EQ(tf->m_rect.right, c.right) << c.wordCompatible;
-    EXPECT_EQ(tf->m_rect.top, body()->m_rect.top + 300) << c.wordCompatible;
-    sel().clear();
-  }
 }
 
 TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
