@@ -469,6 +469,7 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         int32_t code = Word(command, 2);
         status = frame->inputField(&code);
         PutWord(command, 2, code);
+        result->words[1] = code & 0xFFFF;  // the host reads the code back
       }
       break;
     case 791:
@@ -490,6 +491,7 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 793:
       status = frame != nullptr ? frame->inputChar(Word(command, 2)) : 0;
+      result->words[1] = Word(command, 2) & 0xFFFF;  // the input answered back
       break;
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;

@@ -201,6 +201,29 @@ TEST_F(SheetEventOnWorkbook, TheCopyEventsAndTheObjectCommandReachTheFrame) {
   for (uint16_t code : {285, 325, 360}) EXPECT_EQ(post(code, 7, 9), 0) << code;
 }
 
+// The input-field and character-input events answer their first argument
+// (the field's code as the call left it, the character) in the result
+// record the host is sent.
+TEST_F(SheetEventOnWorkbook, TheInputEventsAnswerTheirArgumentInTheResultRecord) {
+  ASSERT_TRUE(open());
+  auto answer = [&](uint16_t code, int32_t argument) {
+    std::vector<uint8_t> bytes(KrCommandSize(20));
+    KrInitCommand(bytes.data(), code, KrCommandSize(20), code, nullptr);
+    KrPutI32(KrPayload(bytes.data()), 4, argument);
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
+    return result.words[1];
+  };
+  static const struct {
+    uint16_t code;
+    int32_t argument;
+  } kCases[] = {{789, 0}, {789, 1}, {793, 'A'}, {793, 0x4E00}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(answer(c.code, c.argument), c.argument);
+  }
+}
+
 TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
   for (uint16_t code : {774, 775, 777, 788, 792}) EXPECT_EQ(postBytes(code, {}), 0) << code;
 }
