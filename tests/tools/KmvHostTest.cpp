@@ -475,6 +475,18 @@ TEST_F(KmvHost, ABookclipOnAnotherPageTellsTheHostOfThePageChange) {
   EXPECT_NE(out.substr(same, end - same).find(notice), std::string::npos) << out;
 }
 
+// A PDF document goes to its bookclip's page too; a name never saved leaves
+// the page.
+TEST_F(KmvHost, APdfBookclipTakesTheViewToItsPage) {
+  const std::string doc = corpus("pdf/pdfium-bookmarks.pdf");
+  if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+  std::ofstream(dir() + "/pdfclip.kmv") << "goto 2\nbookclip save there\ngoto 1\nquery page\n"
+                                           "bookclip apply nowhere\nquery page\n"
+                                           "bookclip apply there\nquery page\n";
+  const HostRun r = runHost(dir(), "--script pdfclip.kmv " + quote(doc));
+  EXPECT_NE(r.out.find("page 1\npage 1\npage 2\n"), std::string::npos) << r.out << r.err;
+}
+
 // A script edits a text: typing at the end, a deletion, a selection by key,
 // typing over it, a string from the input method, undo and redo, each read
 // back as the selected text of select-all.
