@@ -661,6 +661,29 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
   }
 }
 
+// During a show a fling steps the slides: the larger component decides
+// (the horizontal one only when strictly larger), positive forward,
+// negative back; the first slide has nothing before it.
+TEST_F(KmvHost, AFlingDuringASlideShowStepsTheSlides) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/flingshow.kmv") << "slideshow start\n"
+                                             "fling 0 -800\nquery slideshow\n"
+                                             "fling 0 800\nquery slideshow\n"
+                                             "fling -900 5\nquery slideshow\n"
+                                             "fling 9 9\nquery slideshow\n"
+                                             "fling 5 -9\nquery slideshow\n";
+  const HostRun r = runHost(dir(), "--script flingshow.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 2 step -1 last 1 next 0\n"
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 2 step -1 last 1 next 0\n"  // equal: the vertical one
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
 // The frame action plays a slide change on a surfaceless OpenGL ES context
 // and writes N frames of the screen's size; the next one plays the change
 // after it. Missing arguments stop the script with the reason.
