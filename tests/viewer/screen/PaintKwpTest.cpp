@@ -480,6 +480,12 @@ TEST_F(PaintKwpTest, GoToPageRange) {
   EXPECT_NE(doc->m_selFrames.firstNode(), nullptr) << "a refused jump changes nothing";
   EXPECT_EQ(GoToPage_KWP(m_view, 1), 1);
   EXPECT_EQ(doc->m_selFrames.firstNode(), nullptr);
+  // So does the return to the page view (257, 260).
+  for (int32_t mode : {257, 260}) {
+    doc->m_selFrames.append(box);
+    EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, mode, 0), 1) << mode;
+    EXPECT_EQ(doc->m_selFrames.firstNode(), nullptr) << mode;
+  }
   doc->m_selFrames.remove(box);
   delete box;
 }
