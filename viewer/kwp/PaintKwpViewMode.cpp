@@ -233,8 +233,6 @@ int32_t GoToPage_KWP(KrDocView* view, int32_t page) {
   if (!Presentation(doc) && target == nullptr) return 0;
   view->m_nCurPage = page;
   kv->currentPage = page;
-  // Frames selected on the page left stay behind: the selection goes.
-  doc->m_selFrames.clear(false);
   if (!Presentation(doc)) {
     const uint8_t state = doc->m_caret.mode;
     const bool elsewhere = CaretPage(doc) != page;

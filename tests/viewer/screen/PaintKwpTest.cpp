@@ -471,16 +471,10 @@ TEST_F(PaintKwpTest, GoToPageRange) {
   EXPECT_EQ(GoToPage_KWP(m_view, count + 1), 0);
   EXPECT_EQ(GoToPage_KWP(m_view, 1), 1);
   EXPECT_EQ(m_view->m_nCurPage, 1);
-  // A page jump leaves no frame selected.
+  // The return to the page view (257, 260) leaves no frame selected.
   KwpDoc* doc = KwpDoc::current();
   ASSERT_NE(doc, nullptr);
   KwpFrame* box = doc->createFrame(kKwpFrameTextBox);
-  doc->m_selFrames.append(box);
-  EXPECT_EQ(GoToPage_KWP(m_view, count + 1), 0);
-  EXPECT_NE(doc->m_selFrames.firstNode(), nullptr) << "a refused jump changes nothing";
-  EXPECT_EQ(GoToPage_KWP(m_view, 1), 1);
-  EXPECT_EQ(doc->m_selFrames.firstNode(), nullptr);
-  // So does the return to the page view (257, 260).
   for (int32_t mode : {257, 260}) {
     doc->m_selFrames.append(box);
     EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, mode, 0), 1) << mode;
