@@ -654,6 +654,19 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
     // The four-point star's arms are narrower by default than the
     // definition's: inner points at 1749 of 10800.
     if (n == 187 && !ctx->given[0]) ctx->adjust[0] = 8097;
+    // A pie whose two angles come to the same whole degree is no full disc:
+    // the start moves on a degree when it was not below the end, else the
+    // end does.
+    if (n == 316) {
+      auto degrees = [](int32_t v) { return v < 0 ? 0 : v > 21599999 ? 359 : v / 60000; };
+      const int32_t start = degrees(ctx->adjust[0]), end = degrees(ctx->adjust[1]);
+      if (start == end) {
+        int32_t& moved = ctx->adjust[0] >= ctx->adjust[1] ? ctx->adjust[0] : ctx->adjust[1];
+        const int32_t other = &moved == &ctx->adjust[0] ? 1 : 0;
+        ctx->adjust[other] = end * 60000;
+        moved = (start + 1) % 360 * 60000;
+      }
+    }
   } else {
     convertLegacy(ctx, n, t, b);
   }

@@ -19,6 +19,8 @@
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrSavedPosition.h"
+#include "viewer/screen/files/ViewerBookClip.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/commands/KrScreenImages.h"
@@ -450,6 +452,24 @@ int32_t PdfViewer::pageImage(int32_t page, int32_t dpi, KrDib** out) {
   return 1;
 }
 
+// The host's bookclip (+0 its name, 256 bytes; +256 the bookclip file, 1,024
+// bytes, the default file when empty): the view goes to the bookclip's page
+// at its zoom. A name the file does not hold leaves the view as it is.
+void PdfViewer::applyBookclip(const KrEngineCommand* command) {
+  KrDocView* doc = KrGetDocument();
+  if (doc == nullptr || command->nLength < kKrCommandPayloadOffset + 256 + 1024) return;
+  const auto* payload = reinterpret_cast<const char*>(KrPayload(command));
+  KrBookClipRecord record = {};
+  std::memcpy(record.szClipName, payload, sizeof record.szClipName - 1);
+  std::memcpy(record.szFilePath, payload + 256, sizeof record.szFilePath - 1);
+  KrSavedPosition clip;
+  if (ViewerLoadBookClip(doc, &record, &clip) == 0 || clip.bFound == 0) return;
+  if (clip.nPage < 1 || clip.nPage > m_pageView->pageCount()) return;
+  m_pageView->gotoPage(clip.nPage);
+  if (clip.nZoom > 0) m_pageView->setZoom(clip.nZoom);
+  updateSize(1);
+}
+
 int32_t PdfViewer::runCommand(KrEngineCommand* command) {
   if (command == nullptr || m_pageView == nullptr || !m_pageView->isOpen()) return 0;
   adoptCallback(command->pfnCallback);
@@ -496,9 +516,8 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
       return 1;
     }
     case kCodeBookclip:
-      // Applying a bookclip needs the bookclip store of the viewer: the
-      // page stays.
       m_pageView->requestStop();
+      applyBookclip(command);
       return 1;
     case kCodeGotoAnnotation: {
       // The host's annotation jump: mode 3 shows the current page again;

@@ -118,6 +118,8 @@ class PdfViewer : public PdfHeapObject {
   std::string m_annotText;       // the text of the last annotation record
   // Notices go to the callback of the events given when the load gave none.
   void adoptCallback(KrEventProcessFn callback);
+  // Moves the view to the bookclip a bookclip command names.
+  void applyBookclip(const KrEngineCommand* command);
   // The outline read for the host (built once).
   bool buildToc();
   bool tocChild(int32_t index, int32_t parent) const;

@@ -475,6 +475,18 @@ TEST_F(KmvHost, ABookclipOnAnotherPageTellsTheHostOfThePageChange) {
   EXPECT_NE(out.substr(same, end - same).find(notice), std::string::npos) << out;
 }
 
+// A PDF document goes to its bookclip's page too; a name never saved leaves
+// the page.
+TEST_F(KmvHost, APdfBookclipTakesTheViewToItsPage) {
+  const std::string doc = corpus("pdf/pdfium-bookmarks.pdf");
+  if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+  std::ofstream(dir() + "/pdfclip.kmv") << "goto 2\nbookclip save there\ngoto 1\nquery page\n"
+                                           "bookclip apply nowhere\nquery page\n"
+                                           "bookclip apply there\nquery page\n";
+  const HostRun r = runHost(dir(), "--script pdfclip.kmv " + quote(doc));
+  EXPECT_NE(r.out.find("page 1\npage 1\npage 2\n"), std::string::npos) << r.out << r.err;
+}
+
 // A script edits a text: typing at the end, a deletion, a selection by key,
 // typing over it, a string from the input method, undo and redo, each read
 // back as the selected text of select-all.
@@ -647,6 +659,29 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
         "slideshow running 0 slide 1 step -1 last 1 next 0\n";  // the page shown before the show
     EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
   }
+}
+
+// During a show a fling steps the slides: the larger component decides
+// (the horizontal one only when strictly larger), positive forward,
+// negative back; the first slide has nothing before it.
+TEST_F(KmvHost, AFlingDuringASlideShowStepsTheSlides) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/flingshow.kmv") << "slideshow start\n"
+                                             "fling 0 -800\nquery slideshow\n"
+                                             "fling 0 800\nquery slideshow\n"
+                                             "fling -900 5\nquery slideshow\n"
+                                             "fling 9 9\nquery slideshow\n"
+                                             "fling 5 -9\nquery slideshow\n";
+  const HostRun r = runHost(dir(), "--script flingshow.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 2 step -1 last 1 next 0\n"
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 2 step -1 last 1 next 0\n"  // equal: the vertical one
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
 }
 
 // The frame action plays a slide change on a surfaceless OpenGL ES context

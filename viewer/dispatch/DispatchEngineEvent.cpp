@@ -6,8 +6,11 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "common/context/KibTry.h"
 #include "common/context/KrEventQueue.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
@@ -40,6 +43,7 @@
 #include "viewer/views/ViewerFormatPreview.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
 #include "viewer/views/ViewerJobQueue.h"
+#include "viewer/slides/KrSlideShowDriving.h"
 
 using namespace kr_commands;
 
@@ -398,6 +402,28 @@ void Flick(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   KrCommandState* state = KrCurrentCommandState();
   if (cls == 0) {
     if (state) FlickGestureStep(doc, &state->flick, command);
+    return;
+  }
+  // During a slide show a flick steps the show: the larger component
+  // decides (the horizontal one only when strictly larger), forward for a
+  // positive value, back for a negative one.
+  if ((cls == 1 || cls == 3) && KrIsSlideShowing() != 0) {
+    const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+    const int32_t v = std::abs(ix) > std::abs(iy) ? ix : iy;
+    if (v == 0) return;
+    std::vector<uint8_t> play(KrCommandSize(28));  // the show command: action, slide, value, flag
+    KrInitCommand(play.data(), 1038, static_cast<uint16_t>(play.size()), command->nEventType, command->pfnCallback);
+    KrPutI32(KrPayload(play.data()), 0, v > 0 ? 2 : 1);  // next, previous
+    KrPutI32(KrPayload(play.data()), 4, 0);
+    KrPutI32(KrPayload(play.data()), 8, -1);
+    KrStopFlaggedJob();
+    int32_t answer = 0;
+    KrWithRecoveryPoint([&] { answer = KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(play.data())) & 0xFF; });
+    if (answer) {
+      ViewerUpdateAfterEdit(doc, 1, 1);
+      PostEngineCall(command->nEventType, 37, 0, CallbackOf(command), nullptr);
+      AnswerHost(command);
+    }
     return;
   }
   ctx->m_gesture.nType = command->nEventType;

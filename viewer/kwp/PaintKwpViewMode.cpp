@@ -100,6 +100,7 @@ int32_t HandsPointer_ViewMode_KWP(KrDocView* view, int32_t mode, int32_t pageRes
       const int32_t p = std::max(CaretPage(doc), 1);
       kv->firstVisiblePage = kv->lastVisiblePage = p;
     }
+    doc->m_selFrames.clear(false);
     doc->m_caret.setMode(kKwpCaretNone);
     KwpPage* first = doc->m_pages.getAt(1);
     const int32_t w = first != nullptr ? first->getWidth() : 10000;

@@ -24,6 +24,9 @@
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
+#include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/sheetpages/SheetViewHost.h"
 
@@ -63,6 +66,22 @@ int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditRes
   for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
   if (!IsDocumentLoading()) KrStopWorkerThread(1, 2);
   const int32_t answer = command->nCode == 256 ? 0 : 1;
+  // The normal view starts afresh: no tile of the old mode stays, and the
+  // sheet origin is the cell under the scroll origin.
+  if (command->nCode == 256) {
+    if (view->m_pPageGrid != nullptr) view->m_pPageGrid->clearAll();
+    // (A page without a cell grid has no cell to find.)
+    if (const ViewerSheetGrid* grid = ViewerGridSheetOf(view->m_pPageRecord)) {
+      const SheetCellAnchor cell =
+          ViewerSheetPixelToCell(grid, SheetCellAnchor(KrPoint(0, 0), KrPoint(0, 0), KrPoint(0, 0)),
+                                 KrPoint(view->m_nScrollX, view->m_nScrollY), view->m_nResX, view->m_nResY,
+                                 view->m_nZoom);
+      view->nSheetOriginX = cell.cellIndex.x;
+      view->nSheetOriginY = cell.cellIndex.y;
+      view->m_nSheetOriginPxX = KrLogToPixel(cell.cellOrigin.x, view->m_nResX, view->m_nZoom);
+      view->m_nSheetOriginPxY = KrLogToPixelEx(cell.cellOrigin.y, view->m_nResY, false, view->m_nZoom);
+    }
+  }
   const int32_t width = Word(command, 1), height = Word(command, 2);
   // The resize keeps in sight what the screen shows: the sheet view starts
   // from the screen's first row and column, and when the resize moved it
@@ -156,11 +175,17 @@ int32_t SaveWorkbook(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return 0;
   ctx->m_status.nStatus = 1;
+  // The word is this save's own from here: a code an earlier save left
+  // must not be read as this one's failure.
+  ctx->m_nLoadError = 1;
   const int32_t saved = KrIsPdfTarget(command) ? KrSaveJob(command) : 0;
   if (saved != 1) {
     static constexpr int32_t kKept[] = {16, 32, -19, -18, -17, -16, -1};
+    auto known = [](int32_t code) { return std::find(std::begin(kKept), std::end(kKept), code) != std::end(kKept); };
+    // The save's own code; else one the save's frame left in the word (the
+    // temporary folder's -17), else 0.
     const int32_t word = ctx->m_nLoadError;
-    ctx->m_nLoadError = std::find(std::begin(kKept), std::end(kKept), word) != std::end(kKept) ? word : 0;
+    ctx->m_nLoadError = known(saved) ? saved : known(word) ? word : 0;
     ctx->m_status.nActivity = 16388;
   }
   return saved;
@@ -444,6 +469,7 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         int32_t code = Word(command, 2);
         status = frame->inputField(&code);
         PutWord(command, 2, code);
+        result->words[1] = code & 0xFFFF;  // the host reads the code back
       }
       break;
     case 791:
@@ -465,6 +491,7 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 793:
       status = frame != nullptr ? frame->inputChar(Word(command, 2)) : 0;
+      result->words[1] = Word(command, 2) & 0xFFFF;  // the input answered back
       break;
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;

@@ -80,8 +80,11 @@ bool EnoughHeapForPreRender(const TilePaintRequest& request) {
   const int32_t depth = ctx->m_nColorDepth > 0 ? ctx->m_nColorDepth : 16;
   const int64_t need =
       int64_t{8} * (depth / 8) * Width(request.screenRect) * Height(request.screenRect);
-  const int64_t free = int64_t{heap->limit} - int64_t{heap->inUse};
-  return free >= need;
+  // The largest block the heap could still hand out: a free block of an
+  // arena, or the room the budget leaves for another arena.
+  const int64_t largest = ctx == KrGetContext() ? KrHeapLargestBlock()
+                                                : int64_t{heap->limit} - int64_t{heap->inUse};
+  return largest >= need;
 }
 
 // A fresh 16-bit image filled with the background; null when it cannot be made.

@@ -1007,3 +1007,50 @@ TEST(CustomTextRect, EdgesByNameNumberOrGuide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The angle pair of a shape's first arc record (whole degrees), or (-1, -1).
+KrPoint FirstArcAngles(KrShape* shape) {
+  const KrTypedArray<KrPoint>& pts = shape->m_points;
+  const ShapeGeometryData& g = shape->m_geometry;
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < g.segments.count() && at < pts.count(); ++i) {
+    const GeometrySegment& seg = *g.segments.elementAt(i);
+    const bool arc = seg.command == kSegAngleEllipseTo || seg.command == kSegAngleEllipseToCw;
+    const uint32_t per = arc || seg.command == kSegCurveTo ? 3 : seg.command == kSegQuadTo ? 2
+                         : seg.command == kSegMoveTo || seg.command == kSegLineTo ? 1 : 0;
+    if (arc && at + 3 <= pts.count()) return *pts.elementAt(at + 2);
+    at += seg.count * per;
+  }
+  return KrPoint(-1, -1);
+}
+
+}  // namespace
+
+// A pie whose angles come to the same whole degree is not a full disc: the
+// start moves on a degree when it was not below the end, else the end does
+// (its arc sweeps 359 degrees); other pies keep their angles.
+TEST_F(PresetOutline, APieOfEqualAnglesLeavesOneDegreeOut) {
+  static const struct {
+    int32_t a1, a2;   // 1/60000 degree
+    int32_t start;    // the arc's start, whole degrees modulo 360
+    int32_t sweep;
+  } kCases[] = {
+      {16200000, 16200000, 271, 359},  // both 270: from 271 round to 270
+      {5400000, 5400000, 91, 359},
+      {5400000, 5430000, 90, 1},       // 90 and 90.5: the end moves to 91
+      {0, 5400000, 0, 90},             // unequal: kept
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.a1 << " " << c.a2);
+    ShapeHolder s(316);
+    s->setAdjustValue(0, c.a1);
+    s->setAdjustValue(1, c.a2);
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000));
+    const KrPoint ab = FirstArcAngles(s.shape);
+    ASSERT_GE(ab.x, 0);
+    EXPECT_EQ(ab.x % 360, c.start);
+    EXPECT_EQ(ab.y - ab.x, c.sweep);
+  }
+}

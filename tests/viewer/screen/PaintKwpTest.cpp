@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "font/FontEngine.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
@@ -469,6 +471,17 @@ TEST_F(PaintKwpTest, GoToPageRange) {
   EXPECT_EQ(GoToPage_KWP(m_view, count + 1), 0);
   EXPECT_EQ(GoToPage_KWP(m_view, 1), 1);
   EXPECT_EQ(m_view->m_nCurPage, 1);
+  // The return to the page view (257, 260) leaves no frame selected.
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpFrame* box = doc->createFrame(kKwpFrameTextBox);
+  for (int32_t mode : {257, 260}) {
+    doc->m_selFrames.append(box);
+    EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, mode, 0), 1) << mode;
+    EXPECT_EQ(doc->m_selFrames.firstNode(), nullptr) << mode;
+  }
+  doc->m_selFrames.remove(box);
+  delete box;
 }
 
 TEST_F(PaintKwpTest, PageResetGrowsThePageTableAndTopsALaidOutPresentation) {

@@ -15,6 +15,7 @@
 #include "viewer/screen/cache/ViewerProperties.h"
 #include "viewer/screen/zoom/ViewerViewGeometry.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
+#include "viewer/screen/services/ViewerScreen.h"
 
 namespace {
 
@@ -349,6 +350,28 @@ class FakeGrid : public ViewerSheetGrid {
     return false;
   }
 };
+
+// The scroll mask's bit 1 survives a direction along the screen's axis
+// (right or left upright and upside down, down or up when turned), never
+// for an image, always for a word-processor document.
+TEST(ViewGeometry, ScrollDirectionFilterKeepsBitOneAlongTheAxis) {
+  static const struct {
+    uint16_t kind;
+    int32_t rotation, direction, mask, kept;
+  } kCases[] = {
+      {1, 0, 1, 7, 7},    {1, 0, 4, 7, 7},     {1, 0, 2, 7, 5},     {1, 180, 8, 3, 1},
+      {1, 90, 2, 7, 7},   {1, 270, 8, 2, 2},   {1, 90, 1, 7, 5},    {1, 270, 5, 6, 4},
+      {16, 0, 1, 7, 5},   {16, 90, 2, 2, 0},   {2, 90, 1, 7, 7},    {0x1002, 0, 2, 7, 7},
+      {1, 45, 2, 7, 7},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.rotation << " " << c.direction);
+    KrDocView view;
+    view.m_wDocKind = c.kind;
+    view.m_nRotation = c.rotation;
+    EXPECT_EQ(ViewerFilterScrollDirection(&view, c.direction, c.mask), c.kept);
+  }
+}
 
 TEST(ViewGeometry, SheetCellsToPixelsAndBack) {
   FakeGrid grid;

@@ -35,6 +35,9 @@
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/sheet/ViewerSheetEvents.h"
+#include "kwp/records/KrCellGrid.h"
+#include "kwp/records/KrObjectList.h"
+#include "viewer/screen/cache/TileGrid.h"
 
 namespace {
 
@@ -198,6 +201,29 @@ TEST_F(SheetEventOnWorkbook, TheCopyEventsAndTheObjectCommandReachTheFrame) {
   for (uint16_t code : {285, 325, 360}) EXPECT_EQ(post(code, 7, 9), 0) << code;
 }
 
+// The input-field and character-input events answer their first argument
+// (the field's code as the call left it, the character) in the result
+// record the host is sent.
+TEST_F(SheetEventOnWorkbook, TheInputEventsAnswerTheirArgumentInTheResultRecord) {
+  ASSERT_TRUE(open());
+  auto answer = [&](uint16_t code, int32_t argument) {
+    std::vector<uint8_t> bytes(KrCommandSize(20));
+    KrInitCommand(bytes.data(), code, KrCommandSize(20), code, nullptr);
+    KrPutI32(KrPayload(bytes.data()), 4, argument);
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
+    return result.words[1];
+  };
+  static const struct {
+    uint16_t code;
+    int32_t argument;
+  } kCases[] = {{789, 0}, {789, 1}, {793, 'A'}, {793, 0x4E00}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(answer(c.code, c.argument), c.argument);
+  }
+}
+
 TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
   for (uint16_t code : {774, 775, 777, 788, 792}) EXPECT_EQ(postBytes(code, {}), 0) << code;
 }
@@ -229,7 +255,8 @@ TEST_F(SheetEventOnWorkbook, TheSheetSaveRefusesTargetsItHasNoWriterFor) {
   const std::string dir = folder;
   const Case cases[] = {
       {"a workbook file", 262, dir + "/book.xlsx", 5, 0, 0},
-      {"a stale known code is kept", 262, dir + "/book.xls", -18, 0, -18},
+      // The word is this save's: a code an earlier save left is not kept.
+      {"a stale known code goes", 262, dir + "/book.xls", -18, 0, 0},
       {"no target", 262, "", 7, 0, 0},
       {"the path job", 816, dir + "/other.pdf", 3, 0, 3},
   };
@@ -254,6 +281,63 @@ TEST_F(SheetEventOnWorkbook, TheSheetSaveRefusesTargetsItHasNoWriterFor) {
   EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), 0);
   EXPECT_EQ(result[0], 0);
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The normal view (256) starts without the old mode's tiles and takes the
+// sheet cell under the scroll origin as the view's sheet origin; mode 1
+// (257) keeps both. Columns of 1,000 and rows of 300 twips, 15 twips a
+// pixel at 96 dpi and zoom 10000.
+TEST_F(SheetEventOnWorkbook, TheNormalViewTakesTheCellUnderTheScrollOrigin) {
+  ASSERT_TRUE(open());
+  auto* list = new KrObjectList();
+  auto* grid = new KrCellGrid();
+  grid->rowExtent = 300;
+  grid->columnExtent = 1000;
+  grid->setRowCount(50);
+  ASSERT_TRUE(list->append(grid));
+  list->markLastItem();
+  static const struct {
+    int32_t scrollX, scrollY;
+    int32_t col, row, pxX, pxY;
+  } kCases[] = {
+      {150, 45, 2, 2, 133, 40},  // 2,250 x 675 twips: C3, its corner at 2,000 x 600
+      {0, 0, 0, 0, 0, 0},
+      {66, 19, 0, 0, 0, 0},  // 990 x 285 twips: still A1
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.scrollX);
+    view->m_pPageRecord = list;
+    view->m_nResX = view->m_nResY = 96;
+    view->m_nZoom = 10000;
+    view->m_nScrollX = c.scrollX;
+    view->m_nScrollY = c.scrollY;
+    view->nSheetOriginX = view->nSheetOriginY = -5;
+    view->m_nSheetOriginPxX = view->m_nSheetOriginPxY = -5;
+    auto* tiles = new TileGrid();
+    ASSERT_TRUE(tiles->relayout(nullptr, nullptr, 10000, 0, 50, 50, KrRect(0, 0, 100, 100),
+                                KrRect(0, 0, 100, 100), true));
+    ASSERT_GT(tiles->tileCount(), 0);
+    delete view->m_pPageGrid;
+    view->m_pPageGrid = tiles;
+    ASSERT_EQ(post(257, 720, 1280), 1);
+    EXPECT_EQ(view->nSheetOriginX, -5) << "mode 1 keeps the origin";
+    EXPECT_GT(view->m_pPageGrid->tileCount(), 0);
+    // As the screen stood before the switch (mode 1 sized the view anew).
+    view->m_nResX = view->m_nResY = 96;
+    view->m_nZoom = 10000;
+    view->m_nScrollX = c.scrollX;
+    view->m_nScrollY = c.scrollY;
+    view->m_pPageRecord = list;  // the sheet's laid-out page (the switch lays out its own after)
+    ASSERT_EQ(post(256, 720, 1280), 1);
+    EXPECT_EQ(view->m_pPageGrid->tileCount(), 0);
+    EXPECT_EQ(view->nSheetOriginX, c.col);
+    EXPECT_EQ(view->nSheetOriginY, c.row);
+    EXPECT_EQ(view->m_nSheetOriginPxX, c.pxX);
+    EXPECT_EQ(view->m_nSheetOriginPxY, c.pxY);
+  }
+  delete view->m_pPageGrid;
+  view->m_pPageGrid = nullptr;
+  delete list;
 }
 
 // The view-mode event's size (the host's keyboard opening over the sheet)

@@ -556,3 +556,19 @@ int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_
   }
   return view != nullptr ? view->m_nCurPage : 0;
 }
+
+int32_t ViewerFilterScrollDirection(const KrDocView* view, int32_t direction, int32_t mask) {
+  if (view == nullptr) return mask;
+  if (view->m_wDocKind == 16) return mask & ~2;
+  if ((view->m_wDocKind & 0xFFF) == 2) return mask;
+  const int32_t rotation = NormalizeAngle(view->m_nRotation);
+  int32_t along = 0;
+  if (rotation == 0 || rotation == 180) {
+    along = direction & 0x5;
+  } else if (rotation == 90 || rotation == 270) {
+    along = direction & 0xA;
+  } else {
+    return mask;
+  }
+  return along != 0 ? mask : mask & ~2;
+}

@@ -38,6 +38,11 @@ int32_t ViewerApplySavedPosition(KrDocView* view, const KrSavedPosition* saved, 
 int32_t ViewerApplyBookClip(KrDocView* view, const char* clipName, const char* fileName,
                             int32_t notifyValue);
 int32_t ViewerRestoreInfoPosition(KrDocView* view, int32_t pathPresent, int32_t unused);
+// The scroll mask `mask` for the direction bits `direction` (bit 0 right,
+// 1 down, 2 left, 3 up): its bit 1 goes for an image, and otherwise stays
+// only when the direction runs along the screen's axis for the rotation;
+// word-processor documents keep the mask.
+int32_t ViewerFilterScrollDirection(const KrDocView* view, int32_t direction, int32_t mask);
 // The first page to show; an open pass may hand a new saved-position record
 // (engine heap, freed by the caller with KrFree) back through *holder.
 int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_t openPass);
