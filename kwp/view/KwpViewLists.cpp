@@ -251,10 +251,13 @@ int32_t KwpView::fitNumberingIndentAt(KwpLine* line, int32_t index) {
   // A line waiting for layout is laid out first; when that moved the line
   // after it, the text goes on from there.
   if (start->needsLayout()) {
-    KwpLine* next = start->nextInFlow();
+    const KwpLine* next = start->nextInFlow();
     const int32_t nextTop = next != nullptr ? next->m_nTop : 0;
     KwpLayout::formatLine(m_pDoc, start, true, true, false);
-    if (next != nullptr && next->m_nTop != nextTop) KwpLayout::formatLinesFrom(m_pDoc, next, 0);
+    // Formatting may take the next line's text back onto this one and free
+    // that line: the line that follows now is asked, not the one before.
+    KwpLine* after = start->nextInFlow();
+    if (after != nullptr && (after != next || after->m_nTop != nextTop)) KwpLayout::formatLinesFrom(m_pDoc, after, 0);
   }
   KwpLine* before = prevParagraph(start);
   KwpParaProps p = paraPropsPool->getAt(start->m_nParaIndex);
