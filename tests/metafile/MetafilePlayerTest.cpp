@@ -2,6 +2,7 @@
 // here: natural sizes, rendered sizes, mapping, and hostile records that
 // must end in bounded time without reading past their record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -1263,7 +1264,8 @@ TEST(MetafileArc, RadialPointsGiveCounterClockwiseDegrees) {
 
 TEST_F(MetafileTest, InfoFromFile) {
   const std::string mf = WmfBuilder(true, 2000, 1500, 1440).finish();
-  const std::string path = ::testing::TempDir() + "/metafile_info.wmf";
+  const std::string path =
+      ::testing::TempDir() + "/metafile_info-" + std::to_string(getpid()) + ".wmf";
   std::ofstream(path, std::ios::binary) << mf;
   KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 0, 0);
   ASSERT_NE(file, nullptr);
@@ -1488,7 +1490,8 @@ class StreamSource {
   enum Kind { kFile, kZlib, kGzip };
   StreamSource(Kind kind, const std::string& mf) : m_kind(kind) {
     if (kind == kFile) {
-      m_path = ::testing::TempDir() + "/metafile_stream.bin";
+      // Tests run side by side in processes of their own: each its own file.
+      m_path = ::testing::TempDir() + "/metafile_stream-" + std::to_string(getpid()) + ".bin";
       std::ofstream(m_path, std::ios::binary) << mf;
       m_file = KrFileOpen(m_path.c_str(), "rb", 0, 0, 0);
       EXPECT_NE(m_file, nullptr);
@@ -1668,12 +1671,6 @@ TEST_F(MetafileTest, OtherRecordsWithoutMemoryEndThePlayback) {
     played = MetafilePlay(&r, &painter, KrRect(0, 0, 100, 100), source.stream());
     ctx->m_pHeap->limit = savedLimit;
     painter.detachTarget();
-  }
-  if (played == 0 && ctx->m_status.nStatus == 1) {
-    // The room left here did not even take the stream's own set-up (a heap
-    // that serves it otherwise, as the 32-bit one can): nothing to judge.
-    KrFree(held);
-    GTEST_SKIP() << "the lowered heap limit leaves no room for the stream on this heap";
   }
   EXPECT_EQ(played, 1);
   EXPECT_EQ(ctx->m_status.nStatus, -1);
