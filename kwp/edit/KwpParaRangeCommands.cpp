@@ -35,7 +35,6 @@ bool isTextCell(const KwpChar* c) {
 }
 
 bool isAsciiLetter(uint16_t u) { return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'); }
-bool isUpper(uint16_t u) { return u >= 'A' && u <= 'Z'; }
 uint16_t toUpper(uint16_t u) { return u >= 'a' && u <= 'z' ? static_cast<uint16_t>(u - 32) : u; }
 uint16_t toLower(uint16_t u) { return u >= 'A' && u <= 'Z' ? static_cast<uint16_t>(u + 32) : u; }
 
@@ -386,41 +385,20 @@ struct KeptPos {
   bool get(KwpDoc* doc, KwpTextPos* out) const { return ok && item.resolve(doc, out, 0) != 0; }
 };
 
-// Changes the letters of the cells from a to b; their former codes go to
-// `old`. Title case capitalises a letter that follows no letter or digit.
+// Changes the letters of the cells from a to b: mode 2 to upper case, any
+// other mode to lower case; their former codes go to `old`.
 void changeLetters(const KwpTextPos& a, const KwpTextPos& b, int32_t mode, int32_t limit,
                    std::vector<uint16_t>* old) {
-  bool afterWordChar = false;
-  if (a.offset > 0) {
-    const KwpChar* before = a.line->getAt(a.offset - 1);
-    afterWordChar = before != nullptr && !before->isWordBreak(false);
-  }
   forEachCell(a, b, [&](KwpLine* l, int32_t i) {
     KwpChar* c = l->getAt(i);
-    const bool letter = isAsciiLetter(c->code) && isTextCell(c);
-    if (letter) {
+    if (isAsciiLetter(c->code) && isTextCell(c)) {
       old->push_back(c->code);
-      uint16_t u = c->code;
-      switch (mode) {
-        case 2:
-          u = toUpper(u);
-          break;
-        case 3:
-          u = afterWordChar ? toLower(u) : toUpper(u);
-          break;
-        case 4:
-          u = isUpper(u) ? toLower(u) : toUpper(u);
-          break;
-        default:
-          u = toLower(u);
-          break;
-      }
+      const uint16_t u = mode == 2 ? toUpper(c->code) : toLower(c->code);
       if (u != c->code) {
         c->code = u;
         KwpLineState::setPending(l, true);
       }
     }
-    afterWordChar = !c->isWordBreak(false);
     return static_cast<int32_t>(old->size()) < limit;
   });
 }

@@ -169,7 +169,7 @@ std::string ActionScript(uint32_t seed, const std::string& saves, int count, Swe
           case 11: return std::string("indent ") + (next(2) ? "more" : "less");
           case 12: return "line-space " + std::to_string(10 + next(590));
           case 13: return std::string(next(2) ? "bullets " : "numbering ") + (next(2) ? "on" : "off");
-          case 14: return std::string("case ") + pick({"upper", "lower", "title", "toggle"});
+          case 14: return std::string("case ") + pick({"upper", "lower"});
           case 15: return std::string("draw-shape ") + pick({"rect", "ellipse", "line"}) + " " + point() + " " + point();
           case 16: return "draw-frame " + std::string(pick({"text", "shape", "arc", "freeform"})) + " " + point() + " " + point() + " " + point();
           case 17: return "select " + point();

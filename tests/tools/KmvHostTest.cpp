@@ -1012,8 +1012,6 @@ TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
   } cases[] = {
       {"upper", "selection ONE TWO THREE\\nFOUR FIVE SIX"},
       {"lower", "selection one two three\\nfour five six"},
-      {"title", "selection One Two Three\\nFour Five Six"},
-      {"toggle", "selection oNE TWO three\\nFOUR fIVE SIX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -1027,6 +1025,10 @@ TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
     const size_t last = r.out.rfind("selection ");
     EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) - last), before);
   }
+  // The engine knows upper and lower case only (its other modes lower the
+  // letters too): the action takes no other name.
+  std::ofstream(dir() + "/title.kmv") << "select-all\ncase title\n";
+  EXPECT_NE(runHost(dir(), "--script title.kmv --strict " + quote(doc)).status, kKmvExitOk);
   // Only the found word changes. A document opens for viewing: a key (the
   // select-all) opens it for editing before the find.
   std::ofstream(dir() + "/word.kmv")

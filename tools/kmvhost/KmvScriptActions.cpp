@@ -2029,7 +2029,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvList(run, true, a[0].number == 0); }},
 
       {"case",
-       {{A::kChoice, "upper|lower|title|toggle", false, 0, 0, "upper|lower|title|toggle"}},
+       {{A::kChoice, "upper|lower", false, 0, 0, "upper|lower"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvChangeCase(run, int(a[0].number)); }},
 
       {"read-aloud",

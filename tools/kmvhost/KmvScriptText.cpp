@@ -317,9 +317,9 @@ KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on) {
 }
 
 KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode) {
-  // upper, lower, title, toggle: the engine's modes 2, 1, 3, 4.
-  static const int32_t kModes[] = {2, 1, 3, 4};
-  if (mode < 0 || mode > 3) return KmvActionResult::notDone("no such case");
+  // upper, lower: the engine's modes 2 and 1.
+  static const int32_t kModes[] = {2, 1};
+  if (mode < 0 || mode > 1) return KmvActionResult::notDone("no such case");
   Record<8> r(352);
   r.put32(4, kModes[mode]);
   return SendFormat(run, r.bytes, 316, "case");

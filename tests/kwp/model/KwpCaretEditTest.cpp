@@ -1121,6 +1121,38 @@ TEST_F(KwpCaretEditTest, ReplacingARangesTextKeepsTheFormatItOverwrites) {
   }
 }
 
+// Letter case: mode 2 upper case, every other mode lower case; a plain
+// caret changes the word around it, a selection every letter in it, and
+// one undo step gives the old letters back.
+TEST_F(KwpCaretEditTest, LetterCaseIsUpperForModeTwoAndLowerForAnyOther) {
+  struct Case {
+    int32_t mode;
+    bool selectAll;
+    const char* before;
+    const char* after;
+  } const cases[] = {
+      {2, false, "hello world", "HELLO world"}, {1, false, "HELLO World", "hello World"},
+      {2, true, "one Two 3x", "ONE TWO 3X"},    {1, true, "One TWO 3X", "one two 3x"},
+      {3, true, "one TWO three", "one two three"}, {4, true, "One tWO", "one two"},
+      {0, true, "ABC", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.before);
+    text({c.before});
+    if (c.selectAll) caret().selectAll();
+    KwpParaRange range;
+    ASSERT_TRUE(range.changeCase(view(), c.mode));
+    EXPECT_EQ(all().substr(0, std::strlen(c.after)), c.after);
+    EXPECT_TRUE(doc()->isModified());
+    ASSERT_EQ(view()->undoCommand(), 1);
+    EXPECT_EQ(all().substr(0, std::strlen(c.before)), c.before);
+  }
+  text({"12 34"});
+  caret().selectAll();
+  KwpParaRange digits;
+  EXPECT_FALSE(digits.changeCase(view(), 2));  // no letters: nothing to change
+}
+
 // A range that is no place hands the caret no mode.
 TEST_F(KwpCaretEditTest, AnInvalidRangeLeavesTheCaretWithoutAMode) {
   text({"abc"});
