@@ -176,8 +176,12 @@ int32_t ProcessActionEvent(uint8_t* drain, KrGestureRequest* gesture, KrEventPro
       status = QueueZoom(static_cast<uint16_t>(type), callback, 1, 0, drain);
       posted = status == kOk;
     }
+    // The eased zoom of a PDF goes on over its page images whatever the
+    // view flag says.
+    const bool easedOverImages =
+        doc != nullptr && ViewerUsesPageImage(doc) && (IsPdfDocument() || (doc->m_wFlags & 0x04) == 0);
     if (gesture->nValue != 0 && !posted && !KrQueueHasType(23) && doc != nullptr &&
-        (showsImages || !KrIsWorkerBusy(2))) {
+        (easedOverImages || !KrIsWorkerBusy(2))) {
       KrCommandState* state = KrCurrentCommandState();
       const int32_t elapsed = state != nullptr ? static_cast<int32_t>(BGetElapsedTime(state->flick.nTick)) : 50;
       const int32_t next = KrEaseToward(gesture, state != nullptr ? state->nEaseStartValue : doc->m_nZoom,
