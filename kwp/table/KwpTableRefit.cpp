@@ -283,6 +283,19 @@ KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
   return holder != nullptr && holder->m_nType == kKwpFrameCell ? holder->m_pCell : nullptr;
 }
 
+// The text box holding the anchor of a table that may split, or null.
+KwpFrame* anchoringTextBox(KwpDoc* doc, KwpTable* table) {
+  KwpFrame* f = table != nullptr ? table->m_pFrame : nullptr;
+  if (f == nullptr || !f->isInline()) return nullptr;
+  KwpLine* anchor = f->m_pAnchorLine;
+  if ((anchor == nullptr || anchor->ownerFrame() == nullptr) &&
+      KwpLayout::recordInlineAnchor(doc, f) == 0) {
+    return nullptr;
+  }
+  KwpFrame* holder = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  return holder != nullptr && holder->m_nType == kKwpFrameTextBox ? holder : nullptr;
+}
+
 }  // namespace
 
 bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell, bool paginating) {
@@ -322,6 +335,12 @@ bool KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
   KwpTable* t = tableFrame != nullptr ? tableFrame->table() : nullptr;
   bool changed = false;
   for (int32_t depth = 0; t != nullptr && depth < kMaxNesting; ++depth) {
+    // A table in a text box: the box's text flows round the table's new
+    // height; a text box has no parts, so the walk ends with it.
+    if (KwpFrame* box = anchoringTextBox(doc, t)) {
+      KwpLayout::relayoutLinkedFrames(doc, box, false);
+      break;
+    }
     KwpCell* c = enclosingCell(doc, t);
     if (c == nullptr) break;
     if (refitCell(c, false)) changed = true;
@@ -419,9 +438,10 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
     }
     clearRefit();
     int32_t multiLine = 0;
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr && multiLine <= 200 && m_refit.size() <= 400;
-         r = r->m_pNext) {
-      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    // The walk of one table stops at the cell that passes either limit.
+    auto full = [&] { return multiLine > 200 || m_refit.size() > 400; };
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr && !full(); r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr && !full(); c = c->m_pNext) {
         if (c->m_pFrame == nullptr) continue;
         KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
         KwpLinkedText* text = c->m_pFrame->linkedText();

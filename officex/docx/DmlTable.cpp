@@ -600,7 +600,8 @@ int32_t DmlMeasureCellText(const DocxDrawingNode* txBody, int32_t width, DmlText
     if (!named(*p, "p")) continue;
     const DocxDrawingNode* pPr = childNamed(p.get(), "pPr");
     if (pPr != nullptr && childNamed(pPr, "buNone") == nullptr &&
-        (childNamed(pPr, "buChar") != nullptr || childNamed(pPr, "buAutoNum") != nullptr) &&
+        (childNamed(pPr, "buChar") != nullptr || childNamed(pPr, "buAutoNum") != nullptr ||
+         childNamed(pPr, "buBlip") != nullptr) &&
         attrOf(*pPr, "marL") != nullptr) {
       M = DmlEmuToTwips(scanInt(attrOf(*pPr, "marL")));
     }

@@ -335,6 +335,13 @@ TEST_F(DmlTableRead, RowsGrowToTheirText) {
        "<a:tr h=\"144000\"><a:tc rowSpan=\"2\">" + cellText(longText) + "</a:tc><a:tc/></a:tr>"
        "<a:tr h=\"144000\"><a:tc vMerge=\"1\">" + cellText(longText) + "</a:tc><a:tc/></a:tr>",
        {227, 227 + (360 + 2 * 433) - (454 - 144)}},
+      // A picture bullet is a bullet too: its paragraph's left margin
+      // (1,440 twips) narrows the line, and the 20 characters wrap once.
+      {"a picture bullet's margin narrows the line",
+       "<a:tr h=\"0\"><a:tc><a:txBody><a:bodyPr/><a:p><a:pPr marL=\"914400\"><a:buBlip><a:blip/>"
+       "</a:buBlip></a:pPr><a:r><a:rPr sz=\"1800\"/><a:t>" + std::string(20, 'x') +
+           "</a:t></a:r></a:p></a:txBody></a:tc></a:tr>",
+       {360 + 433 + 144}},
       {"continuation cells are not measured",
        "<a:tr h=\"144000\"><a:tc gridSpan=\"2\">" + cellText("a") + "</a:tc><a:tc hMerge=\"1\">" +
            cellText(longText) + "</a:tc></a:tr>",

@@ -101,12 +101,19 @@ int32_t Flick(KrEngineContext* ctx, KrDocView* doc, KrGestureRequest* gesture, K
     return kOk;
   }
   if (cls == 2) {
-    if (SheetFlingRunning(doc)) {
-      const int32_t step = SheetFlingStep(doc);
-      PostEngineCall(gesture->nType, 37, 0, callback, nullptr);
-      if (step == 1) return kOk;
+    // The sheet's fling step repaints what moved; the host hears of each
+    // step as the answer of an edit command 30 of the flick, and of the
+    // stop (2) as a refresh.
+    const int32_t step = SheetFlingRunning(doc) ? SheetFlingStep(doc) : 0;
+    if (step != 0) {
+      GestureCommand record(30, 61, callback);
+      int32_t answer = step;
+      PostEditResult(record.get(), &answer);
+      PostEngineCall5(record.get(), 0, 0);
+      if (step == 2) PostMessage2048(record.get(), 1);
     }
-    gesture->nType = 0;
+    // A stopped fling ends the gesture (else every tick would come back).
+    if (step != 1) gesture->nType = 0;
     return kOk;
   }
   KrCommandState* state = KrCurrentCommandState();
@@ -169,8 +176,12 @@ int32_t ProcessActionEvent(uint8_t* drain, KrGestureRequest* gesture, KrEventPro
       status = QueueZoom(static_cast<uint16_t>(type), callback, 1, 0, drain);
       posted = status == kOk;
     }
+    // The eased zoom of a PDF goes on over its page images whatever the
+    // view flag says.
+    const bool easedOverImages =
+        doc != nullptr && ViewerUsesPageImage(doc) && (IsPdfDocument() || (doc->m_wFlags & 0x04) == 0);
     if (gesture->nValue != 0 && !posted && !KrQueueHasType(23) && doc != nullptr &&
-        (showsImages || !KrIsWorkerBusy(2))) {
+        (easedOverImages || !KrIsWorkerBusy(2))) {
       KrCommandState* state = KrCurrentCommandState();
       const int32_t elapsed = state != nullptr ? static_cast<int32_t>(BGetElapsedTime(state->flick.nTick)) : 50;
       const int32_t next = KrEaseToward(gesture, state != nullptr ? state->nEaseStartValue : doc->m_nZoom,

@@ -7,9 +7,11 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
+#include "thread/KrThreadManager.h"
 #include "kwp/records/KrChartData.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
+#include "viewer/host/KrHostCall.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 
 using namespace kr_handlers;
@@ -183,6 +185,11 @@ void CutText(uint8_t* field, size_t capacity, size_t limit) {
 int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
   if (const int32_t guard = GuardOf(row.guard); guard != kOk) return guard;
   if (row.guard == Guard::kReadyThenClear) KrQueueClear();
+  // The path job works on the current document: no worker thread may go
+  // on with it meanwhile (unless the request comes from one of them).
+  if (row.type == 816 && KrIsOnHostSide()) {
+    for (int slot = 0; slot < 3; ++slot) KrStopWorkerThread(slot, 3);
+  }
   // Showing an annotation is told to the viewer at once.
   if (row.type == 1544) PdfViewerQuery(21, Ev32(event, 4), 0, -1, nullptr);
   const uint16_t length = KrCommandSize(Length32(row));

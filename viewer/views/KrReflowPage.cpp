@@ -117,56 +117,76 @@ void KrReflowTextLine(KrDocView* view, KrObjectList*, KrRunList* line, int32_t* 
   int32_t optRun = -1, optPos = -1;
   int32_t top = *y;
   bool startLine = true;
-  for (int32_t r = 0; r < line->runCount(); ++r) {
-    KrTextRun* run = line->runAt(r);
+  // The font of run `r` in the context (selected only when it changes).
+  auto selectRunFont = [&](int32_t r) {
+    const KrTextRun* run = line->runAt(r);
     if (run->fontIndex != fontIndex || fontIndex < 0) {
       fontIndex = run->fontIndex;
       height = ViewerSelectEntryFont(view, &ctx, FontOf(view, fontIndex), 0);
       advanceOfLine = height + height / 3;
     }
-    uint32_t previous = 0;
-    for (int32_t p = 0; p < run->unitCount(); ++p) {
-      const uint16_t u = run->unitAt(p);
-      if (startLine) {
-        line->pieces.append(
-            KrReflowPiece{margin, Sat(int64_t{top} + height), available, advanceOfLine, static_cast<int16_t>(r),
-                          static_cast<int16_t>(p)});
-        startLine = false;
-      }
-      const int32_t advance = TextCharWidthThai(&ctx, previous, u, 0);
-      width += advance;
-      if (KrIsSpaceW(u) || u >= 256) {
-        optRun = r;
-        optPos = p;
-      }
-      const bool onlyUnit = line->pieces.count() > 0 &&
-                            line->pieces.elementAt(line->pieces.count() - 1)->run == r &&
-                            line->pieces.elementAt(line->pieces.count() - 1)->unit == p;
-      if (width > available && !onlyUnit) {
-        ++line->wrapCount;
-        total += advanceOfLine;
-        top = Sat(int64_t{top} + advanceOfLine);
-        int32_t startRun = r, startPos = p;
-        if (optRun == r && optPos >= 0 && optPos < p) {
-          // The new line begins at the opportunity, measured with its
-          // advance (a space too); measuring goes on after it.
-          const uint16_t o = run->unitAt(optPos);
-          width = TextCharWidthThai(&ctx, optPos > 0 ? run->unitAt(optPos - 1) : 0, o, 0);
-          startPos = KrIsSpaceW(o) ? optPos + 1 : optPos;
-          p = optPos;  // the loop resumes after it
-          previous = o;
-          optRun = optPos = -1;
-          line->pieces.append(KrReflowPiece{margin, Sat(int64_t{top} + height), available, advanceOfLine,
-                                            static_cast<int16_t>(startRun), static_cast<int16_t>(startPos)});
-          continue;
-        }
-        optRun = optPos = -1;
-        width = advance;
-        line->pieces.append(KrReflowPiece{margin, Sat(int64_t{top} + height), available, advanceOfLine,
-                                          static_cast<int16_t>(startRun), static_cast<int16_t>(startPos)});
-      }
-      previous = u;
+  };
+  // A line piece starting at unit p of run r (past a run's end: the next
+  // run's start).
+  auto startPiece = [&](int32_t r, int32_t p) {
+    if (r + 1 < line->runCount() && p >= line->runAt(r)->unitCount()) {
+      ++r;
+      p = 0;
     }
+    line->pieces.append(KrReflowPiece{margin, Sat(int64_t{top} + height), available, advanceOfLine,
+                                      static_cast<int16_t>(r), static_cast<int16_t>(p)});
+  };
+  uint32_t previous = 0;
+  int32_t r = 0, p = 0;
+  if (line->runCount() > 0) selectRunFont(0);
+  while (r < line->runCount()) {
+    KrTextRun* run = line->runAt(r);
+    if (p >= run->unitCount()) {
+      if (++r < line->runCount()) selectRunFont(r);
+      p = 0;
+      previous = 0;
+      continue;
+    }
+    const uint16_t u = run->unitAt(p);
+    if (startLine) {
+      startPiece(r, p);
+      startLine = false;
+    }
+    const int32_t advance = TextCharWidthThai(&ctx, previous, u, 0);
+    width += advance;
+    if (KrIsSpaceW(u) || u >= 256) {
+      optRun = r;
+      optPos = p;
+    }
+    const bool onlyUnit = line->pieces.count() > 0 &&
+                          line->pieces.elementAt(line->pieces.count() - 1)->run == r &&
+                          line->pieces.elementAt(line->pieces.count() - 1)->unit == p;
+    if (width > available && !onlyUnit) {
+      ++line->wrapCount;
+      total += advanceOfLine;
+      top = Sat(int64_t{top} + advanceOfLine);
+      if (optRun >= 0 && (optRun < r || optPos < p)) {
+        // The new line begins at the opportunity (in its own run, an
+        // earlier one too), measured with its advance (a space too);
+        // measuring goes on after it.
+        const int32_t atRun = optRun, atPos = optPos;
+        optRun = optPos = -1;
+        if (atRun != r) selectRunFont(atRun);
+        const KrTextRun* at = line->runAt(atRun);
+        const uint16_t o = at->unitAt(atPos);
+        width = TextCharWidthThai(&ctx, atPos > 0 ? at->unitAt(atPos - 1) : 0, o, 0);
+        startPiece(atRun, KrIsSpaceW(o) ? atPos + 1 : atPos);
+        r = atRun;
+        p = atPos + 1;
+        previous = o;
+        continue;
+      }
+      optRun = optPos = -1;
+      width = advance;
+      startPiece(r, p);
+    }
+    previous = u;
+    ++p;
   }
   total += advanceOfLine;
   *y = Sat(int64_t{*y} + total);

@@ -662,6 +662,39 @@ TEST_F(KwpTableRefitTest, ImporterPlacedTablesRefitOnlyUnplacedCells) {
   EXPECT_LT(fitted->firstCell()->getHeight(), 2000);
 }
 
+// The walk of a loaded table stops at the cell that takes the refit list
+// past 400 cells, not at the end of that cell's row: the cell after it is
+// neither laid out nor measured.
+TEST_F(KwpTableRefitTest, ThePreparationOfALoadedTableStopsAtTheCellPastTheLimit) {
+  KwpTable* t = cells(250, 2000, "a");
+  // Row 200's second cell (the 402nd) holds more text than its height.
+  KwpFrame* late = t->getRowAt(200)->getCellAt(1)->m_pFrame;
+  for (int i = 0; i < 12; ++i) paragraph(late, u"a line of its own");
+  ASSERT_GT(KwpTable::cellContentHeight(doc(), late, false), 2000);
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+  EXPECT_LT(t->getRowAt(199)->getCellAt(0)->getHeight(), 2000);  // listed: fitted
+  // Its row keeps 2000: the 401st cell cannot give back what the 402nd
+  // needs, and the 402nd was never measured to grow it.
+  EXPECT_EQ(t->getRowAt(200)->getCellAt(1)->getHeight(), 2000);
+  EXPECT_EQ(t->getRowAt(201)->getCellAt(0)->getHeight(), 2000);  // not reached
+}
+
+// A table that may split, anchored in a text box: after its cells are
+// refitted, the box's text is laid out again round the table's new height.
+TEST_F(KwpTableRefitTest, ATextBoxHoldingARefittedTableIsLaidOutAgain) {
+  KwpTable* t = cells(1, 2000, "a");
+  table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(1440, 0, 9440, 6000));
+  KwpLine* l = line(box, {anchor(table), text('x')});
+  table->m_pAnchorLine = l;
+  KwpLineState::setPending(l, true);
+  KwpLineState::setLaidOut(l, false);
+  l->m_nTop = kKwpLineUnplaced;
+  ASSERT_NE(t->firstCell(), nullptr);
+  sel().refitEnclosingCells(doc(), table);
+  EXPECT_NE(l->m_nTop, kKwpLineUnplaced);
+}
+
 // The first note reference of the rows that moved, in text order: what a
 // split hands to the note placement.
 TEST_F(KwpTableRefitTest, TheFirstNoteReferenceOfMovedRows) {

@@ -8,7 +8,9 @@
 #include "common/context/KrEventQueue.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/events/KrFlickMotion.h"
+#include "viewer/dispatch/KrActionEvent.h"
 #include "viewer/dispatch/KrGestureSteps.h"
+#include "viewer/jobs/KrJobs.h"
 
 using namespace kr_cmdtest;
 
@@ -214,6 +216,38 @@ TEST_F(GestureSteps, AnEasedZoomClosesAShareOfWhatIsLeftEachStep) {
     EXPECT_EQ(view->nZoom, expected);
     Messages::get().take();
   }
+  KrClearGestureRequest();
+}
+
+// While a job renders, the timer carries an eased zoom on over the page
+// images; outside PDF only when the view's flag bit 2 is clear.
+TEST_F(GestureSteps, AnEasedPdfZoomGoesOnOverPageImagesWhileAJobRuns) {
+  {
+    std::lock_guard<std::mutex> g(SeamLog::get().lock);
+    SeamLog::get().usesPageImage = true;
+  }
+  doc.m_wFlags = static_cast<uint16_t>(doc.m_wFlags | 0x04);
+  doc.m_nZoom = 10000;
+  ctx->m_gesture.nType = 14;
+  ctx->m_gesture.nValue = 20000;
+  KrSetFileFormat(12);
+  Cmd job(17, 50, 32);
+  ASSERT_EQ(KrStartJobThread(job.get()), 1);
+  ASSERT_TRUE(KrIsWorkerBusy(2));
+  struct Case {
+    int32_t format;
+    bool queued;
+  };
+  for (const Case& c : {Case{12, true}, Case{15, false}}) {
+    SCOPED_TRACE(c.format);
+    KrQueueClear();
+    KrSetFileFormat(c.format);
+    uint8_t drain = 0;
+    EXPECT_EQ(ProcessActionEvent(&drain, &ctx->m_gesture, Callback), 1);
+    EXPECT_EQ(KrQueueHasType(23) != 0, c.queued);
+  }
+  KrQueueClear();
+  KrSetFileFormat(0);
   KrClearGestureRequest();
 }
 

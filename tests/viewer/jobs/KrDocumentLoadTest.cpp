@@ -238,6 +238,21 @@ TEST_F(DocumentLoadTest, ClosingWhileALoadStepRunsEndsTheStepFirst) {
   ASSERT_EQ(Open(CorpusText("sample-english.bom.txt")), 1);
 }
 
+// The path request (816) stops the worker threads before its job is
+// queued: none goes on with the document the job works on.
+TEST_F(DocumentLoadTest, ThePathRequestStopsTheWorkerThreads) {
+  const std::string path = TempFile("path-job.txt", LongText());
+  ASSERT_EQ(Open(path), 1);
+  KrThreadHolder* holder = KrNewLoadDataThread(ctx, 1, 2, kr_test::CallbackA);
+  ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), holder), 1);
+  ASSERT_TRUE(KrIsWorkerBusy(1));
+  Event request(816, 1088);
+  request.text(4, path.c_str());
+  EXPECT_EQ(kr_test::Send(request), 1);
+  EXPECT_FALSE(KrIsWorkerBusy(1));
+  EXPECT_EQ(ctx->m_threadSlots[1].pHolder, nullptr);
+}
+
 // Files that cannot be opened: each ends in the failure state with nothing
 // left half-open, and the engine opens the next file.
 TEST_F(DocumentLoadTest, FilesThatCannotBeReadFailCleanly) {

@@ -203,6 +203,37 @@ int32_t ExpectedWraps(KrDocView* view, const KrFontEntry* font, const std::u16st
   return wraps;
 }
 
+// A break opportunity in an earlier run of the line counts: the line that
+// overflows in the second run begins again after the first run's space,
+// not at the unit that overflowed.
+TEST_F(Reflow, ALineBreaksAtTheSpaceOfAnEarlierRun) {
+  const KrFontEntry* font = doc->fontAt(0);
+  ASSERT_NE(font, nullptr);
+  KrFontContext ctx;
+  ViewerSelectEntryFont(view.get(), &ctx, font, 0);
+  // The second run's word fits a line of its own but not after the first.
+  const std::u16string first = u"nnnn ";
+  std::u16string word;
+  int32_t wordWidth = 0;
+  uint32_t previous = 0;
+  while (true) {
+    const int32_t advance = TextCharWidthThai(&ctx, previous, u'm', 0);
+    if (wordWidth + advance > 354 - 40) break;
+    wordWidth += advance;
+    word.push_back(u'm');
+    previous = u'm';
+  }
+  KrRunList* l = line(first);
+  KrTextRun* second = l->appendRun();
+  second->fontIndex = 0;
+  second->setUnits(reinterpret_cast<const uint16_t*>(word.data()), static_cast<int32_t>(word.size()));
+  KrReflowPage(view.get(), 0, 0);
+  ASSERT_EQ(l->wrapCount, 1);
+  ASSERT_EQ(l->pieces.count(), 2u);
+  EXPECT_EQ(l->pieces.elementAt(1)->run, 1);
+  EXPECT_EQ(l->pieces.elementAt(1)->unit, 0) << "the word moves whole to the second line";
+}
+
 // The wrap count for lines whose words just fit once the space that begins
 // the next line is counted or left out.
 TEST_F(Reflow, TheSpaceThatBeginsALineCountsInItsWidth) {

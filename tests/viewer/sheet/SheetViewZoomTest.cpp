@@ -29,6 +29,7 @@
 #include "viewer/screen/sheetpages/SheetViewHost.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/dispatch/KrActionEvent.h"
+#include "viewer/host/KrHostMessage.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/events/KrFlickMotion.h"
 #include "platform/BTime.h"
@@ -438,6 +439,68 @@ TEST_F(SheetViewZoom, TheTimerCarriesAFlingOnUntilItStops) {
   gesture.nType = 5;
   EXPECT_EQ(ProcessActionEvent(&drain, &gesture, nullptr), 1);
   EXPECT_EQ(view->m_nScrollY, rest);
+  BSetClock(nullptr);
+}
+
+// What the host hears of a fling the timer carries on: each step answers
+// as the flick's edit command 30 (message 37 with the step's answer) and
+// then message 8; the stopping step (answer 2) also asks for a refresh.
+namespace {
+
+struct FlingHeard {
+  int32_t event, code, answer;
+};
+std::vector<FlingHeard> g_flingHeard;
+int32_t HearFling(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  int32_t answer = 0;
+  if (m->nCode == 37 && m->pPayload != nullptr) std::memcpy(&answer, m->pPayload, sizeof answer);
+  g_flingHeard.push_back({m->nEvent, m->nCode, answer});
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(SheetViewZoom, EachFlingStepIsToldToTheHost) {
+  g_flingTicks = 5000000;
+  BSetClock(&kFlingClock);
+  open();
+  xlsFrameViewState& state = GetSheetFrame()->viewState();
+  view->m_nZoom = 20000;
+  SheetRefreshAfterZoom(view.get(), 0);
+  view->m_nScrollY = 0;
+  ASSERT_EQ(SheetFlingEvent(view.get(), 0, -300), 1);
+  KrGestureRequest gesture;
+  gesture.nType = 61;
+  uint8_t drain = 0;
+  g_flingHeard.clear();
+  g_flingTicks += 30000;
+  ASSERT_EQ(ProcessActionEvent(&drain, &gesture, HearFling), 1);
+  ASSERT_EQ(gesture.nType, 61);
+  ASSERT_EQ(g_flingHeard.size(), 2u);
+  EXPECT_EQ(g_flingHeard[0].event, 61);
+  EXPECT_EQ(g_flingHeard[0].code, 37);
+  EXPECT_EQ(g_flingHeard[0].answer, 1);
+  EXPECT_EQ(g_flingHeard[1].event, 61);
+  EXPECT_EQ(g_flingHeard[1].code, 8);
+  for (int i = 0; i < 200 && gesture.nType != 0; ++i) {
+    g_flingHeard.clear();
+    g_flingTicks += 30000;
+    ProcessActionEvent(&drain, &gesture, HearFling);
+  }
+  ASSERT_EQ(gesture.nType, 0);
+  EXPECT_EQ(state.flingActive, 0);
+  ASSERT_EQ(g_flingHeard.size(), 3u);
+  EXPECT_EQ(g_flingHeard[0].code, 37);
+  EXPECT_EQ(g_flingHeard[0].answer, 2);
+  EXPECT_EQ(g_flingHeard[1].code, 8);
+  EXPECT_EQ(g_flingHeard[2].code, 2048);
+  // No fling running: nothing is told and the gesture ends.
+  g_flingHeard.clear();
+  gesture.nType = 61;
+  EXPECT_EQ(ProcessActionEvent(&drain, &gesture, HearFling), 1);
+  EXPECT_TRUE(g_flingHeard.empty());
+  EXPECT_EQ(gesture.nType, 0);
   BSetClock(nullptr);
 }
 
