@@ -191,12 +191,14 @@ void ViewerPenClearAll(KrDocView* view) {
   UpdateObjectInfo_KWP();
 }
 
-// Up to 100 pen moves of the stroke in progress.
+// Up to 100 pen moves of the stroke in progress: free drawing takes them
+// with their pressures and times, the pen tool its points alone.
 void ViewerPenPoints(KrDocView* view, KrEngineCommand* command) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || command == nullptr || !PenOn(doc)) return;
   KwpView& kv = doc->m_view;
-  if (kv.pointerMode != kFreeDrawMode || !StrokeInProgress(kv)) return;
+  const bool penTool = kv.pointerMode == kPenToolMode && kv.pointerState == 9;
+  if (!penTool && (kv.pointerMode != kFreeDrawMode || !StrokeInProgress(kv))) return;
   const int32_t n = std::clamp(PayloadI32(command, kPenBatchCountAt), 0, kPenBatchPoints);
   int32_t xs[kPenBatchPoints], ys[kPenBatchPoints], pressures[kPenBatchPoints],
       times[kPenBatchPoints];
@@ -206,6 +208,10 @@ void ViewerPenPoints(KrDocView* view, KrEngineCommand* command) {
     ys[i] = PayloadI32(command, 400 + at);
     pressures[i] = PayloadI32(command, 800 + at);
     times[i] = PayloadI32(command, 1200 + at);
+  }
+  if (penTool) {
+    if (n > 0) kv.penToolStep(ScreenPainter(view), xs, ys, n, false);
+    return;
   }
   kv.addInkPoints(xs, ys, pressures, times, n);
 }

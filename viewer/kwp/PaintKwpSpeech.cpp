@@ -416,6 +416,21 @@ void Highlight(KwpDoc* doc, const Chunk& ch) {
   v.findHitShown = 1;
 }
 
+// A reading that runs past the pages laid out so far of a document still
+// being loaded asks for more of it; with the heap low the background
+// loading stops instead (the load results tell why). True when loading
+// went on.
+bool LoadMore(KwpDoc* doc, int32_t page) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || doc->isLoaded()) return false;
+  if (KrHeapIsLow()) {
+    ctx->m_bProgressiveLoading = 0;
+    ctx->m_nOpenResult = ctx->m_nLoadError = 16;
+    return false;
+  }
+  return doc->loadUpToPage(page + 1) != 0;
+}
+
 void MarkTilesForRepaint(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr) paintkwp::RequestFullRedraw(doc);
@@ -526,7 +541,7 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
   Range range;
   const bool inRange = !reset && (flags & kSpeechInRange) != 0 && CaretRange(doc, &range);
   const bool backward = !reset && (flags & kSpeechBackward) == kSpeechBackward;
-  const int32_t count = doc->getPageCount();
+  int32_t count = doc->getPageCount();
 
   int32_t page = view->m_nCurPage;
   if (atCaret) {
@@ -550,7 +565,7 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
     if (reset) return;
     int32_t guard = 0;
     bool fromCaret = atCaret;
-    while (guard++ <= count + 1) {
+    while (guard <= count + 1) {
       KwpPage* p = page >= 1 && page <= count ? doc->getPageAt(page) : nullptr;
       if (p == nullptr) break;
       view->m_nCurPage = page;
@@ -560,10 +575,18 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
         GatherForward(doc, p, st, fromCaret, inRange ? &range : nullptr, &ch);
       }
       if (ch.stop || !ch.text.empty() || inRange) break;
+      if (!backward && page >= count && LoadMore(doc, page)) {
+        // The last page laid out may have taken more text after the
+        // chunk's end: it is read on from there before the pages after it.
+        count = doc->getPageCount();
+        ch = Chunk();
+        continue;
+      }
       // The page has nothing more: on to the next (previous) page.
       st->clearPositions();
       fromCaret = false;
       ch = Chunk();
+      ++guard;
       if (backward ? page <= 1 : page >= count) break;
       page += backward ? -1 : 1;
     }
@@ -615,7 +638,10 @@ int32_t ReadAloud_KWP(KrDocView* view, int32_t flags, KrEventProcessFn callback,
     } else if (st->active == 0 && (flags & kSpeechContinue) != 0 && caret.mode == kKwpCaretInsert) {
       chunkFlags |= kSpeechAtCaret;
       st->startAtCaret = 0;
-    } else if (st->active != 0 && st->startAtCaret != 0) {
+    } else if (st->active == 0) {
+      // Reading from the screen's text: a pen or hand tool in use gives way.
+      doc->m_view.pointerMode = 0;
+    } else if (st->startAtCaret != 0) {
       st->startAtCaret = 0;
       chunkFlags |= kSpeechAtCaret;
     }

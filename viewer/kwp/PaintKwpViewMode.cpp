@@ -261,6 +261,11 @@ int32_t GoToPage_KWP(KrDocView* view, int32_t page) {
   } else {
     view->m_nSavedScrollX = view->m_nScrollX;
     view->m_nSavedScrollY = view->m_nScrollY;
+    // The caret's line of the page the view goes to shows on the screen.
+    const KwpCaret& caret = doc->m_caret;
+    if (caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
+      kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+    }
     kv->firstVisiblePage = kv->lastVisiblePage = page;
   }
   if (Presentation(doc)) {

@@ -1,11 +1,16 @@
 // Reading aloud from the screen: a reading that starts afresh begins with the
 // first line the screen shows whole (forward) or the last one it shows
 // (backward), the spoken span is shown on the screen while it is read, and
-// an empty chunk takes the span away.
+// an empty chunk takes the span away. A fresh reading from the screen puts
+// a pen or hand tool down; a reading that runs past the pages loaded so far
+// asks the document for more.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "common/context/KrEngineContext.h"
 
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
@@ -129,4 +134,75 @@ TEST_F(SpeechOnScreen, TheSpokenSpanIsShownUntilReadingEnds) {
   }
   EXPECT_EQ(v.findHitShown, 0);
   EXPECT_EQ(v.findHitLine, nullptr);
+}
+
+TEST_F(SpeechOnScreen, AFreshReadingFromTheScreenPutsThePointerToolDown) {
+  KwpView& v = doc()->m_view;
+  v.pointerMode = 15;  // drawing with the pen
+  EXPECT_EQ(read(0), "para 1");
+  EXPECT_EQ(v.pointerMode, 0);
+  // Reading on leaves a tool taken up between two chunks alone.
+  v.pointerMode = 15;
+  EXPECT_EQ(read(0), "para 2");
+  EXPECT_EQ(v.pointerMode, 15);
+}
+
+namespace {
+
+// A plain text file of many one-line paragraphs: the loader lays it out a
+// few pages at a time, so right after the open only its start is there.
+class SpeechWhileLoading : public KwpModelTest {
+ protected:
+  void SetUp() override {
+    KwpModelTest::SetUp();
+    m_env = new KwpEnvState();
+    KrGetContext()->m_pEnvState = m_env;
+    m_env->m_bHasSurfaceSize = 1;
+    m_env->m_nSurfaceW = 400;
+    m_env->m_nSurfaceH = 300;
+    m_path = testing::TempDir() + "speech-while-loading.txt";
+    std::FILE* f = std::fopen(m_path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 1; i <= kParagraphs; ++i) std::fprintf(f, "line %d\r\n", i);
+    std::fclose(f);
+    m_view.m_nViewKind = 1;
+    m_view.m_nCurPage = 1;
+    g_chunks = &m_chunks;
+  }
+  void TearDown() override {
+    g_chunks = nullptr;
+    ReadAloud_KWP(&m_view, kSpeechReset, nullptr, 1);
+    KrGetContext()->m_pEnvState = nullptr;
+    delete m_env;
+    std::remove(m_path.c_str());
+    KwpModelTest::TearDown();
+  }
+  static constexpr int kParagraphs = 1500;
+  KwpEnvState* m_env = nullptr;
+  std::string m_path;
+  KrDocView m_view;
+  std::vector<std::string> m_chunks;
+};
+
+}  // namespace
+
+TEST_F(SpeechWhileLoading, ReadingGoesOnIntoThePagesNotLoadedYet) {
+  ASSERT_EQ(doc()->openFile(nullptr, m_path.c_str(), 7, 1), 1);
+  ASSERT_FALSE(doc()->isLoaded()) << "the file should load in slices";
+  const int32_t loadedAtOpen = doc()->getPageCount();
+  m_chunks.clear();
+  for (int i = 0; i < kParagraphs + 5; ++i) {
+    ReadAloud_KWP(&m_view, 0, &collect, 0);
+    if (m_chunks.empty() || m_chunks.back().empty()) break;
+  }
+  ASSERT_FALSE(m_chunks.empty());
+  EXPECT_EQ(m_chunks.back(), "") << "reading ends with an empty chunk";
+  m_chunks.pop_back();
+  // Every paragraph once, in order, also those laid out on a page after
+  // the reading had come to its end.
+  ASSERT_EQ(m_chunks.size(), static_cast<size_t>(kParagraphs));
+  for (size_t i = 0; i < m_chunks.size(); ++i) {
+    ASSERT_EQ(m_chunks[i], "line " + std::to_string(i + 1));
+  }
+  EXPECT_GT(doc()->getPageCount(), loadedAtOpen);
 }

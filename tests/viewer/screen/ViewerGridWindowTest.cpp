@@ -26,6 +26,8 @@
 #include "viewer/state/KrFileKind.h"
 #include "viewer/screen/records/RecordDocument.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/screen/records/ViewerViewServices.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/zoom/ViewerViewGeometry.h"
 
 namespace {
@@ -430,6 +432,20 @@ TEST_F(GridWindow, TheViewsScrollFollowsItsWindowAndTheWindowFollowsAMovedView) 
   EXPECT_EQ(view.m_nScrollX, kColPx);
   doc.state[6] = -1;
   EXPECT_FALSE(ViewerGridScrollToSelection(&view));
+  view.m_pDocModel = nullptr;
+
+  // Marking the text of a workbook page goes to the cell it marked.
+  doc.state[6] = doc.state[7] = -1;
+  auto* marked = new KrGridCell();
+  marked->text = KrString("total");
+  grid->rowAt(49)->setCell(3, marked);
+  view.m_pDocModel = &doc;
+  view.m_nScrollX = view.m_nScrollY = 0;
+  ASSERT_EQ(ViewerMarkRecordText(&view, 1, 1, 0, 0), 1);
+  EXPECT_EQ(marked->markSpan[0], 0);
+  EXPECT_EQ(view.m_nScrollY, 48 * kRowPx);
+  EXPECT_EQ(view.m_nScrollX, 3 * kColPx);
+  ViewerGetTextZoomSettings()->nTextMarkMode = 0;
   view.m_pDocModel = nullptr;
 
   // Without a grid page nothing is done.

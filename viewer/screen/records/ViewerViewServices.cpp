@@ -1,3 +1,4 @@
+#include "viewer/screen/records/ViewerGridWindow.h"
 #include "viewer/screen/records/ViewerViewServices.h"
 
 #include <algorithm>
@@ -706,7 +707,9 @@ int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argumen
     view->m_nZoom = 10000;
     if (view->m_wFlags & kDocViewAltMode) ViewerRelayoutTextObjects(view);
   }
-  ViewerScrollToFoundText(view);
+  // A workbook page's marked cell is brought into view by its grid window,
+  // as a search hit there is.
+  if (!ViewerGridScrollToSelection(view)) ViewerScrollToFoundText(view);
   ViewerResetPageState(view, 1);
   return 1;
 }

@@ -1,0 +1,77 @@
+// A page jump outside the view's own page layout brings the caret's line,
+// placed on the page's first text line, onto the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/document/KwpPage.h"
+#include "tests/kwp/KwpModelFixture.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/state/KrDocView.h"
+
+namespace {
+
+class GoToPageCaret : public KwpModelTest {
+ protected:
+  void SetUp() override {
+    KwpModelTest::SetUp();
+    m_env = new KwpEnvState();
+    KrGetContext()->m_pEnvState = m_env;
+    // A screen of 600 pixels, one twip a pixel.
+    m_env->m_bHasSurfaceSize = 1;
+    m_env->m_nSurfaceW = 400;
+    m_env->m_nSurfaceH = 600;
+    doc()->newDocument(kKwpDocText, 7);
+    KwpPage* page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    // Twelve paragraphs 200 twips apart in a body frame at the page's top.
+    m_body = doc()->createFrame(kKwpFrameBody);
+    m_body->setContent(m_body->createContent(kKwpFrameBody));
+    m_body->m_rect = KrRect(0, 0, 4000, 4000);
+    m_body->setPage(page, 0);
+    for (int i = 0; i < 12; ++i) {
+      KwpLine* l = makeLine("line\n");
+      l->getAt(l->getCount() - 1)->code = 10;
+      l->m_nTop = 200 + 200 * i;
+      l->m_nExtentA = 150;
+      l->m_nExtentB = 50;
+      m_body->linkedText()->append(l);
+    }
+    page->bodyRing()->prepend(m_body);
+    KwpView& v = doc()->m_view;
+    v.resX = v.resY = 1440;
+    v.zoom = 10000;
+    m_view.m_nViewKind = 1;
+    m_view.m_nCurPage = 1;
+  }
+  void TearDown() override {
+    KrGetContext()->m_pEnvState = nullptr;
+    delete m_env;
+    KwpModelTest::TearDown();
+  }
+  KwpEnvState* m_env = nullptr;
+  KwpFrame* m_body = nullptr;
+  KrDocView m_view;
+};
+
+}  // namespace
+
+TEST_F(GoToPageCaret, TheCaretsLineComesIntoSight) {
+  KwpView& v = doc()->m_view;
+  v.layoutFlags = 0;  // the document lays the pages out, not the view
+  doc()->m_caret.setMode(kKwpCaretNone);
+  // The screen shows the page from 2000 twips down, far below its first line.
+  v.originY = v.pageY(1) + 2000;
+  v.scrollY = v.originY;
+  ASSERT_EQ(GoToPage_KWP(&m_view, 1), 1);
+  KwpLine* first = KwpFrame::firstLine(m_body);
+  ASSERT_EQ(doc()->m_caret.caretLine, first);
+  const int64_t top = v.pageY(1) + m_body->m_rect.top + first->m_nTop - first->getHeight();
+  const int64_t bottom = v.pageY(1) + m_body->m_rect.top + first->m_nTop;
+  EXPECT_LE(v.originY, top) << "the caret's line is above the screen";
+  EXPECT_GE(v.originY + 600, bottom) << "the caret's line is below the screen";
+}
