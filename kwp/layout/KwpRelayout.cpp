@@ -222,8 +222,9 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
       return 1;
     case kKwpFrameTextBox:
       if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);
-      // A turned box is drawn from a cached image that must be made again.
-      if (frame->getRotation() % 360 != 0) invalidateFrame(doc, frame);
+      // A turned or upside-down box is drawn from a cached image that must
+      // be made again.
+      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) invalidateFrame(doc, frame);
       return 0;
     default:
       break;

@@ -197,6 +197,7 @@ TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine)
 
 }  // namespace
 
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRelayout.h"
 
@@ -225,6 +226,39 @@ TEST_F(KwpRedrawRegionsTest, EditingAnAnchoredTextBoxRelaysTheTextAroundItsAncho
   EXPECT_GT(KwpLayout::formatAttempts() - before, own) << "the anchor line is laid out too";
   EXPECT_FALSE(KwpLineState::pending(anchor));
   box->m_pAnchorLine = nullptr;
+}
+
+// A turned or upside-down box is drawn from a picture of its text: an edit
+// redraws the whole box, an upright box only its edited lines.
+TEST_F(KwpRedrawRegionsTest, AnEditedTurnedOrFlippedTextBoxIsRedrawnWhole) {
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 9000));
+  box->setShapeFormat(new KrShapeFormat());
+  KwpLine* inBox = paragraph(box, u"box text");
+  for (int i = 0; i < 8; ++i) paragraph(box, u"more");
+  layoutAll(box);
+  const KrRect whole = toScreen(box->m_rect);
+  const struct {
+    const char* what;
+    int32_t angle;
+    bool flipped;
+    bool wholeBox;
+  } kCases[] = {
+      {"upright", 0, false, false},
+      {"turned", 90, false, true},
+      {"upside down", 0, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    box->setRotation(c.angle);
+    box->setFlipV(c.flipped);
+    ASSERT_EQ(box->isFlippedV(), c.flipped);
+    KwpLineState::setPending(inBox, true);
+    clearDirty();
+    KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
+    const KrRect& d = doc()->m_dirty;
+    const bool covers = d.left <= whole.left && d.top <= whole.top && d.right >= whole.right && d.bottom >= whole.bottom;
+    EXPECT_EQ(covers, c.wholeBox) << str(d) << " against " << str(whole);
+  }
 }
 
 TEST_F(KwpRedrawRegionsTest, MovedObjectsRelayTheirAnchorTextAndRedrawByWrapMode) {
