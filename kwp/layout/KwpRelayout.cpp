@@ -114,6 +114,12 @@ int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/)
     KwpLine* start = anchor->getParaStart();
     if (start == nullptr || start->m_pOwner != anchor->m_pOwner) start = anchor;
     KwpLineState::setPending(start, true);
+    if (outer->m_nType == kKwpFrameCell) {
+      // Anchored in a table cell: the cell takes the height of its text
+      // and the rows below follow.
+      relayoutTableRange(doc, outer, start, anchor, 0, kRedrawBelow);
+      return 1;
+    }
     relayoutRange(doc, start, anchor, kRedrawBelow, true);
     result = 1;
     frame = outer;
