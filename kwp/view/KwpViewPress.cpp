@@ -156,6 +156,11 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
   }
   if (found != nullptr && bands) found->setPage(page, 7);
   if (found == nullptr) found = hitHeaderFooterFrames(page, p);
+  // While a picture is cropped it takes the press over what lies in front.
+  if (cropMode != 0 && cropFrame != nullptr && onPage(cropFrame, page) &&
+      hitFrame(page, cropFrame, p, false, 0, false, false) != 0) {
+    found = cropFrame;
+  }
 
   if (textOnly && found != nullptr && (!bearsText(found) || found->isLine())) found = nullptr;
   if (findHitShown != 0 && found != nullptr) {
