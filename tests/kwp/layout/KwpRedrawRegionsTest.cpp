@@ -63,6 +63,41 @@ TEST_F(KwpRedrawRegionsTest, EditingOneLineRedrawsItsBandWithA200TwipMargin) {
   EXPECT_FALSE(doc()->isDirtyValid()) << "nothing while the engine itself edits";
 }
 
+// A range running on into the next frame of the flow: a frame closer than
+// 120 twips to what was redrawn (a column a narrow gap away) also gets the
+// area around it; a frame further away does not.
+TEST_F(KwpRedrawRegionsTest, ARangeRunningIntoANearbyColumnRedrawsTheGap) {
+  const struct {
+    const char* what;
+    int32_t secondLeft;
+    bool grown;
+  } kCases[] = {
+      {"a column 100 twips away", 5100, true},
+      {"a column 2000 twips away", 7000, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    body()->m_rect = KrRect(1440, 1701, 5000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(c.secondLeft, 1701, 10466, 15398));
+    KwpLine* a = paragraph(body(), u"left");
+    KwpLine* b = paragraph(second, u"right");
+    layoutAll(body());
+    layoutAll(second);
+    ASSERT_EQ(a->nextInFlow(), b);
+    KrRect ra;
+    ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), a, &ra, false), 1);
+    clearDirty();
+    KwpLayout::invalidateLineRange(doc(), a, b, 0);
+    ASSERT_TRUE(doc()->isDirtyValid());
+    KrRect grown = ra;
+    grown.inflate(120, 120);
+    EXPECT_EQ(doc()->m_dirty.left, toScreen(c.grown ? grown : ra).left) << str(doc()->m_dirty);
+    clearFrame(second);
+    page()->bodyRing()->remove(second);
+  }
+}
+
 TEST_F(KwpRedrawRegionsTest, BordersAndParagraphSpacingWidenTheLineArea) {
   KwpParaProps p;
   p.spaceBefore = 120;
