@@ -413,7 +413,11 @@ int32_t KwpView::writeClipImage(char* path, size_t capacity) {
   const int32_t dpiX = resX > 0 ? resX : 96, dpiY = resY > 0 ? resY : dpiX;
   const int32_t width = std::max(1, KrMulDiv(std::abs(f->m_rect.right - f->m_rect.left), dpiX, 1440));
   const int32_t height = std::max(1, KrMulDiv(std::abs(f->m_rect.bottom - f->m_rect.top), dpiY, 1440));
-  if (kept != nullptr && kept->scaledCopyInto(width, height, &image) != 0 && image.dib() != nullptr) {
+  // A size no clipboard needs (a hostile frame) is left to the drawing path
+  // and its own bounds.
+  constexpr int32_t kMaxClipPixels = 16384;
+  if (kept != nullptr && width <= kMaxClipPixels && height <= kMaxClipPixels &&
+      kept->scaledCopyInto(width, height, &image) != 0 && image.dib() != nullptr) {
     jpeg = kept->bitCount() > 8;
   } else {
     if (KwpRenderFrameToImage(f, &image, dpiX) == 0 || image.dib() == nullptr) return 0;
