@@ -23,6 +23,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/model/caret/KwpView.h"
@@ -417,6 +418,10 @@ int32_t KwpView::selectionHandleDragStep(KrPainter*, const KrPoint& point, int32
 void KwpView::wordSelectionDragStep(KrPainter*, const KrPoint& point) {
   if (caret == nullptr || m_pDoc == nullptr || wordDragLine == nullptr) return;
   if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return;
+  if (m_pDoc->m_tableSel.hasBlock()) {
+    m_pDoc->m_tableSel.endBlock(true);
+    caret->setMode(kKwpCaretNone);
+  }
   KwpViewEnv& env = KwpViewEnv::current();
   const bool insideArea = pointInClientArea(point, 12, 12);
   if (point.x == env.lastPoint.x && point.y == env.lastPoint.y && insideArea) {
@@ -494,6 +499,8 @@ void KwpView::updateDropCaret(KrPainter* target, const KrPoint& point) {
 
 void KwpView::selectAtPoint(KrPainter* target, const KrPoint& point, bool paragraph) {
   if (caret == nullptr || caret->mode != kKwpCaretInsert || findHitShown != 0) return;
+  // Marked cells give way to the text selection.
+  if (m_pDoc != nullptr && m_pDoc->m_tableSel.hasBlock()) m_pDoc->m_tableSel.endBlock(true);
   caret->clearMark();
   caret->setMode(kKwpCaretNone);
   if (caret->wholeLines != 0 || paragraph) {

@@ -9,6 +9,7 @@
 #include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
 
@@ -149,10 +150,13 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   EXPECT_EQ(caret().anchorOffset, 0);
   EXPECT_EQ(v->pointerState, 0) << "no word to drag";
 
-  // "two" selected, then dragged down to "five" and up into "one".
+  // "two" selected (marked table cells give way), then dragged down to
+  // "five" and up into "one".
+  doc()->m_tableSel.setBlockFlag(1);
   caret().setLine(first, 0, kKwpCaretInsert, true, false);
   v->selectAtPoint(nullptr, over(first, 5), false);
   ASSERT_EQ(v->pointerState, 11);
+  EXPECT_FALSE(doc()->m_tableSel.hasBlock());
   v->wordSelectionDragStep(nullptr, over(last, 6));
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_EQ(caret().anchorOffset, 4) << "below: the word's start stays";
