@@ -469,6 +469,32 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   ends(ab, &s, &e);
   EXPECT_NEAR(s.x, 2000, 1);
   EXPECT_NEAR(s.y, 2500, 1);
+  // The connector dragged on its own leaves both shapes: a's next move no
+  // longer pulls it.
+  sel()->clear(false);
+  sel()->append(ab);
+  view()->editFrame = ab;
+  view()->editPage = page;
+  view()->pointerState = 6;
+  KwpViewEnv::current().pressPoint = KrPoint(100, 100);
+  ASSERT_EQ(view()->finishObjectDrag(KrPoint(100, 140), 0), 1);
+  KrPoint gs, ge;
+  bool startGlued = true, endGlued = true;
+  ab->getGlueInfo(&gs, &ge, nullptr, nullptr, &startGlued, &endGlued);
+  EXPECT_FALSE(startGlued);
+  EXPECT_FALSE(endGlued);
+  KrPoint ms, me;
+  ends(ab, &ms, &me);
+  sel()->clear(false);
+  sel()->append(a);
+  view()->commitMove(KrPoint(0, 50), true);
+  ends(ab, &s, &e);
+  EXPECT_EQ(s.x, ms.x);
+  EXPECT_EQ(s.y, ms.y);
+  EXPECT_EQ(e.x, me.x);
+  EXPECT_EQ(e.y, me.y);
+  sel()->clear(false);
+  view()->pointerState = 0;
 }
 
 
