@@ -619,6 +619,8 @@ void KwpView::cancelPointer() {
   dropCaretIndex = -1;
   dropCaretPending = 0;
   redrawKind = 1;
+  // A drag under way leaves no snapshot on the screen.
+  endDragFeedback();
   if (caret != nullptr) caret->syncToView();
 }
 
