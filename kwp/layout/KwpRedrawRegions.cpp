@@ -1,6 +1,8 @@
 // Redraw regions and line moves between frames (see KwpRedrawRegions.h).
 #include "kwp/layout/KwpRedrawRegions.h"
 
+#include <algorithm>
+
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -229,7 +231,22 @@ int32_t invalidateLineRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, 
   for (KwpLine* l = firstLine; l != nullptr; l = l->nextInFlow()) {
     KwpFrame* f = l->ownerFrame();
     if (f != accFrame && !acc.isEmpty()) {
-      doc->redrawPageRect(accFrame != nullptr ? accFrame->storedPage() : nullptr, &acc);
+      KwpPage* accPage = accFrame != nullptr ? accFrame->storedPage() : nullptr;
+      doc->redrawPageRect(accPage, &acc);
+      // The next frame of the flow close by on the same page (a column a
+      // gap away): the area between them goes too.
+      if (f != nullptr && accPage != nullptr && f->storedPage() == accPage) {
+        KrRect next = f->m_rect;
+        next.normalize();
+        const int64_t gap = std::max<int64_t>(
+            {int64_t{next.left} - acc.right, int64_t{acc.left} - next.right, int64_t{next.top} - acc.bottom,
+             int64_t{acc.top} - next.bottom, 0});
+        if (gap < kFrameMargin) {
+          KrRect grown = acc;
+          grown.inflate(kFrameMargin, kFrameMargin);
+          doc->redrawPageRect(accPage, &grown);
+        }
+      }
       acc.setEmpty();
     }
     accFrame = f;

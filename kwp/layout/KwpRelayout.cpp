@@ -114,6 +114,12 @@ int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/)
     KwpLine* start = anchor->getParaStart();
     if (start == nullptr || start->m_pOwner != anchor->m_pOwner) start = anchor;
     KwpLineState::setPending(start, true);
+    if (outer->m_nType == kKwpFrameCell) {
+      // Anchored in a table cell: the cell takes the height of its text
+      // and the rows below follow.
+      relayoutTableRange(doc, outer, start, anchor, 0, kRedrawBelow);
+      return 1;
+    }
     relayoutRange(doc, start, anchor, kRedrawBelow, true);
     result = 1;
     frame = outer;
@@ -222,8 +228,9 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
       return 1;
     case kKwpFrameTextBox:
       if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);
-      // A turned box is drawn from a cached image that must be made again.
-      if (frame->getRotation() % 360 != 0) invalidateFrame(doc, frame);
+      // A turned or upside-down box is drawn from a cached image that must
+      // be made again.
+      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) invalidateFrame(doc, frame);
       return 0;
     default:
       break;

@@ -17,6 +17,10 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
+#include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -114,8 +118,13 @@ bool KwpClipBlock::keepRecords(KwpDoc* doc, const KwpLine* l) {
     if (charRecordUsed[h] == 0) {
       charRecords[h].copy(doc->m_charProps.recordAt(h));
       charRecordUsed[h] = 1;
+      keepFont(doc, charRecords[h].eastAsianFont);
+      keepFont(doc, charRecords[h].latinFont);
+      keepStyle(doc, charRecords[h].charStyleId);
     }
   }
+  keepStyle(doc, l->m_nParaStyleId);
+  keepNumbering(doc, l->m_nNumberingId);
   const int32_t p = l->m_nParaIndex;
   if (p < 0 || p >= 0x10000) return false;
   if (static_cast<size_t>(p) >= paraRecords.size()) {
@@ -127,6 +136,132 @@ bool KwpClipBlock::keepRecords(KwpDoc* doc, const KwpLine* l) {
     paraRecordUsed[static_cast<size_t>(p)] = 1;
   }
   return true;
+}
+
+void KwpClipBlock::keepFont(KwpDoc* doc, uint16_t index) {
+  const KwpFontRecord* record = doc->m_fonts.getAt(index);
+  if (record == nullptr) return;
+  if (index >= fontRecords.size()) {
+    fontRecords.resize(static_cast<size_t>(index) + 1);
+    fontRecordUsed.resize(static_cast<size_t>(index) + 1, 0);
+  }
+  if (fontRecordUsed[index] != 0) return;
+  fontRecords[index] = *record;
+  fontRecordUsed[index] = 1;
+}
+
+const KwpStyle* KwpClipBlock::styleById(int32_t id) const {
+  for (const auto& s : styles) {
+    if (s->id == id) return s.get();
+  }
+  return nullptr;
+}
+
+void KwpClipBlock::keepStyle(KwpDoc* doc, int32_t id) {
+  // The style and the chain it is based on; a chain that comes back to a
+  // kept style ends there.
+  for (int32_t guard = 0; id > 0 && styleById(id) == nullptr && guard < 256; ++guard) {
+    const KwpStyle* style = doc->m_styles.findById(id);
+    if (style == nullptr) return;
+    std::unique_ptr<KwpStyle> copy(tryNew<KwpStyle>());
+    if (copy == nullptr) return;
+    copy->copy(*style);
+    keepFont(doc, copy->charProps().eastAsianFont);
+    keepFont(doc, copy->charProps().latinFont);
+    styles.push_back(std::move(copy));
+    id = style->basedOn;
+  }
+}
+
+void KwpClipBlock::keepNumbering(KwpDoc* doc, int32_t id) {
+  if (id <= 0) return;
+  for (const auto& n : numberings) {
+    if (n.first == id) return;
+  }
+  const KwpNumbering* source = doc->m_numbering.getAt(id - 1);
+  if (source == nullptr) return;
+  std::unique_ptr<KwpNumbering> copy(tryNew<KwpNumbering>());
+  if (copy == nullptr) return;
+  copy->copy(*source);
+  numberings.emplace_back(id, std::move(copy));
+}
+
+// Source index -> target index of the fonts, styles and lists met so far.
+struct KwpClipBlock::TargetIds {
+  std::vector<std::pair<int32_t, int32_t>> fonts, styles, lists;
+  static bool find(const std::vector<std::pair<int32_t, int32_t>>& map, int32_t from, int32_t* to) {
+    for (const auto& p : map) {
+      if (p.first == from) {
+        *to = p.second;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+uint16_t KwpClipBlock::targetFont(KwpDoc* target, uint16_t index, TargetIds* ids) const {
+  int32_t to = 0;
+  if (TargetIds::find(ids->fonts, index, &to)) return static_cast<uint16_t>(to);
+  // A font the block did not record keeps its index (the target's first
+  // record at worst).
+  to = index;
+  if (index < fontRecords.size() && fontRecordUsed[index] != 0) {
+    const int32_t found = target->m_fonts.findOrAdd(fontRecords[index]);
+    to = found >= 0 ? found : 0;
+  }
+  ids->fonts.emplace_back(index, to);
+  return static_cast<uint16_t>(to);
+}
+
+int32_t KwpClipBlock::targetStyle(KwpDoc* target, int32_t id, TargetIds* ids, int32_t depth) const {
+  if (id <= 0) return id;
+  int32_t to = 0;
+  if (TargetIds::find(ids->styles, id, &to)) return to;
+  const KwpStyle* style = styleById(id);
+  if (style == nullptr || depth > 256) return 1;  // unknown here: the standard style
+  // A style of the same name in the target is the target's own and stays
+  // as it is; a missing one comes with the styles it is based on.
+  if (const KwpStyle* same = target->m_styles.findByName(style->name)) {
+    ids->styles.emplace_back(id, same->id);
+    return same->id;
+  }
+  ids->styles.emplace_back(id, 1);  // a chain that comes back here
+  const int32_t base = style->basedOn > 0 && style->basedOn != id
+                           ? targetStyle(target, style->basedOn, ids, depth + 1)
+                           : 0;
+  std::unique_ptr<KwpStyle> copy(tryNew<KwpStyle>());
+  if (copy == nullptr) return 1;
+  copy->copy(*style);
+  copy->basedOn = base;
+  copy->charProps().eastAsianFont = targetFont(target, style->charProps().eastAsianFont, ids);
+  copy->charProps().latinFont = targetFont(target, style->charProps().latinFont, ids);
+  const int32_t added = target->m_styles.addStyle(*copy);
+  KwpStyle* stored = added > 0 ? target->m_styles.findById(added) : nullptr;
+  if (stored == nullptr || !(stored->name == style->name)) return 1;
+  // The follow-on style is the target's same-named one, else the style
+  // itself.
+  const KwpStyle* next = style->nextStyle != id ? styleById(style->nextStyle) : nullptr;
+  const KwpStyle* nextThere = next != nullptr ? target->m_styles.findByName(next->name) : nullptr;
+  stored->nextStyle = nextThere != nullptr ? nextThere->id : added;
+  for (auto& p : ids->styles) {
+    if (p.first == id) p.second = added;
+  }
+  return added;
+}
+
+int32_t KwpClipBlock::targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids) const {
+  if (id <= 0) return 0;
+  int32_t to = 0;
+  if (TargetIds::find(ids->lists, id, &to)) return to;
+  to = 0;
+  for (const auto& n : numberings) {
+    if (n.first != id) continue;
+    const int32_t index = target->m_numbering.findOrAdd(*n.second);
+    to = target->m_numbering.getAt(index) != nullptr ? index + 1 : 0;
+  }
+  ids->lists.emplace_back(id, to);
+  return to;
 }
 
 bool KwpClipBlock::captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber) {
@@ -164,6 +299,10 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   charRecordUsed.clear();
   paraRecords.clear();
   paraRecordUsed.clear();
+  fontRecords.clear();
+  fontRecordUsed.clear();
+  styles.clear();
+  numberings.clear();
   itemCount = 0;
   int32_t guard = 0;
   int32_t noteNumbers[2] = {0, 0};  // footnotes, endnotes taken so far
@@ -257,6 +396,7 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
   uint16_t lastCharHandle = 0;
   int32_t lastPara = -1;
   int32_t lastParaHandle = 0;
+  TargetIds ids;
   for (KwpLine* l = source->first(); l != nullptr; l = source->nextInList(l)) {
     KwpLine* copy = copyLine(l);
     if (copy == nullptr) {
@@ -270,7 +410,14 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
         KwpChar* c = copy->getAt(i);
         if (c->propIndex != lastChar) {
           lastChar = c->propIndex;
-          lastCharHandle = target->m_charProps.findOrAdd(charRecords[c->propIndex]);
+          // Fonts and the character style are named again by the
+          // target's own indexes.
+          KwpCharProps record;
+          record.copy(charRecords[c->propIndex]);
+          record.eastAsianFont = targetFont(target, record.eastAsianFont, &ids);
+          record.latinFont = targetFont(target, record.latinFont, &ids);
+          record.charStyleId = static_cast<uint16_t>(targetStyle(target, record.charStyleId, &ids, 0));
+          lastCharHandle = target->m_charProps.findOrAdd(record);
         }
         c->propIndex = lastCharHandle;
       }
@@ -279,8 +426,8 @@ KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source
         lastParaHandle = target->m_paraProps.findOrAdd(paraRecords[static_cast<size_t>(copy->m_nParaIndex)]);
       }
       copy->m_nParaIndex = lastParaHandle;
-      // Lists and styles are the source document's: the text comes plain.
-      copy->m_nNumberingId = 0;
+      copy->m_nParaStyleId = targetStyle(target, copy->m_nParaStyleId, &ids, 0);
+      copy->m_nNumberingId = targetNumbering(target, copy->m_nNumberingId, &ids);
     }
     out->append(copy);
   }

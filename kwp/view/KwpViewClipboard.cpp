@@ -2,17 +2,20 @@
 // the end of a text drag, which takes the selection out into a block and
 // inserts it again at the drop caret.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "common/geometry/KrMath.h"
 #include "common/text/KrCodePage.h"
 #include "common/context/KrFileSystem.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
 #include "image/PngCodec.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
@@ -396,11 +399,32 @@ int32_t KwpView::writeClipImage(char* path, size_t capacity) {
                                         (s != nullptr && s->m_pPicture != nullptr && s->m_pPicture->m_nPictureId != 0));
   if (!picture) return 0;
   KrDib image;
-  if (KwpRenderFrameToImage(f, &image, resX > 0 ? resX : 96) == 0 || image.dib() == nullptr) return 0;
+  bool jpeg = false;
+  // The picture as the document keeps it, at the frame's size at 100 %: a
+  // picture of few colours stays a PNG. Without its pixels the frame is
+  // drawn; the drawn picture keeps its pixels after its header: JPEG above
+  // 8 bits.
+  const uint32_t pictureId = s != nullptr && s->m_pPicture != nullptr ? s->m_pPicture->m_nPictureId : 0;
+  const PictureCacheEntry* entry = pictureId != 0 ? m_pDoc->m_pictures.find(pictureId) : nullptr;
+  const KrDib* kept = entry != nullptr && entry->m_pImage != nullptr && entry->m_pImage->dib() != nullptr &&
+                              entry->m_pImage->bits() != nullptr
+                          ? entry->m_pImage
+                          : nullptr;
+  const int32_t dpiX = resX > 0 ? resX : 96, dpiY = resY > 0 ? resY : dpiX;
+  const int32_t width = std::max(1, KrMulDiv(std::abs(f->m_rect.right - f->m_rect.left), dpiX, 1440));
+  const int32_t height = std::max(1, KrMulDiv(std::abs(f->m_rect.bottom - f->m_rect.top), dpiY, 1440));
+  // A size no clipboard needs (a hostile frame) is left to the drawing path
+  // and its own bounds.
+  constexpr int32_t kMaxClipPixels = 16384;
+  if (kept != nullptr && width <= kMaxClipPixels && height <= kMaxClipPixels &&
+      kept->scaledCopyInto(width, height, &image) != 0 && image.dib() != nullptr) {
+    jpeg = kept->bitCount() > 8;
+  } else {
+    if (KwpRenderFrameToImage(f, &image, dpiX) == 0 || image.dib() == nullptr) return 0;
+    jpeg = image.bitCount() > 8;
+  }
   char folder[512];
   if (KrMakeClipboardSlot(folder, sizeof folder) != 1) return 0;
-  // The drawn picture keeps its pixels after its header: JPEG above 8 bits.
-  const bool jpeg = image.bitCount() > 8;
   char name[640];
   const int n = std::snprintf(name, sizeof name, "%s/clipimg%02ld.%s", folder, static_cast<long>(std::max(0, f->m_nId)),
                               jpeg ? "jpg" : "png");

@@ -357,6 +357,11 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
       if (to.x == press.x && to.y == press.y) return 0;
       // Both copy modifiers, also the one along one axis, drop a copy.
       if (keyState == 4096 || keyState == 4097) return copyOnDrop(to);
+      // A connector moved on its own leaves the shapes its ends were glued
+      // to (they would pull it back at their next move).
+      if (editFrame != nullptr && editFrame->isLine() && ring->getCount() == 1 && ring->firstItem() == editFrame) {
+        editFrame->unglueAll();
+      }
       commitMove(to, true);
       return 1;
     }

@@ -23,6 +23,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/model/caret/KwpView.h"
@@ -156,6 +157,11 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
   }
   if (found != nullptr && bands) found->setPage(page, 7);
   if (found == nullptr) found = hitHeaderFooterFrames(page, p);
+  // While a picture is cropped it takes the press over what lies in front.
+  if (cropMode != 0 && cropFrame != nullptr && onPage(cropFrame, page) &&
+      hitFrame(page, cropFrame, p, false, 0, false, false) != 0) {
+    found = cropFrame;
+  }
 
   if (textOnly && found != nullptr && (!bearsText(found) || found->isLine())) found = nullptr;
   if (findHitShown != 0 && found != nullptr) {
@@ -412,6 +418,10 @@ int32_t KwpView::selectionHandleDragStep(KrPainter*, const KrPoint& point, int32
 void KwpView::wordSelectionDragStep(KrPainter*, const KrPoint& point) {
   if (caret == nullptr || m_pDoc == nullptr || wordDragLine == nullptr) return;
   if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return;
+  if (m_pDoc->m_tableSel.hasBlock()) {
+    m_pDoc->m_tableSel.endBlock(true);
+    caret->setMode(kKwpCaretNone);
+  }
   KwpViewEnv& env = KwpViewEnv::current();
   const bool insideArea = pointInClientArea(point, 12, 12);
   if (point.x == env.lastPoint.x && point.y == env.lastPoint.y && insideArea) {
@@ -489,6 +499,8 @@ void KwpView::updateDropCaret(KrPainter* target, const KrPoint& point) {
 
 void KwpView::selectAtPoint(KrPainter* target, const KrPoint& point, bool paragraph) {
   if (caret == nullptr || caret->mode != kKwpCaretInsert || findHitShown != 0) return;
+  // Marked cells give way to the text selection.
+  if (m_pDoc != nullptr && m_pDoc->m_tableSel.hasBlock()) m_pDoc->m_tableSel.endBlock(true);
   caret->clearMark();
   caret->setMode(kKwpCaretNone);
   if (caret->wholeLines != 0 || paragraph) {
@@ -607,6 +619,8 @@ void KwpView::cancelPointer() {
   dropCaretIndex = -1;
   dropCaretPending = 0;
   redrawKind = 1;
+  // A drag under way leaves no snapshot on the screen.
+  endDragFeedback();
   if (caret != nullptr) caret->syncToView();
 }
 

@@ -5,6 +5,10 @@
 // document pastes into another. Blocks live in memory; the engine keeps the
 // last copied one (KwpClipBlock::current) until the next copy replaces it.
 //
+// Pasted into another document, the text names that document's fonts (by
+// face), styles (by name; a missing style comes with the styles it is
+// based on) and list definitions.
+//
 // Footnote and endnote references are carried with the text of their
 // notes (numbered within the block; a paste gives them the numbers of their
 // new place). Object anchors and memo marks are not: the copy leaves them
@@ -13,16 +17,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpFontRecord.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/model/text/KwpParaProps.h"
 
 class KwpDoc;
 class KwpFrameList;
 class KwpLinkedText;
+class KwpNumbering;
+class KwpStyle;
 
 class KwpClipBlock : public KwpObject {
  public:
@@ -94,8 +103,25 @@ class KwpClipBlock : public KwpObject {
   int32_t itemCount = 0;  // the lines the block carries
   int32_t sourceStamp = 0;
   uint8_t usesNumbering = 0;
+  // What the records and lines name in their own document, for a paste
+  // into another: the font records at their source index, the styles (with
+  // those they are based on) and the list definitions by source id.
+  std::vector<KwpFontRecord> fontRecords;
+  std::vector<uint8_t> fontRecordUsed;
+  std::vector<std::unique_ptr<KwpStyle>> styles;
+  std::vector<std::pair<int32_t, std::unique_ptr<KwpNumbering>>> numberings;
 
  private:
+  // The target's indexes of what the block names, found or added there.
+  struct TargetIds;
+  void keepFont(KwpDoc* doc, uint16_t index);
+  void keepStyle(KwpDoc* doc, int32_t id);
+  void keepNumbering(KwpDoc* doc, int32_t id);
+  const KwpStyle* styleById(int32_t id) const;
+  uint16_t targetFont(KwpDoc* target, uint16_t index, TargetIds* ids) const;
+  int32_t targetStyle(KwpDoc* target, int32_t id, TargetIds* ids, int32_t depth) const;
+  int32_t targetNumbering(KwpDoc* target, int32_t id, TargetIds* ids) const;
+
   // The text characters of the lines into text (see toPlainText); without
   // paragraphEnds a paragraph end adds nothing.
   void appendPlainText(const KwpLinkedText* list, bool paragraphEnds, std::vector<KrChar>* text) const;

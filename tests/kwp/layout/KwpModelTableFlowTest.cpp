@@ -18,6 +18,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
@@ -294,6 +295,26 @@ TEST_F(KwpTableRefitTest, ARowFollowsTheTextOfItsTallestCell) {
   // A cell without text measures 20.
   c->m_pFrame->linkedText()->clear();
   EXPECT_EQ(KwpTable::cellContentHeight(doc(), c->m_pFrame, true), 20);
+}
+
+// A text box anchored in a cell: editing the box lays the cell's text out
+// again and the cell takes its height, the row below moving with it.
+TEST_F(KwpTableRefitTest, EditingABoxAnchoredInACellRefitsTheCell) {
+  KwpTable* t = cells(3, 300, "a");
+  KwpCell* c = t->getRowAt(1)->getCellAt(0);
+  KwpLine* anchor = c->m_pFrame->linkedText()->first();
+  // The cell's text grew without a relayout of its own.
+  paragraph(c->m_pFrame, u"many words that wrap over several lines in a narrow cell");
+  const int32_t needed = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  ASSERT_GT(needed, 300);
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(6000, 100, 8000, 900), false);
+  box->m_pAnchorLine = anchor;
+  KwpLine* inBox = paragraph(box, u"box");
+  KwpLineState::setPending(inBox, true);
+  KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
+  EXPECT_EQ(c->getHeight(), needed);
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), c->getBottom());
+  box->m_pAnchorLine = nullptr;
 }
 
 // While the pages are made a cell's text is measured whole, as otherwise: a

@@ -63,6 +63,41 @@ TEST_F(KwpRedrawRegionsTest, EditingOneLineRedrawsItsBandWithA200TwipMargin) {
   EXPECT_FALSE(doc()->isDirtyValid()) << "nothing while the engine itself edits";
 }
 
+// A range running on into the next frame of the flow: a frame closer than
+// 120 twips to what was redrawn (a column a narrow gap away) also gets the
+// area around it; a frame further away does not.
+TEST_F(KwpRedrawRegionsTest, ARangeRunningIntoANearbyColumnRedrawsTheGap) {
+  const struct {
+    const char* what;
+    int32_t secondLeft;
+    bool grown;
+  } kCases[] = {
+      {"a column 100 twips away", 5100, true},
+      {"a column 2000 twips away", 7000, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    body()->m_rect = KrRect(1440, 1701, 5000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(c.secondLeft, 1701, 10466, 15398));
+    KwpLine* a = paragraph(body(), u"left");
+    KwpLine* b = paragraph(second, u"right");
+    layoutAll(body());
+    layoutAll(second);
+    ASSERT_EQ(a->nextInFlow(), b);
+    KrRect ra;
+    ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), a, &ra, false), 1);
+    clearDirty();
+    KwpLayout::invalidateLineRange(doc(), a, b, 0);
+    ASSERT_TRUE(doc()->isDirtyValid());
+    KrRect grown = ra;
+    grown.inflate(120, 120);
+    EXPECT_EQ(doc()->m_dirty.left, toScreen(c.grown ? grown : ra).left) << str(doc()->m_dirty);
+    clearFrame(second);
+    page()->bodyRing()->remove(second);
+  }
+}
+
 TEST_F(KwpRedrawRegionsTest, BordersAndParagraphSpacingWidenTheLineArea) {
   KwpParaProps p;
   p.spaceBefore = 120;
@@ -197,6 +232,7 @@ TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine)
 
 }  // namespace
 
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRelayout.h"
 
@@ -225,6 +261,39 @@ TEST_F(KwpRedrawRegionsTest, EditingAnAnchoredTextBoxRelaysTheTextAroundItsAncho
   EXPECT_GT(KwpLayout::formatAttempts() - before, own) << "the anchor line is laid out too";
   EXPECT_FALSE(KwpLineState::pending(anchor));
   box->m_pAnchorLine = nullptr;
+}
+
+// A turned or upside-down box is drawn from a picture of its text: an edit
+// redraws the whole box, an upright box only its edited lines.
+TEST_F(KwpRedrawRegionsTest, AnEditedTurnedOrFlippedTextBoxIsRedrawnWhole) {
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 9000));
+  box->setShapeFormat(new KrShapeFormat());
+  KwpLine* inBox = paragraph(box, u"box text");
+  for (int i = 0; i < 8; ++i) paragraph(box, u"more");
+  layoutAll(box);
+  const KrRect whole = toScreen(box->m_rect);
+  const struct {
+    const char* what;
+    int32_t angle;
+    bool flipped;
+    bool wholeBox;
+  } kCases[] = {
+      {"upright", 0, false, false},
+      {"turned", 90, false, true},
+      {"upside down", 0, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    box->setRotation(c.angle);
+    box->setFlipV(c.flipped);
+    ASSERT_EQ(box->isFlippedV(), c.flipped);
+    KwpLineState::setPending(inBox, true);
+    clearDirty();
+    KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
+    const KrRect& d = doc()->m_dirty;
+    const bool covers = d.left <= whole.left && d.top <= whole.top && d.right >= whole.right && d.bottom >= whole.bottom;
+    EXPECT_EQ(covers, c.wholeBox) << str(d) << " against " << str(whole);
+  }
 }
 
 TEST_F(KwpRedrawRegionsTest, MovedObjectsRelayTheirAnchorTextAndRedrawByWrapMode) {

@@ -109,6 +109,14 @@ TEST_F(KwpViewDragPreviewTest, AMoveDrawsTheSnapshotAndTheEndPutsTheScreenBack) 
   EXPECT_EQ(view()->dragPreviewCount, 0);
   EXPECT_EQ(view()->repaintPending[0], 1);
   EXPECT_EQ(view()->repaintPending[1], 1);
+  // A cancelled gesture puts the screen back too.
+  view()->drawMoveFeedback(painterObject, sel(), 150, 0);
+  ASSERT_EQ(view()->dragPreviewCount, 1);
+  view()->pointerState = 6;
+  view()->cancelPointer();
+  EXPECT_TRUE(untouched());
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_EQ(view()->pointerState, 0);
   // With nothing cached the end does nothing.
   view()->repaintPending[0] = 0;
   view()->endDragFeedback();

@@ -12,6 +12,9 @@
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpClipBlock.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpStyle.h"
 
 namespace {
 
@@ -641,6 +644,105 @@ TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
     caret().setMode(kKwpCaretNone);
     doc()->m_selFrames.clear(false);
   }
+}
+
+// Copied text pasted into another document names that document's fonts,
+// styles and lists: a font by its face, a style by its name (a missing one
+// comes with the styles it is based on, an existing one of the same name
+// stays as it is), a list by its definition.
+TEST_F(KwpViewInsertTest, TextPastedIntoAnotherDocumentNamesItsFontsStylesAndLists) {
+  auto font = [](KwpDoc* d, const char* face) {
+    KwpFontRecord r;
+    r.clear();
+    r.setFaceName(face);
+    return static_cast<uint16_t>(d->m_fonts.findOrAdd(r));
+  };
+  auto style = [](KwpDoc* d, const char* name, int32_t basedOn, int32_t size) {
+    KwpStyle s;
+    s.name = KrString(name);
+    s.basedOn = basedOn;
+    s.charProps().size = static_cast<uint16_t>(size);
+    return d->m_styles.addStyle(s);
+  };
+  auto faceOf = [](KwpDoc* d, uint16_t index) {
+    const KwpFontRecord* r = d->m_fonts.getAt(index);
+    std::string out;
+    for (int32_t i = 0; r != nullptr && i < r->faceNameLength(); ++i) out += static_cast<char>(r->faceName[i]);
+    return out;
+  };
+  // The source: "abc" in Arial and the character style "Kept", the
+  // paragraph in "Quote" (based on "Quote Base") and in a nine-level list.
+  const uint16_t arial = font(doc(), "Arial");
+  const int32_t quoteBase = style(doc(), "Quote Base", 1, 260);
+  const int32_t quote = style(doc(), "Quote", quoteBase, 280);
+  const int32_t kept = style(doc(), "Kept", 1, 400);
+  KwpNumbering bullets, letters;
+  bullets.initBuiltin(KrString("Wingdings"), 1);
+  letters.initBuiltin(KrString("Arial"), 13);
+  doc()->m_numbering.findOrAdd(bullets);
+  const int32_t list = doc()->m_numbering.findOrAdd(letters) + 1;
+  KwpCharProps p;
+  p.latinFont = arial;
+  p.charStyleId = static_cast<uint16_t>(kept);
+  KwpLine* line = paragraph(body(), u"abc", static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p)));
+  KwpLine* quoted = paragraph(body(), u"def", line->getAt(0)->propIndex);
+  quoted->m_nParaStyleId = quote;
+  quoted->m_nNumberingId = list;
+  layoutAll(body());
+  doc()->m_nSerial = 1;  // as opening gives each document its own
+  caret().setLine(quoted, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 0, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->copySelection(), 1);
+  caret().setMode(kKwpCaretNone);
+
+  // The target: Courier first in its font table, its own "Kept".
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = 2;
+  const uint16_t courier = font(other, "Courier");
+  const int32_t otherKept = style(other, "Kept", 1, 300);
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* into = paragraph(frame, u"xy");
+  other->m_caret.setLine(into, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+
+  // "abc" joins the paragraph it was dropped into; "def" is a paragraph of
+  // its own.
+  const KwpLine* pasted = frame->linkedText()->first();
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->getAt(0)->code, 'a');
+  pasted = frame->linkedText()->nextInList(pasted);
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->getAt(0)->code, 'd');
+  const KwpCharProps& r = other->m_charProps.recordAt(pasted->getAt(0)->propIndex);
+  EXPECT_NE(r.latinFont, courier);
+  EXPECT_EQ(faceOf(other, r.latinFont), "Arial");
+  EXPECT_EQ(r.charStyleId, otherKept) << "the target's own style of that name";
+  ASSERT_NE(other->m_styles.findById(otherKept), nullptr);
+  EXPECT_EQ(other->m_styles.findById(otherKept)->charProps().size, 300) << "and it stays as it was";
+  const KwpStyle* q = other->m_styles.findById(pasted->m_nParaStyleId);
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->name == KrString("Quote"));
+  EXPECT_EQ(q->charProps().size, 280);
+  const KwpStyle* base = other->m_styles.findById(q->basedOn);
+  ASSERT_NE(base, nullptr);
+  EXPECT_TRUE(base->name == KrString("Quote Base"));
+  EXPECT_EQ(base->basedOn, 1);
+  const KwpNumbering* n = other->m_numbering.getAt(pasted->m_nNumberingId - 1);
+  ASSERT_NE(n, nullptr);
+  EXPECT_TRUE(n->equals(letters));
+
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
 }
 
 }  // namespace

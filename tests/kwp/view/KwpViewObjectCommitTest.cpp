@@ -10,10 +10,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <algorithm>
 
 #include "graphics/shape/KrPictureFormat.h"
+#include "image/ImageDecoder.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PngCodec.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/frames/KrDrawShape.h"
 #include "platform/BSettings.h"
@@ -464,6 +469,32 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   ends(ab, &s, &e);
   EXPECT_NEAR(s.x, 2000, 1);
   EXPECT_NEAR(s.y, 2500, 1);
+  // The connector dragged on its own leaves both shapes: a's next move no
+  // longer pulls it.
+  sel()->clear(false);
+  sel()->append(ab);
+  view()->editFrame = ab;
+  view()->editPage = page;
+  view()->pointerState = 6;
+  KwpViewEnv::current().pressPoint = KrPoint(100, 100);
+  ASSERT_EQ(view()->finishObjectDrag(KrPoint(100, 140), 0), 1);
+  KrPoint gs, ge;
+  bool startGlued = true, endGlued = true;
+  ab->getGlueInfo(&gs, &ge, nullptr, nullptr, &startGlued, &endGlued);
+  EXPECT_FALSE(startGlued);
+  EXPECT_FALSE(endGlued);
+  KrPoint ms, me;
+  ends(ab, &ms, &me);
+  sel()->clear(false);
+  sel()->append(a);
+  view()->commitMove(KrPoint(0, 50), true);
+  ends(ab, &s, &e);
+  EXPECT_EQ(s.x, ms.x);
+  EXPECT_EQ(s.y, ms.y);
+  EXPECT_EQ(e.x, me.x);
+  EXPECT_EQ(e.y, me.y);
+  sel()->clear(false);
+  view()->pointerState = 0;
 }
 
 
@@ -650,6 +681,35 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   EXPECT_GT(st.st_size, 0);
   EXPECT_EQ(st.st_mode & 0111, 0u) << "no execute bits";
   EXPECT_NE(st.st_mode & 0777, 0777u);
+  // A picture the document keeps with 256 colours stays a PNG, at the
+  // frame's size at 100 %.
+  KrDib* kept = KrDibNew();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->create(40, 20, 8), 0);
+  PictureCacheEntry* entry = new PictureCacheEntry();
+  entry->set(0, kept, 0);
+  const uint32_t id = doc()->m_pictures.addEntry(entry);
+  ASSERT_NE(id, 0u);
+  KwpFrame* gif = shape(9, KrRect(1440, 3000, 2880, 3720), kKwpFramePicture);
+  gif->shapeFormat()->picture()->m_nPictureId = id;
+  sel()->clear(false);
+  sel()->append(gif);
+  ASSERT_EQ(view()->writeClipImage(path, sizeof path), 1);
+  const std::string png(path);
+  EXPECT_EQ(png.substr(png.size() - 14), "/clipimg09.png") << png;
+  std::vector<uint8_t> bytes;
+  if (FILE* in = std::fopen(path, "rb")) {
+    uint8_t chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(in);
+  }
+  KrImageInfo info;
+  ASSERT_NE(PngReadInfoFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), &info), 0);
+  EXPECT_EQ(info.width, 96);
+  EXPECT_EQ(info.height, 48);
+  sel()->clear(false);
+  sel()->append(pic);
   // Nothing written, and the path left empty.
   char small[8] = "x";
   EXPECT_EQ(view()->writeClipImage(small, sizeof small), 0);

@@ -1,0 +1,190 @@
+// What a press lands on (the hit kinds the pointer gestures act on) and the
+// text selections a pointer makes: a second press on a word, its drag, the
+// long-press caret.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpPointerState.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "tests/kwp/layout/KwpFrameFixture.h"
+
+namespace {
+
+class KwpViewPressTest : public KwpFrameTest {
+ protected:
+  // One pixel a twip, no page offset, nothing scrolled.
+  KwpView* view() {
+    KwpView* v = &doc()->m_view;
+    v->setResolution(1440, 1440);
+    v->zoom = 10000;
+    v->layoutFlags = 0;
+    v->originX = v->originY = 0;
+    v->setSurfaceSize(20000, 20000);
+    return v;
+  }
+  KwpCaret& caret() { return doc()->m_caret; }
+  // The screen point over the middle of character i of a laid-out body line.
+  KrPoint over(KwpLine* line, int32_t i) {
+    const int32_t x0 = KwpLayout::getCharOffset(doc(), line, i);
+    const int32_t x1 = KwpLayout::getCharOffset(doc(), line, i + 1);
+    return KrPoint(body()->m_rect.left + (x0 + x1) / 2, body()->m_rect.top + line->m_nTop - 50);
+  }
+  uint8_t press(const KrPoint& at, int32_t hint = 0, int32_t* result = nullptr) {
+    KwpPointerState rec;
+    rec.currentPoint = at;
+    const int32_t r = view()->classifyPress(&rec, hint, false);
+    if (result != nullptr) *result = r;
+    m_frame = rec.hitFrame;
+    return rec.hitKind;
+  }
+  KwpFrame* m_frame = nullptr;
+};
+
+// The hit margin is 150 twips at the view's resolution and zoom, rounded
+// both ways; a press away from every page, with nothing selected, hits
+// nothing.
+TEST_F(KwpViewPressTest, TheHitMarginFollowsTheResolutionAndAPressOffThePagesHitsNothing) {
+  KwpView* v = view();
+  v->setResolution(160, 160);
+  KwpPointerState rec;
+  rec.currentPoint = KrPoint(-50000, -50000);
+  EXPECT_EQ(v->classifyPress(&rec, 0, false), 0);
+  EXPECT_EQ(rec.hitKind, kKwpHitNone);
+  EXPECT_EQ(rec.handleCode, -1);
+  EXPECT_EQ(KwpViewEnv::current().hitMarginPixels, 17);
+  EXPECT_EQ(KwpViewEnv::current().hitMarginTwips, 153);
+}
+
+// What a press on the page answers: text, a selection handle named by the
+// caller, nothing for a picture while a find hit is shown, and, while a
+// picture is cropped, that picture under another object lying over it.
+TEST_F(KwpViewPressTest, APressAnswersWhatLiesUnderIt) {
+  KwpLine* line = paragraph("some words in a line");
+  layoutAll(body());
+  KwpView* v = view();
+  v->pointerMode = 1;
+  EXPECT_EQ(press(over(line, 3)), kKwpHitText);
+  EXPECT_EQ(m_frame, body());
+
+  // The end handle asked for by the caller: no handle test, the caret's
+  // frame, the handle drag starts.
+  caret().setLine(line, 9, kKwpCaretText, true, false);
+  caret().setSelection(line, 5, -1);
+  caret().setMode(kKwpCaretText);
+  v->pointerState = 0;
+  EXPECT_EQ(press(over(line, 15), 2), kKwpHitEndHandle);
+  EXPECT_EQ(m_frame, body());
+  EXPECT_EQ(v->pointerState, 13);
+  EXPECT_EQ(v->dragAnchorLine, line);
+  EXPECT_EQ(v->dragAnchorOffset, 9);
+  v->pointerState = 0;
+  caret().setMode(kKwpCaretNone);
+
+  // A picture over the text.
+  KwpFrame* picture = floating(kKwpFramePicture, KrRect(3000, 1500, 6000, 4000));
+  const KrPoint onPicture(4500, 2000);
+  v->pointerMode = 0;
+  EXPECT_EQ(press(onPicture), kKwpHitObject);
+  EXPECT_EQ(m_frame, picture);
+  v->findHitShown = 1;
+  int32_t result = -1;
+  press(onPicture, 0, &result);
+  EXPECT_EQ(result, 0) << "only text while a find hit is shown";
+  v->findHitShown = 0;
+
+  // A second picture in front of the first: the one being cropped wins.
+  KwpFrame* front = floating(kKwpFramePicture, KrRect(4000, 1800, 7000, 3000));
+  EXPECT_EQ(press(onPicture), kKwpHitObject);
+  EXPECT_EQ(m_frame, front);
+  v->cropMode = 1;
+  v->cropFrame = picture;
+  EXPECT_EQ(press(onPicture), kKwpHitObject);
+  EXPECT_EQ(m_frame, picture);
+  v->cropMode = 0;
+  v->cropFrame = nullptr;
+}
+
+// A second press selects the word under it, a run of spaces being a word
+// of its own; an empty paragraph gets an empty range on its mark. The drag
+// that follows keeps the word's start as anchor below the press and its
+// end above it.
+TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
+  KwpLine* first = paragraph("one two   three");
+  KwpLine* empty = paragraph("");
+  KwpLine* last = paragraph("four five");
+  layoutAll(body());
+  KwpView* v = view();
+  const struct {
+    const char* what;
+    KwpLine* line;
+    int32_t at;
+    int32_t start, end;
+  } kCases[] = {
+      {"a word", first, 5, 4, 7},
+      {"a run of spaces", first, 8, 7, 10},
+      {"the last word", last, 6, 5, 9},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    caret().setLine(c.line, 0, kKwpCaretInsert, true, false);
+    v->selectAtPoint(nullptr, over(c.line, c.at), false);
+    EXPECT_EQ(caret().mode, kKwpCaretText);
+    EXPECT_EQ(caret().anchorLine, c.line);
+    EXPECT_EQ(caret().anchorOffset, c.start);
+    EXPECT_EQ(caret().caretOffset, c.end);
+    EXPECT_EQ(v->pointerState, 11);
+  }
+  // An empty paragraph between others: an empty range on its mark.
+  caret().setLine(empty, 0, kKwpCaretInsert, true, false);
+  v->pointerState = 0;
+  v->selectAtPoint(nullptr, KrPoint(body()->m_rect.left + 50, body()->m_rect.top + empty->m_nTop - 50), false);
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(caret().caretLine, empty);
+  EXPECT_EQ(caret().anchorLine, empty);
+  EXPECT_EQ(caret().caretOffset, 0);
+  EXPECT_EQ(caret().anchorOffset, 0);
+  EXPECT_EQ(v->pointerState, 0) << "no word to drag";
+
+  // "two" selected (marked table cells give way), then dragged down to
+  // "five" and up into "one".
+  doc()->m_tableSel.setBlockFlag(1);
+  caret().setLine(first, 0, kKwpCaretInsert, true, false);
+  v->selectAtPoint(nullptr, over(first, 5), false);
+  ASSERT_EQ(v->pointerState, 11);
+  EXPECT_FALSE(doc()->m_tableSel.hasBlock());
+  v->wordSelectionDragStep(nullptr, over(last, 6));
+  EXPECT_EQ(caret().anchorLine, first);
+  EXPECT_EQ(caret().anchorOffset, 4) << "below: the word's start stays";
+  EXPECT_EQ(caret().caretLine, last);
+  v->wordSelectionDragStep(nullptr, KrPoint(over(first, 1).x, over(first, 1).y - 150));
+  EXPECT_EQ(caret().caretLine, first);
+  EXPECT_EQ(caret().caretOffset, 7) << "above: the word's end stays";
+  EXPECT_EQ(caret().anchorLine, first);
+  EXPECT_LT(caret().anchorOffset, 4);
+  caret().setMode(kKwpCaretNone);
+  v->pointerState = 0;
+}
+
+// The long-press caret stands 40 pixels above the finger; near the top of
+// the window it scrolls.
+TEST_F(KwpViewPressTest, TheLongPressCaretStandsAboveTheFinger) {
+  KwpLine* line = paragraph("a line to place the caret in");
+  layoutAll(body());
+  KwpView* v = view();
+  const KrPoint at(body()->m_rect.left + KwpLayout::getCharOffset(doc(), line, 4) + 10, over(line, 4).y);
+  caret().setMode(kKwpCaretNone);
+  v->longPressCaretStep(at.x, at.y + 40);
+  EXPECT_EQ(caret().caretLine, line);
+  EXPECT_EQ(caret().caretOffset, 4);
+  EXPECT_EQ(KwpViewEnv::current().lastPoint.y, at.y);
+  v->longPressCaretStep(at.x, 30);
+  EXPECT_EQ(KwpViewEnv::current().lastPoint.y, -10);
+  caret().setMode(kKwpCaretNone);
+}
+
+}  // namespace
