@@ -636,6 +636,39 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
   EXPECT_EQ(text.substr(text.size() - 4), "last");
 }
 
+// A stroke's arrowheads keep their kinds and get sizes the painter draws:
+// the writer's own size code, VML's widths and lengths, or medium ones.
+TEST_F(HtmlDrawingTest, StrokeArrowheadsKeepTheirKindsAndSizes) {
+  struct Row {
+    const char* stroke;
+    int32_t startKind, endKind, startSize, endSize;
+  } rows[] = {
+      {"endarrow='block'", 0, 1, 0, 5},
+      {"startarrow='open' endarrow='oval'", 2, 5, 5, 5},
+      {"startarrow='classic' endarrow='diamond' k:arrowsize='8'", 3, 4, 9, 9},
+      {"endarrow='block' k:arrowsize='1'", 0, 1, 0, 4},
+      {"startarrow='block' startarrowwidth='narrow' startarrowlength='long' endarrow='open' endarrowwidth='wide'",
+       1, 2, 3, 8},
+      {"endarrow='Block'", 0, 0, 0, 0},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:line from='0,0' to='100pt,20pt'><v:stroke ") + r.stroke +
+                             "/></v:line></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("arrow" + std::to_string(n++) + ".htm", page)), 1) << r.stroke;
+    const KwpFrame* f = d->m_floatFrames.first();
+    ASSERT_NE(f, nullptr) << r.stroke;
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr) << r.stroke;
+    EXPECT_EQ(shape->m_line.startKind(), r.startKind) << r.stroke;
+    EXPECT_EQ(shape->m_line.endKind(), r.endKind) << r.stroke;
+    EXPECT_EQ(shape->m_line.startSize(), r.startSize) << r.stroke;
+    EXPECT_EQ(shape->m_line.endSize(), r.endSize) << r.stroke;
+    delete d;
+  }
+}
+
 TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {
   // Groups nested past the cap, a group that never closes, a polyline of a
   // million points, a path of huge numbers.
