@@ -21,6 +21,7 @@
 #include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
+#include "html/VmlRecords.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -618,6 +619,15 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
       shape->m_fill.m_nGradientStyle = 60;
       const int32_t angle = Integer(e->attributeUtf8("angle"), 0);
       shape->m_fill.m_nAngle = ((90 - angle) % 360 + 360) % 360;
+      // A gradient of the writer's own style number, or of an angle and
+      // focus that one of the styles draws (two-way from the middle at a
+      // focus of 50 percent); any other angle keeps its direction.
+      const VmlFillRecord record = VmlRecordReader::readFill(*e);
+      if (e->attribute("k:gradid") != nullptr ? record.gradientStyle >= 0 && record.gradientStyle <= 15
+                                              : VmlGradientStyleOf(record.angle, record.focus) >= 0) {
+        shape->m_fill.m_nGradientStyle = record.gradientStyle;
+        shape->m_fill.m_nAngle = 0;
+      }
       shape->m_fill.m_crColor = colour;
       shape->m_fill.m_crBackColor = colour2;
     } else if (colour != base) {

@@ -331,6 +331,19 @@ VmlShadowRecord VmlRecordReader::readShadow(const HtmlElement& e) {
   return r;
 }
 
+int32_t VmlGradientStyleOf(int32_t angle, int32_t focus) {
+  static const struct {
+    int32_t angle;
+    int32_t styles[3];  // focus 0, 50, 100
+  } kStyles[] = {{-90, {1, 5, 0}}, {0, {3, 7, 2}}, {-135, {9, 13, 8}}, {-45, {10, 15, 11}}};
+  const int32_t column = focus == 0 ? 0 : focus == 50 ? 1 : focus == 100 ? 2 : -1;
+  if (column < 0) return -1;
+  for (const auto& s : kStyles) {
+    if (s.angle == angle) return s.styles[column];
+  }
+  return -1;
+}
+
 VmlFillRecord VmlRecordReader::readFill(const HtmlElement& e) {
   VmlFillRecord r;
   const Attr second = Get(e, "color2");
@@ -354,15 +367,8 @@ VmlFillRecord VmlRecordReader::readFill(const HtmlElement& e) {
   if (focus.given) r.focus = std::abs(SignedLength(focus.text, 0));
   if (angle.given) r.angle = SignedLength(angle.text, 0);
   if (!focus.given || !angle.given) return r;
-  static const struct {
-    int32_t angle;
-    int32_t styles[3];  // focus 0, 50, 100
-  } kStyles[] = {{-90, {1, 5, 0}}, {0, {3, 7, 2}}, {-135, {9, 13, 8}}, {-45, {10, 15, 11}}};
-  r.gradientStyle = 0;
-  const int32_t column = r.focus == 0 ? 0 : r.focus == 50 ? 1 : r.focus == 100 ? 2 : -1;
-  for (const auto& s : kStyles) {
-    if (s.angle == r.angle && column >= 0) r.gradientStyle = s.styles[column];
-  }
+  const int32_t style = VmlGradientStyleOf(r.angle, r.focus);
+  r.gradientStyle = style >= 0 ? style : 0;
   return r;
 }
 

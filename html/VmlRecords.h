@@ -123,6 +123,11 @@ struct VmlPolylineRecord {
   std::vector<VmlPointF> points;
 };
 
+// The gradient style of a fill's angle and focus (0, 50 or 100 percent)
+// for the pairs the styles have: -90, 0, -135 and -45 degrees; -1 for any
+// other pair.
+int32_t VmlGradientStyleOf(int32_t angle, int32_t focus);
+
 // The reader of one page's VML tags: the shape types met so far and the
 // current group, whose space maps the bare numbers of the shapes in it.
 class VmlRecordReader {

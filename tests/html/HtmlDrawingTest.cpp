@@ -669,6 +669,37 @@ TEST_F(HtmlDrawingTest, StrokeArrowheadsKeepTheirKindsAndSizes) {
   }
 }
 
+// A gradient fill of an angle and focus that a gradient style draws takes
+// that style (two-way from the middle at 50 percent), as does the writer's
+// own style number; any other angle keeps its direction.
+TEST_F(HtmlDrawingTest, GradientFillsTakeTheStylesOfTheirAngleAndFocus) {
+  struct Row {
+    const char* fill;
+    int32_t style;
+  } rows[] = {
+      {"angle='-90' focus='50%'", 5},   {"angle='-90' focus='-50%'", 5}, {"angle='0' focus='0'", 3},
+      {"angle='-45' focus='100%'", 11}, {"angle='-135' focus='50%'", 13}, {"k:gradid='12' angle='30'", 12},
+      {"angle='30' focus='0'", 60},     {"angle='-90' focus='20%'", 60},   {"", 60},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:rect style='width:40pt;height:20pt' fillcolor='red'>"
+                                         "<v:fill type='gradient' color2='blue' ") +
+                             r.fill + "/></v:rect></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("grad" + std::to_string(n++) + ".htm", page)), 1) << r.fill;
+    const KwpFrame* f = d->m_floatFrames.first();
+    ASSERT_NE(f, nullptr) << r.fill;
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_nType, kFillGradient) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_nGradientStyle, r.style) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_crColor, 0x0000FFu) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_crBackColor, 0xFF0000u) << r.fill;
+    delete d;
+  }
+}
+
 TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {
   // Groups nested past the cap, a group that never closes, a polyline of a
   // million points, a path of huge numbers.
