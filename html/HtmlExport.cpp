@@ -1018,6 +1018,27 @@ class Writer {
     if (compoundText != nullptr) Ascii(&out, " linestyle=\""), Ascii(&out, compoundText), Ascii(&out, "\"");
     if (head > 0) Ascii(&out, " startarrow=\""), Ascii(&out, kEnds[head <= 5 ? head : 1]), Ascii(&out, "\"");
     if (tail > 0) Ascii(&out, " endarrow=\""), Ascii(&out, kEnds[tail <= 5 ? tail : 1]), Ascii(&out, "\"");
+    // The arrowheads' widths and lengths (the line's size codes: width
+    // class times three plus length class, plus one), and, when both ends
+    // are of one size, the writer's own size code for them (the width
+    // class plus three times the length class).
+    static const char* const kWidths[3] = {"narrow", "medium", "wide"};
+    static const char* const kLengths[3] = {"short", "medium", "long"};
+    const int32_t startSize = head > 0 ? line.startSize() : 0, endSize = tail > 0 ? line.endSize() : 0;
+    auto size = [&](const char* end, int32_t code) {
+      if (code < 1 || code > 9) return;
+      Ascii(&out, " "), Ascii(&out, end), Ascii(&out, "arrowwidth=\""), Ascii(&out, kWidths[(code - 1) / 3]);
+      Ascii(&out, "\" "), Ascii(&out, end), Ascii(&out, "arrowlength=\""), Ascii(&out, kLengths[(code - 1) % 3]);
+      Ascii(&out, "\"");
+    };
+    size("start", startSize);
+    size("end", endSize);
+    const int32_t shared = startSize >= 1 && startSize <= 9 ? startSize : endSize;
+    if (shared >= 1 && shared <= 9 && (startSize == 0 || endSize == 0 || startSize == endSize)) {
+      Ascii(&out, " k:arrowsize=\"");
+      Number(&out, (shared - 1) / 3 + ((shared - 1) % 3) * 3);
+      Ascii(&out, "\"");
+    }
     Ascii(&out, "/");
     startTag(mark, "v:stroke");
   }

@@ -669,6 +669,44 @@ TEST_F(HtmlDrawingTest, StrokeArrowheadsKeepTheirKindsAndSizes) {
   }
 }
 
+// Arrowheads are written with their kinds and sizes, and read back the same.
+TEST_F(HtmlDrawingTest, ArrowheadSizesAreWrittenAndReadBack) {
+  struct Row {
+    const char* stroke;
+    const char* written;
+    bool sharedCode;
+  } rows[] = {
+      {"startarrow='open' startarrowwidth='narrow' startarrowlength='long' endarrow='oval' endarrowwidth='wide'",
+       "startarrowwidth=\"narrow\" startarrowlength=\"long\" endarrowwidth=\"wide\" endarrowlength=\"medium\"", false},
+      {"endarrow='classic' k:arrowsize='5'", "endarrowwidth=\"wide\" endarrowlength=\"medium\" k:arrowsize=\"5\"", true},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:line from='0,0' to='100pt,20pt'><v:stroke ") + r.stroke +
+                             "/></v:line></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("ends" + std::to_string(n) + ".htm", page)), 1) << r.stroke;
+    std::u16string html;
+    std::vector<HtmlExportPart> parts;
+    ASSERT_TRUE(HtmlExporter::exportText(d, nullptr, true, &html, &parts));
+    const std::string utf8 = HtmlToUtf8(html);
+    EXPECT_NE(utf8.find(r.written), std::string::npos) << utf8;
+    EXPECT_EQ(utf8.find("k:arrowsize") != std::string::npos, r.sharedCode) << utf8;
+    KwpDoc* again = new KwpDoc();
+    ASSERT_EQ(openAll(again, write("ends" + std::to_string(n++) + "b.htm", utf8)), 1);
+    const auto* a = dynamic_cast<const KrShape*>(d->m_floatFrames.first()->shapeFormat());
+    const auto* b = dynamic_cast<const KrShape*>(again->m_floatFrames.first()->shapeFormat());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_line.startKind(), a->m_line.startKind()) << r.stroke;
+    EXPECT_EQ(b->m_line.endKind(), a->m_line.endKind()) << r.stroke;
+    EXPECT_EQ(b->m_line.startSize(), a->m_line.startSize()) << r.stroke;
+    EXPECT_EQ(b->m_line.endSize(), a->m_line.endSize()) << r.stroke;
+    delete again;
+    delete d;
+  }
+}
+
 // A gradient fill of an angle and focus that a gradient style draws takes
 // that style (two-way from the middle at 50 percent), as does the writer's
 // own style number; any other angle keeps its direction.
