@@ -923,6 +923,18 @@ class Writer {
       if (rotation != 0) Ascii(&out, ";rotation:"), Number(&out, rotation);
       Ascii(&out, "\"");
     }
+    if (pictureId == 0 && preset == 2) {
+      // A rounded rectangle's corner as the share of its shorter side that
+      // the reader takes back (without it the corner came back as the
+      // default one).
+      ShapeAdjustValues adjust{};
+      shape->getAdjustValues(&adjust);
+      if (adjust.given[0] != 0) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.6g", std::clamp(adjust.value[0], 0, 50000) / 50000.0);
+        Ascii(&out, " arcsize=\""), Ascii(&out, share), Ascii(&out, "\"");
+      }
+    }
     if (pictureId == 0) {
       if (shape->m_fill.m_nType == kFillNone || preset == 20) {
         Ascii(&out, " filled=\"f\"");

@@ -707,6 +707,26 @@ TEST_F(HtmlDrawingTest, ArrowheadSizesAreWrittenAndReadBack) {
   }
 }
 
+// A rounded rectangle's corner is written as its arc size and read back.
+TEST_F(HtmlDrawingTest, RoundedCornersAreWrittenAndReadBack) {
+  const std::string page = "<p>x <v:roundrect style='width:40pt;height:20pt' arcsize='0.25'></v:roundrect></p>";
+  ASSERT_EQ(openAll(doc(), write("round.htm", page)), 1);
+  std::u16string html;
+  std::vector<HtmlExportPart> parts;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
+  const std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("arcsize=\"0.25\""), std::string::npos) << utf8;
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, write("round2.htm", utf8)), 1);
+  const auto* shape = dynamic_cast<const KrShape*>(again->m_floatFrames.first()->shapeFormat());
+  ASSERT_NE(shape, nullptr);
+  ShapeAdjustValues adjust{};
+  shape->getAdjustValues(&adjust);
+  EXPECT_EQ(adjust.given[0], 1);
+  EXPECT_EQ(adjust.value[0], 12500);
+  delete again;
+}
+
 // A gradient fill of an angle and focus that a gradient style draws takes
 // that style (two-way from the middle at 50 percent), as does the writer's
 // own style number; any other angle keeps its direction.
