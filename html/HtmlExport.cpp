@@ -881,6 +881,22 @@ class Writer {
       if (!custom) Ascii(&out, " o:spt=\""), Number(&out, preset), Ascii(&out, "\"");
       if (!path.empty()) Ascii(&out, " path=\""), out += path, Ascii(&out, "\"");
       startTag(mark, "v:shapetype");
+      // Where a preset's text goes, in the type's coordinate space: worked
+      // out on a shape of its own, the document's shape keeps its state.
+      KrShape* probe = !custom ? KrShape::create(preset, KrRect(0, 0, space[0], space[1])) : nullptr;
+      if (probe != nullptr) {
+        ShapeAdjustValues adjust{};
+        shape->getAdjustValues(&adjust);
+        probe->setAdjustValues(adjust);
+        probe->computeTextRect(KrRect(0, 0, space[0], space[1]));
+        const KrRect text = probe->textRectInBox(KrRect(0, 0, space[0], space[1]));
+        delete probe;
+        const size_t pathMark = out.size();
+        Ascii(&out, "textboxrect=\"");
+        Number(&out, text.left), Ascii(&out, ","), Number(&out, text.top), Ascii(&out, ",");
+        Number(&out, text.right), Ascii(&out, ","), Number(&out, text.bottom), Ascii(&out, "\"/");
+        startTag(pathMark, "v:path");
+      }
       endTag("v:shapetype");
       mark = out.size();
       Ascii(&out, "type=\"#_kelo");

@@ -1479,6 +1479,18 @@ TEST_F(HtmlDrawingTest, PresetShapesWriteTheirOutlineAndReadBack) {
   EXPECT_NE(tag.find("coordsize=\"21600,21600\""), std::string::npos) << tag;
   EXPECT_NE(tag.find("o:spt=\"5\""), std::string::npos) << tag;
   EXPECT_NE(tag.find(" path=\"m"), std::string::npos) << tag;
+  // The preset's text rectangle goes with its type, in the type's space.
+  const size_t box = utf8.find("<v:path textboxrect=\"", type);
+  ASSERT_NE(box, std::string::npos) << utf8;
+  EXPECT_LT(box, utf8.find("</v:shapetype>", type));
+  int l = -1, t = -1, r = -1, b = -1;
+  ASSERT_EQ(std::sscanf(utf8.c_str() + box, "<v:path textboxrect=\"%d,%d,%d,%d\"", &l, &t, &r, &b), 4) << utf8;
+  EXPECT_GE(l, 0);
+  EXPECT_LT(l, r);
+  EXPECT_LT(t, b);
+  EXPECT_LE(r, 21600);
+  EXPECT_LE(b, 21600);
+  EXPECT_TRUE(l > 0 || t > 0 || r < 21600 || b < 21600) << l << "," << t << "," << r << "," << b;
   // Read back: the same preset; with a preset number the reader does not
   // draw, the path's outline instead.
   KwpDoc* again = new KwpDoc();
