@@ -881,6 +881,22 @@ class Writer {
       if (!custom) Ascii(&out, " o:spt=\""), Number(&out, preset), Ascii(&out, "\"");
       if (!path.empty()) Ascii(&out, " path=\""), out += path, Ascii(&out, "\"");
       startTag(mark, "v:shapetype");
+      // Where a preset's text goes, in the type's coordinate space: worked
+      // out on a shape of its own, the document's shape keeps its state.
+      KrShape* probe = !custom ? KrShape::create(preset, KrRect(0, 0, space[0], space[1])) : nullptr;
+      if (probe != nullptr) {
+        ShapeAdjustValues adjust{};
+        shape->getAdjustValues(&adjust);
+        probe->setAdjustValues(adjust);
+        probe->computeTextRect(KrRect(0, 0, space[0], space[1]));
+        const KrRect text = probe->textRectInBox(KrRect(0, 0, space[0], space[1]));
+        delete probe;
+        const size_t pathMark = out.size();
+        Ascii(&out, "textboxrect=\"");
+        Number(&out, text.left), Ascii(&out, ","), Number(&out, text.top), Ascii(&out, ",");
+        Number(&out, text.right), Ascii(&out, ","), Number(&out, text.bottom), Ascii(&out, "\"/");
+        startTag(pathMark, "v:path");
+      }
       endTag("v:shapetype");
       mark = out.size();
       Ascii(&out, "type=\"#_kelo");
@@ -922,6 +938,18 @@ class Writer {
       const int32_t rotation = ((shape->m_nRotation % 360) + 360) % 360;
       if (rotation != 0) Ascii(&out, ";rotation:"), Number(&out, rotation);
       Ascii(&out, "\"");
+    }
+    if (pictureId == 0 && preset == 2) {
+      // A rounded rectangle's corner as the share of its shorter side that
+      // the reader takes back (without it the corner came back as the
+      // default one).
+      ShapeAdjustValues adjust{};
+      shape->getAdjustValues(&adjust);
+      if (adjust.given[0] != 0) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.6g", std::clamp(adjust.value[0], 0, 50000) / 50000.0);
+        Ascii(&out, " arcsize=\""), Ascii(&out, share), Ascii(&out, "\"");
+      }
     }
     if (pictureId == 0) {
       if (shape->m_fill.m_nType == kFillNone || preset == 20) {
@@ -1018,6 +1046,27 @@ class Writer {
     if (compoundText != nullptr) Ascii(&out, " linestyle=\""), Ascii(&out, compoundText), Ascii(&out, "\"");
     if (head > 0) Ascii(&out, " startarrow=\""), Ascii(&out, kEnds[head <= 5 ? head : 1]), Ascii(&out, "\"");
     if (tail > 0) Ascii(&out, " endarrow=\""), Ascii(&out, kEnds[tail <= 5 ? tail : 1]), Ascii(&out, "\"");
+    // The arrowheads' widths and lengths (the line's size codes: width
+    // class times three plus length class, plus one), and, when both ends
+    // are of one size, the writer's own size code for them (the width
+    // class plus three times the length class).
+    static const char* const kWidths[3] = {"narrow", "medium", "wide"};
+    static const char* const kLengths[3] = {"short", "medium", "long"};
+    const int32_t startSize = head > 0 ? line.startSize() : 0, endSize = tail > 0 ? line.endSize() : 0;
+    auto size = [&](const char* end, int32_t code) {
+      if (code < 1 || code > 9) return;
+      Ascii(&out, " "), Ascii(&out, end), Ascii(&out, "arrowwidth=\""), Ascii(&out, kWidths[(code - 1) / 3]);
+      Ascii(&out, "\" "), Ascii(&out, end), Ascii(&out, "arrowlength=\""), Ascii(&out, kLengths[(code - 1) % 3]);
+      Ascii(&out, "\"");
+    };
+    size("start", startSize);
+    size("end", endSize);
+    const int32_t shared = startSize >= 1 && startSize <= 9 ? startSize : endSize;
+    if (shared >= 1 && shared <= 9 && (startSize == 0 || endSize == 0 || startSize == endSize)) {
+      Ascii(&out, " k:arrowsize=\"");
+      Number(&out, (shared - 1) / 3 + ((shared - 1) % 3) * 3);
+      Ascii(&out, "\"");
+    }
     Ascii(&out, "/");
     startTag(mark, "v:stroke");
   }

@@ -21,6 +21,7 @@
 #include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
+#include "html/VmlRecords.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -552,9 +553,28 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
       const int32_t code = vmlCompoundStyle(compound.c_str());
       shape->m_line.m_nCompound = static_cast<uint8_t>(code >= 1 && code <= 5 ? code : 1);
     }
+    // The arrowheads of their kinds (block, open, classic, diamond, oval)
+    // and sizes: the writer's own size code for both ends ("k:arrowsize":
+    // the width, narrow 0 to wide 2, plus three times the length, short 0
+    // to long 2), else VML's widths and lengths, medium when not given.
+    // Without a size an arrowhead has no extent and is not drawn.
     const int32_t head = vmlArrowKind(e->attributeUtf8("startarrow").c_str());
     const int32_t tail = vmlArrowKind(e->attributeUtf8("endarrow").c_str());
-    if (head != 0 || tail != 0) shape->m_line.setEndKinds(head != 0 ? 1 : 0, tail != 0 ? 1 : 0);
+    if (head != 0 || tail != 0) {
+      shape->m_line.setEndKinds(head, tail);
+      const std::string code = e->attributeUtf8("k:arrowsize");
+      const int32_t given = code.empty() ? -1 : Integer(code, -1);
+      int32_t startSize = 0, endSize = 0;
+      if (given >= 0 && given <= 8) {
+        startSize = endSize = (given % 3) * 3 + given / 3 + 1;
+      } else {
+        startSize = vmlArrowSize(e->attributeUtf8("startarrowwidth").c_str(),
+                                 e->attributeUtf8("startarrowlength").c_str());
+        endSize = vmlArrowSize(e->attributeUtf8("endarrowwidth").c_str(), e->attributeUtf8("endarrowlength").c_str());
+      }
+      if (head != 0) shape->m_line.setStartSize(startSize);
+      if (tail != 0) shape->m_line.setEndSize(endSize);
+    }
     uint32_t colour = 0;
     if (VmlColour(e, "color", &colour)) shape->m_line.m_crColor = colour;
     return;
@@ -599,6 +619,15 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
       shape->m_fill.m_nGradientStyle = 60;
       const int32_t angle = Integer(e->attributeUtf8("angle"), 0);
       shape->m_fill.m_nAngle = ((90 - angle) % 360 + 360) % 360;
+      // A gradient of the writer's own style number, or of an angle and
+      // focus that one of the styles draws (two-way from the middle at a
+      // focus of 50 percent); any other angle keeps its direction.
+      const VmlFillRecord record = VmlRecordReader::readFill(*e);
+      if (e->attribute("k:gradid") != nullptr ? record.gradientStyle >= 0 && record.gradientStyle <= 15
+                                              : VmlGradientStyleOf(record.angle, record.focus) >= 0) {
+        shape->m_fill.m_nGradientStyle = record.gradientStyle;
+        shape->m_fill.m_nAngle = 0;
+      }
       shape->m_fill.m_crColor = colour;
       shape->m_fill.m_crBackColor = colour2;
     } else if (colour != base) {

@@ -636,6 +636,128 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
   EXPECT_EQ(text.substr(text.size() - 4), "last");
 }
 
+// A stroke's arrowheads keep their kinds and get sizes the painter draws:
+// the writer's own size code, VML's widths and lengths, or medium ones.
+TEST_F(HtmlDrawingTest, StrokeArrowheadsKeepTheirKindsAndSizes) {
+  struct Row {
+    const char* stroke;
+    int32_t startKind, endKind, startSize, endSize;
+  } rows[] = {
+      {"endarrow='block'", 0, 1, 0, 5},
+      {"startarrow='open' endarrow='oval'", 2, 5, 5, 5},
+      {"startarrow='classic' endarrow='diamond' k:arrowsize='8'", 3, 4, 9, 9},
+      {"endarrow='block' k:arrowsize='1'", 0, 1, 0, 4},
+      {"startarrow='block' startarrowwidth='narrow' startarrowlength='long' endarrow='open' endarrowwidth='wide'",
+       1, 2, 3, 8},
+      {"endarrow='Block'", 0, 0, 0, 0},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:line from='0,0' to='100pt,20pt'><v:stroke ") + r.stroke +
+                             "/></v:line></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("arrow" + std::to_string(n++) + ".htm", page)), 1) << r.stroke;
+    const KwpFrame* f = d->m_floatFrames.first();
+    ASSERT_NE(f, nullptr) << r.stroke;
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr) << r.stroke;
+    EXPECT_EQ(shape->m_line.startKind(), r.startKind) << r.stroke;
+    EXPECT_EQ(shape->m_line.endKind(), r.endKind) << r.stroke;
+    EXPECT_EQ(shape->m_line.startSize(), r.startSize) << r.stroke;
+    EXPECT_EQ(shape->m_line.endSize(), r.endSize) << r.stroke;
+    delete d;
+  }
+}
+
+// Arrowheads are written with their kinds and sizes, and read back the same.
+TEST_F(HtmlDrawingTest, ArrowheadSizesAreWrittenAndReadBack) {
+  struct Row {
+    const char* stroke;
+    const char* written;
+    bool sharedCode;
+  } rows[] = {
+      {"startarrow='open' startarrowwidth='narrow' startarrowlength='long' endarrow='oval' endarrowwidth='wide'",
+       "startarrowwidth=\"narrow\" startarrowlength=\"long\" endarrowwidth=\"wide\" endarrowlength=\"medium\"", false},
+      {"endarrow='classic' k:arrowsize='5'", "endarrowwidth=\"wide\" endarrowlength=\"medium\" k:arrowsize=\"5\"", true},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:line from='0,0' to='100pt,20pt'><v:stroke ") + r.stroke +
+                             "/></v:line></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("ends" + std::to_string(n) + ".htm", page)), 1) << r.stroke;
+    std::u16string html;
+    std::vector<HtmlExportPart> parts;
+    ASSERT_TRUE(HtmlExporter::exportText(d, nullptr, true, &html, &parts));
+    const std::string utf8 = HtmlToUtf8(html);
+    EXPECT_NE(utf8.find(r.written), std::string::npos) << utf8;
+    EXPECT_EQ(utf8.find("k:arrowsize") != std::string::npos, r.sharedCode) << utf8;
+    KwpDoc* again = new KwpDoc();
+    ASSERT_EQ(openAll(again, write("ends" + std::to_string(n++) + "b.htm", utf8)), 1);
+    const auto* a = dynamic_cast<const KrShape*>(d->m_floatFrames.first()->shapeFormat());
+    const auto* b = dynamic_cast<const KrShape*>(again->m_floatFrames.first()->shapeFormat());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_line.startKind(), a->m_line.startKind()) << r.stroke;
+    EXPECT_EQ(b->m_line.endKind(), a->m_line.endKind()) << r.stroke;
+    EXPECT_EQ(b->m_line.startSize(), a->m_line.startSize()) << r.stroke;
+    EXPECT_EQ(b->m_line.endSize(), a->m_line.endSize()) << r.stroke;
+    delete again;
+    delete d;
+  }
+}
+
+// A rounded rectangle's corner is written as its arc size and read back.
+TEST_F(HtmlDrawingTest, RoundedCornersAreWrittenAndReadBack) {
+  const std::string page = "<p>x <v:roundrect style='width:40pt;height:20pt' arcsize='0.25'></v:roundrect></p>";
+  ASSERT_EQ(openAll(doc(), write("round.htm", page)), 1);
+  std::u16string html;
+  std::vector<HtmlExportPart> parts;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
+  const std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("arcsize=\"0.25\""), std::string::npos) << utf8;
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, write("round2.htm", utf8)), 1);
+  const auto* shape = dynamic_cast<const KrShape*>(again->m_floatFrames.first()->shapeFormat());
+  ASSERT_NE(shape, nullptr);
+  ShapeAdjustValues adjust{};
+  shape->getAdjustValues(&adjust);
+  EXPECT_EQ(adjust.given[0], 1);
+  EXPECT_EQ(adjust.value[0], 12500);
+  delete again;
+}
+
+// A gradient fill of an angle and focus that a gradient style draws takes
+// that style (two-way from the middle at 50 percent), as does the writer's
+// own style number; any other angle keeps its direction.
+TEST_F(HtmlDrawingTest, GradientFillsTakeTheStylesOfTheirAngleAndFocus) {
+  struct Row {
+    const char* fill;
+    int32_t style;
+  } rows[] = {
+      {"angle='-90' focus='50%'", 5},   {"angle='-90' focus='-50%'", 5}, {"angle='0' focus='0'", 3},
+      {"angle='-45' focus='100%'", 11}, {"angle='-135' focus='50%'", 13}, {"k:gradid='12' angle='30'", 12},
+      {"angle='30' focus='0'", 60},     {"angle='-90' focus='20%'", 60},   {"", 60},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string page = std::string("<p>x <v:rect style='width:40pt;height:20pt' fillcolor='red'>"
+                                         "<v:fill type='gradient' color2='blue' ") +
+                             r.fill + "/></v:rect></p>";
+    KwpDoc* d = new KwpDoc();
+    ASSERT_EQ(openAll(d, write("grad" + std::to_string(n++) + ".htm", page)), 1) << r.fill;
+    const KwpFrame* f = d->m_floatFrames.first();
+    ASSERT_NE(f, nullptr) << r.fill;
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_nType, kFillGradient) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_nGradientStyle, r.style) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_crColor, 0x0000FFu) << r.fill;
+    EXPECT_EQ(shape->m_fill.m_crBackColor, 0xFF0000u) << r.fill;
+    delete d;
+  }
+}
+
 TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {
   // Groups nested past the cap, a group that never closes, a polyline of a
   // million points, a path of huge numbers.
@@ -1357,6 +1479,18 @@ TEST_F(HtmlDrawingTest, PresetShapesWriteTheirOutlineAndReadBack) {
   EXPECT_NE(tag.find("coordsize=\"21600,21600\""), std::string::npos) << tag;
   EXPECT_NE(tag.find("o:spt=\"5\""), std::string::npos) << tag;
   EXPECT_NE(tag.find(" path=\"m"), std::string::npos) << tag;
+  // The preset's text rectangle goes with its type, in the type's space.
+  const size_t box = utf8.find("<v:path textboxrect=\"", type);
+  ASSERT_NE(box, std::string::npos) << utf8;
+  EXPECT_LT(box, utf8.find("</v:shapetype>", type));
+  int l = -1, t = -1, r = -1, b = -1;
+  ASSERT_EQ(std::sscanf(utf8.c_str() + box, "<v:path textboxrect=\"%d,%d,%d,%d\"", &l, &t, &r, &b), 4) << utf8;
+  EXPECT_GE(l, 0);
+  EXPECT_LT(l, r);
+  EXPECT_LT(t, b);
+  EXPECT_LE(r, 21600);
+  EXPECT_LE(b, 21600);
+  EXPECT_TRUE(l > 0 || t > 0 || r < 21600 || b < 21600) << l << "," << t << "," << r << "," << b;
   // Read back: the same preset; with a preset number the reader does not
   // draw, the path's outline instead.
   KwpDoc* again = new KwpDoc();
