@@ -154,9 +154,17 @@ void vmlAppearance(const DocxShape& s, KrShape* shape) {
     }
     shape->m_line.m_nStyle = static_cast<uint8_t>(dash >= 1 && dash <= 14 ? dash : 1);
     if (st != nullptr) {
-      const int32_t head = vmlArrowKind(st->startArrow.c_str()) != 0 ? 1 : 0;
-      const int32_t tail = vmlArrowKind(st->endArrow.c_str()) != 0 ? 1 : 0;
+      // Each end keeps its kind and the size its width and length give
+      // (without a size an arrowhead has no extent and is not drawn).
+      const int32_t head = vmlArrowKind(st->startArrow.c_str());
+      const int32_t tail = vmlArrowKind(st->endArrow.c_str());
       if (head != 0 || tail != 0) shape->m_line.setEndKinds(head, tail);
+      if (head != 0) {
+        shape->m_line.setStartSize(vmlArrowSize(st->startArrowWidth.c_str(), st->startArrowLength.c_str()));
+      }
+      if (tail != 0) {
+        shape->m_line.setEndSize(vmlArrowSize(st->endArrowWidth.c_str(), st->endArrowLength.c_str()));
+      }
     }
   } else {
     shape->m_line.m_nStyle = 0;

@@ -683,6 +683,36 @@ TEST_F(DocxShapeTest, AlternateContentShowsOneForm) {
   }
 }
 
+// A VML stroke's arrowheads keep their kinds and take the sizes their
+// widths and lengths give (medium when not given); a name the table does
+// not know is no arrowhead.
+TEST_F(DocxShapeTest, VmlArrowheadsKeepTheirKindsAndSizes) {
+  struct Case {
+    const char* stroke;
+    int32_t startKind, startSize, endKind, endSize;
+  } const cases[] = {
+      {"startarrow=\"classic\" startarrowwidth=\"wide\" startarrowlength=\"long\" endarrow=\"oval\" "
+       "endarrowwidth=\"narrow\"",
+       3, 9, 5, 2},
+      {"endarrow=\"open\"", 0, 0, 2, 5},
+      {"startarrow=\"diamond\" startarrowlength=\"short\" endarrow=\"block\"", 4, 4, 1, 5},
+      {"startarrow=\"bogus\"", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stroke);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:line from=\"0,0\" to=\"72pt,0\" strokeweight=\"1pt\">" +
+         "<v:stroke " + c.stroke + "/></v:line></w:pict></w:r></w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_line.startKind(), c.startKind);
+    EXPECT_EQ(s->m_line.endKind(), c.endKind);
+    EXPECT_EQ(s->m_line.startSize(), c.startSize);
+    EXPECT_EQ(s->m_line.endSize(), c.endSize);
+  }
+}
+
 TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   open(std::string("<w:p><w:r><w:pict ") + kNs +
        "><v:rect style=\"position:absolute;margin-left:72pt;margin-top:144pt;width:144pt;height:72pt;"
