@@ -267,6 +267,12 @@ class KwpFrame : public KwpObject {
   int32_t getTransparency();
   // Type 8, or a freeform (presets 100 and 206) of at least two points.
   bool hasPolyPath();
+  // A drawn path rather than a text shape: type 8, or a shape of preset
+  // 100 or 206 whose path list holds more than 7 entries.
+  bool isNonTextShape();
+  // The frame's shape path stays open (a polyline, or an outline without a
+  // closing segment); false without a shape format.
+  bool hasOpenPath();
   // The host's shape code: 13 for a polyline path, the connector codes
   // 101-109 by preset and arrowheads, the text-box codes by preset; 0
   // otherwise.
