@@ -36,6 +36,7 @@ constexpr int32_t kUnsized = -9999;
 constexpr int32_t kFreeformPreset = 100;
 constexpr int32_t kStrokePreset = 206;
 constexpr int32_t kEndDragAction = 7;  // the glue of a connector end is taken only then
+constexpr uint8_t kWrapAround = 1;      // the frame's 2-bit wrap field
 
 KrRect spanned(const KwpDoc* doc, const KrPoint& a, const KrPoint& b) {
   if (a.x == b.x && a.y == b.y && doc->m_nDocType == kPresentationDoc) {
@@ -256,6 +257,8 @@ KwpFrame* KwpView::createShapeFrame(KwpPage* page, const KrPoint* points, int32_
     return nullptr;
   }
   f->setShapeFormat(shape);
+  // A drawn shape stands in the text with the text wrapping round it.
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapAround << 4));
   if (standardContent) KwpLayout::ensureStandardContent(m_pDoc, f, false);
   if (shapeKind == 1) formatInsets(KrGetFileFormat(), f->m_textInsets);
   return f;

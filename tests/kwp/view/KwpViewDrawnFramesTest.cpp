@@ -23,6 +23,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -262,6 +263,8 @@ TEST_F(KwpViewDrawnFramesTest, ShapeFramesTextBoxesAndEmbeddedObjects) {
   ASSERT_NE(dynamic_cast<KrShape*>(oval->shapeFormat()), nullptr);
   EXPECT_EQ(dynamic_cast<KrShape*>(oval->shapeFormat())->presetNumber(), 3);
   EXPECT_NE(oval->linkedText(), nullptr);
+  // The text wraps round a drawn shape.
+  EXPECT_EQ(KwpLayout::frameWrapMode(oval.get()), 1);
   const KrPoint past[2] = {{-500, -500}, {page->getWidth() + 900, 800}};
   std::unique_ptr<KwpFrame> kept(view().createShapeFrame(page, past, 2, 1, false));
   ASSERT_NE(kept, nullptr);
