@@ -1116,6 +1116,10 @@ class KwpView {
   // Releases the cached images of frames outside the pages around the
   // screen when the heap runs short; 1 when memory was short.
   int32_t releaseOffscreenPages(int32_t requiredBytes);
+  // Releases the caches of the document's floating frames standing on page
+  // `pageNumber`: a frame holding rendered content with (a, b), its page's
+  // images made stale; any other frame with (1, 0).
+  void releasePageFrames(int32_t pageNumber, int32_t a, int32_t b);
 
   // ---- sections and headers and footers (KwpViewSections.cpp) ----
   int32_t getSectionInfo(int32_t* pageLayout, int32_t* headerFooterEdit, int32_t* templateEdit,

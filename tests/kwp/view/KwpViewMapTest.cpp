@@ -766,3 +766,40 @@ TEST_F(KwpViewMapTest, AZoomWithoutAPointCentresTheSelectedObject) {
 }
 
 }  // namespace
+
+// The floating frames of one page let their caches go; only a frame that
+// holds rendered content makes its page's images stale.
+TEST_F(KwpViewMapTest, ReleasingTheFramesOfOnePage) {
+  makePages(3, 4800, 3600);
+  struct Placed {
+    int32_t page;
+    bool rendered;
+  };
+  for (const Placed& p : {Placed{1, true}, Placed{2, true}, Placed{2, false}, Placed{3, false}}) {
+    KwpPage* page = doc()->getPageSet()->getAt(p.page);
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = 4;
+    f->setContent(f->createContent(4));
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = KrRect(100, 100, 900, 900);
+    if (p.rendered) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page, 0);
+  }
+  auto stalePages = [&]() {
+    std::vector<int32_t> stale;
+    for (int32_t p = 1; p <= 3; ++p) {
+      KwpPage* page = doc()->getPageSet()->getAt(p);
+      if ((page->m_nPageFlags & KwpPage::kImagesStale) != 0) stale.push_back(p);
+      page->m_nPageFlags = static_cast<uint8_t>(page->m_nPageFlags & ~KwpPage::kImagesStale);
+    }
+    return stale;
+  };
+  stalePages();
+  view()->releasePageFrames(2, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{2});
+  view()->releasePageFrames(3, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{}) << "no rendered content on page 3";
+  view()->releasePageFrames(7, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{});
+}
