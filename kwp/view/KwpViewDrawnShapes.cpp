@@ -61,6 +61,11 @@ KwpFrame* newShapeFrame(KwpDoc* doc, KwpPage* page, uint8_t type, const KrRect& 
   frame->setPage(page, 0);
   frame->setRect(r.left, r.top, r.right, r.bottom, true);
   frame->m_nCreationPage = page->m_nPageNumber;
+  // The drawing takes the document's line and fill defaults.
+  if (KrShapeFormat* format = frame->getShapeFormat()) {
+    format->m_line = doc->m_drawDefaults.m_line;
+    format->setFill(doc->m_drawDefaults.m_fill);
+  }
   return frame;
 }
 
