@@ -280,15 +280,23 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
     // Every frame of the turn is shown as touched, also one that cannot
     // turn; tables and the second group kind keep their angle.
     f->setHighlight(true);
-    if (!f->isRotatable() || t == kKwpFrameTable || t == kKwpFrameGroup2) continue;
-    KwpLayout::invalidateFrame(m_pDoc, f);
-    f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
-    if (f->m_nType == kKwpFrameGroup) {
-      const KrPoint c = f->m_rect.center();
-      processFrame(f, c.x, c.y, d, true);
+    if (f->isRotatable() && t != kKwpFrameTable && t != kKwpFrameGroup2) {
+      KwpLayout::invalidateFrame(m_pDoc, f);
+      f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
+      if (f->m_nType == kKwpFrameGroup) {
+        const KrPoint c = f->m_rect.center();
+        processFrame(f, c.x, c.y, d, true);
+      }
+      f->releaseCache(1, 0);
+      KwpLayout::invalidateFrame(m_pDoc, f);
     }
-    f->releaseCache(1, 0);
-    KwpLayout::invalidateFrame(m_pDoc, f);
+    // A floating frame is anchored again at the paragraph under it now,
+    // with its offsets from that anchor taken again (no text under it:
+    // it keeps its anchor).
+    if (!f->isInline()) {
+      f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
   }
   m_pDoc->setModified(true);
   commitConnectors(ring, false);
