@@ -33,6 +33,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
@@ -114,10 +115,22 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
   const int32_t dy = static_cast<int32_t>(
       clampTo(toTwips(offset->y, scaleY()), -(1 << 28), 1 << 28));
   *offset = KrPoint(dx, dy);
+  // Text that flows round a moved object flows again: the lines anchoring
+  // wrapping frames wait for layout, and floating frames take the
+  // paragraph under them as their anchor (tested only on a page with text
+  // and for at most 100 frames).
+  bool wraps = false;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && !wraps; n = ring->nextNode(n))
+    wraps = n->item != nullptr && KwpLayout::frameWrapMode(n->item) != 0;
+  if (wraps) KwpLayout::markAnchorTextPending(m_pDoc, ring);
+  KwpPage* textPage = page != nullptr ? page : (ring->firstItem() != nullptr ? ring->firstItem()->m_pPage : nullptr);
+  const bool testAnchors = textPage != nullptr && textPage->getFirstTextLine() != nullptr && ring->getCount() <= 100;
+  bool anchorMoved = false;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
     if (f == nullptr || isLocked(f)) continue;
     KwpPage* target = page != nullptr ? page : f->m_pPage;
+    const KwpPage* before = f->m_pPage;
     int64_t l = static_cast<int64_t>(f->m_rect.left) + dx, t = static_cast<int64_t>(f->m_rect.top) + dy;
     int64_t r = static_cast<int64_t>(f->m_rect.right) + dx, b = static_cast<int64_t>(f->m_rect.bottom) + dy;
     if (clamp && target != nullptr) {
@@ -146,8 +159,13 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
                 1.0f, 1.0f, 0);
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
+    if (!f->isInline()) {
+      if ((f->m_pPage != before || (testAnchors && f->isAnchorStale())) && f->reanchor(nullptr) == 1) anchorMoved = true;
+      f->computeAnchorOffsets();
+    }
   }
   commitConnectors(ring, true);
+  if (anchorMoved || wraps) KwpLayout::relayoutForObjects(m_pDoc, ring);
   redrawKind = 1;
   m_pDoc->setModified(true);
 }

@@ -440,3 +440,28 @@ TEST_F(KwpFrameReanchorTest, TurnedFloatingFramesAnchorAtTheParagraphUnderThem) 
   EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
   EXPECT_FALSE(picture->isAnchorStale());
 }
+
+// A floating frame moved over another paragraph is anchored there; one
+// moved within its paragraph keeps its anchor.
+TEST_F(KwpFrameReanchorTest, MovedFloatingFramesAnchorAtTheParagraphUnderThem) {
+  KwpLine* p1 = add("ab", 0);
+  KwpLine* p2first = add("cd", 300, 1);
+  add("ef", 600, 2);
+  KwpFrame* f = floating(kKwpFrameRect, 72, KrRect(1000, 1000, 1500, 1500));
+  ASSERT_EQ(f->moveAnchor(p1, 0), 1);
+  KwpObjRing ring;
+  ring.append(f);
+  KrPoint sideways(4, 0);
+  doc()->m_view.moveSelection(page, &ring, &sideways, false);
+  EXPECT_EQ(f->m_pAnchorLine, p1) << "still over the first paragraph";
+  KrPoint down(0, 92);
+  doc()->m_view.moveSelection(page, &ring, &down, false);
+  // The offset comes back in twips: the corner now stands over the second
+  // paragraph's second line.
+  ASSERT_GE(down.y, 620);
+  ASSERT_LE(down.y, 880);
+  ring.clear(false);
+  EXPECT_EQ(f->m_pAnchorLine, p2first);
+  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
+  EXPECT_EQ(objectIds(p2first), std::vector<int32_t>{72});
+}
