@@ -15,6 +15,8 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
@@ -183,6 +185,11 @@ void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame) {
   m_pDoc->setModified(true);
   m_pDoc->m_selFrames.clear(false);
   m_pDoc->m_selFrames.append(frame);
+  // A new frame the text wraps round makes the text flow round it now.
+  if (KwpLayout::frameWrapMode(frame) != 0) {
+    KwpLayout::markAnchorTextPending(m_pDoc, &m_pDoc->m_selFrames);
+    KwpLayout::relayoutForObjects(m_pDoc, &m_pDoc->m_selFrames);
+  }
   m_pDoc->requestRedraw(nullptr, false);
   redrawKind = 1;
 }
