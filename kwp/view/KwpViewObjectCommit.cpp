@@ -20,7 +20,9 @@
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLinkedText.h"
@@ -184,6 +186,40 @@ KrPoint KwpView::settleDragOffset(KwpObjRing* ring, const KrPoint& point) {
   return offset;
 }
 
+namespace {
+
+// Whether a move of the ring by (dx, dy) twips is refused: a floating
+// frame whose corner would land in the text of a table cell narrower than
+// itself, or a table whose corner would lie strictly inside another
+// floating table of its page.
+bool moveRefused(KwpDoc* doc, KwpObjRing* ring, int64_t dx, int64_t dy) {
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    const KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || f->isInline() || f->m_pPage == nullptr) continue;
+    const int64_t x = f->m_rect.left + dx, y = f->m_rect.top + dy;
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+    KwpTextPos pos;
+    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, f->m_pPage, static_cast<int32_t>(x),
+                                                     static_cast<int32_t>(y), 0, &pos) &&
+        pos.line != nullptr) {
+      const KwpFrame* holder = pos.line->ownerFrame();
+      if (holder != nullptr && holder->m_nType == kKwpFrameCell &&
+          int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
+        return true;
+      }
+    }
+    if (f->m_nType != kKwpFrameTable) continue;
+    const KwpFrameList& frames = doc->m_floatFrames;
+    for (const KwpFrame* g = frames.first(); g != nullptr; g = frames.next(g)) {
+      if (g == f || g->m_nType != kKwpFrameTable || g->isInline() || g->m_pPage != f->m_pPage) continue;
+      if (x > g->m_rect.left && x < g->m_rect.right && y > g->m_rect.top && y < g->m_rect.bottom) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void KwpView::commitMove(const KrPoint& point, bool record) {
   if (m_pDoc == nullptr) return;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
@@ -191,6 +227,8 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   if (first == nullptr) return;
   KrPoint offset = settleDragOffset(ring, point);
   if (offset.x == 0 && offset.y == 0) return;
+  // A refused move changes nothing and records nothing.
+  if (moveRefused(m_pDoc, ring, toTwips(offset.x, scaleX()), toTwips(offset.y, scaleY()))) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, ring, &offset, true);
 }

@@ -664,6 +664,21 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A table whose corner would land strictly inside another floating table
+// is not moved, and the refusal records nothing; a move beside it goes.
+TEST_F(KwpViewObjectCommitTest, ATableDoesNotMoveIntoAnotherTable) {
+  shape(301, KrRect(4000, 4000, 9000, 8000), kKwpFrameTable);
+  KwpFrame* moving = shape(302, KrRect(1000, 1000, 2000, 2000), kKwpFrameTable);
+  sel()->append(moving);
+  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
+  view()->commitMove(KrPoint(201, 300), true);  // the corner at (4015, 5500): inside
+  EXPECT_EQ(moving->m_rect, KrRect(1000, 1000, 2000, 2000));
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0) << "a refused move is no step";
+  // The corner on the other table's left edge is not inside it.
+  view()->commitMove(KrPoint(200, 300), true);
+  EXPECT_EQ(moving->m_rect, KrRect(4000, 5500, 5000, 6500));
+}
+
 // A turned text frame stops growing with its text, also one that cannot
 // turn and keeps its angle.
 TEST_F(KwpViewObjectCommitTest, TurningTextFramesStopsTheirGrowth) {
