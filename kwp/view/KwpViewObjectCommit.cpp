@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "common/geometry/KrGeometry.h"
 
 #include "graphics/shape/KrPictureFormat.h"
@@ -225,12 +226,48 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   KwpFrame* first = ring->firstItem();
   if (first == nullptr) return;
-  KrPoint offset = settleDragOffset(ring, point);
-  if (offset.x == 0 && offset.y == 0) return;
+  // The page the pointer let go on (a slide document keeps the frame's
+  // own); off every page, the point is pulled one pixel inside the frame's
+  // page.
+  KwpPage* from = first->m_pPage;
+  KwpPage* target = from;
+  KrPoint at = point;
+  const int32_t format = KrGetFileFormat();
+  // (With one page shown at a time the frame's page is the one shown.)
+  if (from != nullptr && format != 11 && format != 20 && (layoutFlags & 2) != 0) {
+    target = findPageAtPoint(at.x, at.y, true, nullptr, true);
+    if (target == nullptr) {
+      KrRect bounds(0, 0, from->getWidth(), from->getHeight());
+      docToScreenRect(from, &bounds);
+      at.x = std::clamp(at.x, bounds.left + 1, std::max(bounds.left + 1, bounds.right - 1));
+      at.y = std::clamp(at.y, bounds.top + 1, std::max(bounds.top + 1, bounds.bottom - 1));
+      target = findPageAtPoint(at.x, at.y, true, nullptr, true);
+      if (target == nullptr) target = from;
+    }
+  }
+  KrPoint offset;
+  if (target == from) {
+    offset = settleDragOffset(ring, at);
+  } else {
+    // Onto another page: the press is carried to that page's screen place
+    // (kept on the new page by the move itself).
+    KrPoint press = KwpViewEnv::current().pressPoint;
+    screenToDocPoint(from, &press);
+    docToScreenPoint(target, &press);
+    offset = KrPoint(clampTo(static_cast<int64_t>(at.x) - press.x, -(1 << 28), 1 << 28),
+                     clampTo(static_cast<int64_t>(at.y) - press.y, -(1 << 28), 1 << 28));
+    pendingRectCount = 0;
+    alignTargets.clear(false);
+  }
+  if (offset.x == 0 && offset.y == 0 && target == from) return;
   // A refused move changes nothing and records nothing.
   if (moveRefused(m_pDoc, ring, toTwips(offset.x, scaleX()), toTwips(offset.y, scaleY()))) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
-  moveSelection(first->m_pPage, ring, &offset, true);
+  moveSelection(target, ring, &offset, true);
+  if (target != from && from != nullptr) {
+    from->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
 }
 
 void KwpView::nudgeSelection(int32_t key) {

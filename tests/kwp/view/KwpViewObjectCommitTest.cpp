@@ -434,9 +434,12 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   const KrRect abBefore = ab->m_rect;
   // b moves 100 pixels down: the connector's end follows b's left site.
   sel()->append(b);
-  KrPoint offset(0, 100);
-  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
-  view()->commitMove(offset, true);
+  // Pressed and let go on the page (a point off every page would be
+  // pulled inside it).
+  KrPoint press(4000, 4000);
+  view()->docToScreenPoint(page, &press);
+  KwpViewEnv::current().pressPoint = press;
+  view()->commitMove(KrPoint(press.x, press.y + 100), true);
   KrPoint s, e;
   ends(ab, &s, &e);
   EXPECT_EQ(s.x, 3000);
@@ -451,7 +454,7 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   // A connector glued at one end keeps its length and direction in a move.
   sel()->clear(false);
   sel()->append(free);
-  view()->commitMove(KrPoint(20, 0), true);  // 300 twips right
+  view()->commitMove(KrPoint(press.x + 20, press.y), true);  // 300 twips right
   ends(tail, &s, &e);
   EXPECT_EQ(s.x, 2300);
   EXPECT_EQ(s.y, 5000);
