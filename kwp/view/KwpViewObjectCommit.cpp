@@ -163,7 +163,8 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
     if (!f->isInline()) {
-      if ((f->m_pPage != before || (testAnchors && f->isAnchorStale())) && f->reanchor(nullptr) == 1) anchorMoved = true;
+      if ((f->m_pPage != before || (testAnchors && f->anchorsInBody() && f->isAnchorStale())) && f->reanchor(nullptr) == 1)
+        anchorMoved = true;
       f->computeAnchorOffsets();
     }
   }
@@ -387,7 +388,7 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
     // with its offsets from that anchor taken again (no text under it:
     // it keeps its anchor).
     if (!f->isInline()) {
-      f->reanchor(nullptr);
+      if (f->anchorsInBody()) f->reanchor(nullptr);
       f->computeAnchorOffsets();
     }
   }

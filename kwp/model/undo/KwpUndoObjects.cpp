@@ -206,7 +206,7 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     // A floating frame takes the paragraph under it again as its anchor,
     // with its offsets from it, as the move did.
     if (s.member == 0 && !f->isInline()) {
-      if (otherPage || f->isAnchorStale()) f->reanchor(nullptr);
+      if (otherPage || (f->anchorsInBody() && f->isAnchorStale())) f->reanchor(nullptr);
       f->computeAnchorOffsets();
     }
     KwpLayout::invalidateFrame(doc, f);
