@@ -194,14 +194,15 @@ namespace {
 // frame whose corner would land in the text of a table cell narrower than
 // itself, or a table whose corner would lie strictly inside another
 // floating table of its page.
-bool moveRefused(KwpDoc* doc, KwpObjRing* ring, int64_t dx, int64_t dy) {
+bool moveRefused(KwpDoc* doc, KwpObjRing* ring, KwpPage* target, int64_t dx, int64_t dy) {
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     const KwpFrame* f = n->item;
     if (f == nullptr || isLocked(f) || f->isInline() || f->m_pPage == nullptr) continue;
+    KwpPage* page = target != nullptr ? target : f->m_pPage;
     const int64_t x = f->m_rect.left + dx, y = f->m_rect.top + dy;
     if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
     KwpTextPos pos;
-    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, f->m_pPage, static_cast<int32_t>(x),
+    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, page, static_cast<int32_t>(x),
                                                      static_cast<int32_t>(y), 0, &pos) &&
         pos.line != nullptr) {
       const KwpFrame* holder = pos.line->ownerFrame();
@@ -213,7 +214,7 @@ bool moveRefused(KwpDoc* doc, KwpObjRing* ring, int64_t dx, int64_t dy) {
     if (f->m_nType != kKwpFrameTable) continue;
     const KwpFrameList& frames = doc->m_floatFrames;
     for (const KwpFrame* g = frames.first(); g != nullptr; g = frames.next(g)) {
-      if (g == f || g->m_nType != kKwpFrameTable || g->isInline() || g->m_pPage != f->m_pPage) continue;
+      if (g == f || g->m_nType != kKwpFrameTable || g->isInline() || g->m_pPage != page) continue;
       if (x > g->m_rect.left && x < g->m_rect.right && y > g->m_rect.top && y < g->m_rect.bottom) return true;
     }
   }
@@ -262,7 +263,7 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   }
   if (offset.x == 0 && offset.y == 0 && target == from) return;
   // A refused move changes nothing and records nothing.
-  if (moveRefused(m_pDoc, ring, toTwips(offset.x, scaleX()), toTwips(offset.y, scaleY()))) return;
+  if (moveRefused(m_pDoc, ring, target, toTwips(offset.x, scaleX()), toTwips(offset.y, scaleY()))) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
   moveSelection(target, ring, &offset, true);
   if (target != from && from != nullptr) {
