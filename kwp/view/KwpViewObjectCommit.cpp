@@ -567,6 +567,13 @@ void KwpView::processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delt
   }
 }
 
+void KwpView::unglueRing(KwpObjRing* ring) {
+  if (ring == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item != nullptr) n->item->unglueAll();
+  }
+}
+
 void KwpView::collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const {
   if (ring == nullptr || out == nullptr) return;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {

@@ -1057,6 +1057,10 @@ class KwpView {
   // (and not in it) takes the sites its glued ends now sit on; after a move
   // (moveAction) one glued end keeps the connector's length and direction.
   void commitConnectors(KwpObjRing* ring, bool moveAction);
+  // Every frame of the ring lets go of its gluing: a connector of both its
+  // shapes, a shape of every connector glued to it (before the ring is
+  // deleted or copied).
+  void unglueRing(KwpObjRing* ring);
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);

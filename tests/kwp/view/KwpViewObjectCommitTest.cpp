@@ -470,6 +470,48 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
 }
 
 
+// A shape in the ring lets go of the connectors glued to it; a connector in
+// the ring lets go of both its shapes.
+TEST_F(KwpViewObjectCommitTest, UngluingARingFreesItsConnectors) {
+  KwpFrame* a = shape(951, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
+  KwpFrame* b = shape(952, KrRect(6000, 1000, 8000, 2000), kKwpFramePicture);
+  // Two lines between a's right side and b's left side, one each way.
+  auto line = [&](int32_t id, const KrPoint& from, const KrPoint& to) {
+    KwpFrame* l = shape(id, KrRect(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                                   std::max(from.y, to.y)),
+                        kKwpFrameLine);
+    auto* ends = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(ends, nullptr);
+    if (ends != nullptr)
+      ends->setPoints(KrPoint(from.x - l->m_rect.left, from.y - l->m_rect.top),
+                      KrPoint(to.x - l->m_rect.left, to.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(953, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  KwpFrame* ba = line(954, KrPoint(6000, 1500), KrPoint(3000, 1500));
+  view()->pointerState = 7;  // gluing happens during a resize drag
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(ba->glue(b, 3, true), 1);
+  ASSERT_EQ(ba->glue(a, 1, false), 1);
+  view()->pointerState = 0;
+  KwpObjRing shapes;
+  shapes.append(a);
+  view()->unglueRing(&shapes);
+  shapes.clear(false);
+  EXPECT_FALSE(ab->isStartGlued());
+  EXPECT_TRUE(ab->isEndGlued()) << "b was not in the ring";
+  EXPECT_FALSE(ba->isEndGlued());
+  EXPECT_TRUE(ba->isStartGlued());
+  KwpObjRing connectors;
+  connectors.append(ba);
+  view()->unglueRing(&connectors);
+  connectors.clear(false);
+  EXPECT_FALSE(ba->isStartGlued());
+  EXPECT_TRUE(ab->isEndGlued()) << "ab was not in the ring";
+  view()->unglueRing(nullptr);
+}
+
 TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
   KwpFrame* pic = shape(1001, KrRect(1500, 1500, 3500, 2500), kKwpFramePicture);
   sel()->append(pic);
