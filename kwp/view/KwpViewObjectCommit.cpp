@@ -389,7 +389,9 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
     // with its offsets from that anchor taken again (no text under it:
     // it keeps its anchor).
     if (!f->isInline()) {
-      if (f->anchorsInBody()) f->reanchor(nullptr);
+      // (Where the paragraph under it is still its anchor's, the anchor
+      // would go back where it is.)
+      if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
       f->computeAnchorOffsets();
     }
   }
