@@ -18,9 +18,10 @@ int32_t AlphaFromPercent(int32_t percent) {
   return static_cast<int32_t>(255.0 - p / 100.0 * 255.0);
 }
 
-int32_t PercentFromAlpha(int32_t alpha) {
+int32_t PercentFromAlpha(int32_t alpha, KrPercentReading reading = KrPercentReading::kTruncated) {
   const int32_t a = std::clamp(alpha, 0, 255);
-  return static_cast<int32_t>((255.0 - a) / 255.0 * 100.0);
+  const double percent = (255.0 - a) / 255.0 * 100.0;
+  return static_cast<int32_t>(reading == KrPercentReading::kRounded ? std::lround(percent) : percent);
 }
 
 uint8_t OpacityByte(int32_t transparency) {
@@ -439,13 +440,13 @@ int32_t KrFrameSetGlow(KrShapeFormat& format, const KR_FRAME_FORMAT_GLOW* g) {
 }
 
 
-int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
+int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r, KrPercentReading reading) {
   const KrFillFormat& f = format.m_fill;
   switch (f.m_nType) {
     case kFillSolid:
       r->nFillSelector = 1;
       r->nSolidColor = f.m_crColor;
-      r->nSolidTransparency = PercentFromAlpha(f.m_nAlpha);
+      r->nSolidTransparency = PercentFromAlpha(f.m_nAlpha, reading);
       break;
     case kFillGradient: {
       r->nFillSelector = 2;
@@ -492,7 +493,7 @@ int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* r) {
     case kFillPicture:
     case kFillViewPicture:
       r->nFillSelector = 3;
-      r->nPictureTransparency = PercentFromAlpha(f.m_nAlpha);
+      r->nPictureTransparency = PercentFromAlpha(f.m_nAlpha, reading);
       break;
     case kFillPattern:
       r->nFillSelector = 4;
@@ -540,14 +541,14 @@ int32_t KrFrameGetLineStyle(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_ST
   return 1;
 }
 
-int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* r) {
+int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* r, KrPercentReading reading) {
   const KrShapeFormat* shape = &format;
   const KrInnerShadowEffect& inner = shape->innerShadow();
   const KrOuterShadowEffect& outer = shape->outerShadow();
   if (shape->m_pOuterShadow != nullptr) {
     r->nPreset = 1;
     r->nColor = outer.color;
-    r->nTransparency = PercentFromAlpha(outer.alpha);
+    r->nTransparency = PercentFromAlpha(outer.alpha, reading);
     r->nBlur = Points(outer.blurRadius);
     r->nDistance = Points(outer.distance);
     r->nAngle = static_cast<float>(outer.direction / 60000.0);
@@ -558,7 +559,7 @@ int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* r)
   if (shape->m_pInnerShadow != nullptr) {
     r->nPreset = 1;
     r->nColor = inner.color;
-    r->nTransparency = PercentFromAlpha(inner.alpha);
+    r->nTransparency = PercentFromAlpha(inner.alpha, reading);
     r->nBlur = Points(inner.blurRadius);
     r->nDistance = Points(inner.distance);
     r->nAngle = static_cast<float>(inner.direction / 60000.0);
@@ -579,13 +580,17 @@ int32_t KrFrameGetLineColor(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_CO
   return 1;
 }
 
-int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLECTION* r) {
+int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLECTION* r,
+                             KrPercentReading reading) {
   if (format.m_pReflection == nullptr) return 1;
   const KrReflectionEffect& e = *format.m_pReflection;
   r->nPreset = 1;
-  r->nTransparency = 100 - e.startAlpha / 1000;
+  const bool rounded = reading == KrPercentReading::kRounded;
+  r->nTransparency = rounded ? static_cast<int32_t>(std::lround(100.0 - e.startAlpha / 1000.0))
+                             : 100 - e.startAlpha / 1000;
   r->nSize = static_cast<float>(e.endPosition / 1000.0);
-  r->nDistance = Points(e.distance);
+  // Rounded: the distance in whole points, half away from zero.
+  r->nDistance = rounded ? static_cast<float>(std::lround(e.distance / 20000.0)) : Points(e.distance);
   r->nBlur = Points(e.blurRadius);
   RecogniseReflection(r);
   return 1;
@@ -647,8 +652,8 @@ int32_t KrFrameSetClassicShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHA
   return WriteClassicShadow(format, *group);
 }
 
-int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group) {
-  return format.m_bOoxmlSource == 1 ? KrFrameGetShadow(format, group) : KrFrameGetClassicShadow(format, group);
+int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group, KrPercentReading reading) {
+  return format.m_bOoxmlSource == 1 ? KrFrameGetShadow(format, group, reading) : KrFrameGetClassicShadow(format, group);
 }
 
 int32_t KrFrameSetShapeShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group) {

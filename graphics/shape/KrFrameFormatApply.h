@@ -17,6 +17,12 @@ class KrShapeFormat;
 // move type 3 one code up, the word processor types 2 and 3.
 enum class KrDashNumbering { kSheet, kWord };
 
+// How the readers give a transparency percent and an effect distance back:
+// the sheets truncate (p = (255 - a) x 100 / 255 cut to a whole percent),
+// the word processor rounds to the nearest percent and its reflection
+// distance to whole points.
+enum class KrPercentReading { kTruncated, kRounded };
+
 // The most bytes of pixels a picture from the host may have.
 constexpr uint32_t kKrMaxHostPixelBytes = 128u << 20;
 // The bits a pixel of the host's format takes (1 RGBA 8888: 32, 2 RGB 565:
@@ -55,12 +61,16 @@ int32_t KrFrameGetClassicShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHA
 // The shadow by the format's source: DrawingML shadows for a shape read
 // from a package, the classic record otherwise.
 int32_t KrFrameSetShapeShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group);
-int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group);
+int32_t KrFrameGetShapeShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group,
+                              KrPercentReading reading = KrPercentReading::kTruncated);
 
 // Readers into a group the caller cleared: 1.
-int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* group);
+int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* group,
+                       KrPercentReading reading = KrPercentReading::kTruncated);
 int32_t KrFrameGetLineColor(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_COLOR* group);
 int32_t KrFrameGetLineStyle(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_STYLE* group, KrDashNumbering dashes);
-int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group);
-int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLECTION* group);
+int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group,
+                         KrPercentReading reading = KrPercentReading::kTruncated);
+int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLECTION* group,
+                             KrPercentReading reading = KrPercentReading::kTruncated);
 int32_t KrFrameGetGlow(const KrShapeFormat& format, KR_FRAME_FORMAT_GLOW* group);

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
+#include "common/records/KrThreadState.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -364,8 +367,55 @@ int32_t KwpView::stopFlick(bool keepImage, bool queryOnly) {
   return 1;
 }
 
+namespace {
+
+// While releasing, the calling thread keeps its turn: a release handed over
+// half-way would leave frames with their caches dropped and their pages
+// still marked drawn (mode flag 0x4000 asks for interruptible work). The
+// switch is on again afterwards only when it was on before.
+class KeepTimeSlice {
+ public:
+  KeepTimeSlice() {
+    KrEngineContext* ctx = KrGetContext();
+    if (ctx == nullptr || KrHasModeFlags(0x4000)) return;
+    m_pState = KrFindThreadState(ctx);
+    if (m_pState != nullptr && m_pState->m_bTimeSliced != 0) {
+      m_pState->m_bTimeSliced = 0;
+    } else {
+      m_pState = nullptr;
+    }
+  }
+  ~KeepTimeSlice() {
+    if (m_pState != nullptr) m_pState->m_bTimeSliced = 1;
+  }
+  KeepTimeSlice(const KeepTimeSlice&) = delete;
+  KeepTimeSlice& operator=(const KeepTimeSlice&) = delete;
+
+ private:
+  KrThreadState* m_pState = nullptr;  // borrowed
+};
+
+}  // namespace
+
+void KwpView::releasePageFrames(int32_t pageNumber, int32_t a, int32_t b) {
+  if (m_pDoc == nullptr) return;
+  KeepTimeSlice keep;
+  KwpFrameList& ring = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+    KwpPage* page = f->storedPage();
+    if (page == nullptr || page->m_nPageNumber != pageNumber) continue;
+    if ((f->m_nFlags1 & 0x80) != 0) {
+      f->releaseCache(a, b);
+      page->setImagesStale(true);
+    } else {
+      f->releaseCache(1, 0);
+    }
+  }
+}
+
 int32_t KwpView::releaseOffscreenPages(int32_t requiredBytes) {
   if (m_pDoc == nullptr) return 0;
+  KeepTimeSlice keep;
   bool shortOfMemory = false;
   if (dualView != 0) {
     const int64_t free = KrHeapFreeTotal();

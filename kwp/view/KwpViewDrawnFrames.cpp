@@ -36,6 +36,7 @@ constexpr int32_t kUnsized = -9999;
 constexpr int32_t kFreeformPreset = 100;
 constexpr int32_t kStrokePreset = 206;
 constexpr int32_t kEndDragAction = 7;  // the glue of a connector end is taken only then
+constexpr uint8_t kWrapAround = 1;      // the frame's 2-bit wrap field
 
 KrRect spanned(const KwpDoc* doc, const KrPoint& a, const KrPoint& b) {
   if (a.x == b.x && a.y == b.y && doc->m_nDocType == kPresentationDoc) {
@@ -174,6 +175,13 @@ KwpFrame* freeformFrame(KwpDoc* doc, KwpPage* page, const std::vector<KrPoint>& 
   return f;
 }
 
+// A drawing takes the document's line and fill defaults.
+void takeDrawDefaults(const KwpDoc* doc, KrShapeFormat* format) {
+  if (doc == nullptr || format == nullptr) return;
+  format->m_line = doc->m_drawDefaults.m_line;
+  format->setFill(doc->m_drawDefaults.m_fill);
+}
+
 // Points far off any page are held within this reach, so that sizes and
 // control points stay within 32 bits.
 constexpr int32_t kReach = 1 << 28;
@@ -256,6 +264,8 @@ KwpFrame* KwpView::createShapeFrame(KwpPage* page, const KrPoint* points, int32_
     return nullptr;
   }
   f->setShapeFormat(shape);
+  // A drawn shape stands in the text with the text wrapping round it.
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapAround << 4));
   if (standardContent) KwpLayout::ensureStandardContent(m_pDoc, f, false);
   if (shapeKind == 1) formatInsets(KrGetFileFormat(), f->m_textInsets);
   return f;
@@ -350,6 +360,7 @@ KwpFrame* KwpView::createArc(KwpPage* page, const KrPoint* points, int32_t count
   f->setPage(page, 0);
   f->setRect(r.left, r.top, r.right, r.bottom, true);
   f->m_nCreationPage = page->m_nPageNumber;
+  takeDrawDefaults(m_pDoc, arc);
   return f;
 }
 
@@ -385,11 +396,15 @@ KwpFrame* KwpView::createFreeform(KwpPage* page, const KrPoint* points, int32_t 
   if (m_pDoc == nullptr || page == nullptr || points == nullptr || count < 2) return nullptr;
   const std::vector<KrPoint> drawn = distinctPoints(points, count);
   if (drawn.size() < 2) return nullptr;
+  KwpFrame* f = nullptr;
   if (smooth && !closed && drawn.size() >= 3) {
     const std::vector<KrPoint> chain = smoothChain(drawn.data(), static_cast<int32_t>(drawn.size()));
-    return freeformFrame(m_pDoc, page, chain, true, false, kFreeformPreset);
+    f = freeformFrame(m_pDoc, page, chain, true, false, kFreeformPreset);
+  } else {
+    f = freeformFrame(m_pDoc, page, drawn, false, closed, kFreeformPreset);
   }
-  return freeformFrame(m_pDoc, page, drawn, false, closed, kFreeformPreset);
+  if (f != nullptr) takeDrawDefaults(m_pDoc, f->getShapeFormat());
+  return f;
 }
 
 KwpFrame* KwpView::createFreeformFromStroke(KwpPage* page, KwpPointerState* record, bool closed) {

@@ -15,6 +15,8 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
@@ -61,6 +63,11 @@ KwpFrame* newShapeFrame(KwpDoc* doc, KwpPage* page, uint8_t type, const KrRect& 
   frame->setPage(page, 0);
   frame->setRect(r.left, r.top, r.right, r.bottom, true);
   frame->m_nCreationPage = page->m_nPageNumber;
+  // The drawing takes the document's line and fill defaults.
+  if (KrShapeFormat* format = frame->getShapeFormat()) {
+    format->m_line = doc->m_drawDefaults.m_line;
+    format->setFill(doc->m_drawDefaults.m_fill);
+  }
   return frame;
 }
 
@@ -178,6 +185,11 @@ void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame) {
   m_pDoc->setModified(true);
   m_pDoc->m_selFrames.clear(false);
   m_pDoc->m_selFrames.append(frame);
+  // A new frame the text wraps round makes the text flow round it now.
+  if (KwpLayout::frameWrapMode(frame) != 0) {
+    KwpLayout::markAnchorTextPending(m_pDoc, &m_pDoc->m_selFrames);
+    KwpLayout::relayoutForObjects(m_pDoc, &m_pDoc->m_selFrames);
+  }
   m_pDoc->requestRedraw(nullptr, false);
   redrawKind = 1;
 }

@@ -185,11 +185,11 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     q.fill->nGradientPresetColors = -1;
     q.fill->nPatternForeColor = 0xFFFFFFFFu;
     q.fill->nPatternBackColor = 0xFFFFFFFFu;
-    KrFrameGetFill(*format, q.fill);
+    KrFrameGetFill(*format, q.fill, KrPercentReading::kRounded);
     if (q.fill->nFillSelector == 0 && format->m_fill.m_nType == kFillNone && ReportsColours(format)) {
       q.fill->nSolidColor = format->m_fill.m_crColor;
-      q.fill->nSolidTransparency =
-          static_cast<int32_t>((255 - std::clamp(format->m_fill.m_nAlpha, 0, 255)) * 100 / 255);
+      q.fill->nSolidTransparency = static_cast<int32_t>(
+          std::lround((255 - std::clamp<int32_t>(format->m_fill.m_nAlpha, 0, 255)) / 255.0 * 100.0));
     }
     return 1;
   }
@@ -214,9 +214,10 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
   }
   if (q.shadow != nullptr) {
     if (!TakesShadow(frame)) return 0;
-    return KrFrameGetShapeShadow(*format, q.shadow);
+    return KrFrameGetShapeShadow(*format, q.shadow, KrPercentReading::kRounded);
   }
-  if (q.reflection != nullptr) return IsEmbedded(frame) ? 0 : KrFrameGetReflection(*format, q.reflection);
+  if (q.reflection != nullptr)
+    return IsEmbedded(frame) ? 0 : KrFrameGetReflection(*format, q.reflection, KrPercentReading::kRounded);
   if (q.glow != nullptr) {
     if (!TakesGlow(frame)) return 0;
     q.glow->nColor = 0xFFFFFFFFu;
@@ -373,7 +374,9 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
     }
     if (r.has(kKrShapeLineColor) && !IsTable(frame)) touched |= KrFrameSetLineColor(*format, &r.lineColor) != 0;
     if (r.has(kKrShapeLineStyle) && !IsTable(frame)) {
-      KrFrameSetLineStyle(*format, &r.lineStyle, isLineShape(frame), KrDashNumbering::kWord);
+      // Arrow ends go on lines and on drawn paths that stay open.
+      const bool openPath = isLineShape(frame) || (frame->isNonTextShape() && frame->hasOpenPath());
+      KrFrameSetLineStyle(*format, &r.lineStyle, openPath, KrDashNumbering::kWord);
       touched = true;
     }
     if (r.has(kKrShapeShadow) && TakesShadow(frame)) {

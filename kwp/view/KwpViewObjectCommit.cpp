@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "common/geometry/KrGeometry.h"
 
 #include "graphics/shape/KrPictureFormat.h"
@@ -20,7 +21,9 @@
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLinkedText.h"
@@ -33,6 +36,7 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
@@ -114,10 +118,22 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
   const int32_t dy = static_cast<int32_t>(
       clampTo(toTwips(offset->y, scaleY()), -(1 << 28), 1 << 28));
   *offset = KrPoint(dx, dy);
+  // Text that flows round a moved object flows again: the lines anchoring
+  // wrapping frames wait for layout, and floating frames take the
+  // paragraph under them as their anchor (tested only on a page with text
+  // and for at most 100 frames).
+  bool wraps = false;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && !wraps; n = ring->nextNode(n))
+    wraps = n->item != nullptr && KwpLayout::frameWrapMode(n->item) != 0;
+  if (wraps) KwpLayout::markAnchorTextPending(m_pDoc, ring);
+  KwpPage* textPage = page != nullptr ? page : (ring->firstItem() != nullptr ? ring->firstItem()->m_pPage : nullptr);
+  const bool testAnchors = textPage != nullptr && textPage->getFirstTextLine() != nullptr && ring->getCount() <= 100;
+  bool anchorMoved = false;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
     if (f == nullptr || isLocked(f)) continue;
     KwpPage* target = page != nullptr ? page : f->m_pPage;
+    const KwpPage* before = f->m_pPage;
     int64_t l = static_cast<int64_t>(f->m_rect.left) + dx, t = static_cast<int64_t>(f->m_rect.top) + dy;
     int64_t r = static_cast<int64_t>(f->m_rect.right) + dx, b = static_cast<int64_t>(f->m_rect.bottom) + dy;
     if (clamp && target != nullptr) {
@@ -146,8 +162,14 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
                 1.0f, 1.0f, 0);
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
+    if (!f->isInline()) {
+      if ((f->m_pPage != before || (testAnchors && f->anchorsInBody() && f->isAnchorStale())) && f->reanchor(nullptr) == 1)
+        anchorMoved = true;
+      f->computeAnchorOffsets();
+    }
   }
   commitConnectors(ring, true);
+  if (anchorMoved || wraps) KwpLayout::relayoutForObjects(m_pDoc, ring);
   redrawKind = 1;
   m_pDoc->setModified(true);
 }
@@ -166,15 +188,88 @@ KrPoint KwpView::settleDragOffset(KwpObjRing* ring, const KrPoint& point) {
   return offset;
 }
 
+namespace {
+
+// Whether a move of the ring by (dx, dy) twips is refused: a floating
+// frame whose corner would land in the text of a table cell narrower than
+// itself, or a table whose corner would lie strictly inside another
+// floating table of its page.
+bool moveRefused(KwpDoc* doc, KwpObjRing* ring, KwpPage* target, int64_t dx, int64_t dy) {
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    const KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || f->isInline() || f->m_pPage == nullptr) continue;
+    KwpPage* page = target != nullptr ? target : f->m_pPage;
+    const int64_t x = f->m_rect.left + dx, y = f->m_rect.top + dy;
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+    KwpTextPos pos;
+    if (KwpNeighbours::current().viewTextPositionAt(&doc->m_view, page, static_cast<int32_t>(x),
+                                                     static_cast<int32_t>(y), 0, &pos) &&
+        pos.line != nullptr) {
+      const KwpFrame* holder = pos.line->ownerFrame();
+      if (holder != nullptr && holder->m_nType == kKwpFrameCell &&
+          int64_t{holder->m_rect.right} - holder->m_rect.left < int64_t{f->m_rect.right} - f->m_rect.left) {
+        return true;
+      }
+    }
+    if (f->m_nType != kKwpFrameTable) continue;
+    const KwpFrameList& frames = doc->m_floatFrames;
+    for (const KwpFrame* g = frames.first(); g != nullptr; g = frames.next(g)) {
+      if (g == f || g->m_nType != kKwpFrameTable || g->isInline() || g->m_pPage != page) continue;
+      if (x > g->m_rect.left && x < g->m_rect.right && y > g->m_rect.top && y < g->m_rect.bottom) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void KwpView::commitMove(const KrPoint& point, bool record) {
   if (m_pDoc == nullptr) return;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   KwpFrame* first = ring->firstItem();
   if (first == nullptr) return;
-  KrPoint offset = settleDragOffset(ring, point);
-  if (offset.x == 0 && offset.y == 0) return;
+  // The page the pointer let go on (a slide document keeps the frame's
+  // own); off every page, the point is pulled one pixel inside the frame's
+  // page.
+  KwpPage* from = first->m_pPage;
+  KwpPage* target = from;
+  KrPoint at = point;
+  const int32_t format = KrGetFileFormat();
+  // (With one page shown at a time the frame's page is the one shown.)
+  if (from != nullptr && format != 11 && format != 20 && (layoutFlags & 2) != 0) {
+    target = findPageAtPoint(at.x, at.y, true, nullptr, true);
+    if (target == nullptr) {
+      KrRect bounds(0, 0, from->getWidth(), from->getHeight());
+      docToScreenRect(from, &bounds);
+      at.x = std::clamp(at.x, bounds.left + 1, std::max(bounds.left + 1, bounds.right - 1));
+      at.y = std::clamp(at.y, bounds.top + 1, std::max(bounds.top + 1, bounds.bottom - 1));
+      target = findPageAtPoint(at.x, at.y, true, nullptr, true);
+      if (target == nullptr) target = from;
+    }
+  }
+  KrPoint offset;
+  if (target == from) {
+    offset = settleDragOffset(ring, at);
+  } else {
+    // Onto another page: the press is carried to that page's screen place
+    // (kept on the new page by the move itself).
+    KrPoint press = KwpViewEnv::current().pressPoint;
+    screenToDocPoint(from, &press);
+    docToScreenPoint(target, &press);
+    offset = KrPoint(clampTo(static_cast<int64_t>(at.x) - press.x, -(1 << 28), 1 << 28),
+                     clampTo(static_cast<int64_t>(at.y) - press.y, -(1 << 28), 1 << 28));
+    pendingRectCount = 0;
+    alignTargets.clear(false);
+  }
+  if (offset.x == 0 && offset.y == 0 && target == from) return;
+  // A refused move changes nothing and records nothing.
+  if (moveRefused(m_pDoc, ring, target, toTwips(offset.x, scaleX()), toTwips(offset.y, scaleY()))) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
-  moveSelection(first->m_pPage, ring, &offset, true);
+  moveSelection(target, ring, &offset, true);
+  if (target != from && from != nullptr) {
+    from->setImagesStale(true);
+    m_pDoc->requestRedraw(nullptr, false);
+  }
 }
 
 void KwpView::nudgeSelection(int32_t key) {
@@ -280,15 +375,25 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
     // Every frame of the turn is shown as touched, also one that cannot
     // turn; tables and the second group kind keep their angle.
     f->setHighlight(true);
-    if (!f->isRotatable() || t == kKwpFrameTable || t == kKwpFrameGroup2) continue;
-    KwpLayout::invalidateFrame(m_pDoc, f);
-    f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
-    if (f->m_nType == kKwpFrameGroup) {
-      const KrPoint c = f->m_rect.center();
-      processFrame(f, c.x, c.y, d, true);
+    if (f->isRotatable() && t != kKwpFrameTable && t != kKwpFrameGroup2) {
+      KwpLayout::invalidateFrame(m_pDoc, f);
+      f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
+      if (f->m_nType == kKwpFrameGroup) {
+        const KrPoint c = f->m_rect.center();
+        processFrame(f, c.x, c.y, d, true);
+      }
+      f->releaseCache(1, 0);
+      KwpLayout::invalidateFrame(m_pDoc, f);
     }
-    f->releaseCache(1, 0);
-    KwpLayout::invalidateFrame(m_pDoc, f);
+    // A floating frame is anchored again at the paragraph under it now,
+    // with its offsets from that anchor taken again (no text under it:
+    // it keeps its anchor).
+    if (!f->isInline()) {
+      // (Where the paragraph under it is still its anchor's, the anchor
+      // would go back where it is.)
+      if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
   }
   m_pDoc->setModified(true);
   commitConnectors(ring, false);
@@ -466,6 +571,13 @@ void KwpView::processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delt
     if (g->m_nType == kKwpFrameGroup && stack.size() < 64) {
       if (KwpFrameList* l = g->memberList()) stack.push_back({l, l->first()});
     }
+  }
+}
+
+void KwpView::unglueRing(KwpObjRing* ring) {
+  if (ring == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item != nullptr) n->item->unglueAll();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "graphics/painter/KrBrush.h"
@@ -294,6 +295,8 @@ namespace {
 constexpr int32_t kPresentationDoc = 3;
 constexpr int32_t kEllipsePreset = 3;
 constexpr int32_t kStraightLinePreset = 32;
+constexpr int32_t kDocxFormat = 15;
+constexpr int32_t kPptxFormat = 20;
 // The colours of a free drawing in presentation editing: the pen and the
 // highlighter (its outline and the second colour of its mark).
 constexpr uint32_t kSlidePenColour = 0xBB7E4A;
@@ -424,6 +427,12 @@ bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter, bool clo
     format->m_line.m_crColor = colour;
     format->m_line.m_nWidth = width;
     format->m_line.m_nAlpha = alpha;
+    // In a package document the drawing is a package shape: its shadow and
+    // gradients are the DrawingML ones (a Word package only in compatibility
+    // mode 14).
+    const int32_t fileFormat = KrGetFileFormat();
+    format->m_bOoxmlSource =
+        fileFormat == kPptxFormat || (fileFormat == kDocxFormat && m_pDoc->m_nCompatLevel == 14) ? 1 : 0;
     frame->m_nCreationPage = page->m_nPageNumber;
     frame->m_nPenFlags = static_cast<uint8_t>(KwpFrame::kPenNew | KwpFrame::kPenDrawing |
                                               (showRunning() ? KwpFrame::kPenShowStroke : 0));

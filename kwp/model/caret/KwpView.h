@@ -1057,6 +1057,10 @@ class KwpView {
   // (and not in it) takes the sites its glued ends now sit on; after a move
   // (moveAction) one glued end keeps the connector's length and direction.
   void commitConnectors(KwpObjRing* ring, bool moveAction);
+  // Every frame of the ring lets go of its gluing: a connector of both its
+  // shapes, a shape of every connector glued to it (before the ring is
+  // deleted or copied).
+  void unglueRing(KwpObjRing* ring);
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);
@@ -1116,6 +1120,10 @@ class KwpView {
   // Releases the cached images of frames outside the pages around the
   // screen when the heap runs short; 1 when memory was short.
   int32_t releaseOffscreenPages(int32_t requiredBytes);
+  // Releases the caches of the document's floating frames standing on page
+  // `pageNumber`: a frame holding rendered content with (a, b), its page's
+  // images made stale; any other frame with (1, 0).
+  void releasePageFrames(int32_t pageNumber, int32_t a, int32_t b);
 
   // ---- sections and headers and footers (KwpViewSections.cpp) ----
   int32_t getSectionInfo(int32_t* pageLayout, int32_t* headerFooterEdit, int32_t* templateEdit,

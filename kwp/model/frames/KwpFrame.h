@@ -267,6 +267,12 @@ class KwpFrame : public KwpObject {
   int32_t getTransparency();
   // Type 8, or a freeform (presets 100 and 206) of at least two points.
   bool hasPolyPath();
+  // A drawn path rather than a text shape: type 8, or a shape of preset
+  // 100 or 206 whose path list holds more than 7 entries.
+  bool isNonTextShape();
+  // The frame's shape path stays open (a polyline, or an outline without a
+  // closing segment); false without a shape format.
+  bool hasOpenPath();
   // The host's shape code: 13 for a polyline path, the connector codes
   // 101-109 by preset and arrowheads, the text-box codes by preset; 0
   // otherwise.
@@ -377,6 +383,10 @@ class KwpFrame : public KwpObject {
   // No text under the corner, or another line there (for floating frames:
   // another paragraph start) than the anchor line.
   bool isAnchorStale() const;
+  // Anchored in the body text, or nowhere: a frame a move or turn may
+  // anchor again at the paragraph under it (one anchored in a header,
+  // footer, note or cell keeps its anchor).
+  bool anchorsInBody() const;
   // A floating frame anchors at the start of line (or of the paragraph
   // under its corner); an inline frame right after the position under its
   // corner. 1 when anchored.

@@ -70,6 +70,25 @@ bool KwpFrame::hasPolyPath() {
   return poly != nullptr && poly->count() >= 2;
 }
 
+bool KwpFrame::isNonTextShape() {
+  if (m_nType == kKwpFramePoly) return true;
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr) return false;
+  const int32_t preset = nb().shapePresetKind(this);
+  if (preset != 100 && preset != 206) return false;
+  if (const auto* poly = dynamic_cast<const KwpPolyShape*>(format)) return poly->count() > 7;
+  const auto* shape = dynamic_cast<const KrShape*>(format);
+  return shape != nullptr && shape->m_geometry.segments.count() > 7;
+}
+
+bool KwpFrame::hasOpenPath() {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr) return false;
+  if (const auto* poly = dynamic_cast<const KwpPolyShape*>(format)) return poly->m_bClosed == 0;
+  const auto* shape = dynamic_cast<const KrShape*>(format);
+  return shape != nullptr && !shape->isClosedOutline();
+}
+
 int32_t KwpFrame::getShapeCode() {
   if (hasPolyPath()) return 13;
   const int32_t preset = nb().shapePresetKind(this);
@@ -239,7 +258,7 @@ int32_t KwpFrame::getShapeStyleIndex() {
   if (!filled && fill.m_nType != kFillNone) return 0;
   const bool outlined = line.m_nCompound != 0 && line.m_nStyle != 0;
   KR_FRAME_FORMAT_SHADOW shadow{};
-  KrFrameGetShapeShadow(*format, &shadow);
+  KrFrameGetShapeShadow(*format, &shadow, KrPercentReading::kRounded);
   const KR_FRAME_FORMAT_SHADOW want = GalleryShadow();
   const bool shadowed = shadow.nPreset != 0;
   // The classic record of a binary document's shape keeps its own grey
@@ -436,7 +455,7 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
     r->nShapeStyle = style > 0 ? style : 0;
     if (format != nullptr) {
       KR_FRAME_FORMAT_SHADOW shadow{};
-      KrFrameGetShapeShadow(*format, &shadow);
+      KrFrameGetShapeShadow(*format, &shadow, KrPercentReading::kRounded);
       r->nShadowStyle = shadow.nPreset;
     }
   }

@@ -17,6 +17,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/base/KwpTextPos.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -32,6 +33,7 @@ KwpUndoFrameGeo stateOf(const KwpFrame* f, bool member) {
   s.flipH = f->isFlippedH() ? 1 : 0;
   s.flipV = f->isFlippedV() ? 1 : 0;
   s.member = member ? 1 : 0;
+  s.pageNumber = f->storedPage() != nullptr ? f->storedPage()->m_nPageNumber : 0;
   if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(f))) {
     s.hasLine = 1;
     s.lineStart = line->m_start;
@@ -163,6 +165,13 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     const bool sameSize = now.rect.right - now.rect.left == s.rect.right - s.rect.left &&
                           now.rect.bottom - now.rect.top == s.rect.bottom - s.rect.top;
     KwpLayout::invalidateFrame(doc, f);
+    // A frame moved to another page goes back to the page it stood on.
+    KwpPage* page = f->storedPage();
+    const bool otherPage = s.member == 0 && s.pageNumber > 0 && page != nullptr && page->m_nPageNumber != s.pageNumber;
+    if (otherPage) {
+      KwpPage* back = KwpPageArray::getAt(page->getOwner(), s.pageNumber);
+      if (back != nullptr) f->setPage(back, 0);
+    }
     if (s.member != 0 || f->isGroup()) {
       // Group members are recorded one by one: the group's own rectangle
       // changes without carrying them.
@@ -194,6 +203,12 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     if ((now.flipV != 0) != (s.flipV != 0)) f->setFlipV(s.flipV != 0);
     f->releaseCache(1, 0);
     if (!sameSize && f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
+    // A floating frame takes the paragraph under it again as its anchor,
+    // with its offsets from it, as the move did.
+    if (s.member == 0 && !f->isInline()) {
+      if (otherPage || (f->anchorsInBody() && f->isAnchorStale())) f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
     KwpLayout::invalidateFrame(doc, f);
     s = now;
   }

@@ -42,6 +42,7 @@ struct KwpUndoFrameGeo {
   KrPoint lineEnd;
   uint8_t hasCrop = 0;  // a picture: its crop
   KrCropRect crop{};
+  int32_t pageNumber = 0;  // the page it stood on (0: none)
 };
 
 class KwpUndoFrameGeometry : public KwpObject {

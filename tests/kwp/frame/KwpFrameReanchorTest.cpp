@@ -15,7 +15,9 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpPageFlow.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpPageProps.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {
@@ -411,3 +413,55 @@ TEST_F(KwpFrameReanchorTest, FrameContentMovesWithItsLines) {
 }
 
 }  // namespace
+
+// Turning a floating frame anchors it again at the paragraph under it, as
+// a frame that cannot turn is too; an inline frame keeps its place.
+TEST_F(KwpFrameReanchorTest, TurnedFloatingFramesAnchorAtTheParagraphUnderThem) {
+  KwpLine* p1 = add("ab", 0);
+  KwpLine* p2first = add("cd", 300, 1);
+  add("ef", 600, 2);
+  KwpFrame* picture = floating(kKwpFrameRect, 70, KrRect(1000, 1000, 1500, 1500));
+  KwpFrame* table = floating(kKwpFrameTable, 71, KrRect(1200, 1000, 1700, 1500));
+  ASSERT_EQ(picture->moveAnchor(p1, 0), 1);
+  ASSERT_EQ(table->moveAnchor(p1, 0), 1);
+  // Both now stand over the second paragraph.
+  picture->m_rect = KrRect(1100, 1650, 1600, 2150);
+  table->m_rect = KrRect(1300, 1650, 1800, 2150);
+  ASSERT_TRUE(picture->isAnchorStale());
+  KwpObjRing ring;
+  ring.append(picture);
+  ring.append(table);
+  doc()->m_view.rotateSelection(&ring, 30);
+  ring.clear(false);
+  EXPECT_EQ(NormalizeAngle360(picture), 30);
+  EXPECT_EQ(NormalizeAngle360(table), 0) << "a table keeps its angle";
+  EXPECT_EQ(picture->m_pAnchorLine, p2first);
+  EXPECT_EQ(table->m_pAnchorLine, p2first);
+  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
+  EXPECT_FALSE(picture->isAnchorStale());
+}
+
+// A floating frame moved over another paragraph is anchored there; one
+// moved within its paragraph keeps its anchor.
+TEST_F(KwpFrameReanchorTest, MovedFloatingFramesAnchorAtTheParagraphUnderThem) {
+  KwpLine* p1 = add("ab", 0);
+  KwpLine* p2first = add("cd", 300, 1);
+  add("ef", 600, 2);
+  KwpFrame* f = floating(kKwpFrameRect, 72, KrRect(1000, 1000, 1500, 1500));
+  ASSERT_EQ(f->moveAnchor(p1, 0), 1);
+  KwpObjRing ring;
+  ring.append(f);
+  KrPoint sideways(4, 0);
+  doc()->m_view.moveSelection(page, &ring, &sideways, false);
+  EXPECT_EQ(f->m_pAnchorLine, p1) << "still over the first paragraph";
+  KrPoint down(0, 92);
+  doc()->m_view.moveSelection(page, &ring, &down, false);
+  // The offset comes back in twips: the corner now stands over the second
+  // paragraph's second line.
+  ASSERT_GE(down.y, 620);
+  ASSERT_LE(down.y, 880);
+  ring.clear(false);
+  EXPECT_EQ(f->m_pAnchorLine, p2first);
+  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
+  EXPECT_EQ(objectIds(p2first), std::vector<int32_t>{72});
+}

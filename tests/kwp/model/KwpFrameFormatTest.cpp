@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -19,6 +21,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpPolyShape.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpDocFixture.h"
 
@@ -766,5 +769,120 @@ TEST_F(KwpFrameFormatTest, ShadowDirectionKeepsTheAnglesFraction) {
     ASSERT_EQ(view.setFrameFormat(r), 1);
     ASSERT_NE(format->m_pOuterShadow, nullptr);
     EXPECT_EQ(format->m_pOuterShadow->direction, static_cast<int32_t>(angle * 60000.0));
+  }
+}
+
+// The format panel shows transparencies to the nearest percent and a
+// reflection's distance in whole points; the sheets' readers keep cutting
+// the percent off (alpha 100 is 60.78 %).
+TEST_F(KwpFrameFormatTest, TransparenciesAndTheReflectionDistanceReadRounded) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* rect = frame(kKwpFrameRect);
+  KrShapeFormat* format = rect->getShapeFormat();
+  ASSERT_NE(format, nullptr);
+  format->m_bOoxmlSource = 1;
+  doc()->m_selFrames.append(rect);
+
+  struct FillCase {
+    int32_t type, selector, alpha, percent;
+  };
+  for (const FillCase& c : {FillCase{kFillSolid, 1, 100, 61}, FillCase{kFillSolid, 1, 128, 50},
+                            FillCase{kFillSolid, 1, 254, 0}, FillCase{kFillPicture, 3, 100, 61},
+                            FillCase{kFillPicture, 3, 1, 100}}) {
+    format->m_fill.reset(c.type);
+    format->m_fill.m_nAlpha = c.alpha;
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest q;
+    q.fill = &fill;
+    ASSERT_EQ(view.getFrameFormat(q), 1);
+    EXPECT_EQ(fill.nFillSelector, c.selector);
+    EXPECT_EQ(c.selector == 1 ? fill.nSolidTransparency : fill.nPictureTransparency, c.percent)
+        << "fill kind " << c.type << " alpha " << c.alpha;
+  }
+  format->m_fill.reset(kFillSolid);
+  format->m_fill.m_nAlpha = 100;
+  KR_FRAME_FORMAT_FILL sheetFill{};
+  KrFrameGetFill(*format, &sheetFill);
+  EXPECT_EQ(sheetFill.nSolidTransparency, 60);
+
+  KrOuterShadowEffect outer = KrDefaultOuterShadow();
+  outer.kind = kEffectOuterShadow;
+  outer.alpha = 100;
+  outer.blurRadius = 80000;
+  outer.distance = 60000;
+  outer.scaleX = outer.scaleY = 100000;
+  format->setOuterShadow(outer);
+  KR_FRAME_FORMAT_SHADOW shadow{};
+  KrFrameFormatRequest h;
+  h.shadow = &shadow;
+  ASSERT_EQ(view.getFrameFormat(h), 1);
+  EXPECT_EQ(shadow.nPreset, 1);
+  EXPECT_EQ(shadow.nTransparency, 61);
+  EXPECT_FLOAT_EQ(shadow.nBlur, 4.0f);
+  EXPECT_FLOAT_EQ(shadow.nDistance, 3.0f);
+
+  struct ReflectionCase {
+    int32_t startAlpha, distance, transparency;
+    float points;
+  };
+  for (const ReflectionCase& c : {ReflectionCase{35600, 50000, 64, 3.0f}, ReflectionCase{50000, 70000, 50, 4.0f},
+                                  ReflectionCase{52000, 29000, 48, 1.0f}}) {
+    KrReflectionEffect e = KrDefaultReflection();
+    e.kind = kEffectReflection;
+    e.blurRadius = 0;
+    e.startAlpha = c.startAlpha;
+    e.endPosition = 35000;
+    e.distance = c.distance;
+    format->setReflection(e);
+    KR_FRAME_FORMAT_REFLECTION reflection{};
+    KrFrameFormatRequest r;
+    r.reflection = &reflection;
+    ASSERT_EQ(view.getFrameFormat(r), 1);
+    EXPECT_EQ(reflection.nTransparency, c.transparency) << c.startAlpha;
+    EXPECT_FLOAT_EQ(reflection.nDistance, c.points) << c.distance;
+  }
+  // 48 % over 35 % at no distance is the first preset of the table.
+  KrReflectionEffect tight = KrDefaultReflection();
+  tight.kind = kEffectReflection;
+  tight.blurRadius = 0;
+  tight.startAlpha = 51800;  // 48.2 % transparent
+  tight.endPosition = 35000;
+  tight.distance = 9000;     // 0.45 pt
+  format->setReflection(tight);
+  KR_FRAME_FORMAT_REFLECTION preset{};
+  KrFrameFormatRequest p;
+  p.reflection = &preset;
+  ASSERT_EQ(view.getFrameFormat(p), 1);
+  EXPECT_EQ(preset.nPreset, 2);
+}
+
+// Arrow ends go on lines and on drawn paths that stay open; a closed
+// polygon and a rectangle take none.
+TEST_F(KwpFrameFormatTest, ArrowEndsGoOnOpenDrawnPaths) {
+  KwpView& view = doc()->m_view;
+  struct Case {
+    uint8_t type;
+    bool closed;
+    bool arrows;
+  };
+  for (const Case& c : {Case{kKwpFramePoly, false, true}, Case{kKwpFramePoly, true, false},
+                        Case{kKwpFrameLine, false, true}, Case{kKwpFrameRect, false, false}}) {
+    KwpFrame* f = frame(c.type);
+    KrShapeFormat* format = f->getShapeFormat();
+    ASSERT_NE(format, nullptr) << int(c.type);
+    if (auto* poly = dynamic_cast<KwpPolyShape*>(format)) {
+      const KrPoint points[3] = {KrPoint(0, 0), KrPoint(500, 800), KrPoint(1000, 0)};
+      ASSERT_TRUE(poly->setPoints(points, 3));
+      poly->m_bClosed = c.closed ? 1 : 0;
+    }
+    ASSERT_EQ(format->m_line.m_pEnds, nullptr);
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    KrShapePropertyRecord r = Record(kKrShapeLineStyle);
+    r.lineStyle = {20, 1, 1, 1, 1, {2, 3, 4, 5}};
+    ASSERT_EQ(view.setFrameFormat(r), 1);
+    EXPECT_EQ(format->m_line.startKind(), c.arrows ? 2 : 0) << int(c.type) << " closed " << c.closed;
+    EXPECT_EQ(format->m_line.endKind(), c.arrows ? 3 : 0) << int(c.type) << " closed " << c.closed;
+    EXPECT_EQ(format->m_line.endSize(), c.arrows ? 5 : 0) << int(c.type);
   }
 }

@@ -23,6 +23,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/layout/KwpWrap.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -124,12 +125,38 @@ TEST_F(KwpViewDrawnFramesTest, FreeformsFollowTheirPointsAndStayNearThePage) {
     EXPECT_EQ(commands[1], c.run);
     EXPECT_EQ(commands.back(), kSegEnd);
     EXPECT_EQ(commands[commands.size() - 2] == kSegClose, c.closed);
-    // Open paths are not filled.
-    EXPECT_EQ(shape->m_fill.m_nType == kFillNone, !c.closed);
+    // Open or closed, the path takes the document's line and fill
+    // defaults (no fill).
+    EXPECT_EQ(shape->m_fill.m_nType, doc()->m_drawDefaults.m_fill.m_nType);
+    EXPECT_EQ(shape->m_line.m_nWidth, doc()->m_drawDefaults.m_line.m_nWidth);
     // The straight path's box is the points' bounds; the smoothed one's
     // includes its controls.
     if (!c.smooth || c.closed) EXPECT_EQ(f->m_rect, KrRect(1000, 1400, 2200, 2000));
   }
+  // Defaults the document was given are what the next drawings take: a
+  // freeform, a box and an arc.
+  KwpDrawDefaults& defaults = doc()->m_drawDefaults;
+  KrFillFormat blue(kFillSolid);
+  blue.setColor(0xC08040);
+  defaults.setFill(blue);
+  defaults.m_line.m_crColor = 0x2020A0;
+  defaults.m_line.m_nWidth = 40;
+  const KrPoint arcPoints[] = {{1000, 2000}, {1600, 1400}, {2200, 2000}};
+  std::unique_ptr<KwpFrame> withDefaults[] = {
+      std::unique_ptr<KwpFrame>(view().createFreeform(page, three, 3, false, true)),
+      std::unique_ptr<KwpFrame>(view().createBoxShape(page, three, 2, true)),
+      std::unique_ptr<KwpFrame>(view().createArc(page, arcPoints, 3))};
+  for (const auto& f : withDefaults) {
+    ASSERT_NE(f, nullptr);
+    const KrShapeFormat* format = f->getShapeFormat();
+    ASSERT_NE(format, nullptr) << int(f->m_nType);
+    EXPECT_EQ(format->m_fill.m_nType, kFillSolid) << int(f->m_nType);
+    EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFFu, 0xC08040u) << int(f->m_nType);
+    EXPECT_EQ(format->m_line.m_crColor, 0x2020A0u) << int(f->m_nType);
+    EXPECT_EQ(format->m_line.m_nWidth, 40) << int(f->m_nType);
+  }
+  defaults.reset();
+
   // Below or above the page: nothing. A level stroke keeps a box one twip
   // high; repeated points count once.
   const int32_t h = page->getHeight();
@@ -262,6 +289,8 @@ TEST_F(KwpViewDrawnFramesTest, ShapeFramesTextBoxesAndEmbeddedObjects) {
   ASSERT_NE(dynamic_cast<KrShape*>(oval->shapeFormat()), nullptr);
   EXPECT_EQ(dynamic_cast<KrShape*>(oval->shapeFormat())->presetNumber(), 3);
   EXPECT_NE(oval->linkedText(), nullptr);
+  // The text wraps round a drawn shape.
+  EXPECT_EQ(KwpLayout::frameWrapMode(oval.get()), 1);
   const KrPoint past[2] = {{-500, -500}, {page->getWidth() + 900, 800}};
   std::unique_ptr<KwpFrame> kept(view().createShapeFrame(page, past, 2, 1, false));
   ASSERT_NE(kept, nullptr);

@@ -2,6 +2,7 @@
 // and the reset state, at several zooms and scrolls and beyond 2^24 twips.
 #include <gtest/gtest.h>
 
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/text/KwpLinkedText.h"
 
 #include "kwp/model/frames/KwpFrameList.h"
@@ -766,3 +767,79 @@ TEST_F(KwpViewMapTest, AZoomWithoutAPointCentresTheSelectedObject) {
 }
 
 }  // namespace
+
+// The floating frames of one page let their caches go; only a frame that
+// holds rendered content makes its page's images stale.
+TEST_F(KwpViewMapTest, ReleasingTheFramesOfOnePage) {
+  makePages(3, 4800, 3600);
+  struct Placed {
+    int32_t page;
+    bool rendered;
+  };
+  for (const Placed& p : {Placed{1, true}, Placed{2, true}, Placed{2, false}, Placed{3, false}}) {
+    KwpPage* page = doc()->getPageSet()->getAt(p.page);
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = 4;
+    f->setContent(f->createContent(4));
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = KrRect(100, 100, 900, 900);
+    if (p.rendered) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page, 0);
+  }
+  auto stalePages = [&]() {
+    std::vector<int32_t> stale;
+    for (int32_t p = 1; p <= 3; ++p) {
+      KwpPage* page = doc()->getPageSet()->getAt(p);
+      if ((page->m_nPageFlags & KwpPage::kImagesStale) != 0) stale.push_back(p);
+      page->m_nPageFlags = static_cast<uint8_t>(page->m_nPageFlags & ~KwpPage::kImagesStale);
+    }
+    return stale;
+  };
+  stalePages();
+  view()->releasePageFrames(2, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{2});
+  view()->releasePageFrames(3, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{}) << "no rendered content on page 3";
+  view()->releasePageFrames(7, 1, 0);
+  EXPECT_EQ(stalePages(), std::vector<int32_t>{});
+}
+
+// A floating frame dragged onto the next page joins that page where it was
+// let go; let go between the pages it stays on its own page; undo takes it
+// back to its page.
+TEST_F(KwpViewMapTest, AnObjectDraggedOntoTheNextPageJoinsIt) {
+  makePages(2, 4800, 3600);  // 320 x 240 pixels each
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 2;
+  KwpPage* one = doc()->getPageSet()->getAt(1);
+  KwpPage* two = doc()->getPageSet()->getAt(2);
+  KwpFrame* f = doc()->createFrame(kKwpFrameRect);
+  f->setContent(f->createContent(kKwpFrameRect));
+  f->setId(doc()->issueFrameId(), 0);
+  f->m_rect = KrRect(600, 600, 1200, 1200);
+  f->setPage(one, 0);
+  doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(f);
+  KrPoint press(900, 900);
+  view()->docToScreenPoint(one, &press);
+  KwpViewEnv::current().pressPoint = press;
+  KrPoint drop(900, 1500);
+  view()->docToScreenPoint(two, &drop);
+  view()->commitMove(drop, true);
+  EXPECT_EQ(f->getPage(), two);
+  EXPECT_EQ(f->m_rect, KrRect(600, 1200, 1200, 1800));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->getPage(), one);
+  EXPECT_EQ(f->m_rect, KrRect(600, 600, 1200, 1200));
+  // Let go below the last page: pulled inside the frame's own page.
+  KrPoint below(900, 3590);
+  view()->docToScreenPoint(two, &below);
+  below.y += 40;
+  view()->commitMove(below, true);
+  EXPECT_EQ(f->getPage(), one);
+  doc()->m_selFrames.clear(false);
+}

@@ -439,9 +439,12 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   const KrRect abBefore = ab->m_rect;
   // b moves 100 pixels down: the connector's end follows b's left site.
   sel()->append(b);
-  KrPoint offset(0, 100);
-  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
-  view()->commitMove(offset, true);
+  // Pressed and let go on the page (a point off every page would be
+  // pulled inside it).
+  KrPoint press(4000, 4000);
+  view()->docToScreenPoint(page, &press);
+  KwpViewEnv::current().pressPoint = press;
+  view()->commitMove(KrPoint(press.x, press.y + 100), true);
   KrPoint s, e;
   ends(ab, &s, &e);
   EXPECT_EQ(s.x, 3000);
@@ -456,7 +459,7 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   // A connector glued at one end keeps its length and direction in a move.
   sel()->clear(false);
   sel()->append(free);
-  view()->commitMove(KrPoint(20, 0), true);  // 300 twips right
+  view()->commitMove(KrPoint(press.x + 20, press.y), true);  // 300 twips right
   ends(tail, &s, &e);
   EXPECT_EQ(s.x, 2300);
   EXPECT_EQ(s.y, 5000);
@@ -497,6 +500,48 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   view()->pointerState = 0;
 }
 
+
+// A shape in the ring lets go of the connectors glued to it; a connector in
+// the ring lets go of both its shapes.
+TEST_F(KwpViewObjectCommitTest, UngluingARingFreesItsConnectors) {
+  KwpFrame* a = shape(951, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
+  KwpFrame* b = shape(952, KrRect(6000, 1000, 8000, 2000), kKwpFramePicture);
+  // Two lines between a's right side and b's left side, one each way.
+  auto line = [&](int32_t id, const KrPoint& from, const KrPoint& to) {
+    KwpFrame* l = shape(id, KrRect(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                                   std::max(from.y, to.y)),
+                        kKwpFrameLine);
+    auto* ends = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(ends, nullptr);
+    if (ends != nullptr)
+      ends->setPoints(KrPoint(from.x - l->m_rect.left, from.y - l->m_rect.top),
+                      KrPoint(to.x - l->m_rect.left, to.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(953, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  KwpFrame* ba = line(954, KrPoint(6000, 1500), KrPoint(3000, 1500));
+  view()->pointerState = 7;  // gluing happens during a resize drag
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(ba->glue(b, 3, true), 1);
+  ASSERT_EQ(ba->glue(a, 1, false), 1);
+  view()->pointerState = 0;
+  KwpObjRing shapes;
+  shapes.append(a);
+  view()->unglueRing(&shapes);
+  shapes.clear(false);
+  EXPECT_FALSE(ab->isStartGlued());
+  EXPECT_TRUE(ab->isEndGlued()) << "b was not in the ring";
+  EXPECT_FALSE(ba->isEndGlued());
+  EXPECT_TRUE(ba->isStartGlued());
+  KwpObjRing connectors;
+  connectors.append(ba);
+  view()->unglueRing(&connectors);
+  connectors.clear(false);
+  EXPECT_FALSE(ba->isStartGlued());
+  EXPECT_TRUE(ab->isEndGlued()) << "ab was not in the ring";
+  view()->unglueRing(nullptr);
+}
 
 TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
   KwpFrame* pic = shape(1001, KrRect(1500, 1500, 3500, 2500), kKwpFramePicture);
@@ -722,6 +767,21 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   EXPECT_EQ(view()->writeClipImage(path, sizeof path), 0);
   std::memcpy(g_BufClipboardPath, saved, sizeof saved);
   std::filesystem::remove_all(dir);
+}
+
+// A table whose corner would land strictly inside another floating table
+// is not moved, and the refusal records nothing; a move beside it goes.
+TEST_F(KwpViewObjectCommitTest, ATableDoesNotMoveIntoAnotherTable) {
+  shape(301, KrRect(4000, 4000, 9000, 8000), kKwpFrameTable);
+  KwpFrame* moving = shape(302, KrRect(1000, 1000, 2000, 2000), kKwpFrameTable);
+  sel()->append(moving);
+  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
+  view()->commitMove(KrPoint(201, 300), true);  // the corner at (4015, 5500): inside
+  EXPECT_EQ(moving->m_rect, KrRect(1000, 1000, 2000, 2000));
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0) << "a refused move is no step";
+  // The corner on the other table's left edge is not inside it.
+  view()->commitMove(KrPoint(200, 300), true);
+  EXPECT_EQ(moving->m_rect, KrRect(4000, 5500, 5000, 6500));
 }
 
 // A turned text frame stops growing with its text, also one that cannot
