@@ -807,6 +807,9 @@ int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsC
 }
 
 int32_t xlsFrame::setAlignment(int32_t horizontal, int32_t vertical) {
+  if (isGroupProtected()) return kProtected;
+  if (const xlsSelection* selection = getSelection(); selection != nullptr && selection->getObjectCount() > 0)
+    return alignSelectedObjects(horizontal, vertical);
   int32_t h = -1, v = -1;
   switch (horizontal) {
     case 265: h = 1; break;

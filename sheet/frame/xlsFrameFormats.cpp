@@ -212,6 +212,8 @@ int32_t xlsFrame::setFont(const xlsHostFontRecord* record) {
   const KrString name = hostText(face, -1);
   const bool recordUndo = record->u32(R::kEventType) != 307 || record->u32(R::kRecordUndo) != 0;
   if ((mask & R::kMaskSize) != 0 && points > 409) return -1;
+  if (const xlsSelection* selection = getSelection(); selection != nullptr && selection->getObjectCount() > 0)
+    return setSelectedObjectsFont(record, name);
   return applyFormatState(1014, recordUndo, [&](xlsFormatBuilder& state) {
     bool any = false;
     if ((mask & R::kMaskName) != 0 && name.length() > 0) state.setFontName(name), any = true;
