@@ -850,8 +850,9 @@ class xlsFrame {
   // onto the bound of a merged area, until none of its four corners and four
   // side strips holds data.
   void expandCurrentRegion(int32_t* row1, int32_t* col1, int32_t* row2, int32_t* col2) const;
-  // The cells of every selected range cleared: mode 3 everything, 1 the
-  // formats, 2 the contents. 1; 0 without a selection; kProtected.
+  // The cells of every selected range cleared: mode 3 everything (with
+  // drawing objects selected, they are deleted), 1 the formats, 2 the
+  // contents. 1; 0 without a selection; kProtected.
   int32_t clearSelection(int32_t mode);
   // Row height in points (0-1440) and column width in digit characters
   // (0-255) for the selection's rows (columns) on every sheet of the group;

@@ -497,6 +497,10 @@ int32_t xlsFrame::clearSelection(int32_t mode) {
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
+  // Clearing everything takes the selected drawing objects away (a
+  // selection of objects holds no cells).
+  if (mode == xlsSheet::kClearAll && selection != nullptr && selection->getObjectCount() > 0)
+    return deleteSelectedObjects();
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
     return 0;
   if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;

@@ -532,6 +532,34 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   EXPECT_EQ(frame->objectHasText(), 0);
 }
 
+// Clearing everything with drawing objects selected deletes them, one undo
+// step; clearing contents or formats leaves them.
+TEST_F(FrameObjectEditingTest, ClearingEverythingDeletesTheSelectedObjects) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObjList* list = sheet->getObjects();
+  const int32_t count = list->count();
+  frame->getSelection()->selectObject(object_);
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(frame->clearSelection(mode), 0);
+    EXPECT_EQ(list->count(), count);
+  }
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->clearSelection(3), 1);
+  EXPECT_EQ(list->count(), count - 1);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(list->count(), count);
+  // Not on a protected sheet.
+  frame->getSelection()->selectObject(list->at(count - 1));
+  sheet->setProtected(true);
+  EXPECT_EQ(frame->clearSelection(3), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count);
+}
+
 // With text boxes selected the alignment and font commands change their
 // texts (every paragraph, every run), not the cells under them; one undo
 // step gives both texts back.
