@@ -122,6 +122,8 @@ class xlsPainter {
   int32_t getPointPxY() const { return m_nPointPxY; }
   int32_t getHalfPointPxX() const { return m_nHalfPointPxX; }
   int32_t getHalfPointPxY() const { return m_nHalfPointPxY; }
+  // The width of the grid's vertical (else horizontal) lines: half a point.
+  int32_t gridLineWidth(bool vertical) const;
   // The view is rendering its heading picture (`setHeadingBitmap`) and the
   // window freezes neither rows nor columns: only the bands are painted.
   bool isHeadingsOnly() const;
