@@ -61,7 +61,7 @@ class xlsPainter {
   static constexpr int32_t kMaxPageRows = 250;
   static constexpr int32_t kMaxPageCols = 60;
   // The grid colour and the default cell colour (0x00BBGGRR).
-  static constexpr uint32_t kGridColour = 0xD4D4D4;
+  static constexpr uint32_t kGridColour = 0xC6C6C6;  // 198 grey
   static constexpr uint32_t kCellColour = 0xFFFFFF;
 
   xlsPainter() = default;
