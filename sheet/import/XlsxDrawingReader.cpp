@@ -559,11 +559,12 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (const XlsxXmlNode* pPr = p->child("pPr")) {
       const char* algn = pPr->attr("algn");
       if (algn != nullptr) {
-        para.align = std::strcmp(algn, "ctr") == 0 ? 1 : std::strcmp(algn, "r") == 0 ? 2
-                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0 ||
-                        std::strcmp(algn, "dist") == 0)
+        // Left, right and the two justified forms by name; "ctr", "dist"
+        // and any other value centre the paragraph.
+        para.align = std::strcmp(algn, "l") == 0 ? 0 : std::strcmp(algn, "r") == 0 ? 2
+                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0)
                          ? 3
-                         : 0;
+                         : 1;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
         const int64_t sz = def->attrInt("sz", 0);

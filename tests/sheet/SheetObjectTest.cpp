@@ -549,6 +549,9 @@ TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
       {" anchor=\"ctr\" anchorCtr=\"1\"", "r", 1, 1},
       {" anchor=\"just\"", "justLow", 1, 3},
       {" anchor=\"dist\" anchorCtr=\"0\"", "ctr", 1, 1},
+      // Distributed and any other value centre.
+      {"", "dist", 0, 1},
+      {"", "thaiDist", 0, 1},
   };
   for (const Case& c : kCases) {
     const std::string text = std::string("<xdr:txBody><a:bodyPr") + c.body + "/><a:p><a:pPr algn=\"" + c.algn +
