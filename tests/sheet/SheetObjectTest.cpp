@@ -1169,6 +1169,16 @@ TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
   } kIds[] = {{305, 8}, {304, 7}, {341, 88}, {342, -1}, {113, -1}, {150, -1}, {50, 0}, {1000, 0}, {7, 7}, {101, 32},
               {112, 206}, {201, 1}, {428, 99}, {506, 312}, {628, 134}, {720, 188}, {816, 52}, {912, 189}, {100, 0}};
   for (const auto& c : kIds) EXPECT_EQ(xlsMapShapeIdToType(c.id), c.type) << c.id;
+  // And back: the first identifier that gives the type; 101 for a type no
+  // identifier gives and outside 1-327.
+  const struct {
+    int32_t type, id;
+  } kTypes[] = {{32, 101}, {34, 104}, {206, 110}, {1, 201}, {3, 301}, {88, 341}, {13, 401},
+                {312, 506}, {327, 709}, {200, 908}, {52, 816}, {75, 101}, {20, 101}, {0, 101}, {328, 101}, {-5, 101}};
+  for (const auto& c : kTypes) {
+    EXPECT_EQ(xlsMapShapeTypeToId(c.type), c.id) << c.type;
+    if (c.id != 101 || c.type == 32) EXPECT_EQ(xlsMapShapeIdToType(c.id), c.type) << c.type;
+  }
   const struct {
     int32_t type, width, height;
   } kSizes[] = {{74, 1400, 1400}, {117, 1670, 965}, {55, 763, 763}, {182, 1915, 1339}, {45, 1400, 965}, {1, 1400, 1400}};
