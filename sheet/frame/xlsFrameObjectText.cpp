@@ -84,6 +84,9 @@ int32_t xlsFrame::setSelectedObjectsFont(const xlsHostFontRecord* record, const 
     KrAppendUtf16AsUtf8(&face, reinterpret_cast<const uint16_t*>(name.unicode()), static_cast<size_t>(name.length()));
   }
   const bool recordUndo = record->u32(R::kRecordUndo) != 0;
+  // Nothing a text run keeps is given: nothing to change (as for cells).
+  if ((mask & (R::kMaskName | R::kMaskSize | R::kMaskBold | R::kMaskItalic | R::kMaskUnderline | R::kMaskColour)) == 0)
+    return 0;
   return editSelectedObjectTexts([&](xlsShapeText* text) {
     // The first run's look, changed as the record asks, becomes the look
     // of the whole text. Runs draw no strike-out or raised text, so those

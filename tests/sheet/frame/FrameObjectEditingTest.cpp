@@ -637,6 +637,10 @@ TEST_F(FrameObjectEditingTest, AlignmentAndFontCommandsGoToTheSelectedObjectsTex
         EXPECT_EQ(run.colour, 0x0000FFu);
       }
   EXPECT_EQ(texts, u"one|!|two|three|");
+  // Strike-out alone: runs draw none, nothing changes, nothing is recorded.
+  font.put32(R::kMask, R::kMaskStrikeout);
+  EXPECT_EQ(frame->setFont(&font), 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + static_cast<int32_t>(std::size(kAlignments)) + 1);
   // Bold alone, not recorded: the rest stays.
   font.put32(R::kStyle, R::kBold);
   font.put32(R::kMask, R::kMaskBold);
