@@ -108,7 +108,7 @@ int32_t xlsFrame::setSelectedObjectsFont(const xlsHostFontRecord* record, const 
           (style & R::kUnderlined) != 0 && (underlineType == 0 || underlineType == 1 || underlineType == 3) ? 1 : 0;
     if ((mask & R::kMaskColour) != 0 && colour != 0xFFFFFFFFu) {
       look.hasColour = 1;
-      // 0xRRGGBB as the runs keep it, red in the low byte.
+      // The host gives 0xRRGGBB; runs keep 0x00BBGGRR (red in the low byte).
       look.colour = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     }
     for (xlsShapeParagraph& p : text->paragraphs)
