@@ -48,22 +48,9 @@ std::string readText(const uint8_t* p, size_t at) {
 }
 
 // A UTF-8 text into a host field, cut between characters and terminated.
-// The host's text fields take the first 31 UTF-16 units of a text (a
-// character beyond the basic plane counts two), whole characters only.
-constexpr int32_t kTextFieldUnits = 31;
-
 void writeText(uint8_t* p, size_t at, const std::string& text) {
-  size_t n = 0;
-  int32_t units = 0;
-  while (n < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[n]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const int32_t count = lead >= 0xF0 ? 2 : 1;
-    if (n + length > text.size()) length = text.size() - n;
-    if (units + count > kTextFieldUnits || n + length > kTextField - 1) break;
-    units += count;
-    n += length;
-  }
+  size_t n = text.size() < kTextField - 1 ? text.size() : kTextField - 1;
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   std::memcpy(p + at, text.data(), n);
   p[at + n] = 0;
 }
