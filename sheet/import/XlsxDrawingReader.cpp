@@ -276,15 +276,15 @@ int32_t DashStyle(const char* v) {
   static const struct {
     const char* name;
     int32_t style;
-  } kDashes[] = {{"dash", 5},    {"dashDot", 6},    {"dot", 3},           {"lgDash", 8},
-                 {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"solid", 1}, {"sysDash", 5},
+  } kDashes[] = {{"dash", 5},    {"dashDot", 6},    {"dot", 2},           {"lgDash", 8},
+                 {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"solid", 1}, {"sysDash", 4},
                  {"sysDashDot", 6}, {"sysDashDotDot", 11}, {"sysDot", 2}};
-  // Without a value the line is solid; a value not in the table is a dash.
+  // Without a value, or with one not in the table, the line is solid.
   if (v == nullptr) return 1;
   for (const auto& d : kDashes) {
     if (std::strcmp(v, d.name) == 0) return d.style;
   }
-  return 5;
+  return 1;
 }
 
 int32_t LineEndKind(const XlsxXmlNode* end) { return end != nullptr ? DmlLineEndKind(end->attr("type")) : 0; }

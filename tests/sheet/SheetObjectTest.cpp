@@ -460,18 +460,18 @@ TEST_F(SheetObjects, LineArrowheadsKeepTheirSizeSoTheyAreDrawn) {
   }
 }
 
-// Every preset dash has its pen dash style; a value outside the table is a
-// dash, a preset without a value is solid.
+// Every preset dash has its pen dash style (sysDash the short dash 3:1);
+// a value outside the table, and a preset without a value, are solid.
 TEST_F(SheetObjects, PresetDashesTakeTheirPenDashStyle) {
   const struct {
     const char* dash;
     int32_t style;
   } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
-               {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
-               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"dot\"/>", 2},           {"<a:prstDash val=\"dash\"/>", 5},
+               {"<a:prstDash val=\"sysDash\"/>", 4},       {"<a:prstDash val=\"dashDot\"/>", 6},
                {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
                {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
-               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
+               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 1},
                {"<a:prstDash/>", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dash);
