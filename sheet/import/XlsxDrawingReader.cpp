@@ -493,6 +493,13 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     // Round and square caps; flat otherwise.
     if (const char* cap = ln->attr("cap"))
       shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
+    // Bevelled, mitred or round corners, in that order; none keeps the default.
+    if (ln->child("bevel") != nullptr)
+      shape->m_line.m_nJoin = 4;
+    else if (ln->child("miter") != nullptr)
+      shape->m_line.m_nJoin = 1;
+    else if (ln->child("round") != nullptr)
+      shape->m_line.m_nJoin = 3;
   }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));

@@ -487,6 +487,28 @@ TEST_F(SheetObjects, PresetDashesTakeTheirPenDashStyle) {
   }
 }
 
+// A line's corners: bevelled 4, mitred 1, round 3 (looked for in that
+// order); without one the default mitre.
+TEST_F(SheetObjects, LineJoinsAreRead) {
+  const struct {
+    const char* join;
+    uint16_t code;
+  } cases[] = {{"<a:round/>", 3}, {"<a:bevel/>", 4}, {"<a:miter lim=\"800000\"/>", 1}, {"", 1},
+               {"<a:round/><a:bevel/>", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.join);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+        "<a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>" +
+        std::string(c.join) + "</a:ln>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, ""))));
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nJoin, c.code);
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
