@@ -147,8 +147,15 @@ class xlsFormatBuilder::CellFormats : public xlsFormatBuilder::Applier {
       if (b.boldSet) font->bold = b.bold;
       if (b.italicSet) font->italic = b.italic;
       if (b.strikeoutSet) font->strikeout = b.strikeout;
+      // Underline styles 1 single, 2 double, 3 and 4 their accounting forms.
       if (b.underlineSet[0]) font->underline = b.underline[0] != 0 ? 1 : 0;
-      if (b.underlineSet[1] && b.underline[1] != 0) font->underline = 2;
+      for (int32_t k = 1; k < 4; ++k) {
+        if (b.underlineSet[k] == 0) continue;
+        if (b.underline[k] != 0)
+          font->underline = static_cast<uint8_t>(k + 1);
+        else if (font->underline == k + 1)
+          font->underline = 0;
+      }
       if (b.fontColourSet)
         font->colourIndex = paletteSlot(book, static_cast<uint32_t>(b.fontColour2));
       if (b.superscriptSet)
@@ -369,8 +376,7 @@ void xlsFormatBuilder::takeFirst(const xlsCellFormat* f) {
     bold = font->bold;
     italic = font->italic;
     strikeout = font->strikeout;
-    underline[0] = font->underline == 1 ? 1 : 0;
-    underline[1] = font->underline == 2 ? 1 : 0;
+    for (int32_t k = 0; k < 4; ++k) underline[k] = font->underline == k + 1 ? 1 : 0;
     superscript = font->script == 1 ? 1 : 0;
     subscript = font->script == 2 ? 1 : 0;
     fontColour2 = font->colourIndex;
@@ -405,8 +411,8 @@ void xlsFormatBuilder::merge(const xlsCellFormat* f) {
     if (font->bold != bold) boldSet = 0;
     if (font->italic != italic) italicSet = 0;
     if (font->strikeout != strikeout) strikeoutSet = 0;
-    if ((font->underline == 1 ? 1 : 0) != underline[0]) underlineSet[0] = 0;
-    if ((font->underline == 2 ? 1 : 0) != underline[1]) underlineSet[1] = 0;
+    for (int32_t k = 0; k < 4; ++k)
+      if ((font->underline == k + 1 ? 1 : 0) != underline[k]) underlineSet[k] = 0;
     if ((font->script == 1 ? 1 : 0) != superscript) superscriptSet = 0;
     if ((font->script == 2 ? 1 : 0) != subscript) subscriptSet = 0;
     if (font->colourIndex != fontColour2) fontColourSet = 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "graphics/shape/KrPresetGeometry.h"
@@ -67,6 +68,24 @@ int32_t xlsMapShapeIdToType(int32_t id) {
   const int32_t at = id % 100 - 1;
   if (at < 0) return 0;
   return static_cast<size_t>(at) < b.count ? b.types[at] : -1;
+}
+
+int32_t xlsMapShapeTypeToId(int32_t type) {
+  constexpr int32_t kNoId = 101;
+  constexpr int32_t kLastType = 327;
+  if (type < 1 || type > kLastType) return kNoId;
+  // The first identifier of the table (block by block) for every type.
+  static const auto kIds = [] {
+    std::array<int16_t, kLastType> ids{};
+    for (size_t b = std::size(kBlocks); b-- > 0;)
+      for (size_t i = kBlocks[b].count; i-- > 0;) {
+        const int32_t t = kBlocks[b].types[i];
+        if (t >= 1 && t <= kLastType) ids[static_cast<size_t>(t - 1)] = static_cast<int16_t>(100 * (b + 1) + i + 1);
+      }
+    return ids;
+  }();
+  const int32_t id = kIds[static_cast<size_t>(type - 1)];
+  return id != 0 ? id : kNoId;
 }
 
 void xlsGetDefaultShapeSize(int32_t type, int32_t* width, int32_t* height) {

@@ -12,6 +12,9 @@ class xlsSheetObj;
 // identifier inside a block's hundred past its last entry, 0 outside every
 // block; identifiers 1-12 are shape types themselves.
 int32_t xlsMapShapeIdToType(int32_t shapeId);
+// The other way: the first identifier of the blocks that gives the shape
+// type, 101 when none does or the type lies outside 1-327.
+int32_t xlsMapShapeTypeToId(int32_t shapeType);
 // The default size (twips) of a new shape of the type; types not listed
 // keep what the caller put in.
 void xlsGetDefaultShapeSize(int32_t shapeType, int32_t* width, int32_t* height);

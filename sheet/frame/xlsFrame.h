@@ -850,8 +850,9 @@ class xlsFrame {
   // onto the bound of a merged area, until none of its four corners and four
   // side strips holds data.
   void expandCurrentRegion(int32_t* row1, int32_t* col1, int32_t* row2, int32_t* col2) const;
-  // The cells of every selected range cleared: mode 3 everything, 1 the
-  // formats, 2 the contents. 1; 0 without a selection; kProtected.
+  // The cells of every selected range cleared: mode 3 everything (with
+  // drawing objects selected, they are deleted), 1 the formats, 2 the
+  // contents. 1; 0 without a selection; kProtected.
   int32_t clearSelection(int32_t mode);
   // Row height in points (0-1440) and column width in digit characters
   // (0-255) for the selection's rows (columns) on every sheet of the group;
@@ -878,8 +879,9 @@ class xlsFrame {
   // meets (0); another value toggles. 1; 0; kProtected.
   int32_t mergeSelection(int32_t how);
   // Horizontal alignment 265 left, 266 centre, 267 right, 268 justify and
-  // vertical 269 top, 270 centre, 271 bottom for the selection's cells on
-  // every sheet of the group (0 or another value keeps that direction).
+  // vertical 269 top, 270 centre, 271 bottom (0 or another value keeps
+  // that direction): with drawing objects selected for the text of each
+  // of them, else for the selection's cells on every sheet of the group.
   // 1; 0 without a selection; kProtected.
   int32_t setAlignment(int32_t horizontal, int32_t vertical);
   // The font of the selection's cells: bold (style 1) or italic (2) on or
@@ -911,8 +913,10 @@ class xlsFrame {
   int32_t setFillColour(int32_t record, int32_t red, int32_t green, int32_t blue);
   int32_t setFontColour(int32_t record, int32_t red, int32_t green, int32_t blue);
   // The host's font record (xlsHostFormatRecords.h): the attributes its
-  // mask gives. 1; 0 when it gives none; -1 for a size above 409 points;
-  // -259 without a record.
+  // mask gives, to the selection's cells, or with drawing objects selected
+  // to the whole text of each of them (its first run's look changed). 1; 0
+  // when it gives none; -1 for a size above 409 points; -259 without a
+  // record.
   int32_t setFont(const struct xlsHostFontRecord* record);
   // The host's number-format request (xlsHostNumberFormatRecord, `size`
   // bytes): the code its choices build. 1 (also when the one selected
@@ -922,6 +926,14 @@ class xlsFrame {
   // Text from the host: UTF-8 when it is valid UTF-8, else the platform's
   // code page, else KS X 1001 (`length` bytes, or up to a NUL when -1).
   static KrString hostText(const char* bytes, int32_t length);
+  // The text of every selected drawing object changed by `change`, all of
+  // them one undo step (none when `record` is false): 1; 0 when no object
+  // is selected.
+  int32_t editSelectedObjectTexts(const std::function<void(struct xlsShapeText*)>& change, bool record = true);
+  // setAlignment and setFont on the selected objects (xlsFrameObjectText.cpp);
+  // the font is recorded for undo when the record's flag asks for it.
+  int32_t alignSelectedObjects(int32_t horizontal, int32_t vertical);
+  int32_t setSelectedObjectsFont(const struct xlsHostFontRecord* record, const KrString& name);
   // The sheet name rules: 1 to 31 UTF-16 units, none of : \ / ? * [ ].
   static bool isValidSheetName(const KrString& name);
   // Renames the sheet of a tab (the name from the host, hostText): 1; -1

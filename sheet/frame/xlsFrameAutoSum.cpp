@@ -14,8 +14,9 @@
 #include "sheet/book/xlsSheet.h"
 
 int32_t xlsFrame::autoSum(int32_t function) {
-  if (function < 0 || function > 4) return -3;
+  // A protected sheet refuses first, whatever the function.
   if (isGroupProtected()) return kProtected;
+  if (function < 0 || function > 4) return -3;
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
   xlsDocWindow* window = getDocWindow();

@@ -497,6 +497,10 @@ int32_t xlsFrame::clearSelection(int32_t mode) {
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
+  // Clearing everything takes the selected drawing objects away (a
+  // selection of objects holds no cells).
+  if (mode == xlsSheet::kClearAll && selection != nullptr && selection->getObjectCount() > 0)
+    return deleteSelectedObjects();
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
     return 0;
   if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;
@@ -807,6 +811,9 @@ int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsC
 }
 
 int32_t xlsFrame::setAlignment(int32_t horizontal, int32_t vertical) {
+  if (isGroupProtected()) return kProtected;
+  if (const xlsSelection* selection = getSelection(); selection != nullptr && selection->getObjectCount() > 0)
+    return alignSelectedObjects(horizontal, vertical);
   int32_t h = -1, v = -1;
   switch (horizontal) {
     case 265: h = 1; break;

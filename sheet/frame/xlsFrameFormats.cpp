@@ -212,6 +212,8 @@ int32_t xlsFrame::setFont(const xlsHostFontRecord* record) {
   const KrString name = hostText(face, -1);
   const bool recordUndo = record->u32(R::kEventType) != 307 || record->u32(R::kRecordUndo) != 0;
   if ((mask & R::kMaskSize) != 0 && points > 409) return -1;
+  if (const xlsSelection* selection = getSelection(); selection != nullptr && selection->getObjectCount() > 0)
+    return setSelectedObjectsFont(record, name);
   return applyFormatState(1014, recordUndo, [&](xlsFormatBuilder& state) {
     bool any = false;
     if ((mask & R::kMaskName) != 0 && name.length() > 0) state.setFontName(name), any = true;
@@ -223,8 +225,12 @@ int32_t xlsFrame::setFont(const xlsHostFontRecord* record) {
     if ((mask & R::kMaskSubscript) != 0) state.setSubscript((style & R::kSubscript) != 0 ? 1 : 0), any = true;
     if ((mask & R::kMaskUnderline) != 0) {
       const bool on = (style & R::kUnderlined) != 0;
-      state.setUnderline(0, on && (underlineType == 1 || underlineType == 21 || underlineType == 0) ? 1 : 0);
-      state.setUnderline(1, on && (underlineType == 3 || underlineType == 22) ? 1 : 0);
+      // Single (a record without a type means single), double, and the
+      // accounting forms of both.
+      state.setUnderline(0, on && (underlineType == 1 || underlineType == 0) ? 1 : 0);
+      state.setUnderline(1, on && underlineType == 3 ? 1 : 0);
+      state.setUnderline(2, on && underlineType == 21 ? 1 : 0);
+      state.setUnderline(3, on && underlineType == 22 ? 1 : 0);
       any = true;
     }
     if ((mask & R::kMaskColour) != 0 && record->u32(R::kColour) != kNoColour) {

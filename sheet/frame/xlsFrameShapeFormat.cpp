@@ -651,6 +651,12 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
     q.pictureCorrection->nContrast = static_cast<float>(PictureOf(shape)->m_nContrast);
     return 1;
   }
+  // The cropping group tells the insert-menu shape the object has (the
+  // shape a picture is cropped to).
+  if (q.cropping != nullptr) {
+    q.cropping->nShape = xlsMapShapeTypeToId(o->getShapeType());
+    return 1;
+  }
   return 0;
 }
 

@@ -276,15 +276,15 @@ int32_t DashStyle(const char* v) {
   static const struct {
     const char* name;
     int32_t style;
-  } kDashes[] = {{"dash", 5},    {"dashDot", 6},    {"dot", 3},           {"lgDash", 8},
-                 {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"solid", 1}, {"sysDash", 5},
+  } kDashes[] = {{"dash", 5},    {"dashDot", 6},    {"dot", 2},           {"lgDash", 8},
+                 {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"solid", 1}, {"sysDash", 4},
                  {"sysDashDot", 6}, {"sysDashDotDot", 11}, {"sysDot", 2}};
-  // Without a value the line is solid; a value not in the table is a dash.
+  // Without a value, or with one not in the table, the line is solid.
   if (v == nullptr) return 1;
   for (const auto& d : kDashes) {
     if (std::strcmp(v, d.name) == 0) return d.style;
   }
-  return 5;
+  return 1;
 }
 
 int32_t LineEndKind(const XlsxXmlNode* end) { return end != nullptr ? DmlLineEndKind(end->attr("type")) : 0; }
@@ -493,6 +493,13 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     // Round and square caps; flat otherwise.
     if (const char* cap = ln->attr("cap"))
       shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
+    // Bevelled, mitred or round corners, in that order; none keeps the default.
+    if (ln->child("bevel") != nullptr)
+      shape->m_line.m_nJoin = 4;
+    else if (ln->child("miter") != nullptr)
+      shape->m_line.m_nJoin = 1;
+    else if (ln->child("round") != nullptr)
+      shape->m_line.m_nJoin = 3;
   }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
@@ -559,11 +566,12 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (const XlsxXmlNode* pPr = p->child("pPr")) {
       const char* algn = pPr->attr("algn");
       if (algn != nullptr) {
-        para.align = std::strcmp(algn, "ctr") == 0 ? 1 : std::strcmp(algn, "r") == 0 ? 2
-                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0 ||
-                        std::strcmp(algn, "dist") == 0)
+        // Left, right and the two justified forms by name; "ctr", "dist"
+        // and any other value centre the paragraph.
+        para.align = std::strcmp(algn, "l") == 0 ? 0 : std::strcmp(algn, "r") == 0 ? 2
+                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "justLow") == 0)
                          ? 3
-                         : 0;
+                         : 1;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
         const int64_t sz = def->attrInt("sz", 0);

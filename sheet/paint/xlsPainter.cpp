@@ -694,6 +694,13 @@ void xlsPainter::paintFills(KrPainter* painter) {
   });
 }
 
+int32_t xlsPainter::gridLineWidth(bool vertical) const {
+  // A printed page is painted at the page's resolution without the lists'
+  // print mode: its half point comes from that resolution too.
+  if (m_bPrintedPage && !isPrintMode()) return std::max(1, ((vertical ? m_nResX : m_nResY) + 72) / 144);
+  return std::max(1, vertical ? m_nHalfPointPxX : m_nHalfPointPxY);
+}
+
 void xlsPainter::paintGrid(KrPainter* painter) {
   if (!m_bShowGridNow || m_rows.count() == 0 || m_cols.count() == 0) return;
   int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
@@ -707,20 +714,22 @@ void xlsPainter::paintGrid(KrPainter* painter) {
     left = std::min(m_cols.at(c0).startPx, m_cols.at(c1).startPx);
     right = std::max(m_cols.at(c0).endPx, m_cols.at(c1).endPx);
   }
+  // A half point wide (a pixel on screen), ending at the cell's end.
+  const int32_t wx = gridLineWidth(true), wy = gridLineWidth(false);
   for (int32_t ci = c0; ci <= c1; ++ci) {
-    const int32_t x = m_cols.at(ci).endPx - 1;
-    painter->fillSolidRect(x, top, x + 1, bottom, m_nGridColour);
+    const int32_t x = m_cols.at(ci).endPx;
+    painter->fillSolidRect(x - wx, top, x, bottom, m_nGridColour);
   }
   for (int32_t ri = r0; ri <= r1; ++ri) {
-    const int32_t y = m_rows.at(ri).endPx - 1;
-    painter->fillSolidRect(left, y, right, y + 1, m_nGridColour);
+    const int32_t y = m_rows.at(ri).endPx;
+    painter->fillSolidRect(left, y - wy, right, y, m_nGridColour);
   }
   // The top and left edges of the area (a screen mirrored across itself
   // ends at the screen's left edge, which is no line).
-  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + 1,
+  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + wy,
                          m_nGridColour);
   if (!m_bMirroredScreen)
-    painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
+    painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + wx, m_rows.getEndPx(),
                            m_nGridColour);
 }
 

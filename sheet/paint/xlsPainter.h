@@ -61,7 +61,7 @@ class xlsPainter {
   static constexpr int32_t kMaxPageRows = 250;
   static constexpr int32_t kMaxPageCols = 60;
   // The grid colour and the default cell colour (0x00BBGGRR).
-  static constexpr uint32_t kGridColour = 0xD4D4D4;
+  static constexpr uint32_t kGridColour = 0xC6C6C6;  // 198 grey
   static constexpr uint32_t kCellColour = 0xFFFFFF;
 
   xlsPainter() = default;
@@ -122,6 +122,8 @@ class xlsPainter {
   int32_t getPointPxY() const { return m_nPointPxY; }
   int32_t getHalfPointPxX() const { return m_nHalfPointPxX; }
   int32_t getHalfPointPxY() const { return m_nHalfPointPxY; }
+  // The width of the grid's vertical (else horizontal) lines: half a point.
+  int32_t gridLineWidth(bool vertical) const;
   // The view is rendering its heading picture (`setHeadingBitmap`) and the
   // window freezes neither rows nor columns: only the bands are painted.
   bool isHeadingsOnly() const;

@@ -26,7 +26,19 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
   bool moved = false;
   for (auto& combo : filter->combos) {
     const int32_t ri = m_rows.find(combo->headerRow), ci = m_cols.find(combo->headerCol);
-    if (ri < 0 || ci < 0 || !inPane(ri, ci)) continue;
+    if (ri < 0 || ci < 0) {
+      // Off the screen (scrolled away): the host hears the button is gone,
+      // once, with (-1, -1, -1, -1).
+      if (FilterItemList* list = filter->popup->column(combo->listIndex)) {
+        if (list->buttonRect[0] != -1 || list->buttonRect[1] != -1 || list->buttonRect[2] != -1 ||
+            list->buttonRect[3] != -1) {
+          list->buttonRect[0] = list->buttonRect[1] = list->buttonRect[2] = list->buttonRect[3] = -1;
+          moved = true;
+        }
+      }
+      continue;
+    }
+    if (!inPane(ri, ci)) continue;
     const int32_t left = m_cols.at(ci).startPx, right = m_cols.at(ci).endPx;
     const int32_t top = m_rows.at(ri).startPx, bottom = m_rows.at(ri).endPx;
     if (right - left < 4 || bottom - top < 4) continue;
@@ -62,6 +74,7 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
     for (int32_t k = 0; k <= half; ++k)
       painter->fillSolidRect(cx - half + k, cy + k, cx + half - k + 1, cy + k + 1, ink);
   }
-  // The host hears of buttons that moved (scrolled, zoomed, first drawn).
+  // The host hears of buttons that moved (scrolled, zoomed, first drawn,
+  // gone off the screen).
   if (moved) filter->sendResult(xlsAutoFilter::kResultButtons);
 }

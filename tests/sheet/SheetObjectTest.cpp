@@ -460,18 +460,18 @@ TEST_F(SheetObjects, LineArrowheadsKeepTheirSizeSoTheyAreDrawn) {
   }
 }
 
-// Every preset dash has its pen dash style; a value outside the table is a
-// dash, a preset without a value is solid.
+// Every preset dash has its pen dash style (sysDash the short dash 3:1);
+// a value outside the table, and a preset without a value, are solid.
 TEST_F(SheetObjects, PresetDashesTakeTheirPenDashStyle) {
   const struct {
     const char* dash;
     int32_t style;
   } cases[] = {{"<a:prstDash val=\"solid\"/>", 1},         {"<a:prstDash val=\"sysDot\"/>", 2},
-               {"<a:prstDash val=\"dot\"/>", 3},           {"<a:prstDash val=\"dash\"/>", 5},
-               {"<a:prstDash val=\"sysDash\"/>", 5},       {"<a:prstDash val=\"dashDot\"/>", 6},
+               {"<a:prstDash val=\"dot\"/>", 2},           {"<a:prstDash val=\"dash\"/>", 5},
+               {"<a:prstDash val=\"sysDash\"/>", 4},       {"<a:prstDash val=\"dashDot\"/>", 6},
                {"<a:prstDash val=\"sysDashDot\"/>", 6},    {"<a:prstDash val=\"lgDash\"/>", 8},
                {"<a:prstDash val=\"lgDashDot\"/>", 9},     {"<a:prstDash val=\"lgDashDotDot\"/>", 10},
-               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 5},
+               {"<a:prstDash val=\"sysDashDotDot\"/>", 11}, {"<a:prstDash val=\"wavy\"/>", 1},
                {"<a:prstDash/>", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dash);
@@ -484,6 +484,28 @@ TEST_F(SheetObjects, PresetDashesTakeTheirPenDashStyle) {
     const KrShape* shape = s->peekObjects()->at(0)->shape();
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->m_line.m_nStyle, c.style);
+  }
+}
+
+// A line's corners: bevelled 4, mitred 1, round 3 (looked for in that
+// order); without one the default mitre.
+TEST_F(SheetObjects, LineJoinsAreRead) {
+  const struct {
+    const char* join;
+    uint16_t code;
+  } cases[] = {{"<a:round/>", 3}, {"<a:bevel/>", 4}, {"<a:miter lim=\"800000\"/>", 1}, {"", 1},
+               {"<a:round/><a:bevel/>", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.join);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+        "<a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>" +
+        std::string(c.join) + "</a:ln>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, ""))));
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nJoin, c.code);
   }
 }
 
@@ -549,6 +571,9 @@ TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
       {" anchor=\"ctr\" anchorCtr=\"1\"", "r", 1, 1},
       {" anchor=\"just\"", "justLow", 1, 3},
       {" anchor=\"dist\" anchorCtr=\"0\"", "ctr", 1, 1},
+      // Distributed and any other value centre.
+      {"", "dist", 0, 1},
+      {"", "thaiDist", 0, 1},
   };
   for (const Case& c : kCases) {
     const std::string text = std::string("<xdr:txBody><a:bodyPr") + c.body + "/><a:p><a:pPr algn=\"" + c.algn +
@@ -1166,6 +1191,16 @@ TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
   } kIds[] = {{305, 8}, {304, 7}, {341, 88}, {342, -1}, {113, -1}, {150, -1}, {50, 0}, {1000, 0}, {7, 7}, {101, 32},
               {112, 206}, {201, 1}, {428, 99}, {506, 312}, {628, 134}, {720, 188}, {816, 52}, {912, 189}, {100, 0}};
   for (const auto& c : kIds) EXPECT_EQ(xlsMapShapeIdToType(c.id), c.type) << c.id;
+  // And back: the first identifier that gives the type; 101 for a type no
+  // identifier gives and outside 1-327.
+  const struct {
+    int32_t type, id;
+  } kTypes[] = {{32, 101}, {34, 104}, {206, 110}, {1, 201}, {3, 301}, {88, 341}, {13, 401},
+                {312, 506}, {327, 709}, {200, 908}, {52, 816}, {75, 101}, {20, 101}, {0, 101}, {328, 101}, {-5, 101}};
+  for (const auto& c : kTypes) {
+    EXPECT_EQ(xlsMapShapeTypeToId(c.type), c.id) << c.type;
+    if (c.id != 101 || c.type == 32) EXPECT_EQ(xlsMapShapeIdToType(c.id), c.type) << c.type;
+  }
   const struct {
     int32_t type, width, height;
   } kSizes[] = {{74, 1400, 1400}, {117, 1670, 965}, {55, 763, 763}, {182, 1915, 1339}, {45, 1400, 965}, {1, 1400, 1400}};

@@ -427,7 +427,7 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   EXPECT_EQ(ink, 16);
   EXPECT_EQ(paper, 48);
   // The grid line at the right of an unfilled cell.
-  EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xD4D4D4));
+  EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xC6C6C6));
 }
 
 // A scrap thumbnail (the host's byte on, a clipboard workbook there) shows
@@ -942,7 +942,7 @@ TEST_F(SheetPainterTest, WindowSwitchesGridZerosAndDirection) {
   // No grid line anywhere in the row.
   int32_t grey = 0;
   const Box a1 = cell(0, 0), c1 = cell(0, 2);
-  for (int32_t x = 0; x < a1.right; ++x) grey += Near(pixel(x, a1.bottom - 1), 0xD4D4D4);
+  for (int32_t x = 0; x < a1.right; ++x) grey += Near(pixel(x, a1.bottom - 1), 0xC6C6C6);
   EXPECT_EQ(grey, 0);
   // A1 is the rightmost cell. The sheet sees its formats mirrored and
   // places its texts mirrored: a text stands as on any sheet, at the

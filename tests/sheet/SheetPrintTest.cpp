@@ -1578,6 +1578,43 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   EXPECT_GT(darkest(screen, (200 * 2 + 3) / 4 * 4, 30, 0, 150), 0xB0);
 }
 
+// Printed grid lines are half a point wide at the page's resolution
+// ((dpi + 72) / 144 pixels, at least one); on screen a pixel.
+TEST_F(SheetPrintTest, PrintedGridLinesAreHalfAPointWide) {
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+              "<row r=\"3\"><c r=\"C3\"><v>2</v></c></row></sheetData><printOptions gridLines=\"1\"/>"};
+  xlsBook* book = open(temp("grid-width.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  // The longest run of grid-grey pixels along a row of a 16-bit page.
+  auto widest = [](const KrDib& page, int32_t y, int32_t x0, int32_t x1) {
+    const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
+    int32_t best = 0, run = 0;
+    for (int32_t x = x0; x < x1; ++x) {
+      const int32_t r = (row[x] >> 11) << 3;
+      run = r < 0xC0 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    return best;
+  };
+  const struct {
+    int32_t dpi, width;
+  } kCases[] = {{96, 1}, {100, 1}, {150, 1}, {300, 2}, {450, 3}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dpi);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.dpi = c.dpi;
+    ASSERT_EQ(helper.buildPageList(book, request), 1);
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    KrDib page;
+    ASSERT_TRUE(paintFirstPage(book, &helper, &page));
+    // Row 2 is blank: across it only the column lines are dark.
+    const int32_t rowPx = c.dpi * 15 / 72;
+    EXPECT_EQ(widest(page, g->top + rowPx + rowPx / 2, g->left + 2, g->left + c.dpi * 2), c.width);
+  }
+}
+
 namespace {
 
 // The left and right ends of the dark pixels between rows y0 and y1 of a

@@ -148,6 +148,35 @@ TEST_F(ChartCommandsTest, InsertFromACellChartsTheTableAroundItAndReadsBack) {
   EXPECT_EQ(get16(info, 36), 1);
   EXPECT_EQ(getText(info, 38), "Weather");
   EXPECT_EQ(get16(info, 320), 4);
+  // Titles reach the host as their first 31 UTF-16 units, whole
+  // characters (a character beyond the basic plane counts two); the type
+  // record's field the same.
+  {
+    std::string hangul, clefs;
+    for (int i = 0; i < 40; ++i) hangul += "\xea\xb0\x80";  // U+AC00
+    for (int i = 0; i < 20; ++i) clefs += "\xf0\x9d\x84\x9e";  // U+1D11E
+    const struct {
+      const char* what;
+      std::string title, shown;
+    } kTitles[] = {
+        {"40 letters", std::string(40, 'a'), std::string(31, 'a')},
+        {"31 letters", std::string(31, 'b'), std::string(31, 'b')},
+        {"40 syllables", hangul, hangul.substr(0, 31 * 3)},
+        {"20 pairs", clefs, clefs.substr(0, 15 * 4)},
+    };
+    const std::string kept = model()->getTitle()->getText();
+    for (const auto& c : kTitles) {
+      SCOPED_TRACE(c.what);
+      model()->getTitle()->setText(c.title);
+      std::fill(info.begin(), info.end(), 0);
+      ASSERT_EQ(SheetChartGetInfo(state, info.data(), info.size()), 1);
+      EXPECT_EQ(getText(info, 38), c.shown);
+      std::vector<uint8_t> type(kSheetChartTypeRecordSize, 0);
+      ASSERT_EQ(SheetChartGetTypeInfo(state, type.data(), type.size()), 1);
+      EXPECT_EQ(getText(type, 42), c.shown);
+    }
+    model()->getTitle()->setText(kept);
+  }
 
   // With the chart selected the same call re-types it: no second chart,
   // the change recorded before it is made.

@@ -151,6 +151,7 @@ TEST_F(AutoSumTest, FunctionsAndRefusals) {
   ASSERT_EQ(frame->toggleSheetProtection(), 1);
   frame->getDocWindow()->selectRange(4, 0, 4, 0);
   EXPECT_EQ(frame->autoSum(0), xlsFrame::kProtected);
+  EXPECT_EQ(frame->autoSum(5), xlsFrame::kProtected);  // before the function is looked at
   EXPECT_EQ(FormulaAt(frame, "A5"), "");
 }
 

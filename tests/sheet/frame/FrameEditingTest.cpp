@@ -863,6 +863,25 @@ TEST_F(FrameEditingTest, FillsFontsAndNumberFormatsTakeWhatTheHostAsks) {
   EXPECT_EQ(f->bold, 1);
   EXPECT_EQ(f->italic, 0);
   EXPECT_EQ(Utf8(f->faceName), "Calibri");
+  // The underline type picks one of four styles (the font's codes 1 single,
+  // 2 double, 3 and 4 their accounting forms); the style bit off takes it
+  // away.
+  const struct {
+    uint16_t type;
+    uint32_t style;
+    uint8_t underline;
+  } kUnderlines[] = {
+      {1, R::kUnderlined, 1}, {3, R::kUnderlined, 2}, {21, R::kUnderlined, 3}, {22, R::kUnderlined, 4},
+      {0, R::kUnderlined, 1}, {22, 0, 0},
+  };
+  for (const auto& c : kUnderlines) {
+    SCOPED_TRACE(c.type);
+    R u = FontRecord("Arial", 12, c.style, R::kMaskUnderline);
+    u.put16(R::kUnderline, c.type);
+    ASSERT_EQ(frame->setFont(&u), 1);
+    EXPECT_EQ(book->getFontOf(formatOf(0, 0))->underline, c.underline);
+    EXPECT_EQ(book->getFontOf(formatOf(0, 0))->height, 320);  // the rest kept
+  }
   struct Refusal {
     const char* what;
     R record;

@@ -16,6 +16,8 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "graphics/painter/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsOverlayWindow.h"
@@ -759,6 +761,54 @@ TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
   ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
   EXPECT_EQ(filter->overlays->count(), 0);
   EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 0);
+}
+
+// A header row scrolled off the screen takes its buttons away for the
+// host: their rectangles become (-1, -1, -1, -1), told once with result 2;
+// back on the screen they are the header cells again, told again.
+TEST_F(FrameFilterTest, ButtonsScrolledAwayAreToldGone) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_FALSE(filter->combos.empty());
+  auto rects = [&] {
+    std::vector<int32_t> out;
+    for (auto& combo : filter->combos) {
+      const FilterItemList* list = filter->popup->column(combo->listIndex);
+      out.insert(out.end(), list->buttonRect, list->buttonRect + 4);
+    }
+    return out;
+  };
+  auto paint = [&](int32_t scrollY) {
+    KrDib dib;
+    ASSERT_EQ(dib.create(640, 480, 16), 1);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&dib));
+    frame->paintScreen(1, &painter, 96, 96, 10000, 0, scrollY, nullptr);
+  };
+  g_filterResults.clear();
+  xlsAutoFilter::setResultNotice(RecordFilterResult);
+  paint(0);
+  const std::vector<int32_t> shown = rects();
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_GE(shown[i], 0) << i;
+  EXPECT_EQ(g_filterResults, (std::vector<int32_t>{2}));
+  const struct {
+    int32_t scrollY;
+    bool onScreen;
+    std::vector<int32_t> told;
+  } kSteps[] = {{4000, false, {2}}, {4200, false, {}}, {0, true, {2}}, {0, true, {}}};
+  for (const auto& c : kSteps) {
+    SCOPED_TRACE(c.scrollY);
+    g_filterResults.clear();
+    paint(c.scrollY);
+    EXPECT_EQ(rects(), c.onScreen ? shown : std::vector<int32_t>(shown.size(), -1));
+    EXPECT_EQ(g_filterResults, c.told);
+  }
+  xlsAutoFilter::setResultNotice(nullptr);
 }
 
 // Every menu entry has a command and a drop-down line labelled with the

@@ -28,12 +28,14 @@
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
@@ -528,6 +530,139 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   object_->pictureId = 5;
   frame->getSelection()->selectObject(object_);
   EXPECT_EQ(frame->objectHasText(), 0);
+}
+
+// Clearing everything with drawing objects selected deletes them, one undo
+// step; clearing contents or formats leaves them.
+TEST_F(FrameObjectEditingTest, ClearingEverythingDeletesTheSelectedObjects) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObjList* list = sheet->getObjects();
+  const int32_t count = list->count();
+  frame->getSelection()->selectObject(object_);
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(frame->clearSelection(mode), 0);
+    EXPECT_EQ(list->count(), count);
+  }
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->clearSelection(3), 1);
+  EXPECT_EQ(list->count(), count - 1);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(list->count(), count);
+  // Not on a protected sheet.
+  frame->getSelection()->selectObject(list->at(count - 1));
+  sheet->setProtected(true);
+  EXPECT_EQ(frame->clearSelection(3), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count);
+}
+
+// With text boxes selected the alignment and font commands change their
+// texts (every paragraph, every run), not the cells under them; one undo
+// step gives both texts back.
+TEST_F(FrameObjectEditingTest, AlignmentAndFontCommandsGoToTheSelectedObjectsTexts) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  KrGetContext()->m_nCurScreenWidth = 800;
+  ASSERT_EQ(frame->insertTextBox(nullptr), 1);
+  ASSERT_EQ(frame->setTextBoxText("one\ntwo"), 1);
+  xlsSheetObj* first = frame->getSelectedObject();
+  ASSERT_NE(first, nullptr);
+  // A second text run of its own look in the first paragraph.
+  xlsShapeTextRun bold;
+  bold.text = u"!";
+  bold.bold = 1;
+  bold.sizeTwips = 400;
+  first->text.paragraphs[0].runs.push_back(bold);
+  ASSERT_EQ(frame->insertTextBox(nullptr), 1);
+  ASSERT_EQ(frame->setTextBoxText("three"), 1);
+  xlsSheetObj* second = frame->getSelectedObject();
+  frame->getSelection()->addObject(first);
+  ASSERT_EQ(frame->getSelection()->getObjectCount(), 2);
+  const xlsShapeText firstBefore = first->text;
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  const struct {
+    const char* what;
+    int32_t horizontal, vertical;
+    uint8_t align, anchor;  // the text's afterwards
+  } kAlignments[] = {
+      {"right and bottom", 267, 271, 2, 2},
+      {"codes that keep both", 0, 0, 2, 2},
+      {"centre only", 266, 0, 1, 2},
+      {"justify and top", 268, 269, 3, 0},
+      {"left and middle", 265, 270, 0, 1},
+  };
+  for (const auto& c : kAlignments) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(frame->setAlignment(c.horizontal, c.vertical), 1);
+    for (const xlsSheetObj* o : {first, second}) {
+      for (const xlsShapeParagraph& p : o->text.paragraphs) EXPECT_EQ(p.align, c.align);
+      EXPECT_EQ(o->text.anchor, c.anchor);
+    }
+  }
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + static_cast<int32_t>(std::size(kAlignments)));
+  // The cells under the boxes keep their alignment.
+  xlsSheet* sheet = frame->getCurrentSheet();
+  const xlsCellFormat* a1 = sheet->getFormatOf(sheet->getCell(0, 0), 0, 0, 0);
+  EXPECT_TRUE(a1 == nullptr || a1->hAlign == 0);
+
+  // Face, 14 points, italic, underlined and red: the first run's look so
+  // changed becomes every run's look, the texts kept.
+  xlsHostFontRecord font;
+  using R = xlsHostFontRecord;
+  font.put32(R::kEventType, 307);
+  font.put16(R::kSize16, 14);
+  font.put16(R::kUnderline, 1);
+  font.put32(R::kStyle, R::kItalic | R::kUnderlined);
+  font.put32(R::kMask, R::kMaskName | R::kMaskSize | R::kMaskItalic | R::kMaskUnderline | R::kMaskColour);
+  std::memcpy(font.bytes + R::kFace, "Arial", 5);
+  font.put32(R::kColour, 0xFF0000);
+  font.put32(R::kRecordUndo, 1);
+  ASSERT_EQ(frame->setFont(&font), 1);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + static_cast<int32_t>(std::size(kAlignments)) + 1);
+  std::u16string texts;
+  for (const xlsSheetObj* o : {first, second})
+    for (const xlsShapeParagraph& p : o->text.paragraphs)
+      for (const xlsShapeTextRun& run : p.runs) {
+        texts += run.text + u"|";
+        EXPECT_EQ(run.face, "Arial");
+        EXPECT_EQ(run.sizeTwips, 280);
+        EXPECT_EQ(run.italic, 1);
+        EXPECT_EQ(run.underline, 1);
+        EXPECT_EQ(run.bold, 0);  // the first run's, not the record's to give
+        EXPECT_EQ(run.hasColour, 1);
+        EXPECT_EQ(run.colour, 0x0000FFu);
+      }
+  EXPECT_EQ(texts, u"one|!|two|three|");
+  // Strike-out alone: runs draw none, nothing changes, nothing is recorded.
+  font.put32(R::kMask, R::kMaskStrikeout);
+  EXPECT_EQ(frame->setFont(&font), 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + static_cast<int32_t>(std::size(kAlignments)) + 1);
+  // Bold alone, not recorded: the rest stays.
+  font.put32(R::kStyle, R::kBold);
+  font.put32(R::kMask, R::kMaskBold);
+  font.put32(R::kRecordUndo, 0);
+  ASSERT_EQ(frame->setFont(&font), 1);
+  EXPECT_EQ(first->text.paragraphs[0].runs[1].bold, 1);
+  EXPECT_EQ(first->text.paragraphs[0].runs[1].sizeTwips, 280);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + static_cast<int32_t>(std::size(kAlignments)) + 1);
+
+  // Undone step by step, the first box has its own text back.
+  for (size_t i = 0; i <= std::size(kAlignments); ++i) ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(first->text.paragraphs.size(), firstBefore.paragraphs.size());
+  EXPECT_EQ(first->text.anchor, firstBefore.anchor);
+  EXPECT_EQ(first->text.paragraphs[0].align, firstBefore.paragraphs[0].align);
+  ASSERT_EQ(first->text.paragraphs[0].runs.size(), 2u);
+  EXPECT_EQ(first->text.paragraphs[0].runs[1].sizeTwips, 400);
+  EXPECT_TRUE(first->text.paragraphs[0].runs[0].face.empty());
+
+  // Not on a protected sheet.
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->setAlignment(267, 0), xlsFrame::kProtected);
+  EXPECT_EQ(frame->setFont(&font), xlsFrame::kProtected);
 }
 
 TEST_F(FrameObjectEditingTest, TouchesOnObjectsNameTheObjectMenus) {

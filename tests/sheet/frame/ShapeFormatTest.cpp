@@ -91,6 +91,31 @@ class ShapeFormatTest : public OpenedWorkbookTest {
 
 }  // namespace
 
+// The cropping group reads the insert-menu shape of the first selected
+// object (a rectangle: 201; an oval: 301; a type no menu entry gives: 101).
+TEST_F(ShapeFormatTest, TheCroppingGroupTellsTheObjectsMenuShape) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    int32_t type, id;
+  } kCases[] = {{1, 201}, {3, 301}, {75, 101}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    object(0)->setShapeType(c.type);
+    KR_FRAME_FORMAT_CROPPING g{};
+    KrFrameFormatRequest q;
+    q.cropping = &g;
+    ASSERT_EQ(frame->getShapeProperty(q), 1);
+    EXPECT_EQ(g.nShape, c.id);
+  }
+  // Nothing selected: no answer.
+  frame->getSelection()->clearObjects();
+  KR_FRAME_FORMAT_CROPPING g{};
+  KrFrameFormatRequest q;
+  q.cropping = &g;
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
+}
+
 TEST_F(ShapeFormatTest, EachGroupReadsBackWhatWasWritten) {
   struct Case {
     const char* what;
