@@ -520,7 +520,8 @@ TEST_F(ChartTypesPaintTest, RadarLabelsKeepTheirSkipAndStandTenPixelsOffTheSpoke
 }
 
 // The spokes of a radar take the category axis's line; without gridlines
-// each ring of the value axis shows as short ticks across the spokes.
+// each ring of the value axis shows as short ticks across the spokes, thin
+// and in the gridlines' (automatic grey) colour, not the spokes' line.
 TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
   const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
                             series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
@@ -540,8 +541,52 @@ TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
   // The right-hand spoke: red.
   EXPECT_TRUE(colourNear(cx + r / 3, cy, 0xFF0000, 1, 48));
   // A tick across it where the ring of 5 lies, none between the rings.
-  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 1, 48));
-  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, 0xFF0000, 0, 48));
+  const uint32_t grey = 0x808080;
+  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, grey, 1, 40)) << std::hex << pixel(cx + r / 2, cy - 3);
+  EXPECT_FALSE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 0, 48));
+  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, grey, 0, 40));
+}
+
+// The rings of a radar are thin solid lines in the gridlines' colour, even
+// when the gridlines are dashed and wide; a category axis whose line is
+// switched off leaves the spokes out.
+TEST_F(ChartTypesPaintTest, RadarRingsAreThinSolidLinesAndSpokesFollowTheAxisLine) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
+                                                                "<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string ax =
+      "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:crossAx val=\"22\"/></c:catAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/><c:min val=\"0\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines><c:spPr><a:ln w=\"76200\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln></c:spPr></c:majorGridlines>"
+      "<c:majorUnit val=\"5\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(radar + ax)), 400, 300, "radar-rings"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 40);
+  // The outer ring's edge from the top spoke to the right one: blue all
+  // along (no dash gaps), and not 4 pixels beside it (no 6-point width).
+  const auto blueAround = [&](int32_t x, int32_t y, int32_t radius) {
+    for (int32_t dy = -radius; dy <= radius; ++dy)
+      for (int32_t dx = -radius; dx <= radius; ++dx) {
+        const uint32_t c = pixel(x + dx, y + dy);
+        if (static_cast<int32_t>(c & 0xFF) - static_cast<int32_t>(c >> 16) > 0x40) return true;
+      }
+    return false;
+  };
+  for (int32_t k = 2; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    const int32_t x = cx + r * k / 10, y = cy - r + r * k / 10;
+    EXPECT_TRUE(blueAround(x, y, 1)) << std::hex << pixel(x, y);
+    EXPECT_FALSE(blueAround(x + 3, y - 3, 0));
+    EXPECT_FALSE(blueAround(x - 3, y + 3, 0));
+  }
+  // No spoke between the rings on the right.
+  EXPECT_FALSE(colourNear(cx + r / 4, cy, 0x808080, 1, 40));
+  EXPECT_FALSE(colourNear(cx + r * 3 / 4, cy, 0x808080, 1, 40));
 }
 
 // A radar's plot format fills the square around its web, not the whole
