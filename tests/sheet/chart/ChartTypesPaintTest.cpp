@@ -608,6 +608,35 @@ TEST_F(ChartTypesPaintTest, RadarPlotFormatFillsTheSquareOfTheWeb) {
   EXPECT_FALSE(near(pixel(plot->x + 4, cy), 0xFFFF00, 24));
 }
 
+// Stacked columns pile each sign apart; a stacked area is one band per
+// series over the running sum of every series before it, whatever the signs.
+TEST_F(ChartTypesPaintTest, StackedAreasSumEverySignWhereColumnsSplitThem) {
+  struct Case {
+    const char* group;
+    double base, top;
+  } cases[] = {
+      {"<c:areaChart><c:grouping val=\"stacked\"/>", 5, 2},
+      {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/><c:overlap val=\"100\"/>", 0, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::string end = std::string(c.group).find("area") != std::string::npos ? "</c:areaChart>" : "</c:barChart>";
+    const std::string xml = space(plotArea(std::string(c.group) + series(0, {"5", "4"}) + series(1, {"-3", "2"}) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/>" + end + axes()));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(container->getSeriesCount(), 2);
+    double base = 0, top = 0;
+    ASSERT_TRUE(container->stackedPair(container->getSeries(1), 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, c.base);
+    EXPECT_DOUBLE_EQ(top, c.top);
+    // Points of one sign stack alike in both.
+    ASSERT_TRUE(container->stackedPair(container->getSeries(1), 1, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 4);
+    EXPECT_DOUBLE_EQ(top, 6);
+  }
+}
+
 // A combination chart stacks the series of its stacked groups only: stacked
 // columns under a line that keeps its own values, whatever group comes
 // last. The plot container's own grouping flag, which the last group set,
