@@ -1010,6 +1010,37 @@ TEST_F(ChartLegendTest, ChartTitlesAreCentredAndLongOnesWrap) {
   EXPECT_LE(t->height, 120);  // 0.4 of the chart
 }
 
+// A title longer than its box ends on the last line that fits: three
+// characters of that line give way to "..." (whole words here, so the cut
+// takes the line's last word and leaves the space before it).
+TEST_F(ChartLegendTest, OverlongTitlesGiveUpThreeCharactersOfTheirLastLine) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}));
+  std::string text;
+  for (int i = 10; i < 99; ++i) text += "w" + std::to_string(i) + " ";
+  text.pop_back();
+  ASSERT_NE(paint(space("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + text +
+                        "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>" +
+                        plotArea(bars + axes())),
+                  300, 120, "title-cut"),
+            nullptr);
+  ChartTitleDrawable* t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  const std::vector<std::string>& lines = t->lines();
+  ASSERT_GE(lines.size(), 1u);
+  const std::string& last = lines.back();
+  ASSERT_GE(last.size(), 3u);
+  ASSERT_EQ(last.substr(last.size() - 3), "...");
+  std::string kept;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) kept += lines[i] + " ";
+  kept += last.substr(0, last.size() - 3);
+  ASSERT_LT(kept.size() + 3, text.size());
+  EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << kept;
+  // The three characters given up are the line's last word, then its end.
+  const std::string dropped = text.substr(kept.size(), 3);
+  EXPECT_EQ(dropped.find(' '), std::string::npos) << dropped;
+  EXPECT_EQ(text[kept.size() + 3], ' ');
+}
+
 TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
   xlsChartModel chart;
   chart.initChildren();
