@@ -1565,6 +1565,35 @@ TEST_F(ChartLegendTest, PieLabelsFitTheirSlicesOrGoOutside) {
   }
 }
 
+// A best-fit label that cannot stay inside its slice in the upper right
+// goes above and to the right of the slice's edge only when that box stays
+// within the slice's angles; a thin slice near the top has it centred over
+// its edge point instead, clear of the pie.
+TEST_F(ChartLegendTest, UpperRightPieLabelsOutsideTheirSliceStayWithinItsAnglesOrCentreAbove) {
+  const std::string labels =
+      "<c:dLbls><c:dLblPos val=\"bestFit\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/>"
+      "<c:showCatName val=\"1\"/><c:showSerName val=\"0\"/><c:showPercent val=\"1\"/>"
+      "<c:showBubbleSize val=\"0\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+  const std::string s = withCategories(0, {"Northern", "South"}, {"5", "95"}, labels);
+  ASSERT_NE(paint(space(plotArea(pieChart(s, "<c:firstSliceAng val=\"0\"/>"))), 400, 400, "pie-label-top"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(pie->slices().size(), 2u);
+  const PieSlice& thin = pie->slices()[0].pointIndex == 0 ? pie->slices()[0] : pie->slices()[1];
+  ASSERT_EQ(thin.pointIndex, 0);
+  const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->inside, 0);
+  EXPECT_EQ(d->quadrant, 1);
+  const int32_t m = ChartPieSeries::middleAngle(thin);
+  const double a = m * 3.14159265358979 / 180.0;
+  const int32_t cx = (thin.box[0] + thin.box[2]) / 2, cy = (thin.box[1] + thin.box[3]) / 2;
+  const int32_t rx = (thin.box[2] - thin.box[0]) / 2, ry = (thin.box[3] - thin.box[1]) / 2;
+  const int32_t ex = cx + static_cast<int32_t>(std::cos(a) * rx), ey = cy - static_cast<int32_t>(std::sin(a) * ry);
+  // Centred on the edge point and standing on it.
+  EXPECT_NEAR(d->x + d->width / 2, ex, 1);
+  EXPECT_NEAR(d->y + d->height, ey, 1);
+}
+
 TEST_F(ChartLegendTest, CrowdedPieLabelsMoveApartWithLeaders) {
   // Thin slices side by side: their labels cannot fit inside, go outside
   // and those that would overlap their neighbours are moved, each moved
