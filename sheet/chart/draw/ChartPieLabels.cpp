@@ -317,7 +317,11 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
         d->setBounds(bx + trunc32(PW * label->fx), by + trunc32(PH * label->fy), W, H);
       }
       chart->keepInside(d, gx, gy);
-      if (leader != nullptr) {
+      if (leader != nullptr && p != xlsChartDataLabel::kBestFit && s.pointIndex >= 0 &&
+          explosionOf(series_, s.pointIndex) > 0) {
+        // An exploded slice's label placed by hand has no leader.
+        leader->set(d->x, d->y, d->x, d->y);
+      } else if (leader != nullptr) {
         // A leader that would run back over its own slice is not drawn.
         const xlsRect box = *d;
         leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);

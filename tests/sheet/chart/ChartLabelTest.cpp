@@ -1939,6 +1939,34 @@ TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
   EXPECT_EQ(area->unitsLabel(), nullptr);
 }
 
+// A label placed by hand at the outside end of its slice keeps a leader
+// back to the slice; on an exploded slice it has none (the leader is a
+// point at the label's corner).
+TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
+  for (const bool exploded : {false, true}) {
+    SCOPED_TRACE(exploded ? "exploded" : "whole");
+    const std::string own =
+        std::string(exploded ? "<c:dPt><c:idx val=\"0\"/><c:explosion val=\"25\"/></c:dPt>" : "") +
+        "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:layout><c:manualLayout><c:x val=\"0.15\"/><c:y val=\"-0.1\"/>"
+        "</c:manualLayout></c:layout><c:dLblPos val=\"outEnd\"/><c:showPercent val=\"1\"/></c:dLbl>"
+        "<c:dLblPos val=\"outEnd\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own)))), 400, 400,
+                    nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+    ASSERT_NE(d, nullptr);
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    const bool none = leader->x1 == leader->x2 && leader->y1 == leader->y2;
+    EXPECT_EQ(none, exploded) << leader->x1 << "," << leader->y1 << " " << leader->x2 << "," << leader->y2;
+    if (exploded) {
+      EXPECT_EQ(leader->x1, d->x);
+      EXPECT_EQ(leader->y1, d->y);
+    }
+  }
+}
+
 TEST_F(ChartLegendTest, HostilePieLabelsStayBounded) {
   // Five thousand labelled slices, a label dragged far off and one with
   // a huge manual offset: labels stay inside the chart, nothing crashes.
