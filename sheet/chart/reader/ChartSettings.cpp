@@ -299,8 +299,12 @@ void ChartSettings::applyAll(xlsChart* plot, const ChartSettingsRecord& settings
 void ChartSettings::applyNew(xlsChartModel* chart, const ChartSettingsRecord& settings, int32_t flags) {
   if (chart == nullptr) return;
   xlsChart* plot = chart->getPlot();
+  // A new chart starts from the plain treatment of its style's chart area.
+  xlsChartStyle::applyChartAreaStyle(chart, true, false);
   applyAll(plot, settings, flags);
   const int32_t position = positionOfCode(settings.legendCode);
+  // Left, right and top right stack the entries; top and bottom lay them in a row.
+  if (position >= 0) chart->legend().vertical = position == 2 || position == 0 ? 0 : 1;
   if (chart->colorsByPoint()) plot->varyColors = chart->hasAxes() ? 0 : 1;
   if (position >= 0) setLegendPosition(chart, position);
   chart->markDirty();
