@@ -953,6 +953,14 @@ std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsCh
 std::vector<ChartSeriesRenderer*> ChartAxesPlot::drawingOrder() const {
   std::vector<ChartSeriesRenderer*> order;
   for (const auto& r : renderers_) order.push_back(r.get());
+  // Series that neither stack nor stand side by side lie over one another:
+  // the last is drawn first, so that the first ends on top (combinations
+  // keep their own order).
+  const xlsChartModel* chart = model();
+  const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
+  if (container != nullptr && chart->getChartType() != xlsChartModel::kCombination && !container->isStacked() &&
+      !container->isPercentStacked() && container->clustered == 0)
+    std::reverse(order.begin(), order.end());
   return order;
 }
 

@@ -608,6 +608,31 @@ TEST_F(ChartTypesPaintTest, RadarPlotFormatFillsTheSquareOfTheWeb) {
   EXPECT_FALSE(near(pixel(plot->x + 4, cy), 0xFFFF00, 24));
 }
 
+// Series that neither stack nor stand side by side (a standard column
+// grouping: the bars of a category over one another) are drawn from the
+// last to the first, so that the first series ends on top; clustered
+// columns keep the first-to-last order.
+TEST_F(ChartTypesPaintTest, OverlappingSeriesAreDrawnLastToFirst) {
+  const std::string blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  for (const bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "standard" : "clustered, full overlap");
+    const std::string group = std::string("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"") +
+                              (standard ? "standard" : "clustered") + "\"/>" + series(0, {"20", "20"}, "", kRedFill) +
+                              series(1, {"10", "10"}, "", blue) + (standard ? "" : "<c:overlap val=\"100\"/>") +
+                              "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+    ASSERT_NE(paint(space(plotArea(group + axes())), 400, 300, nullptr), nullptr);
+    ASSERT_EQ(frame_->model()->getPlot()->clustered, standard ? 0 : 1);
+    const auto* front = renderer<ChartBarSeries>(0);
+    const auto* back = renderer<ChartBarSeries>(1);
+    ASSERT_TRUE(front != nullptr && back != nullptr);
+    const xlsRect& low = back->getBarRect(0);
+    ASSERT_GT(low.height, 4);
+    // Where both bars lie: the first series' red, or the second's blue.
+    const uint32_t c = pixel(low.x + low.width / 2, low.y + low.height / 2);
+    EXPECT_TRUE(near(c, standard ? 0xFF0000 : 0x0000FF, 40)) << std::hex << c;
+  }
+}
+
 // Stacked columns pile each sign apart; a stacked area is one band per
 // series over the running sum of every series before it, whatever the signs.
 TEST_F(ChartTypesPaintTest, StackedAreasSumEverySignWhereColumnsSplitThem) {
