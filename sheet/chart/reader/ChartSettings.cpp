@@ -285,6 +285,10 @@ void ChartSettings::applyAll(xlsChart* plot, const ChartSettingsRecord& settings
   xlsChartModel* chart = plot->model();
   plot->plotArea.fill.set(1, 1, 4, 0);
   applyChartType(plot, settings.typeIndex, settings.stacking, settings.threeD != 0 ? 1 : 0);
+  // The chart's style is set again on the new type (its plot area, axes,
+  // walls and chart area), unless a series axis or a data table is there.
+  if (plot->getSeriesAxis() == nullptr && plot->types.dataTable == 0)
+    xlsChartStyle::setChartStyle(chart, chart->styleNumber, false);
   if (!settings.title.empty()) {
     chart->getTitle()->setText(settings.title);
     chart->showTitle = 1;

@@ -36,10 +36,10 @@ class ChartSettingsTest : public ::testing::Test {
   xlsChartModel chart;
 };
 
-// A new chart starts from the plain chart area of its style (no box for the
-// light styles, a dark fill for styles 41 to 48), and its legend lays its
-// entries out as the position asks: in a row at the top and the bottom,
-// stacked at the sides.
+// A new chart starts from the plain chart area of its style, then takes
+// the style again on its type: a light style ends with a box, styles 41 to
+// 48 with a dark fill and no line. Its legend lays its entries out as the
+// position asks: in a row at the top and the bottom, stacked at the sides.
 TEST_F(ChartSettingsTest, NewChartsArePlainAndTheirLegendFollowsItsPosition) {
   struct Case {
     int32_t style;
@@ -47,9 +47,9 @@ TEST_F(ChartSettingsTest, NewChartsArePlainAndTheirLegendFollowsItsPosition) {
     int16_t pattern, line;
     uint8_t vertical;
   } cases[] = {
-      {2, 4, 0, kChartNoLine, 0},  // bottom
-      {2, 2, 0, kChartNoLine, 0},  // top
-      {2, 1, 0, kChartNoLine, 1},  // left
+      {2, 4, 1, 1, 0},             // bottom
+      {2, 2, 1, 1, 0},             // top
+      {2, 1, 1, 1, 1},             // left
       {42, 5, 1, kChartNoLine, 1},  // top right, dark style
   };
   for (const Case& c : cases) {
@@ -58,8 +58,8 @@ TEST_F(ChartSettingsTest, NewChartsArePlainAndTheirLegendFollowsItsPosition) {
     fresh.initChildren();
     fresh.resetState(nullptr);
     fresh.styleNumber = c.style;
-    fresh.getChartAreaText()->area.fill.set(1, 1, 0, 0);
-    fresh.getChartAreaText()->area.line.set(1, 23, 15, 0);
+    fresh.getChartAreaText()->area.fill.set(0, 1, 0, 0);
+    fresh.getChartAreaText()->area.line.set(kChartNoLine, 23, 15, 0);
     fresh.legend().vertical = c.vertical ? 0 : 1;
     ChartSettingsRecord r = ChartSettings::sampleRecord(ChartSettingsRecord::kColumn);
     r.legendCode = c.legendCode;
