@@ -213,6 +213,35 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
   EXPECT_GT(tick, 2);
 }
 
+// A value axis marks its minor steps too when its minor tick marks are
+// asked for: short marks outside the line at every minor value, none
+// between them, none at all without the minor marks.
+TEST_F(ChartTypesPaintTest, ValueAxesMarkTheirMinorSteps) {
+  for (const bool minor : {true, false}) {
+    SCOPED_TRACE(minor ? "minor marks out" : "no minor marks");
+    const std::string marks = std::string("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"") +
+                              (minor ? "out" : "none") + "\"/><c:majorUnit val=\"5\"/><c:minorUnit val=\"1\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"3", "5"})) + axes(kScale, marks))), 400,
+                    300, "minor-ticks"),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& axis = plot->getPlotArea(0)->valueAxis;
+    ASSERT_TRUE(axis.vertical);
+    const int32_t x = axis.line().x1;
+    const auto dark = [&](int32_t px, int32_t py) {
+      const uint32_t c = pixel(px, py);
+      return ((c >> 16) & 0xFF) < 0xA0 && ((c >> 8) & 0xFF) < 0xA0 && (c & 0xFF) < 0xA0;
+    };
+    // Value 2 is a minor step; the middle of 2 and 3 is none.
+    const int32_t at = axis.scaleCoord(2), between = (axis.scaleCoord(2) + axis.scaleCoord(3)) / 2;
+    ASSERT_GT(std::abs(at - between), 3);
+    bool marked = false;
+    for (int32_t dy = -1; dy <= 1; ++dy) marked = marked || dark(x - 2, at + dy);
+    EXPECT_EQ(marked, minor);
+    EXPECT_FALSE(dark(x - 2, between));
+  }
+}
+
 // The labels of a horizontal value axis stand a whole tick beyond the axis
 // line whatever its marks, below the plot or above it when the categories
 // run downwards; the category names beside a bar chart's plot begin where
