@@ -102,8 +102,15 @@ void ChartMarkerPainter::drawMarker(ChartGraphics* g, const xlsChartMarker& mark
       break;
     case xlsChartMarker::kDot:
     case xlsChartMarker::kDash: {
+      // A bar a fifth of the diameter thick, filled and outlined as a
+      // square marker is.
       const int32_t t = d / 5 > 0 ? d / 5 : 1;
-      g->fillRect(x - h, y - t / 2, x + h, y - t / 2 + t, marker.noFill ? line : fill);
+      const int32_t top = y - t / 2;
+      if (!marker.noFill) g->fillRect(x - h, top, x + h, top + t, fill);
+      if (!marker.noLine) {
+        const KrPoint pts[] = {{x - h, top}, {x + h - 1, top}, {x + h - 1, top + t - 1}, {x - h, top + t - 1}};
+        p->framePolygon(pts, 4);
+      }
       break;
     }
     case xlsChartMarker::kCircle:

@@ -51,6 +51,37 @@ bool onSlice(const PieSlice& s, int32_t px, int32_t py) {
   return d <= sweep;
 }
 
+// Whether the two corners of the box (x, y, w, h) that face the slice's
+// radii (those of the smallest and largest angle about the slice's
+// centre) lie within its angular range. The box must leave the centre free.
+bool cornersFacingRadiiOnSlice(const PieSlice& s, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const SliceGeometry g = geometryOf(s.box);
+  if (g.rx <= 0 || g.ry <= 0) return false;
+  const double sweep = ChartPieSeries::sweepOf(s);
+  if (sweep >= 359.999) return true;
+  const auto angleOf = [&](double px, double py) {
+    double a = std::atan2((g.cy - py) / g.ry, (px - g.cx) / g.rx) * 180.0 / kPi;
+    return a < 0 ? a + 360 : a;
+  };
+  const auto within = [&](double a) {
+    double d = std::fmod(s.startAngle - a, 360.0);
+    if (d < 0) d += 360;
+    return d <= sweep;
+  };
+  // The corners' angles as turns from the box centre's, so that the two
+  // extremes are found across 0 degrees too.
+  const double mid = angleOf(x + w / 2.0, y + h / 2.0);
+  const int32_t xs[4] = {x, x + w, x, x + w}, ys[4] = {y, y, y + h, y + h};
+  double low = 0, high = 0, lowAngle = mid, highAngle = mid;
+  for (int32_t i = 0; i < 4; ++i) {
+    const double a = angleOf(xs[i], ys[i]);
+    double d = std::fmod(a - mid + 540.0, 360.0) - 180.0;
+    if (d < low) low = d, lowAngle = a;
+    if (d > high) high = d, highAngle = a;
+  }
+  return within(lowAngle) && within(highAngle);
+}
+
 bool boxesOverlap(const xlsRect& a, const xlsRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -216,12 +247,10 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
       const double len = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
       const double f = len > 0 ? 1.0 - (std::fabs(hw * cm) + std::fabs(hh * sm)) / len * 1.5 : 0.0;
       const int32_t ix = trunc32(dx * f) + top.cx - hw, iy = top.cy - trunc32(f * dy) - hh;
-      // Inside when the box leaves the pie's centre free and its corners
-      // all lie on the slice.
-      const xlsRect inner(ix, iy, W, H);
+      // Inside when the box leaves the pie's centre free and the corners
+      // that face the slice's radii lie within its angles.
       const bool coversCentre = top.cx > ix && top.cx < ix + W && top.cy > iy && top.cy < iy + H;
-      const bool fits = f > 0 && !coversCentre && onSlice(s, ix, iy) && onSlice(s, ix + W, iy) &&
-                        onSlice(s, ix, iy + H) && onSlice(s, ix + W, iy + H);
+      const bool fits = f > 0 && !coversCentre && cornersFacingRadiiOnSlice(s, ix, iy, W, H);
       if (fits) {
         d->inside = 1;
         bx = ix, by = iy;
@@ -249,10 +278,12 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
             bx = ex - hw2, by = ey - 2 * hh2;
             break;
           default:
-            if (top.rx == top.ry) {
-              bx = ex, by = ey - hh2;
+            // Above and to the right of the slice's edge when that stays
+            // within the slice's angles; else by the room above the pie.
+            if (cornersFacingRadiiOnSlice(s, ex, ey - 2 * hh2, 2 * hw2, 2 * hh2)) {
+              bx = ex, by = top.rx == top.ry ? ey - hh2 : ey - 2 * hh2;
             } else if (c.cy - c.ry <= ey - 2 * hh2) {
-              bx = ex, by = ey - 2 * hh2;
+              bx = ex, by = ey - hh2;
             } else {
               bx = ex - hw2, by = ey - 2 * hh2;
             }
@@ -286,7 +317,11 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
         d->setBounds(bx + trunc32(PW * label->fx), by + trunc32(PH * label->fy), W, H);
       }
       chart->keepInside(d, gx, gy);
-      if (leader != nullptr) {
+      if (leader != nullptr && p != xlsChartDataLabel::kBestFit && s.pointIndex >= 0 &&
+          explosionOf(series_, s.pointIndex) > 0) {
+        // An exploded slice's label placed by hand has no leader.
+        leader->set(d->x, d->y, d->x, d->y);
+      } else if (leader != nullptr) {
         // A leader that would run back over its own slice is not drawn.
         const xlsRect box = *d;
         leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);

@@ -15,14 +15,6 @@ namespace {
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
-// The explosion of a point in per cent of the radius; the format allows
-// 0..400, anything else is brought into that range.
-int32_t explosionOf(const xlsChartSeries* s, int32_t point) {
-  const xlsChartDataPoint* p = s->findPoint(point);
-  const int32_t e = p != nullptr && (p->ownExplosion != 0 || p->explosion != 0) ? p->explosion : s->explosion;
-  return std::max(0, std::min(400, e));
-}
-
 double absValue(const xlsChartSeries* s, int32_t point) {
   double v = 0;
   return s->valueAt(point, &v) && std::isfinite(v) ? std::fabs(v) : 0.0;
@@ -43,6 +35,12 @@ int32_t topDistance(double a) {
 }
 
 }  // namespace
+
+int32_t ChartPieSeries::explosionOf(const xlsChartSeries* s, int32_t point) {
+  const xlsChartDataPoint* p = s->findPoint(point);
+  const int32_t e = p != nullptr && (p->ownExplosion != 0 || p->explosion != 0) ? p->explosion : s->explosion;
+  return std::max(0, std::min(400, e));
+}
 
 double ChartPieSeries::sweepOf(const PieSlice& s) {
   double span = s.startAngle - s.endAngle;

@@ -50,6 +50,9 @@ class ChartPieSeries : public ChartSeriesRenderer {
   static double normalise(double a);
   // The clockwise span of a slice from its start to its end angle.
   static double sweepOf(const PieSlice& s);
+  // The explosion of a point in per cent of the radius; the format allows
+  // 0..400, anything else is brought into that range.
+  static int32_t explosionOf(const xlsChartSeries* s, int32_t point);
   // The two connector lines of an of-pie chart (points 0-1 and 2-3).
   const KrPoint* connectors() const { return connectors_; }
   // The data labels of the slices: placed by their placement code around

@@ -953,6 +953,14 @@ std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsCh
 std::vector<ChartSeriesRenderer*> ChartAxesPlot::drawingOrder() const {
   std::vector<ChartSeriesRenderer*> order;
   for (const auto& r : renderers_) order.push_back(r.get());
+  // Series that neither stack nor stand side by side lie over one another:
+  // the last is drawn first, so that the first ends on top (combinations
+  // keep their own order).
+  const xlsChartModel* chart = model();
+  const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
+  if (container != nullptr && chart->getChartType() != xlsChartModel::kCombination && !container->isStacked() &&
+      !container->isPercentStacked() && container->clustered == 0)
+    std::reverse(order.begin(), order.end());
   return order;
 }
 
@@ -1158,10 +1166,13 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
     for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
   }
-  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && line) {
-    const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
-    const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
-    for (int32_t p : ticks) {
+  // Outside marks run away from the plot, inside ones into it, crossing
+  // ones both ways.
+  const auto drawMarks = [&](const std::vector<int32_t>& at, int16_t kind, int32_t length) {
+    if (kind == 0 || m->line.style == kChartNoLine || !line) return;
+    const int32_t outside = (kind == 2 || kind == 3) ? length : 0;
+    const int32_t inside = (kind == 1 || kind == 3) ? length : 0;
+    for (int32_t p : at) {
       if (axis.vertical) {
         const int32_t a = ln.x1 + sign * outside, b2 = ln.x1 - sign * inside;
         g->line(std::min(a, b2), p, std::max(a, b2), p, m->line);
@@ -1170,6 +1181,14 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
         g->line(p, std::min(a, b2), p, std::max(a, b2), m->line);
       }
     }
+  };
+  drawMarks(ticks, m->majorTick.kind, tick);
+  // Value scales also mark their minor steps, half as long (category axes
+  // have no minor marks).
+  if (v != nullptr && m->minorTick.kind != 0) {
+    std::vector<int32_t> minor;
+    for (double x : v->minorTicks()) minor.push_back(axis.scaleCoord(x));
+    drawMarks(minor, m->minorTick.kind, g->px(30, 3));
   }
   if (!axis.visible || (parts & kAxisLabels) == 0) return;
   // The labels begin where the ticks end outside the line (a whole tick

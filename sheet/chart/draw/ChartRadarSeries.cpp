@@ -152,12 +152,14 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   ChartAxisObj& val = areas_[0]->valueAxis;
   xlsChartAxis* m = val.getModel();
   const int32_t n = spokeCount();
-  // The spokes in the category axis's line (grey while it is automatic).
+  // The spokes in the category axis's line (a thin grey one while it is
+  // automatic; an axis line switched off leaves the spokes out).
   const xlsChartAxis* cm = areas_[0]->categoryAxis.getModel();
-  ChartPen spokePen;
-  spokePen.bgr = cm != nullptr && cm->line.automatic == 0 && cm->line.style != kChartNoLine ? g->colourRef(cm->line.color)
-                                                                                            : g->colourRef(23);
-  spokePen.width = g->px(15, 1);
+  ChartPen thin;
+  thin.bgr = g->colourRef(23);
+  thin.width = g->px(15, 1);
+  const ChartPen spokePen =
+      cm != nullptr && cm->line.automatic == 0 ? ChartShapes::penOf(g, cm->line, false, 23, 15) : thin;
   for (int32_t i = 0; i < n; ++i) {
     const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
     ChartShapes::line(g, cx_, cy_, p.x, p.y, spokePen);
@@ -165,9 +167,12 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   if (spokesOnly || m == nullptr) return;
   xlsChartValueScale* s = m->valueScale();
   if (s == nullptr) return;
-  ChartPen grid = spokePen;
-  if (m->majorGridlines.visible && m->majorGridlines.line.automatic == 0)
-    grid = ChartShapes::penOf(g, m->majorGridlines.line, false, 0, 0);
+  // The rings are thin solid lines in the gridlines' colour, whatever
+  // their dash and width; without gridlines they show as ticks.
+  const xlsLineFormat& gridLine = m->majorGridlines.line;
+  const bool rings = m->majorGridlines.visible && (gridLine.automatic != 0 || gridLine.style != kChartNoLine);
+  ChartPen grid = thin;
+  if (rings && gridLine.automatic == 0) grid.bgr = g->colourRef(gridLine.color);
   const double range = s->scaleMax - s->scaleMin;
   // Without gridlines each ring shows as short ticks across the spokes.
   const int32_t d = g->px(60, 2);
@@ -175,13 +180,13 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
     if (!(range > 0)) break;
     const double rho = radius_ * (v - s->scaleMin) / range;
     if (rho <= 0) continue;
-    if (!m->majorGridlines.visible) {
+    if (!rings) {
       for (int32_t i = 0; i < n; ++i) {
         const double a = i * (6.2831854 / n) - 1.57079635;
         const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, rho);
         const int32_t dx = static_cast<int32_t>(std::lround(std::cos(a - 1.57079635) * d));
         const int32_t dy = static_cast<int32_t>(std::lround(std::sin(a - 1.57079635) * d));
-        ChartShapes::line(g, p.x + dx, p.y + dy, p.x - dx, p.y - dy, spokePen);
+        ChartShapes::line(g, p.x + dx, p.y + dy, p.x - dx, p.y - dy, grid);
       }
       continue;
     }

@@ -20,6 +20,31 @@ int32_t heightOf(const xlsChartText* text) {
   return area != nullptr && area->heightTwips > 0 ? area->heightTwips : 200;
 }
 
+// Lines past the room: the text is cut three characters before the end of
+// the last line that fits (to one character when that leaves fewer than
+// two) and "..." ends it. A line break counts as one character, so a cut
+// that empties the last line goes on into the line before.
+void cutAfterLines(std::vector<std::string>* lines, size_t room) {
+  const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  lines->resize(std::max<size_t>(1, room));
+  size_t e = lines->size() - 1;
+  for (const std::string& l : *lines) e += static_cast<size_t>(std::count_if(l.begin(), l.end(), isLead));
+  size_t drop = e > 4 ? 3 : e - std::min<size_t>(e, 1);
+  while (drop > 0) {
+    std::string& last = lines->back();
+    if (last.empty()) {
+      if (lines->size() == 1) break;
+      lines->pop_back();
+    } else {
+      size_t at = last.size() - 1;
+      while (at > 0 && !isLead(last[at])) --at;
+      last.erase(at);
+    }
+    --drop;
+  }
+  lines->back() += "...";
+}
+
 }  // namespace
 
 void ChartTitleDrawable::rotatedHalves(int32_t w, int32_t h, int32_t angle, int32_t* ex, int32_t* ey) {
@@ -54,10 +79,7 @@ void ChartTitleDrawable::fit(ChartGraphics* g, const std::string& text, int32_t 
   const int32_t lh = std::max(1, g->lineHeight());
   // Lines past the room: the last one kept ends in "...".
   const int32_t room = std::max(1, cap / lh);
-  if (static_cast<int32_t>(lines_.size()) > room) {
-    lines_.resize(static_cast<size_t>(room));
-    lines_.back() = ChartTextLines::ellipsis(g, lines_.back(), width);
-  }
+  if (static_cast<int32_t>(lines_.size()) > room) cutAfterLines(&lines_, static_cast<size_t>(room));
   const int32_t w = std::min(width, ChartTextLines::widest(g, lines_));
   const int32_t h = std::min(cap, lh * static_cast<int32_t>(lines_.size()));
   setBounds(x, y, w, h);

@@ -261,6 +261,9 @@ int32_t xlsChart::getVisibleCategoryCount() const {
 
 bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const {
   double sum = 0;
+  // Columns and lines stack each sign apart; an area stack is one band per
+  // series over the whole running sum, whatever the signs.
+  const bool splitBySign = series->effectiveChartType() != xlsChartModel::kArea;
   for (const xlsChartSeries* s : plotOrder()) {
     if (s == series) break;
     if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
@@ -268,7 +271,7 @@ bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double val
     if (!stacks(s)) continue;
     double v = 0;
     if (!s->valueAt(index, &v)) continue;
-    if ((v < 0) != (value < 0)) continue;
+    if (splitBySign && (v < 0) != (value < 0)) continue;
     const double next = sum + v;
     if (std::isfinite(next)) sum = next;
   }

@@ -311,8 +311,11 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     case kRich:
-      return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kRich) ? 1
-                                                                                                                : 0;
+      // Axis titles take the East Asian typeface of their runs as their face.
+      return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kRich,
+                                         true)
+                 ? 1
+                 : 0;
     default:
       frame->flags |= kXmlSkip;
       return 0;

@@ -285,6 +285,10 @@ void ChartSettings::applyAll(xlsChart* plot, const ChartSettingsRecord& settings
   xlsChartModel* chart = plot->model();
   plot->plotArea.fill.set(1, 1, 4, 0);
   applyChartType(plot, settings.typeIndex, settings.stacking, settings.threeD != 0 ? 1 : 0);
+  // The chart's style is set again on the new type (its plot area, axes,
+  // walls and chart area), unless a series axis or a data table is there.
+  if (plot->getSeriesAxis() == nullptr && plot->types.dataTable == 0)
+    xlsChartStyle::setChartStyle(chart, chart->styleNumber, false);
   if (!settings.title.empty()) {
     chart->getTitle()->setText(settings.title);
     chart->showTitle = 1;
@@ -299,8 +303,12 @@ void ChartSettings::applyAll(xlsChart* plot, const ChartSettingsRecord& settings
 void ChartSettings::applyNew(xlsChartModel* chart, const ChartSettingsRecord& settings, int32_t flags) {
   if (chart == nullptr) return;
   xlsChart* plot = chart->getPlot();
+  // A new chart starts from the plain treatment of its style's chart area.
+  xlsChartStyle::applyChartAreaStyle(chart, true, false);
   applyAll(plot, settings, flags);
   const int32_t position = positionOfCode(settings.legendCode);
+  // Left, right and top right stack the entries; top and bottom lay them in a row.
+  if (position >= 0) chart->legend().vertical = position == 2 || position == 0 ? 0 : 1;
   if (chart->colorsByPoint()) plot->varyColors = chart->hasAxes() ? 0 : 1;
   if (position >= 0) setLegendPosition(chart, position);
   chart->markDirty();

@@ -30,14 +30,15 @@ void replayChildren(const ChartXmlFragment* f, XmlHandler* handler, uintptr_t us
 // Rich text into a chart text, as the streaming reader reads c:rich.
 class RichReplay : public XmlHandler {
  public:
-  explicit RichReplay(xlsChartModel* chart) : chart_(chart) {}
+  RichReplay(xlsChartModel* chart, bool eastAsianFace) : chart_(chart), eastAsianFace_(eastAsianFace) {}
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
     const char* local = ChartAttr::localName(frame->element->name);
     if (ChartRunColour::owns(frame->binding.user2)) {
       colour_.start(frame, local);
       return 1;
     }
-    return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kTextMode)
+    return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kTextMode,
+                                       eastAsianFace_)
                ? 1
                : 0;
   }
@@ -53,6 +54,7 @@ class RichReplay : public XmlHandler {
 
  private:
   xlsChartModel* chart_;
+  bool eastAsianFace_;
   ChartRunColour colour_;
 };
 
@@ -511,7 +513,8 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
 }
 
 void buildAxisTitle(xlsChartModel* chart, const ChartTitleRecord& r, xlsChartTitle* title) {
-  if (r.tx.rich) ChartTreeBuilder::applyRichText(chart, r.tx.rich.get(), title);
+  // Axis titles take the East Asian typeface of their runs as their face.
+  if (r.tx.rich) ChartTreeBuilder::applyRichText(chart, r.tx.rich.get(), title, true);
   if (r.hasOverlay) title->overlay = r.overlay;
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
     XlsxChartHandler::TitleLayout layout;
@@ -649,9 +652,10 @@ void ChartTreeBuilder::applyShapeProps(xlsChartModel* chart, const ChartXmlFragm
   replayChildren(spPr, &props, 0, 0);
 }
 
-void ChartTreeBuilder::applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text) {
+void ChartTreeBuilder::applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text,
+                                     bool eastAsianFace) {
   if (rich == nullptr || text == nullptr) return;
-  RichReplay replay(chart);
+  RichReplay replay(chart, eastAsianFace);
   replayChildren(rich, &replay, reinterpret_cast<uintptr_t>(text), kTextMode);
 }
 

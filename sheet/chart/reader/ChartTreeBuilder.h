@@ -63,7 +63,8 @@ class ChartTreeBuilder {
   // DrawingML subtrees kept by the records, through the streaming readers.
   static void applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,
                               xlsLineFormat* line);
-  static void applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text);
+  static void applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text,
+                            bool eastAsianFace = false);
   static void applyTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartText* text);
   static void applyAxisTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartAxis* axis);
 };

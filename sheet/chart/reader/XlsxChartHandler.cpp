@@ -176,7 +176,8 @@ void XlsxChartHandler::beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<
   frame->binding.user2 = 0;
 }
 
-bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode) {
+bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode,
+                                 bool eastAsianFace) {
   const char* const* attributes = frame->element->attributes;
   frame->binding.user1 = reinterpret_cast<uintptr_t>(text);
   frame->binding.user2 = static_cast<uintptr_t>(textMode);
@@ -187,7 +188,7 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
   } else if (is(local, "defRPr") || is(local, "rPr")) {
     readRunProps(attributes, text);
     if (text != nullptr) {
-      ChartRunColour::enter(frame, static_cast<uintptr_t>(textMode), &text->colorIndex, &text->faceName);
+      ChartRunColour::enter(frame, static_cast<uintptr_t>(textMode), &text->colorIndex, &text->faceName, eastAsianFace);
     } else {
       frame->flags |= kXmlSkip;
     }
@@ -218,6 +219,8 @@ namespace {
 // the present one).
 thread_local std::string* tRunFace = nullptr;
 thread_local const int32_t* tRunFaceColour = nullptr;
+// Whether the East Asian typeface of the run properties names the face.
+thread_local bool tRunEastAsian = false;
 
 // The typeface of a latin font element, at most 31 characters; theme
 // references ("+mn-lt", "+mj-lt") are kept as written and name the theme's
@@ -235,18 +238,20 @@ void readTypeface(const char* const* attributes, std::string* face) {
 }
 }  // namespace
 
-void ChartRunColour::enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face) {
+void ChartRunColour::enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face,
+                           bool eastAsianFace) {
   frame->binding.user2 = mode | kRun;
   frame->binding.user1 = reinterpret_cast<uintptr_t>(colorIndex);
   tRunFace = face;
   tRunFaceColour = face != nullptr ? colorIndex : nullptr;
+  tRunEastAsian = eastAsianFace;
 }
 
 void ChartRunColour::start(XmlCallbackFrame* frame, const char* local) {
   const uintptr_t mode = frame->binding.user2;
   const uintptr_t base = mode & ~(kRun | kFill | kColour);
   if (mode & kRun) {
-    if (is(local, "latin") && tRunFace != nullptr &&
+    if ((is(local, "latin") || (tRunEastAsian && is(local, "ea"))) && tRunFace != nullptr &&
         reinterpret_cast<const int32_t*>(frame->binding.user1) == tRunFaceColour) {
       readTypeface(frame->element->attributes, tRunFace);
     }

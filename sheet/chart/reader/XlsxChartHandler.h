@@ -160,8 +160,10 @@ class ChartRunColour {
   static constexpr uintptr_t kRun = 0x100, kFill = 0x200, kColour = 0x400;
   static bool owns(uintptr_t mode) { return (mode & (kRun | kFill | kColour)) != 0; }
   // Makes the run properties starting in `frame` (mode `mode`) lead here:
-  // their colour into `colorIndex`, their latin typeface into `face`.
-  static void enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face = nullptr);
+  // their colour into `colorIndex`, their latin typeface into `face` (with
+  // `eastAsianFace`, an East Asian typeface given after it replaces it).
+  static void enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face = nullptr,
+                    bool eastAsianFace = false);
   void start(XmlCallbackFrame* frame, const char* local);
   void end(XmlCallbackFrame* frame, xlsChartModel* chart);
 
@@ -181,8 +183,10 @@ class XlsxChartHandler : public XmlHandler {
   static void beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<ChartShapeProps>* slot, xlsChartModel* chart,
                               xlsFillFormat* fill, xlsLineFormat* line);
   // Rich text of titles: texts of a:t runs appended, paragraphs separated
-  // by line feeds, the first run's size and weight taken.
-  static bool richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode);
+  // by line feeds, the first run's size and weight taken (and with
+  // `eastAsianFace` the runs' East Asian typeface as the text's face).
+  static bool richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode,
+                        bool eastAsianFace = false);
   static void richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text);
   // A title's manual layout: its place when given against the chart's edges.
   struct TitleLayout {

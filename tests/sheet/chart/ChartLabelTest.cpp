@@ -1010,6 +1010,37 @@ TEST_F(ChartLegendTest, ChartTitlesAreCentredAndLongOnesWrap) {
   EXPECT_LE(t->height, 120);  // 0.4 of the chart
 }
 
+// A title longer than its box ends on the last line that fits: three
+// characters of that line give way to "..." (whole words here, so the cut
+// takes the line's last word and leaves the space before it).
+TEST_F(ChartLegendTest, OverlongTitlesGiveUpThreeCharactersOfTheirLastLine) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}));
+  std::string text;
+  for (int i = 10; i < 99; ++i) text += "w" + std::to_string(i) + " ";
+  text.pop_back();
+  ASSERT_NE(paint(space("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + text +
+                        "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>" +
+                        plotArea(bars + axes())),
+                  300, 120, "title-cut"),
+            nullptr);
+  ChartTitleDrawable* t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  const std::vector<std::string>& lines = t->lines();
+  ASSERT_GE(lines.size(), 1u);
+  const std::string& last = lines.back();
+  ASSERT_GE(last.size(), 3u);
+  ASSERT_EQ(last.substr(last.size() - 3), "...");
+  std::string kept;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) kept += lines[i] + " ";
+  kept += last.substr(0, last.size() - 3);
+  ASSERT_LT(kept.size() + 3, text.size());
+  EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << kept;
+  // The three characters given up are the line's last word, then its end.
+  const std::string dropped = text.substr(kept.size(), 3);
+  EXPECT_EQ(dropped.find(' '), std::string::npos) << dropped;
+  EXPECT_EQ(text[kept.size() + 3], ' ');
+}
+
 TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
   xlsChartModel chart;
   chart.initChildren();
@@ -1534,6 +1565,35 @@ TEST_F(ChartLegendTest, PieLabelsFitTheirSlicesOrGoOutside) {
   }
 }
 
+// A best-fit label that cannot stay inside its slice in the upper right
+// goes above and to the right of the slice's edge only when that box stays
+// within the slice's angles; a thin slice near the top has it centred over
+// its edge point instead, clear of the pie.
+TEST_F(ChartLegendTest, UpperRightPieLabelsOutsideTheirSliceStayWithinItsAnglesOrCentreAbove) {
+  const std::string labels =
+      "<c:dLbls><c:dLblPos val=\"bestFit\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/>"
+      "<c:showCatName val=\"1\"/><c:showSerName val=\"0\"/><c:showPercent val=\"1\"/>"
+      "<c:showBubbleSize val=\"0\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+  const std::string s = withCategories(0, {"Northern", "South"}, {"5", "95"}, labels);
+  ASSERT_NE(paint(space(plotArea(pieChart(s, "<c:firstSliceAng val=\"0\"/>"))), 400, 400, "pie-label-top"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(pie->slices().size(), 2u);
+  const PieSlice& thin = pie->slices()[0].pointIndex == 0 ? pie->slices()[0] : pie->slices()[1];
+  ASSERT_EQ(thin.pointIndex, 0);
+  const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->inside, 0);
+  EXPECT_EQ(d->quadrant, 1);
+  const int32_t m = ChartPieSeries::middleAngle(thin);
+  const double a = m * 3.14159265358979 / 180.0;
+  const int32_t cx = (thin.box[0] + thin.box[2]) / 2, cy = (thin.box[1] + thin.box[3]) / 2;
+  const int32_t rx = (thin.box[2] - thin.box[0]) / 2, ry = (thin.box[3] - thin.box[1]) / 2;
+  const int32_t ex = cx + static_cast<int32_t>(std::cos(a) * rx), ey = cy - static_cast<int32_t>(std::sin(a) * ry);
+  // Centred on the edge point and standing on it.
+  EXPECT_NEAR(d->x + d->width / 2, ex, 1);
+  EXPECT_NEAR(d->y + d->height, ey, 1);
+}
+
 TEST_F(ChartLegendTest, CrowdedPieLabelsMoveApartWithLeaders) {
   // Thin slices side by side: their labels cannot fit inside, go outside
   // and those that would overlap their neighbours are moved, each moved
@@ -1877,6 +1937,34 @@ TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
   EXPECT_EQ(area->axisTitle(false), nullptr);
   EXPECT_EQ(area->axisTitle(true), nullptr);
   EXPECT_EQ(area->unitsLabel(), nullptr);
+}
+
+// A label placed by hand at the outside end of its slice keeps a leader
+// back to the slice; on an exploded slice it has none (the leader is a
+// point at the label's corner).
+TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
+  for (const bool exploded : {false, true}) {
+    SCOPED_TRACE(exploded ? "exploded" : "whole");
+    const std::string own =
+        std::string(exploded ? "<c:dPt><c:idx val=\"0\"/><c:explosion val=\"25\"/></c:dPt>" : "") +
+        "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:layout><c:manualLayout><c:x val=\"0.15\"/><c:y val=\"-0.1\"/>"
+        "</c:manualLayout></c:layout><c:dLblPos val=\"outEnd\"/><c:showPercent val=\"1\"/></c:dLbl>"
+        "<c:dLblPos val=\"outEnd\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own)))), 400, 400,
+                    nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+    ASSERT_NE(d, nullptr);
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    const bool none = leader->x1 == leader->x2 && leader->y1 == leader->y2;
+    EXPECT_EQ(none, exploded) << leader->x1 << "," << leader->y1 << " " << leader->x2 << "," << leader->y2;
+    if (exploded) {
+      EXPECT_EQ(leader->x1, d->x);
+      EXPECT_EQ(leader->y1, d->y);
+    }
+  }
 }
 
 TEST_F(ChartLegendTest, HostilePieLabelsStayBounded) {

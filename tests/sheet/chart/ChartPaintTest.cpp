@@ -791,6 +791,32 @@ TEST_F(ChartPaintTest, MarkersStayInTheirBox) {
 
 namespace {
 
+// Dot and dash markers are bars a fifth of the diameter thick, filled in
+// the marker's fill and outlined in its line as a square is: a thick dash
+// shows its border around its fill.
+TEST_F(ChartPaintTest, DashMarkersAreFilledAndOutlined) {
+  xlsPalette palette(true);
+  KrPainter& p = target(60, 60);
+  ChartGraphics g(&p, &palette, 96, 10000);
+  xlsChartMarker marker;
+  marker.markerType = 7;
+  marker.automatic = 0;
+  marker.size = 500;  // 33 pixels: a diameter of 34, a bar 6 thick
+  marker.fillColor = 10;  // red
+  marker.lineColor = 12;  // blue
+  ASSERT_EQ(ChartMarkerPainter::diameter(&g, marker, false), 34);
+  ChartMarkerPainter::drawMarker(&g, marker, 30, 30, false);
+  const int32_t top = 30 - 6 / 2;
+  const auto blueIn = [&](int32_t y0, int32_t y1) {
+    for (int32_t yy = y0; yy <= y1; ++yy)
+      if (pixel(30, yy) == 0x0000F8u) return true;
+    return false;
+  };
+  EXPECT_EQ(pixel(30, top + 2), 0xF80000u) << std::hex << pixel(30, top + 2);  // inside: the fill
+  EXPECT_TRUE(blueIn(top - 1, top));                                          // the border's top
+  EXPECT_TRUE(blueIn(top + 4, top + 5));                                      // and its bottom
+}
+
 TEST_F(ChartPaintTest, TurnedTextsAreCentredOnTheirPoint) {
   xlsPalette palette(true);
   const struct {

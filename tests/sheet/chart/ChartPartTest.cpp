@@ -200,6 +200,41 @@ TEST_F(ChartPartTest, UnitsLabelsShowTheirOwnText) {
   EXPECT_NE(axisRecords[1]->unitsLabelTx->child("rich"), nullptr);
 }
 
+// An axis title's runs name its face by their East Asian typeface when
+// they give one (after the latin one), on both roads; the chart title keeps
+// its latin face.
+TEST_F(ChartPartTest, AxisTitlesTakeTheEastAsianFaceOfTheirRuns) {
+  const auto rich = [](const std::string& text, const std::string& fonts) {
+    return "<c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:rPr lang=\"ko-KR\">" + fonts +
+           "</a:rPr><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>";
+  };
+  const std::string both = "<a:latin typeface=\"Arial\"/><a:ea typeface=\"Batang\"/>";
+  const std::string latin = "<a:latin typeface=\"Arial\"/>";
+  struct Case {
+    std::string fonts;
+    const char* axisFace;
+  } cases[] = {{both, "Batang"}, {latin, "Arial"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.axisFace);
+    const std::string title = "<c:title>" + rich("Months", c.fonts) + "<c:overlay val=\"0\"/></c:title>";
+    const std::string xml =
+        space("<c:title>" + rich("Sales", both) + "<c:overlay val=\"0\"/></c:title>" +
+              plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes("", "", "", title)));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      SCOPED_TRACE(m == &streamed ? "streamed" : "built");
+      const xlsChartTitle* axisTitle = m->getPlot()->getCategoryAxis()->getTitle();
+      ASSERT_NE(axisTitle, nullptr);
+      EXPECT_EQ(axisTitle->shownText(), "Months");
+      EXPECT_EQ(axisTitle->faceName, c.axisFace);
+      EXPECT_EQ(m->getTitle()->faceName, "Arial");
+    }
+  }
+}
+
 // The chart space keeps its language and the relationship of its embedded
 // workbook, named by the part read, when the first attribute is the r:id.
 TEST_F(ChartPartTest, ExternalDataNamesTheEmbeddedWorkbook) {

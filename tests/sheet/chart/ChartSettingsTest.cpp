@@ -36,6 +36,40 @@ class ChartSettingsTest : public ::testing::Test {
   xlsChartModel chart;
 };
 
+// A new chart starts from the plain chart area of its style, then takes
+// the style again on its type: a light style ends with a box, styles 41 to
+// 48 with a dark fill and no line. Its legend lays its entries out as the
+// position asks: in a row at the top and the bottom, stacked at the sides.
+TEST_F(ChartSettingsTest, NewChartsArePlainAndTheirLegendFollowsItsPosition) {
+  struct Case {
+    int32_t style;
+    int16_t legendCode;
+    int16_t pattern, line;
+    uint8_t vertical;
+  } cases[] = {
+      {2, 4, 1, 1, 0},             // bottom
+      {2, 2, 1, 1, 0},             // top
+      {2, 1, 1, 1, 1},             // left
+      {42, 5, 1, kChartNoLine, 1},  // top right, dark style
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legendCode);
+    xlsChartModel fresh;
+    fresh.initChildren();
+    fresh.resetState(nullptr);
+    fresh.styleNumber = c.style;
+    fresh.getChartAreaText()->area.fill.set(0, 1, 0, 0);
+    fresh.getChartAreaText()->area.line.set(kChartNoLine, 23, 15, 0);
+    fresh.legend().vertical = c.vertical ? 0 : 1;
+    ChartSettingsRecord r = ChartSettings::sampleRecord(ChartSettingsRecord::kColumn);
+    r.legendCode = c.legendCode;
+    ChartSettings::applyNew(&fresh, r);
+    EXPECT_EQ(fresh.getChartAreaText()->area.fill.pattern, c.pattern);
+    EXPECT_EQ(fresh.getChartAreaText()->area.line.style, c.line);
+    EXPECT_EQ(fresh.legend().vertical, c.vertical);
+  }
+}
+
 TEST_F(ChartSettingsTest, NewChartFromSampleDataAndATypeChangeKeepsIt) {
   ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kLine));
   EXPECT_EQ(chart.getChartType(), xlsChartModel::kLine);

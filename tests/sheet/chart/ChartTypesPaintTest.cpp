@@ -213,6 +213,35 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
   EXPECT_GT(tick, 2);
 }
 
+// A value axis marks its minor steps too when its minor tick marks are
+// asked for: short marks outside the line at every minor value, none
+// between them, none at all without the minor marks.
+TEST_F(ChartTypesPaintTest, ValueAxesMarkTheirMinorSteps) {
+  for (const bool minor : {true, false}) {
+    SCOPED_TRACE(minor ? "minor marks out" : "no minor marks");
+    const std::string marks = std::string("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"") +
+                              (minor ? "out" : "none") + "\"/><c:majorUnit val=\"5\"/><c:minorUnit val=\"1\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"3", "5"})) + axes(kScale, marks))), 400,
+                    300, "minor-ticks"),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& axis = plot->getPlotArea(0)->valueAxis;
+    ASSERT_TRUE(axis.vertical);
+    const int32_t x = axis.line().x1;
+    const auto dark = [&](int32_t px, int32_t py) {
+      const uint32_t c = pixel(px, py);
+      return ((c >> 16) & 0xFF) < 0xA0 && ((c >> 8) & 0xFF) < 0xA0 && (c & 0xFF) < 0xA0;
+    };
+    // Value 2 is a minor step; the middle of 2 and 3 is none.
+    const int32_t at = axis.scaleCoord(2), between = (axis.scaleCoord(2) + axis.scaleCoord(3)) / 2;
+    ASSERT_GT(std::abs(at - between), 3);
+    bool marked = false;
+    for (int32_t dy = -1; dy <= 1; ++dy) marked = marked || dark(x - 2, at + dy);
+    EXPECT_EQ(marked, minor);
+    EXPECT_FALSE(dark(x - 2, between));
+  }
+}
+
 // The labels of a horizontal value axis stand a whole tick beyond the axis
 // line whatever its marks, below the plot or above it when the categories
 // run downwards; the category names beside a bar chart's plot begin where
@@ -520,7 +549,8 @@ TEST_F(ChartTypesPaintTest, RadarLabelsKeepTheirSkipAndStandTenPixelsOffTheSpoke
 }
 
 // The spokes of a radar take the category axis's line; without gridlines
-// each ring of the value axis shows as short ticks across the spokes.
+// each ring of the value axis shows as short ticks across the spokes, thin
+// and in the gridlines' (automatic grey) colour, not the spokes' line.
 TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
   const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
                             series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
@@ -540,8 +570,52 @@ TEST_F(ChartTypesPaintTest, RadarSpokesAndRingTicks) {
   // The right-hand spoke: red.
   EXPECT_TRUE(colourNear(cx + r / 3, cy, 0xFF0000, 1, 48));
   // A tick across it where the ring of 5 lies, none between the rings.
-  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 1, 48));
-  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, 0xFF0000, 0, 48));
+  const uint32_t grey = 0x808080;
+  EXPECT_TRUE(colourNear(cx + r / 2, cy - 3, grey, 1, 40)) << std::hex << pixel(cx + r / 2, cy - 3);
+  EXPECT_FALSE(colourNear(cx + r / 2, cy - 3, 0xFF0000, 0, 48));
+  EXPECT_FALSE(colourNear(cx + r / 4, cy - 3, grey, 0, 40));
+}
+
+// The rings of a radar are thin solid lines in the gridlines' colour, even
+// when the gridlines are dashed and wide; a category axis whose line is
+// switched off leaves the spokes out.
+TEST_F(ChartTypesPaintTest, RadarRingsAreThinSolidLinesAndSpokesFollowTheAxisLine) {
+  const std::string radar = "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                            series(0, {"2", "2", "2", "2"}, "", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
+                                                                "<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:radarChart>";
+  const std::string ax =
+      "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:crossAx val=\"22\"/></c:catAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling><c:max val=\"10\"/><c:min val=\"0\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines><c:spPr><a:ln w=\"76200\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln></c:spPr></c:majorGridlines>"
+      "<c:majorUnit val=\"5\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(radar + ax)), 400, 300, "radar-rings"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), r = plot->radius();
+  ASSERT_GT(r, 40);
+  // The outer ring's edge from the top spoke to the right one: blue all
+  // along (no dash gaps), and not 4 pixels beside it (no 6-point width).
+  const auto blueAround = [&](int32_t x, int32_t y, int32_t radius) {
+    for (int32_t dy = -radius; dy <= radius; ++dy)
+      for (int32_t dx = -radius; dx <= radius; ++dx) {
+        const uint32_t c = pixel(x + dx, y + dy);
+        if (static_cast<int32_t>(c & 0xFF) - static_cast<int32_t>(c >> 16) > 0x40) return true;
+      }
+    return false;
+  };
+  for (int32_t k = 2; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    const int32_t x = cx + r * k / 10, y = cy - r + r * k / 10;
+    EXPECT_TRUE(blueAround(x, y, 1)) << std::hex << pixel(x, y);
+    EXPECT_FALSE(blueAround(x + 3, y - 3, 0));
+    EXPECT_FALSE(blueAround(x - 3, y + 3, 0));
+  }
+  // No spoke between the rings on the right.
+  EXPECT_FALSE(colourNear(cx + r / 4, cy, 0x808080, 1, 40));
+  EXPECT_FALSE(colourNear(cx + r * 3 / 4, cy, 0x808080, 1, 40));
 }
 
 // A radar's plot format fills the square around its web, not the whole
@@ -561,6 +635,60 @@ TEST_F(ChartTypesPaintTest, RadarPlotFormatFillsTheSquareOfTheWeb) {
   ASSERT_GT(plot->x + 4, 0);
   ASSERT_LT(plot->x + 4, cx - r - 4);
   EXPECT_FALSE(near(pixel(plot->x + 4, cy), 0xFFFF00, 24));
+}
+
+// Series that neither stack nor stand side by side (a standard column
+// grouping: the bars of a category over one another) are drawn from the
+// last to the first, so that the first series ends on top; clustered
+// columns keep the first-to-last order.
+TEST_F(ChartTypesPaintTest, OverlappingSeriesAreDrawnLastToFirst) {
+  const std::string blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  for (const bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "standard" : "clustered, full overlap");
+    const std::string group = std::string("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"") +
+                              (standard ? "standard" : "clustered") + "\"/>" + series(0, {"20", "20"}, "", kRedFill) +
+                              series(1, {"10", "10"}, "", blue) + (standard ? "" : "<c:overlap val=\"100\"/>") +
+                              "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+    ASSERT_NE(paint(space(plotArea(group + axes())), 400, 300, nullptr), nullptr);
+    ASSERT_EQ(frame_->model()->getPlot()->clustered, standard ? 0 : 1);
+    const auto* front = renderer<ChartBarSeries>(0);
+    const auto* back = renderer<ChartBarSeries>(1);
+    ASSERT_TRUE(front != nullptr && back != nullptr);
+    const xlsRect& low = back->getBarRect(0);
+    ASSERT_GT(low.height, 4);
+    // Where both bars lie: the first series' red, or the second's blue.
+    const uint32_t c = pixel(low.x + low.width / 2, low.y + low.height / 2);
+    EXPECT_TRUE(near(c, standard ? 0xFF0000 : 0x0000FF, 40)) << std::hex << c;
+  }
+}
+
+// Stacked columns pile each sign apart; a stacked area is one band per
+// series over the running sum of every series before it, whatever the signs.
+TEST_F(ChartTypesPaintTest, StackedAreasSumEverySignWhereColumnsSplitThem) {
+  struct Case {
+    const char* group;
+    double base, top;
+  } cases[] = {
+      {"<c:areaChart><c:grouping val=\"stacked\"/>", 5, 2},
+      {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/><c:overlap val=\"100\"/>", 0, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::string end = std::string(c.group).find("area") != std::string::npos ? "</c:areaChart>" : "</c:barChart>";
+    const std::string xml = space(plotArea(std::string(c.group) + series(0, {"5", "4"}) + series(1, {"-3", "2"}) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/>" + end + axes()));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const xlsChart* container = frame_->model()->getPlot();
+    ASSERT_EQ(container->getSeriesCount(), 2);
+    double base = 0, top = 0;
+    ASSERT_TRUE(container->stackedPair(container->getSeries(1), 0, &base, &top));
+    EXPECT_DOUBLE_EQ(base, c.base);
+    EXPECT_DOUBLE_EQ(top, c.top);
+    // Points of one sign stack alike in both.
+    ASSERT_TRUE(container->stackedPair(container->getSeries(1), 1, &base, &top));
+    EXPECT_DOUBLE_EQ(base, 4);
+    EXPECT_DOUBLE_EQ(top, 6);
+  }
 }
 
 // A combination chart stacks the series of its stacked groups only: stacked
