@@ -36,13 +36,6 @@ int32_t Trunc(double v) {
   return static_cast<int32_t>(v);
 }
 
-std::string Trim(const std::string& s) {
-  const char* ws = " \t\r\n\f\v";
-  const size_t a = s.find_first_not_of(ws);
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(ws);
-  return s.substr(a, b - a + 1);
-}
 
 std::string TrimLeft(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n\f\v");
@@ -78,7 +71,7 @@ std::vector<std::string> Tokens(const std::string& value) {
 // The first token of a trimmed text and the rest after it, trimmed at the
 // left (the whole text and an empty rest without a separator).
 void SplitFirstToken(const std::string& text, std::string* first, std::string* rest) {
-  const std::string t = Trim(text);
+  const std::string t = CssTrim(text);
   const size_t at = t.find(' ');
   if (at == std::string::npos) {
     *first = t;
@@ -205,7 +198,7 @@ int32_t ReadFontFamilyName(const std::string& v, std::string* name) {
     name->clear();
     return kCssVInherit;
   }
-  std::string t = Trim(v);
+  std::string t = CssTrim(v);
   if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
     const char q = t[0];
     const size_t a = t.find_first_not_of(q);
@@ -227,7 +220,7 @@ bool ExtractUrl(const std::string& text, std::string* url, std::string* rest) {
   if (t.size() < 4 || !Is(t.substr(0, 4), "url(")) return false;
   const size_t close = t.rfind(')');
   if (close == std::string::npos || close < 4) return false;
-  std::string u = Trim(t.substr(4, close - 4));
+  std::string u = CssTrim(t.substr(4, close - 4));
   const size_t a = u.find_first_not_of("\"'");
   if (a == std::string::npos) {
     u.clear();
@@ -624,7 +617,7 @@ bool Setters::fontFamily(const std::string& v) {
 }
 
 bool Setters::font(const std::string& v) {
-  if (Is(Trim(v), "inherit")) {
+  if (Is(CssTrim(v), "inherit")) {
     for (int32_t q : {kCssPFontStyle, kCssPFontVariant, kCssPFontWeight, kCssPFontSize}) {
       s_->code[q] = kCssVInherit;
       mark(q);
@@ -633,7 +626,7 @@ bool Setters::font(const std::string& v) {
     return true;
   }
   int32_t style = -1, variant = -1, weight = -1;
-  std::string rest = Trim(v);
+  std::string rest = CssTrim(v);
   std::string token;
   for (;;) {
     if (rest.empty()) return false;  // no size part
@@ -664,7 +657,7 @@ bool Setters::font(const std::string& v) {
   if (sizeCode < 0) return false;
   int32_t heightCode = hasHeight ? KeywordOrLength(heightText, kNormal, &height) : -1;
   std::vector<std::string> names;
-  if (!FamilyNames(Trim(rest), &names)) return false;
+  if (!FamilyNames(CssTrim(rest), &names)) return false;
   if (style >= 0) s_->code[kCssPFontStyle] = static_cast<int16_t>(style), mark(kCssPFontStyle);
   if (variant >= 0) s_->code[kCssPFontVariant] = static_cast<int16_t>(variant), mark(kCssPFontVariant);
   if (weight >= 0) s_->code[kCssPFontWeight] = static_cast<int16_t>(weight), mark(kCssPFontWeight);
@@ -683,7 +676,7 @@ bool Setters::font(const std::string& v) {
 }
 
 bool Setters::background(const std::string& v) {
-  if (Is(Trim(v), "inherit")) {
+  if (Is(CssTrim(v), "inherit")) {
     for (int32_t q : {kCssPBackgroundAttachment, kCssPBackgroundColor, kCssPBackgroundImage,
                       kCssPBackgroundPosition, kCssPBackgroundRepeat}) {
       s_->code[q] = kCssVInherit;
@@ -692,7 +685,7 @@ bool Setters::background(const std::string& v) {
     return true;
   }
   bool any = false;
-  std::string rest = Trim(v);
+  std::string rest = CssTrim(v);
   while (!rest.empty()) {
     std::string url, after;
     const int32_t image = ReadImageValue(rest, &url, &after);
@@ -733,7 +726,7 @@ bool Setters::background(const std::string& v) {
 }
 
 bool Setters::listStyle(const std::string& v) {
-  if (Is(Trim(v), "inherit")) {
+  if (Is(CssTrim(v), "inherit")) {
     for (int32_t q : {kCssPListStyleType, kCssPListStylePosition, kCssPListStyleImage}) {
       s_->code[q] = kCssVInherit;
       mark(q);
@@ -741,7 +734,7 @@ bool Setters::listStyle(const std::string& v) {
     return true;
   }
   bool any = false;
-  std::string rest = Trim(v);
+  std::string rest = CssTrim(v);
   while (!rest.empty()) {
     std::string url, after;
     const int32_t image = ReadImageValue(rest, &url, &after);
@@ -773,7 +766,7 @@ bool Setters::listStyle(const std::string& v) {
 }
 
 bool Setters::textDecoration(const std::string& v) {
-  const std::string t = Trim(v);
+  const std::string t = CssTrim(v);
   if (Is(t, "inherit")) return store(kCssPTextDecoration, kCssVInherit);
   if (Is(t, "none")) return store(kCssPTextDecoration, kCssVNone);
   static const struct {
@@ -800,7 +793,7 @@ bool Setters::textDecoration(const std::string& v) {
 }
 
 bool Setters::zIndex(const std::string& v) {
-  const std::string t = Trim(v);
+  const std::string t = CssTrim(v);
   const long n = std::strtol(t.c_str(), nullptr, 10);
   if (n == 0 && t != "0") return false;
   s_->zIndex = static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);
@@ -980,8 +973,8 @@ int32_t CssStyle::parseDeclarations(const std::string& block) {
     at = end + 1;
     const size_t colon = field.find(':');
     if (colon == std::string::npos) continue;
-    const std::string name = Trim(field.substr(0, colon));
-    const std::string value = Trim(field.substr(colon + 1));
+    const std::string name = CssTrim(field.substr(0, colon));
+    const std::string value = CssTrim(field.substr(colon + 1));
     if (name.empty() || value.empty()) continue;
     const int32_t p = CssPropertyIndex(name);
     if (p < 0 || Skipped(p)) continue;

@@ -128,13 +128,6 @@ bool AbsoluteTwips(const std::string& text, const std::string& suffix, int32_t* 
   return true;
 }
 
-std::string Trim(const std::string& s) {
-  const char* ws = " \t\r\n\f\v";
-  const size_t a = s.find_first_not_of(ws);
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(ws);
-  return s.substr(a, b - a + 1);
-}
 
 }  // namespace
 
@@ -298,7 +291,7 @@ int32_t CssVmlLengthToTwips(const std::string& text, int32_t property, const Css
 double CssParseLengthUnit(const std::string& input, bool* numeric, int32_t* unit, bool* clean) {
   if (numeric != nullptr) *numeric = false;
   if (clean != nullptr) *clean = false;
-  std::string text = Trim(input);
+  std::string text = CssTrim(input);
   if (text.empty()) {
     if (unit != nullptr) *unit = kCssUnitEmpty;
     return 0;
@@ -426,4 +419,12 @@ int32_t CssParseBoxTwips(const std::string& text, int32_t* top, int32_t* right, 
     if (outs[i] != nullptr) *outs[i] = side[i];
   }
   return n;
+}
+
+std::string CssTrim(const std::string& s) {
+  const char* ws = " \t\r\n\f\v";
+  const size_t a = s.find_first_not_of(ws);
+  if (a == std::string::npos) return std::string();
+  const size_t b = s.find_last_not_of(ws);
+  return s.substr(a, b - a + 1);
 }

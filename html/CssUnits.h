@@ -118,3 +118,6 @@ int32_t CssUnitToTwips(double value, int32_t unit);
 // lengths read.
 int32_t CssParseBoxTwips(const std::string& text, int32_t* top, int32_t* right, int32_t* bottom,
                          int32_t* left);
+
+// The text without the white space (space, tab, CR, LF, FF, VT) at its ends.
+std::string CssTrim(const std::string& s);

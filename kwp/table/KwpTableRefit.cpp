@@ -270,8 +270,8 @@ namespace {
 constexpr int32_t kMaxNesting = 64;
 constexpr int32_t kMaxParts = 1 << 20;
 
-// The cell frame holding the anchor of a nested table, or null.
-KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
+// The frame holding the anchor of an inline table, or null.
+KwpFrame* anchorHolder(KwpDoc* doc, KwpTable* table) {
   KwpFrame* f = table != nullptr ? table->m_pFrame : nullptr;
   if (f == nullptr || !f->isInline()) return nullptr;
   KwpLine* anchor = f->m_pAnchorLine;
@@ -279,20 +279,18 @@ KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
       KwpLayout::recordInlineAnchor(doc, f) == 0) {
     return nullptr;
   }
-  KwpFrame* holder = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  return f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+}
+
+// The cell frame holding the anchor of a nested table, or null.
+KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
+  KwpFrame* holder = anchorHolder(doc, table);
   return holder != nullptr && holder->m_nType == kKwpFrameCell ? holder->m_pCell : nullptr;
 }
 
 // The text box holding the anchor of a table that may split, or null.
 KwpFrame* anchoringTextBox(KwpDoc* doc, KwpTable* table) {
-  KwpFrame* f = table != nullptr ? table->m_pFrame : nullptr;
-  if (f == nullptr || !f->isInline()) return nullptr;
-  KwpLine* anchor = f->m_pAnchorLine;
-  if ((anchor == nullptr || anchor->ownerFrame() == nullptr) &&
-      KwpLayout::recordInlineAnchor(doc, f) == 0) {
-    return nullptr;
-  }
-  KwpFrame* holder = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  KwpFrame* holder = anchorHolder(doc, table);
   return holder != nullptr && holder->m_nType == kKwpFrameTextBox ? holder : nullptr;
 }
 
