@@ -566,8 +566,9 @@ TEST_F(PdfTextPageTest, MoveKeysMoveTheFreeEndOfARange) {
       {"left shrinks the end", 1, 3, 1, 278, "b"},
       {"left from the start's side grows the start", 1, 3, 3, 278, "abc"},
       {"right over the line break", 1, 4, 1, 279, "bcd e"},
-      {"down to the same place on the next line", 0, 2, 0, 277, "abcd ef"},
-      {"up from the second line", 6, 8, 8, 276, "bcd efg"},
+      // Up and down go from block to block: one block has none to go to.
+      {"down within the only block stays", 0, 2, 0, 277, "ab"},
+      {"up within the only block stays", 6, 8, 8, 276, "fg"},
       {"up from the first line stays", 0, 2, 0, 276, "ab"},
       {"right at the end stays", 5, 10, 5, 279, "efgh\n"},
       {"a move onto the anchor keeps the range", 1, 2, 1, 278, "b"},
@@ -575,8 +576,44 @@ TEST_F(PdfTextPageTest, MoveKeysMoveTheFreeEndOfARange) {
   };
   for (const Case& c : cases) {
     int32_t first = c.first, end = c.end;
-    page.moveRange(c.anchor, c.key, &first, &end);
+    page.moveRange(c.anchor, c.key, page.rangeRight(c.first, c.end), &first, &end);
     EXPECT_EQ(Utf8(page.rangeText(first, end)), c.text) << c.name;
+  }
+}
+
+TEST_F(PdfTextPageTest, UpAndDownMoveIntoTheNeighbouringBlockUpToTheRightEdge) {
+  // A two-line paragraph and, far below, a block of its own.
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("abcd", 0, 100), b = Set("efgh", 0, 150),
+                            c = Set("ijklmn", 0, 700);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  ASSERT_TRUE(page.addString(c.data(), int32_t(c.size()), 1));
+  page.finish();
+  ASSERT_EQ(Utf8(page.text()), "abcd efgh\nijklmn\n");
+  // The selection's right edge: the right of its last character's block part.
+  EXPECT_EQ(page.rangeRight(5, 7), 40.0f);
+  EXPECT_EQ(page.rangeRight(3, 7), 80.0f);  // "d" on the line above widens the union
+  EXPECT_EQ(page.rangeRight(4, 5), -1.0f);  // the line break alone
+  struct Case {
+    const char* name;
+    int32_t first, end, anchor, key;
+    float right;
+    const char* text;
+  } cases[] = {
+      {"down from the first line takes the next block", 0, 2, 0, 277, 40, "abcd efgh\nij"},
+      {"down from the second line too", 5, 7, 5, 277, 40, "efgh\nij"},
+      {"down keeps to a wider right edge", 5, 6, 5, 277, 70, "efgh\nijk"},
+      {"up into the last line of the block above", 10, 12, 10, 276, 40, "fgh\n"},
+      {"up from the start's side", 10, 12, 12, 276, 60, "gh\nij"},
+      {"nothing left of the edge keeps the range", 5, 7, 5, 277, 10, "ef"},
+      {"down from the last block stays", 10, 12, 10, 277, 40, "ij"},
+      {"up from the first block stays", 5, 7, 5, 276, 40, "ef"},
+  };
+  for (const Case& k : cases) {
+    int32_t first = k.first, end = k.end;
+    page.moveRange(k.anchor, k.key, k.right, &first, &end);
+    EXPECT_EQ(Utf8(page.rangeText(first, end)), k.text) << k.name;
   }
 }
 
