@@ -528,25 +528,40 @@ KrString PdfTextPage::rangeText(int32_t first, int32_t end) const {
 void PdfTextPage::moveRange(int32_t anchor, int32_t key, float right, int32_t* first,
                             int32_t* end) const {
   const int32_t n = int32_t(m_charOfIndex.size());
-  if (n == 0 || *end <= *first) return;
-  // The moving end as a caret position (0..n), the anchor the other end.
+  if (n == 0 || *end <= *first || key < 276 || key > 279) return;
+  const int32_t last = n - 1;  // the page's last index (its final line break)
+  if (key == 279 && *end - 1 >= last) return;
+  // The end away from the anchor moves; `m` is the index it holds (the
+  // range's last index, or its first when the anchor is the range's end).
   const bool fromStart = anchor == *end;
-  int32_t caret = fromStart ? *first : *end;
   const int32_t fixed = fromStart ? *end : *first;
+  const int32_t m = fromStart ? *first : *end - 1;
   auto isBreak = [&](int32_t i) { return i >= 0 && i < n && m_charOfIndex[unsigned(i)] < 0; };
-  if (key == 279 || key == 278) {
-    const int32_t step = key == 279 ? 1 : -1;
-    int32_t c = caret + step;
-    // A line break is passed over with the character beyond it.
-    if (isBreak(step > 0 ? c - 1 : c)) c += step;
-    if (c < 0 || c > n) return;
-    caret = c;
-  } else if (key == 276 || key == 277) {
+  int32_t to = -1;
+  if (key == 278 || key == 279) {
+    const PdfTextChar* c = charOfIndex(m);
+    if (c == nullptr) {
+      // On a line break: over it and the character beyond it.
+      to = key == 278 ? (m > 1 ? m - 2 : 0) : (m + 1 >= last ? last : m + 2);
+    } else {
+      const PdfTextChar* beside = charOfIndex(key == 278 ? m - 1 : m + 1);
+      if (beside != nullptr && beside->line == c->line) {
+        to = key == 278 ? m - 1 : m + 1;
+      } else if (key == 278) {
+        // A line's first character: the last one of the line before.
+        if (isBreak(m - 1) && charOfIndex(m - 2) != nullptr) to = m - 2;
+      } else if (isBreak(m + 1) && charOfIndex(m + 2) != nullptr) {
+        to = m + 2;  // a line's last character: the first one of the next
+      } else {
+        to = m + 1 >= last ? last : m + 2;
+      }
+    }
+  } else {
     // Up and down go to the text block before or after the moving end's
     // one in reading order: there the last character, from the last line
     // upwards and each line from its end, whose right edge is not right of
     // `right` (the right edge of the selection's last rectangle).
-    int32_t at = fromStart ? caret : caret - 1;
+    int32_t at = m;
     while (at > 0 && isBreak(at)) --at;
     const PdfTextChar* c = charOfIndex(at);
     if (c == nullptr) return;
@@ -562,24 +577,23 @@ void PdfTextPage::moveRange(int32_t anchor, int32_t key, float right, int32_t* f
     }
     if (target < 0) return;
     const PdfTextBlock& b = m_blocks[unsigned(target)];
-    int32_t found = -1;
-    for (int32_t li = b.endLine - 1; found < 0 && li >= b.firstLine; --li) {
+    for (int32_t li = b.endLine - 1; to < 0 && li >= b.firstLine; --li) {
       const PdfTextLine& l = m_lines[unsigned(li)];
       for (int32_t ch = l.endChar - 1; ch >= l.firstChar; --ch) {
         const int32_t index = indexOfChar(ch);
         if (index >= 0 && m_chars[unsigned(ch)].right <= right) {
-          found = index;
+          to = index;
           break;
         }
       }
     }
-    if (found < 0) return;
-    // The found character joins the range on the anchor's far side.
-    caret = found >= fixed ? found + 1 : found;
-  } else {
-    return;
   }
-  if (caret == fixed) return;  // the range would vanish
-  *first = caret < fixed ? caret : fixed;
-  *end = caret < fixed ? fixed : caret;
+  if (to < 0) return;
+  // The index reached joins the range on the anchor's far side: a move
+  // past the anchor turns the range over to its other side.
+  if (to >= fixed) {
+    *first = fixed, *end = to + 1;
+  } else {
+    *first = to, *end = fixed;
+  }
 }

@@ -571,7 +571,11 @@ TEST_F(PdfTextPageTest, MoveKeysMoveTheFreeEndOfARange) {
       {"up within the only block stays", 6, 8, 8, 276, "fg"},
       {"up from the first line stays", 0, 2, 0, 276, "ab"},
       {"right at the end stays", 5, 10, 5, 279, "efgh\n"},
-      {"a move onto the anchor keeps the range", 1, 2, 1, 278, "b"},
+      {"a move past the anchor turns the range over", 1, 2, 1, 278, "a"},
+      {"left from a line's start leaves the break too", 1, 6, 1, 278, "bcd"},
+      {"left from a line break drops it and the letter before", 1, 5, 1, 278, "bc"},
+      {"right from a line break takes two letters", 1, 5, 1, 279, "bcd ef"},
+      {"left from the page's start stays", 0, 2, 2, 278, "ab"},
       {"other keys do nothing", 1, 2, 1, 300, "b"},
   };
   for (const Case& c : cases) {
@@ -629,6 +633,28 @@ TEST_F(PdfSearchTest, CaretKeysMoveTheSelection) {
   EXPECT_FALSE(view->moveSelection(276));  // no line above
   view->endSelection(true);
   EXPECT_FALSE(view->moveSelection(279));  // nothing selected
+}
+
+TEST_F(PdfSearchTest, UpAndDownKeepTheRightEdgeOfTheLastSideways) {
+  // Three blocks 40 pt apart: "Hello world", "Hi", "Hello world".
+  open({"Hello world) Tj 0 -40 Td (Hi) Tj 0 -40 Td (Hello world"});
+  double x = 0, y = 0;
+  view->pageToView(1, 65 * 300 / 72.0, (200 - 96) * 300 / 72.0, &x, &y);  // inside "world"
+  ASSERT_TRUE(view->longPress(float(x), float(y)));
+  ASSERT_EQ(Utf8(view->getSelectedText()), "world");
+  EXPECT_FALSE(view->moveSelection(276));  // no block above
+  // Down into "Hi": every letter lies left of the selection's right edge.
+  ASSERT_TRUE(view->moveSelection(277));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi");
+  // Down again keeps to the edge of "world", not the narrower "Hi".
+  ASSERT_TRUE(view->moveSelection(277));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi\nHello world");
+  EXPECT_FALSE(view->moveSelection(277));  // no block below
+  // A sideways move, then up: back to the end of "Hi".
+  ASSERT_TRUE(view->moveSelection(278));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi\nHello worl");
+  ASSERT_TRUE(view->moveSelection(276));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi");
 }
 
 TEST_F(PdfTextPageTest, RectanglesNearestCharactersAndTelephoneNumbers) {
