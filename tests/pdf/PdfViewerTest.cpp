@@ -199,6 +199,22 @@ TEST_F(PdfViewerTest, DocumentInformationInBothTextForms) {
   EXPECT_TRUE(b.getDocInfo("Keywords").isEmpty());
 }
 
+TEST_F(PdfViewerTest, LongDocumentInformationComesWhole) {
+  std::string title(700, 'x'), wide = "FEFF";
+  title.back() = 'y';
+  for (int i = 0; i < 600; ++i) wide += "0041";
+  wide += "0042";
+  const std::string path = WritePdf("info-long", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf},
+                                    "<< /Title (" + title + ") /Author <" + wide + "> >>");
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  const KrString t = b.getDocInfo("Title"), a = b.getDocInfo("Author");
+  ASSERT_EQ(t.length(), 700);
+  EXPECT_EQ(t.unicode()[699].ucs, 'y');
+  ASSERT_EQ(a.length(), 601);
+  EXPECT_EQ(a.unicode()[600].ucs, 'B');
+}
+
 TEST_F(PdfViewerTest, NotificationsOfOtherPagesAreDroppedButCacheCodesPass) {
   PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
   RecordingSink sink;
