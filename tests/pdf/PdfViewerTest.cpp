@@ -1076,6 +1076,28 @@ TEST_F(PdfViewerTest, ATapIsConfirmedHalfASecondAfterItsRelease) {
   EXPECT_EQ(bridge.touchState(), 0);
 }
 
+TEST_F(PdfViewerTest, TimerEventsOfTypes24And23AnswerWithoutTouchingATap) {
+  std::vector<Posted> events;
+  PdfViewBridge bridge(Record, &events);
+  bridge.onTouch(0, 30, 40, 1000);
+  bridge.onTouch(1, 30, 40, 1080);
+  struct Case {
+    uint16_t type;
+    uint32_t now, time;
+    int32_t answer;
+  } cases[] = {{24, 1700, 1000, 1}, {24, 1999, 1000, 1}, {24, 2000, 1000, 0},
+               {24, 5000, 1000, 0}, {23, 1700, 1000, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(bridge.onTimer(c.now, c.type, c.time), c.answer) << c.type << " at " << c.now;
+  }
+  // Past the half second, but only the press is posted: the tap waits for
+  // a plain tick.
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(bridge.touchState(), 3);
+  EXPECT_EQ(bridge.onTimer(1700), 0);
+  EXPECT_EQ(events.size(), 4u);
+}
+
 TEST_F(PdfViewerTest, AMoveWithoutAPressPansTheView) {
   std::vector<Posted> events;
   PdfViewBridge bridge(Record, &events);
