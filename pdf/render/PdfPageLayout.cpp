@@ -307,12 +307,20 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
     const int32_t y = scaled(b.y) + m_marginY * static_cast<int32_t>(std::floor(row + 0.5));
     return {x, y, x + w, y + h};
   }
-  int32_t x = static_cast<int32_t>((m_maxWidth - b.width) / 2.0 * m_resolution / 300.0) + m_marginX;
   const int32_t centred = (m_viewWidth - m_reservedWidth - w) / 2;
-  if (centred > x) x = centred;
+  int32_t x = m_marginX;
+  if (m_alignment == 2) {
+    x = static_cast<int32_t>((m_maxWidth - b.width) / 2.0 * m_resolution / 300.0) + m_marginX;
+    if (centred > x) x = centred;
+  } else if (m_alignment != 1 && centred > x) {
+    x = centred;
+  }
   int32_t y = scaled(b.y) + m_marginY * page;
-  if ((isSinglePage() || m_pageCount == 1) && h + 2 * m_marginY < m_viewHeight) {
+  if ((isSinglePage() || m_pageCount == 1) && h + 2 * m_marginY < m_viewHeight && m_alignment != 8) {
     y += (m_viewHeight - 2 * m_marginY - h) / 2;
+  }
+  if (m_pageCount == 1 && w + 2 * m_marginX < m_viewWidth && (m_alignment == 8 || m_alignment == 2)) {
+    x = (m_viewWidth - w) / 2;
   }
   return {x, y, x + w, y + h};
 }
@@ -548,6 +556,17 @@ PdfLayoutRect Clip(PdfLayoutRect r, int32_t w, int32_t h) {
 }
 
 }  // namespace
+
+void PdfPageLayout::setAlignment(int32_t value) {
+  invalidate();
+  m_alignment = value;
+}
+
+void PdfPageLayout::setGapSetting(uint32_t value) {
+  m_gapSetting = value;
+  recomputeMargins();
+  m_docWidth = m_docHeight = 0;
+}
 
 void PdfPageLayout::invalidate() {
   m_valid = {0, 0, 0, 0};

@@ -961,6 +961,45 @@ TEST_F(PdfViewerTest, LayoutCentresASinglePageAndFitsIt) {
   EXPECT_EQ(h, r.bottom + layout.marginY() + r.top - layout.marginY());
 }
 
+TEST_F(PdfViewerTest, AlignmentPlacesTheColumnAndTheGapSettingItsRows) {
+  // A column in a view narrower than its widest page: at 100 dpi page 1 is
+  // 200 pixels wide in a 150-pixel view, page 2 100 pixels.
+  FixedSizes sizes({{600, 900}, {300, 900}});
+  PdfPageLayout layout(&sizes, 150, 500, 7200, 0, kPdfLayoutContinuous, 0);
+  layout.setZoom(100, 1);
+  EXPECT_EQ(layout.alignment(), 2);
+  struct Case {
+    int32_t alignment, left;
+  } cases[] = {{1, 5}, {2, 55}, {3, 25}, {8, 25}};
+  for (const Case& c : cases) {
+    layout.setViewValid();
+    layout.setAlignment(c.alignment);
+    EXPECT_EQ(layout.pageRect(2, false).left, c.left) << c.alignment;
+    EXPECT_EQ(layout.pageRect(1, false).left, 5) << c.alignment;
+    EXPECT_EQ(layout.validRect().right, 0) << c.alignment;  // the whole view is drawn again
+  }
+  // Without the gap setting the rows close up.
+  EXPECT_EQ(layout.pageRect(2, false).top, 300 + 10);
+  layout.setGapSetting(0);
+  EXPECT_EQ(layout.marginY(), 0);
+  EXPECT_EQ(layout.pageRect(2, false).top, 300);
+
+  // A lone page smaller than the view: in the middle, except at the margin
+  // (1) or at the top (8).
+  FixedSizes one({{600, 900}});
+  PdfPageLayout lone(&one, 400, 500, 7200, 0, kPdfLayoutContinuous, 0);
+  lone.setZoom(100, 1);  // 200 x 300
+  struct LoneCase {
+    int32_t alignment, left, top;
+  } lones[] = {{2, 100, 100}, {8, 100, 5}, {1, 5, 100}, {3, 100, 100}};
+  for (const LoneCase& c : lones) {
+    lone.setAlignment(c.alignment);
+    const PdfLayoutRect r = lone.pageRect(1, false);
+    EXPECT_EQ(r.left, c.left) << c.alignment;
+    EXPECT_EQ(r.top, c.top) << c.alignment;
+  }
+}
+
 TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
   KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
   PdfViewerInstall();
