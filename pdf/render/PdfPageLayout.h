@@ -191,6 +191,8 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t viewExtent() const { return isHorizontal() ? m_viewWidth : m_viewHeight; }
   int32_t flowMargin() const { return isHorizontal() ? m_marginX : m_marginY; }
   int32_t boxWidth(int32_t page) const;
+  // The sum of the pair gaps of pages 1..page (facing pages flowing sideways).
+  int32_t pairOffset(int32_t page);
 
   const PdfPageSizeSource* m_source;  // borrowed
   uint32_t m_flags;
@@ -210,6 +212,10 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t m_displayDpi;
   uint32_t m_gapSetting = 0xFFDADADAu;
   int32_t m_alignment = 2;
+  // Facing pages flowing sideways: per page the sum of the pair gaps up to
+  // it (pageCount + 1 slots, PdfMem), made on demand.
+  int32_t* m_pairOffsets = nullptr;
+  bool m_pairOffsetsValid = false;
   double m_resolution = 72;
   uint8_t* m_pageStates = nullptr;  // owned, pageCount + 1 entries (PdfMem)
   // Reflow: per page (pageCount + 1 slots, PdfMem) its stops (owned), their
