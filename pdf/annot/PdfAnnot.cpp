@@ -397,8 +397,11 @@ PdfString* PdfAnnot::textString(const char* utf8) {
     return nullptr;
   }
   const int32_t n = KrUtf8DecodeStrict(bytes, length, units, length + 1);
-  s->appendChar(char(0xFE));
-  s->appendChar(char(0xFF));
+  // A text that begins with its own byte-order mark keeps that one.
+  if (n == 0 || units[0] != 0xFEFF) {
+    s->appendChar(char(0xFE));
+    s->appendChar(char(0xFF));
+  }
   for (int32_t i = 0; i < n; ++i) {
     s->appendChar(char(units[i] >> 8));
     s->appendChar(char(units[i] & 0xFF));

@@ -34,6 +34,7 @@ PdfPageLayout::~PdfPageLayout() {
   PdfMem::free(m_posX);
   PdfMem::free(m_posY);
   PdfMem::free(m_pageStates);
+  PdfMem::free(m_pairOffsets);
   freeReflow();
 }
 
@@ -264,6 +265,7 @@ const PdfLayoutBox* PdfPageLayout::pageBox(int32_t page, bool create) {
   }
   *box = {x, y, w, h};
   m_boxes[page] = box;
+  m_pairOffsetsValid = false;
   // A size other than the default moves the pages after it.
   if ((h != m_defaultHeight || w != m_defaultWidth) && m_defaultHeight != 0) restack();
   bool changed = false;
@@ -289,7 +291,7 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
   const PdfLayoutBox b = *box;
   const int32_t w = scaled(b.width), h = scaled(b.height);
   if (isHorizontal()) {
-    const int32_t x = scaled(b.x) + m_marginX * page;
+    const int32_t x = scaled(b.x) + (isFacing() ? pairOffset(page) : m_marginX * page);
     int32_t y = static_cast<int32_t>((m_maxHeight - b.height) / 2.0 * m_resolution / 300.0) + m_marginY;
     const int32_t centred = (m_viewHeight - m_reservedWidth - h) / 2;
     if (centred > y) y = centred;
@@ -307,12 +309,20 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
     const int32_t y = scaled(b.y) + m_marginY * static_cast<int32_t>(std::floor(row + 0.5));
     return {x, y, x + w, y + h};
   }
-  int32_t x = static_cast<int32_t>((m_maxWidth - b.width) / 2.0 * m_resolution / 300.0) + m_marginX;
   const int32_t centred = (m_viewWidth - m_reservedWidth - w) / 2;
-  if (centred > x) x = centred;
+  int32_t x = m_marginX;
+  if (m_alignment == 2) {
+    x = static_cast<int32_t>((m_maxWidth - b.width) / 2.0 * m_resolution / 300.0) + m_marginX;
+    if (centred > x) x = centred;
+  } else if (m_alignment != 1 && centred > x) {
+    x = centred;
+  }
   int32_t y = scaled(b.y) + m_marginY * page;
-  if ((isSinglePage() || m_pageCount == 1) && h + 2 * m_marginY < m_viewHeight) {
+  if ((isSinglePage() || m_pageCount == 1) && h + 2 * m_marginY < m_viewHeight && m_alignment != 8) {
     y += (m_viewHeight - 2 * m_marginY - h) / 2;
+  }
+  if (m_pageCount == 1 && w + 2 * m_marginX < m_viewWidth && (m_alignment == 8 || m_alignment == 2)) {
+    x = (m_viewWidth - w) / 2;
   }
   return {x, y, x + w, y + h};
 }
@@ -327,6 +337,18 @@ void PdfPageLayout::documentSize(int32_t* width, int32_t* height) {
     if (isHorizontal()) {
       m_docHeight = scaled(m_maxHeight) + 2 * m_marginY;
       m_docWidth = last.right + m_marginX;
+      const int32_t lastWidth = m_pageCount % 2 == 0 ? last.right - last.left : 0;
+      if ((m_flags & kPdfLayoutFacing) != 0) {
+        // Pairs one screen each: the last pair keeps its screen's gap
+        // behind it.
+        const int32_t c = m_currentPage >= 1 && m_currentPage <= m_pageCount ? m_currentPage : 1;
+        const int32_t partner = c % 2 == 0 ? c - 1 : (c < m_pageCount ? c + 1 : c);
+        const PdfLayoutRect rc = pageRect(c, false), rp = pageRect(partner, false);
+        const int32_t pair = (rc.right - rc.left) + (rp.right - rp.left);
+        m_docWidth = last.left + pair + (m_viewWidth - pair) / 2 - lastWidth;
+      } else if ((m_flags & kPdfLayoutCover) != 0) {
+        m_docWidth = scaled(m_maxPairWidth) + 2 * m_marginX + last.left - m_marginX - lastWidth;
+      }
     } else if (isFacing()) {
       int32_t bottom = last.bottom;
       if (m_pageCount % 2 == 0) {
@@ -514,8 +536,51 @@ void PdfPageLayout::recomputeMargins() {
     }
   } else if (!isFacing()) {
     (isHorizontal() ? m_marginY : m_marginX) = across;
+  } else if (!isHorizontal() && (m_flags & kPdfLayoutFacing) != 0) {
+    // Facing pairs down the view: a row's gap centres a pair of the
+    // shortest pages.
+    const int32_t m = (m_viewHeight - scaled(m_minHeight)) / 2 + 4;
+    m_marginY = m > 40 ? m : 40;
   }
+  m_pairOffsetsValid = false;
   if (m_gapSetting == 0 && !isPageFlip()) m_marginY = 0;
+}
+
+int32_t PdfPageLayout::pairOffset(int32_t page) {
+  if (page < 1 || m_pageCount < 1) return 0;
+  if (page > m_pageCount) page = m_pageCount;
+  if (!m_pairOffsetsValid) {
+    if (m_pairOffsets == nullptr) {
+      m_pairOffsets = static_cast<int32_t*>(PdfMem::allocArray(int64_t(m_pageCount) + 1, sizeof(int32_t)));
+      if (m_pairOffsets == nullptr) {
+        PdfSetError(-1);
+        return m_marginX * page;  // the plain row's gaps
+      }
+    }
+    // An odd page's gap is half of what the view leaves beside its pair (at
+    // least 40 for the first pair, never less than the pair before); the
+    // gap inside a pair is 1 in plain facing mode, else the margin. Each odd
+    // page adds the pixel that parts a pair from the next.
+    const int32_t inside = (m_flags & kPdfLayoutFacing) != 0 ? 1 : m_marginX;
+    int64_t sum = 0;
+    int32_t previous = 40;
+    m_pairOffsets[0] = 0;
+    for (int32_t p = 1; p <= m_pageCount; ++p) {
+      int32_t gap = inside;
+      if (p % 2 == 1) {
+        const int32_t partner = p < m_pageCount ? p + 1 : p;
+        gap = (m_viewWidth - scaled(boxWidth(p)) - scaled(boxWidth(partner))) / 2;
+        if (gap < previous) gap = previous;
+        previous = gap;
+        sum += 1;
+      }
+      sum += gap;
+      if (sum > INT32_MAX / 2) sum = INT32_MAX / 2;
+      m_pairOffsets[p] = static_cast<int32_t>(sum);
+    }
+    m_pairOffsetsValid = true;
+  }
+  return m_pairOffsets[page];
 }
 
 uint8_t PdfPageLayout::pageState(int32_t page) const {
@@ -548,6 +613,17 @@ PdfLayoutRect Clip(PdfLayoutRect r, int32_t w, int32_t h) {
 }
 
 }  // namespace
+
+void PdfPageLayout::setAlignment(int32_t value) {
+  invalidate();
+  m_alignment = value;
+}
+
+void PdfPageLayout::setGapSetting(uint32_t value) {
+  m_gapSetting = value;
+  recomputeMargins();
+  m_docWidth = m_docHeight = 0;
+}
 
 void PdfPageLayout::invalidate() {
   m_valid = {0, 0, 0, 0};

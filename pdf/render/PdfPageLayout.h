@@ -94,6 +94,15 @@ class PdfPageLayout : public PdfHeapObject {
   double resolutionFor(double zoom) const { return m_displayDpi * zoom / 7200.0; }
   void setZoom(double zoom, int32_t page);
   void setViewMode(uint32_t flags);
+  // Where the pages of a vertical single column sit across the view: 1 at
+  // the margin; 2 (the default) centred on the widest page, a lone page in
+  // the middle of the view; 8 as 2 but a lone single page keeps to the top;
+  // any other value centred in the view. Redraws the whole view.
+  void setAlignment(int32_t value);
+  int32_t alignment() const { return m_alignment; }
+  // The layout option word: 0 takes the gaps between the rows away outside
+  // page-flip mode. The margins follow at once.
+  void setGapSetting(uint32_t value);
   void setScrollOrigin(int32_t x, int32_t y) {
     if (x != m_scrollX || y != m_scrollY) clearPageStates();
     m_scrollX = x, m_scrollY = y;
@@ -182,6 +191,8 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t viewExtent() const { return isHorizontal() ? m_viewWidth : m_viewHeight; }
   int32_t flowMargin() const { return isHorizontal() ? m_marginX : m_marginY; }
   int32_t boxWidth(int32_t page) const;
+  // The sum of the pair gaps of pages 1..page (facing pages flowing sideways).
+  int32_t pairOffset(int32_t page);
 
   const PdfPageSizeSource* m_source;  // borrowed
   uint32_t m_flags;
@@ -200,6 +211,11 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t m_viewWidth, m_viewHeight;
   int32_t m_displayDpi;
   uint32_t m_gapSetting = 0xFFDADADAu;
+  int32_t m_alignment = 2;
+  // Facing pages flowing sideways: per page the sum of the pair gaps up to
+  // it (pageCount + 1 slots, PdfMem), made on demand.
+  int32_t* m_pairOffsets = nullptr;
+  bool m_pairOffsetsValid = false;
   double m_resolution = 72;
   uint8_t* m_pageStates = nullptr;  // owned, pageCount + 1 entries (PdfMem)
   // Reflow: per page (pageCount + 1 slots, PdfMem) its stops (owned), their

@@ -726,3 +726,49 @@ void PdfSkiaOutputDevice::clipToStrokePath(PdfGfxState* state) {
     m_state->clipRect[2] = m_state->clipRect[3] = 0;
   }
 }
+
+void PdfSkiaOutputDevice::fillClipPlaceholder(PdfGfxState* state) {
+  (void)state;
+  if (m_state == nullptr) return;
+  // The clip rectangle, narrowed by the record's box; the item then keeps
+  // the record's paths, so the grey covers the clip region and no more.
+  int32_t c[4] = {m_state->clipRect[0], m_state->clipRect[1], m_state->clipRect[2],
+                  m_state->clipRect[3]};
+  if (m_state->clipPaths != nullptr) SkiaIntersectRect(c, m_state->clipPaths->rect, c);
+  if (c[2] <= 0 || c[3] <= 0) return;
+  SkiaPathHolder* h = new SkiaPathHolder();
+  if (h == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  const double l = c[0], t = c[1], r = double(c[0]) + c[2], b = double(c[1]) + c[3];
+  try {
+    h->path.moveTo(l, t);
+    h->path.lineTo(r, t);
+    h->path.lineTo(r, b);
+    h->path.lineTo(l, b);
+    h->path.close();
+  } catch (const std::bad_alloc&) {
+    h->release();
+    PdfSetError(-1);
+    return;
+  }
+  h->bounds[0] = float(l), h->bounds[1] = float(t), h->bounds[2] = float(r), h->bounds[3] = float(b);
+  h->inDeviceSpace = 1;
+  h->subpathCount = 1;
+  PdfPathItem* item = new PdfPathItem(h);
+  if (item == nullptr) {
+    h->release();
+    PdfSetError(-1);
+    return;
+  }
+  for (int k = 0; k < 4; ++k) item->bounds[k] = c[k];
+  item->colour = 0x7D7D7D;
+  item->flags = kPathItemFill;
+  item->setFillOpacity(1.0f);
+  if (!item->setClip(m_state->clipPaths)) {
+    delete item;
+    return;
+  }
+  appendItem(item);
+}

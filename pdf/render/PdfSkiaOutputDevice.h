@@ -92,6 +92,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void clip(PdfGfxState* state) override;
   void eoClip(PdfGfxState* state) override;
   void clipToStrokePath(PdfGfxState* state) override;
+  // The state's clip region filled in grey (0x7D7D7D, opaque): a stand-in
+  // for content that is not drawn. An empty region makes no item.
+  void fillClipPlaceholder(PdfGfxState* state);
 
   // Text (PdfSkiaTextOutput.cpp): consecutive glyphs of one font, size,
   // matrix, colour, direction and clip gather into one text item, which

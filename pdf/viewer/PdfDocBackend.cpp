@@ -609,15 +609,16 @@ KrString PdfDocBackend::getDocInfo(const char* key) const {
     if (value.isString()) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(value.string->getCString());
       const int32_t n = value.string->getLength();
-      KrChar units[512];
+      // The whole value, however long: a title cut short is a wrong title.
+      agg::pod_array<KrChar> units(n > 0 ? unsigned(n) : 1u);
       uint32_t count = 0;
       if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        for (int32_t i = 2; i + 1 < n && count < 512; i += 2)
+        for (int32_t i = 2; i + 1 < n; i += 2)
           units[count++] = static_cast<KrChar>((bytes[i] << 8) | bytes[i + 1]);
       } else {
-        for (int32_t i = 0; i < n && count < 512; ++i) units[count++] = bytes[i];
+        for (int32_t i = 0; i < n; ++i) units[count++] = bytes[i];
       }
-      if (count > 0) result = KrString(units, count);
+      if (count > 0) result = KrString(&units[0], count);
     }
     value.free();
   }

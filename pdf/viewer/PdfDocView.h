@@ -722,6 +722,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void reportSelection();
   int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
   int32_t m_selAnchor = 0;  // the end where the selection began
+  // The right edge up and down moves keep to, and the range it was kept for.
+  float m_selRight = -1;
+  int32_t m_selRightFor[2] = {0, 0};
   float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units
   // Region selection: the picture or text block under the pointer.
   bool pickRegion(int32_t page, float px, float py);

@@ -59,11 +59,18 @@ bool PdfDocView::moveSelection(int32_t key) {
   const PdfTextPage* t = selectionText();
   if (t == nullptr) return false;
   int32_t first = m_selFirst, end = m_selEnd;
-  t->moveRange(m_selAnchor, key, &first, &end);
+  // Up and down keep to the right edge the last left or right move left;
+  // a selection made otherwise gives its own.
+  const bool recorded = m_selRight >= 0 && m_selRightFor[0] == m_selFirst &&
+                        m_selRightFor[1] == m_selEnd;
+  const float right = recorded ? m_selRight : t->rangeRight(m_selFirst, m_selEnd);
+  t->moveRange(m_selAnchor, key, right, &first, &end);
   if (first == m_selFirst && end == m_selEnd) return false;
   const int32_t anchor = m_selAnchor == m_selFirst ? m_selFirst : m_selEnd;
   m_selFirst = first, m_selEnd = end;
   m_selAnchor = anchor;
+  m_selRight = key == 278 || key == 279 ? t->rangeRight(first, end) : right;
+  m_selRightFor[0] = first, m_selRightFor[1] = end;
   selectionMode = 2;
   m_painted.valid = 0;
   composeView();

@@ -498,6 +498,25 @@ void PdfTextPage::rangeBetween(float ax, float ay, float bx, float by, bool word
   *first = s, *end = e + 1;
 }
 
+float PdfTextPage::rangeRight(int32_t first, int32_t end) const {
+  const int32_t n = int32_t(m_charOfIndex.size());
+  if (first < 0) first = 0;
+  if (end > n) end = n;
+  int32_t last = end - 1;
+  while (last >= first && charOfIndex(last) == nullptr) --last;
+  if (last < first) return -1;
+  // The last rectangle is the union of the range's characters in the
+  // block of its last character.
+  const int32_t block = m_lines[unsigned(charOfIndex(last)->line)].block;
+  float right = -1;
+  for (int32_t i = first; i <= last; ++i) {
+    const PdfTextChar* c = charOfIndex(i);
+    if (c == nullptr || m_lines[unsigned(c->line)].block != block) continue;
+    right = std::max(right, std::max(c->left, c->right));
+  }
+  return right;
+}
+
 KrString PdfTextPage::rangeText(int32_t first, int32_t end) const {
   const int32_t n = m_text.length();
   if (first < 0) first = 0;
@@ -506,48 +525,75 @@ KrString PdfTextPage::rangeText(int32_t first, int32_t end) const {
   return KrString(m_text.unicode() + first, uint32_t(end - first));
 }
 
-void PdfTextPage::moveRange(int32_t anchor, int32_t key, int32_t* first, int32_t* end) const {
+void PdfTextPage::moveRange(int32_t anchor, int32_t key, float right, int32_t* first,
+                            int32_t* end) const {
   const int32_t n = int32_t(m_charOfIndex.size());
-  if (n == 0 || *end <= *first) return;
-  // The moving end as a caret position (0..n), the anchor the other end.
+  if (n == 0 || *end <= *first || key < 276 || key > 279) return;
+  const int32_t last = n - 1;  // the page's last index (its final line break)
+  if (key == 279 && *end - 1 >= last) return;
+  // The end away from the anchor moves; `m` is the index it holds (the
+  // range's last index, or its first when the anchor is the range's end).
   const bool fromStart = anchor == *end;
-  int32_t caret = fromStart ? *first : *end;
   const int32_t fixed = fromStart ? *end : *first;
+  const int32_t m = fromStart ? *first : *end - 1;
   auto isBreak = [&](int32_t i) { return i >= 0 && i < n && m_charOfIndex[unsigned(i)] < 0; };
-  if (key == 279 || key == 278) {
-    const int32_t step = key == 279 ? 1 : -1;
-    int32_t c = caret + step;
-    // A line break is passed over with the character beyond it.
-    if (isBreak(step > 0 ? c - 1 : c)) c += step;
-    if (c < 0 || c > n) return;
-    caret = c;
-  } else if (key == 276 || key == 277) {
-    // The character at the caret (or before it at a line's end) gives the
-    // line and the position along it.
-    int32_t at = caret < n && !isBreak(caret) ? caret : caret - 1;
+  int32_t to = -1;
+  if (key == 278 || key == 279) {
+    const PdfTextChar* c = charOfIndex(m);
+    if (c == nullptr) {
+      // On a line break: over it and the character beyond it.
+      to = key == 278 ? (m > 1 ? m - 2 : 0) : (m + 1 >= last ? last : m + 2);
+    } else {
+      const PdfTextChar* beside = charOfIndex(key == 278 ? m - 1 : m + 1);
+      if (beside != nullptr && beside->line == c->line) {
+        to = key == 278 ? m - 1 : m + 1;
+      } else if (key == 278) {
+        // A line's first character: the last one of the line before.
+        if (isBreak(m - 1) && charOfIndex(m - 2) != nullptr) to = m - 2;
+      } else if (isBreak(m + 1) && charOfIndex(m + 2) != nullptr) {
+        to = m + 2;  // a line's last character: the first one of the next
+      } else {
+        to = m + 1 >= last ? last : m + 2;
+      }
+    }
+  } else {
+    // Up and down go to the text block before or after the moving end's
+    // one in reading order: there the last character, from the last line
+    // upwards and each line from its end, whose right edge is not right of
+    // `right` (the right edge of the selection's last rectangle).
+    int32_t at = m;
     while (at > 0 && isBreak(at)) --at;
     const PdfTextChar* c = charOfIndex(at);
     if (c == nullptr) return;
-    const float x = caret < n && !isBreak(caret) ? c->left : c->right;
-    const int32_t line = c->line + (key == 277 ? 1 : -1);
-    if (line < 0 || line >= int32_t(m_lines.size())) return;
-    // The nearest caret place of that line.
-    int32_t best = -1;
-    float bestDistance = 0;
-    for (int32_t i = 0; i < n; ++i) {
+    const int32_t block = m_lines[unsigned(c->line)].block;
+    const int32_t step = key == 277 ? 1 : -1;
+    int32_t target = -1;
+    for (int32_t i = at + step; i >= 0 && i < n; i += step) {
       const PdfTextChar* d = charOfIndex(i);
-      if (d == nullptr || d->line != line) continue;
-      for (int32_t side = 0; side < 2; ++side) {
-        const float dx = std::fabs((side == 0 ? d->left : d->right) - x);
-        if (best < 0 || dx < bestDistance) best = i + side, bestDistance = dx;
+      if (d != nullptr && m_lines[unsigned(d->line)].block != block) {
+        target = m_lines[unsigned(d->line)].block;
+        break;
       }
     }
-    if (best < 0) return;
-    caret = best;
-  } else {
-    return;
+    if (target < 0) return;
+    const PdfTextBlock& b = m_blocks[unsigned(target)];
+    for (int32_t li = b.endLine - 1; to < 0 && li >= b.firstLine; --li) {
+      const PdfTextLine& l = m_lines[unsigned(li)];
+      for (int32_t ch = l.endChar - 1; ch >= l.firstChar; --ch) {
+        const int32_t index = indexOfChar(ch);
+        if (index >= 0 && m_chars[unsigned(ch)].right <= right) {
+          to = index;
+          break;
+        }
+      }
+    }
   }
-  if (caret == fixed) return;  // the range would vanish
-  *first = caret < fixed ? caret : fixed;
-  *end = caret < fixed ? fixed : caret;
+  if (to < 0) return;
+  // The index reached joins the range on the anchor's far side: a move
+  // past the anchor turns the range over to its other side.
+  if (to >= fixed) {
+    *first = fixed, *end = to + 1;
+  } else {
+    *first = to, *end = fixed;
+  }
 }

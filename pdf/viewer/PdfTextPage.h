@@ -225,12 +225,17 @@ class PdfTextPage : public PdfHeapObject {
   // character's centre leave it out. Empty (0, 0) on a page without text.
   void rangeBetween(float ax, float ay, float bx, float by, bool words, int32_t* first,
                     int32_t* end) const;
-  // The range after a move key: the end of [first, end) away from `anchor`
-  // (a text index, one of the range's ends) moves a character left (278)
-  // or right (279), or to the nearest character of the line above (276) or
-  // below (277); the range then runs between the anchor and that end. The
-  // range is kept where it cannot move.
-  void moveRange(int32_t anchor, int32_t key, int32_t* first, int32_t* end) const;
+  // The range after a move key. The end of [first, end) away from
+  // `anchor` (a text index, one of the range's ends) moves: a character
+  // left (278) or right (279), from a line's first or last character to the
+  // neighbouring line's; or into the text block above (276) or below (277),
+  // to its last character whose right edge is at or left of `right`. The
+  // range then runs from the anchor to the index reached, on whichever side
+  // of the anchor it lies. The range is kept where it cannot move.
+  void moveRange(int32_t anchor, int32_t key, float right, int32_t* first, int32_t* end) const;
+  // The right edge of the range's last rectangle (its characters in the
+  // block of its last character); -1 for a range without characters.
+  float rangeRight(int32_t first, int32_t end) const;
   // The text of [first, end) (line breaks as the page text has them).
   KrString rangeText(int32_t first, int32_t end) const;
 

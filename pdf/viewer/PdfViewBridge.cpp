@@ -94,7 +94,9 @@ int32_t PdfViewBridge::onTouch(int32_t action, int32_t x, int32_t y, uint32_t no
   }
 }
 
-int32_t PdfViewBridge::onTimer(uint32_t now) {
+int32_t PdfViewBridge::onTimer(uint32_t now, uint16_t eventType, uint32_t eventTime) {
+  if (eventType == 24) return now - eventTime < 1000 ? 1 : 0;
+  if (eventType == 23) return 0;
   if (m_touchState != 3) return 0;
   if (m_tapCandidate == 0) {
     m_touchState = 0;

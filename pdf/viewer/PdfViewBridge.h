@@ -44,7 +44,10 @@ class PdfViewBridge : public PdfHeapObject {
   // Gesture actions: 0 down, 1 up, 2 move, 7 long press; others reset.
   int32_t onTouch(int32_t action, int32_t x, int32_t y, uint32_t now);
   // A tap is confirmed 500 ms after its release, unless a second press came.
-  int32_t onTimer(uint32_t now);
+  // `eventType` and `eventTime` are those of the engine's current event: a
+  // type-24 event answers 1 for 1,000 ms after its time, a type-23 one 0,
+  // and neither touches the tap.
+  int32_t onTimer(uint32_t now, uint16_t eventType = 0, uint32_t eventTime = 0);
 
   int32_t touchState() const { return m_touchState; }
   bool flingPosted() const { return m_flingPosted != 0; }

@@ -230,8 +230,10 @@ int32_t PdfWriterTarget::matchFace(const uint16_t* n, int32_t length) {
       return length == 2 ? 18 : length == 3 ? 31 : 0;
     case 0xAD81:  // 궁
       return length == 2 ? 21 : length == 3 ? 34 : 0;
-    case 0xB9D1:  // 맑
-      return length >= 5 && n[1] == 0xC740 ? 22 : 0;
+    case 0xB9D1: {  // 맑: the whole "맑은 고딕", a longer name by its first five
+      static const uint16_t kMalgun[5] = {0xB9D1, 0xC740, 0x0020, 0xACE0, 0xB515};
+      return length >= 5 && std::memcmp(n, kMalgun, sizeof kMalgun) == 0 ? 22 : 0;
+    }
     case 0x5B8B:  // 宋
       return length == 2 ? 23 : 0;
     default:

@@ -229,6 +229,12 @@ TEST_F(PdfAnnotModelTest, ChangesStampADateMarkTheObjectAndMoveEveryPoint) {
   fetched->dict->lookup("Contents", contents.get());
   ASSERT_TRUE(contents->isString());
   EXPECT_EQ(Text(contents->string), std::string("\xFE\xFF\0H\0e\0l\0l\0o", 12));
+  // A text with its own byte-order mark gets no second one.
+  line->setTitle("\xEF\xBB\xBFHi");
+  Obj title;
+  line->dict()->lookup("T", title.get());
+  ASSERT_TRUE(title->isString());
+  EXPECT_EQ(Text(title->string), std::string("\xFE\xFF\0H\0i", 6));
 
   line->moveBy(5, -5);
   const float* p = static_cast<PdfLineAnnot*>(line)->points();

@@ -146,6 +146,38 @@ TEST_F(PdfDocViewTest, FacingPagesShareRowsAndHorizontalPagesShareOne) {
   EXPECT_NEAR(facing.fitWidthZoom(), (800 - 10) * 300.0 / 1200, 1.0);
 }
 
+TEST_F(PdfDocViewTest, FacingPairsTakeTheGapsTheViewLeavesThem) {
+  Sizes sizes(std::vector<std::pair<int32_t, int32_t>>(5, {600, 900}));
+  // Down the view: a row's gap is half of what the view leaves the pages'
+  // height, plus 4 (at least 40).
+  PdfPageLayout down(&sizes, 800, 600, 7200, 0, kPdfLayoutFacing | 0x20000u, 0);
+  down.setZoom(100, 1);  // 200 x 300 pixels
+  EXPECT_EQ(down.marginY(), (600 - 300) / 2 + 4);
+  EXPECT_EQ(down.pageRect(1, false).top, 154);
+  EXPECT_EQ(down.pageRect(3, false).top, 300 + 2 * 154);
+  // Sideways: each pair is set off by half of what the view leaves beside
+  // it, plus a pixel; the two pages of a pair touch.
+  PdfPageLayout side(&sizes, 800, 600, 7200, 0, kPdfLayoutFacing | 0x10000u, 0);
+  side.setZoom(100, 1);
+  const PdfLayoutRect p1 = side.pageRect(1, false), p2 = side.pageRect(2, false),
+                      p3 = side.pageRect(3, false), p5 = side.pageRect(5, false);
+  EXPECT_EQ(p1.left, (800 - 400) / 2 + 1);
+  EXPECT_EQ(p2.left, p1.right + 1);
+  EXPECT_EQ(p3.left - p2.right, 200 + 1);
+  EXPECT_EQ(p5.left, 800 + 3 * 201 + 2);  // the lone last page keeps a pair's gap
+  EXPECT_EQ(p1.top, p2.top);
+  // The document ends half a view's leave behind the last page's pair width.
+  int32_t w = 0, h = 0;
+  side.documentSize(&w, &h);
+  EXPECT_EQ(w, p5.left + 400 + (800 - 400) / 2);
+  EXPECT_EQ(h, 300 + 2 * side.marginY());
+  // A narrow view still keeps 40 pixels before the first pair.
+  PdfPageLayout narrow(&sizes, 300, 600, 7200, 0, kPdfLayoutFacing | 0x10000u, 0);
+  narrow.setZoom(100, 1);
+  EXPECT_EQ(narrow.pageRect(1, false).left, 40 + 1);
+  EXPECT_EQ(narrow.pageRect(3, false).left - narrow.pageRect(2, false).right, 40 + 1);
+}
+
 // The layout's own queries: fit zooms for the upright view and for a given
 // page, page-at-a-time turning (no margin across the flow, the fit taking
 // the whole view), the page under a view point, visibility and the page

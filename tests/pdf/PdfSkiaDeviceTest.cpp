@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfPath.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
@@ -167,6 +170,56 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
 // interpreter kept no more paths, the clips after that point were lost and
 // the shadings under them covered the page (an Illustrator page drew as one
 // flat shading over everything, then as nothing at all).
+TEST_F(PdfSkiaDeviceTest, AClipPlaceholderFillsTheClipRegionGrey) {
+  const float box[4] = {0, 0, 100, 100};
+  auto path = [](std::initializer_list<std::pair<float, float>> points) {
+    PdfPath* p = new PdfPath();
+    bool first = true;
+    for (const auto& pt : points) {
+      if (first) p->moveTo(pt.first, pt.second);
+      else p->lineTo(pt.first, pt.second);
+      first = false;
+    }
+    p->close();
+    return p;
+  };
+  {
+    PdfGfxState s(72, 72, box, 0, true, nullptr);
+    PdfSkiaOutputDevice dev;
+    dev.startPage(1, &s);
+    // The left half, then a triangle below the diagonal (device y down).
+    s.setPath(path({{0, 0}, {50, 0}, {50, 100}, {0, 100}}));
+    dev.clip(&s);
+    s.setPath(path({{0, 0}, {100, 0}, {0, 100}}));
+    dev.clip(&s);
+    s.clearPath();
+    dev.fillClipPlaceholder(&s);
+    ASSERT_EQ(dev.itemCount(), 1);
+    ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
+    bm.eraseColor(kWhite);
+    SkiaCanvas canvas(&bm);
+    PdfRenderContext ctx;
+    ctx.canvas = &canvas;
+    ctx.window = SkiaIRect::make(0, 0, 100, 100);
+    dev.drawItems(ctx);
+    EXPECT_EQ(bm.getColor(10, 80), 0xFF7D7D7Du);  // inside both clips
+    EXPECT_EQ(bm.getColor(40, 10), kWhite);       // above the diagonal
+    EXPECT_EQ(bm.getColor(80, 90), kWhite);       // right of the half
+  }
+  {
+    // Clips that do not meet leave nothing to fill.
+    PdfGfxState s(72, 72, box, 0, true, nullptr);
+    PdfSkiaOutputDevice dev;
+    dev.startPage(1, &s);
+    s.setPath(path({{0, 0}, {40, 0}, {40, 100}, {0, 100}}));
+    dev.clip(&s);
+    s.setPath(path({{60, 0}, {100, 0}, {100, 100}, {60, 100}}));
+    dev.clip(&s);
+    dev.fillClipPlaceholder(&s);
+    EXPECT_EQ(dev.itemCount(), 0);
+  }
+}
+
 TEST_F(PdfSkiaDeviceTest, ManySmallFillsLeaveRoomForTheClipsAfterThem) {
   constexpr int kPieces = 8000;
   std::string content = "0 0 1 rg\n";

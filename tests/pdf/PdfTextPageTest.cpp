@@ -566,17 +566,58 @@ TEST_F(PdfTextPageTest, MoveKeysMoveTheFreeEndOfARange) {
       {"left shrinks the end", 1, 3, 1, 278, "b"},
       {"left from the start's side grows the start", 1, 3, 3, 278, "abc"},
       {"right over the line break", 1, 4, 1, 279, "bcd e"},
-      {"down to the same place on the next line", 0, 2, 0, 277, "abcd ef"},
-      {"up from the second line", 6, 8, 8, 276, "bcd efg"},
+      // Up and down go from block to block: one block has none to go to.
+      {"down within the only block stays", 0, 2, 0, 277, "ab"},
+      {"up within the only block stays", 6, 8, 8, 276, "fg"},
       {"up from the first line stays", 0, 2, 0, 276, "ab"},
       {"right at the end stays", 5, 10, 5, 279, "efgh\n"},
-      {"a move onto the anchor keeps the range", 1, 2, 1, 278, "b"},
+      {"a move past the anchor turns the range over", 1, 2, 1, 278, "a"},
+      {"left from a line's start leaves the break too", 1, 6, 1, 278, "bcd"},
+      {"left from a line break drops it and the letter before", 1, 5, 1, 278, "bc"},
+      {"right from a line break takes two letters", 1, 5, 1, 279, "bcd ef"},
+      {"left from the page's start stays", 0, 2, 2, 278, "ab"},
       {"other keys do nothing", 1, 2, 1, 300, "b"},
   };
   for (const Case& c : cases) {
     int32_t first = c.first, end = c.end;
-    page.moveRange(c.anchor, c.key, &first, &end);
+    page.moveRange(c.anchor, c.key, page.rangeRight(c.first, c.end), &first, &end);
     EXPECT_EQ(Utf8(page.rangeText(first, end)), c.text) << c.name;
+  }
+}
+
+TEST_F(PdfTextPageTest, UpAndDownMoveIntoTheNeighbouringBlockUpToTheRightEdge) {
+  // A two-line paragraph and, far below, a block of its own.
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("abcd", 0, 100), b = Set("efgh", 0, 150),
+                            c = Set("ijklmn", 0, 700);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  ASSERT_TRUE(page.addString(c.data(), int32_t(c.size()), 1));
+  page.finish();
+  ASSERT_EQ(Utf8(page.text()), "abcd efgh\nijklmn\n");
+  // The selection's right edge: the right of its last character's block part.
+  EXPECT_EQ(page.rangeRight(5, 7), 40.0f);
+  EXPECT_EQ(page.rangeRight(3, 7), 80.0f);  // "d" on the line above widens the union
+  EXPECT_EQ(page.rangeRight(4, 5), -1.0f);  // the line break alone
+  struct Case {
+    const char* name;
+    int32_t first, end, anchor, key;
+    float right;
+    const char* text;
+  } cases[] = {
+      {"down from the first line takes the next block", 0, 2, 0, 277, 40, "abcd efgh\nij"},
+      {"down from the second line too", 5, 7, 5, 277, 40, "efgh\nij"},
+      {"down keeps to a wider right edge", 5, 6, 5, 277, 70, "efgh\nijk"},
+      {"up into the last line of the block above", 10, 12, 10, 276, 40, "fgh\n"},
+      {"up from the start's side", 10, 12, 12, 276, 60, "gh\nij"},
+      {"nothing left of the edge keeps the range", 5, 7, 5, 277, 10, "ef"},
+      {"down from the last block stays", 10, 12, 10, 277, 40, "ij"},
+      {"up from the first block stays", 5, 7, 5, 276, 40, "ef"},
+  };
+  for (const Case& k : cases) {
+    int32_t first = k.first, end = k.end;
+    page.moveRange(k.anchor, k.key, k.right, &first, &end);
+    EXPECT_EQ(Utf8(page.rangeText(first, end)), k.text) << k.name;
   }
 }
 
@@ -592,6 +633,28 @@ TEST_F(PdfSearchTest, CaretKeysMoveTheSelection) {
   EXPECT_FALSE(view->moveSelection(276));  // no line above
   view->endSelection(true);
   EXPECT_FALSE(view->moveSelection(279));  // nothing selected
+}
+
+TEST_F(PdfSearchTest, UpAndDownKeepTheRightEdgeOfTheLastSideways) {
+  // Three blocks 40 pt apart: "Hello world", "Hi", "Hello world".
+  open({"Hello world) Tj 0 -40 Td (Hi) Tj 0 -40 Td (Hello world"});
+  double x = 0, y = 0;
+  view->pageToView(1, 65 * 300 / 72.0, (200 - 96) * 300 / 72.0, &x, &y);  // inside "world"
+  ASSERT_TRUE(view->longPress(float(x), float(y)));
+  ASSERT_EQ(Utf8(view->getSelectedText()), "world");
+  EXPECT_FALSE(view->moveSelection(276));  // no block above
+  // Down into "Hi": every letter lies left of the selection's right edge.
+  ASSERT_TRUE(view->moveSelection(277));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi");
+  // Down again keeps to the edge of "world", not the narrower "Hi".
+  ASSERT_TRUE(view->moveSelection(277));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi\nHello world");
+  EXPECT_FALSE(view->moveSelection(277));  // no block below
+  // A sideways move, then up: back to the end of "Hi".
+  ASSERT_TRUE(view->moveSelection(278));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi\nHello worl");
+  ASSERT_TRUE(view->moveSelection(276));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "world\nHi");
 }
 
 TEST_F(PdfTextPageTest, RectanglesNearestCharactersAndTelephoneNumbers) {

@@ -199,6 +199,22 @@ TEST_F(PdfViewerTest, DocumentInformationInBothTextForms) {
   EXPECT_TRUE(b.getDocInfo("Keywords").isEmpty());
 }
 
+TEST_F(PdfViewerTest, LongDocumentInformationComesWhole) {
+  std::string title(700, 'x'), wide = "FEFF";
+  title.back() = 'y';
+  for (int i = 0; i < 600; ++i) wide += "0041";
+  wide += "0042";
+  const std::string path = WritePdf("info-long", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf},
+                                    "<< /Title (" + title + ") /Author <" + wide + "> >>");
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  const KrString t = b.getDocInfo("Title"), a = b.getDocInfo("Author");
+  ASSERT_EQ(t.length(), 700);
+  EXPECT_EQ(t.unicode()[699].ucs, 'y');
+  ASSERT_EQ(a.length(), 601);
+  EXPECT_EQ(a.unicode()[600].ucs, 'B');
+}
+
 TEST_F(PdfViewerTest, NotificationsOfOtherPagesAreDroppedButCacheCodesPass) {
   PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
   RecordingSink sink;
@@ -945,6 +961,45 @@ TEST_F(PdfViewerTest, LayoutCentresASinglePageAndFitsIt) {
   EXPECT_EQ(h, r.bottom + layout.marginY() + r.top - layout.marginY());
 }
 
+TEST_F(PdfViewerTest, AlignmentPlacesTheColumnAndTheGapSettingItsRows) {
+  // A column in a view narrower than its widest page: at 100 dpi page 1 is
+  // 200 pixels wide in a 150-pixel view, page 2 100 pixels.
+  FixedSizes sizes({{600, 900}, {300, 900}});
+  PdfPageLayout layout(&sizes, 150, 500, 7200, 0, kPdfLayoutContinuous, 0);
+  layout.setZoom(100, 1);
+  EXPECT_EQ(layout.alignment(), 2);
+  struct Case {
+    int32_t alignment, left;
+  } cases[] = {{1, 5}, {2, 55}, {3, 25}, {8, 25}};
+  for (const Case& c : cases) {
+    layout.setViewValid();
+    layout.setAlignment(c.alignment);
+    EXPECT_EQ(layout.pageRect(2, false).left, c.left) << c.alignment;
+    EXPECT_EQ(layout.pageRect(1, false).left, 5) << c.alignment;
+    EXPECT_EQ(layout.validRect().right, 0) << c.alignment;  // the whole view is drawn again
+  }
+  // Without the gap setting the rows close up.
+  EXPECT_EQ(layout.pageRect(2, false).top, 300 + 10);
+  layout.setGapSetting(0);
+  EXPECT_EQ(layout.marginY(), 0);
+  EXPECT_EQ(layout.pageRect(2, false).top, 300);
+
+  // A lone page smaller than the view: in the middle, except at the margin
+  // (1) or at the top (8).
+  FixedSizes one({{600, 900}});
+  PdfPageLayout lone(&one, 400, 500, 7200, 0, kPdfLayoutContinuous, 0);
+  lone.setZoom(100, 1);  // 200 x 300
+  struct LoneCase {
+    int32_t alignment, left, top;
+  } lones[] = {{2, 100, 100}, {8, 100, 5}, {1, 5, 100}, {3, 100, 100}};
+  for (const LoneCase& c : lones) {
+    lone.setAlignment(c.alignment);
+    const PdfLayoutRect r = lone.pageRect(1, false);
+    EXPECT_EQ(r.left, c.left) << c.alignment;
+    EXPECT_EQ(r.top, c.top) << c.alignment;
+  }
+}
+
 TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
   KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
   PdfViewerInstall();
@@ -1058,6 +1113,28 @@ TEST_F(PdfViewerTest, ATapIsConfirmedHalfASecondAfterItsRelease) {
   // An unknown action resets the state.
   bridge.onTouch(4, 0, 0, 2700);
   EXPECT_EQ(bridge.touchState(), 0);
+}
+
+TEST_F(PdfViewerTest, TimerEventsOfTypes24And23AnswerWithoutTouchingATap) {
+  std::vector<Posted> events;
+  PdfViewBridge bridge(Record, &events);
+  bridge.onTouch(0, 30, 40, 1000);
+  bridge.onTouch(1, 30, 40, 1080);
+  struct Case {
+    uint16_t type;
+    uint32_t now, time;
+    int32_t answer;
+  } cases[] = {{24, 1700, 1000, 1}, {24, 1999, 1000, 1}, {24, 2000, 1000, 0},
+               {24, 5000, 1000, 0}, {23, 1700, 1000, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(bridge.onTimer(c.now, c.type, c.time), c.answer) << c.type << " at " << c.now;
+  }
+  // Past the half second, but only the press is posted: the tap waits for
+  // a plain tick.
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(bridge.touchState(), 3);
+  EXPECT_EQ(bridge.onTimer(1700), 0);
+  EXPECT_EQ(events.size(), 4u);
 }
 
 TEST_F(PdfViewerTest, AMoveWithoutAPressPansTheView) {

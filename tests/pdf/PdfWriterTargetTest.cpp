@@ -110,6 +110,7 @@ TEST_F(PdfWriterTargetTest, FaceNamesChooseTheirTableEntries) {
       {u"MS Gothic", 35},     {u"MS Mincho", 36},     {u"Palatino Linotype", 8},
       {u"Calibri", 11},       {u"Courier New", 2},    {u"Tahoma", 4},
       {u"\uAD74\uB9BC", 19},  {u"\uBC14\uD0D5\uCCB4", 31}, {u"\uB9D1\uC740 \uACE0\uB515", 22},
+      {u"\uB9D1\uC740 \uACE0\uB515\uCCB4", 22}, {u"\uB9D1\uC740 \uBC14\uD0D5", 0},
       {u"\u5B8B\u4F53", 23},  {u"Frobnicate Sans", 0}, {u"", 0},
   };
   for (const Row& r : rows) {
