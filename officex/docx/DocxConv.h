@@ -359,6 +359,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // Registers a made frame on its page (order, stamp).
   // A text-box frame (type 3), counted for the loading step.
   KwpFrame* newTextFrame();
+  // A pen-drawing frame (type 27) over the rectangle holding the stroke of
+  // the package's pen-drawing part with that id; null when there is none.
+  KwpFrame* createPenDrawingFrame(int32_t strokeId, const KrRect& rect, KwpPage* page);
   void enterFrame(KwpFrame* frame, KwpPage* page);
   // A group frame at `rect` on the page with its (empty) member list; null
   // when memory runs out.
