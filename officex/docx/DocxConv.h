@@ -448,6 +448,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   bool m_paraHasRuns = false;  // a w:r of this paragraph was met
+  bool m_paraSawDeleted = false;  // a w:del of this paragraph was dropped
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
