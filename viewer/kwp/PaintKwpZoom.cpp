@@ -13,6 +13,7 @@
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -509,8 +510,15 @@ int32_t GetCaretHandleInfo_KWP(KrDocView* view, int32_t* x, int32_t* y, int32_t*
         result = 0;
       } else if (view->m_nRotation != 0) {
         result = 0;
-      } else if (cx >= ScreenW()) {
-        cx -= moved + 1;
+      } else {
+        if (cx >= ScreenW()) cx -= moved + 1;
+        // The caret of an empty right-to-left paragraph stands at its
+        // line's right edge: the handle keeps clear of it.
+        KwpLine* line = doc->m_caret.line();
+        if (line != nullptr && doc->m_caret.offset() == 0 && line->isParaStart() && line->isRightToLeft() &&
+            line->getCount() >= 1 && line->getCount() <= 2 && line->getAt(0)->code == 10) {
+          cx -= 2;
+        }
       }
     }
   }
