@@ -397,6 +397,8 @@ int32_t Flick_KWP(KrDocView* view, int32_t dx, int32_t dy, KrEngineCommand* /*ev
   if (doc == nullptr || view == nullptr || (dx == 0 && dy == 0)) return 0;
   const int32_t activity = Activity(doc);
   if (activity == 3 || activity == 4) return 0;
+  // A picture being cropped keeps the page still under the pointer.
+  if (doc->m_view.cropMode != 0) dx = dy = 0;
   dx = std::min(std::max(dx, -kFlickLimit), kFlickLimit);
   dy = std::min(std::max(dy, -kFlickLimit), kFlickLimit);
   // The first step now; the timer's gesture steps take the rest.

@@ -445,6 +445,12 @@ TEST_F(PaintKwpTest, FlickIsClampedTo500) {
   EXPECT_EQ(m_view->m_nScrollX, 500);
   EXPECT_EQ(m_view->m_nScrollY, 1010);
   EXPECT_EQ(Flick_KWP(m_view, 0, 0, nullptr), 0);
+  // While a picture is cropped the flick moves nothing.
+  m_doc->m_view.cropMode = 1;
+  EXPECT_EQ(Flick_KWP(m_view, -800, 10, nullptr), 0);
+  EXPECT_EQ(m_view->m_nScrollX, 500);
+  EXPECT_EQ(m_view->m_nScrollY, 1010);
+  m_doc->m_view.cropMode = 0;
   // At the top-left corner a flick further out does not move.
   m_view->m_nScrollX = m_view->m_nScrollY = 0;
   EXPECT_EQ(Flick_KWP(m_view, -50, -50, nullptr), 0);
