@@ -828,8 +828,11 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   std::vector<KwpCell*> gone;
   if (what == 0) {
     const int32_t from = bounds.top, to = bounds.bottom, h = to - from;
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr && caretTarget == nullptr; r = r->m_pNext) {
-      if (KwpTable::rowTop(r) == to) caretTarget = r->m_pFirstCell;
+    int32_t bandRows = 0;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      const int32_t top = KwpTable::rowTop(r);
+      if (top >= from && top < to) ++bandRows;
+      if (top == to && caretTarget == nullptr) caretTarget = r->m_pFirstCell;
     }
     // A band ending its part: the caret goes to the row that follows it in
     // the next part, as in the joined table.
@@ -871,7 +874,9 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
       int32_t firstDeleted = 0;
       for (KwpRow* r = t->m_pFirstRow; r != nullptr && KwpTable::rowTop(r) < from; r = r->m_pNext)
         ++firstDeleted;
-      if (t->m_nHeaderRow > firstDeleted) t->m_nHeaderRow = firstDeleted;
+      // The header rows after the band stay header rows: three with the
+      // second deleted leave two.
+      if (t->m_nHeaderRow > firstDeleted) t->m_nHeaderRow = std::max(firstDeleted, t->m_nHeaderRow - bandRows);
     }
   } else {
     const int32_t from = bounds.left, to = bounds.right, w = to - from;

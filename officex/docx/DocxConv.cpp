@@ -324,6 +324,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         m_choiceTaken = false;
         frame->binding.user1 = kAltContent;
         frame->binding.user2 = kPara;
+      } else if (is(name, "w:del")) {
+        // Deleted text is dropped; a paragraph that held nothing else goes
+        // with it.
+        m_paraSawDeleted = true;
+        frame->flags |= kXmlSkip;
       } else if (!is(name, "w:smartTag") && !is(name, "w:ins") && !is(name, "w:customXml") &&
                  !is(name, "w:moveTo") && !is(name, "w:dir") && !is(name, "w:bdo")) {
         frame->flags |= kXmlSkip;
@@ -664,6 +669,7 @@ void DocxConv::beginParagraph() {
   m_inPara = true;
   m_tocLinkPara = false;
   m_paraHasRuns = false;
+  m_paraSawDeleted = false;
   m_pageBreakEndsPiece = false;
   m_paraProps.reset();
   m_runProps.reset();
@@ -1219,6 +1225,14 @@ void DocxConv::endParagraph() {
   if (breakFlags != 0 && !m_paraHasRuns && m_cells.empty() && !m_paraStarted &&
       m_pendingMarks.empty() && !m_paraProps->pageBreakBefore() && paragraphFramePr() == nullptr &&
       moveSectionBreakBack(breakFlags)) {
+    m_inPara = false;
+    return;
+  }
+  // A paragraph whose text was all deleted leaves no line (its mark with
+  // it), unless it carries a section's end, a page break or a frame.
+  if (m_paraSawDeleted && breakFlags == 0 && !m_paraHasRuns && m_cells.empty() && !m_paraStarted &&
+      m_pendingMarks.empty() && (m_paraProps == nullptr || !m_paraProps->pageBreakBefore()) &&
+      paragraphFramePr() == nullptr) {
     m_inPara = false;
     return;
   }

@@ -359,6 +359,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // Registers a made frame on its page (order, stamp).
   // A text-box frame (type 3), counted for the loading step.
   KwpFrame* newTextFrame();
+  // A pen-drawing frame (type 27) over the rectangle holding the stroke of
+  // the package's pen-drawing part with that id; null when there is none.
+  KwpFrame* createPenDrawingFrame(int32_t strokeId, const KrRect& rect, KwpPage* page);
   void enterFrame(KwpFrame* frame, KwpPage* page);
   // A group frame at `rect` on the page with its (empty) member list; null
   // when memory runs out.
@@ -445,6 +448,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   bool m_paraHasRuns = false;  // a w:r of this paragraph was met
+  bool m_paraSawDeleted = false;  // a w:del of this paragraph was dropped
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)

@@ -44,6 +44,8 @@
 #include "officex/vml/VmlColor.h"
 #include "officex/vml/VmlNumber.h"
 #include "officex/vml/VmlPath.h"
+#include "kwp/view/KwpInkContent.h"
+#include "kwp/base/KwpPenStroke.h"
 #include "platform/BTrace.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -531,6 +533,50 @@ uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
 KwpFrame* DocxConv::newTextFrame() {
   ++m_textFramesInStep;
   return m_doc->createFrame(kKwpFrameTextBox);
+}
+
+KwpFrame* DocxConv::createPenDrawingFrame(int32_t strokeId, const KrRect& rect, KwpPage* page) {
+  const KwpPenStroke* stroke = m_reader != nullptr ? m_reader->penDrawings().find(strokeId) : nullptr;
+  if (stroke == nullptr || page == nullptr) return nullptr;
+  KwpFrame* f = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameInk);
+    f->setContent(f->createContent(kKwpFrameInk));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return nullptr;
+  }
+  auto* ink = static_cast<KwpInkContent*>(f->content());
+  if (ink == nullptr) {
+    delete f;
+    return nullptr;
+  }
+  // The modes a stored stroke can have; any other draws as a pen.
+  const uint8_t mode = stroke->penType;
+  ink->setMode(mode == KwpInkContent::kPressurePen || mode == KwpInkContent::kPencil ||
+                       mode == KwpInkContent::kHighlighter
+                   ? mode
+                   : static_cast<uint8_t>(KwpInkContent::kPen));
+  ink->setColorRGBA(stroke->red, stroke->green, stroke->blue, stroke->alpha);
+  ink->setWidth(stroke->penWidth);
+  try {
+    for (int32_t i = 0; stroke->points != nullptr && i < stroke->pointCount; ++i) {
+      ink->m_pointBuffer.push_back({static_cast<float>(stroke->points[i].x), static_cast<float>(stroke->points[i].y)});
+    }
+    for (uint32_t i = 0; i < stroke->timeData.count(); ++i) {
+      ink->m_times.push_back(static_cast<uint32_t>(*stroke->timeData.elementAt(i)));
+    }
+    for (uint32_t i = 0; i < stroke->pressure.count(); ++i) ink->m_widths.push_back(*stroke->pressure.elementAt(i));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return nullptr;
+  }
+  ink->setStoredSize(std::max(0, stroke->coordWidth), std::max(0, stroke->coordHeight));
+  f->m_rect = rect;
+  enterFrame(f, page);
+  // Not placed in the text: the drawing floats over the page.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 & ~0x03);
+  return f;
 }
 
 void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
@@ -1093,8 +1139,10 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
   }
   auto* graphic = const_cast<DocxDrawingNode*>(info.graphic);
   DocxDrawingNode* content = firstOf(graphic, {"wps:wsp", "wpg:wgp", "wpc:wpc", "pic:pic"});
-  KwpFrame* f = nullptr;
-  if (content != nullptr && content->node.is("wps:wsp")) {
+  KwpFrame* f = info.penDrawing >= 0 ? createPenDrawingFrame(info.penDrawing, rect, page) : nullptr;
+  if (f != nullptr) {
+    // The pen drawing stands in for what the file shows in its place.
+  } else if (content != nullptr && content->node.is("wps:wsp")) {
     f = makeShapeFrame(*content, rect, page, false);
   } else if (content != nullptr && (content->node.is("wpg:wgp") || content->node.is("wpc:wpc"))) {
     f = makeGroupFrame(*content, rect, page, 0, false);
@@ -1324,6 +1372,10 @@ void DocxConv::placePict() {
           }
           g->ensureStamp();
           return g;
+        }
+        // A rectangle that stands for a pen drawing of the package.
+        if (v.m_kind == DocxShape::kRect && !v.m_penDrawing.empty()) {
+          if (KwpFrame* ink = conv->createPenDrawingFrame(v.m_penDrawingIndex, r, page)) return ink;
         }
         const int32_t cw = r.right - r.left, ch = r.bottom - r.top;
         // A path of its own (a free-form shape, or a shape type the preset

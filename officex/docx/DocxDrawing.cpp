@@ -121,6 +121,15 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
   if (const DocxDrawingNode* pr = holder->child("wp:docPr")) {
     const char* hidden = pr->attr("hidden");
     out->hidden = hidden != nullptr && DocxOnOff(hidden);
+    // A pen drawing's stand-in names its stroke: "PenDraw" as the first
+    // word, the number from the ninth character.
+    const char* descr = pr->attr("descr");
+    if (descr != nullptr && std::strncmp(descr, "PenDraw", 7) == 0 && (descr[7] == 0 || descr[7] == ' ')) {
+      int64_t n = 0;
+      const char* p = descr[7] == ' ' ? descr + 8 : descr + 7;
+      for (; *p >= '0' && *p <= '9' && n <= INT32_MAX; ++p) n = n * 10 + (*p - '0');
+      out->penDrawing = n <= INT32_MAX ? static_cast<int32_t>(n) : -1;
+    }
   }
   if (!out->inlineObject) {
     readPosition(childOrAlternate(holder, "wp:positionH"), true, &out->x, &out->hAlign,

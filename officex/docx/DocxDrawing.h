@@ -67,6 +67,9 @@ struct DocxDrawingInfo {
   // thousandths of a percent of each side.
   std::string pictureId;
   int32_t crop[4] = {0, 0, 0, 0};
+  // The pen drawing the object stands for (wp:docPr descr "PenDraw n":
+  // the number from its ninth character), -1 for none.
+  int32_t penDrawing = -1;
   // The graphic's data (a:graphicData; null without one) and its holder.
   const DocxDrawingNode* graphic = nullptr;
   const DocxDrawingNode* holder = nullptr;

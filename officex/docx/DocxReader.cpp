@@ -67,6 +67,9 @@ bool DocxReader::load() {
       m_comments = std::move(comments);
     }
   }
+  // The pen drawings hang off the package itself, not the main part; a
+  // package without them (or with a damaged part) loads the same.
+  m_package->readPenDrawing(XmlHandlerBinding{&m_penDrawings, 0, 0});
   {
     // A package without a numbering part (or with a damaged one) has no
     // lists: numbered paragraphs show their text alone.

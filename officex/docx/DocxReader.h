@@ -15,6 +15,7 @@
 #include "officex/docx/DocxComments.h"
 #include "officex/docx/DocxFontEntry.h"
 #include "officex/docx/DocxNumbering.h"
+#include "officex/docx/DocxPenDrawings.h"
 #include "officex/docx/DocxRunProps.h"
 #include "officex/docx/DocxSection.h"
 #include "officex/docx/DocxSettings.h"
@@ -54,6 +55,8 @@ class DocxReader : public XmlHandler {
   // The comments part (placed comments remember their memos), or null.
   DocxComments* comments() const { return m_comments.get(); }
   const std::vector<std::unique_ptr<DocxSection>>& sections() const { return m_sections; }
+  // The strokes of the package's pen-drawing part (empty without one).
+  const DocxPenDrawings& penDrawings() const { return m_penDrawings; }
   const std::vector<std::unique_ptr<DocxFontEntry>>& fonts() const { return m_fonts; }
   OoxmlPackage* package() const { return m_package; }
   // The texts that follow endnote references with w:customMarkFollows in
@@ -95,4 +98,5 @@ class DocxReader : public XmlHandler {
   uint32_t m_background = 0xFFFFFF;
   std::unique_ptr<DocxShape> m_vmlBackground;
   std::vector<std::string> m_customNoteMarks;
+  DocxPenDrawings m_penDrawings;
 };

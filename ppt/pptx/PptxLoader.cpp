@@ -2338,7 +2338,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     static const char* const kInsets[4] = {"lIns", "tIns", "rIns", "bIns"};
     for (int i = 0; i < 4; ++i) {
       const int64_t v = body->attrInt(kInsets[i], -1);
-      if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>(v * 1440 / 914400);
+      // To the nearest twip (635 EMU), as the word-processor and sheet readers do.
+      if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>((v + 317) / 635);
     }
     if (const char* a = body->attr("anchor")) {
       // Distributed and justified text stands in the middle.

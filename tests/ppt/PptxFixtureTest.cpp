@@ -167,6 +167,21 @@ TEST_F(PptxFixtureTest, DatePlaceholderFieldShowsTodaysDate) {
   BSetClock(nullptr);
 }
 
+// Text insets are read in EMU and kept to the nearest twip (635 EMU): a
+// truncating reader put text of 0.1 cm insets (36000 EMU, 56.7 twips) a twip
+// closer to the box than the other readers do.
+TEST_F(PptxFixtureTest, TextInsetsRoundToTheNearestTwip) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) +
+                       "</p:spPr><p:txBody><a:bodyPr lIns='36000' tIns='317' rIns='318' bIns='91440'/>"
+                       "<a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "insets.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  const int32_t expected[4] = {57, 0, 1, 144};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], expected[i]) << "inset " << i;
+}
+
 TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "<a:solidFill><a:schemeClr val='accent2'/></a:solidFill>"

@@ -13,6 +13,7 @@
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -396,6 +397,8 @@ int32_t Flick_KWP(KrDocView* view, int32_t dx, int32_t dy, KrEngineCommand* /*ev
   if (doc == nullptr || view == nullptr || (dx == 0 && dy == 0)) return 0;
   const int32_t activity = Activity(doc);
   if (activity == 3 || activity == 4) return 0;
+  // A picture being cropped keeps the page still under the pointer.
+  if (doc->m_view.cropMode != 0) dx = dy = 0;
   dx = std::min(std::max(dx, -kFlickLimit), kFlickLimit);
   dy = std::min(std::max(dy, -kFlickLimit), kFlickLimit);
   // The first step now; the timer's gesture steps take the rest.
@@ -509,8 +512,15 @@ int32_t GetCaretHandleInfo_KWP(KrDocView* view, int32_t* x, int32_t* y, int32_t*
         result = 0;
       } else if (view->m_nRotation != 0) {
         result = 0;
-      } else if (cx >= ScreenW()) {
-        cx -= moved + 1;
+      } else {
+        if (cx >= ScreenW()) cx -= moved + 1;
+        // The caret of an empty right-to-left paragraph stands at its
+        // line's right edge: the handle keeps clear of it.
+        KwpLine* line = doc->m_caret.line();
+        if (line != nullptr && doc->m_caret.offset() == 0 && line->isParaStart() && line->isRightToLeft() &&
+            line->getCount() >= 1 && line->getCount() <= 2 && line->getAt(0)->code == 10) {
+          cx -= 2;
+        }
       }
     }
   }

@@ -25,8 +25,10 @@ enum : int32_t {
   kKwpUndoOrderBack = 2029,
   kKwpUndoOrderForward = 2030,
   kKwpUndoOrderBackward = 2031,
-  kKwpUndoObjectResize = 2065,
-  kKwpUndoObjectRotate = 2077,
+  // The kinds the host reads back as the top step: a resize is a scale
+  // step, a turn and a crop reshape the object.
+  kKwpUndoObjectResize = 2009,
+  kKwpUndoObjectRotate = 2086,
   kKwpUndoObjectCrop = 2086,
 };
 
@@ -84,12 +86,12 @@ KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame);
 // 1 done, 0 failed (the frame is gone), -1 not an adjust record.
 int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record);
 
-// Floating frames deleted together (kind 2005). While the frames are out of
+// Floating frames deleted together (kind 2050). While the frames are out of
 // the document the record owns them; each keeps the list it was in, its
 // place there, its page and its anchor (the anchor cell's position and the
 // cell itself, or the anchor line and offset without a cell). Undo puts the
 // frames back, redo takes them out again: the record knows which applies.
-constexpr int32_t kKwpUndoObjectsDeleted = 2005;
+constexpr int32_t kKwpUndoObjectsDeleted = 2050;
 
 struct KwpUndoDeletedFrame {
   KwpFrame* frame = nullptr;

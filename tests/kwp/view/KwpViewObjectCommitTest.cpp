@@ -93,11 +93,15 @@ TEST_F(KwpViewObjectCommitTest, MoveRotateResizeUndoneAndRedoneExactly) {
   view()->commitMove(KrPoint(150, 70), true);
   EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
   EXPECT_EQ(b->m_rect, KrRect(7500, 3300, 8500, 5300));
+  // The host reads each step's kind back: a move, a turn (reshaped), a
+  // scale.
+  EXPECT_EQ(doc()->m_undo.topUndo()->kind, 2008);
   const Geometry a1 = geometry(a), b1 = geometry(b);
 
   view()->commitRotation(sel(), 30, true);
   EXPECT_EQ(NormalizeAngle360(a), 30);
   EXPECT_EQ(NormalizeAngle360(b), 30);
+  EXPECT_EQ(doc()->m_undo.topUndo()->kind, 2086);
   const Geometry a2 = geometry(a), b2 = geometry(b);
 
   // Resize from the top-left handle with the bottom-right corner fixed,
@@ -110,6 +114,9 @@ TEST_F(KwpViewObjectCommitTest, MoveRotateResizeUndoneAndRedoneExactly) {
   EXPECT_EQ(a->m_rect.right - a->m_rect.left, 1500);
   EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 3000);
   EXPECT_EQ(view()->resizeScaleX, 1.0f);
+  EXPECT_EQ(doc()->m_undo.topUndo()->kind, 2009);
+  // A resize is no step that the host may cancel.
+  EXPECT_FALSE(doc()->m_undo.canCancel());
   const Geometry a3 = geometry(a), b3 = geometry(b);
 
   const Geometry steps[][2] = {{a2, b2}, {a1, b1}, {a0, b0}};

@@ -107,6 +107,8 @@ TEST_F(KwpViewObjectDeleteTest, DeletedFramesComeBackInTheirPlacesAndGoAgainOnRe
     view()->deleteSelection(true);
     EXPECT_EQ(order(), c.left);
     EXPECT_EQ(sel()->firstNode(), nullptr);
+    ASSERT_NE(doc()->m_undo.topUndo(), nullptr);
+    EXPECT_EQ(doc()->m_undo.topUndo()->kind, 2050) << "the kind the host reads back";
     for (int32_t id : c.selected) EXPECT_EQ(doc()->findFrameById(id), nullptr) << id;
 
     ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);

@@ -1821,3 +1821,31 @@ TEST_F(PaintKwpTablesTest, DocumentStateAnswersComeFromTheSectionTheFrameAndTheL
   EXPECT_EQ(GetProtectStatus_KWP(0), 2);
   EXPECT_EQ(GetProtectStatus_KWP(1), 6);
 }
+
+// Deleting rows that lie among a table's header rows: the header rows that
+// follow the deleted ones stay header rows (three with one deleted leave
+// two); rows below the header leave the count alone, and undo puts it back.
+TEST_F(PaintKwpTableEditTest, DeletingAHeaderRowKeepsTheHeaderRowsAfterIt) {
+  struct Case {
+    int32_t header, row, left;
+  } cases[] = {{3, 1, 2}, {3, 0, 2}, {3, 2, 2}, {2, 3, 2}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "header " << c.header << " row " << c.row);
+    KwpTable* t = start(5, 2);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    t->m_nHeaderRow = c.header;
+    KwpRow* r = t->m_pFirstRow;
+    for (int32_t i = 0; i < c.row && r != nullptr; ++i) r = r->m_pNext;
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(sel().putCaretInCell(r->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 526, 0, 0, 0), 1);
+    t = FirstTable(doc);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Rows(t), 4);
+    EXPECT_EQ(t->m_nHeaderRow, c.left);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    EXPECT_EQ(FirstTable(doc)->m_nHeaderRow, c.header);
+    KwpSession::release();
+  }
+}

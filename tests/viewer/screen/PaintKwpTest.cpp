@@ -18,6 +18,7 @@
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
 #include "kwp/model/text/KwpLine.h"
@@ -444,6 +445,12 @@ TEST_F(PaintKwpTest, FlickIsClampedTo500) {
   EXPECT_EQ(m_view->m_nScrollX, 500);
   EXPECT_EQ(m_view->m_nScrollY, 1010);
   EXPECT_EQ(Flick_KWP(m_view, 0, 0, nullptr), 0);
+  // While a picture is cropped the flick moves nothing.
+  m_doc->m_view.cropMode = 1;
+  EXPECT_EQ(Flick_KWP(m_view, -800, 10, nullptr), 0);
+  EXPECT_EQ(m_view->m_nScrollX, 500);
+  EXPECT_EQ(m_view->m_nScrollY, 1010);
+  m_doc->m_view.cropMode = 0;
   // At the top-left corner a flick further out does not move.
   m_view->m_nScrollX = m_view->m_nScrollY = 0;
   EXPECT_EQ(Flick_KWP(m_view, -50, -50, nullptr), 0);
@@ -856,6 +863,25 @@ TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
   EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind),
             0);
   EXPECT_EQ(kind, 0);
+  m_view->m_nRotation = 0;
+  doc->m_view.originX = 0;
+
+  // At the start of an empty right-to-left paragraph the handle stands two
+  // pixels further left than the caret; left to right it does not.
+  KwpLine* empty = line;
+  while (empty != nullptr && !(empty->getCount() == 1 && empty->getAt(0)->code == 10)) empty = empty->nextInFlow();
+  ASSERT_NE(empty, nullptr) << "a blank line of the text";
+  doc->m_caret.setLine(empty, 0, kKwpCaretInsert, false, false);
+  doc->m_caret.computeCaretRect();
+  ASSERT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind), 1);
+  EXPECT_EQ(x, doc->m_caret.caretX) << "left to right: the caret's own x";
+  KwpParaProps rtl = doc->m_paraProps.getAt(empty->m_nParaIndex);
+  rtl.paraFlags = static_cast<uint8_t>(rtl.paraFlags | 0x01);
+  empty->m_nParaIndex = doc->m_paraProps.findOrAdd(rtl);
+  doc->m_caret.computeCaretRect();
+  const int32_t caret = doc->m_caret.caretX;
+  ASSERT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind), 1);
+  EXPECT_EQ(x, caret - 2);
 }
 
 }  // namespace
