@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "common/geometry/KrGeometry.h"
 #include "common/geometry/KrMath.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -61,6 +64,103 @@ double lineDistance(const KrPoint& a, const KrPoint& b, const KrPoint& p) {
   const double len = std::sqrt(dx * dx + dy * dy);
   if (len == 0) return std::hypot(static_cast<double>(p.x) - a.x, static_cast<double>(p.y) - a.y);
   return std::fabs(dy * (static_cast<double>(p.x) - a.x) - dx * (static_cast<double>(p.y) - a.y)) / len;
+}
+
+// Distance from p to the piece a-b; false when p lies beyond either end
+// (outside the piece's span).
+bool pieceDistance(const KrPoint& a, const KrPoint& b, const KrPoint& p, double* out) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double px = static_cast<double>(p.x) - a.x, py = static_cast<double>(p.y) - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 == 0) {
+    *out = std::hypot(px, py);
+    return true;
+  }
+  const double t = (px * dx + py * dy) / len2;
+  if (t < 0 || t > 1) return false;
+  *out = std::fabs(dy * px - dx * py) / std::sqrt(len2);
+  return true;
+}
+
+// The connector presets: 33 to 36 bend at right angles, 37 to 40 curve.
+const KrShape* connectorShape(const KwpFrame* f) {
+  if (f == nullptr || f->m_nType != kKwpFrameTextBox) return nullptr;
+  const KrShape* s = dynamic_cast<const KrShape*>(f->shapeFormat());
+  if (s == nullptr || s->presetNumber() < 33 || s->presetNumber() > 40) return nullptr;
+  return s;
+}
+
+struct PathPiece {
+  KrPoint a, b;
+};
+
+// A connector's path built for its box (twips, unturned): each straight
+// piece, and each curve by its two ends; bounds takes every point of the
+// path. False when no path is built.
+bool connectorPath(const KrShape& shape, const KrRect& box, std::vector<PathPiece>* pieces,
+                   KrRect* bounds) {
+  std::unique_ptr<KrShape> probe(KrShape::create(shape.presetNumber(), box));
+  if (probe == nullptr) return false;
+  probe->m_bOoxmlSource = shape.m_bOoxmlSource;
+  ShapeAdjustValues adjust;
+  shape.getAdjustValues(&adjust);
+  probe->setAdjustValues(adjust);
+  probe->buildGeometry(box, 0, 0, 0);
+  const KrTypedArray<KrPoint>& pts = *probe->points();
+  const KrTypedArray<GeometrySegment>& segs = probe->geometry()->segments;
+  const uint32_t n = pts.count();
+  if (n == 0) return false;
+  *bounds = KrRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  for (uint32_t i = 0; i < n; ++i) {
+    const KrPoint& q = *pts.elementAt(i);
+    bounds->left = std::min(bounds->left, q.x);
+    bounds->top = std::min(bounds->top, q.y);
+    bounds->right = std::max(bounds->right, q.x);
+    bounds->bottom = std::max(bounds->bottom, q.y);
+  }
+  uint32_t at = 0;
+  bool open = false;
+  KrPoint pen(0, 0);
+  auto to = [&](uint32_t index) {
+    const KrPoint& q = *pts.elementAt(index);
+    if (open) pieces->push_back(PathPiece{pen, q});
+    pen = q;
+    open = true;
+  };
+  for (uint32_t s = 0; s < segs.count(); ++s) {
+    const GeometrySegment& seg = *segs.elementAt(s);
+    // Points each item of the command takes; the last one ends the item.
+    uint32_t per = 0;
+    switch (seg.command) {
+      case kSegMoveTo:
+        open = false;
+        per = 1;
+        break;
+      case kSegLineTo:
+        per = 1;
+        break;
+      case kSegCurveTo:
+        per = 3;
+        break;
+      case kSegQuadTo:
+        per = 2;
+        break;
+      case kSegClose:
+      case kSegEnd:
+      case kSegNoFill:
+      case kSegNoLine:
+        continue;
+      default:
+        // Connector paths hold no arcs: what follows cannot be placed.
+        return !pieces->empty();
+    }
+    for (uint32_t k = 0; k < seg.count; ++k) {
+      if (at + per > n) return !pieces->empty();
+      at += per;
+      to(at - 1);
+    }
+  }
+  return !pieces->empty();
 }
 
 }  // namespace
@@ -132,6 +232,27 @@ int32_t KwpView::hitFrame(KwpPage* page, KwpFrame* frame, const KrPoint& point, 
   }
   const int32_t tolerance = frameTolerance(frame);
   const int32_t margin = KwpViewEnv::current().hitMarginTwips;
+  const int32_t reach = tolerance + borderReachTwips();
+  if (const KrShape* connector = connectorShape(frame)) {
+    // A connector is hit along its path: the path's box first, then each
+    // piece, both turned and flipped with the frame about its centre.
+    std::vector<PathPiece> pieces;
+    KrRect bounds;
+    if (connectorPath(*connector, frame->m_rect, &pieces, &bounds)) {
+      const KrPoint p = unturn(frame, frame->m_rect, point);
+      if (!inside(grown(bounds, tolerance), p)) return 0;
+      const int32_t preset = connector->presetNumber();
+      for (const PathPiece& piece : pieces) {
+        double d = 0;
+        if (preset <= 36) {
+          if (pieceDistance(piece.a, piece.b, p, &d) && d < reach) return 1;
+        } else if (lineDistance(piece.a, piece.b, p) < reach) {
+          return 1;
+        }
+      }
+      return 0;
+    }
+  }
   KrRect test = grown(frame->m_rect, tolerance);
   if (m_pDoc != nullptr && m_pDoc->m_nViewKind == 3 && bearsText(frame)) {
     KwpLine* first = KwpFrame::firstLine(frame);
@@ -148,7 +269,6 @@ int32_t KwpView::hitFrame(KwpPage* page, KwpFrame* frame, const KrPoint& point, 
   const KrPoint q = unturn(frame, test, point);
   if (!inside(test, q)) return 0;
 
-  const int32_t reach = tolerance + borderReachTwips();
   if (frame->isLine()) {
     // The line runs corner to corner of its box, the box's flips choosing
     // the diagonal; the box's rotation is undone by unturn.

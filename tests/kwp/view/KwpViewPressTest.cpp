@@ -10,6 +10,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
 
@@ -185,6 +186,46 @@ TEST_F(KwpViewPressTest, TheLongPressCaretStandsAboveTheFinger) {
   v->longPressCaretStep(at.x, 30);
   EXPECT_EQ(KwpViewEnv::current().lastPoint.y, -10);
   caret().setMode(kKwpCaretNone);
+}
+
+// A connector is hit along its path, not along the diagonal of its box: the
+// elbow connectors on their legs only, the curved ones near the lines
+// through the ends of their curves. The path turns and flips with the frame.
+TEST_F(KwpViewPressTest, AConnectorIsHitAlongItsPath) {
+  KwpView* v = view();
+  const KrRect box(2000, 2000, 8000, 6000);
+  struct Case {
+    const char* name;
+    int32_t preset;
+    int32_t rotation;
+    bool flipH;
+    KrPoint at;
+    bool hit;
+  };
+  const Case cases[] = {
+      // Right, then down: the top and right sides are the path.
+      {"elbow, top leg", 33, 0, false, KrPoint(5000, 2100), true},
+      {"elbow, right leg", 33, 0, false, KrPoint(7900, 4000), true},
+      {"elbow, box centre", 33, 0, false, KrPoint(5000, 4000), false},
+      {"elbow, left side", 33, 0, false, KrPoint(2000, 4000), false},
+      {"elbow turned 180, bottom leg", 33, 180, false, KrPoint(5000, 6000), true},
+      {"elbow turned 180, top side", 33, 180, false, KrPoint(5000, 2000), false},
+      {"elbow flipped, left leg", 33, 0, true, KrPoint(2000, 4000), true},
+      {"elbow flipped, right side", 33, 0, true, KrPoint(8000, 4000), false},
+      // Across, down the middle, across.
+      {"three legs, middle leg", 34, 0, false, KrPoint(5000, 3000), true},
+      {"three legs, bottom leg", 34, 0, false, KrPoint(7000, 6000), true},
+      {"three legs, off the path", 34, 0, false, KrPoint(3000, 5500), false},
+      {"curve, through its middle", 38, 0, false, KrPoint(5000, 4000), true},
+      {"curve, far corner", 38, 0, false, KrPoint(8000, 2000), false},
+  };
+  for (const Case& c : cases) {
+    KwpFrame* f = floating(kKwpFrameTextBox, box);
+    f->setShapeFormat(KrShape::create(c.preset, box));
+    if (c.rotation != 0) f->setRotation(c.rotation);
+    if (c.flipH) f->setFlipH(true);
+    EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
+  }
 }
 
 }  // namespace
