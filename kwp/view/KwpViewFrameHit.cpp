@@ -14,6 +14,7 @@
 #include "common/geometry/KrMath.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeHitTest.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -281,6 +282,17 @@ int32_t KwpView::hitFrame(KwpPage* page, KwpFrame* frame, const KrPoint& point, 
     case kKwpFrameTextBox: {
       const bool eraser = ToolNumber(m_pDoc) == 9;
       if (!insetBox && !eraser) {
+        // A shape is hit on its outline (an ellipse not in the corners of
+        // its box); a box without a preset outline by its grown rectangle.
+        const KrShape* shape = dynamic_cast<const KrShape*>(frame->shapeFormat());
+        if (shape != nullptr && KrShapeHasPresetOutline(*shape)) {
+          const KrPoint p = unturn(frame, frame->m_rect, point);
+          return KrShapeHitTest(*shape, KrPoint(p.x - frame->m_rect.left, p.y - frame->m_rect.top),
+                                frame->m_rect.right - frame->m_rect.left,
+                                frame->m_rect.bottom - frame->m_rect.top)
+                     ? 1
+                     : 0;
+        }
         KrRect r = grown(frame->m_rect, margin);
         return inside(r, unturn(frame, r, point)) ? 1 : 0;
       }

@@ -10,6 +10,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "tests/kwp/layout/KwpFrameFixture.h"
@@ -224,6 +225,36 @@ TEST_F(KwpViewPressTest, AConnectorIsHitAlongItsPath) {
     f->setShapeFormat(KrShape::create(c.preset, box));
     if (c.rotation != 0) f->setRotation(c.rotation);
     if (c.flipH) f->setFlipH(true);
+    EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
+  }
+}
+
+// A drawn shape is hit on its outline, not on the whole of its box: the
+// corners of an ellipse's box are not the ellipse, and they stay off it when
+// the frame is turned; a frame without a shape takes its grown box.
+TEST_F(KwpViewPressTest, AShapeIsHitOnItsOutline) {
+  KwpView* v = view();
+  const KrRect box(2000, 2000, 8000, 6000);
+  struct Case {
+    const char* name;
+    const char* preset;  // null: no shape
+    int32_t rotation;
+    KrPoint at;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"ellipse, centre", "ellipse", 0, KrPoint(5000, 4000), true},
+      {"ellipse, near its left end", "ellipse", 0, KrPoint(2100, 4000), true},
+      {"ellipse, corner of its box", "ellipse", 0, KrPoint(2200, 2200), false},
+      {"ellipse turned 90, beyond its turned ends", "ellipse", 90, KrPoint(5000, 1500), true},
+      {"ellipse turned 90, its old left end", "ellipse", 90, KrPoint(2100, 4000), false},
+      {"rectangle, corner of its box", "rect", 0, KrPoint(2200, 2200), true},
+      {"no shape, just outside its box", nullptr, 0, KrPoint(1900, 4000), true},
+  };
+  for (const Case& c : cases) {
+    KwpFrame* f = floating(kKwpFrameTextBox, box);
+    if (c.preset != nullptr) f->setShapeFormat(KrShape::create(PresetNumberFromName(c.preset), box));
+    if (c.rotation != 0) f->setRotation(c.rotation);
     EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
   }
 }
