@@ -238,22 +238,32 @@ TEST_F(KwpViewPressTest, AShapeIsHitOnItsOutline) {
   struct Case {
     const char* name;
     const char* preset;  // null: no shape
+    bool drawingML;      // built from the DrawingML preset tables
     int32_t rotation;
     KrPoint at;
     bool hit;
   };
   const Case cases[] = {
-      {"ellipse, centre", "ellipse", 0, KrPoint(5000, 4000), true},
-      {"ellipse, near its left end", "ellipse", 0, KrPoint(2100, 4000), true},
-      {"ellipse, corner of its box", "ellipse", 0, KrPoint(2200, 2200), false},
-      {"ellipse turned 90, beyond its turned ends", "ellipse", 90, KrPoint(5000, 1500), true},
-      {"ellipse turned 90, its old left end", "ellipse", 90, KrPoint(2100, 4000), false},
-      {"rectangle, corner of its box", "rect", 0, KrPoint(2200, 2200), true},
-      {"no shape, just outside its box", nullptr, 0, KrPoint(1900, 4000), true},
+      {"ellipse, centre", "ellipse", false, 0, KrPoint(5000, 4000), true},
+      {"ellipse, near its left end", "ellipse", false, 0, KrPoint(2100, 4000), true},
+      {"ellipse, corner of its box", "ellipse", false, 0, KrPoint(2200, 2200), false},
+      {"ellipse turned 90, beyond its turned ends", "ellipse", false, 90, KrPoint(5000, 1500), true},
+      {"ellipse turned 90, its old left end", "ellipse", false, 90, KrPoint(2100, 4000), false},
+      {"DrawingML ellipse, centre", "ellipse", true, 0, KrPoint(5000, 4000), true},
+      {"DrawingML ellipse, near its left end", "ellipse", true, 0, KrPoint(2100, 4000), true},
+      {"DrawingML ellipse, corner of its box", "ellipse", true, 0, KrPoint(2200, 2200), false},
+      {"DrawingML triangle, its top corners", "triangle", true, 0, KrPoint(2300, 2300), false},
+      {"DrawingML triangle, above its base", "triangle", true, 0, KrPoint(2300, 5800), true},
+      {"rectangle, corner of its box", "rect", false, 0, KrPoint(2200, 2200), true},
+      {"no shape, just outside its box", nullptr, false, 0, KrPoint(1900, 4000), true},
   };
   for (const Case& c : cases) {
     KwpFrame* f = floating(kKwpFrameTextBox, box);
-    if (c.preset != nullptr) f->setShapeFormat(KrShape::create(PresetNumberFromName(c.preset), box));
+    if (c.preset != nullptr) {
+      KrShape* shape = KrShape::create(PresetNumberFromName(c.preset), box);
+      shape->m_bOoxmlSource = c.drawingML ? 1 : 0;
+      f->setShapeFormat(shape);
+    }
     if (c.rotation != 0) f->setRotation(c.rotation);
     EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
   }
