@@ -198,6 +198,7 @@ TEST_F(KwpViewPressTest, AConnectorIsHitAlongItsPath) {
   struct Case {
     const char* name;
     int32_t preset;
+    bool drawingML;  // built from the DrawingML preset tables
     int32_t rotation;
     bool flipH;
     KrPoint at;
@@ -205,24 +206,28 @@ TEST_F(KwpViewPressTest, AConnectorIsHitAlongItsPath) {
   };
   const Case cases[] = {
       // Right, then down: the top and right sides are the path.
-      {"elbow, top leg", 33, 0, false, KrPoint(5000, 2100), true},
-      {"elbow, right leg", 33, 0, false, KrPoint(7900, 4000), true},
-      {"elbow, box centre", 33, 0, false, KrPoint(5000, 4000), false},
-      {"elbow, left side", 33, 0, false, KrPoint(2000, 4000), false},
-      {"elbow turned 180, bottom leg", 33, 180, false, KrPoint(5000, 6000), true},
-      {"elbow turned 180, top side", 33, 180, false, KrPoint(5000, 2000), false},
-      {"elbow flipped, left leg", 33, 0, true, KrPoint(2000, 4000), true},
-      {"elbow flipped, right side", 33, 0, true, KrPoint(8000, 4000), false},
+      {"elbow, top leg", 33, false, 0, false, KrPoint(5000, 2100), true},
+      {"elbow, right leg", 33, false, 0, false, KrPoint(7900, 4000), true},
+      {"elbow, box centre", 33, false, 0, false, KrPoint(5000, 4000), false},
+      {"elbow, left side", 33, false, 0, false, KrPoint(2000, 4000), false},
+      {"elbow turned 180, bottom leg", 33, false, 180, false, KrPoint(5000, 6000), true},
+      {"elbow turned 180, top side", 33, false, 180, false, KrPoint(5000, 2000), false},
+      {"elbow flipped, left leg", 33, false, 0, true, KrPoint(2000, 4000), true},
+      {"elbow flipped, right side", 33, false, 0, true, KrPoint(8000, 4000), false},
       // Across, down the middle, across.
-      {"three legs, middle leg", 34, 0, false, KrPoint(5000, 3000), true},
-      {"three legs, bottom leg", 34, 0, false, KrPoint(7000, 6000), true},
-      {"three legs, off the path", 34, 0, false, KrPoint(3000, 5500), false},
-      {"curve, through its middle", 38, 0, false, KrPoint(5000, 4000), true},
-      {"curve, far corner", 38, 0, false, KrPoint(8000, 2000), false},
+      {"three legs, middle leg", 34, false, 0, false, KrPoint(5000, 3000), true},
+      {"three legs, bottom leg", 34, false, 0, false, KrPoint(7000, 6000), true},
+      {"three legs, off the path", 34, false, 0, false, KrPoint(3000, 5500), false},
+      {"DrawingML three legs, middle leg", 34, true, 0, false, KrPoint(5000, 3000), true},
+      {"DrawingML three legs, box centre off the middle leg", 34, true, 0, false, KrPoint(3500, 4000), false},
+      {"curve, through its middle", 38, false, 0, false, KrPoint(5000, 4000), true},
+      {"curve, far corner", 38, false, 0, false, KrPoint(8000, 2000), false},
   };
   for (const Case& c : cases) {
     KwpFrame* f = floating(kKwpFrameTextBox, box);
-    f->setShapeFormat(KrShape::create(c.preset, box));
+    KrShape* shape = KrShape::create(c.preset, box);
+    shape->m_bOoxmlSource = c.drawingML ? 1 : 0;
+    f->setShapeFormat(shape);
     if (c.rotation != 0) f->setRotation(c.rotation);
     if (c.flipH) f->setFlipH(true);
     EXPECT_EQ(v->hitFrame(page(), f, c.at, false, 0, false, false), c.hit ? 1 : 0) << c.name;
