@@ -18,7 +18,8 @@ bool crosses(const KrTypedArray<KrPoint>& poly, double x, double y) {
     const KrPoint& a = *poly.elementAt(i);
     const KrPoint& b = *poly.elementAt(j);
     if ((a.y > y) != (b.y > y)) {
-      const double cx = a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+      const double cx =
+          a.x + (y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
       if (x < cx) in = !in;
     }
   }
@@ -35,13 +36,16 @@ double edgeDistance(const KrPoint& a, const KrPoint& b, double x, double y) {
 
 }  // namespace
 
-bool KrShapeHasPresetOutline(const KrShape& shape) { return IsSupportedPresetNumber(shape.presetNumber()); }
+bool KrShapeHasPresetOutline(const KrShape& shape) {
+  return IsSupportedPresetNumber(shape.presetNumber());
+}
 
 bool KrShapeHitTest(const KrShape& shape, const KrPoint& point, int32_t width, int32_t height) {
   if (!KrShapeHasPresetOutline(shape) || width <= 0 || height <= 0) return false;
   // A copy of the shape's preset and adjust values builds the outline, so
   // the shape's own geometry cache (built for painting) is left alone.
-  std::unique_ptr<KrShape> probe(KrShape::create(shape.presetNumber(), KrRect(0, 0, width, height)));
+  std::unique_ptr<KrShape> probe(
+      KrShape::create(shape.presetNumber(), KrRect(0, 0, width, height)));
   if (probe == nullptr) return false;
   probe->m_bOoxmlSource = shape.m_bOoxmlSource;
   probe->setAdjustValues(shape.m_adjust);
@@ -60,7 +64,8 @@ bool KrShapeHitTest(const KrShape& shape, const KrPoint& point, int32_t width, i
     if (n == 0) continue;
     if (n >= 3 && crosses(poly, x, y)) in = !in;
     for (uint32_t k = 0; k < n; ++k) {
-      if (edgeDistance(*poly.elementAt(k), *poly.elementAt((k + 1) % n), x, y) <= reach) return true;
+      if (edgeDistance(*poly.elementAt(k), *poly.elementAt((k + 1) % n), x, y) <= reach)
+        return true;
     }
   }
   return in;

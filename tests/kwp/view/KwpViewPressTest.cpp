@@ -219,7 +219,7 @@ TEST_F(KwpViewPressTest, AConnectorIsHitAlongItsPath) {
       {"three legs, bottom leg", 34, false, 0, false, KrPoint(7000, 6000), true},
       {"three legs, off the path", 34, false, 0, false, KrPoint(3000, 5500), false},
       {"DrawingML three legs, middle leg", 34, true, 0, false, KrPoint(5000, 3000), true},
-      {"DrawingML three legs, box centre off the middle leg", 34, true, 0, false, KrPoint(3500, 4000), false},
+      {"DrawingML three legs, off the middle leg", 34, true, 0, false, KrPoint(3500, 4000), false},
       {"curve, through its middle", 38, false, 0, false, KrPoint(5000, 4000), true},
       {"curve, far corner", 38, false, 0, false, KrPoint(8000, 2000), false},
   };
@@ -252,7 +252,7 @@ TEST_F(KwpViewPressTest, AShapeIsHitOnItsOutline) {
       {"ellipse, centre", "ellipse", false, 0, KrPoint(5000, 4000), true},
       {"ellipse, near its left end", "ellipse", false, 0, KrPoint(2100, 4000), true},
       {"ellipse, corner of its box", "ellipse", false, 0, KrPoint(2200, 2200), false},
-      {"ellipse turned 90, beyond its turned ends", "ellipse", false, 90, KrPoint(5000, 1500), true},
+      {"ellipse turned 90, past its box", "ellipse", false, 90, KrPoint(5000, 1500), true},
       {"ellipse turned 90, its old left end", "ellipse", false, 90, KrPoint(2100, 4000), false},
       {"DrawingML ellipse, centre", "ellipse", true, 0, KrPoint(5000, 4000), true},
       {"DrawingML ellipse, near its left end", "ellipse", true, 0, KrPoint(2100, 4000), true},
