@@ -180,6 +180,8 @@ int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool fli
     result = running ? 2 : 1;
   }
   if ((layoutFlags & 2) != 0 && flick) updateVisiblePages();
+  // A preview drawn over the old screen would stay behind on the moved one.
+  endDragFeedback();
   return result;
 }
 

@@ -90,6 +90,22 @@ TEST_F(KwpViewPanZoomTest, PansAreClampedAgainstTheExtent) {
   EXPECT_EQ(view()->panBy(&viewer, 0, 10, false), 0);
 }
 
+// A pan that moves the view ends a drag preview still shown over the old
+// screen and asks for the screen to be painted again; a pan that moves
+// nothing leaves it.
+TEST_F(KwpViewPanZoomTest, APanEndsTheDragPreview) {
+  view()->extentWidth = KwpView::toTwips(1000, view()->scaleX());
+  view()->extentHeight = KwpView::toTwips(1000, view()->scaleY());
+  viewer.scrollX = viewer.scrollY = 0;
+  view()->dragPreviewCount = 1;
+  EXPECT_EQ(view()->panBy(&viewer, 0, -10, false), 0);
+  EXPECT_EQ(view()->dragPreviewCount, 1);
+  EXPECT_EQ(view()->panBy(&viewer, 0, 30, false), 1);
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_EQ(view()->repaintPending[0], 1);
+  EXPECT_EQ(view()->repaintPending[1], 1);
+}
+
 TEST_F(KwpViewPanZoomTest, AtTheFitZoomASidewaysPanKeepsToThePage) {
   view()->extentWidth = KwpView::toTwips(2000, view()->scaleX());
   view()->extentHeight = KwpView::toTwips(2000, view()->scaleY());
