@@ -717,6 +717,32 @@ int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW,
       if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) return kKwpTsRetry;
     }
   }
+  if (b >= n && !isHardBreak(line->getLast())) {
+    // Nothing went on: a paragraph mark, or a space after this line's
+    // trailing space, that opens the next line would stand there alone.
+    KwpLine* next = nextNonEmptyLine();
+    const KwpChar* head = next != nullptr ? next->getFirst() : nullptr;
+    const KwpChar* tail = line->getLast();
+    const bool paraMark =
+        head != nullptr && KwpLayout::isTextCell(head) && head->code == 10 && head->getFlags() == 0;
+    const bool space = head != nullptr && KwpLayout::isTextCell(head) && head->code == 32 &&
+                       tail != nullptr && KwpLayout::isTextCell(tail) && tail->code == 32;
+    if (paraMark || space) {
+      // Measuring forgets the segment starts, which alignment still needs.
+      std::vector<uint16_t> starts;
+      for (uint32_t k = 0; k < segmentStarts.count(); ++k) starts.push_back(*segmentStarts.elementAt(k));
+      joinFromNext(next, 1);
+      const bool measured = measureLine(n);
+      segmentStarts.resize(0);
+      for (uint16_t start : starts) segmentStarts.append(start);
+      if (measured) {
+        setAdv(n, 0);
+        setSpc(n, 0);
+        setPos(n, end);
+      }
+      n = countCells();
+    }
+  }
   if (rtl) placeRightToLeft(segFirst, n, segX);
   lineEnd = end;
   setPos(n, end);

@@ -793,6 +793,40 @@ TEST_F(KwpLineBreakTest, ShortLinePullsTextBackFromTheNextLine) {
   EXPECT_EQ(d[1].text, "ij~") << dumpText(d);
 }
 
+// A line that broke with nothing left over (its trailing spaces hang past
+// the margin) takes up the next line's opening paragraph mark, and its
+// opening space after a trailing space: neither stands on a line alone.
+// Any other opening character stays where it is.
+TEST_F(KwpLineBreakTest, ALineThatKeepsItsWholeTextTakesUpALoneMarkOrSpace) {
+  struct {
+    const char16_t* first;
+    const char16_t* second;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {u"abcde  ", u"", {"abcde  ~"}},
+      {u"abcde ", u" fg", {"abcde  ", "fg~"}},
+      {u"abcde ", u"fg", {"abcde ", "fg~"}},
+  };
+  for (const auto& c : cases) {
+    KwpFrame* f = box(500);
+    m_last = f;
+    const uint16_t pp = para(0x40);
+    KwpLine* a = paragraph(f, c.first, 0, pp, false);
+    a->setFlag(kKwpLineParaPos, 1);
+    KwpLine* b = paragraph(f, c.second, 0, pp);
+    b->setFlag(kKwpLineParaPos, 2);
+    layoutAll(f);
+    const auto d = dump(f);
+    std::vector<std::string> texts;
+    for (const auto& l : d) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.expected) << dumpText(d);
+    // What came up takes no room: the line ends where its text ends.
+    if (!d.empty()) {
+      EXPECT_LE(d[0].endX, 500) << dumpText(d);
+    }
+  }
+}
+
 // How much of another line fits the room left, by mode: 0 what fits, 1 up
 // to the first break, 2 up to the last break before the room runs out or,
 // when the line ends first, before its end; each break space takes the
