@@ -789,6 +789,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
   };
   const bool mainText = story == nullptr && !m_inNotes && !m_noteMark;
+  bool skipLowHalf = false;
   for (size_t i = 0; i < p.text.size(); ++i) {
     // Bookmark marks that stand before this character of the main text.
     for (; mainText && m_nextBookmark < m_bookmarkMarks.size() &&
@@ -837,6 +838,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       cells.push_back(c);
       continue;
     }
+    // The low half of a pair already shown as one cell.
+    if (skipLowHalf) {
+      skipLowHalf = false;
+      continue;
+    }
     // Hidden text is not shown.
     if (chp->fVanish != 0) continue;
     uint16_t code = static_cast<uint16_t>(p.text[i]);
@@ -846,6 +852,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       code = symbolShown(chp->ftcSym, chp->xchSym);
       if (code >= 0xF000 && code <= 0xF0FF) code = static_cast<uint16_t>(code - 0xF000);
       if (code < 32) continue;
+    } else if (code == 0xDB80 && i + 1 < p.text.size() && p.text[i + 1] == 0xDEEF) {
+      // Word's private box character (U+F02EF) is one cell: the box the
+      // faces here draw. Other pairs keep both halves, as the text does.
+      code = 0x25A1;
+      skipLowHalf = true;
     } else {
       code = textCode(code, *chp);
     }
