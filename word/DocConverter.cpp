@@ -245,7 +245,7 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   uint32_t end = 0;
   m_importer->buildChp(pos.fc, pos.piece, pap.istd, &m_cacheChp, &end);
   KwpCharProps record;
-  DocPropConv::charProps(m_cacheChp, &pap, m_fonts, &record);
+  DocPropConv::charProps(m_cacheChp, &pap, m_fonts, &record, m_onBlackFill);
   m_cacheIndex = m_doc->m_charProps.findOrAdd(record);
   m_cachePiece = pos.piece;
   m_cacheFrom = pos.fc;
@@ -1089,7 +1089,7 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   chp.fVanish = 0;
   chp.fSymbol = 0;
   KwpCharProps record;
-  DocPropConv::charProps(chp, &pap, m_fonts, &record);
+  DocPropConv::charProps(chp, &pap, m_fonts, &record, m_onBlackFill);
   const uint16_t props = m_doc->m_charProps.findOrAdd(record);
   DocLstf* list = nullptr;
   lists.level(pap.ilfo, pap.ilvl, &list);
