@@ -821,6 +821,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;
+      // A page number character outside a special run is no character.
+      if (m_text[p.source[i]] == 0 && (chp->fSpec == 0 || chp->fVanish != 0)) continue;
       // A page number shows with the properties of its paragraph's mark.
       if (markAt != DocParagraph::kNoMark) {
         const DocChp* markChp = nullptr;
