@@ -245,7 +245,7 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   uint32_t end = 0;
   m_importer->buildChp(pos.fc, pos.piece, pap.istd, &m_cacheChp, &end);
   KwpCharProps record;
-  DocPropConv::charProps(m_cacheChp, &pap, m_fonts, &record);
+  DocPropConv::charProps(m_cacheChp, &pap, m_fonts, &record, m_onBlackFill);
   m_cacheIndex = m_doc->m_charProps.findOrAdd(record);
   m_cachePiece = pos.piece;
   m_cacheFrom = pos.fc;
@@ -789,6 +789,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
   };
   const bool mainText = story == nullptr && !m_inNotes && !m_noteMark;
+  bool skipLowHalf = false;
   for (size_t i = 0; i < p.text.size(); ++i) {
     // Bookmark marks that stand before this character of the main text.
     for (; mainText && m_nextBookmark < m_bookmarkMarks.size() &&
@@ -820,6 +821,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;
+      // A page number character outside a special run is no character.
+      if (m_text[p.source[i]] == 0 && (chp->fSpec == 0 || chp->fVanish != 0)) continue;
       // A page number shows with the properties of its paragraph's mark.
       if (markAt != DocParagraph::kNoMark) {
         const DocChp* markChp = nullptr;
@@ -837,6 +840,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       cells.push_back(c);
       continue;
     }
+    // The low half of a pair already shown as one cell.
+    if (skipLowHalf) {
+      skipLowHalf = false;
+      continue;
+    }
     // Hidden text is not shown.
     if (chp->fVanish != 0) continue;
     uint16_t code = static_cast<uint16_t>(p.text[i]);
@@ -846,6 +854,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       code = symbolShown(chp->ftcSym, chp->xchSym);
       if (code >= 0xF000 && code <= 0xF0FF) code = static_cast<uint16_t>(code - 0xF000);
       if (code < 32) continue;
+    } else if (code == 0xDB80 && i + 1 < p.text.size() && p.text[i + 1] == 0xDEEF) {
+      // Word's private box character (U+F02EF) is one cell: the box the
+      // faces here draw. Other pairs keep both halves, as the text does.
+      code = 0x25A1;
+      skipLowHalf = true;
     } else {
       code = textCode(code, *chp);
     }
@@ -1078,7 +1091,7 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   chp.fVanish = 0;
   chp.fSymbol = 0;
   KwpCharProps record;
-  DocPropConv::charProps(chp, &pap, m_fonts, &record);
+  DocPropConv::charProps(chp, &pap, m_fonts, &record, m_onBlackFill);
   const uint16_t props = m_doc->m_charProps.findOrAdd(record);
   DocLstf* list = nullptr;
   lists.level(pap.ilfo, pap.ilvl, &list);

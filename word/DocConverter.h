@@ -305,6 +305,7 @@ class DocConverter {
   std::vector<int32_t> m_memoIds;
   uint32_t m_storyCp = 0;      // the CP of m_text[0]
   int32_t m_textboxDepth = 0;  // text boxes being converted
+  bool m_onBlackFill = false;  // the text box being converted is filled black
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;
   std::vector<uint16_t> m_fonts;    // DOC font index -> document font

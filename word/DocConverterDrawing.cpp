@@ -723,9 +723,16 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
       const bool bodyBoxTables = m_bodyBoxTables;
       m_tableStory = text;
       m_bodyBoxTables = !header;
+      // Automatic text on a box filled black is white.
+      const bool onBlackFill = m_onBlackFill;
+      m_onBlackFill = PropBool(s, kPropFillBooleans, 0x10, false) &&
+                      HasProp(s, kPropFillColour) && PropValue(s, kPropFillColour, 0) == 0;
+      m_cacheEnd = m_cacheFrom;  // the run's record was made for the other text
       ++m_textboxDepth;
       const bool ok = convertStory(tcp, length, text);
       --m_textboxDepth;
+      m_onBlackFill = onBlackFill;
+      m_cacheEnd = m_cacheFrom;
       m_tableStory = tableStory;
       m_bodyBoxTables = bodyBoxTables;
       if (!ok) text->clear();

@@ -465,6 +465,14 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
                                     static_cast<uint32_t>(i));
       continue;
     }
+    if (c == 0) {
+      // Word's page number character; the converter keeps it only where
+      // its run marks it as a special character.
+      current.pageCells.push_back(static_cast<uint32_t>(current.text.size()));
+      current.text.push_back(static_cast<char16_t>(kPageNumberCell));
+      current.source.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
     if (c == 9 || c == 11 || c >= 32) {
       current.text.push_back(c);
     } else if (c == 0x1E) {

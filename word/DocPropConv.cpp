@@ -159,7 +159,8 @@ uint16_t DocPropConv::underlineKind(uint16_t kul) {
 }
 
 void DocPropConv::charProps(const DocChp& chp, const DocPap* para,
-                            const std::vector<uint16_t>& fonts, KwpCharProps* p) {
+                            const std::vector<uint16_t>& fonts, KwpCharProps* p,
+                            bool onBlack) {
   p->reset();
   if (chp.fSymbol != 0) {
     p->latinFont = p->eastAsianFont = fontOf(fonts, chp.ftcSym);
@@ -215,6 +216,8 @@ void DocPropConv::charProps(const DocChp& chp, const DocPap* para,
   uint32_t colour = 0;
   if (chp.cv > 0) {
     colour = static_cast<uint32_t>(chp.cv);
+  } else if (chp.cv < 0 && onBlack) {
+    colour = 0xFFFFFF;
   } else {
     uint32_t behind = 0;
     bool shaded = hasBack;
@@ -287,10 +290,14 @@ int32_t DocPropConv::lineFontNumber(const std::u16string& face, bool latin) {
 }
 
 bool DocPropConv::hasIdeographs(const std::u16string& text) {
+  // Ideographs, kana and Hangul, with the punctuation, arrows and box
+  // marks Word sets in the East Asian face.
   for (char16_t c : text) {
-    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
-        (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-        (c >= 0xFF00 && c <= 0xFFEF)) {
+    if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x1100 && c <= 0x11FF) ||
+        (c >= 0x3040 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) || c == 0x3001 ||
+        c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x2190 && c <= 0x2193) ||
+        c == 0x2502 || c == 0x25CB || c == 0x25A0) {
       return true;
     }
   }

@@ -73,9 +73,10 @@ class DocPropConv {
   static void convertFonts(const DocImporter& importer, KwpDoc* doc, std::vector<uint16_t>* map);
 
   // A character record. `para` (may be null) gives the paragraph shading the
-  // automatic text colour contrasts with.
+  // automatic text colour contrasts with; `onBlack` (text of a shape filled
+  // black) makes automatic text white.
   static void charProps(const DocChp& chp, const DocPap* para, const std::vector<uint16_t>& fonts,
-                        KwpCharProps* out);
+                        KwpCharProps* out, bool onBlack = false);
   static void paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* out);
   // A paragraph of multiple lines (`record` from paraProps) whose line
   // holds only an object of the given height (twips), with text of `size`

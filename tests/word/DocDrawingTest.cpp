@@ -595,6 +595,41 @@ TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
   });
 }
 
+TEST_F(DocDrawingTest, AutomaticTextOnABoxFilledBlackIsWhite) {
+  // The fill's flags (0x01BF: filled and given) and colour (0x0181).
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint32_t>> fill;
+    uint32_t boxText;
+  };
+  const Case cases[] = {
+      {"filled black", {{0x0181, 0}, {0x01BF, 0x00100010}}, 0xFFFFFF},
+      {"filled red", {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}, 0},
+      {"black but not filled", {{0x0181, 0}, {0x01BF, 0x00100000}}, 0},
+      {"filled, no colour given", {{0x01BF, 0x00100010}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("\x08\rBoxed\r\r");
+      d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
+      d.drawing(Shape(1025, 202, 0xA00, c.fill, 0x00010000), {});
+      d.textbox(2, 7);
+      ASSERT_NO_FATAL_FAILURE(ConvertDoc(kdoc, d.f.word, d.f.table));
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      KwpLine* line = frames[0]->linkedText()->first();
+      ASSERT_NE(line, nullptr);
+      ASSERT_GT(line->getCount(), 0);
+      EXPECT_EQ(line->getAt(0)->record().textColour, c.boxText);
+      // The text outside the box keeps its own colour.
+      KwpLine* body = kdoc->getFirstBodyLine();
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->getLast()->record().textColour, 0u);
+    });
+  }
+}
+
 TEST_F(DocDrawingTest, ATextBoxsTableParagraphsMakeATableInTheBox) {
   // The box's story: two cells and their row end, then a paragraph. The
   // cells became plain paragraphs of the box, one under the other.

@@ -1156,6 +1156,22 @@ TEST(DocPropConvTest, TheTallestFaceSetsTheLineHeight) {
   EXPECT_FALSE(DocPropConv::hasIdeographs(u"Plain text, caf\u00E9"));
   EXPECT_TRUE(DocPropConv::hasIdeographs(u"x \u4E2D"));
   EXPECT_TRUE(DocPropConv::hasIdeographs(u"\uD55C\uAE00"));
+  // The edges of the set: marks Word sets in the East Asian face count,
+  // their neighbours do not.
+  struct Mark {
+    char16_t c;
+    bool ideograph;
+  } marks[] = {
+      {0x2190, true},  {0x2193, true},  {0x2194, false}, {0x2502, true},  {0x2501, false},
+      {0x25A0, true},  {0x25A1, false}, {0x25CB, true},  {0x3000, false}, {0x3001, true},
+      {0x3003, false}, {0x300C, true},  {0x300E, false}, {0x3040, true},  {0xD7A3, true},
+      {0xD7A4, false}, {0xFE30, true},  {0xFE4F, true},  {0xFE50, false}, {0xFF00, false},
+      {0xFF01, true},  {0xFF60, true},  {0xFF61, false}, {0x2FDF, true},  {0x2FE0, false},
+  };
+  for (const Mark& m : marks) {
+    EXPECT_EQ(DocPropConv::hasIdeographs(std::u16string(u"ab") + m.c), m.ideograph)
+        << std::hex << static_cast<int>(m.c);
+  }
   // Multiple spacing scales the face's line height; without one the
   // common 115 holds.
   struct Spacing {
