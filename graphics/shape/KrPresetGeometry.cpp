@@ -747,6 +747,24 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
   ctx->geometry->flags = 0;
 }
 
+// ---- the predefined process ----
+
+// A closed frame, then its two inner lines as open figures at 2540 and
+// 19060 of the width.
+void buildPredefinedProcess(ShapeGeometryContext* ctx) {
+  static const int32_t kFrameAndLines[] = {0,    0, 21600, 0,     21600, 21600, 0,     21600,
+                                           2540, 0, 2540,  21600, 19060, 0,     19060, 21600};
+  setPolygonVertices(ctx, 8, kFrameAndLines);
+  KrTypedArray<GeometrySegment> s;
+  for (GeometrySegment g :
+       {GeometrySegment{4, 1, 0}, GeometrySegment{1, 3, 0}, GeometrySegment{16, 0, 0},
+        GeometrySegment{17, 0, 0}, GeometrySegment{4, 1, 0}, GeometrySegment{1, 1, 0},
+        GeometrySegment{17, 0, 0}, GeometrySegment{4, 1, 0}, GeometrySegment{1, 1, 0},
+        GeometrySegment{17, 0, 0}})
+    s.append(g);
+  ctx->geometry->segments = s;
+}
+
 // ---- seals and many-pointed stars ----
 
 bool isSeal(int32_t n) { return n == 18 || n == 58 || n == 59 || n == 60 || n == 92; }
@@ -1133,6 +1151,10 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   }
   if (isSeal(n)) {
     buildSeal(ctx, n, props->isOoxml());
+    return;
+  }
+  if (n == 112) {
+    buildPredefinedProcess(ctx);
     return;
   }
   if (!IsSupportedPresetNumber(n) && n != 14) return;

@@ -74,6 +74,9 @@ def seal_points(n, a1=2700):
 
 for n in (18, 58, 59, 60, 92):
     POLYGONS[n] = seal_points(n)
+# The predefined process: its frame, then its inner lines at 2540 and 19060.
+POLYGONS[112] = [(0, 0), (21600, 0), (21600, 21600), (0, 21600), (2540, 0), (2540, 21600),
+                 (19060, 0), (19060, 21600)]
 
 
 def table_names(numbers, shapes):

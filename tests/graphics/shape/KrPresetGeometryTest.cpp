@@ -1093,3 +1093,23 @@ TEST_F(PresetOutline, SealPointsTurnByWholeDegrees) {
     EXPECT_EQ(s->m_geometry.flags & kGeometryStarVariant, c.ooxml ? kGeometryStarVariant : 0u);
   }
 }
+
+// The predefined process is a closed frame and two open inner lines at 2540
+// and 19060 of the width (not the eighths of the width), for either source.
+TEST_F(PresetOutline, PredefinedProcessFrameAndInnerLines) {
+  for (bool ooxml : {false, true}) {
+    SCOPED_TRACE(ooxml ? "DrawingML" : "legacy");
+    ShapeHolder s(112, ooxml);
+    ASSERT_TRUE(buildBox(s.shape, 21600, 21600));
+    ASSERT_EQ(s->m_points.count(), 8u) << dump(s->m_points);
+    EXPECT_NEAR(s->m_points.elementAt(4)->x - kLeft, 2540, 1);
+    EXPECT_NEAR(s->m_points.elementAt(5)->y - kTop, 21600, 1);
+    EXPECT_NEAR(s->m_points.elementAt(6)->x - kLeft, 19060, 1);
+    const KrTypedArray<GeometrySegment>& g = s->m_geometry.segments;
+    ASSERT_EQ(g.count(), 10u);
+    EXPECT_EQ(g.elementAt(2)->command, kSegClose);
+    EXPECT_EQ(g.elementAt(3)->command, kSegEnd);
+    EXPECT_EQ(g.elementAt(5)->command, kSegLineTo);
+    EXPECT_EQ(g.elementAt(6)->command, kSegEnd) << "the inner lines stay open";
+  }
+}
