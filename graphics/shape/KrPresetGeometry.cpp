@@ -684,10 +684,6 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   d.itemCount = itemCount;
   d.flags = itemCount > 0 ? static_cast<uint32_t>(kGeometryShadeFromFirst) : 0u;
   d.flags |= kGeometryArcsBySweep;
-  // The DrawingML variants of the seals carry flag 1 (kept, not read).
-  if (drawingML && (n == 18 || n == 58 || n == 59 || n == 60 || n == 92)) {
-    d.flags |= kGeometryStarVariant;
-  }
   LoadPresetDescriptor(ctx, ctx->geometry, d);
   addActionButtonBevel(ctx, bevel);
   if (noOutline) dropOutlines(ctx->geometry);
@@ -749,6 +745,61 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
   ctx->geometry->vertices = v;
   ctx->geometry->segments = s;
   ctx->geometry->flags = 0;
+}
+
+// ---- the predefined process ----
+
+// A closed frame, then its two inner lines as open figures at 2540 and
+// 19060 of the width.
+void buildPredefinedProcess(ShapeGeometryContext* ctx) {
+  static const int32_t kFrameAndLines[] = {0,    0, 21600, 0,     21600, 21600, 0,     21600,
+                                           2540, 0, 2540,  21600, 19060, 0,     19060, 21600};
+  setPolygonVertices(ctx, 8, kFrameAndLines);
+  KrTypedArray<GeometrySegment> s;
+  for (GeometrySegment g :
+       {GeometrySegment{4, 1, 0}, GeometrySegment{1, 3, 0}, GeometrySegment{16, 0, 0},
+        GeometrySegment{17, 0, 0}, GeometrySegment{4, 1, 0}, GeometrySegment{1, 1, 0},
+        GeometrySegment{17, 0, 0}, GeometrySegment{4, 1, 0}, GeometrySegment{1, 1, 0},
+        GeometrySegment{17, 0, 0}})
+    s.append(g);
+  ctx->geometry->segments = s;
+}
+
+// ---- seals and many-pointed stars ----
+
+bool isSeal(int32_t n) { return n == 18 || n == 58 || n == 59 || n == 60 || n == 92; }
+
+// The seals' points lie at whole-degree turns of the left point about the
+// centre, trunc(k * 180 / M) degrees for k = 0, 1, 2, ...: even k on the
+// outer circle (radius 10800), odd k a1 further in. The eight-point star
+// takes every third point of the 24-point rule (0, 22, 45, 67, ... degrees).
+// a1 is the legacy value as given (2500 without one), or from DrawingML
+// 10800 - trunc(adj * 0.216) within 0..10800 (adj 37500 without one).
+void buildSeal(ShapeGeometryContext* ctx, int32_t n, bool drawingML) {
+  // pi / 180 in single precision, as the guide formulas turn points.
+  constexpr double kDegree = 0.01745329238474369;
+  double a1;
+  if (drawingML) {
+    const double adj = ctx->given[0] ? ctx->adjust[0] : 37500;
+    a1 = 10800.0 - std::trunc(adj * 0.216);
+    a1 = a1 < 0.0 ? 0.0 : a1 > 10800.0 ? 10800.0 : a1;
+  } else {
+    a1 = ctx->given[0] ? ctx->adjust[0] : 2500;
+  }
+  const int32_t points = n == 58 ? 8 : n == 60 ? 32 : n == 92 ? 24 : 16;
+  const int32_t m = n == 58 ? 24 : points;
+  const int32_t step = n == 58 ? 3 : 1;
+  int32_t xy[2 * (2 * 32 + 1)];
+  for (int32_t j = 0; j < 2 * points; ++j) {
+    const double turn = (j * step * 180 / m) * kDegree;
+    const double a = (j % 2 == 0 ? 0.0 : a1) - 10800.0;
+    xy[2 * j] = KrPoint::truncate(std::cos(turn) * a + 10800.0);
+    xy[2 * j + 1] = KrPoint::truncate(10800.0 - std::sin(turn) * a);
+  }
+  xy[4 * points] = xy[0];
+  xy[4 * points + 1] = xy[1];
+  setPolygonVertices(ctx, 2 * points + 1, xy);
+  ctx->geometry->flags = drawingML ? static_cast<uint32_t>(kGeometryStarVariant) : 0u;
 }
 
 // ---- marker symbols ----
@@ -1096,6 +1147,14 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   }
   if (n == 8 && !props->isOoxml()) {
     buildLegacyTrapezoid(ctx);
+    return;
+  }
+  if (isSeal(n)) {
+    buildSeal(ctx, n, props->isOoxml());
+    return;
+  }
+  if (n == 112) {
+    buildPredefinedProcess(ctx);
     return;
   }
   if (!IsSupportedPresetNumber(n) && n != 14) return;

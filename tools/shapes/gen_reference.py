@@ -56,6 +56,29 @@ def trunc(v):
     return int(v)
 
 
+def seal_points(n, a1=2700):
+    """The seals' points at whole-degree turns trunc(k * 180 / M) of the left
+    point (the eight-point star every third point of the 24-point rule),
+    outer ones at radius 10800, inner ones a1 further in; a1 2700 is the
+    DrawingML default 37500."""
+    deg = 0.01745329238474369
+    points = {58: 8, 60: 32, 92: 24}.get(n, 16)
+    m, step = (24, 3) if n == 58 else (points, 1)
+    out = []
+    for j in range(2 * points):
+        turn = (j * step * 180 // m) * deg
+        a = (0 if j % 2 == 0 else a1) - 10800.0
+        out.append((trunc(math.cos(turn) * a + 10800.0), trunc(10800.0 - math.sin(turn) * a)))
+    return out + out[:1]
+
+
+for n in (18, 58, 59, 60, 92):
+    POLYGONS[n] = seal_points(n)
+# The predefined process: its frame, then its inner lines at 2540 and 19060.
+POLYGONS[112] = [(0, 0), (21600, 0), (21600, 21600), (0, 21600), (2540, 0), (2540, 21600),
+                 (19060, 0), (19060, 21600)]
+
+
 def table_names(numbers, shapes):
     first = {}
     for name in sorted(numbers, key=lambda s: s.encode()):

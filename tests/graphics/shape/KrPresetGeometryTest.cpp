@@ -1054,3 +1054,62 @@ TEST_F(PresetOutline, APieOfEqualAnglesLeavesOneDegreeOut) {
     EXPECT_EQ(ab.y - ab.x, c.sweep);
   }
 }
+
+// The seals' points sit at whole-degree turns trunc(k * 180 / M) of the left
+// point, not at the exact fractions of the circle: the 24-point star's first
+// inner point at 7 degrees (not 7.5), the 32-point star's at 5 (not 5.625),
+// the eight-point star's at 22 (every third point of the 24-point rule).
+// Inner points lie a1 inside the outer circle: 2700 for the DrawingML
+// default, the legacy value as given (2500 without one).
+TEST_F(PresetOutline, SealPointsTurnByWholeDegrees) {
+  static const struct {
+    int32_t preset;
+    bool ooxml;
+    int32_t value;  // -1: none given
+    uint32_t vertex;
+    int32_t x, y;  // in the 21600 space of a 21600-twip box
+    uint32_t vertices;
+  } kCases[] = {
+      {92, true, -1, 1, 2760, 11787, 49},   // 7 degrees, radius 8100
+      {60, true, -1, 1, 2730, 11505, 65},   // 5 degrees
+      {58, true, -1, 1, 3289, 13834, 17},   // 22 degrees
+      {58, true, -1, 2, 3163, 18436, 17},   // 45 degrees, outer
+      {59, false, -1, 1, 2652, 12383, 33},  // 11 degrees, radius 8300
+      {18, false, 5400, 3, 6271, 13741, 33},  // 33 degrees, radius 5400
+      {59, true, 0, 1, 10800, 10800, 33},     // adj 0: inner points at the centre
+      {59, true, 60000, 1, 198, 12860, 33},   // a1 below 0 is 0: on the outer circle
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.preset << (c.ooxml ? " DrawingML" : " legacy"));
+    ShapeHolder s(c.preset, c.ooxml);
+    if (c.value >= 0) s->setAdjustValue(0, c.value);
+    ASSERT_TRUE(buildBox(s.shape, 21600, 21600));
+    ASSERT_EQ(s->m_points.count(), c.vertices);
+    const KrPoint& p = *s->m_points.elementAt(c.vertex);
+    EXPECT_NEAR(p.x - kLeft, c.x, 1) << dump(s->m_points);
+    EXPECT_NEAR(p.y - kTop, c.y, 1);
+    EXPECT_EQ(s->m_points.elementAt(0)->x, s->m_points.elementAt(c.vertices - 1)->x);
+    EXPECT_EQ(s->m_points.elementAt(0)->y, s->m_points.elementAt(c.vertices - 1)->y);
+    EXPECT_EQ(s->m_geometry.flags & kGeometryStarVariant, c.ooxml ? kGeometryStarVariant : 0u);
+  }
+}
+
+// The predefined process is a closed frame and two open inner lines at 2540
+// and 19060 of the width (not the eighths of the width), for either source.
+TEST_F(PresetOutline, PredefinedProcessFrameAndInnerLines) {
+  for (bool ooxml : {false, true}) {
+    SCOPED_TRACE(ooxml ? "DrawingML" : "legacy");
+    ShapeHolder s(112, ooxml);
+    ASSERT_TRUE(buildBox(s.shape, 21600, 21600));
+    ASSERT_EQ(s->m_points.count(), 8u) << dump(s->m_points);
+    EXPECT_NEAR(s->m_points.elementAt(4)->x - kLeft, 2540, 1);
+    EXPECT_NEAR(s->m_points.elementAt(5)->y - kTop, 21600, 1);
+    EXPECT_NEAR(s->m_points.elementAt(6)->x - kLeft, 19060, 1);
+    const KrTypedArray<GeometrySegment>& g = s->m_geometry.segments;
+    ASSERT_EQ(g.count(), 10u);
+    EXPECT_EQ(g.elementAt(2)->command, kSegClose);
+    EXPECT_EQ(g.elementAt(3)->command, kSegEnd);
+    EXPECT_EQ(g.elementAt(5)->command, kSegLineTo);
+    EXPECT_EQ(g.elementAt(6)->command, kSegEnd) << "the inner lines stay open";
+  }
+}
