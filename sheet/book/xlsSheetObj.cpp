@@ -226,6 +226,12 @@ void xlsSheetObj::setRotation(int32_t degrees) {
   degrees %= 360;
   if (degrees < 0) degrees += 360;
   m_nRotation = degrees;
+  // The shape is drawn with its own turn: it takes the angle too, and a
+  // picture of the object taken at the old angle is no longer good.
+  if (m_pShape != nullptr && m_pShape->m_nRotation != degrees) {
+    m_pShape->m_nRotation = degrees;
+    imageCached = 0;
+  }
 }
 
 bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row2) {

@@ -180,6 +180,28 @@ TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
   }
 }
 
+TEST(SheetObjectModel, TurningAnObjectTurnsItsShape) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    int32_t given, want;
+  } kCases[] = {{30, 30}, {-90, 270}, {725, 5}, {0, 0}, {360, 0}};
+  for (const auto& c : kCases) {
+    xlsSheetObj o(sheet);
+    o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o.shape()->m_nRotation = 45;
+    o.imageCached = 1;
+    o.setRotation(c.given);
+    EXPECT_EQ(o.getRotation(), c.want) << c.given;
+    EXPECT_EQ(o.shape()->m_nRotation, c.want) << c.given;
+    EXPECT_EQ(o.imageCached, 0) << c.given;
+  }
+  // Without a shape only the object's own angle changes.
+  xlsSheetObj bare(sheet);
+  bare.setRotation(-30);
+  EXPECT_EQ(bare.getRotation(), 330);
+}
+
 TEST(SheetObjectModel, TextAlignmentCodesFromTheTextOptionsWord) {
   xlsBook book(nullptr, false, false);
   xlsSheet* sheet = book.addSheet(0);
