@@ -226,6 +226,52 @@ void xlsSheetObj::setRotation(int32_t degrees) {
   degrees %= 360;
   if (degrees < 0) degrees += 360;
   m_nRotation = degrees;
+  // The shape is drawn with its own turn: it takes the angle too, and a
+  // picture of the object taken at the old angle is no longer good.
+  if (m_pShape != nullptr && m_pShape->m_nRotation != degrees) {
+    m_pShape->m_nRotation = degrees;
+    imageCached = 0;
+  }
+}
+
+bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row2) {
+  const bool large = m_pBook != nullptr && m_pBook->isLargeGrid();
+  const double cols = large ? 16384 : 256, rows = large ? 1048576 : 65536;
+  // NaN fails every comparison and is refused with the rest.
+  if (!(col1 >= 0 && row1 >= 0 && col2 >= 0 && row2 >= 0)) return false;
+  if (!(col1 < cols && col2 < cols && row1 < rows && row2 < rows)) return false;
+  if (col2 < col1) std::swap(col1, col2);
+  if (row2 < row1) std::swap(row1, row2);
+  auto repaint = [this] {
+    for (xlsEmbeddedView* v = m_pItems; v != nullptr; v = v->link)
+      if (v->sheetView() != nullptr) v->sheetView()->onObjectChanged(this, true, false);
+  };
+  repaint();
+  auto cell = [](double v) { return static_cast<int32_t>(v); };
+  auto offset = [](double v, int32_t unit) {
+    return static_cast<int16_t>((v - static_cast<int32_t>(v)) * unit);
+  };
+  anchor.col1 = cell(col1);
+  anchor.row1 = cell(row1);
+  anchor.col2 = cell(col2);
+  anchor.row2 = cell(row2);
+  anchor.dx1 = offset(col1, 1024);
+  anchor.dy1 = offset(row1, 256);
+  anchor.dx2 = offset(col2, 1024);
+  anchor.dy2 = offset(row2, 256);
+  ooxmlOffsets = false;
+  repaint();
+  return true;
+}
+
+void xlsSheetObj::setTextAlignFromOptions(uint32_t w) {
+  const uint32_t h = (w >> 1) & 3, v = (w >> 4) & 3;
+  const bool bit5 = (w & 0x20) != 0;
+  if (h != 3 && (w & 0x4) != 0) {
+    textAlignCode = v == 3 ? 290 : v < 3 && bit5 ? 274 : 258;
+    return;
+  }
+  textAlignCode = 256 + (h == 3 ? 3 : 1) + (v < 3 && bit5 ? 16 : 0) + (v == 3 ? 32 : 0);
 }
 
 void xlsSheetObj::setHyperlink(xlsObjHyperlink* link) {

@@ -251,6 +251,17 @@ class xlsSheetObj : public xlsObj {
   // of the column width and 1/256 of the row height).
   xlsAnchor anchor;
   bool ooxmlOffsets = false;
+  // Anchors the object to the cell box (first column, first row, last
+  // column, last row), fractions giving the offsets inside the cells (rows
+  // in 1/256, columns in 1/1024); the box is ordered so that the first
+  // column and row are the smaller. False, with nothing changed, for a
+  // negative value or one outside the workbook's grid. The views showing
+  // the object repaint it.
+  bool setAnchorBox(double col1, double row1, double col2, double row2);
+  // The text alignment code of the object's text, from the text-options
+  // word of its object record (bits 1-2 horizontal, 4-5 vertical).
+  void setTextAlignFromOptions(uint32_t options);
+  uint32_t textAlignCode = 0;
   // 2: the object spans the anchor's two cells; 1: it starts at the first
   // cell and keeps its size (extWidth, extHeight in twips); 0: it keeps its
   // place and size on the sheet (the first cell and offset are derived).

@@ -149,6 +149,14 @@ bool MetafileFile(const uint8_t* d, size_t n, std::vector<uint8_t>* file) {
 
 }  // namespace
 
+int32_t Biff5LineStyle(uint8_t style) {
+  static const int8_t kStyles[9] = {1, 5, 3, 6, 11, 0, 8, 9, 10};
+  if (style == 255) return 0;
+  return style < 9 ? kStyles[style] : 1;
+}
+
+int32_t Biff5LineWeight(uint8_t weight) { return weight <= 3 ? 20 * weight : 60; }
+
 bool XlsReadBiff5Object(const uint8_t* d, size_t n, XlsBiff5Object* out) {
   if (d == nullptr || out == nullptr || n < 4) return false;
   xlsObjectRecordReader reader(d + 4, n - 4, false);
@@ -226,7 +234,10 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
   o->setShape(shape);
   const xlsPalette* palette = sheet->getBook()->getPalette();
   // 0x00RRGGBB palette entries to the painter's 0x00BBGGRR.
+  // Only the user slots 8 to 63 are taken; the back and line colours fall
+  // back to slot 0 for any other index.
   auto colour = [palette](uint8_t index) {
+    if (index < 8 || index > 63) index = 0;
     const uint32_t rgb = palette != nullptr ? palette->getColor(index) : 0;
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   };
@@ -263,11 +274,15 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
   } else {
     shape->m_fill.reset(kFillNone);
   }
-  // Line style 5 is none; weights 0-3 are hairline, single, double, thick.
-  if (r.autoLine || r.lineStyle != 5) {
-    shape->m_line.m_nStyle = 1;
+  // Line styles 0-8: solid, dash, dot, dash dot, dash dot dot, none, then
+  // the three greys, drawn as the long dashes; 255 is none as well. Weights
+  // 0-3: hairline, single, double, thick (twips). An automatic line is the
+  // plain solid black one.
+  const int32_t style = r.autoLine ? 1 : Biff5LineStyle(r.lineStyle);
+  if (style != 0) {
+    shape->m_line.m_nStyle = static_cast<uint8_t>(style);
     shape->m_line.m_crColor = r.autoLine ? 0 : colour(r.lineColour);
-    shape->m_line.m_nWidth = r.lineWeight == 0 ? 1 : r.lineWeight == 1 ? 15 : r.lineWeight == 2 ? 30 : 45;
+    shape->m_line.m_nWidth = Biff5LineWeight(r.lineWeight);
     shape->m_line.m_bHasWidth = 1;
   } else {
     shape->m_line.m_nStyle = 0;

@@ -38,6 +38,11 @@ struct XlsBiff5Object {
   uint8_t direction = 0;  // lines
 };
 
+// A BIFF5 line style byte as the shape's line style (0: no line; a byte
+// past the known ones is solid) and a weight byte (0-3) in twips.
+int32_t Biff5LineStyle(uint8_t style);
+int32_t Biff5LineWeight(uint8_t weight);
+
 // Reads a BIFF5 OBJ record; false when it is too short for its common
 // object data.
 bool XlsReadBiff5Object(const uint8_t* data, size_t size, XlsBiff5Object* out);

@@ -52,6 +52,9 @@ void xlsSSUndoableEdit::capture(const Scope& scope, int32_t extraRow1, int32_t e
     }
   } else if (m_nFlags & kActiveCellOnly) {
     parts = xlsSheetBackup::kRows | xlsSheetBackup::kLinks;
+    // A comment set or deleted at the active cell comes back with the
+    // sheet's comments.
+    if (a == 1039 || a == 1040) parts |= xlsSheetBackup::kComments;
     row1 = row2 = scope.activeRow;
   }
   if (extraRow1 >= 0 && extraRow2 >= extraRow1) {

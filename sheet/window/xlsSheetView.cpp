@@ -331,6 +331,13 @@ void xlsSheetView::notifyAll(uint32_t what, uint32_t detail) {
   notify(what, detail, 32768, xlsRowCount(), xlsColumnCount(), -2, -2, -2);
 }
 
+void xlsSheetView::setBookLoading(bool loading) {
+  // A flush skipped while loading leaves the view marked busy; without
+  // clearing it here no later flush would run.
+  if (!loading && m_bBookLoading) m_bBusy = false;
+  m_bBookLoading = loading;
+}
+
 void xlsSheetView::update() {
   if (m_bBookLoading) {
     m_bBusy = true;

@@ -122,7 +122,8 @@ class xlsSheetView : public xlsBookListener {
   // The idle flush: applies what is pending (skipped while the workbook
   // loads and while a flush runs).
   void update();
-  void setBookLoading(bool loading) { m_bBookLoading = loading; }
+  // The end of the load releases the flush that the load held back.
+  void setBookLoading(bool loading);
   void onCellsChanged(xlsSheet* sheet, bool objectsToo, bool layoutToo);
   void onObjectChanged(xlsSheetObj* object, bool objectsToo, bool layoutToo);
 

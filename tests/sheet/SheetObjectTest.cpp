@@ -24,6 +24,7 @@
 #include "sheet/objects/xlsObjectAnchor.h"
 #include "sheet/ranges/xlsRange.h"
 #include "sheet/edits/xlsRangeEx.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetObjFactory.h"
@@ -135,6 +136,85 @@ TEST(SheetObjectModel, KindsFollowTheShapeType) {
   xlsChartFrame chart(sheet);
   EXPECT_TRUE(chart.isChart());
   EXPECT_EQ(chart.getObjectType(), xlsSheetObj::kKindChart);
+}
+
+TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
+  xlsBook small(nullptr, false, false);
+  xlsBook large(nullptr, false, true);
+  xlsSheet* smallSheet = small.addSheet(0);
+  xlsSheet* largeSheet = large.addSheet(0);
+  static const struct {
+    bool large;
+    double c1, r1, c2, r2;
+    bool accepted;
+    xlsAnchor want;  // col1, col2, row1, row2, dy1, dx1, dy2, dx2
+  } kCases[] = {
+      {false, 1.25, 2.5, 3.0, 4.75, true, {1, 3, 2, 4, 128, 256, 192, 0}},
+      // Given the other way round: ordered.
+      {false, 3.0, 4.75, 1.25, 2.5, true, {1, 3, 2, 4, 128, 256, 192, 0}},
+      {false, 0, 0, 255.5, 65535.5, true, {0, 255, 0, 65535, 0, 0, 128, 512}},
+      {false, 0, 0, 256, 1, false, {}},
+      {false, 0, 0, 1, 65536, false, {}},
+      {false, -0.5, 0, 1, 1, false, {}},
+      {true, 0, 0, 256, 65536, true, {0, 256, 0, 65536, 0, 0, 0, 0}},
+      {true, 0, 0, 16384, 1, false, {}},
+      {true, 0, 0, 1, 1048576, false, {}},
+  };
+  for (const auto& c : kCases) {
+    xlsSheetObj o(c.large ? largeSheet : smallSheet);
+    xlsAnchor before;
+    before.col1 = 7, before.row1 = 8, before.col2 = 9, before.row2 = 10, before.dx1 = 11;
+    o.anchor = before;
+    const std::string what = std::to_string(c.c1) + "," + std::to_string(c.r1) + "," + std::to_string(c.c2) +
+                             "," + std::to_string(c.r2) + (c.large ? " large" : "");
+    EXPECT_EQ(o.setAnchorBox(c.c1, c.r1, c.c2, c.r2), c.accepted) << what;
+    const xlsAnchor& want = c.accepted ? c.want : before;
+    EXPECT_EQ(o.anchor.col1, want.col1) << what;
+    EXPECT_EQ(o.anchor.row1, want.row1) << what;
+    EXPECT_EQ(o.anchor.col2, want.col2) << what;
+    EXPECT_EQ(o.anchor.row2, want.row2) << what;
+    EXPECT_EQ(o.anchor.dx1, want.dx1) << what;
+    EXPECT_EQ(o.anchor.dy1, want.dy1) << what;
+    EXPECT_EQ(o.anchor.dx2, want.dx2) << what;
+    EXPECT_EQ(o.anchor.dy2, want.dy2) << what;
+  }
+}
+
+TEST(SheetObjectModel, TurningAnObjectTurnsItsShape) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    int32_t given, want;
+  } kCases[] = {{30, 30}, {-90, 270}, {725, 5}, {0, 0}, {360, 0}};
+  for (const auto& c : kCases) {
+    xlsSheetObj o(sheet);
+    o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o.shape()->m_nRotation = 45;
+    o.imageCached = 1;
+    o.setRotation(c.given);
+    EXPECT_EQ(o.getRotation(), c.want) << c.given;
+    EXPECT_EQ(o.shape()->m_nRotation, c.want) << c.given;
+    EXPECT_EQ(o.imageCached, 0) << c.given;
+  }
+  // Without a shape only the object's own angle changes.
+  xlsSheetObj bare(sheet);
+  bare.setRotation(-30);
+  EXPECT_EQ(bare.getRotation(), 330);
+}
+
+TEST(SheetObjectModel, TextAlignmentCodesFromTheTextOptionsWord) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    uint32_t options, code;
+  } kCases[] = {{0x0000, 257}, {0x0004, 258}, {0x0024, 274}, {0x0034, 290}, {0x0026, 275},
+                {0x0006, 259}, {0x0030, 289}, {0x0020, 273}, {0x0002, 257}};
+  for (const auto& c : kCases) {
+    xlsSheetObj o(sheet);
+    o.textAlignCode = 0;
+    o.setTextAlignFromOptions(c.options);
+    EXPECT_EQ(o.textAlignCode, c.code) << std::hex << c.options;
+  }
 }
 
 TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {

@@ -275,6 +275,10 @@ TEST_F(SheetWindowTest, NoticesMergeUntilTheFlush) {
   view->update();
   EXPECT_EQ(view->flushCount(), flushes);
   view->setBookLoading(false);
+  // Once loaded, the flushes run again.
+  view->update();
+  EXPECT_EQ(view->flushCount(), flushes + 1);
+  EXPECT_FALSE(view->isBusy());
 }
 
 TEST_F(SheetWindowTest, WindowServicesCheckTheirBounds) {

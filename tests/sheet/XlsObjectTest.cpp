@@ -1366,11 +1366,51 @@ TEST_F(Biff5Objects, RectanglesAndOvalsTakeTheirColours) {
   EXPECT_EQ(rect->shape()->m_fill.m_nType, kFillSolid);
   EXPECT_EQ(rect->shape()->m_fill.m_crColor, 0x0000FFu);
   EXPECT_EQ(rect->shape()->m_line.m_crColor, 0xFF0000u);
-  EXPECT_EQ(rect->shape()->m_line.m_nWidth, 30);
+  EXPECT_EQ(rect->shape()->m_line.m_nWidth, 40);  // double weight: 40 twips
   const xlsSheetObj* oval = s->peekObjects()->at(1);
   EXPECT_EQ(oval->getObjectType(), xlsSheetObj::kKindOval);
   EXPECT_EQ(oval->shape()->m_fill.m_nType, kFillNone);
   EXPECT_EQ(oval->shape()->m_line.m_nStyle, 0);
+}
+
+TEST_F(Biff5Objects, LineStylesWeightsAndColourIndexesFollowTheRecord) {
+  // Rectangles with line colour, style and weight bytes (not automatic).
+  const struct {
+    uint8_t colour, style, weight;
+    int32_t wantStyle, wantWidth;
+    uint32_t wantColour;
+  } kCases[] = {
+      {12, 0, 0, 1, 0, 0xFF0000u},    // solid hairline, blue
+      {12, 1, 1, 5, 20, 0xFF0000u},   // dash, single
+      {12, 2, 2, 3, 40, 0xFF0000u},   // dot, double
+      {12, 3, 3, 6, 60, 0xFF0000u},   // dash dot, thick
+      {12, 4, 3, 11, 60, 0xFF0000u},  // dash dot dot
+      {12, 5, 1, 0, 0, 0u},           // none
+      {12, 255, 1, 0, 0, 0u},         // none as well
+      {12, 6, 1, 8, 20, 0xFF0000u},   // the three greys
+      {12, 7, 1, 9, 20, 0xFF0000u},
+      {12, 8, 1, 10, 20, 0xFF0000u},
+      {64, 0, 1, 1, 20, 0x000000u},   // a system index: slot 0 (black)
+      {7, 0, 1, 1, 20, 0x000000u},    // a built-in slot below 8: slot 0 as well
+  };
+  for (const auto& c : kCases) {
+    Bytes sheet;
+    Rec5(&sheet, 0x005D, Obj5(2, 1, {0, 0, 0, 0, c.colour, c.style, c.weight, 0}));
+    xlsSheet* s = read(sheet);
+    ASSERT_EQ(count(s), 1);
+    const KrLineFormat& line = s->peekObjects()->at(0)->shape()->m_line;
+    const int what = c.style * 1000 + c.colour;
+    EXPECT_EQ(line.m_nStyle, c.wantStyle) << what;
+    if (c.wantStyle == 0) continue;
+    EXPECT_EQ(line.m_nWidth, c.wantWidth) << what;
+    EXPECT_EQ(line.m_crColor, c.wantColour) << what;
+  }
+  // A fill colour index outside the user slots falls back to slot 0 too.
+  Bytes sheet;
+  Rec5(&sheet, 0x005D, Obj5(3, 1, {70, 0, 1, 0, 8, 0, 0, 0}));
+  xlsSheet* s = read(sheet);
+  ASSERT_EQ(count(s), 1);
+  EXPECT_EQ(s->peekObjects()->at(0)->shape()->m_fill.m_crColor, 0x000000u);
 }
 
 TEST_F(Biff5Objects, NotesKeepTheirTextAcrossTheirRecords) {

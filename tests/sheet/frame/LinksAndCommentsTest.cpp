@@ -172,6 +172,32 @@ TEST_F(LinksAndCommentsTest, CommentsSetCutAndDeleted) {
   frame_->getActiveSheet()->setProtected(false);
 }
 
+// A comment set or deleted is one undo step: undo puts the cell's comment
+// back as it was, redo as the command left it.
+TEST_F(LinksAndCommentsTest, CommentsSetAndDeletedAreUndone) {
+  ASSERT_NE(open(), nullptr);
+  select(4, 1);
+  char buffer[1537];
+  auto text = [&]() -> std::string {
+    return frame_->getCommentText(buffer, sizeof buffer) == 1 ? std::string(buffer) : std::string("(none)");
+  };
+  ASSERT_EQ(frame_->setComment(CommentRequest("first").data(), xlsFrame::kCommentRequestSize), 1);
+  ASSERT_EQ(frame_->setComment(CommentRequest("second").data(), xlsFrame::kCommentRequestSize), 1);
+  ASSERT_EQ(frame_->deleteComment(), 1);
+  EXPECT_EQ(text(), "(none)");
+  ASSERT_EQ(frame_->undo(false), 1);  // the deletion
+  EXPECT_EQ(text(), "second");
+  ASSERT_EQ(frame_->undo(false), 1);  // the second text
+  EXPECT_EQ(text(), "first");
+  ASSERT_EQ(frame_->undo(false), 1);  // the new comment
+  EXPECT_EQ(text(), "(none)");
+  ASSERT_EQ(frame_->redo(), 1);
+  EXPECT_EQ(text(), "first");
+  ASSERT_EQ(frame_->redo(), 1);
+  ASSERT_EQ(frame_->redo(), 1);
+  EXPECT_EQ(text(), "(none)");
+}
+
 }  // namespace
 
 // With a drawing object selected the link goes to the object, not to the
