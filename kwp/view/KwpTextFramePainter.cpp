@@ -225,6 +225,18 @@ void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& 
   pass.painter->drawText(&pass.glyphText, x, y, 0);
 }
 
+// A page or date field: its text drawn at x; answers the drawn text's width
+// in device pixels (0 when nothing is drawn).
+int32_t paintFieldChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x) {
+  KwpGlyphRecord g;
+  if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return 0;
+  const int32_t n = g.length < KwpGlyphRecord::kMaxText ? g.length : KwpGlyphRecord::kMaxText;
+  drawGlyphText(pass, g, p, x, g.text, n);
+  const int32_t width =
+      KwpLayout::measureWideText(pass.doc, g.text, n, p.eastAsianFont, p.size, p.style, p.widthScale);
+  return KwpLayout::toDevicePixels(pass.viewport, width, true);
+}
+
 // `trailing`: the second unit of a surrogate pair the cell starts, drawn
 // with it as one character (0: none).
 void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x,
@@ -400,9 +412,10 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
       continue;
     }
     if (p.kind == kKindText && (p.kindFlags == 9 || p.kindFlags == 10)) {
-      KwpGlyphRecord g;
-      if (prepareGlyph(doc, viewport, cell, &p, &g) == 0 || g.length <= 0) continue;
-      drawGlyphText(pass, g, p, cx, g.text, g.length);
+      const int32_t drawnWidth = paintFieldChar(pass, cell, p, cx);
+      if (KwpLayoutEnv::current().fieldWidthPush != 0 && drawnWidth > nx - cx) {
+        shift += drawnWidth - (nx - cx);
+      }
       continue;
     }
     if (p.kind == kKindText && p.kindFlags == 8 && cell->code != 9 && cell->code != 32) {

@@ -706,6 +706,45 @@ TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEng
   EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
 }
 
+// A page field whose drawn number is wider than the room its line gives it
+// (the room taken away after layout) pushes the rest of the line right when
+// the environment asks for it, and overlaps what follows otherwise.
+TEST_F(KwpTextFramePainterTest, WideFieldPushesTheRestOfItsLineOnlyWhenAsked) {
+  const uint16_t field = charProps(200, 0, 9);
+  KwpLine* l = paragraph(body(), u"A#BC");
+  l->getAt(1)->propIndex = field;
+  l->getAt(1)->code = 136;  // the page count
+  layoutAll(body());
+  ASSERT_GT(l->m_cellX.count(), 4u);
+  const int32_t fieldAt = l->m_cellX.at(1);
+  const int32_t laidRoom = l->m_cellX.at(2) - fieldAt;
+  ASSERT_GT(KwpLayout::toDevicePixels(&m_vp, laidRoom, true), 1) << "the number takes room";
+  // One pixel of room left to the field.
+  const int32_t cut = laidRoom - 10;
+  for (uint32_t i = 2; i < l->m_cellX.count(); ++i) l->m_cellX.set(i, l->m_cellX.at(i) - cut);
+  auto gapAfterField = [](const Recorder& r) {
+    int32_t fieldX = -1, bX = -1;
+    for (const Recorder::Text& t : r.texts) {
+      if (t.text == u"1") fieldX = t.x;
+      if (t.text == u"B") bX = t.x;
+    }
+    EXPECT_GE(fieldX, 0);
+    EXPECT_GE(bX, 0);
+    return bX - fieldX;
+  };
+  struct Case {
+    uint8_t push;
+    int32_t gapPx;
+  } cases[] = {{0, 1}, {1, KwpLayout::toDevicePixels(&m_vp, laidRoom, true)}};
+  for (const Case& c : cases) {
+    KwpLayoutEnv::current().fieldWidthPush = c.push;
+    Recorder r;
+    paint(&r);
+    KwpLayoutEnv::current().fieldWidthPush = 0;
+    EXPECT_NEAR(gapAfterField(r), c.gapPx, 1) << "push " << int(c.push);
+  }
+}
+
 class KwpDecorationTest : public KwpTextFramePainterTest {
  protected:
   // A laid-out one-line paragraph; every character takes the record.
