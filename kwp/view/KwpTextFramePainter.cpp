@@ -752,10 +752,12 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     if (first != nullptr && drawable(first)) {
       ModeScope mode(painter);
       // Formatting marks show only when the host's view properties ask for
-      // them, and never while the engine itself changes the document.
+      // them, never while the engine itself changes the document, and not
+      // in a second view of the document or a page rendered into an image.
       KwpLayoutDocState* marks = KwpLayoutDocState::of(doc);
       const bool shown = marks != nullptr && marks->showMarks != 0;
-      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown);
+      const bool plainView = view != nullptr && (view->dualView != 0 || view->pointerState == 15);
+      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown || plainView);
       bool bordered = false;
       for (KwpLine* l = first; l != nullptr; l = list->nextInList(l)) {
         if (!drawable(l)) continue;

@@ -704,6 +704,24 @@ TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEng
   EXPECT_TRUE(busy.lines.empty());
   EXPECT_EQ(busy.allText(), u"a");
   EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
+  // A second view of the document and a page rendered into an image show
+  // none either.
+  KwpView* view = &doc()->m_view;
+  struct Case {
+    uint8_t dualView;
+    int32_t pointerState;
+    size_t lines;
+  } cases[] = {{0, 0, 4u}, {1, 0, 0u}, {0, 15, 0u}};
+  for (const Case& c : cases) {
+    view->dualView = c.dualView;
+    view->pointerState = c.pointerState;
+    Recorder r;
+    KwpLayout::paintTextFrame(view, &r, &m_vp, body(), false);
+    EXPECT_EQ(r.lines.size(), c.lines) << int(c.dualView) << " " << c.pointerState;
+    EXPECT_EQ(r.allText(), u"a");
+  }
+  view->dualView = 0;
+  view->pointerState = 0;
 }
 
 // A page field whose drawn number is wider than the room its line gives it
