@@ -745,6 +745,9 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
   const KrRect& fr = frame->m_rect;
   if (fr.right - fr.left < 1 || fr.bottom - fr.top < 1) return 0;
   int32_t drawn = 0;
+  // Laying pending text out first may add pages: then the pages after this
+  // one moved and the whole document is drawn again.
+  const int32_t pagesBefore = doc->getPageCount();
   KIB_TRY(KrGetContext()) {
     bool go = !layoutFirst || ensureFrameLaidOut(doc, frame) != 0;
     KwpLinkedText* list = go ? frame->linkedText() : nullptr;
@@ -776,6 +779,7 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     // A spent time slice or a failing character ends the frame quietly.
     (void)failure;
   }
+  if (doc->getPageCount() != pagesBefore) doc->requestRedraw(nullptr, true);
   return drawn;
 }
 

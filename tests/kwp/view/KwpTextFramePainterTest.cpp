@@ -665,6 +665,23 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
   EXPECT_EQ(r.lines[0], expectedRule(body(), endnote, 120, 1440));
 }
 
+// Painting that lays pending text out first and so adds pages asks for the
+// whole document to be drawn again (the pages after this one moved); one
+// that adds none asks for nothing.
+TEST_F(KwpTextFramePainterTest, PaintThatAddsPagesAsksForAWholeRedraw) {
+  for (int32_t i = 0; i < 80; ++i) paragraph("line of text");
+  const int32_t pagesBefore = doc()->getPageCount();
+  const uint32_t requestsBefore = doc()->m_nRedrawRequests;
+  Recorder r;
+  paint(&r, true);
+  ASSERT_GT(doc()->getPageCount(), pagesBefore) << "the text runs onto a second page";
+  EXPECT_GT(doc()->m_nRedrawRequests, requestsBefore);
+  const uint32_t afterFirst = doc()->m_nRedrawRequests;
+  Recorder again;
+  paint(&again, true);
+  EXPECT_EQ(doc()->m_nRedrawRequests, afterFirst);
+}
+
 TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
   uint16_t pageBreak = charProps(200, 0, 1);
   KwpLine* l = paragraph(body(), u"ab", 0, 0, false);
