@@ -604,6 +604,9 @@ void paintNoteSeparatorAbove(KwpView* view, KrPainter* painter, const KrViewport
   if (frame->m_nType != kKwpFrameNotes && frame->m_nType != kKwpFrameBody) return;
   KwpLine* prev = list->prevInList(line);
   if (prev != nullptr && prev->m_nGroupRef != 0) return;
+  // A centred or bottom-aligned frame's first line stands below the frame's
+  // top: no rule is set above it.
+  if (prev == nullptr && frame->verticalAlignment() != 0) return;
   const bool wordLayout = KwpLayoutDocState::wordLayout(doc);
   const bool wordRules = wordLayout || doc->m_nDocType == kKwpDocRtf;
   // The rule stands 0.1 cm above the notes, the rest of the separator's

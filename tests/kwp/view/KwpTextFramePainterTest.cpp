@@ -641,6 +641,15 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
     EXPECT_EQ(r.lines[0], expectedRule(area, first, word ? 62 : 120, 2835)) << word;
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
+  // A vertically aligned area sets no rule above its first line.
+  for (uint8_t align : {1, 2}) {
+    const uint8_t saved = area->m_nFlags0;
+    area->m_nFlags0 = static_cast<uint8_t>((saved & ~0x0C) | (align << 2));
+    Recorder r;
+    KwpLayout::paintTextFrame(nullptr, &r, &m_vp, area, false);
+    area->m_nFlags0 = saved;
+    EXPECT_TRUE(r.lines.empty()) << int(align);
+  }
   foot->separatorSwitch = 0;
   {
     Recorder r;
