@@ -627,6 +627,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
   bool records = painterRecords(painter);
   bool slide = doc->isPresentation();
   bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  const bool reflow = view != nullptr && KwpLayoutDocState::reflow(doc);
   KwpTextFramePainterState& state = KwpTextFramePainterState::of(doc);
   state.syncComposition(doc);
   const KwpComposition& composition = state.composition;
@@ -647,6 +648,13 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     if (!records) {
       if (devRect.top >= area.bottom) break;
       if (!overlaps(devRect, area)) continue;
+    }
+    if (reflow) {
+      // A reflowed document draws only what its view shows: lines above it
+      // are passed over, and one below it or to its right ends the frame.
+      const int32_t side = view->sideOutsideView(frame->getPage(), textRect);
+      if (side == 1) continue;
+      if (side == 2 || side == 4) break;
     }
     int32_t segments = lineSegments(doc, frame, line, textRect);
     int32_t baseline = fr.top + line->m_nTop;

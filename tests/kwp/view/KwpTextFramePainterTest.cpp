@@ -691,6 +691,29 @@ TEST_F(KwpTextFramePainterTest, PaintThatAddsPagesAsksForAWholeRedraw) {
   EXPECT_EQ(doc()->m_nRedrawRequests, afterFirst);
 }
 
+// A reflowed document draws only the lines its view shows: a view a few
+// pixels high above the body's first line shows none of them; the same view
+// of a paged document still draws them all (its pages are drawn whole).
+TEST_F(KwpTextFramePainterTest, ReflowedFrameDrawsOnlyWhatItsViewShows) {
+  paragraph("first");
+  paragraph("second");
+  layoutAll(body());
+  KwpView* view = &doc()->m_view;
+  view->setSurfaceSize(800, 2);
+  struct Case {
+    bool reflow;
+    std::u16string drawn;
+  } cases[] = {{false, u"firstsecond"}, {true, u""}};
+  for (const Case& c : cases) {
+    KwpLayoutDocState::setReflow(doc(), c.reflow);
+    Recorder r;
+    KwpLayout::paintTextFrame(view, &r, &m_vp, body(), false);
+    KwpLayoutDocState::setReflow(doc(), false);
+    EXPECT_EQ(r.allText(), c.drawn) << c.reflow;
+  }
+  view->setSurfaceSize(0, 0);
+}
+
 TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
   uint16_t pageBreak = charProps(200, 0, 1);
   KwpLine* l = paragraph(body(), u"ab", 0, 0, false);
