@@ -628,6 +628,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
   bool slide = doc->isPresentation();
   bool hwp = KwpLayoutDocState::hwpLayout(doc);
   const bool reflow = view != nullptr && KwpLayoutDocState::reflow(doc);
+  const KwpPage* page = reflow ? frame->getPage() : nullptr;
   KwpTextFramePainterState& state = KwpTextFramePainterState::of(doc);
   state.syncComposition(doc);
   const KwpComposition& composition = state.composition;
@@ -649,10 +650,10 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
       if (devRect.top >= area.bottom) break;
       if (!overlaps(devRect, area)) continue;
     }
-    if (reflow) {
+    if (reflow && page != nullptr) {
       // A reflowed document draws only what its view shows: lines above it
       // are passed over, and one below it or to its right ends the frame.
-      const int32_t side = view->sideOutsideView(frame->getPage(), textRect);
+      const int32_t side = view->sideOutsideView(page, textRect);
       if (side == 1) continue;
       if (side == 2 || side == 4) break;
     }
