@@ -15,6 +15,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
@@ -698,6 +699,11 @@ void resizeFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& newR
     case kKwpFrameFooter:
       frame->m_rect = newRect;
       relayoutLinkedFrames(doc, frame, false);
+      break;
+    case kKwpFrameTable:
+      // The cells scale with the table; a table without cells or room to
+      // scale from only takes the rectangle.
+      if (!KwpTable::scaleToRect(frame, newRect, false)) frame->m_rect = newRect;
       break;
     case kKwpFrameCell:
       break;

@@ -31,6 +31,9 @@ struct KwpLayoutEnv {
   uint8_t extentUpdate = 0;  // the view's extent update is in progress
   uint8_t growthLock = 0;
   uint8_t busy = 0;  // the engine itself changes the document
+  // A page or date field drawn wider than the room layout gave it pushes
+  // the rest of its line right (off: it overlaps what follows).
+  uint8_t fieldWidthPush = 0;
 
   // Wrap workspace: the result of the last band computed.
   KrRect wrapRects[kMaxWrapRects];

@@ -225,6 +225,18 @@ void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& 
   pass.painter->drawText(&pass.glyphText, x, y, 0);
 }
 
+// A page or date field: its text drawn at x; answers the drawn text's width
+// in device pixels (0 when nothing is drawn).
+int32_t paintFieldChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x) {
+  KwpGlyphRecord g;
+  if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return 0;
+  const int32_t n = g.length < KwpGlyphRecord::kMaxText ? g.length : KwpGlyphRecord::kMaxText;
+  drawGlyphText(pass, g, p, x, g.text, n);
+  const int32_t width =
+      KwpLayout::measureWideText(pass.doc, g.text, n, p.eastAsianFont, p.size, p.style, p.widthScale);
+  return KwpLayout::toDevicePixels(pass.viewport, width, true);
+}
+
 // `trailing`: the second unit of a surrogate pair the cell starts, drawn
 // with it as one character (0: none).
 void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x,
@@ -400,9 +412,10 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
       continue;
     }
     if (p.kind == kKindText && (p.kindFlags == 9 || p.kindFlags == 10)) {
-      KwpGlyphRecord g;
-      if (prepareGlyph(doc, viewport, cell, &p, &g) == 0 || g.length <= 0) continue;
-      drawGlyphText(pass, g, p, cx, g.text, g.length);
+      const int32_t drawnWidth = paintFieldChar(pass, cell, p, cx);
+      if (KwpLayoutEnv::current().fieldWidthPush != 0 && drawnWidth > nx - cx) {
+        shift += drawnWidth - (nx - cx);
+      }
       continue;
     }
     if (p.kind == kKindText && p.kindFlags == 8 && cell->code != 9 && cell->code != 32) {
@@ -591,6 +604,9 @@ void paintNoteSeparatorAbove(KwpView* view, KrPainter* painter, const KrViewport
   if (frame->m_nType != kKwpFrameNotes && frame->m_nType != kKwpFrameBody) return;
   KwpLine* prev = list->prevInList(line);
   if (prev != nullptr && prev->m_nGroupRef != 0) return;
+  // A centred or bottom-aligned frame's first line stands below the frame's
+  // top: no rule is set above it.
+  if (prev == nullptr && frame->verticalAlignment() != 0) return;
   const bool wordLayout = KwpLayoutDocState::wordLayout(doc);
   const bool wordRules = wordLayout || doc->m_nDocType == kKwpDocRtf;
   // The rule stands 0.1 cm above the notes, the rest of the separator's
@@ -611,6 +627,8 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
   bool records = painterRecords(painter);
   bool slide = doc->isPresentation();
   bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  const bool reflow = view != nullptr && KwpLayoutDocState::reflow(doc);
+  const KwpPage* page = reflow ? frame->getPage() : nullptr;
   KwpTextFramePainterState& state = KwpTextFramePainterState::of(doc);
   state.syncComposition(doc);
   const KwpComposition& composition = state.composition;
@@ -631,6 +649,13 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     if (!records) {
       if (devRect.top >= area.bottom) break;
       if (!overlaps(devRect, area)) continue;
+    }
+    if (reflow && page != nullptr) {
+      // A reflowed document draws only what its view shows: lines above it
+      // are passed over, and one below it or to its right ends the frame.
+      const int32_t side = view->sideOutsideView(page, textRect);
+      if (side == 1) continue;
+      if (side == 2 || side == 4) break;
     }
     int32_t segments = lineSegments(doc, frame, line, textRect);
     int32_t baseline = fr.top + line->m_nTop;
@@ -732,6 +757,9 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
   const KrRect& fr = frame->m_rect;
   if (fr.right - fr.left < 1 || fr.bottom - fr.top < 1) return 0;
   int32_t drawn = 0;
+  // Laying pending text out first may add pages: then the pages after this
+  // one moved and the whole document is drawn again.
+  const int32_t pagesBefore = doc->getPageCount();
   KIB_TRY(KrGetContext()) {
     bool go = !layoutFirst || ensureFrameLaidOut(doc, frame) != 0;
     KwpLinkedText* list = go ? frame->linkedText() : nullptr;
@@ -739,10 +767,12 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     if (first != nullptr && drawable(first)) {
       ModeScope mode(painter);
       // Formatting marks show only when the host's view properties ask for
-      // them, and never while the engine itself changes the document.
+      // them, never while the engine itself changes the document, and not
+      // in a second view of the document or a page rendered into an image.
       KwpLayoutDocState* marks = KwpLayoutDocState::of(doc);
       const bool shown = marks != nullptr && marks->showMarks != 0;
-      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown);
+      const bool plainView = view != nullptr && (view->dualView != 0 || view->pointerState == 15);
+      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown || plainView);
       bool bordered = false;
       for (KwpLine* l = first; l != nullptr; l = list->nextInList(l)) {
         if (!drawable(l)) continue;
@@ -761,6 +791,7 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     // A spent time slice or a failing character ends the frame quietly.
     (void)failure;
   }
+  if (doc->getPageCount() != pagesBefore) doc->requestRedraw(nullptr, true);
   return drawn;
 }
 

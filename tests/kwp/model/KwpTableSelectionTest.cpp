@@ -4,6 +4,8 @@
 // caret's moves between cells.
 #include <gtest/gtest.h>
 
+#include "kwp/layout/KwpLayoutDriver.h"
+
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
@@ -731,6 +733,18 @@ TEST_F(KwpTableSelectionTest, ScalingATableMapsItsCells) {
   flat->m_rect.bottom = flat->m_rect.top;
   EXPECT_FALSE(KwpTable::scaleToRect(flat, KrRect(0, 0, 50, 50), false));
   EXPECT_EQ(at(flat, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 100, 100));
+}
+
+// Layout's frame resize gives a table frame the table's own resize: its cells
+// follow the new rectangle.
+TEST_F(KwpTableSelectionTest, ResizingATableFrameScalesItsCells) {
+  KwpFrame* f = grid(2, 2);
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpLayout::resizeFrame(doc(), page, f, KrRect(0, 0, 400, 100));
+  EXPECT_EQ(at(f, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 200, 50));
+  EXPECT_EQ(at(f, 1, 1)->m_pFrame->m_rect, KrRect(200, 50, 400, 100));
+  EXPECT_EQ(f->m_rect, KrRect(0, 0, 400, 100));
 }
 
 TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {

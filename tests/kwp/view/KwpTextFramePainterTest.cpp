@@ -641,6 +641,15 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
     EXPECT_EQ(r.lines[0], expectedRule(area, first, word ? 62 : 120, 2835)) << word;
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
+  // A vertically aligned area sets no rule above its first line.
+  for (uint8_t align : {1, 2}) {
+    const uint8_t saved = area->m_nFlags0;
+    area->m_nFlags0 = static_cast<uint8_t>((saved & ~0x0C) | (align << 2));
+    Recorder r;
+    KwpLayout::paintTextFrame(nullptr, &r, &m_vp, area, false);
+    area->m_nFlags0 = saved;
+    EXPECT_TRUE(r.lines.empty()) << int(align);
+  }
   foot->separatorSwitch = 0;
   {
     Recorder r;
@@ -663,6 +672,46 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
   paint(&r);
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0], expectedRule(body(), endnote, 120, 1440));
+}
+
+// Painting that lays pending text out first and so adds pages asks for the
+// whole document to be drawn again (the pages after this one moved); one
+// that adds none asks for nothing.
+TEST_F(KwpTextFramePainterTest, PaintThatAddsPagesAsksForAWholeRedraw) {
+  for (int32_t i = 0; i < 80; ++i) paragraph("line of text");
+  const int32_t pagesBefore = doc()->getPageCount();
+  const uint32_t requestsBefore = doc()->m_nRedrawRequests;
+  Recorder r;
+  paint(&r, true);
+  ASSERT_GT(doc()->getPageCount(), pagesBefore) << "the text runs onto a second page";
+  EXPECT_GT(doc()->m_nRedrawRequests, requestsBefore);
+  const uint32_t afterFirst = doc()->m_nRedrawRequests;
+  Recorder again;
+  paint(&again, true);
+  EXPECT_EQ(doc()->m_nRedrawRequests, afterFirst);
+}
+
+// A reflowed document draws only the lines its view shows: a view a few
+// pixels high above the body's first line shows none of them; the same view
+// of a paged document still draws them all (its pages are drawn whole).
+TEST_F(KwpTextFramePainterTest, ReflowedFrameDrawsOnlyWhatItsViewShows) {
+  paragraph("first");
+  paragraph("second");
+  layoutAll(body());
+  KwpView* view = &doc()->m_view;
+  view->setSurfaceSize(800, 2);
+  struct Case {
+    bool reflow;
+    std::u16string drawn;
+  } cases[] = {{false, u"firstsecond"}, {true, u""}};
+  for (const Case& c : cases) {
+    KwpLayoutDocState::setReflow(doc(), c.reflow);
+    Recorder r;
+    KwpLayout::paintTextFrame(view, &r, &m_vp, body(), false);
+    KwpLayoutDocState::setReflow(doc(), false);
+    EXPECT_EQ(r.allText(), c.drawn) << c.reflow;
+  }
+  view->setSurfaceSize(0, 0);
 }
 
 TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
@@ -704,6 +753,63 @@ TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEng
   EXPECT_TRUE(busy.lines.empty());
   EXPECT_EQ(busy.allText(), u"a");
   EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
+  // A second view of the document and a page rendered into an image show
+  // none either.
+  KwpView* view = &doc()->m_view;
+  struct Case {
+    uint8_t dualView;
+    int32_t pointerState;
+    size_t lines;
+  } cases[] = {{0, 0, 4u}, {1, 0, 0u}, {0, 15, 0u}};
+  for (const Case& c : cases) {
+    view->dualView = c.dualView;
+    view->pointerState = c.pointerState;
+    Recorder r;
+    KwpLayout::paintTextFrame(view, &r, &m_vp, body(), false);
+    EXPECT_EQ(r.lines.size(), c.lines) << int(c.dualView) << " " << c.pointerState;
+    EXPECT_EQ(r.allText(), u"a");
+  }
+  view->dualView = 0;
+  view->pointerState = 0;
+}
+
+// A page field whose drawn number is wider than the room its line gives it
+// (the room taken away after layout) pushes the rest of the line right when
+// the environment asks for it, and overlaps what follows otherwise.
+TEST_F(KwpTextFramePainterTest, WideFieldPushesTheRestOfItsLineOnlyWhenAsked) {
+  const uint16_t field = charProps(200, 0, 9);
+  KwpLine* l = paragraph(body(), u"A#BC");
+  l->getAt(1)->propIndex = field;
+  l->getAt(1)->code = 136;  // the page count
+  layoutAll(body());
+  ASSERT_GT(l->m_cellX.count(), 4u);
+  const int32_t fieldAt = l->m_cellX.at(1);
+  const int32_t laidRoom = l->m_cellX.at(2) - fieldAt;
+  ASSERT_GT(KwpLayout::toDevicePixels(&m_vp, laidRoom, true), 1) << "the number takes room";
+  // One pixel of room left to the field.
+  const int32_t cut = laidRoom - 10;
+  for (uint32_t i = 2; i < l->m_cellX.count(); ++i) l->m_cellX.set(i, l->m_cellX.at(i) - cut);
+  auto gapAfterField = [](const Recorder& r) {
+    int32_t fieldX = -1, bX = -1;
+    for (const Recorder::Text& t : r.texts) {
+      if (t.text == u"1") fieldX = t.x;
+      if (t.text == u"B") bX = t.x;
+    }
+    EXPECT_GE(fieldX, 0);
+    EXPECT_GE(bX, 0);
+    return bX - fieldX;
+  };
+  struct Case {
+    uint8_t push;
+    int32_t gapPx;
+  } cases[] = {{0, 1}, {1, KwpLayout::toDevicePixels(&m_vp, laidRoom, true)}};
+  for (const Case& c : cases) {
+    KwpLayoutEnv::current().fieldWidthPush = c.push;
+    Recorder r;
+    paint(&r);
+    KwpLayoutEnv::current().fieldWidthPush = 0;
+    EXPECT_NEAR(gapAfterField(r), c.gapPx, 1) << "push " << int(c.push);
+  }
 }
 
 class KwpDecorationTest : public KwpTextFramePainterTest {
