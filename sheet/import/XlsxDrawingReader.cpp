@@ -450,13 +450,29 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   const XlsxXmlNode* ref = style != nullptr ? style->child("lnRef") : nullptr;
   const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
   uint32_t c = 0;
+  // The theme's line style the reference names gives what the shape's own
+  // line leaves out (its width, dash and compound kind, or no line at all).
+  const DocxDrawingNode* themed = nullptr;
   if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, nullptr)) {
     visible = !textBox;
     colour = c;
+    themed = cx.theme != nullptr ? cx.theme->formatStyle(DmlTheme::kLineStyles, idx) : nullptr;
     width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
+    if (themed != nullptr) {
+      const int64_t w = themed->attrInt("w", -1);
+      if (w >= 0 && w <= 20116800) width = w;
+    }
   }
   const XlsxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  const bool ownFill = ln != nullptr && (ln->child("noFill") != nullptr || ln->child("solidFill") != nullptr ||
+                                         ln->child("gradFill") != nullptr || ln->child("pattFill") != nullptr);
+  if (themed != nullptr && !ownFill && themed->child("a:noFill") != nullptr) visible = false;
   int32_t dash = 1;
+  const char* themedCompound = nullptr;
+  if (themed != nullptr) {
+    if (const DocxDrawingNode* d = themed->child("a:prstDash")) dash = DashStyle(d->attr("val"));
+    themedCompound = themed->attr("cmpd");
+  }
   if (ln != nullptr) {
     const int64_t w = ln->attrInt("w", -1);
     if (w >= 0 && w <= 20116800) width = w;
@@ -481,9 +497,10 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     return;
   }
   shape->m_line.m_nStyle = static_cast<uint8_t>(dash);
-  if (ln != nullptr) {
+  if (ln != nullptr || themed != nullptr) {
     // Double, thick-thin, thin-thick and triple lines; single otherwise.
-    const char* cmpd = ln->attr("cmpd");
+    const char* cmpd = ln != nullptr ? ln->attr("cmpd") : nullptr;
+    if (cmpd == nullptr) cmpd = themedCompound;
     shape->m_line.m_nCompound = static_cast<uint8_t>(cmpd == nullptr                      ? 1
                                                      : std::strcmp(cmpd, "dbl") == 0       ? 2
                                                      : std::strcmp(cmpd, "thickThin") == 0 ? 3
@@ -491,15 +508,20 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
                                                      : std::strcmp(cmpd, "tri") == 0       ? 5
                                                                                            : 1);
     // Round and square caps; flat otherwise.
-    if (const char* cap = ln->attr("cap"))
+    const char* cap = ln != nullptr ? ln->attr("cap") : nullptr;
+    if (cap == nullptr && themed != nullptr) cap = themed->attr("cap");
+    if (cap != nullptr)
       shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
     // Bevelled, mitred or round corners, in that order; none keeps the default.
-    if (ln->child("bevel") != nullptr)
-      shape->m_line.m_nJoin = 4;
-    else if (ln->child("miter") != nullptr)
-      shape->m_line.m_nJoin = 1;
-    else if (ln->child("round") != nullptr)
-      shape->m_line.m_nJoin = 3;
+    int32_t join = 0;
+    if (ln != nullptr)
+      join = ln->child("bevel") != nullptr ? 4 : ln->child("miter") != nullptr ? 1 : ln->child("round") != nullptr ? 3 : 0;
+    if (join == 0 && themed != nullptr)
+      join = themed->child("a:bevel") != nullptr   ? 4
+             : themed->child("a:miter") != nullptr ? 1
+             : themed->child("a:round") != nullptr ? 3
+                                                   : 0;
+    if (join != 0) shape->m_line.m_nJoin = static_cast<uint16_t>(join);
   }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));

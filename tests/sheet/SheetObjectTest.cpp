@@ -509,6 +509,55 @@ TEST_F(SheetObjects, LineJoinsAreRead) {
   }
 }
 
+// A shape whose line comes from its style reference takes the theme's line
+// style of that index: its width, dash, compound kind and no-fill; what the
+// shape's own line gives wins.
+TEST_F(SheetObjects, StyledLinesTakeTheThemesLineStyle) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+      "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+      "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1></a:clrScheme><a:fontScheme name=\"F\"/>"
+      "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst>"
+      "<a:ln w=\"6350\" cmpd=\"sng\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+      "<a:prstDash val=\"dash\"/></a:ln>"
+      "<a:ln w=\"12700\" cmpd=\"dbl\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+      "<a:ln w=\"19050\"><a:noFill/></a:ln></a:lnStyleLst><a:effectStyleLst/><a:bgFillStyleLst/>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  const struct {
+    int idx;
+    const char* ownLine;
+    uint8_t style, compound;
+    int32_t widthTwips;
+  } cases[] = {
+      {2, "", 1, 2, 20},                                  // the theme's 1 pt double line
+      {1, "", 5, 1, 10},                                  // a dashed half point
+      {3, "", 0, 0, 0},                                   // the theme's style draws no line
+      {2, "<a:ln w=\"38100\"/>", 1, 2, 60},               // the shape's own width
+      {1, "<a:ln><a:prstDash val=\"sysDot\"/></a:ln>", 2, 1, 10},  // its own dash
+      {3, "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 1, 1, 30},  // its own fill
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.idx) + " " + c.ownLine);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>" +
+        std::string(c.ownLine);
+    const std::string style = "<xdr:style><a:lnRef idx=\"" + std::to_string(c.idx) +
+                              "\"><a:srgbClr val=\"00FF00\"/></a:lnRef><a:fillRef idx=\"0\"/>"
+                              "<a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"/></xdr:style>";
+    XlsxFixture f = WithDrawing(TwoCell(Shape(3, "S", spPr, style)));
+    f.workbookRels += Rel("rTh", "theme", "theme/theme1.xml");
+    f.parts.push_back({"xl/theme/theme1.xml", theme});
+    xlsSheet* s = load(f);
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nStyle, c.style);
+    if (c.style == 0) continue;
+    EXPECT_EQ(shape->m_line.m_nCompound, c.compound);
+    EXPECT_EQ(shape->m_line.m_nWidth, c.widthTwips);
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
