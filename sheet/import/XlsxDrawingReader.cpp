@@ -400,8 +400,35 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   const XlsxXmlNode* ref = style != nullptr ? style->child("fillRef") : nullptr;
   const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
   if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, &alpha)) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(c);
+    // The theme's fill style of that index, in the reference's colour; a
+    // theme picture names a part of the theme, so the colour stands for it.
+    DmlFill themed;
+    const DocxDrawingNode* entry = cx.theme != nullptr ? cx.theme->fillStyleFor(idx) : nullptr;
+    if (entry != nullptr) {
+      const DmlTheme::Placeholder scope(cx.theme, c);
+      if (!DmlReadFillElement(*entry, cx.theme, &themed)) themed.kind = DmlFill::kUnset;
+    }
+    if (themed.kind == DmlFill::kGradient && themed.stops.size() >= 2) {
+      shape->m_fill.reset(kFillGradient);
+      for (const DmlFill::Stop& stop : themed.stops)
+        shape->m_fill.addGradientStop(static_cast<uint8_t>(std::clamp(stop.position, 0, 100)), stop.colour, 0, 0);
+      shape->m_fill.m_nGradientStyle = 60;
+      shape->m_fill.m_nAngle = themed.angle;
+      if (!themed.path.empty())
+        shape->m_fill.setPathGradient(themed.path.c_str(), themed.hasFillToRect ? themed.fillToRect : nullptr);
+      shape->m_fill.m_crColor = themed.stops.front().colour;
+      shape->m_fill.m_crBackColor = themed.stops.back().colour;
+    } else if (themed.kind == DmlFill::kPattern) {
+      shape->m_fill.reset(kFillPattern);
+      shape->m_fill.setPattern(themed.pattern);
+      shape->m_fill.setColor(themed.colour);
+      shape->m_fill.setBackColor(themed.backColour);
+    } else if (themed.kind == DmlFill::kNone) {
+      shape->m_fill.reset(kFillNone);
+    } else {
+      shape->m_fill.reset(kFillSolid);
+      shape->m_fill.setColor(themed.kind == DmlFill::kSolid ? themed.colour : c);
+    }
   } else {
     shape->m_fill.reset(kFillNone);
   }

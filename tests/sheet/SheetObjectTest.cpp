@@ -558,6 +558,46 @@ TEST_F(SheetObjects, StyledLinesTakeTheThemesLineStyle) {
   }
 }
 
+// A shape whose fill comes from its style reference takes the theme's fill
+// style of that index in the reference's colour: a gradient stays one, a
+// style without fill leaves the shape unfilled.
+TEST_F(SheetObjects, StyledFillsTakeTheThemesFillStyle) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+      "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+      "</a:clrScheme><a:fontScheme name=\"F\"/><a:fmtScheme name=\"S\"><a:fillStyleLst>"
+      "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+      "<a:noFill/></a:fillStyleLst><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  const struct {
+    int idx;
+    int32_t type;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {{1, kFillSolid, 0x0000FF}, {2, kFillGradient, 0x0000FF}, {3, kFillNone, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.idx);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string style = "<xdr:style><a:lnRef idx=\"0\"/><a:fillRef idx=\"" + std::to_string(c.idx) +
+                              "\"><a:srgbClr val=\"FF0000\"/></a:fillRef><a:effectRef idx=\"0\"/>"
+                              "<a:fontRef idx=\"minor\"/></xdr:style>";
+    XlsxFixture f = WithDrawing(TwoCell(Shape(3, "S", spPr, style)));
+    f.workbookRels += Rel("rTh", "theme", "theme/theme1.xml");
+    f.parts.push_back({"xl/theme/theme1.xml", theme});
+    xlsSheet* s = load(f);
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, c.type);
+    if (c.type == kFillNone) continue;
+    // The reference's red; a gradient runs from it to the theme's blue.
+    EXPECT_EQ(shape->m_fill.m_crColor, c.colour);
+    if (c.type == kFillGradient) EXPECT_EQ(shape->m_fill.m_crBackColor, 0xFF0000u);
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
