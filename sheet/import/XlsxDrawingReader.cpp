@@ -642,7 +642,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
         run.bold = XlsxReadBool(rPr->attr("b")) ? 1 : 0;
         run.italic = XlsxReadBool(rPr->attr("i")) ? 1 : 0;
         const char* u = rPr->attr("u");
-        run.underline = u != nullptr && std::strcmp(u, "none") != 0 ? 1 : 0;
+        // Double (2), any other line single (1).
+        run.underline = u == nullptr || std::strcmp(u, "none") == 0 ? 0 : std::strcmp(u, "dbl") == 0 ? 2 : 1;
         uint32_t c = 0;
         if (ResolveColour(rPr->child("solidFill"), cx.theme, &c, nullptr)) {
           run.hasColour = 1;

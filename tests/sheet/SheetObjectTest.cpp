@@ -646,6 +646,29 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// A run's underline: none, single for every line kind but the double one,
+// which stays double.
+TEST_F(SheetObjects, RunUnderlinesKeepTheDoubleLine) {
+  const struct {
+    const char* u;
+    uint8_t underline;
+  } cases[] = {{"", 0}, {" u=\"none\"", 0}, {" u=\"sng\"", 1}, {" u=\"dbl\"", 2}, {" u=\"heavy\"", 1},
+               {" u=\"wavyDbl\"", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.u);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text =
+        std::string("<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"") + c.u + "/><a:t>Line</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].underline, c.underline);
+  }
+}
+
 // Where a shape's text sits: the block's anchor, and a body centred across
 // centres every paragraph whatever its own alignment.
 TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {
