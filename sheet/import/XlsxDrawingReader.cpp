@@ -469,6 +469,16 @@ void ApplyEffects(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxD
   if (effects.any()) DmlApplyEffects(effects, shape);
 }
 
+// The shape's 3-D scene and body (bevels, extrusion, camera).
+void Apply3D(const XlsxXmlNode* spPr, const XlsxDrawingContext& cx, KrShape* shape) {
+  if (spPr == nullptr || (spPr->child("scene3d") == nullptr && spPr->child("sp3d") == nullptr)) return;
+  // A scene is a few levels deep: camera, rotation; body, bevels, colours.
+  constexpr int32_t k3DDepth = 6;
+  Dml3D threeD;
+  DmlRead3D(ToDrawingNode(*spPr, k3DDepth).get(), cx.theme, &threeD);
+  DmlApply3D(threeD, shape);
+}
+
 void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, KrShape* shape,
                bool textBox) {
   bool visible = false;
@@ -1042,11 +1052,13 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     }
     ApplyLine(spPr, style, cx, shape, false);
     ApplyEffects(spPr, style, cx, true, shape);
+    Apply3D(spPr, cx, shape);
     return obj;
   }
   ApplyFill(spPr, style, cx, book, shape);
   ApplyLine(spPr, style, cx, shape, obj->isTextBoxShape != 0);
   ApplyEffects(spPr, style, cx, false, shape);
+  Apply3D(spPr, cx, shape);
   if (!connector) {
     ReadText(n.child("txBody"), style, cx, &obj->text);
     // A custom outline's own text rectangle (over the shape's extent): the

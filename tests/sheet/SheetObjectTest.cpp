@@ -13,6 +13,7 @@
 #include "XlsxFixture.h"
 #include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
@@ -644,6 +645,27 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(link->kind, 3);
   EXPECT_EQ(Utf8(link->address), "http://example.com/");
   EXPECT_EQ(Utf8(link->tooltip), "Go");
+}
+
+// A shape's 3-D body reaches its shape: the bevel of its top face and its
+// width and height (EMU); a shape without one stays flat.
+TEST_F(SheetObjects, ShapesKeepTheirThreeDBody) {
+  const std::string place =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+  const std::string bevelled =
+      place + "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d>"
+              "<a:sp3d><a:bevelT w=\"165100\" h=\"38100\" prst=\"coolSlant\"/></a:sp3d>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", bevelled)) + TwoCell(Shape(4, "T", place))));
+  ASSERT_EQ(count(s), 2);
+  const KrShape* shape = s->peekObjects()->at(0)->shape();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->m_pExtrusion, nullptr);
+  EXPECT_EQ(shape->m_pExtrusion->m_nBevelTopPreset, ShapeBevelFromName("coolSlant"));
+  EXPECT_GT(shape->m_pExtrusion->m_nBevelTopWidth, 0);
+  EXPECT_GT(shape->m_pExtrusion->m_nBevelTopHeight, 0);
+  const KrShape* flat = s->peekObjects()->at(1)->shape();
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(flat->m_pExtrusion, nullptr);
 }
 
 // A run's underline: none, single for every line kind but the double one,
