@@ -322,7 +322,9 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
       return;
     }
     if (const XlsxXmlNode* solid = spPr->child("solidFill")) {
-      if (ResolveColour(solid, cx.theme, &c, &alpha)) {
+      // A colour that does not resolve gives way to the style reference's.
+      const XlsxXmlNode* ref = style != nullptr ? style->child("fillRef") : nullptr;
+      if (ResolveColour(solid, cx.theme, &c, &alpha) || ResolveColour(ref, cx.theme, &c, &alpha)) {
         shape->m_fill.reset(kFillSolid);
         shape->m_fill.setColor(c);
         shape->m_fill.m_nAlpha = alpha;

@@ -561,7 +561,8 @@ TEST_F(SheetObjects, StyledLinesTakeTheThemesLineStyle) {
 
 // A shape whose fill comes from its style reference takes the theme's fill
 // style of that index in the reference's colour: a gradient stays one, a
-// style without fill leaves the shape unfilled.
+// style without fill leaves the shape unfilled; the shape's own fill wins,
+// its colour giving way to the reference's only where it names none.
 TEST_F(SheetObjects, StyledFillsTakeTheThemesFillStyle) {
   const std::string theme =
       "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
@@ -576,11 +577,19 @@ TEST_F(SheetObjects, StyledFillsTakeTheThemesFillStyle) {
     int idx;
     int32_t type;
     uint32_t colour;  // 0x00BBGGRR
-  } cases[] = {{1, kFillSolid, 0x0000FF}, {2, kFillGradient, 0x0000FF}, {3, kFillNone, 0}};
+    const char* ownFill;
+  } cases[] = {{1, kFillSolid, 0x0000FF, ""},
+               {2, kFillGradient, 0x0000FF, ""},
+               {3, kFillNone, 0, ""},
+               // The shape's own colour names no colour of the theme: the
+               // reference's stands for it.
+               {3, kFillSolid, 0x0000FF, "<a:solidFill><a:schemeClr val=\"accent6\"/></a:solidFill>"},
+               {3, kFillSolid, 0x00FFFF, "<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill>"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.idx);
+    SCOPED_TRACE(std::to_string(c.idx) + " " + c.ownFill);
     const std::string spPr =
-        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>" +
+        std::string(c.ownFill);
     const std::string style = "<xdr:style><a:lnRef idx=\"0\"/><a:fillRef idx=\"" + std::to_string(c.idx) +
                               "\"><a:srgbClr val=\"FF0000\"/></a:fillRef><a:effectRef idx=\"0\"/>"
                               "<a:fontRef idx=\"minor\"/></xdr:style>";
