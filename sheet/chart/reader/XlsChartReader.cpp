@@ -565,6 +565,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
           if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
         }
         series_->explosionApplied = true;
+      } else if (scope_ == kGroupScope && spendGroupWork()) {
+        // The group's explosion reaches each of its series once, where the
+        // series gave none of its own.
+        for (auto& b : bindings_) {
+          if (b->explosionApplied || b->chartGroup != chartGroup_ || b->series == nullptr) continue;
+          b->series->explosion = percent;
+          b->explosionApplied = true;
+        }
       }
       return;
     }
