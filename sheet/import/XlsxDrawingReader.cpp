@@ -322,7 +322,9 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
       return;
     }
     if (const XlsxXmlNode* solid = spPr->child("solidFill")) {
-      if (ResolveColour(solid, cx.theme, &c, &alpha)) {
+      // A colour that does not resolve gives way to the style reference's.
+      const XlsxXmlNode* ref = style != nullptr ? style->child("fillRef") : nullptr;
+      if (ResolveColour(solid, cx.theme, &c, &alpha) || ResolveColour(ref, cx.theme, &c, &alpha)) {
         shape->m_fill.reset(kFillSolid);
         shape->m_fill.setColor(c);
         shape->m_fill.m_nAlpha = alpha;
@@ -400,8 +402,35 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   const XlsxXmlNode* ref = style != nullptr ? style->child("fillRef") : nullptr;
   const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
   if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, &alpha)) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(c);
+    // The theme's fill style of that index, in the reference's colour; a
+    // theme picture names a part of the theme, so the colour stands for it.
+    DmlFill themed;
+    const DocxDrawingNode* entry = cx.theme != nullptr ? cx.theme->fillStyleFor(idx) : nullptr;
+    if (entry != nullptr) {
+      const DmlTheme::Placeholder scope(cx.theme, c);
+      if (!DmlReadFillElement(*entry, cx.theme, &themed)) themed.kind = DmlFill::kUnset;
+    }
+    if (themed.kind == DmlFill::kGradient && themed.stops.size() >= 2) {
+      shape->m_fill.reset(kFillGradient);
+      for (const DmlFill::Stop& stop : themed.stops)
+        shape->m_fill.addGradientStop(static_cast<uint8_t>(std::clamp(stop.position, 0, 100)), stop.colour, 0, 0);
+      shape->m_fill.m_nGradientStyle = 60;
+      shape->m_fill.m_nAngle = themed.angle;
+      if (!themed.path.empty())
+        shape->m_fill.setPathGradient(themed.path.c_str(), themed.hasFillToRect ? themed.fillToRect : nullptr);
+      shape->m_fill.m_crColor = themed.stops.front().colour;
+      shape->m_fill.m_crBackColor = themed.stops.back().colour;
+    } else if (themed.kind == DmlFill::kPattern) {
+      shape->m_fill.reset(kFillPattern);
+      shape->m_fill.setPattern(themed.pattern);
+      shape->m_fill.setColor(themed.colour);
+      shape->m_fill.setBackColor(themed.backColour);
+    } else if (themed.kind == DmlFill::kNone) {
+      shape->m_fill.reset(kFillNone);
+    } else {
+      shape->m_fill.reset(kFillSolid);
+      shape->m_fill.setColor(themed.kind == DmlFill::kSolid ? themed.colour : c);
+    }
   } else {
     shape->m_fill.reset(kFillNone);
   }
@@ -442,6 +471,16 @@ void ApplyEffects(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxD
   if (effects.any()) DmlApplyEffects(effects, shape);
 }
 
+// The shape's 3-D scene and body (bevels, extrusion, camera).
+void Apply3D(const XlsxXmlNode* spPr, const XlsxDrawingContext& cx, KrShape* shape) {
+  if (spPr == nullptr || (spPr->child("scene3d") == nullptr && spPr->child("sp3d") == nullptr)) return;
+  // A scene is a few levels deep: camera, rotation; body, bevels, colours.
+  constexpr int32_t k3DDepth = 6;
+  Dml3D threeD;
+  DmlRead3D(ToDrawingNode(*spPr, k3DDepth).get(), cx.theme, &threeD);
+  DmlApply3D(threeD, shape);
+}
+
 void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, KrShape* shape,
                bool textBox) {
   bool visible = false;
@@ -450,13 +489,29 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   const XlsxXmlNode* ref = style != nullptr ? style->child("lnRef") : nullptr;
   const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
   uint32_t c = 0;
+  // The theme's line style the reference names gives what the shape's own
+  // line leaves out (its width, dash and compound kind, or no line at all).
+  const DocxDrawingNode* themed = nullptr;
   if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, nullptr)) {
     visible = !textBox;
     colour = c;
+    themed = cx.theme != nullptr ? cx.theme->formatStyle(DmlTheme::kLineStyles, idx) : nullptr;
     width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
+    if (themed != nullptr) {
+      const int64_t w = themed->attrInt("w", -1);
+      if (w >= 0 && w <= 20116800) width = w;
+    }
   }
   const XlsxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  const bool ownFill = ln != nullptr && (ln->child("noFill") != nullptr || ln->child("solidFill") != nullptr ||
+                                         ln->child("gradFill") != nullptr || ln->child("pattFill") != nullptr);
+  if (themed != nullptr && !ownFill && themed->child("a:noFill") != nullptr) visible = false;
   int32_t dash = 1;
+  const char* themedCompound = nullptr;
+  if (themed != nullptr) {
+    if (const DocxDrawingNode* d = themed->child("a:prstDash")) dash = DashStyle(d->attr("val"));
+    themedCompound = themed->attr("cmpd");
+  }
   if (ln != nullptr) {
     const int64_t w = ln->attrInt("w", -1);
     if (w >= 0 && w <= 20116800) width = w;
@@ -481,9 +536,10 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
     return;
   }
   shape->m_line.m_nStyle = static_cast<uint8_t>(dash);
-  if (ln != nullptr) {
+  if (ln != nullptr || themed != nullptr) {
     // Double, thick-thin, thin-thick and triple lines; single otherwise.
-    const char* cmpd = ln->attr("cmpd");
+    const char* cmpd = ln != nullptr ? ln->attr("cmpd") : nullptr;
+    if (cmpd == nullptr) cmpd = themedCompound;
     shape->m_line.m_nCompound = static_cast<uint8_t>(cmpd == nullptr                      ? 1
                                                      : std::strcmp(cmpd, "dbl") == 0       ? 2
                                                      : std::strcmp(cmpd, "thickThin") == 0 ? 3
@@ -491,15 +547,20 @@ void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
                                                      : std::strcmp(cmpd, "tri") == 0       ? 5
                                                                                            : 1);
     // Round and square caps; flat otherwise.
-    if (const char* cap = ln->attr("cap"))
+    const char* cap = ln != nullptr ? ln->attr("cap") : nullptr;
+    if (cap == nullptr && themed != nullptr) cap = themed->attr("cap");
+    if (cap != nullptr)
       shape->m_line.m_nCap = static_cast<uint16_t>(std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0);
     // Bevelled, mitred or round corners, in that order; none keeps the default.
-    if (ln->child("bevel") != nullptr)
-      shape->m_line.m_nJoin = 4;
-    else if (ln->child("miter") != nullptr)
-      shape->m_line.m_nJoin = 1;
-    else if (ln->child("round") != nullptr)
-      shape->m_line.m_nJoin = 3;
+    int32_t join = 0;
+    if (ln != nullptr)
+      join = ln->child("bevel") != nullptr ? 4 : ln->child("miter") != nullptr ? 1 : ln->child("round") != nullptr ? 3 : 0;
+    if (join == 0 && themed != nullptr)
+      join = themed->child("a:bevel") != nullptr   ? 4
+             : themed->child("a:miter") != nullptr ? 1
+             : themed->child("a:round") != nullptr ? 3
+                                                   : 0;
+    if (join != 0) shape->m_line.m_nJoin = static_cast<uint16_t>(join);
   }
   shape->m_line.m_crColor = colour;
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
@@ -593,7 +654,8 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
         run.bold = XlsxReadBool(rPr->attr("b")) ? 1 : 0;
         run.italic = XlsxReadBool(rPr->attr("i")) ? 1 : 0;
         const char* u = rPr->attr("u");
-        run.underline = u != nullptr && std::strcmp(u, "none") != 0 ? 1 : 0;
+        // Double (2), any other line single (1).
+        run.underline = u == nullptr || std::strcmp(u, "none") == 0 ? 0 : std::strcmp(u, "dbl") == 0 ? 2 : 1;
         uint32_t c = 0;
         if (ResolveColour(rPr->child("solidFill"), cx.theme, &c, nullptr)) {
           run.hasColour = 1;
@@ -992,11 +1054,13 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     }
     ApplyLine(spPr, style, cx, shape, false);
     ApplyEffects(spPr, style, cx, true, shape);
+    Apply3D(spPr, cx, shape);
     return obj;
   }
   ApplyFill(spPr, style, cx, book, shape);
   ApplyLine(spPr, style, cx, shape, obj->isTextBoxShape != 0);
   ApplyEffects(spPr, style, cx, false, shape);
+  Apply3D(spPr, cx, shape);
   if (!connector) {
     ReadText(n.child("txBody"), style, cx, &obj->text);
     // A custom outline's own text rectangle (over the shape's extent): the

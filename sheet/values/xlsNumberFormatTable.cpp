@@ -323,3 +323,8 @@ const xlsTextBuffer* xlsNumberFormatTable::localizedCode(int32_t id) const {
   cache_[id] = out;
   return out;
 }
+
+int32_t xlsBuiltinFormatForStyle(int32_t code) {
+  static const int32_t kIds[22] = {5, 7, 3, 4, 9, 13, 11, 14, 18, 15, 16, 17, 19, 20, 21, 22, 15, 14, 14, 22, 10, 23};
+  return code >= 1 && code <= 22 ? kIds[code - 1] : 0;
+}

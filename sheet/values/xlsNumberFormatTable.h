@@ -68,3 +68,7 @@ class xlsNumberFormatTable : public xlsObj {
   xlsNumberFormatTable();
   mutable xlsTextBuffer* cache_[kBuiltInCount] = {};
 };
+
+// The built-in number-format id of a format style code 1..22 (number,
+// currency, percent, date and time styles); 0 for any other code.
+int32_t xlsBuiltinFormatForStyle(int32_t code);

@@ -415,3 +415,13 @@ TEST(NumFormatRender, EraYears) {
 }
 
 }  // namespace
+
+// Format style codes name built-in formats (the currency style the
+// red-negative one, the short date the standard date); codes outside 1..22
+// none.
+TEST(NumFormatTable, FormatStylesNameTheirBuiltInFormats) {
+  const struct {
+    int32_t code, id;
+  } kCases[] = {{1, 5}, {2, 7}, {8, 14}, {17, 15}, {21, 10}, {22, 23}, {0, 0}, {23, 0}, {-1, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(xlsBuiltinFormatForStyle(c.code), c.id) << c.code;
+}

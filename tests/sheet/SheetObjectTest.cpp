@@ -13,6 +13,7 @@
 #include "XlsxFixture.h"
 #include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
@@ -589,6 +590,104 @@ TEST_F(SheetObjects, LineJoinsAreRead) {
   }
 }
 
+// A shape whose line comes from its style reference takes the theme's line
+// style of that index: its width, dash, compound kind and no-fill; what the
+// shape's own line gives wins.
+TEST_F(SheetObjects, StyledLinesTakeTheThemesLineStyle) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+      "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+      "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1></a:clrScheme><a:fontScheme name=\"F\"/>"
+      "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst>"
+      "<a:ln w=\"6350\" cmpd=\"sng\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+      "<a:prstDash val=\"dash\"/></a:ln>"
+      "<a:ln w=\"12700\" cmpd=\"dbl\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+      "<a:ln w=\"19050\"><a:noFill/></a:ln></a:lnStyleLst><a:effectStyleLst/><a:bgFillStyleLst/>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  const struct {
+    int idx;
+    const char* ownLine;
+    uint8_t style, compound;
+    int32_t widthTwips;
+  } cases[] = {
+      {2, "", 1, 2, 20},                                  // the theme's 1 pt double line
+      {1, "", 5, 1, 10},                                  // a dashed half point
+      {3, "", 0, 0, 0},                                   // the theme's style draws no line
+      {2, "<a:ln w=\"38100\"/>", 1, 2, 60},               // the shape's own width
+      {1, "<a:ln><a:prstDash val=\"sysDot\"/></a:ln>", 2, 1, 10},  // its own dash
+      {3, "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>", 1, 1, 30},  // its own fill
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.idx) + " " + c.ownLine);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>" +
+        std::string(c.ownLine);
+    const std::string style = "<xdr:style><a:lnRef idx=\"" + std::to_string(c.idx) +
+                              "\"><a:srgbClr val=\"00FF00\"/></a:lnRef><a:fillRef idx=\"0\"/>"
+                              "<a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"/></xdr:style>";
+    XlsxFixture f = WithDrawing(TwoCell(Shape(3, "S", spPr, style)));
+    f.workbookRels += Rel("rTh", "theme", "theme/theme1.xml");
+    f.parts.push_back({"xl/theme/theme1.xml", theme});
+    xlsSheet* s = load(f);
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nStyle, c.style);
+    if (c.style == 0) continue;
+    EXPECT_EQ(shape->m_line.m_nCompound, c.compound);
+    EXPECT_EQ(shape->m_line.m_nWidth, c.widthTwips);
+  }
+}
+
+// A shape whose fill comes from its style reference takes the theme's fill
+// style of that index in the reference's colour: a gradient stays one, a
+// style without fill leaves the shape unfilled; the shape's own fill wins,
+// its colour giving way to the reference's only where it names none.
+TEST_F(SheetObjects, StyledFillsTakeTheThemesFillStyle) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+      "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+      "</a:clrScheme><a:fontScheme name=\"F\"/><a:fmtScheme name=\"S\"><a:fillStyleLst>"
+      "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+      "<a:noFill/></a:fillStyleLst><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  const struct {
+    int idx;
+    int32_t type;
+    uint32_t colour;  // 0x00BBGGRR
+    const char* ownFill;
+  } cases[] = {{1, kFillSolid, 0x0000FF, ""},
+               {2, kFillGradient, 0x0000FF, ""},
+               {3, kFillNone, 0, ""},
+               // The shape's own colour names no colour of the theme: the
+               // reference's stands for it.
+               {3, kFillSolid, 0x0000FF, "<a:solidFill><a:schemeClr val=\"accent6\"/></a:solidFill>"},
+               {3, kFillSolid, 0x00FFFF, "<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.idx) + " " + c.ownFill);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>" +
+        std::string(c.ownFill);
+    const std::string style = "<xdr:style><a:lnRef idx=\"0\"/><a:fillRef idx=\"" + std::to_string(c.idx) +
+                              "\"><a:srgbClr val=\"FF0000\"/></a:fillRef><a:effectRef idx=\"0\"/>"
+                              "<a:fontRef idx=\"minor\"/></xdr:style>";
+    XlsxFixture f = WithDrawing(TwoCell(Shape(3, "S", spPr, style)));
+    f.workbookRels += Rel("rTh", "theme", "theme/theme1.xml");
+    f.parts.push_back({"xl/theme/theme1.xml", theme});
+    xlsSheet* s = load(f);
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, c.type);
+    if (c.type == kFillNone) continue;
+    // The reference's red; a gradient runs from it to the theme's blue.
+    EXPECT_EQ(shape->m_fill.m_crColor, c.colour);
+    if (c.type == kFillGradient) EXPECT_EQ(shape->m_fill.m_crBackColor, 0xFF0000u);
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
@@ -635,6 +734,50 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(link->kind, 3);
   EXPECT_EQ(Utf8(link->address), "http://example.com/");
   EXPECT_EQ(Utf8(link->tooltip), "Go");
+}
+
+// A shape's 3-D body reaches its shape: the bevel of its top face and its
+// width and height (EMU); a shape without one stays flat.
+TEST_F(SheetObjects, ShapesKeepTheirThreeDBody) {
+  const std::string place =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+  const std::string bevelled =
+      place + "<a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d>"
+              "<a:sp3d><a:bevelT w=\"165100\" h=\"38100\" prst=\"coolSlant\"/></a:sp3d>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", bevelled)) + TwoCell(Shape(4, "T", place))));
+  ASSERT_EQ(count(s), 2);
+  const KrShape* shape = s->peekObjects()->at(0)->shape();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->m_pExtrusion, nullptr);
+  EXPECT_EQ(shape->m_pExtrusion->m_nBevelTopPreset, ShapeBevelFromName("coolSlant"));
+  EXPECT_GT(shape->m_pExtrusion->m_nBevelTopWidth, 0);
+  EXPECT_GT(shape->m_pExtrusion->m_nBevelTopHeight, 0);
+  const KrShape* flat = s->peekObjects()->at(1)->shape();
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(flat->m_pExtrusion, nullptr);
+}
+
+// A run's underline: none, single for every line kind but the double one,
+// which stays double.
+TEST_F(SheetObjects, RunUnderlinesKeepTheDoubleLine) {
+  const struct {
+    const char* u;
+    uint8_t underline;
+  } cases[] = {{"", 0}, {" u=\"none\"", 0}, {" u=\"sng\"", 1}, {" u=\"dbl\"", 2}, {" u=\"heavy\"", 1},
+               {" u=\"wavyDbl\"", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.u);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text =
+        std::string("<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"") + c.u + "/><a:t>Line</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].underline, c.underline);
+  }
 }
 
 // Where a shape's text sits: the block's anchor, and a body centred across

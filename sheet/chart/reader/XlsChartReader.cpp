@@ -138,6 +138,7 @@ struct xlsChartReader::Binding {
   bool errorBar = false;
   bool named = false;     // a name text came
   bool fillApplied = false, lineApplied = false, markerApplied = false, explosionApplied = false;
+  bool labelApplied = false;
   int32_t declared[2] = {0, 0};  // the point counts the series record gives: categories, values
   int32_t cached[2] = {0, 0};    // cached categories and values met
   int32_t declaredSizes = 0;     // the bubble sizes the series record gives
@@ -565,6 +566,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
           if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
         }
         series_->explosionApplied = true;
+      } else if (scope_ == kGroupScope && spendGroupWork()) {
+        // The group's explosion reaches each of its series once, where the
+        // series gave none of its own.
+        for (auto& b : bindings_) {
+          if (b->explosionApplied || b->chartGroup != chartGroup_ || b->series == nullptr) continue;
+          b->series->explosion = percent;
+          b->explosionApplied = true;
+        }
       }
       return;
     }
@@ -1648,16 +1657,6 @@ void xlsChartReader::finish() {
 
 void xlsChartReader::readAttachedLabel(Record& r) {
   const uint16_t flags = r.u16();
-  if (series_ == nullptr || series_->series == nullptr) return;
-  xlsChartSeries* s = series_->series;
-  xlsChartDataLabel* label = nullptr;
-  if (scope_ == kPointScope && formatPoint_ != nullptr) {
-    if (!formatPoint_->dataLabel) formatPoint_->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
-    label = formatPoint_->dataLabel.get();
-  } else if (scope_ == kSeriesScope) {
-    label = s->getOrCreateLabel();
-  }
-  if (label == nullptr) return;
   // The record's items: value, percentage, category and percentage,
   // category, bubble size, series name.
   uint16_t items = 0;
@@ -1667,9 +1666,34 @@ void xlsChartReader::readAttachedLabel(Record& r) {
   if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kCategory;
   if ((flags & 0x20) != 0) items |= xlsChartDataLabel::kBubbleSize;
   if ((flags & 0x40) != 0) items |= xlsChartDataLabel::kSeriesName;
-  label->hasLabel = 1;
-  label->flags = static_cast<uint16_t>((label->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
-  if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
+  auto apply = [items](xlsChartDataLabel* label) {
+    label->hasLabel = 1;
+    label->flags = static_cast<uint16_t>((label->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
+    if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
+  };
+  if (scope_ == kGroupScope) {
+    // The group's labels reach each of its series once, where the series
+    // gave none of its own.
+    if (!spendGroupWork()) return;
+    for (auto& b : bindings_) {
+      if (b->labelApplied || b->chartGroup != chartGroup_ || b->series == nullptr) continue;
+      apply(b->series->getOrCreateLabel());
+      b->labelApplied = true;
+    }
+    return;
+  }
+  if (series_ == nullptr || series_->series == nullptr) return;
+  xlsChartSeries* s = series_->series;
+  xlsChartDataLabel* label = nullptr;
+  if (scope_ == kPointScope && formatPoint_ != nullptr) {
+    if (!formatPoint_->dataLabel) formatPoint_->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
+    label = formatPoint_->dataLabel.get();
+  } else if (scope_ == kSeriesScope) {
+    label = s->getOrCreateLabel();
+    series_->labelApplied = true;
+  }
+  if (label == nullptr) return;
+  apply(label);
 }
 
 void xlsChartReader::readTrendline(Record& r, xlsChartTrendline* t) {

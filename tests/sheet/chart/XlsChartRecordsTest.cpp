@@ -2307,6 +2307,47 @@ TEST_F(XlsChartTest, ShapeFragmentsKeepTheGelFramesFill) {
 }
 
 // The legend's own rectangle, its size record and its deleted entries.
+// A pie group's explosion reaches every series of the group that gives
+// none of its own; a series' own explosion stays.
+TEST_F(XlsChartTest, GroupExplosionReachesItsSeries) {
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}}, false});
+  b.series.push_back({{3, 4}, {}, {{0x1006, W({0xFFFF, 1, 1, 0})}, {0x1033, {}}, {0x100B, W({10})}, {0x1034, {}}}, false});
+  b.group = {{0x1019, W({0, 0, 0})},
+             {0x1006, W({0xFFFF, 0, 0xFFFD, 0})},
+             {0x1033, {}},
+             {0x100B, W({25})},
+             {0x1034, {}}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  ASSERT_EQ(m.getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(m.getPlot()->getSeries(0)->explosion, 25);
+  EXPECT_EQ(m.getPlot()->getSeries(1)->explosion, 10);
+}
+
+// The data labels a chart group asks for reach every series of the group
+// that asks for none of its own.
+TEST_F(XlsChartTest, GroupLabelsReachTheirSeries) {
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}}, false});
+  b.series.push_back({{3, 4}, {}, {{0x1006, W({0xFFFF, 1, 1, 0})}, {0x1033, {}}, {0x100C, W({0x40})}, {0x1034, {}}}, false});
+  b.group = {{0x1017, W({0, 150, 0})},
+             {0x1006, W({0xFFFF, 0, 0xFFFD, 0})},
+             {0x1033, {}},
+             {0x100C, W({0x01})},
+             {0x1034, {}}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  ASSERT_EQ(m.getPlot()->getSeriesCount(), 2);
+  const xlsChartDataLabel* grouped = m.getPlot()->getSeries(0)->dataLabel.get();
+  ASSERT_NE(grouped, nullptr);
+  EXPECT_EQ(grouped->hasLabel, 1);
+  EXPECT_EQ(grouped->flags & 0x1F, xlsChartDataLabel::kValue);
+  const xlsChartDataLabel* own = m.getPlot()->getSeries(1)->dataLabel.get();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->flags & 0x1F, xlsChartDataLabel::kSeriesName);
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
