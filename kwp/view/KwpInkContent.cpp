@@ -11,6 +11,7 @@
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrStrokeOutline.h"
+#include "kwp/base/KwpPenStroke.h"
 
 namespace {
 
@@ -256,6 +257,32 @@ void KwpInkContent::setMode(uint8_t mode) {
   } else {
     rebuildPen();
   }
+}
+
+bool KwpInkContent::takeStroke(const KwpPenStroke& stroke) {
+  const uint8_t mode = stroke.penType;
+  setMode(mode == kPressurePen || mode == kPencil || mode == kHighlighter ? mode : static_cast<uint8_t>(kPen));
+  setColorRGBA(stroke.red, stroke.green, stroke.blue, stroke.alpha);
+  setWidth(stroke.penWidth);
+  m_pointBuffer.clear();
+  m_times.clear();
+  m_widths.clear();
+  try {
+    for (int32_t i = 0; stroke.points != nullptr && i < stroke.pointCount; ++i) {
+      m_pointBuffer.push_back({static_cast<float>(stroke.points[i].x), static_cast<float>(stroke.points[i].y)});
+    }
+    for (uint32_t i = 0; i < stroke.timeData.count(); ++i) {
+      m_times.push_back(static_cast<uint32_t>(*stroke.timeData.elementAt(i)));
+    }
+    for (uint32_t i = 0; i < stroke.pressure.count(); ++i) m_widths.push_back(*stroke.pressure.elementAt(i));
+  } catch (const std::bad_alloc&) {
+    m_pointBuffer.clear();
+    m_times.clear();
+    m_widths.clear();
+    return false;
+  }
+  setStoredSize(std::max(0, stroke.coordWidth), std::max(0, stroke.coordHeight));
+  return true;
 }
 
 int32_t KwpInkContent::penWidthPixels(int32_t zoomPercent) const {

@@ -18,6 +18,7 @@
 
 class KrPainter;
 class KrViewport;
+class KwpPenStroke;
 
 struct KwpInkPoint {
   float x;
@@ -135,6 +136,11 @@ class KwpInkContent : public KwpObject {
   // A grey that shows on the stroke's colour: 200 on dark, 50 on light.
   void setContrastColor();
   void setMode(uint8_t mode);
+  // A stored stroke's mode (one a stored stroke cannot have, a selection or
+  // an eraser, draws as a pen), colour, width, points, times, pressures and
+  // coordinate size, in place of the content's own; false, with the lists
+  // left empty, when memory runs out.
+  bool takeStroke(const KwpPenStroke& stroke);
   void setActive(bool on);
   // The content's pen at its width converted with its zoom and resolution.
   void rebuildPen();

@@ -390,13 +390,11 @@ BandSegments segmentsOf(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* li
   return s;
 }
 
-// The free segments of the line's band over a range: the band runs across the
-// line (its text rectangle, or the range where the line has none) and keeps
-// the range's extent along the text.
-BandSegments rangeSegments(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range,
-                           bool vertical) {
-  KrRect band;
-  if (KwpLayout::getLineTextRect(doc, frame, line, &band) == 0) band = range;
+// The line's band over a range: it runs across the line (its text rectangle,
+// or the range where the line has none) and keeps the range's extent along
+// the text.
+KrRect rangeBand(const KrRect* text, const KrRect& range, bool vertical) {
+  KrRect band = text != nullptr ? *text : range;
   if (vertical) {
     band.top = range.top;
     band.bottom = range.bottom;
@@ -404,7 +402,15 @@ BandSegments rangeSegments(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine*
     band.left = range.left;
     band.right = range.right;
   }
-  return segmentsOf(doc, page, frame, line, band, vertical);
+  return band;
+}
+
+// The free segments of the line's band over a range.
+BandSegments rangeSegments(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range,
+                           bool vertical) {
+  KrRect text;
+  const bool hasText = KwpLayout::getLineTextRect(doc, frame, line, &text) != 0;
+  return segmentsOf(doc, page, frame, line, rangeBand(hasText ? &text : nullptr, range, vertical), vertical);
 }
 
 }  // namespace
@@ -459,15 +465,8 @@ int32_t KwpView::getRectsSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine*
   int32_t total = 0;
   for (int32_t k = 0; k < count; ++k) {
     const KrRect& range = ranges[k];
-    KrRect band = hasText ? text : range;
-    if (vertical) {
-      band.top = range.top;
-      band.bottom = range.bottom;
-    } else {
-      band.left = range.left;
-      band.right = range.right;
-    }
-    const BandSegments seg = segmentsOf(m_pDoc, page, frame, line, band, vertical);
+    const BandSegments seg =
+        segmentsOf(m_pDoc, page, frame, line, rangeBand(hasText ? &text : nullptr, range, vertical), vertical);
     total += appendSegmentRects(*this, page, seg, range, vertical, out, used, capacity);
   }
   return total;
@@ -480,9 +479,12 @@ int32_t KwpView::getRectsSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* l
   const int32_t pn = page != nullptr ? page->m_nPageNumber : 0;
   if (pn != 0 && (pn < firstVisiblePage || pn > lastVisiblePage)) return 0;
   const bool vertical = frame->m_nVertical != 0;
+  KrRect text;
+  const bool hasText = KwpLayout::getLineTextRect(m_pDoc, frame, line, &text) != 0;
   int32_t total = 0;
   for (int32_t k = 0; k < count; ++k) {
-    const BandSegments seg = rangeSegments(m_pDoc, page, frame, line, ranges[k], vertical);
+    const BandSegments seg =
+        segmentsOf(m_pDoc, page, frame, line, rangeBand(hasText ? &text : nullptr, ranges[k], vertical), vertical);
     for (int32_t i = 0; i < seg.count; ++i) {
       const int32_t a = std::max(seg.start[i], vertical ? ranges[k].top : ranges[k].left);
       const int32_t b = std::min(seg.end[i], vertical ? ranges[k].bottom : ranges[k].right);

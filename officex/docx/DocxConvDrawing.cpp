@@ -547,31 +547,10 @@ KwpFrame* DocxConv::createPenDrawingFrame(int32_t strokeId, const KrRect& rect, 
     return nullptr;
   }
   auto* ink = static_cast<KwpInkContent*>(f->content());
-  if (ink == nullptr) {
+  if (ink == nullptr || !ink->takeStroke(*stroke)) {
     delete f;
     return nullptr;
   }
-  // The modes a stored stroke can have; any other draws as a pen.
-  const uint8_t mode = stroke->penType;
-  ink->setMode(mode == KwpInkContent::kPressurePen || mode == KwpInkContent::kPencil ||
-                       mode == KwpInkContent::kHighlighter
-                   ? mode
-                   : static_cast<uint8_t>(KwpInkContent::kPen));
-  ink->setColorRGBA(stroke->red, stroke->green, stroke->blue, stroke->alpha);
-  ink->setWidth(stroke->penWidth);
-  try {
-    for (int32_t i = 0; stroke->points != nullptr && i < stroke->pointCount; ++i) {
-      ink->m_pointBuffer.push_back({static_cast<float>(stroke->points[i].x), static_cast<float>(stroke->points[i].y)});
-    }
-    for (uint32_t i = 0; i < stroke->timeData.count(); ++i) {
-      ink->m_times.push_back(static_cast<uint32_t>(*stroke->timeData.elementAt(i)));
-    }
-    for (uint32_t i = 0; i < stroke->pressure.count(); ++i) ink->m_widths.push_back(*stroke->pressure.elementAt(i));
-  } catch (const std::bad_alloc&) {
-    delete f;
-    return nullptr;
-  }
-  ink->setStoredSize(std::max(0, stroke->coordWidth), std::max(0, stroke->coordHeight));
   f->m_rect = rect;
   enterFrame(f, page);
   // Not placed in the text: the drawing floats over the page.

@@ -1104,36 +1104,7 @@ bool XlsxApplyInk(const XlsxDrawingContext& cx, xlsSheetObj* obj) {
       break;
     }
   }
-  if (stroke == nullptr) return false;
-  // The drawing modes a stored stroke can have; a selection or eraser
-  // mode draws as a pen.
-  const uint8_t mode = stroke->penType;
-  ink->setMode(mode == KwpInkContent::kPressurePen || mode == KwpInkContent::kPencil ||
-                       mode == KwpInkContent::kHighlighter
-                   ? mode
-                   : static_cast<uint8_t>(KwpInkContent::kPen));
-  ink->setColorRGBA(stroke->red, stroke->green, stroke->blue, stroke->alpha);
-  ink->setWidth(stroke->penWidth);
-  try {
-    ink->m_pointBuffer.clear();
-    ink->m_times.clear();
-    ink->m_widths.clear();
-    for (int32_t i = 0; stroke->points != nullptr && i < stroke->pointCount; ++i) {
-      ink->m_pointBuffer.push_back({static_cast<float>(stroke->points[i].x), static_cast<float>(stroke->points[i].y)});
-    }
-    for (uint32_t i = 0; i < stroke->timeData.count(); ++i) {
-      ink->m_times.push_back(static_cast<float>(*stroke->timeData.elementAt(i)));
-    }
-    for (uint32_t i = 0; i < stroke->pressure.count(); ++i) {
-      ink->m_widths.push_back(static_cast<float>(*stroke->pressure.elementAt(i)));
-    }
-  } catch (const std::bad_alloc&) {
-    ink->m_pointBuffer.clear();
-    ink->m_times.clear();
-    ink->m_widths.clear();
-    return false;
-  }
-  ink->setStoredSize(std::max(0, stroke->coordWidth), std::max(0, stroke->coordHeight));
+  if (stroke == nullptr || !ink->takeStroke(*stroke)) return false;
   ink->m_nOwnerWord = obj->getId();
   return true;
 }

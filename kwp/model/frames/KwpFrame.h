@@ -383,10 +383,6 @@ class KwpFrame : public KwpObject {
   // No text under the corner, or another line there (for floating frames:
   // another paragraph start) than the anchor line.
   bool isAnchorStale() const;
-  // Anchored in the body text, or nowhere: a frame a move or turn may
-  // anchor again at the paragraph under it (one anchored in a header,
-  // footer, note or cell keeps its anchor).
-  bool anchorsInBody() const;
   // A floating frame anchors at the start of line (or of the paragraph
   // under its corner); an inline frame right after the position under its
   // corner. 1 when anchored.
