@@ -14,6 +14,7 @@
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/doc/TextLoader.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpPageCleanup.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
@@ -46,7 +47,7 @@ int32_t limitAfter(int32_t page, int32_t extra) {
 // refit changed them, the text is paginated again from the first such
 // table (as far as the page limit, 0 for all), so a document opened in one
 // call and one loaded in steps get the same pages.
-void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
+void prepareImportedTableRows(KwpDoc* doc, int32_t pageLimit) {
   const int32_t type = doc->m_nDocType;
   if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx && type != kKwpDocRtf &&
       type != kKwpDocHtml && type != kKwpDocMht) {
@@ -64,6 +65,14 @@ void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
   while (KwpLine* next = last->nextInFlow()) last = next;
   KwpPage* page = last->getPage();
   if (page != nullptr) KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber + 1);
+}
+
+void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
+  prepareImportedTableRows(doc, pageLimit);
+  // Auto-size text boxes are fitted on the pages laid out so far, so that
+  // the page count the host hears stays when the pages are drawn.
+  KwpTimeSliceSuspend keep;
+  KwpLayout::fitPendingTextBoxes(doc, pageLimit);
 }
 
 // Sets the environment's busy byte for the scope and restores it, also when
@@ -363,6 +372,7 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
         if (from != nullptr) {
           KwpLayoutCalls::layoutText(this, from, nullptr, 0, isLoaded() ? 0 : limit);
         }
+        KwpLayout::fitPendingTextBoxes(this, isLoaded() ? 0 : limit);
       }
       m_nLoadedPages = 1;
       if (isLoaded()) {

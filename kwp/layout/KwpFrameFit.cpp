@@ -349,6 +349,31 @@ int32_t fitTextBox(KwpPage* page, KwpFrame* frame) {
 
 bool textBoxGrew() { return g_grew; }
 
+int32_t fitPendingTextBoxes(KwpDoc* doc, int32_t pageLimit) {
+  if (doc == nullptr) return 0;
+  int32_t count = 0;
+  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      if (f->m_nType != kKwpFrameTextBox || (f->m_nFlags3 & 0x10) == 0 || f->isInline()) continue;
+      // A box whose anchor is not placed yet is not drawn either.
+      if (f->m_pAnchorLine != nullptr && f->m_pAnchorLine->m_nTop == kKwpLineUnplaced) continue;
+      KwpLinkedText* text = f->linkedText();
+      KwpLine* first = text != nullptr ? text->first() : nullptr;
+      if (first == nullptr || KwpLineState::unplaced(first)) continue;
+      bool laidOut = true;
+      for (KwpLine* l = first; l != nullptr && laidOut; l = text->nextInList(l)) {
+        laidOut = KwpLineState::laidOut(l) && !KwpLineState::pending(l);
+      }
+      if (laidOut) continue;
+      KwpPage* page = f->getPage();
+      if (page == nullptr || (pageLimit != 0 && page->m_nPageNumber > pageLimit)) continue;
+      ensureFrameLaidOut(doc, f);
+      ++count;
+    }
+  }
+  return count;
+}
+
 void extendGroupBounds(KwpFrame* frame) {
   KwpDoc* doc = KwpDoc::current();
   for (int32_t depth = 0; frame != nullptr && doc != nullptr && depth < kMaxDepth; ++depth) {

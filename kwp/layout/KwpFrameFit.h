@@ -50,6 +50,11 @@ int32_t growTextBox(KwpPage* page, KwpFrame* frame);
 // A grown box fits its text again (its edge after the last line plus the
 // inset); 1 when the edge moved.
 int32_t fitTextBox(KwpPage* page, KwpFrame* frame);
+// Auto-size text boxes on the pages up to pageLimit (0: every page) get
+// their text laid out and fitted now, as drawing them would: a fit lets the
+// body text flow again, so the pages are settled before they are counted,
+// drawn or exported. The number of boxes laid out.
+int32_t fitPendingTextBoxes(KwpDoc* doc, int32_t pageLimit);
 // Whether the last grow succeeded (cleared by the fit).
 bool textBoxGrew();
 // The group holding the frame takes in its rectangle, and so on upward.

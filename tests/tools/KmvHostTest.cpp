@@ -884,18 +884,28 @@ TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
       {corpus("text/sample-chinese.txt"), "者，網路為礎；集天下知"},
       {corpus("docx/Headers.docx"), "Section 1"},
       {corpus("docx/VariousPictures.docx"), "Sheet with various pictures"},
+      // Auto-size text boxes at the feet of its pages fit their text when
+      // first drawn: the body text they let flow back took a page away while
+      // the export was drawing.
+      {corpus("doc/xjtuthesis-word-zh-manual.doc"), "中期检查表"},
   };
   std::string out;
   const bool mutool = PdfTestRun("command -v mutool", &out) == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (KrReadFile(c.file).empty()) continue;
-    std::ofstream(dir() + "/x.kmv", std::ios::trunc) << "export-pdf x.pdf\nquery pages\n";
+    // The page count the host hears before the export is the one after it,
+    // and the file's.
+    std::ofstream(dir() + "/x.kmv", std::ios::trunc)
+        << "query pages\nexport-pdf x.pdf\nquery pages\n";
     const HostRun r = runHost(dir(), "--dpi 200 --strict --script x.kmv " + quote(c.file));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err;
     const size_t at = r.out.find("pages ");
     ASSERT_NE(at, std::string::npos) << r.out;
     const int pages = std::atoi(r.out.c_str() + at + 6);
+    const size_t after = r.out.find("pages ", at + 6);
+    ASSERT_NE(after, std::string::npos) << r.out;
+    EXPECT_EQ(std::atoi(r.out.c_str() + after + 6), pages);
     const std::string pdf = dir() + "/x.pdf";
     EXPECT_TRUE(PdfQpdfChecks(pdf));
     EXPECT_EQ(PdfQpdfPages(pdf), pages);

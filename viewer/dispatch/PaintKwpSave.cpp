@@ -164,7 +164,9 @@ int32_t ExportPdf(KrDocView* view, KwpDoc* doc, const KrEngineCommand* command,
       status = -1;
     } else {
       const int32_t step = pageCount > 0 ? 100 / pageCount : 100;
-      for (int32_t n = 1; n <= pageCount; ++n) {
+      // Drawing a page may lay text out that was still pending: the pages
+      // after it follow the count as it is then.
+      for (int32_t n = 1; n <= doc->getPageCount(); ++n) {
         if (hasList && std::find(listed.begin(), listed.end(), n) == listed.end()) continue;
         KwpPage* page = doc->getPageAt(n);
         if (page == nullptr) {
