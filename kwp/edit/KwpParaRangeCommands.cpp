@@ -2,6 +2,7 @@
 // paragraphs, the word, a memo), counting letters, changing letter case
 // with an undo step, marking style ids and applying a named style.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
@@ -473,6 +474,19 @@ bool KwpParaRange::changeCaseOfFrame(KwpView* view, KwpFrame* frame, int32_t mod
 
 // ---- style application ----
 
+namespace {
+
+// A character style T that applying `applied` re-applies: the applied style
+// itself, or one whose parent's own parent is not the applied style.
+bool reapplies(const KwpStyleSheet& sheet, const KwpStyle* t, int32_t applied) {
+  if (t == nullptr) return false;
+  if (t->id == applied) return true;
+  const KwpStyle* parent = t->basedOn != 0 ? sheet.findById(t->basedOn) : nullptr;
+  return parent != nullptr && applied != parent->basedOn;
+}
+
+}  // namespace
+
 bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bool keepSelection) {
   KwpDoc* doc = view != nullptr ? view->doc() : nullptr;
   if (doc == nullptr || !isValid()) return false;
@@ -481,77 +495,124 @@ bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bo
   KwpCaret& caret = doc->m_caret;
   KwpCharChange chars;
   KwpParaChange para;
-  doc->m_styles.resolveCharProps(style, &chars);
-  doc->m_styles.resolveParaProps(style, &para);
+  // The ends, kept as paragraph offsets: the submissions may make the lines
+  // anew.
+  std::optional<KeptPos> keptStart(std::in_place, doc, start.line, start.offset);
+  std::optional<KeptPos> keptEnd(std::in_place, doc, end.line, end.offset);
+  const bool paragraphStyle = style->kindByte == 0;
+  if (markRange && state() != kInvalid) {
+    if (paragraphStyle) {
+      selectParagraphs();
+      setParagraphStyleIds(styleId);
+      end.copyLineOffset(start);
+    } else {
+      setCharStyleIds(view, styleId);
+    }
+  }
+  if (!keepSelection) {
+    setToDocStart(doc);
+  } else {
+    end.copyLineOffset(start);
+  }
+  // Whether the caret's paragraph starts with a list label (with a
+  // selection the caret line's answer is the last one taken).
+  const bool label = caret.caretLine != nullptr && caret.caretLine->paraStartsWithLabel();
+  // Every change below is one undo step.
   KwpUndoBatchScope step(&doc->m_undo);
-  if (style->kindByte != 0) {
-    // A character style: its attributes and id on the range's characters.
-    chars.props.charStyleId = static_cast<uint16_t>(style->id);
-    chars.mask |= 1u << 20;
-    if (state() == kRange) {
+  const bool selection = caret.mode == kKwpCaretText;
+  setFromSelection(&caret);
+  if (!selection) start.copyLineOffset(end);
+  if (!isValid()) return false;
+  selectParagraphs();
+  if (paragraphStyle) {
+    const KwpStyle* named = start.line != nullptr ? doc->m_styles.findById(start.line->m_nParaStyleId) : nullptr;
+    if (named == nullptr) return false;
+    doc->m_styles.resolveCharProps(named, &chars);
+    doc->m_styles.resolveParaProps(named, &para);
+    if (!label) {
       applyToCaret(&caret);
       view->submitCharProps(chars.props, chars.mask, 0);
-      if (!keepSelection) caret.setMode(kKwpCaretInsert);
+      view->submitParaProps(para, 0);
+    } else if ((para.props.align & 0x0F) == 2) {
+      // A centred list paragraph loses its label first.
+      view->removeNumbering();
+      view->removeBullets();
+      setFromSelection(&caret);
+      selectParagraphs();
+      keptStart.emplace(doc, start.line, start.offset);
+      keptEnd.emplace(doc, end.line, end.offset);
+      applyToCaret(&caret);
+      view->submitCharProps(chars.props, chars.mask, 0);
+      view->submitParaProps(para, 0);
     } else {
-      caret.props.applyMasked(chars.props, chars.mask, 0);
+      applyToCaret(&caret);
+      view->submitCharProps(chars.props, chars.mask, 0);
     }
-    return true;
-  }
-  // A paragraph style: the paragraphs take its records and id, their text
-  // its character attributes.
-  KwpParaRange whole = *this;
-  whole.selectParagraphs();
-  KwpTextPos a, b;
-  ordered(whole, &a, &b);
-  KwpTextPos afterMark = b;
-  afterMark.offset = b.line->getCount();
-  const uint8_t mode = caret.mode;
-  // The submissions lay the paragraphs out again, which may make the lines
-  // anew: the range, the caret and its anchor are found again after them.
-  const KeptPos keptA(doc, a.line, a.offset), keptB(doc, b.line, b.offset);
-  const KeptPos keptCaret(doc, caret.caretLine, caret.caretOffset);
-  const KeptPos keptAnchor(doc, caret.anchorLine, caret.anchorOffset);
-  caret.setLine(afterMark.line, afterMark.offset, kKwpCaretText, false, false);
-  caret.setSelection(a.line, a.offset, -1);
-  caret.mode = kKwpCaretText;
-  view->submitParaProps(para, 0);
-  view->submitCharProps(chars.props, chars.mask & ~(1u << 20), 0);
-  // A style that carries a list puts its paragraphs on it, going on with a
-  // list of the same kind before them, or takes them off their lists; the
-  // paragraphs' selection does not outlive that.
-  const KwpNumbering* list = style->numbering();
-  if (style->flagByte == 1 && list != nullptr) {
-    view->applyBullets(list, true);
-    keepSelection = false;
-  } else if (style->flagByte == 2 && list != nullptr) {
-    // Numbers at the style's level.
-    if (a.line != nullptr)
-      a.line->m_nFlags2 = static_cast<uint8_t>((a.line->m_nFlags2 & 0x0F) | ((style->numberingByte & 15) << 4));
-    view->applyNumbering(list, 0, true, true);
-    keepSelection = false;
-  } else if (style->flagByte == 3) {
-    view->removeBullets();
-    view->removeNumbering();
-    keepSelection = false;
-  }
-  if (!keptA.get(doc, &a) || !keptB.get(doc, &b)) {
-    caret.setMode(kKwpCaretNone);
-    return true;
-  }
-  whole.start = a;
-  whole.end = b;
-  if (markRange) whole.setParagraphStyleIds(style->id);
-  KwpTextPos at, anchorAt;
-  if (keepSelection && keptCaret.get(doc, &at)) {
-    caret.setLine(at.line, std::min(at.offset, at.line->getCount()), mode, false, false);
-    if (mode == kKwpCaretText && keptAnchor.get(doc, &anchorAt)) {
-      caret.setSelection(anchorAt.line, std::min(anchorAt.offset, anchorAt.line->getCount()), -1);
-      caret.mode = kKwpCaretText;
+    const KwpNumbering* list = style->numbering();
+    if (style->flagByte == 1 && list != nullptr) {
+      view->applyBullets(list, true);
+      keepSelection = false;
+    } else if (style->flagByte == 2 && list != nullptr) {
+      // Numbers at the style's level.
+      KwpLine* first = caret.caretLine != nullptr ? caret.caretLine->getParaStart() : nullptr;
+      if (first != nullptr)
+        first->m_nFlags2 = static_cast<uint8_t>((first->m_nFlags2 & 0x0F) | ((style->numberingByte & 15) << 4));
+      view->applyNumbering(list, 0, false, true);
+      keepSelection = false;
+    } else if (style->flagByte == 3) {
+      view->removeBullets();
+      view->removeNumbering();
+      keepSelection = false;
     }
+    setFromSelection(&caret);
+    start.copyLineOffset(end);
+    applyToCaret(&caret);
+    if (end.isValid()) KwpLayout::relayoutRange(doc, end.line, end.line, 0, true);
   } else {
-    caret.setLine(b.line, b.offset, kKwpCaretInsert, false, false);
+    // Cells whose character style qualifies take it again, each as a
+    // one-character change that carries the applied id.
+    KwpTextPos at, last;
+    ordered(*this, &at, &last);
+    // The walk's end, kept across the submissions.
+    const KeptPos keptLast(doc, last.line, last.offset);
+    int32_t budget = kMaxSteps;
+    while (at.isValid() && budget-- > 0 && !(at.line == last.line && at.offset >= last.offset)) {
+      if (at.offset >= at.line->getCount()) {
+        KwpLine* next = at.line->nextInFlow();
+        if (next == nullptr) break;
+        at.set(next, 0);
+        continue;
+      }
+      KwpChar* c = at.line->getAt(at.offset);
+      const KwpCharProps record = c->record();
+      const KwpStyle* t = record.charStyleId != 0 ? doc->m_styles.findById(record.charStyleId) : nullptr;
+      if (t != nullptr && reapplies(doc->m_styles, t, styleId)) {
+        KwpCharChange change;
+        doc->m_styles.resolveCharProps(t, &change);
+        change.props.charStyleId = static_cast<uint16_t>(styleId);
+        change.mask |= 1u << 20;
+        KwpParaRange one;
+        one.start = at;
+        one.end.set(at.line, at.offset + 1);
+        one.applyToCaret(&caret);
+        view->submitCharProps(change.props, change.mask, 0);
+        // The walk goes on from the caret's anchor.
+        if (caret.anchorLine == nullptr || !keptLast.get(doc, &last)) break;
+        at.set(caret.anchorLine, caret.anchorOffset);
+      }
+      ++at.offset;
+    }
+    end = at.isValid() ? at : end;
   }
-  caret.props.applyMasked(chars.props, chars.mask, 0);
+  // The caret goes to the range's end.
+  if (caret.mode == kKwpCaretText) caret.invalidateSelection();
+  caret.setMode(kKwpCaretInsert);
+  if (end.isValid()) caret.setLine(end.line, std::min(end.offset, end.line->getCount()), kKwpCaretInsert, true, false);
+  KwpTextPos a, b;
+  if (keptStart->get(doc, &a)) start = a;
+  if (keptEnd->get(doc, &b)) end = b;
+  if (keepSelection && isValid()) applyToCaret(&caret);
+  caret.clearMark();
   caret.syncToView();
   return true;
 }

@@ -75,13 +75,15 @@ class KwpParaRange : public KwpObject {
   void setCharStyleIds(KwpView* view, int32_t styleId);
   void setParagraphStyleIds(int32_t styleId);
   // Letter case of the caret's selection (the word at a plain caret) with
-  // an undo step: 2 upper, 3 title, 4 toggled, any other lower. False
-  // without letters.
+  // an undo step: 2 upper, any other lower. False without letters.
   bool changeCase(KwpView* view, int32_t mode);
   bool changeCaseOfFrame(KwpView* view, KwpFrame* frame, int32_t mode);
-  // The style with the id on the range (a paragraph style on its
-  // paragraphs); markRange records the style ids, keepSelection keeps the
-  // caret's selection. False for an invalid range or a missing style.
+  // The style with the id on the caret's paragraphs: markRange records the
+  // id on the range first (a paragraph style's on its paragraphs); then a
+  // paragraph style submits the records of the style its first paragraph
+  // names, a character style re-applies itself to the cells that carry it.
+  // keepSelection keeps the caret's selection. False for an invalid range,
+  // a missing style or a first paragraph naming none.
   bool applyStyle(KwpView* view, int32_t styleId, bool markRange, bool keepSelection);
 
   uint32_t leading = 0;

@@ -963,6 +963,73 @@ TEST_F(KwpCaretEditTest, AStyleWithAListPutsItsParagraphsOnTheList) {
   EXPECT_EQ(labels(), 0);
 }
 
+// Applying a style takes the caret's paragraphs: a paragraph style submits
+// the records of the style its first paragraph names (not necessarily the
+// one asked for, when the ids are not marked first), and a character style
+// is applied again to every cell of those paragraphs that carries it.
+TEST_F(KwpCaretEditTest, AppliedStylesWorkOnTheCaretsParagraphs) {
+  auto style = [&](const char* name, uint8_t kind, uint16_t size) {
+    KwpStyle s;
+    s.name = name;
+    s.kindByte = kind;
+    s.charProps().size = size;
+    s.charMask = 1u << 2;
+    return doc()->m_styles.addStyle(s);
+  };
+  auto sizeAt = [&](KwpLine* l, int32_t i) { return l->getAt(i)->record().size; };
+  const int32_t named = style("Named", 0, 400), asked = style("Asked", 0, 600);
+  const int32_t marker = style("Marker", 1, 500);
+  ASSERT_GT(named, 0);
+  ASSERT_GT(asked, 0);
+  ASSERT_GT(marker, 0);
+  {
+    SCOPED_TRACE("paragraph style, ids not marked");
+    text({"abc", "def"});
+    KwpLine* first = body()->linkedText()->first();
+    first->m_nParaStyleId = named;
+    const uint16_t before = sizeAt(body()->linkedText()->nextInList(first), 0);
+    caret().setLine(first, 1, kKwpCaretInsert, true, true);
+    KwpParaRange range;
+    range.setFromSelection(&caret());
+    EXPECT_TRUE(range.applyStyle(view(), asked, false, true));
+    first = body()->linkedText()->first();
+    EXPECT_EQ(sizeAt(first, 0), 400) << "the style the paragraph names";
+    EXPECT_EQ(sizeAt(first, 2), 400);
+    EXPECT_EQ(sizeAt(body()->linkedText()->nextInList(first), 0), before) << "only the caret's paragraph";
+    // A paragraph that names no style takes none.
+    first->m_nParaStyleId = 0;
+    caret().setLine(first, 1, kKwpCaretInsert, true, true);
+    range.setFromSelection(&caret());
+    EXPECT_FALSE(range.applyStyle(view(), asked, false, true));
+  }
+  {
+    SCOPED_TRACE("character style");
+    text({"abcdef"});
+    KwpLine* line = body()->linkedText()->first();
+    const uint16_t plain = sizeAt(line, 2);
+    ASSERT_NE(plain, 500);
+    // The first two letters carry the style's id already, with other sizes.
+    KwpParaRange marked;
+    marked.start.set(line, 0);
+    marked.end.set(line, 2);
+    marked.setCharStyleIds(view(), marker);
+    caret().setLine(line, 6, kKwpCaretText, true, true);
+    caret().setSelection(line, 4, -1);
+    caret().mode = kKwpCaretText;
+    KwpParaRange range;
+    range.setFromSelection(&caret());
+    EXPECT_TRUE(range.applyStyle(view(), marker, true, true));
+    line = body()->linkedText()->first();
+    for (int32_t i : {0, 1, 4, 5}) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sizeAt(line, i), 500);
+      EXPECT_EQ(line->getAt(i)->record().charStyleId, marker);
+    }
+    EXPECT_EQ(sizeAt(line, 2), plain) << "a cell without the style keeps its size";
+    EXPECT_EQ(line->getAt(3)->record().charStyleId, 0);
+  }
+}
+
 // Position steps to marker cells and to cells that match a kind, flags and
 // code, forwards and backwards across lines.
 TEST_F(KwpCaretEditTest, PositionStepsToMarkersAndMatchingCells) {
