@@ -600,6 +600,7 @@ void KwpFrame::computeAnchorOffsets() {
       m_nAnchorOffsetY = m_rect.top - pageTop;
       break;
   }
+  if ((m_nFlags3 & 0x60) == 0x60) m_bParagraphOffsetFromRect = true;
 }
 
 bool KwpFrame::hitTest(int32_t x, int32_t y, int32_t tolerance, bool openEnded) {

@@ -81,6 +81,11 @@ bool KwpFrame::isAnchorStale() const {
   return found != m_pAnchorLine;
 }
 
+bool KwpFrame::anchorsInBody() const {
+  const KwpFrame* owner = m_pAnchorLine != nullptr ? m_pAnchorLine->ownerFrame() : nullptr;
+  return owner == nullptr || owner->m_nType == kKwpFrameBody;
+}
+
 int32_t KwpFrame::reanchor(KwpLine* line) {
   KwpTextPos pos;
   const bool found = locateInText(&pos, 0);

@@ -203,7 +203,7 @@ int32_t KwpTypesetter::lineTopFor(KwpLine* l, const KwpParaProps& cur) {
   return t;
 }
 
-bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
+bool KwpTypesetter::paragraphObjectTop(KwpFrame* f, int32_t* outTop) {
   if (f == nullptr || f->isInline() || (f->m_nFlags3 & 0x60) != 0x60 || line->m_pOwner == nullptr)
     return false;
   // The paragraph's first line: this one, or the earlier placed line of the
@@ -226,7 +226,14 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
   // pushed below the object does not move the object with it.
   KwpParaProps pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
   pp.spaceBefore = 0;
-  const int64_t t = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp) + f->m_nParagraphOffsetY;
+  const int64_t paragraphTop = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp);
+  if (f->m_bParagraphOffsetFromRect) {
+    // Moved or anchored again: the offset is taken from where it stands.
+    const int64_t offset = int64_t(f->m_rect.top) - paragraphTop;
+    if (offset > -0x1000000 && offset < 0x1000000) f->m_nParagraphOffsetY = static_cast<int32_t>(offset);
+    f->m_bParagraphOffsetFromRect = false;
+  }
+  const int64_t t = paragraphTop + f->m_nParagraphOffsetY;
   if (t <= -0x1000000 || t >= 0x1000000) return false;
   *outTop = static_cast<int32_t>(t);
   // By Word's rules such an object does not stand over one wrapped around
@@ -317,7 +324,7 @@ bool KwpTypesetter::paragraphObjectRunsPastBottom() {
   for (int32_t i = 0; i < n; ++i) {
     const KwpChar* c = line->getAt(i);
     if (recordOf(doc, c).kind != kKwpCharObject) continue;
-    const KwpFrame* f = doc->findFrameById(c->code);
+    KwpFrame* f = doc->findFrameById(c->code);
     if (f == nullptr || f->isInline() || (f->m_nFlags3 & 0x60) != 0x60) continue;
     const int32_t wrap = KwpLayout::frameWrapMode(f);
     if (wrap != 1 && wrap != 2) continue;

@@ -78,7 +78,7 @@ class KwpTypesetter {
   // that anchors it: its offset below the top of the paragraph's first line
   // as that line begins, before it wraps. False when the frame is no such
   // object or the place is out of range.
-  bool paragraphObjectTop(const KwpFrame* f, int32_t* outTop);
+  bool paragraphObjectTop(KwpFrame* f, int32_t* outTop);
   // The left edge of an object placed against the column of the body
   // frame being laid out; false for other objects and frames.
   bool columnObjectLeft(const KwpFrame* f, int32_t* outLeft);

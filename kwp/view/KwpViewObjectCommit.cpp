@@ -119,15 +119,15 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
       clampTo(toTwips(offset->y, scaleY()), -(1 << 28), 1 << 28));
   *offset = KrPoint(dx, dy);
   // Text that flows round a moved object flows again: the lines anchoring
-  // wrapping frames wait for layout. A floating frame let go on another
-  // page takes the paragraph under it there as its anchor; on its own page
-  // it keeps its anchor (a new one, with offsets taken again, put a Word
-  // picture a line away from where it was let go once the text was laid
-  // out again).
+  // wrapping frames wait for layout, and floating frames take the
+  // paragraph under them as their anchor (tested only on a page with text
+  // and for at most 100 frames).
   bool wraps = false;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr && !wraps; n = ring->nextNode(n))
     wraps = n->item != nullptr && KwpLayout::frameWrapMode(n->item) != 0;
   if (wraps) KwpLayout::markAnchorTextPending(m_pDoc, ring);
+  KwpPage* textPage = page != nullptr ? page : (ring->firstItem() != nullptr ? ring->firstItem()->m_pPage : nullptr);
+  const bool testAnchors = textPage != nullptr && textPage->getFirstTextLine() != nullptr && ring->getCount() <= 100;
   bool anchorMoved = false;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
@@ -163,10 +163,9 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
     if (!f->isInline()) {
-      if (f->m_pPage != before && f->reanchor(nullptr) == 1) {
+      if ((f->m_pPage != before || (testAnchors && f->anchorsInBody() && f->isAnchorStale())) && f->reanchor(nullptr) == 1)
         anchorMoved = true;
-        f->computeAnchorOffsets();
-      }
+      f->computeAnchorOffsets();
     }
   }
   commitConnectors(ring, true);
@@ -386,9 +385,15 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
       f->releaseCache(1, 0);
       KwpLayout::invalidateFrame(m_pDoc, f);
     }
-    // A turned frame keeps its anchor: taking the paragraph under it as a
-    // new anchor, with offsets taken again, put a Word picture a line away
-    // from where it stood once the text was laid out again.
+    // A floating frame is anchored again at the paragraph under it now,
+    // with its offsets from that anchor taken again (no text under it:
+    // it keeps its anchor).
+    if (!f->isInline()) {
+      // (Where the paragraph under it is still its anchor's, the anchor
+      // would go back where it is.)
+      if (f->anchorsInBody() && f->isAnchorStale()) f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
   }
   m_pDoc->setModified(true);
   commitConnectors(ring, false);

@@ -1527,6 +1527,33 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0006.png") == before) << "the page is drawn as before";
 }
 
+// A Word picture placed below its paragraph's start and moved down stays
+// where it was let go when its text is laid out again (its offset from the
+// paragraph is taken anew), and undo puts it back.
+TEST_F(KmvHost, AFloatingPictureMovedDownStaysWhereItWasLetGo) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/down.kmv") << kFloatingPicture << "move-object 0 100\nquery object\n"
+                                        "move-object 40 -60\nquery object\nundo\nundo\nquery object\n";
+  const HostRun r = runHost(dir(), "--script down.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 4u) << r.out;
+  int32_t v[4][4] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 6 rect %d %d %d %d", &v[i][0], &v[i][1], &v[i][2],
+                          &v[i][3]),
+              4)
+        << o[i];
+  }
+  // 100 pixels of a page 604 pixels wide for 12,240 twips.
+  EXPECT_NEAR(v[1][1] - v[0][1], 2026, 25) << "moved down";
+  EXPECT_EQ(v[1][0], v[0][0]);
+  EXPECT_NEAR(v[2][1] - v[1][1], -1216, 25) << "and up again";
+  EXPECT_NEAR(v[2][0] - v[1][0], 810, 25);
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  EXPECT_EQ(o[3], o[0]) << "undo puts it back";
+}
+
 // The crop mode of a floating picture: its left handle dragged in and
 // committed cuts the picture with its right edge kept, one undo step puts
 // it back; a cancelled crop and a crop undone leave the page as it was.

@@ -203,6 +203,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nAnchorOffsetX = s.m_nAnchorOffsetX;
   m_nAnchorOffsetY = s.m_nAnchorOffsetY;
   m_nParagraphOffsetY = s.m_nParagraphOffsetY;
+  m_bParagraphOffsetFromRect = s.m_bParagraphOffsetFromRect;
   m_nColumnAlign = s.m_nColumnAlign;
   m_nColumnOffsetX = s.m_nColumnOffsetX;
   m_rect = s.m_rect;

@@ -246,6 +246,9 @@ class KwpFrame : public KwpObject {
   // Inner margins of the text area (left, top, right, bottom).
   void getTextArea(KrRect* out) const;
   bool textOverflows();
+  // The offsets from the anchor for where the frame stands now (a frame
+  // placed below its paragraph's first line has that offset taken when the
+  // paragraph is next laid out, where its top is known).
   void computeAnchorOffsets();
   bool hitTest(int32_t x, int32_t y, int32_t tolerance, bool openEnded);
   // -1 none or the central part, 2-9 sides and corners, 10 rotation handle.
@@ -383,6 +386,10 @@ class KwpFrame : public KwpObject {
   // No text under the corner, or another line there (for floating frames:
   // another paragraph start) than the anchor line.
   bool isAnchorStale() const;
+  // Anchored in the body text, or nowhere: a frame a move or turn may
+  // anchor again at the paragraph under it (one anchored in a header,
+  // footer, note or cell keeps its anchor).
+  bool anchorsInBody() const;
   // A floating frame anchors at the start of line (or of the paragraph
   // under its corner); an inline frame right after the position under its
   // corner. 1 when anchored.
@@ -528,6 +535,9 @@ class KwpFrame : public KwpObject {
   int32_t m_nAnchorOffsetY;
   // With flag 3 bit 6: the top below its paragraph's first line.
   int32_t m_nParagraphOffsetY = 0;
+  // Set when the frame was moved or anchored again: the next layout of its
+  // paragraph takes that offset from where the frame stands.
+  bool m_bParagraphOffsetFromRect = false;
   // An object placed across against the column its paragraph stands in
   // (0: not; 1 at m_nColumnOffsetX from the column's left, 2 at its left,
   // 3 centred in it, 4 at its right): the layout places it in that column.

@@ -363,6 +363,7 @@ void restoreFrameState(KwpDoc* doc, KwpFrame* f, const KwpUndoFrameState& s) {
     page = anchorLine->ownerFrame()->getPage();
   f->setPage(page, 0);
   f->m_nParagraphOffsetY = s.paragraphOffsetY;
+  f->m_bParagraphOffsetFromRect = false;
   f->m_nAnchorOffsetX = s.anchorOffsetX;
   f->m_nAnchorOffsetY = s.anchorOffsetY;
   f->m_rect = s.rect;

@@ -203,9 +203,12 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     if ((now.flipV != 0) != (s.flipV != 0)) f->setFlipV(s.flipV != 0);
     f->releaseCache(1, 0);
     if (!sameSize && f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
-    // A floating frame back on its old page takes the paragraph under it
-    // there as its anchor again, as the move to the other page did.
-    if (s.member == 0 && otherPage && !f->isInline() && f->reanchor(nullptr) == 1) f->computeAnchorOffsets();
+    // A floating frame takes the paragraph under it again as its anchor,
+    // with its offsets from it, as the move did.
+    if (s.member == 0 && !f->isInline()) {
+      if (otherPage || (f->anchorsInBody() && f->isAnchorStale())) f->reanchor(nullptr);
+      f->computeAnchorOffsets();
+    }
     KwpLayout::invalidateFrame(doc, f);
     s = now;
   }

@@ -414,12 +414,11 @@ TEST_F(KwpFrameReanchorTest, FrameContentMovesWithItsLines) {
 
 }  // namespace
 
-// A floating frame turned over another paragraph keeps its anchor (a new
-// anchor with offsets taken again put a Word picture a line away from where
-// it stood once the text was laid out again; the host's undo tests see it).
-TEST_F(KwpFrameReanchorTest, TurnedFloatingFramesKeepTheirAnchor) {
+// Turning a floating frame anchors it again at the paragraph under it, as
+// a frame that cannot turn is too; an inline frame keeps its place.
+TEST_F(KwpFrameReanchorTest, TurnedFloatingFramesAnchorAtTheParagraphUnderThem) {
   KwpLine* p1 = add("ab", 0);
-  add("cd", 300, 1);
+  KwpLine* p2first = add("cd", 300, 1);
   add("ef", 600, 2);
   KwpFrame* picture = floating(kKwpFrameRect, 70, KrRect(1000, 1000, 1500, 1500));
   KwpFrame* table = floating(kKwpFrameTable, 71, KrRect(1200, 1000, 1700, 1500));
@@ -436,14 +435,15 @@ TEST_F(KwpFrameReanchorTest, TurnedFloatingFramesKeepTheirAnchor) {
   ring.clear(false);
   EXPECT_EQ(NormalizeAngle360(picture), 30);
   EXPECT_EQ(NormalizeAngle360(table), 0) << "a table keeps its angle";
-  EXPECT_EQ(picture->m_pAnchorLine, p1);
-  EXPECT_EQ(table->m_pAnchorLine, p1);
-  EXPECT_EQ(objectIds(p1).size(), 2u);
+  EXPECT_EQ(picture->m_pAnchorLine, p2first);
+  EXPECT_EQ(table->m_pAnchorLine, p2first);
+  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
+  EXPECT_FALSE(picture->isAnchorStale());
 }
 
-// A floating frame moved on its page, within its paragraph or over another,
-// keeps its anchor.
-TEST_F(KwpFrameReanchorTest, MovedFloatingFramesKeepTheirAnchorOnTheirPage) {
+// A floating frame moved over another paragraph is anchored there; one
+// moved within its paragraph keeps its anchor.
+TEST_F(KwpFrameReanchorTest, MovedFloatingFramesAnchorAtTheParagraphUnderThem) {
   KwpLine* p1 = add("ab", 0);
   KwpLine* p2first = add("cd", 300, 1);
   add("ef", 600, 2);
@@ -461,7 +461,7 @@ TEST_F(KwpFrameReanchorTest, MovedFloatingFramesKeepTheirAnchorOnTheirPage) {
   ASSERT_GE(down.y, 620);
   ASSERT_LE(down.y, 880);
   ring.clear(false);
-  EXPECT_EQ(f->m_pAnchorLine, p1);
-  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{72});
-  EXPECT_EQ(objectIds(p2first), std::vector<int32_t>{});
+  EXPECT_EQ(f->m_pAnchorLine, p2first);
+  EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
+  EXPECT_EQ(objectIds(p2first), std::vector<int32_t>{72});
 }
