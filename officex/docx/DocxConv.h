@@ -46,6 +46,7 @@ class DocxSection;
 class DocxShape;
 class KwpDoc;
 class KrShape;
+struct VmlFillAttrs;
 class KrShapeFormat;
 class OoxmlRelationship;
 struct KwpBorder;
@@ -317,6 +318,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // drawing of a story or note keeps its room without its picture.
   void placeDrawing(DocxDrawingNode& drawing);
   uint32_t cachePicture(const std::string& relationshipId);
+  // The part name of a picture relationship of the story being read; false
+  // when it names none.
+  bool picturePartName(const std::string& relationshipId, KrString* path);
+  // A VML fill naming an image: a framed or tiled picture, or a pattern whose
+  // 8 x 8 image gives the preset; false when nothing was filled.
+  bool vmlPictureFill(const VmlFillAttrs& fill, KrShape* shape);
   // The frames of a drawing's content at `rect` (twips, page or inline
   // coordinates): a shape (wps:wsp) as a text box frame with its shape
   // format and text, a picture, a group or canvas as a group frame of its

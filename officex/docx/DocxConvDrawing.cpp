@@ -15,6 +15,7 @@
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "common/text/KrUtf8.h"
@@ -41,6 +42,7 @@
 #include "officex/docx/DocxReader.h"
 #include "officex/package/OoxmlPictureCache.h"
 #include "officex/vml/DocxPictReader.h"
+#include "image/KrDib.h"
 #include "officex/vml/VmlColor.h"
 #include "officex/vml/VmlNumber.h"
 #include "officex/vml/VmlPath.h"
@@ -118,25 +120,84 @@ DocxDrawingNode* pathOf(DocxDrawingNode* node, std::initializer_list<const char*
   return n;
 }
 
+// The gradient style of a linear VML gradient: by its focus and angle
+// where the table has them, 3 otherwise.
+int32_t vmlLinearGradientStyle(const VmlGradientAttrs* g) {
+  if (g == nullptr) return 3;
+  static const int32_t kAngles[4] = {0, -45, -90, -135};
+  // Rows: focus 50, 100, another non-zero focus, 0.
+  static const int32_t kStyles[4][4] = {{6, 15, 5, 13}, {2, 10, 0, 8}, {7, 14, 4, 12}, {3, 11, 1, 9}};
+  int column = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (g->angle == kAngles[i]) column = i;
+  }
+  if (column < 0) return 3;
+  const int row = g->focus == 50 ? 0 : g->focus == 100 ? 1 : g->focus != 0 ? 2 : 3;
+  return kStyles[row][column];
+}
+
+// A radial VML gradient: from a corner when its extension centres it, by the
+// focus position; else out from the centre (focus 100 the other way round).
+int32_t vmlRadialGradientStyle(const VmlFillAttrs& fill) {
+  const VmlGradientAttrs* g = fill.gradient.get();
+  if (fill.extensionType == "gradientCenter") {
+    const int32_t x = g != nullptr ? g->focusX : 0, y = g != nullptr ? g->focusY : 0;
+    if ((x == 0 || x == 1) && (y == 0 || y == 1)) return 20 + x + 2 * y;
+    return 3;
+  }
+  return g != nullptr && g->focus == 100 ? 41 : 40;
+}
+
+// The stops of a gradient's `colors` list ("position colour;..."): a
+// position with an "f" is 16.16 fixed point, a plain one whole units (only
+// its leading digits count, so ".5" is 0).
+void vmlGradientStops(const std::string& colors, KrFillFormat* fill) {
+  size_t at = 0;
+  while (at < colors.size()) {
+    size_t end = colors.find(';', at);
+    if (end == std::string::npos) end = colors.size();
+    const std::string item = colors.substr(at, end - at);
+    at = end + 1;
+    const size_t first = item.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const size_t space = item.find(' ', first);
+    if (space == std::string::npos) continue;
+    const std::string position = item.substr(first, space - first);
+    const std::string colour = item.substr(space + 1);
+    int64_t value = 0;
+    for (size_t i = 0; i < position.size() && position[i] >= '0' && position[i] <= '9' && value < (1LL << 40); ++i)
+      value = value * 10 + (position[i] - '0');
+    if (position.back() != 'f') value *= 65536;
+    const int64_t percent = std::min<int64_t>(value * 100 / 65536, 100);
+    fill->addGradientStop(static_cast<uint8_t>(percent), VmlParseColor(colour.c_str()), 0, 0);
+  }
+}
+
 // Shape appearance from a VML shape: fill and stroke.
 void vmlAppearance(const DocxShape& s, KrShape* shape) {
   if (s.m_filled) {
     const uint32_t colour = s.m_fillColor.empty() ? 0xFFFFFF : VmlParseColor(s.m_fillColor.c_str());
     const VmlFillAttrs* fill = s.m_fill.get();
     if (fill != nullptr && (fill->type == "gradient" || fill->type == "gradientRadial")) {
+      // The second colour may be written relative to the first.
       const uint32_t second = VmlParseRelativeColor(fill->color2.c_str(), colour);
       shape->m_fill.reset(kFillGradient);
-      shape->m_fill.addGradientStop(0, colour, 0, 0);
-      shape->m_fill.addGradientStop(100, second, 0, 0);
-      shape->m_fill.m_nGradientStyle = 60;
-      // VML angles run anticlockwise from the bottom; 0 is top to bottom.
-      const int32_t angle = fill->gradient != nullptr ? fill->gradient->angle : 0;
-      shape->m_fill.m_nAngle = ((90 - angle) % 360 + 360) % 360;
       shape->m_fill.m_crColor = colour;
       shape->m_fill.m_crBackColor = second;
+      if (fill->type == "gradient") {
+        vmlGradientStops(fill->colors, &shape->m_fill);
+        shape->m_fill.m_nGradientStyle = vmlLinearGradientStyle(fill->gradient.get());
+      } else {
+        shape->m_fill.m_nGradientStyle = vmlRadialGradientStyle(*fill);
+      }
+      shape->m_fill.m_bRotateWithShape = fill->rotate;
     } else {
       shape->m_fill.reset(kFillSolid);
       shape->m_fill.setColor(colour);
+      // WordArt takes a second colour without a fill type.
+      if (fill != nullptr && fill->type.empty() && !fill->color2.empty() && shape->isTextEffect()) {
+        shape->m_fill.m_crBackColor = VmlParseRelativeColor(fill->color2.c_str(), colour);
+      }
       if (fill != nullptr && !fill->opacity.empty()) {
         shape->m_fill.m_nAlpha = vmlFillAlpha(fill->opacity.c_str());
       }
@@ -155,6 +216,7 @@ void vmlAppearance(const DocxShape& s, KrShape* shape) {
       dash = vmlDashCode(st->dashStyle.c_str(), vmlCapCode(st->endCap.c_str()));
     }
     shape->m_line.m_nStyle = static_cast<uint8_t>(dash >= 1 && dash <= 14 ? dash : 1);
+    if (st != nullptr) shape->m_line.m_nCompound = static_cast<uint8_t>(vmlCompoundStyle(st->lineStyle.c_str()));
     if (st != nullptr) {
       // Each end keeps its kind and the size its width and length give
       // (without a size an arrowhead has no extent and is not drawn).
@@ -513,21 +575,101 @@ void DocxConv::adoptStory(DocxStory* story, KwpFrame* frame) {
   }
 }
 
-uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
-  if (relationshipId.empty()) return 0;
+bool DocxConv::picturePartName(const std::string& relationshipId, KrString* path) {
+  if (relationshipId.empty()) return false;
   // A header or note without its part's name names no picture.
-  if (m_headerMode && !m_floatStory && m_picturePartType.empty()) return 0;
+  if (m_headerMode && !m_floatStory && m_picturePartType.empty()) return false;
   OoxmlPackage* package = m_reader->package();
-  if (package == nullptr) return 0;
-  KrString path;
+  if (package == nullptr) return false;
   if (m_picturePartType.empty()) {
-    package->getMainImagePath(&path, relationshipId.c_str());
+    package->getMainImagePath(path, relationshipId.c_str());
   } else {
-    package->getImagePathOfMainPart(&path, m_picturePartType.c_str(),
+    package->getImagePathOfMainPart(path, m_picturePartType.c_str(),
                                     m_picturePartId.empty() ? nullptr : m_picturePartId.c_str(),
                                     relationshipId.c_str());
   }
-  return OoxmlCachePartPicture(&m_doc->m_pictures, package, path);
+  return path->length() != 0;
+}
+
+uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
+  KrString path;
+  if (!picturePartName(relationshipId, &path)) return 0;
+  return OoxmlCachePartPicture(&m_doc->m_pictures, m_reader->package(), path);
+}
+
+namespace {
+
+// The preset pattern (1-54) whose dots an 8 x 8 image shows (its dark pixels,
+// or else its light ones), 55 when it matches none; 0 when it is no image.
+int32_t vmlPatternOfImage(const uint8_t* bytes, uint32_t size) {
+  KrDib image;
+  if (bytes == nullptr || size == 0 || size > (1u << 24) ||
+      image.decodeMemory(bytes, static_cast<int32_t>(size), 0, 0, 100, nullptr, nullptr) != 1) {
+    return 0;
+  }
+  int32_t w = 0, h = 0;
+  image.size(&w, &h);
+  const int32_t bits = image.bitCount();
+  const uint8_t* pixels = image.bits();
+  if (pixels == nullptr || w < 8 || h < 8 || (bits != 16 && bits != 24 && bits != 32)) return 55;
+  const int32_t stride = image.bytesPerLine(32);
+  uint8_t rows[8] = {};
+  for (int32_t y = 0; y < 8; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int32_t x = 0; x < 8; ++x) {
+      int32_t r, g, b;
+      if (bits == 16) {
+        const uint16_t v = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+        r = (v >> 11) << 3;
+        g = ((v >> 5) & 0x3F) << 2;
+        b = (v & 0x1F) << 3;
+      } else {
+        const uint8_t* p = row + x * (bits / 8);
+        b = p[0];
+        g = p[1];
+        r = p[2];
+      }
+      if (r * 3 + g * 6 + b < 128 * 10) rows[y] = static_cast<uint8_t>(rows[y] | (0x80 >> x));
+    }
+  }
+  int32_t n = KrPatternFromRows(rows);
+  if (n < 0) {
+    for (uint8_t& row : rows) row = static_cast<uint8_t>(~row);
+    n = KrPatternFromRows(rows);
+  }
+  return n < 0 ? 55 : n + 1;
+}
+
+}  // namespace
+
+bool DocxConv::vmlPictureFill(const VmlFillAttrs& fill, KrShape* shape) {
+  if (shape == nullptr || fill.relationshipId.empty()) return false;
+  if (fill.type == "pattern") {
+    // The image must be there; its dots give the preset, drawn in the fill
+    // colour over the second one.
+    KrString path;
+    OoxmlPackage* package = m_reader->package();
+    OoxmlPartSource* source =
+        package != nullptr && picturePartName(fill.relationshipId, &path) ? package->findPartSource(path) : nullptr;
+    uint32_t size = 0;
+    uint8_t* bytes = source != nullptr ? source->rawData(&size) : nullptr;
+    const int32_t pattern = vmlPatternOfImage(bytes, size);
+    KrFree(bytes);
+    if (pattern == 0) return false;
+    const uint32_t colour = shape->m_fill.m_crColor;
+    shape->m_fill.reset(kFillPattern);
+    shape->m_fill.setColor(colour);
+    if (!fill.color2.empty()) shape->m_fill.setBackColor(VmlParseRelativeColor(fill.color2.c_str(), colour));
+    shape->m_fill.setPattern(pattern);
+    return true;
+  }
+  const uint32_t id = cachePicture(fill.relationshipId);
+  if (id == 0) return false;
+  shape->m_fill.reset(kFillPicture);
+  shape->m_fill.picture()->m_nPictureId = id;
+  shape->m_fill.m_bTile = fill.type == "tile" ? 1 : 0;
+  shape->preparePictures(&m_doc->m_pictures);
+  return true;
 }
 
 KwpFrame* DocxConv::newTextFrame() {
@@ -1213,15 +1355,9 @@ KrShape* DocxConv::vmlBackgroundShape(const DocxShape& v, int32_t width, int32_t
   if (shape == nullptr) return nullptr;
   vmlAppearance(v, shape);
   shape->m_line.m_nStyle = 0;
-  // A picture fill (tiled or framed) stretches over the page.
-  if (v.m_fill != nullptr && !v.m_fill->relationshipId.empty() && v.m_filled) {
-    const uint32_t id = cachePicture(v.m_fill->relationshipId);
-    if (id != 0) {
-      shape->m_fill.reset(kFillPicture);
-      shape->m_fill.picture()->m_nPictureId = id;
-      shape->preparePictures(&m_doc->m_pictures);
-    }
-  }
+  // A fill naming an image covers the page: the picture framed or tiled, or
+  // a pattern.
+  if (v.m_fill != nullptr && v.m_filled) vmlPictureFill(*v.m_fill, shape);
   return shape;
 }
 
@@ -1387,8 +1523,14 @@ void DocxConv::placePict() {
         }
         if (v.m_style != nullptr) {
           shape->m_nRotation = v.m_style->rotation;
-          shape->m_bFlipH = v.m_style->flipX;
-          shape->m_bFlipV = v.m_style->flipY;
+          if (v.m_kind == DocxShape::kPolyline) {
+            // A polyline turns over top to bottom for either flip.
+            shape->m_bFlipH = 0;
+            shape->m_bFlipV = v.m_style->flipX || v.m_style->flipY ? 1 : 0;
+          } else {
+            shape->m_bFlipH = v.m_style->flipX;
+            shape->m_bFlipV = v.m_style->flipY;
+          }
         }
         if (v.m_kind == DocxShape::kLine) {
           shape->m_bFlipH = v.m_toX < v.m_fromX ? 1 : 0;
@@ -1440,14 +1582,9 @@ void DocxConv::placePict() {
         f->m_rect = r;
         conv->enterFrame(f, page);
         f->setShapeFormat(shape);
-        if (v.m_fill != nullptr && !v.m_fill->relationshipId.empty() && v.m_filled) {
-          const uint32_t id = conv->cachePicture(v.m_fill->relationshipId);
-          if (id != 0) {
-            shape->m_fill.reset(kFillPicture);
-            shape->m_fill.picture()->m_nPictureId = id;
-            shape->preparePictures(&conv->m_doc->m_pictures);
-            f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
-          }
+        if (v.m_fill != nullptr && v.m_filled && conv->vmlPictureFill(*v.m_fill, shape) &&
+            shape->m_fill.m_nType == kFillPicture) {
+          f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
         }
         f->setContent(f->createContent(kKwpFrameTextBox));
         // Text flowing vertically (ideographic, top to bottom, bottom to top).

@@ -12,6 +12,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "graphics/painter/KrPainter.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -710,6 +711,111 @@ TEST_F(DocxShapeTest, VmlArrowheadsKeepTheirKindsAndSizes) {
     EXPECT_EQ(s->m_line.endKind(), c.endKind);
     EXPECT_EQ(s->m_line.startSize(), c.startSize);
     EXPECT_EQ(s->m_line.endSize(), c.endSize);
+  }
+}
+
+// An 8 x 8 picture of 24-bit pixels (bottom-up rows), the set bits of
+// `rows` black on white.
+static std::string BmpOfRows(const uint8_t rows[8]) {
+  std::string b(54 + 8 * 24, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 8);
+  put32(22, 8);
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const char v = (rows[7 - y] & (0x80 >> x)) != 0 ? '\0' : '\xFF';
+      for (int c = 0; c < 3; ++c) b[54 + y * 24 + x * 3 + c] = v;
+    }
+  }
+  return b;
+}
+
+// VML fills: a linear gradient takes its style from its focus and angle and
+// its stops from its colour list, a radial one from its focus (a centred
+// one from its corner), a tiled or framed image is a picture fill, and a
+// pattern image becomes the preset it shows.
+TEST_F(DocxShapeTest, VmlFillsTakeTheirGradientPictureAndPatternKinds) {
+  uint8_t other[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  const int32_t otherIndex = KrPatternFromRows(other);
+  const int32_t preset = 5;
+  struct Case {
+    const char* fill;
+    int32_t type, style, tile, pattern;
+  } const cases[] = {
+      {"<v:fill type=\"gradient\" color2=\"black\" focus=\"100%\" angle=\"-90\"/>", kFillGradient, 0, 0, 0},
+      {"<v:fill type=\"gradient\" color2=\"black\" focus=\"50%\" angle=\"-45\"/>", kFillGradient, 15, 0, 0},
+      {"<v:fill type=\"gradient\" color2=\"black\" focus=\"-50%\"/>", kFillGradient, 7, 0, 0},
+      {"<v:fill type=\"gradient\" color2=\"black\"/>", kFillGradient, 3, 0, 0},
+      {"<v:fill type=\"gradient\" color2=\"black\" angle=\"30\"/>", kFillGradient, 3, 0, 0},
+      {"<v:fill type=\"gradientRadial\" color2=\"black\" focus=\"100%\"/>", kFillGradient, 41, 0, 0},
+      {"<v:fill type=\"gradientRadial\" color2=\"black\"/>", kFillGradient, 40, 0, 0},
+      {"<v:fill type=\"gradientRadial\" color2=\"black\" focusposition=\"1,1\"><o:fill v:ext=\"view\" "
+       "type=\"gradientCenter\"/></v:fill>",
+       kFillGradient, 23, 0, 0},
+      {"<v:fill type=\"gradientRadial\" color2=\"black\"><o:fill v:ext=\"view\" type=\"gradientCenter\"/></v:fill>",
+       kFillGradient, 20, 0, 0},
+      {"<v:fill type=\"tile\" r:id=\"rIdP\"/>", kFillPicture, -1, 1, 0},
+      {"<v:fill type=\"frame\" r:id=\"rIdP\"/>", kFillPicture, -1, 0, 0},
+      {"<v:fill type=\"pattern\" r:id=\"rIdB\" color2=\"yellow\"/>", kFillPattern, -1, 0, preset + 1},
+      {"<v:fill type=\"pattern\" r:id=\"rIdC\"/>", kFillPattern, -1, 0, otherIndex < 0 ? 55 : otherIndex + 1},
+      // A pattern whose image is missing leaves the fill as it was.
+      {"<v:fill type=\"pattern\" r:id=\"rIdNone\"/>", kFillSolid, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fill);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs +
+             "><v:rect style=\"width:72pt;height:72pt\" fillcolor=\"red\">" + c.fill + "</v:rect></w:pict></w:r></w:p>",
+         {{"rIdB", "image", "media/b.bmp", BmpOfRows(KrHatchPatterns[preset])},
+          {"rIdC", "image", "media/c.bmp", BmpOfRows(other)}});
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, c.type);
+    if (c.style >= 0) {
+      EXPECT_EQ(s->m_fill.m_nGradientStyle, c.style);
+      EXPECT_EQ(s->m_fill.m_crColor, 0x0000FFu);
+      EXPECT_EQ(s->m_fill.m_crBackColor, 0x000000u);
+    }
+    if (c.type == kFillPicture) EXPECT_EQ(s->m_fill.m_bTile, c.tile);
+    if (c.pattern != 0) EXPECT_EQ(s->m_fill.m_nPattern, c.pattern);
+  }
+  // The colour list's stops: ".5" reads as 0, "1" as the end.
+  TearDown();
+  SetUp();
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:rect style=\"width:72pt;height:72pt\"><v:fill type=\"gradient\" colors=\"0 white;.5 black;32768f "
+       "red;1 white\"/><v:stroke linestyle=\"thickThin\"/></v:rect></w:pict></w:r></w:p>");
+  KrShape* s = shapeOf(onlyFrame());
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->m_fill.m_aStops.count(), 4u);
+  const uint8_t at[4] = {0, 0, 50, 100};
+  const uint32_t colours[4] = {0xFFFFFF, 0x000000, 0x0000FF, 0xFFFFFF};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(s->m_fill.m_aStops.elementAt(i)->position, at[i]) << i;
+    EXPECT_EQ(s->m_fill.m_aStops.elementAt(i)->color, colours[i]) << i;
+  }
+  EXPECT_EQ(s->m_line.m_nCompound, 3) << "a thick and a thin line";
+  // A polyline flipped either way turns over top to bottom only.
+  for (const char* flip : {"x", "y"}) {
+    SCOPED_TRACE(flip);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:polyline style=\"width:72pt;height:72pt;flip:" + flip +
+         "\" points=\"0,0,36pt,36pt,72pt,0\"/></w:pict></w:r></w:p>");
+    KrShape* line = shapeOf(onlyFrame());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_bFlipH, 0);
+    EXPECT_EQ(line->m_bFlipV, 1);
   }
 }
 
