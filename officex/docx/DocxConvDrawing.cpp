@@ -393,19 +393,31 @@ void vmlExtrusion(const DocxShape& s, KrShape* shape) {
     v.m_bParallel = 0;
     v.m_nStyleFlags = 0x40000;
   }
-  if (!x->viewpoint.empty()) {
-    int32_t p[3] = {v.m_nViewpointX, v.m_nViewpointY, v.m_nViewpointZ};
-    size_t start = 0;
-    for (int i = 0; i < 3 && start <= x->viewpoint.size(); ++i) {
-      const size_t comma = x->viewpoint.find(',', start);
-      const std::string part = x->viewpoint.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      if (!part.empty()) p[i] = static_cast<int32_t>(std::max(-31680, std::min(31680, vmlLength(part.c_str()))) * 635);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    v.m_nViewpointX = p[0];
-    v.m_nViewpointY = p[1];
-    v.m_nViewpointZ = p[2];
+  // "x,y" pairs of numbers; a leading comma gives the second alone.
+  auto pair = [](const std::string& text, double* px, double* py) {
+    if (text.empty()) return false;
+    const size_t comma = text.find(',');
+    if (comma != 0) *px = vmlDecimal(text.substr(0, comma).c_str());
+    if (comma != std::string::npos) *py = vmlDecimal(text.substr(comma + 1).c_str());
+    return true;
+  };
+  // The viewpoint in millimetres, kept in EMU (36,000 a millimetre, in whole
+  // tens).
+  double vx = 0.0, vy = 0.0;
+  const bool hasX = !x->viewpoint.empty() && x->viewpoint[0] != ',';
+  if (pair(x->viewpoint, &vx, &vy)) {
+    auto emu = [](double mm) {
+      return static_cast<int32_t>(std::trunc(std::max(-1e6, std::min(1e6, mm)) * 914400.0 / 254.0)) * 10;
+    };
+    if (hasX) v.m_nViewpointX = emu(vx);
+    if (x->viewpoint.find(',') != std::string::npos) v.m_nViewpointY = emu(vy);
+  }
+  // The origin as fractions of the shape (16.16 values in the file's
+  // binary form).
+  double ox = v.m_dOriginX, oy = v.m_dOriginY;
+  if (pair(x->viewpointOrigin, &ox, &oy)) {
+    v.m_dOriginX = std::max(-1e4, std::min(1e4, ox));
+    v.m_dOriginY = std::max(-1e4, std::min(1e4, oy));
   }
   v.m_nCamera = 0;
   shape->ensureExtrusion();

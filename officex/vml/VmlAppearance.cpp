@@ -174,6 +174,8 @@ void VmlExtrusionAttrs::read(const char** attributes) {
       slot = &type;
     } else if (same(name, "viewpoint")) {
       slot = &viewpoint;
+    } else if (same(name, "viewpointorigin")) {
+      slot = &viewpointOrigin;
     } else if (same(name, "specularity")) {
       slot = &specularity;
     } else if (same(name, "diffusity")) {

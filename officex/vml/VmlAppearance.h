@@ -57,7 +57,7 @@ struct VmlShadowAttrs {
 // o:extrusion: the legacy 3-D body of a shape.
 struct VmlExtrusionAttrs {
   uint8_t on = 0;
-  std::string backDepth, foreDepth, rotationAngle, color, skewAngle, skewAmount, type, viewpoint;
+  std::string backDepth, foreDepth, rotationAngle, color, skewAngle, skewAmount, type, viewpoint, viewpointOrigin;
   std::string specularity, diffusity, metal, brightness, lightLevel, lightLevel2, lightPosition,
       lightPosition2, render;
 

@@ -1763,7 +1763,8 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
        "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" backdepth=\"914400\" "
        "specularity=\"80000f\" diffusity=\"131072f\" metal=\"t\" brightness=\"32768f\" lightlevel=\"65536f\" "
        "lightlevel2=\".5\" lightposition=\"-50000,-50000\" lightposition2=\",25000\" render=\"wireFrame\" "
-       "type=\"perspective\" color=\"fill darken(128)\"/></v:rect></w:pict></w:r></w:p>");
+       "type=\"perspective\" color=\"fill darken(128)\" viewpoint=\"-34.72222mm,,0\" "
+       "viewpointorigin=\"-.5,.25\"/></v:rect></w:pict></w:r></w:p>");
   KrShape* body = shapeOf(onlyFrame());
   ASSERT_NE(body, nullptr);
   ASSERT_NE(body->m_pExtrusion, nullptr);
@@ -1785,6 +1786,12 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
   EXPECT_EQ(v.m_nRenderMode, 1);
   EXPECT_EQ(v.m_bParallel, 0);
   EXPECT_EQ(v.m_nStyleFlags, 0x40000u);
+  // The viewpoint is millimetres (36,000 EMU each, in whole tens), the
+  // origin fractions of the shape.
+  EXPECT_EQ(v.m_nViewpointX, -1249990);
+  EXPECT_EQ(v.m_nViewpointY, 0);
+  EXPECT_DOUBLE_EQ(v.m_dOriginX, -0.5);
+  EXPECT_DOUBLE_EQ(v.m_dOriginY, 0.25);
 }
 
 TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
