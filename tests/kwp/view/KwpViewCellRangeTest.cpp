@@ -246,4 +246,31 @@ TEST_F(KwpViewCellRangeTest, WalkingToACellAtTheScreensEdgeScrollsItIntoView) {
   sel().endBlock(true);
 }
 
+// Delete over a cell block does nothing: an object selected beside the
+// block stays, and so does the block.
+TEST_F(KwpViewCellRangeTest, DeleteOverACellBlockDoesNothing) {
+  KwpFrame* box = doc()->createFrame(kKwpFramePicture);
+  box->setContent(box->createContent(kKwpFramePicture));
+  box->setId(77, 0);
+  box->m_rect = KrRect(3000, 0, 4000, 1000);
+  box->setPage(page(), 0);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+  doc()->m_selFrames.append(box);
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    view()->pointerMode = mode;
+    view()->onKey(kKwpKeyDelete, false, false);
+    EXPECT_TRUE(sel().hasBlock());
+    EXPECT_EQ(sel().anchorCell(), cell(0, 0));
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), box);
+    EXPECT_EQ(box->storedPage(), page());
+  }
+  view()->pointerMode = 0;
+  doc()->m_selFrames.clear(false);
+  sel().endBlock(true);
+}
+
 }  // namespace
