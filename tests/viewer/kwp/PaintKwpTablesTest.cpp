@@ -24,6 +24,7 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -582,6 +583,42 @@ TEST_F(PaintKwpTableEditTest, ShiftAndAnArrowAtACellsEdgeMakeABlockThatMerges) {
   EXPECT_EQ(sel().rings().front()->getCount(), 2);
   EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
   EXPECT_EQ(FirstTable(KwpDoc::current())->m_pFirstRow->getCellCount(), 2);
+}
+
+// Inserting rows selects the new rows alone: the cell or block the
+// command started from is not selected with them.
+TEST_F(PaintKwpTableEditTest, InsertedRowsAreTheWholeBlockAfterwards) {
+  struct Case {
+    int32_t where;  // 2 above, 3 below
+    int32_t count;
+    int32_t firstNewRow;
+  };
+  for (const Case& c : {Case{2, 1, 1}, Case{3, 1, 2}, Case{2, 2, 1}, Case{3, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "where " << c.where << " count " << c.count);
+    KwpTable* t = start(3, 3);
+    ASSERT_NE(t, nullptr);
+    KwpRow* middle = t->getRowAt(1);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_TRUE(sel().putCaretInCell(middle->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, c.where | (c.count << 8), 0, 0), 1);
+    t = FirstTable(KwpDoc::current());
+    ASSERT_EQ(Rows(t), 3 + c.count);
+    EXPECT_TRUE(sel().hasBlock());
+    std::ostringstream rows;
+    for (KwpObjRing* ring : sel().rings()) {
+      KwpObjNode* node = ring->firstNode();
+      KwpCell* first = node != nullptr && node->item != nullptr ? node->item->m_pCell : nullptr;
+      int32_t index = -1;
+      for (int32_t i = 0; first != nullptr && t->getRowAt(i) != nullptr; ++i) {
+        if (t->getRowAt(i) == first->m_pRow) index = i;
+      }
+      rows << index << ":" << ring->getCount() << " ";
+    }
+    std::ostringstream want;
+    for (int32_t i = 0; i < c.count; ++i) want << c.firstNewRow + i << ":3 ";
+    EXPECT_EQ(rows.str(), want.str());
+    KwpSession::release();
+  }
 }
 
 // The host's cell-mark query hands out the screen rectangles of the
