@@ -130,7 +130,9 @@ TEST_F(SlideShow, EffectsRunUntilTheNextTickAndTheEndRestoresTheView) {
   v.currentPage = 2;
   EXPECT_EQ(KwpSlideShow::play(doc(), kKwpShowNext, 0), kKwpShowRefused);  // no show
   EXPECT_EQ(KwpSlideShow::isLast(doc(), false), 1);
+  EXPECT_EQ(v.dualView, 0);
   ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  EXPECT_EQ(v.dualView, 1) << "the view is in station mode while the show runs";
   EXPECT_TRUE(KwpSlideShow::tick(doc()));  // the start's transition
   EXPECT_FALSE(KwpSlideShow::tick(doc()));
   EXPECT_EQ(KwpSlideShow::play(doc(), kKwpShowNext, 0), kKwpShowBuild);
@@ -138,6 +140,7 @@ TEST_F(SlideShow, EffectsRunUntilTheNextTickAndTheEndRestoresTheView) {
   EXPECT_FALSE(KwpSlideShow::tick(doc()));  // stopped
   EXPECT_EQ(KwpSlideShow::end(doc()), 1);
   EXPECT_EQ(KwpSlideShow::end(doc()), 0);
+  EXPECT_EQ(v.dualView, 0);
   EXPECT_EQ(v.zoom, 1234);
   EXPECT_EQ(v.scrollY, 5000);
   EXPECT_EQ(v.currentPage, 2);
