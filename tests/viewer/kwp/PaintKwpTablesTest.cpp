@@ -621,6 +621,31 @@ TEST_F(PaintKwpTableEditTest, InsertedRowsAreTheWholeBlockAfterwards) {
   }
 }
 
+// Finding a table again by its id (as the undo of a table edit does) ends
+// a text range first while text is edited, and leaves it otherwise.
+TEST_F(PaintKwpTableEditTest, SelectingATableByIdEndsARangeWhileTextIsEdited) {
+  for (const int32_t mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    KwpTable* t = start(2, 2);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+    ASSERT_NE(line, nullptr);
+    KwpCaret& caret = doc->m_caret;
+    caret.setLine(line, 0, kKwpCaretText, false, false);
+    caret.setSelection(line, 0, -1);
+    caret.setLine(line, std::min(3, line->getCount()), kKwpCaretText, false, false);
+    ASSERT_EQ(caret.mode, kKwpCaretText);
+    doc->m_view.pointerMode = mode;
+    sel().setView(&doc->m_view);
+    ASSERT_TRUE(sel().selectTableById(t->m_nTableId));
+    EXPECT_EQ(caret.mode, mode == 1 ? kKwpCaretInsert : kKwpCaretText);
+    EXPECT_EQ(sel().currentTable(), t);
+    doc->m_view.pointerMode = 0;
+    KwpSession::release();
+  }
+}
+
 // The host's cell-mark query hands out the screen rectangles of the
 // selected cells, as many as its buffer holds (four 16-bit values each):
 // two cells side by side on one row, none without a block of cells.
