@@ -104,6 +104,8 @@ int32_t end(KwpDoc* doc) {
   v.scrollY = s->savedScrollY;
   *s = KwpSlideShowState();
   v.dualView = 0;
+  // A canvas measured during the show is one slide: the pages' own again.
+  v.updateDocExtent();
   doc->requestRedraw(nullptr, false);
   return 1;
 }

@@ -146,6 +146,23 @@ TEST_F(SlideShow, EffectsRunUntilTheNextTickAndTheEndRestoresTheView) {
   EXPECT_EQ(v.currentPage, 2);
 }
 
+// The canvas of a presentation laid out in one run of slides is one slide
+// while the show runs; after the show it is the run of slides again.
+TEST_F(SlideShow, TheCanvasIsOneSlideDuringTheShowOnly) {
+  deck({0, 0, 0});
+  KwpView& v = doc()->m_view;
+  ASSERT_GT(doc()->m_nSlideW, 0);
+  v.layoutFlags = 2;
+  v.updateDocExtent();
+  const int64_t before = v.extentHeight;
+  ASSERT_GT(before, doc()->m_nSlideH) << "three slides one below the other";
+  ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  v.updateDocExtent();
+  EXPECT_EQ(v.extentHeight, doc()->m_nSlideH);
+  EXPECT_EQ(KwpSlideShow::end(doc()), 1);
+  EXPECT_EQ(v.extentHeight, before);
+}
+
 TEST_F(SlideShow, ARandomTransitionIsRecordedAsAnotherOne) {
   deck({0, 0});
   doc()->getPageAt(2)->m_nTransition = 58;
