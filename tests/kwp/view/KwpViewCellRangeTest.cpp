@@ -273,4 +273,23 @@ TEST_F(KwpViewCellRangeTest, DeleteOverACellBlockDoesNothing) {
   sel().endBlock(true);
 }
 
+// A block of cells whose page has left the screen ends with the host's
+// marks; while its page shows it stays.
+TEST_F(KwpViewCellRangeTest, ABlockThatLeftTheScreenEnds) {
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away);
+    ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+    ASSERT_TRUE(sel().hasBlock());
+    view()->selectionHandles.markerState = 2;
+    view()->firstVisiblePage = view()->lastVisiblePage = away ? 2 : 1;
+    view()->dropOffscreenSelection();
+    EXPECT_EQ(sel().hasBlock(), !away);
+    EXPECT_EQ(view()->selectionHandles.markerState, away ? 0 : 2);
+  }
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
+  sel().endBlock(true);
+}
+
 }  // namespace
