@@ -291,6 +291,7 @@ void KwpView::dropOffscreenSelection() {
   };
   if (cells.hasBlock() && cells.anchorCell() != nullptr && gone(cells.anchorCell()) && gone(cells.focusCell())) {
     cells.endBlock(true);
+    cells.publishMarks();
     selectionHandles = KwpSelectionHandles();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpPointerState.h"
@@ -283,10 +284,14 @@ TEST_F(KwpViewCellRangeTest, ABlockThatLeftTheScreenEnds) {
     ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
     ASSERT_TRUE(sel().hasBlock());
     view()->selectionHandles.markerState = 2;
+    KrEngineContext* ctx = KrGetContext();
+    ASSERT_NE(ctx, nullptr);
+    ctx->m_selectionMarks.put32(0, 7);  // the cell marks the host reads
     view()->firstVisiblePage = view()->lastVisiblePage = away ? 2 : 1;
     view()->dropOffscreenSelection();
     EXPECT_EQ(sel().hasBlock(), !away);
     EXPECT_EQ(view()->selectionHandles.markerState, away ? 0 : 2);
+    EXPECT_EQ(ctx->m_selectionMarks.get32(0), away ? 0 : 7);
   }
   view()->firstVisiblePage = view()->lastVisiblePage = 1;
   sel().endBlock(true);
