@@ -289,7 +289,8 @@ void KwpView::dropOffscreenSelection() {
     // A cell placed on no page is not known to be off the screen.
     return page != nullptr && offscreen(page);
   };
-  if (cells.hasBlock() && cells.anchorCell() != nullptr && gone(cells.anchorCell()) && gone(cells.focusCell())) {
+  if (cells.hasBlock() && cells.anchorCell() != nullptr && gone(cells.anchorCell()) &&
+      gone(cells.focusCell())) {
     cells.endBlock(true);
     cells.publishMarks();
     selectionHandles = KwpSelectionHandles();
