@@ -344,6 +344,17 @@ int32_t KwpTableSelection::selectTableOfCellFrame(KwpFrame* frame) {
 bool KwpTableSelection::selectTableById(int32_t tableId) {
   KwpDoc* doc = document();
   if (doc == nullptr) return false;
+  // While text is edited the caret's mark or range ends first: the table
+  // found may be the one the range ran through.
+  if (m_pView != nullptr && m_pView->pointerMode == 1) {
+    KwpCaret& caret = doc->m_caret;
+    if (caret.mode == kKwpCaretText) {
+      caret.invalidateSelection();
+      caret.setMode(kKwpCaretInsert);
+    } else if (caret.mode == kKwpCaretInsert) {
+      caret.clearMark();
+    }
+  }
   KwpFrame* f = doc->findTableFrameById(tableId, 0x7FF);
   return f != nullptr && selectTable(tableId, f) == 1;
 }

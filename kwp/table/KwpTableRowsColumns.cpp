@@ -356,6 +356,8 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
   const int32_t oldWidth = tf != nullptr ? tf->m_rect.right - tf->m_rect.left : 0;
   std::vector<KwpObjRing*> newRings;
   if (rows) {
+    // The new rows become the block on their own.
+    clearRings();
     KwpRow* refRow = ref->m_pRow;
     for (int64_t pass = 0; pass < total; ++pass) {
       KwpRow* nr = makeRowLike(t, refRow);

@@ -12,12 +12,15 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpViewportZoom.h"
+#include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {
 
 constexpr uint32_t kSourceCopy = 0x00CC0020;
+// A highlighter's ink is half transparent.
+constexpr uint8_t kHighlighterAlpha = 128;
 
 KrDib* newImage(int32_t w, int32_t h) {
   KrDib* dib;
@@ -138,9 +141,15 @@ int32_t KwpDualView::mirrorStroke(KwpDoc* doc, const int32_t* xs, const int32_t*
   const uint8_t r = static_cast<uint8_t>(c), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c >> 16);
   const int32_t dpi = std::max(doc->m_viewport.dpiX, 1);
   const int32_t width = std::max(KrLogToPixel(std::max(doc->m_pen.width, 0), dpi, m_nZoom), 1);
+  // The stroke shows as on the first display: in the pen's alpha, a
+  // highlighter's at half.
+  const uint8_t alpha = doc->m_pen.mode == KwpInkContent::kHighlighter
+                            ? kHighlighterAlpha
+                            : static_cast<uint8_t>(std::clamp(doc->m_pen.alpha, 0, 255));
   KrPainter painter;
   if (!painter.begin(m_pBitmap)) return 0;
   if (dot) {
+    painter.m_nConstAlpha = alpha;
     const KrPoint& p = m_stroke.back();
     KrBrush brush(r, g, b);
     KrBrush* oldBrush = painter.selectBrush(&brush);
@@ -149,6 +158,7 @@ int32_t KwpDualView::mirrorStroke(KwpDoc* doc, const int32_t* xs, const int32_t*
     return 1;
   }
   KrPen pen(1, width, r, g, b);
+  pen.setAlpha(alpha);
   KrPen* old = painter.selectPen(&pen);
   if (m_stroke.size() == 1) {
     painter.drawLine(m_stroke[0].x, m_stroke[0].y, m_stroke[0].x, m_stroke[0].y);

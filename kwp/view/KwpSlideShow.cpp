@@ -83,6 +83,9 @@ int32_t start(KwpDoc* doc, int32_t slide) {
   s->savedScrollY = v.scrollY;
   s->running = 1;
   s->forward = 1;
+  // The view is in station mode while the show runs: painters leave the
+  // editing marks out and the caret does not scroll the slide.
+  v.dualView = 1;
   beginChange(doc, s, slide, -1);
   return 1;
 }
@@ -100,6 +103,9 @@ int32_t end(KwpDoc* doc) {
   v.scrollX = s->savedScrollX;
   v.scrollY = s->savedScrollY;
   *s = KwpSlideShowState();
+  v.dualView = 0;
+  // A canvas measured during the show is one slide: the pages' own again.
+  v.updateDocExtent();
   doc->requestRedraw(nullptr, false);
   return 1;
 }

@@ -22,6 +22,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
@@ -269,11 +270,30 @@ int32_t KwpView::footnoteNumberOnPage(int32_t id) {
 
 void KwpView::dropOffscreenSelection() {
   if (m_pDoc == nullptr) return;
+  auto offscreen = [this](KwpPage* page) {
+    const int32_t n = page != nullptr ? page->m_nPageNumber : 0;
+    return n < firstVisiblePage || n > lastVisiblePage;
+  };
   KwpFrame* selected = m_pDoc->m_selFrames.firstItem();
   if (selected != nullptr) {
-    KwpPage* page = selected->getPage();
-    const int32_t n = page != nullptr ? page->m_nPageNumber : 0;
-    if (n < firstVisiblePage || n > lastVisiblePage) clearSelection();
+    if (offscreen(selected->getPage())) clearSelection();
+    return;
+  }
+  // A block of cells that left the screen ends, and the host's marks go
+  // (a block over several pages stays while one of its ends shows).
+  KwpTableSelection& cells = m_pDoc->m_tableSel;
+  auto gone = [&](KwpCell* c) {
+    if (c == nullptr || c->m_pFrame == nullptr) return true;
+    KwpPage* page = c->m_pFrame->getPage();
+    if (page == nullptr && c->getTableFrame() != nullptr) page = c->getTableFrame()->getPage();
+    // A cell placed on no page is not known to be off the screen.
+    return page != nullptr && offscreen(page);
+  };
+  if (cells.hasBlock() && cells.anchorCell() != nullptr && gone(cells.anchorCell()) &&
+      gone(cells.focusCell())) {
+    cells.endBlock(true);
+    cells.publishMarks();
+    selectionHandles = KwpSelectionHandles();
   }
 }
 

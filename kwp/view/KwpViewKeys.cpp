@@ -6,6 +6,7 @@
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -33,6 +34,12 @@ void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
   if (isCursorKey(key) && !ctrl && tableKey(key, extend)) return;
   if (extend) {
     if (isCursorKey(key) && c->mode != kKwpCaretNone) c->extendByKey(key, ctrl);
+    return;
+  }
+  // Over a cell block delete goes to the object nudge, which takes no
+  // such key: neither the cells nor objects still selected are deleted.
+  if (key == kKwpKeyDelete && m_pDoc->m_tableSel.hasBlock()) {
+    nudgeSelection(key);
     return;
   }
   if (ctrl && c->mode != kKwpCaretNone) {
@@ -136,6 +143,8 @@ void KwpView::extendSelectionToPoint(const KrPoint& screen) {
     screenToDocPoint(frame->getPage(), &page);
     c->placeAt(frame, page, false, true);
   }
+  // A drag that follows the tap starts from it.
+  KwpViewEnv::current().lastPoint = screen;
   c->setMode(kKwpCaretText);
   noteSelectionChange(dragLine, c->caretLine, dragOffset, c->caretOffset, dragIndex, c->caretIndex);
   dragLine = c->caretLine;

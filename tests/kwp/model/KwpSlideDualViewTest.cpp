@@ -127,4 +127,44 @@ TEST_F(SlideDualView, StrokesOnTheFirstDisplayAreMirrored) {
   KwpSlideShow::end(doc());
 }
 
+// A mirrored stroke and dot take the pen's alpha, a highlighter's half, as
+// the first display draws them: blended with the slide below unless opaque.
+TEST_F(SlideDualView, MirroredStrokesTakeThePensAlpha) {
+  struct Case {
+    int32_t mode;
+    int32_t alpha;
+    bool opaque;
+  };
+  for (const Case& c : {Case{0, 255, true}, Case{4, 255, false}, Case{0, 64, false}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " alpha " << c.alpha);
+    ASSERT_EQ(KwpSlideShow::start(doc(), 2), 1);  // the white slide
+    ASSERT_TRUE(dual().begin(doc(), 1920, 1080));
+    doc()->m_view.resX = doc()->m_view.resY = 96;
+    doc()->m_view.zoom = 7500;
+    doc()->m_pen.colour = 0x00FF0000;  // blue
+    doc()->m_pen.width = 45;
+    doc()->m_pen.mode = c.mode;
+    doc()->m_pen.alpha = c.alpha;
+    const int32_t xs[] = {100, 300}, ys[] = {100, 100};
+    ASSERT_EQ(dual().mirrorStroke(doc(), xs, ys, 2, false, KrPoint(0, 0)), 1);
+    const KrPoint mid = dual().mapPoint(doc(), KrPoint(200, 100), KrPoint(0, 0));
+    const int32_t dx[] = {600}, dy[] = {400};
+    ASSERT_EQ(dual().mirrorStroke(doc(), dx, dy, 1, true, KrPoint(0, 0)), 1);
+    const KrPoint dot = dual().mapPoint(doc(), KrPoint(600, 400), KrPoint(0, 0));
+    for (const KrPoint& at : {mid, dot}) {
+      const uint16_t v = pixel(dual().bitmap(), at.x, at.y);
+      if (c.opaque) {
+        EXPECT_EQ(v, kBlue);
+      } else {
+        EXPECT_NE(v, kBlue) << "blended with the slide";
+        EXPECT_NE(v, kWhite) << "but drawn";
+      }
+    }
+    dual().end();
+    KwpSlideShow::end(doc());
+  }
+  doc()->m_pen.mode = 0;
+  doc()->m_pen.alpha = 255;
+}
+
 }  // namespace

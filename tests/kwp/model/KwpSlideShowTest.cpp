@@ -130,7 +130,9 @@ TEST_F(SlideShow, EffectsRunUntilTheNextTickAndTheEndRestoresTheView) {
   v.currentPage = 2;
   EXPECT_EQ(KwpSlideShow::play(doc(), kKwpShowNext, 0), kKwpShowRefused);  // no show
   EXPECT_EQ(KwpSlideShow::isLast(doc(), false), 1);
+  EXPECT_EQ(v.dualView, 0);
   ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  EXPECT_EQ(v.dualView, 1) << "the view is in station mode while the show runs";
   EXPECT_TRUE(KwpSlideShow::tick(doc()));  // the start's transition
   EXPECT_FALSE(KwpSlideShow::tick(doc()));
   EXPECT_EQ(KwpSlideShow::play(doc(), kKwpShowNext, 0), kKwpShowBuild);
@@ -138,9 +140,27 @@ TEST_F(SlideShow, EffectsRunUntilTheNextTickAndTheEndRestoresTheView) {
   EXPECT_FALSE(KwpSlideShow::tick(doc()));  // stopped
   EXPECT_EQ(KwpSlideShow::end(doc()), 1);
   EXPECT_EQ(KwpSlideShow::end(doc()), 0);
+  EXPECT_EQ(v.dualView, 0);
   EXPECT_EQ(v.zoom, 1234);
   EXPECT_EQ(v.scrollY, 5000);
   EXPECT_EQ(v.currentPage, 2);
+}
+
+// The canvas of a presentation laid out in one run of slides is one slide
+// while the show runs; after the show it is the run of slides again.
+TEST_F(SlideShow, TheCanvasIsOneSlideDuringTheShowOnly) {
+  deck({0, 0, 0});
+  KwpView& v = doc()->m_view;
+  ASSERT_GT(doc()->m_nSlideW, 0);
+  v.layoutFlags = 2;
+  v.updateDocExtent();
+  const int64_t before = v.extentHeight;
+  ASSERT_GT(before, doc()->m_nSlideH) << "three slides one below the other";
+  ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  v.updateDocExtent();
+  EXPECT_EQ(v.extentHeight, doc()->m_nSlideH);
+  EXPECT_EQ(KwpSlideShow::end(doc()), 1);
+  EXPECT_EQ(v.extentHeight, before);
 }
 
 TEST_F(SlideShow, ARandomTransitionIsRecordedAsAnotherOne) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/caret/KwpPointerState.h"
@@ -243,6 +244,56 @@ TEST_F(KwpViewCellRangeTest, WalkingToACellAtTheScreensEdgeScrollsItIntoView) {
   view()->onKey(kKwpKeyRight, false, false);
   EXPECT_EQ(sel().anchorCell(), cell(1, 1));
   EXPECT_EQ(view()->scrollX, 0);
+  sel().endBlock(true);
+}
+
+// Delete over a cell block does nothing: an object selected beside the
+// block stays, and so does the block.
+TEST_F(KwpViewCellRangeTest, DeleteOverACellBlockDoesNothing) {
+  KwpFrame* box = doc()->createFrame(kKwpFramePicture);
+  box->setContent(box->createContent(kKwpFramePicture));
+  box->setId(77, 0);
+  box->m_rect = KrRect(3000, 0, 4000, 1000);
+  box->setPage(page(), 0);
+  doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+  doc()->m_selFrames.append(box);
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    view()->pointerMode = mode;
+    view()->onKey(kKwpKeyDelete, false, false);
+    EXPECT_TRUE(sel().hasBlock());
+    EXPECT_EQ(sel().anchorCell(), cell(0, 0));
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), box);
+    EXPECT_EQ(box->storedPage(), page());
+  }
+  view()->pointerMode = 0;
+  doc()->m_selFrames.clear(false);
+  sel().endBlock(true);
+}
+
+// A block of cells whose page has left the screen ends with the host's
+// marks; while its page shows it stays.
+TEST_F(KwpViewCellRangeTest, ABlockThatLeftTheScreenEnds) {
+  sel().setView(view());
+  sel().selectTable(m_table->table());
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away);
+    ASSERT_NE(sel().selectCell(cell(0, 0)), 0);
+    ASSERT_TRUE(sel().hasBlock());
+    view()->selectionHandles.markerState = 2;
+    KrEngineContext* ctx = KrGetContext();
+    ASSERT_NE(ctx, nullptr);
+    ctx->m_selectionMarks.put32(0, 7);  // the cell marks the host reads
+    view()->firstVisiblePage = view()->lastVisiblePage = away ? 2 : 1;
+    view()->dropOffscreenSelection();
+    EXPECT_EQ(sel().hasBlock(), !away);
+    EXPECT_EQ(view()->selectionHandles.markerState, away ? 0 : 2);
+    EXPECT_EQ(ctx->m_selectionMarks.get32(0), away ? 0 : 7);
+  }
+  view()->firstVisiblePage = view()->lastVisiblePage = 1;
   sel().endBlock(true);
 }
 

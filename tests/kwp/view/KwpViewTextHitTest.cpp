@@ -10,6 +10,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -133,6 +134,31 @@ TEST_F(KwpViewTextHitTest, CaretInTextNotLaidOutYetLaysOutAhead) {
   EXPECT_GT(doc()->getPageSet()->getCount(), 1);
   EXPECT_GT(v->scrollY, 0) << "the view follows the caret down the document";
   doc()->m_caret.setMode(kKwpCaretNone);
+}
+
+// A shift-tap ranges from the caret to the tapped text, and the tap becomes
+// the last pointer point, which a drag that follows moves on from.
+TEST_F(KwpViewTextHitTest, ExtendingToAPointRangesFromTheCaretAndKeepsThePoint) {
+  KwpLine* line = paragraph("extend the range from here");
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(line));
+  KwpView* v = view();
+  KwpCaret& c = doc()->m_caret;
+  c.placeAt(line, 2);
+  c.setMode(kKwpCaretInsert);
+  KwpViewEnv::current().lastPoint = KrPoint(-1, -1);
+  // Far right on the line: the range reaches the line's end.
+  KrPoint tap(8000, line->m_nTop - 20);
+  v->frameToScreenPoint(body(), &tap);
+  v->extendSelectionToPoint(tap);
+  EXPECT_EQ(c.mode, kKwpCaretText);
+  EXPECT_EQ(c.anchorLine, line);
+  EXPECT_EQ(c.anchorOffset, 2);
+  EXPECT_EQ(c.caretLine, line);
+  EXPECT_GT(c.caretOffset, 20);
+  EXPECT_EQ(KwpViewEnv::current().lastPoint.x, tap.x);
+  EXPECT_EQ(KwpViewEnv::current().lastPoint.y, tap.y);
+  c.setMode(kKwpCaretNone);
 }
 
 // A placed line still waiting for layout (an edit left it so) is laid out

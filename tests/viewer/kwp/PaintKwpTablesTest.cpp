@@ -24,6 +24,7 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -582,6 +583,67 @@ TEST_F(PaintKwpTableEditTest, ShiftAndAnArrowAtACellsEdgeMakeABlockThatMerges) {
   EXPECT_EQ(sel().rings().front()->getCount(), 2);
   EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
   EXPECT_EQ(FirstTable(KwpDoc::current())->m_pFirstRow->getCellCount(), 2);
+}
+
+// Inserting rows selects the new rows alone: the cell or block the
+// command started from is not selected with them.
+TEST_F(PaintKwpTableEditTest, InsertedRowsAreTheWholeBlockAfterwards) {
+  struct Case {
+    int32_t where;  // 2 above, 3 below
+    int32_t count;
+    int32_t firstNewRow;
+  };
+  for (const Case& c : {Case{2, 1, 1}, Case{3, 1, 2}, Case{2, 2, 1}, Case{3, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "where " << c.where << " count " << c.count);
+    KwpTable* t = start(3, 3);
+    ASSERT_NE(t, nullptr);
+    KwpRow* middle = t->getRowAt(1);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_TRUE(sel().putCaretInCell(middle->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, c.where | (c.count << 8), 0, 0), 1);
+    t = FirstTable(KwpDoc::current());
+    ASSERT_EQ(Rows(t), 3 + c.count);
+    EXPECT_TRUE(sel().hasBlock());
+    std::ostringstream rows;
+    for (KwpObjRing* ring : sel().rings()) {
+      KwpObjNode* node = ring->firstNode();
+      KwpCell* first = node != nullptr && node->item != nullptr ? node->item->m_pCell : nullptr;
+      int32_t index = -1;
+      for (int32_t i = 0; first != nullptr && t->getRowAt(i) != nullptr; ++i) {
+        if (t->getRowAt(i) == first->m_pRow) index = i;
+      }
+      rows << index << ":" << ring->getCount() << " ";
+    }
+    std::ostringstream want;
+    for (int32_t i = 0; i < c.count; ++i) want << c.firstNewRow + i << ":3 ";
+    EXPECT_EQ(rows.str(), want.str());
+    KwpSession::release();
+  }
+}
+
+// Finding a table again by its id (as the undo of a table edit does) ends
+// a text range first while text is edited, and leaves it otherwise.
+TEST_F(PaintKwpTableEditTest, SelectingATableByIdEndsARangeWhileTextIsEdited) {
+  for (const int32_t mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    KwpTable* t = start(2, 2);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+    ASSERT_NE(line, nullptr);
+    KwpCaret& caret = doc->m_caret;
+    caret.setLine(line, 0, kKwpCaretText, false, false);
+    caret.setSelection(line, 0, -1);
+    caret.setLine(line, std::min(3, line->getCount()), kKwpCaretText, false, false);
+    ASSERT_EQ(caret.mode, kKwpCaretText);
+    doc->m_view.pointerMode = mode;
+    sel().setView(&doc->m_view);
+    ASSERT_TRUE(sel().selectTableById(t->m_nTableId));
+    EXPECT_EQ(caret.mode, mode == 1 ? kKwpCaretInsert : kKwpCaretText);
+    EXPECT_EQ(sel().currentTable(), t);
+    doc->m_view.pointerMode = 0;
+    KwpSession::release();
+  }
 }
 
 // The host's cell-mark query hands out the screen rectangles of the
