@@ -247,6 +247,20 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
       if (count < 0) return 1;
     }
   }
+  // A body column's lines go round what the columns before it on the page
+  // anchor as well: an object of the first column may reach into the next.
+  if (frame->m_nType == kKwpFrameBody && page != nullptr && page->bodyRing() != nullptr) {
+    const KwpFrameList* ring = page->bodyRing();
+    for (KwpFrame* g = ring->first(); g != nullptr && g != frame; g = ring->next(g)) {
+      KwpLinkedText* lines = g->m_nType == kKwpFrameBody ? g->linkedText() : nullptr;
+      if (lines == nullptr || lines == list) continue;
+      for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+        if (!KwpLineState::holdsAnchor(l)) continue;
+        count = collectFromLine(doc, frame, l, band, count, mode, false);
+        if (count < 0) return 1;
+      }
+    }
+  }
   // Objects anchored up to the line, and those below it that wrap from the
   // frame's first line.
   bool after = false;

@@ -560,6 +560,46 @@ TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
   }
 }
 
+// A picture anchored in the page's first column may reach across into the
+// second: the second column's lines go round it as the first column's do,
+// and in Word layout the second column's line learns that it must look for
+// segments at all.
+TEST_F(KwpWrapTest, ASecondColumnGoesRoundAnObjectOfTheFirst) {
+  struct Case {
+    const char* name;
+    bool wordLayout;
+    int32_t top;  // the second column's line, in the column
+    bool overlaps;
+    Segs expected;
+  } cases[] = {
+      {"beside it, Word", true, 300, true, {{8000, 10466}}},
+      {"beside it, other layouts", false, 300, false, {{8000, 10466}}},
+      {"below it, Word", true, 2500, false, {{6200, 10466}}},
+  };
+  body()->m_rect = KrRect(1440, 1701, 5700, 15398);
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6200, 1701, 10466, 15398));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    KwpFrame* pic = floating(KrRect(4000, 1701, 8000, 4000), 1, true);
+    anchoringParagraph(body(), pic, 5);
+    KwpLine* line = paragraph(second, u"abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), second, line));
+    ts.top = c.top;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    const KrRect band(6200, 1701 + c.top, 10466, 1701 + c.top + 200);
+    const int32_t n = KwpLayout::computeWrapSegments(doc(), page(), second, line, band, 0);
+    EXPECT_EQ(readSegments(n), c.expected);
+    clearFrame(body());
+    clearFrame(second);
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.
