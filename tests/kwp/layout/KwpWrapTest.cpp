@@ -600,6 +600,40 @@ TEST_F(KwpWrapTest, ASecondColumnGoesRoundAnObjectOfTheFirst) {
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
+// An inline object taller than its line that keeps text from its sides
+// holds the text of the lines beside it off, while its line reaches down
+// past their band; without a side it sits in its line only.
+TEST_F(KwpWrapTest, AnInlineObjectWithWrapSidesHoldsOffTheLinesBesideIt) {
+  struct Case {
+    const char* name;
+    uint8_t side;      // bits 6 and 7 of the object's flags byte
+    int32_t bandTop;   // in the page; the first line reaches down to 3701
+    Segs expected;
+  } cases[] = {
+      {"beside it", 1, 2501, {{1440, 4000}, {6200, 10466}}},
+      {"no wrap side", 0, 2501, {{1440, 10466}}},
+      {"below its line", 1, 3801, {{1440, 10466}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* pic = floating(KrRect(4100, 1701, 6000, 4000), 0, true);
+    pic->m_nFlags1 = static_cast<uint8_t>(pic->m_nFlags1 | 0x01);
+    pic->m_nFlags0 = static_cast<uint8_t>(pic->m_nFlags0 | (c.side << 6));
+    pic->m_outerMargins[0] = 100;
+    pic->m_outerMargins[2] = 200;
+    KwpLine* first = anchoringParagraph(body(), pic, 5);
+    first->m_nTop = 1800;
+    first->m_nExtentB = 200;
+    KwpLine* line = paragraph("abc");
+    const KrRect band(1440, c.bandTop, 10466, c.bandTop + 200);
+    const int32_t n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+    EXPECT_EQ(readSegments(n), c.expected);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.
