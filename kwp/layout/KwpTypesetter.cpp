@@ -423,7 +423,13 @@ void KwpTypesetter::checkFloatingOverlap() {
         // reaches down only its width); in vertical frames from the right.
         const KrRect box = turnedBox(f);
         int32_t bottom = vertical != 0 ? textRect.right - box.left : box.bottom - textRect.top;
-        if (bottom > top &&
+        // An HWP table of this line that starts at most 34 above the line's
+        // foot (or below it) stands under the line, not beside it.
+        const bool tableBelow =
+            l == line && f->m_nType == kKwpFrameTable && KwpLayoutDocState::hwpLayout(doc) &&
+            (vertical != 0 ? textRect.right - box.right : box.top - textRect.top) >=
+                static_cast<int64_t>(top) + lineHeight + extraHeight - 34;
+        if (bottom > top && !tableBelow &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;
         }

@@ -634,6 +634,47 @@ TEST_F(KwpWrapTest, AnInlineObjectWithWrapSidesHoldsOffTheLinesBesideIt) {
   }
 }
 
+// In HWP layout a table anchored in the line that begins at most 34 above
+// the line's foot stands under the line: the line need not look for
+// segments for it. A table further up, a picture, a table of an earlier
+// line or another layout count as ever.
+TEST_F(KwpWrapTest, AnHwpTableJustBelowItsAnchorLineLeavesTheLineWhole) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    uint8_t type;
+    int32_t tableTop;  // in the frame; the line's foot is at 200
+    bool ownLine;      // anchored in the line being set
+    bool overlaps;
+  } cases[] = {
+      {"30 above the foot", true, kKwpFrameTable, 170, true, false},
+      {"below the foot", true, kKwpFrameTable, 400, true, false},
+      {"40 above the foot", true, kKwpFrameTable, 160, true, true},
+      {"a picture", true, kKwpFramePicture, 170, true, true},
+      {"an earlier line's table", true, kKwpFrameTable, 170, false, true},
+      {"other layouts", false, kKwpFrameTable, 170, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    KwpFrame* table = floating(KrRect(3000, 1701 + c.tableTop, 8000, 1701 + 2000), 2, true);
+    table->m_nType = c.type;
+    KwpLine* anchorLine = anchoringParagraph(body(), table, 5);
+    KwpLine* line = c.ownLine ? anchorLine : paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.lineHeight = 200;
+    ts.extraHeight = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(table);
+    delete table;
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.
