@@ -80,32 +80,6 @@ KwpLinkedText* copyLines(const KwpLinkedText* source, KwpFrame* owner) {
   return text;
 }
 
-// The copy is chosen by the record's kind; a record whose class does not
-// match its kind is not copied rather than read as the wrong class.
-KwpObject* copyObjectRecord(void* content) {
-  const OleObject* record = static_cast<const OleObject*>(static_cast<KwpObject*>(content));
-  switch (record->kind()) {
-    case 1:
-    case 3:
-    case 5:
-      return record->recordClass() == 1
-                 ? OleObjectRecord::clone(static_cast<const OleObjectRecord*>(record))
-                 : nullptr;
-    case 2:
-    case 4:
-    case 6:
-      return record->recordClass() == 2
-                 ? OleLinkRecord::clone(static_cast<const OleLinkRecord*>(record))
-                 : nullptr;
-    case 7:
-      return record->recordClass() == 7
-                 ? new HwpObjectRecord(*static_cast<const HwpObjectRecord*>(record))
-                 : nullptr;
-    default:
-      return nullptr;  // later kinds are not copied
-  }
-}
-
 KwpFrame* duplicateAt(KwpFrame* frame, int32_t depth);
 
 // Gives the copy its own content; false when a content that exists could
@@ -251,6 +225,32 @@ void placeTextPlaceholder(KwpDoc* doc, KwpPage* page, int32_t number, const KrRe
 }
 
 }  // namespace
+
+// The copy is chosen by the record's kind; a record whose class does not
+// match its kind is not copied rather than read as the wrong class.
+KwpObject* copyObjectRecord(void* content) {
+  const OleObject* record = static_cast<const OleObject*>(static_cast<KwpObject*>(content));
+  switch (record->kind()) {
+    case 1:
+    case 3:
+    case 5:
+      return record->recordClass() == 1
+                 ? OleObjectRecord::clone(static_cast<const OleObjectRecord*>(record))
+                 : nullptr;
+    case 2:
+    case 4:
+    case 6:
+      return record->recordClass() == 2
+                 ? OleLinkRecord::clone(static_cast<const OleLinkRecord*>(record))
+                 : nullptr;
+    case 7:
+      return record->recordClass() == 7
+                 ? new HwpObjectRecord(*static_cast<const HwpObjectRecord*>(record))
+                 : nullptr;
+    default:
+      return nullptr;  // later kinds are not copied
+  }
+}
 
 int32_t defaultLineHeight(KwpDoc* doc) {
   if (doc == nullptr) return 1;

@@ -8,6 +8,7 @@
 
 class KwpDoc;
 class KwpFrame;
+class KwpObject;
 class KwpPage;
 
 namespace KwpLayout {
@@ -30,6 +31,10 @@ KwpFrame* createPageTextBox(KwpDoc* doc, KwpPage* page, uint32_t lineColour);
 // caller, linked in no ring); null when the frame's content cannot be
 // copied.
 KwpFrame* duplicateFrame(KwpFrame* frame);
+// A copy of an embedded object's record (the content of a type-28 frame),
+// made by its record class; null for a kind that is not copied (owned by
+// the caller).
+KwpObject* copyObjectRecord(void* content);
 // Appends the layout's placeholder frames to the document's floating
 // objects and stores the layout's code in the page; 1 (0 without page).
 int32_t applyPageLayout(KwpDoc* doc, KwpPage* page, int32_t layout);

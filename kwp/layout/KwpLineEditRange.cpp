@@ -12,6 +12,7 @@
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpNotes.h"
@@ -484,8 +485,18 @@ KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* contex
       delete copy;
       return nullptr;
     }
+  } else if (type == kKwpFrameEmbedded) {
+    // The object's record by its class; a kind that is not copied leaves
+    // the copy its preview alone, never the source's record.
+    copy = frame->duplicate();
+    if (copy != nullptr) {
+      void* record = frame->content();
+      copy->releaseContent();
+      KwpObject* own = record != nullptr ? copyObjectRecord(record) : nullptr;
+      if (own != nullptr) copy->setContent(own);
+    }
   } else {
-    // Charts, controls and embedded objects: no deep copy here.
+    // Charts and controls: no deep copy here.
     return nullptr;
   }
   if (copy == nullptr) return nullptr;

@@ -390,6 +390,26 @@ void KwpTypesetter::checkFloatingOverlap() {
     }
     overlap = ring == nullptr || frames < records->count() ? 2 : 4;
   }
+  // In Word layout the objects anchored in the page's first column count
+  // for every column: one of them may reach down beside this line.
+  KwpFrame* firstColumn = page->getFirstFrame();
+  if (KwpLayoutDocState::wordLayout(doc) && isBodyFrame() && firstColumn != nullptr &&
+      firstColumn != frame && firstColumn->m_nType == kKwpFrameBody) {
+    KwpLinkedText* lines = firstColumn->linkedText();
+    for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr && (overlap & 1) == 0;
+         l = lines->nextInList(l)) {
+      if (!KwpLineState::holdsAnchor(l)) continue;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (recordOf(doc, c).kind != kKwpCharObject) continue;
+        const KwpFrame* f = doc->findFrameById(c->code);
+        if (f == nullptr || f->isInline() || (f->m_nFlags0 & 0x30) == 0) continue;
+        const KrRect box = turnedBox(f);
+        const int32_t bottom = vertical != 0 ? textRect.right - box.left : box.bottom - textRect.top;
+        if (bottom > top) overlap |= 1;
+      }
+    }
+  }
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap
   // geometry is the text-wrap code's; here only the overlap with the line
@@ -410,7 +430,13 @@ void KwpTypesetter::checkFloatingOverlap() {
         // reaches down only its width); in vertical frames from the right.
         const KrRect box = turnedBox(f);
         int32_t bottom = vertical != 0 ? textRect.right - box.left : box.bottom - textRect.top;
-        if (bottom > top &&
+        // An HWP table of this line that starts at most 34 above the line's
+        // foot (or below it) stands under the line, not beside it.
+        const bool tableBelow =
+            l == line && f->m_nType == kKwpFrameTable && KwpLayoutDocState::hwpLayout(doc) &&
+            (vertical != 0 ? textRect.right - box.right : box.top - textRect.top) >=
+                static_cast<int64_t>(top) + lineHeight + extraHeight - 34;
+        if (bottom > top && !tableBelow &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;
         }

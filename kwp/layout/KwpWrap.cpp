@@ -30,6 +30,11 @@ int32_t frameWrapMode(const KwpFrame* frame) {
   return frame != nullptr ? (frame->m_nFlags0 >> 4) & 0x03 : 0;
 }
 
+// The sides an object keeps text from (bits 6 and 7 of its flags byte).
+static int32_t frameWrapSide(const KwpFrame* frame) {
+  return frame != nullptr ? (frame->m_nFlags0 >> 6) & 0x03 : 0;
+}
+
 bool addWrapRecord(KwpPage* page, KwpFrame* frame) {
   if (page == nullptr || frame == nullptr) return false;
   KwpWrapRectList* list = page->ensureWrapRects();
@@ -247,6 +252,20 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
       if (count < 0) return 1;
     }
   }
+  // A body column's lines go round what the columns before it on the page
+  // anchor as well: an object of the first column may reach into the next.
+  if (frame->m_nType == kKwpFrameBody && page != nullptr && page->bodyRing() != nullptr) {
+    const KwpFrameList* ring = page->bodyRing();
+    for (KwpFrame* g = ring->first(); g != nullptr && g != frame; g = ring->next(g)) {
+      KwpLinkedText* lines = g->m_nType == kKwpFrameBody ? g->linkedText() : nullptr;
+      if (lines == nullptr || lines == list) continue;
+      for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+        if (!KwpLineState::holdsAnchor(l)) continue;
+        count = collectFromLine(doc, frame, l, band, count, mode, false);
+        if (count < 0) return 1;
+      }
+    }
+  }
   // Objects anchored up to the line, and those below it that wrap from the
   // frame's first line.
   bool after = false;
@@ -260,6 +279,26 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
     if (l == line) {
       if (aboveAnchors == 0) break;
       after = true;
+    }
+  }
+  // An inline object of an earlier line that reaches down past its line and
+  // keeps text from one of its sides holds this band's text off that side.
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  for (KwpLine* l = list->first(); l != nullptr && l != line; l = list->nextInList(l)) {
+    if (!KwpLineState::holdsAnchor(l)) continue;
+    const int64_t bottom = static_cast<int64_t>(l->m_nTop) + l->m_nExtentB + frame->m_rect.top;
+    if (bottom <= band.top) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+      const KwpFrame* f = doc->findFrameById(c->code);
+      if (f == nullptr || f == frame || !f->isInline() || frameWrapSide(f) == 0) continue;
+      KrRect r = f->m_rect;
+      r.left -= f->m_outerMargins[0];
+      r.right += f->m_outerMargins[2];
+      if (!rectMeetsBand(r, band)) continue;
+      if (count >= KwpLayoutEnv::kMaxWrapRects) return count;
+      env.wrapRects[count++] = r;
     }
   }
   return count;

@@ -364,6 +364,10 @@ int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
   if (band(dropLine->ownerFrame()) != band(line->ownerFrame())) return 0;
   // The object leaves its place and a copy of it arrives at the drop in one
   // step, so undo puts the frame itself back where it was.
+  // An embedded object's copy keeps only its record's names, not the
+  // package its data is read from: moving it by a copy would lose that, so
+  // it stays where it is.
+  if (f->m_nType == kKwpFrameEmbedded) return 0;
   KwpFrame* moved = KwpLayout::cloneFrame(m_pDoc, f, nullptr);
   if (moved == nullptr) return 0;
   moved->setPage(nullptr, 7);

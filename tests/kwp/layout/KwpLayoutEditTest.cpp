@@ -6,6 +6,8 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/layout/OleLinkRecord.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "platform/BTime.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -223,6 +225,47 @@ TEST_F(KwpLayoutEditTest, ClonesCopyTextAndGiveAnchorsNewFrames) {
   KwpFrame table;
   table.m_nType = kKwpFrameTable;
   EXPECT_EQ(KwpLayout::cloneFrame(doc(), &table, nullptr), nullptr);
+}
+
+// A pasted embedded object gets a record of its own, copied by the record's
+// class: an object and a link keep their fields; a record of a kind that is
+// not copied leaves the copy its frame (and preview) without the source's
+// record.
+TEST_F(KwpLayoutEditTest, ClonesOfEmbeddedObjectsOwnACopyOfTheirRecord) {
+  struct Case {
+    const char* name;
+    OleObject* record;
+    bool copied;
+  } cases[] = {
+      {"object", new OleObjectRecord(1, 2, new KrString("Obj"), 11, 12), true},
+      {"link", new OleLinkRecord(3, 4, KrString("file:x.xls"), 2, new KrString("L"), 5), true},
+      {"kind not copied", new OleObjectRecord(9, 2, new KrString("X"), 1, 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame object;
+    object.m_nType = kKwpFrameEmbedded;
+    object.m_rect = KrRect(100, 200, 1100, 900);
+    object.setContent(static_cast<KwpObject*>(c.record));
+    KwpFrame* copy = KwpLayout::cloneFrame(doc(), &object, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_nType, kKwpFrameEmbedded);
+    EXPECT_EQ(copy->m_rect, object.m_rect);
+    EXPECT_NE(copy->content(), object.content());
+    if (c.copied) {
+      ASSERT_NE(copy->content(), nullptr);
+      const OleObject* mine = static_cast<const OleObject*>(static_cast<KwpObject*>(copy->content()));
+      EXPECT_EQ(mine->recordClass(), c.record->recordClass());
+      EXPECT_EQ(mine->kind(), c.record->kind());
+      ASSERT_NE(mine->name(), nullptr);
+      EXPECT_STREQ(mine->name()->latin1(), c.record->name()->latin1());
+    } else {
+      EXPECT_EQ(copy->content(), nullptr);
+    }
+    delete copy;
+    // The source keeps its own record.
+    EXPECT_EQ(object.content(), static_cast<KwpObject*>(c.record));
+  }
 }
 
 TEST_F(KwpLayoutEditTest, CloneLinesKeepsParagraphEdgesAndCells) {

@@ -560,6 +560,121 @@ TEST_F(KwpWrapTest, ATurnedObjectOverlapsTheLinesItsTurnedBoxReaches) {
   }
 }
 
+// A picture anchored in the page's first column may reach across into the
+// second: the second column's lines go round it as the first column's do,
+// and in Word layout the second column's line learns that it must look for
+// segments at all.
+TEST_F(KwpWrapTest, ASecondColumnGoesRoundAnObjectOfTheFirst) {
+  struct Case {
+    const char* name;
+    bool wordLayout;
+    int32_t top;  // the second column's line, in the column
+    bool overlaps;
+    Segs expected;
+  } cases[] = {
+      {"beside it, Word", true, 300, true, {{8000, 10466}}},
+      {"beside it, other layouts", false, 300, false, {{8000, 10466}}},
+      {"below it, Word", true, 2500, false, {{6200, 10466}}},
+  };
+  body()->m_rect = KrRect(1440, 1701, 5700, 15398);
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6200, 1701, 10466, 15398));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    KwpFrame* pic = floating(KrRect(4000, 1701, 8000, 4000), 1, true);
+    anchoringParagraph(body(), pic, 5);
+    KwpLine* line = paragraph(second, u"abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), second, line));
+    ts.top = c.top;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    const KrRect band(6200, 1701 + c.top, 10466, 1701 + c.top + 200);
+    const int32_t n = KwpLayout::computeWrapSegments(doc(), page(), second, line, band, 0);
+    EXPECT_EQ(readSegments(n), c.expected);
+    clearFrame(body());
+    clearFrame(second);
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+// An inline object taller than its line that keeps text from its sides
+// holds the text of the lines beside it off, while its line reaches down
+// past their band; without a side it sits in its line only.
+TEST_F(KwpWrapTest, AnInlineObjectWithWrapSidesHoldsOffTheLinesBesideIt) {
+  struct Case {
+    const char* name;
+    uint8_t side;      // bits 6 and 7 of the object's flags byte
+    int32_t bandTop;   // in the page; the first line reaches down to 3701
+    Segs expected;
+  } cases[] = {
+      {"beside it", 1, 2501, {{1440, 4000}, {6200, 10466}}},
+      {"no wrap side", 0, 2501, {{1440, 10466}}},
+      {"below its line", 1, 3801, {{1440, 10466}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* pic = floating(KrRect(4100, 1701, 6000, 4000), 0, true);
+    pic->m_nFlags1 = static_cast<uint8_t>(pic->m_nFlags1 | 0x01);
+    pic->m_nFlags0 = static_cast<uint8_t>(pic->m_nFlags0 | (c.side << 6));
+    pic->m_outerMargins[0] = 100;
+    pic->m_outerMargins[2] = 200;
+    KwpLine* first = anchoringParagraph(body(), pic, 5);
+    first->m_nTop = 1800;
+    first->m_nExtentB = 200;
+    KwpLine* line = paragraph("abc");
+    const KrRect band(1440, c.bandTop, 10466, c.bandTop + 200);
+    const int32_t n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+    EXPECT_EQ(readSegments(n), c.expected);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+  }
+}
+
+// In HWP layout a table anchored in the line that begins at most 34 above
+// the line's foot stands under the line: the line need not look for
+// segments for it. A table further up, a picture, a table of an earlier
+// line or another layout count as ever.
+TEST_F(KwpWrapTest, AnHwpTableJustBelowItsAnchorLineLeavesTheLineWhole) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    uint8_t type;
+    int32_t tableTop;  // in the frame; the line's foot is at 200
+    bool ownLine;      // anchored in the line being set
+    bool overlaps;
+  } cases[] = {
+      {"30 above the foot", true, kKwpFrameTable, 170, true, false},
+      {"below the foot", true, kKwpFrameTable, 400, true, false},
+      {"40 above the foot", true, kKwpFrameTable, 160, true, true},
+      {"a picture", true, kKwpFramePicture, 170, true, true},
+      {"an earlier line's table", true, kKwpFrameTable, 170, false, true},
+      {"other layouts", false, kKwpFrameTable, 170, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    KwpFrame* table = floating(KrRect(3000, 1701 + c.tableTop, 8000, 1701 + 2000), 2, true);
+    table->m_nType = c.type;
+    KwpLine* anchorLine = anchoringParagraph(body(), table, 5);
+    KwpLine* line = c.ownLine ? anchorLine : paragraph("abc");
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.lineHeight = 200;
+    ts.extraHeight = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(table);
+    delete table;
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.
