@@ -1076,6 +1076,9 @@ class xlsFrame {
   // step restores is protected.
   int32_t undo(bool forget);
   int32_t redo();
+  // Every formula of the workbook computed again, whatever the calculation
+  // mode, and the view drawn again; 0 without a workbook.
+  int32_t refreshBook();
 
   // ---- Scrolling and frozen panes (xlsFrameScrolling.cpp).
   // The pixels the frozen columns (axis 0) or rows (axis 1) of the view's
