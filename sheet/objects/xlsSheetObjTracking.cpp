@@ -324,6 +324,28 @@ bool xlsSheetObj::isMoved() const {
   return track.tracking != 0 && (track.rect.left != track.start.left || track.rect.top != track.start.top);
 }
 
+bool xlsSheetObj::needsAdjustRebuild() const {
+  const KrShape* shape = m_pShape;
+  return shape != nullptr && geometryChanged != 0 && shape->adjustHandleCount() > 0;
+}
+
+bool xlsSheetObj::isChartAnchorEmpty() const {
+  return isChart() && anchor.col1 == anchor.col2 && anchor.dx1 == anchor.dx2 && anchor.row1 == anchor.row2 &&
+         anchor.dy1 == anchor.dy2;
+}
+
+void xlsSheetObj::beginHandleDrag(int32_t handle, int32_t rotationChange) {
+  track.handle = handle >= 0 && handle <= 10 ? handle : 9;
+  track.rotationChange = rotationChange;
+  track.rect = track.start;
+  track.armed = 1;
+}
+
+void xlsSheetObj::offsetTrackingRect(int32_t dx, int32_t dy) {
+  track.rect = KrRect(Clamp32(int64_t{track.rect.left} + dx), Clamp32(int64_t{track.rect.top} + dy),
+                      Clamp32(int64_t{track.rect.right} + dx), Clamp32(int64_t{track.rect.bottom} + dy));
+}
+
 bool xlsSheetObj::isResized() const {
   return track.tracking != 0 && (track.rect.right - track.rect.left != track.start.right - track.start.left ||
                                  track.rect.bottom - track.rect.top != track.start.bottom - track.start.top);

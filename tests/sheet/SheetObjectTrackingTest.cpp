@@ -355,6 +355,53 @@ TEST_F(TrackingView, AResizeStopsAtTheGridsEdgeAndSnapsToCells) {
   }
 }
 
+// The small state operations of an edit: an edit begun on a handle starts
+// from the start bounds again, the tracking rectangle moves by an offset,
+// a shape with adjust handles whose geometry changed asks for them again,
+// and a chart anchored at one point has an empty anchor.
+TEST_F(TrackingView, HandleDragsOffsetsAndTheStateTests) {
+  xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
+  const KrRect r = rectOf(o);
+  o->beginTracking(r, 9, 150, 130);
+  ASSERT_EQ(o->trackTo(painter_, 170, 140, false), 1);
+  ASSERT_FALSE(o->track.rect == o->track.start);
+  const struct {
+    int32_t handle, turn, wantHandle;
+  } kDrags[] = {{3, 0, 3}, {8, 15, 8}, {10, 0, 10}, {42, 5, 9}, {-1, 0, 9}};
+  for (const auto& c : kDrags) {
+    SCOPED_TRACE(c.handle);
+    o->offsetTrackingRect(3, 4);
+    o->beginHandleDrag(c.handle, c.turn);
+    EXPECT_EQ(o->track.handle, c.wantHandle);
+    EXPECT_EQ(o->track.rotationChange, c.turn);
+    EXPECT_TRUE(o->track.rect == o->track.start);
+    EXPECT_TRUE(o->isTracking());
+  }
+  o->offsetTrackingRect(5, -7);
+  EXPECT_TRUE(o->track.rect == KrRect(r.left + 5, r.top - 7, r.right + 5, r.bottom - 7));
+  o->cancelTracking();
+
+  // Adjust handles: only a shape that has them, and only after a change.
+  xlsSheetObj* rounded = place(202, KrRect(100, 200, 200, 260));
+  ASSERT_NE(rounded->shape(), nullptr);
+  ASSERT_GT(rounded->shape()->adjustHandleCount(), 0);
+  for (xlsSheetObj* x : {o, rounded}) {
+    x->geometryChanged = 0;
+    EXPECT_FALSE(x->needsAdjustRebuild());
+    x->geometryChanged = 1;
+    EXPECT_EQ(x->needsAdjustRebuild(), x == rounded);
+  }
+
+  std::unique_ptr<xlsSheetObj> chart(xlsCreateSheetObjForKind(5, sheet_));
+  ASSERT_NE(chart, nullptr);
+  chart->anchor = xlsAnchor();
+  EXPECT_TRUE(chart->isChartAnchorEmpty());
+  chart->anchor.dx2 = 10;
+  EXPECT_FALSE(chart->isChartAnchorEmpty());
+  o->anchor = xlsAnchor();
+  EXPECT_FALSE(o->isChartAnchorEmpty());  // no chart
+}
+
 TEST_F(TrackingView, ACancelledEditLeavesTheObjectAsItWas) {
   xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
   const xlsObjGeometry before = o->saveGeometry();
