@@ -761,6 +761,11 @@ TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
   EXPECT_EQ(frame->getFilterPopup(), 0);
   EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
   EXPECT_EQ(frame->getFilterPopup(), 1);
+  // An entry chosen from the menu closes the popup too.
+  EXPECT_EQ(frame->filterCommand(1, 1, "All"), 1);
+  EXPECT_EQ(frame->getFilterPopup(), 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getFilterPopup(), 1);
   EXPECT_EQ(frame->handlePointer(200, 200, 513, 1, 1, 0, 0), 0);
   for (auto& combo : filter->combos) EXPECT_EQ(combo->expanded, 0);
   EXPECT_EQ(frame->getFilterPopup(), 0);  // a press elsewhere closes it
