@@ -452,6 +452,15 @@ class xlsSheetObj : public xlsObj {
   bool isMoved() const;
   bool isResized() const;
   bool hasRotationChange() const { return track.rotationChange != 0; }
+  // A shape with adjust handles whose geometry changed: its handles are
+  // placed again.
+  bool needsAdjustRebuild() const;
+  // A chart anchored at a single point (no width and no height).
+  bool isChartAnchorEmpty() const;
+  // An edit started on `handle` (0-10, else a move) with a turn of
+  // `rotationChange` degrees: the tracking rectangle is the start bounds.
+  void beginHandleDrag(int32_t handle, int32_t rotationChange);
+  void offsetTrackingRect(int32_t dx, int32_t dy);
   // The tracking rectangle into the anchor through `painter`.
   void applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, int32_t repaint);
   // Turns the object (and its shape) to `degrees`, taken modulo 360.

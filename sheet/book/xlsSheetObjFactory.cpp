@@ -10,6 +10,7 @@
 #include "graphics/shape/KrShape.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheetObj.h"
 
 namespace {
@@ -42,12 +43,21 @@ struct Size {
   std::initializer_list<int32_t> types;
 };
 
+bool OnXlsxSheet(const xlsSheet* sheet) {
+  // An XLSX workbook is the large grid one.
+  const xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  return book != nullptr && book->isLargeGrid();
+}
+
+// A picture's shape model takes `shapeType` too (the outline it is cut to).
 xlsSheetObj* PlainObject(xlsSheet* sheet, int32_t shapeType, bool picture) {
   auto* o = new xlsSheetObj(sheet);
   const int32_t preset = shapeType > 0 && IsSupportedPresetNumber(shapeType) ? shapeType : 1;
-  KrShape* shape = KrShape::create(picture ? 1 : preset, KrRect(0, 0, 0, 0));
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
   if (shape != nullptr) {
-    shape->m_bOoxmlSource = 0;
+    // A shape born on an XLSX sheet takes that format's reading of its
+    // fill, line and shadow, as the shapes the file brought do.
+    shape->m_bOoxmlSource = OnXlsxSheet(sheet) ? 1 : 0;
     if (picture) {
       shape->m_fill.reset(kFillNone);
       shape->m_line.m_nStyle = 0;
@@ -136,7 +146,8 @@ xlsSheetObj* xlsCreateSheetObjForShape(int32_t id, xlsSheet* sheet, bool picture
     return nullptr;
   }
   if (picture) {
-    xlsSheetObj* o = PlainObject(sheet, id > 0 && id <= 12 ? id : 1, true);
+    const int32_t type = xlsMapShapeIdToType(id);
+    xlsSheetObj* o = PlainObject(sheet, type > 0 ? type : 1, true);
     o->keepAspect = 1;
     return o;
   }
@@ -177,7 +188,7 @@ xlsSheetObj* xlsCreateSheetObjForKind(int32_t kind, xlsSheet* sheet) {
       return chart;
     }
     case 8:
-      return PlainObject(sheet, xlsSheetObj::kPictureFrame, true);
+      return PlainObject(sheet, 1, true);
     case 9:
       return PlainObject(sheet, xlsSheetObj::kFreeform, false);
     default:
@@ -192,7 +203,9 @@ xlsSheetObj* xlsCreateSheetObjForImport(int32_t type, xlsSheet* sheet, bool pict
     g->setShapeType(xlsSheetObj::kGroup);
     return g;
   }
-  xlsSheetObj* o = PlainObject(sheet, type == -1 ? 1 : type, picture);
+  // A picture keeps the outline it was given on an XLSX sheet only.
+  const int32_t modelType = type == -1 || (picture && !OnXlsxSheet(sheet)) ? 1 : type;
+  xlsSheetObj* o = PlainObject(sheet, modelType, picture);
   if (picture) o->keepAspect = 1;
   return o;
 }

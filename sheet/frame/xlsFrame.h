@@ -1076,6 +1076,9 @@ class xlsFrame {
   // step restores is protected.
   int32_t undo(bool forget);
   int32_t redo();
+  // Every formula of the workbook computed again, whatever the calculation
+  // mode, and the view drawn again; 0 without a workbook.
+  int32_t refreshBook();
 
   // ---- Scrolling and frozen panes (xlsFrameScrolling.cpp).
   // The pixels the frozen columns (axis 0) or rows (axis 1) of the view's
@@ -1513,6 +1516,10 @@ class xlsFrame {
     m_pActiveFilter = nullptr;
     return was;
   }
+  // 1 from a press on a filter button until the release, the click or a
+  // press elsewhere: the host's filter popup is up.
+  uint8_t getFilterPopup() const { return m_bFilterPopup; }
+  void setFilterPopup(uint8_t on) { m_bFilterPopup = on != 0 ? 1 : 0; }
   // Sorts the rows of `range` by the cells of sheet column `keyColumn`
   // (numbers before texts, blanks last either way), recorded for undo:
   // 1, 0 for a range or column off the grid; kProtected.
@@ -1675,6 +1682,7 @@ class xlsFrame {
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   std::unique_ptr<xlsRange> m_pSortRange;  // set by the host, null until then
   class xlsAutoFilter* m_pActiveFilter = nullptr;  // borrowed: the current sheet's running filter
+  uint8_t m_bFilterPopup = 0;
   int32_t m_nFilterColumn = 0;    // the last filter command's column
   uint8_t m_bFilterAll = 0;       // ... was a command item
   std::string m_sFilterItem;      // ... and its item

@@ -936,6 +936,15 @@ int32_t xlsFrame::redo() {
   return 1;
 }
 
+int32_t xlsFrame::refreshBook() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return 0;
+  book->recalculate(false);
+  markViewDirty();
+  redraw(true);
+  return 1;
+}
+
 KrString xlsFrame::hostText(const char* bytes, int32_t length) {
   if (bytes == nullptr) return KrString();
   if (length < 0) length = static_cast<int32_t>(std::strlen(bytes));

@@ -198,6 +198,8 @@ int32_t xlsFrame::filterCommand(int32_t column, int32_t fixed, const char* comma
   if (hasUndoManager()) takeFilterState(getCurrentSheet(), &before);
   bool sort = false;
   const int32_t r = filter->runCommand(this, column, fixed != 0, command, &sort);
+  // An entry of the menu was chosen: the popup is gone.
+  if (r == 1) setFilterPopup(0);
   if (r == 1 && !sort) {
     m_nFilterColumn = column;
     m_bFilterAll = fixed != 0 ? 1 : 0;

@@ -651,6 +651,36 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
     q.pictureCorrection->nContrast = static_cast<float>(PictureOf(shape)->m_nContrast);
     return 1;
   }
+  if (q.pictureColor != nullptr) {
+    const KrPictureFormat* p = PictureOf(shape);
+    if (p == nullptr) return 0;
+    auto set = [](uint32_t colour) { return (colour & 0xFFFFFFu) != KrPictureFormat::kNoColor; };
+    int32_t& mode = q.pictureColor->nColorMode;
+    // The host's gallery numbering, as the document side reads it.
+    if (p->m_nBrightness == 70 && p->m_nContrast == -70) {
+      mode = 5;  // washed out
+    } else if (p->m_bGrayscale != 0) {
+      mode = 2;
+    } else if (p->m_bBilevel != 0) {
+      mode = 3;
+    } else if (p->m_bEffect2 != 0) {
+      mode = 4;
+    } else if (set(p->m_crExtra1)) {
+      mode = 6;
+    } else if (set(p->m_crExtra2)) {
+      mode = 7;  // duotone
+      q.pictureColor->nColors[1] = p->m_crExtra2;
+    } else if (set(p->m_crExtra3)) {
+      // A recolour; its pale grey-blue is the greyscale preset.
+      if ((p->m_crExtra3 & 0xFFFFFFu) == 0xE9F3FBu) {
+        mode = 2;
+      } else {
+        mode = 8;
+        q.pictureColor->nColors[2] = p->m_crExtra3;
+      }
+    }
+    return 1;
+  }
   // The cropping group tells the insert-menu shape the object has (the
   // shape a picture is cropped to).
   if (q.cropping != nullptr) {

@@ -241,6 +241,28 @@ int32_t xlsSheetObj::trackDrag(xlsPainter* painter, bool snap, KrRect* out, int3
     if (e.top) t += dy;
     if (e.right) r += dx;
     if (e.bottom) b += dy;
+    if (getRotation() == 0 || track.placing != 0) {
+      // The moved edges stay on the grid and, when snapping, take the
+      // nearest cell boundary.
+      KrRect grid;
+      if (GridRect(painter, m_pSheet, &grid)) {
+        auto hold = [](int64_t v, int32_t lo, int32_t hi) {
+          return std::max<int64_t>(std::min(lo, hi), std::min<int64_t>(v, std::max(lo, hi)));
+        };
+        if (e.left) l = hold(l, grid.left, grid.right);
+        if (e.right) r = hold(r, grid.left, grid.right);
+        if (e.top) t = hold(t, grid.top, grid.bottom);
+        if (e.bottom) b = hold(b, grid.top, grid.bottom);
+      }
+      if (snap && painter != nullptr) {
+        KrPoint point(Clamp32(e.left ? l : r), Clamp32(e.top ? t : b));
+        painter->snapToGrid(&point);
+        if (e.left) l = point.x;
+        if (e.right) r = point.x;
+        if (e.top) t = point.y;
+        if (e.bottom) b = point.y;
+      }
+    }
     if (track.cropMode != 0) {
       // Cropping never turns the frame over: a pixel stays between edges.
       if (e.left) l = std::min(l, r - 1);
@@ -300,6 +322,28 @@ int32_t xlsSheetObj::trackTo(xlsPainter* painter, int32_t x, int32_t y, bool pro
 
 bool xlsSheetObj::isMoved() const {
   return track.tracking != 0 && (track.rect.left != track.start.left || track.rect.top != track.start.top);
+}
+
+bool xlsSheetObj::needsAdjustRebuild() const {
+  const KrShape* shape = m_pShape;
+  return shape != nullptr && geometryChanged != 0 && shape->adjustHandleCount() > 0;
+}
+
+bool xlsSheetObj::isChartAnchorEmpty() const {
+  return isChart() && anchor.col1 == anchor.col2 && anchor.dx1 == anchor.dx2 && anchor.row1 == anchor.row2 &&
+         anchor.dy1 == anchor.dy2;
+}
+
+void xlsSheetObj::beginHandleDrag(int32_t handle, int32_t rotationChange) {
+  track.handle = handle >= 0 && handle <= 10 ? handle : 9;
+  track.rotationChange = rotationChange;
+  track.rect = track.start;
+  track.armed = 1;
+}
+
+void xlsSheetObj::offsetTrackingRect(int32_t dx, int32_t dy) {
+  track.rect = KrRect(Clamp32(int64_t{track.rect.left} + dx), Clamp32(int64_t{track.rect.top} + dy),
+                      Clamp32(int64_t{track.rect.right} + dx), Clamp32(int64_t{track.rect.bottom} + dy));
 }
 
 bool xlsSheetObj::isResized() const {

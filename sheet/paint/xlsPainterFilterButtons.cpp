@@ -2,7 +2,7 @@
 // each header cell: the button picture of the resource folder when there
 // is one, else a framed square with a downward triangle (inverted while
 // the column's menu is open). Each button's rectangle goes to the filter's
-// menu record for the host.
+// menu record for the host, with the combos each column pane shows.
 #include <algorithm>
 #include <memory>
 
@@ -18,12 +18,42 @@
 namespace {
 constexpr uint32_t kButtonFace = 0xF0F0F0;
 constexpr uint32_t kButtonInk = 0x404040;
+
+// The combos (counted from the first) each column pane shows go to the
+// host's menu record: true when that changed.
+bool TellPanes(xlsAutoFilter* filter, const rclist& rows, const rclist& cols) {
+  FilterPopupRecord* record = filter->popup.get();
+  if (record == nullptr) return false;
+  // The frozen records come first in the column layout.
+  int32_t frozen[2] = {-1, -1}, scrolling[2] = {-1, -1};
+  bool headerShown = false;
+  for (size_t i = 0; i < filter->combos.size(); ++i) {
+    const FilterIndexComboControl* combo = filter->combos[i].get();
+    const int32_t ri = rows.find(combo->headerRow), ci = cols.find(combo->headerCol);
+    if (ri < 0) continue;
+    headerShown = true;
+    if (ci < 0) continue;
+    int32_t* span = ci < cols.getFrozenRecords() ? frozen : scrolling;
+    if (span[0] < 0) span[0] = static_cast<int32_t>(i);
+    span[1] = static_cast<int32_t>(i);
+  }
+  // A header row off the screen leaves what the panes showed last.
+  if (!headerShown) return false;
+  const int32_t was[5] = {record->frozenFirst, record->frozenLast, record->scrollFirst, record->scrollLast,
+                          record->frozenShown};
+  record->frozenShown = cols.getFrozenCount() > 0 ? 1 : 0;
+  if (record->frozenShown != 0) record->frozenFirst = frozen[0], record->frozenLast = frozen[1];
+  record->scrollFirst = scrolling[0], record->scrollLast = scrolling[1];
+  return was[0] != record->frozenFirst || was[1] != record->frozenLast || was[2] != record->scrollFirst ||
+         was[3] != record->scrollLast || was[4] != record->frozenShown;
+}
+
 }  // namespace
 
 void xlsPainter::paintFilterButtons(KrPainter* painter) {
   xlsAutoFilter* filter = m_pSheet != nullptr ? m_pSheet->getAutoFilter() : nullptr;
   if (m_bPrintedPage || painter == nullptr || filter == nullptr || !filter->isRunning()) return;
-  bool moved = false;
+  bool moved = TellPanes(filter, m_rows, m_cols);
   for (auto& combo : filter->combos) {
     const int32_t ri = m_rows.find(combo->headerRow), ci = m_cols.find(combo->headerCol);
     if (ri < 0 || ci < 0) {

@@ -29,6 +29,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetObjFactory.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "storage/KrContainerTimeCheck.h"
 
 using namespace xlsxdraw;
@@ -1464,6 +1465,43 @@ TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
   EXPECT_TRUE(group->isGroupObject());
   std::unique_ptr<xlsSheetObj> free(xlsCreateFreeformObj(sheet));
   EXPECT_EQ(free->getShapeType(), xlsSheetObj::kFreeform);
+}
+
+// A new or imported object's shape reads its format the way its sheet's
+// file format does: an XLSX sheet's new shape tells the host it takes the
+// DrawingML format panel (capability bit 0), as the file's own shapes do.
+TEST(SheetObjectModel, NewShapesTakeTheirSheetsFileFormat) {
+  xlsxBook xlsx(nullptr);
+  xlsBook biff(nullptr, false, false);
+  xlsSheet* sheets[2] = {xlsx.addSheet(0), biff.addSheet(0)};
+  for (int k = 0; k < 2; ++k) {
+    const bool ooxml = k == 0;
+    // The model's preset: an imported picture keeps its outline (an
+    // ellipse, 3) on an XLSX sheet only; an inserted picture takes its
+    // identifier's.
+    const struct {
+      const char* what;
+      xlsSheetObj* object;
+      int32_t preset;
+    } kMade[] = {{"shape 201", xlsCreateSheetObjForShape(201, sheets[k], false), 1},
+                 {"connector 103", xlsCreateSheetObjForShape(103, sheets[k], false), 32},
+                 {"picture", xlsCreateSheetObjForShape(1, sheets[k], true), 1},
+                 {"picture of 3", xlsCreateSheetObjForShape(3, sheets[k], true), 3},
+                 {"imported rectangle", xlsCreateSheetObjForImport(1, sheets[k], false), 1},
+                 {"imported picture", xlsCreateSheetObjForImport(-1, sheets[k], true), 1},
+                 {"imported round picture", xlsCreateSheetObjForImport(3, sheets[k], true), ooxml ? 3 : 1}};
+    for (const auto& m : kMade) {
+      std::unique_ptr<xlsSheetObj> o(m.object);
+      ASSERT_NE(o, nullptr) << m.what;
+      ASSERT_NE(o->shape(), nullptr) << m.what;
+      EXPECT_EQ(o->shape()->isOoxml(), ooxml) << m.what << (ooxml ? " on XLSX" : " on XLS");
+      EXPECT_EQ(o->shape()->presetNumber(), m.preset) << m.what << (ooxml ? " on XLSX" : " on XLS");
+      if (o->pictureFlag != 0) EXPECT_EQ(o->getShapeType(), xlsSheetObj::kPictureFrame) << m.what;
+      uint32_t flags = 0;
+      getFormatCapabilities(o.get(), &flags);
+      EXPECT_EQ(flags & 1u, ooxml ? 1u : 0u) << m.what;
+    }
+  }
 }
 
 // Pen drawings: shapes named "PenDraw..." become ink drawings that take the

@@ -318,6 +318,90 @@ TEST_F(TrackingView, AMoveStopsAtTheGridsEdge) {
   ExpectNear(r, KrRect(grid.left, grid.top, grid.left + 100, grid.top + 60));
 }
 
+// A resize holds the edges it moves to the grid, as a move does, and with
+// snapping puts them on the nearest cell boundary; the other edges stay.
+TEST_F(TrackingView, AResizeStopsAtTheGridsEdgeAndSnapsToCells) {
+  KrRect grid;
+  const int32_t lastRow = sheet_->getRowInfoList()->maxIndex, lastCol = sheet_->getColumnInfoList()->maxIndex;
+  ASSERT_NE(painter_->getAnchorRect(0, 0, 0, 0, lastRow, 256, lastCol, 1024, &grid, false, false, false), 0);
+  KrPoint snapped(233, 187);
+  painter_->snapToGrid(&snapped);
+  ASSERT_TRUE(snapped.x != 233 || snapped.y != 187);  // the case below shows a snap
+  const struct {
+    const char* what;
+    int32_t handle, x, y;  // the release point
+    bool snap;
+    KrRect want;
+  } kCases[] = {
+      {"bottom right far out", 3, 200 + 100000000, 160 + 100000000, false, KrRect(100, 100, grid.right, grid.bottom)},
+      {"top left far out", 0, 100 - 100000000, 100 - 100000000, false, KrRect(grid.left, grid.top, 200, 160)},
+      {"right edge far out", 6, 200 + 100000000, 130, false, KrRect(100, 100, grid.right, 160)},
+      {"bottom right, unsnapped", 3, 233, 187, false, KrRect(100, 100, 233, 187)},
+      {"bottom right, snapped", 3, 233, 187, true, KrRect(100, 100, snapped.x, snapped.y)},
+      {"bottom edge, snapped", 7, 150, 187, true, KrRect(100, 100, 200, snapped.y)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
+    const KrPoint at = centre(o->getHandleRect(rectOf(o), c.handle));
+    // The press on the handle's edge or corner itself.
+    const KrRect r = rectOf(o);
+    const KrPoint press(c.handle == 0 ? r.left : c.handle == 7 ? at.x : r.right,
+                        c.handle == 0 ? r.top : c.handle == 6 ? at.y : r.bottom);
+    o->beginTracking(r, c.handle, press.x, press.y);
+    o->track.snap = c.snap ? 1 : 0;
+    EXPECT_EQ(o->finishTracking(painter_, c.x, c.y, false), 1);
+    ExpectNear(rectOf(o), c.want);
+  }
+}
+
+// The small state operations of an edit: an edit begun on a handle starts
+// from the start bounds again, the tracking rectangle moves by an offset,
+// a shape with adjust handles whose geometry changed asks for them again,
+// and a chart anchored at one point has an empty anchor.
+TEST_F(TrackingView, HandleDragsOffsetsAndTheStateTests) {
+  xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
+  const KrRect r = rectOf(o);
+  o->beginTracking(r, 9, 150, 130);
+  ASSERT_EQ(o->trackTo(painter_, 170, 140, false), 1);
+  ASSERT_FALSE(o->track.rect == o->track.start);
+  const struct {
+    int32_t handle, turn, wantHandle;
+  } kDrags[] = {{3, 0, 3}, {8, 15, 8}, {10, 0, 10}, {42, 5, 9}, {-1, 0, 9}};
+  for (const auto& c : kDrags) {
+    SCOPED_TRACE(c.handle);
+    o->offsetTrackingRect(3, 4);
+    o->beginHandleDrag(c.handle, c.turn);
+    EXPECT_EQ(o->track.handle, c.wantHandle);
+    EXPECT_EQ(o->track.rotationChange, c.turn);
+    EXPECT_TRUE(o->track.rect == o->track.start);
+    EXPECT_TRUE(o->isTracking());
+  }
+  o->offsetTrackingRect(5, -7);
+  EXPECT_TRUE(o->track.rect == KrRect(r.left + 5, r.top - 7, r.right + 5, r.bottom - 7));
+  o->cancelTracking();
+
+  // Adjust handles: only a shape that has them, and only after a change.
+  xlsSheetObj* rounded = place(202, KrRect(100, 200, 200, 260));
+  ASSERT_NE(rounded->shape(), nullptr);
+  ASSERT_GT(rounded->shape()->adjustHandleCount(), 0);
+  for (xlsSheetObj* x : {o, rounded}) {
+    x->geometryChanged = 0;
+    EXPECT_FALSE(x->needsAdjustRebuild());
+    x->geometryChanged = 1;
+    EXPECT_EQ(x->needsAdjustRebuild(), x == rounded);
+  }
+
+  std::unique_ptr<xlsSheetObj> chart(xlsCreateSheetObjForKind(5, sheet_));
+  ASSERT_NE(chart, nullptr);
+  chart->anchor = xlsAnchor();
+  EXPECT_TRUE(chart->isChartAnchorEmpty());
+  chart->anchor.dx2 = 10;
+  EXPECT_FALSE(chart->isChartAnchorEmpty());
+  o->anchor = xlsAnchor();
+  EXPECT_FALSE(o->isChartAnchorEmpty());  // no chart
+}
+
 TEST_F(TrackingView, ACancelledEditLeavesTheObjectAsItWas) {
   xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
   const xlsObjGeometry before = o->saveGeometry();

@@ -493,6 +493,9 @@ TEST_F(FrameEditingTest, AWorkbookSetToManualCalculationLeavesItsDependentsAlone
     ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
     ASSERT_EQ(frame->enterCellText(KrString("10")), 1) << c.calcPr;
     EXPECT_EQ(Utf8(frame->getBook()->getSheet(0)->getPlainTextString(0, 1)), c.sum) << c.calcPr;
+    // Refreshing the workbook computes its formulas in either mode.
+    EXPECT_EQ(frame->refreshBook(), 1) << c.calcPr;
+    EXPECT_EQ(Utf8(frame->getBook()->getSheet(0)->getPlainTextString(0, 1)), "13") << c.calcPr;
     CloseSheetFrame();
   }
 }

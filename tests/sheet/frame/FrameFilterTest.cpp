@@ -22,7 +22,9 @@
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
@@ -726,8 +728,9 @@ TEST_F(FrameFilterTest, TheSortRangeAroundOneCellGrowsOverDiagonalNeighbours) {
 }
 
 // A press on a drawn filter button opens its column's menu (the host told
-// with the menu's column), a release at once is a click that closes it; a
-// press elsewhere is not taken and closes every combo.
+// with the menu's column) and marks the frame's filter popup, a release at
+// once is a click that closes it; a press elsewhere is not taken and closes
+// every combo and the popup.
 std::vector<std::pair<int32_t, int32_t>> g_opened;
 void RecordOpened(int32_t code, const xlsAutoFilter* filter) {
   g_opened.emplace_back(code, filter->popup->openColumn);
@@ -746,16 +749,26 @@ TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
     combo->buttonRect = KrRect{combo->listIndex * 40 + 30, 0, combo->listIndex * 40 + 40, 20};
   g_opened.clear();
   xlsAutoFilter::setResultNotice(RecordOpened);
+  EXPECT_EQ(frame->getFilterPopup(), 0);
   EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);  // column B's button
   EXPECT_EQ(filter->combos[1]->expanded, 1);
+  EXPECT_EQ(frame->getFilterPopup(), 1);  // the host's popup is up while pressed
   EXPECT_EQ(filter->popup->openColumn, 1);
   EXPECT_EQ(g_opened, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
   EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|=z+|");
   EXPECT_EQ(frame->handlePointer(75, 10, 514, 1, 1, 0, 0), 1);
   EXPECT_EQ(filter->combos[1]->expanded, 0);
+  EXPECT_EQ(frame->getFilterPopup(), 0);
   EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getFilterPopup(), 1);
+  // An entry chosen from the menu closes the popup too.
+  EXPECT_EQ(frame->filterCommand(1, 1, "All"), 1);
+  EXPECT_EQ(frame->getFilterPopup(), 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getFilterPopup(), 1);
   EXPECT_EQ(frame->handlePointer(200, 200, 513, 1, 1, 0, 0), 0);
   for (auto& combo : filter->combos) EXPECT_EQ(combo->expanded, 0);
+  EXPECT_EQ(frame->getFilterPopup(), 0);  // a press elsewhere closes it
   xlsAutoFilter::setResultNotice(nullptr);
   // Off, the buttons are gone from the list.
   ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
@@ -809,6 +822,52 @@ TEST_F(FrameFilterTest, ButtonsScrolledAwayAreToldGone) {
     EXPECT_EQ(g_filterResults, c.told);
   }
   xlsAutoFilter::setResultNotice(nullptr);
+}
+
+// The host's menu record tells which filter buttons each column pane
+// shows (combos counted from the first): with column A frozen, A's button
+// in the frozen pane and B and C's in the scrolling one; the scrolling
+// pane moved far right shows none; without frozen columns the scrolling
+// pane shows all three. A header row scrolled away leaves them as they were.
+TEST_F(FrameFilterTest, TheMenuRecordTellsWhichButtonsEachPaneShows) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_EQ(filter->combos.size(), 3u);
+  const FilterPopupRecord* record = filter->popup.get();
+  auto paint = [&](int32_t frozenCols, int32_t scrollX, int32_t scrollY) {
+    for (xlsSheetWindow* w : {sheet->getWindow(), frame->getSheetView()->getSettings()}) {
+      w->setFrozenFirstCol(0);
+      w->setFrozenCols(frozenCols);
+    }
+    KrDib dib;
+    ASSERT_EQ(dib.create(640, 480, 16), 1);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&dib));
+    frame->paintScreen(1, &painter, 96, 96, 10000, scrollX, scrollY, nullptr);
+  };
+  const struct {
+    const char* what;
+    int32_t frozenCols, scrollX, scrollY;
+    int32_t told[5];  // frozenShown, frozenFirst, frozenLast, scrollFirst, scrollLast
+  } kSteps[] = {{"nothing frozen", 0, 0, 0, {0, -1, -1, 0, 2}},
+                {"column A frozen", 1, 0, 0, {1, 0, 0, 1, 2}},
+                {"scrolled far right", 1, 20000, 0, {1, 0, 0, -1, -1}},
+                {"header row scrolled away", 1, 20000, 4000, {1, 0, 0, -1, -1}},
+                {"back, nothing frozen", 0, 0, 0, {0, 0, 0, 0, 2}}};
+  for (const auto& c : kSteps) {
+    SCOPED_TRACE(c.what);
+    paint(c.frozenCols, c.scrollX, c.scrollY);
+    EXPECT_EQ(record->frozenShown, c.told[0]);
+    EXPECT_EQ(record->frozenFirst, c.told[1]);
+    EXPECT_EQ(record->frozenLast, c.told[2]);
+    EXPECT_EQ(record->scrollFirst, c.told[3]);
+    EXPECT_EQ(record->scrollLast, c.told[4]);
+  }
 }
 
 // Every menu entry has a command and a drop-down line labelled with the

@@ -116,6 +116,46 @@ TEST_F(ShapeFormatTest, TheCroppingGroupTellsTheObjectsMenuShape) {
   EXPECT_EQ(frame->getShapeProperty(q), 0);
 }
 
+// The picture colour group reads the host's gallery kind of a picture's
+// colouring: 2 greyscale, 3 black and white, 4 the grey mode, 5 washed
+// out, 6 a colour change, 7 duotone and 8 a recolour with their colours.
+TEST_F(ShapeFormatTest, ThePictureColourGroupTellsHowThePictureIsColoured) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  KR_FRAME_FORMAT_PICTURE_COLOR none{};
+  KrFrameFormatRequest q;
+  q.pictureColor = &none;
+  // A shape that shows no picture has nothing to tell.
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
+  object(0)->shape()->picture();
+  const struct {
+    int32_t applied;  // the applier's kind, 0 for none
+    uint32_t colour;
+    int32_t mode;
+    uint32_t colours[3];
+  } kCases[] = {{0, 0, 0, {}},
+                {1, 0, 2, {}},
+                {2, 0, 3, {}},
+                {4, 0, 4, {}},
+                {5, 0, 5, {}},
+                {6, 0x112233, 6, {}},
+                {7, 0x445566, 7, {0, 0x445566, 0}},
+                {8, 0x778899, 8, {0, 0, 0x778899}},
+                {8, 0xE9F3FB, 2, {}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.applied);
+    KR_FRAME_FORMAT_PICTURE_COLOR in{};
+    in.nColorMode = c.applied;
+    for (uint32_t& colour : in.nColors) colour = c.colour;
+    ASSERT_EQ(frame->applyPictureColor(object(0), c.applied != 0 ? &in : nullptr), 1);
+    KR_FRAME_FORMAT_PICTURE_COLOR out{};
+    q.pictureColor = &out;
+    ASSERT_EQ(frame->getShapeProperty(q), 1);
+    EXPECT_EQ(out.nColorMode, c.mode);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(out.nColors[i], c.colours[i]) << i;
+  }
+}
+
 TEST_F(ShapeFormatTest, EachGroupReadsBackWhatWasWritten) {
   struct Case {
     const char* what;
