@@ -463,6 +463,16 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
     if (final != 0) ClearComposition(doc);
     return 1;
   }
+  // A Tab typed in a table cell takes the caret to the next cell; where
+  // there is none to go to it is typed.
+  if (n == 1 && text[0] == 9 && composed == 0 && caret.caretLine != nullptr) {
+    KwpFrame* frame = caret.caretLine->ownerFrame();
+    if (frame != nullptr && frame->m_nType == kKwpFrameCell && doc->m_tableSel.tabToCell(false)) {
+      SyncPageInfo_KWP(view);
+      if (final != 0) ClearComposition(doc);
+      return 1;
+    }
+  }
   bool pendingLineFeed = false;
   if (final != 0 && n > 1 && text[static_cast<size_t>(n) - 1] == 10) {
     --n;
