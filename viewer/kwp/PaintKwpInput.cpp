@@ -354,6 +354,12 @@ int32_t SelectAll_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return 0;
   KwpCaret& caret = doc->m_caret;
+  // A block of cells grows to the whole table.
+  KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.currentTable() != nullptr && cells.hasBlock()) {
+    if (cells.selectWholeTable()) cells.normalize();
+    return 1;
+  }
   EnsureEditing_KWP(view, doc);
   if (caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) {
     caret.selectAll();

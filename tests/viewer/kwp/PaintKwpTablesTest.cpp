@@ -273,6 +273,36 @@ TEST_F(PaintKwpTablesTest, AnInsertedTabInACellGoesToTheNextCell) {
   EXPECT_EQ(CellText(t->m_pFirstRow->m_pNext->m_pFirstCell), "c");
 }
 
+// Select all with a block of cells selects the whole table, not the text
+// of the story around it.
+TEST_F(PaintKwpTablesTest, SelectAllGrowsABlockOfCellsToTheWholeTable) {
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  ASSERT_EQ(CreateTable_KWP(m_view, 2, 3, 0, 0), 0);
+  KwpTable* t = FirstTable(doc);
+  ASSERT_NE(t, nullptr);
+  KwpTableSelection& sel = doc->m_tableSel;
+  ASSERT_EQ(sel.selectCell(t->firstCell()), 1);
+  sel.normalize();
+  ASSERT_TRUE(sel.hasBlock());
+  const KrRect one = sel.selectionRect();
+  EXPECT_EQ(SelectAll_KWP(m_view), 1);
+  ASSERT_TRUE(sel.hasBlock());
+  EXPECT_EQ(sel.anchorCell(), t->firstCell());
+  KwpRow* last = t->lastPart()->lastRow();
+  ASSERT_NE(last, nullptr);
+  KwpCell* corner = last->m_pFirstCell;
+  while (corner != nullptr && corner->m_pNext != nullptr) corner = corner->m_pNext;
+  EXPECT_EQ(sel.focusCell(), corner);
+  const KrRect all = sel.selectionRect();
+  EXPECT_GT(all.right - all.left, one.right - one.left);
+  EXPECT_GT(all.bottom - all.top, one.bottom - one.top);
+  EXPECT_NE(doc->m_caret.mode, kKwpCaretText) << "no text range besides the cells";
+}
+
 // Every edit of the table is one undo step that gives the table back
 // exactly, on tables of several importers: merged cells, nested tables,
 // rows of uneven cells.
