@@ -594,6 +594,27 @@ TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
   EXPECT_EQ(m_doc->m_flags[3] & 0x40, 0);
 }
 
+// The web view ends a reading view, and the print layout after it turns
+// the reading view on again.
+TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
+  firstRefresh();
+  m_doc->m_docOptions |= 0x01;
+  ASSERT_EQ(SetReadingView_KWP(m_view, 0), 4);
+  ASSERT_EQ(m_doc->m_view.getOption(15), 4u);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
+  EXPECT_EQ(m_view->m_bReadingEnded, 1);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 259, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 4u);
+  EXPECT_EQ(m_view->m_bReadingEnded, 0);
+  // Without a reading view the web view leaves nothing to bring back.
+  ASSERT_EQ(SetReadingView_KWP(m_view, 0), 0);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 1);
+  EXPECT_EQ(m_view->m_bReadingEnded, 0);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 259, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
+}
+
 TEST_F(PaintKwpTest, FitWidthAtRequest) {
   const int32_t zeroWidth[3] = {0, 0, 0};
   EXPECT_EQ(FitWidthAt_KWP(m_view, zeroWidth), 0) << "no divisor: the request does not apply";
