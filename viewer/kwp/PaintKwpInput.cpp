@@ -438,9 +438,14 @@ int32_t CaretMark_KWP(int32_t event, int32_t value) {
   return 1;
 }
 
-int32_t DragSelectionHandle_KWP(KrDocView*, int32_t, int32_t, int32_t) {
+int32_t DragSelectionHandle_KWP(KrDocView* view, int32_t handle, int32_t x, int32_t y) {
   KwpDoc* doc = KwpDoc::current();
-  return doc != nullptr && doc->m_caret.mode == kKwpCaretText ? 1 : 0;
+  if (doc == nullptr || doc->m_caret.mode != kKwpCaretText) return 0;
+  // The handle's end of the range goes to the point (16 the start handle,
+  // any other the end one).
+  doc->m_view.selectionHandleDragStep(view != nullptr ? view->m_pPainter : nullptr, KrPoint(x, y),
+                                      handle);
+  return 1;
 }
 
 int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept, int32_t count) {

@@ -907,6 +907,34 @@ TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
 
 }  // namespace
 
+// The host's selection-handle drag moves the dragged end of a range to the
+// point; without a range nothing is dragged.
+TEST_F(PaintKwpTextDocumentTest, ASelectionHandleDragMovesThatEndOfTheRange) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  while (line != nullptr && line->getCount() <= 12) line = line->nextInFlow();
+  ASSERT_NE(line, nullptr);
+  KwpCaret& caret = doc->m_caret;
+  // The screen point of offset 10 of the line.
+  caret.setLine(line, 10, kKwpCaretInsert, false, false);
+  caret.computeCaretRect();
+  const int32_t x = caret.caretX + 1, y = caret.caretY + caret.caretHeight / 2;
+  EXPECT_EQ(DragSelectionHandle_KWP(m_view, 32, x, y), 0) << "no range, no drag";
+  caret.setLine(line, 3, kKwpCaretInsert, false, false);
+  caret.setSelection(line, 1, -1);
+  caret.mode = kKwpCaretText;
+  EXPECT_EQ(DragSelectionHandle_KWP(m_view, 32, x, y), 1);
+  EXPECT_EQ(caret.mode, kKwpCaretText);
+  EXPECT_EQ(caret.caretLine, line);
+  EXPECT_EQ(caret.caretOffset, 10);
+  EXPECT_EQ(caret.anchorOffset, 1) << "the other end holds";
+}
+
 // The refresh draws a selected range over the text, and nothing of it on a
 // rotated screen; it sets the find-all panel's current hit back.
 TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
