@@ -475,10 +475,13 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
     return 1;
   }
   // A Tab typed in a table cell takes the caret to the next cell; where
-  // there is none to go to it is typed.
+  // there is none to go to (the last cell) it is typed.
   if (n == 1 && text[0] == 9 && composed == 0 && caret.caretLine != nullptr) {
     KwpFrame* frame = caret.caretLine->ownerFrame();
-    if (frame != nullptr && frame->m_nType == kKwpFrameCell && doc->m_tableSel.tabToCell(false)) {
+    const KwpLine* lineBefore = caret.caretLine;
+    const int32_t offsetBefore = caret.caretOffset;
+    if (frame != nullptr && frame->m_nType == kKwpFrameCell && doc->m_tableSel.tabToCell(false) &&
+        (caret.caretLine != lineBefore || caret.caretOffset != offsetBefore)) {
       SyncPageInfo_KWP(view);
       if (final != 0) ClearComposition(doc);
       return 1;

@@ -258,10 +258,15 @@ TEST_F(PaintKwpTablesTest, AnInsertedTabInACellGoesToTheNextCell) {
   struct Step {
     const char* text;
     int32_t final;
-  } steps[] = {{"a", 1}, {"\t", 1}, {"b", 1}, {"\t", 0}, {"c", 1}};
+  } steps[] = {{"a", 1}, {"\t", 1}, {"b", 1}, {"\t", 0}, {"c", 1}, {"\t", 1}, {"d", 1}, {"\t", 1}};
   for (const Step& s : steps) {
     EXPECT_EQ(InsertString_KWP(m_view, s.final, s.text, 0, 1), 1) << s.text;
   }
+  // In the last cell there is no next one: the Tab is typed after the d.
+  ASSERT_NE(doc->m_caret.caretLine, nullptr);
+  ASSERT_EQ(doc->m_caret.caretOffset, 2);
+  EXPECT_EQ(doc->m_caret.caretLine->getAt(0)->code, 'd');
+  EXPECT_EQ(doc->m_caret.caretLine->getAt(1)->code, 9);
   t = FirstTable(doc);
   ASSERT_NE(t, nullptr);
   KwpCell* first = t->firstCell();
@@ -271,6 +276,7 @@ TEST_F(PaintKwpTablesTest, AnInsertedTabInACellGoesToTheNextCell) {
   EXPECT_EQ(CellText(first), "a");
   EXPECT_EQ(CellText(first->m_pNext), "b");
   EXPECT_EQ(CellText(t->m_pFirstRow->m_pNext->m_pFirstCell), "c");
+  EXPECT_EQ(CellText(t->m_pFirstRow->m_pNext->m_pFirstCell->m_pNext), "d");
 }
 
 // Select all with a block of cells selects the whole table, not the text
