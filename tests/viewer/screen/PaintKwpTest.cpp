@@ -935,6 +935,34 @@ TEST_F(PaintKwpTextDocumentTest, ASelectionHandleDragMovesThatEndOfTheRange) {
   EXPECT_EQ(caret.anchorOffset, 1) << "the other end holds";
 }
 
+// After the screen turns, a plain caret is scrolled into sight on the new
+// screen.
+TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  // The last line of page 1, low on the portrait screen.
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  while (line->nextInFlow() != nullptr && line->nextInFlow()->getPage() == line->getPage()) {
+    line = line->nextInFlow();
+  }
+  KwpCaret& caret = doc->m_caret;
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  caret.computeCaretRect();
+  ASSERT_GT(caret.caretY, 480) << "below the height the turned screen will have";
+  // The screen turns: 800 across, 480 down.
+  context()->m_nCurScreenWidth = 800;
+  context()->m_nCurScreenHeight = 480;
+  AdaptToScreen_KWP(m_view);
+  caret.computeCaretRect();
+  EXPECT_GE(caret.caretY, 0);
+  EXPECT_LE(caret.caretY + caret.caretHeight, 480);
+}
+
 // The refresh draws a selected range over the text, and nothing of it on a
 // rotated screen; it sets the find-all panel's current hit back.
 TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
