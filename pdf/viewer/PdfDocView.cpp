@@ -1,4 +1,5 @@
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/render/PdfRenderPage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -750,6 +751,19 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
     const PdfLayoutRect r = l->pageRect(p, true);
     const double left = r.left - l->scrollX(), top = r.top - l->scrollY();
     const double right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
+    // The page's border lies on the pixels around its paper, its shadow two
+    // more along the right and bottom edges; a neighbour drawn later covers
+    // what reaches onto it.
+    if (right + 3 <= region.left || bottom + 3 <= region.top || left - 1 >= region.right ||
+        top - 1 >= region.bottom) {
+      continue;
+    }
+    if (!m_doc->isReflowActive()) {
+      PdfDrawPageFrame(canvas,
+                       SkiaRect::make(float(left) - 0.5f, float(top) - 0.5f, float(right) + 0.5f,
+                                      float(bottom) + 0.5f),
+                       true);
+    }
     if (right <= region.left || bottom <= region.top || left >= region.right || top >= region.bottom) {
       continue;
     }

@@ -236,10 +236,43 @@ int32_t PdfPageView::getTextRectsForArea(int32_t page, const float* rects, int32
       page < 1 || page > pageCount()) {
     return 0;
   }
-  // The text under a rectangle comes with the page text; without it the
-  // range is empty.
-  if (mode == 1 || mode == 2) return 0;
   int32_t written = 0;
+  // Words (mode 1) or lines (mode 2) of the page's text under the
+  // rectangles; none on a page without text there.
+  if (mode == 1 || mode == 2) {
+    agg::pod_bvector<float> area, found;
+    for (int32_t i = 0; i < count; ++i) {
+      const float* r = rects + int64_t(i) * 4;
+      if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) ||
+          !std::isfinite(r[3])) {
+        continue;
+      }
+      area.add(r[0]);
+      area.add(r[1]);
+      area.add(r[2] - r[0]);
+      area.add(r[3] - r[1]);
+    }
+    if (area.size() == 0) return 0;
+    const PdfTextPage* text = nullptr;
+    KIB_TRY(KrGetContext()) { text = m_backend->textPage(page); }
+    KIB_CATCH(failure) {
+      (void)failure;
+      text = nullptr;  // a page that cannot be read has no text
+    }
+    if (text == nullptr) return 0;
+    agg::pod_array<float> flat(area.size());
+    area.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+    text->coveredRects(&flat[0], int32_t(area.size() / 4), mode == 1, &found);
+    for (unsigned i = 0; i + 3 < found.size() && written < capacity; i += 4) {
+      int32_t v[4];
+      m_controller->pageRectToView(page, int32_t(found[i]), int32_t(found[i + 1]),
+                                   int32_t(found[i + 2]), int32_t(found[i + 3]), v);
+      float* o = out + int64_t(written) * 4;
+      for (int k = 0; k < 4; ++k) o[k] = static_cast<float>(v[k]);
+      ++written;
+    }
+    return written;
+  }
   for (int32_t i = 0; i < count && written < capacity; ++i) {
     const float* r = rects + int64_t(i) * 4;
     if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) ||

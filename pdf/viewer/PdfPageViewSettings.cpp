@@ -124,6 +124,8 @@ int32_t PdfPageView::setLayoutMode(uint32_t mode) {
   if (mode == 0x80000u && count != 1) return count;
   // Page-flip ink is dropped by the document when the mode leaves it.
   doc->setViewMode(mode, m_specialMode != 0);
+  // The single-page-document mode fits by its own rule.
+  if (mode == 0x80000u) m_fitRule = 8;
   if (mode == kPdfLayoutContinuous || mode == kPdfLayoutSinglePage || mode == kPdfLayoutFacing ||
       mode == kPdfLayoutCover) {
     m_viewFlags = (m_viewFlags & kPdfLayoutHorizontal) | mode;

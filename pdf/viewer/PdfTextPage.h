@@ -259,6 +259,12 @@ class PdfTextPage : public PdfHeapObject {
   // character `out` gets the rectangles given and the text is empty.
   void getRectsText(const float* rects, int32_t count, bool withText,
                     agg::pod_bvector<float>* out, KrString* text) const;
+  // The text that `count` rectangles (x, y, w, h) cover, as rectangles (x,
+  // y, w, h) appended to `out`: one per word (`words`) or one per line of
+  // the characters whose centre lies in a rectangle, in text order. Nothing
+  // when no character is covered.
+  void coveredRects(const float* rects, int32_t count, bool words,
+                    agg::pod_bvector<float>* out) const;
   // The text index of character c (in the character list), -1 when none.
   int32_t indexOfChar(int32_t c) const;
 

@@ -182,3 +182,47 @@ void PdfTextPage::getRectsText(const float* rects, int32_t count, bool withText,
   }
   if (text != nullptr) *text = runs.text();
 }
+
+void PdfTextPage::coveredRects(const float* rects, int32_t count, bool words,
+                               agg::pod_bvector<float>* out) const {
+  if (out == nullptr || rects == nullptr || count <= 0) return;
+  auto covered = [&](const PdfTextChar& ch) {
+    const float cx = (ch.left + ch.right) / 2, cy = (ch.top + ch.bottom) / 2;
+    for (int32_t r = 0; r < count; ++r) {
+      const float* q = rects + 4 * r;
+      if (cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3]) return true;
+    }
+    return false;
+  };
+  bool open = false;
+  int32_t line = -1;
+  float u[4] = {0, 0, 0, 0};
+  auto close = [&] {
+    if (!open) return;
+    out->add(u[0]);
+    out->add(u[1]);
+    out->add(u[2] - u[0]);
+    out->add(u[3] - u[1]);
+    open = false;
+  };
+  const int32_t n = textLength();
+  for (int32_t i = 0; i < n; ++i) {
+    const PdfTextChar* ch = charOfIndex(i);
+    // A line break, an uncovered character or (by words) a word gap ends
+    // the rectangle under way.
+    if (ch == nullptr || !covered(*ch) || (words && (ch->synthetic != 0 || ch->code == ' '))) {
+      close();
+      continue;
+    }
+    if (open && ch->line != line) close();
+    if (!open) {
+      u[0] = ch->left, u[1] = ch->top, u[2] = ch->right, u[3] = ch->bottom;
+      open = true;
+      line = ch->line;
+      continue;
+    }
+    u[0] = std::fmin(u[0], ch->left), u[1] = std::fmin(u[1], ch->top);
+    u[2] = std::fmax(u[2], ch->right), u[3] = std::fmax(u[3], ch->bottom);
+  }
+  close();
+}

@@ -331,6 +331,7 @@ bool WritesTarget(const std::string& action) {
 bool OnlyReads(const std::vector<KmvScriptStep>& steps) {
   static const std::set<std::string> kReaders = {"query",   "summary",   "print-count", "sheet-info",
                                                  "clipboard", "echo",    "wait",        "pdf-outline",
+                                                 "pdf-text-rect",
                                                  "extract-text"};
   for (const KmvScriptStep& step : steps) {
     if (step.action != nullptr && kReaders.count(step.action->name) == 0) return false;

@@ -245,6 +245,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"cell", "cell B2:D5", S},
       {"cell", "cell XFD1048576", S},
       {"pdf-outline", "pdf-outline", A},
+      {"pdf-text-rect", "pdf-text-rect 1 1 0 0 2000 2000", A},
+      {"pdf-text-rect", "pdf-text-rect 9999 2 0 0 10 10", A},
       {"outline-goto", "outline-goto 1", A},
       {"find", "find the", A},
       {"find", "find e back case word whole", A},

@@ -165,6 +165,39 @@ TEST_F(PdfDocViewPaintTest, ANewLayoutKeepsTheZoomTheOldOneShowed) {
   EXPECT_NEAR(view->getDocument()->zoom, fitted, 0.01);
 }
 
+// Every page in view has a black border on the pixels around its paper
+// and a dark grey shadow two pixels deep along its right and bottom edges;
+// the background starts beyond them.
+TEST_F(PdfDocViewPaintTest, PagesAreFramedWithABorderAndAShadow) {
+  open(2, 300, 400);
+  view->gotoPage(1, nullptr, true);
+  recordVisible();
+  view->redraw();
+  const PdfLayoutRect r = view->layout()->pageRect(1, true);
+  const int32_t left = r.left - view->getDocument()->scrollX;
+  const int32_t top = r.top - view->getDocument()->scrollY;
+  const int32_t right = r.right - view->getDocument()->scrollX;
+  const int32_t bottom = r.bottom - view->getDocument()->scrollY;
+  ASSERT_GT(left, 3);
+  ASSERT_GT(top, 3);
+  const int32_t midX = (left + right) / 2, midY = (top + bottom) / 2;
+  const uint32_t black = 0xFF000000u, shadow = 0xFF404440u, paper = 0xFFF8FCF8u, red = 0xFFF80000u;
+  const uint32_t background = 0xFF808080u;
+  struct Probe {
+    const char* where;
+    int32_t x, y;
+    uint32_t want;
+  } probes[] = {
+      {"left border", left - 1, midY, black},     {"top border", midX, top - 1, black},
+      {"right border", right, midY, black},       {"bottom border", midX, bottom, black},
+      {"right shadow", right + 1, midY, shadow},  {"right shadow 2", right + 2, midY, shadow},
+      {"bottom shadow", midX, bottom + 1, shadow}, {"bottom shadow 2", midX, bottom + 2, shadow},
+      {"beyond the shadow", right + 3, midY, background}, {"left of the border", left - 2, midY, background},
+      {"the paper's red half", left, midY, red},  {"the paper's white half", right - 1, top + 2, paper},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(colorAt(p.x, p.y), p.want) << p.where;
+}
+
 TEST_F(PdfDocViewPaintTest, HighlightsAreComposedOverThePagesWithoutDrawingThem) {
   open(1, 300, 400);
   view->gotoPage(1, nullptr, true);

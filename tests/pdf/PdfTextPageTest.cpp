@@ -339,6 +339,60 @@ TEST_F(PdfSearchTest, SnippetsAreTheSentencesAroundEachOccurrence) {
   EXPECT_EQ(out.size(), 0u);
 }
 
+// The host's text rectangles under an area: its words (mode 1) or its
+// lines (mode 2) in view pixels, none where the area holds no text.
+TEST_F(PdfSearchTest, TextUnderAnAreaGivesItsWordsOrItsLines) {
+  path = WriteTextFile({"One two three"});
+  PdfPageView page(400, 300);
+  ASSERT_TRUE(page.open(path.c_str(), nullptr, 1));
+  const PdfTextPage* text = page.backend()->textPage(1);
+  ASSERT_NE(text, nullptr);
+  auto rects = [&](int32_t first, int32_t end) {
+    agg::pod_bvector<float> r;
+    text->lineRects(first, end, &r);
+    std::vector<float> v;
+    for (unsigned i = 0; i + 3 < r.size(); i += 4) {
+      int32_t m[4];
+      page.controller()->pageRectToView(1, int32_t(r[i]), int32_t(r[i + 1]), int32_t(r[i + 2]),
+                                        int32_t(r[i + 3]), m);
+      v.insert(v.end(), m, m + 4);
+    }
+    return v;
+  };
+  agg::pod_bvector<float> line;
+  text->lineRects(0, text->textLength(), &line);
+  ASSERT_EQ(line.size(), 4u);
+  // An area a little larger than the line (left, top, right, bottom).
+  const float area[4] = {line[0] - 5, line[1] - 5, line[0] + line[2] + 5, line[1] + line[3] + 5};
+  const std::vector<float> words = [&] {
+    std::vector<float> v;
+    for (auto span : {std::make_pair(0, 3), std::make_pair(4, 7), std::make_pair(8, 13)}) {
+      const std::vector<float> w = rects(span.first, span.second);
+      v.insert(v.end(), w.begin(), w.end());
+    }
+    return v;
+  }();
+  ASSERT_EQ(words.size(), 12u);
+  struct Case {
+    int32_t mode, capacity;
+    std::vector<float> want;
+  } cases[] = {
+      {2, 4, rects(0, text->textLength())},
+      {1, 4, words},
+      {1, 2, std::vector<float>(words.begin(), words.begin() + 8)},
+  };
+  for (const Case& c : cases) {
+    float out[16];
+    const int32_t n = page.getTextRectsForArea(1, area, 1, c.mode, out, c.capacity);
+    EXPECT_EQ(std::vector<float>(out, out + 4 * n), c.want) << "mode " << c.mode;
+  }
+  // Left of the text there is none, in either mode.
+  const float blank[4] = {0, 0, line[0] - 20, line[1] + line[3]};
+  float out[4];
+  EXPECT_EQ(page.getTextRectsForArea(1, blank, 1, 1, out, 1), 0);
+  EXPECT_EQ(page.getTextRectsForArea(1, blank, 1, 2, out, 1), 0);
+}
+
 TEST_F(PdfTextPageTest, RangesBetweenTwoPoints) {
   PdfTextPage page(1, 2000, 2000);
   std::vector<PdfTextGlyph> g = Set("alpha beta", 0, 100);  // 20 units a letter

@@ -177,6 +177,12 @@ const ScriptCase kCases[] = {
      "pdf-outline\n",
      {"1 \"Open Middle\" item 2 page 1 bytes 11 kind 3 url \"https://theplay.test\"\n",
       "2 \"Open Middle Descendant\" item 3 page 1 bytes 22 kind 0\n"}},
+    // The host's rectangles of the text under an area: the first line, the
+    // first word (narrower, from the same corner), none over blank paper.
+    {"pdf/pdfium-hello_world.pdf",
+     nullptr,
+     "pdf-text-rect 1 2 0 0 2550 3300\npdf-text-rect 1 1 0 0 2550 3300\npdf-text-rect 1 1 0 0 10 10\n",
+     {"pdf-text-rect 1 83 502 540 586\n", "pdf-text-rect 1 83 502 356 586\n", "pdf-text-rect 0 0 0 0 0\n"}},
     {"pdf/pdfium-hello_world.pdf",
      nullptr,
      "find world\nfind nothing-like-this\nselect 90 500 720 500\n",

@@ -1819,6 +1819,19 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
 
       {"pdf-outline", {}, [](KmvScriptContext& run, const KmvArgs&) { return KmvPdfOutline(run); }},
 
+      {"pdf-text-rect",
+       {{A::kInteger, "PAGE", false, 1, INT_MAX},
+        {A::kInteger, "MODE", false, 0, 3},
+        {A::kInteger, "LEFT", false, 0, 1000000},
+        {A::kInteger, "TOP", false, 0, 1000000},
+        {A::kInteger, "RIGHT", false, 0, 1000000},
+        {A::kInteger, "BOTTOM", false, 0, 1000000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         const int32_t area[4] = {int32_t(a[2].number), int32_t(a[3].number), int32_t(a[4].number),
+                                  int32_t(a[5].number)};
+         return KmvPdfTextRect(run, int32_t(a[0].number), int32_t(a[1].number), area);
+       }},
+
       {"outline-goto",
        {{A::kInteger, "K", false, 1, INT_MAX}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvOutlineGoto(run, a[0].number); }},

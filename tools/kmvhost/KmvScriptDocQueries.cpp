@@ -484,6 +484,18 @@ KmvActionResult outlineLevel(KmvScriptContext& run, int32_t parent, int level, i
 
 }  // namespace
 
+KmvActionResult KmvPdfTextRect(KmvScriptContext& run, int32_t page, int32_t mode,
+                               const int32_t area[4]) {
+  auto f = entry<int32_t (*)(int32_t, float, float, float, float, int32_t, int32_t*, int32_t*,
+                             int32_t*, int32_t*)>(run, "KrGetPDFAnnotRectForView");
+  if (f == nullptr) return missing("KrGetPDFAnnotRectForView");
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  const int32_t answer = f(page, float(area[0]), float(area[1]), float(area[2]), float(area[3]),
+                           mode, &l, &t, &r, &b);
+  std::fprintf(run.out(), "pdf-text-rect %d %d %d %d %d\n", answer, l, t, r, b);
+  return KmvActionResult::done();
+}
+
 KmvActionResult KmvPdfOutline(KmvScriptContext& run) {
   int entries = 0;
   KmvActionResult r = outlineLevel(run, 0, 1, &entries);

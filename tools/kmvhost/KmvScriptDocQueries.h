@@ -40,6 +40,11 @@ KmvActionResult KmvQueryChartLabels(KmvScriptContext& run);
 KmvActionResult KmvQueryChartFonts(KmvScriptContext& run);
 KmvActionResult KmvQueryPdfAnnotations(KmvScriptContext& run);
 KmvActionResult KmvPdfOutline(KmvScriptContext& run);
+// The first view rectangle of page units (left, top, right, bottom, 300 dpi)
+// on a page of a PDF as the host asks for it (KrGetPDFAnnotRectForView):
+// mode 1 the words, 2 the lines of the text there, another the area itself.
+KmvActionResult KmvPdfTextRect(KmvScriptContext& run, int32_t page, int32_t mode,
+                               const int32_t area[4]);
 KmvActionResult KmvOutlineGoto(KmvScriptContext& run, long handle);
 KmvActionResult KmvPdfSelect(KmvScriptContext& run, long x1, long y1, long x2, long y2);
 KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y);

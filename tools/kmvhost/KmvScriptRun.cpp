@@ -100,7 +100,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"snap-to-grid", kSheets}, {"select-object", kSheets}, {"resize-object", kSheets},
     {"rotate-object", kSheets}, {"crop-object", kSheets},
     // PDF.
-    {"pdf-outline", kPdf}, {"outline-goto", kPdf}, {"annotate", kPdf}, {"save-pages", kPdf},
+    {"pdf-outline", kPdf}, {"pdf-text-rect", kPdf}, {"outline-goto", kPdf}, {"annotate", kPdf}, {"save-pages", kPdf},
     // Presentations.
     {"slideshow", kSlides}, {"slide", kSlides}, {"animation", kSlides}, {"slideimage", kSlides},
     // Word-processor documents.

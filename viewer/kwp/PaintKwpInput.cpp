@@ -354,6 +354,12 @@ int32_t SelectAll_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return 0;
   KwpCaret& caret = doc->m_caret;
+  // A block of cells grows to the whole table.
+  KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.currentTable() != nullptr && cells.hasBlock()) {
+    if (cells.selectWholeTable()) cells.normalize();
+    return 1;
+  }
   EnsureEditing_KWP(view, doc);
   if (caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) {
     caret.selectAll();
@@ -432,9 +438,14 @@ int32_t CaretMark_KWP(int32_t event, int32_t value) {
   return 1;
 }
 
-int32_t DragSelectionHandle_KWP(KrDocView*, int32_t, int32_t, int32_t) {
+int32_t DragSelectionHandle_KWP(KrDocView* view, int32_t handle, int32_t x, int32_t y) {
   KwpDoc* doc = KwpDoc::current();
-  return doc != nullptr && doc->m_caret.mode == kKwpCaretText ? 1 : 0;
+  if (doc == nullptr || doc->m_caret.mode != kKwpCaretText) return 0;
+  // The handle's end of the range goes to the point (16 the start handle,
+  // any other the end one).
+  doc->m_view.selectionHandleDragStep(view != nullptr ? view->m_pPainter : nullptr, KrPoint(x, y),
+                                      handle);
+  return 1;
 }
 
 int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept, int32_t count) {
@@ -462,6 +473,19 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
     SyncPageInfo_KWP(view);
     if (final != 0) ClearComposition(doc);
     return 1;
+  }
+  // A Tab typed in a table cell takes the caret to the next cell; where
+  // there is none to go to (the last cell) it is typed.
+  if (n == 1 && text[0] == 9 && composed == 0 && caret.caretLine != nullptr) {
+    KwpFrame* frame = caret.caretLine->ownerFrame();
+    const KwpLine* lineBefore = caret.caretLine;
+    const int32_t offsetBefore = caret.caretOffset;
+    if (frame != nullptr && frame->m_nType == kKwpFrameCell && doc->m_tableSel.tabToCell(false) &&
+        (caret.caretLine != lineBefore || caret.caretOffset != offsetBefore)) {
+      SyncPageInfo_KWP(view);
+      if (final != 0) ClearComposition(doc);
+      return 1;
+    }
   }
   bool pendingLineFeed = false;
   if (final != 0 && n > 1 && text[static_cast<size_t>(n) - 1] == 10) {

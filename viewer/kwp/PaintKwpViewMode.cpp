@@ -11,6 +11,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -86,6 +87,14 @@ int32_t HandsPointer_ViewMode_KWP(KrDocView* view, int32_t mode, int32_t pageRes
   KwpView* kv = &doc->m_view;
   if (mode == kModeWeb && !ReflowAllowed(doc)) return 0;
   doc->m_pen.mode = 0;
+  // The web view ends a reading view; the print layout brings it back (at
+  // the common end).
+  if (mode == kModeWeb && kv->getOption(15) == 4) {
+    kv->setOption(15, 0);
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_nZoomMin = ViewerGetFitZoom(view, 0);
+    ViewerScrollBy(view, 0, 0);
+    view->m_bReadingEnded = 1;
+  }
   view->m_kwpSelection = KwpSelectionRecord();
   const bool htmlFamily = doc->m_nDocType == kKwpDocHtml || doc->m_nDocType == kKwpDocMht;
 

@@ -319,6 +319,15 @@ void AdaptToScreen_KWP(KrDocView* view) {
     }
   }
   if (Continuous(doc)) doc->relayoutTextView();
+  // A plain caret comes into sight on the new screen.
+  KwpCaret& caret = doc->m_caret;
+  if (caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
+    caret.syncToView();
+    kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+    kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+    view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
+    view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+  }
   if ((kv->layoutFlags & kKwpLayoutByView) != 0) kv->updateVisiblePages();
   UpdateScreen_KWP(view, 1, 0, 0, 0, 0, 0);
 }

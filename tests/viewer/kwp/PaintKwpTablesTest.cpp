@@ -240,6 +240,76 @@ TEST_F(PaintKwpTablesTest, ATableTypedInGrownAndMergedUndoesBackToTheInsertedTab
   EXPECT_TRUE(pixels() == insertedPixels) << "the page looks as it did after the insertion";
 }
 
+// A host's inserted string of one Tab in a table cell moves the caret to
+// the next cell instead of typing the Tab; outside a table it is typed.
+TEST_F(PaintKwpTablesTest, AnInsertedTabInACellGoesToTheNextCell) {
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  // In the body text the Tab is a character of the line.
+  ASSERT_EQ(InsertString_KWP(m_view, 1, "\t", 0, 1), 1);
+  ASSERT_NE(doc->m_caret.caretLine, nullptr);
+  ASSERT_GT(doc->m_caret.caretLine->getCount(), 0);
+  EXPECT_EQ(doc->m_caret.caretLine->getAt(0)->code, 9);
+  ASSERT_EQ(CreateTable_KWP(m_view, 2, 2, 0, 0), 0);
+  KwpTable* t = doc->m_tableSel.currentTable();
+  ASSERT_TRUE(CaretInFirstCell(doc, t));
+  struct Step {
+    const char* text;
+    int32_t final;
+  } steps[] = {{"a", 1}, {"\t", 1}, {"b", 1}, {"\t", 0}, {"c", 1}, {"\t", 1}, {"d", 1}, {"\t", 1}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(InsertString_KWP(m_view, s.final, s.text, 0, 1), 1) << s.text;
+  }
+  // In the last cell there is no next one: the Tab is typed after the d.
+  ASSERT_NE(doc->m_caret.caretLine, nullptr);
+  ASSERT_EQ(doc->m_caret.caretOffset, 2);
+  EXPECT_EQ(doc->m_caret.caretLine->getAt(0)->code, 'd');
+  EXPECT_EQ(doc->m_caret.caretLine->getAt(1)->code, 9);
+  t = FirstTable(doc);
+  ASSERT_NE(t, nullptr);
+  KwpCell* first = t->firstCell();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->m_pNext, nullptr);
+  ASSERT_NE(t->m_pFirstRow->m_pNext, nullptr);
+  EXPECT_EQ(CellText(first), "a");
+  EXPECT_EQ(CellText(first->m_pNext), "b");
+  EXPECT_EQ(CellText(t->m_pFirstRow->m_pNext->m_pFirstCell), "c");
+  EXPECT_EQ(CellText(t->m_pFirstRow->m_pNext->m_pFirstCell->m_pNext), "d");
+}
+
+// Select all with a block of cells selects the whole table, not the text
+// of the story around it.
+TEST_F(PaintKwpTablesTest, SelectAllGrowsABlockOfCellsToTheWholeTable) {
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  ASSERT_EQ(CreateTable_KWP(m_view, 2, 3, 0, 0), 0);
+  KwpTable* t = FirstTable(doc);
+  ASSERT_NE(t, nullptr);
+  KwpTableSelection& sel = doc->m_tableSel;
+  ASSERT_EQ(sel.selectCell(t->firstCell()), 1);
+  sel.normalize();
+  ASSERT_TRUE(sel.hasBlock());
+  const KrRect one = sel.selectionRect();
+  EXPECT_EQ(SelectAll_KWP(m_view), 1);
+  ASSERT_TRUE(sel.hasBlock());
+  EXPECT_EQ(sel.anchorCell(), t->firstCell());
+  KwpRow* last = t->lastPart()->lastRow();
+  ASSERT_NE(last, nullptr);
+  KwpCell* corner = last->m_pFirstCell;
+  while (corner != nullptr && corner->m_pNext != nullptr) corner = corner->m_pNext;
+  EXPECT_EQ(sel.focusCell(), corner);
+  const KrRect all = sel.selectionRect();
+  EXPECT_GT(all.right - all.left, one.right - one.left);
+  EXPECT_GT(all.bottom - all.top, one.bottom - one.top);
+  EXPECT_NE(doc->m_caret.mode, kKwpCaretText) << "no text range besides the cells";
+}
+
 // Every edit of the table is one undo step that gives the table back
 // exactly, on tables of several importers: merged cells, nested tables,
 // rows of uneven cells.

@@ -594,6 +594,27 @@ TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
   EXPECT_EQ(m_doc->m_flags[3] & 0x40, 0);
 }
 
+// The web view ends a reading view, and the print layout after it turns
+// the reading view on again.
+TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
+  firstRefresh();
+  m_doc->m_docOptions |= 0x01;
+  ASSERT_EQ(SetReadingView_KWP(m_view, 0), 4);
+  ASSERT_EQ(m_doc->m_view.getOption(15), 4u);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
+  EXPECT_EQ(m_view->m_bReadingEnded, 1);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 259, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 4u);
+  EXPECT_EQ(m_view->m_bReadingEnded, 0);
+  // Without a reading view the web view leaves nothing to bring back.
+  ASSERT_EQ(SetReadingView_KWP(m_view, 0), 0);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 1);
+  EXPECT_EQ(m_view->m_bReadingEnded, 0);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 259, 0), 1);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
+}
+
 TEST_F(PaintKwpTest, FitWidthAtRequest) {
   const int32_t zeroWidth[3] = {0, 0, 0};
   EXPECT_EQ(FitWidthAt_KWP(m_view, zeroWidth), 0) << "no divisor: the request does not apply";
@@ -885,6 +906,62 @@ TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
 }
 
 }  // namespace
+
+// The host's selection-handle drag moves the dragged end of a range to the
+// point; without a range nothing is dragged.
+TEST_F(PaintKwpTextDocumentTest, ASelectionHandleDragMovesThatEndOfTheRange) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  while (line != nullptr && line->getCount() <= 12) line = line->nextInFlow();
+  ASSERT_NE(line, nullptr);
+  KwpCaret& caret = doc->m_caret;
+  // The screen point of offset 10 of the line.
+  caret.setLine(line, 10, kKwpCaretInsert, false, false);
+  caret.computeCaretRect();
+  const int32_t x = caret.caretX + 1, y = caret.caretY + caret.caretHeight / 2;
+  EXPECT_EQ(DragSelectionHandle_KWP(m_view, 32, x, y), 0) << "no range, no drag";
+  caret.setLine(line, 3, kKwpCaretInsert, false, false);
+  caret.setSelection(line, 1, -1);
+  caret.mode = kKwpCaretText;
+  EXPECT_EQ(DragSelectionHandle_KWP(m_view, 32, x, y), 1);
+  EXPECT_EQ(caret.mode, kKwpCaretText);
+  EXPECT_EQ(caret.caretLine, line);
+  EXPECT_EQ(caret.caretOffset, 10);
+  EXPECT_EQ(caret.anchorOffset, 1) << "the other end holds";
+}
+
+// After the screen turns, a plain caret is scrolled into sight on the new
+// screen.
+TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  // The last line of page 1, low on the portrait screen.
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  while (line->nextInFlow() != nullptr && line->nextInFlow()->getPage() == line->getPage()) {
+    line = line->nextInFlow();
+  }
+  KwpCaret& caret = doc->m_caret;
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  caret.computeCaretRect();
+  ASSERT_GT(caret.caretY, 480) << "below the height the turned screen will have";
+  // The screen turns: 800 across, 480 down.
+  context()->m_nCurScreenWidth = 800;
+  context()->m_nCurScreenHeight = 480;
+  AdaptToScreen_KWP(m_view);
+  caret.computeCaretRect();
+  EXPECT_GE(caret.caretY, 0);
+  EXPECT_LE(caret.caretY + caret.caretHeight, 480);
+}
 
 // The refresh draws a selected range over the text, and nothing of it on a
 // rotated screen; it sets the find-all panel's current hit back.
