@@ -332,6 +332,20 @@ class GroupOptionsReplay : public XmlHandler {
   xlsChart* plot_;
 };
 
+// The name a series record gives: the plain text, else the cached one (the
+// reference is never evaluated; a name over several cells is their texts
+// one after the other). Empty without either.
+std::string seriesName(const ChartSeriesRecord& r) {
+  if (!r.tx.present) return std::string();
+  if (r.tx.hasV && !r.tx.v.empty()) return r.tx.v;
+  std::string name;
+  for (const ChartPointRecord& p : r.tx.ref.points) {
+    if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
+    name += (name.empty() ? "" : " ") + p.v;
+  }
+  return name;
+}
+
 void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
   xlsChart* plot = series->owner();
   if (r.hasIdx && r.idx < static_cast<uint32_t>(xlsChart::kMaxSeriesNumber)) {
@@ -345,15 +359,8 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
     if (r.tx.ref.hasFormula && !r.tx.ref.formula.empty()) series->nameRef = r.tx.ref.formula;
-    // The cached name (the reference is never evaluated; a name over
-    // several cells is their texts one after the other), else the plain text.
-    std::string name;
-    for (const ChartPointRecord& p : r.tx.ref.points) {
-      if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
-      name += (name.empty() ? "" : " ") + p.v;
-    }
+    const std::string name = seriesName(r);
     if (!name.empty()) series->setName(name);
-    if (r.tx.hasV && !r.tx.v.empty()) series->setName(r.tx.v);
   }
   if (r.spPr) {
     series->autoFill = 0;
@@ -636,13 +643,46 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
 
 }  // namespace
 
-xlsChartSeries* ChartTreeBuilder::addSeries(xlsChartModel* chart, const ChartSeriesRecord& record) {
+xlsChartSeries* ChartTreeBuilder::addSeries(xlsChartModel* chart, const ChartSeriesRecord& record,
+                                            ChartSeriesTexts* texts) {
   if (chart == nullptr) return nullptr;
   xlsChartSeries* series = chart->getPlot()->addSeries(-1);
   if (series == nullptr) return nullptr;
   buildSeries(chart, record, series);
+  if (texts != nullptr) collectSeriesTexts(record, texts);
   chart->markDirty();
   return series;
+}
+
+void ChartTreeBuilder::collectSeriesTexts(const ChartSeriesRecord& record, ChartSeriesTexts* texts) {
+  if (texts == nullptr) return;
+  // Bounded as the series' own points are: a hostile index never makes a
+  // list of millions of zeros.
+  const size_t most = static_cast<size_t>(xlsChartSeries::kMaxPoints);
+  const std::string name = seriesName(record);
+  if (!name.empty() && texts->names.size() < most) texts->names.push_back(name);
+  const ChartDataSourceRecord& cat = record.cat;
+  if (record.idx == 0 && cat.kind != ChartDataSourceRecord::kNone && cat.kind != ChartDataSourceRecord::kNumLit) {
+    for (const ChartPointRecord& p : cat.points) {
+      if (texts->categories.size() >= most) break;
+      texts->categories.push_back(p.v);
+    }
+    const size_t count = cat.hasPtCount ? cat.ptCount : cat.points.size();
+    texts->pointCount = static_cast<uint32_t>(std::min(count, most));
+  }
+  const ChartDataSourceRecord& val = record.val;
+  if (val.kind != ChartDataSourceRecord::kNumRef && val.kind != ChartDataSourceRecord::kNumLit) return;
+  bool first = true;
+  uint32_t last = 0;
+  for (const ChartPointRecord& p : val.points) {
+    if (!first && p.idx > last) {
+      for (uint32_t gap = last + 1; gap < p.idx && texts->values.size() < most; ++gap) texts->values.push_back("0");
+    }
+    if (texts->values.size() >= most) break;
+    texts->values.push_back(p.v);
+    first = false;
+    last = p.idx;
+  }
 }
 
 void ChartTreeBuilder::applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,

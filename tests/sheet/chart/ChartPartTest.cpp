@@ -385,6 +385,69 @@ TEST_F(ChartPartTest, PieSlicesStandOutAtLeastAsFarAsTheirSeries) {
   }
 }
 
+// A caller listing a chart's data takes the names, the first series'
+// categories and every value text of its series records.
+TEST_F(ChartPartTest, SeriesRecordsHandTheirTextsToACollector) {
+  const std::string numCat =
+      "<c:cat><c:numRef><c:f>S!A1:A2</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>10</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>20</c:v></c:pt></c:numCache></c:numRef></c:cat>";
+  const std::string strCat =
+      "<c:cat><c:strLit><c:ptCount val=\"5\"/><c:pt idx=\"0\"><c:v>x</c:v></c:pt><c:pt idx=\"1\"><c:v>y</c:v></c:pt>"
+      "</c:strLit></c:cat>";
+  const std::string numLitCat =
+      "<c:cat><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numLit></c:cat>";
+  const std::string sparse =
+      "<c:val><c:numRef><c:f>S!B1:B4</c:f><c:numCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"
+      "<c:pt idx=\"3\"><c:v>4</c:v></c:pt></c:numCache></c:numRef></c:val>";
+  const std::string literalAndRefName =
+      "<c:tx><c:strRef><c:f>S!C1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Cached</c:v></c:pt>"
+      "</c:strCache></c:strRef><c:v>Literal</c:v></c:tx>";
+  const auto ser = [](int idx, const std::string& inner) {
+    return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) + "\"/>" +
+           inner + "</c:ser>";
+  };
+  struct Case {
+    const char* what;
+    std::string ser;
+    std::vector<std::string> names, categories, values;
+    uint32_t pointCount;
+  };
+  const Case cases[] = {
+      {"sparse values", ser(0, sparse), {}, {}, {"1", "0", "0", "4"}, 0},
+      {"number categories of idx 0", ser(0, numCat + sparse), {}, {"10", "20"}, {"1", "0", "0", "4"}, 2},
+      {"string literal categories, declared count", ser(0, strCat), {}, {"x", "y"}, {}, 5},
+      {"categories of another series", ser(1, numCat), {}, {}, {}, 0},
+      {"a number literal gives no categories", ser(0, numLitCat), {}, {}, {}, 0},
+      {"the literal name before the cached one", ser(2, literalAndRefName), {"Literal"}, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(barChart("col", "clustered", c.ser) + axes()));
+    ChartSpaceRecord* sp = records(xml);
+    ASSERT_NE(sp, nullptr);
+    ASSERT_TRUE(sp->chart && sp->chart->plotArea);
+    ASSERT_FALSE(sp->chart->plotArea->chartTypes.empty());
+    ASSERT_FALSE(sp->chart->plotArea->chartTypes[0]->series.empty());
+    ChartSeriesTexts texts;
+    ChartReaderModel chart;
+    ASSERT_NE(ChartTreeBuilder::addSeries(&chart, *sp->chart->plotArea->chartTypes[0]->series[0], &texts), nullptr);
+    EXPECT_EQ(texts.names, c.names);
+    EXPECT_EQ(texts.categories, c.categories);
+    EXPECT_EQ(texts.values, c.values);
+    EXPECT_EQ(texts.pointCount, c.pointCount);
+  }
+  // The texts of several records add up; without a collector nothing is kept.
+  const std::string xml =
+      space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A") + series(1, {"3"}, "B")) + axes()));
+  ChartSpaceRecord* sp = records(xml);
+  ASSERT_TRUE(sp != nullptr && sp->chart && sp->chart->plotArea && !sp->chart->plotArea->chartTypes.empty());
+  ChartSeriesTexts texts;
+  for (const auto& r : sp->chart->plotArea->chartTypes[0]->series) ChartTreeBuilder::collectSeriesTexts(*r, &texts);
+  EXPECT_EQ(texts.names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(texts.values, (std::vector<std::string>{"1", "2", "3"}));
+  ChartTreeBuilder::collectSeriesTexts(*sp->chart->plotArea->chartTypes[0]->series[0], nullptr);
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
