@@ -732,6 +732,32 @@ void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRec
   trimTitle(title);
 }
 
+namespace {
+
+// The entry number a chart part's legend entry idx stands for in the
+// legend's list (series in plot order, then their trendlines). A legend
+// that lists series counts its entries in the order it shows them: from
+// the bottom up for horizontal bars, and for the stacks of a vertical
+// value axis with the legend at a side, so that there entry k is the k-th
+// series from the end. Point entries and the trendlines' keep their number.
+int32_t legendEntryIndex(const xlsChartModel* chart, const xlsChartLegend& legend, int32_t idx) {
+  const xlsChart* plot = chart->getPlot();
+  const int16_t type = chart->getChartType();
+  const int32_t count = plot->getSeriesCount();
+  if (type == xlsChartModel::kSurface || !chart->hasAxes() || idx >= count) return idx;
+  // Series entries as the legend lists them (one series with its points
+  // coloured apart lists its points).
+  const bool perSeries =
+      count > 1 || (plot->varyColors == 0 && !(count == 1 && plot->hasPointFormatVariation()));
+  if (!perSeries) return idx;
+  const bool bars = type == xlsChartModel::kBar;
+  const bool side = legend.position != xlsChartLegend::kBottom && legend.position != xlsChartLegend::kTop;
+  const bool reversed = plot->isStacked() ? !bars && side : bars;
+  return reversed ? count - 1 - idx : idx;
+}
+
+}  // namespace
+
 void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord& r) {
   xlsChartLegend& legend = chart->legend();
   legend.visible = 1;
@@ -744,13 +770,15 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
   applyTextProps(chart, r.txPr.get(), &legend);
   applyShapeProps(chart, r.spPr.get(), &legend.area.fill, &legend.area.line);
   for (const ChartLegendEntryRecord& e : r.entries) {
-    if (e.deleted && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) legend.deleteEntry(e.idx);
+    if (e.idx < 0 || e.idx >= xlsChartSeries::kMaxPoints) continue;
+    const int32_t index = legendEntryIndex(chart, legend, e.idx);
+    if (e.deleted) legend.deleteEntry(index);
     // Of an entry's text properties only its colour is kept.
-    if (e.txPr && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) {
+    if (e.txPr) {
       xlsChartText text(chart);
       text.colorIndex = -1;
       applyTextProps(chart, e.txPr.get(), &text);
-      if (text.colorIndex >= 0) legend.setEntryColour(e.idx, text.colorIndex);
+      if (text.colorIndex >= 0) legend.setEntryColour(index, text.colorIndex);
     }
   }
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {

@@ -448,6 +448,44 @@ TEST_F(ChartPartTest, SeriesRecordsHandTheirTextsToACollector) {
   ChartTreeBuilder::collectSeriesTexts(*sp->chart->plotArea->chartTypes[0]->series[0], nullptr);
 }
 
+// A chart part numbers its legend entries as the legend shows them: a
+// legend listing horizontal bars, or the stacks of columns from a side,
+// from the last series up.
+TEST_F(ChartPartTest, LegendEntriesNameTheSeriesInTheOrderTheLegendShows) {
+  const std::string three = series(0, {"1", "2"}, "A") + series(1, {"3", "4"}, "B") + series(2, {"5", "6"}, "C");
+  const std::string pie = "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "P") + "</c:pieChart>";
+  struct Case {
+    const char* what;
+    std::string plot;
+    const char* legendPos;
+    int idx;
+    int32_t deleted;  // the entry the legend leaves out
+  };
+  const Case cases[] = {
+      {"columns", barChart("col", "clustered", three) + axes(), "r", 0, 0},
+      {"horizontal bars", barChart("bar", "clustered", three) + axes(), "r", 0, 2},
+      {"horizontal bars, last entry", barChart("bar", "clustered", three) + axes(), "b", 2, 0},
+      {"stacked columns, legend at a side", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(),
+       "r", 1, 1},
+      {"stacked columns, legend at a side, first", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(),
+       "l", 0, 2},
+      {"stacked columns, legend below", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(), "b", 0,
+       0},
+      {"stacked horizontal bars", barChart("bar", "stacked", three, "<c:overlap val=\"100\"/>") + axes(), "r", 0, 0},
+      {"an entry past the series (a trendline's)", barChart("bar", "clustered", three) + axes(), "r", 4, 4},
+      {"a pie's points", pie, "r", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(c.plot) + "<c:legend><c:legendPos val=\"" + c.legendPos +
+                                  "\"/><c:legendEntry><c:idx val=\"" + std::to_string(c.idx) +
+                                  "\"/><c:delete val=\"1\"/></c:legendEntry><c:overlay val=\"0\"/></c:legend>");
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.legend().deletedEntries, std::vector<int32_t>{c.deleted});
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
