@@ -906,6 +906,14 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   if ((settings->mask & ChartSettingsRecord::kTitle) != 0 && c != nullptr && c->title) {
     chart->getTitle()->setText(settings->title);
     chart->showTitle = settings->title.empty() ? 0 : 1;
+  } else if (c != nullptr && c->title && !c->title->tx.rich && chart->getTitle()->isDefaultText() &&
+             (fillSettings ? chart->getChartType() == xlsChartModel::kPie
+                           : settings->typeIndex == ChartSettingsRecord::kPie) &&
+             !settings->seriesNames.empty() && !settings->seriesNames.front().empty()) {
+    // A pie's title without text of its own, and without a series name
+    // the part gives, is the name of the editor's first series.
+    chart->getTitle()->setText(settings->seriesNames.front());
+    chart->showTitle = 1;
   }
   // A given legend place places the part's own legend too (its place
   // only), or shows one where the part has none.

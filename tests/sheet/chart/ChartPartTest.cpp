@@ -846,6 +846,40 @@ TEST_F(ChartPartTest, EditorSettingsAreFilledFromTheBuiltChart) {
   EXPECT_EQ(built.legend().position, xlsChartLegend::kBottom);
   EXPECT_EQ(built.getTitle()->getText(), "Given");
 
+  // A pie's title without text, whose series has no name, is the editor's
+  // first series name; other charts, and titles with text, keep theirs.
+  const std::string emptyTitle = "<c:title><c:overlay val=\"0\"/></c:title>";
+  const std::string unnamed = "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2"}) + "</c:pieChart>";
+  const struct {
+    const char* what;
+    std::string xml;
+    int16_t typeIndex;
+    bool fill;
+    const char* text;  // null: the default text
+  } titles[] = {
+      {"pie", space(emptyTitle + plotArea(unnamed)), ChartSettingsRecord::kPie, false, "Fruit"},
+      {"pie, type from the chart", space(emptyTitle + plotArea(unnamed)), ChartSettingsRecord::kColumn, true, "Fruit"},
+      {"columns", space(emptyTitle + plotArea(barChart("col", "clustered", series(0, {"1"})) + axes())),
+       ChartSettingsRecord::kPie, true, nullptr},
+      {"pie with a title of its own", space(title + plotArea(unnamed)), ChartSettingsRecord::kPie, false, "Own"},
+  };
+  for (const auto& t : titles) {
+    SCOPED_TRACE(t.what);
+    ChartSpaceRecord* pieTree = records(t.xml);
+    ASSERT_NE(pieTree, nullptr);
+    ChartReaderModel pie;
+    ChartSettingsRecord named;
+    named.typeIndex = t.typeIndex;
+    named.seriesNames = {"Fruit", "Veg"};
+    ChartTreeBuilder::build(&pie, *pieTree, &named, t.fill);
+    if (t.text == nullptr) {
+      EXPECT_TRUE(pie.getTitle()->isDefaultText());
+    } else {
+      EXPECT_EQ(pie.getTitle()->getText(), t.text);
+      EXPECT_EQ(pie.showTitle, 1);
+    }
+  }
+
   // A part with a legend of its own: the given place moves it (3 and codes
   // naming no place put it at the right), and the settings filled back
   // keep no code of their own for it; without a legend in the part the
