@@ -817,7 +817,19 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     if (m->hasYMode) l.yMode = static_cast<uint8_t>(m->yMode == 0 ? 2 : 1);
     if (m->hasLayoutTarget) l.inner = m->layoutTarget == 0 ? 1 : 0;
   }
-  for (const auto& t : r.chartTypes) buildChartType(&st, *t);
+  // Chart types are taken from the last when the first holds no series of
+  // plot order 0: the group that the plot's first series belongs to comes
+  // first, and with it its type and axes.
+  bool fromLast = r.chartTypes.size() >= 2;
+  if (fromLast) {
+    for (const auto& s : r.chartTypes.front()->series)
+      if (s != nullptr && s->order == 0) fromLast = false;
+  }
+  if (fromLast) {
+    for (auto t = r.chartTypes.rbegin(); t != r.chartTypes.rend(); ++t) buildChartType(&st, **t);
+  } else {
+    for (const auto& t : r.chartTypes) buildChartType(&st, *t);
+  }
   for (const auto& a : r.axes) buildAxis(&st, *a);
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
   if (r.dTable) {

@@ -486,6 +486,45 @@ TEST_F(ChartPartTest, LegendEntriesNameTheSeriesInTheOrderTheLegendShows) {
   }
 }
 
+// A plot area whose first chart type holds no series of plot order 0 is
+// built from its last chart type: that group's series come first and it
+// plots on the first axes.
+TEST_F(ChartPartTest, ChartTypesAreTakenFromTheLastWhenTheFirstHoldsNoFirstSeries) {
+  const auto ser = [](int idx, int order, const char* name) {
+    return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(order) +
+           "\"/><c:tx><c:v>" + name + "</c:v></c:tx><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1"
+           "</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>";
+  };
+  const auto line = [](const std::string& sers) {
+    return "<c:lineChart><c:grouping val=\"standard\"/>" + sers +
+           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  };
+  const struct {
+    const char* what;
+    std::string groups;
+    const char* first;  // the name of the plot's first series
+    int16_t firstType;
+  } cases[] = {
+      {"bar group first in plot order", barChart("col", "clustered", ser(0, 0, "Bar")) + line(ser(1, 1, "Line")), "Bar",
+       xlsChartModel::kColumn},
+      {"line group first in plot order", barChart("col", "clustered", ser(1, 1, "Bar")) + line(ser(0, 0, "Line")),
+       "Line", xlsChartModel::kLine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(c.groups + axes()));
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getChartType(), xlsChartModel::kCombination);
+    ASSERT_EQ(built.getPlot()->getSeriesCount(), 2);
+    const xlsChartSeries* first = built.getPlot()->getSeries(0);
+    EXPECT_EQ(first->displayName(), c.first);
+    EXPECT_EQ(first->getOwnChartType(), c.firstType);
+    // Plot order is the file's either way.
+    EXPECT_EQ(built.getPlot()->plotOrder().front()->displayName(), c.first);
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
