@@ -885,15 +885,27 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }
-    // Walls and floor of 3-D charts; the side wall has a format of its own
-    // once the file gives it one.
+    // Floor, back wall and side wall of 3-D charts, each formatted by the
+    // part from a start of its own: the floor edged by a thin grey line,
+    // the walls unlined, all unfilled. The side wall has a format of its
+    // own once the file gives it one.
     xlsChart* plot = chart->getPlot();
     if (c->sideWall) plot->hasSideWall = 1;
-    if (c->sideWall && c->sideWall->spPr)
-      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
-    if (c->backWall && c->backWall->spPr)
+    if (c->floor && c->floor->spPr) {
+      plot->floor.line.set(1, 23, 0, 0);
+      plot->floor.fill.set(0, 1, 0, 0);
+      applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
+    }
+    if (c->backWall && c->backWall->spPr) {
+      plot->walls.line.set(kChartNoLine, 23, 0, 0);
+      plot->walls.fill.set(0, 1, 0, 1);
       applyShapeProps(chart, c->backWall->spPr.get(), &plot->walls.fill, &plot->walls.line);
-    if (c->floor && c->floor->spPr) applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
+    }
+    if (c->sideWall && c->sideWall->spPr) {
+      plot->sideWall.line.set(kChartNoLine, 23, 0, 0);
+      plot->sideWall.fill.set(0, 1, 0, 0);
+      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
+    }
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
     if (c->legend) applyLegend(chart, *c->legend);

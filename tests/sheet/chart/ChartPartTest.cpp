@@ -719,10 +719,13 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
       "<c:showCatName val=\"0\"/><c:showSerName val=\"1\"/><c:showPercent val=\"0\"/>"
       "<c:showBubbleSize val=\"0\"/></c:dLbls>";
   const std::string walls =
-      "<c:floor><c:thickness val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr>"
-      "</c:floor><c:sideWall><c:spPr><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"808080\"/>"
+      // Every line given whole: the two roads start the walls apart (below).
+      "<c:floor><c:thickness val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill>"
+      "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"404040\"/></a:solidFill></a:ln></c:spPr></c:floor>"
+      "<c:sideWall><c:spPr><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"808080\"/>"
       "</a:solidFill></a:ln></c:spPr></c:sideWall><c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"E0E0FF\"/>"
-      "</a:solidFill></c:spPr></c:backWall>";
+      "</a:solidFill><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000080\"/></a:solidFill></a:ln></c:spPr>"
+      "</c:backWall>";
   const std::string view = "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:depthPercent val=\"250\"/>"
                            "<c:hPercent val=\"-7\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/></c:view3D>";
   const std::string table = "<c:dTable><c:showHorzBorder val=\"0\"/><c:showOutline val=\"1\"/>"
@@ -788,6 +791,24 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_EQ(box.getPlot()->hasSideWall, 1);
   EXPECT_EQ(box.getPlot()->sideWallArea().fill.pattern, 0);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->sideWallArea().line.color) & 0xFFFFFF, 0x808080u);
+  // A chart part's floor formatted without a line of its own keeps the thin
+  // grey edge it starts with; its walls start unlined. The spreadsheet
+  // road starts all three unlined.
+  const std::string filledOnly =
+      space(view + "<c:floor><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr></c:floor>"
+                   "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"E0E0FF\"/></a:solidFill></c:spPr></c:backWall>" +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(0, {"1", "2"}) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"0\"/></c:bar3DChart>" + axes()));
+  ChartReaderModel edged;
+  ChartTreeBuilder::buildFromXml(&edged, filledOnly.data(), filledOnly.size());
+  EXPECT_EQ(edged.getPlot()->floor.line.style, 1);
+  EXPECT_EQ(edged.getPlot()->floor.line.color, 23);
+  EXPECT_EQ(edged.getPlot()->floor.line.automatic, 0);
+  EXPECT_EQ(edged.getPlot()->walls.line.style, kChartNoLine);
+  EXPECT_NE(edged.getPlot()->walls.fill.pattern, 0);
+  ChartReaderModel streamedWalls;
+  streamedWalls.readXml(filledOnly.data(), filledOnly.size());
+  EXPECT_EQ(streamedWalls.getPlot()->floor.line.style, kChartNoLine);
   ChartReaderModel pie;
   ChartTreeBuilder::buildFromXml(&pie, cases[3].data(), cases[3].size());
   const xlsChartSeries* slices = pie.getPlot()->getSeries(0);
