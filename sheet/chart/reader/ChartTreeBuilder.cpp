@@ -728,7 +728,9 @@ void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRec
     XlsxChartHandler::applyTitleLayout(layout, title);
   }
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
-  if (r.txPr) applyTextProps(chart, r.txPr.get(), title);
+  // A title's own runs give its font; the text properties only format a
+  // title without text of its own.
+  if (r.txPr && !r.tx.rich) applyTextProps(chart, r.txPr.get(), title);
   trimTitle(title);
 }
 

@@ -525,6 +525,29 @@ TEST_F(ChartPartTest, ChartTypesAreTakenFromTheLastWhenTheFirstHoldsNoFirstSerie
   }
 }
 
+// A chart part's title with runs of its own takes its font from them; its
+// text properties format only a title without text.
+TEST_F(ChartPartTest, TitleTextPropertiesFormatOnlyATitleWithoutText) {
+  const std::string txPr = "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"0\"/></a:pPr></a:p></c:txPr>";
+  const std::string rich = "<c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1800\" b=\"1\"/></a:pPr><a:r>"
+                           "<a:rPr lang=\"en-US\" sz=\"1800\" b=\"1\"/><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx>";
+  const struct {
+    const char* what;
+    std::string title;
+    int32_t twips;
+  } cases[] = {
+      {"runs of its own", "<c:title>" + rich + "<c:overlay val=\"0\"/>" + txPr + "</c:title>", 360},
+      {"no text of its own", "<c:title><c:overlay val=\"0\"/>" + txPr + "</c:title>", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(c.title + plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes()));
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getTitle()->heightTwips, c.twips);
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
