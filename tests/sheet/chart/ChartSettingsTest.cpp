@@ -112,26 +112,29 @@ TEST_F(ChartSettingsTest, ChosenTypesGiveTheirSeriesTheirLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kLine));
-    ASSERT_GT(plot()->getSeriesCount(), 0);
+    xlsChartModel edited;
+    edited.initChildren();
+    edited.resetState(nullptr);
+    ChartSettings::applyNew(&edited, ChartSettings::sampleRecord(ChartSettingsRecord::kLine));
+    xlsChart* container = edited.getPlot();
+    ASSERT_GT(container->getSeriesCount(), 0);
     // A smoothed series of its own line format, its line and marker edge off.
-    xlsChartSeries* s = plot()->getSeries(0);
+    xlsChartSeries* s = container->getSeries(0);
     s->options.smooth = 1;
     s->autoLine = 0;
     s->area.line.setStyle(kChartNoLine);
     s->marker.noLine = 1;
-    plot()->types.scatterStyle = 2;
+    container->types.scatterStyle = 2;
     ChartSettingsRecord change;
     change.mask = ChartSettingsRecord::kType;
     change.typeIndex = c.typeIndex;
-    ChartSettings::applyChanges(&chart, &change);
-    s = plot()->getSeries(0);
+    ChartSettings::applyChanges(&edited, &change);
+    s = container->getSeries(0);
     EXPECT_EQ(s->options.smooth, c.smooth);
     EXPECT_EQ(s->autoLine, c.autoLine);
     EXPECT_EQ(s->marker.noLine, c.markerNoLine);
     EXPECT_EQ(s->area.line.style != kChartNoLine, c.lineShown);
-    if (c.typeIndex == ChartSettingsRecord::kScatter) EXPECT_EQ(plot()->types.scatterStyle, 3);
+    if (c.typeIndex == ChartSettingsRecord::kScatter) EXPECT_EQ(container->types.scatterStyle, 3);
   }
 }
 
