@@ -841,6 +841,17 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     o.tableVertical = r.dTable->showVertBorder;
     o.tableOutline = r.dTable->showOutline;
     o.tableKeys = r.dTable->showKeys;
+    // The grid's line as the table's shape properties give it, its texts'
+    // font and colour as its text properties do.
+    if (r.dTable->spPr)
+      applyShapeProps(chart, r.dTable->spPr.get(), &plot->dataTableArea.fill, &plot->dataTableArea.line);
+    if (r.dTable->txPr) {
+      xlsChartText text(chart);
+      text.heightTwips = 0;
+      text.colorIndex = -1;
+      applyTextProps(chart, r.dTable->txPr.get(), &text);
+      ChartTypeOptionsReader::applyDataTableText(plot, text);
+    }
   }
 }
 

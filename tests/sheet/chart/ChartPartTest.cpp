@@ -548,6 +548,46 @@ TEST_F(ChartPartTest, TitleTextPropertiesFormatOnlyATitleWithoutText) {
   }
 }
 
+// A data table's shape and text properties give its grid line and its
+// texts' font and colour, on both roads; without them the grid stays
+// automatic and the texts are the category axis's.
+TEST_F(ChartPartTest, DataTablesTakeTheirLineAndTextsFromTheFile) {
+  const std::string flags = "<c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/><c:showOutline val=\"1\"/>"
+                            "<c:showKeys val=\"0\"/>";
+  const std::string formats =
+      "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1200\" b=\"1\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr></a:pPr></a:p></c:txPr>";
+  for (const bool formatted : {true, false}) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes() +
+                                           "<c:dTable>" + flags + (formatted ? formats : "") + "</c:dTable>"));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      SCOPED_TRACE(std::string(formatted ? "formatted" : "plain") + (m == &built ? " records" : " streaming"));
+      const xlsChart* p = m->getPlot();
+      EXPECT_EQ(p->types.dataTable, 1);
+      if (formatted) {
+        EXPECT_EQ(p->dataTableArea.line.automatic, 0);
+        EXPECT_EQ(p->dataTableArea.line.weight, 20);
+        EXPECT_EQ(m->getPalette()->getColor(p->dataTableArea.line.color), 0xFF0000u);
+        EXPECT_EQ(p->dataTableTextTwips, 240);
+        EXPECT_EQ(p->dataTableBold, 1);
+        EXPECT_EQ(p->dataTableFace, "Arial");
+        ASSERT_GE(p->dataTableTextColor, 0);
+        EXPECT_EQ(m->getPalette()->getColor(p->dataTableTextColor), 0x0000FFu);
+      } else {
+        EXPECT_EQ(p->dataTableArea.line.automatic, 1);
+        EXPECT_NE(p->dataTableArea.line.style, kChartNoLine);
+        EXPECT_EQ(p->dataTableTextTwips, 0);
+        EXPECT_EQ(p->dataTableTextColor, -1);
+      }
+    }
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =

@@ -2810,6 +2810,34 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   EXPECT_TRUE(key);
 }
 
+// A data table whose shape properties give it a line draws its grid in
+// that line; without them the grid is a thin grey one.
+TEST_F(ChartTypesPaintTest, DataTableGridsTakeTheirLine) {
+  const std::string flags = "<c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/><c:showOutline val=\"1\"/>"
+                            "<c:showKeys val=\"0\"/>";
+  const std::string green =
+      "<c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"00C000\"/></a:solidFill></a:ln></c:spPr>";
+  for (const bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "green line" : "automatic line");
+    std::string xml = space(plotArea(
+        barChart("col", "clustered", series(0, {"4", "8"}, "First", kRedFill) + series(1, {"2", "6"}, "Second")) +
+        axes(kScale)));
+    xml.insert(xml.find("<c:catAx>"), "<c:dTable>" + flags + (formatted ? green : "") + "</c:dTable>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& area = plot->tablePart().area();
+    int32_t greenPixels = 0;
+    for (int32_t y = area.y; y < std::min(300, area.y + area.height + 2); ++y)
+      for (int32_t x = std::max(0, area.x); x < std::min(400, area.x + area.width + 2); ++x)
+        if (near(pixel(x, y), 0x00C000, 40)) ++greenPixels;
+    if (formatted) {
+      EXPECT_GT(greenPixels, area.width);  // the outline and the row lines at least
+    } else {
+      EXPECT_EQ(greenPixels, 0);
+    }
+  }
+}
+
 TEST_F(ChartTypesPaintTest, DataTableCellsShowTheirValuesAsTheirLabelsWould) {
   const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
                             "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
