@@ -2331,6 +2331,34 @@ TEST_F(ChartTypesPaintTest, ThreeDSeriesAxisNamesTakeTheirRoomBesideThePlot) {
   }
 }
 
+// A series name longer than the room beside the box is cut with "..." at
+// the chart's edge, on the perspective and on the oblique road alike.
+TEST_F(ChartTypesPaintTest, LongSeriesAxisNamesEndInsideTheChart) {
+  const std::string longName = "A very long name of a region far away in the west of the country";
+  for (const char* view : {"<c:rAngAx val=\"0\"/>", "<c:rAngAx val=\"1\"/>"}) {
+    SCOPED_TRACE(view);
+    const std::string serAx = "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                              "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+    const std::string xml =
+        space(std::string("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/>") + view + "</c:view3D>" +
+              plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                       series(0, {"8", "6"}, "", "<c:tx><c:v>" + longName + "</c:v></c:tx>" + kRedFill) +
+                       "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes(kScale) +
+                       serAx));
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    // The chart in the left 400 pixels of a wider target: nothing of it
+    // beyond.
+    KrPainter& p = target(600, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    int32_t beyond = 0;
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 402; x < 600; ++x)
+        if (!near(pixel(x, y), 0xFFFFFF, 40)) ++beyond;
+    EXPECT_EQ(beyond, 0);
+  }
+}
+
 // The category labels are those of the series with the most points: a
 // first series shorter than the next left the last category unlabelled;
 // categories referring to cells that are gone were left empty.
