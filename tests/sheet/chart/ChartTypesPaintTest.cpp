@@ -1946,6 +1946,31 @@ TEST_F(ChartTypesPaintTest, SurfaceCellsAreSplitAlongTheirLowerDiagonal) {
   }
 }
 
+// A wireframe surface outlines its cells and bands but not the diagonal
+// along which each cell is split.
+TEST_F(ChartTypesPaintTest, WireframeSurfacesLeaveTheCellDiagonalsOut) {
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"1\"/>" + series(0, {"25", "25"}) + series(1, {"25", "25"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+      axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const xlsRect& box = plot->innerRect();
+  // The cell's outline is drawn in its band's colour; its middle, on the
+  // diagonal, stays empty.
+  int32_t outline = 0;
+  for (int32_t x = box.x + 2; x < box.x + box.width - 2; ++x)
+    for (int32_t y = box.y - 1; y <= box.y + 1; ++y)
+      if (near(pixel(x, y), 0x9BBB59, 24)) ++outline;
+  EXPECT_GT(outline, box.width / 2);
+  int32_t diagonal = 0;
+  for (int32_t d = -3; d <= 3; ++d)
+    for (int32_t e = -3; e <= 3; ++e)
+      if (near(pixel(box.x + box.width / 2 + d, box.y + box.height / 2 + e), 0x9BBB59, 24)) ++diagonal;
+  EXPECT_EQ(diagonal, 0);
+}
+
 // An automatic surface scale keeps at least two divisions however short
 // its axis: a short chart was left one band of a single colour.
 TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
