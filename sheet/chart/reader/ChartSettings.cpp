@@ -55,6 +55,8 @@ void reset3D(xlsChart* plot, bool seriesAxis) {
   plot->types.rotX = 15;
   plot->types.rotY = 20;
   plot->types.perspective = 30;
+  // The standard view is seen in perspective.
+  plot->types.rightAngleAxes = 0;
   plot->types.depthPercent = 100;
   plot->types.heightPercent = 100;
   if (seriesAxis && plot->getSeriesAxis() == nullptr) plot->createSeriesAxis()->reset();

@@ -239,6 +239,7 @@ TEST_F(ChartSettingsTest, StackingAnd3D) {
   plot()->types.depthPercent = 300;
   plot()->types.heightPercent = 20;
   plot()->gapDepth = 20;
+  plot()->types.rightAngleAxes = 1;
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 1, 1);
   EXPECT_EQ(plot()->overlap, -100);
   EXPECT_TRUE(plot()->isStacked());
@@ -248,6 +249,7 @@ TEST_F(ChartSettingsTest, StackingAnd3D) {
   EXPECT_EQ(plot()->types.rotX, 15);
   EXPECT_EQ(plot()->types.rotY, 20);
   EXPECT_EQ(plot()->types.perspective, 30);
+  EXPECT_EQ(plot()->types.rightAngleAxes, 0);  // in perspective
   EXPECT_EQ(plot()->types.depthPercent, 100);
   EXPECT_EQ(plot()->types.heightPercent, 100);
   EXPECT_EQ(plot()->gapDepth, 150);
