@@ -8,6 +8,8 @@
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartTextLines.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -584,7 +586,14 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       double z = 0, half = 0;
       row(i, count, false, &z, &half);
       const KrPoint p = screen({side, -hh, static_cast<float>(z)});
-      const std::string name = s->displayName();
+      // A name longer than the room to the chart's edge is cut to what
+      // fits and ends in "...".
+      const ChartDrawable* owner = plot->chart();
+      std::string name = s->displayName();
+      if (owner != nullptr) {
+        const int32_t room = side > 0 ? owner->x + owner->width - (p.x + gap) : p.x - gap - owner->x;
+        if (room > 0 && g->textWidth(name) > room) name = ChartTextLines::ellipsis(g, name, room);
+      }
       const int32_t x = side > 0 ? p.x + gap : p.x - gap - g->textWidth(name);
       g->drawText(x, p.y - g->lineHeight() / 2, name);
     }

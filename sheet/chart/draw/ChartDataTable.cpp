@@ -26,17 +26,26 @@ bool drawsLines(const xlsChartSeries* s) {
   return t == xlsChartModel::kLine || t == xlsChartModel::kScatter;
 }
 
-// The table's texts take the category axis's font (the chart's text size
-// where the axis names none).
+// The table's texts take its own font and colour where the file gives
+// them, else the category axis's (the chart's text size where the axis
+// names none).
 void selectTableFont(ChartGraphics* g, ChartAxesPlot* plot) {
   const xlsChartText* areaText = plot->model()->getChartAreaText();
   const int32_t chartTwips = areaText != nullptr ? areaText->heightTwips : 200;
-  const xlsChartAxis* cat = plot->model()->getPlot()->getCategoryAxis();
-  if (cat == nullptr) {
-    g->selectFont(chartTwips, false, 8);
+  const xlsChart* container = plot->model()->getPlot();
+  const xlsChartAxis* cat = container->getCategoryAxis();
+  const int32_t colour = container->dataTableTextColor >= 0 ? container->dataTableTextColor
+                         : cat != nullptr                   ? cat->colorIndex
+                                                            : 8;
+  if (container->dataTableTextTwips > 0) {
+    g->selectFont(container->dataTableTextTwips, container->dataTableBold != 0, colour, container->dataTableFace);
     return;
   }
-  g->selectFont(cat->fontHeightTwips > 0 ? cat->fontHeightTwips : chartTwips, false, cat->colorIndex, cat->faceName);
+  if (cat == nullptr) {
+    g->selectFont(chartTwips, false, colour);
+    return;
+  }
+  g->selectFont(cat->fontHeightTwips > 0 ? cat->fontHeightTwips : chartTwips, false, colour, cat->faceName);
 }
 
 // The key's side k (0.7 of a line) and gap r (0.8 of a line).
@@ -117,9 +126,12 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   const int32_t first = header ? y0 + rh : y0;  // the first series row
   const int32_t last = first + rows * rh;
+  // The grid in the table's line: a thin grey one while it is automatic.
+  const xlsLineFormat& grid = container->dataTableArea.line;
   ChartPen pen;
-  pen.bgr = g->colourRef(23);
-  pen.width = g->px(15, 1);
+  pen.bgr = g->colourRef(grid.automatic ? 23 : grid.color);
+  pen.width = g->px(grid.automatic ? 15 : grid.weight, 1);
+  if (grid.style == kChartNoLine) pen.width = 0;
   const int32_t columns = std::max(1, std::min(cat.intervalCount(), xlsChartModel::kMaxValidPoints));
   const int32_t columnTop = header ? y0 : top;
   const bool reversed = cat.getScale() != nullptr && cat.getScale()->isReversed();

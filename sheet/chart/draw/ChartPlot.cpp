@@ -942,7 +942,12 @@ void ChartColumnPlot::draw(ChartGraphics* g) {
     const double mid = (d.front + d.back) / 2;
     const int32_t x = inner_.x + inner_.width + static_cast<int32_t>(std::lround(d.dx * mid)) + gap;
     const int32_t y = inner_.y + inner_.height + static_cast<int32_t>(std::lround(d.dy * mid));
-    g->drawText(x, y - g->lineHeight() / 2, s->displayName());
+    // A name longer than the room to the chart's edge is cut to what fits
+    // and ends in "...".
+    std::string name = s->displayName();
+    const int32_t room = chart_ != nullptr ? chart_->x + chart_->width - x : 0;
+    if (room > 0 && g->textWidth(name) > room) name = ChartTextLines::ellipsis(g, name, room);
+    g->drawText(x, y - g->lineHeight() / 2, name);
   }
 }
 

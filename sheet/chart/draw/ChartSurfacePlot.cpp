@@ -72,10 +72,16 @@ std::unique_ptr<ChartSeriesRenderer> ChartSurfacePlot::createSeriesRenderer(xlsC
   return std::make_unique<ChartSurfaceSeries>(this, index);
 }
 
+void ChartSurfacePlot::addTriangle(const Vertex& p, const Vertex& q, const Vertex& r, int32_t diagonal) {
+  triangles_.insert(triangles_.end(), {p, q, r});
+  diagonals_.push_back(static_cast<uint8_t>(diagonal));
+}
+
 void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   ChartAxesPlot::layout(g, box, inner);
   bands_.clear();
   triangles_.clear();
+  diagonals_.clear();
   if (areas_.empty()) return;
   ChartAxisObj& cat = areas_[0]->categoryAxis;
   ChartAxisObj& val = areas_[0]->valueAxis;
@@ -128,9 +134,11 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
       const double y0 = count == 1 ? inner_.y + inner_.height : yOf(s), y1 = count == 1 ? inner_.y : yOf(s2);
       const Vertex a{xOf(c), y0, v00}, b{xOf(c + 1), y0, v01}, d{xOf(c), y1, v10}, e{xOf(c + 1), y1, v11};
       if (lowDiagonalIsAE(*scale, v00, v11, v01, v10)) {
-        triangles_.insert(triangles_.end(), {a, b, e, a, e, d});
+        addTriangle(a, b, e, 2);
+        addTriangle(a, e, d, 0);
       } else {
-        triangles_.insert(triangles_.end(), {a, b, d, b, e, d});
+        addTriangle(a, b, d, 1);
+        addTriangle(b, e, d, 2);
       }
     }
   }
@@ -169,9 +177,11 @@ void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, 
       const size_t a = static_cast<size_t>(s) * columns + c, b = a + 1, d = a + columns, e = d + 1;
       if (!has[a] || !has[b] || !has[d] || !has[e]) continue;
       if (lowDiagonalIsAE(scale, grid[a].v, grid[e].v, grid[b].v, grid[d].v)) {
-        triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[a], grid[e], grid[b], grid[a]});
+        addTriangle(grid[d], grid[e], grid[a], 1);
+        addTriangle(grid[e], grid[b], grid[a], 2);
       } else {
-        triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[b], grid[d], grid[b], grid[a]});
+        addTriangle(grid[d], grid[e], grid[b], 2);
+        addTriangle(grid[d], grid[b], grid[a], 0);
       }
     }
 }
@@ -182,6 +192,18 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
     const std::vector<Vertex> tri(triangles_.begin() + static_cast<std::ptrdiff_t>(t),
                                   triangles_.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+    // The cell's diagonal, which a wireframe leaves undrawn.
+    const size_t k = t / 3 < diagonals_.size() ? diagonals_[t / 3] : 3;
+    const Vertex* p0 = k < 3 ? &tri[k] : nullptr;
+    const Vertex* p1 = k < 3 ? &tri[(k + 1) % 3] : nullptr;
+    const auto onDiagonal = [&](const Vertex& u) {
+      if (p0 == nullptr) return false;
+      const double ax = p1->x - p0->x, ay = p1->y - p0->y, av = p1->v - p0->v;
+      const double bx = u.x - p0->x, by = u.y - p0->y, bv = u.v - p0->v;
+      const double cx = ay * bv - av * by, cy = av * bx - ax * bv, cz = ax * by - ay * bx;
+      const double scale = std::fabs(ax) + std::fabs(ay) + std::fabs(av) + 1.0;
+      return std::fabs(cx) + std::fabs(cy) + std::fabs(cz) <= 1e-6 * scale * scale;
+    };
     for (size_t i = 0; i < bands_.size(); ++i) {
       const ChartSurfaceBand& band = bands_[i];
       // The first and last bands also take the values beyond the scale.
@@ -192,10 +214,19 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
       for (const Vertex& v : part)
         pts.emplace_back(static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)));
       // Outlined in their own colour, so that no seam shows between them;
-      // a wireframe draws the outlines of the bands only.
+      // a wireframe draws the outlines of the bands only, the cells'
+      // diagonals left out.
       ChartPen seam;
       seam.bgr = band.bgr;
-      ChartShapes::polygon(g, pts, !wire, band.bgr, seam);
+      if (!wire) {
+        ChartShapes::polygon(g, pts, true, band.bgr, seam);
+        continue;
+      }
+      for (size_t j = 0; j < part.size(); ++j) {
+        const size_t n = (j + 1) % part.size();
+        if (onDiagonal(part[j]) && onDiagonal(part[n])) continue;
+        ChartShapes::line(g, pts[j].x, pts[j].y, pts[n].x, pts[n].y, seam);
+      }
     }
   }
   // The category axis below; the series names beside the rows take the

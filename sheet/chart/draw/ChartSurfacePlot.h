@@ -72,7 +72,12 @@ class ChartSurfacePlot : public ChartAxesPlot {
 
  private:
   void layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns, const xlsChartValueScale& scale);
+  // A cell's triangle with the edge that runs along the cell's diagonal
+  // (edge k from vertex k to vertex k + 1, the last back to the first).
+  void addTriangle(const Vertex& p, const Vertex& q, const Vertex& r, int32_t diagonal);
   std::vector<ChartSurfaceBand> bands_;
-  // Triangles in drawing order, three vertices each.
+  // Triangles in drawing order, three vertices each, and the diagonal
+  // edge of each.
   std::vector<Vertex> triangles_;
+  std::vector<uint8_t> diagonals_;
 };

@@ -22,6 +22,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   walls.makeAutomatic(true);
   sideWall.makeAutomatic(true);
   floor.makeAutomatic(true);
+  dataTableArea.makeAutomatic(false);
   upBars.makeAutomatic(false);
   seriesLines.set(kChartNoLine, 0, 0, 0);
   dropLines.set(kChartNoLine, 0, 0, 0);

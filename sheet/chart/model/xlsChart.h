@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sheet/chart/model/xlsChartArea.h"
@@ -231,6 +232,14 @@ class xlsChart : public xlsObj {
   xlsChartArea sideWall;
   uint8_t hasSideWall = 0;
   const xlsChartArea& sideWallArea() const { return hasSideWall ? sideWall : walls; }
+  // The data table's grid line (shown in the automatic colour until a file
+  // formats it) and its texts: a height of 0 and a colour of -1 leave them
+  // to the category axis's font and colour.
+  xlsChartArea dataTableArea;
+  int32_t dataTableTextTwips = 0;
+  uint8_t dataTableBold = 0;
+  int32_t dataTableTextColor = -1;
+  std::string dataTableFace;
   xlsChartLayoutRect layout;
   xlsChartGroupOptions types;  // pie, radar, scatter and bubble settings
 

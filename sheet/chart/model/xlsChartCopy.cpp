@@ -318,6 +318,11 @@ void xlsChart::copyPlot(const xlsChart& source) {
   copyArea(&sideWall, source.sideWall);
   hasSideWall = source.hasSideWall;
   copyArea(&floor, source.floor);
+  copyArea(&dataTableArea, source.dataTableArea);
+  dataTableTextTwips = source.dataTableTextTwips;
+  dataTableBold = source.dataTableBold;
+  dataTableTextColor = source.dataTableTextColor;
+  dataTableFace = source.dataTableFace;
   layout = source.layout;
   types = source.types;
 }

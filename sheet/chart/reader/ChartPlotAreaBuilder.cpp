@@ -35,6 +35,7 @@ enum PlotMode : uintptr_t {
   kUnitsRich = 52,
   kUnitsParagraph = 53,
   kUnitsRun = 54,
+  kDataTableText = 55,  // the data table's txPr
 };
 
 struct ChartTypeElement {
@@ -169,7 +170,29 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     case ChartTypeOptionsReader::kDataTable:
+      if (is(local, "spPr")) {
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &plot_->dataTableArea.fill,
+                                          &plot_->dataTableArea.line);
+        return 1;
+      }
+      if (is(local, "txPr")) {
+        tableText_ = std::make_unique<xlsChartText>(model_);
+        tableText_->heightTwips = 0;
+        tableText_->colorIndex = -1;
+        frame->binding.user2 = kDataTableText;
+        frame->flags |= kXmlAlwaysEnd;
+        return 1;
+      }
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kDataTableText:
+      if (is(local, "p") || is(local, "pPr")) return 1;
+      if (is(local, "defRPr") && tableText_ != nullptr) {
+        XlsxChartHandler::runProps(info->attributes, tableText_.get());
+        ChartRunColour::enter(frame, kDataTableText, &tableText_->colorIndex, &tableText_->faceName);
+        return 1;
+      }
       frame->flags |= kXmlSkip;
       return 1;
     case kManualLayout: {
@@ -686,7 +709,10 @@ int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     runColour_.end(frame, model_);
     return 0;
   }
-  if (mode == kPlotArea && is(local, "ser")) {
+  if (mode == kDataTableText && is(local, "txPr")) {
+    if (tableText_ != nullptr) ChartTypeOptionsReader::applyDataTableText(plot_, *tableText_);
+    tableText_.reset();
+  } else if (mode == kPlotArea && is(local, "ser")) {
     if (series_) series_->finish();
   } else if (mode == kUnitsRun && is(local, "t")) {
     if (!hasUnitsText_) unitsText_.assign(frame->element->text, static_cast<size_t>(frame->element->textLength));

@@ -55,6 +55,8 @@ void reset3D(xlsChart* plot, bool seriesAxis) {
   plot->types.rotX = 15;
   plot->types.rotY = 20;
   plot->types.perspective = 30;
+  // The standard view is seen in perspective.
+  plot->types.rightAngleAxes = 0;
   plot->types.depthPercent = 100;
   plot->types.heightPercent = 100;
   if (seriesAxis && plot->getSeriesAxis() == nullptr) plot->createSeriesAxis()->reset();
@@ -242,9 +244,26 @@ void ChartSettings::applySeriesTypes(xlsChart* plot) {
     xlsChartSeries* s = plot->getSeries(i);
     // The series of a chart of one type follow the chart's type.
     if (type != xlsChartModel::kCombination) s->setChartType(-1);
-    if (type == xlsChartModel::kScatter) s->marker.noLine = 1;
+    if (type == xlsChartModel::kScatter) {
+      // A scatter chart chosen in the editor marks its points only: no
+      // line joins them, and its markers are unedged.
+      s->options.smooth = 0;
+      s->autoLine = 1;
+      s->marker.noLine = 1;
+      s->marker.noFill = 0;
+    }
+    if (type == xlsChartModel::kRadar) {
+      // Straight lines between the spokes, the markers edged and filled.
+      s->options.smooth = 0;
+      s->marker.noLine = 0;
+      s->marker.noFill = 0;
+    }
     if (type == xlsChartModel::kLine || type == xlsChartModel::kCombination) s->marker.noLine = 0;
+    // A line chart shows the series' line even where the file had none.
+    if (type == xlsChartModel::kLine && s->area.line.style == kChartNoLine) s->area.line.setStyle(1);
   }
+  // Marker-only scatter points.
+  if (type == xlsChartModel::kScatter) plot->types.scatterStyle = 3;
   // Vertical axes carry turned titles.
   const bool bar = type == xlsChartModel::kBar;
   if (xlsChartTitle* t = plot->getCategoryAxis()->getTitle()) t->rotation = bar ? 90 : 0, t->autoRotation = bar ? 0 : 1;

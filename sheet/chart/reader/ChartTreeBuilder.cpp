@@ -332,6 +332,20 @@ class GroupOptionsReplay : public XmlHandler {
   xlsChart* plot_;
 };
 
+// The name a series record gives: the plain text, else the cached one (the
+// reference is never evaluated; a name over several cells is their texts
+// one after the other). Empty without either.
+std::string seriesName(const ChartSeriesRecord& r) {
+  if (!r.tx.present) return std::string();
+  if (r.tx.hasV && !r.tx.v.empty()) return r.tx.v;
+  std::string name;
+  for (const ChartPointRecord& p : r.tx.ref.points) {
+    if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
+    name += (name.empty() ? "" : " ") + p.v;
+  }
+  return name;
+}
+
 void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
   xlsChart* plot = series->owner();
   if (r.hasIdx && r.idx < static_cast<uint32_t>(xlsChart::kMaxSeriesNumber)) {
@@ -345,15 +359,8 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
     if (r.tx.ref.hasFormula && !r.tx.ref.formula.empty()) series->nameRef = r.tx.ref.formula;
-    // The cached name (the reference is never evaluated; a name over
-    // several cells is their texts one after the other), else the plain text.
-    std::string name;
-    for (const ChartPointRecord& p : r.tx.ref.points) {
-      if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
-      name += (name.empty() ? "" : " ") + p.v;
-    }
+    const std::string name = seriesName(r);
     if (!name.empty()) series->setName(name);
-    if (r.tx.hasV && !r.tx.v.empty()) series->setName(r.tx.v);
   }
   if (r.spPr) {
     series->autoFill = 0;
@@ -636,13 +643,46 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
 
 }  // namespace
 
-xlsChartSeries* ChartTreeBuilder::addSeries(xlsChartModel* chart, const ChartSeriesRecord& record) {
+xlsChartSeries* ChartTreeBuilder::addSeries(xlsChartModel* chart, const ChartSeriesRecord& record,
+                                            ChartSeriesTexts* texts) {
   if (chart == nullptr) return nullptr;
   xlsChartSeries* series = chart->getPlot()->addSeries(-1);
   if (series == nullptr) return nullptr;
   buildSeries(chart, record, series);
+  if (texts != nullptr) collectSeriesTexts(record, texts);
   chart->markDirty();
   return series;
+}
+
+void ChartTreeBuilder::collectSeriesTexts(const ChartSeriesRecord& record, ChartSeriesTexts* texts) {
+  if (texts == nullptr) return;
+  // Bounded as the series' own points are: a hostile index never makes a
+  // list of millions of zeros.
+  const size_t most = static_cast<size_t>(xlsChartSeries::kMaxPoints);
+  const std::string name = seriesName(record);
+  if (!name.empty() && texts->names.size() < most) texts->names.push_back(name);
+  const ChartDataSourceRecord& cat = record.cat;
+  if (record.idx == 0 && cat.kind != ChartDataSourceRecord::kNone && cat.kind != ChartDataSourceRecord::kNumLit) {
+    for (const ChartPointRecord& p : cat.points) {
+      if (texts->categories.size() >= most) break;
+      texts->categories.push_back(p.v);
+    }
+    const size_t count = cat.hasPtCount ? cat.ptCount : cat.points.size();
+    texts->pointCount = static_cast<uint32_t>(std::min(count, most));
+  }
+  const ChartDataSourceRecord& val = record.val;
+  if (val.kind != ChartDataSourceRecord::kNumRef && val.kind != ChartDataSourceRecord::kNumLit) return;
+  bool first = true;
+  uint32_t last = 0;
+  for (const ChartPointRecord& p : val.points) {
+    if (!first && p.idx > last) {
+      for (uint32_t gap = last + 1; gap < p.idx && texts->values.size() < most; ++gap) texts->values.push_back("0");
+    }
+    if (texts->values.size() >= most) break;
+    texts->values.push_back(p.v);
+    first = false;
+    last = p.idx;
+  }
 }
 
 void ChartTreeBuilder::applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,
@@ -688,9 +728,37 @@ void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRec
     XlsxChartHandler::applyTitleLayout(layout, title);
   }
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
-  if (r.txPr) applyTextProps(chart, r.txPr.get(), title);
+  // A title's own runs give its font; the text properties only format a
+  // title without text of its own.
+  if (r.txPr && !r.tx.rich) applyTextProps(chart, r.txPr.get(), title);
   trimTitle(title);
 }
+
+namespace {
+
+// The entry number a chart part's legend entry idx stands for in the
+// legend's list (series in plot order, then their trendlines). A legend
+// that lists series counts its entries in the order it shows them: from
+// the bottom up for horizontal bars, and for the stacks of a vertical
+// value axis with the legend at a side, so that there entry k is the k-th
+// series from the end. Point entries and the trendlines' keep their number.
+int32_t legendEntryIndex(const xlsChartModel* chart, const xlsChartLegend& legend, int32_t idx) {
+  const xlsChart* plot = chart->getPlot();
+  const int16_t type = chart->getChartType();
+  const int32_t count = plot->getSeriesCount();
+  if (type == xlsChartModel::kSurface || !chart->hasAxes() || idx >= count) return idx;
+  // Series entries as the legend lists them (one series with its points
+  // coloured apart lists its points).
+  const bool perSeries =
+      count > 1 || (plot->varyColors == 0 && !(count == 1 && plot->hasPointFormatVariation()));
+  if (!perSeries) return idx;
+  const bool bars = type == xlsChartModel::kBar;
+  const bool side = legend.position != xlsChartLegend::kBottom && legend.position != xlsChartLegend::kTop;
+  const bool reversed = plot->isStacked() ? !bars && side : bars;
+  return reversed ? count - 1 - idx : idx;
+}
+
+}  // namespace
 
 void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord& r) {
   xlsChartLegend& legend = chart->legend();
@@ -704,13 +772,15 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
   applyTextProps(chart, r.txPr.get(), &legend);
   applyShapeProps(chart, r.spPr.get(), &legend.area.fill, &legend.area.line);
   for (const ChartLegendEntryRecord& e : r.entries) {
-    if (e.deleted && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) legend.deleteEntry(e.idx);
+    if (e.idx < 0 || e.idx >= xlsChartSeries::kMaxPoints) continue;
+    const int32_t index = legendEntryIndex(chart, legend, e.idx);
+    if (e.deleted) legend.deleteEntry(index);
     // Of an entry's text properties only its colour is kept.
-    if (e.txPr && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) {
+    if (e.txPr) {
       xlsChartText text(chart);
       text.colorIndex = -1;
       applyTextProps(chart, e.txPr.get(), &text);
-      if (text.colorIndex >= 0) legend.setEntryColour(e.idx, text.colorIndex);
+      if (text.colorIndex >= 0) legend.setEntryColour(index, text.colorIndex);
     }
   }
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
@@ -749,7 +819,19 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     if (m->hasYMode) l.yMode = static_cast<uint8_t>(m->yMode == 0 ? 2 : 1);
     if (m->hasLayoutTarget) l.inner = m->layoutTarget == 0 ? 1 : 0;
   }
-  for (const auto& t : r.chartTypes) buildChartType(&st, *t);
+  // Chart types are taken from the last when the first holds no series of
+  // plot order 0: the group that the plot's first series belongs to comes
+  // first, and with it its type and axes.
+  bool fromLast = r.chartTypes.size() >= 2;
+  if (fromLast) {
+    for (const auto& s : r.chartTypes.front()->series)
+      if (s != nullptr && s->order == 0) fromLast = false;
+  }
+  if (fromLast) {
+    for (auto t = r.chartTypes.rbegin(); t != r.chartTypes.rend(); ++t) buildChartType(&st, **t);
+  } else {
+    for (const auto& t : r.chartTypes) buildChartType(&st, *t);
+  }
   for (const auto& a : r.axes) buildAxis(&st, *a);
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
   if (r.dTable) {
@@ -759,6 +841,17 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     o.tableVertical = r.dTable->showVertBorder;
     o.tableOutline = r.dTable->showOutline;
     o.tableKeys = r.dTable->showKeys;
+    // The grid's line as the table's shape properties give it, its texts'
+    // font and colour as its text properties do.
+    if (r.dTable->spPr)
+      applyShapeProps(chart, r.dTable->spPr.get(), &plot->dataTableArea.fill, &plot->dataTableArea.line);
+    if (r.dTable->txPr) {
+      xlsChartText text(chart);
+      text.heightTwips = 0;
+      text.colorIndex = -1;
+      applyTextProps(chart, r.dTable->txPr.get(), &text);
+      ChartTypeOptionsReader::applyDataTableText(plot, text);
+    }
   }
 }
 
@@ -805,15 +898,27 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
       if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }
-    // Walls and floor of 3-D charts; the side wall has a format of its own
-    // once the file gives it one.
+    // Floor, back wall and side wall of 3-D charts, each formatted by the
+    // part from a start of its own: the floor edged by a thin grey line,
+    // the walls unlined, all unfilled. The side wall has a format of its
+    // own once the file gives it one.
     xlsChart* plot = chart->getPlot();
     if (c->sideWall) plot->hasSideWall = 1;
-    if (c->sideWall && c->sideWall->spPr)
-      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
-    if (c->backWall && c->backWall->spPr)
+    if (c->floor && c->floor->spPr) {
+      plot->floor.line.set(1, 23, 0, 0);
+      plot->floor.fill.set(0, 1, 0, 0);
+      applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
+    }
+    if (c->backWall && c->backWall->spPr) {
+      plot->walls.line.set(kChartNoLine, 23, 0, 0);
+      plot->walls.fill.set(0, 1, 0, 1);
       applyShapeProps(chart, c->backWall->spPr.get(), &plot->walls.fill, &plot->walls.line);
-    if (c->floor && c->floor->spPr) applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
+    }
+    if (c->sideWall && c->sideWall->spPr) {
+      plot->sideWall.line.set(kChartNoLine, 23, 0, 0);
+      plot->sideWall.fill.set(0, 1, 0, 0);
+      applyShapeProps(chart, c->sideWall->spPr.get(), &plot->sideWall.fill, &plot->sideWall.line);
+    }
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
     if (c->legend) applyLegend(chart, *c->legend);
@@ -838,6 +943,14 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   if ((settings->mask & ChartSettingsRecord::kTitle) != 0 && c != nullptr && c->title) {
     chart->getTitle()->setText(settings->title);
     chart->showTitle = settings->title.empty() ? 0 : 1;
+  } else if (c != nullptr && c->title && !c->title->tx.rich && chart->getTitle()->isDefaultText() &&
+             (fillSettings ? chart->getChartType() == xlsChartModel::kPie
+                           : settings->typeIndex == ChartSettingsRecord::kPie) &&
+             !settings->seriesNames.empty() && !settings->seriesNames.front().empty()) {
+    // A pie's title without text of its own, and without a series name
+    // the part gives, is the name of the editor's first series.
+    chart->getTitle()->setText(settings->seriesNames.front());
+    chart->showTitle = 1;
   }
   // A given legend place places the part's own legend too (its place
   // only), or shows one where the part has none.

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sheet/chart/reader/ChartPartRecords.h"
 
@@ -20,6 +22,16 @@ class xlsChartTitle;
 struct ChartSettingsRecord;
 class xlsFillFormat;
 class xlsLineFormat;
+
+// The texts of a chart's series as a caller lists them beside the chart:
+// every series name, the categories of the first series (idx 0) with their
+// count, and every value text in point order.
+struct ChartSeriesTexts {
+  std::vector<std::string> names;
+  std::vector<std::string> categories;
+  std::vector<std::string> values;
+  uint32_t pointCount = 0;
+};
 
 class ChartTreeBuilder {
  public:
@@ -49,8 +61,15 @@ class ChartTreeBuilder {
 
   // One more series of the plot built from a series record (its name,
   // formats, cached categories and values, points, options and labels);
-  // null when the plot holds the most series.
-  static xlsChartSeries* addSeries(xlsChartModel* chart, const ChartSeriesRecord& record);
+  // null when the plot holds the most series. With `texts` the record's
+  // texts are added to them as well (collectSeriesTexts).
+  static xlsChartSeries* addSeries(xlsChartModel* chart, const ChartSeriesRecord& record,
+                                   ChartSeriesTexts* texts = nullptr);
+  // Adds a series record's texts: its name when it has one (the literal
+  // before the cached one); categories only of the series of idx 0, a
+  // number literal giving none; values with every index skipped between
+  // two cached points given as "0".
+  static void collectSeriesTexts(const ChartSeriesRecord& record, ChartSeriesTexts* texts);
 
   static void applyChartTitle(xlsChartModel* chart, const ChartTitleRecord& title);
   static void applyLegend(xlsChartModel* chart, const ChartLegendRecord& legend);

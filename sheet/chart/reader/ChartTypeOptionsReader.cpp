@@ -284,6 +284,15 @@ void ChartTypeOptionsReader::readDataTable(xlsChart* plot, const char* local, co
   }
 }
 
+void ChartTypeOptionsReader::applyDataTableText(xlsChart* plot, const xlsChartText& text) {
+  if (text.heightTwips > 0) {
+    plot->dataTableTextTwips = text.heightTwips;
+    plot->dataTableBold = text.bold;
+    plot->dataTableFace = text.faceName;
+  }
+  if (text.colorIndex >= 0) plot->dataTableTextColor = text.colorIndex;
+}
+
 void ChartTypeOptionsReader::readCustomSplit(xlsChart* plot, const char* local, const XmlElementInfo* info) {
   uint32_t point = 0;
   std::vector<int32_t>& points = plot->types.customSplit;

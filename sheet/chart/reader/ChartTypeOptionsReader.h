@@ -10,6 +10,7 @@ struct XmlElementInfo;
 struct XmlCallbackFrame;
 class xlsChart;
 class xlsChartSeries;
+class xlsChartText;
 class xlsFillFormat;
 class xlsLineFormat;
 
@@ -31,6 +32,10 @@ struct ChartTypeOptionsReader {
   static void readCustomSplit(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:dTable.
   static void readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info);
+  // The data table's texts from its text properties read into `text`
+  // (height 0 and colour -1 where they gave none): a size gives the
+  // table its own font, a colour its own text colour.
+  static void applyDataTableText(xlsChart* plot, const xlsChartText& text);
   // A child of c:view3D.
   static void readView3D(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // The gap width of up/down bars (0..500 per cent).

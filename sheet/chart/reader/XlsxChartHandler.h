@@ -265,6 +265,8 @@ class ChartPlotAreaBuilder : public XmlHandler {
   bool unitsStepTaken_[2] = {false, false};  // its first p, its first r
   // The manual place of the axis title being read.
   XlsxChartHandler::TitleLayout titleLayout_;
+  // The text properties of the data table being read.
+  std::unique_ptr<xlsChartText> tableText_;
 };
 
 // Reads one c:ser element into a series: name, categories, values, formats.

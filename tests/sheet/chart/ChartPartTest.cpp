@@ -385,6 +385,209 @@ TEST_F(ChartPartTest, PieSlicesStandOutAtLeastAsFarAsTheirSeries) {
   }
 }
 
+// A caller listing a chart's data takes the names, the first series'
+// categories and every value text of its series records.
+TEST_F(ChartPartTest, SeriesRecordsHandTheirTextsToACollector) {
+  const std::string numCat =
+      "<c:cat><c:numRef><c:f>S!A1:A2</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>10</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>20</c:v></c:pt></c:numCache></c:numRef></c:cat>";
+  const std::string strCat =
+      "<c:cat><c:strLit><c:ptCount val=\"5\"/><c:pt idx=\"0\"><c:v>x</c:v></c:pt><c:pt idx=\"1\"><c:v>y</c:v></c:pt>"
+      "</c:strLit></c:cat>";
+  const std::string numLitCat =
+      "<c:cat><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numLit></c:cat>";
+  const std::string sparse =
+      "<c:val><c:numRef><c:f>S!B1:B4</c:f><c:numCache><c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"
+      "<c:pt idx=\"3\"><c:v>4</c:v></c:pt></c:numCache></c:numRef></c:val>";
+  const std::string literalAndRefName =
+      "<c:tx><c:strRef><c:f>S!C1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Cached</c:v></c:pt>"
+      "</c:strCache></c:strRef><c:v>Literal</c:v></c:tx>";
+  const auto ser = [](int idx, const std::string& inner) {
+    return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) + "\"/>" +
+           inner + "</c:ser>";
+  };
+  struct Case {
+    const char* what;
+    std::string ser;
+    std::vector<std::string> names, categories, values;
+    uint32_t pointCount;
+  };
+  const Case cases[] = {
+      {"sparse values", ser(0, sparse), {}, {}, {"1", "0", "0", "4"}, 0},
+      {"number categories of idx 0", ser(0, numCat + sparse), {}, {"10", "20"}, {"1", "0", "0", "4"}, 2},
+      {"string literal categories, declared count", ser(0, strCat), {}, {"x", "y"}, {}, 5},
+      {"categories of another series", ser(1, numCat), {}, {}, {}, 0},
+      {"a number literal gives no categories", ser(0, numLitCat), {}, {}, {}, 0},
+      {"the literal name before the cached one", ser(2, literalAndRefName), {"Literal"}, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(barChart("col", "clustered", c.ser) + axes()));
+    ChartSpaceRecord* sp = records(xml);
+    ASSERT_NE(sp, nullptr);
+    ASSERT_TRUE(sp->chart && sp->chart->plotArea);
+    ASSERT_FALSE(sp->chart->plotArea->chartTypes.empty());
+    ASSERT_FALSE(sp->chart->plotArea->chartTypes[0]->series.empty());
+    ChartSeriesTexts texts;
+    ChartReaderModel chart;
+    ASSERT_NE(ChartTreeBuilder::addSeries(&chart, *sp->chart->plotArea->chartTypes[0]->series[0], &texts), nullptr);
+    EXPECT_EQ(texts.names, c.names);
+    EXPECT_EQ(texts.categories, c.categories);
+    EXPECT_EQ(texts.values, c.values);
+    EXPECT_EQ(texts.pointCount, c.pointCount);
+  }
+  // The texts of several records add up; without a collector nothing is kept.
+  const std::string xml =
+      space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A") + series(1, {"3"}, "B")) + axes()));
+  ChartSpaceRecord* sp = records(xml);
+  ASSERT_TRUE(sp != nullptr && sp->chart && sp->chart->plotArea && !sp->chart->plotArea->chartTypes.empty());
+  ChartSeriesTexts texts;
+  for (const auto& r : sp->chart->plotArea->chartTypes[0]->series) ChartTreeBuilder::collectSeriesTexts(*r, &texts);
+  EXPECT_EQ(texts.names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(texts.values, (std::vector<std::string>{"1", "2", "3"}));
+  ChartTreeBuilder::collectSeriesTexts(*sp->chart->plotArea->chartTypes[0]->series[0], nullptr);
+}
+
+// A chart part numbers its legend entries as the legend shows them: a
+// legend listing horizontal bars, or the stacks of columns from a side,
+// from the last series up.
+TEST_F(ChartPartTest, LegendEntriesNameTheSeriesInTheOrderTheLegendShows) {
+  const std::string three = series(0, {"1", "2"}, "A") + series(1, {"3", "4"}, "B") + series(2, {"5", "6"}, "C");
+  const std::string pie = "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "P") + "</c:pieChart>";
+  struct Case {
+    const char* what;
+    std::string plot;
+    const char* legendPos;
+    int idx;
+    int32_t deleted;  // the entry the legend leaves out
+  };
+  const Case cases[] = {
+      {"columns", barChart("col", "clustered", three) + axes(), "r", 0, 0},
+      {"horizontal bars", barChart("bar", "clustered", three) + axes(), "r", 0, 2},
+      {"horizontal bars, last entry", barChart("bar", "clustered", three) + axes(), "b", 2, 0},
+      {"stacked columns, legend at a side", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(),
+       "r", 1, 1},
+      {"stacked columns, legend at a side, first", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(),
+       "l", 0, 2},
+      {"stacked columns, legend below", barChart("col", "stacked", three, "<c:overlap val=\"100\"/>") + axes(), "b", 0,
+       0},
+      {"stacked horizontal bars", barChart("bar", "stacked", three, "<c:overlap val=\"100\"/>") + axes(), "r", 0, 0},
+      {"an entry past the series (a trendline's)", barChart("bar", "clustered", three) + axes(), "r", 4, 4},
+      {"a pie's points", pie, "r", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(c.plot) + "<c:legend><c:legendPos val=\"" + c.legendPos +
+                                  "\"/><c:legendEntry><c:idx val=\"" + std::to_string(c.idx) +
+                                  "\"/><c:delete val=\"1\"/></c:legendEntry><c:overlay val=\"0\"/></c:legend>");
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.legend().deletedEntries, std::vector<int32_t>{c.deleted});
+  }
+}
+
+// A plot area whose first chart type holds no series of plot order 0 is
+// built from its last chart type: that group's series come first and it
+// plots on the first axes.
+TEST_F(ChartPartTest, ChartTypesAreTakenFromTheLastWhenTheFirstHoldsNoFirstSeries) {
+  const auto ser = [](int idx, int order, const char* name) {
+    return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(order) +
+           "\"/><c:tx><c:v>" + name + "</c:v></c:tx><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1"
+           "</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>";
+  };
+  const auto line = [](const std::string& sers) {
+    return "<c:lineChart><c:grouping val=\"standard\"/>" + sers +
+           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  };
+  const struct {
+    const char* what;
+    std::string groups;
+    const char* first;  // the name of the plot's first series
+    int16_t firstType;
+  } cases[] = {
+      {"bar group first in plot order", barChart("col", "clustered", ser(0, 0, "Bar")) + line(ser(1, 1, "Line")), "Bar",
+       xlsChartModel::kColumn},
+      {"line group first in plot order", barChart("col", "clustered", ser(1, 1, "Bar")) + line(ser(0, 0, "Line")),
+       "Line", xlsChartModel::kLine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(plotArea(c.groups + axes()));
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getChartType(), xlsChartModel::kCombination);
+    ASSERT_EQ(built.getPlot()->getSeriesCount(), 2);
+    const xlsChartSeries* first = built.getPlot()->getSeries(0);
+    EXPECT_EQ(first->displayName(), c.first);
+    EXPECT_EQ(first->getOwnChartType(), c.firstType);
+    // Plot order is the file's either way.
+    EXPECT_EQ(built.getPlot()->plotOrder().front()->displayName(), c.first);
+  }
+}
+
+// A chart part's title with runs of its own takes its font from them; its
+// text properties format only a title without text.
+TEST_F(ChartPartTest, TitleTextPropertiesFormatOnlyATitleWithoutText) {
+  const std::string txPr = "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"0\"/></a:pPr></a:p></c:txPr>";
+  const std::string rich = "<c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1800\" b=\"1\"/></a:pPr><a:r>"
+                           "<a:rPr lang=\"en-US\" sz=\"1800\" b=\"1\"/><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx>";
+  const struct {
+    const char* what;
+    std::string title;
+    int32_t twips;
+  } cases[] = {
+      {"runs of its own", "<c:title>" + rich + "<c:overlay val=\"0\"/>" + txPr + "</c:title>", 360},
+      {"no text of its own", "<c:title><c:overlay val=\"0\"/>" + txPr + "</c:title>", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = space(c.title + plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes()));
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getTitle()->heightTwips, c.twips);
+  }
+}
+
+// A data table's shape and text properties give its grid line and its
+// texts' font and colour, on both roads; without them the grid stays
+// automatic and the texts are the category axis's.
+TEST_F(ChartPartTest, DataTablesTakeTheirLineAndTextsFromTheFile) {
+  const std::string flags = "<c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/><c:showOutline val=\"1\"/>"
+                            "<c:showKeys val=\"0\"/>";
+  const std::string formats =
+      "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1200\" b=\"1\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr></a:pPr></a:p></c:txPr>";
+  for (const bool formatted : {true, false}) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes() +
+                                           "<c:dTable>" + flags + (formatted ? formats : "") + "</c:dTable>"));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      SCOPED_TRACE(std::string(formatted ? "formatted" : "plain") + (m == &built ? " records" : " streaming"));
+      const xlsChart* p = m->getPlot();
+      EXPECT_EQ(p->types.dataTable, 1);
+      if (formatted) {
+        EXPECT_EQ(p->dataTableArea.line.automatic, 0);
+        EXPECT_EQ(p->dataTableArea.line.weight, 20);
+        EXPECT_EQ(m->getPalette()->getColor(p->dataTableArea.line.color), 0xFF0000u);
+        EXPECT_EQ(p->dataTableTextTwips, 240);
+        EXPECT_EQ(p->dataTableBold, 1);
+        EXPECT_EQ(p->dataTableFace, "Arial");
+        ASSERT_GE(p->dataTableTextColor, 0);
+        EXPECT_EQ(m->getPalette()->getColor(p->dataTableTextColor), 0x0000FFu);
+      } else {
+        EXPECT_EQ(p->dataTableArea.line.automatic, 1);
+        EXPECT_NE(p->dataTableArea.line.style, kChartNoLine);
+        EXPECT_EQ(p->dataTableTextTwips, 0);
+        EXPECT_EQ(p->dataTableTextColor, -1);
+      }
+    }
+  }
+}
+
 // The same bytes through the streaming reader and through the record tree.
 TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   const std::string rich =
@@ -579,10 +782,13 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
       "<c:showCatName val=\"0\"/><c:showSerName val=\"1\"/><c:showPercent val=\"0\"/>"
       "<c:showBubbleSize val=\"0\"/></c:dLbls>";
   const std::string walls =
-      "<c:floor><c:thickness val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr>"
-      "</c:floor><c:sideWall><c:spPr><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"808080\"/>"
+      // Every line given whole: the two roads start the walls apart (below).
+      "<c:floor><c:thickness val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill>"
+      "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"404040\"/></a:solidFill></a:ln></c:spPr></c:floor>"
+      "<c:sideWall><c:spPr><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"808080\"/>"
       "</a:solidFill></a:ln></c:spPr></c:sideWall><c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"E0E0FF\"/>"
-      "</a:solidFill></c:spPr></c:backWall>";
+      "</a:solidFill><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000080\"/></a:solidFill></a:ln></c:spPr>"
+      "</c:backWall>";
   const std::string view = "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:depthPercent val=\"250\"/>"
                            "<c:hPercent val=\"-7\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/></c:view3D>";
   const std::string table = "<c:dTable><c:showHorzBorder val=\"0\"/><c:showOutline val=\"1\"/>"
@@ -648,6 +854,24 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_EQ(box.getPlot()->hasSideWall, 1);
   EXPECT_EQ(box.getPlot()->sideWallArea().fill.pattern, 0);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->sideWallArea().line.color) & 0xFFFFFF, 0x808080u);
+  // A chart part's floor formatted without a line of its own keeps the thin
+  // grey edge it starts with; its walls start unlined. The spreadsheet
+  // road starts all three unlined.
+  const std::string filledOnly =
+      space(view + "<c:floor><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr></c:floor>"
+                   "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"E0E0FF\"/></a:solidFill></c:spPr></c:backWall>" +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(0, {"1", "2"}) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"0\"/></c:bar3DChart>" + axes()));
+  ChartReaderModel edged;
+  ChartTreeBuilder::buildFromXml(&edged, filledOnly.data(), filledOnly.size());
+  EXPECT_EQ(edged.getPlot()->floor.line.style, 1);
+  EXPECT_EQ(edged.getPlot()->floor.line.color, 23);
+  EXPECT_EQ(edged.getPlot()->floor.line.automatic, 0);
+  EXPECT_EQ(edged.getPlot()->walls.line.style, kChartNoLine);
+  EXPECT_NE(edged.getPlot()->walls.fill.pattern, 0);
+  ChartReaderModel streamedWalls;
+  streamedWalls.readXml(filledOnly.data(), filledOnly.size());
+  EXPECT_EQ(streamedWalls.getPlot()->floor.line.style, kChartNoLine);
   ChartReaderModel pie;
   ChartTreeBuilder::buildFromXml(&pie, cases[3].data(), cases[3].size());
   const xlsChartSeries* slices = pie.getPlot()->getSeries(0);
@@ -744,6 +968,40 @@ TEST_F(ChartPartTest, EditorSettingsAreFilledFromTheBuiltChart) {
   EXPECT_TRUE(built.legend().isVisible());
   EXPECT_EQ(built.legend().position, xlsChartLegend::kBottom);
   EXPECT_EQ(built.getTitle()->getText(), "Given");
+
+  // A pie's title without text, whose series has no name, is the editor's
+  // first series name; other charts, and titles with text, keep theirs.
+  const std::string emptyTitle = "<c:title><c:overlay val=\"0\"/></c:title>";
+  const std::string unnamed = "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2"}) + "</c:pieChart>";
+  const struct {
+    const char* what;
+    std::string xml;
+    int16_t typeIndex;
+    bool fill;
+    const char* text;  // null: the default text
+  } titles[] = {
+      {"pie", space(emptyTitle + plotArea(unnamed)), ChartSettingsRecord::kPie, false, "Fruit"},
+      {"pie, type from the chart", space(emptyTitle + plotArea(unnamed)), ChartSettingsRecord::kColumn, true, "Fruit"},
+      {"columns", space(emptyTitle + plotArea(barChart("col", "clustered", series(0, {"1"})) + axes())),
+       ChartSettingsRecord::kPie, true, nullptr},
+      {"pie with a title of its own", space(title + plotArea(unnamed)), ChartSettingsRecord::kPie, false, "Own"},
+  };
+  for (const auto& t : titles) {
+    SCOPED_TRACE(t.what);
+    ChartSpaceRecord* pieTree = records(t.xml);
+    ASSERT_NE(pieTree, nullptr);
+    ChartReaderModel pie;
+    ChartSettingsRecord named;
+    named.typeIndex = t.typeIndex;
+    named.seriesNames = {"Fruit", "Veg"};
+    ChartTreeBuilder::build(&pie, *pieTree, &named, t.fill);
+    if (t.text == nullptr) {
+      EXPECT_TRUE(pie.getTitle()->isDefaultText());
+    } else {
+      EXPECT_EQ(pie.getTitle()->getText(), t.text);
+      EXPECT_EQ(pie.showTitle, 1);
+    }
+  }
 
   // A part with a legend of its own: the given place moves it (3 and codes
   // naming no place put it at the right), and the settings filled back

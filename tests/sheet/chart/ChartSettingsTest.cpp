@@ -96,6 +96,48 @@ TEST_F(ChartSettingsTest, NewChartFromSampleDataAndATypeChangeKeepsIt) {
   EXPECT_EQ(plot()->getSeries(1)->displayName(), "Series 2");
 }
 
+// A type chosen in the editor gives its series that type's lines: scatter
+// points marked only (no joining line, smoothing off, unedged markers),
+// radar webs of straight lines with edged markers, line charts their line.
+TEST_F(ChartSettingsTest, ChosenTypesGiveTheirSeriesTheirLines) {
+  const struct {
+    const char* what;
+    int16_t typeIndex;
+    uint8_t smooth, autoLine, markerNoLine;
+    bool lineShown;  // the series' own line, off before
+  } cases[] = {
+      {"scatter", ChartSettingsRecord::kScatter, 0, 1, 1, false},
+      {"radar", ChartSettingsRecord::kRadar, 0, 0, 0, false},
+      {"line", ChartSettingsRecord::kLine, 1, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsChartModel edited;
+    edited.initChildren();
+    edited.resetState(nullptr);
+    ChartSettings::applyNew(&edited, ChartSettings::sampleRecord(ChartSettingsRecord::kLine));
+    xlsChart* container = edited.getPlot();
+    ASSERT_GT(container->getSeriesCount(), 0);
+    // A smoothed series of its own line format, its line and marker edge off.
+    xlsChartSeries* s = container->getSeries(0);
+    s->options.smooth = 1;
+    s->autoLine = 0;
+    s->area.line.setStyle(kChartNoLine);
+    s->marker.noLine = 1;
+    container->types.scatterStyle = 2;
+    ChartSettingsRecord change;
+    change.mask = ChartSettingsRecord::kType;
+    change.typeIndex = c.typeIndex;
+    ChartSettings::applyChanges(&edited, &change);
+    s = container->getSeries(0);
+    EXPECT_EQ(s->options.smooth, c.smooth);
+    EXPECT_EQ(s->autoLine, c.autoLine);
+    EXPECT_EQ(s->marker.noLine, c.markerNoLine);
+    EXPECT_EQ(s->area.line.style != kChartNoLine, c.lineShown);
+    if (c.typeIndex == ChartSettingsRecord::kScatter) EXPECT_EQ(container->types.scatterStyle, 3);
+  }
+}
+
 TEST_F(ChartSettingsTest, LegendCodes) {
   struct Case {
     int16_t code;
@@ -197,6 +239,7 @@ TEST_F(ChartSettingsTest, StackingAnd3D) {
   plot()->types.depthPercent = 300;
   plot()->types.heightPercent = 20;
   plot()->gapDepth = 20;
+  plot()->types.rightAngleAxes = 1;
   ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 1, 1);
   EXPECT_EQ(plot()->overlap, -100);
   EXPECT_TRUE(plot()->isStacked());
@@ -206,6 +249,7 @@ TEST_F(ChartSettingsTest, StackingAnd3D) {
   EXPECT_EQ(plot()->types.rotX, 15);
   EXPECT_EQ(plot()->types.rotY, 20);
   EXPECT_EQ(plot()->types.perspective, 30);
+  EXPECT_EQ(plot()->types.rightAngleAxes, 0);  // in perspective
   EXPECT_EQ(plot()->types.depthPercent, 100);
   EXPECT_EQ(plot()->types.heightPercent, 100);
   EXPECT_EQ(plot()->gapDepth, 150);

@@ -1946,6 +1946,31 @@ TEST_F(ChartTypesPaintTest, SurfaceCellsAreSplitAlongTheirLowerDiagonal) {
   }
 }
 
+// A wireframe surface outlines its cells and bands but not the diagonal
+// along which each cell is split.
+TEST_F(ChartTypesPaintTest, WireframeSurfacesLeaveTheCellDiagonalsOut) {
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"1\"/>" + series(0, {"25", "25"}) + series(1, {"25", "25"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+      axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const xlsRect& box = plot->innerRect();
+  // The cell's outline is drawn in its band's colour; its middle, on the
+  // diagonal, stays empty.
+  int32_t outline = 0;
+  for (int32_t x = box.x + 2; x < box.x + box.width - 2; ++x)
+    for (int32_t y = box.y - 1; y <= box.y + 1; ++y)
+      if (near(pixel(x, y), 0x9BBB59, 24)) ++outline;
+  EXPECT_GT(outline, box.width / 2);
+  int32_t diagonal = 0;
+  for (int32_t d = -3; d <= 3; ++d)
+    for (int32_t e = -3; e <= 3; ++e)
+      if (near(pixel(box.x + box.width / 2 + d, box.y + box.height / 2 + e), 0x9BBB59, 24)) ++diagonal;
+  EXPECT_EQ(diagonal, 0);
+}
+
 // An automatic surface scale keeps at least two divisions however short
 // its axis: a short chart was left one band of a single colour.
 TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
@@ -2328,6 +2353,34 @@ TEST_F(ChartTypesPaintTest, ThreeDSeriesAxisNamesTakeTheirRoomBesideThePlot) {
       EXPECT_LE(room, plot->width / 3 + 2);
       EXPECT_GE(room, plot->width / 3 - 2);
     }
+  }
+}
+
+// A series name longer than the room beside the box is cut with "..." at
+// the chart's edge, on the perspective and on the oblique road alike.
+TEST_F(ChartTypesPaintTest, LongSeriesAxisNamesEndInsideTheChart) {
+  const std::string longName = "A very long name of a region far away in the west of the country";
+  for (const char* view : {"<c:rAngAx val=\"0\"/>", "<c:rAngAx val=\"1\"/>"}) {
+    SCOPED_TRACE(view);
+    const std::string serAx = "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                              "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+    const std::string xml =
+        space(std::string("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/>") + view + "</c:view3D>" +
+              plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                       series(0, {"8", "6"}, "", "<c:tx><c:v>" + longName + "</c:v></c:tx>" + kRedFill) +
+                       "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes(kScale) +
+                       serAx));
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    // The chart in the left 400 pixels of a wider target: nothing of it
+    // beyond.
+    KrPainter& p = target(600, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    int32_t beyond = 0;
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 402; x < 600; ++x)
+        if (!near(pixel(x, y), 0xFFFFFF, 40)) ++beyond;
+    EXPECT_EQ(beyond, 0);
   }
 }
 
@@ -2808,6 +2861,34 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   for (int32_t y = after.y + after.height; y < 300 && !key; ++y)
     for (int32_t x = 0; x < after.x && !key; ++x) key = near(pixel(x, y), 0xFF0000, 12);
   EXPECT_TRUE(key);
+}
+
+// A data table whose shape properties give it a line draws its grid in
+// that line; without them the grid is a thin grey one.
+TEST_F(ChartTypesPaintTest, DataTableGridsTakeTheirLine) {
+  const std::string flags = "<c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/><c:showOutline val=\"1\"/>"
+                            "<c:showKeys val=\"0\"/>";
+  const std::string green =
+      "<c:spPr><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"00C000\"/></a:solidFill></a:ln></c:spPr>";
+  for (const bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "green line" : "automatic line");
+    std::string xml = space(plotArea(
+        barChart("col", "clustered", series(0, {"4", "8"}, "First", kRedFill) + series(1, {"2", "6"}, "Second")) +
+        axes(kScale)));
+    xml.insert(xml.find("<c:catAx>"), "<c:dTable>" + flags + (formatted ? green : "") + "</c:dTable>");
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    const auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const xlsRect& area = plot->tablePart().area();
+    int32_t greenPixels = 0;
+    for (int32_t y = area.y; y < std::min(300, area.y + area.height + 2); ++y)
+      for (int32_t x = std::max(0, area.x); x < std::min(400, area.x + area.width + 2); ++x)
+        if (near(pixel(x, y), 0x00C000, 40)) ++greenPixels;
+    if (formatted) {
+      EXPECT_GT(greenPixels, area.width);  // the outline and the row lines at least
+    } else {
+      EXPECT_EQ(greenPixels, 0);
+    }
+  }
 }
 
 TEST_F(ChartTypesPaintTest, DataTableCellsShowTheirValuesAsTheirLabelsWould) {
