@@ -1361,24 +1361,57 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
       int32_t cy = (ln.y1 + ln.y2) / 2;
       if (manual) cx = manualX + std::max(across, n * th) / 2, cy = manualY + hy;
+      xlsRect box;
+      box.setBounds(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
+      ChartTitleDrawable::paintFrame(g, title, box);
       for (int32_t i = 0; i < n; ++i) {
         const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
         g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
       }
       if (drawn != nullptr) drawn->place(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
     } else {
-      int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
-      if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - th * n);
+      const int32_t rotation = title->autoRotation ? 0 : title->rotation;
+      // A stacked title is one character per line; a turned one takes the
+      // height of its turned box.
+      std::vector<std::string> letters;
+      if (rotation == 255) letters = ChartTextLines::characters(title->shownText());
       int32_t widest = 0;
-      for (const std::string& l : lines) widest = std::max(widest, g->textWidth(l));
+      for (const std::string& l : rotation == 255 ? letters : lines) widest = std::max(widest, g->textWidth(l));
+      const int32_t tall = rotation == 255 ? th * static_cast<int32_t>(letters.size())
+                           : rotation != 0  ? 2 * hy
+                                            : th * n;
+      const int32_t across = rotation == 255 || rotation == 0 ? widest : 2 * hx;
+      int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - tall;
+      if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - tall);
       int32_t centre = (ln.x1 + ln.x2) / 2;
-      if (manual) yy = manualY, centre = manualX + widest / 2;
+      if (manual) yy = manualY, centre = manualX + across / 2;
       const int32_t top = yy;
-      for (const std::string& l : lines) {
-        g->drawText(centre - g->textWidth(l) / 2, yy, l);
-        yy += th;
+      xlsRect box;
+      box.setBounds(centre - across / 2, top, across, tall);
+      ChartTitleDrawable::paintFrame(g, title, box);
+      if (rotation == 255) {
+        // From the box's top left, each character a line below the last.
+        for (const std::string& l : letters) {
+          g->drawText(box.x, yy, l);
+          yy += th;
+        }
+      } else if (rotation != 0) {
+        // Turned lines about the box's centre, a line height apart across
+        // them.
+        const double a = ChartTitleDrawable::layoutAngle(rotation) * 3.141592653589793 / 180.0;
+        const int32_t cy = top + tall / 2;
+        for (int32_t i = 0; i < n; ++i) {
+          const double off = (i - (n - 1) / 2.0) * th;
+          g->drawTextCentred(centre + ChartToInt(off * std::sin(a)), cy + ChartToInt(off * std::cos(a)),
+                             lines[static_cast<size_t>(i)], rotation);
+        }
+      } else {
+        for (const std::string& l : lines) {
+          g->drawText(centre - g->textWidth(l) / 2, yy, l);
+          yy += th;
+        }
       }
-      if (drawn != nullptr) drawn->place(centre - widest / 2, top, widest, th * n);
+      if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
     }
   }
 }

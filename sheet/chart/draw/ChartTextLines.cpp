@@ -56,6 +56,17 @@ int32_t ChartTextLines::widest(ChartGraphics* g, const std::vector<std::string>&
   return w;
 }
 
+std::vector<std::string> ChartTextLines::characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t b = 0; b < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[b]);
+    const size_t len = std::min(sequenceLength(c), text.size() - b);
+    if (c != '\n' && c != '\r') out.push_back(text.substr(b, len));
+    b += len;
+  }
+  return out;
+}
+
 std::string ChartTextLines::ellipsis(ChartGraphics* g, const std::string& line, int32_t width) {
   std::string s = line;
   while (!s.empty() && g != nullptr && g->textWidth(s + "...") > width) {

@@ -14,6 +14,9 @@ struct ChartTextLines {
   static std::vector<std::string> wrap(ChartGraphics* g, const std::string& text, int32_t width, int32_t maxLines = 0);
   // The widest of the lines.
   static int32_t widest(ChartGraphics* g, const std::vector<std::string>& lines);
+  // The characters of a UTF-8 text, one string each, without line breaks
+  // (the lines of a stacked text).
+  static std::vector<std::string> characters(const std::string& text);
   // `line` shortened until it and "..." fit in `width`.
   static std::string ellipsis(ChartGraphics* g, const std::string& line, int32_t width);
 };
