@@ -96,6 +96,9 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
   if (!slot) {
     slot = std::make_unique<xlsChartTitle>(chart_, unitsLabel ? xlsChartTitle::kUnitsLabel : xlsChartTitle::kAxisTitle);
     slot->setAxis(this);
+    // Like the chart's title, a new one has neither border nor fill until a
+    // file or the user gives it some.
+    slot->area.makeAutomatic(true);
     if (unitsLabel) {
       if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
     }

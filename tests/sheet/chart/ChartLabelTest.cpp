@@ -1950,12 +1950,14 @@ TEST_F(ChartLegendTest, CategoryAxisTitlesStackTurnAndFillTheirBox) {
   const char* const kGreen = "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>";
   const struct Case {
     const char* body;
-    bool tall;  // the ink is taller than wide
-  } kCases[] = {{"", false}, {" vert=\"wordArtVert\"", true}, {" rot=\"-5400000\"", true}};
+    bool tall;   // the ink is taller than wide
+    bool green;  // the title has a green fill (else no shape properties)
+  } kCases[] = {{"", false, true}, {" vert=\"wordArtVert\"", true, true}, {" rot=\"-5400000\"", true, true},
+                {"", false, false}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(std::string(c.body) + (c.green ? " green" : " plain"));
     const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) +
-                                           axes("", "", "", title(c.body, kGreen))));
+                                           axes("", "", "", title(c.body, c.green ? kGreen : ""))));
     ASSERT_NE(paint(xml, 500, 400, nullptr), nullptr);
     const auto pixel = [&](int32_t x, int32_t y) {
       const uint16_t v =
@@ -1978,6 +1980,14 @@ TEST_F(ChartLegendTest, CategoryAxisTitlesStackTurnAndFillTheirBox) {
     ASSERT_GE(maxX, 0);
     const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
     EXPECT_EQ(h > w, c.tall) << w << " x " << h;
+    if (!c.green) {
+      // Without shape properties the box shows neither fill nor border:
+      // the only ink is the text's, within the box.
+      EXPECT_EQ(green, 0);
+      EXPECT_LE(w, d->width);
+      EXPECT_LE(h, d->height);
+      continue;
+    }
     // The fill covers most of the box that the text leaves free.
     EXPECT_GT(green, d->width * d->height / 3);
     if (std::string(c.body).find("vert") != std::string::npos) {
