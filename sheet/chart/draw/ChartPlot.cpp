@@ -1360,15 +1360,21 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
       // axis line, push the title out: it never lies over them.
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
       int32_t cy = (ln.y1 + ln.y2) / 2;
-      if (manual) cx = manualX + std::max(across, n * th) / 2, cy = manualY + hy;
+      // Lines follow one another across their direction: side by side when
+      // turned by 90, one under the other when flat (stacked text is turned
+      // by 90 here).
+      const double a = ChartTitleDrawable::layoutAngle(rotation == 255 ? 90 : rotation) * 3.141592653589793 / 180.0;
+      const int32_t wide = a != 0 ? std::max(across, n * th) : across;
+      if (manual) cx = manualX + wide / 2, cy = manualY + hy;
       xlsRect box;
-      box.setBounds(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
+      box.setBounds(cx - wide / 2, cy - hy, wide, 2 * hy);
       ChartTitleDrawable::paintFrame(g, title, box);
       for (int32_t i = 0; i < n; ++i) {
-        const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
-        g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
+        const double off = (i - (n - 1) / 2.0) * th;
+        g->drawTextCentred(cx + ChartToInt(off * std::sin(a)), cy + ChartToInt(off * std::cos(a)),
+                           lines[static_cast<size_t>(i)], rotation);
       }
-      if (drawn != nullptr) drawn->place(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
+      if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
     } else {
       const int32_t rotation = title->autoRotation ? 0 : title->rotation;
       // A stacked title is one character per line; a turned one takes the
