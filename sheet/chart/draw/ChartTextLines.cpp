@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/model/xlsChartArea.h"
 
 namespace {
 
@@ -65,6 +66,30 @@ std::vector<std::string> ChartTextLines::characters(const std::string& text) {
     b += len;
   }
   return out;
+}
+
+void ChartTextLines::drawAligned(ChartGraphics* g, const xlsChartText& text, int32_t x, int32_t width, int32_t y,
+                                 const std::string& line) {
+  if (g == nullptr) return;
+  const int32_t w = g->textWidth(line);
+  if (text.hAlign == 5 && w < width) {
+    const std::vector<std::string> chars = characters(line);
+    const int32_t n = static_cast<int32_t>(chars.size());
+    if (n >= 2) {
+      // The room left over shared between the n - 1 gaps; the rounding
+      // error goes to the later gaps so that the last character ends at
+      // the box's right edge.
+      const int64_t spare = width - w;
+      int32_t pen = 0;
+      for (int32_t k = 0; k < n; ++k) {
+        const std::string& c = chars[static_cast<size_t>(k)];
+        g->drawText(x + pen + static_cast<int32_t>(spare * k / (n - 1)), y, c);
+        pen += g->textWidth(c);
+      }
+      return;
+    }
+  }
+  g->drawText(text.alignedLeft(x, width, w), y, line);
 }
 
 std::string ChartTextLines::ellipsis(ChartGraphics* g, const std::string& line, int32_t width) {

@@ -151,7 +151,7 @@ void ChartTitleDrawable::paint(ChartGraphics* g, const xlsChartText* text) {
   if (angle_ == 0) {
     int32_t ty = y;
     for (const std::string& line : lines_) {
-      g->drawText(text->alignedLeft(x, width, g->textWidth(line)), ty, line);
+      ChartTextLines::drawAligned(g, *text, x, width, ty, line);
       ty += lh;
     }
     return;

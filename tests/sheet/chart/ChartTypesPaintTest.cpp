@@ -1836,6 +1836,43 @@ TEST_F(ChartTypesPaintTest, TitleLinesFollowTheirAlignment) {
   }
 }
 
+// A distributed title line spreads its characters over the whole box: its
+// ink starts at the box's left and ends at its right; centred, the same
+// short line stays in the middle.
+TEST_F(ChartTypesPaintTest, DistributedTitleLinesSpanTheirBox) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>A rather long first line</a:t></a:r></a:p><a:p><a:r>"
+      "<a:t>HIH</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string xml = space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes()));
+  for (const int16_t align : {2, 5}) {
+    SCOPED_TRACE(align);
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    frame_->model()->getTitle()->hAlign = align;
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lines().size(), 2u);
+    int32_t first = -1, last = -1;
+    for (int32_t y = d->y + d->height * 5 / 8; y < d->y + d->height; ++y)
+      for (int32_t x = d->x; x < d->x + d->width; ++x) {
+        const uint32_t c = pixel(x, y);
+        if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    ASSERT_GE(first, 0);
+    if (align == 5) {
+      EXPECT_LT(first - d->x, 4);
+      EXPECT_LT(d->x + d->width - 1 - last, 4);
+    } else {
+      EXPECT_GT(first - d->x, d->width / 4);
+      EXPECT_GT(d->x + d->width - 1 - last, d->width / 4);
+    }
+  }
+}
+
 // A value-axis format that asks for red shows the labels of negative values
 // in red, and only those.
 TEST_F(ChartTypesPaintTest, RedFormatsColourTheNegativeValueLabels) {
