@@ -660,7 +660,6 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   const xlsChartText* areaText = chart->getChartAreaText();
   const int32_t textTwips = areaText != nullptr ? areaText->heightTwips : 200;
   const int32_t pad = g->px(60, 2);
-  const int32_t tick = g->px(75, 3);
 
   // Label margins: value labels of the first guess, category labels.
   int32_t left = 0, right = 0, bottom = 0, topMargin = 0;
@@ -674,7 +673,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       if (m == nullptr || !axis->visible) continue;
       // The labels begin where the ticks end outside the line (a whole tick
       // below or above a horizontal value axis).
-      const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis->vertical, tick);
+      const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis->vertical, g->px(m->majorTick.length, 3));
       g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
@@ -1149,7 +1148,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
   const bool titlesOnly = plot_->box3D() != nullptr;
   const bool line = !titlesOnly && (parts & kAxisLine) != 0;
   if (line) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
-  const int32_t tick = g->px(75, 3);
+  const int32_t tick = g->px(m->majorTick.length, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
   const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
@@ -1188,7 +1187,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
   if (v != nullptr && m->minorTick.kind != 0) {
     std::vector<int32_t> minor;
     for (double x : v->minorTicks()) minor.push_back(axis.scaleCoord(x));
-    drawMarks(minor, m->minorTick.kind, g->px(30, 3));
+    drawMarks(minor, m->minorTick.kind, g->px(m->minorTick.length, 3));
   }
   if (!axis.visible || (parts & kAxisLabels) == 0) return;
   // The labels begin where the ticks end outside the line (a whole tick

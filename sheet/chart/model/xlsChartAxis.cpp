@@ -23,7 +23,9 @@ void xlsChartAxis::reset() {
   position = type_ == kValue ? 1 : 0;
   tickLabelPos = 3;
   majorTick.kind = 2;
+  majorTick.length = 60;
   minorTick.kind = 0;
+  minorTick.length = 30;
   for (xlsChartGridline* g : {&majorGridlines, &minorGridlines}) {
     g->visible = false;
     g->line.set(1, 23, 15, 0);

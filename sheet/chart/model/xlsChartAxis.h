@@ -15,6 +15,9 @@ class xlsChartModel;
 // A tick-mark record: 0 none, 1 inside, 2 outside, 3 crossing.
 struct xlsChartTick {
   int16_t kind = 2;
+  // Length of the marks in twips: 60 for the major and 30 for the minor
+  // marks of a reset axis.
+  int32_t length = 60;
   // Stores a different kind; answers whether it changed.
   static bool setKind(xlsChartTick* tick, int16_t kind);
 };

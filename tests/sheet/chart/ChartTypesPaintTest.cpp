@@ -195,7 +195,8 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
   };
   const Case cases[] = {{"none", 0}, {"in", 0}, {"cross", 1}, {"out", 2}};
   ChartGraphics g(nullptr, nullptr, 96, 10000);
-  const int32_t tick = g.px(75, 3);
+  // Major marks are 60 twips long.
+  const int32_t tick = g.px(60, 3);
   int32_t bare = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
@@ -209,6 +210,17 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
     const int32_t left = plot->innerRect().x;
     if (bare < 0) bare = left;
     EXPECT_EQ(left - bare, tick * c.share / 2);
+    // The axis' own length: a longer outside mark takes its own room.
+    xlsChartAxis* m = plot->getPlotArea(0)->valueAxis.getModel();
+    EXPECT_EQ(m->majorTick.length, 60);
+    EXPECT_EQ(m->minorTick.length, 30);
+    if (c.share == 2) {
+      m->majorTick.length = 150;
+      KrPainter& p = target(400, 300);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      EXPECT_EQ(plot->innerRect().x - bare, g.px(150, 3));
+    }
   }
   EXPECT_GT(tick, 2);
 }
@@ -249,7 +261,7 @@ TEST_F(ChartTypesPaintTest, ValueAxesMarkTheirMinorSteps) {
 // plot of a bar chart without ticks by a tick.
 TEST_F(ChartTypesPaintTest, BarChartValueLabelsKeepAWholeTick) {
   ChartGraphics g(nullptr, nullptr, 96, 10000);
-  const int32_t tick = g.px(75, 3);
+  const int32_t tick = g.px(60, 3);  // the major marks' length
   ASSERT_GT(tick, 2);
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "categories top down" : "categories bottom up");
