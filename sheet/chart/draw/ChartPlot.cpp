@@ -1350,19 +1350,43 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const bool manual = title->x >= 0 && title->y >= 0;
     const int32_t manualX = chart->x + ChartToInt(static_cast<double>(chart->width) * title->x / 4000);
     const int32_t manualY = chart->y + ChartToInt(static_cast<double>(chart->height) * title->y / 4000);
+    // A stacked title: from its box's top left, each character a line
+    // below the last (those past the chart's bottom are not drawn).
+    const auto drawStacked = [&](const std::vector<std::string>& letters, int32_t x, int32_t y) {
+      for (const std::string& l : letters) {
+        if (y > chart->y + chart->height) break;
+        g->drawText(x, y, l);
+        y += th;
+      }
+    };
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
-      const int32_t across = std::max(2 * hx, th);
+      std::vector<std::string> letters;
+      int32_t stackWidth = 1;
+      if (rotation == 255) {
+        letters = ChartTextLines::characters(title->shownText());
+        for (const std::string& l : letters) stackWidth = std::max(stackWidth, g->textWidth(l));
+      }
+      const int32_t across = rotation == 255 ? stackWidth : std::max(2 * hx, th);
       int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
       // Labels wider than laid out, or set at the plot's edge away from the
       // axis line, push the title out: it never lies over them.
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
       int32_t cy = (ln.y1 + ln.y2) / 2;
+      if (rotation == 255) {
+        const int32_t tall = th * static_cast<int32_t>(letters.size());
+        if (manual) cx = manualX + across / 2, cy = manualY + tall / 2;
+        xlsRect box;
+        box.setBounds(cx - across / 2, cy - tall / 2, across, tall);
+        ChartTitleDrawable::paintFrame(g, title, box);
+        drawStacked(letters, box.x, box.y);
+        if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
+        return;
+      }
       // Lines follow one another across their direction: side by side when
-      // turned by 90, one under the other when flat (stacked text is turned
-      // by 90 here).
-      const double a = ChartTitleDrawable::layoutAngle(rotation == 255 ? 90 : rotation) * 3.141592653589793 / 180.0;
+      // turned by 90, one under the other when flat.
+      const double a = ChartTitleDrawable::layoutAngle(rotation) * 3.141592653589793 / 180.0;
       const int32_t wide = a != 0 ? std::max(across, n * th) : across;
       if (manual) cx = manualX + wide / 2, cy = manualY + hy;
       xlsRect box;
@@ -1395,11 +1419,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
       box.setBounds(centre - across / 2, top, across, tall);
       ChartTitleDrawable::paintFrame(g, title, box);
       if (rotation == 255) {
-        // From the box's top left, each character a line below the last.
-        for (const std::string& l : letters) {
-          g->drawText(box.x, yy, l);
-          yy += th;
-        }
+        drawStacked(letters, box.x, box.y);
       } else if (rotation != 0) {
         // Turned lines about the box's centre, a line height apart across
         // them.

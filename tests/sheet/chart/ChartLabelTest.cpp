@@ -2040,6 +2040,40 @@ TEST_F(ChartLegendTest, FlatValueAxisTitlesStackTheirLines) {
   }
 }
 
+// A stacked value axis title stands one upright character under the other:
+// "IIII" is then a thin column four lines high, where turned by 90 it is a
+// short band of four strokes across.
+TEST_F(ChartLegendTest, StackedValueAxisTitlesStandUpright) {
+  for (const bool stacked : {true, false}) {
+    SCOPED_TRACE(stacked ? "stacked" : "turned");
+    const std::string title = std::string("<c:title><c:tx><c:rich><a:bodyPr") +
+                              (stacked ? " vert=\"wordArtVert\"" : "") +
+                              "/><a:p><a:r><a:t>IIII</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) + axes("", title))), 500,
+                    400, nullptr),
+              nullptr);
+    const auto pixel = [&](int32_t x, int32_t y) {
+      const uint16_t v =
+          reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+      return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+    };
+    const ChartAxisTitleDrawable* d =
+        static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->axisTitle(true);
+    ASSERT_NE(d, nullptr);
+    int32_t minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    for (int32_t y = std::max(0, d->y); y < std::min(400, d->y + d->height); ++y)
+      for (int32_t x = std::max(0, d->x); x < std::min(500, d->x + d->width); ++x) {
+        const uint32_t px = pixel(x, y);
+        if (((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+      }
+    ASSERT_GE(maxX, 0);
+    const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
+    EXPECT_EQ(h > 6 * w, stacked) << w << " x " << h;
+  }
+}
+
 // A label placed by hand at the outside end of its slice keeps a leader
 // back to the slice; on an exploded slice it has none (the leader is a
 // point at the label's corner).
