@@ -1848,6 +1848,22 @@ TEST_F(ChartTypesPaintTest, TitleLinesFollowTheirAlignment) {
   }
 }
 
+// A flat chart title without a border is centred and stands the chart's
+// outer margin (144 twips) plus 2 pixels below the chart's top.
+TEST_F(ChartTypesPaintTest, ChartTitleStandsAMarginBelowTheTop) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:overlay val=\"0\"/></c:title>";
+  ASSERT_NE(paint(space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes())), 400, 300,
+                  nullptr),
+            nullptr);
+  const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(d, nullptr);
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  EXPECT_EQ(d->y, g.px(144, 2) + 2);
+  EXPECT_NEAR(d->x, (400 - d->width) / 2, 1);
+}
+
 // A distributed title line spreads its characters over the whole box: its
 // ink starts at the box's left and ends at its right; centred, the same
 // short line stays in the middle.
