@@ -24,8 +24,10 @@ void xlsChartAxis::reset() {
   tickLabelPos = 3;
   majorTick.kind = 2;
   majorTick.length = 60;
+  majorTick.labelMode = 3;
   minorTick.kind = 0;
   minorTick.length = 30;
+  minorTick.labelMode = 3;
   for (xlsChartGridline* g : {&majorGridlines, &minorGridlines}) {
     g->visible = false;
     g->line.set(1, 23, 15, 0);
@@ -106,6 +108,12 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
     }
   }
   return slot.get();
+}
+
+void xlsChartAxis::setLabelsShown(bool shown) {
+  if (shown == areLabelsShown()) return;
+  majorTick.labelMode = shown ? 3 : 0;
+  notifyChanged();
 }
 
 void xlsChartAxis::notifyChanged() {
