@@ -103,6 +103,8 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
     // Like the chart's title, a new one has neither border nor fill until a
     // file or the user gives it some.
     slot->area.makeAutomatic(true);
+    // The dark styles of the sixth row write their texts in white.
+    if (chart_ != nullptr && chart_->styleNumber >= 41 && chart_->styleNumber <= 48) slot->colorIndex = 9;
     if (unitsLabel) {
       if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
     }

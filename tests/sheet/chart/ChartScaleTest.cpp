@@ -349,6 +349,14 @@ TEST(ChartAxis, TitleTexts) {
   // A title without a text of its own has none to give.
   value->addTitle(false);
   EXPECT_EQ(value->getTitleText(), "");
+  // New titles of the dark styles 41 to 48 write in palette colour 9;
+  // others inherit their colour.
+  for (const int32_t style : {40, 41, 48, 49}) {
+    value->removeTitle();
+    chart.model.styleNumber = style;
+    EXPECT_EQ(value->addTitle(false)->colorIndex, style >= 41 && style <= 48 ? 9 : -1) << style;
+  }
+  chart.model.styleNumber = 2;
   EXPECT_TRUE(xlsChartAxis::isA("Axis"));
   EXPECT_FALSE(xlsChartAxis::isA("axis"));
   EXPECT_FALSE(xlsChartAxis::isA(nullptr));
