@@ -461,7 +461,8 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
         false, m->colorIndex, m->faceName);
     return g->hasFont();
   };
-  const int32_t tick = g->px(75, 3);
+  // Each axis' marks as long as its own major marks.
+  const auto tickOf = [&](const xlsChartAxis* m) { return g->px(m != nullptr ? m->majorTick.length : 60, 3); };
   // Seen from below, the labels along the horizontal edge are left out.
   const bool below = container->types.rotX < 0;
   // The value axis up the front left edge, its labels left of it (along
@@ -491,6 +492,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
   const auto ticks = [&](const xlsChartAxis* m, const std::vector<KrPoint>& points, bool lying) {
     const int16_t kind = m->majorTick.kind;
     if (kind == 0 || m->line.style == kChartNoLine) return;
+    const int32_t tick = tickOf(m);
     const int32_t outside = kind == 2 || kind == 3 ? tick : 0,
                   inside = kind == 1 || kind == 3 ? tick : 0;
     for (const KrPoint& p : points) {
@@ -513,7 +515,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     }
     if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
       const int32_t lh = g->lineHeight(),
-                    gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
+                    gap = tickOf(vm) + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
       const std::string code = ChartAxesPlot::labelCode(vm, container);
       for (int32_t i = 0; i < v->getLabelCount(); ++i) {
         const KrPoint p = valuePoint(val.scaleCoord(v->labelScaleValue(i)));
@@ -548,7 +550,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());
       const int32_t lh = g->lineHeight(),
-                    gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
+                    gap = tickOf(cm) + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
       const int32_t skip = std::max(1, cat.labelInterval);
       // Labels the fitting turned (or the file turns) end at their point,
       // just under the edge, as on a flat axis.
@@ -578,7 +580,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
   const ChartAxesPlot* plot = area->plot();
   if (sm != nullptr && sm->isVisible() && area->group() == 0 && !bars_ && font(sm)) {
     const int32_t count = plot->getRendererCount();
-    const int32_t gap = tick + std::max(2, g->lineHeight() / 3);
+    const int32_t gap = tickOf(sm) + std::max(2, g->lineHeight() / 3);
     const float side = container->types.rotY >= 180 ? -hw : hw;
     for (int32_t i = 0; i < count; ++i) {
       const xlsChartSeries* s = plot->getRendererAt(i)->series();

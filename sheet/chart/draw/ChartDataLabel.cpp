@@ -349,7 +349,7 @@ void ChartDataLabelDrawable::draw(ChartGraphics* g) {
   }
   int32_t ty = y;
   for (const std::string& line : lines_) {
-    g->drawText(label_->alignedLeft(x, width, g->textWidth(line)), ty, line);
+    ChartTextLines::drawAligned(g, *label_, x, width, ty, line);
     ty += lh;
   }
 }

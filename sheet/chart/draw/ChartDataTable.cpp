@@ -119,9 +119,10 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   const bool across = !plot->isCategoryAxisHorizontal();
   const ChartAxisObj& under = across ? area->valueAxis : cat;
   const int16_t tickKind = under.getModel() != nullptr ? under.getModel()->majorTick.kind : 2;
+  const int32_t tickLength = under.getModel() != nullptr ? under.getModel()->majorTick.length : 60;
   const int32_t labels = header && !across
                              ? g->px(60, 2)
-                             : under.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(75, 3)) + g->px(60, 2);
+                             : under.labelExtent + ChartAxisObj::tickExtent(tickKind, g->px(tickLength, 3)) + g->px(60, 2);
   const int32_t top = inner.y + inner.height, y0 = top + labels, x0 = inner.x - nameWidth, x1 = inner.x + inner.width;
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
   const int32_t first = header ? y0 + rh : y0;  // the first series row

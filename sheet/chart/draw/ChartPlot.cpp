@@ -660,7 +660,6 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   const xlsChartText* areaText = chart->getChartAreaText();
   const int32_t textTwips = areaText != nullptr ? areaText->heightTwips : 200;
   const int32_t pad = g->px(60, 2);
-  const int32_t tick = g->px(75, 3);
 
   // Label margins: value labels of the first guess, category labels.
   int32_t left = 0, right = 0, bottom = 0, topMargin = 0;
@@ -674,7 +673,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       if (m == nullptr || !axis->visible) continue;
       // The labels begin where the ticks end outside the line (a whole tick
       // below or above a horizontal value axis).
-      const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis->vertical, tick);
+      const int32_t labelTick = ChartAxisObj::labelTickRoom(*m, axis->vertical, g->px(m->majorTick.length, 3));
       g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
@@ -1154,7 +1153,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
   const bool titlesOnly = plot_->box3D() != nullptr;
   const bool line = !titlesOnly && (parts & kAxisLine) != 0;
   if (line) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
-  const int32_t tick = g->px(75, 3);
+  const int32_t tick = g->px(m->majorTick.length, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
   const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
@@ -1193,7 +1192,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
   if (v != nullptr && m->minorTick.kind != 0) {
     std::vector<int32_t> minor;
     for (double x : v->minorTicks()) minor.push_back(axis.scaleCoord(x));
-    drawMarks(minor, m->minorTick.kind, g->px(30, 3));
+    drawMarks(minor, m->minorTick.kind, g->px(m->minorTick.length, 3));
   }
   if (!axis.visible || (parts & kAxisLabels) == 0) return;
   // The labels begin where the ticks end outside the line (a whole tick
@@ -1356,34 +1355,93 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
     const bool manual = title->x >= 0 && title->y >= 0;
     const int32_t manualX = chart->x + ChartToInt(static_cast<double>(chart->width) * title->x / 4000);
     const int32_t manualY = chart->y + ChartToInt(static_cast<double>(chart->height) * title->y / 4000);
+    // A stacked title: from its box's top left, each character a line
+    // below the last (those past the chart's bottom are not drawn).
+    const auto drawStacked = [&](const std::vector<std::string>& letters, int32_t x, int32_t y) {
+      for (const std::string& l : letters) {
+        if (y > chart->y + chart->height) break;
+        g->drawText(x, y, l);
+        y += th;
+      }
+    };
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
-      const int32_t across = std::max(2 * hx, th);
+      std::vector<std::string> letters;
+      int32_t stackWidth = 1;
+      if (rotation == 255) {
+        letters = ChartTextLines::characters(title->shownText());
+        for (const std::string& l : letters) stackWidth = std::max(stackWidth, g->textWidth(l));
+      }
+      const int32_t across = rotation == 255 ? stackWidth : std::max(2 * hx, th);
       int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
       // Labels wider than laid out, or set at the plot's edge away from the
       // axis line, push the title out: it never lies over them.
       if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
       int32_t cy = (ln.y1 + ln.y2) / 2;
-      if (manual) cx = manualX + std::max(across, n * th) / 2, cy = manualY + hy;
+      if (rotation == 255) {
+        const int32_t tall = th * static_cast<int32_t>(letters.size());
+        if (manual) cx = manualX + across / 2, cy = manualY + tall / 2;
+        xlsRect box;
+        box.setBounds(cx - across / 2, cy - tall / 2, across, tall);
+        ChartTitleDrawable::paintFrame(g, title, box);
+        drawStacked(letters, box.x, box.y);
+        if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
+        return;
+      }
+      // Lines follow one another across their direction: side by side when
+      // turned by 90, one under the other when flat.
+      const double a = ChartTitleDrawable::layoutAngle(rotation) * 3.141592653589793 / 180.0;
+      const int32_t wide = a != 0 ? std::max(across, n * th) : across;
+      if (manual) cx = manualX + wide / 2, cy = manualY + hy;
+      xlsRect box;
+      box.setBounds(cx - wide / 2, cy - hy, wide, 2 * hy);
+      ChartTitleDrawable::paintFrame(g, title, box);
       for (int32_t i = 0; i < n; ++i) {
-        const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
-        g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
+        const double off = (i - (n - 1) / 2.0) * th;
+        g->drawTextCentred(cx + ChartToInt(off * std::sin(a)), cy + ChartToInt(off * std::cos(a)),
+                           lines[static_cast<size_t>(i)], rotation);
       }
-      if (drawn != nullptr) drawn->place(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
+      if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
     } else {
-      int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
-      if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - th * n);
+      const int32_t rotation = title->autoRotation ? 0 : title->rotation;
+      // A stacked title is one character per line; a turned one takes the
+      // height of its turned box.
+      std::vector<std::string> letters;
+      if (rotation == 255) letters = ChartTextLines::characters(title->shownText());
       int32_t widest = 0;
-      for (const std::string& l : lines) widest = std::max(widest, g->textWidth(l));
+      for (const std::string& l : rotation == 255 ? letters : lines) widest = std::max(widest, g->textWidth(l));
+      const int32_t tall = rotation == 255 ? th * static_cast<int32_t>(letters.size())
+                           : rotation != 0  ? 2 * hy
+                                            : th * n;
+      const int32_t across = rotation == 255 || rotation == 0 ? widest : 2 * hx;
+      int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - tall;
+      if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - tall);
       int32_t centre = (ln.x1 + ln.x2) / 2;
-      if (manual) yy = manualY, centre = manualX + widest / 2;
+      if (manual) yy = manualY, centre = manualX + across / 2;
       const int32_t top = yy;
-      for (const std::string& l : lines) {
-        g->drawText(centre - g->textWidth(l) / 2, yy, l);
-        yy += th;
+      xlsRect box;
+      box.setBounds(centre - across / 2, top, across, tall);
+      ChartTitleDrawable::paintFrame(g, title, box);
+      if (rotation == 255) {
+        drawStacked(letters, box.x, box.y);
+      } else if (rotation != 0) {
+        // Turned lines about the box's centre, a line height apart across
+        // them.
+        const double a = ChartTitleDrawable::layoutAngle(rotation) * 3.141592653589793 / 180.0;
+        const int32_t cy = top + tall / 2;
+        for (int32_t i = 0; i < n; ++i) {
+          const double off = (i - (n - 1) / 2.0) * th;
+          g->drawTextCentred(centre + ChartToInt(off * std::sin(a)), cy + ChartToInt(off * std::cos(a)),
+                             lines[static_cast<size_t>(i)], rotation);
+        }
+      } else {
+        for (const std::string& l : lines) {
+          g->drawText(centre - g->textWidth(l) / 2, yy, l);
+          yy += th;
+        }
       }
-      if (drawn != nullptr) drawn->place(centre - widest / 2, top, widest, th * n);
+      if (drawn != nullptr) drawn->place(box.x, box.y, box.width, box.height);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/model/xlsChartArea.h"
 
 namespace {
 
@@ -54,6 +55,41 @@ int32_t ChartTextLines::widest(ChartGraphics* g, const std::vector<std::string>&
   int32_t w = 0;
   for (const std::string& l : lines) w = std::max(w, g != nullptr ? g->textWidth(l) : 0);
   return w;
+}
+
+std::vector<std::string> ChartTextLines::characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t b = 0; b < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[b]);
+    const size_t len = std::min(sequenceLength(c), text.size() - b);
+    if (c != '\n' && c != '\r') out.push_back(text.substr(b, len));
+    b += len;
+  }
+  return out;
+}
+
+void ChartTextLines::drawAligned(ChartGraphics* g, const xlsChartText& text, int32_t x, int32_t width, int32_t y,
+                                 const std::string& line) {
+  if (g == nullptr) return;
+  const int32_t w = g->textWidth(line);
+  if (text.hAlign == 5 && w < width) {
+    const std::vector<std::string> chars = characters(line);
+    const int32_t n = static_cast<int32_t>(chars.size());
+    if (n >= 2) {
+      // The room left over shared between the n - 1 gaps; the rounding
+      // error goes to the later gaps so that the last character ends at
+      // the box's right edge.
+      const int64_t spare = width - w;
+      int32_t pen = 0;
+      for (int32_t k = 0; k < n; ++k) {
+        const std::string& c = chars[static_cast<size_t>(k)];
+        g->drawText(x + pen + static_cast<int32_t>(spare * k / (n - 1)), y, c);
+        pen += g->textWidth(c);
+      }
+      return;
+    }
+  }
+  g->drawText(text.alignedLeft(x, width, w), y, line);
 }
 
 std::string ChartTextLines::ellipsis(ChartGraphics* g, const std::string& line, int32_t width) {

@@ -131,22 +131,27 @@ void ChartTitleDrawable::rotatedBounds(xlsRect* out) const {
   out->setBounds(cx - ex, cy - ey, 2 * ex, 2 * ey);
 }
 
-void ChartTitleDrawable::paint(ChartGraphics* g, const xlsChartText* text) {
-  if (g == nullptr || text == nullptr || lines_.empty()) return;
-  xlsRect box;
-  rotatedBounds(&box);
+void ChartTitleDrawable::paintFrame(ChartGraphics* g, const xlsChartText* text, const xlsRect& box) {
+  if (g == nullptr || text == nullptr) return;
   if (text->area.line.style == kChartNoLine) {
     g->drawArea(box.x - 2, box.y - 1, box.x + box.width + 2, box.y + box.height + 1, text->area);
   } else {
     const int32_t w = g->lineWidth(text->area.line);
     g->drawArea(box.x - w, box.y - w / 2, box.x + box.width + w, box.y + box.height + w - w / 2, text->area);
   }
+}
+
+void ChartTitleDrawable::paint(ChartGraphics* g, const xlsChartText* text) {
+  if (g == nullptr || text == nullptr || lines_.empty()) return;
+  xlsRect box;
+  rotatedBounds(&box);
+  paintFrame(g, text, box);
   g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex(), text->faceName);
   const int32_t lh = g->lineHeight();
   if (angle_ == 0) {
     int32_t ty = y;
     for (const std::string& line : lines_) {
-      g->drawText(text->alignedLeft(x, width, g->textWidth(line)), ty, line);
+      ChartTextLines::drawAligned(g, *text, x, width, ty, line);
       ty += lh;
     }
     return;

@@ -33,6 +33,10 @@ class ChartTitleDrawable : public ChartDrawable {
   void layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY,
               const std::string* shown = nullptr);
   void paint(ChartGraphics* g, const xlsChartText* text);
+  // The frame of a title's box in the text's fill and border: two pixels
+  // wider and one taller each way without a border, else by the border's
+  // width (half of it above and below).
+  static void paintFrame(ChartGraphics* g, const xlsChartText* text, const xlsRect& box);
   // The bounds of the turned box.
   void rotatedBounds(xlsRect* out) const;
   const std::vector<std::string>& lines() const { return lines_; }

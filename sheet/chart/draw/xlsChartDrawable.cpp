@@ -260,7 +260,7 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
         break;
       }
     }
-    titleDrawable_->layout(g, title, box.width, box.height, pad - 2, pieTitle && !automatic.empty() ? &automatic : nullptr);
+    titleDrawable_->layout(g, title, box.width, box.height, margin, pieTitle && !automatic.empty() ? &automatic : nullptr);
     titleDrawable_->rotatedBounds(&title_);
     if (!title->overlay) top = std::max(top, title_.y + title_.height + margin);
   } else {

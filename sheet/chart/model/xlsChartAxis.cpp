@@ -23,7 +23,11 @@ void xlsChartAxis::reset() {
   position = type_ == kValue ? 1 : 0;
   tickLabelPos = 3;
   majorTick.kind = 2;
+  majorTick.length = 60;
+  majorTick.labelMode = 3;
   minorTick.kind = 0;
+  minorTick.length = 30;
+  minorTick.labelMode = 3;
   for (xlsChartGridline* g : {&majorGridlines, &minorGridlines}) {
     g->visible = false;
     g->line.set(1, 23, 15, 0);
@@ -96,11 +100,22 @@ xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
   if (!slot) {
     slot = std::make_unique<xlsChartTitle>(chart_, unitsLabel ? xlsChartTitle::kUnitsLabel : xlsChartTitle::kAxisTitle);
     slot->setAxis(this);
+    // Like the chart's title, a new one has neither border nor fill until a
+    // file or the user gives it some.
+    slot->area.makeAutomatic(true);
+    // The dark styles of the sixth row write their texts in white.
+    if (chart_ != nullptr && chart_->styleNumber >= 41 && chart_->styleNumber <= 48) slot->colorIndex = 9;
     if (unitsLabel) {
       if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
     }
   }
   return slot.get();
+}
+
+void xlsChartAxis::setLabelsShown(bool shown) {
+  if (shown == areLabelsShown()) return;
+  majorTick.labelMode = shown ? 3 : 0;
+  notifyChanged();
 }
 
 void xlsChartAxis::notifyChanged() {

@@ -15,6 +15,11 @@ class xlsChartModel;
 // A tick-mark record: 0 none, 1 inside, 2 outside, 3 crossing.
 struct xlsChartTick {
   int16_t kind = 2;
+  // Length of the marks in twips: 60 for the major and 30 for the minor
+  // marks of a reset axis.
+  int32_t length = 60;
+  // 3 the marks carry labels, 0 their labels are suppressed.
+  int16_t labelMode = 3;
   // Stores a different kind; answers whether it changed.
   static bool setKind(xlsChartTick* tick, int16_t kind);
 };
@@ -52,6 +57,12 @@ class xlsChartAxis : public xlsObj {
   // Tick labels shown and the axis not deleted.
   bool isVisible() const { return deleted == 0 && tickLabelPos != 0; }
   bool showsMinor() const { return minorGridlines.visible || minorTick.kind != 0; }
+  // Tick labels have a place and the axis is shown.
+  bool areLabelsShown() const { return isVisible(); }
+  // Marks the major ticks' labels shown (label mode 3) or suppressed (0)
+  // when that differs from areLabelsShown, and tells the chart; the label
+  // position stays.
+  void setLabelsShown(bool shown);
   // Adds (or keeps) the axis title, or the display-units label.
   xlsChartTitle* addTitle(bool unitsLabel);
   void removeTitle() { title_.reset(); }

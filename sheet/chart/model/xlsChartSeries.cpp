@@ -71,7 +71,8 @@ bool xlsChartSeries::valueAt(int32_t index, double* v) const {
 }
 
 std::string xlsChartSeries::displayName() const {
-  if (hasName_) return name_;
+  // A name whose cell is gone ("#REF!") names nothing: the default stands.
+  if (hasName_ && name_ != "#REF!") return name_;
   return xlsChartTexts::seriesName(dataIndex_, xlsChartTexts::currentLocale());
 }
 

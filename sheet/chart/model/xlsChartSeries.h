@@ -100,7 +100,8 @@ class xlsChartSeries : public xlsObj {
   // The value at `index`, and whether one is there.
   bool valueAt(int32_t index, double* v) const;
 
-  // The name shown: the own name, else the default "series<n>".
+  // The name shown: the own name, else (also for "#REF!") the default
+  // "series<n>".
   std::string displayName() const;
   void setName(const std::string& utf8) {
     name_ = utf8;

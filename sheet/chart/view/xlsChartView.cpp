@@ -11,7 +11,6 @@
 
 namespace {
 
-// A device length as 1/4000 of a chart length, rounded.
 // Calls `visit` with every data label drawable of the chart (series data
 // index, point, drawable) until it answers true.
 template <typename Visit>
@@ -37,10 +36,11 @@ xlsChartSeries* seriesOf(xlsChartModel* chart, int32_t dataIndex) {
   return nullptr;
 }
 
+// A device length as 1/4000 of a chart length (integer division, as the
+// positions of the chart's elements are stored).
 int32_t unitsOf(int32_t pixels, int32_t length) {
   if (length <= 0) return 0;
-  const double u = static_cast<double>(pixels) * 4000.0 / length;
-  return static_cast<int32_t>(u < 0 ? u - 0.5 : u + 0.5);
+  return static_cast<int32_t>(static_cast<int64_t>(pixels) * 4000 / length);
 }
 
 uint8_t* chartBusy() {

@@ -1939,6 +1939,141 @@ TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
   EXPECT_EQ(area->unitsLabel(), nullptr);
 }
 
+// A category axis title is painted as its text asks: flat, stacked one
+// character under the other from its box's top left, or turned; its box
+// shows the title's own fill.
+TEST_F(ChartLegendTest, CategoryAxisTitlesStackTurnAndFillTheirBox) {
+  const auto title = [](const char* body, const char* shape) {
+    return std::string("<c:title><c:tx><c:rich><a:bodyPr") + body +
+           "/><a:p><a:r><a:t>WXYZ</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/>" + shape + "</c:title>";
+  };
+  const char* const kGreen = "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>";
+  const struct Case {
+    const char* body;
+    bool tall;   // the ink is taller than wide
+    bool green;  // the title has a green fill (else no shape properties)
+  } kCases[] = {{"", false, true}, {" vert=\"wordArtVert\"", true, true}, {" rot=\"-5400000\"", true, true},
+                {"", false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.body) + (c.green ? " green" : " plain"));
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) +
+                                           axes("", "", "", title(c.body, c.green ? kGreen : ""))));
+    ASSERT_NE(paint(xml, 500, 400, nullptr), nullptr);
+    const auto pixel = [&](int32_t x, int32_t y) {
+      const uint16_t v =
+          reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+      return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+    };
+    ChartPlotArea* area = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0);
+    const ChartAxisTitleDrawable* d = area->axisTitle(false);
+    ASSERT_NE(d, nullptr);
+    int32_t minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1, green = 0;
+    for (int32_t y = std::max(0, d->y - 2); y < std::min(400, d->y + d->height + 2); ++y)
+      for (int32_t x = std::max(0, d->x - 3); x < std::min(500, d->x + d->width + 3); ++x) {
+        const uint32_t px = pixel(x, y);
+        const int32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        if (r < 0x60 && g < 0x60 && b < 0x60) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        if (r < 0x40 && g > 0xC0 && b < 0x40) ++green;
+      }
+    ASSERT_GE(maxX, 0);
+    const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
+    EXPECT_EQ(h > w, c.tall) << w << " x " << h;
+    if (!c.green) {
+      // Without shape properties the box shows neither fill nor border:
+      // the only ink is the text's, within the box.
+      EXPECT_EQ(green, 0);
+      EXPECT_LE(w, d->width);
+      EXPECT_LE(h, d->height);
+      continue;
+    }
+    // The fill covers most of the box that the text leaves free.
+    EXPECT_GT(green, d->width * d->height / 3);
+    if (std::string(c.body).find("vert") != std::string::npos) {
+      // Four lines of one character each, from the box's top left.
+      EXPECT_LT(minX - d->x, 3);
+      EXPECT_GE(d->height, 4 * (h / 4));
+      EXPECT_LE(w, h / 3);
+    }
+  }
+}
+
+// A value axis title the file keeps flat shows its lines one under the
+// other; turned by 90 (the default) they stand side by side.
+TEST_F(ChartLegendTest, FlatValueAxisTitlesStackTheirLines) {
+  for (const char* body : {" rot=\"0\"", ""}) {
+    SCOPED_TRACE(body);
+    const std::string title = std::string("<c:title><c:tx><c:rich><a:bodyPr") + body +
+                              "/><a:p><a:r><a:t>MMM</a:t></a:r></a:p><a:p><a:r><a:t>MMM</a:t></a:r></a:p></c:rich>"
+                              "</c:tx><c:overlay val=\"0\"/></c:title>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) + axes("", title))), 500,
+                    400, nullptr),
+              nullptr);
+    const auto pixel = [&](int32_t x, int32_t y) {
+      const uint16_t v =
+          reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+      return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+    };
+    const ChartAxisTitleDrawable* d =
+        static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->axisTitle(true);
+    ASSERT_NE(d, nullptr);
+    int32_t minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    for (int32_t y = std::max(0, d->y); y < std::min(400, d->y + d->height); ++y)
+      for (int32_t x = std::max(0, d->x); x < std::min(500, d->x + d->width); ++x) {
+        const uint32_t px = pixel(x, y);
+        if (((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+      }
+    ASSERT_GE(maxX, 0);
+    const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
+    // Two lines of "MMM": flat, about as tall as wide (two line heights,
+    // three wide letters); turned, the same shape the other way round.
+    // Flat lines side by side would be a band one line high and two texts
+    // wide.
+    if (*body != 0) {
+      EXPECT_GT(h * 2, w) << w << " x " << h;
+    } else {
+      EXPECT_GT(w * 2, h) << w << " x " << h;
+    }
+  }
+}
+
+// A stacked value axis title stands one upright character under the other:
+// "IIII" is then a thin column four lines high, where turned by 90 it is a
+// short band of four strokes across.
+TEST_F(ChartLegendTest, StackedValueAxisTitlesStandUpright) {
+  for (const bool stacked : {true, false}) {
+    SCOPED_TRACE(stacked ? "stacked" : "turned");
+    const std::string title = std::string("<c:title><c:tx><c:rich><a:bodyPr") +
+                              (stacked ? " vert=\"wordArtVert\"" : "") +
+                              "/><a:p><a:r><a:t>IIII</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "3", "2"})) + axes("", title))), 500,
+                    400, nullptr),
+              nullptr);
+    const auto pixel = [&](int32_t x, int32_t y) {
+      const uint16_t v =
+          reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+      return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+    };
+    const ChartAxisTitleDrawable* d =
+        static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0)->axisTitle(true);
+    ASSERT_NE(d, nullptr);
+    int32_t minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    for (int32_t y = std::max(0, d->y); y < std::min(400, d->y + d->height); ++y)
+      for (int32_t x = std::max(0, d->x); x < std::min(500, d->x + d->width); ++x) {
+        const uint32_t px = pixel(x, y);
+        if (((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+      }
+    ASSERT_GE(maxX, 0);
+    const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
+    EXPECT_EQ(h > 6 * w, stacked) << w << " x " << h;
+  }
+}
+
 // A label placed by hand at the outside end of its slice keeps a leader
 // back to the slice; on an exploded slice it has none (the leader is a
 // point at the label's corner).

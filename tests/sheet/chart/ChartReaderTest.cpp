@@ -91,6 +91,16 @@ TEST_F(ChartReaderTest, SeriesNamesValuesAndGaps) {
   EXPECT_EQ(plot()->overlap, -25);
 }
 
+// A series whose name is the error of a reference that is gone shows the
+// default name, as one without a name does.
+TEST_F(ChartReaderTest, SeriesNamedByALostReferenceShowTheDefaultName) {
+  ASSERT_TRUE(read(space(plotArea(barChart("col", "clustered", series(0, {"1"}, "#REF!") + series(1, {"2"}, "#REF")) +
+                                  axes()))));
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_EQ(plot()->getSeries(0)->displayName(), "series1");
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "#REF");
+}
+
 TEST_F(ChartReaderTest, AttributesAreFoundByNameInAnyOrder) {
   const std::string ser =
       "<c:ser><c:idx val=\"0\"/><c:val><c:numLit><c:ptCount val=\"5\"/>"

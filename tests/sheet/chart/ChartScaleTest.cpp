@@ -296,6 +296,38 @@ TEST(ChartAxis, ResetAndOrientation) {
   }
 }
 
+// A reset axis shows its labels; setting them hidden marks the major ticks'
+// label mode 0 and keeps the label position, and setting them shown while
+// they are shown changes nothing. Reset gives the marks 60 and 30 twips.
+TEST(ChartAxis, LabelModeAndTickLengths) {
+  Chart chart;
+  xlsChartAxis* value = chart.valueAxis();
+  value->reset();
+  EXPECT_TRUE(value->areLabelsShown());
+  EXPECT_EQ(value->majorTick.labelMode, 3);
+  EXPECT_EQ(value->minorTick.labelMode, 3);
+  EXPECT_EQ(value->majorTick.length, 60);
+  EXPECT_EQ(value->minorTick.length, 30);
+  value->setLabelsShown(true);
+  EXPECT_EQ(value->majorTick.labelMode, 3);
+  value->setLabelsShown(false);
+  EXPECT_EQ(value->majorTick.labelMode, 0);
+  EXPECT_EQ(value->tickLabelPos, 3);
+  EXPECT_TRUE(value->areLabelsShown());
+  // Without a label position the labels are not shown; showing them marks
+  // the mode again.
+  value->tickLabelPos = 0;
+  EXPECT_FALSE(value->areLabelsShown());
+  value->setLabelsShown(true);
+  EXPECT_EQ(value->majorTick.labelMode, 3);
+  value->majorTick.labelMode = 0;
+  value->majorTick.length = 90;
+  xlsChartAxis copy(&chart.model, xlsChartAxis::kValue);
+  copy.copyAxis(*value);
+  EXPECT_EQ(copy.majorTick.labelMode, 0);
+  EXPECT_EQ(copy.majorTick.length, 90);
+}
+
 // An axis title's text: a text makes the title, the same text again keeps
 // it, an empty text removes it; only "Axis" names the element's kind.
 TEST(ChartAxis, TitleTexts) {
@@ -317,6 +349,14 @@ TEST(ChartAxis, TitleTexts) {
   // A title without a text of its own has none to give.
   value->addTitle(false);
   EXPECT_EQ(value->getTitleText(), "");
+  // New titles of the dark styles 41 to 48 write in palette colour 9;
+  // others inherit their colour.
+  for (const int32_t style : {40, 41, 48, 49}) {
+    value->removeTitle();
+    chart.model.styleNumber = style;
+    EXPECT_EQ(value->addTitle(false)->colorIndex, style >= 41 && style <= 48 ? 9 : -1) << style;
+  }
+  chart.model.styleNumber = 2;
   EXPECT_TRUE(xlsChartAxis::isA("Axis"));
   EXPECT_FALSE(xlsChartAxis::isA("axis"));
   EXPECT_FALSE(xlsChartAxis::isA(nullptr));

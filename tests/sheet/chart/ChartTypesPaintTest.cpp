@@ -195,7 +195,8 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
   };
   const Case cases[] = {{"none", 0}, {"in", 0}, {"cross", 1}, {"out", 2}};
   ChartGraphics g(nullptr, nullptr, 96, 10000);
-  const int32_t tick = g.px(75, 3);
+  // Major marks are 60 twips long.
+  const int32_t tick = g.px(60, 3);
   int32_t bare = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
@@ -209,6 +210,17 @@ TEST_F(ChartTypesPaintTest, AxisLabelsBeginWhereTheTicksEnd) {
     const int32_t left = plot->innerRect().x;
     if (bare < 0) bare = left;
     EXPECT_EQ(left - bare, tick * c.share / 2);
+    // The axis' own length: a longer outside mark takes its own room.
+    xlsChartAxis* m = plot->getPlotArea(0)->valueAxis.getModel();
+    EXPECT_EQ(m->majorTick.length, 60);
+    EXPECT_EQ(m->minorTick.length, 30);
+    if (c.share == 2) {
+      m->majorTick.length = 150;
+      KrPainter& p = target(400, 300);
+      ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+      plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+      EXPECT_EQ(plot->innerRect().x - bare, g.px(150, 3));
+    }
   }
   EXPECT_GT(tick, 2);
 }
@@ -249,7 +261,7 @@ TEST_F(ChartTypesPaintTest, ValueAxesMarkTheirMinorSteps) {
 // plot of a bar chart without ticks by a tick.
 TEST_F(ChartTypesPaintTest, BarChartValueLabelsKeepAWholeTick) {
   ChartGraphics g(nullptr, nullptr, 96, 10000);
-  const int32_t tick = g.px(75, 3);
+  const int32_t tick = g.px(60, 3);  // the major marks' length
   ASSERT_GT(tick, 2);
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "categories top down" : "categories bottom up");
@@ -1832,6 +1844,59 @@ TEST_F(ChartTypesPaintTest, TitleLinesFollowTheirAlignment) {
       EXPECT_LT(d->x + d->width - 1 - last, 4);
     } else {
       EXPECT_LT(std::abs(middle - centre), 4);
+    }
+  }
+}
+
+// A flat chart title without a border is centred and stands the chart's
+// outer margin (144 twips) plus 2 pixels below the chart's top.
+TEST_F(ChartTypesPaintTest, ChartTitleStandsAMarginBelowTheTop) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:overlay val=\"0\"/></c:title>";
+  ASSERT_NE(paint(space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes())), 400, 300,
+                  nullptr),
+            nullptr);
+  const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(d, nullptr);
+  ChartGraphics g(nullptr, nullptr, 96, 10000);
+  EXPECT_EQ(d->y, g.px(144, 2) + 2);
+  EXPECT_NEAR(d->x, (400 - d->width) / 2, 1);
+}
+
+// A distributed title line spreads its characters over the whole box: its
+// ink starts at the box's left and ends at its right; centred, the same
+// short line stays in the middle.
+TEST_F(ChartTypesPaintTest, DistributedTitleLinesSpanTheirBox) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>A rather long first line</a:t></a:r></a:p><a:p><a:r>"
+      "<a:t>HIH</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  const std::string xml = space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes()));
+  for (const int16_t align : {2, 5}) {
+    SCOPED_TRACE(align);
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    frame_->model()->getTitle()->hAlign = align;
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    const ChartTitleDrawable* d = frame_->drawable()->getTitleDrawable();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->lines().size(), 2u);
+    int32_t first = -1, last = -1;
+    for (int32_t y = d->y + d->height * 5 / 8; y < d->y + d->height; ++y)
+      for (int32_t x = d->x; x < d->x + d->width; ++x) {
+        const uint32_t c = pixel(x, y);
+        if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    ASSERT_GE(first, 0);
+    if (align == 5) {
+      EXPECT_LT(first - d->x, 4);
+      EXPECT_LT(d->x + d->width - 1 - last, 4);
+    } else {
+      EXPECT_GT(first - d->x, d->width / 4);
+      EXPECT_GT(d->x + d->width - 1 - last, d->width / 4);
     }
   }
 }
