@@ -173,6 +173,15 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
+  // Pen marking: a press in text arms the marking drag from that point.
+  if (ToolNumber(m_pDoc) == 10 && rec.hitFrame != nullptr && bearsText(rec.hitFrame) && caret != nullptr) {
+    moved = 1;
+    caret->setFrame(rec.hitFrame);
+    placeCaretAtScreen(rec.hitFrame, KrPoint(x, y), kKwpCaretInsert);
+    beginSelectionDrag(target, KrPoint(x, y));
+    markingState = 4;
+    return;
+  }
   KwpFrame* selected = m_pDoc->m_selFrames.firstItem();
   if (selected != nullptr && rec.hitFrame != nullptr) {
     objectTapped = 1;

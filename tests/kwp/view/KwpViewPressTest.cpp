@@ -3,12 +3,14 @@
 // long-press caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
@@ -168,6 +170,38 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   EXPECT_EQ(caret().caretOffset, 7) << "above: the word's end stays";
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_LT(caret().anchorOffset, 4);
+  caret().setMode(kKwpCaretNone);
+  v->pointerState = 0;
+}
+
+// Pen marking: a press in text arms the marking drag at the pressed
+// character, and the drag marks from there to the pointer.
+TEST_F(KwpViewPressTest, PenMarkingMarksTheTextDraggedOver) {
+  KwpLine* line = paragraph("one two three");
+  layoutAll(body());
+  KwpView* v = view();
+  doc()->m_pen.mode = 10;
+  v->pointerMode = 1;
+  caret().setMode(kKwpCaretNone);
+  KwpViewerScroll scroll;
+  const KrPoint from = over(line, 4), to = over(line, 9);
+  v->onPointerDown(&scroll, nullptr, 0, 0, from.x, from.y, 0, 0, 255);
+  EXPECT_EQ(v->markingState, 4);
+  EXPECT_EQ(v->moved, 1);
+  ASSERT_EQ(caret().caretLine, line);
+  v->onPointerMove(&scroll, nullptr, 0, to.x, to.y, 0, 255);
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(caret().anchorLine, line);
+  EXPECT_EQ(caret().caretLine, line);
+  const int32_t lo = std::min(caret().anchorOffset, caret().caretOffset);
+  const int32_t hi = std::max(caret().anchorOffset, caret().caretOffset);
+  EXPECT_GE(lo, 4);
+  EXPECT_LE(lo, 5);
+  EXPECT_GE(hi, 9);
+  EXPECT_LE(hi, 10);
+  v->onPointerUp(&scroll, nullptr, 0, to.x, to.y, 0, 255);
+  EXPECT_EQ(v->markingState, 0);
+  doc()->m_pen.mode = 0;
   caret().setMode(kKwpCaretNone);
   v->pointerState = 0;
 }
