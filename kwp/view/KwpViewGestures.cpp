@@ -41,6 +41,17 @@ bool findReplace(const KwpDoc* doc) { return doc != nullptr && (doc->m_state[2] 
 
 bool drawingMode(int32_t mode) { return mode >= 2; }
 
+// Tool 9 outside free drawing: a tap deletes a drawn object.
+bool objectEraser(const KwpView* view, const KwpDoc* doc) {
+  return view->pointerMode != 15 && ToolNumber(doc) == 9;
+}
+
+// The mark of the objects the eraser takes: the pen's drawings, in a
+// station view those drawn during the show.
+uint8_t erasablePenFlag(const KwpView* view) {
+  return view->dualView != 0 || view->showRunning() ? KwpFrame::kPenShowStroke : KwpFrame::kPenDrawing;
+}
+
 // The pen tool drawing a path clicked point by point or drawn in several
 // strokes: its pointer events go to the pen gesture.
 bool penPath(const KwpView* view, const KwpDoc* doc) {
@@ -173,6 +184,14 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
+  // The object eraser takes only a drawn object: it becomes the one
+  // selected, and the release deletes it.
+  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && (rec.hitFrame->m_nPenFlags & erasablePenFlag(this)) != 0) {
+    m_pDoc->m_selFrames.clear(false);
+    m_pDoc->m_selFrames.append(rec.hitFrame);
+    redrawKind = 18;
+    renderDualViewPage();
+  }
   // Pen marking: a press in text arms the marking drag from that point.
   if (ToolNumber(m_pDoc) == 10 && rec.hitFrame != nullptr && bearsText(rec.hitFrame) && caret != nullptr) {
     moved = 1;
@@ -414,6 +433,23 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     endDragFeedback();
     redrawKind = 18;
     pressed = 0;
+    return;
+  }
+  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr) {
+    pressed = 0;
+    // Only a drawn object goes; the release does nothing else.
+    if ((rec.hitFrame->m_nPenFlags & erasablePenFlag(this)) == 0) return;
+    if (m_pDoc->m_selFrames.firstItem() != rec.hitFrame || m_pDoc->m_selFrames.getCount() != 1) {
+      m_pDoc->m_selFrames.clear(false);
+      m_pDoc->m_selFrames.append(rec.hitFrame);
+    }
+    deleteSelection(true);
+    moved = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.reset();
+    redrawKind = 18;
+    renderDualViewPage();
     return;
   }
   if (findReplace(m_pDoc)) {

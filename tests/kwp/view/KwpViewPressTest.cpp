@@ -206,6 +206,42 @@ TEST_F(KwpViewPressTest, PenMarkingMarksTheTextDraggedOver) {
   v->pointerState = 0;
 }
 
+// The object eraser: a tap on a drawn object deletes it; a tap on any
+// other object leaves it.
+TEST_F(KwpViewPressTest, TheObjectEraserDeletesOnlyDrawnObjects) {
+  paragraph("text under the objects");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* drawn = floating(kKwpFramePicture, KrRect(3000, 1500, 6000, 4000));
+  drawn->m_nPenFlags = KwpFrame::kPenDrawing;
+  KwpFrame* plain = floating(kKwpFramePicture, KrRect(8000, 1500, 11000, 4000));
+  doc()->m_pen.mode = 9;
+  v->pointerMode = 0;
+  v->pointerState = 0;
+  caret().setMode(kKwpCaretNone);
+  auto present = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  KwpViewerScroll scroll;
+  v->onPointerDown(&scroll, nullptr, 0, 0, 9500, 2500, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, 9500, 2500, 0, 255);
+  EXPECT_TRUE(present(plain)) << "not a drawing";
+  v->onPointerDown(&scroll, nullptr, 0, 0, 4500, 2500, 0, 0, 255);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), drawn);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
+  v->onPointerUp(&scroll, nullptr, 0, 4500, 2500, 0, 255);
+  EXPECT_FALSE(present(drawn)) << "the drawing is erased";
+  EXPECT_TRUE(present(plain));
+  EXPECT_EQ(v->redrawKind, 18);
+  EXPECT_EQ(v->pointerState, 0);
+  EXPECT_EQ(v->pressed, 0);
+  doc()->m_pen.mode = 0;
+  doc()->m_selFrames.clear(false);
+}
+
 // The long-press caret stands 40 pixels above the finger; near the top of
 // the window it scrolls.
 TEST_F(KwpViewPressTest, TheLongPressCaretStandsAboveTheFinger) {
