@@ -43,7 +43,7 @@ bool drawingMode(int32_t mode) { return mode >= 2; }
 
 // Tool 9 outside free drawing: a tap deletes a drawn object.
 bool objectEraser(const KwpView* view, const KwpDoc* doc) {
-  return view->pointerMode != 15 && ToolNumber(doc) == 9;
+  return view->pointerMode < 2 && ToolNumber(doc) == 9;
 }
 
 // The mark of the objects the eraser takes: the pen's drawings, in a
@@ -270,6 +270,12 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   const KrPoint previous = rec.currentPoint;
   const bool samePoint = previous.x == x && previous.y == y;
   bool panBranch = false;
+  // The object eraser drags nothing: it only notes that the pointer left
+  // the press.
+  if (objectEraser(this, m_pDoc)) {
+    if (x != rec.pressPoint.x || y != rec.pressPoint.y) moved = 1;
+    return;
+  }
   if (isTwoPointTool(pointerMode) && pointerState == 9) {
     // The shape takes its extent at the release; the view stays put and
     // the band shows where it goes.
@@ -337,6 +343,13 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       }
       if (pointerState == 0 || pointerState == 10) panBranch = true;
       if (rec.hitFrame == nullptr) panBranch = true;
+      // While headers and footers are edited an object moves only with the
+      // pen's draw mode: without it the drag pans.
+      if (rec.hitFrame != nullptr && headerFooterEditing != 0 && m_pDoc->m_nPenDrawMode == 0) {
+        prevPointerState = pointerState;
+        pointerState = 10;
+        panBranch = true;
+      }
     }
     if (panBranch) {
       if (pointerState == 10) {
@@ -384,9 +397,16 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     return;
   }
   if (pointerMode != 0) return;
-  if (pointerState != 7) scrollBy(point, 20, 20);
+  // A move does not scroll the page under the pen's first draw mode.
+  if (pointerState != 7 && !(pointerState == 6 && (m_pDoc->m_nPenDrawMode & 1) != 0)) scrollBy(point, 20, 20);
   switch (pointerState) {
     case 8:
+      // The drop caret follows every tenth move, every move when asked
+      // to, and at once when the page scrolled under it.
+      if (redrawKind != 1 && immediateDrag == 0 && ++moveCounter < 10) {
+        redrawKind = 0;
+        return;
+      }
       textDragStep(target, &rec);
       break;
     case 20:

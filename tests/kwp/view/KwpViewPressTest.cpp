@@ -232,7 +232,11 @@ TEST_F(KwpViewPressTest, TheObjectEraserDeletesOnlyDrawnObjects) {
   v->onPointerDown(&scroll, nullptr, 0, 0, 4500, 2500, 0, 0, 255);
   EXPECT_EQ(doc()->m_selFrames.firstItem(), drawn);
   EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
-  v->onPointerUp(&scroll, nullptr, 0, 4500, 2500, 0, 255);
+  const KrRect where = drawn->m_rect;
+  v->onPointerMove(&scroll, nullptr, 0, 4800, 2900, 0, 255);
+  EXPECT_EQ(drawn->m_rect, where) << "the eraser drags nothing";
+  EXPECT_EQ(v->moved, 1);
+  v->onPointerUp(&scroll, nullptr, 0, 4800, 2900, 0, 255);
   EXPECT_FALSE(present(drawn)) << "the drawing is erased";
   EXPECT_TRUE(present(plain));
   EXPECT_EQ(v->redrawKind, 18);
@@ -240,6 +244,69 @@ TEST_F(KwpViewPressTest, TheObjectEraserDeletesOnlyDrawnObjects) {
   EXPECT_EQ(v->pressed, 0);
   doc()->m_pen.mode = 0;
   doc()->m_selFrames.clear(false);
+}
+
+// While headers and footers are edited without the pen's draw mode, a drag
+// that starts on an object pans the view.
+TEST_F(KwpViewPressTest, ADragOnAnObjectPansWhileHeadersAreEdited) {
+  paragraph("text");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* picture = floating(kKwpFramePicture, KrRect(3000, 1500, 6000, 4000));
+  KwpViewerScroll scroll;
+  struct Case {
+    const char* name;
+    int32_t penDrawMode;
+    int32_t pointerState;
+  } cases[] = {{"without the pen", 0, 10}, {"with the pen's draw mode", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v->pointerMode = 0;
+    v->pointerState = 0;
+    v->pressed = 1;
+    v->headerFooterEditing = 1;
+    doc()->m_nPenDrawMode = c.penDrawMode;
+    v->pointerRecord.reset();
+    v->pointerRecord.hitFrame = picture;
+    v->pointerRecord.hitPage = page();
+    v->pointerRecord.currentPoint = KrPoint(4500, 2500);
+    v->onPointerMove(&scroll, nullptr, 0, 4510, 2500, 0, 255);
+    EXPECT_EQ(v->pointerState, c.pointerState);
+  }
+  v->headerFooterEditing = 0;
+  doc()->m_nPenDrawMode = 0;
+  v->pointerState = 0;
+  v->pressed = 0;
+}
+
+// A text drag follows every tenth move of the pointer, or every move when
+// the immediate-drag flag is set.
+TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
+  paragraph("text to drag over");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpViewerScroll scroll;
+  v->pointerMode = 0;
+  v->pointerState = 8;
+  v->pressed = 1;
+  v->moveCounter = 0;
+  v->immediateDrag = 0;
+  v->dragCur = KrPoint(0, 0);
+  for (int32_t i = 1; i <= 10; ++i) {
+    v->onPointerMove(&scroll, nullptr, 0, 1000 + 10 * i, 2000, 0, 255);
+    if (i < 10) {
+      EXPECT_EQ(v->dragCur.x, 0) << "move " << i << " is not processed";
+      EXPECT_EQ(v->redrawKind, 0);
+    }
+  }
+  EXPECT_EQ(v->dragCur.x, 1100) << "the tenth move is";
+  EXPECT_EQ(v->moveCounter, 0);
+  v->immediateDrag = 1;
+  v->onPointerMove(&scroll, nullptr, 0, 1200, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1200) << "every move with the immediate flag";
+  v->pointerState = 0;
+  v->pressed = 0;
+  v->dropCaretLine = nullptr;
 }
 
 // The long-press caret stands 40 pixels above the finger; near the top of
