@@ -569,7 +569,11 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     }
     if (moved != 0) {
       moved = 0;
-      if (redrawPending != 0) imageDirty = 1;
+      // What was held back while the pan ran is painted now, whole.
+      if (redrawPending != 0 && (m_pDoc->m_nViewKind == 1 || m_pDoc->m_nViewKind == 3)) {
+        imageDirty = 1;
+        m_pDoc->requestRedraw(nullptr, false);
+      }
       KwpFrame* sel = m_pDoc->m_selFrames.firstItem();
       if (sel != nullptr && sel->getPage() != nullptr && sel->getPage()->m_nPageNumber != currentPage) {
         clearSelection();

@@ -279,6 +279,38 @@ TEST_F(KwpViewPressTest, ADragOnAnObjectPansWhileHeadersAreEdited) {
   v->pressed = 0;
 }
 
+// A repaint held back while the view panned is asked for when the pan
+// ends, in edited documents and slides.
+TEST_F(KwpViewPressTest, APanEndAsksForTheRepaintItHeldBack) {
+  paragraph("text");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpViewerScroll scroll;
+  struct Case {
+    int32_t viewKind;
+    uint8_t pending;
+    bool asked;
+  } cases[] = {{1, 1, true}, {3, 1, true}, {1, 0, false}, {2, 1, false}};
+  const int32_t kind = doc()->m_nViewKind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewKind * 10 + c.pending);
+    doc()->m_nViewKind = c.viewKind;
+    v->pointerMode = 0;
+    v->pointerState = 10;
+    v->pressed = 1;
+    v->moved = 1;
+    v->redrawPending = c.pending;
+    v->pointerRecord.reset();
+    v->pointerRecord.hitPage = page();
+    const uint32_t before = doc()->m_nRedrawRequests;
+    v->onPointerUp(&scroll, nullptr, 0, 4500, 2500, 0, 255);
+    EXPECT_EQ(doc()->m_nRedrawRequests != before, c.asked);
+    EXPECT_EQ(v->pointerState, 0);
+  }
+  doc()->m_nViewKind = kind;
+  v->redrawPending = 0;
+}
+
 // A text drag follows every tenth move of the pointer, or every move when
 // the immediate-drag flag is set.
 TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
