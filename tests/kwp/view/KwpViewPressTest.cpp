@@ -170,6 +170,18 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   EXPECT_EQ(caret().caretOffset, 7) << "above: the word's end stays";
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_LT(caret().anchorOffset, 4);
+
+  // With the caret's whole-line flag the drag keeps whole lines.
+  caret().setLine(first, 0, kKwpCaretInsert, true, false);
+  v->selectAtPoint(nullptr, over(first, 5), false);
+  ASSERT_EQ(v->pointerState, 11);
+  caret().wholeLines = 1;
+  v->wordSelectionDragStep(nullptr, over(last, 6));
+  EXPECT_EQ(caret().anchorLine, first);
+  EXPECT_EQ(caret().anchorOffset, 0) << "from the start of the word's line";
+  EXPECT_EQ(caret().caretLine, last);
+  EXPECT_GE(caret().caretOffset, last->getCount() - 1) << "to the end of the line";
+  caret().wholeLines = 0;
   caret().setMode(kKwpCaretNone);
   v->pointerState = 0;
 }
