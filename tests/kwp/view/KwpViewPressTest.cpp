@@ -323,6 +323,31 @@ TEST_F(KwpViewPressTest, APanEndAsksForTheRepaintItHeldBack) {
   v->redrawPending = 0;
 }
 
+// Erasing all ink takes an inline ink drawing out of the text with its
+// character; a floating one leaves the text as it is.
+TEST_F(KwpViewPressTest, ErasingInkTakesAnInlineDrawingOutOfItsLine) {
+  KwpView* v = view();
+  const int32_t kind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  KwpFrame* inlineInk = floating(kKwpFrameInk, KrRect(1000, 1000, 1500, 1300), true);
+  KwpFrame* floatingInk = floating(kKwpFrameInk, KrRect(5000, 5000, 6000, 6000));
+  KwpLine* l = line(body(), {text('a'), anchor(inlineInk), text('b'), text(10)});
+  inlineInk->m_pAnchorLine = l;
+  inlineInk->m_nAnchorIndex = 1;
+  floatingInk->m_pAnchorLine = l;
+  floatingInk->m_nAnchorIndex = 0;
+  layoutAll(body());
+  EXPECT_EQ(v->deleteAllInk(), 2);
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    EXPECT_NE(f->m_nType, kKwpFrameInk) << "every ink frame goes";
+  }
+  ASSERT_EQ(l->getCount(), 3) << "the inline drawing's character goes with it";
+  EXPECT_EQ(l->getAt(0)->code, 'a');
+  EXPECT_EQ(l->getAt(1)->code, 'b');
+  for (int32_t i = 0; i < l->getCount(); ++i) EXPECT_NE(l->getAt(i)->getKind(), kKwpCharObject);
+  doc()->m_nViewKind = kind;
+}
+
 // A text drag follows every tenth move of the pointer, or every move when
 // the immediate-drag flag is set.
 TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
