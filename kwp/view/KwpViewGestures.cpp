@@ -41,6 +41,19 @@ bool findReplace(const KwpDoc* doc) { return doc != nullptr && (doc->m_state[2] 
 
 bool drawingMode(int32_t mode) { return mode >= 2; }
 
+// The frames a tap in object mode enters: text of the body, boxes, tables
+// and their cells, notes, headers and footers.
+bool takesTapIntoText(const KwpFrame* f) {
+  if (f == nullptr) return false;
+  switch (f->m_nType) {
+    case kKwpFrameBody: case kKwpFrameTextBox: case kKwpFrameTable: case kKwpFrameCell:
+    case kKwpFrameNotes: case kKwpFrameHeader: case kKwpFrameFooter:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Tool 9 outside free drawing: a tap deletes a drawn object.
 bool objectEraser(const KwpView* view, const KwpDoc* doc) {
   return view->pointerMode < 2 && ToolNumber(doc) == 9;
@@ -615,6 +628,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     pointerState = 0;
     redrawKind = 1;
     return;
+  }
+  // A tap, without a move, on a text-bearing frame that a move or a text
+  // drag was prepared for goes into its text.
+  if (pressed != 0 && moved == 0 && pointerMode == 0 && (pointerState == 6 || pointerState == 8) &&
+      (takesTapIntoText(rec.hitFrame) || takesTapIntoText(rec.hitSubFrame))) {
+    pointerMode = 1;
+    freeDragImages();
   }
   if (pointerMode != 1) {
     // Object mode: the end of a move, resize or rotation drag commits it;

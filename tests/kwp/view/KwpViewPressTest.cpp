@@ -348,6 +348,33 @@ TEST_F(KwpViewPressTest, ErasingInkTakesAnInlineDrawingOutOfItsLine) {
   doc()->m_nViewKind = kind;
 }
 
+// A tap on a selected text box in object mode goes into its text: edit
+// mode, the caret at the point.
+TEST_F(KwpViewPressTest, ATapOnASelectedTextBoxEntersItsText) {
+  paragraph("body");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(3000, 3000, 9000, 5000));
+  KwpLine* inBox = paragraph(box, u"text in the box");
+  layoutAll(box);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(box);
+  caret().setMode(kKwpCaretNone);
+  v->pointerMode = 0;
+  v->pointerState = 0;
+  KwpViewerScroll scroll;
+  const KrPoint at(box->m_rect.left + KwpLayout::getCharOffset(doc(), inBox, 3) + 20, box->m_rect.top + inBox->m_nTop - 50);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(v->pointerMode, 1);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretLine, inBox);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the box is no longer selected as an object";
+  doc()->m_selFrames.clear(false);
+  caret().setMode(kKwpCaretNone);
+  v->pointerMode = 0;
+}
+
 // A text drag follows every tenth move of the pointer, or every move when
 // the immediate-drag flag is set.
 TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
