@@ -59,10 +59,11 @@ bool objectEraser(const KwpView* view, const KwpDoc* doc) {
   return view->pointerMode < 2 && ToolNumber(doc) == 9;
 }
 
-// The mark of the objects the eraser takes: the pen's drawings, in a
-// station view those drawn during the show.
-uint8_t erasablePenFlag(const KwpView* view) {
-  return view->dualView != 0 || view->showRunning() ? KwpFrame::kPenShowStroke : KwpFrame::kPenDrawing;
+// The objects the eraser takes: the pen's drawings (free-drawn ink among
+// them), in a station view those drawn during the show.
+bool erasable(const KwpView* view, const KwpFrame* f) {
+  if (view->dualView != 0 || view->showRunning()) return (f->m_nPenFlags & KwpFrame::kPenShowStroke) != 0;
+  return (f->m_nPenFlags & KwpFrame::kPenDrawing) != 0 || f->m_nType == kKwpFrameInk;
 }
 
 // The pen tool drawing a path clicked point by point or drawn in several
@@ -199,7 +200,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   dragCur = KrPoint(x, y);
   // The object eraser takes only a drawn object: it becomes the one
   // selected, and the release deletes it.
-  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && (rec.hitFrame->m_nPenFlags & erasablePenFlag(this)) != 0) {
+  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && erasable(this, rec.hitFrame)) {
     m_pDoc->m_selFrames.clear(false);
     m_pDoc->m_selFrames.append(rec.hitFrame);
     redrawKind = 18;
@@ -471,7 +472,7 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr) {
     pressed = 0;
     // Only a drawn object goes; the release does nothing else.
-    if ((rec.hitFrame->m_nPenFlags & erasablePenFlag(this)) == 0) return;
+    if (!erasable(this, rec.hitFrame)) return;
     if (m_pDoc->m_selFrames.firstItem() != rec.hitFrame || m_pDoc->m_selFrames.getCount() != 1) {
       m_pDoc->m_selFrames.clear(false);
       m_pDoc->m_selFrames.append(rec.hitFrame);

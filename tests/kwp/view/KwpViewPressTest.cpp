@@ -251,6 +251,11 @@ TEST_F(KwpViewPressTest, TheObjectEraserDeletesOnlyDrawnObjects) {
   v->onPointerUp(&scroll, nullptr, 0, 4800, 2900, 0, 255);
   EXPECT_FALSE(present(drawn)) << "the drawing is erased";
   EXPECT_TRUE(present(plain));
+  // Free-drawn ink is a drawing too.
+  KwpFrame* ink = floating(kKwpFrameInk, KrRect(3000, 6000, 6000, 8000));
+  v->onPointerDown(&scroll, nullptr, 0, 0, 4500, 7000, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, 4500, 7000, 0, 255);
+  EXPECT_FALSE(present(ink));
   EXPECT_EQ(v->redrawKind, 18);
   EXPECT_EQ(v->pointerState, 0);
   EXPECT_EQ(v->pressed, 0);
