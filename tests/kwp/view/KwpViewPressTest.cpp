@@ -380,6 +380,30 @@ TEST_F(KwpViewPressTest, ATapOnASelectedTextBoxEntersItsText) {
   v->pointerMode = 0;
 }
 
+// While a find match is shown, a tap in the text keeps the found range
+// and the caret where they are.
+TEST_F(KwpViewPressTest, ATapWhileAFindMatchIsShownKeepsIt) {
+  KwpLine* line = paragraph("find the word here");
+  layoutAll(body());
+  KwpView* v = view();
+  v->pointerMode = 1;
+  v->pointerState = 0;
+  caret().setLine(line, 8, kKwpCaretText, true, false);
+  caret().setSelection(line, 5, -1);
+  caret().setMode(kKwpCaretText);
+  v->findHitShown = 1;
+  KwpViewerScroll scroll;
+  const KrPoint at = over(line, 14);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(caret().mode, kKwpCaretText) << "the found range stays";
+  EXPECT_EQ(caret().anchorOffset, 5);
+  EXPECT_EQ(caret().caretOffset, 8);
+  EXPECT_EQ(v->redrawKind, 18);
+  v->findHitShown = 0;
+  caret().setMode(kKwpCaretNone);
+}
+
 // A text drag follows every tenth move of the pointer, or every move when
 // the immediate-drag flag is set.
 TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
