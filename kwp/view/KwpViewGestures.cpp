@@ -630,9 +630,11 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     redrawKind = 1;
     return;
   }
-  // A tap, without a move, on a text-bearing frame that a move or a text
-  // drag was prepared for goes into its text.
-  if (pressed != 0 && moved == 0 && pointerMode == 0 && (pointerState == 6 || pointerState == 8) &&
+  // A tap, without a move, on a text-bearing frame that was already
+  // selected (drag kind 3, not a line) goes into its text; the first tap
+  // only selects it.
+  const bool wasSelected = rec.dragKind == 3 && rec.hitFrame != nullptr && !rec.hitFrame->isLine();
+  if (pressed != 0 && moved == 0 && pointerMode == 0 && (pointerState == 6 || pointerState == 8) && wasSelected &&
       (takesTapIntoText(rec.hitFrame) || takesTapIntoText(rec.hitSubFrame))) {
     pointerMode = 1;
     freeDragImages();

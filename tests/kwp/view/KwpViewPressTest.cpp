@@ -353,8 +353,8 @@ TEST_F(KwpViewPressTest, ErasingInkTakesAnInlineDrawingOutOfItsLine) {
   doc()->m_nViewKind = kind;
 }
 
-// A tap on a selected text box in object mode goes into its text: edit
-// mode, the caret at the point.
+// A first tap on a text box in object mode selects it; a tap on the
+// selected box goes into its text: edit mode, the caret at the point.
 TEST_F(KwpViewPressTest, ATapOnASelectedTextBoxEntersItsText) {
   paragraph("body");
   layoutAll(body());
@@ -363,12 +363,15 @@ TEST_F(KwpViewPressTest, ATapOnASelectedTextBoxEntersItsText) {
   KwpLine* inBox = paragraph(box, u"text in the box");
   layoutAll(box);
   doc()->m_selFrames.clear(false);
-  doc()->m_selFrames.append(box);
   caret().setMode(kKwpCaretNone);
   v->pointerMode = 0;
   v->pointerState = 0;
   KwpViewerScroll scroll;
   const KrPoint at(box->m_rect.left + KwpLayout::getCharOffset(doc(), inBox, 3) + 20, box->m_rect.top + inBox->m_nTop - 50);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), box) << "the first tap selects";
+  EXPECT_EQ(v->pointerMode, 0);
   v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
   v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
   EXPECT_EQ(v->pointerMode, 1);
