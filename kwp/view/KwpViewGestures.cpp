@@ -537,7 +537,17 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.extra1 = extra1;
     rec.extra2 = extra2;
     rec.classifyTap(false);
-    if (pointerMode == 0 && pointerState == 8 && moved != 0) textDragStep(target, &rec);
+    if (pointerMode == 0 && pointerState == 8 && moved != 0) {
+      // Moves the tenth-move rule held back still count: the drop caret
+      // first goes to the release point, so a short drag drops too.
+      if (moveCounter != 0) {
+        rec.message = kKwpMsgMove;
+        textDragStep(target, &rec);
+        rec.message = kKwpMsgRelease;
+        moveCounter = 0;
+      }
+      textDragStep(target, &rec);
+    }
     if (currentPage != prevCurrentPage && redrawKind == 0) redrawKind = 18;
     moved = 0;
     pointerLongPress = 0;

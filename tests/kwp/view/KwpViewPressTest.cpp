@@ -420,6 +420,8 @@ TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
   v->moveCounter = 0;
   v->immediateDrag = 0;
   v->dragCur = KrPoint(0, 0);
+  v->pointerRecord.reset();
+  v->pointerRecord.hitPage = page();
   for (int32_t i = 1; i <= 10; ++i) {
     v->onPointerMove(&scroll, nullptr, 0, 1000 + 10 * i, 2000, 0, 255);
     if (i < 10) {
@@ -432,6 +434,14 @@ TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
   v->immediateDrag = 1;
   v->onPointerMove(&scroll, nullptr, 0, 1200, 2000, 0, 255);
   EXPECT_EQ(v->dragCur.x, 1200) << "every move with the immediate flag";
+  // A short drag: the moves held back are taken at the release.
+  v->immediateDrag = 0;
+  v->moved = 1;
+  v->onPointerMove(&scroll, nullptr, 0, 1300, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1200);
+  v->onPointerUp(&scroll, nullptr, 0, 1400, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1400) << "the drop caret went to the release point";
+  EXPECT_EQ(v->moveCounter, 0);
   v->pointerState = 0;
   v->pressed = 0;
   v->dropCaretLine = nullptr;
