@@ -263,6 +263,27 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
   }
 }
 
+namespace {
+
+// Whether the ordered range from (a, ao) to (c, co) holds an object
+// reference.
+bool rangeHoldsObject(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
+  constexpr int32_t kMaxLines = 1 << 20;
+  int32_t walked = 0;
+  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
+    const int32_t from = l == a ? std::max(ao, 0) : 0;
+    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
+    for (int32_t i = from; i < to; ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch != nullptr && ch->getKind() == kKwpCharObject) return true;
+    }
+    if (l == c) break;
+  }
+  return false;
+}
+
+}  // namespace
+
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
   if (target != nullptr) drawDropCaret(target);
@@ -302,6 +323,12 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
   // A drop inside the selection (or on its edges) moves nothing.
   if (!copy && isPositionOutsideRange(a, c, ao, co, dropLine, dropOffset, false) == 0) {
+    clear();
+    return;
+  }
+  // A block carries no objects: moved, the text would leave its pictures
+  // and boxes behind, deleted with the range. Such a move is refused.
+  if (!copy && rangeHoldsObject(a, ao, c, co)) {
     clear();
     return;
   }

@@ -41,6 +41,31 @@ bool findReplace(const KwpDoc* doc) { return doc != nullptr && (doc->m_state[2] 
 
 bool drawingMode(int32_t mode) { return mode >= 2; }
 
+// The frames a tap in object mode enters: text of the body, boxes, tables
+// and their cells, notes, headers and footers.
+bool takesTapIntoText(const KwpFrame* f) {
+  if (f == nullptr) return false;
+  switch (f->m_nType) {
+    case kKwpFrameBody: case kKwpFrameTextBox: case kKwpFrameTable: case kKwpFrameCell:
+    case kKwpFrameNotes: case kKwpFrameHeader: case kKwpFrameFooter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Tool 9 outside free drawing: a tap deletes a drawn object.
+bool objectEraser(const KwpView* view, const KwpDoc* doc) {
+  return view->pointerMode < 2 && ToolNumber(doc) == 9;
+}
+
+// The objects the eraser takes: the pen's drawings (free-drawn ink among
+// them), in a station view those drawn during the show.
+bool erasable(const KwpView* view, const KwpFrame* f) {
+  if (view->dualView != 0 || view->showRunning()) return (f->m_nPenFlags & KwpFrame::kPenShowStroke) != 0;
+  return (f->m_nPenFlags & KwpFrame::kPenDrawing) != 0 || f->m_nType == kKwpFrameInk;
+}
+
 // The pen tool drawing a path clicked point by point or drawn in several
 // strokes: its pointer events go to the pen gesture.
 bool penPath(const KwpView* view, const KwpDoc* doc) {
@@ -173,6 +198,23 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
+  // The object eraser takes only a drawn object: it becomes the one
+  // selected, and the release deletes it.
+  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr && erasable(this, rec.hitFrame)) {
+    m_pDoc->m_selFrames.clear(false);
+    m_pDoc->m_selFrames.append(rec.hitFrame);
+    redrawKind = 18;
+    renderDualViewPage();
+  }
+  // Pen marking: a press in text arms the marking drag from that point.
+  if (ToolNumber(m_pDoc) == 10 && rec.hitFrame != nullptr && bearsText(rec.hitFrame) && caret != nullptr) {
+    moved = 1;
+    caret->setFrame(rec.hitFrame);
+    placeCaretAtScreen(rec.hitFrame, KrPoint(x, y), kKwpCaretInsert);
+    beginSelectionDrag(target, KrPoint(x, y));
+    markingState = 4;
+    return;
+  }
   KwpFrame* selected = m_pDoc->m_selFrames.firstItem();
   if (selected != nullptr && rec.hitFrame != nullptr) {
     objectTapped = 1;
@@ -242,6 +284,12 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   const KrPoint previous = rec.currentPoint;
   const bool samePoint = previous.x == x && previous.y == y;
   bool panBranch = false;
+  // The object eraser drags nothing: it only notes that the pointer left
+  // the press.
+  if (objectEraser(this, m_pDoc)) {
+    if (x != rec.pressPoint.x || y != rec.pressPoint.y) moved = 1;
+    return;
+  }
   if (isTwoPointTool(pointerMode) && pointerState == 9) {
     // The shape takes its extent at the release; the view stays put and
     // the band shows where it goes.
@@ -309,6 +357,13 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       }
       if (pointerState == 0 || pointerState == 10) panBranch = true;
       if (rec.hitFrame == nullptr) panBranch = true;
+      // While headers and footers are edited an object moves only with the
+      // pen's draw mode: without it the drag pans.
+      if (rec.hitFrame != nullptr && headerFooterEditing != 0 && m_pDoc->m_nPenDrawMode == 0) {
+        prevPointerState = pointerState;
+        pointerState = 10;
+        panBranch = true;
+      }
     }
     if (panBranch) {
       if (pointerState == 10) {
@@ -356,9 +411,16 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     return;
   }
   if (pointerMode != 0) return;
-  if (pointerState != 7) scrollBy(point, 20, 20);
+  // A move does not scroll the page under the pen's first draw mode.
+  if (pointerState != 7 && !(pointerState == 6 && (m_pDoc->m_nPenDrawMode & 1) != 0)) scrollBy(point, 20, 20);
   switch (pointerState) {
     case 8:
+      // The drop caret follows every tenth move, every move when asked
+      // to, and at once when the page scrolled under it.
+      if (redrawKind != 1 && immediateDrag == 0 && ++moveCounter < 10) {
+        redrawKind = 0;
+        return;
+      }
       textDragStep(target, &rec);
       break;
     case 20:
@@ -405,6 +467,23 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     endDragFeedback();
     redrawKind = 18;
     pressed = 0;
+    return;
+  }
+  if (objectEraser(this, m_pDoc) && rec.hitFrame != nullptr) {
+    pressed = 0;
+    // Only a drawn object goes; the release does nothing else.
+    if (!erasable(this, rec.hitFrame)) return;
+    if (m_pDoc->m_selFrames.firstItem() != rec.hitFrame || m_pDoc->m_selFrames.getCount() != 1) {
+      m_pDoc->m_selFrames.clear(false);
+      m_pDoc->m_selFrames.append(rec.hitFrame);
+    }
+    deleteSelection(true);
+    moved = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.reset();
+    redrawKind = 18;
+    renderDualViewPage();
     return;
   }
   if (findReplace(m_pDoc)) {
@@ -458,7 +537,17 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.extra1 = extra1;
     rec.extra2 = extra2;
     rec.classifyTap(false);
-    if (pointerMode == 0 && pointerState == 8 && moved != 0) textDragStep(target, &rec);
+    if (pointerMode == 0 && pointerState == 8 && moved != 0) {
+      // Moves the tenth-move rule held back still count: the drop caret
+      // first goes to the release point, so a short drag drops too.
+      if (moveCounter != 0) {
+        rec.message = kKwpMsgMove;
+        textDragStep(target, &rec);
+        rec.message = kKwpMsgRelease;
+        moveCounter = 0;
+      }
+      textDragStep(target, &rec);
+    }
     if (currentPage != prevCurrentPage && redrawKind == 0) redrawKind = 18;
     moved = 0;
     pointerLongPress = 0;
@@ -504,7 +593,11 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     }
     if (moved != 0) {
       moved = 0;
-      if (redrawPending != 0) imageDirty = 1;
+      // What was held back while the pan ran is painted now, whole.
+      if (redrawPending != 0 && (m_pDoc->m_nViewKind == 1 || m_pDoc->m_nViewKind == 3)) {
+        imageDirty = 1;
+        m_pDoc->requestRedraw(nullptr, false);
+      }
       KwpFrame* sel = m_pDoc->m_selFrames.firstItem();
       if (sel != nullptr && sel->getPage() != nullptr && sel->getPage()->m_nPageNumber != currentPage) {
         clearSelection();
@@ -546,6 +639,15 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     pointerState = 0;
     redrawKind = 1;
     return;
+  }
+  // A tap, without a move, on a text-bearing frame that was already
+  // selected (drag kind 3, not a line) goes into its text; the first tap
+  // only selects it.
+  const bool wasSelected = rec.dragKind == 3 && rec.hitFrame != nullptr && !rec.hitFrame->isLine();
+  if (pressed != 0 && moved == 0 && pointerMode == 0 && (pointerState == 6 || pointerState == 8) && wasSelected &&
+      (takesTapIntoText(rec.hitFrame) || takesTapIntoText(rec.hitSubFrame))) {
+    pointerMode = 1;
+    freeDragImages();
   }
   if (pointerMode != 1) {
     // Object mode: the end of a move, resize or rotation drag commits it;

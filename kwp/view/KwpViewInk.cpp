@@ -10,14 +10,18 @@
 #include "common/context/KrEngineContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "kwp/base/KwpEngineLinks.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewHit_p.h"
@@ -328,6 +332,22 @@ int32_t KwpView::deleteAllInk() {
   return removeFloatingFrames([](const KwpFrame* f) { return f->m_nType == kKwpFrameInk; });
 }
 
+namespace {
+
+// The object character of an inline frame in its anchor line, searched from
+// the line's end; -1 when the line holds none.
+int32_t inlineAnchorIndex(const KwpFrame* f) {
+  const KwpLine* l = f->m_pAnchorLine;
+  if (l == nullptr || l->cells() == nullptr) return -1;
+  for (int32_t i = l->getCount() - 1; i >= 0; --i) {
+    const KwpChar* c = l->getAt(i);
+    if (c != nullptr && c->getKind() == kKwpCharObject && c->code == static_cast<uint16_t>(f->m_nId)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int32_t KwpView::removeFloatingFrames(const std::function<bool(const KwpFrame*)>& which) {
   if (m_pDoc == nullptr) return 0;
   int32_t removed = 0;
@@ -337,7 +357,17 @@ int32_t KwpView::removeFloatingFrames(const std::function<bool(const KwpFrame*)>
     if (which(f)) {
       m_pDoc->m_selFrames.remove(f);
       m_pDoc->m_caret.forgetFrame(f);
-      list.remove(f);
+      // In word-processor text an inline frame is a character of its line:
+      // it goes with that character, and the line is laid out again.
+      const int32_t at = m_pDoc->m_nViewKind == 1 && f->isInline() ? inlineAnchorIndex(f) : -1;
+      KwpLine* line = at >= 0 ? f->m_pAnchorLine : nullptr;
+      if (line != nullptr && KwpLayout::deleteRange(m_pDoc, line, line, at, at + 1, false) != 0) {
+        KwpCaret& c = m_pDoc->m_caret;
+        if (c.caretLine == line && c.caretOffset > at) --c.caretOffset;
+        KwpLayout::relayoutEdit(m_pDoc, line->prevInFlow() != nullptr ? line->prevInFlow() : line, line, 2, 2, 0);
+      } else {
+        list.remove(f);
+      }
       ++removed;
     }
     f = next;

@@ -27,6 +27,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
@@ -40,6 +41,24 @@
 #include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
+
+// A resized table keeps 214 twips for each of its columns and rows; one
+// already smaller is not grown by a shrinking drag.
+constexpr int32_t kTableCellFloor = 214;
+
+void keepTableFloor(const KwpFrame* frame, const KrRect& old, KrRect* r) {
+  const KwpTable* t = frame != nullptr ? frame->table() : nullptr;
+  if (frame == nullptr || frame->m_nType != kKwpFrameTable || t == nullptr) return;
+  const int32_t rows = t->getRowCount();
+  int32_t columns = 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    if (const KwpRow* row = t->getRowAt(i)) columns = std::max(columns, row->getCellCount());
+  }
+  const int64_t minW = std::min<int64_t>(int64_t(kTableCellFloor) * columns, old.right - old.left);
+  const int64_t minH = std::min<int64_t>(int64_t(kTableCellFloor) * rows, old.bottom - old.top);
+  if (r->right - r->left < minW) r->right = static_cast<int32_t>(r->left + minW);
+  if (r->bottom - r->top < minH) r->bottom = static_cast<int32_t>(r->top + minH);
+}
 
 bool isLocked(const KwpFrame* f) { return (f->m_nFlags2 & 0x20) != 0; }
 
@@ -480,7 +499,8 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
       if ((editFrame->m_nType == kKwpFramePicture && keyState != 17) || keyState == 16)
         keepAspectPoint(anchor, editPage, editFrame, &p);
       screenToDocPoint(editPage, &p);
-      const KrRect r = resizeRectFromPoint(editFrame, &p, anchor);
+      KrRect r = resizeRectFromPoint(editFrame, &p, anchor);
+      keepTableFloor(editFrame, old, &r);
       resizeScaleX = static_cast<float>(static_cast<double>(r.right - r.left) / w);
       resizeScaleY = static_cast<float>(static_cast<double>(r.bottom - r.top) / h);
       if (resizeScaleX == 1.0f && resizeScaleY == 1.0f) return 0;

@@ -130,8 +130,9 @@ int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool fli
     if (m_pDoc->m_nViewKind == 3 || viewer->scrollX <= toPixels(kPageMargin, scaleX())) dx = 0;
   }
   if (dx == 0 && dy == 0) return 0;
-  // The drawing tools own the pointer.
-  if (pointerMode >= 2 && pointerMode <= 12) return 0;
+  // The drawing tools own the pointer, unless the pen's draw mode leaves
+  // the other fingers to the page.
+  if (pointerMode >= 2 && pointerMode <= 12 && m_pDoc->m_nPenDrawMode == 0) return 0;
   KwpPageArray* pages = shownPages();
   if (pages != nullptr && m_pagePositions.count() != pages->getCount()) {
     growPageTable(pages, 1);

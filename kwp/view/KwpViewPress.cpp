@@ -446,6 +446,14 @@ void KwpView::wordSelectionDragStep(KrPainter*, const KrPoint& point) {
     caret->setSelection(pos.line, pos.offset, -1);
   }
   env.lastPoint = point;
+  {
+    // An end that alone touches an inline object takes it in; a selection
+    // of whole lines stays one.
+    KwpLine* end = caret->caretLine;
+    int32_t endOffset = caret->caretOffset;
+    snapSelectionToObjects(&end, &endOffset);
+    if (caret->wholeLines != 0) caret->extendToWholeLines();
+  }
   if (pointerState == 11) {
     // The ends step over marks and objects onto text.
     while (caret->anchorOffset > 0 && !countsAsText(caret->anchorLine->getAt(caret->anchorOffset - 1))) {

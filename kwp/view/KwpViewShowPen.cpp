@@ -245,7 +245,10 @@ int32_t KwpView::penToolStep(KrPainter* device, const int32_t* xs, const int32_t
 int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
   if (record == nullptr || m_pDoc == nullptr) return 0;
   const KrPoint at = record->currentPoint;
-  const bool tap = record->points.size() == 1 && record->points[0].x == at.x && record->points[0].y == at.y;
+  // A tap never left its first point; a stroke that came back to it is
+  // no tap.
+  const bool tap = record->points.size() == 1 && record->points[0].x == at.x && record->points[0].y == at.y &&
+                   penStrokePoints.size() <= 1;
   const int32_t xs[] = {at.x}, ys[] = {at.y};
   if (tap && m_pDoc->m_nFreeDrawKind == kPenSingleStroke) {
     // A single stroke that never left its first point is no drawing: the
@@ -270,7 +273,10 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
     if (record->hitPage == nullptr) record->hitPage = penStrokePage;
     record->points = penStrokePoints;
     const bool highlighter = m_pDoc->m_pen.mode == KwpInkContent::kHighlighter;
-    const bool done = finishFreeDraw(record, highlighter);
+    // A single stroke let go where it began is a closed outline.
+    const bool closed = m_pDoc->m_nFreeDrawKind == kPenSingleStroke && penStrokePoints.size() > 1 &&
+                        penStrokePoints.front().x == at.x && penStrokePoints.front().y == at.y;
+    const bool done = finishFreeDraw(record, highlighter, closed);
     penStepPoints.clear();
     return done ? 1 : 0;
   }

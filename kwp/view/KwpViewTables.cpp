@@ -50,6 +50,8 @@ KwpFrame* KwpView::insertDrawnTable(KwpPage* page, const KrRect& rect, int32_t s
   if (style >= 1 && style <= 36) sel.applyTableStyle(t, style);
   KwpTable::scaleToRect(f, f->m_rect, false);
   sel.selectTable(t);
+  // The new table is edited from its first cell.
+  enterEditMode(false);
   if (KwpCell* first = t->firstCell()) sel.putCaretInCell(first);
   if (KwpTableUndo::enabled()) {
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, f);
@@ -83,9 +85,11 @@ int32_t KwpView::finishTableDrawing(KwpPage* page, const KrPoint& start, const K
     }
     m_pDoc->redrawFrame(f);
   }
+  // Drawing goes on: the next drag draws again rather than selecting
+  // text in the new table.
+  leaveEditMode();
   prevPointerState = pointerState;
   pointerState = 3;
-  pointerMode = 0;
   return 1;
 }
 

@@ -582,6 +582,37 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   caret().setMode(kKwpCaretNone);
 }
 
+// Text dragged away with a picture in it would leave the picture behind,
+// deleted with the range: the move is refused and nothing changes. A copy
+// still copies the text.
+TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "a copy" : "a move");
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpFrame* f = pictureFrame(doc(), 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    const int32_t id = f->m_nId;
+    layoutAll(body());
+    caret().setLine(lines[0], 4, kKwpCaretText, true, false);
+    caret().setSelection(lines[0], 1, -1);
+    caret().setMode(kKwpCaretText);
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[1];
+    view()->dropCaretOffset = 1;
+    view()->dropText(nullptr, 0, copy);
+    layoutAll(body());
+    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the picture stays";
+    const std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].size(), 6u) << "a, b, the picture, c, d and the paragraph end stay in place";
+    EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    caret().setMode(kKwpCaretNone);
+  }
+}
+
 // A selected inline object dragged to another place in the text moves
 // there with its character and stays selected; onto its own place or into
 // a header from the body nothing moves; one undo step puts it back.

@@ -30,6 +30,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -789,6 +790,43 @@ TEST_F(KwpViewObjectCommitTest, ATableDoesNotMoveIntoAnotherTable) {
   // The corner on the other table's left edge is not inside it.
   view()->commitMove(KrPoint(200, 300), true);
   EXPECT_EQ(moving->m_rect, KrRect(4000, 5500, 5000, 6500));
+}
+
+// A table resized to nearly nothing keeps 214 twips for each column and
+// each row; a table already smaller than that is not grown by the drag.
+TEST_F(KwpViewObjectCommitTest, AResizedTableKeepsItsSmallestCells) {
+  struct Case {
+    const char* name;
+    KrRect rect;
+    int32_t rows, columns;
+    int32_t width, height;  // afterwards
+  } cases[] = {
+      {"three columns, two rows", KrRect(1500, 1500, 6000, 4000), 2, 3, 3 * 214, 2 * 214},
+      {"already narrower", KrRect(1500, 1500, 1800, 4000), 1, 2, 300, 214},
+  };
+  KwpViewEnv& env = KwpViewEnv::current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame* t = KwpTableSelection::createTableFrame(doc(), page, doc()->issueFrameId(), c.rect, c.rows, c.columns);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->table(), nullptr);
+    doc()->m_floatFrames.insertByOrder(t, kKwpOrderAppend);
+    const KrRect before = t->m_rect;
+    sel()->clear(false);
+    sel()->append(t);
+    view()->editFrame = t;
+    view()->editPage = page;
+    view()->pointerState = 7;
+    env.anchorCode = 6;  // the top-left corner stays
+    KrPoint to(before.left + 15, before.top + 15);
+    view()->docToScreenPoint(page, &to);
+    EXPECT_EQ(view()->finishObjectDrag(to), 1);
+    EXPECT_EQ(t->m_rect.left, before.left);
+    EXPECT_EQ(t->m_rect.top, before.top);
+    EXPECT_EQ(t->m_rect.right - t->m_rect.left, c.width);
+    EXPECT_EQ(t->m_rect.bottom - t->m_rect.top, c.height);
+  }
+  sel()->clear(false);
 }
 
 // A turned text frame stops growing with its text, also one that cannot

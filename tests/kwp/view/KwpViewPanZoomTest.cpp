@@ -88,6 +88,13 @@ TEST_F(KwpViewPanZoomTest, PansAreClampedAgainstTheExtent) {
   }
   view()->pointerMode = 5;  // a drawing tool owns the pointer
   EXPECT_EQ(view()->panBy(&viewer, 0, 10, false), 0);
+  // With the pen's draw mode on, the page still pans under a drawing tool.
+  doc()->m_nPenDrawMode = 1;
+  viewer.scrollX = viewer.scrollY = 0;
+  EXPECT_EQ(view()->panBy(&viewer, 0, 10, false), 1);
+  EXPECT_EQ(viewer.scrollY, 10);
+  doc()->m_nPenDrawMode = 0;
+  view()->pointerMode = 0;
 }
 
 // A pan that moves the view ends a drag preview still shown over the old

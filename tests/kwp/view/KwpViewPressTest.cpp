@@ -3,12 +3,14 @@
 // long-press caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpPointerState.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
@@ -168,8 +170,281 @@ TEST_F(KwpViewPressTest, ASecondPressSelectsTheWordAndItsDragKeepsIt) {
   EXPECT_EQ(caret().caretOffset, 7) << "above: the word's end stays";
   EXPECT_EQ(caret().anchorLine, first);
   EXPECT_LT(caret().anchorOffset, 4);
+
+  // With the caret's whole-line flag the drag keeps whole lines.
+  caret().setLine(first, 0, kKwpCaretInsert, true, false);
+  v->selectAtPoint(nullptr, over(first, 5), false);
+  ASSERT_EQ(v->pointerState, 11);
+  caret().wholeLines = 1;
+  v->wordSelectionDragStep(nullptr, over(last, 6));
+  EXPECT_EQ(caret().anchorLine, first);
+  EXPECT_EQ(caret().anchorOffset, 0) << "from the start of the word's line";
+  EXPECT_EQ(caret().caretLine, last);
+  EXPECT_GE(caret().caretOffset, last->getCount() - 1) << "to the end of the line";
+  caret().wholeLines = 0;
   caret().setMode(kKwpCaretNone);
   v->pointerState = 0;
+}
+
+// Pen marking: a press in text arms the marking drag at the pressed
+// character, and the drag marks from there to the pointer.
+TEST_F(KwpViewPressTest, PenMarkingMarksTheTextDraggedOver) {
+  KwpLine* line = paragraph("one two three");
+  layoutAll(body());
+  KwpView* v = view();
+  doc()->m_pen.mode = 10;
+  v->pointerMode = 1;
+  caret().setMode(kKwpCaretNone);
+  KwpViewerScroll scroll;
+  const KrPoint from = over(line, 4), to = over(line, 9);
+  v->onPointerDown(&scroll, nullptr, 0, 0, from.x, from.y, 0, 0, 255);
+  EXPECT_EQ(v->markingState, 4);
+  EXPECT_EQ(v->moved, 1);
+  ASSERT_EQ(caret().caretLine, line);
+  v->onPointerMove(&scroll, nullptr, 0, to.x, to.y, 0, 255);
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(caret().anchorLine, line);
+  EXPECT_EQ(caret().caretLine, line);
+  const int32_t lo = std::min(caret().anchorOffset, caret().caretOffset);
+  const int32_t hi = std::max(caret().anchorOffset, caret().caretOffset);
+  EXPECT_GE(lo, 4);
+  EXPECT_LE(lo, 5);
+  EXPECT_GE(hi, 9);
+  EXPECT_LE(hi, 10);
+  v->onPointerUp(&scroll, nullptr, 0, to.x, to.y, 0, 255);
+  EXPECT_EQ(v->markingState, 0);
+  doc()->m_pen.mode = 0;
+  caret().setMode(kKwpCaretNone);
+  v->pointerState = 0;
+}
+
+// The object eraser: a tap on a drawn object deletes it; a tap on any
+// other object leaves it.
+TEST_F(KwpViewPressTest, TheObjectEraserDeletesOnlyDrawnObjects) {
+  paragraph("text under the objects");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* drawn = floating(kKwpFramePicture, KrRect(3000, 1500, 6000, 4000));
+  drawn->m_nPenFlags = KwpFrame::kPenDrawing;
+  KwpFrame* plain = floating(kKwpFramePicture, KrRect(8000, 1500, 11000, 4000));
+  doc()->m_pen.mode = 9;
+  v->pointerMode = 0;
+  v->pointerState = 0;
+  caret().setMode(kKwpCaretNone);
+  auto present = [&](const KwpFrame* f) {
+    for (KwpFrame* g = doc()->m_floatFrames.first(); g != nullptr; g = doc()->m_floatFrames.next(g)) {
+      if (g == f) return true;
+    }
+    return false;
+  };
+  KwpViewerScroll scroll;
+  v->onPointerDown(&scroll, nullptr, 0, 0, 9500, 2500, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, 9500, 2500, 0, 255);
+  EXPECT_TRUE(present(plain)) << "not a drawing";
+  v->onPointerDown(&scroll, nullptr, 0, 0, 4500, 2500, 0, 0, 255);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), drawn);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 1);
+  const KrRect where = drawn->m_rect;
+  v->onPointerMove(&scroll, nullptr, 0, 4800, 2900, 0, 255);
+  EXPECT_EQ(drawn->m_rect, where) << "the eraser drags nothing";
+  EXPECT_EQ(v->moved, 1);
+  v->onPointerUp(&scroll, nullptr, 0, 4800, 2900, 0, 255);
+  EXPECT_FALSE(present(drawn)) << "the drawing is erased";
+  EXPECT_TRUE(present(plain));
+  // Free-drawn ink is a drawing too.
+  KwpFrame* ink = floating(kKwpFrameInk, KrRect(3000, 6000, 6000, 8000));
+  v->onPointerDown(&scroll, nullptr, 0, 0, 4500, 7000, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, 4500, 7000, 0, 255);
+  EXPECT_FALSE(present(ink));
+  EXPECT_EQ(v->redrawKind, 18);
+  EXPECT_EQ(v->pointerState, 0);
+  EXPECT_EQ(v->pressed, 0);
+  doc()->m_pen.mode = 0;
+  doc()->m_selFrames.clear(false);
+}
+
+// While headers and footers are edited without the pen's draw mode, a drag
+// that starts on an object pans the view.
+TEST_F(KwpViewPressTest, ADragOnAnObjectPansWhileHeadersAreEdited) {
+  paragraph("text");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* picture = floating(kKwpFramePicture, KrRect(3000, 1500, 6000, 4000));
+  KwpViewerScroll scroll;
+  struct Case {
+    const char* name;
+    int32_t penDrawMode;
+    int32_t pointerState;
+  } cases[] = {{"without the pen", 0, 10}, {"with the pen's draw mode", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v->pointerMode = 0;
+    v->pointerState = 0;
+    v->pressed = 1;
+    v->headerFooterEditing = 1;
+    doc()->m_nPenDrawMode = c.penDrawMode;
+    v->pointerRecord.reset();
+    v->pointerRecord.hitFrame = picture;
+    v->pointerRecord.hitPage = page();
+    v->pointerRecord.currentPoint = KrPoint(4500, 2500);
+    v->onPointerMove(&scroll, nullptr, 0, 4510, 2500, 0, 255);
+    EXPECT_EQ(v->pointerState, c.pointerState);
+  }
+  v->headerFooterEditing = 0;
+  doc()->m_nPenDrawMode = 0;
+  v->pointerState = 0;
+  v->pressed = 0;
+}
+
+// A repaint held back while the view panned is asked for when the pan
+// ends, in edited documents and slides.
+TEST_F(KwpViewPressTest, APanEndAsksForTheRepaintItHeldBack) {
+  paragraph("text");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpViewerScroll scroll;
+  struct Case {
+    int32_t viewKind;
+    uint8_t pending;
+    bool asked;
+  } cases[] = {{1, 1, true}, {3, 1, true}, {1, 0, false}, {2, 1, false}};
+  const int32_t kind = doc()->m_nViewKind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewKind * 10 + c.pending);
+    doc()->m_nViewKind = c.viewKind;
+    v->pointerMode = 0;
+    v->pointerState = 10;
+    v->pressed = 1;
+    v->moved = 1;
+    v->redrawPending = c.pending;
+    v->pointerRecord.reset();
+    v->pointerRecord.hitPage = page();
+    const uint32_t before = doc()->m_nRedrawRequests;
+    v->onPointerUp(&scroll, nullptr, 0, 4500, 2500, 0, 255);
+    EXPECT_EQ(doc()->m_nRedrawRequests != before, c.asked);
+    EXPECT_EQ(v->pointerState, 0);
+  }
+  doc()->m_nViewKind = kind;
+  v->redrawPending = 0;
+}
+
+// Erasing all ink takes an inline ink drawing out of the text with its
+// character; a floating one leaves the text as it is.
+TEST_F(KwpViewPressTest, ErasingInkTakesAnInlineDrawingOutOfItsLine) {
+  KwpView* v = view();
+  const int32_t kind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  KwpFrame* inlineInk = floating(kKwpFrameInk, KrRect(1000, 1000, 1500, 1300), true);
+  KwpFrame* floatingInk = floating(kKwpFrameInk, KrRect(5000, 5000, 6000, 6000));
+  KwpLine* l = line(body(), {text('a'), anchor(inlineInk), text('b'), text(10)});
+  inlineInk->m_pAnchorLine = l;
+  inlineInk->m_nAnchorIndex = 1;
+  floatingInk->m_pAnchorLine = l;
+  floatingInk->m_nAnchorIndex = 0;
+  layoutAll(body());
+  EXPECT_EQ(v->deleteAllInk(), 2);
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    EXPECT_NE(f->m_nType, kKwpFrameInk) << "every ink frame goes";
+  }
+  ASSERT_EQ(l->getCount(), 3) << "the inline drawing's character goes with it";
+  EXPECT_EQ(l->getAt(0)->code, 'a');
+  EXPECT_EQ(l->getAt(1)->code, 'b');
+  for (int32_t i = 0; i < l->getCount(); ++i) EXPECT_NE(l->getAt(i)->getKind(), kKwpCharObject);
+  doc()->m_nViewKind = kind;
+}
+
+// A first tap on a text box in object mode selects it; a tap on the
+// selected box goes into its text: edit mode, the caret at the point.
+TEST_F(KwpViewPressTest, ATapOnASelectedTextBoxEntersItsText) {
+  paragraph("body");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(3000, 3000, 9000, 5000));
+  KwpLine* inBox = paragraph(box, u"text in the box");
+  layoutAll(box);
+  doc()->m_selFrames.clear(false);
+  caret().setMode(kKwpCaretNone);
+  v->pointerMode = 0;
+  v->pointerState = 0;
+  KwpViewerScroll scroll;
+  const KrPoint at(box->m_rect.left + KwpLayout::getCharOffset(doc(), inBox, 3) + 20, box->m_rect.top + inBox->m_nTop - 50);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), box) << "the first tap selects";
+  EXPECT_EQ(v->pointerMode, 0);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(v->pointerMode, 1);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretLine, inBox);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the box is no longer selected as an object";
+  doc()->m_selFrames.clear(false);
+  caret().setMode(kKwpCaretNone);
+  v->pointerMode = 0;
+}
+
+// While a find match is shown, a tap in the text keeps the found range
+// and the caret where they are.
+TEST_F(KwpViewPressTest, ATapWhileAFindMatchIsShownKeepsIt) {
+  KwpLine* line = paragraph("find the word here");
+  layoutAll(body());
+  KwpView* v = view();
+  v->pointerMode = 1;
+  v->pointerState = 0;
+  caret().setLine(line, 8, kKwpCaretText, true, false);
+  caret().setSelection(line, 5, -1);
+  caret().setMode(kKwpCaretText);
+  v->findHitShown = 1;
+  KwpViewerScroll scroll;
+  const KrPoint at = over(line, 14);
+  v->onPointerDown(&scroll, nullptr, 0, 0, at.x, at.y, 0, 0, 255);
+  v->onPointerUp(&scroll, nullptr, 0, at.x, at.y, 0, 255);
+  EXPECT_EQ(caret().mode, kKwpCaretText) << "the found range stays";
+  EXPECT_EQ(caret().anchorOffset, 5);
+  EXPECT_EQ(caret().caretOffset, 8);
+  EXPECT_EQ(v->redrawKind, 18);
+  v->findHitShown = 0;
+  caret().setMode(kKwpCaretNone);
+}
+
+// A text drag follows every tenth move of the pointer, or every move when
+// the immediate-drag flag is set.
+TEST_F(KwpViewPressTest, ATextDragFollowsEveryTenthMove) {
+  paragraph("text to drag over");
+  layoutAll(body());
+  KwpView* v = view();
+  KwpViewerScroll scroll;
+  v->pointerMode = 0;
+  v->pointerState = 8;
+  v->pressed = 1;
+  v->moveCounter = 0;
+  v->immediateDrag = 0;
+  v->dragCur = KrPoint(0, 0);
+  v->pointerRecord.reset();
+  v->pointerRecord.hitPage = page();
+  for (int32_t i = 1; i <= 10; ++i) {
+    v->onPointerMove(&scroll, nullptr, 0, 1000 + 10 * i, 2000, 0, 255);
+    if (i < 10) {
+      EXPECT_EQ(v->dragCur.x, 0) << "move " << i << " is not processed";
+      EXPECT_EQ(v->redrawKind, 0);
+    }
+  }
+  EXPECT_EQ(v->dragCur.x, 1100) << "the tenth move is";
+  EXPECT_EQ(v->moveCounter, 0);
+  v->immediateDrag = 1;
+  v->onPointerMove(&scroll, nullptr, 0, 1200, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1200) << "every move with the immediate flag";
+  // A short drag: the moves held back are taken at the release.
+  v->immediateDrag = 0;
+  v->moved = 1;
+  v->onPointerMove(&scroll, nullptr, 0, 1300, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1200);
+  v->onPointerUp(&scroll, nullptr, 0, 1400, 2000, 0, 255);
+  EXPECT_EQ(v->dragCur.x, 1400) << "the drop caret went to the release point";
+  EXPECT_EQ(v->moveCounter, 0);
+  v->pointerState = 0;
+  v->pressed = 0;
+  v->dropCaretLine = nullptr;
 }
 
 // The long-press caret stands 40 pixels above the finger; near the top of

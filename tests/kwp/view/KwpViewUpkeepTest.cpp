@@ -11,6 +11,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/text/KwpLine.h"
 
 namespace {
@@ -85,6 +86,25 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(table->m_nType, kKwpFrameTable);
   EXPECT_EQ(table->m_rect.left, 800);
   EXPECT_EQ(table->m_rect.top, 2000);
+  // The drawing goes on: no caret is left in the new table.
+  EXPECT_EQ(caret().mode, kKwpCaretNone);
+}
+
+TEST_F(KwpViewUpkeepTest, AnInsertedDrawnTableIsEditedFromItsFirstCell) {
+  caret().setLine(line(), 2, kKwpCaretInsert, true, true);
+  view()->pointerMode = 0;
+  doc()->m_tableSel.setView(view());
+  KwpFrame* table = view()->insertDrawnTable(page(), KrRect(800, 2000, 2000, 3000), 1);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->table(), nullptr);
+  EXPECT_EQ(view()->pointerMode, 1) << "edit mode";
+  ASSERT_NE(caret().caretLine, nullptr);
+  KwpFrame* cell = caret().caretLine->ownerFrame();
+  ASSERT_NE(cell, nullptr);
+  KwpCell* first = table->table()->firstCell();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(cell, first->m_pFrame) << "the caret is in the first cell";
+  EXPECT_EQ(caret().caretOffset, 0);
 }
 
 // A press on an object in object mode selects it and starts its move;
