@@ -221,6 +221,12 @@ class xlsSheetObj : public xlsObj {
   // of the binary format) is none.
   virtual bool isChart() const { return false; }
   virtual bool isGroupObject() const { return false; }
+  // Charts and form controls (buttons, check boxes, and kind 101: a control
+  // whose height follows its first attached item) are no plain drawings.
+  bool isControlOrChart() const {
+    const int32_t kind = getObjectType();
+    return kind == kKindChart || kind == kKindButton || kind == kKindCheckBox || kind == 101;
+  }
 
   xlsSheet* getSheet() const { return m_pSheet; }
   xlsBook* getBook() const { return m_pBook; }
@@ -387,6 +393,12 @@ class xlsSheetObj : public xlsObj {
   // the top edge the turning handle lies.
   static constexpr int32_t kHandleHalfSize = 6;
   static constexpr int32_t kRotationHandleDistance = 24;
+  // The area to repaint for the object shown in `rect`: its handles and
+  // their outline stand out of it, so three handles' sides on every edge.
+  static KrRect getRepaintRect(const KrRect& rect) {
+    const int32_t d = 3 * 2 * kHandleHalfSize;
+    return KrRect(rect.left - d, rect.top - d, rect.right + d, rect.bottom + d);
+  }
   // 2 for a line (its ends), 8 for an ink drawing and a chart (no turning
   // handle), 9 for the others.
   int32_t getHandleCount() const;

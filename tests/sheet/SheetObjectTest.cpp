@@ -135,9 +135,32 @@ TEST(SheetObjectModel, KindsFollowTheShapeType) {
   }
   xlsSheetObj bare(sheet);
   EXPECT_EQ(bare.getObjectType(), xlsSheetObj::kKindGroup);
+  EXPECT_FALSE(bare.isControlOrChart());
   xlsChartFrame chart(sheet);
   EXPECT_TRUE(chart.isChart());
   EXPECT_EQ(chart.getObjectType(), xlsSheetObj::kKindChart);
+  EXPECT_TRUE(chart.isControlOrChart());
+  // Controls report their own kinds; a picture is none.
+  static const struct {
+    uint8_t control;
+    bool expected;
+  } kControls[] = {{7, true}, {11, true}, {101, true}, {0, false}};
+  for (const auto& c : kControls) {
+    xlsSheetObj o(sheet);
+    o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o.setShapeType(75);
+    o.control.kind = c.control;
+    EXPECT_EQ(o.isControlOrChart(), c.expected) << int(c.control);
+  }
+}
+
+TEST(SheetObjectModel, RepaintAreaTakesInTheHandles) {
+  const KrRect r = xlsSheetObj::getRepaintRect(KrRect(100, 50, 200, 80));
+  const int32_t d = 6 * xlsSheetObj::kHandleHalfSize;
+  EXPECT_EQ(r.left, 100 - d);
+  EXPECT_EQ(r.top, 50 - d);
+  EXPECT_EQ(r.right, 200 + d);
+  EXPECT_EQ(r.bottom, 80 + d);
 }
 
 TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
