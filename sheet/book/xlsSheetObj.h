@@ -264,6 +264,13 @@ class xlsSheetObj : public xlsObj {
   // negative value or one outside the workbook's grid. The views showing
   // the object repaint it.
   bool setAnchorBox(double col1, double row1, double col2, double row2);
+  // The cell box back: each corner's cell plus its offset as a fraction of
+  // the cell (offsets in 1/1024 of a column, 1/256 of a row; an anchor read
+  // from a package keeps twips, taken against the cell's size in twips).
+  struct AnchorBox {
+    double col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+  };
+  AnchorBox getAnchorBox() const;
   // The text alignment code of the object's text, from the text-options
   // word of its object record (bits 1-2 horizontal, 4-5 vertical).
   void setTextAlignFromOptions(uint32_t options);

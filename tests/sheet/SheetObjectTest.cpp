@@ -205,6 +205,33 @@ TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
   }
 }
 
+TEST(SheetObjectModel, AnchorBoxesReadBackAsCellsAndFractions) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObj o(sheet);
+  ASSERT_TRUE(o.setAnchorBox(3.0, 4.75, 1.25, 2.5));
+  xlsSheetObj::AnchorBox box = o.getAnchorBox();
+  EXPECT_DOUBLE_EQ(box.col1, 1.25);
+  EXPECT_DOUBLE_EQ(box.row1, 2.5);
+  EXPECT_DOUBLE_EQ(box.col2, 3.0);
+  EXPECT_DOUBLE_EQ(box.row2, 4.75);
+  // A package anchor's offsets are twips: fractions of the cell's size, a
+  // hidden cell's counting for nothing.
+  sheet->setColumnWidths(2, 2, 2000, 0);
+  sheet->setRowHeights(5, 5, 400, 0);
+  o.anchor = xlsAnchor();
+  o.anchor.col1 = 2, o.anchor.dx1 = 500, o.anchor.row1 = 5, o.anchor.dy1 = 100;
+  o.anchor.col2 = 2, o.anchor.dx2 = 1500, o.anchor.row2 = 5, o.anchor.dy2 = 300;
+  o.ooxmlOffsets = true;
+  box = o.getAnchorBox();
+  EXPECT_DOUBLE_EQ(box.col1, 2.25);
+  EXPECT_DOUBLE_EQ(box.row1, 5.25);
+  EXPECT_DOUBLE_EQ(box.col2, 2.75);
+  EXPECT_DOUBLE_EQ(box.row2, 5.75);
+  sheet->getColumnInfoList()->hide(2, 2, true);
+  EXPECT_DOUBLE_EQ(o.getAnchorBox().col1, 2.0);
+}
+
 TEST(SheetObjectModel, TurningAnObjectTurnsItsShape) {
   xlsBook book(nullptr, false, false);
   xlsSheet* sheet = book.addSheet(0);
