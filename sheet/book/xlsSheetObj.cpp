@@ -8,6 +8,7 @@
 #include "image/KrDib.h"
 #include "image/KrOleObject.h"
 #include "kwp/view/KwpInkContent.h"
+#include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
@@ -262,6 +263,23 @@ bool xlsSheetObj::setAnchorBox(double col1, double row1, double col2, double row
   ooxmlOffsets = false;
   repaint();
   return true;
+}
+
+xlsSheetObj::AnchorBox xlsSheetObj::getAnchorBox() const {
+  const xlsRowColInfoList* rows = m_pSheet != nullptr ? m_pSheet->getRowInfoList() : nullptr;
+  const xlsRowColInfoList* cols = m_pSheet != nullptr ? m_pSheet->getColumnInfoList() : nullptr;
+  auto part = [&](int32_t cell, int32_t offset, int32_t unit, const xlsRowColInfoList* list) {
+    if (!ooxmlOffsets) return cell + static_cast<double>(offset) / unit;
+    // Twips into a cell of no known size count for nothing.
+    const int32_t size = list != nullptr ? list->sizeOrZero(cell) : 0;
+    return cell + (size > 0 ? std::min(1.0, static_cast<double>(offset) / size) : 0.0);
+  };
+  AnchorBox box;
+  box.col1 = part(anchor.col1, anchor.dx1, 1024, cols);
+  box.row1 = part(anchor.row1, anchor.dy1, 256, rows);
+  box.col2 = part(anchor.col2, anchor.dx2, 1024, cols);
+  box.row2 = part(anchor.row2, anchor.dy2, 256, rows);
+  return box;
 }
 
 void xlsSheetObj::setTextAlignFromOptions(uint32_t w) {

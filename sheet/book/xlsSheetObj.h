@@ -221,6 +221,12 @@ class xlsSheetObj : public xlsObj {
   // of the binary format) is none.
   virtual bool isChart() const { return false; }
   virtual bool isGroupObject() const { return false; }
+  // Charts and form controls (buttons, check boxes, and kind 101: a control
+  // whose height follows its first attached item) are no plain drawings.
+  bool isControlOrChart() const {
+    const int32_t kind = getObjectType();
+    return kind == kKindChart || kind == kKindButton || kind == kKindCheckBox || kind == 101;
+  }
 
   xlsSheet* getSheet() const { return m_pSheet; }
   xlsBook* getBook() const { return m_pBook; }
@@ -258,6 +264,13 @@ class xlsSheetObj : public xlsObj {
   // negative value or one outside the workbook's grid. The views showing
   // the object repaint it.
   bool setAnchorBox(double col1, double row1, double col2, double row2);
+  // The cell box back: each corner's cell plus its offset as a fraction of
+  // the cell (offsets in 1/1024 of a column, 1/256 of a row; an anchor read
+  // from a package keeps twips, taken against the cell's size in twips).
+  struct AnchorBox {
+    double col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+  };
+  AnchorBox getAnchorBox() const;
   // The text alignment code of the object's text, from the text-options
   // word of its object record (bits 1-2 horizontal, 4-5 vertical).
   void setTextAlignFromOptions(uint32_t options);
@@ -387,6 +400,12 @@ class xlsSheetObj : public xlsObj {
   // the top edge the turning handle lies.
   static constexpr int32_t kHandleHalfSize = 6;
   static constexpr int32_t kRotationHandleDistance = 24;
+  // The area to repaint for the object shown in `rect`: its handles and
+  // their outline stand out of it, so three handles' sides on every edge.
+  static KrRect getRepaintRect(const KrRect& rect) {
+    const int32_t d = 3 * 2 * kHandleHalfSize;
+    return KrRect(rect.left - d, rect.top - d, rect.right + d, rect.bottom + d);
+  }
   // 2 for a line (its ends), 8 for an ink drawing and a chart (no turning
   // handle), 9 for the others.
   int32_t getHandleCount() const;

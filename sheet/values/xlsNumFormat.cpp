@@ -447,6 +447,7 @@ struct Compiler {
     lastHourUnit = -1;
     afterDBNum = false;
     japaneseEras = false;
+    bool denominatorPadded = false;
     bool anyFill = false;
     for (;;) {
       if (r->atEnd()) break;
@@ -460,7 +461,11 @@ struct Compiler {
         else if (!takesDigits(s->category)) return fail(errorPosition);
         if (part == 2 && s->category == 7) {
           if (s->fixedDenominator != 0) return fail(errorPosition);
+          // A padded denominator pads from its first "?" on: a digit or
+          // optional digit after it has no place to go.
+          if (c != '?' && denominatorPadded) return fail(errorPosition);
           if (s->partCount[2] == 0 && c == '?') s->partAlign[2] = true;
+          if (c == '?') denominatorPadded = true;
         }
         if (lastToken >= kTokZero && lastToken <= kTokQuestion) {
           ++runCount;
@@ -507,7 +512,10 @@ struct Compiler {
         token(s, kTokPercent);
         continue;
       }
-      if ((c == 'E' || c == 'e') && (s->category == 10 || takesDigits(s->category))) {
+      if (c == 'E' || c == 'e') {
+        // An exponent needs digits to scale: in a date, time, text or General
+        // section it is an error, not a letter to show (escape or quote it).
+        if (s->category != 10 && !takesDigits(s->category)) return fail(errorPosition);
         if (r->peek() != '+' && r->peek() != '-') return fail(errorPosition);
         s->category = 8;
         uint16_t sign = r->next();

@@ -200,7 +200,18 @@ TEST(NumFormatCompile, FailuresReportTheirPosition) {
       {"[>1]@", 4},             // text with a condition
       {"[foo]0", 0},            // an unknown bracket
       {"0;0;0;0.00", 9},        // a fourth section that is neither text nor General
+      {"# ?/?#", 5},            // a digit of the denominator after its padding
+      {"# ??/?0", 6},
+      {"yyyyE+0", 4},           // an exponent in a date
+      {"hh:mm e+", 6},          // ... in a time
+      {"@ E", 2},               // ... in a text section
   };
+  // Their neighbours that compile: padding after digits, an escaped or
+  // quoted letter E beside a date, the word General in capitals.
+  for (const char* good : {"# #?/#?", "# ??/??", "yyyy\\E", "yyyy \"E\"", "GENERAL", "0.0e-0"}) {
+    xlsNumFormat f;
+    EXPECT_EQ(f.parse(nullptr, good, nullptr, 0), 1) << good;
+  }
   for (const auto& b : bad) {
     xlsNumFormat f;
     int32_t position = -7;

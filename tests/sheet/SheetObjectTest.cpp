@@ -135,9 +135,32 @@ TEST(SheetObjectModel, KindsFollowTheShapeType) {
   }
   xlsSheetObj bare(sheet);
   EXPECT_EQ(bare.getObjectType(), xlsSheetObj::kKindGroup);
+  EXPECT_FALSE(bare.isControlOrChart());
   xlsChartFrame chart(sheet);
   EXPECT_TRUE(chart.isChart());
   EXPECT_EQ(chart.getObjectType(), xlsSheetObj::kKindChart);
+  EXPECT_TRUE(chart.isControlOrChart());
+  // Controls report their own kinds; a picture is none.
+  static const struct {
+    uint8_t control;
+    bool expected;
+  } kControls[] = {{7, true}, {11, true}, {101, true}, {0, false}};
+  for (const auto& c : kControls) {
+    xlsSheetObj o(sheet);
+    o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o.setShapeType(75);
+    o.control.kind = c.control;
+    EXPECT_EQ(o.isControlOrChart(), c.expected) << int(c.control);
+  }
+}
+
+TEST(SheetObjectModel, RepaintAreaTakesInTheHandles) {
+  const KrRect r = xlsSheetObj::getRepaintRect(KrRect(100, 50, 200, 80));
+  const int32_t d = 6 * xlsSheetObj::kHandleHalfSize;
+  EXPECT_EQ(r.left, 100 - d);
+  EXPECT_EQ(r.top, 50 - d);
+  EXPECT_EQ(r.right, 200 + d);
+  EXPECT_EQ(r.bottom, 80 + d);
 }
 
 TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
@@ -180,6 +203,33 @@ TEST(SheetObjectModel, AnchorBoxesAreSplitIntoCellsAndOffsetsWithinTheGrid) {
     EXPECT_EQ(o.anchor.dx2, want.dx2) << what;
     EXPECT_EQ(o.anchor.dy2, want.dy2) << what;
   }
+}
+
+TEST(SheetObjectModel, AnchorBoxesReadBackAsCellsAndFractions) {
+  xlsBook book(nullptr, false, false);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObj o(sheet);
+  ASSERT_TRUE(o.setAnchorBox(3.0, 4.75, 1.25, 2.5));
+  xlsSheetObj::AnchorBox box = o.getAnchorBox();
+  EXPECT_DOUBLE_EQ(box.col1, 1.25);
+  EXPECT_DOUBLE_EQ(box.row1, 2.5);
+  EXPECT_DOUBLE_EQ(box.col2, 3.0);
+  EXPECT_DOUBLE_EQ(box.row2, 4.75);
+  // A package anchor's offsets are twips: fractions of the cell's size, a
+  // hidden cell's counting for nothing.
+  sheet->setColumnWidths(2, 2, 2000, 0);
+  sheet->setRowHeights(5, 5, 400, 0);
+  o.anchor = xlsAnchor();
+  o.anchor.col1 = 2, o.anchor.dx1 = 500, o.anchor.row1 = 5, o.anchor.dy1 = 100;
+  o.anchor.col2 = 2, o.anchor.dx2 = 1500, o.anchor.row2 = 5, o.anchor.dy2 = 300;
+  o.ooxmlOffsets = true;
+  box = o.getAnchorBox();
+  EXPECT_DOUBLE_EQ(box.col1, 2.25);
+  EXPECT_DOUBLE_EQ(box.row1, 5.25);
+  EXPECT_DOUBLE_EQ(box.col2, 2.75);
+  EXPECT_DOUBLE_EQ(box.row2, 5.75);
+  sheet->getColumnInfoList()->hide(2, 2, true);
+  EXPECT_DOUBLE_EQ(o.getAnchorBox().col1, 2.0);
 }
 
 TEST(SheetObjectModel, TurningAnObjectTurnsItsShape) {
