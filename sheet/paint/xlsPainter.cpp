@@ -23,6 +23,7 @@
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "sheet/paint/xlsBorderDrawing.h"
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsExactAdvances.h"
@@ -466,6 +467,9 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     groupFirst = -1;
   };
   for (int32_t r = std::max(area.row1, 0); r <= area.row2 && r < sheet->getCount(); ++r) {
+    // A long block hands the engine over between rows when the slice is
+    // spent; a cancellation unwinds from here and keeps the rows written.
+    KrContainerTimeCheck();
     // Rows without cells keep their height: their records are not read.
     xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
@@ -479,14 +483,14 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->isEmpty()) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      if (format == nullptr || format->alignWord1 % 360 != 0) continue;
+      if (format == nullptr) continue;
       const xlsFont* font = book->getFontOf(format);
       if (font == nullptr) continue;
+      // Every cell asks at least for a line of its font, turned, wrapped
+      // or merged ones too.
+      needed = std::max(needed, lineOf(font));
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
-      if (!wraps) {
-        needed = std::max(needed, lineOf(font));
-        continue;
-      }
+      if (!wraps || format->alignWord1 % 360 != 0) continue;
       // Wrapped text: its lines at the column's width (less the margins),
       // each as tall as the painter draws it.
       if (!cell->isString() || sheet->getMergedRange(r, c) != nullptr) continue;
@@ -508,10 +512,7 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
           },
           &broken, all);
       // One line is as tall as unwrapped text.
-      if (broken.size() <= 1) {
-        needed = std::max(needed, lineOf(font));
-        continue;
-      }
+      if (broken.size() <= 1) continue;
       const int64_t px = static_cast<int64_t>(wrap.pitchPx) * static_cast<int64_t>(broken.size() - 1) +
                          wrap.linePx + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
