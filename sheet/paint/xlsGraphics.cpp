@@ -127,6 +127,23 @@ bool xlsGraphics::lineVisible() const { return m_pLineFormat->style != 255; }
 
 bool xlsGraphics::fillVisible() const { return m_pFillFormat->pattern != 0 || m_bForceFill != 0; }
 
+bool xlsGraphics::shapeBrush(KrBrush* brush) {
+  const int32_t kind = m_pFillFormat->pattern;
+  if (kind <= 0) return false;
+  const uint32_t fore = tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor)));
+  brush->setColorRef(fore);
+  // The hatches the rectangles draw, as an 8 x 8 brush over the background
+  // colour (the table's rows run top down, the brush's bottom up); kinds
+  // past the table fill solid, as rectangles do.
+  const uint8_t* rows = kind >= 2 && kind <= 60 ? xlsHatchPattern(kind) : nullptr;
+  if (rows != nullptr) {
+    uint8_t bottomUp[8];
+    for (int32_t i = 0; i < 8; ++i) bottomUp[i] = rows[7 - i];
+    brush->setPattern(bottomUp, fore, DeviceColour(mapColor(static_cast<uint32_t>(m_pFillFormat->backColor))), 8, 8);
+  }
+  return true;
+}
+
 // Clipping.
 
 void xlsGraphics::setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -343,8 +360,8 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
                                 int32_t ry) {
   if (m_pDevice == nullptr) return;
   const int32_t l = x1 + m_nOrgX, t = y1 + m_nOrgY, r = x2 + m_nOrgX, b = y2 + m_nOrgY;
-  if (m_pFillFormat->pattern != 0) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+  KrBrush brush;
+  if (shapeBrush(&brush)) {
     KrBrush* old = m_pDevice->selectBrush(&brush);
     m_pDevice->fillRoundRect(l, t, r, b, rx, ry);
     m_pDevice->selectBrush(old);
@@ -359,8 +376,9 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 }
 
 void xlsGraphics::fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (m_pDevice == nullptr || !fillVisible()) return;
-  KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+  // A forced fill of kind none draws nothing: its brush is empty.
+  KrBrush brush;
+  if (m_pDevice == nullptr || !shapeBrush(&brush)) return;
   KrBrush* old = m_pDevice->selectBrush(&brush);
   m_pDevice->fillEllipse(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
   m_pDevice->selectBrush(old);
@@ -394,8 +412,8 @@ void xlsGraphics::drawPolygon(const std::vector<KrPoint>& points) {
   closed.reserve(points.size() + 1);
   for (const KrPoint& p : points) closed.emplace_back(p.x + m_nOrgX, p.y + m_nOrgY);
   closed.push_back(closed.front());
-  if (m_pFillFormat->pattern != 0 && closed.size() >= 4) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+  KrBrush brush;
+  if (closed.size() >= 4 && shapeBrush(&brush)) {
     KrBrush* old = m_pDevice->selectBrush(&brush);
     m_pDevice->fillPolygon(closed.data(), static_cast<uint32_t>(closed.size()));
     m_pDevice->selectBrush(old);
@@ -424,8 +442,8 @@ void xlsGraphics::drawStoredPolygon() {
   for (size_t i = 0; i < m_aPolyX.size(); ++i)
     points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
   const bool outlineOnly = m_bForceFill != 0 && m_pFillFormat->pattern == 0;
-  if (!outlineOnly && m_pFillFormat->pattern != 0 && points.size() >= 3) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+  KrBrush brush;
+  if (!outlineOnly && points.size() >= 3 && shapeBrush(&brush)) {
     KrBrush* old = m_pDevice->selectBrush(&brush);
     m_pDevice->fillPolygon(points.data(), static_cast<uint32_t>(points.size()));
     m_pDevice->selectBrush(old);
@@ -572,6 +590,12 @@ int32_t xlsGraphics::substringWidth(const KrChar* text, int32_t start, int32_t l
 }
 
 int32_t xlsGraphics::textWidth(const KrString& text) {
+  // Right-to-left text is measured as it is drawn: in display order, its
+  // Arabic letters in their joined forms.
+  if (StartsRtl(&text, 0)) {
+    const KrString shown = shapeText(text, 2);
+    return substringWidth(shown.unicode(), 0, shown.length());
+  }
   return substringWidth(text.unicode(), 0, text.length());
 }
 

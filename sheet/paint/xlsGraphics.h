@@ -21,6 +21,7 @@
 #include "font/KrFontContext.h"
 
 class KrDib;
+class KrBrush;
 class KrPainter;
 class xlsBook;
 class xlsFillFormat;
@@ -304,6 +305,9 @@ class xlsGraphics {
   int32_t penWidth() const;
   bool lineVisible() const;
   bool fillVisible() const;
+  // The brush of the fill format for the shapes the device fills (round
+  // rectangles, ellipses, polygons): false for kind none.
+  bool shapeBrush(KrBrush* brush);
   void setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void strokePoints(const std::vector<KrPoint>& points);
   void frameRectWidth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width);
