@@ -1359,8 +1359,9 @@ void xlsChartReader::readText(Record& r) {
   r.skip(16);
   const uint16_t flags = r.u16();
   const uint16_t icv = r.u16();
-  r.u16();  // label placement
+  const uint16_t dlp = r.u16();
   const uint16_t rotation = r.u16();
+  textPlacement_ = 0;
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   positionLegend_ = false;
@@ -1387,6 +1388,10 @@ void xlsChartReader::readText(Record& r) {
     pendingText_.clear();
   }
   text_->colorIndex = colour;
+  // A data label's placement (its low four bits; past the last code the
+  // chart type's own), kept for the label the text links to.
+  textPlacement_ = biff8_ && (dlp & 0x0F) <= 9 ? static_cast<int16_t>(dlp & 0x0F) : 0;
+  if (auto* label = dynamic_cast<xlsChartDataLabel*>(text_)) label->placement = textPlacement_;
   text_->hAlign = hAlign >= 1 && hAlign <= 7 ? hAlign : 2;
   text_->vAlign = vAlign >= 1 && vAlign <= 7 ? vAlign : 2;
   if (biff8_) {
@@ -1451,6 +1456,15 @@ void xlsChartReader::readObjectLink(Record& r) {
     linkedLabel_ = label;
     if (label != nullptr) {
       label->hasLabel = 1;
+      label->placement = textPlacement_;
+      // A series' placement reaches the labels of its points that have none.
+      if (pointIndex == 0xFFFF && s != nullptr && textPlacement_ != xlsChartDataLabel::kDefault) {
+        for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+          xlsChartDataPoint* p = s->findPoint(i);
+          if (p != nullptr && p->dataLabel && p->dataLabel->placement == xlsChartDataLabel::kDefault)
+            p->dataLabel->placement = textPlacement_;
+        }
+      }
       if (source != nullptr && source != label) {
         label->fontIndex = source->fontIndex;
         label->colorIndex = source->colorIndex;

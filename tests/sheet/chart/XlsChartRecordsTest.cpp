@@ -2348,6 +2348,45 @@ TEST_F(XlsChartTest, GroupLabelsReachTheirSeries) {
   EXPECT_EQ(own->flags & 0x1F, xlsChartDataLabel::kSeriesName);
 }
 
+// A data label's text record gives the label its placement: the low four
+// bits of dlp, a value past the last code giving the chart type's own.
+TEST_F(XlsChartTest, LabelTextsGiveTheirPlacement) {
+  auto text = [](uint16_t dlp) {
+    std::vector<uint8_t> t = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    t.resize(24, 0);
+    Append(&t, W({0, 10, dlp, 0}));
+    return t;
+  };
+  const struct {
+    uint16_t seriesDlp, pointDlp;
+    int16_t series, point;
+  } rows[] = {
+      {3, 8, xlsChartDataLabel::kCentre, xlsChartDataLabel::kRight},
+      {0x0049, 0, xlsChartDataLabel::kBestFit, xlsChartDataLabel::kDefault},  // reading order bits above
+      {12, 4, xlsChartDataLabel::kDefault, xlsChartDataLabel::kInsideBase},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.seriesDlp);
+    BiffChart b;
+    b.series.push_back({{1, 2, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    b.chart = {{0x1025, text(r.seriesDlp)}, {0x1033, {}}, {0x1027, W({4, 0, 0xFFFF})}, {0x1034, {}},
+               {0x1025, text(r.pointDlp)},  {0x1033, {}}, {0x1027, W({4, 0, 1})},      {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartSeries* s = m.getPlot()->getSeries(0);
+    ASSERT_NE(s->dataLabel.get(), nullptr);
+    EXPECT_EQ(s->dataLabel->placement, r.series);
+    const xlsChartDataPoint* p = const_cast<xlsChartSeries*>(s)->findPoint(1);
+    ASSERT_TRUE(p != nullptr && p->dataLabel);
+    EXPECT_EQ(p->dataLabel->placement, r.point);
+  }
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
