@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "common/services/KrUnits.h"
 #include "equation/KrTextBoxSeam.h"
@@ -127,9 +128,49 @@ bool xlsGraphics::lineVisible() const { return m_pLineFormat->style != 255; }
 
 bool xlsGraphics::fillVisible() const { return m_pFillFormat->pattern != 0 || m_bForceFill != 0; }
 
-bool xlsGraphics::shapeBrush(KrBrush* brush) {
+namespace {
+
+// The box of a point list, one past its right and bottom pixels.
+KrRect BoundsOf(const std::vector<KrPoint>& points) {
+  if (points.empty()) return KrRect(0, 0, 0, 0);
+  KrRect r(points[0].x, points[0].y, points[0].x + 1, points[0].y + 1);
+  for (const KrPoint& p : points) {
+    r.left = std::min(r.left, p.x);
+    r.top = std::min(r.top, p.y);
+    r.right = std::max(r.right, p.x + 1);
+    r.bottom = std::max(r.bottom, p.y + 1);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool xlsGraphics::shapeBrush(KrBrush* brush, const KrRect& box, std::unique_ptr<KrDib>* image) {
   const int32_t kind = m_pFillFormat->pattern;
   if (kind <= 0) return false;
+  // Shades (62-75) and tiled pictures (76) are painted as the rectangle
+  // fill paints them, into an image of the shape's box that the brush
+  // stretches over it; a box too large for that fills solid.
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (((kind >= 62 && kind <= 75) || kind == 76) && m_pDevice != nullptr && w > 0 && h > 0 &&
+      int64_t{w} * h <= kMaxShapeImagePixels) {
+    auto dib = std::make_unique<KrDib>();
+    KrPainter offscreen;
+    if (dib->create(w, h, 16) != 0 && offscreen.begin(dib.get())) {
+      KrPainter* device = m_pDevice;
+      const int32_t orgX = m_nOrgX, orgY = m_nOrgY;
+      m_pDevice = &offscreen;
+      m_nOrgX = m_nOrgY = 0;
+      fillRect(0, 0, w, h);
+      m_pDevice = device;
+      m_nOrgX = orgX;
+      m_nOrgY = orgY;
+      if (brush->setStretchedImage(dib.get(), 0, 0xFFFFFFFFu, 0x00CC0020)) {
+        *image = std::move(dib);
+        return true;
+      }
+    }
+  }
   const uint32_t fore = tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor)));
   brush->setColorRef(fore);
   // The hatches the rectangles draw, as an 8 x 8 brush over the background
@@ -142,6 +183,17 @@ bool xlsGraphics::shapeBrush(KrBrush* brush) {
     brush->setPattern(bottomUp, fore, DeviceColour(mapColor(static_cast<uint32_t>(m_pFillFormat->backColor))), 8, 8);
   }
   return true;
+}
+
+KrBrush* xlsGraphics::selectShapeBrush(KrBrush* brush, bool image, const KrRect& box) {
+  KrBrush* old = m_pDevice->selectBrush(brush);
+  if (image) m_pDevice->setBrushRects(box.left, box.top, box.right, box.bottom);
+  return old;
+}
+
+void xlsGraphics::releaseShapeBrush(KrBrush* old, bool image) {
+  if (image) m_pDevice->freeBrushRects();
+  m_pDevice->selectBrush(old);
 }
 
 // Clipping.
@@ -361,10 +413,11 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
   if (m_pDevice == nullptr) return;
   const int32_t l = x1 + m_nOrgX, t = y1 + m_nOrgY, r = x2 + m_nOrgX, b = y2 + m_nOrgY;
   KrBrush brush;
-  if (shapeBrush(&brush)) {
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  std::unique_ptr<KrDib> image;
+  if (shapeBrush(&brush, KrRect(l, t, r, b), &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, KrRect(l, t, r, b));
     m_pDevice->fillRoundRect(l, t, r, b, rx, ry);
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   if (lineVisible()) {
     KrPen pen(static_cast<uint32_t>(std::max<int16_t>(0, m_pLineFormat->style)), penWidth(),
@@ -378,10 +431,12 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 void xlsGraphics::fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // A forced fill of kind none draws nothing: its brush is empty.
   KrBrush brush;
-  if (m_pDevice == nullptr || !shapeBrush(&brush)) return;
-  KrBrush* old = m_pDevice->selectBrush(&brush);
-  m_pDevice->fillEllipse(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
-  m_pDevice->selectBrush(old);
+  std::unique_ptr<KrDib> image;
+  const KrRect box(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
+  if (m_pDevice == nullptr || !shapeBrush(&brush, box, &image)) return;
+  KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
+  m_pDevice->fillEllipse(box.left, box.top, box.right, box.bottom);
+  releaseShapeBrush(old, image != nullptr);
 }
 
 void xlsGraphics::draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool sunken) {
@@ -413,10 +468,12 @@ void xlsGraphics::drawPolygon(const std::vector<KrPoint>& points) {
   for (const KrPoint& p : points) closed.emplace_back(p.x + m_nOrgX, p.y + m_nOrgY);
   closed.push_back(closed.front());
   KrBrush brush;
-  if (closed.size() >= 4 && shapeBrush(&brush)) {
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  std::unique_ptr<KrDib> image;
+  const KrRect box = BoundsOf(closed);
+  if (closed.size() >= 4 && shapeBrush(&brush, box, &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
     m_pDevice->fillPolygon(closed.data(), static_cast<uint32_t>(closed.size()));
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   strokePoints(closed);
 }
@@ -443,10 +500,12 @@ void xlsGraphics::drawStoredPolygon() {
     points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
   const bool outlineOnly = m_bForceFill != 0 && m_pFillFormat->pattern == 0;
   KrBrush brush;
-  if (!outlineOnly && points.size() >= 3 && shapeBrush(&brush)) {
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  std::unique_ptr<KrDib> image;
+  const KrRect box = BoundsOf(points);
+  if (!outlineOnly && points.size() >= 3 && shapeBrush(&brush, box, &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
     m_pDevice->fillPolygon(points.data(), static_cast<uint32_t>(points.size()));
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   strokePoints(points);
 }

@@ -3,6 +3,7 @@
 // text, rotation, smooth curves and the pattern bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -382,6 +383,28 @@ TEST_F(GraphicsContext, ShapesFillWithTheFillFormatsBrush) {
   g.fillEllipse(0, 0, 32, 32);
   g.endFillOnly();
   EXPECT_EQ(raw(16, 16), 0xFFFF);
+
+  // Shades are painted inside the shape as the rectangle paints them.
+  const KrPoint inside[] = {KrPoint(16, 16), KrPoint(16, 5), KrPoint(16, 27), KrPoint(5, 16), KrPoint(27, 16)};
+  for (int32_t kind : {62, 63, 66, 67, 72, 68}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint16_t> rect, ellipse;
+    for (const bool shape : {false, true}) {
+      KrPainter& q = target(32, 32);
+      xlsGraphics s(book_.get(), &q, 96, 10000);
+      s.lineFormat()->setStyle(255);
+      s.fillFormat()->set(kind, 0x1000000, 0x1FFFFFF, 0);
+      if (shape) {
+        s.fillEllipse(0, 0, 32, 32);
+      } else {
+        s.fillRect(0, 0, 32, 32);
+      }
+      for (const KrPoint& at : inside) (shape ? ellipse : rect).push_back(raw(at.x, at.y));
+    }
+    EXPECT_EQ(ellipse, rect);
+    EXPECT_NE(std::count(rect.begin(), rect.end(), rect[0]), static_cast<std::ptrdiff_t>(rect.size()))
+        << "a shade, not one colour";
+  }
 }
 
 // Right-to-left text is measured in display order with its letters joined,
