@@ -391,6 +391,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t donut = r.u16();
       plot_->types.firstSliceAngle = start > 360 ? 360 : start;
       if (donut != 0) plot_->types.holeSize = donut > 90 ? 90 : donut;
+      // fShowLdrLines: the slices' labels are joined to them by leader lines.
+      if (biff8_ && r.left() >= 2) leaderLines_ = (r.u16() & 2) != 0 ? 1 : 0;
       setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
       return;
     }
@@ -404,6 +406,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t secondSize = r.u16();
       const uint16_t gap = r.u16();
       const double value = r.f64();
+      if (r.left() >= 2) leaderLines_ = (r.u16() & 1) != 0 ? 0 : 1;
       xlsChartGroupOptions& o = plot_->types;
       o.ofPieType = kind == 1 || kind == 2 ? kind : 0;
       o.splitType = static_cast<int16_t>(split <= 3 ? split : 0);
@@ -448,9 +451,13 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case kRadar:
     case kRadarArea:
+      // A radar area group is the filled radar.
+      if (id == kRadarArea) plot_->types.radarStyle = 4;
       setChartType(xlsChartModel::kRadar);
       return;
     case kSurf:
+      // Without fFillSurface the surface is its grid lines only.
+      if (r.left() >= 2) plot_->types.wireframe = (r.u16() & 1) != 0 ? 0 : 1;
       setChartType(xlsChartModel::kSurface);
       return;
     case kChart3d: {
@@ -771,6 +778,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t which = r.u16();
       clearTargets();
       if (which == 3) {
+        leaderLines_ = 1;
         line_ = &plot_->leaderLines;
         scope_ = kNoScope;
         return;
@@ -1660,6 +1668,18 @@ void xlsChartReader::finish() {
     }
   }
   attachAuxiliarySeries();
+  // The pie group's leader lines reach the labels of its series and points.
+  if (leaderLines_ >= 0) {
+    for (auto& b : bindings_) {
+      xlsChartSeries* s = b->series;
+      if (s == nullptr) continue;
+      if (s->dataLabel) s->dataLabel->showLeaderLines = static_cast<uint8_t>(leaderLines_);
+      for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+        xlsChartDataPoint* p = s->findPoint(i);
+        if (p != nullptr && p->dataLabel) p->dataLabel->showLeaderLines = static_cast<uint8_t>(leaderLines_);
+      }
+    }
+  }
   // The chart's default text without a font record of its own takes the
   // workbook's first font (index 0), and so does every text inheriting from
   // it: they fell to the engine's default face (a serif) instead.

@@ -2387,6 +2387,45 @@ TEST_F(XlsChartTest, LabelTextsGiveTheirPlacement) {
   }
 }
 
+// The chart-group records' own switches: a radar area group is the filled
+// radar, a surface without fFillSurface its grid lines only, and a pie's
+// fShowLdrLines (or a leader-line CrtLine) joins its labels to the slices.
+TEST_F(XlsChartTest, GroupRecordsGiveFilledRadarsWireframesAndLeaderLines) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;
+    int16_t radarStyle;
+    uint8_t wireframe;
+    int32_t leaders;  // -1: no labels asked about
+  } rows[] = {
+      {"radar area", {{0x1040, W({0})}}, 4, 0, -1},
+      {"radar", {{0x103E, W({0})}}, 1, 0, -1},
+      {"surface filled", {{0x103F, W({1})}}, 1, 0, -1},
+      {"surface as grid lines", {{0x103F, W({0})}}, 1, 1, -1},
+      {"pie with leader lines", {{0x1019, W({0, 0, 2})}}, 1, 0, 1},
+      {"pie without", {{0x1019, W({0, 0, 0})}}, 1, 0, 0},
+      {"pie with a leader-line CrtLine", {{0x1019, W({0, 0, 0})}, {0x101C, W({3})}}, 1, 0, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}}},
+                        false});
+    b.group = r.group;
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.getPlot()->types.radarStyle, r.radarStyle);
+    EXPECT_EQ(m.getPlot()->types.wireframe, r.wireframe);
+    if (r.leaders >= 0) {
+      const xlsChartDataLabel* label = m.getPlot()->getSeries(0)->dataLabel.get();
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->showLeaderLines, r.leaders);
+    }
+  }
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
