@@ -768,6 +768,10 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kCategory) {
         line_ = &plot_->walls.line;
         fill_ = &plot_->walls.fill;
+      } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kValue) {
+        // The value axis' area is the 3-D floor.
+        line_ = &plot_->floor.line;
+        fill_ = &plot_->floor.fill;
       }
       return;
     }

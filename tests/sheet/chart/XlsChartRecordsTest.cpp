@@ -2426,6 +2426,30 @@ TEST_F(XlsChartTest, GroupRecordsGiveFilledRadarsWireframesAndLeaderLines) {
   }
 }
 
+// The area formats after an axis' AxisLine 3: the category axis' go to the
+// walls, the value axis' to the floor.
+TEST_F(XlsChartTest, AxisAreasFormatTheWallsAndTheFloor) {
+  auto area = [](uint16_t icvFore) {
+    std::vector<uint8_t> a = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+    Append(&a, W({1, 0, icvFore, 9}));
+    return a;
+  };
+  std::vector<uint8_t> category = W({0}), value = W({1});
+  category.resize(18, 0);
+  value.resize(18, 0);
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {}, false});
+  b.axes = {{0x101D, category}, {0x1033, {}}, {0x1021, W({3})}, {0x100A, area(10)}, {0x1034, {}},
+            {0x101D, value},    {0x1033, {}}, {0x1021, W({3})}, {0x100A, area(12)}, {0x1034, {}}};
+  b.group = {{0x1017, W({0, 150, 0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  EXPECT_EQ(m.getPlot()->walls.fill.pattern, 1);
+  EXPECT_EQ(m.getPlot()->walls.fill.foreColor, 10);
+  EXPECT_EQ(m.getPlot()->floor.fill.pattern, 1);
+  EXPECT_EQ(m.getPlot()->floor.fill.foreColor, 12);
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
