@@ -26,6 +26,7 @@ constexpr uint16_t kVtBool = 11;
 constexpr uint16_t kVtLpstr = 30;
 constexpr uint16_t kVtLpwstr = 31;
 constexpr uint16_t kVtFiletime = 64;
+constexpr uint16_t kVtLpstrVector = 0x101E;  // VT_VECTOR | VT_LPSTR
 constexpr uint16_t kVtCf = 71;
 constexpr uint32_t kHeaderSize = 48;  // through the first section's offset
 
@@ -170,7 +171,7 @@ bool OlePropertySet::apply(uint32_t id, const uint8_t* value, uint32_t available
   KrDocSummaryInfo* d = m_docSummary;
   switch (type) {
     case kVtI2: {
-      if (id != 1) return false;
+      if (id != 1) return m_bWorkbookRules;
       if (left < 2) return true;
       const uint16_t codePage = Le16(data);
       if (m_kind != 0) {
@@ -257,7 +258,7 @@ bool OlePropertySet::apply(uint32_t id, const uint8_t* value, uint32_t available
       return true;
     }
     case kVtFiletime: {
-      if (id < 10 || id > 13) return false;
+      if (id < 10 || id > 13) return m_bWorkbookRules;
       if (left < 8 || s == nullptr) return true;
       const KrFileTimePair pair = {Le32(data), Le32(data + 4)};
       KrFileTimePair* fields[] = {&s->editingTime, &s->lastPrinted, &s->created, &s->lastSaved};
@@ -266,34 +267,21 @@ bool OlePropertySet::apply(uint32_t id, const uint8_t* value, uint32_t available
     }
     case kVtLpstr:
     case kVtLpwstr: {
-      KrString* field = m_kind == 1 ? DocSummaryText(d, id) : SummaryText(s, id);
-      if (field == nullptr || left < 4) return true;
-      const uint32_t count = Le32(data);
-      const uint8_t* text = data + 4;
-      KrString value;
-      if (type == kVtLpstr) {
-        if (count > left - 4) return true;  // past the section
-        uint32_t n = 0;
-        while (n < count && text[n] != 0) ++n;
-        char* copy = static_cast<char*>(KrMalloc(static_cast<int32_t>(n + 1)));
-        if (copy == nullptr) return true;
-        std::memcpy(copy, text, n);
-        copy[n] = '\0';
-        value = KrString::fromCodePage(m_kind != 0 ? d->codePage : s->codePage, copy);
-        KrFree(copy);
-      } else {
-        if (count > (left - 4) / 2) return true;
-        uint32_t n = 0;
-        while (n < count && Le16(text + 2 * n) != 0) ++n;
-        if (n != 0) {
-          uint16_t* units = static_cast<uint16_t*>(KrMalloc(static_cast<int32_t>(2 * n)));
-          if (units == nullptr) return true;
-          for (uint32_t i = 0; i < n; ++i) units[i] = Le16(text + 2 * i);
-          value.setUnicodeCodes(units, static_cast<int32_t>(n));
-          KrFree(units);
-        }
+      uint32_t used = 0;
+      return applyText(id, type, data, left, &used);
+    }
+    case kVtLpstrVector: {
+      // A workbook's vector of texts: each element read as a text of its
+      // own under the value's identifier, so the last one stays.
+      if (!m_bWorkbookRules || left < 4) return true;
+      const uint32_t elements = Le32(data);
+      uint32_t at = 4;
+      for (uint32_t e = 0; e < elements && at < left; ++e) {
+        uint32_t used = 0;
+        applyText(id, kVtLpstr, data + at, left - at, &used);
+        if (used == 0) break;
+        at += used;
       }
-      if (!value.isNull() && !value.isEmpty()) *field = value;
       return true;
     }
     case kVtCf: {
@@ -308,4 +296,46 @@ bool OlePropertySet::apply(uint32_t id, const uint8_t* value, uint32_t available
     default:
       return true;
   }
+}
+
+// One text value (VT_LPSTR or VT_LPWSTR, `left` bytes from its count word)
+// into the record field of its identifier; *used: its size with the
+// padding to four bytes, 0 when it runs past the section.
+bool OlePropertySet::applyText(uint32_t id, uint16_t type, const uint8_t* data, uint32_t left,
+                               uint32_t* used) {
+  KrSummaryInfo* s = m_summary;
+  KrDocSummaryInfo* d = m_docSummary;
+  *used = 0;
+  if (left < 4) return true;
+  const uint32_t count = Le32(data);
+  const uint64_t bytes = type == kVtLpstr ? count : uint64_t{count} * 2;
+  if (bytes <= left - 4) *used = static_cast<uint32_t>(4 + ((bytes + 3) & ~uint64_t{3}));
+  KrString* field = m_kind == 1 ? DocSummaryText(d, id) : SummaryText(s, id);
+  if (field == nullptr) return true;
+  const uint8_t* text = data + 4;
+  KrString value;
+  if (type == kVtLpstr) {
+    if (count > left - 4) return true;  // past the section
+    uint32_t n = 0;
+    while (n < count && text[n] != 0) ++n;
+    char* copy = static_cast<char*>(KrMalloc(static_cast<int32_t>(n + 1)));
+    if (copy == nullptr) return true;
+    std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    value = KrString::fromCodePage(m_kind != 0 ? d->codePage : s->codePage, copy);
+    KrFree(copy);
+  } else {
+    if (count > (left - 4) / 2) return true;
+    uint32_t n = 0;
+    while (n < count && Le16(text + 2 * n) != 0) ++n;
+    if (n != 0) {
+      uint16_t* units = static_cast<uint16_t*>(KrMalloc(static_cast<int32_t>(2 * n)));
+      if (units == nullptr) return true;
+      for (uint32_t i = 0; i < n; ++i) units[i] = Le16(text + 2 * i);
+      value.setUnicodeCodes(units, static_cast<int32_t>(n));
+      KrFree(units);
+    }
+  }
+  if (!value.isNull() && !value.isEmpty()) *field = value;
+  return true;
 }

@@ -25,6 +25,11 @@ class OlePropertySet {
   int32_t open(KrStorage* storage);
   // One mixed stream filling both records; 0 for no stream.
   int32_t readSummaryStream(KrStream* stream);
+  // A workbook's property sets: a 16-bit or FILETIME value under an
+  // identifier the records do not keep is read and passed over (by default
+  // it ends the section), and a vector of 8-bit texts keeps its last text
+  // under the value's identifier.
+  void setWorkbookRules(bool on) { m_bWorkbookRules = on; }
 
   // The records read (owned by this object), or null.
   const KrSummaryInfo* summary() const { return m_summary; }
@@ -33,9 +38,11 @@ class OlePropertySet {
  private:
   void readStream(KrStream* stream);
   bool apply(uint32_t id, const uint8_t* value, uint32_t available);
+  bool applyText(uint32_t id, uint16_t type, const uint8_t* data, uint32_t left, uint32_t* used);
   void handOver();
 
   uint16_t m_kind = 0;                       // 0 summary, 1 document summary, 2 mixed
+  bool m_bWorkbookRules = false;
   KrSummaryInfo* m_summary = nullptr;        // owned
   KrDocSummaryInfo* m_docSummary = nullptr;  // owned
 };

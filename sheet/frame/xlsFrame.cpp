@@ -183,6 +183,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
   // missing or damaged property set changes nothing of the load.
   if (KrStorage* storage = KrStorage::openDocument(KrString(path))) {
     OlePropertySet properties;
+    properties.setWorkbookRules(true);
     properties.open(storage);
     delete storage;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "common/services/KrUnits.h"
 #include "equation/KrTextBoxSeam.h"
@@ -126,6 +127,74 @@ int32_t xlsGraphics::penWidth() const {
 bool xlsGraphics::lineVisible() const { return m_pLineFormat->style != 255; }
 
 bool xlsGraphics::fillVisible() const { return m_pFillFormat->pattern != 0 || m_bForceFill != 0; }
+
+namespace {
+
+// The box of a point list, one past its right and bottom pixels.
+KrRect BoundsOf(const std::vector<KrPoint>& points) {
+  if (points.empty()) return KrRect(0, 0, 0, 0);
+  KrRect r(points[0].x, points[0].y, points[0].x + 1, points[0].y + 1);
+  for (const KrPoint& p : points) {
+    r.left = std::min(r.left, p.x);
+    r.top = std::min(r.top, p.y);
+    r.right = std::max(r.right, p.x + 1);
+    r.bottom = std::max(r.bottom, p.y + 1);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool xlsGraphics::shapeBrush(KrBrush* brush, const KrRect& box, std::unique_ptr<KrDib>* image) {
+  const int32_t kind = m_pFillFormat->pattern;
+  if (kind <= 0) return false;
+  // Shades (62-75) and tiled pictures (76) are painted as the rectangle
+  // fill paints them, into an image of the shape's box that the brush
+  // stretches over it; a box too large for that fills solid.
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (((kind >= 62 && kind <= 75) || kind == 76) && m_pDevice != nullptr && w > 0 && h > 0 &&
+      int64_t{w} * h <= kMaxShapeImagePixels) {
+    auto dib = std::make_unique<KrDib>();
+    KrPainter offscreen;
+    if (dib->create(w, h, 16) != 0 && offscreen.begin(dib.get())) {
+      KrPainter* device = m_pDevice;
+      const int32_t orgX = m_nOrgX, orgY = m_nOrgY;
+      m_pDevice = &offscreen;
+      m_nOrgX = m_nOrgY = 0;
+      fillRect(0, 0, w, h);
+      m_pDevice = device;
+      m_nOrgX = orgX;
+      m_nOrgY = orgY;
+      if (brush->setStretchedImage(dib.get(), 0, 0xFFFFFFFFu, 0x00CC0020)) {
+        *image = std::move(dib);
+        return true;
+      }
+    }
+  }
+  const uint32_t fore = tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor)));
+  brush->setColorRef(fore);
+  // The hatches the rectangles draw, as an 8 x 8 brush over the background
+  // colour (the table's rows run top down, the brush's bottom up); kinds
+  // past the table fill solid, as rectangles do.
+  const uint8_t* rows = kind >= 2 && kind <= 60 ? xlsHatchPattern(kind) : nullptr;
+  if (rows != nullptr) {
+    uint8_t bottomUp[8];
+    for (int32_t i = 0; i < 8; ++i) bottomUp[i] = rows[7 - i];
+    brush->setPattern(bottomUp, fore, DeviceColour(mapColor(static_cast<uint32_t>(m_pFillFormat->backColor))), 8, 8);
+  }
+  return true;
+}
+
+KrBrush* xlsGraphics::selectShapeBrush(KrBrush* brush, bool image, const KrRect& box) {
+  KrBrush* old = m_pDevice->selectBrush(brush);
+  if (image) m_pDevice->setBrushRects(box.left, box.top, box.right, box.bottom);
+  return old;
+}
+
+void xlsGraphics::releaseShapeBrush(KrBrush* old, bool image) {
+  if (image) m_pDevice->freeBrushRects();
+  m_pDevice->selectBrush(old);
+}
 
 // Clipping.
 
@@ -343,11 +412,12 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
                                 int32_t ry) {
   if (m_pDevice == nullptr) return;
   const int32_t l = x1 + m_nOrgX, t = y1 + m_nOrgY, r = x2 + m_nOrgX, b = y2 + m_nOrgY;
-  if (m_pFillFormat->pattern != 0) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  KrBrush brush;
+  std::unique_ptr<KrDib> image;
+  if (shapeBrush(&brush, KrRect(l, t, r, b), &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, KrRect(l, t, r, b));
     m_pDevice->fillRoundRect(l, t, r, b, rx, ry);
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   if (lineVisible()) {
     KrPen pen(static_cast<uint32_t>(std::max<int16_t>(0, m_pLineFormat->style)), penWidth(),
@@ -359,11 +429,14 @@ void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 }
 
 void xlsGraphics::fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (m_pDevice == nullptr || !fillVisible()) return;
-  KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
-  KrBrush* old = m_pDevice->selectBrush(&brush);
-  m_pDevice->fillEllipse(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
-  m_pDevice->selectBrush(old);
+  // A forced fill of kind none draws nothing: its brush is empty.
+  KrBrush brush;
+  std::unique_ptr<KrDib> image;
+  const KrRect box(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
+  if (m_pDevice == nullptr || !shapeBrush(&brush, box, &image)) return;
+  KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
+  m_pDevice->fillEllipse(box.left, box.top, box.right, box.bottom);
+  releaseShapeBrush(old, image != nullptr);
 }
 
 void xlsGraphics::draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool sunken) {
@@ -394,11 +467,13 @@ void xlsGraphics::drawPolygon(const std::vector<KrPoint>& points) {
   closed.reserve(points.size() + 1);
   for (const KrPoint& p : points) closed.emplace_back(p.x + m_nOrgX, p.y + m_nOrgY);
   closed.push_back(closed.front());
-  if (m_pFillFormat->pattern != 0 && closed.size() >= 4) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  KrBrush brush;
+  std::unique_ptr<KrDib> image;
+  const KrRect box = BoundsOf(closed);
+  if (closed.size() >= 4 && shapeBrush(&brush, box, &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
     m_pDevice->fillPolygon(closed.data(), static_cast<uint32_t>(closed.size()));
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   strokePoints(closed);
 }
@@ -424,11 +499,13 @@ void xlsGraphics::drawStoredPolygon() {
   for (size_t i = 0; i < m_aPolyX.size(); ++i)
     points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
   const bool outlineOnly = m_bForceFill != 0 && m_pFillFormat->pattern == 0;
-  if (!outlineOnly && m_pFillFormat->pattern != 0 && points.size() >= 3) {
-    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
-    KrBrush* old = m_pDevice->selectBrush(&brush);
+  KrBrush brush;
+  std::unique_ptr<KrDib> image;
+  const KrRect box = BoundsOf(points);
+  if (!outlineOnly && points.size() >= 3 && shapeBrush(&brush, box, &image)) {
+    KrBrush* old = selectShapeBrush(&brush, image != nullptr, box);
     m_pDevice->fillPolygon(points.data(), static_cast<uint32_t>(points.size()));
-    m_pDevice->selectBrush(old);
+    releaseShapeBrush(old, image != nullptr);
   }
   strokePoints(points);
 }
@@ -572,6 +649,12 @@ int32_t xlsGraphics::substringWidth(const KrChar* text, int32_t start, int32_t l
 }
 
 int32_t xlsGraphics::textWidth(const KrString& text) {
+  // Right-to-left text is measured as it is drawn: in display order, its
+  // Arabic letters in their joined forms.
+  if (StartsRtl(&text, 0)) {
+    const KrString shown = shapeText(text, 2);
+    return substringWidth(shown.unicode(), 0, shown.length());
+  }
   return substringWidth(text.unicode(), 0, text.length());
 }
 

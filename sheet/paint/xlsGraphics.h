@@ -21,6 +21,7 @@
 #include "font/KrFontContext.h"
 
 class KrDib;
+class KrBrush;
 class KrPainter;
 class xlsBook;
 class xlsFillFormat;
@@ -304,6 +305,15 @@ class xlsGraphics {
   int32_t penWidth() const;
   bool lineVisible() const;
   bool fillVisible() const;
+  // The brush of the fill format for the shapes the device fills (round
+  // rectangles, ellipses, polygons) over `box` (device pixels): false for
+  // kind none. Shades and tiled pictures come as an image of the box, kept
+  // in *image while the brush fills; selectShapeBrush then maps it onto the
+  // box and releaseShapeBrush undoes both.
+  static constexpr int64_t kMaxShapeImagePixels = 4 << 20;
+  bool shapeBrush(KrBrush* brush, const KrRect& box, std::unique_ptr<KrDib>* image);
+  KrBrush* selectShapeBrush(KrBrush* brush, bool image, const KrRect& box);
+  void releaseShapeBrush(KrBrush* old, bool image);
   void setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void strokePoints(const std::vector<KrPoint>& points);
   void frameRectWidth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width);

@@ -5,6 +5,7 @@
 #include "sheet/book/xlsAutoFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "common/geometry/KrRect.h"
+#include "common/text/KrCodePage.h"
+#include "common/text/KrKscText.h"
 #include "common/text/KrString.h"
 #include "common/text/KrSurrogates.h"
 #include "font/KrArabicShaping.h"
@@ -23,6 +26,7 @@
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "sheet/paint/xlsBorderDrawing.h"
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsExactAdvances.h"
@@ -466,6 +470,9 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
     groupFirst = -1;
   };
   for (int32_t r = std::max(area.row1, 0); r <= area.row2 && r < sheet->getCount(); ++r) {
+    // A long block hands the engine over between rows when the slice is
+    // spent; a cancellation unwinds from here and keeps the rows written.
+    KrContainerTimeCheck();
     // Rows without cells keep their height: their records are not read.
     xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
@@ -479,14 +486,14 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->isEmpty()) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      if (format == nullptr || format->alignWord1 % 360 != 0) continue;
+      if (format == nullptr) continue;
       const xlsFont* font = book->getFontOf(format);
       if (font == nullptr) continue;
+      // Every cell asks at least for a line of its font, turned, wrapped
+      // or merged ones too.
+      needed = std::max(needed, lineOf(font));
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
-      if (!wraps) {
-        needed = std::max(needed, lineOf(font));
-        continue;
-      }
+      if (!wraps || format->alignWord1 % 360 != 0) continue;
       // Wrapped text: its lines at the column's width (less the margins),
       // each as tall as the painter draws it.
       if (!cell->isString() || sheet->getMergedRange(r, c) != nullptr) continue;
@@ -508,10 +515,7 @@ void xlsPainter::fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, b
           },
           &broken, all);
       // One line is as tall as unwrapped text.
-      if (broken.size() <= 1) {
-        needed = std::max(needed, lineOf(font));
-        continue;
-      }
+      if (broken.size() <= 1) continue;
       const int64_t px = static_cast<int64_t>(wrap.pitchPx) * static_cast<int64_t>(broken.size() - 1) +
                          wrap.linePx + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
@@ -1440,6 +1444,58 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
   return out->empty() ? 0 : 1;
 }
 
+namespace {
+std::atomic<xlsPainter::HostDateText> g_hostLongDate{nullptr};
+std::atomic<xlsPainter::HostDateText> g_hostTime{nullptr};
+}  // namespace
+
+void xlsPainter::setHostDateTexts(HostDateText longDate, HostDateText time) {
+  g_hostLongDate.store(longDate, std::memory_order_release);
+  g_hostTime.store(time, std::memory_order_release);
+}
+
+KrString xlsPainter::decodeHostText(const char* bytes, int32_t length) {
+  if (bytes == nullptr || length <= 0) return KrString("");
+  std::vector<uint16_t> units(static_cast<size_t>(length) + 1, 0);
+  int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, bytes, length, units.data(), length + 1);
+  if (n <= 0) n = KrMultiByteToWideChar(0, bytes, length, units.data(), length + 1);
+  KrString decoded("");
+  if (n > 0) {
+    decoded = KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(n));
+  } else {
+    ConvertKscToUnicodeString(decoded, bytes, length);
+  }
+  std::vector<uint16_t> kept;
+  for (int32_t i = 0; i < decoded.length(); ++i) {
+    uint16_t c = decoded.at(i).unicode();
+    if (c == 13 && i + 1 < decoded.length() && decoded.at(i + 1).unicode() == 10) continue;
+    if (c == 9) c = ' ';
+    kept.push_back(c);
+  }
+  return KrString(reinterpret_cast<const KrChar*>(kept.data()), static_cast<uint32_t>(kept.size()));
+}
+
+void xlsPainter::hostDateText(const xlsCellRecord* cell, xlsFormattedText* formatted) {
+  xlsNumFormat* nf = m_pBook != nullptr ? m_pBook->getNumberFormatOfCell(cell) : nullptr;
+  if (nf == nullptr || (!nf->systemLongDate && !nf->systemTime)) return;
+  const bool date = nf->systemLongDate;
+  // The request is served once, whatever the host answers.
+  nf->systemLongDate = nf->systemTime = false;
+  const HostDateText host = (date ? g_hostLongDate : g_hostTime).load(std::memory_order_acquire);
+  if (host == nullptr) return;
+  std::vector<char> buffer(static_cast<size_t>(kHostTextBytes), 0);
+  const int32_t answered = date ? host(buffer.data(), nf->sideYear, nf->sideMonth, nf->sideDay)
+                                : host(buffer.data(), nf->sideHour, nf->sideMinute,
+                                       static_cast<int32_t>(nf->sideSeconds));
+  const int32_t length = static_cast<int32_t>(strnlen(buffer.data(), buffer.size() - 1));
+  if (answered <= 0 && length == 0) return;
+  const KrString text = decodeHostText(buffer.data(), length);
+  // A host without a form of its own keeps the number format's text.
+  if (text.length() == 0) return;
+  formatted->clear();
+  formatted->appendString(text);
+}
+
 void xlsPainter::DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                               const CellBox& box, bool merged, const KrRect& clip) {
   DrawCellTextWithRule(painter, row, col, itemCol, box, merged, clip, nullptr);
@@ -1461,7 +1517,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
                                     : m_pSheet->getFormatOf(cell, row, col, 0);
   xlsFormattedText formatted;
   if (!formulas) {
-    m_pSheet->getFormattedText(row, col, &formatted);
+    if (m_pSheet->getFormattedText(row, col, &formatted) == 0) hostDateText(cell, &formatted);
   } else if (cell->isFormula()) {
     formatted.appendUnit('=');
     formatted.appendString(m_pSheet->getFormulaTextString(row, col, 0));

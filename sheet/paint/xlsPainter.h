@@ -221,6 +221,16 @@ class xlsPainter {
   // fitted as above over every column; the block is emptied. True when
   // there were pending rows.
   static bool applyPendingRowHeights(xlsBook* book, xlsSheet* sheet);
+  // The host's own forms of the system long date and the system time: it
+  // writes 8-bit text into the buffer (kHostTextBytes, cleared) and answers
+  // its length, 0 when it has none. The viewer installs them; without them,
+  // or when the host answers nothing, the number format's own text shows.
+  using HostDateText = int32_t (*)(char* buffer, int32_t a, int32_t b, int32_t c);
+  static constexpr int32_t kHostTextBytes = 3073;
+  static void setHostDateTexts(HostDateText longDate, HostDateText time);
+  // The host's text as UTF-16: UTF-8, else the system code page, else KS X
+  // 1001; a CR before an LF is dropped and a tab becomes a space.
+  static KrString decodeHostText(const char* bytes, int32_t length);
  private:
   static void fitRows(xlsBook* book, xlsSheet* sheet, const xlsRange& area, bool fit, bool autoOnly = false);
  public:
@@ -772,6 +782,9 @@ class xlsPainter {
   void DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                             const CellBox& box, bool merged, const KrRect& clip,
                             const xlsFont* rule);
+  // A number format that asks for the host's system long date or time
+  // (formatting answered 0): the host's text replaces the formatted one.
+  void hostDateText(const xlsCellRecord* cell, xlsFormattedText* formatted);
   // The lines of a cell's text (wrapped at `wrapWidth` pixels when
   // positive) with their characters and widths (and, for a spread line,
   // its glyph positions), from the layout cache while the text, the room

@@ -3,7 +3,9 @@
 // text, rotation, smooth curves and the pattern bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "equation/KrTextBoxSeam.h"
 #include "font/FontTestFixture.h"
+#include "font/KrBidi.h"
 #include "graphics/painter/KrPen.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
@@ -342,6 +345,83 @@ TEST_F(GraphicsContext, PolygonsAreStoredClosedAndDrawn) {
   h.drawStoredPolygon();
   EXPECT_EQ(raw(8, 8), 0xFFFF);
   EXPECT_TRUE(raw(10, 2) != 0xFFFF || raw(10, 1) != 0xFFFF);
+}
+
+// Round rectangles, ellipses and polygons take the fill format's brush as
+// rectangles do: a hatch shows its background between the set bits, and a
+// forced fill of kind none fills nothing.
+TEST_F(GraphicsContext, ShapesFillWithTheFillFormatsBrush) {
+  const KrPoint diamond[] = {KrPoint(16, 0), KrPoint(32, 16), KrPoint(16, 32), KrPoint(0, 16)};
+  const struct {
+    const char* what;
+    std::function<void(xlsGraphics&)> draw;
+  } shapes[] = {
+      {"ellipse", [](xlsGraphics& g) { g.fillEllipse(0, 0, 32, 32); }},
+      {"round rectangle", [](xlsGraphics& g) { g.drawRoundRect(0, 0, 32, 32, 4, 4); }},
+      {"polygon", [&](xlsGraphics& g) { g.drawPolygon({diamond[0], diamond[1], diamond[2], diamond[3]}); }},
+      {"stored polygon",
+       [&](xlsGraphics& g) {
+         g.setPolygon(diamond, 4, true);
+         g.drawStoredPolygon();
+       }},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    KrPainter& p = target(32, 32);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.lineFormat()->setStyle(255);
+    g.fillFormat()->set(8, 0x1000000, 0x1FFFFFF, 0);  // the 50 % checker, black on white
+    shape.draw(g);
+    EXPECT_EQ(raw(16, 16), 0) << "a set bit";
+    EXPECT_EQ(raw(17, 16), 0xFFFF) << "a clear bit";
+    EXPECT_EQ(raw(16, 17), 0xFFFF) << "a clear bit";
+  }
+  KrPainter& p = target(32, 32);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.beginFillOnly();
+  g.fillFormat()->set(0, 0x1000000, 0x1FFFFFF, 0);
+  g.fillEllipse(0, 0, 32, 32);
+  g.endFillOnly();
+  EXPECT_EQ(raw(16, 16), 0xFFFF);
+
+  // Shades are painted inside the shape as the rectangle paints them.
+  const KrPoint inside[] = {KrPoint(16, 16), KrPoint(16, 5), KrPoint(16, 27), KrPoint(5, 16), KrPoint(27, 16)};
+  for (int32_t kind : {62, 63, 66, 67, 72, 68}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint16_t> rect, ellipse;
+    for (const bool shape : {false, true}) {
+      KrPainter& q = target(32, 32);
+      xlsGraphics s(book_.get(), &q, 96, 10000);
+      s.lineFormat()->setStyle(255);
+      s.fillFormat()->set(kind, 0x1000000, 0x1FFFFFF, 0);
+      if (shape) {
+        s.fillEllipse(0, 0, 32, 32);
+      } else {
+        s.fillRect(0, 0, 32, 32);
+      }
+      for (const KrPoint& at : inside) (shape ? ellipse : rect).push_back(raw(at.x, at.y));
+    }
+    EXPECT_EQ(ellipse, rect);
+    EXPECT_NE(std::count(rect.begin(), rect.end(), rect[0]), static_cast<std::ptrdiff_t>(rect.size()))
+        << "a shade, not one colour";
+  }
+}
+
+// Right-to-left text is measured in display order with its letters joined,
+// as it is drawn; left-to-right text as it stands.
+TEST_F(GraphicsContext, RightToLeftTextIsMeasuredAsDrawn) {
+  KrPainter& p = target(200, 40);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setFont(fontRecord_.get());
+  const char16_t arabic[] = u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645";
+  const KrString rtl(reinterpret_cast<const KrChar*>(arabic), 10);
+  const KrString shown = g.shapeText(rtl, 2);
+  ASSERT_NE(shown, rtl);
+  EXPECT_EQ(g.textWidth(rtl), g.substringWidth(shown.unicode(), 0, shown.length()));
+  const KrString latin("abc def");
+  EXPECT_EQ(g.textWidth(latin), g.substringWidth(latin.unicode(), 0, latin.length()));
+  g.restoreFont();
+  ReleaseRtlScratch();  // the reordering keeps its scratch area between calls
 }
 
 TEST(GraphicsPatterns, TableHeadAndLookup) {

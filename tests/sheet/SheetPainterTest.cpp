@@ -814,6 +814,61 @@ TEST_F(SheetPainterTest, AWindowShowingFormulasShowsTheirTexts) {
   EXPECT_TRUE(shown.first == texts.first);
 }
 
+// A number format in the system long-date form shows the host's own text
+// for the date (decoded, its tabs as spaces); a host without a text of its
+// own leaves the number format's text.
+TEST_F(SheetPainterTest, TheSystemLongDateShowsTheHostsText) {
+  static int32_t asked[3];
+  static const char* answer;
+  auto pixels = [&](const std::string& record, const char* what) {
+    XlsxFixture f;
+    f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy\"/>"
+               "</numFmts><cellXfs count=\"3\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\" applyAlignment=\"1\">"
+               "<alignment horizontal=\"left\"/></xf><xf applyAlignment=\"1\"><alignment horizontal=\"left\"/></xf>"
+               "</cellXfs>";
+    f.sheets = {std::string("<cols><col min=\"1\" max=\"4\" width=\"40\" customWidth=\"1\"/></cols><sheetData>") + Row(1, record) +
+                "</sheetData>"};
+    rows_ = rclist();
+    cols_ = rclist();
+    load(f);
+    paint(xlsRange(0, 0, 1, 3), what);
+    const Box a1 = cell(0, 0);
+    std::vector<uint32_t> out;
+    for (int32_t y = a1.top + 1; y < a1.bottom - 2; ++y)
+      for (int32_t x = a1.left + 1; x < a1.left + 250; ++x) out.push_back(pixel(x, y));
+    return out;
+  };
+  xlsPainter::setHostDateTexts(
+      [](char* buffer, int32_t year, int32_t month, int32_t day) {
+        asked[0] = year, asked[1] = month, asked[2] = day;
+        std::strcpy(buffer, answer);
+        return static_cast<int32_t>(std::strlen(answer));
+      },
+      nullptr);
+  answer = "HOST\tDATE";
+  const auto host = pixels(Num("A1", "45000", 1), "system-long-date-host");
+  EXPECT_EQ(asked[0], 2023);
+  EXPECT_EQ(asked[1], 3);
+  EXPECT_EQ(asked[2], 15);
+  EXPECT_TRUE(host == pixels(Str("A1", "HOST DATE", 2), "system-long-date-text"));
+  answer = "";
+  const auto own = pixels(Num("A1", "45000", 1), "system-long-date-none");
+  xlsPainter::setHostDateTexts(nullptr, nullptr);
+  EXPECT_TRUE(own == pixels(Num("A1", "45000", 1), "system-long-date-unhooked"));
+  EXPECT_FALSE(own == host);
+
+  const struct {
+    const char* bytes;
+    std::u16string text;
+  } decoded[] = {
+      {"a\r\nb", u"a\nb"}, {"a\rb", u"a\rb"}, {"a\tb", u"a b"}, {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"}, {"", u""},
+  };
+  for (const auto& d : decoded) {
+    const KrString t = xlsPainter::decodeHostText(d.bytes, static_cast<int32_t>(std::strlen(d.bytes)));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(t.unicode()), t.length()), d.text) << d.bytes;
+  }
+}
+
 // A cell on the paint's last column keeps its side against a merged range
 // beyond it: the range is not painted there to draw the shared line.
 TEST_F(SheetPainterTest, ACellOnThePaintsEdgeKeepsItsSideAgainstAMergedRangeBeyondIt) {

@@ -282,6 +282,45 @@ TEST_F(OlePropertySetTest, StopsThumbnailsAndLyingValues) {
   }
 }
 
+// A workbook's property sets read on past a 16-bit or FILETIME value of an
+// identifier they do not keep, and keep the last text of a vector of texts.
+TEST_F(OlePropertySetTest, WorkbookRulesReadOnAndKeepTheLastTextOfAVector) {
+  auto vector = [](const std::vector<std::string>& texts) {
+    std::string d;
+    Add32(d, static_cast<uint32_t>(texts.size()));
+    for (const std::string& t : texts) {
+      Add32(d, static_cast<uint32_t>(t.size() + 1));
+      d += t + '\0';
+      while (d.size() % 4) d.push_back('\0');
+    }
+    return Value(0x101E, d);
+  };
+  const struct {
+    const char* what;
+    std::vector<Prop> props;
+    const char16_t* title;  // under the workbook rules
+    const char16_t* plain;  // under the default rules
+  } rows[] = {
+      {"I2 other than 1", {{7, I2(3)}, {2, Lpstr("T")}}, u"T", u""},
+      {"filetime 24", {{24, Filetime(1, 1)}, {2, Lpstr("T")}}, u"T", u""},
+      {"vector of texts", {{2, vector({"first", "second", "last"})}}, u"last", u""},
+      {"vector past the section", {{2, Value(0x101E, std::string("\x05\0\0\0\x02\0\0\0ab\0\0", 12))}}, u"ab", u""},
+      {"unknown type", {{2, Value(65, "zzzz")}, {2, Lpstr("T")}}, u"T", u"T"},
+  };
+  for (const auto& r : rows) {
+    for (const bool workbook : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + (workbook ? " (workbook)" : " (default)"));
+      std::vector<Prop> props = {{1, I2(65001)}};
+      props.insert(props.end(), r.props.begin(), r.props.end());
+      OlePropertySet set;
+      set.setWorkbookRules(workbook);
+      ASSERT_EQ(set.open(compound(PropertyStream(props), kEmptySet)), 1);
+      ASSERT_NE(set.summary(), nullptr);
+      EXPECT_EQ(U(set.summary()->title), std::u16string(workbook ? r.title : r.plain));
+    }
+  }
+}
+
 TEST_F(OlePropertySetTest, HostileHeadersAndMissingStreams) {
   // The document summary missing: the summary alone is read, and the
   // missing record is handed over empty.

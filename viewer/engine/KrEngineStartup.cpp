@@ -22,6 +22,7 @@
 #include "pdf/PdfOperatorTable.h"
 #include "platform/BSettings.h"
 #include "rtf/RtfImporter.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsClipboard.h"
@@ -176,6 +177,12 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   SheetInstallResultNotice();
   SheetSetClipFolderHook([](const char* folder, int32_t mode) { PostSetPermission(folder, mode, 1); });
   xlsNameBox::setSender([](const char* text) { PostSetNameBoxText(text); });
+  xlsPainter::setHostDateTexts(
+      [](char* buffer, int32_t year, int32_t month, int32_t day) {
+        return PostGetSystemLongDate(buffer, year, month, day);
+      },
+      // The host's time form takes the hour and the minute.
+      [](char* buffer, int32_t hour, int32_t minute, int32_t) { return PostGetSystemTime(buffer, hour, minute); });
   xlsCellItem::setDataRangeSenders([](const int32_t* range) { PostSetDataRange(range); },
                                    [] { PostEndDataRange(); });
   ZipInstallWorkerHooks();

@@ -391,6 +391,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t donut = r.u16();
       plot_->types.firstSliceAngle = start > 360 ? 360 : start;
       if (donut != 0) plot_->types.holeSize = donut > 90 ? 90 : donut;
+      // fShowLdrLines: the slices' labels are joined to them by leader lines.
+      if (biff8_ && r.left() >= 2) leaderLines_ = (r.u16() & 2) != 0 ? 1 : 0;
       setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
       return;
     }
@@ -404,6 +406,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t secondSize = r.u16();
       const uint16_t gap = r.u16();
       const double value = r.f64();
+      if (r.left() >= 2) leaderLines_ = (r.u16() & 1) != 0 ? 0 : 1;
       xlsChartGroupOptions& o = plot_->types;
       o.ofPieType = kind == 1 || kind == 2 ? kind : 0;
       o.splitType = static_cast<int16_t>(split <= 3 ? split : 0);
@@ -448,9 +451,13 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case kRadar:
     case kRadarArea:
+      // A radar area group is the filled radar.
+      if (id == kRadarArea) plot_->types.radarStyle = 4;
       setChartType(xlsChartModel::kRadar);
       return;
     case kSurf:
+      // Without fFillSurface the surface is its grid lines only.
+      if (r.left() >= 2) plot_->types.wireframe = (r.u16() & 1) != 0 ? 0 : 1;
       setChartType(xlsChartModel::kSurface);
       return;
     case kChart3d: {
@@ -761,6 +768,10 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kCategory) {
         line_ = &plot_->walls.line;
         fill_ = &plot_->walls.fill;
+      } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kValue) {
+        // The value axis' area is the 3-D floor.
+        line_ = &plot_->floor.line;
+        fill_ = &plot_->floor.fill;
       }
       return;
     }
@@ -771,6 +782,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t which = r.u16();
       clearTargets();
       if (which == 3) {
+        leaderLines_ = 1;
         line_ = &plot_->leaderLines;
         scope_ = kNoScope;
         return;
@@ -1359,8 +1371,9 @@ void xlsChartReader::readText(Record& r) {
   r.skip(16);
   const uint16_t flags = r.u16();
   const uint16_t icv = r.u16();
-  r.u16();  // label placement
+  const uint16_t dlp = r.u16();
   const uint16_t rotation = r.u16();
+  textPlacement_ = 0;
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   positionLegend_ = false;
@@ -1387,6 +1400,10 @@ void xlsChartReader::readText(Record& r) {
     pendingText_.clear();
   }
   text_->colorIndex = colour;
+  // A data label's placement (its low four bits; past the last code the
+  // chart type's own), kept for the label the text links to.
+  textPlacement_ = biff8_ && (dlp & 0x0F) <= 9 ? static_cast<int16_t>(dlp & 0x0F) : 0;
+  if (auto* label = dynamic_cast<xlsChartDataLabel*>(text_)) label->placement = textPlacement_;
   text_->hAlign = hAlign >= 1 && hAlign <= 7 ? hAlign : 2;
   text_->vAlign = vAlign >= 1 && vAlign <= 7 ? vAlign : 2;
   if (biff8_) {
@@ -1451,6 +1468,15 @@ void xlsChartReader::readObjectLink(Record& r) {
     linkedLabel_ = label;
     if (label != nullptr) {
       label->hasLabel = 1;
+      label->placement = textPlacement_;
+      // A series' placement reaches the labels of its points that have none.
+      if (pointIndex == 0xFFFF && s != nullptr && textPlacement_ != xlsChartDataLabel::kDefault) {
+        for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+          xlsChartDataPoint* p = s->findPoint(i);
+          if (p != nullptr && p->dataLabel && p->dataLabel->placement == xlsChartDataLabel::kDefault)
+            p->dataLabel->placement = textPlacement_;
+        }
+      }
       if (source != nullptr && source != label) {
         label->fontIndex = source->fontIndex;
         label->colorIndex = source->colorIndex;
@@ -1646,6 +1672,18 @@ void xlsChartReader::finish() {
     }
   }
   attachAuxiliarySeries();
+  // The pie group's leader lines reach the labels of its series and points.
+  if (leaderLines_ >= 0) {
+    for (auto& b : bindings_) {
+      xlsChartSeries* s = b->series;
+      if (s == nullptr) continue;
+      if (s->dataLabel) s->dataLabel->showLeaderLines = static_cast<uint8_t>(leaderLines_);
+      for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+        xlsChartDataPoint* p = s->findPoint(i);
+        if (p != nullptr && p->dataLabel) p->dataLabel->showLeaderLines = static_cast<uint8_t>(leaderLines_);
+      }
+    }
+  }
   // The chart's default text without a font record of its own takes the
   // workbook's first font (index 0), and so does every text inheriting from
   // it: they fell to the engine's default face (a serif) instead.

@@ -141,6 +141,8 @@ class xlsChartReader {
   bool titleDeleted_ = false;
   std::string pendingText_;
   bool havePendingText_ = false;
+  int16_t textPlacement_ = 0;  // the label placement of the last Text record
+  int8_t leaderLines_ = -1;    // the pie group's leader lines (-1: not said)
   int32_t cachedKind_ = 0;
   // The chart-group type codes by chart-group number.
   std::vector<std::pair<int32_t, int16_t>> groupTypes_;

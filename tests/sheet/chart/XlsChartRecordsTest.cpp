@@ -2348,6 +2348,108 @@ TEST_F(XlsChartTest, GroupLabelsReachTheirSeries) {
   EXPECT_EQ(own->flags & 0x1F, xlsChartDataLabel::kSeriesName);
 }
 
+// A data label's text record gives the label its placement: the low four
+// bits of dlp, a value past the last code giving the chart type's own.
+TEST_F(XlsChartTest, LabelTextsGiveTheirPlacement) {
+  auto text = [](uint16_t dlp) {
+    std::vector<uint8_t> t = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    t.resize(24, 0);
+    Append(&t, W({0, 10, dlp, 0}));
+    return t;
+  };
+  const struct {
+    uint16_t seriesDlp, pointDlp;
+    int16_t series, point;
+  } rows[] = {
+      {3, 8, xlsChartDataLabel::kCentre, xlsChartDataLabel::kRight},
+      {0x0049, 0, xlsChartDataLabel::kBestFit, xlsChartDataLabel::kDefault},  // reading order bits above
+      {12, 4, xlsChartDataLabel::kDefault, xlsChartDataLabel::kInsideBase},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.seriesDlp);
+    BiffChart b;
+    b.series.push_back({{1, 2, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    b.chart = {{0x1025, text(r.seriesDlp)}, {0x1033, {}}, {0x1027, W({4, 0, 0xFFFF})}, {0x1034, {}},
+               {0x1025, text(r.pointDlp)},  {0x1033, {}}, {0x1027, W({4, 0, 1})},      {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartSeries* s = m.getPlot()->getSeries(0);
+    ASSERT_NE(s->dataLabel.get(), nullptr);
+    EXPECT_EQ(s->dataLabel->placement, r.series);
+    const xlsChartDataPoint* p = const_cast<xlsChartSeries*>(s)->findPoint(1);
+    ASSERT_TRUE(p != nullptr && p->dataLabel);
+    EXPECT_EQ(p->dataLabel->placement, r.point);
+  }
+}
+
+// The chart-group records' own switches: a radar area group is the filled
+// radar, a surface without fFillSurface its grid lines only, and a pie's
+// fShowLdrLines (or a leader-line CrtLine) joins its labels to the slices.
+TEST_F(XlsChartTest, GroupRecordsGiveFilledRadarsWireframesAndLeaderLines) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;
+    int16_t radarStyle;
+    uint8_t wireframe;
+    int32_t leaders;  // -1: no labels asked about
+  } rows[] = {
+      {"radar area", {{0x1040, W({0})}}, 4, 0, -1},
+      {"radar", {{0x103E, W({0})}}, 1, 0, -1},
+      {"surface filled", {{0x103F, W({1})}}, 1, 0, -1},
+      {"surface as grid lines", {{0x103F, W({0})}}, 1, 1, -1},
+      {"pie with leader lines", {{0x1019, W({0, 0, 2})}}, 1, 0, 1},
+      {"pie without", {{0x1019, W({0, 0, 0})}}, 1, 0, 0},
+      {"pie with a leader-line CrtLine", {{0x1019, W({0, 0, 0})}, {0x101C, W({3})}}, 1, 0, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}}},
+                        false});
+    b.group = r.group;
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.getPlot()->types.radarStyle, r.radarStyle);
+    EXPECT_EQ(m.getPlot()->types.wireframe, r.wireframe);
+    if (r.leaders >= 0) {
+      const xlsChartDataLabel* label = m.getPlot()->getSeries(0)->dataLabel.get();
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->showLeaderLines, r.leaders);
+    }
+  }
+}
+
+// The area formats after an axis' AxisLine 3: the category axis' go to the
+// walls, the value axis' to the floor.
+TEST_F(XlsChartTest, AxisAreasFormatTheWallsAndTheFloor) {
+  auto area = [](uint16_t icvFore) {
+    std::vector<uint8_t> a = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+    Append(&a, W({1, 0, icvFore, 9}));
+    return a;
+  };
+  std::vector<uint8_t> category = W({0}), value = W({1});
+  category.resize(18, 0);
+  value.resize(18, 0);
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {}, false});
+  b.axes = {{0x101D, category}, {0x1033, {}}, {0x1021, W({3})}, {0x100A, area(10)}, {0x1034, {}},
+            {0x101D, value},    {0x1033, {}}, {0x1021, W({3})}, {0x100A, area(12)}, {0x1034, {}}};
+  b.group = {{0x1017, W({0, 150, 0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  EXPECT_EQ(m.getPlot()->walls.fill.pattern, 1);
+  EXPECT_EQ(m.getPlot()->walls.fill.foreColor, 10);
+  EXPECT_EQ(m.getPlot()->floor.fill.pattern, 1);
+  EXPECT_EQ(m.getPlot()->floor.fill.foreColor, 12);
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});

@@ -21,11 +21,13 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "platform/KrSystemFontList.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
@@ -1597,6 +1599,68 @@ TEST_F(FrameEditingTest, FittedRowsKeepRoomForTheirRowAndColumnFonts) {
     }
     CloseSheetFrame();
   }
+}
+
+// Every cell of a fitted row asks at least for a line of its font: a
+// wrapped number and turned text in a large font raise their rows as
+// plain text does. Before each row the time slice is consulted, so that a
+// long block hands the engine over between rows.
+TEST_F(FrameEditingTest, FittedRowsTakeEveryCellsFontAndCheckTheSlice) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* faces = FontEngine::Get();
+  ASSERT_NE(faces, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
+  } release{faces};
+  XlsxFixture f;
+  f.styles = "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font><font><sz val=\"28\"/>"
+             "<name val=\"Arial\"/></font></fonts><cellXfs count=\"4\"><xf/>"
+             "<xf fontId=\"1\" applyFont=\"1\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>"
+             "<xf fontId=\"1\" applyFont=\"1\" applyAlignment=\"1\"><alignment textRotation=\"90\"/></xf>"
+             "<xf fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" s=\"1\"/></row><row r=\"3\"><c r=\"A3\" s=\"2\"/></row>"
+              "<row r=\"5\"><c r=\"A5\" s=\"3\"/></row><row r=\"7\"><c r=\"A7\" s=\"0\"/></row>"
+              "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "everyfont"), true);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getActiveSheet();
+  const int32_t normal = sheet->getDefaultRowHeight();
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(1, &request), 1);
+  const struct {
+    const char* what;
+    int32_t row;
+    const char* text;
+  } cases[] = {
+      {"a wrapped number", 0, "12345"},
+      {"turned text", 2, "up"},
+      {"plain text", 4, "tall"},
+  };
+  int32_t plain = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, 0, c.row, 0));
+    ASSERT_EQ(frame->enterCellText(KrString(c.text)), 1);
+    ASSERT_EQ(frame->readPage(1, &request), 1);
+    const int32_t after = sheet->getRowHeight(c.row);
+    EXPECT_GT(after, normal + 200) << after;
+    if (c.row == 4) plain = after;
+  }
+  // The wrapped number's one line is a line of its font, as plain text's.
+  EXPECT_EQ(sheet->getRowHeight(0), plain);
+
+  static int32_t checks;
+  checks = 0;
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck([] { ++checks; });
+  xlsPainter::fitRowsToContents(frame->getBook(), sheet, xlsRange(0, 0, 6, 3));
+  KrSetContainerTimeCheck(saved);
+  EXPECT_GE(checks, 7);
 }
 
 // A column width from the host counts characters of the "0" of the

@@ -22,6 +22,7 @@
 #include "sheet/values/xlsTextBuffer.h"
 #include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxFixture.h"
 #include "tests/viewer/SheetViewTestSupport.h"
 #include "viewer/state/KrDocView.h"
@@ -714,6 +715,19 @@ TEST_F(SheetViewSwitch, TheCompactViewCarriesTheSelectionOverToTheSheetShown) {
   // The sheet already shown keeps what it has.
   ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
   EXPECT_EQ(Selected(), (std::array<int32_t, 4>{5, 2, 6, 4}));
+}
+
+// A sheet switch leaves the picture cropping mode first, the crop kept.
+TEST_F(SheetViewSwitch, ASheetSwitchLeavesTheCroppingMode) {
+  openXls(false);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  ASSERT_EQ(frame->setCropMode(true), 1);
+  (void)frame->takeHostNotice();
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(frame->isCropMode(), 0);
+  EXPECT_EQ(frame->takeHostNotice(), 7);  // the host is told the mode ended
+  EXPECT_EQ(frame->getCurrentPage(), 2);
 }
 
 TEST_F(SheetViewSwitch, AStaleWorkbookIsRecalculatedOnceASheetIsRead) {

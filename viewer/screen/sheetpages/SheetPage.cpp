@@ -200,6 +200,11 @@ int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
     if (ctx != nullptr) ctx->m_nLoadError = ctx->m_nOpenResult = 0;
     return 0;
   }
+  // A picture being cropped on the sheet left keeps its crop.
+  if (frame->isCropMode() != 0) {
+    frame->setCropMode(false);
+    frame->finishCrop(true);
+  }
   if (page == frame->getCurrentPage() && view->m_nCurPage == page && view->m_pPageRecord != nullptr)
     return 1;
   // A page past the workbook's sheets wraps to the first.
