@@ -452,6 +452,61 @@ TEST_F(KwpFlowTest, UnplacedTextDropsEmptyLinesAndKeepsItsAnchors) {
   doc()->m_floatFrames.remove(pic);
 }
 
+// A text box of a chain hands the lines it has no room for to the box its
+// link word names, at the front of that box's text; a link to a frame
+// that takes no text, to no frame, or round a loop back to the box leaves
+// them unplaced in the box.
+TEST_F(KwpFlowTest, ATextBoxsOverflowGoesOnInTheBoxItIsLinkedTo) {
+  enum Link { kNext, kPicture, kMissing, kLoop };
+  for (Link link : {kNext, kPicture, kMissing, kLoop}) {
+    SCOPED_TRACE(testing::Message() << "link " << int(link));
+    // Room for three 300-twip lines.
+    KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, 8000, 900));
+    KwpFrame* next = doc()->createFrame(kKwpFrameTextBox);
+    next->setContent(next->createContent(kKwpFrameTextBox));
+    next->m_rect = KrRect(0, 2000, 8000, 8000);
+    doc()->m_floatFrames.insertByOrder(next, kKwpOrderAppend);
+    KwpLine* own = paragraph(next, u"own");
+    KwpFrame* picture = doc()->createFrame(kKwpFramePicture);
+    doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+    switch (link) {
+      case kNext: box->m_nPieceLink = next->m_nId; break;
+      case kPicture: box->m_nPieceLink = picture->m_nId; break;
+      case kMissing: box->m_nPieceLink = 0x7FFF; break;
+      case kLoop:
+        box->m_nPieceLink = next->m_nId;
+        next->m_nPieceLink = box->m_nId;
+        break;
+    }
+    std::vector<KwpLine*> text;
+    for (int32_t i = 0; i < 5; ++i) text.push_back(paragraph(box, u"Line"));
+    layoutAll(box);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(text[i]->ownerFrame(), box) << i;
+      EXPECT_NE(text[i]->m_nTop, kKwpLineUnplaced) << i;
+    }
+    KwpLinkedText* moved = next->linkedText();
+    if (link == kNext) {
+      ASSERT_EQ(moved->getCount(), 3);
+      EXPECT_EQ(moved->first(), text[3]);
+      EXPECT_EQ(moved->nextInList(text[3]), text[4]);
+      EXPECT_EQ(moved->last(), own);
+      EXPECT_TRUE(KwpLineState::pending(text[3]));
+      EXPECT_EQ(box->linkedText()->getCount(), 3);
+    } else {
+      EXPECT_EQ(moved->getCount(), 1);
+      for (int32_t i = 3; i < 5; ++i) {
+        EXPECT_EQ(text[i]->ownerFrame(), box) << i;
+        EXPECT_EQ(text[i]->m_nTop, kKwpLineUnplaced) << i;
+      }
+    }
+    // Removing a frame from its list frees it.
+    doc()->m_floatFrames.remove(next);
+    doc()->m_floatFrames.remove(picture);
+    page()->bodyRing()->remove(box);
+  }
+}
+
 // A paragraph after a page break took the alignment of the one before it:
 // the break mark did not end its paragraph, so the next line was taken for
 // a continuation and given that paragraph's properties. Every mark kind
