@@ -229,8 +229,11 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
     case kKwpFrameTextBox:
       if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);
       // A turned or upside-down box is drawn from a cached image that must
-      // be made again.
-      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) invalidateFrame(doc, frame);
+      // be made again: the image goes, and the box is redrawn whole.
+      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) {
+        frame->releaseCache(1, 0);
+        invalidateFrame(doc, frame);
+      }
       return 0;
     default:
       break;

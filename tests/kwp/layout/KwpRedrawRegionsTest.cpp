@@ -233,6 +233,7 @@ TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine)
 }  // namespace
 
 #include "graphics/shape/KrShapeFormat.h"
+#include "image/KrDib.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRelayout.h"
 
@@ -288,11 +289,18 @@ TEST_F(KwpRedrawRegionsTest, AnEditedTurnedOrFlippedTextBoxIsRedrawnWhole) {
     box->setFlipV(c.flipped);
     ASSERT_EQ(box->isFlippedV(), c.flipped);
     KwpLineState::setPending(inBox, true);
+    // The image the box was last drawn from: a turned box's goes with the
+    // edit (it shows the old text), an upright box has none to lose.
+    if (box->m_pRenderCache == nullptr) {
+      box->m_pRenderCache = new KrDib();
+      ASSERT_NE(box->m_pRenderCache->create(8, 8, 16), 0);
+    }
     clearDirty();
     KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
     const KrRect& d = doc()->m_dirty;
     const bool covers = d.left <= whole.left && d.top <= whole.top && d.right >= whole.right && d.bottom >= whole.bottom;
     EXPECT_EQ(covers, c.wholeBox) << str(d) << " against " << str(whole);
+    EXPECT_EQ(box->m_pRenderCache == nullptr, c.wholeBox);
   }
 }
 
