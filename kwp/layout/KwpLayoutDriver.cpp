@@ -9,6 +9,8 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
@@ -699,6 +701,14 @@ void resizeFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& newR
     case kKwpFrameFooter:
       frame->m_rect = newRect;
       relayoutLinkedFrames(doc, frame, false);
+      break;
+    case kKwpFrameLine:
+      frame->m_rect = newRect;
+      // The line's ends stand in its box: they go onto the new one, the
+      // line running the way it ran.
+      if (auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(frame))) {
+        line->fitToRect(newRect);
+      }
       break;
     case kKwpFrameTable:
       // The cells scale with the table; a table without cells or room to

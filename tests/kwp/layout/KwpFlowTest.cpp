@@ -15,6 +15,8 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -504,6 +506,37 @@ TEST_F(KwpFlowTest, ATextBoxsOverflowGoesOnInTheBoxItIsLinkedTo) {
     doc()->m_floatFrames.remove(next);
     doc()->m_floatFrames.remove(picture);
     page()->bodyRing()->remove(box);
+  }
+}
+
+// A line object given a new rectangle has its ends moved onto the new box,
+// running the way it ran; a box without height leaves the line level.
+TEST_F(KwpFlowTest, AResizedLineObjectRunsAcrossItsNewRectangle) {
+  const struct {
+    const char* what;
+    KrRect from, to;
+    KrPoint start, end, newStart, newEnd;
+  } kCases[] = {
+      {"falling", KrRect(1000, 1000, 2000, 1500), KrRect(1000, 1000, 4000, 3000), {0, 0}, {1000, 500},
+       {0, 0}, {3000, 2000}},
+      {"rising", KrRect(1000, 1000, 2000, 1500), KrRect(500, 800, 3500, 2800), {1000, 0}, {0, 500},
+       {3000, 0}, {0, 2000}},
+      {"level", KrRect(1000, 1000, 2000, 1000), KrRect(1000, 1000, 4000, 1000), {0, 0}, {1000, 0},
+       {0, 0}, {3000, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KwpFrame* f = newFrame(kKwpFrameLine, c.from);
+    auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(f));
+    ASSERT_NE(line, nullptr);
+    line->setPoints(c.start, c.end);
+    KwpLayout::resizeFrame(doc(), page(), f, c.to);
+    EXPECT_EQ(f->m_rect.right, c.to.right);
+    EXPECT_EQ(line->m_start.x, c.newStart.x);
+    EXPECT_EQ(line->m_start.y, c.newStart.y);
+    EXPECT_EQ(line->m_end.x, c.newEnd.x);
+    EXPECT_EQ(line->m_end.y, c.newEnd.y);
+    page()->bodyRing()->remove(f);
   }
 }
 
