@@ -19,6 +19,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
+#include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
@@ -405,6 +406,15 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
         bool stop = true;
         if (followCaret) {
           KwpLine* caretLine = doc->m_caret.line();
+          // A caret in a box, a cell or a note is as far down as the body
+          // line that anchors its frame.
+          KwpFrame* caretFrame = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
+          if (caretFrame != nullptr && caretFrame->m_nType != kKwpFrameBody) {
+            KwpLine* anchor = nullptr;
+            if (bodyAnchorOf(caretFrame, &anchor, nullptr) != nullptr && anchor != nullptr) {
+              caretLine = anchor;
+            }
+          }
           stop = caretLine == nullptr ||
                  (KwpLineState::laidOut(caretLine) && !KwpLineState::pending(caretLine));
         }

@@ -540,6 +540,45 @@ TEST_F(KwpFlowTest, AResizedLineObjectRunsAcrossItsNewRectangle) {
   }
 }
 
+// Lazy reflow that follows the caret lays out on past its stop until the
+// caret's line is laid out; a caret in a text box stands where the body
+// line anchoring the box stands.
+TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
+  std::vector<KwpLine*> ls = lines(400);
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 5000));
+  KwpLine* inBox = paragraph(box, u"box");
+  layoutAll(box);
+  box->m_pAnchorLine = ls[300];
+  box->m_nAnchorIndex = 0;
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc());
+  const struct {
+    const char* what;
+    KwpLine* caret;
+    bool reachesAnchor;
+  } kCases[] = {
+      {"no caret", nullptr, false},
+      {"caret in the body below", ls[300], true},
+      {"caret in the box", inBox, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (KwpLine* l : ls) KwpLineState::setPending(l, true);
+    KwpLayoutDocState::setReflow(doc(), true);
+    doc()->m_nTextViewHeight = 1000;
+    st->interactionMode = 1;
+    doc()->m_caret.caretLine = c.caret;
+    doc()->m_caret.caretOffset = 0;
+    layoutAll(body());
+    EXPECT_TRUE(KwpLineState::pending(ls[399]));
+    EXPECT_EQ(KwpLineState::pending(ls[300]), !c.reachesAnchor);
+    doc()->m_caret.caretLine = nullptr;
+    st->interactionMode = 0;
+    doc()->m_nTextViewHeight = 0;
+    KwpLayoutDocState::setReflow(doc(), false);
+  }
+  box->m_pAnchorLine = nullptr;
+}
+
 // A paragraph after a page break took the alignment of the one before it:
 // the break mark did not end its paragraph, so the next line was taken for
 // a continuation and given that paragraph's properties. Every mark kind
