@@ -9,6 +9,8 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
@@ -17,6 +19,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
+#include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
@@ -403,6 +406,15 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
         bool stop = true;
         if (followCaret) {
           KwpLine* caretLine = doc->m_caret.line();
+          // A caret in a box, a cell or a note is as far down as the body
+          // line that anchors its frame.
+          KwpFrame* caretFrame = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
+          if (caretFrame != nullptr && caretFrame->m_nType != kKwpFrameBody) {
+            KwpLine* anchor = nullptr;
+            if (bodyAnchorOf(caretFrame, &anchor, nullptr) != nullptr && anchor != nullptr) {
+              caretLine = anchor;
+            }
+          }
           stop = caretLine == nullptr ||
                  (KwpLineState::laidOut(caretLine) && !KwpLineState::pending(caretLine));
         }
@@ -699,6 +711,14 @@ void resizeFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& newR
     case kKwpFrameFooter:
       frame->m_rect = newRect;
       relayoutLinkedFrames(doc, frame, false);
+      break;
+    case kKwpFrameLine:
+      frame->m_rect = newRect;
+      // The line's ends stand in its box: they go onto the new one, the
+      // line running the way it ran.
+      if (auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(frame))) {
+        line->fitToRect(newRect);
+      }
       break;
     case kKwpFrameTable:
       // The cells scale with the table; a table without cells or room to

@@ -295,9 +295,52 @@ void applyPageBreakBefore(KwpLine* line) {
   if (st != nullptr) st->anchorProcessing = saved;
 }
 
+namespace {
+
+// The frame a text box of a chain hands its overflow to (the low half of
+// its link word names it), or null. A chain that leads back to the box
+// itself is refused: the two would pass the same lines back and forth.
+KwpFrame* linkedTextBox(KwpDoc* doc, const KwpFrame* frame) {
+  if (doc == nullptr || frame->m_nType != kKwpFrameTextBox) return nullptr;
+  KwpFrame* linked = nullptr;
+  const KwpFrame* at = frame;
+  for (int32_t guard = 0; guard < 256; ++guard) {
+    const int32_t id = at->m_nType == kKwpFrameTextBox ? (at->m_nPieceLink & 0xFFFF) : 0;
+    if (id != 0 && id == (frame->m_nId & 0xFFFF)) return nullptr;
+    KwpFrame* next = id != 0 ? doc->findFrameById(id) : nullptr;
+    if (next == nullptr) return linked;
+    if (next == frame) return nullptr;
+    if (linked == nullptr) {
+      switch (next->m_nType) {
+        case kKwpFrameBody:
+        case kKwpFrameTextBox:
+        case kKwpFrameCell:
+        case kKwpFrameNotes:
+        case kKwpFrameHeader:
+        case kKwpFrameFooter:
+          linked = next;
+          break;
+        default:
+          return nullptr;
+      }
+    }
+    at = next;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
   KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
   if (list == nullptr || line == nullptr || line->m_pOwner != list) return;
+  // What a linked text box has no room for goes on in the box after it.
+  if (KwpFrame* linked = linkedTextBox(doc, frame)) {
+    if (moveLinesToFrame(line, linked)) {
+      invalidateFrame(doc, linked);
+      return;
+    }
+  }
   KwpCaret* caret = doc != nullptr ? &doc->m_caret : nullptr;
   // Bounded by the cells: each split moves cells forward, never back.
   for (KwpLine* l = line; l != nullptr; l = list->nextInList(l)) {

@@ -2,6 +2,7 @@
 #include "kwp/layout/KwpRelayout.h"
 
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpLineWatch.h"
@@ -101,7 +102,7 @@ void relayoutPage(KwpDoc* doc, KwpPage* page, bool doLayout) {
   if (line != nullptr) relayoutRange(doc, line, line->nextInFlow(), kRedrawBelow, doLayout);
 }
 
-int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/) {
+int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool respectPageTarget) {
   if (doc == nullptr || frame == nullptr) return 0;
   int32_t result = 0;
   // Outward through the frames that are themselves anchored in text; the
@@ -113,6 +114,18 @@ int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/)
     if (outer == nullptr || outer == frame) break;
     KwpLine* start = anchor->getParaStart();
     if (start == nullptr || start->m_pOwner != anchor->m_pOwner) start = anchor;
+    if (respectPageTarget && outer->m_nType == kKwpFrameBody) {
+      // A layout that runs towards a target page leaves anchors on that
+      // page or beyond it to the run; others relay their page's text from
+      // its top.
+      const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+      const KwpPage* page = outer->storedPage();
+      if (st != nullptr && st->pageTarget != 0 && frame->storedPage() != nullptr && page != nullptr &&
+          st->pageTarget <= page->m_nPageNumber) {
+        return result;
+      }
+      start = anchor->m_pOwner->first();
+    }
     KwpLineState::setPending(start, true);
     if (outer->m_nType == kKwpFrameCell) {
       // Anchored in a table cell: the cell takes the height of its text
@@ -229,8 +242,11 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
     case kKwpFrameTextBox:
       if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);
       // A turned or upside-down box is drawn from a cached image that must
-      // be made again.
-      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) invalidateFrame(doc, frame);
+      // be made again: the image goes, and the box is redrawn whole.
+      if (frame->getRotation() % 360 != 0 || frame->isFlippedV()) {
+        frame->releaseCache(1, 0);
+        invalidateFrame(doc, frame);
+      }
       return 0;
     default:
       break;

@@ -38,6 +38,8 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpCompositionMarks.h"
 #include "kwp/view/KwpParagraphShading.h"
@@ -200,6 +202,22 @@ bool isSymbolFace(KwpDoc* doc, uint16_t fontIndex) {
   std::memcpy(face, r->faceName, sizeof(r->faceName));
   face[32] = 0;
   return KrIsSymbolFont(face) || KrIsWingdingsFont(face);
+}
+
+// Whether the numbering the line's paragraph is labelled by names a symbol
+// face for its labels (the East Asian or the Latin face).
+bool labelFacesAreSymbols(const KwpDoc* doc, const KwpLine* line) {
+  if (doc == nullptr || line == nullptr || line->m_nNumberingId <= 0) return false;
+  const KwpNumbering* n = doc->m_numbering.getAt(line->m_nNumberingId - 1);
+  if (n == nullptr) return false;
+  for (const KrString* name : {&n->eastAsianFace, &n->latinFace}) {
+    uint16_t face[33];
+    const int32_t len = name->length() < 32 ? name->length() : 32;
+    for (int32_t i = 0; i < len; ++i) face[i] = name->at(i).ucs;
+    face[len] = 0;
+    if (len > 0 && (KrIsSymbolFont(face) || KrIsWingdingsFont(face))) return true;
+  }
+  return false;
 }
 
 void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& p, int32_t x,
@@ -420,8 +438,8 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
     }
     if (p.kind == kKindText && p.kindFlags == 8 && cell->code != 9 && cell->code != 32) {
       // Numbering labels: an en dash is drawn as a hyphen unless a symbol face
-      // gives the dash its own glyph.
-      if (cell->code == 0x2013 && !isSymbolFace(doc, p.latinFont)) {
+      // (the character's or its numbering's) gives the dash its own glyph.
+      if (cell->code == 0x2013 && !isSymbolFace(doc, p.latinFont) && !labelFacesAreSymbols(doc, line)) {
         KwpChar dash = *cell;
         dash.code = 0x2D;
         paintChar(pass, &dash, p, cx, nx - cx);

@@ -1087,6 +1087,11 @@ void DocxConv::continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame) {
   auto before = found->second.find(seq - 1);
   if (before == found->second.end()) return;
   KwpFrame* previous = m_doc->findFrameById(before->second);
+  // The box before names this one as the box its overflow goes on in, so
+  // that text which outgrows it later (an edit) still moves on here.
+  if (previous != nullptr && previous != frame && frame->m_nId > 0 && frame->m_nId <= 0xFFFF) {
+    previous->m_nPieceLink = frame->m_nId;
+  }
   KwpLinkedText* from = previous != nullptr ? previous->linkedText() : nullptr;
   KwpLinkedText* to = frame->linkedText();
   if (from == nullptr || to == nullptr || from == to) return;

@@ -1823,6 +1823,11 @@ TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
   ASSERT_NE(moved, nullptr);
   EXPECT_NE(moved->m_nTop, kKwpLineUnplaced);
   EXPECT_EQ(frameText(doc(), frames[2]).find("third"), std::string::npos);
+  // The first box names the next as the box its overflow goes on in (text
+  // that outgrows it after an edit moves there); the others name none.
+  EXPECT_EQ(frames[0]->m_nPieceLink, frames[1]->m_nId);
+  EXPECT_EQ(frames[1]->m_nPieceLink, 0);
+  EXPECT_EQ(frames[2]->m_nPieceLink, 0);
 }
 
 // A custom outline's own text rectangle sets the frame's text inside it:

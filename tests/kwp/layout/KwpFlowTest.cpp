@@ -15,6 +15,8 @@
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -450,6 +452,131 @@ TEST_F(KwpFlowTest, UnplacedTextDropsEmptyLinesAndKeepsItsAnchors) {
   EXPECT_EQ(pic->m_nAnchorIndex, 1);
   doc()->m_caret.caretLine = nullptr;
   doc()->m_floatFrames.remove(pic);
+}
+
+// A text box of a chain hands the lines it has no room for to the box its
+// link word names, at the front of that box's text; a link to a frame
+// that takes no text, to no frame, or round a loop back to the box leaves
+// them unplaced in the box.
+TEST_F(KwpFlowTest, ATextBoxsOverflowGoesOnInTheBoxItIsLinkedTo) {
+  enum Link { kNext, kPicture, kMissing, kLoop };
+  for (Link link : {kNext, kPicture, kMissing, kLoop}) {
+    SCOPED_TRACE(testing::Message() << "link " << int(link));
+    // Room for three 300-twip lines.
+    KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, 8000, 900));
+    KwpFrame* next = doc()->createFrame(kKwpFrameTextBox);
+    next->setContent(next->createContent(kKwpFrameTextBox));
+    next->m_rect = KrRect(0, 2000, 8000, 8000);
+    doc()->m_floatFrames.insertByOrder(next, kKwpOrderAppend);
+    KwpLine* own = paragraph(next, u"own");
+    KwpFrame* picture = doc()->createFrame(kKwpFramePicture);
+    doc()->m_floatFrames.insertByOrder(picture, kKwpOrderAppend);
+    switch (link) {
+      case kNext: box->m_nPieceLink = next->m_nId; break;
+      case kPicture: box->m_nPieceLink = picture->m_nId; break;
+      case kMissing: box->m_nPieceLink = 0x7FFF; break;
+      case kLoop:
+        box->m_nPieceLink = next->m_nId;
+        next->m_nPieceLink = box->m_nId;
+        break;
+    }
+    std::vector<KwpLine*> text;
+    for (int32_t i = 0; i < 5; ++i) text.push_back(paragraph(box, u"Line"));
+    layoutAll(box);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(text[i]->ownerFrame(), box) << i;
+      EXPECT_NE(text[i]->m_nTop, kKwpLineUnplaced) << i;
+    }
+    KwpLinkedText* moved = next->linkedText();
+    if (link == kNext) {
+      ASSERT_EQ(moved->getCount(), 3);
+      EXPECT_EQ(moved->first(), text[3]);
+      EXPECT_EQ(moved->nextInList(text[3]), text[4]);
+      EXPECT_EQ(moved->last(), own);
+      EXPECT_TRUE(KwpLineState::pending(text[3]));
+      EXPECT_EQ(box->linkedText()->getCount(), 3);
+    } else {
+      EXPECT_EQ(moved->getCount(), 1);
+      for (int32_t i = 3; i < 5; ++i) {
+        EXPECT_EQ(text[i]->ownerFrame(), box) << i;
+        EXPECT_EQ(text[i]->m_nTop, kKwpLineUnplaced) << i;
+      }
+    }
+    // Removing a frame from its list frees it.
+    doc()->m_floatFrames.remove(next);
+    doc()->m_floatFrames.remove(picture);
+    page()->bodyRing()->remove(box);
+  }
+}
+
+// A line object given a new rectangle has its ends moved onto the new box,
+// running the way it ran; a box without height leaves the line level.
+TEST_F(KwpFlowTest, AResizedLineObjectRunsAcrossItsNewRectangle) {
+  const struct {
+    const char* what;
+    KrRect from, to;
+    KrPoint start, end, newStart, newEnd;
+  } kCases[] = {
+      {"falling", KrRect(1000, 1000, 2000, 1500), KrRect(1000, 1000, 4000, 3000), {0, 0}, {1000, 500},
+       {0, 0}, {3000, 2000}},
+      {"rising", KrRect(1000, 1000, 2000, 1500), KrRect(500, 800, 3500, 2800), {1000, 0}, {0, 500},
+       {3000, 0}, {0, 2000}},
+      {"level", KrRect(1000, 1000, 2000, 1000), KrRect(1000, 1000, 4000, 1000), {0, 0}, {1000, 0},
+       {0, 0}, {3000, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KwpFrame* f = newFrame(kKwpFrameLine, c.from);
+    auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(f));
+    ASSERT_NE(line, nullptr);
+    line->setPoints(c.start, c.end);
+    KwpLayout::resizeFrame(doc(), page(), f, c.to);
+    EXPECT_EQ(f->m_rect.right, c.to.right);
+    EXPECT_EQ(line->m_start.x, c.newStart.x);
+    EXPECT_EQ(line->m_start.y, c.newStart.y);
+    EXPECT_EQ(line->m_end.x, c.newEnd.x);
+    EXPECT_EQ(line->m_end.y, c.newEnd.y);
+    page()->bodyRing()->remove(f);
+  }
+}
+
+// Lazy reflow that follows the caret lays out on past its stop until the
+// caret's line is laid out; a caret in a text box stands where the body
+// line anchoring the box stands.
+TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
+  std::vector<KwpLine*> ls = lines(400);
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 5000));
+  KwpLine* inBox = paragraph(box, u"box");
+  layoutAll(box);
+  box->m_pAnchorLine = ls[300];
+  box->m_nAnchorIndex = 0;
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc());
+  const struct {
+    const char* what;
+    KwpLine* caret;
+    bool reachesAnchor;
+  } kCases[] = {
+      {"no caret", nullptr, false},
+      {"caret in the body below", ls[300], true},
+      {"caret in the box", inBox, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (KwpLine* l : ls) KwpLineState::setPending(l, true);
+    KwpLayoutDocState::setReflow(doc(), true);
+    doc()->m_nTextViewHeight = 1000;
+    st->interactionMode = 1;
+    doc()->m_caret.caretLine = c.caret;
+    doc()->m_caret.caretOffset = 0;
+    layoutAll(body());
+    EXPECT_TRUE(KwpLineState::pending(ls[399]));
+    EXPECT_EQ(KwpLineState::pending(ls[300]), !c.reachesAnchor);
+    doc()->m_caret.caretLine = nullptr;
+    st->interactionMode = 0;
+    doc()->m_nTextViewHeight = 0;
+    KwpLayoutDocState::setReflow(doc(), false);
+  }
+  box->m_pAnchorLine = nullptr;
 }
 
 // A paragraph after a page break took the alignment of the one before it:

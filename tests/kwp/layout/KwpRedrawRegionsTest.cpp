@@ -233,8 +233,10 @@ TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine)
 }  // namespace
 
 #include "graphics/shape/KrShapeFormat.h"
+#include "image/KrDib.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 
 namespace {
 
@@ -265,6 +267,42 @@ TEST_F(KwpRedrawRegionsTest, EditingAnAnchoredTextBoxRelaysTheTextAroundItsAncho
 
 // A turned or upside-down box is drawn from a picture of its text: an edit
 // redraws the whole box, an upright box only its edited lines.
+// Relaid towards a target page, the text round an anchor in the body is
+// left to that run when the anchor's page reaches the target; otherwise
+// the text of its page is relaid from the page's top, where an ordinary
+// relayout starts at the anchor's paragraph.
+TEST_F(KwpRedrawRegionsTest, AnAnchorRelaidTowardsATargetPageStartsAtItsPagesTop) {
+  KwpLine* top = paragraph("top");
+  paragraph("before");
+  KwpLine* anchor = paragraph("anchor line");
+  layoutAll(body());
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 5000));
+  paragraph(box, u"box text");
+  layoutAll(box);
+  box->m_pAnchorLine = anchor;
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc());
+  ASSERT_NE(st, nullptr);
+  const struct {
+    bool respect;
+    int32_t target;
+    bool relaid, fromTop;
+  } kCases[] = {
+      {false, 0, true, false}, {false, 1, true, false}, {true, 0, true, true},
+      {true, 1, false, false}, {true, 2, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "respect " << c.respect << " target " << c.target);
+    KwpLineState::setPending(top, true);
+    KwpLineState::setPending(anchor, true);
+    st->pageTarget = c.target;
+    KwpLayout::relayoutAnchor(doc(), box, c.respect);
+    EXPECT_EQ(!KwpLineState::pending(anchor), c.relaid);
+    EXPECT_EQ(!KwpLineState::pending(top), c.fromTop);
+  }
+  st->pageTarget = 0;
+  box->m_pAnchorLine = nullptr;
+}
+
 TEST_F(KwpRedrawRegionsTest, AnEditedTurnedOrFlippedTextBoxIsRedrawnWhole) {
   KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 9000));
   box->setShapeFormat(new KrShapeFormat());
@@ -288,11 +326,18 @@ TEST_F(KwpRedrawRegionsTest, AnEditedTurnedOrFlippedTextBoxIsRedrawnWhole) {
     box->setFlipV(c.flipped);
     ASSERT_EQ(box->isFlippedV(), c.flipped);
     KwpLineState::setPending(inBox, true);
+    // The image the box was last drawn from: a turned box's goes with the
+    // edit (it shows the old text), an upright box has none to lose.
+    if (box->m_pRenderCache == nullptr) {
+      box->m_pRenderCache = new KrDib();
+      ASSERT_NE(box->m_pRenderCache->create(8, 8, 16), 0);
+    }
     clearDirty();
     KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
     const KrRect& d = doc()->m_dirty;
     const bool covers = d.left <= whole.left && d.top <= whole.top && d.right >= whole.right && d.bottom >= whole.bottom;
     EXPECT_EQ(covers, c.wholeBox) << str(d) << " against " << str(whole);
+    EXPECT_EQ(box->m_pRenderCache == nullptr, c.wholeBox);
   }
 }
 

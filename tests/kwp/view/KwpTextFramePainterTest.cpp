@@ -2,6 +2,10 @@
 // checked by the text runs, fills and lines it draws.
 #include <gtest/gtest.h>
 
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -306,6 +310,47 @@ TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
   Recorder r;
   paint(&r);
   EXPECT_EQ(r.allText(), u"-");
+}
+
+// The dash stays a dash where a symbol face draws it: the label's own
+// face, or one of the two faces its numbering names for its labels.
+TEST_F(KwpTextFramePainterTest, EnDashLabelKeepsItsCodeInASymbolFace) {
+  KwpFontRecord symbol;
+  symbol.clear();
+  symbol.setFaceName("Symbol");
+  const uint16_t symbolFont = static_cast<uint16_t>(doc()->m_fonts.findOrAdd(symbol));
+  const struct {
+    const char* what;
+    bool ownFace;
+    const char* eastAsian;
+    const char* latin;
+    std::u16string drawn;
+  } kCases[] = {
+      {"plain", false, "", "", u"-"},
+      {"own face", true, "", "", u"\u2013"},
+      {"numbering's Latin face", false, "Times New Roman", "Symbol", u"\u2013"},
+      {"numbering's East Asian face", false, "Wingdings", "Times New Roman", u"\u2013"},
+      {"numbering's plain faces", false, "Times New Roman", "Arial", u"-"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpCharProps p;
+    p.size = p.altSize = 200;
+    p.kindFlags = 8;
+    if (c.ownFace) p.latinFont = symbolFont;
+    const uint16_t label = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+    KwpLine* line = paragraph(body(), u"\u2013", label);
+    KwpNumbering n;
+    n.eastAsianFace = KrString(c.eastAsian);
+    n.latinFace = KrString(c.latin);
+    n.builtinKind = static_cast<uint8_t>(&c - kCases);  // one definition each
+    line->m_nNumberingId = doc()->m_numbering.findOrAdd(n) + 1;
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    EXPECT_EQ(r.allText(), c.drawn);
+  }
 }
 
 // Arabic is drawn in the forms its layout chose: joined letters and the
