@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/document/KwpAnimation.h"
@@ -232,8 +234,12 @@ int32_t exchangeObjectFormat(KwpDoc* doc, KwpUndoShapeFormat* r) {
   }
   KwpLinkDeleteShapeFormat(r->format);
   r->format = now;
-  // A picture fill that comes back finds its picture again.
+  // A picture fill that comes back finds its picture again, and the frame
+  // shows a picture exactly while its fill or its own picture is one.
   if (auto* shape = dynamic_cast<KrShape*>(live)) shape->preparePictures(&doc->m_pictures);
+  const bool picture = live->m_fill.m_nType == kFillPicture ||
+                       (live->m_pPicture != nullptr && live->m_pPicture->m_nPictureId != 0);
+  f->m_nFlags1 = static_cast<uint8_t>(picture ? (f->m_nFlags1 | 0x80) : (f->m_nFlags1 & ~0x80));
   f->releaseCache(0, 0);
   doc->requestRedraw(nullptr, false);
   return 1;

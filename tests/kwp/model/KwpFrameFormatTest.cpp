@@ -942,4 +942,18 @@ TEST_F(KwpFrameFormatTest, AFormatEditUndoesAndRedoesAsOneStep) {
   for (KwpFrame* f : shapes) EXPECT_EQ(fillOf(f), 0x3366CCu);
   ASSERT_EQ(undo.redo(doc(), nullptr), 1);
   for (KwpFrame* f : shapes) EXPECT_EQ(fillOf(f), 0x111111u);
+
+  // A picture fill goes and comes back with the frame's picture bit.
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(shapes[0]);
+  const std::vector<uint8_t> rgba(8 * 4 * 4, 0x7F);
+  ASSERT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 8, 4, 0)), 1);
+  ASSERT_EQ(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  ASSERT_EQ(undo.undo(doc(), nullptr), 1);
+  EXPECT_NE(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_EQ(shapes[0]->m_nFlags1 & 0x80, 0);
+  EXPECT_EQ(fillOf(shapes[0]), 0x111111u);
+  ASSERT_EQ(undo.redo(doc(), nullptr), 1);
+  EXPECT_EQ(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_NE(shapes[0]->m_nFlags1 & 0x80, 0);
 }
