@@ -18,6 +18,8 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/undo/KwpUndoManager.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 #include "kwp/layout/OleObject.h"
 
 namespace {
@@ -345,12 +347,18 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
 int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
   if (m_pDoc == nullptr || m_pDoc->m_selFrames.getCount() == 0) return 0;
   int32_t changed = 0;
+  // The formats the edit changes come back in one undo step, when the
+  // record asks for one.
+  KwpUndoManager& undo = m_pDoc->m_undo;
+  const bool recording = r.recordUndo != 0 && KwpUndoSlides::recording(m_pDoc);
+  const bool grouped = recording ? undo.setGrouping(true) : false;
   for (KwpObjNode* node = m_pDoc->m_selFrames.firstNode(); node != nullptr;
        node = m_pDoc->m_selFrames.nextNode(node)) {
     KwpFrame* frame = node->item;
     if (frame == nullptr) continue;
     KrShapeFormat* format = frame->getShapeFormat();
     if (format == nullptr) continue;
+    KrShapeFormat* before = recording ? KwpUndoSlides::copyObjectFormat(frame) : nullptr;
     bool touched = false;
     if (r.has(kKrShapeFill) && canFill(frame)) {
       if (r.fill.nFillSelector == 3) {
@@ -389,8 +397,12 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
       // What the frame drew from its old format is drawn again.
       frame->releaseCache(0, 0);
       ++changed;
+      if (before != nullptr) KwpUndoSlides::recordObjectFormat(m_pDoc, frame, before);
+    } else {
+      KwpUndoSlides::dropObjectFormat(before);
     }
   }
+  if (recording) undo.setGrouping(grouped);
   return changed > 0 ? 1 : 0;
 }
 

@@ -146,8 +146,11 @@ KrDib* previewImage(void* preview, int32_t style, int32_t width, int32_t height,
 
 void releasePreview(void* preview) { delete static_cast<xlsChartDrawing*>(preview); }
 
+void* copyChart(void* chart) { return CloneHostChart(static_cast<const xlsHostChart*>(chart)); }
+
 const KwpChartHooks kHooks = {&createChart,  &paintChart,    &releaseChart,  &getData,       &setData,
-                              &styleNumber,  &effect,        &createPreview, &previewImage, &releasePreview};
+                              &styleNumber,  &effect,        &createPreview, &previewImage, &releasePreview,
+                              &copyChart};
 
 }  // namespace
 

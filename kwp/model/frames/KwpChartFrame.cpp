@@ -24,6 +24,10 @@ const KwpChartHooks* g_hooks = nullptr;
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 // The view renders a page into an image (page-to-image rendering).
 constexpr int32_t kPointerStatePageImage = 15;
+// The pointer drags the view (a pan).
+constexpr int32_t kPointerStateMoving = 10;
+// From this zoom on a zoom change keeps the cached picture.
+constexpr int32_t kKeepCacheZoom = 20000;
 
 }  // namespace
 
@@ -159,18 +163,29 @@ void KwpChartFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) 
       dpi = vp->dpiX > 0 ? vp->dpiX : 96;
       zoom = vp->zoom > 0 ? vp->zoom : 10000;
     }
-    const bool pageImage = view != nullptr && view->mode() == kPointerStatePageImage;
+    const int32_t state = view != nullptr ? view->mode() : 0;
+    const bool pageImage = state == kPointerStatePageImage;
+    // While the pointer moves the view the chart keeps its last picture,
+    // drawn as it was at the frame's corner; every other drawing draws the
+    // chart, so that what lies under it or changed round it shows.
     int32_t cw = 0, ch = 0;
     if (m_pCachedImage != nullptr) m_pCachedImage->size(&cw, &ch);
-    const bool cacheFits = m_pCachedImage != nullptr && m_bCacheDirty == 0 && m_nCachedZoom == zoom &&
-                           m_nCachedDpi == dpi && cw == dev.right - dev.left && ch == dev.bottom - dev.top;
-    if (!pageImage && cacheFits &&
+    if (!pageImage && state == kPointerStateMoving && m_pCachedImage != nullptr && m_bCacheDirty == 0 &&
         painter->drawImage(dev.left, dev.top, m_pCachedImage.get(), 0, 0, cw, ch, kSourceCopy, nullptr)) {
       ++m_nCachedDrawings;
     } else if (paintChart(painter, dev, dpi, zoom)) {
       ++m_nDirectDrawings;
       if (!pageImage) {
-        takeCache(painter, dev, clip, zoom, dpi);
+        // The picture is taken again only when the chart changed or the
+        // zoom changed below 20000 (past it a zoom keeps the picture); one
+        // that could not be taken, or was taken at another size or
+        // resolution (the frame was resized), is taken again.
+        const bool sameShape = cw == dev.right - dev.left && ch == dev.bottom - dev.top && m_nCachedDpi == dpi;
+        if (m_bCacheDirty == 0 && m_pCachedImage != nullptr &&
+            ((zoom == m_nCachedZoom && sameShape) || zoom >= kKeepCacheZoom))
+          m_nCachedZoom = zoom;
+        else
+          takeCache(painter, dev, clip, zoom, dpi);
         m_bCacheDirty = 0;
       }
     }
@@ -191,6 +206,15 @@ KwpFrame* KwpChartFrame::clone(KwpFrame* target) {
   copy->m_nBorder = m_nBorder;
   copy->m_nFrameBorder = m_nFrameBorder;
   copy->m_bPlotVisOnly = m_bPlotVisOnly;
+  copy->m_nStyleNumber = m_nStyleNumber;
+  copy->m_labelStrings = m_labelStrings;
+  // The copy shows the chart as it is now: a chart the host changed since
+  // the part was read is copied, not read again from the part. Without a
+  // copy the part is read on the first use.
+  if (m_pChart != nullptr && g_hooks != nullptr && g_hooks->copy != nullptr) {
+    copy->m_pChart = g_hooks->copy(m_pChart);
+    copy->m_bChartTried = copy->m_pChart != nullptr ? 1 : 0;
+  }
   return copy;
 }
 

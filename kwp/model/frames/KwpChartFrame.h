@@ -6,12 +6,13 @@
 //
 // Drawing a chart is expensive, so the frame keeps the chart as it last
 // drew it: after a direct drawing that the painter's clip did not cut, the
-// pixels of the frame's rectangle become the cached image, and a later
-// drawing at the same zoom, resolution and size copies that image instead
-// of drawing the chart again. A change of the chart (its data or settings)
-// marks the cache dirty; so does a change of what the host asks the frame
-// to show. Page-to-image rendering (the view's pointer state 15) always
-// draws directly and leaves the cache alone.
+// pixels of the frame's rectangle become the cached image. While the view's
+// pointer drags the view (pointer state 10) that image is copied at the
+// frame's corner instead of drawing the chart; other drawings draw the
+// chart. The image is taken again when the chart changed (its data or
+// settings, or what the host asks the frame to show, mark it dirty) or the
+// zoom changed below 20000. Page-to-image rendering (the view's pointer
+// state 15) always draws directly and leaves the cache alone.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,9 @@ struct KrChartData;
 // sample chart of the chart's type, 3-D choice and stacking; null when it
 // cannot), `previewImage` draws it in a chart style into a new image of
 // width x height pixels at a resolution (null when it cannot) and
-// `releasePreview` frees it. Every hook after the first three may be null.
+// `releasePreview` frees it. `copy` makes a chart of its own that holds
+// the chart as it is now, the host's changes included (null when it
+// cannot). Every hook after the first three may be null.
 struct KwpChartHooks {
   // `onSlide`: the frame stands on a presentation's slide.
   void* (*create)(const char* bytes, size_t size, bool onSlide);
@@ -51,6 +54,7 @@ struct KwpChartHooks {
   void* (*createPreview)(void* chart);
   KrDib* (*previewImage)(void* preview, int32_t style, int32_t width, int32_t height, int32_t dpi);
   void (*releasePreview)(void* preview);
+  void* (*copy)(void* chart);
 };
 
 // One style preview as it is made: its place in the preview table (from 0),

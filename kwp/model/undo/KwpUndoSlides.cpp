@@ -4,6 +4,9 @@
 #include <memory>
 #include <new>
 
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -184,7 +187,66 @@ void redrawPage(KwpDoc* doc, KwpPage* page) {
   doc->requestRedraw(nullptr, false);
 }
 
+// A frame of the document by id wherever it stands: the floating and kept
+// frames, then each page's rings (slides keep their frames there).
+KwpFrame* frameInDocument(KwpDoc* doc, int32_t id) {
+  if (KwpFrame* f = doc->findFrameById(id)) return f;
+  if (KwpFrame* f = doc->m_masterFrames.findById(id)) return f;
+  for (KwpPageArray* pages : {&doc->m_pages, &doc->m_printPages}) {
+    for (int32_t i = 1; i <= pages->getCount(); ++i) {
+      const KwpPage* page = pages->getAt(i);
+      if (page == nullptr) continue;
+      for (KwpFrameList* ring : {page->bodyRing(), page->secondRing()})
+        if (KwpFrame* f = ring != nullptr ? ring->findById(id) : nullptr) return f;
+    }
+  }
+  return nullptr;
+}
+
+// The format part of a frame's format (a drawing's shape is its own
+// format: its geometry stays), as a plain copy; null when it has none.
+KrShapeFormat* plainFormatCopy(KrShapeFormat* live) {
+  if (live == nullptr) return nullptr;
+  KrShapeFormat* copy = new (std::nothrow) KrShapeFormat();
+  if (copy == nullptr) return nullptr;
+  try {
+    copy->assign(*live);
+  } catch (const std::bad_alloc&) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+// An object's format (page 0): the saved format and the frame's trade
+// places, and what the frame drew from the other is drawn again.
+int32_t exchangeObjectFormat(KwpDoc* doc, KwpUndoShapeFormat* r) {
+  KwpFrame* f = frameInDocument(doc, r->frameId);
+  KrShapeFormat* live = f != nullptr ? f->getShapeFormat() : nullptr;
+  if (live == nullptr || r->format == nullptr) return 0;
+  KrShapeFormat* now = plainFormatCopy(live);
+  if (now == nullptr) return 0;
+  try {
+    live->assign(*r->format);
+  } catch (const std::bad_alloc&) {
+    delete now;
+    return 0;
+  }
+  KwpLinkDeleteShapeFormat(r->format);
+  r->format = now;
+  // A picture fill that comes back finds its picture again, and the frame
+  // shows a picture exactly while its fill or its own picture is one.
+  if (auto* shape = dynamic_cast<KrShape*>(live)) shape->preparePictures(&doc->m_pictures);
+  const bool picture = live->m_fill.m_nType == kFillPicture ||
+                       (live->m_pPicture != nullptr && live->m_pPicture->m_nPictureId != 0);
+  f->m_nFlags1 = static_cast<uint8_t>(picture ? (f->m_nFlags1 | 0x80) : (f->m_nFlags1 & ~0x80));
+  f->releaseCache(0, 0);
+  doc->requestRedraw(nullptr, false);
+  return 1;
+}
+
 int32_t exchangeFormat(KwpDoc* doc, KwpUndoShapeFormat* r, bool redo) {
+  if (r->page == 0) return exchangeObjectFormat(doc, r);
   KwpPage* page = pageOf(doc, r->page);
   if (page == nullptr || page->secondRing() == nullptr) return 0;
   if (r->created != 0) {
@@ -333,6 +395,26 @@ bool recordFrameFormat(KwpDoc* doc, int32_t n, KwpFrame* frame, bool created) {
       return false;
     }
   }
+  return record(doc, kKwpUndoShapeFormat, r);
+}
+
+KrShapeFormat* copyObjectFormat(KwpFrame* frame) {
+  return frame != nullptr ? plainFormatCopy(frame->getShapeFormat()) : nullptr;
+}
+
+void dropObjectFormat(KrShapeFormat* format) {
+  if (format != nullptr) KwpLinkDeleteShapeFormat(format);
+}
+
+bool recordObjectFormat(KwpDoc* doc, KwpFrame* frame, KrShapeFormat* before) {
+  if (before == nullptr) return false;
+  KwpUndoShapeFormat* r = doc != nullptr && frame != nullptr ? make<KwpUndoShapeFormat>() : nullptr;
+  if (r == nullptr) {
+    dropObjectFormat(before);
+    return false;
+  }
+  r->frameId = frame->m_nId;
+  r->format = before;
   return record(doc, kKwpUndoShapeFormat, r);
 }
 

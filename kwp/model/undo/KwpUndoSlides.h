@@ -127,6 +127,14 @@ bool recordNotes(KwpDoc* doc, int32_t page, const std::u16string& before);
 // The fill of an existing frame before it changes, or a frame the change
 // has just made (created set).
 bool recordFrameFormat(KwpDoc* doc, int32_t page, KwpFrame* frame, bool created);
+// An object's format before an edit changed it: `copyObjectFormat` takes
+// the copy (null without a format), `recordObjectFormat` records it (the
+// copy is the record's, or dropped when nothing is recorded) and
+// `dropObjectFormat` frees a copy not recorded. Undo and redo exchange it
+// with the frame's, wherever the frame stands (the record's page is 0).
+KrShapeFormat* copyObjectFormat(KwpFrame* frame);
+void dropObjectFormat(KrShapeFormat* format);
+bool recordObjectFormat(KwpDoc* doc, KwpFrame* frame, KrShapeFormat* before);
 
 // The manager's routine of a slide kind; -1 for other kinds.
 int32_t apply(KwpDoc* doc, KwpView* view, int32_t kind, KwpObject* record, bool redo);

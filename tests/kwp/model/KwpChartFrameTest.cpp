@@ -1,6 +1,7 @@
-// Chart frames of word documents and slides: a second drawing at the same
-// zoom copies the cached image instead of drawing the chart again, a clip
-// that cuts the chart keeps no cache, the host's chart data changes what is
+// Chart frames of word documents and slides: a drawing draws the chart and
+// a pan of the view copies its last picture, the picture is taken again
+// when the zoom changes below 20000, a clip that cuts the chart keeps no
+// cache, a copy keeps the host's changes of the chart, the host's chart data changes what is
 // drawn and undoes in one step with the frame's own flags, a copy keeps no
 // cached image, counts past 20 are cut, and the frame is hit like any
 // other.
@@ -19,6 +20,9 @@
 #include "kwp/model/undo/KwpChartUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameFixture.h"
+#include "kwp/base/KwpPaintViewport_p.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/records/KrViewport.h"
 
 namespace {
 
@@ -90,8 +94,14 @@ void releasePreview(void* preview) {
   delete static_cast<int32_t*>(preview);
 }
 
+void* copyChart(void* chart) {
+  ++g_live;
+  return new FakeChart(*static_cast<FakeChart*>(chart));
+}
+
 const KwpChartHooks kHooks = {&createChart, &paintChart,    &releaseChart, &getData,       &setData,
-                              &styleNumber, &effect,        &createPreview, &previewImage, &releasePreview};
+                              &styleNumber, &effect,        &createPreview, &previewImage, &releasePreview,
+                              &copyChart};
 
 class KwpChartFrameTest : public KwpFrameTest {
  protected:
@@ -141,32 +151,81 @@ class KwpChartFrameTest : public KwpFrameTest {
   std::unique_ptr<KrPainter> m_painterObject;
 };
 
-TEST_F(KwpChartFrameTest, ASecondDrawingAtTheSameZoomCopiesTheCachedImage) {
+// A drawing draws the chart (what lies under it shows); only a pan of the
+// view copies the last picture, at the frame's corner.
+TEST_F(KwpChartFrameTest, ADrawingDrawsTheChartAndAPanCopiesItsLastPicture) {
   KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 1500, 1000));
+  KwpView& v = doc()->m_view;
   clearTarget();
-  f->draw(nullptr, painter(), nullptr);
+  f->draw(&v, painter(), nullptr);
   const std::vector<uint8_t> first = pixels();
   EXPECT_EQ(g_paints, 1);
   EXPECT_EQ(f->directDrawings(), 1);
   ASSERT_NE(f->cachedImage(), nullptr);
   EXPECT_EQ(f->cachedZoom(), 10000);
   clearTarget();
-  f->draw(nullptr, painter(), nullptr);
-  EXPECT_EQ(g_paints, 1) << "the chart is not drawn again";
+  f->draw(&v, painter(), nullptr);
+  EXPECT_EQ(g_paints, 2) << "the chart is drawn again";
+  EXPECT_EQ(f->cachedDrawings(), 0);
+  EXPECT_EQ(pixels(), first);
+  const int32_t state = v.pointerState;
+  v.pointerState = 10;
+  clearTarget();
+  f->draw(&v, painter(), nullptr);
+  EXPECT_EQ(g_paints, 2) << "a pan copies the picture";
   EXPECT_EQ(f->cachedDrawings(), 1);
   EXPECT_EQ(pixels(), first);
+  // A changed chart is not shown by its old picture, even in a pan.
+  f->markCacheDirty();
+  f->draw(&v, painter(), nullptr);
+  EXPECT_EQ(g_paints, 3);
+  EXPECT_FALSE(f->isCacheDirty());
+  EXPECT_NE(f->cachedImage(), nullptr);
+  v.pointerState = state;
   // A clip that cuts the chart: drawn, and no cache of a cut drawing.
   f->markCacheDirty();
   KrRect dev;
   f->getDeviceRect(&dev);
   ASSERT_GT(dev.right - dev.left, 2);
   const KrRect clip(dev.left, dev.top, (dev.left + dev.right) / 2, dev.bottom);
-  f->draw(nullptr, painter(), &clip);
-  EXPECT_EQ(g_paints, 2);
+  f->draw(&v, painter(), &clip);
+  EXPECT_EQ(g_paints, 4);
   EXPECT_EQ(f->cachedImage(), nullptr);
-  f->draw(nullptr, painter(), nullptr);
-  EXPECT_EQ(g_paints, 3);
-  EXPECT_NE(f->cachedImage(), nullptr);
+  f->draw(&v, painter(), nullptr);
+  EXPECT_EQ(g_paints, 5);
+  EXPECT_NE(f->cachedImage(), nullptr) << "a picture that could not be taken is taken again";
+}
+
+// The picture is taken again when the zoom changes below 20000 and kept
+// from 20000 on.
+TEST_F(KwpChartFrameTest, AZoomChangeRetakesThePictureOnlyBelowTwoHundredPercent) {
+  KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 900, 700));
+  KrViewport vp;
+  vp.dpiX = vp.dpiY = 96;
+  struct Case {
+    int32_t zoom;
+    bool retaken;
+  };
+  const Case cases[] = {{10000, true}, {10000, false}, {15000, true}, {20000, false}, {25000, false}, {30000, false},
+                        {12000, true}};
+  // Each drawing draws another grey without marking the chart changed: a
+  // picture taken again holds the new grey.
+  int32_t value = 1;
+  uint16_t kept = 0;
+  for (const Case& c : cases) {
+    vp.zoom = c.zoom;
+    KwpPaintViewportScope scope(&vp);
+    ASSERT_NE(f->ensureChart(), nullptr);
+    static_cast<FakeChart*>(f->chart())->value = value++;
+    clearTarget();
+    f->draw(nullptr, painter(), nullptr);
+    ASSERT_NE(f->cachedImage(), nullptr) << c.zoom;
+    uint16_t pixel = 0;
+    std::memcpy(&pixel, f->cachedImage()->bits(), sizeof pixel);
+    EXPECT_EQ(pixel != kept, c.retaken) << c.zoom;
+    EXPECT_EQ(f->cachedZoom(), c.zoom);
+    kept = pixel;
+  }
 }
 
 TEST_F(KwpChartFrameTest, HostDataChangesTheDrawingAndUndoesInOneStep) {
@@ -239,11 +298,36 @@ TEST_F(KwpChartFrameTest, CountsPastTwentyAreCutAndACopyKeepsNoCache) {
   std::unique_ptr<KwpFrame> copy(f->clone(nullptr));
   auto* c = static_cast<KwpChartFrame*>(copy.get());
   EXPECT_EQ(c->cachedImage(), nullptr);
-  EXPECT_EQ(c->chart(), nullptr) << "the copy makes its own chart";
+  ASSERT_NE(c->chart(), nullptr) << "the copy has a chart of its own";
+  EXPECT_NE(c->chart(), f->chart());
   EXPECT_EQ(c->chartPartBytes(), "4");
   EXPECT_EQ(c->m_nBorder, 1);
-  ASSERT_NE(c->ensureChart(), nullptr);
-  EXPECT_NE(c->chart(), f->chart());
+  EXPECT_EQ(c->m_nStyleNumber, f->m_nStyleNumber);
+}
+
+// A copy shows the chart as the host left it, not as the part was read, and
+// changes apart from its source; a frame whose chart was never made reads the
+// part on the copy's first use.
+TEST_F(KwpChartFrameTest, ACopyKeepsTheHostsChangesAndGoesItsOwnWay) {
+  KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 600, 600));
+  KrChartData d = dataWith(f, 8);
+  ASSERT_EQ(f->applyChartData(&d, 0x0200), 1);
+  std::unique_ptr<KwpFrame> copy(f->clone(nullptr));
+  auto* c = static_cast<KwpChartFrame*>(copy.get());
+  KrChartData read;
+  ASSERT_TRUE(c->getChartData(&read));
+  EXPECT_STREQ(KrChartDataCell(&read, 0, 0), "8");
+  // The two charts go their own ways.
+  d = dataWith(f, 3);
+  ASSERT_EQ(f->applyChartData(&d, 0x0200), 1);
+  ASSERT_TRUE(c->getChartData(&read));
+  EXPECT_STREQ(KrChartDataCell(&read, 0, 0), "8");
+  KwpChartFrame* fresh = chartFrame("6", KrRect(150, 700, 600, 900));
+  std::unique_ptr<KwpFrame> second(fresh->clone(nullptr));
+  auto* s = static_cast<KwpChartFrame*>(second.get());
+  EXPECT_EQ(s->chart(), nullptr);
+  ASSERT_TRUE(s->getChartData(&read));
+  EXPECT_STREQ(KrChartDataCell(&read, 0, 0), "6");
 }
 
 TEST_F(KwpChartFrameTest, APartWithoutAChartDrawsNothingAndIsReadOnce) {

@@ -22,6 +22,7 @@
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpPolyShape.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpDocFixture.h"
 
@@ -885,4 +886,74 @@ TEST_F(KwpFrameFormatTest, ArrowEndsGoOnOpenDrawnPaths) {
     EXPECT_EQ(format->m_line.endKind(), c.arrows ? 3 : 0) << int(c.type) << " closed " << c.closed;
     EXPECT_EQ(format->m_line.endSize(), c.arrows ? 5 : 0) << int(c.type);
   }
+}
+
+// A format edit the host asks to keep is one undo step over every frame it
+// changed: undo gives each frame its format back, redo the edit again; an
+// edit without the request, or one that changes nothing, keeps no step.
+TEST_F(KwpFrameFormatTest, AFormatEditUndoesAndRedoesAsOneStep) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* shapes[2] = {makeFrame(kKwpFrameRect), makeFrame(kKwpFrameRect)};
+  for (KwpFrame* f : shapes) {
+    f->m_rect = KrRect(1440, 1440, 4320, 2880);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    doc()->m_selFrames.append(f);
+  }
+  const auto fillOf = [&](KwpFrame* f) {
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest q;
+    q.fill = &fill;
+    EXPECT_EQ(view.getFrameFormat(q), 1);
+    return fill.nSolidColor;
+  };
+  const auto setFill = [&](uint32_t colour, uint8_t keep) {
+    doc()->m_selFrames.clear(false);
+    for (KwpFrame* f : shapes) doc()->m_selFrames.append(f);
+    KrShapePropertyRecord r = Record(kKrShapeFill);
+    r.recordUndo = keep;
+    r.fill.nFillSelector = 1;
+    r.fill.nSolidColor = colour;
+    return view.setFrameFormat(r);
+  };
+  KwpUndoManager& undo = doc()->m_undo;
+  ASSERT_EQ(setFill(0x3366CC, 1), 1);
+  EXPECT_TRUE(undo.canUndo()) << "the edit keeps a step";
+  ASSERT_EQ(setFill(0x00AA00, 1), 1);
+  ASSERT_EQ(setFill(0x111111, 0), 1);
+  // The request without a frame that takes it: nothing changes, no step.
+  doc()->m_selFrames.clear(false);
+  KwpFrame* line = makeFrame(kKwpFrameLine);
+  doc()->m_floatFrames.insertByOrder(line, kKwpOrderAppend);
+  doc()->m_selFrames.append(line);
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x222222;
+  EXPECT_EQ(view.setFrameFormat(r), 0);
+
+  // One undo takes both frames back past the unkept edit to the first
+  // colour; the redo gives back what the undo replaced.
+  ASSERT_EQ(undo.undo(doc(), nullptr), 1);
+  for (KwpFrame* f : shapes) EXPECT_EQ(fillOf(f), 0x3366CCu);
+  ASSERT_EQ(undo.undo(doc(), nullptr), 1);
+  for (KwpFrame* f : shapes) EXPECT_NE(fillOf(f), 0x3366CCu);
+  ASSERT_EQ(undo.redo(doc(), nullptr), 1);
+  for (KwpFrame* f : shapes) EXPECT_EQ(fillOf(f), 0x3366CCu);
+  ASSERT_EQ(undo.redo(doc(), nullptr), 1);
+  for (KwpFrame* f : shapes) EXPECT_EQ(fillOf(f), 0x111111u);
+
+  // A picture fill goes and comes back with the frame's picture bit.
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(shapes[0]);
+  const std::vector<uint8_t> rgba(8 * 4 * 4, 0x7F);
+  ASSERT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 8, 4, 0)), 1);
+  ASSERT_EQ(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  ASSERT_EQ(undo.undo(doc(), nullptr), 1);
+  EXPECT_NE(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_EQ(shapes[0]->m_nFlags1 & 0x80, 0);
+  EXPECT_EQ(fillOf(shapes[0]), 0x111111u);
+  ASSERT_EQ(undo.redo(doc(), nullptr), 1);
+  EXPECT_EQ(shapes[0]->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_NE(shapes[0]->m_nFlags1 & 0x80, 0);
 }
