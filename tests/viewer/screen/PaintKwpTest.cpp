@@ -1021,6 +1021,70 @@ TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRot
   EXPECT_EQ(hits->currentHit, 0);
 }
 
+// The current page's image and the page image a refresh draws during a
+// thumbnail show the selection as the screen does (the current page's
+// image only on an unturned screen).
+TEST_F(PaintKwpTextDocumentTest, PageImagesShowTheSelection) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  doc->m_nBackgroundColour = 0x00FFFFFF;
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+  m_view->m_nZoom = 0;
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  doc->requestRedraw(nullptr, false);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  enum Kind { kCurrentPage, kRedraw };
+  auto image = [&](Kind kind, bool selected, int32_t rotation) {
+    m_view->m_nRotation = rotation;
+    if (selected) {
+      doc->m_caret.setLine(line, 5, kKwpCaretInsert, false, false);
+      doc->m_caret.setSelection(line, 0, -1);
+      doc->m_caret.mode = kKwpCaretText;
+    } else {
+      doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+      doc->m_caret.mode = kKwpCaretInsert;
+    }
+    KrDib dib;
+    EXPECT_TRUE(dib.create(480, 800, 16));
+    EXPECT_EQ(kind == kCurrentPage ? RenderCurrentPage_KWP(m_view, &dib) : RedrawPageImage_KWP(m_view, &dib), 1);
+    std::vector<uint16_t> pixels(480 * 800);
+    for (int32_t y = 0; y < 800; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * 480], dib.bits() + static_cast<int64_t>(y) * dib.bytesPerLine(8),
+                  480 * 2);
+    m_view->m_nRotation = 0;
+    return pixels;
+  };
+  auto differing = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    int64_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int32_t rotation;
+    bool shown;
+  } const cases[] = {
+      {"current page image", kCurrentPage, 0, true},
+      {"current page image of a turned screen", kCurrentPage, 90, false},
+      {"page image of a refresh", kRedraw, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plain = image(c.kind, false, c.rotation);
+    const auto selected = image(c.kind, true, c.rotation);
+    if (c.shown) {
+      EXPECT_GT(differing(plain, selected), 50) << "the range is painted over";
+    } else {
+      EXPECT_EQ(differing(plain, selected), 0);
+    }
+  }
+}
+
 // A host lists a find-all search by reading each hit's text (command 66,
 // mode 3) after the search. The reads change nothing shown: the screen is
 // painted for the search, a hit selected and the end, never once per hit
