@@ -32,6 +32,10 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/session/KwpSession.h"
 #include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/screen/services/ViewerScreen.h"
+#include "viewer/state/KrSavedPosition.h"
+#include "common/services/KrUnits.h"
 
 namespace {
 
@@ -649,6 +653,52 @@ TEST_F(PaintKwpTest, ThumbnailSizes) {
   EXPECT_EQ(PageThumbnail_KWP(m_view, &bad), 0);
   bad.nPage = GetPageCount_KWP() + 1;
   EXPECT_EQ(PageThumbnail_KWP(m_view, &bad), 0);
+}
+
+// At open, a saved scroll position under open-mode bit 5 shows page 1 from
+// its own top-left corner in the word processor's layout (past the margin
+// around the pages); without the bit, or for a PDF, from the origin.
+TEST_F(PaintKwpTest, ASavedScrollAtOpenUnderOpenModeBit5StartsAtPageOnesCorner) {
+  firstRefresh();
+  m_doc->m_view.growPageTable(&m_doc->m_pages, 1);
+  ASSERT_GT(m_doc->m_view.pageX(1), 0);
+  ASSERT_GT(m_doc->m_view.pageY(1), 0);
+  const int32_t x = KrLogToPixelEx(static_cast<int32_t>(m_doc->m_view.pageX(1)), 96, false, 10000);
+  const int32_t y = KrLogToPixelEx(static_cast<int32_t>(m_doc->m_view.pageY(1)), 96, false, 10000);
+  ASSERT_GT(x, 0);
+  ViewerPaintSettings* s = ViewerGetPaintSettings();
+  const ViewerPaintSettings before = *s;
+  context()->m_nUseBookmark = 1;
+  context()->m_nBookmarkType = 8;  // the scroll position only
+  struct Case {
+    const char* what;
+    uint16_t openMode;
+    int32_t host;
+    int32_t wantX, wantY, wantPage;
+  } const cases[] = {
+      {"bit 5, a word document", 32, 15, x, y, 1},
+      {"no bit 5", 0, 15, 0, 0, 3},
+      {"bit 5, a PDF", 32, 6, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->nOpenMode = c.openMode;
+    s->nStartPage = 0;
+    context()->m_docOptions.nHostFormatCode = c.host;
+    KrSavedPosition saved{};
+    saved.bFound = 1;
+    saved.nPage = 3;
+    KrSavedPosition* holder = &saved;
+    m_view->m_nScrollX = m_view->m_nScrollY = 55;
+    ViewerInitialViewState(m_view, &holder, 0);
+    EXPECT_EQ(m_view->m_nScrollX, c.wantX);
+    EXPECT_EQ(m_view->m_nScrollY, c.wantY);
+    EXPECT_EQ(saved.nPage, c.wantPage);
+  }
+  *s = before;
+  context()->m_nUseBookmark = 0;
+  context()->m_nBookmarkType = 0;
+  context()->m_docOptions.nHostFormatCode = 0;
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
