@@ -1038,6 +1038,12 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
     }
     if (m_links != nullptr && changed) m_links->clear();
     clampScroll(true);
+    // Into or out of text reflow the hit of a search under way stands
+    // elsewhere: the view goes to it again.
+    if (wasReflow != m_doc->isReflowActive() && m_searchActive && m_hits.size() > 0 &&
+        m_currentHit >= 0) {
+      showHit(m_currentHit);
+    }
   }
   KIB_CATCH(failure) {
     failure.release();
