@@ -1048,6 +1048,9 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
   KIB_CATCH(failure) {
     failure.release();
   }
+  // Also after a zoom cut short: the visible text asked for is that of the
+  // view as it now stands.
+  refreshVisibleText();
 }
 
 void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffset, bool keepState,
