@@ -1038,10 +1038,19 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
     }
     if (m_links != nullptr && changed) m_links->clear();
     clampScroll(true);
+    // Into or out of text reflow the hit of a search under way stands
+    // elsewhere: the view goes to it again.
+    if (wasReflow != m_doc->isReflowActive() && m_searchActive && m_hits.size() > 0 &&
+        m_currentHit >= 0) {
+      showHit(m_currentHit);
+    }
   }
   KIB_CATCH(failure) {
     failure.release();
   }
+  // Also after a zoom cut short: the visible text asked for is that of the
+  // view as it now stands.
+  refreshVisibleText();
 }
 
 void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffset, bool keepState,
@@ -1087,6 +1096,20 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
     b->setCurrentPage(page);
   }
   redraw();
+  // One page to a screen: a page smaller than the one the zoom was set for
+  // is brought up to its own fit rather than shown as a stamp in the view.
+  if (isSinglePageMode() && !m_doc->isReflowActive() && m_viewWidth > 0 && m_viewHeight > 0) {
+    const double fit = m_doc->layout->fitPageZoomFor(page);
+    const double zoom = getZoom();
+    if (zoom > 0 && zoom + 0.01 < fit) {
+      const PdfLayoutRect r = m_doc->layout->pageRect(page, false);
+      const int32_t cx = (r.left + r.right) / 2 - m_doc->scrollX;
+      const int32_t cy = (r.top + r.bottom) / 2 - m_doc->scrollY;
+      const int32_t w = static_cast<int32_t>(m_viewWidth * zoom / fit);
+      const int32_t h = static_cast<int32_t>(m_viewHeight * zoom / fit);
+      zoomToRect(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+    }
+  }
 }
 
 int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy,

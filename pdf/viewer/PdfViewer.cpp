@@ -87,6 +87,8 @@ PdfViewer::~PdfViewer() {
 bool PdfViewer::open(const char* path, const char* password, int32_t initialPage) {
   if (m_pageView == nullptr || !m_pageView->open(path, password, initialPage)) return false;
   updateSize(1);
+  // The host hears of the opened document after the first paint.
+  m_pageView->setPendingEvent(2, nullptr);
   m_viewerMode = 2;
   return true;
 }

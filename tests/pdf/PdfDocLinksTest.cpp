@@ -541,6 +541,12 @@ TEST_F(PdfLinkResultsTest, LinksOverTextComeBackWithTheirRectanglesAndTelephoneC
     view.refreshVisibleText();
     EXPECT_EQ(view.visibleTextState, 2);
     EXPECT_EQ(view.visibleText.length(), visible.length());
+    // A zoom ends with the refresh the state word asks for.
+    view.visibleTextState = 3;
+    view.visibleText = KrString();
+    view.setZoom(0, 150, nullptr, 0);
+    EXPECT_EQ(view.visibleTextState, 2);
+    EXPECT_GT(view.visibleText.length(), 0);
   }
   std::remove(path.c_str());
 }

@@ -517,6 +517,55 @@ TEST_F(PdfDocViewTest, TheSpecialModeEntersAFitHeightPageAtItsMiddle) {
   host.special = false;
 }
 
+// In single-page mode a page whose own fit is larger than the zoom is zoomed
+// up to that fit, centred, when it is gone to; other pages and the other
+// modes keep the zoom.
+TEST_F(PdfDocViewTest, ASinglePageSmallerThanTheZoomWasSetForIsZoomedToItsFit) {
+  // Page 1 of 576 x 864 points, page 2 of 144 x 216, page 3 as page 1.
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 576 864] >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 216] >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 576 864] >>");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-sizes-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(400, 600);
+  ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfViewDocument* doc = view->getDocument();
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    int32_t page;
+    bool zoomsToFit;
+  } const cases[] = {
+      {"single page, the small page", kPdfLayoutSinglePage, 2, true},
+      {"single page, a page as large as the first", kPdfLayoutSinglePage, 3, false},
+      {"continuous pages, the small page", 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->setViewMode(c.mode, false);
+    view->gotoPage(1, nullptr, true);
+    const double first = view->layout()->fitPageZoomFor(1);
+    view->setZoom(0, float(first), nullptr, 0);
+    view->gotoPage(c.page, nullptr, true);
+    ASSERT_EQ(view->getCurrentPage(), c.page);
+    const double own = view->layout()->fitPageZoomFor(c.page);
+    if (c.zoomsToFit) {
+      ASSERT_GT(own, first * 2);  // the small page fits at a much larger zoom
+      EXPECT_NEAR(view->getZoom(), own, own * 0.02);
+      const PdfLayoutRect r = view->layout()->pageRect(c.page, false);
+      EXPECT_NEAR((r.left + r.right) / 2 - doc->scrollX, 200, 3);
+      EXPECT_NEAR((r.top + r.bottom) / 2 - doc->scrollY, 300, 3);
+    } else {
+      EXPECT_NEAR(view->getZoom(), first, 0.01);
+    }
+  }
+}
+
 // A double tap or a pinch zooms on the page under the point, also where the
 // pages flow across the view.
 TEST_F(PdfDocViewTest, DoubleTapsAndPinchesTakeThePageUnderThePointAlongTheFlow) {

@@ -634,6 +634,43 @@ TEST_F(PdfTextReflowTest, TheControllerShowsReflowedTextAndComesBack) {
   std::remove(path.c_str());
 }
 
+// A search under way shows its hit again when the view goes into or out of
+// text reflow (the hit stands elsewhere there); a zoom that keeps the mode
+// does not move to it.
+TEST_F(PdfTextReflowTest, TheHitOfASearchIsShownAgainAcrossTheReflowSwitch) {
+  const std::string path = WriteTextFile(2);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfDocBackend* b = view->backend();
+  for (int32_t p = 1; p <= 2; ++p) {
+    if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+  }
+  view->setZoom(0, 100, nullptr, 0);
+  ASSERT_TRUE(view->findText("narrow", 0, false, false));
+  struct Step {
+    const char* what;
+    uint32_t mode;
+    float zoom;
+    bool shown;
+  } const steps[] = {
+      {"a zoom in pages", 0, 150, false},
+      {"into reflow", 1, 10000, true},
+      {"another reflow zoom", 1, 20000, false},
+      {"back to pages", 0, 100, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    view->animator().stop();
+    view->setZoom(s.mode, s.zoom, nullptr, 0);
+    EXPECT_EQ(view->hitCount() > 0, true);
+    EXPECT_EQ(view->animator().isRunning(), s.shown);
+  }
+  delete view;
+  std::remove(path.c_str());
+}
+
 TEST_F(PdfTextReflowTest, ALongPressPicksAWordOnlyOnReflowedText) {
   const std::string path = WriteTextFile(1);
   Host host;

@@ -368,6 +368,16 @@ TEST_F(PdfViewerHostApiTest, AnObjectChangedInMemoryIsAnUnsavedChange) {
   EXPECT_EQ(KrIsPDFUpdated(), 1);
 }
 
+// A load that opened its document leaves event 2 for the host after the
+// first paint, and the page view's current page in the engine's document.
+TEST_F(PdfViewerHostApiTest, AnOpenedDocumentLeavesEventTwoForTheNextPaint) {
+  PdfViewer* viewer = load(WriteAnnotPdf("opened", {{}, {}}));
+  ASSERT_NE(viewer, nullptr);
+  int32_t code = -1;
+  EXPECT_EQ(viewer->pageView()->getPendingEvent(&code), nullptr);
+  EXPECT_EQ(code, 2);
+}
+
 TEST_F(PdfViewerHostApiTest, DocumentInformationAsUtf8) {
   // "Grüße" in UTF-16BE with its mark; the author in plain bytes.
   const std::string info = "<< /Title <FEFF0047007200FC00DF0065> /Author (Ann Lee) /Subject () >>";

@@ -130,8 +130,11 @@ class WholeSurfaceRedraw {
 };
 
 // Paints the view's pages with the given first and last page into `image`
-// through a painter of its own (the view's painter keeps its target).
-void PaintPagesInto(KwpDoc* doc, KrDib* image) {
+// through a painter of its own (the view's painter keeps its target). With
+// `marks` the image shows the selection as the screen does. The caret is
+// not placed here: placed under the image's zoom and origin it would tell
+// the host a caret position in the image, not on the screen.
+void PaintPagesInto(KwpDoc* doc, KrDib* image, bool marks = false) {
   KrPainter painter;
   if (!painter.begin(image)) return;
   int32_t w = 0, h = 0;
@@ -140,11 +143,12 @@ void PaintPagesInto(KwpDoc* doc, KrDib* image) {
   uint8_t state = 0;
   WholeSurfaceRedraw whole(doc, w, h);
   doc->paintVisiblePages(&state, &painter);
+  if (marks) doc->m_view.drawSelection(&painter);
 }
 
 // Paints `page` alone, centred, into the image at the view's zoom and
 // resolution as they are set.
-void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page) {
+void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page, bool marks = false) {
   KwpView* kv = &doc->m_view;
   kv->layoutFlags = kKwpLayoutSinglePage;
   kv->currentPage = page;
@@ -153,7 +157,7 @@ void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page) {
   kv->centreScrollPixels(&origin);
   kv->setScrollPixels(origin.x, origin.y);
   kv->firstVisiblePage = kv->lastVisiblePage = page;
-  PaintPagesInto(doc, image);
+  PaintPagesInto(doc, image, marks);
 }
 
 }  // namespace
@@ -263,7 +267,8 @@ int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap) {
     doc->m_nZoom = kv->zoom;
     view->m_rcInvalid = KrRect(0, 0, 0, 0);
     view->m_bInvalidFlag = 0;
-    PaintSinglePageInto(doc, bitmap, page);
+    // A turned screen shows no selection; the page image follows it.
+    PaintSinglePageInto(doc, bitmap, page, view->m_nRotation == 0);
   }
   RequestFullRedraw(doc);
   if (KwpPage* p = doc->getPageAt(page)) {
@@ -337,7 +342,7 @@ int32_t RedrawPageImage_KWP(KrDocView* view, KrDib* bitmap) {
       }
     }
     kv->firstVisiblePage = kv->lastVisiblePage = kv->currentPage = page;
-    PaintPagesInto(doc, target);
+    PaintPagesInto(doc, target, true);
   }
   SetRedrawAll(doc, false);
   doc->m_dirty = ScreenRect();

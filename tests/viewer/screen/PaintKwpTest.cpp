@@ -32,6 +32,10 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/session/KwpSession.h"
 #include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/screen/services/ViewerScreen.h"
+#include "viewer/state/KrSavedPosition.h"
+#include "common/services/KrUnits.h"
 
 namespace {
 
@@ -651,6 +655,52 @@ TEST_F(PaintKwpTest, ThumbnailSizes) {
   EXPECT_EQ(PageThumbnail_KWP(m_view, &bad), 0);
 }
 
+// At open, a saved scroll position under open-mode bit 5 shows page 1 from
+// its own top-left corner in the word processor's layout (past the margin
+// around the pages); without the bit, or for a PDF, from the origin.
+TEST_F(PaintKwpTest, ASavedScrollAtOpenUnderOpenModeBit5StartsAtPageOnesCorner) {
+  firstRefresh();
+  m_doc->m_view.growPageTable(&m_doc->m_pages, 1);
+  ASSERT_GT(m_doc->m_view.pageX(1), 0);
+  ASSERT_GT(m_doc->m_view.pageY(1), 0);
+  const int32_t x = KrLogToPixelEx(static_cast<int32_t>(m_doc->m_view.pageX(1)), 96, false, 10000);
+  const int32_t y = KrLogToPixelEx(static_cast<int32_t>(m_doc->m_view.pageY(1)), 96, false, 10000);
+  ASSERT_GT(x, 0);
+  ViewerPaintSettings* s = ViewerGetPaintSettings();
+  const ViewerPaintSettings before = *s;
+  context()->m_nUseBookmark = 1;
+  context()->m_nBookmarkType = 8;  // the scroll position only
+  struct Case {
+    const char* what;
+    uint16_t openMode;
+    int32_t host;
+    int32_t wantX, wantY, wantPage;
+  } const cases[] = {
+      {"bit 5, a word document", 32, 15, x, y, 1},
+      {"no bit 5", 0, 15, 0, 0, 3},
+      {"bit 5, a PDF", 32, 6, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->nOpenMode = c.openMode;
+    s->nStartPage = 0;
+    context()->m_docOptions.nHostFormatCode = c.host;
+    KrSavedPosition saved{};
+    saved.bFound = 1;
+    saved.nPage = 3;
+    KrSavedPosition* holder = &saved;
+    m_view->m_nScrollX = m_view->m_nScrollY = 55;
+    ViewerInitialViewState(m_view, &holder, 0);
+    EXPECT_EQ(m_view->m_nScrollX, c.wantX);
+    EXPECT_EQ(m_view->m_nScrollY, c.wantY);
+    EXPECT_EQ(saved.nPage, c.wantPage);
+  }
+  *s = before;
+  context()->m_nUseBookmark = 0;
+  context()->m_nBookmarkType = 0;
+  context()->m_docOptions.nHostFormatCode = 0;
+}
+
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
   firstRefresh();
   KwpView& kv = m_doc->m_view;
@@ -1019,6 +1069,70 @@ TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRot
   hits->currentHit = 3;
   screen(false, 0);
   EXPECT_EQ(hits->currentHit, 0);
+}
+
+// The current page's image and the page image a refresh draws during a
+// thumbnail show the selection as the screen does (the current page's
+// image only on an unturned screen).
+TEST_F(PaintKwpTextDocumentTest, PageImagesShowTheSelection) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  doc->m_nBackgroundColour = 0x00FFFFFF;
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+  m_view->m_nZoom = 0;
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  doc->requestRedraw(nullptr, false);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  enum Kind { kCurrentPage, kRedraw };
+  auto image = [&](Kind kind, bool selected, int32_t rotation) {
+    m_view->m_nRotation = rotation;
+    if (selected) {
+      doc->m_caret.setLine(line, 5, kKwpCaretInsert, false, false);
+      doc->m_caret.setSelection(line, 0, -1);
+      doc->m_caret.mode = kKwpCaretText;
+    } else {
+      doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+      doc->m_caret.mode = kKwpCaretInsert;
+    }
+    KrDib dib;
+    EXPECT_TRUE(dib.create(480, 800, 16));
+    EXPECT_EQ(kind == kCurrentPage ? RenderCurrentPage_KWP(m_view, &dib) : RedrawPageImage_KWP(m_view, &dib), 1);
+    std::vector<uint16_t> pixels(480 * 800);
+    for (int32_t y = 0; y < 800; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * 480], dib.bits() + static_cast<int64_t>(y) * dib.bytesPerLine(8),
+                  480 * 2);
+    m_view->m_nRotation = 0;
+    return pixels;
+  };
+  auto differing = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    int64_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int32_t rotation;
+    bool shown;
+  } const cases[] = {
+      {"current page image", kCurrentPage, 0, true},
+      {"current page image of a turned screen", kCurrentPage, 90, false},
+      {"page image of a refresh", kRedraw, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plain = image(c.kind, false, c.rotation);
+    const auto selected = image(c.kind, true, c.rotation);
+    if (c.shown) {
+      EXPECT_GT(differing(plain, selected), 50) << "the range is painted over";
+    } else {
+      EXPECT_EQ(differing(plain, selected), 0);
+    }
+  }
 }
 
 // A host lists a find-all search by reading each hit's text (command 66,

@@ -1,6 +1,7 @@
 // Screen size, rotation and saved positions of the current view.
 #include "viewer/screen/services/ViewerScreen.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/context/KrEngineContext.h"
@@ -8,6 +9,7 @@
 #include "common/services/KrUnits.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
@@ -27,6 +29,10 @@
 #include "viewer/screen/zoom/ViewerZoom.h"
 
 namespace {
+
+int32_t ClampTwips(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 int32_t NormalizeAngle(int32_t angle) {
   angle %= 360;
@@ -542,9 +548,16 @@ int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_
           view->m_nScrollX = 0;
           view->m_nScrollY = 0;
         } else {
+          // The word processor's page 1 starts at its own place in the
+          // layout (past the margin around the pages): it is shown there.
           (*holder)->nPage = 1;
-          view->m_nScrollX = 0;
-          view->m_nScrollY = 0;
+          int64_t x = 0, y = 0;
+          if (KwpDoc* doc = KwpDoc::current()) {
+            x = doc->m_view.pageX(1);
+            y = doc->m_view.pageY(1);
+          }
+          view->m_nScrollX = KrLogToPixelEx(ClampTwips(x), view->m_nResX, false, view->m_nZoom);
+          view->m_nScrollY = KrLogToPixelEx(ClampTwips(y), view->m_nResY, false, view->m_nZoom);
         }
       }
     }
