@@ -361,8 +361,9 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 35:
       return view->isReflow() ? kPdfReflowZoomMax * 100 : kMaxZoom;
     case 36:
+      return view->fitZoom(1);
     case 37:
-      return view->fitZoom();
+      return view->fitZoom(2);
     case 25: {
       // A new text or options clear the stored search; a repeat steps on.
       if (!ready || record == nullptr) return ready ? 1 : 0;

@@ -2,6 +2,7 @@
 // budget; the document backend's geometry, information, notifications and
 // render steps; the page view's screen and its recovery from failed steps;
 // the viewer glue's load and close.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1202,7 +1203,9 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerQuery(7, 0, 0, 15000, nullptr), 1);
   EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), 15000);
   EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
-  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), PdfViewerQuery(36, 0, 0, -1, nullptr));
+  // Fitting the page takes the smaller of the width and the height fits.
+  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr),
+            std::min(PdfViewerQuery(36, 0, 0, -1, nullptr), PdfViewerQuery(37, 0, 0, -1, nullptr)));
   int32_t size[2] = {0, 0};
   PdfViewerQuery(5, 0, 0, 2, size);
   EXPECT_EQ(size[0], 100);
@@ -1215,6 +1218,32 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerRenderPage(4), 0);
   PdfViewerClose();
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 0);
+}
+
+// The fit-width and fit-height answers fit the current page's own width or
+// height to the screen (a 100 x 200 point page; hundredths of a percent).
+TEST_F(PdfViewerTest, FitWidthAndFitHeightFitTheirOwnAxis) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("fits", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  RunAll(*static_cast<PdfViewer*>(PdfViewerCurrent())->pageView());
+  struct Case {
+    int32_t width, height, fitWidth, fitHeight;
+  } const cases[] = {
+      {400, 600, 40000, 30000},  // a tall screen: the height limits the page
+      {800, 300, 80000, 15000},  // a wide screen: far more room across
+      {150, 900, 15000, 45000},  // a narrow screen: the width limits the page
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PdfViewerQuery(18, c.width, c.height, -1, nullptr), 1);
+    // Within 0.5 %: the page's pixel size is rounded.
+    EXPECT_NEAR(PdfViewerQuery(36, 0, 0, -1, nullptr), c.fitWidth, c.fitWidth / 200) << c.width << "x" << c.height;
+    EXPECT_NEAR(PdfViewerQuery(37, 0, 0, -1, nullptr), c.fitHeight, c.fitHeight / 200) << c.width << "x" << c.height;
+    EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr),
+              std::min(PdfViewerQuery(36, 0, 0, -1, nullptr), PdfViewerQuery(37, 0, 0, -1, nullptr)));
+  }
+  PdfViewerClose();
 }
 
 }  // namespace
