@@ -349,11 +349,24 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 24:
       m_searchMode = static_cast<uint8_t>(a1 != 0);
       return 1;
-    case 28:
+    case 28: {
+      // The host's fit: a1 0 the page, 1 its width, 2 its height, 3 the zoom
+      // a2 / 100 (fit codes below 5: 1 page, 2 width, 3 height, 4 page;
+      // else a percentage from 25 to 400, anything outside left alone).
       if (!ready) return 1;
-      if (a1 >= 0 && a1 <= 2) view->setZoom(0);
-      if (a1 == 3 && a2 / 100 != 0) view->setZoom(a2);
+      const int32_t fit = a1 == 0 ? 1 : a1 == 1 ? 2 : a1 == 2 ? 3 : a1 == 3 ? a2 / 100 : 0;
+      if (fit < 1 || (fit > 4 && fit < 25) || fit > 400) return 1;
+      if (view->isReflow() && fit <= 4) {
+        view->setZoom(0);  // the reflowed text has one fit of its own
+      } else if (fit == 2 || fit == 3) {
+        view->setZoom(view->fitZoom(fit - 1));
+      } else if (fit == 1 || fit == 4) {
+        view->setZoom(0);
+      } else {
+        view->setZoom(fit * 100);
+      }
       return 1;
+    }
     case 33:
       return ready ? 1 : 0;
     case 34:

@@ -1246,4 +1246,37 @@ TEST_F(PdfViewerTest, FitWidthAndFitHeightFitTheirOwnAxis) {
   PdfViewerClose();
 }
 
+// The host's fit command: a1 picks the page, its width or its height, or
+// a zoom of a2 / 100 percent (fit codes 1 to 4 below 500, nothing at 0 or
+// outside 25 to 400 percent). A 100 x 200 point page on a 800 x 300 screen.
+TEST_F(PdfViewerTest, TheHostFitCommandFitsTheAxisItNames) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("fitcmd", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  RunAll(*static_cast<PdfViewer*>(PdfViewerCurrent())->pageView());
+  ASSERT_EQ(PdfViewerQuery(18, 800, 300, -1, nullptr), 1);
+  const int32_t width = PdfViewerQuery(36, 0, 0, -1, nullptr), height = PdfViewerQuery(37, 0, 0, -1, nullptr);
+  ASSERT_GT(width, height);
+  const int32_t start = 12300;  // a zoom no fit gives, so "nothing" shows
+  struct Case {
+    int32_t a1, a2, zoom;  // zoom -1: left at the start zoom
+  } const cases[] = {
+      {0, 0, height},   // the whole page: here its height limits it
+      {1, 0, width},    // its width
+      {2, 0, height},   // its height
+      {3, 250, width},  // 2: the width fit code
+      {3, 15000, 15000},
+      {3, 50, -1},     // 0: nothing
+      {3, 1000, -1},   // 10 %: below the range, nothing
+      {3, -20000, -1},
+      {4, 15000, -1},  // no such fit
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(PdfViewerQuery(7, 0, 0, start, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(28, c.a1, c.a2, -1, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), c.zoom < 0 ? start : c.zoom) << c.a1 << " " << c.a2;
+  }
+  PdfViewerClose();
+}
+
 }  // namespace
