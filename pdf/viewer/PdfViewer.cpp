@@ -32,6 +32,8 @@ namespace {
 
 constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
+constexpr uint16_t kTypeScrollStart = 25;
+constexpr uint16_t kTypeScrollPoint = 104;
 constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kTypePenMode = 1280;
@@ -129,6 +131,30 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
     m_pageView->scrollBy(dx, dy);
     updateSize(1);
     return 1;
+  }
+  if (type == kTypeScrollStart) {
+    // The start of a scroll: the current page is moved to again through
+    // the page-move command, whose notices tell the host the page.
+    uint8_t move[kKrCommandPayloadOffset + 16] = {};
+    KrInitCommand(move, kCodePageMove, KrCommandSize(28), kTypeScrollStart, nullptr);
+    KrPutI32(KrPayload(move), 0, m_pageView->currentPage());
+    return runCommand(reinterpret_cast<KrEngineCommand*>(move));
+  }
+  if (type == kTypeScrollPoint) {
+    // To the page in the third word, from its top-left corner; the fourth
+    // word's position carries no mark, so the page alone is taken.
+    m_viewerMode = kTypeScrollPoint;
+    int32_t page = 0;
+    std::memcpy(&page, static_cast<const uint8_t*>(record) + 8, sizeof page);
+    if (!m_pageView->isOpen()) return 0;
+    if (!m_pageView->showsView()) {
+      int32_t x = 0, y = 0;
+      m_pageView->getScroll(&x, &y, nullptr, nullptr);
+      m_pageView->scrollBy(-x, -y);
+    }
+    const bool moved = m_pageView->gotoPage(page);
+    updateSize(1);
+    return moved ? 1 : 0;
   }
   if (type == kTypeHidAction && record != nullptr) {
     // The pen and touch record: the action at +4, x at +8, y at +12.

@@ -1279,4 +1279,47 @@ TEST_F(PdfViewerTest, TheHostFitCommandFitsTheAxisItNames) {
   PdfViewerClose();
 }
 
+// The scroll family's start (25) and point (104) events: the start moves to
+// the current page again, the point to the page of its third word from the
+// page's top-left corner.
+TEST_F(PdfViewerTest, ScrollStartAndScrollPointEventsMoveThePage) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("scrollpoint", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  RunAll(*viewer->pageView());
+  auto event = [&](uint16_t type, int32_t distance, int32_t page) {
+    uint8_t r[32] = {};
+    std::memcpy(r, &type, 2);
+    std::memcpy(r + 4, &distance, 4);
+    std::memcpy(r + 8, &page, 4);
+    return PdfViewerHandleEvent(r, nullptr);
+  };
+  auto scroll = [&] {
+    int32_t xy[4] = {};
+    viewer->pageView()->getScroll(&xy[0], &xy[1], &xy[2], &xy[3]);
+    return std::make_pair(xy[0], xy[1]);
+  };
+  ASSERT_EQ(PdfViewerQuery(12, 2, 0, -1, nullptr), 1);
+  ASSERT_EQ(PdfViewerQuery(18, 200, 200, -1, nullptr), 1);
+  ASSERT_EQ(PdfViewerQuery(7, 0, 0, 40000, nullptr), 1);  // larger than the screen
+  EXPECT_EQ(event(22, 30, 0), 1);
+  EXPECT_EQ(event(24, 20, 0), 1);
+  ASSERT_EQ(scroll(), std::make_pair(20, 30));
+  EXPECT_EQ(event(25, 0, 0), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 2);
+  // The same page again: back to its top-left corner.
+  EXPECT_EQ(event(104, 0, 2), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 2);
+  EXPECT_EQ(scroll(), std::make_pair(0, 0));
+  EXPECT_EQ(event(22, 30, 0), 1);
+  EXPECT_EQ(event(104, 0, 3), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 3);
+  EXPECT_EQ(scroll(), std::make_pair(0, 0));
+  PdfViewerClose();
+  // Without a document nothing takes them.
+  EXPECT_EQ(event(25, 0, 0), 0);
+  EXPECT_EQ(event(104, 0, 1), 0);
+}
+
 }  // namespace
