@@ -342,6 +342,11 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
         view->setZoom(0);
       }
       updateSize(1);
+      // The engine's zoom range follows the view the fit chose.
+      if (KrEngineContext* ctx = KrGetContext()) {
+        ctx->m_nZoomMin = command(34, 0, 0, -1, nullptr);
+        ctx->m_nZoomMax = command(35, 0, 0, -1, nullptr);
+      }
       return 1;
     case 11:
       return 2;
