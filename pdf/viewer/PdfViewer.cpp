@@ -1,12 +1,17 @@
 #include "pdf/viewer/PdfViewer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "image/JpegCodec.h"
 #include "image/KrDib.h"
+#include "platform/BFile.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfOutline.h"
@@ -88,6 +93,7 @@ PdfViewer::~PdfViewer() {
 
 bool PdfViewer::open(const char* path, const char* password, int32_t initialPage) {
   if (m_pageView == nullptr || !m_pageView->open(path, password, initialPage)) return false;
+  m_path = path != nullptr ? path : "";
   updateSize(1);
   m_viewerMode = 2;
   return true;
@@ -466,6 +472,54 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     default:
       return 0;
   }
+}
+
+int32_t PdfViewer::savePagePictures(int32_t mode, const char* baseFolder, int32_t page) {
+  if (m_pageView == nullptr || !m_pageView->isOpen() || baseFolder == nullptr) return 0;
+  if (page < 1 || page > m_pageView->pageCount()) return 0;
+  std::unique_ptr<PdfPageImageList> pictures(m_pageView->collectPageImages(page));
+  if (pictures == nullptr || pictures->count() < 1) return 0;
+  // The document's own name, without its folder and its extension.
+  const size_t slash = m_path.find_last_of('/');
+  std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+  name.resize(name.size() > 4 ? name.size() - 4 : 0);
+  const std::string folder = std::string(baseFolder) + name;
+  if (BMakeDirectory(folder.c_str()) == 0) return 0;
+  for (int32_t i = 1; i <= pictures->count(); ++i) {
+    const PdfPageImage* picture = pictures->at(i - 1);
+    const std::string pageFolder = folder + "/" + std::to_string(picture->page) + "_page";
+    if (BMakeDirectory(pageFolder.c_str()) == 0) return 0;
+    const krskia::SkiaBitmap& bitmap = picture->bitmap;
+    const int32_t w = bitmap.width(), h = bitmap.height();
+    const int32_t bits = bitmap.config() == krskia::SkiaConfig::rgb565     ? 16
+                         : bitmap.config() == krskia::SkiaConfig::argb8888 ? 32
+                                                                           : 8;
+    // The rows packed, one after another.
+    const size_t row = static_cast<size_t>(w) * size_t(bits / 8);
+    std::string rows;
+    for (int32_t y = 0; y < h && bitmap.pixels() != nullptr; ++y) {
+      rows.append(reinterpret_cast<const char*>(bitmap.row(y)), row);
+    }
+    char file[2048];
+    const std::string* bytes = &rows;
+    std::string jpeg;
+    if (mode == 1) {
+      std::snprintf(file, sizeof file, "%s/%dP(%d_%d).jpg", pageFolder.c_str(), i, w, h);
+      uint8_t* encoded = nullptr;
+      const int32_t size = rows.empty() ? 0 : JpegEncodeBitsToMemory(w, h, bits, rows.data(), &encoded);
+      if (encoded != nullptr) jpeg.assign(reinterpret_cast<const char*>(encoded), size_t(size));
+      KrFree(encoded);
+      bytes = &jpeg;
+    } else {
+      std::snprintf(file, sizeof file, "%s/%dP(%d_%d)_%dbit.raw", pageFolder.c_str(), i, w, h, bits);
+    }
+    if (bytes->empty()) continue;
+    if (KrFile* out = KrFileOpen(file, "wb", 0, 0, 0)) {
+      KrFileWrite(out, bytes->data(), int32_t(bytes->size()));
+      KrFileClose(out);
+    }
+  }
+  return pictures->count();
 }
 
 // Page `page` drawn at `dpi` into a new 16-bit image for `*out`, which the
