@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -1137,6 +1138,7 @@ TEST_F(PdfDocViewTest, APagesPicturesAreSavedUnderTheDocumentsName) {
   EXPECT_EQ(viewer->savePagePictures(1, base.c_str(), 2), 0);
   EXPECT_EQ(viewer->savePagePictures(1, (path + "/").c_str(), 1), 0);
   PdfViewerClose();
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace
