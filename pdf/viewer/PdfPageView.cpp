@@ -260,11 +260,14 @@ double PdfPageView::scale() const {
   return m_zoom / 10000.0 * 72.0 / kPageDpi;
 }
 
-int32_t PdfPageView::fitZoom() const {
+int32_t PdfPageView::fitZoom() const { return fitZoom(0); }
+
+int32_t PdfPageView::fitZoom(int32_t axis) const {
   int32_t w = 0, h = 0;
   pageUnits(m_currentPage, &w, &h);
   if (w <= 0 || h <= 0) return 10000;
-  const double fit = std::fmin(double(m_screenWidth) / w, double(m_screenHeight) / h);
+  const double across = double(m_screenWidth) / w, down = double(m_screenHeight) / h;
+  const double fit = axis == 1 ? across : axis == 2 ? down : std::fmin(across, down);
   return static_cast<int32_t>(fit * kPageDpi / 72.0 * 10000.0);
 }
 

@@ -337,6 +337,9 @@ class PdfPageView : public PdfHeapObject,
   // screen; the fit zoom is the whole page on the screen.
   int32_t zoom() const;
   int32_t fitZoom() const;
+  // The zoom that fits the current page's width (axis 1) or height (axis
+  // 2) to the screen; any other axis the whole page.
+  int32_t fitZoom(int32_t axis) const;
   // 0 returns to the fit zoom. In text-reflow mode the value is the reflow
   // zoom (0: 100 %).
   void setZoom(int32_t hundredths);

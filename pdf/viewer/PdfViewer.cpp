@@ -1,12 +1,17 @@
 #include "pdf/viewer/PdfViewer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "image/JpegCodec.h"
 #include "image/KrDib.h"
+#include "platform/BFile.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfOutline.h"
@@ -32,6 +37,8 @@ namespace {
 
 constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
+constexpr uint16_t kTypeScrollStart = 25;
+constexpr uint16_t kTypeScrollPoint = 104;
 constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kTypePenMode = 1280;
@@ -86,6 +93,7 @@ PdfViewer::~PdfViewer() {
 
 bool PdfViewer::open(const char* path, const char* password, int32_t initialPage) {
   if (m_pageView == nullptr || !m_pageView->open(path, password, initialPage)) return false;
+  m_path = path != nullptr ? path : "";
   updateSize(1);
   // The host hears of the opened document after the first paint.
   m_pageView->setPendingEvent(2, nullptr);
@@ -131,6 +139,30 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
     m_pageView->scrollBy(dx, dy);
     updateSize(1);
     return 1;
+  }
+  if (type == kTypeScrollStart) {
+    // The start of a scroll: the current page is moved to again through
+    // the page-move command, whose notices tell the host the page.
+    uint8_t move[kKrCommandPayloadOffset + 16] = {};
+    KrInitCommand(move, kCodePageMove, KrCommandSize(28), kTypeScrollStart, nullptr);
+    KrPutI32(KrPayload(move), 0, m_pageView->currentPage());
+    return runCommand(reinterpret_cast<KrEngineCommand*>(move));
+  }
+  if (type == kTypeScrollPoint) {
+    // To the page in the third word, from its top-left corner; the fourth
+    // word's position carries no mark, so the page alone is taken.
+    m_viewerMode = kTypeScrollPoint;
+    int32_t page = 0;
+    std::memcpy(&page, static_cast<const uint8_t*>(record) + 8, sizeof page);
+    if (!m_pageView->isOpen()) return 0;
+    if (!m_pageView->showsView()) {
+      int32_t x = 0, y = 0;
+      m_pageView->getScroll(&x, &y, nullptr, nullptr);
+      m_pageView->scrollBy(-x, -y);
+    }
+    const bool moved = m_pageView->gotoPage(page);
+    updateSize(1);
+    return moved ? 1 : 0;
   }
   if (type == kTypeHidAction && record != nullptr) {
     // The pen and touch record: the action at +4, x at +8, y at +12.
@@ -318,6 +350,11 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
         view->setZoom(0);
       }
       updateSize(1);
+      // The engine's zoom range follows the view the fit chose.
+      if (KrEngineContext* ctx = KrGetContext()) {
+        ctx->m_nZoomMin = command(34, 0, 0, -1, nullptr);
+        ctx->m_nZoomMax = command(35, 0, 0, -1, nullptr);
+      }
       return 1;
     case 11:
       return 2;
@@ -351,11 +388,24 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 24:
       m_searchMode = static_cast<uint8_t>(a1 != 0);
       return 1;
-    case 28:
+    case 28: {
+      // The host's fit: a1 0 the page, 1 its width, 2 its height, 3 the zoom
+      // a2 / 100 (fit codes below 5: 1 page, 2 width, 3 height, 4 page;
+      // else a percentage from 25 to 400, anything outside left alone).
       if (!ready) return 1;
-      if (a1 >= 0 && a1 <= 2) view->setZoom(0);
-      if (a1 == 3 && a2 / 100 != 0) view->setZoom(a2);
+      const int32_t fit = a1 == 0 ? 1 : a1 == 1 ? 2 : a1 == 2 ? 3 : a1 == 3 ? a2 / 100 : 0;
+      if (fit < 1 || (fit > 4 && fit < 25) || fit > 400) return 1;
+      if (view->isReflow() && fit <= 4) {
+        view->setZoom(0);  // the reflowed text has one fit of its own
+      } else if (fit == 2 || fit == 3) {
+        view->setZoom(view->fitZoom(fit - 1));
+      } else if (fit == 1 || fit == 4) {
+        view->setZoom(0);
+      } else {
+        view->setZoom(fit * 100);
+      }
       return 1;
+    }
     case 33:
       return ready ? 1 : 0;
     case 34:
@@ -363,8 +413,9 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 35:
       return view->isReflow() ? kPdfReflowZoomMax * 100 : kMaxZoom;
     case 36:
+      return view->fitZoom(1);
     case 37:
-      return view->fitZoom();
+      return view->fitZoom(2);
     case 25: {
       // A new text or options clear the stored search; a repeat steps on.
       if (!ready || record == nullptr) return ready ? 1 : 0;
@@ -423,6 +474,54 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     default:
       return 0;
   }
+}
+
+int32_t PdfViewer::savePagePictures(int32_t mode, const char* baseFolder, int32_t page) {
+  if (m_pageView == nullptr || !m_pageView->isOpen() || baseFolder == nullptr) return 0;
+  if (page < 1 || page > m_pageView->pageCount()) return 0;
+  std::unique_ptr<PdfPageImageList> pictures(m_pageView->collectPageImages(page));
+  if (pictures == nullptr || pictures->count() < 1) return 0;
+  // The document's own name, without its folder and its extension.
+  const size_t slash = m_path.find_last_of('/');
+  std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+  name.resize(name.size() > 4 ? name.size() - 4 : 0);
+  const std::string folder = std::string(baseFolder) + name;
+  if (BMakeDirectory(folder.c_str()) == 0) return 0;
+  for (int32_t i = 1; i <= pictures->count(); ++i) {
+    const PdfPageImage* picture = pictures->at(i - 1);
+    const std::string pageFolder = folder + "/" + std::to_string(picture->page) + "_page";
+    if (BMakeDirectory(pageFolder.c_str()) == 0) return 0;
+    const krskia::SkiaBitmap& bitmap = picture->bitmap;
+    const int32_t w = bitmap.width(), h = bitmap.height();
+    const int32_t bits = bitmap.config() == krskia::SkiaConfig::rgb565     ? 16
+                         : bitmap.config() == krskia::SkiaConfig::argb8888 ? 32
+                                                                           : 8;
+    // The rows packed, one after another.
+    const size_t row = static_cast<size_t>(w) * size_t(bits / 8);
+    std::string rows;
+    for (int32_t y = 0; y < h && bitmap.pixels() != nullptr; ++y) {
+      rows.append(reinterpret_cast<const char*>(bitmap.row(y)), row);
+    }
+    char file[2048];
+    const std::string* bytes = &rows;
+    std::string jpeg;
+    if (mode == 1) {
+      std::snprintf(file, sizeof file, "%s/%dP(%d_%d).jpg", pageFolder.c_str(), i, w, h);
+      uint8_t* encoded = nullptr;
+      const int32_t size = rows.empty() ? 0 : JpegEncodeBitsToMemory(w, h, bits, rows.data(), &encoded);
+      if (encoded != nullptr) jpeg.assign(reinterpret_cast<const char*>(encoded), size_t(size));
+      KrFree(encoded);
+      bytes = &jpeg;
+    } else {
+      std::snprintf(file, sizeof file, "%s/%dP(%d_%d)_%dbit.raw", pageFolder.c_str(), i, w, h, bits);
+    }
+    if (bytes->empty()) continue;
+    if (KrFile* out = KrFileOpen(file, "wb", 0, 0, 0)) {
+      KrFileWrite(out, bytes->data(), int32_t(bytes->size()));
+      KrFileClose(out);
+    }
+  }
+  return pictures->count();
 }
 
 // Page `page` drawn at `dpi` into a new 16-bit image for `*out`, which the

@@ -91,6 +91,13 @@ class PdfViewer : public PdfHeapObject {
   // (one 0 byte for a page without text); null without memory.
   char* pageTextBuffer(int32_t page) const;
 
+  // Writes the pictures of page `page` under `baseFolder` + the document's
+  // name (its last four characters cut), one folder "<page>_page" in it:
+  // mode 1 as "<i>P(<w>_<h>).jpg", else the raw rows as
+  // "<i>P(<w>_<h>)_<bits>bit.raw" (i from 1). The pictures written, 0 for
+  // a page past the end, a page without pictures or a folder not made.
+  int32_t savePagePictures(int32_t mode, const char* baseFolder, int32_t page);
+
   // The outline for the host: the whole tree is read once into a flat
   // list, whose positions (from 1) are the entries' handles. The number of
   // children of handle `parent` (0 the top level), and their entries
@@ -103,6 +110,7 @@ class PdfViewer : public PdfHeapObject {
 
  private:
   PdfPageView* m_pageView = nullptr;  // owned
+  std::string m_path;                 // the open document's file
   PdfViewBridge* m_bridge = nullptr;   // owned
   // The bridge's events, run on the page view at once.
   static void BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int32_t c);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageTool.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerGlue.h"
+#include "pdf/PdfViewer.h"
+#include "platform/BFile.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
 #include "tests/common/KrTestHeap.h"
@@ -1081,9 +1087,9 @@ TEST_F(PdfDocViewTest, AStopRequestEndsOnePaintAndTheNextDrawsThePages) {
 
 namespace {
 
-TEST_F(PdfDocViewTest, APagesPicturesComeBackWithTheirPixelsAndViewRectangles) {
-  // Two pictures (a 2 x 2 image drawn at 144 x 144 points, once more at
-  // 72 x 72) beside a line of text, on a page of 400 x 400 points.
+// Two pictures (a 2 x 2 image drawn at 144 x 144 points, once more at
+// 72 x 72) beside a line of text, on a page of 400 x 400 points.
+std::string WritePicturePage(const std::string& path) {
   PdfTestFile f;
   f.add("<< /Type /Catalog /Pages 2 0 R >>");
   f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -1097,8 +1103,12 @@ TEST_F(PdfDocViewTest, APagesPicturesComeBackWithTheirPixelsAndViewRectangles) {
   f.add("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
         "/BitsPerComponent 8 /Length 12 >>\nstream\n" + pixels + "\nendstream");
   f.finish();
-  path = ::testing::TempDir() + "/pdf-docview-images-" + std::to_string(getpid()) + ".pdf";
   std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+TEST_F(PdfDocViewTest, APagesPicturesComeBackWithTheirPixelsAndViewRectangles) {
+  path = WritePicturePage(::testing::TempDir() + "/pdf-docview-images-" + std::to_string(getpid()) + ".pdf");
   PdfPageView pv(400, 400);
   ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
   pv.setViewMode(kPdfLayoutContinuous);
@@ -1128,6 +1138,56 @@ TEST_F(PdfDocViewTest, APagesPicturesComeBackWithTheirPixelsAndViewRectangles) {
   EXPECT_FALSE(pv.isBusy());
   delete list;
   EXPECT_EQ(pv.collectPageImages(2), nullptr);
+}
+
+// The page's pictures written for the host: a folder of the document's
+// name under the base folder, one "<page>_page" folder, a JPEG (mode 1) or
+// the raw rows (other modes) per picture; nothing for other pages.
+TEST_F(PdfDocViewTest, APagesPicturesAreSavedUnderTheDocumentsName) {
+  const std::string base = ::testing::TempDir() + "/pdf-pictures-" + std::to_string(getpid()) + "/";
+  path = WritePicturePage(base.substr(0, base.size() - 1) + ".pdf");
+  ASSERT_EQ(BMakeDirectory(base.c_str()), 1);
+  PdfViewerInstall();
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  PdfPageView& pv = *viewer->pageView();
+  pv.setScreenSize(400, 400);
+  pv.setViewMode(kPdfLayoutContinuous);
+  for (int32_t i = 0; i < 200 && pv.hasPendingWork(); ++i) pv.step();
+  ASSERT_NE(pv.backend()->textPage(1), nullptr);
+  std::unique_ptr<PdfPageImageList> list(pv.collectPageImages(1));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string folder = base + name.substr(0, name.size() - 4) + "/1_page/";
+  auto fileSize = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    return in ? int64_t(in.tellg()) : int64_t(-1);
+  };
+  for (int32_t mode : {1, 0}) {
+    EXPECT_EQ(viewer->savePagePictures(mode, base.c_str(), 1), 2) << mode;
+    for (int32_t i = 1; i <= 2; ++i) {
+      const krskia::SkiaBitmap& b = list->at(i - 1)->bitmap;
+      const int32_t bits = b.config() == krskia::SkiaConfig::rgb565 ? 16 : 32;
+      const std::string stem = folder + std::to_string(i) + "P(" + std::to_string(b.width()) + "_" +
+                               std::to_string(b.height()) + ")";
+      if (mode == 1) {
+        std::ifstream in(stem + ".jpg", std::ios::binary);
+        ASSERT_TRUE(in.good()) << stem;
+        EXPECT_EQ(in.get(), 0xFF);
+        EXPECT_EQ(in.get(), 0xD8);
+      } else {
+        EXPECT_EQ(fileSize(stem + "_" + std::to_string(bits) + "bit.raw"),
+                  int64_t(b.width()) * b.height() * bits / 8)
+            << stem;
+      }
+    }
+  }
+  // A page past the end, a page without pictures, a folder that cannot be made.
+  EXPECT_EQ(viewer->savePagePictures(1, base.c_str(), 2), 0);
+  EXPECT_EQ(viewer->savePagePictures(1, (path + "/").c_str(), 1), 0);
+  PdfViewerClose();
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

@@ -726,6 +726,11 @@ TEST_F(PdfTextReflowTest, TheViewerSwitchesToTextAndBack) {
   EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), 10000);
   EXPECT_EQ(PdfViewerQuery(34, 0, 0, -1, nullptr), 7500);
   EXPECT_EQ(PdfViewerQuery(35, 0, 0, -1, nullptr), 20000);
+  // The fit leaves the engine's zoom range at the view's.
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->m_nZoomMin, 7500);
+  EXPECT_EQ(ctx->m_nZoomMax, 20000);
   // Zooms in reflow mode stay within 75 and 200 %.
   struct Case {
     int32_t asked, got;
@@ -748,6 +753,9 @@ TEST_F(PdfTextReflowTest, TheViewerSwitchesToTextAndBack) {
   // Fitting the page leaves reflow mode.
   EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
   EXPECT_EQ(pv.getDocKind(), 1);
+  EXPECT_EQ(ctx->m_nZoomMin, PdfViewerQuery(34, 0, 0, -1, nullptr));
+  EXPECT_EQ(ctx->m_nZoomMax, PdfViewerQuery(35, 0, 0, -1, nullptr));
+  EXPECT_NE(ctx->m_nZoomMax, 20000);
   PdfViewerClose();
   std::remove(path.c_str());
 }

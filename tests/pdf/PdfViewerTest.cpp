@@ -2,6 +2,7 @@
 // budget; the document backend's geometry, information, notifications and
 // render steps; the page view's screen and its recovery from failed steps;
 // the viewer glue's load and close.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1202,7 +1203,9 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerQuery(7, 0, 0, 15000, nullptr), 1);
   EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), 15000);
   EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
-  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), PdfViewerQuery(36, 0, 0, -1, nullptr));
+  // Fitting the page takes the smaller of the width and the height fits.
+  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr),
+            std::min(PdfViewerQuery(36, 0, 0, -1, nullptr), PdfViewerQuery(37, 0, 0, -1, nullptr)));
   int32_t size[2] = {0, 0};
   PdfViewerQuery(5, 0, 0, 2, size);
   EXPECT_EQ(size[0], 100);
@@ -1215,6 +1218,108 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerRenderPage(4), 0);
   PdfViewerClose();
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 0);
+}
+
+// The fit-width and fit-height answers fit the current page's own width or
+// height to the screen (a 100 x 200 point page; hundredths of a percent).
+TEST_F(PdfViewerTest, FitWidthAndFitHeightFitTheirOwnAxis) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("fits", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  RunAll(*static_cast<PdfViewer*>(PdfViewerCurrent())->pageView());
+  struct Case {
+    int32_t width, height, fitWidth, fitHeight;
+  } const cases[] = {
+      {400, 600, 40000, 30000},  // a tall screen: the height limits the page
+      {800, 300, 80000, 15000},  // a wide screen: far more room across
+      {150, 900, 15000, 45000},  // a narrow screen: the width limits the page
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PdfViewerQuery(18, c.width, c.height, -1, nullptr), 1);
+    // Within 0.5 %: the page's pixel size is rounded.
+    EXPECT_NEAR(PdfViewerQuery(36, 0, 0, -1, nullptr), c.fitWidth, c.fitWidth / 200) << c.width << "x" << c.height;
+    EXPECT_NEAR(PdfViewerQuery(37, 0, 0, -1, nullptr), c.fitHeight, c.fitHeight / 200) << c.width << "x" << c.height;
+    EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr),
+              std::min(PdfViewerQuery(36, 0, 0, -1, nullptr), PdfViewerQuery(37, 0, 0, -1, nullptr)));
+  }
+  PdfViewerClose();
+}
+
+// The host's fit command: a1 picks the page, its width or its height, or
+// a zoom of a2 / 100 percent (fit codes 1 to 4 below 500, nothing at 0 or
+// outside 25 to 400 percent). A 100 x 200 point page on a 800 x 300 screen.
+TEST_F(PdfViewerTest, TheHostFitCommandFitsTheAxisItNames) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("fitcmd", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  RunAll(*static_cast<PdfViewer*>(PdfViewerCurrent())->pageView());
+  ASSERT_EQ(PdfViewerQuery(18, 800, 300, -1, nullptr), 1);
+  const int32_t width = PdfViewerQuery(36, 0, 0, -1, nullptr), height = PdfViewerQuery(37, 0, 0, -1, nullptr);
+  ASSERT_GT(width, height);
+  const int32_t start = 12300;  // a zoom no fit gives, so "nothing" shows
+  struct Case {
+    int32_t a1, a2, zoom;  // zoom -1: left at the start zoom
+  } const cases[] = {
+      {0, 0, height},   // the whole page: here its height limits it
+      {1, 0, width},    // its width
+      {2, 0, height},   // its height
+      {3, 250, width},  // 2: the width fit code
+      {3, 15000, 15000},
+      {3, 50, -1},     // 0: nothing
+      {3, 1000, -1},   // 10 %: below the range, nothing
+      {3, -20000, -1},
+      {4, 15000, -1},  // no such fit
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(PdfViewerQuery(7, 0, 0, start, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(28, c.a1, c.a2, -1, nullptr), 1);
+    EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), c.zoom < 0 ? start : c.zoom) << c.a1 << " " << c.a2;
+  }
+  PdfViewerClose();
+}
+
+// The scroll family's start (25) and point (104) events: the start moves to
+// the current page again, the point to the page of its third word from the
+// page's top-left corner.
+TEST_F(PdfViewerTest, ScrollStartAndScrollPointEventsMoveThePage) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("scrollpoint", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  RunAll(*viewer->pageView());
+  auto event = [&](uint16_t type, int32_t distance, int32_t page) {
+    uint8_t r[32] = {};
+    std::memcpy(r, &type, 2);
+    std::memcpy(r + 4, &distance, 4);
+    std::memcpy(r + 8, &page, 4);
+    return PdfViewerHandleEvent(r, nullptr);
+  };
+  auto scroll = [&] {
+    int32_t xy[4] = {};
+    viewer->pageView()->getScroll(&xy[0], &xy[1], &xy[2], &xy[3]);
+    return std::make_pair(xy[0], xy[1]);
+  };
+  ASSERT_EQ(PdfViewerQuery(12, 2, 0, -1, nullptr), 1);
+  ASSERT_EQ(PdfViewerQuery(18, 200, 200, -1, nullptr), 1);
+  ASSERT_EQ(PdfViewerQuery(7, 0, 0, 40000, nullptr), 1);  // larger than the screen
+  EXPECT_EQ(event(22, 30, 0), 1);
+  EXPECT_EQ(event(24, 20, 0), 1);
+  ASSERT_EQ(scroll(), std::make_pair(20, 30));
+  EXPECT_EQ(event(25, 0, 0), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 2);
+  // The same page again: back to its top-left corner.
+  EXPECT_EQ(event(104, 0, 2), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 2);
+  EXPECT_EQ(scroll(), std::make_pair(0, 0));
+  EXPECT_EQ(event(22, 30, 0), 1);
+  EXPECT_EQ(event(104, 0, 3), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 3);
+  EXPECT_EQ(scroll(), std::make_pair(0, 0));
+  PdfViewerClose();
+  // Without a document nothing takes them.
+  EXPECT_EQ(event(25, 0, 0), 0);
+  EXPECT_EQ(event(104, 0, 1), 0);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     const int32_t l = r.x + rowX, t = r.y + rowY, rr = r.x + r.width + rowX, b = r.y + r.height + rowY;
     ChartPen edge;
     edge.bgr = shaded(front, 180);
-    const int16_t shape = container->barShape;
+    const int16_t shape = series->barShape >= 0 ? series->barShape : container->barShape;
     if (shape != 0 && columns) {
       drawShape(g, shape, l, t, rr, b, ox, oy, front, edge, clip.y);
       continue;

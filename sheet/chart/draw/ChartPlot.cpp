@@ -264,7 +264,8 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   ChartPen edge{0, 0, 0};
   if (area.line.automatic == 0 && area.line.style != kChartNoLine)
     edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
-  const int16_t shape = plot_->model()->getPlot()->barShape;
+  const int16_t own = series_ != nullptr ? series_->barShape : int16_t(-1);
+  const int16_t shape = own >= 0 ? own : plot_->model()->getPlot()->barShape;
   if (shape >= 1 && shape <= 5) {
     // A column below the axis stands on its top edge and points down; a
     // bar lies on its left end and points right, or the other way below

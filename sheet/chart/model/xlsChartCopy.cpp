@@ -232,6 +232,7 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   excluded = source.excluded;
   invertIfNegative = source.invertIfNegative;
   explosion = source.explosion;
+  barShape = source.barShape;
   thinBar = source.thinBar;
   trendline = source.trendline;
   gapWidth = source.gapWidth;

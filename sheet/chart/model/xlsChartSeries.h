@@ -131,6 +131,9 @@ class xlsChartSeries : public xlsObj {
   uint8_t invertIfNegative = 0;
   // The explosion of every slice without one of its own (per cent).
   int32_t explosion = 0;
+  // The series' own solid in 3-D bar charts (the group's codes); -1 the
+  // group's.
+  int16_t barShape = -1;
   uint8_t thinBar = 0;
   uint8_t trendline = 0;
   int32_t gapWidth = 0;   // 0 or 100: the chart's

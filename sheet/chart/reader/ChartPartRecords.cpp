@@ -741,6 +741,8 @@ void ChartPartReader::startSeries(XmlCallbackFrame* frame, const char* local) {
     s->hasInvertIfNegative = static_cast<uint8_t>(ChartAttr::readBool(info, &s->invertIfNegative));
   } else if (is(local, "explosion")) {
     s->hasExplosion = static_cast<uint8_t>(ChartAttr::readUInt(info, &s->explosion));
+  } else if (is(local, "shape")) {
+    readEnum(info, ChartValueNames::kBarShapes, &s->shape);
   } else if (is(local, "dLbls")) {
     if (!s->dLbls) {
       startFragment(frame, &s->dLbls);

@@ -155,6 +155,7 @@ struct ChartSeriesRecord {
   uint8_t hasInvertIfNegative = 0;
   uint32_t explosion = 0;
   uint8_t hasExplosion = 0;
+  int32_t shape = -1;  // the series' own bar shape; -1 none
   std::vector<ChartDataPointRecord> dPts;
   // cat or xVal, val or yVal.
   ChartDataSourceRecord cat;

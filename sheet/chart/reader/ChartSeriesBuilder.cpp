@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/ChartDataLabelsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -115,6 +116,9 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "explosion")) {
         uint32_t e = 0;
         if (ChartAttr::readUInt(info, &e)) series_->explosion = e > 400 ? 400 : static_cast<int32_t>(e);
+      } else if (is(local, "shape")) {
+        int32_t s = 0;
+        if (ChartAttr::readEnum(info, ChartValueNames::kBarShapes, &s)) series_->barShape = static_cast<int16_t>(s);
       } else if (is(local, "dPt")) {
         // As many point formats as a drawable series has points.
         if (static_cast<int32_t>(pending_.size()) < xlsChartModel::kMaxValidPoints) {

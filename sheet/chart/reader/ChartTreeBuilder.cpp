@@ -369,6 +369,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   }
   if (r.hasInvertIfNegative) series->invertIfNegative = r.invertIfNegative;
   if (r.hasExplosion) series->explosion = r.explosion > 400 ? 400 : static_cast<int32_t>(r.explosion);
+  if (r.shape >= 0) series->barShape = static_cast<int16_t>(r.shape);
   applySource(r.cat, series, true);
   applySource(r.val, series, false);
   // Single points take their formats once the series knows its points; as

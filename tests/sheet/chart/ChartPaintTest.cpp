@@ -1310,6 +1310,7 @@ TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
     bool negative;
     const char* shape;
     double lo, hi;  // the width near the end over the width near the base
+    const char* own = "";  // the series' own shape, drawn over the group's
   } kCases[] = {{"col", false, "box", 0.9, 1.2},        {"col", false, "cylinder", 0.85, 1.2},
                 {"col", false, "cone", 0.0, 0.35},      {"col", false, "pyramid", 0.0, 0.35},
                 {"col", false, "coneToMax", 0.15, 0.6}, {"col", false, "pyramidToMax", 0.15, 0.6},
@@ -1317,10 +1318,14 @@ TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
                 {"bar", false, "cone", 0.0, 0.35},      {"bar", false, "pyramid", 0.0, 0.35},
                 {"bar", false, "coneToMax", 0.15, 0.6}, {"bar", false, "pyramidToMax", 0.15, 0.6},
                 {"col", true, "cone", 0.0, 0.35},       {"bar", true, "cone", 0.0, 0.35},
-                {"bar", true, "cylinder", 0.85, 1.2}};
+                {"bar", true, "cylinder", 0.85, 1.2},
+                {"col", false, "box", 0.0, 0.35, "cone"},
+                {"bar", false, "box", 0.0, 0.35, "pyramid"},
+                {"col", false, "cone", 0.9, 1.2, "box"}};
   for (const auto& c : kCases) {
     const bool bar = std::string(c.dir) == "bar";
-    SCOPED_TRACE(std::string(c.dir) + " " + c.shape + (c.negative ? " below" : ""));
+    SCOPED_TRACE(std::string(c.dir) + " " + c.shape + (c.negative ? " below" : "") + " " + c.own);
+    const std::string own = *c.own ? std::string("<c:shape val=\"") + c.own + "\"/>" : std::string();
     const std::string xml = space(
         view3D(15, 20, 0, 30) +
         plotArea("<c:bar3DChart><c:barDir val=\"" + std::string(c.dir) +
@@ -1329,7 +1334,7 @@ TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
                         c.negative ? std::vector<std::string>{"-3", "-9"}
                                    : std::vector<std::string>{"3", "9"},
                         "",
-                        "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>") +
+                        "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>" + own) +
                  "<c:shape val=\"" + c.shape +
                  "\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
                  axes(c.negative ? "<c:max val=\"0\"/><c:min val=\"-12\"/>"

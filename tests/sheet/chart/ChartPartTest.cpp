@@ -800,6 +800,7 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
                      axes() + table)),
       space(view + walls + plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
                                     series(0, {"1", "2"}, "A") +
+                                    series(1, {"3", "4"}, "B", "<c:shape val=\"cylinder\"/>") +
                                     "<c:shape val=\"pyramidToMax\"/><c:axId val=\"11\"/><c:axId val=\"22\"/>"
                                     "<c:axId val=\"0\"/></c:bar3DChart>" + axes())),
       space(plotArea("<c:stockChart>" + series(0, {"1", "3"}) + series(1, {"4", "2"}) +
@@ -847,6 +848,10 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_EQ(box.getPlot()->types.depthPercent, 250);
   EXPECT_EQ(box.getPlot()->types.heightPercent, 5);
   EXPECT_EQ(box.getPlot()->barShape, 5);
+  // A series' own shape stands beside the group's; without one, the group's.
+  ASSERT_EQ(box.getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(box.getPlot()->getSeries(0)->barShape, -1);
+  EXPECT_EQ(box.getPlot()->getSeries(1)->barShape, 3);
   EXPECT_NE(box.getPlot()->floor.fill.pattern, 0);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->floor.fill.foreColor) & 0xFFFFFF, 0xC0C0C0u);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->walls.fill.foreColor) & 0xFFFFFF, 0xE0E0FFu);
