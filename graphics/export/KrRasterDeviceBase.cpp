@@ -79,7 +79,13 @@ int32_t LastOther(const uint16_t* row, int32_t from, int32_t to, uint16_t backgr
 
 }  // namespace
 
-KrRasterDeviceBase::KrRasterDeviceBase() { resetPageState(); }
+KrRasterDeviceBase::KrRasterDeviceBase() {
+  // The flag tells drawing code that it paints for an export (equations take
+  // their print route by it); it is one of the high bits that detaching,
+  // resizing and resetting the painter keep.
+  m_nFlags |= kFlagLayerOverWhite;
+  resetPageState();
+}
 
 KrRasterDeviceBase::~KrRasterDeviceBase() {
   if (m_pEmitter != nullptr) m_pEmitter->unlinkFont(m_pEmitter->font());

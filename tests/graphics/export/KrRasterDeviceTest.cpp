@@ -155,6 +155,48 @@ TEST_F(RasterDeviceTest, ACompoundPenDrawsItsStrokesBesideTheLine) {
   }
 }
 
+// The painter's mirror mode flips a vector line inside its box; a flipped
+// level line is no run and goes out at once.
+TEST_F(RasterDeviceTest, AMirroredLineIsFlippedInsideItsBox) {
+  struct Case {
+    const char* what;
+    uint8_t mirror;
+    int32_t x1, y1, x2, y2;
+    const char* expected;
+  } cases[] = {
+      {"across x", 1, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 10.0 0.0\nlineto 0.0 20.0\n"},
+      {"across y", 2, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 0.0 20.0\nlineto 10.0 0.0\n"},
+      {"both: kept", 3, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 0.0 0.0\nlineto 10.0 20.0\n"},
+      {"level, across x", 1, 0, 10, 50, 10, "stroke 2 0000FF 1\nmove 50.0 10.0\nlineto 0.0 10.0\n"},
+  };
+  m_device->setOutputMode(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().calls.clear();
+    m_device->m_nMirror = c.mirror;
+    m_device->drawLine(c.x1, c.y1, c.x2, c.y2);
+    m_device->m_nMirror = 0;
+    EXPECT_EQ(lines(), c.expected);
+  }
+}
+
+// Drawing code tells an export's painter from a screen's by the flag the
+// device sets; resizing, page ends and flag resets keep it.
+TEST_F(RasterDeviceTest, TheDeviceKeepsItsExportFlag) {
+  EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
+  EXPECT_TRUE(m_device->setSize(100, 50));
+  m_device->endPage();
+  m_device->resetFlags();
+  EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
+  // A placement record that changes only the text angle still ends a run.
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 10, 50, 10);
+  KrPlacement turned{0, 0, 0, 0, 0, 90};
+  log().calls.clear();
+  m_device->setPlacementRecord(&turned);
+  EXPECT_EQ(lines(), "stroke 2 0000FF 1\nmove 0.0 10.0\nlineto 50.0 10.0\n");
+}
+
 TEST_F(RasterDeviceTest, ModeChangesEmitAPendingRunOnlyWhenLeavingVectorMode) {
   m_device->setOutputMode(2);
   m_device->drawLine(0, 10, 50, 10);
