@@ -149,7 +149,8 @@ bool KrRasterDeviceBase::setSize(int32_t width, int32_t height) {
   if (m_nFlags & kFlagAlphaMode) setAlphaMode(false, true);
   if (m_nFlags & kFlagLayer) setTransparencyLayer(false);
   m_nFlags &= kKeptPainterFlags;
-  m_nModeFlags = 0;
+  // Only the raster layer starts clean: the output mode and a pending line
+  // run belong to the caller's drawing and stay.
   if (!recreated) return false;
   if (!reattachTarget()) {
     detachTarget();

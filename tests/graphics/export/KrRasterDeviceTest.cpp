@@ -182,12 +182,22 @@ TEST_F(RasterDeviceTest, AMirroredLineIsFlippedInsideItsBox) {
 
 // Drawing code tells an export's painter from a screen's by the flag the
 // device sets; resizing, page ends and flag resets keep it.
-TEST_F(RasterDeviceTest, TheDeviceKeepsItsExportFlag) {
+TEST_F(RasterDeviceTest, ResizesAndPageEndsKeepTheExportFlagAndTheOutputMode) {
   EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
   EXPECT_TRUE(m_device->setSize(100, 50));
   m_device->endPage();
   m_device->resetFlags();
   EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
+  // A resize cleans the raster layer only: vector mode and its pending run
+  // stay, and the run goes out when the mode is left.
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 20, 30, 20);
+  log().calls.clear();
+  EXPECT_FALSE(m_device->setSize(100, 50));
+  EXPECT_TRUE(m_device->setSize(120, 60));
+  EXPECT_EQ(m_device->getOutputMode(), 2);
+  m_device->setOutputMode(1);
+  EXPECT_EQ(lines(), "stroke 2 0000FF 1\nmove 0.0 20.0\nlineto 30.0 20.0\n");
   // A placement record that changes only the text angle still ends a run.
   m_device->setOutputMode(2);
   m_device->drawLine(0, 10, 50, 10);
