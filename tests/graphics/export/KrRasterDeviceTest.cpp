@@ -278,8 +278,14 @@ TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   m_device->flushPending();
   EXPECT_EQ(log().joined(), "image 150 60 160 70 a90 c100,50\n");
   m_device->setPlacement(0, 0, 0, 0, 0);
-  // The same size is nothing to remake.
+  // The same size is nothing to remake: the drawing stays in the image,
+  // while alpha-plane mode ends all the same.
+  m_device->fillSolidRectRGB(0, 0, 10, 10, 0, 0, 0);
   EXPECT_FALSE(m_device->setSize(200, 100));
+  EXPECT_EQ(reinterpret_cast<const uint16_t*>(m_device->m_pTarget->bits())[0], 0);
+  ASSERT_TRUE(m_device->setAlphaMode(true, false));
+  EXPECT_FALSE(m_device->setSize(200, 100));
+  EXPECT_EQ(m_device->m_nFlags & KrPainter::kFlagAlphaMode, 0);
   EXPECT_TRUE(m_device->setSize(100, 50));
 }
 
