@@ -253,6 +253,52 @@ TEST_F(RasterDeviceTest, VectorRectanglesAndPlacement) {
   EXPECT_EQ(p.y, 20);
 }
 
+// Vector rectangles: no brush draws nothing, an upright solid brush goes
+// out as a filled export rectangle, and any other brush (or a turned
+// placement) is rasterised at the rectangle's own size and handed over as
+// one image at its corner.
+TEST_F(RasterDeviceTest, VectorRectanglesGoOutByTheirBrush) {
+  KrBrush none;
+  none.m_nKind = KrBrush::kNone;
+  KrBrush solid(0x00FF00);
+  KrBrush pattern;
+  const uint8_t rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  ASSERT_TRUE(pattern.setPattern(rows, 0x0000FF, 0xFF0000, 8, 8));
+  struct Case {
+    const char* what;
+    KrBrush* brush;
+    int32_t angle;
+    bool outline;
+    const char* expected;
+  } cases[] = {
+      {"no brush", &none, 0, false, ""},
+      {"solid outline, filled", &solid, 0, true, "rect+ 20.0 10.0 40.0 30.0\n"},
+      {"pattern", &pattern, 0, false, "image 20 10 40 30 a0 c30,20\n"},
+      {"solid, turned", &solid, 90, false, "image 20 10 40 30 a90 c30,20\n"},
+  };
+  m_device->setOutputMode(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_device->setPlacement(0, 0, 0, 0, c.angle);
+    m_device->selectBrush(c.brush);
+    log().calls.clear();
+    if (c.outline) {
+      m_device->drawRectOutline(20, 10, 40, 30, 1);
+    } else {
+      EXPECT_TRUE(m_device->fillRect(20, 10, 40, 30));
+    }
+    std::string shapes;
+    for (const std::string& call : log().calls) {
+      if (call.rfind("rect", 0) == 0 || call.rfind("image", 0) == 0 || call.rfind("solid", 0) == 0) {
+        shapes += call + "\n";
+      }
+    }
+    EXPECT_EQ(shapes, c.expected) << log().joined();
+  }
+  m_device->selectBrush(m_device->m_pDefaultBrush);
+  m_device->setPlacement(0, 0, 0, 0, 0);
+}
+
 TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
   const KrPoint given(1, 1);
   KrDib image;
