@@ -299,6 +299,26 @@ TEST_F(RasterDeviceTest, VectorRectanglesGoOutByTheirBrush) {
   m_device->setPlacement(0, 0, 0, 0, 0);
 }
 
+// A picture in vector mode goes to the export whole, at the placement plus
+// its position, after what was rasterised before it (handed over when the
+// mode changed).
+TEST_F(RasterDeviceTest, AVectorPictureFollowsTheRasterisedWorkAtThePlacement) {
+  KrDib picture;
+  ASSERT_TRUE(picture.create(4, 4, 24));
+  m_device->fillSolidRectRGB(50, 50, 60, 60, 255, 0, 0);  // mode 1: rasterised
+  log().calls.clear();
+  m_device->setOutputMode(2);
+  m_device->setPlacement(5, 5, 0, 0, 0);
+  EXPECT_TRUE(m_device->blitImage(10, 20, 8, 6, picture.dib(), 0, 0, 4, 4, 1, 0xFFFFFFFFu,
+                                  0x00CC0020, nullptr, nullptr));
+  std::string images;
+  for (const std::string& call : log().calls) {
+    if (call.rfind("image", 0) == 0) images += call + "\n";
+  }
+  EXPECT_EQ(images, "image 50 50 60 60 a0 c55,55\nimage 15 25 23 31 a0 c19,28\n");
+  m_device->setPlacement(0, 0, 0, 0, 0);
+}
+
 TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
   const KrPoint given(1, 1);
   KrDib image;
