@@ -79,7 +79,13 @@ int32_t LastOther(const uint16_t* row, int32_t from, int32_t to, uint16_t backgr
 
 }  // namespace
 
-KrRasterDeviceBase::KrRasterDeviceBase() { resetPageState(); }
+KrRasterDeviceBase::KrRasterDeviceBase() {
+  // The flag tells drawing code that it paints for an export (equations take
+  // their print route by it); it is one of the high bits that detaching,
+  // resizing and resetting the painter keep.
+  m_nFlags |= kFlagLayerOverWhite;
+  resetPageState();
+}
 
 KrRasterDeviceBase::~KrRasterDeviceBase() {
   if (m_pEmitter != nullptr) m_pEmitter->unlinkFont(m_pEmitter->font());
@@ -143,7 +149,8 @@ bool KrRasterDeviceBase::setSize(int32_t width, int32_t height) {
   if (m_nFlags & kFlagAlphaMode) setAlphaMode(false, true);
   if (m_nFlags & kFlagLayer) setTransparencyLayer(false);
   m_nFlags &= kKeptPainterFlags;
-  m_nModeFlags = 0;
+  // Only the raster layer starts clean: the output mode and a pending line
+  // run belong to the caller's drawing and stay.
   if (!recreated) return false;
   if (!reattachTarget()) {
     detachTarget();

@@ -155,6 +155,58 @@ TEST_F(RasterDeviceTest, ACompoundPenDrawsItsStrokesBesideTheLine) {
   }
 }
 
+// The painter's mirror mode flips a vector line inside its box; a flipped
+// level line is no run and goes out at once.
+TEST_F(RasterDeviceTest, AMirroredLineIsFlippedInsideItsBox) {
+  struct Case {
+    const char* what;
+    uint8_t mirror;
+    int32_t x1, y1, x2, y2;
+    const char* expected;
+  } cases[] = {
+      {"across x", 1, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 10.0 0.0\nlineto 0.0 20.0\n"},
+      {"across y", 2, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 0.0 20.0\nlineto 10.0 0.0\n"},
+      {"both: kept", 3, 0, 0, 10, 20, "stroke 2 0000FF 1\nmove 0.0 0.0\nlineto 10.0 20.0\n"},
+      {"level, across x", 1, 0, 10, 50, 10, "stroke 2 0000FF 1\nmove 50.0 10.0\nlineto 0.0 10.0\n"},
+  };
+  m_device->setOutputMode(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().calls.clear();
+    m_device->m_nMirror = c.mirror;
+    m_device->drawLine(c.x1, c.y1, c.x2, c.y2);
+    m_device->m_nMirror = 0;
+    EXPECT_EQ(lines(), c.expected);
+  }
+}
+
+// Drawing code tells an export's painter from a screen's by the flag the
+// device sets; resizing, page ends and flag resets keep it.
+TEST_F(RasterDeviceTest, ResizesAndPageEndsKeepTheExportFlagAndTheOutputMode) {
+  EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
+  EXPECT_TRUE(m_device->setSize(100, 50));
+  m_device->endPage();
+  m_device->resetFlags();
+  EXPECT_NE(m_device->m_nFlags & KrPainter::kFlagLayerOverWhite, 0);
+  // A resize cleans the raster layer only: vector mode and its pending run
+  // stay, and the run goes out when the mode is left.
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 20, 30, 20);
+  log().calls.clear();
+  EXPECT_FALSE(m_device->setSize(100, 50));
+  EXPECT_TRUE(m_device->setSize(120, 60));
+  EXPECT_EQ(m_device->getOutputMode(), 2);
+  m_device->setOutputMode(1);
+  EXPECT_EQ(lines(), "stroke 2 0000FF 1\nmove 0.0 20.0\nlineto 30.0 20.0\n");
+  // A placement record that changes only the text angle still ends a run.
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 10, 50, 10);
+  KrPlacement turned{0, 0, 0, 0, 0, 90};
+  log().calls.clear();
+  m_device->setPlacementRecord(&turned);
+  EXPECT_EQ(lines(), "stroke 2 0000FF 1\nmove 0.0 10.0\nlineto 50.0 10.0\n");
+}
+
 TEST_F(RasterDeviceTest, ModeChangesEmitAPendingRunOnlyWhenLeavingVectorMode) {
   m_device->setOutputMode(2);
   m_device->drawLine(0, 10, 50, 10);
@@ -201,6 +253,72 @@ TEST_F(RasterDeviceTest, VectorRectanglesAndPlacement) {
   EXPECT_EQ(p.y, 20);
 }
 
+// Vector rectangles: no brush draws nothing, an upright solid brush goes
+// out as a filled export rectangle, and any other brush (or a turned
+// placement) is rasterised at the rectangle's own size and handed over as
+// one image at its corner.
+TEST_F(RasterDeviceTest, VectorRectanglesGoOutByTheirBrush) {
+  KrBrush none;
+  none.m_nKind = KrBrush::kNone;
+  KrBrush solid(0x00FF00);
+  KrBrush pattern;
+  const uint8_t rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  ASSERT_TRUE(pattern.setPattern(rows, 0x0000FF, 0xFF0000, 8, 8));
+  struct Case {
+    const char* what;
+    KrBrush* brush;
+    int32_t angle;
+    bool outline;
+    const char* expected;
+  } cases[] = {
+      {"no brush", &none, 0, false, ""},
+      {"solid outline, filled", &solid, 0, true, "rect+ 20.0 10.0 40.0 30.0\n"},
+      {"pattern", &pattern, 0, false, "image 20 10 40 30 a0 c30,20\n"},
+      {"solid, turned", &solid, 90, false, "image 20 10 40 30 a90 c30,20\n"},
+  };
+  m_device->setOutputMode(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_device->setPlacement(0, 0, 0, 0, c.angle);
+    m_device->selectBrush(c.brush);
+    log().calls.clear();
+    if (c.outline) {
+      m_device->drawRectOutline(20, 10, 40, 30, 1);
+    } else {
+      EXPECT_TRUE(m_device->fillRect(20, 10, 40, 30));
+    }
+    std::string shapes;
+    for (const std::string& call : log().calls) {
+      if (call.rfind("rect", 0) == 0 || call.rfind("image", 0) == 0 || call.rfind("solid", 0) == 0) {
+        shapes += call + "\n";
+      }
+    }
+    EXPECT_EQ(shapes, c.expected) << log().joined();
+  }
+  m_device->selectBrush(m_device->m_pDefaultBrush);
+  m_device->setPlacement(0, 0, 0, 0, 0);
+}
+
+// A picture in vector mode goes to the export whole, at the placement plus
+// its position, after what was rasterised before it (handed over when the
+// mode changed).
+TEST_F(RasterDeviceTest, AVectorPictureFollowsTheRasterisedWorkAtThePlacement) {
+  KrDib picture;
+  ASSERT_TRUE(picture.create(4, 4, 24));
+  m_device->fillSolidRectRGB(50, 50, 60, 60, 255, 0, 0);  // mode 1: rasterised
+  log().calls.clear();
+  m_device->setOutputMode(2);
+  m_device->setPlacement(5, 5, 0, 0, 0);
+  EXPECT_TRUE(m_device->blitImage(10, 20, 8, 6, picture.dib(), 0, 0, 4, 4, 1, 0xFFFFFFFFu,
+                                  0x00CC0020, nullptr, nullptr));
+  std::string images;
+  for (const std::string& call : log().calls) {
+    if (call.rfind("image", 0) == 0) images += call + "\n";
+  }
+  EXPECT_EQ(images, "image 50 50 60 60 a0 c55,55\nimage 15 25 23 31 a0 c19,28\n");
+  m_device->setPlacement(0, 0, 0, 0, 0);
+}
+
 TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
   const KrPoint given(1, 1);
   KrDib image;
@@ -226,8 +344,14 @@ TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   m_device->flushPending();
   EXPECT_EQ(log().joined(), "image 150 60 160 70 a90 c100,50\n");
   m_device->setPlacement(0, 0, 0, 0, 0);
-  // The same size is nothing to remake.
+  // The same size is nothing to remake: the drawing stays in the image,
+  // while alpha-plane mode ends all the same.
+  m_device->fillSolidRectRGB(0, 0, 10, 10, 0, 0, 0);
   EXPECT_FALSE(m_device->setSize(200, 100));
+  EXPECT_EQ(reinterpret_cast<const uint16_t*>(m_device->m_pTarget->bits())[0], 0);
+  ASSERT_TRUE(m_device->setAlphaMode(true, false));
+  EXPECT_FALSE(m_device->setSize(200, 100));
+  EXPECT_EQ(m_device->m_nFlags & KrPainter::kFlagAlphaMode, 0);
   EXPECT_TRUE(m_device->setSize(100, 50));
 }
 
