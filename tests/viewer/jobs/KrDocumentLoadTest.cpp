@@ -412,6 +412,39 @@ TEST_F(DocumentLoadTest, WholeDocumentModeAndTheDocumentsLoadedBitAreKeptApart) 
   session.release();
 }
 
+// The open job and the new-document load choose the heap's arena policy
+// from the host's format code before the document is allocated; the plain
+// load leaves it as it was.
+TEST_F(DocumentLoadTest, TheViewLoadChoosesTheArenaPolicyAsTheOpenJobDoes) {
+  const std::string path = CorpusText("sample-english.bom.txt");
+  struct Case {
+    const char* what;
+    bool chooses;
+    int32_t (*load)(const std::string&);
+  };
+  const Case cases[] = {
+      {"load for view", true,
+       [](const std::string& p) {
+         return KrLoadDocumentForView(p.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+       }},
+      {"open job", true,
+       [](const std::string& p) {
+         return KrOpenDocument(p.c_str(), 0, 0, 0, nullptr, 0, 0, 0, 0, 0, kr_test::CallbackA);
+       }},
+      {"plain load", false,
+       [](const std::string& p) { return KrLoadDocument(p.c_str(), nullptr, kr_test::CallbackA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->m_heapSettings.arenaPolicy = 7;  // no value the policy takes
+    EXPECT_GT(c.load(path), 0);
+    EXPECT_EQ(ctx->m_heapSettings.arenaPolicy != 7, c.chooses);
+    ctx->m_heapSettings.arenaPolicy = 0;
+    KrCloseDocument();
+    EXPECT_TRUE(NothingOpen());
+  }
+}
+
 // The look-ahead's edges: a page move reads more only when the page plus
 // six passes what is read, and a timer step with the layout at its end
 // reads more once the page plus six is no longer strictly below it.
