@@ -170,6 +170,7 @@ struct LoadRequest {
   uint32_t background;
   uint32_t text;
   int32_t lastWord;
+  bool chooseArena;  // the heap's arena policy follows the host's format code
 };
 
 // The body shared by KrOpenDocument and KrLoadDocument: 1 loaded, 0 failed.
@@ -206,7 +207,7 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
   int32_t loaded = 0;
   const int32_t unwound = KrWithRecoveryPoint([&] {
     KIB_TRY(ctx) {
-      if (request.fromOpenJob) KrHeapSetArenaPolicy(KrGetHostFormatCode());
+      if (request.chooseArena) KrHeapSetArenaPolicy(KrGetHostFormatCode());
       if (request.fromOpenJob && request.width > 0 && request.height > 0 &&
           (request.width != ctx->m_nCurScreenWidth || request.height != ctx->m_nCurScreenHeight)) {
         ctx->m_nCurScreenWidth = ctx->m_nSavedScreenWidth = request.width;
@@ -331,7 +332,7 @@ int32_t KrOpenDocument(const char* path, uint16_t openFlags, int32_t value1, int
   ctx->m_nMemoryBudget = static_cast<int32_t>(BGetAvailableMemSize() / 10);
   char local[kKrPathSize];
   if (!CopyHostPath(path, local)) return Refuse(ctx);
-  LoadRequest request{local, nullptr, callback, true, width, height, background, text, lastWord};
+  LoadRequest request{local, nullptr, callback, true, width, height, background, text, lastWord, true};
   return RunLoad(ctx, request);
 }
 
@@ -340,7 +341,7 @@ int32_t KrLoadDocument(const char* path, const char* password, KrEventProcessFn 
   if (!EngineRunning(ctx)) return ctx ? Refuse(ctx) : -1;
   char local[kKrPathSize];
   if (!CopyHostPath(path, local)) return Refuse(ctx);
-  LoadRequest request{local, password, callback, false, 0, 0, 0, 0, 0};
+  LoadRequest request{local, password, callback, false, 0, 0, 0, 0, 0, false};
   return RunLoad(ctx, request);
 }
 
@@ -362,7 +363,7 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
     ctx->m_nTextDocTextColour = text;
     ctx->m_nTextDocWord = 0;
   }
-  LoadRequest request{local, BGetDocPassword(), nullptr, false, 0, 0, background, text, 0};
+  LoadRequest request{local, BGetDocPassword(), nullptr, false, 0, 0, background, text, 0, true};
   if (RunLoad(ctx, request) != 1) return 0;
   int32_t result = 1;
   // The view takes the job's screen (its images made again at that size);

@@ -412,6 +412,81 @@ TEST_F(DocumentLoadTest, WholeDocumentModeAndTheDocumentsLoadedBitAreKeptApart) 
   session.release();
 }
 
+// The open job and the new-document load choose the heap's arena policy
+// from the host's format code before the document is allocated; the plain
+// load leaves it as it was.
+TEST_F(DocumentLoadTest, TheViewLoadChoosesTheArenaPolicyAsTheOpenJobDoes) {
+  const std::string path = CorpusText("sample-english.bom.txt");
+  struct Case {
+    const char* what;
+    bool chooses;
+    int32_t (*load)(const std::string&);
+  };
+  const Case cases[] = {
+      {"load for view", true,
+       [](const std::string& p) {
+         return KrLoadDocumentForView(p.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+       }},
+      {"open job", true,
+       [](const std::string& p) {
+         return KrOpenDocument(p.c_str(), 0, 0, 0, nullptr, 0, 0, 0, 0, 0, kr_test::CallbackA);
+       }},
+      {"plain load", false,
+       [](const std::string& p) { return KrLoadDocument(p.c_str(), nullptr, kr_test::CallbackA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->m_heapSettings.arenaPolicy = 7;  // no value the policy takes
+    EXPECT_GT(c.load(path), 0);
+    EXPECT_EQ(ctx->m_heapSettings.arenaPolicy != 7, c.chooses);
+    ctx->m_heapSettings.arenaPolicy = 0;
+    KrCloseDocument();
+    EXPECT_TRUE(NothingOpen());
+  }
+}
+
+// The look-ahead's edges: a page move reads more only when the page plus
+// six passes what is read, and a timer step with the layout at its end
+// reads more once the page plus six is no longer strictly below it.
+TEST_F(DocumentLoadTest, TheLookAheadReadsOnlyPastItsEdge) {
+  const std::string path = TempFile("ahead.txt", LongText());
+  struct Case {
+    const char* what;
+    bool timerStep;
+    int32_t offset;  // the page asked for, from loaded limit less six
+    bool reads;
+  };
+  const Case cases[] = {
+      {"page move, page + 6 at the limit", false, 0, false},
+      {"page move, page + 6 one past the limit", false, 1, true},
+      {"timer step, page + 6 one below the limit", true, -1, false},
+      {"timer step, page + 6 at the limit", true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocLoadSession session;
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath(path.c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    KwpDoc* doc = session.document();
+    ASSERT_FALSE(doc->isLoaded()) << "the text must take more than one read";
+    const int32_t limit = doc->m_nLoadedPages;
+    ASSERT_GT(limit, kDocLookAhead + 1);
+    ASSERT_GE(doc->getPageCount(), limit) << "the count must not be what stops the step";
+    const int32_t page = limit - kDocLookAhead + c.offset;
+    doc->m_nLoadStatus = 0;  // every read of a slice sets it to 1
+    if (c.timerStep) {
+      doc->m_state[1] |= 0x02;  // the layout has reached the end of what was read
+      ASSERT_EQ(session.step(nullptr, page), 1);
+    } else {
+      ASSERT_EQ(session.loadPages(nullptr, page, nullptr), 1);
+    }
+    EXPECT_EQ(doc->m_nLoadStatus == 1, c.reads);
+    session.release();
+  }
+}
+
 // A document made without a file has all of its content.
 TEST_F(DocumentLoadTest, ANewDocumentWithoutAFileIsLoaded) {
   DocLoadSession session;
