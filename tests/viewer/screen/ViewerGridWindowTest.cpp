@@ -25,6 +25,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrFileKind.h"
 #include "viewer/screen/records/RecordDocument.h"
+#include "viewer/screen/records/RecordPainters.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
 #include "viewer/screen/records/ViewerViewServices.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
@@ -46,6 +47,7 @@ class GridWindow : public KrTestHeap {
     m_grid = new KrCellGrid();
     m_grid->rowExtent = kRowTwips;
     m_grid->columnExtent = kColTwips;
+    m_grid->option = 1;  // grid lines shown
   }
   void TearDown() override {
     delete m_grid;
@@ -237,6 +239,63 @@ TEST_F(GridWindow, GridLinesFallWhereTheCellsAreAndTheCurrentCellIsPlaced) {
   EXPECT_EQ(m_window.cellEdges[2], 302);
 }
 
+TEST_F(GridWindow, GridLinesAreDrawnOnScreenOnlyWhenTheGridsLineByteIsSet) {
+  struct Case {
+    uint8_t option, print;
+    bool lines;
+  } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    ViewerGridFrame f = frame(100, 30, 300, 100);
+    m_grid->option = c.option;
+    m_window.print = c.print;
+    m_window.firstRow = 10;
+    m_window.firstCol = 2;
+    m_window.currentRow = 11;
+    m_window.currentCol = 3;
+    LinePainter painter;
+    ViewerGridDrawLines(f, &painter);
+    EXPECT_EQ(!painter.lines.empty(), c.lines) << int(c.option) << " " << int(c.print);
+    // The walk runs either way: the last row and column and the current
+    // cell's edges are found without lines too.
+    EXPECT_EQ(m_window.lastCol, 4);
+    EXPECT_EQ(m_window.lastRow, 14);
+    EXPECT_EQ(m_window.cellEdges[0], 120);
+    EXPECT_EQ(m_window.cellEdges[3], 48);
+  }
+}
+
+TEST_F(GridWindow, APaintedGridRecordShowsLinesOnScreenOnlyWithItsLineByte) {
+  // Two rows of two cells without text, painted as a page's record.
+  auto* row0 = new KrGridRow();
+  row0->resize(2);
+  auto* row1 = new KrGridRow();
+  row1->resize(2);
+  m_grid->setRowCount(2);
+  m_grid->setRow(0, row0);
+  m_grid->setRow(1, row1);
+  struct Case {
+    uint8_t option, printRender;
+    bool lines;
+  } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    m_grid->option = c.option;
+    KrDocView view;
+    view.m_bPrintRender = c.printRender;
+    LinePainter painter;
+    painter.m_nWidth = 600;
+    painter.m_nHeight = 400;
+    view.m_pPainter = &painter;
+    ViewerPaintCellGrid(&view, m_grid);
+    view.m_pPainter = nullptr;
+    EXPECT_EQ(!painter.lines.empty(), c.lines) << int(c.option) << " " << int(c.printRender);
+    if (c.lines) {
+      // A line under and after each of the four cells.
+      EXPECT_EQ(painter.lines.size(), 8u);
+      EXPECT_EQ(painter.lines.front(), KrRect(0, kRowPx, kColPx, kRowPx));
+    }
+  }
+}
+
 TEST_F(GridWindow, PageGridCountsNeverDivideByZeroNorPassTheLargestGrid) {
   struct Case {
     int32_t width, height, tile;
@@ -270,6 +329,7 @@ TEST_F(GridWindow, AWorkbookPageGivesItsCountsAndScrollsToItsLastCell) {
   auto* grid = new KrCellGrid();
   grid->rowExtent = 255;
   grid->columnExtent = 800;
+  grid->option = 1;  // grid lines shown, as an exported page sets it
   ASSERT_TRUE(list.append(grid));
   list.markLastItem();
   KrDocView view;
@@ -362,6 +422,14 @@ TEST_F(GridWindow, AnExportedSheetPageScrollsToItsLastRowWithLinesAtItsCells) {
   ASSERT_NE(frame.grid, nullptr);
   ViewerGridScroll(frame, 0, 32767);
   EXPECT_EQ(view.m_gridWindow.firstRow, 39);
+  // An exported sheet page leaves the grid's line byte clear: the walk
+  // finds the last row but draws no lines.
+  EXPECT_EQ(frame.grid->option, 0);
+  LinePainter bare;
+  ViewerGridDrawLines(frame, &bare);
+  EXPECT_TRUE(bare.lines.empty());
+  EXPECT_EQ(view.m_gridWindow.lastRow, 40);
+  const_cast<KrCellGrid*>(frame.grid)->option = 1;
   LinePainter painter;
   ViewerGridDrawLines(frame, &painter);
   EXPECT_EQ(view.m_gridWindow.lastRow, 40);

@@ -215,6 +215,9 @@ void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record) {
     columns = std::max(columns, window.window->colCount);
   }
   if (columns == 0) return;
+  // Grid lines are a screen aid: a printed page, or a grid whose line byte
+  // is clear, shows the cells' text only.
+  const bool lines = view->m_bPrintRender == 0 && grid->option != 0;
   KrPen pen(0, 1, kGridLine);
   KrPen* oldPen = painter->selectPen(&pen);
   KrFontContext ctx;
@@ -230,8 +233,10 @@ void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record) {
       if (width <= 0) continue;
       const int32_t l = map.x(left), t = map.y(top), rr = map.x(left + width), b = map.y(top + height);
       if (b >= 0 && rr >= 0) {
-        painter->drawLine(l, b, rr, b);
-        painter->drawLine(rr, t, rr, b);
+        if (lines) {
+          painter->drawLine(l, b, rr, b);
+          painter->drawLine(rr, t, rr, b);
+        }
         const KrGridCell* cell = row != nullptr ? row->cellAt(c) : nullptr;
         if (cell != nullptr && !cell->text.isEmpty()) {
           const KrCellFormat* format = doc != nullptr ? doc->cellFormatAt(grid->cellFormat(r, c)) : nullptr;

@@ -724,6 +724,9 @@ void ViewerGridSkipHidden(const ViewerGridFrame& f) {
 void ViewerGridDrawLines(const ViewerGridFrame& f, KrPainter* painter) {
   if (!Usable(f) || f.window->plainPage) return;
   ViewerGridWindow& w = *f.window;
+  // The walk still runs without lines (a printed page, or a grid whose line
+  // byte is clear): it places the current cell and the last row and column.
+  if (w.print != 0 || (f.grid != nullptr && f.grid->option == 0)) painter = nullptr;
   KrPen pen(0, 1, kGridLineColour);
   KrPen* old = painter != nullptr ? painter->selectPen(&pen) : nullptr;
   int64_t x = -int64_t{w.colSubOffset};
