@@ -18,16 +18,6 @@ namespace {
 
 xlsPainter* PainterOf(xlsSheetView* item) { return item != nullptr ? item->getPainter() : nullptr; }
 
-// The edges a handle moves: left, top, right, bottom.
-struct HandleEdges {
-  bool left, top, right, bottom;
-};
-const HandleEdges kHandleEdges[8] = {
-    {true, true, false, false},  {false, true, true, false},  {true, false, false, true},
-    {false, false, true, true},  {false, true, false, false}, {true, false, false, false},
-    {false, false, true, false}, {false, false, false, true},
-};
-
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
 }
@@ -112,44 +102,6 @@ int32_t xlsSheetObj::placeByDrag(xlsSheetView* item, int32_t x, int32_t y) {
   const int32_t dx = r.right - r.left, dy = r.bottom - r.top;
   endTracking(item, r.left + dx, r.top + dy, 0, 0, 1);
   if (dx == 0 && dy == 0) afterInsert(item);
-  return 1;
-}
-
-int32_t xlsSheetObj::endTracking(xlsSheetView* item, int32_t x, int32_t y, int32_t pointer,
-                                 int32_t modifier, int32_t commit) {
-  (void)pointer, (void)modifier;
-  // The last step of the drag.
-  KrRect r = track.start;
-  const int64_t dx = int64_t{x} - track.pointer.x, dy = int64_t{y} - track.pointer.y;
-  if (dx != 0 || dy != 0) {
-    if (track.handle >= 0 && track.handle <= 7) {
-      const HandleEdges& e = kHandleEdges[track.handle];
-      if (e.left) r.left = x;
-      if (e.top) r.top = y;
-      if (e.right) r.right = x;
-      if (e.bottom) r.bottom = y;
-      if (getRotation() != 0 && track.placing == 0 && geometryChanged == 0) {
-        r = resizeRotated(track.start, getRotation(), track.handle, r.right - r.left,
-                          r.bottom - r.top);
-      }
-    } else if (track.handle == 9) {
-      r = KrRect(Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right + dx),
-                 Clamp32(r.bottom + dy));
-    }
-  }
-  track.rect = r;
-  track.tracking = r == track.start ? 0 : 1;
-  track.placing = 0;
-  if (track.tracking != 0) {
-    if (track.rotationChange != 0) setRotation(getRotation() + track.rotationChange);
-    track.rotationChange = 0;
-    track.dragCount = 0;
-    track.tracking = 0;
-    applyTrackedRect(item, track.rect, commit);
-  }
-  track.rotationChange = 0;
-  track.start = track.rect;
-  geometryChanged = 1;
   return 1;
 }
 
