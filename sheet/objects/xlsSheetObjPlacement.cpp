@@ -8,8 +8,10 @@
 #include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetObjFactory.h"
 #include "sheet/book/xlsSheetOperations.h"
@@ -20,6 +22,15 @@ xlsPainter* PainterOf(xlsSheetView* item) { return item != nullptr ? item->getPa
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+
+// The pixels of the whole grid in the painter's layout (rows and columns
+// the sheet keeps).
+bool GridRect(xlsPainter* painter, xlsSheet* sheet, KrRect* out) {
+  const xlsRowColInfoList* rows = sheet->getRowInfoList();
+  const xlsRowColInfoList* cols = sheet->getColumnInfoList();
+  if (rows == nullptr || cols == nullptr) return false;
+  return painter->getAnchorRect(0, 0, 0, 0, rows->maxIndex, 256, cols->maxIndex, 1024, out, false, false, false) != 0;
 }
 
 }  // namespace
@@ -157,8 +168,25 @@ void xlsSheetObj::applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, 
   const bool turnedH = rect.right < rect.left, turnedV = rect.bottom < rect.top;
   // At least a pixel each way.
   const int32_t l = std::min(rect.left, rect.right), t = std::min(rect.top, rect.bottom);
-  const KrRect box(l, t, std::max(std::max(rect.left, rect.right), Clamp32(int64_t{l} + 1)),
-                   std::max(std::max(rect.top, rect.bottom), Clamp32(int64_t{t} + 1)));
+  KrRect box(l, t, std::max(std::max(rect.left, rect.right), Clamp32(int64_t{l} + 1)),
+             std::max(std::max(rect.top, rect.bottom), Clamp32(int64_t{t} + 1)));
+  // On the grid: pushed back inside the last column and row (the size
+  // kept), its left and top edges not before the first ones.
+  KrRect grid;
+  if (GridRect(painter, m_pSheet, &grid)) {
+    auto hold = [](int32_t* lo, int32_t* hi, int32_t first, int32_t last) {
+      if (*hi > last) {
+        *lo = Clamp32(int64_t{*lo} - (int64_t{*hi} - last));
+        *hi = last;
+      }
+      if (*lo < first) {
+        *lo = first;
+        if (*hi <= *lo) *hi = Clamp32(int64_t{*lo} + 1);
+      }
+    };
+    hold(&box.left, &box.right, grid.left, grid.right);
+    hold(&box.top, &box.bottom, grid.top, grid.bottom);
+  }
   xlsAnchor at;
   if (!painter->anchorFromRect(box, ooxmlOffsets, &at)) return;
   anchor = at;

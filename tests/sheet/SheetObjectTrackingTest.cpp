@@ -354,6 +354,30 @@ TEST_F(TrackingView, TheViewsReleaseTakesTheLastStepAndEndsTheEdit) {
   }
 }
 
+// A rectangle given past the grid's last column or row becomes an anchor
+// pushed back inside it, keeping its size (its left and top edges are only
+// held at the first column and row); one inside stays where it is.
+TEST_F(TrackingView, ARectanglePastTheGridIsPushedBackInside) {
+  KrRect grid;
+  const int32_t lastRow = sheet_->getRowInfoList()->maxIndex, lastCol = sheet_->getColumnInfoList()->maxIndex;
+  ASSERT_NE(painter_->getAnchorRect(0, 0, 0, 0, lastRow, 256, lastCol, 1024, &grid, false, false, false), 0);
+  const struct {
+    const char* what;
+    KrRect given, want;
+  } kCases[] = {
+      {"past the last column", KrRect(grid.right - 40, 100, grid.right + 60, 160),
+       KrRect(grid.right - 100, 100, grid.right, 160)},
+      {"past the last row", KrRect(100, grid.bottom - 20, 200, grid.bottom + 40),
+       KrRect(100, grid.bottom - 60, 200, grid.bottom)},
+      {"inside", KrRect(100, 100, 200, 160), KrRect(100, 100, 200, 160)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsSheetObj* o = place(kRect, c.given);
+    ExpectNear(rectOf(o), c.want);
+  }
+}
+
 // A resize holds the edges it moves to the grid, as a move does, and with
 // snapping puts them on the nearest cell boundary; the other edges stay.
 TEST_F(TrackingView, AResizeStopsAtTheGridsEdgeAndSnapsToCells) {
