@@ -269,6 +269,10 @@ void xlsBook::clear() {
 xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }
 
 xlsSheet* xlsBook::addSheet(int32_t position) {
+  // A workbook holds at most 32,768 sheets (the files keep sheet indexes in
+  // 16 bits): one more is refused.
+  constexpr int32_t kMaxSheets = 32768;
+  if (getCount() >= kMaxSheets) return nullptr;
   xlsSheet* sheet = createSheet(getCount());
   if (position < 0 || position > getCount()) position = getCount();
   insertSpace(position, 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/paint/xlsObjectImage.h"
@@ -405,13 +406,36 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
 void xlsFrame::paintObjectFeedback(KrPainter* painter) {
   xlsSheetObj* object = getTrackedObject();
   if (object == nullptr || painter == nullptr || object->track.tracking == 0 || object->track.adjustHandle > 0) return;
-  const KrPoint shift = m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0);
-  drawTrackingImage(&m_painter, object, painter, shift.x, shift.y);
+  const KrRect saved = painter->getClipRect();
+  // The picture of an object stays on the cells: off the heading bands,
+  // and right of and below the frozen panes when the object stands in the
+  // scrolling cells.
+  auto draw = [&](xlsSheetObj* o, const KrPoint& shift) {
+    KrRect area = saved;
+    if (area.isNull() && painter->m_pTarget != nullptr) {
+      int32_t w = 0, h = 0;
+      painter->m_pTarget->size(&w, &h);
+      area = KrRect(0, 0, w, h);
+    }
+    area.left = std::max(area.left, m_painter.headerEndPx(false) + 1);
+    area.top = std::max(area.top, m_painter.headerEndPx(true) + 1);
+    xlsPainter::ObjectPlacement placed;
+    KrRect scrolling;
+    if (m_painter.hasPaneLayout() && m_painter.placeObject(o, area, 0, 0, &placed) && placed.pane == 3 &&
+        !placed.crossesRows && !placed.crossesCols && m_painter.getPaneRect(3, &scrolling)) {
+      area.intersectWith(scrolling);
+    }
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    painter->setClipRect(&area);
+    drawTrackingImage(&m_painter, o, painter, shift.x, shift.y);
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  };
+  draw(object, m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0));
   xlsSheet* sheet = getCurrentSheet();
   const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
   for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {
     xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr;
-    if (o != nullptr && o->track.tracking != 0) drawTrackingImage(&m_painter, o, painter, f.shift.x, f.shift.y);
+    if (o != nullptr && o->track.tracking != 0) draw(o, f.shift);
   }
   // The screen kept for scrolling must not hold the picture.
   m_painter.screenPicture().invalidate();

@@ -8,8 +8,10 @@
 #include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetObjFactory.h"
 #include "sheet/book/xlsSheetOperations.h"
@@ -18,18 +20,17 @@ namespace {
 
 xlsPainter* PainterOf(xlsSheetView* item) { return item != nullptr ? item->getPainter() : nullptr; }
 
-// The edges a handle moves: left, top, right, bottom.
-struct HandleEdges {
-  bool left, top, right, bottom;
-};
-const HandleEdges kHandleEdges[8] = {
-    {true, true, false, false},  {false, true, true, false},  {true, false, false, true},
-    {false, false, true, true},  {false, true, false, false}, {true, false, false, false},
-    {false, false, true, false}, {false, false, false, true},
-};
-
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+
+// The pixels of the whole grid in the painter's layout (rows and columns
+// the sheet keeps).
+bool GridRect(xlsPainter* painter, xlsSheet* sheet, KrRect* out) {
+  const xlsRowColInfoList* rows = sheet->getRowInfoList();
+  const xlsRowColInfoList* cols = sheet->getColumnInfoList();
+  if (rows == nullptr || cols == nullptr) return false;
+  return painter->getAnchorRect(0, 0, 0, 0, rows->maxIndex, 256, cols->maxIndex, 1024, out, false, false, false) != 0;
 }
 
 }  // namespace
@@ -115,44 +116,6 @@ int32_t xlsSheetObj::placeByDrag(xlsSheetView* item, int32_t x, int32_t y) {
   return 1;
 }
 
-int32_t xlsSheetObj::endTracking(xlsSheetView* item, int32_t x, int32_t y, int32_t pointer,
-                                 int32_t modifier, int32_t commit) {
-  (void)pointer, (void)modifier;
-  // The last step of the drag.
-  KrRect r = track.start;
-  const int64_t dx = int64_t{x} - track.pointer.x, dy = int64_t{y} - track.pointer.y;
-  if (dx != 0 || dy != 0) {
-    if (track.handle >= 0 && track.handle <= 7) {
-      const HandleEdges& e = kHandleEdges[track.handle];
-      if (e.left) r.left = x;
-      if (e.top) r.top = y;
-      if (e.right) r.right = x;
-      if (e.bottom) r.bottom = y;
-      if (getRotation() != 0 && track.placing == 0 && geometryChanged == 0) {
-        r = resizeRotated(track.start, getRotation(), track.handle, r.right - r.left,
-                          r.bottom - r.top);
-      }
-    } else if (track.handle == 9) {
-      r = KrRect(Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right + dx),
-                 Clamp32(r.bottom + dy));
-    }
-  }
-  track.rect = r;
-  track.tracking = r == track.start ? 0 : 1;
-  track.placing = 0;
-  if (track.tracking != 0) {
-    if (track.rotationChange != 0) setRotation(getRotation() + track.rotationChange);
-    track.rotationChange = 0;
-    track.dragCount = 0;
-    track.tracking = 0;
-    applyTrackedRect(item, track.rect, commit);
-  }
-  track.rotationChange = 0;
-  track.start = track.rect;
-  geometryChanged = 1;
-  return 1;
-}
-
 int32_t xlsSheetObj::moveBy(xlsSheetView* item, int32_t dx, int32_t dy) {
   const bool placing = track.placing != 0;
   endTracking(item, Clamp32(int64_t{track.pointer.x} + dx), Clamp32(int64_t{track.pointer.y} + dy),
@@ -205,8 +168,25 @@ void xlsSheetObj::applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, 
   const bool turnedH = rect.right < rect.left, turnedV = rect.bottom < rect.top;
   // At least a pixel each way.
   const int32_t l = std::min(rect.left, rect.right), t = std::min(rect.top, rect.bottom);
-  const KrRect box(l, t, std::max(std::max(rect.left, rect.right), Clamp32(int64_t{l} + 1)),
-                   std::max(std::max(rect.top, rect.bottom), Clamp32(int64_t{t} + 1)));
+  KrRect box(l, t, std::max(std::max(rect.left, rect.right), Clamp32(int64_t{l} + 1)),
+             std::max(std::max(rect.top, rect.bottom), Clamp32(int64_t{t} + 1)));
+  // On the grid: pushed back inside the last column and row (the size
+  // kept), its left and top edges not before the first ones.
+  KrRect grid;
+  if (GridRect(painter, m_pSheet, &grid)) {
+    auto hold = [](int32_t* lo, int32_t* hi, int32_t first, int32_t last) {
+      if (*hi > last) {
+        *lo = Clamp32(int64_t{*lo} - (int64_t{*hi} - last));
+        *hi = last;
+      }
+      if (*lo < first) {
+        *lo = first;
+        if (*hi <= *lo) *hi = Clamp32(int64_t{*lo} + 1);
+      }
+    };
+    hold(&box.left, &box.right, grid.left, grid.right);
+    hold(&box.top, &box.bottom, grid.top, grid.bottom);
+  }
   xlsAnchor at;
   if (!painter->anchorFromRect(box, ooxmlOffsets, &at)) return;
   anchor = at;

@@ -17,6 +17,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/book/xlsSheetOperations.h"
+#include "sheet/window/xlsSheetView.h"
 
 namespace {
 
@@ -351,31 +352,37 @@ bool xlsSheetObj::isResized() const {
                                  track.rect.bottom - track.rect.top != track.start.bottom - track.start.top);
 }
 
-int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, bool proportional) {
-  if (track.armed == 0) return 0;
-  trackTo(painter, x, y, proportional);
+namespace {
+
+// The edit's last step for the release point and its commit: a crop-mode
+// resize cuts the picture, a turn joins the rotation, the tracking
+// rectangle becomes the anchor (notified with `repaint`); the edit ends.
+int32_t ReleaseTracking(xlsSheetObj& o, xlsPainter* painter, int32_t x, int32_t y, bool proportional,
+                        int32_t repaint) {
+  xlsObjTracking& track = o.track;
+  o.trackTo(painter, x, y, proportional);
   track.placing = 0;
   int32_t changed = 0;
   if (track.tracking != 0) {
     if (track.cropMode != 0 && track.handle >= 0 && track.handle <= 7 && !(track.rect == track.start)) {
       // The picture stays where it is on the screen; the frame's new edges
       // cut it.
-      KrShape* s = shape();
+      KrShape* s = o.shape();
       if (s != nullptr && s->hasPictureSource()) {
         KrPictureFormat* format = s->picture();
         if (format != nullptr) {
-          format->recropForFrame(track.start, track.rect, getRotation(), isFlippedH(), isFlippedV());
+          format->recropForFrame(track.start, track.rect, o.getRotation(), o.isFlippedH(), o.isFlippedV());
           const KrCropRect c = format->cropRect();
-          setPictureCrop(c.left, c.top, c.right, c.bottom);
+          o.setPictureCrop(c.left, c.top, c.right, c.bottom);
         }
       }
     }
-    if (track.rotationChange != 0) applyRotation(int64_t{getRotation()} + track.rotationChange);
+    if (track.rotationChange != 0) o.applyRotation(int64_t{o.getRotation()} + track.rotationChange);
     // An adjust handle changed the geometry live; the place stays.
-    if (track.handle != 8 && track.adjustHandle == 0) applyTrackedRectWith(painter, track.rect, 1);
+    if (track.handle != 8 && track.adjustHandle == 0) o.applyTrackedRectWith(painter, track.rect, repaint);
     changed = 1;
   }
-  dropTrackingImage();
+  o.dropTrackingImage();
   track.tracking = 0;
   track.armed = 0;
   track.rotationChange = 0;
@@ -384,8 +391,25 @@ int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, b
   track.adjustHandle = 0;
   for (int32_t& m : track.margins) m = 0;
   track.start = track.rect;
-  geometryChanged = 1;
+  o.geometryChanged = 1;
   return changed;
+}
+
+}  // namespace
+
+int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, bool proportional) {
+  if (track.armed == 0) return 0;
+  return ReleaseTracking(*this, painter, x, y, proportional, 1);
+}
+
+int32_t xlsSheetObj::endTracking(xlsSheetView* item, int32_t x, int32_t y, int32_t pointer, int32_t modifier,
+                                 int32_t commit) {
+  (void)pointer, (void)modifier;
+  // A new object being placed enters the edit here on its bottom-right
+  // handle; either way the release is the edit's last step and its commit.
+  track.armed = 1;
+  ReleaseTracking(*this, item != nullptr ? item->getPainter() : nullptr, x, y, false, commit);
+  return 1;
 }
 
 void xlsSheetObj::cancelTracking() {

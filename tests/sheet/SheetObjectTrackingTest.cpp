@@ -318,6 +318,66 @@ TEST_F(TrackingView, AMoveStopsAtTheGridsEdge) {
   ExpectNear(r, KrRect(grid.left, grid.top, grid.left + 100, grid.top + 60));
 }
 
+// The release through the view (the step placement and moveBy take) is the
+// edit's last step and its commit, as the frame's release is: a turn joins
+// the rotation though the box stays, a move stops at the grid's edge, and
+// the edit is over afterwards.
+TEST_F(TrackingView, TheViewsReleaseTakesTheLastStepAndEndsTheEdit) {
+  const int32_t lastCol = sheet_->getColumnInfoList()->maxIndex;
+  const struct {
+    const char* what;
+    int32_t handle;
+    int32_t x, y;  // the release point (the body's from the press)
+    int32_t wantRotation;
+    bool toGridEdge;
+  } kCases[] = {
+      {"the turning handle dragged right of the centre (150, 130)", 8, 250, 130, 90, false},
+      {"the body dragged far right", 9, 100000000, 0, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsSheetObj* o = place(kRect, KrRect(100, 100, 200, 160));
+    const KrRect r = rectOf(o);
+    const KrPoint at = c.handle == 8 ? centre(o->getHandleRect(r, 8)) : centre(r);
+    o->beginTracking(r, c.handle, at.x, at.y);
+    const int32_t x = c.handle == 8 ? c.x : at.x + c.x, y = c.handle == 8 ? c.y : at.y + c.y;
+    EXPECT_EQ(o->endTracking(view_.get(), x, y, 0, 0, 1), 1);
+    EXPECT_EQ(o->getRotation(), c.wantRotation);
+    EXPECT_FALSE(o->isTracking());
+    const KrRect after = rectOf(o);
+    EXPECT_EQ(after.right - after.left, 100);
+    if (c.toGridEdge) {
+      EXPECT_EQ(o->anchor.col2, lastCol);
+    } else {
+      ExpectNear(after, KrRect(100, 100, 200, 160));
+    }
+  }
+}
+
+// A rectangle given past the grid's last column or row becomes an anchor
+// pushed back inside it, keeping its size (its left and top edges are only
+// held at the first column and row); one inside stays where it is.
+TEST_F(TrackingView, ARectanglePastTheGridIsPushedBackInside) {
+  KrRect grid;
+  const int32_t lastRow = sheet_->getRowInfoList()->maxIndex, lastCol = sheet_->getColumnInfoList()->maxIndex;
+  ASSERT_NE(painter_->getAnchorRect(0, 0, 0, 0, lastRow, 256, lastCol, 1024, &grid, false, false, false), 0);
+  const struct {
+    const char* what;
+    KrRect given, want;
+  } kCases[] = {
+      {"past the last column", KrRect(grid.right - 40, 100, grid.right + 60, 160),
+       KrRect(grid.right - 100, 100, grid.right, 160)},
+      {"past the last row", KrRect(100, grid.bottom - 20, 200, grid.bottom + 40),
+       KrRect(100, grid.bottom - 60, 200, grid.bottom)},
+      {"inside", KrRect(100, 100, 200, 160), KrRect(100, 100, 200, 160)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsSheetObj* o = place(kRect, c.given);
+    ExpectNear(rectOf(o), c.want);
+  }
+}
+
 // A resize holds the edges it moves to the grid, as a move does, and with
 // snapping puts them on the nearest cell boundary; the other edges stay.
 TEST_F(TrackingView, AResizeStopsAtTheGridsEdgeAndSnapsToCells) {

@@ -64,6 +64,27 @@ struct Fixture {
 // Widths, heights and hidden rows or columns change the whole sheet's
 // picture: each tells the views; rows shown again mark the used rows to be
 // brought up to date.
+// A workbook takes sheets up to 32,768 and refuses one more, leaving its
+// sheets as they were.
+TEST(SheetOperations, AWorkbookRefusesASheetPastItsLimit) {
+  Fixture f;
+  const struct {
+    int32_t count;
+    bool taken;
+  } kCases[] = {{32767, true}, {32768, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.count);
+    // Empty places stand in for the other sheets.
+    f.book->setCount(c.count);
+    xlsSheet* added = f.book->addSheet(c.count);
+    EXPECT_EQ(added != nullptr, c.taken);
+    EXPECT_EQ(f.book->getCount(), c.taken ? c.count + 1 : c.count);
+    EXPECT_EQ(f.book->getSheet(0), f.sheet);
+    // Back to the one sheet (the added one deleted with the places).
+    f.book->setCount(1, true);
+  }
+}
+
 TEST(SheetOperations, SizesAndHidingTellTheViews) {
   Fixture f;
   f.number(4, 1, 1);

@@ -53,7 +53,7 @@ class FrameObjectEditingTest : public OpenedWorkbookTest {
  protected:
   // Numbers in A1:D20 and one rectangle over (100, 120)-(200, 180) of the
   // screen.
-  xlsFrame* open() {
+  xlsFrame* open(const std::string& views = std::string()) {
     XlsxFixture f;
     std::string rows;
     for (int32_t r = 1; r <= 20; ++r) {
@@ -62,7 +62,7 @@ class FrameObjectEditingTest : public OpenedWorkbookTest {
         rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
       rows += "</row>";
     }
-    f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+    f.sheets = {views + "<sheetData>" + rows + "</sheetData>"};
     xlsFrame* frame = openPath(write(f, "frame-objects"), true);
     if (frame == nullptr) return nullptr;
     layout(frame);
@@ -428,6 +428,60 @@ TEST_F(FrameObjectEditingTest, ARunningGestureShowsTheObjectWhereThePointerTookI
   frame->cancelObjectGesture();
   frame->getSelection()->clearObjects();
   EXPECT_TRUE(screen(frame) == first);
+}
+
+// The picture of a drag stays in the scrolling cells the object stands in:
+// dragged up and left over the frozen rows and column, those keep their
+// pixels until the release.
+TEST_F(FrameObjectEditingTest, TheDragPictureStaysOffTheFrozenPanes) {
+  xlsFrame* frame = open(
+      "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" "
+      "state=\"frozen\"/></sheetView></sheetViews>");
+  ASSERT_NE(frame, nullptr);
+  xlsPainter* view = frame->screenPainter();
+  auto paint = [&](KrDib* dib) {
+    ASSERT_EQ(dib->create(640, 480, 16), 1);
+    dib->fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+  };
+  // The object in the scrolling cells, a little way from the frozen part.
+  object_->applyTrackedRectWith(view, KrRect(300, 250, 400, 310), 0);
+  layout(frame);
+  KrDib first;
+  paint(&first);
+  const KrRect at = rectOf(frame);
+  // The scrolling cells as the screen shows them.
+  ASSERT_TRUE(view->hasPaneLayout());
+  KrRect scrolling;
+  ASSERT_TRUE(view->getPaneRect(3, &scrolling));
+  ASSERT_GT(scrolling.left, 0);
+  ASSERT_GT(scrolling.top, 0);
+  // Whether any pixel of the frozen part (above or left of the scrolling
+  // cells) differs between two screens.
+  auto frozenDiffers = [&](KrDib& a, KrDib& b) {
+    const int32_t line = a.bytesPerLine(16);
+    for (int32_t y = 0; y < 480; ++y) {
+      const auto* ra = reinterpret_cast<const uint16_t*>(a.bits() + static_cast<size_t>(y) * line);
+      const auto* rb = reinterpret_cast<const uint16_t*>(b.bits() + static_cast<size_t>(y) * line);
+      for (int32_t x = 0; x < 640; ++x)
+        if ((y < scrolling.top || x < scrolling.left) && ra[x] != rb[x]) return true;
+    }
+    return false;
+  };
+  // Dragged up and left past the sheet's top left corner.
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(cx - at.right, cy - at.bottom, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(object_->track.tracking, 1);
+  KrDib dragging;
+  paint(&dragging);
+  EXPECT_FALSE(frozenDiffers(first, dragging));
+  // The picture still shows in the scrolling cells.
+  EXPECT_TRUE(std::memcmp(first.bits(), dragging.bits(), static_cast<size_t>(first.imageSize())) != 0);
+  frame->cancelObjectGesture();
+  frame->getSelection()->clearObjects();
 }
 
 TEST_F(FrameObjectEditingTest, PenStrokesBecomeInkDrawingsWhileThePenIsOn) {
