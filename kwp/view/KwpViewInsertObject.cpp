@@ -37,6 +37,9 @@ constexpr int32_t kNoCaretAreaWidth = 240;
 constexpr int32_t kNoCaretAreaHeight = 320;
 // What a header, footer or note area keeps free beside an inserted object.
 constexpr int32_t kBandReserve = 720;
+// The one document kind whose inserted objects keep the place they were
+// given even over another object.
+constexpr int32_t kNoCascadeDocKind = 16;
 
 bool undoSuppressed() {
   const KwpEnvState* env = KwpEnvState::current();
@@ -99,7 +102,7 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
     }
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x03);
     frame->m_nWrapWord = 2;
-    placePastedFrame(frame);
+    if (doc->m_nDocType != kNoCascadeDocKind) placePastedFrame(frame);
     // Out of text editing, with the new frame selected.
     leaveEditMode();
     commitDrawnFrame(page, frame);
@@ -168,6 +171,9 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
       frame->setRect(before.left, before.top, before.left + w, before.top + h, true);
     }
   }
+  // A pasted object over another of its page steps aside, as without a
+  // caret.
+  if (doc->m_nDocType != kNoCascadeDocKind) placePastedFrame(frame);
   KwpUndoItem start;
   if (undo) start.init(doc, holder, line, at.offset);
   const int32_t before = line->getCount();

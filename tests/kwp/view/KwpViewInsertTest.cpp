@@ -453,6 +453,46 @@ TEST_F(KwpViewInsertTest, AnObjectThatCannotBePlacedStaysTheCallers) {
   delete f;
 }
 
+// An object inserted at the caret over another object of its page (the
+// same top-left) steps 255 twips aside, as a paste does; one on a free spot
+// keeps its place, and so does every object of document kind 16.
+TEST_F(KwpViewInsertTest, AnObjectInsertedOverAnotherStepsAside) {
+  struct Case {
+    const char* what;
+    int32_t docKind;
+    KrRect second;
+    KrRect want;
+  } cases[] = {
+      {"over the first", 0, KrRect(1000, 1000, 2000, 1500), KrRect(1255, 1255, 2255, 1755)},
+      {"a free spot", 0, KrRect(4000, 4000, 5000, 4500), KrRect(4000, 4000, 5000, 4500)},
+      {"document kind 16", 16, KrRect(1000, 1000, 2000, 1500), KrRect(1000, 1000, 2000, 1500)},
+  };
+  const int32_t kind = doc()->m_nDocType;
+  KwpViewEnv::current().floatInsertedObjects = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    doc()->m_nDocType = c.docKind;
+    KwpLine* line = paragraph("abcd");
+    layoutAll(body());
+    const KrRect first(1000, 1000, 2000, 1500);
+    KwpFrame* a = pictureFrame(doc(), 1000, 500);
+    caret().setLine(line, 1, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->insertObjectAtCaret(a, &first, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    KwpFrame* b = pictureFrame(doc(), 1000, 500);
+    caret().setLine(line, 2, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->insertObjectAtCaret(b, &c.second, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    EXPECT_FALSE(b->isInline());
+    EXPECT_EQ(a->m_rect, first);
+    EXPECT_EQ(b->m_rect, c.want);
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+    for (KwpFrame* f : {a, b}) doc()->m_floatFrames.remove(f);
+  }
+  KwpViewEnv::current().floatInsertedObjects = 0;
+  doc()->m_nDocType = kind;
+}
+
 // A frame anchored at a line's end: its character goes before the line's
 // paragraph end (a frame in a text box: after the box's own anchor), and
 // a caret at or after that place stays on its character.
