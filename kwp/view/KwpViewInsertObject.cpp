@@ -170,6 +170,10 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
       const int32_t h = frame->m_rect.bottom - frame->m_rect.top;
       frame->setRect(before.left, before.top, before.left + w, before.top + h, true);
     }
+  } else if (holder->m_nType != kKwpFrameBody) {
+    // Kept at its size, it still has to fit a reflow page: outside the body
+    // text nothing else would shrink it.
+    frame->fitToPage(doc);
   }
   // A pasted object over another of its page steps aside, as without a
   // caret.

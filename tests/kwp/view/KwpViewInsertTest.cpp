@@ -493,6 +493,51 @@ TEST_F(KwpViewInsertTest, AnObjectInsertedOverAnotherStepsAside) {
   doc()->m_nDocType = kind;
 }
 
+// An object kept at its given size is shrunk to a reflow page's body area,
+// keeping its proportions, when its place is outside the body text; in the
+// body, or out of reflow, it keeps that size.
+TEST_F(KwpViewInsertTest, AnObjectKeptAtItsSizeOutsideTheBodyFitsAReflowPage) {
+  KwpFrame* header = new KwpFrame();
+  header->m_nType = kKwpFrameHeader;
+  header->setContent(header->createContent(kKwpFrameHeader));
+  header->setId(doc()->issueFrameId(), 0);
+  header->m_rect = KrRect(1000, 200, 10000, 800);
+  KwpLine* inHeader = paragraph(header, u"head");
+  KwpPage* p = doc()->m_pages.getAt(1);
+  ASSERT_NE(p, nullptr);
+  const int32_t areaW = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+  ASSERT_GT(areaW, 0);
+  const int32_t wide = 3 * areaW;
+  struct Case {
+    const char* what;
+    bool header, reflow;
+    int32_t wantWidth;
+  } cases[] = {
+      {"header in reflow", true, true, areaW},
+      {"header, print pages", true, false, wide},
+      {"body in reflow", false, true, wide},
+  };
+  const uint8_t flags = doc()->m_flags[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* line = c.header ? inHeader : paragraph("abcd");
+    doc()->m_flags[3] = static_cast<uint8_t>(c.reflow ? flags | 0x40 : flags & ~0x40);
+    caret().setLine(line, 1, kKwpCaretInsert, true, false);
+    KwpFrame* f = pictureFrame(doc(), wide, 900);
+    const KrRect r(0, 0, wide, 900);
+    ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.wantWidth);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 900 * c.wantWidth / wide) << "proportions kept";
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+    doc()->m_floatFrames.remove(f);
+  }
+  doc()->m_flags[3] = flags;
+  caret().reset();
+  delete header;
+}
+
 // A frame anchored at a line's end: its character goes before the line's
 // paragraph end (a frame in a text box: after the box's own anchor), and
 // a caret at or after that place stays on its character.
