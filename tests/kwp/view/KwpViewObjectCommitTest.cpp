@@ -473,6 +473,14 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   EXPECT_EQ(s.y, 5000);
   EXPECT_EQ(e.x, 2800);
   EXPECT_EQ(e.y, 4000);
+  // Its offsets from its anchor follow it, so a later layout keeps it there.
+  tail->m_nHAnchor = tail->m_nVAnchor = 0;
+  view()->commitMove(KrPoint(press.x + 20, press.y + 20), true);  // 300 twips right and down
+  ends(tail, &s, &e);
+  EXPECT_EQ(s.x, 2600);
+  EXPECT_EQ(tail->m_nAnchorOffsetX, tail->m_rect.left);
+  EXPECT_EQ(tail->m_nAnchorOffsetY, tail->m_rect.top);
+  EXPECT_EQ(tail->m_rect.top, 4300);
   // Turning a by a quarter turn takes the start to its turned right site.
   sel()->clear(false);
   sel()->append(a);
