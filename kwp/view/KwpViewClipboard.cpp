@@ -14,6 +14,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/JpegCodec.h"
+#include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PngCodec.h"
@@ -447,6 +448,21 @@ int32_t KwpView::writeClipImage(char* path, size_t capacity) {
   // A size no clipboard needs (a hostile frame) is left to the drawing path
   // and its own bounds.
   constexpr int32_t kMaxClipPixels = 16384;
+  // A cached picture that let its pixels go is decoded again from the
+  // bytes it keeps: a bare bitmap as it is, anything else at the size.
+  KrDib* stored = entry != nullptr && kept == nullptr ? entry->m_pImage : nullptr;
+  KrDib decoded;
+  if (stored != nullptr && stored->hasSourceData() != 0 && width <= kMaxClipPixels && height <= kMaxClipPixels) {
+    uint32_t size = 0;
+    const uint8_t* bytes = stored->sourceData(&size, 1);
+    const bool bare = stored->sourceKind() == kImageDib;
+    if (bytes != nullptr && size > 0 && size <= INT32_MAX &&
+        decoded.loadMemory(bytes, static_cast<int32_t>(size), bare ? 0 : width, bare ? 0 : height, 100,
+                           &entry->m_attr, nullptr) != 0 &&
+        decoded.dib() != nullptr && decoded.bits() != nullptr) {
+      kept = &decoded;
+    }
+  }
   if (kept != nullptr && width <= kMaxClipPixels && height <= kMaxClipPixels &&
       kept->scaledCopyInto(width, height, &image) != 0 && image.dib() != nullptr) {
     jpeg = kept->bitCount() > 8;

@@ -16,6 +16,7 @@
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PngCodec.h"
@@ -769,6 +770,28 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   ASSERT_NE(PngReadInfoFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), &info), 0);
   EXPECT_EQ(info.width, 96);
   EXPECT_EQ(info.height, 48);
+  // A cached picture that let its pixels go is decoded from the bytes it
+  // keeps, not drawn: still the 256-colour PNG at the frame's size.
+  KrDib source;
+  ASSERT_NE(source.create(40, 20, 8), 0);
+  int32_t encodedSize = 0;
+  uint8_t* encoded = source.encode(kImagePng, &encodedSize, 0);
+  ASSERT_NE(encoded, nullptr);
+  KrDib* bare = KrDibNew();
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(bare->setSourceData(encoded, static_cast<uint32_t>(encodedSize), 0xFFFFFFFF, 0, 0), 1);
+  ASSERT_EQ(bare->bits(), nullptr);
+  PictureCacheEntry* bytesOnly = new PictureCacheEntry();
+  bytesOnly->set(0, bare, 0);
+  const uint32_t bytesId = doc()->m_pictures.addEntry(bytesOnly);
+  ASSERT_NE(bytesId, 0u);
+  KwpFrame* fromBytes = shape(10, KrRect(1440, 4000, 2880, 4720), kKwpFramePicture);
+  fromBytes->shapeFormat()->picture()->m_nPictureId = bytesId;
+  sel()->clear(false);
+  sel()->append(fromBytes);
+  ASSERT_EQ(view()->writeClipImage(path, sizeof path), 1);
+  const std::string decodedPath(path);
+  EXPECT_EQ(decodedPath.substr(decodedPath.size() - 14), "/clipimg10.png") << decodedPath;
   sel()->clear(false);
   sel()->append(pic);
   // Nothing written, and the path left empty.
