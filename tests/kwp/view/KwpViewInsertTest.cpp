@@ -98,9 +98,14 @@ TEST_F(KwpViewInsertTest, AOneLineSetGoesIntoLinesBelow200CharactersAndSplitsLon
 TEST_F(KwpViewInsertTest, TextIsCutIntoLinesAndSplicedAtTheCaret) {
   KwpLine* line = paragraph("PQ");
   caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  const int32_t viewKind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  body()->m_nViewState = static_cast<uint8_t>(body()->m_nViewState & ~0x10);
   std::u16string text = u"ab\r\ncd";
   ASSERT_EQ(view()->insertText(w(text.data()), static_cast<int32_t>(text.size()), false, false, 0),
             1);
+  EXPECT_NE(body()->m_nViewState & 0x10, 0) << "the frame typed into is marked as edited";
+  doc()->m_nViewKind = viewKind;
   EXPECT_EQ(texts(), (std::vector<std::string>{"P", "ab~", "cd", "Q~"}));
   // Behind the paragraph end of "ab" comes "cd": the caret stays behind "cd".
   EXPECT_EQ(caret().caretOffset, 2);
