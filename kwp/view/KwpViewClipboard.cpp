@@ -14,7 +14,6 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/JpegCodec.h"
-#include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PngCodec.h"
@@ -449,16 +448,15 @@ int32_t KwpView::writeClipImage(char* path, size_t capacity) {
   // and its own bounds.
   constexpr int32_t kMaxClipPixels = 16384;
   // A cached picture that let its pixels go is decoded again from the
-  // bytes it keeps: a bare bitmap as it is, anything else at the size.
+  // bytes it keeps, at the clip's size (a bare bitmap too: it is scaled to
+  // that size anyway, and a hostile one's own size is never allocated).
   KrDib* stored = entry != nullptr && kept == nullptr ? entry->m_pImage : nullptr;
   KrDib decoded;
   if (stored != nullptr && stored->hasSourceData() != 0 && width <= kMaxClipPixels && height <= kMaxClipPixels) {
     uint32_t size = 0;
     const uint8_t* bytes = stored->sourceData(&size, 1);
-    const bool bare = stored->sourceKind() == kImageDib;
     if (bytes != nullptr && size > 0 && size <= INT32_MAX &&
-        decoded.loadMemory(bytes, static_cast<int32_t>(size), bare ? 0 : width, bare ? 0 : height, 100,
-                           &entry->m_attr, nullptr) != 0 &&
+        decoded.loadMemory(bytes, static_cast<int32_t>(size), width, height, 100, &entry->m_attr, nullptr) != 0 &&
         decoded.dib() != nullptr && decoded.bits() != nullptr) {
       kept = &decoded;
     }
