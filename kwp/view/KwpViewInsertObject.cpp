@@ -15,6 +15,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -198,8 +199,14 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
   if (undo) {
     // The object's character is an inserted range: undo takes it and its
     // frame out, redo puts both back.
-    const bool recorded = inlineFrame && line->getCount() == before + 1 && start.isSet() &&
-                          doc->m_undo.recordInsertedRange(doc, start, line, frame->m_nAnchorIndex + 1);
+    bool recorded = inlineFrame && line->getCount() == before + 1 && start.isSet() &&
+                    doc->m_undo.recordInsertedRange(doc, start, line, frame->m_nAnchorIndex + 1);
+    if (!inlineFrame && doc->m_floatFrames.findById(frame->m_nId) == frame) {
+      // A floating object has no character of its own: undo takes the
+      // frame out, redo puts it back.
+      KwpUndoTableAdded* r = KwpUndoTableAdded::capture(doc, frame);
+      recorded = r != nullptr && doc->m_undo.record(kKwpUndoTableAdded, r);
+    }
     if (!recorded) doc->m_undo.resetUndoData();
   }
   KwpLineState::setPending(line, true);

@@ -498,6 +498,36 @@ TEST_F(KwpViewInsertTest, AnObjectInsertedOverAnotherStepsAside) {
   doc()->m_nDocType = kind;
 }
 
+// A floating object inserted at the caret has no character of its own, and
+// is still one undo step: undo takes the frame out, redo puts it back, and
+// the steps before it stay.
+TEST_F(KwpViewInsertTest, AFloatingObjectInsertedAtTheCaretIsOneUndoStep) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertText(w(u"x"), 1, true, false, 0), 1);
+  KwpViewEnv::current().floatInsertedObjects = 1;
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  const KrRect r(2000, 2000, 3000, 2500);
+  caret().setLine(line, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  KwpViewEnv::current().floatInsertedObjects = 0;
+  const int32_t id = f->m_nId;
+  ASSERT_FALSE(f->isInline());
+  ASSERT_EQ(doc()->findFrameById(id), f);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(id), nullptr);
+  EXPECT_EQ(texts(), std::vector<std::string>{"abcdx~"}) << "the text stays";
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(id), f);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1) << "the typing before it is still there to undo";
+  EXPECT_EQ(texts(), std::vector<std::string>{"abcd~"});
+  doc()->m_selFrames.clear(false);
+  caret().setMode(kKwpCaretNone);
+}
+
 // An object kept at its given size is shrunk to a reflow page's body area,
 // keeping its proportions, when its place is outside the body text; in the
 // body, or out of reflow, it keeps that size.
