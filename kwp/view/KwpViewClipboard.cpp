@@ -447,6 +447,20 @@ int32_t KwpView::writeClipImage(char* path, size_t capacity) {
   // A size no clipboard needs (a hostile frame) is left to the drawing path
   // and its own bounds.
   constexpr int32_t kMaxClipPixels = 16384;
+  // A cached picture that let its pixels go is decoded again from the
+  // bytes it keeps, at the clip's size (a bare bitmap too: it is scaled to
+  // that size anyway, and a hostile one's own size is never allocated).
+  KrDib* stored = entry != nullptr && kept == nullptr ? entry->m_pImage : nullptr;
+  KrDib decoded;
+  if (stored != nullptr && stored->hasSourceData() != 0 && width <= kMaxClipPixels && height <= kMaxClipPixels) {
+    uint32_t size = 0;
+    const uint8_t* bytes = stored->sourceData(&size, 1);
+    if (bytes != nullptr && size > 0 && size <= INT32_MAX &&
+        decoded.loadMemory(bytes, static_cast<int32_t>(size), width, height, 100, &entry->m_attr, nullptr) != 0 &&
+        decoded.dib() != nullptr && decoded.bits() != nullptr) {
+      kept = &decoded;
+    }
+  }
   if (kept != nullptr && width <= kMaxClipPixels && height <= kMaxClipPixels &&
       kept->scaledCopyInto(width, height, &image) != 0 && image.dib() != nullptr) {
     jpeg = kept->bitCount() > 8;

@@ -338,7 +338,11 @@ int32_t KwpView::insertText(const uint16_t* text, int32_t length, bool undo, boo
   }
   int32_t result = insertLineSet(set, relayout, undo, 6, false, false);
   delete set;
-  if (result != 0) c->props = m_pDoc->m_charProps.recordAt(lastIndex);
+  if (result != 0) {
+    c->props = m_pDoc->m_charProps.recordAt(lastIndex);
+    // The frame typed into shows as edited, with or without a relayout.
+    if (KwpFrame* f = c->currentFrame()) f->setViewBit4(true, false);
+  }
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -37,6 +38,9 @@ constexpr int32_t kNoCaretAreaWidth = 240;
 constexpr int32_t kNoCaretAreaHeight = 320;
 // What a header, footer or note area keeps free beside an inserted object.
 constexpr int32_t kBandReserve = 720;
+// The one document kind whose inserted objects keep the place they were
+// given even over another object.
+constexpr int32_t kNoCascadeDocKind = 16;
 
 bool undoSuppressed() {
   const KwpEnvState* env = KwpEnvState::current();
@@ -99,7 +103,7 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
     }
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x03);
     frame->m_nWrapWord = 2;
-    placePastedFrame(frame);
+    if (doc->m_nDocType != kNoCascadeDocKind) placePastedFrame(frame);
     // Out of text editing, with the new frame selected.
     leaveEditMode();
     commitDrawnFrame(page, frame);
@@ -167,7 +171,14 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
       const int32_t h = frame->m_rect.bottom - frame->m_rect.top;
       frame->setRect(before.left, before.top, before.left + w, before.top + h, true);
     }
+  } else if (holder->m_nType != kKwpFrameBody) {
+    // Kept at its size, it still has to fit a reflow page: outside the body
+    // text nothing else would shrink it.
+    frame->fitToPage(doc);
   }
+  // A pasted object over another of its page steps aside, as without a
+  // caret.
+  if (doc->m_nDocType != kNoCascadeDocKind) placePastedFrame(frame);
   KwpUndoItem start;
   if (undo) start.init(doc, holder, line, at.offset);
   const int32_t before = line->getCount();
@@ -188,8 +199,14 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
   if (undo) {
     // The object's character is an inserted range: undo takes it and its
     // frame out, redo puts both back.
-    const bool recorded = inlineFrame && line->getCount() == before + 1 && start.isSet() &&
-                          doc->m_undo.recordInsertedRange(doc, start, line, frame->m_nAnchorIndex + 1);
+    bool recorded = inlineFrame && line->getCount() == before + 1 && start.isSet() &&
+                    doc->m_undo.recordInsertedRange(doc, start, line, frame->m_nAnchorIndex + 1);
+    if (!inlineFrame && doc->m_floatFrames.findById(frame->m_nId) == frame) {
+      // A floating object has no character of its own: undo takes the
+      // frame out, redo puts it back.
+      KwpUndoTableAdded* r = KwpUndoTableAdded::capture(doc, frame);
+      recorded = r != nullptr && doc->m_undo.record(kKwpUndoTableAdded, r);
+    }
     if (!recorded) doc->m_undo.resetUndoData();
   }
   KwpLineState::setPending(line, true);

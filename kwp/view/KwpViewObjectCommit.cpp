@@ -645,6 +645,12 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     line->setPoints(KrPoint(start.x - r.left, start.y - r.top), KrPoint(end.x - r.left, end.y - r.top));
     k->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, k);
+    // The connector stands elsewhere now: its anchor and the offsets from
+    // it follow, or the next layout of its paragraph would put it back.
+    if (!k->isInline()) {
+      if (k->anchorsInBody() && k->isAnchorStale()) k->reanchor(nullptr);
+      k->computeAnchorOffsets();
+    }
   }
   connectors.clear(false);
 }

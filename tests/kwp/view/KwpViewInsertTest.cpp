@@ -98,9 +98,14 @@ TEST_F(KwpViewInsertTest, AOneLineSetGoesIntoLinesBelow200CharactersAndSplitsLon
 TEST_F(KwpViewInsertTest, TextIsCutIntoLinesAndSplicedAtTheCaret) {
   KwpLine* line = paragraph("PQ");
   caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  const int32_t viewKind = doc()->m_nViewKind;
+  doc()->m_nViewKind = 1;
+  body()->m_nViewState = static_cast<uint8_t>(body()->m_nViewState & ~0x10);
   std::u16string text = u"ab\r\ncd";
   ASSERT_EQ(view()->insertText(w(text.data()), static_cast<int32_t>(text.size()), false, false, 0),
             1);
+  EXPECT_NE(body()->m_nViewState & 0x10, 0) << "the frame typed into is marked as edited";
+  doc()->m_nViewKind = viewKind;
   EXPECT_EQ(texts(), (std::vector<std::string>{"P", "ab~", "cd", "Q~"}));
   // Behind the paragraph end of "ab" comes "cd": the caret stays behind "cd".
   EXPECT_EQ(caret().caretOffset, 2);
@@ -451,6 +456,121 @@ TEST_F(KwpViewInsertTest, AnObjectThatCannotBePlacedStaysTheCallers) {
   caret().caretLine = nullptr;
   caret().setMode(kKwpCaretNone);
   delete f;
+}
+
+// An object inserted at the caret over another object of its page (the
+// same top-left) steps 255 twips aside, as a paste does; one on a free spot
+// keeps its place, and so does every object of document kind 16.
+TEST_F(KwpViewInsertTest, AnObjectInsertedOverAnotherStepsAside) {
+  struct Case {
+    const char* what;
+    int32_t docKind;
+    KrRect second;
+    KrRect want;
+  } cases[] = {
+      {"over the first", 0, KrRect(1000, 1000, 2000, 1500), KrRect(1255, 1255, 2255, 1755)},
+      {"a free spot", 0, KrRect(4000, 4000, 5000, 4500), KrRect(4000, 4000, 5000, 4500)},
+      {"document kind 16", 16, KrRect(1000, 1000, 2000, 1500), KrRect(1000, 1000, 2000, 1500)},
+  };
+  const int32_t kind = doc()->m_nDocType;
+  KwpViewEnv::current().floatInsertedObjects = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    doc()->m_nDocType = c.docKind;
+    KwpLine* line = paragraph("abcd");
+    layoutAll(body());
+    const KrRect first(1000, 1000, 2000, 1500);
+    KwpFrame* a = pictureFrame(doc(), 1000, 500);
+    caret().setLine(line, 1, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->insertObjectAtCaret(a, &first, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    KwpFrame* b = pictureFrame(doc(), 1000, 500);
+    caret().setLine(line, 2, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->insertObjectAtCaret(b, &c.second, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    EXPECT_FALSE(b->isInline());
+    EXPECT_EQ(a->m_rect, first);
+    EXPECT_EQ(b->m_rect, c.want);
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+    for (KwpFrame* f : {a, b}) doc()->m_floatFrames.remove(f);
+  }
+  KwpViewEnv::current().floatInsertedObjects = 0;
+  doc()->m_nDocType = kind;
+}
+
+// A floating object inserted at the caret has no character of its own, and
+// is still one undo step: undo takes the frame out, redo puts it back, and
+// the steps before it stay.
+TEST_F(KwpViewInsertTest, AFloatingObjectInsertedAtTheCaretIsOneUndoStep) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertText(w(u"x"), 1, true, false, 0), 1);
+  KwpViewEnv::current().floatInsertedObjects = 1;
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  const KrRect r(2000, 2000, 3000, 2500);
+  caret().setLine(line, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  KwpViewEnv::current().floatInsertedObjects = 0;
+  const int32_t id = f->m_nId;
+  ASSERT_FALSE(f->isInline());
+  ASSERT_EQ(doc()->findFrameById(id), f);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(id), nullptr);
+  EXPECT_EQ(texts(), std::vector<std::string>{"abcdx~"}) << "the text stays";
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(doc()->findFrameById(id), f);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1) << "the typing before it is still there to undo";
+  EXPECT_EQ(texts(), std::vector<std::string>{"abcd~"});
+  doc()->m_selFrames.clear(false);
+  caret().setMode(kKwpCaretNone);
+}
+
+// An object kept at its given size is shrunk to a reflow page's body area,
+// keeping its proportions, when its place is outside the body text; in the
+// body, or out of reflow, it keeps that size.
+TEST_F(KwpViewInsertTest, AnObjectKeptAtItsSizeOutsideTheBodyFitsAReflowPage) {
+  KwpFrame* header = new KwpFrame();
+  header->m_nType = kKwpFrameHeader;
+  header->setContent(header->createContent(kKwpFrameHeader));
+  header->setId(doc()->issueFrameId(), 0);
+  header->m_rect = KrRect(1000, 200, 10000, 800);
+  KwpLine* inHeader = paragraph(header, u"head");
+  KwpPage* p = doc()->m_pages.getAt(1);
+  ASSERT_NE(p, nullptr);
+  const int32_t areaW = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+  ASSERT_GT(areaW, 0);
+  const int32_t wide = 3 * areaW;
+  struct Case {
+    const char* what;
+    bool header, reflow;
+    int32_t wantWidth;
+  } cases[] = {
+      {"header in reflow", true, true, areaW},
+      {"header, print pages", true, false, wide},
+      {"body in reflow", false, true, wide},
+  };
+  const uint8_t flags = doc()->m_flags[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* line = c.header ? inHeader : paragraph("abcd");
+    doc()->m_flags[3] = static_cast<uint8_t>(c.reflow ? flags | 0x40 : flags & ~0x40);
+    caret().setLine(line, 1, kKwpCaretInsert, true, false);
+    KwpFrame* f = pictureFrame(doc(), wide, 900);
+    const KrRect r(0, 0, wide, 900);
+    ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.wantWidth);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 900 * c.wantWidth / wide) << "proportions kept";
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+    doc()->m_floatFrames.remove(f);
+  }
+  doc()->m_flags[3] = flags;
+  caret().reset();
+  delete header;
 }
 
 // A frame anchored at a line's end: its character goes before the line's

@@ -16,6 +16,7 @@
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PngCodec.h"
@@ -473,6 +474,14 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   EXPECT_EQ(s.y, 5000);
   EXPECT_EQ(e.x, 2800);
   EXPECT_EQ(e.y, 4000);
+  // Its offsets from its anchor follow it, so a later layout keeps it there.
+  tail->m_nHAnchor = tail->m_nVAnchor = 0;
+  view()->commitMove(KrPoint(press.x + 20, press.y + 20), true);  // 300 twips right and down
+  ends(tail, &s, &e);
+  EXPECT_EQ(s.x, 2600);
+  EXPECT_EQ(tail->m_nAnchorOffsetX, tail->m_rect.left);
+  EXPECT_EQ(tail->m_nAnchorOffsetY, tail->m_rect.top);
+  EXPECT_EQ(tail->m_rect.top, 4300);
   // Turning a by a quarter turn takes the start to its turned right site.
   sel()->clear(false);
   sel()->append(a);
@@ -761,6 +770,47 @@ TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
   ASSERT_NE(PngReadInfoFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), &info), 0);
   EXPECT_EQ(info.width, 96);
   EXPECT_EQ(info.height, 48);
+  // A cached picture that let its pixels go is decoded from the bytes it
+  // keeps, not drawn: still the 256-colour PNG at the frame's size, from
+  // encoded bytes and from a bare bitmap alike.
+  KrDib source;
+  ASSERT_NE(source.create(40, 20, 8), 0);
+  struct Kept {
+    const char* what;
+    bool bare;
+    int32_t id;
+  } keptCases[] = {{"encoded", false, 10}, {"bare bitmap", true, 11}};
+  for (const Kept& c : keptCases) {
+    SCOPED_TRACE(c.what);
+    int32_t encodedSize = 0;
+    uint8_t* encoded = nullptr;
+    if (c.bare) {
+      encodedSize = KrDibBlockSize(source.dib());
+      encoded = static_cast<uint8_t*>(KrMalloc(encodedSize));
+      ASSERT_NE(encoded, nullptr);
+      std::memcpy(encoded, source.dib(), static_cast<size_t>(encodedSize));
+    } else {
+      encoded = source.encode(kImagePng, &encodedSize, 0);
+    }
+    ASSERT_NE(encoded, nullptr);
+    KrDib* bare = KrDibNew();
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(bare->setSourceData(encoded, static_cast<uint32_t>(encodedSize), 0xFFFFFFFF, 0, 0), 1);
+    ASSERT_EQ(bare->bits(), nullptr);
+    if (c.bare) EXPECT_EQ(bare->sourceKind(), kImageDib);
+    PictureCacheEntry* bytesOnly = new PictureCacheEntry();
+    bytesOnly->set(0, bare, 0);
+    const uint32_t bytesId = doc()->m_pictures.addEntry(bytesOnly);
+    ASSERT_NE(bytesId, 0u);
+    KwpFrame* fromBytes = shape(c.id, KrRect(1440, 4000, 2880, 4720), kKwpFramePicture);
+    fromBytes->shapeFormat()->picture()->m_nPictureId = bytesId;
+    sel()->clear(false);
+    sel()->append(fromBytes);
+    ASSERT_EQ(view()->writeClipImage(path, sizeof path), 1);
+    const std::string decodedPath(path);
+    EXPECT_EQ(decodedPath.substr(decodedPath.size() - 14), "/clipimg" + std::to_string(c.id) + ".png")
+        << decodedPath;
+  }
   sel()->clear(false);
   sel()->append(pic);
   // Nothing written, and the path left empty.
