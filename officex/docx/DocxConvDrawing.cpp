@@ -1222,12 +1222,16 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
     const bool shape = c.node.is(shapeName);
     const bool pic = c.node.is("pic:pic");
     const bool inner = c.node.is(innerName) || c.node.is("wpg:wgp");
-    if (!shape && !pic && !inner) continue;
+    // A chart among the members: a graphic frame of the group.
+    DocxDrawingNode* chart =
+        !diagram && c.node.is("wpg:graphicFrame") ? pathOf(&c, {"a:graphic", "a:graphicData", "c:chart"}) : nullptr;
+    if (!shape && !pic && !inner && chart == nullptr) continue;
     // A hidden member is not drawn, as a hidden drawing is not.
     if (memberHidden(c)) continue;
-    const DocxDrawingNode* cx = inner ? pathOf(&c, {groupPrName, "a:xfrm"})
-                               : pic  ? pathOf(&c, {"pic:spPr", "a:xfrm"})
-                                      : pathOf(&c, {spPrName, "a:xfrm"});
+    const DocxDrawingNode* cx = inner   ? pathOf(&c, {groupPrName, "a:xfrm"})
+                               : pic     ? pathOf(&c, {"pic:spPr", "a:xfrm"})
+                               : chart   ? pathOf(&c, {"wpg:xfrm"})
+                                         : pathOf(&c, {spPrName, "a:xfrm"});
     if (cx == nullptr) continue;
     const DocxDrawingNode* off = cx->child("a:off");
     const DocxDrawingNode* ext = cx->child("a:ext");
@@ -1243,6 +1247,8 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
     KwpFrame* m = nullptr;
     if (shape) {
       m = makeShapeFrame(c, r, page, diagram);
+    } else if (chart != nullptr) {
+      m = makeChartFrame(*chart, r, page);
     } else if (pic) {
       std::string id;
       int32_t crop[4] = {0, 0, 0, 0};
