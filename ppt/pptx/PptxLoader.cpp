@@ -2347,7 +2347,11 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       shape->anchor = middle ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
     }
     if (const char* c = body->attr("anchorCtr")) anchorCentred = std::strcmp(c, "1") == 0 || std::strcmp(c, "true") == 0;
-    if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
+    // Only the two known values change the wrap a layout or master gave.
+    if (const char* wrap = body->attr("wrap")) {
+      if (std::strcmp(wrap, "none") == 0) shape->wrap = false;
+      if (std::strcmp(wrap, "square") == 0) shape->wrap = true;
+    }
     if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
     if (body->child("spAutoFit") != nullptr) shape->growsWithText = true;
     if (body->child("noAutofit") != nullptr || body->child("normAutofit") != nullptr) {

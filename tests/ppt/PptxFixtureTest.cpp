@@ -182,6 +182,29 @@ TEST_F(PptxFixtureTest, TextInsetsRoundToTheNearestTwip) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], expected[i]) << "inset " << i;
 }
 
+TEST_F(PptxFixtureTest, AnUnknownWrapKeepsTheLayoutsWrap) {
+  // The layout's title sets its text unwrapped; the slide's title says
+  // "none", "square" or a value no writer gives.
+  struct Case {
+    const char* wrap;
+    bool wraps;
+  } cases[] = {{"none", false}, {"square", true}, {"sideways", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wrap);
+    PptxTestDeck deck(sp("<p:spPr/><p:txBody><a:bodyPr wrap='" + std::string(c.wrap) +
+                             "'/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody>",
+                         3, "<p:ph type='title'/>"));
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    const size_t at = layout.find("</p:spPr></p:sp>");
+    ASSERT_NE(at, std::string::npos);
+    layout.insert(at + 9, "<p:txBody><a:bodyPr wrap='none'/><a:p/></p:txBody>");
+    auto record = load(deck, "wrap.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->wrap, c.wraps);
+  }
+}
+
 TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "<a:solidFill><a:schemeClr val='accent2'/></a:solidFill>"
