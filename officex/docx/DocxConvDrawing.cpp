@@ -1135,6 +1135,36 @@ KwpFrame* DocxConv::newGroupFrame(const KrRect& rect, KwpPage* page) {
   return g;
 }
 
+namespace {
+
+// Whether a group member's own non-visual properties hide it: a shape's
+// cNvPr stands in the member or in its nv...Pr element (a picture's
+// nvPicPr, a diagram shape's nvSpPr).
+bool memberHidden(const DocxDrawingNode& member) {
+  auto local = [](const std::string& name) {
+    const size_t colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+  };
+  auto hiddenIn = [&](const DocxDrawingNode& holder) {
+    for (const auto& c : holder.children) {
+      if (local(c->node.name) != "cNvPr") continue;
+      const char* hidden = c->attr("hidden");
+      return hidden != nullptr && DocxOnOff(hidden);
+    }
+    return false;
+  };
+  if (hiddenIn(member)) return true;
+  for (const auto& c : member.children) {
+    const std::string n = local(c->node.name);
+    if (n.size() > 4 && n.compare(0, 2, "nv") == 0 && n.compare(n.size() - 2, 2, "Pr") == 0 && hiddenIn(*c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
                                    int32_t depth, bool diagram) {
   const char* groupPrName = diagram ? "dsp:grpSpPr" : "wpg:grpSpPr";
@@ -1192,10 +1222,16 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
     const bool shape = c.node.is(shapeName);
     const bool pic = c.node.is("pic:pic");
     const bool inner = c.node.is(innerName) || c.node.is("wpg:wgp");
-    if (!shape && !pic && !inner) continue;
-    const DocxDrawingNode* cx = inner ? pathOf(&c, {groupPrName, "a:xfrm"})
-                               : pic  ? pathOf(&c, {"pic:spPr", "a:xfrm"})
-                                      : pathOf(&c, {spPrName, "a:xfrm"});
+    // A chart among the members: a graphic frame of the group.
+    DocxDrawingNode* chart =
+        !diagram && c.node.is("wpg:graphicFrame") ? pathOf(&c, {"a:graphic", "a:graphicData", "c:chart"}) : nullptr;
+    if (!shape && !pic && !inner && chart == nullptr) continue;
+    // A hidden member is not drawn, as a hidden drawing is not.
+    if (memberHidden(c)) continue;
+    const DocxDrawingNode* cx = inner   ? pathOf(&c, {groupPrName, "a:xfrm"})
+                               : pic     ? pathOf(&c, {"pic:spPr", "a:xfrm"})
+                               : chart   ? pathOf(&c, {"wpg:xfrm"})
+                                         : pathOf(&c, {spPrName, "a:xfrm"});
     if (cx == nullptr) continue;
     const DocxDrawingNode* off = cx->child("a:off");
     const DocxDrawingNode* ext = cx->child("a:ext");
@@ -1211,6 +1247,8 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
     KwpFrame* m = nullptr;
     if (shape) {
       m = makeShapeFrame(c, r, page, diagram);
+    } else if (chart != nullptr) {
+      m = makeChartFrame(*chart, r, page);
     } else if (pic) {
       std::string id;
       int32_t crop[4] = {0, 0, 0, 0};

@@ -2342,13 +2342,27 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>((v + 317) / 635);
     }
     if (const char* a = body->attr("anchor")) {
-      // Distributed and justified text stands in the middle.
+      // Distributed and justified text stands in the middle; a value no
+      // writer gives keeps what the layout or master said.
       const bool middle = std::strcmp(a, "ctr") == 0 || std::strcmp(a, "dist") == 0 || std::strcmp(a, "just") == 0;
-      shape->anchor = middle ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
+      if (middle) shape->anchor = 1;
+      if (std::strcmp(a, "b") == 0) shape->anchor = 2;
+      if (std::strcmp(a, "t") == 0) shape->anchor = 0;
     }
     if (const char* c = body->attr("anchorCtr")) anchorCentred = std::strcmp(c, "1") == 0 || std::strcmp(c, "true") == 0;
-    if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
-    if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
+    // Only the two known values change the wrap a layout or master gave.
+    if (const char* wrap = body->attr("wrap")) {
+      if (std::strcmp(wrap, "none") == 0) shape->wrap = false;
+      if (std::strcmp(wrap, "square") == 0) shape->wrap = true;
+    }
+    if (const char* vert = body->attr("vert")) {
+      static const char* const kVertical[] = {"eaVert", "mongolianVert", "vert", "vert270", "wordArtVert",
+                                              "wordArtVertRtl"};
+      if (std::strcmp(vert, "horz") == 0) shape->vertical = false;
+      for (const char* v : kVertical) {
+        if (std::strcmp(vert, v) == 0) shape->vertical = true;
+      }
+    }
     if (body->child("spAutoFit") != nullptr) shape->growsWithText = true;
     if (body->child("noAutofit") != nullptr || body->child("normAutofit") != nullptr) {
       shape->growsWithText = false;

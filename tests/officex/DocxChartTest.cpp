@@ -74,6 +74,41 @@ TEST_F(DocxChartTest, ChartGraphicMakesAChartFrameWithItsPart) {
   EXPECT_EQ(found[0]->m_rect.bottom - found[0]->m_rect.top, 2880);
 }
 
+TEST_F(DocxChartTest, AChartInAGroupIsAMemberChartFrame) {
+  // A group of a shape and a chart: the chart's box is its place in the
+  // group's child space, which here maps 1:1 onto the group's 2880 x 1440.
+  const std::string group =
+      std::string("<w:p><w:r><w:drawing ") + kNs +
+      " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+      " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+      "<wp:inline><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"Group 1\"/>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+      "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/>"
+      "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" cy=\"914400\"/></a:xfrm></wpg:grpSpPr>"
+      "<wps:wsp><wps:cNvPr id=\"2\" name=\"s\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"457200\" "
+      "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>"
+      "<wpg:graphicFrame><wpg:cNvPr id=\"3\" name=\"Chart 3\"/><wpg:cNvFrPr/><wpg:xfrm><a:off x=\"914400\" "
+      "y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></wpg:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"rId7\"/></a:graphicData>"
+      "</a:graphic></wpg:graphicFrame></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  openBytes(DocxPackageBytes(DocxDocumentXml(group), {{"rId7", "chart", "charts/chart1.xml", kChartXml}}));
+  KwpFrame* g = nullptr;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f))
+    if (f->m_nType == kKwpFrameGroup) g = f;
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->memberList(), nullptr);
+  std::vector<KwpFrame*> members;
+  for (KwpFrame* m = g->memberList()->first(); m != nullptr; m = g->memberList()->next(m)) members.push_back(m);
+  ASSERT_EQ(members.size(), 2u);
+  ASSERT_EQ(members[1]->m_nType, kKwpFrameChart);
+  auto* chart = static_cast<KwpChartFrame*>(members[1]);
+  EXPECT_TRUE(chart->m_chartPart == "word/charts/chart1.xml");
+  EXPECT_EQ(chart->chartPartBytes(), kChartXml);
+  EXPECT_EQ(chart->m_rect.right - chart->m_rect.left, 1440);
+  EXPECT_EQ(chart->m_rect.bottom - chart->m_rect.top, 1440);
+  EXPECT_EQ(chart->m_rect.left - g->m_rect.left, 1440);
+}
+
 TEST_F(DocxChartTest, MissingChartPartsLeaveNoChartFrame) {
   // An unknown id, and an id whose target is not in the package.
   openBytes(DocxPackageBytes(DocxDocumentXml(inlineChart("rId9") + inlineChart("rId8")),

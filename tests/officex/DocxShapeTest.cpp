@@ -662,6 +662,54 @@ TEST_F(DocxShapeTest, GroupMembersArePlacedInTheGroupBox) {
   }
 }
 
+TEST_F(DocxShapeTest, HiddenGroupMembersAreNotDrawn) {
+  // Members 0 and 1 are shapes, 2 a picture, 3 a nested group holding one
+  // shape; `hide` gives each member's hidden attribute ("" none).
+  struct Case {
+    const char* name;
+    const char* hide[4];
+    size_t kept;
+  } cases[] = {
+      {"none hidden", {"", "", "", ""}, 4},
+      {"a hidden shape", {"", "1", "", ""}, 3},
+      {"a hidden picture and group", {"", "", "true", "1"}, 2},
+      {"hidden 0 stays", {"0", "false", "0", ""}, 4},
+  };
+  auto attr = [](const char* v) { return *v == '\0' ? std::string() : std::string(" hidden=\"") + v + "\""; };
+  auto xfrm = [](int x) {
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"0\"/><a:ext cx=\"457200\" cy=\"457200\"/></a:xfrm>";
+  };
+  auto wsp = [&](int x, const char* hide) {
+    return "<wps:wsp><wps:cNvPr id=\"" + std::to_string(10 + x / 457200) + "\" name=\"m\"" + attr(hide) +
+           "/><wps:spPr>" + xfrm(x) + "<a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string pic = "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"20\" name=\"p\"" + attr(c.hide[2]) +
+                            "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/>"
+                            "</pic:blipFill><pic:spPr>" + xfrm(914400) + "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    const std::string inner = "<wpg:grpSp><wpg:cNvPr id=\"30\" name=\"g\"" + std::string(attr(c.hide[3])) +
+                              "/><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"1371600\" y=\"0\"/>"
+                              "<a:ext cx=\"457200\" cy=\"457200\"/><a:chOff x=\"1371600\" y=\"0\"/>"
+                              "<a:chExt cx=\"457200\" cy=\"457200\"/></a:xfrm></wpg:grpSpPr>" +
+                              wsp(1371600, "") + "</wpg:grpSp>";
+    const std::string group = "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+                              "cy=\"457200\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" cy=\"457200\"/>"
+                              "</a:xfrm></wpg:grpSpPr>" +
+                              wsp(0, c.hide[0]) + wsp(457200, c.hide[1]) + pic + inner + "</wpg:wgp>";
+    open("<w:p>" + anchored(group) + "</w:p>");
+    KwpFrame* g = onlyFrame();
+    ASSERT_NE(g, nullptr);
+    KwpFrameList* members = g->memberList();
+    ASSERT_NE(members, nullptr);
+    size_t n = 0;
+    for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) ++n;
+    EXPECT_EQ(n, c.kept);
+  }
+}
+
 TEST_F(DocxShapeTest, AlternateContentShowsOneForm) {
   struct Case {
     const char* name;

@@ -182,6 +182,40 @@ TEST_F(PptxFixtureTest, TextInsetsRoundToTheNearestTwip) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], expected[i]) << "inset " << i;
 }
 
+TEST_F(PptxFixtureTest, UnknownBodyValuesKeepTheLayouts) {
+  // The layout's title sets its text unwrapped and at the bottom, vertical
+  // or across; the slide's title gives known values or values no writer
+  // gives.
+  struct Case {
+    const char* layoutBody;
+    const char* body;
+    bool wraps;
+    int anchor;
+    bool vertical;
+  } cases[] = {
+      {"wrap='none' anchor='b' vert='vert'", "wrap='none' anchor='b' vert='vert'", false, 2, true},
+      {"wrap='none' anchor='b' vert='vert'", "wrap='square' anchor='t' vert='horz'", true, 0, false},
+      {"wrap='none' anchor='b' vert='vert'", "wrap='sideways' anchor='middle' vert='diagonal'", false, 2, true},
+      {"wrap='none' anchor='b' vert='horz'", "anchor='ctr' vert='diagonal'", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    PptxTestDeck deck(sp("<p:spPr/><p:txBody><a:bodyPr " + std::string(c.body) +
+                             "/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody>",
+                         3, "<p:ph type='title'/>"));
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    const size_t at = layout.find("</p:spPr></p:sp>");
+    ASSERT_NE(at, std::string::npos);
+    layout.insert(at + 9, std::string("<p:txBody><a:bodyPr ") + c.layoutBody + "/><a:p/></p:txBody>");
+    auto record = load(deck, "body.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->wrap, c.wraps);
+    EXPECT_EQ(record->shapes[0]->anchor, c.anchor);
+    EXPECT_EQ(record->shapes[0]->vertical, c.vertical);
+  }
+}
+
 TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
   PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
                        "<a:solidFill><a:schemeClr val='accent2'/></a:solidFill>"
