@@ -1136,6 +1136,12 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
         if (s.fillBrightness != 0) picture->setBrightness(s.fillBrightness, 0);
         if (s.fillEffect == 1) picture->setGrayscale(1);
         if (s.fillEffect == 2) picture->setBilevel(1, 50);
+        // The picture's transparency is kept in whole percent, as the
+        // writer shows it, then as the fill's opacity.
+        if (s.imageTransparency != 0) {
+          const double percent = std::lround(s.imageTransparency * 100.0 / 255.0);
+          shape->m_fill.m_nAlpha = static_cast<int32_t>(255.0 - percent / 100.0 * 255.0);
+        }
         shape->preparePictures(&doc->m_pictures);
       }
     }
