@@ -1136,6 +1136,12 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
         if (s.fillBrightness != 0) picture->setBrightness(s.fillBrightness, 0);
         if (s.fillEffect == 1) picture->setGrayscale(1);
         if (s.fillEffect == 2) picture->setBilevel(1, 50);
+        // The picture's transparency is kept in whole percent, as the
+        // writer shows it, then as the fill's opacity.
+        if (s.imageTransparency != 0) {
+          const double percent = std::lround(s.imageTransparency * 100.0 / 255.0);
+          shape->m_fill.m_nAlpha = static_cast<int32_t>(255.0 - percent / 100.0 * 255.0);
+        }
         shape->preparePictures(&doc->m_pictures);
       }
     }
@@ -1144,10 +1150,19 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
     if (dx != 0 || dy != 0) f->m_rect.offset(dx, dy);
   }
   if (s.kind == HwpCtrlId('$', 'l', 'i', 'n') && !s.hasRect) {
-    // The preset runs from the top left to the bottom right: a line rising
-    // to the right is that line flipped.
-    const int32_t dx = s.ends[2] - s.ends[0], dy = s.ends[3] - s.ends[1];
-    if ((dx < 0) != (dy < 0) && dx != 0 && dy != 0) f->setFlipH(true);
+    // The preset runs from its start at the top left to the bottom right:
+    // the frame flips so that the start (its arrowhead) stands at the
+    // record's first end. The record's 16-bit flag is set on lines drawn
+    // from their first end too (a graph's axes), so it swaps nothing. A
+    // level or upright line flips as the shape's own flips say.
+    const int32_t ax = s.ends[0], ay = s.ends[1], bx = s.ends[2], by = s.ends[3];
+    if (ax != bx && ay != by) {
+      if (ax > bx) f->toggleFlipH();
+      if (ay > by) f->toggleFlipV();
+    } else {
+      if ((s.flips & 1) != 0) f->toggleFlipH();
+      if ((s.flips & 2) != 0) f->toggleFlipV();
+    }
   } else {
     if ((s.flips & 1) != 0) f->toggleFlipH();
     if ((s.flips & 2) != 0) f->toggleFlipV();

@@ -132,7 +132,8 @@ bool HasMasterFrames(KwpDoc* doc, const KwpPage* master) {
 void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
 
 // A page definition as the model's section set-up. The body starts below
-// the header area and ends above the footer area.
+// the header area and ends above the footer area; the text starts at the
+// left margin and the gutter narrows it from the right.
 void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection* s) {
   constexpr int32_t kMaxSide = 31680;  // 22 inches
   int32_t width = Clamp(def.width, 1440, kMaxSide);
@@ -141,8 +142,8 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
   s->pageWidth = width;
   s->pageHeight = height;
   const int32_t maxH = width - 1440, maxV = height - 1440;
-  s->marginLeft = Clamp(def.left + def.gutter, 0, maxH);
-  s->marginRight = Clamp(def.right, 0, maxH - s->marginLeft);
+  s->marginLeft = Clamp(def.left, 0, maxH);
+  s->marginRight = Clamp(def.right + def.gutter, 0, maxH - s->marginLeft);
   s->marginTop = Clamp(def.top + def.header, 0, maxV);
   s->marginBottom = Clamp(def.bottom + def.footer, 0, maxV - s->marginTop);
   s->headerDistance = Clamp(def.top, 0, height / 2);
