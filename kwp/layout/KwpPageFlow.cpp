@@ -311,18 +311,8 @@ KwpFrame* linkedTextBox(KwpDoc* doc, const KwpFrame* frame) {
     if (next == nullptr) return linked;
     if (next == frame) return nullptr;
     if (linked == nullptr) {
-      switch (next->m_nType) {
-        case kKwpFrameBody:
-        case kKwpFrameTextBox:
-        case kKwpFrameCell:
-        case kKwpFrameNotes:
-        case kKwpFrameHeader:
-        case kKwpFrameFooter:
-          linked = next;
-          break;
-        default:
-          return nullptr;
-      }
+      if (!next->isTextBearing()) return nullptr;
+      linked = next;
     }
     at = next;
   }
