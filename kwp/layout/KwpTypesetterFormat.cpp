@@ -206,21 +206,15 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   int32_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
   KwpLayout::frameTextMargins(frame, &insetLeft, &insetTop, &insetRight, &insetBottom);
   const int32_t inset = frame != nullptr && frame->m_nVertical != 0 ? insetTop : insetLeft;
-  const bool rtl = rightToLeft(paraProps);
-  // Right-aligned right-to-left text that starts at the frame's edge counts
-  // its stops from its right indent, where its lines begin.
-  const int32_t from = rtl && alignKind(paraProps) == 1 && segX == 0 ? paraProps->rightIndent : segX;
-  const int32_t here = from + x - inset;
+  const int32_t here = segX + x - inset;
   const int32_t limit = segX + segW - inset;
   // On a paragraph's first line with a hanging indent the first stop is at
-  // least the hanging position, where the paragraph's other lines start
-  // (from the right indent in right-to-left paragraphs).
+  // least the hanging position, where the paragraph's other lines start.
   int32_t minimum = 0;
   const KwpLine* prev = line->prevInFlow();
   const bool firstLine = prev == nullptr || prev->isParaEnd();
-  if (firstLine && paraProps->firstIndent < 0) {
-    minimum = rtl ? paraProps->rightIndent - paraProps->firstIndent
-                  : xStart - paraProps->firstIndent - inset;
+  if (firstLine && paraProps->firstIndent < 0 && !rightToLeft(paraProps)) {
+    minimum = xStart - paraProps->firstIndent - inset;
   }
   uint8_t kind = 0;
   int32_t stop;

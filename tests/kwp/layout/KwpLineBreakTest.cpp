@@ -307,43 +307,6 @@ TEST_F(KwpLineBreakTest, TabsAtRightToLeftMarkersFollowTheDocumentsRules) {
   }
 }
 
-// A right-to-left paragraph aligned right that starts at the frame's edge
-// counts its tab stops from its right indent, and its hanging first line's
-// first stop is at least the right indent less the first-line indent.
-TEST_F(KwpLineBreakTest, RightToLeftTabsCountFromTheRightIndent) {
-  struct Case {
-    const char* what;
-    uint8_t align;
-    int32_t rightIndent, firstIndent, segX, explicitStop, x, advance;
-  };
-  const Case cases[] = {
-      {"right-aligned: from the right indent", 1, 500, 0, 0, 2000, 300, 1200},
-      {"left-aligned: from the segment", 0, 500, 0, 0, 2000, 300, 1700},
-      {"right-aligned, indented segment", 1, 500, 0, 400, 2000, 300, 1300},
-      {"hanging first line: the hanging position", 0, 300, -400, 0, 0, 100, 600},
-      {"no hanging indent: the next default stop", 0, 300, 0, 0, 0, 100, 620},
-  };
-  KwpFrame* f = box(10000);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    KwpLine* l = paragraph(f, u"\t", charProps(200), 0, false);
-    KwpParaProps p;
-    p.paraFlags = 0x01;
-    p.align = c.align;
-    p.rightIndent = c.rightIndent;
-    p.firstIndent = c.firstIndent;
-    p.defaultTab = 720;
-    p.tabPos[0] = c.explicitStop;
-    KwpTypesetter ts;
-    ts.doc = doc();
-    ts.frame = f;
-    ts.line = l;
-    ts.chars = l->cells();
-    ts.paraProps = &p;
-    EXPECT_EQ(ts.expandTab(0, c.segX, 8000, c.x), c.advance);
-  }
-}
-
 // The tab after a list label (label cells: text of kind 0 with flag 8) goes
 // to the hanging indent on a hanging paragraph's first line; in Word-layout
 // documents a label on a plain first-line indent goes on to the next default
