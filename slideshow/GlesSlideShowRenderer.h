@@ -28,7 +28,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // ---- GlesSlideShow ----
   uint8_t initStation(KrBitmapInfoHeader* target, int32_t x, int32_t y, KrDib* slideBitmap,
                       int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
-                      int32_t nAfterTime, uint8_t bAutoAdvance, int32_t hNotify) override;
+                      int32_t nAfterTime, uint8_t bAutoAdvance, intptr_t hNotify) override;
   uint8_t updateStation(int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
                         int32_t nAfterTime, uint8_t bAutoAdvance, int32_t direction) override;
   uint8_t nextStation() override;
@@ -310,7 +310,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   int32_t m_nEllipseLen = 0;
   float m_fEllipseA = 0.0f, m_fEllipseB = 0.0f;
   float* m_pEllipse = nullptr;  // owned, (x, y) pairs
-  int32_t m_hNotify = 0;
+  intptr_t m_hNotify = 0;
   int32_t m_nStepTableCap = 0, m_nStepTableLen = 0;
   int32_t* m_pStepTable = nullptr;  // owned
   // The shred's tear lines: 49 x boundaries from W down, then 24 heights;

@@ -170,7 +170,7 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
 uint8_t GlesSlideShowRenderer::initStation(KrBitmapInfoHeader* target, int32_t x, int32_t y,
                                            KrDib* slideBitmap, int32_t sfType, int32_t nDuration,
                                            uint8_t bAdvanceOnClick, int32_t nAfterTime,
-                                           uint8_t bAutoAdvance, int32_t hNotify) {
+                                           uint8_t bAutoAdvance, intptr_t hNotify) {
   // The slide pictures and the target are 16-bit RGB 565: the uploads convert
   // nothing else, and a picture of another depth would upload as whatever the
   // buffer held.

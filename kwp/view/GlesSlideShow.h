@@ -68,8 +68,10 @@ struct GlesShowHost {
   bool (*firstAnimation)(void* context, int32_t* entryClass, int32_t* trigger) = nullptr;
   // The viewer's slide-show navigation (2: next); 1 when something started.
   int32_t (*navigate)(void* context, int32_t direction) = nullptr;
-  // The host repaints the slide area from the target picture.
-  void (*notifyRedraw)(void* context, int32_t hNotify, int32_t width, int32_t height) = nullptr;
+  // The host repaints the slide area from the target picture; `hNotify` is
+  // the host handle the station was started with (pointer-sized: the host
+  // callback of the command that started the show).
+  void (*notifyRedraw)(void* context, intptr_t hNotify, int32_t width, int32_t height) = nullptr;
   // The engine's slide-show play-state words go back to 0: the show is over.
   void (*clearPlayState)(void* context) = nullptr;
 };
@@ -101,7 +103,7 @@ class GlesSlideShow {
   // renderer whatever the answer. 1 started, 0 refused.
   virtual uint8_t initStation(KrBitmapInfoHeader* target, int32_t x, int32_t y, KrDib* slideBitmap,
                               int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
-                              int32_t nAfterTime, uint8_t bAutoAdvance, int32_t hNotify);
+                              int32_t nAfterTime, uint8_t bAutoAdvance, intptr_t hNotify);
   // Starts a later station: the caller has painted the new slide into the
   // slide bitmap given to initStation. Direction 1 plays it backwards.
   virtual uint8_t updateStation(int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
@@ -191,7 +193,7 @@ class GlesSlideShow {
 
 // The plain object keeps no picture: the slide bitmap it is given goes.
 inline uint8_t GlesSlideShow::initStation(KrBitmapInfoHeader*, int32_t, int32_t, KrDib* slideBitmap,
-                                          int32_t, int32_t, uint8_t, int32_t, uint8_t, int32_t) {
+                                          int32_t, int32_t, uint8_t, int32_t, uint8_t, intptr_t) {
   delete slideBitmap;
   return 0;
 }

@@ -108,6 +108,50 @@ TEST_F(ShowDrivingTest, ASlideChangePlaysItsTransitionTickByTick) {
   EXPECT_FALSE(renderer->isEffect());
 }
 
+// The host callback of the command that starts the show hears about every
+// redraw of the renderer: the engine call {17, 12, event 50} answered with
+// message 8 (the callback reaches the renderer pointer-sized and back).
+namespace {
+std::vector<KrHostMessage> g_showMessages;
+int32_t RecordShowMessage(void* message, intptr_t, void*) {
+  g_showMessages.push_back(*static_cast<KrHostMessage*>(message));
+  return 1;
+}
+}  // namespace
+
+TEST_F(ShowDrivingTest, ARedrawOfTheRendererIsPostedToTheHostThatStartedTheShow) {
+  g_showMessages.clear();
+  auto start = command(1034, 1, 0);
+  reinterpret_cast<KrEngineCommand*>(start.data())->pfnCallback = &RecordShowMessage;
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  ASSERT_TRUE(doc()->m_view.slideShow->isPlaying());
+  StubClock::at(kBase, 200);
+  EXPECT_TRUE(KrSlideShowTick());
+  g_showMessages.clear();
+  // Stopping the running transition draws its final picture: one redraw.
+  auto stop = command(1038, kKwpShowStopEffect, 0);
+  KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(stop.data()));
+  ASSERT_EQ(g_showMessages.size(), 1u);
+  EXPECT_EQ(g_showMessages[0].nEvent, 50);
+  EXPECT_EQ(g_showMessages[0].nCode, 8);
+  EXPECT_EQ(g_showMessages[0].nValue, 0);
+  EXPECT_NE(g_showMessages[0].pPayload, nullptr);
+
+  // After the show no redraw reaches the old host callback.
+  auto end = command(1034, 0, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(end.data())), 1);
+  g_showMessages.clear();
+  auto again = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(again.data())), 1);
+  auto next2 = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next2.data())), 1);
+  auto stop2 = command(1038, kKwpShowStopEffect, 0);
+  KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(stop2.data()));
+  EXPECT_TRUE(g_showMessages.empty());
+}
+
 TEST_F(ShowDrivingTest, WithoutAContextTheChangeEndsOnTheNextTick) {
   gl.close();
   GlesSlideShow* renderer = doc()->m_view.slideShow;

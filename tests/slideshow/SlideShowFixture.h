@@ -108,7 +108,7 @@ class RendererFixture : public KrTestHeap {
       self->navigations.push_back(direction);
       return 0;
     };
-    host.notifyRedraw = [](void* c, int32_t, int32_t, int32_t) {
+    host.notifyRedraw = [](void* c, intptr_t, int32_t, int32_t) {
       ++static_cast<RendererFixture*>(c)->redraws;
     };
     host.clearPlayState = [](void* c) { ++static_cast<RendererFixture*>(c)->playStateClears; };

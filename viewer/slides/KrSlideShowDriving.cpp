@@ -18,6 +18,7 @@
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/state/KrContextAccess.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -36,6 +37,9 @@ namespace {
 constexpr int32_t kShowGesture = 1034;
 // The host's notice that next was asked on the last slide.
 constexpr int32_t kEndOfShowNotice = 14;
+// The engine call that asks the host to repaint the show's slide area.
+constexpr uint16_t kShowRedrawCall = 17;
+constexpr uint16_t kShowRedrawEvent = 50;
 
 // The open presentation (borrowed), or null for other documents.
 KwpDoc* presentation() {
@@ -67,6 +71,9 @@ void followShow(KwpDoc* doc) {
 // outlives the engine's heap.
 std::vector<uint8_t> g_screenBytes;
 KrDib* g_showScreen = nullptr;  // borrows g_screenBytes; engine heap
+// The host callback of the command that started the show: the renderer
+// hands it back with each redraw so that the host hears about it.
+KrEventProcessFn g_showCallback = nullptr;
 
 GlesSlideShow* rendererOf(KwpDoc* doc) { return doc != nullptr ? doc->m_view.slideShow : nullptr; }
 
@@ -319,8 +326,18 @@ int32_t moveOnFromRenderer(void* context, int32_t direction) {
   return outcome == kKwpShowChange || stepped ? 1 : 0;
 }
 
-void repaintFromRenderer(void* context, int32_t, int32_t, int32_t) {
+// The renderer drew into the screen picture: the document's views repaint,
+// and the host that started the show is told to repaint the slide area
+// (engine call {17, 12, event 50} answered with message 8).
+void repaintFromRenderer(void* context, intptr_t handle, int32_t, int32_t) {
   static_cast<KwpDoc*>(context)->requestRedraw(nullptr, false);
+  if (handle == 0) return;
+  KrEngineCommand call{};
+  call.nCode = kShowRedrawCall;
+  call.nLength = 12;
+  call.nEventType = kShowRedrawEvent;
+  call.pfnCallback = reinterpret_cast<KrEventProcessFn>(handle);
+  PostEngineCall5(&call, 0, 0);
 }
 
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
@@ -370,7 +387,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, 0);
   if (r->initStation(g_showScreen->dib(), (sw - w) / 2, (sh - h) / 2, bitmap, info[0], info[1],
                      static_cast<uint8_t>(info[2]), info[3], static_cast<uint8_t>(info[4]),
-                     0) == 0) {
+                     reinterpret_cast<intptr_t>(g_showCallback)) == 0) {
     releaseRenderer(doc);
   }
 }
@@ -495,6 +512,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   takeRequestedScreen(KrGetI32(p, 4), KrGetI32(p, 8));
   if (KwpSlideShow::running(doc)) {
     releaseRenderer(doc);
+    g_showCallback = nullptr;
     doc->m_view.dualShow.end();
     answer = KwpSlideShow::end(doc);
     if (answer == 1) {
@@ -505,6 +523,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     }
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
+    g_showCallback = answer == 1 ? command->pfnCallback : nullptr;
     // A show on a second display of its own size is drawn into that
     // display's image, which becomes the host's screen, instead of through
     // the renderer.
