@@ -351,6 +351,13 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
   m_state->clipRect[3] = m_pageHeight;
 }
 
+void PdfSkiaOutputDevice::startOffscreen(PdfGfxState* state) {
+  startPage(0, state);
+  if (m_state == nullptr) return;
+  m_state->clipRect[2] = m_pageWidth / 100;
+  m_state->clipRect[3] = m_pageHeight / 100;
+}
+
 void PdfSkiaOutputDevice::endPage() {
   joinStrips();
   // A group left open or unpainted by a cut-short page draws nothing.

@@ -58,6 +58,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void endImageMaskClip(PdfGfxState* state) override;
 
   void startPage(int32_t pageNum, PdfGfxState* state) override;
+  // The start of a recording that turns a content stream into one item:
+  // as startPage, with the first clip a hundredth of the page's size.
+  void startOffscreen(PdfGfxState* state);
   void endPage() override;
   // The register of the page's pictures (reset by each page): how many
   // image items were recorded and the bytes their pixels take, for the

@@ -258,6 +258,27 @@ TEST_F(PdfSkiaDeviceTest, AnnotationModeRecordsIntoItsOwnList) {
   EXPECT_EQ(dev.itemCount(), 0);
 }
 
+// A page started for the screen clips to the page; one started off screen
+// to a hundredth of it, with the lists emptied alike.
+TEST_F(PdfSkiaDeviceTest, AnOffscreenStartClipsToAHundredthOfThePage) {
+  const float box[4] = {0, 0, 720, 360};
+  PdfGfxState s(72, 72, box, 0, true, nullptr);
+  PdfSkiaOutputDevice dev;
+  dev.startPage(1, &s);
+  ASSERT_NE(dev.state(), nullptr);
+  EXPECT_EQ(dev.state()->clipRect[2], 720);
+  EXPECT_EQ(dev.state()->clipRect[3], 360);
+  dev.setAnnotMode(true);
+  dev.startOffscreen(&s);
+  ASSERT_NE(dev.state(), nullptr);
+  EXPECT_EQ(dev.state()->clipRect[0], 0);
+  EXPECT_EQ(dev.state()->clipRect[1], 0);
+  EXPECT_EQ(dev.state()->clipRect[2], 7);
+  EXPECT_EQ(dev.state()->clipRect[3], 3);
+  EXPECT_FALSE(dev.annotMode());
+  EXPECT_EQ(dev.itemCount(), 0);
+}
+
 TEST_F(PdfSkiaDeviceTest, ManySmallFillsLeaveRoomForTheClipsAfterThem) {
   constexpr int kPieces = 8000;
   std::string content = "0 0 1 rg\n";
