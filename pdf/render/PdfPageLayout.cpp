@@ -24,6 +24,8 @@ PdfPageLayout::PdfPageLayout(const PdfPageSizeSource* source, int32_t viewWidth,
   if (gapSetting != 0) m_gapSetting = gapSetting;
   m_resolution = resolutionFor(fitPageZoom());
   recomputeMargins();
+  // Margins come with the first zoom or view mode.
+  m_marginX = m_marginY = 0;
 }
 
 PdfPageLayout::~PdfPageLayout() {

@@ -34,6 +34,8 @@ void PdfSkiaOutputDevice::releaseLists() {
   releaseGroups();
   for (unsigned i = 0; i < m_pageList.size(); ++i) delete m_pageList[i];
   m_pageList.remove_all();
+  for (unsigned i = 0; i < m_annotList.size(); ++i) delete m_annotList[i];
+  m_annotList.remove_all();
   for (unsigned i = 0; i < m_strips.size(); ++i) delete m_strips[i];
   m_strips.remove_all();
 }
@@ -339,6 +341,7 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
   m_imageBytes = 0;
   releaseStates();
   releaseLists();
+  m_annotMode = false;
   m_pageWidth = static_cast<int32_t>(state->m_pageWidth);
   m_pageHeight = static_cast<int32_t>(state->m_pageHeight);
   for (int k = 0; k < 6; ++k) m_pageMatrix[k] = state->m_ctm[k];
@@ -346,6 +349,13 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
   if (m_state == nullptr) return;
   m_state->clipRect[2] = m_pageWidth;
   m_state->clipRect[3] = m_pageHeight;
+}
+
+void PdfSkiaOutputDevice::startOffscreen(PdfGfxState* state) {
+  startPage(0, state);
+  if (m_state == nullptr) return;
+  m_state->clipRect[2] = m_pageWidth / 100;
+  m_state->clipRect[3] = m_pageHeight / 100;
 }
 
 void PdfSkiaOutputDevice::endPage() {
@@ -429,14 +439,15 @@ bool PdfSkiaOutputDevice::itemClip(const int32_t* rect, int32_t* out) const {
 }
 
 void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
-  joinStrips();
+  // Annotation items leave the page's strips and groups as they are.
+  if (!m_annotMode) joinStrips();
   if (m_state != nullptr && m_state->softMask != nullptr) {
     item->setSoftMask(&m_state->softMask->items);
     item->setSoftMaskAlpha(m_state->softMask->alpha);
     item->setSoftMaskParams(m_state->softMask->backdrop, m_state->softMask->transfer);
   }
   try {
-    m_currentList->add(item);
+    (m_annotMode ? &m_annotList : m_currentList)->add(item);
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);
     delete item;

@@ -58,6 +58,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void endImageMaskClip(PdfGfxState* state) override;
 
   void startPage(int32_t pageNum, PdfGfxState* state) override;
+  // The start of a recording that turns a content stream into one item:
+  // as startPage, with the first clip a hundredth of the page's size.
+  void startOffscreen(PdfGfxState* state);
   void endPage() override;
   // The register of the page's pictures (reset by each page): how many
   // image items were recorded and the bytes their pixels take, for the
@@ -164,6 +167,14 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
 
   // The recorded page.
   int32_t itemCount() const { return static_cast<int32_t>(m_pageList.size()); }
+  // While the annotation mode is on, new items go to the annotation list
+  // and nowhere else (the page's annotations drawn after its content).
+  void setAnnotMode(bool on) { m_annotMode = on; }
+  bool annotMode() const { return m_annotMode; }
+  int32_t annotItemCount() const { return static_cast<int32_t>(m_annotList.size()); }
+  const PdfDisplayItem* annotItem(int32_t i) const {
+    return i >= 0 && unsigned(i) < m_annotList.size() ? m_annotList[unsigned(i)] : nullptr;
+  }
   const PdfDisplayItem* item(int32_t i) const { return m_pageList[unsigned(i)]; }
   // Sum of the items' sizes (64-bit: many large pages add up).
   int64_t pageItemBytes() const;
@@ -232,6 +243,8 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
 
   void* m_renderTarget;                       // borrowed, or null
   PdfItemList m_pageList;  // owned items
+  PdfItemList m_annotList;  // owned items, recorded in the annotation mode
+  bool m_annotMode = false;
   agg::pod_bvector<class PdfImageItem*> m_strips;  // owned, waiting to be joined
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   int32_t m_imageItems = 0;

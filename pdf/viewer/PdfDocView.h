@@ -617,6 +617,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void reportAnnotNeighbours(int32_t page, int32_t index);
   bool hitTestAnnotations(float x, float y, struct PdfAnnotInfo* hit,
                           struct PdfAnnotInfo* previous, struct PdfAnnotInfo* next);
+  // The Link annotation under a view point, of those drawn in a colour (a
+  // transparent one, below 0x1000000, is not hit); the entry stays the
+  // store's.
+  bool linkAnnotAtPoint(float x, float y, const class PdfAnnotEntry** out);
   void selectAnnotation(int32_t page, int32_t index);
   // Draws the entries of `page` that bring no appearance of their own
   // (markups, shapes, ink, notes) and the frame of the selected markup,

@@ -259,6 +259,42 @@ bool PdfDocView::hitTestAnnotations(float x, float y, PdfAnnotInfo* hit, PdfAnno
   return false;
 }
 
+bool PdfDocView::linkAnnotAtPoint(float x, float y, const PdfAnnotEntry** out) {
+  if (out != nullptr) *out = nullptr;
+  int32_t page = 0;
+  float px = 0, py = 0;
+  if (!pagePoint(x, y, &page, &px, &py)) return false;
+  PdfAnnotStore* store = backend() != nullptr ? backend()->annotStore() : nullptr;
+  if (store == nullptr) return false;
+  PdfValueArray list;
+  bool exists = false;
+  KIB_TRY(KrGetContext()) { exists = store->getPageAnnots(page, true, true, &list); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    exists = false;
+  }
+  const PdfAnnotEntry* found = nullptr;
+  auto* const* entries = static_cast<PdfAnnotEntry* const*>(list.data);
+  for (int32_t i = 0; exists && found == nullptr && i < list.count; ++i) {
+    const PdfAnnotEntry* e = entries[i];
+    if (e == nullptr || e->kind() != kPdfAnnotLink || e->color() < 0x1000000u) continue;
+    for (int32_t k = 0; k < e->rectCount(); ++k) {
+      const PdfAnnotRect* r = e->rectAt(k);
+      const int32_t left = int32_t(std::floor(r->left)), top = int32_t(std::floor(r->top));
+      int32_t v[4];
+      pageRectToView(page, left, top, int32_t(std::ceil(r->right)) - left,
+                     int32_t(std::ceil(r->bottom)) - top, v);
+      if (x >= v[0] && x < v[2] && y >= v[1] && y < v[3]) {
+        found = e;
+        break;
+      }
+    }
+  }
+  PdfValueArray::clear(&list);
+  if (out != nullptr) *out = found;
+  return found != nullptr;
+}
+
 void PdfDocView::selectAnnotation(int32_t page, int32_t index) {
   m_selectedAnnot[0] = page;
   m_selectedAnnot[1] = index;

@@ -19,6 +19,8 @@
 #include "pdf/doc/PdfLink.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfTextPage.h"
@@ -278,6 +280,57 @@ TEST_F(PdfDocLinksTest, AHoveredLinkRepaintsItsPage) {
   const auto before = eighteens();
   view->pressOnLink(x, y);
   EXPECT_EQ(eighteens(), before + 1);
+}
+
+// The Link annotation under a point: only links drawn in a colour count (an
+// empty colour array is transparent; no colour at all takes a link's
+// default red), other annotations are no link, and a point beside every
+// link hits nothing.
+TEST_F(PdfDocLinksTest, OnlyColouredLinkAnnotationsAreHit) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [<< /Subtype /Link "
+        "/Rect [0 250 50 300] /C [] /Dest [4 0 R /Fit] >> << /Subtype /Link /Rect [60 250 110 300] "
+        "/C [0 0 1] /A << /S /URI /URI (http://a.example) >> >> << /Subtype /Link "
+        "/Rect [120 250 170 300] /Dest [4 0 R /Fit] >> << /Subtype /Text /Rect [180 250 230 300] "
+        ">>] >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-link-annots-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  view = new PdfDocView(600, 600);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  view->gotoPage(1, nullptr, true);
+  struct Case {
+    double x, y;  // page units (50 points are 208 of them)
+    bool hit;
+    uint32_t color;
+  };
+  const Case cases[] = {
+      {100, 100, false, 0},            // transparent link
+      {350, 100, true, 0xFF0000FFu},   // blue web link
+      {600, 100, true, 0xFFFF0000u},   // link without a colour: red
+      {850, 100, false, 0},            // a note
+      {350, 500, false, 0},            // below the links
+      {1200, 100, false, 0},           // beside them
+  };
+  for (const Case& c : cases) {
+    float x, y;
+    at(1, c.x, c.y, &x, &y);
+    const PdfAnnotEntry* e = reinterpret_cast<const PdfAnnotEntry*>(1);
+    EXPECT_EQ(view->linkAnnotAtPoint(x, y, &e), c.hit) << c.x << "," << c.y;
+    if (!c.hit) {
+      EXPECT_EQ(e, nullptr) << c.x << "," << c.y;
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind(), kPdfAnnotLink);
+    EXPECT_EQ(e->color(), c.color) << c.x;
+  }
+  // Off every page nothing is hit either.
+  EXPECT_FALSE(view->linkAnnotAtPoint(-5, -5, nullptr));
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ TEST_F(PdfDocViewTest, LayoutQueriesAndPageFlipMargins) {
   const uint32_t flipMode = kPdfLayoutSinglePage | kPdfLayoutPageFlip | 0x20000u;
   PdfPageLayout single(&sizes, 800, 600, 7200, 0, kPdfLayoutSinglePage | 0x20000u, 0xFFDADADAu);
   PdfPageLayout flip(&sizes, 800, 600, 7200, 0, flipMode, 0xFFDADADAu);
+  // A new layout has no margins until its first zoom or view mode.
+  for (PdfPageLayout* l : {&single, &flip}) EXPECT_EQ(l->marginX() + l->marginY(), 0);
+  single.setViewMode(kPdfLayoutSinglePage | 0x20000u);
+  flip.setViewMode(flipMode);
   EXPECT_EQ(single.marginX(), 5);
   EXPECT_EQ(flip.marginX(), 0);
   // Turning pages, the fit takes the whole view (10 pixels more each way).

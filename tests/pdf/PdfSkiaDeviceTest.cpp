@@ -220,6 +220,65 @@ TEST_F(PdfSkiaDeviceTest, AClipPlaceholderFillsTheClipRegionGrey) {
   }
 }
 
+// Items recorded in the annotation mode go to the annotation list only;
+// the page list keeps the content, and a new page starts with the mode off
+// and no annotation items.
+TEST_F(PdfSkiaDeviceTest, AnnotationModeRecordsIntoItsOwnList) {
+  const float box[4] = {0, 0, 100, 100};
+  PdfGfxState s(72, 72, box, 0, true, nullptr);
+  PdfSkiaOutputDevice dev;
+  dev.startPage(1, &s);
+  auto fillSquare = [&](float x) {
+    PdfPath* p = new PdfPath();
+    p->moveTo(x, 10);
+    p->lineTo(x + 20, 10);
+    p->lineTo(x + 20, 30);
+    p->lineTo(x, 30);
+    p->close();
+    s.setPath(p);
+    dev.fill(&s, 0, 1);
+    s.clearPath();
+  };
+  fillSquare(0);
+  dev.setAnnotMode(true);
+  fillSquare(40);
+  fillSquare(60);
+  dev.setAnnotMode(false);
+  fillSquare(80);
+  EXPECT_EQ(dev.itemCount(), 2);
+  ASSERT_EQ(dev.annotItemCount(), 2);
+  ASSERT_NE(dev.annotItem(0), nullptr);
+  EXPECT_EQ(dev.annotItem(0)->bounds[0], 40);
+  EXPECT_EQ(dev.annotItem(1)->bounds[0], 60);
+  EXPECT_EQ(dev.annotItem(2), nullptr);
+  dev.setAnnotMode(true);
+  dev.startPage(2, &s);
+  EXPECT_FALSE(dev.annotMode());
+  EXPECT_EQ(dev.annotItemCount(), 0);
+  EXPECT_EQ(dev.itemCount(), 0);
+}
+
+// A page started for the screen clips to the page; one started off screen
+// to a hundredth of it, with the lists emptied alike.
+TEST_F(PdfSkiaDeviceTest, AnOffscreenStartClipsToAHundredthOfThePage) {
+  const float box[4] = {0, 0, 720, 360};
+  PdfGfxState s(72, 72, box, 0, true, nullptr);
+  PdfSkiaOutputDevice dev;
+  dev.startPage(1, &s);
+  ASSERT_NE(dev.state(), nullptr);
+  EXPECT_EQ(dev.state()->clipRect[2], 720);
+  EXPECT_EQ(dev.state()->clipRect[3], 360);
+  dev.setAnnotMode(true);
+  dev.startOffscreen(&s);
+  ASSERT_NE(dev.state(), nullptr);
+  EXPECT_EQ(dev.state()->clipRect[0], 0);
+  EXPECT_EQ(dev.state()->clipRect[1], 0);
+  EXPECT_EQ(dev.state()->clipRect[2], 7);
+  EXPECT_EQ(dev.state()->clipRect[3], 3);
+  EXPECT_FALSE(dev.annotMode());
+  EXPECT_EQ(dev.itemCount(), 0);
+}
+
 TEST_F(PdfSkiaDeviceTest, ManySmallFillsLeaveRoomForTheClipsAfterThem) {
   constexpr int kPieces = 8000;
   std::string content = "0 0 1 rg\n";
