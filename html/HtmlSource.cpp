@@ -183,9 +183,9 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
       driver->m_converter->setResources(driver->folder(), &driver->archive(), driver->path());
       ApplyPageBox(doc, root->pageBox);
-      // The page colour of the body; white is the page's own.
-      const uint32_t colour = root->backgroundColour;
-      if (colour != HtmlDocumentElement::kNoColour && colour != 0xFFFFFF) doc->m_nBackgroundColour = colour;
+      driver->m_converter->setPageBackground(
+          root->backgroundColour,
+          std::string(root->backgroundImage.c_str(), static_cast<size_t>(root->backgroundImage.length())));
     }
     HtmlConverter* conv = driver->m_converter.get();
     Step(5);
