@@ -234,6 +234,29 @@ TEST_F(HtmlCssFiles, LinkedSheetsLoadOnceWithBoundedNesting) {
   for (const std::string& f : files) std::remove(f.c_str());
 }
 
+// A link loads the sheet only when its rel is the one word "stylesheet",
+// in any case; a rel with another word beside it loads nothing.
+TEST_F(HtmlCssFiles, LinkRelMustBeStylesheetAlone) {
+  const std::string sheet = testing::TempDir() + "html_css_rel_" + std::to_string(getpid()) + ".css";
+  std::ofstream(sheet, std::ios::binary) << "p {color:red}";
+  struct Case {
+    const char* rel;
+    bool loads;
+  };
+  const Case cases[] = {{"stylesheet", true},          {"StyleSheet", true},          {" STYLESHEET ", true},
+                        {"alternate stylesheet", false}, {"stylesheet preload", false}, {"icon", false}};
+  for (const Case& c : cases) {
+    HtmlParseDriver driver;
+    HtmlElement* root = driver.parseText(KrUtf8ToUtf16(std::string("<link rel='") + c.rel + "' href='" + sheet +
+                                                       "'><p id=p>x</p>"));
+    ASSERT_NE(root, nullptr) << c.rel;
+    const HtmlElement* p = FindById(root, "p");
+    ASSERT_NE(p, nullptr) << c.rel;
+    EXPECT_EQ(p->style->color == 0x0000FFu, c.loads) << c.rel;  // red
+  }
+  std::remove(sheet.c_str());
+}
+
 // Border values: sunken and raised lines become double, dot-dot-dash its
 // own dash kind, em widths 240 twips an em, and the words are read up to
 // the first that is no colour, style or width (the ones before it count).
