@@ -77,6 +77,54 @@ TEST(HtmlCss, Colours) {
   EXPECT_EQ(v, 0x00FF00u);
 }
 
+// The font shorthand: style, variant and weight words lead, then the size,
+// a line height after a slash (joined or standing alone), then the family;
+// a size word that is no size, or one that starts with the slash, fails.
+TEST(HtmlCss, FontShorthandSplits) {
+  struct Case {
+    const char* value;
+    bool ok;
+    const char* style;
+    const char* weight;
+    const char* size;
+    const char* lineHeight;
+    const char* family;
+  };
+  const Case cases[] = {
+      {"bold 12pt/14pt Arial", true, "", "bold", "12pt", "14pt", "Arial"},
+      {"bold 12pt / 14pt Arial", true, "", "bold", "12pt", "14pt", "Arial"},
+      {"italic 700 12pt /14pt Arial", true, "italic", "700", "12pt", "14pt", "Arial"},
+      {"bold /12pt Arial", false, "", "", "", "", ""},
+      {"minor-latin", false, "", "", "", "", ""},
+      {"12pt Arial/x", false, "", "", "", "", ""},
+      {"normal normal 13px Coming Soon", true, "", "normal", "13px", "", "Coming Soon"},
+      {"x-large \"Times New Roman\"", true, "", "", "x-large", "", "\"Times New Roman\""},
+      {"bold", true, "", "bold", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    HtmlFontShorthand f;
+    EXPECT_EQ(HtmlCssSplitFontShorthand(c.value, &f), c.ok) << c.value;
+    if (!c.ok) continue;
+    EXPECT_EQ(f.style, c.style) << c.value;
+    EXPECT_EQ(f.weight, c.weight) << c.value;
+    EXPECT_EQ(f.size, c.size) << c.value;
+    EXPECT_EQ(f.lineHeight, c.lineHeight) << c.value;
+    EXPECT_EQ(f.family, c.family) << c.value;
+  }
+  // In a declaration: the line height counts, a lone slash names no face,
+  // and a value that is no font value sets nothing.
+  HtmlDeclarations d;
+  d.parse("font: bold 12pt / 18pt Arial");
+  EXPECT_EQ(d.fontFamily, "Arial");
+  EXPECT_TRUE(d.has(kCssLineHeight));
+  EXPECT_EQ(HtmlCssResolve(d.lineHeight, 240), 360);
+  HtmlDeclarations none;
+  none.parse("font: italic minor-latin 12pt Arial");
+  EXPECT_FALSE(none.has(kCssFontStyle));
+  EXPECT_FALSE(none.has(kCssFontSize));
+  EXPECT_FALSE(none.has(kCssFontFamily));
+}
+
 TEST(HtmlCss, Declarations) {
   HtmlDeclarations d;
   d.parse("font-family: 'Arial Black', sans-serif; FONT-SIZE:14pt; font-weight:700;"
