@@ -202,8 +202,12 @@ void HtmlCascade::collectSheets(HtmlElement* root) {
     if (e->tag() == kHtmlTagStyle) {
       addSheet(HtmlToUtf8(e->text), m_folder, std::string(), 0);
     } else if (e->tag() == kHtmlTagLink) {
-      const std::string rel = Lower(e->attributeUtf8("rel"));
-      if (rel.find("stylesheet") != std::string::npos && rel.find("alternate") == std::string::npos) {
+      // Only a plain style sheet: an alternate one, or one named for
+      // anything else besides ("stylesheet preload"), is not the page's.
+      std::string rel = Lower(e->attributeUtf8("rel"));
+      const size_t first = rel.find_first_not_of(" \t\r\n\f");
+      rel = first == std::string::npos ? std::string() : rel.substr(first, rel.find_last_not_of(" \t\r\n\f") - first + 1);
+      if (rel == "stylesheet") {
         loadSheet(m_folder, std::string(), e->attributeUtf8("href"), 1);
       }
     }

@@ -517,39 +517,92 @@ void HtmlDeclarations::parse(const std::string& block) {
       pageBreak = lv == "always" || lv == "page";
       mark(kCssPageBreakBefore);
     } else if (name == "font") {
-      // [style] [variant] [weight] size[/line-height] family
-      const std::vector<std::string> w = Words(value);
-      for (size_t k = 0; k < w.size(); ++k) {
-        const std::string lw = Lower(w[k]);
-        if (lw == "italic" || lw == "oblique") {
-          italic = true, mark(kCssFontStyle);
-          continue;
+      // [style] [variant] [weight] size[/line-height] family; a value that
+      // is no font value (a theme font name, "inherit") sets nothing.
+      HtmlFontShorthand f;
+      if (HtmlCssSplitFontShorthand(value, &f) && !f.size.empty()) {
+        if (!f.style.empty()) italic = true, mark(kCssFontStyle);
+        if (!f.variant.empty()) smallCaps = true, mark(kCssFontVariant);
+        if (!f.weight.empty()) {
+          const std::string lw = Lower(f.weight);
+          bold = lw == "bold" || lw == "bolder" || lw == "600" || lw == "700" || lw == "800" || lw == "900";
+          if (bold || lw != "normal") mark(kCssFontWeight);
         }
-        if (lw == "bold" || lw == "bolder" || lw == "600" || lw == "700" || lw == "800" || lw == "900") {
-          bold = true, mark(kCssFontWeight);
-          continue;
-        }
-        if (lw == "small-caps") {
-          smallCaps = true, mark(kCssFontVariant);
-          continue;
-        }
-        const std::string sizePart = lw.substr(0, lw.find('/'));
+        const std::string sizePart = Lower(f.size);
         if (FontSizeKeyword(sizePart, &len) || HtmlCssParseLength(sizePart, &len)) {
           if (len.unit != kCssAuto && len.value > 0) fontSize = len, mark(kCssFontSize);
-          std::string family;
-          for (size_t r = k + 1; r < w.size(); ++r) family += (family.empty() ? "" : " ") + w[r];
-          if (!family.empty()) {
-            HtmlDeclarations f;
-            f.parse("font-family:" + family);
-            if (f.has(kCssFontFamily)) fontFamily = f.fontFamily, mark(kCssFontFamily);
-          }
-          break;
+        }
+        HtmlDeclarations rest;
+        if (!f.lineHeight.empty()) {
+          rest.parse("line-height:" + f.lineHeight);
+          if (rest.has(kCssLineHeight)) lineHeight = rest.lineHeight, mark(kCssLineHeight);
+        }
+        if (!f.family.empty()) {
+          rest.parse("font-family:" + f.family);
+          if (rest.has(kCssFontFamily)) fontFamily = rest.fontFamily, mark(kCssFontFamily);
         }
       }
     }
     if (important) important = true;
     if (important) this->important |= set & ~before;
   }
+}
+
+bool HtmlCssSplitFontShorthand(const std::string& value, HtmlFontShorthand* out) {
+  *out = HtmlFontShorthand();
+  const std::vector<std::string> w = Words(value);
+  size_t k = 0;
+  for (; k < w.size(); ++k) {
+    const std::string lw = Lower(w[k]);
+    if (lw == "italic" || lw == "oblique") {
+      out->style = w[k];
+    } else if (lw == "small-caps") {
+      out->variant = w[k];
+    } else if (lw == "normal" || lw == "bold" || lw == "bolder" || lw == "lighter" ||
+               (lw.size() == 3 && lw[0] >= '1' && lw[0] <= '9' && lw[1] == '0' && lw[2] == '0')) {
+      out->weight = w[k];
+    } else {
+      break;
+    }
+  }
+  if (k == w.size()) return true;
+  const std::string size = w[k];
+  const std::string lsize = Lower(size);
+  static const char* const kKeywords[] = {"xx-small", "x-small", "small",  "medium", "large",
+                                          "x-large",  "xx-large", "larger", "smaller"};
+  bool accepted = size.find('/') != std::string::npos;
+  for (const char* kw : kKeywords) accepted = accepted || lsize.compare(0, std::strlen(kw), kw) == 0;
+  HtmlCssLength len;
+  if (!accepted) accepted = HtmlCssParseLength(lsize, &len) && len.unit != kCssAuto && len.value > 0;
+  if (!accepted) return false;
+  const size_t slash = size.find('/');
+  if (slash == 0) return false;
+  if (slash != std::string::npos) {
+    out->size = size.substr(0, slash);
+    out->lineHeight = size.substr(slash + 1);
+  } else {
+    out->size = size;
+  }
+  bool heightNext = false;
+  for (++k; k < w.size(); ++k) {
+    const std::string& word = w[k];
+    if (!out->family.empty()) {
+      // The family's own words keep their blanks ("Times New Roman").
+      out->family += " " + word;
+    } else if (heightNext) {
+      out->lineHeight = word;
+      heightNext = false;
+    } else if (word == "/") {
+      heightNext = true;
+    } else if (word[0] == '/') {
+      out->lineHeight = word.substr(1);
+    } else if (word.find('/') != std::string::npos && word[0] != '"' && word[0] != '\'') {
+      return false;
+    } else {
+      out->family = word;
+    }
+  }
+  return true;
 }
 
 void HtmlDeclarations::merge(const HtmlDeclarations& o) {

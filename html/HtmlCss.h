@@ -31,6 +31,15 @@ struct HtmlCssLength {
   HtmlCssUnit unit = kCssTwips;
 };
 
+// The parts of a `font` value as written: [style] [variant] [weight]
+// size[/line-height] family; empty parts were not given.
+struct HtmlFontShorthand {
+  std::string style, variant, weight, size, lineHeight, family;
+};
+// Splits a `font` value; false when it is no font value (its size word is
+// no size, or a slash stands where none may).
+bool HtmlCssSplitFontShorthand(const std::string& value, HtmlFontShorthand* out);
+
 // One side of a border ("solid windowtext 1.0pt", "1px dotted #ccc",
 // "none"): a line type as the word processor keeps it (dash kind in the low
 // byte, compound kind in the second), a width in twips.

@@ -105,6 +105,9 @@ class HtmlConverter {
   size_t topLevelVisited() const { return m_stack.empty() ? m_topLevel : m_stack.front().next; }
   // Ends the last paragraph; a document without text gets one empty paragraph.
   void finish();
+  // The page background the body names: its picture (read as an img's is)
+  // over its colour; white and no colour leave the page's own.
+  void setPageBackground(uint32_t colour, const std::string& image);
 
   // The number label of list item `n` (from 1) in a marker kind.
   static std::u16string ListLabel(uint8_t kind, int32_t n);

@@ -13,6 +13,7 @@
 #include "graphics/shape/KrShape.h"
 #include "html/HtmlCascade.h"
 #include "html/HtmlCss.h"
+#include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlMht.h"
@@ -107,6 +108,15 @@ uint32_t HtmlConverter::loadPicture(const std::string& reference) {
   }
   if (!inlined && m_pictureIds.size() < 4096) m_pictureIds[reference] = id;
   return id;
+}
+
+void HtmlConverter::setPageBackground(uint32_t colour, const std::string& image) {
+  const bool coloured = colour != HtmlDocumentElement::kNoColour && colour != 0xFFFFFF;
+  if (!coloured && image.empty()) return;
+  if (coloured) m_doc->setBackground(nullptr, colour, 0);
+  // A picture that cannot be read leaves the colour alone.
+  const uint32_t id = loadPicture(image);
+  if (id != 0) m_doc->setBackground(nullptr, 0, static_cast<int32_t>(id));
 }
 
 void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char* source) {

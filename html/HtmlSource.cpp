@@ -17,6 +17,8 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -171,6 +173,34 @@ KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) {
   return m_driver;
 }
 
+int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root) {
+  const KrString name(kDefaultStyleName);
+  // A style of that name already there (an earlier portion's, or the
+  // document's own) is kept as it is.
+  if (const KwpStyle* found = doc->m_styles.findByName(name)) return found->id;
+  KwpStyle style;
+  style.resetToStandard();
+  style.name = name;
+  KwpCharProps& chars = style.charProps();
+  // The document's default face: that of its base style.
+  if (const KwpStyle* standard = doc->m_styles.findById(1)) {
+    chars.eastAsianFont = standard->charProps().eastAsianFont;
+    chars.latinFont = standard->charProps().latinFont;
+    style.eastAsianFace = standard->eastAsianFace;
+    style.latinFace = standard->latinFace;
+  }
+  const int32_t points = KwpViewEnv::current().defaultSize;
+  const uint16_t size = static_cast<uint16_t>(points > 0 && points <= 1638 ? points * 20 : 200);
+  chars.size = size;
+  chars.altSize = size;
+  if (root != nullptr && root->textColour != HtmlDocumentElement::kNoColour) chars.textColour = root->textColour;
+  style.charMask = 0x2000F;  // both faces, both sizes, the colour
+  style.paraProps().lineRule = 1;
+  style.paraProps().lineValue = 120.0;
+  style.paraMask = 0x4008;  // the line spacing
+  return doc->m_styles.addStyle(style);
+}
+
 bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   auto* driver = static_cast<HtmlParseDriver*>(loader);
   if (driver == nullptr || doc == nullptr || driver->root() == nullptr) return false;
@@ -183,11 +213,12 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
       driver->m_converter->setResources(driver->folder(), &driver->archive(), driver->path());
       ApplyPageBox(doc, root->pageBox);
-      // The page colour of the body; white is the page's own.
-      const uint32_t colour = root->backgroundColour;
-      if (colour != HtmlDocumentElement::kNoColour && colour != 0xFFFFFF) doc->m_nBackgroundColour = colour;
+      driver->m_converter->setPageBackground(
+          root->backgroundColour,
+          std::string(root->backgroundImage.c_str(), static_cast<size_t>(root->backgroundImage.length())));
     }
     HtmlConverter* conv = driver->m_converter.get();
+    offerDefaultStyle(doc, root);
     Step(5);
     ok = conv->convert(root, HtmlImport::kPortionNodes);
     root->convertedChildren = static_cast<int32_t>(std::min<size_t>(conv->topLevelVisited(), 0x7FFFFFFF));

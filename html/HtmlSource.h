@@ -74,6 +74,13 @@ class HtmlImport {
   // Imports the next portion of the loader's elements into the document and
   // lays it out; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
+
+  // The page's default style: the document's base face, the view's default
+  // text size (10 pt when none is set), the body's text colour and 120 %
+  // line spacing. Added to the style sheet unless a style of its name is
+  // there; the style's id (0 when it could not be added).
+  static constexpr const char* kDefaultStyleName = "HTML_DEFAULT_STYLE";
+  static int32_t offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root);
 };
 
 // Fills the HTML part of the word-processor open switch (kwp/base/KwpReaderHooks.h).

@@ -209,3 +209,11 @@ RcString HtmlTagTokens::attributeValue(const char* name) const {
   }
   return RcString();
 }
+
+bool HtmlHasDbcsPair(const char* text) {
+  if (text == nullptr) return false;
+  for (const char* p = text; *p != 0; ++p) {
+    if (IsDbcsLeadPair(static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]))) return true;
+  }
+  return false;
+}

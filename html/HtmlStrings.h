@@ -34,6 +34,9 @@ int32_t AsciiStrICmp(const char* a, const char* b);
 // A byte above 128 followed by a non-zero byte starts a double-byte
 // character (EUC-KR).
 inline bool IsDbcsLeadPair(uint8_t byte, uint8_t next) { return byte > 128 && next != 0; }
+// Whether zero-terminated text holds a double-byte character anywhere
+// (false for null or empty text).
+bool HtmlHasDbcsPair(const char* text);
 // Lower-cases the ASCII letters in place, stepping over double-byte
 // characters whole; returns `s`.
 char* AsciiStrLowerDbcs(char* s);

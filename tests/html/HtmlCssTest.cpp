@@ -77,6 +77,54 @@ TEST(HtmlCss, Colours) {
   EXPECT_EQ(v, 0x00FF00u);
 }
 
+// The font shorthand: style, variant and weight words lead, then the size,
+// a line height after a slash (joined or standing alone), then the family;
+// a size word that is no size, or one that starts with the slash, fails.
+TEST(HtmlCss, FontShorthandSplits) {
+  struct Case {
+    const char* value;
+    bool ok;
+    const char* style;
+    const char* weight;
+    const char* size;
+    const char* lineHeight;
+    const char* family;
+  };
+  const Case cases[] = {
+      {"bold 12pt/14pt Arial", true, "", "bold", "12pt", "14pt", "Arial"},
+      {"bold 12pt / 14pt Arial", true, "", "bold", "12pt", "14pt", "Arial"},
+      {"italic 700 12pt /14pt Arial", true, "italic", "700", "12pt", "14pt", "Arial"},
+      {"bold /12pt Arial", false, "", "", "", "", ""},
+      {"minor-latin", false, "", "", "", "", ""},
+      {"12pt Arial/x", false, "", "", "", "", ""},
+      {"normal normal 13px Coming Soon", true, "", "normal", "13px", "", "Coming Soon"},
+      {"x-large \"Times New Roman\"", true, "", "", "x-large", "", "\"Times New Roman\""},
+      {"bold", true, "", "bold", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    HtmlFontShorthand f;
+    EXPECT_EQ(HtmlCssSplitFontShorthand(c.value, &f), c.ok) << c.value;
+    if (!c.ok) continue;
+    EXPECT_EQ(f.style, c.style) << c.value;
+    EXPECT_EQ(f.weight, c.weight) << c.value;
+    EXPECT_EQ(f.size, c.size) << c.value;
+    EXPECT_EQ(f.lineHeight, c.lineHeight) << c.value;
+    EXPECT_EQ(f.family, c.family) << c.value;
+  }
+  // In a declaration: the line height counts, a lone slash names no face,
+  // and a value that is no font value sets nothing.
+  HtmlDeclarations d;
+  d.parse("font: bold 12pt / 18pt Arial");
+  EXPECT_EQ(d.fontFamily, "Arial");
+  EXPECT_TRUE(d.has(kCssLineHeight));
+  EXPECT_EQ(HtmlCssResolve(d.lineHeight, 240), 360);
+  HtmlDeclarations none;
+  none.parse("font: italic minor-latin 12pt Arial");
+  EXPECT_FALSE(none.has(kCssFontStyle));
+  EXPECT_FALSE(none.has(kCssFontSize));
+  EXPECT_FALSE(none.has(kCssFontFamily));
+}
+
 TEST(HtmlCss, Declarations) {
   HtmlDeclarations d;
   d.parse("font-family: 'Arial Black', sans-serif; FONT-SIZE:14pt; font-weight:700;"
@@ -232,6 +280,29 @@ TEST_F(HtmlCssFiles, LinkedSheetsLoadOnceWithBoundedNesting) {
   // a and b once each, c0 to c7.
   EXPECT_EQ(cascade.sheetsLoaded(), 2 + HtmlCascade::kMaxSheetNesting);
   for (const std::string& f : files) std::remove(f.c_str());
+}
+
+// A link loads the sheet only when its rel is the one word "stylesheet",
+// in any case; a rel with another word beside it loads nothing.
+TEST_F(HtmlCssFiles, LinkRelMustBeStylesheetAlone) {
+  const std::string sheet = testing::TempDir() + "html_css_rel_" + std::to_string(getpid()) + ".css";
+  std::ofstream(sheet, std::ios::binary) << "p {color:red}";
+  struct Case {
+    const char* rel;
+    bool loads;
+  };
+  const Case cases[] = {{"stylesheet", true},          {"StyleSheet", true},          {" STYLESHEET ", true},
+                        {"alternate stylesheet", false}, {"stylesheet preload", false}, {"icon", false}};
+  for (const Case& c : cases) {
+    HtmlParseDriver driver;
+    HtmlElement* root = driver.parseText(KrUtf8ToUtf16(std::string("<link rel='") + c.rel + "' href='" + sheet +
+                                                       "'><p id=p>x</p>"));
+    ASSERT_NE(root, nullptr) << c.rel;
+    const HtmlElement* p = FindById(root, "p");
+    ASSERT_NE(p, nullptr) << c.rel;
+    EXPECT_EQ(p->style->color == 0x0000FFu, c.loads) << c.rel;  // red
+  }
+  std::remove(sheet.c_str());
 }
 
 // Border values: sunken and raised lines become double, dot-dot-dash its

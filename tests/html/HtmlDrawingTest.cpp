@@ -284,6 +284,12 @@ TEST(HtmlHelpersTest, WideStringsCompareAndCopyByUnits) {
   EXPECT_TRUE(IsDbcsLeadPair(0xB0, 'A'));
   EXPECT_FALSE(IsDbcsLeadPair(128, 'A'));
   EXPECT_FALSE(IsDbcsLeadPair(0xB0, 0));
+  // Anywhere in a text; a lead byte at the very end has no partner.
+  EXPECT_TRUE(HtmlHasDbcsPair("ab\xB0" "c"));
+  EXPECT_FALSE(HtmlHasDbcsPair("abc\xB0"));
+  EXPECT_FALSE(HtmlHasDbcsPair("a\x80" "b"));
+  EXPECT_FALSE(HtmlHasDbcsPair(""));
+  EXPECT_FALSE(HtmlHasDbcsPair(nullptr));
 
   const uint16_t text[] = {'A', 0xE9, 0x20AC, 0};
   EXPECT_EQ(WideToUtf8(nullptr, text, 0), 6);
