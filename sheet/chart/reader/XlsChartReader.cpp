@@ -1238,8 +1238,23 @@ void xlsChartReader::readGelFrame(Record& r) {
     }
     if ((flags & 0x10) != 0 && depth == 0) {
       const uint32_t base = c & 0xFF;
-      if (base == 0xF0 || base == 0xF4 || base == 0xFF) return slot(g.fore, fallback, 1);
-      if (base == 0xF5) return slot(g.back, fallback, 1);
+      int32_t index;
+      if (base == 0xF0 || base == 0xF4 || base == 0xFF)
+        index = slot(g.fore, fallback, 1);
+      else if (base == 0xF5)
+        index = slot(g.back, fallback, 1);
+      else
+        return fallback;
+      // "The fill colour, darker" (1) or "lighter" (2) by the parameter
+      // in bits 16..23: a one-colour shade runs between the colour and
+      // this one, so dropping it left the shade a flat fill.
+      const uint32_t change = (c >> 8) & 0x0F;
+      xlsPalette* palette = chart_->getPalette();
+      if ((change != 1 && change != 2) || palette == nullptr || index < 0 || index >= palette->getCount())
+        return index;
+      const int32_t p = static_cast<int32_t>(((c >> 16) & 0xFF) / 255.0 * 100.0);
+      const uint32_t colour = palette->getColor(index) & 0xFFFFFF;
+      return chart_->colorIndexOf(ScaleColorBrightness(colour, change == 1 ? p : 200 - p) & 0xFFFFFF);
     }
     return fallback;
   };

@@ -2267,6 +2267,38 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// A one-colour shade names its second colour as the fill colour made
+// darker or lighter (bits 8..11, by the parameter in bits 16..23); without
+// the change both ends were the same colour and the shade drew flat.
+TEST_F(XlsChartTest, OneColourShadesDarkenOrLightenTheFillColour) {
+  struct Case {
+    const char* what;
+    uint32_t back;
+    int32_t pattern;
+    uint32_t backColour;  // 0x00RRGGBB
+  };
+  const uint32_t red = 0x0000FF;  // OfficeArt order
+  const std::vector<Case> cases = {
+      {"darker by half", 0x108001F0u, kChartGradientPattern, ScaleColorBrightness(0xFF0000, 50) & 0xFFFFFF},
+      {"lighter by a fifth", 0x103302F0u, kChartGradientPattern, ScaleColorBrightness(0xFF0000, 180) & 0xFFFFFF},
+      {"darker to black", 0x100001F0u, kChartGradientPattern, 0x000000},
+      // No change named: the fill colour itself, so no shade.
+      {"the colour unchanged", 0x100000F0u, 1, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, OneSeriesFormattedBy({{0x100A, {0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 11, 0, 9, 0}},
+                                               {0x1066, OfficeArtProps({{0x180, 7}, {0x181, red}, {0x183, c.back}})}})));
+    const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
+    EXPECT_EQ(f.pattern, c.pattern);
+    EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, 0xFF0000u);
+    if (c.pattern == kChartGradientPattern) {
+      EXPECT_EQ(m.getPalette()->getColor(f.backColor) & 0xFFFFFF, c.backColour);
+    }
+  }
+}
+
 // A later workbook's series carries its fill three times: the area record's
 // nearest palette colour, the gel record's exact colour, and a DrawingML
 // fragment that names the theme slot. The slot is the workbook theme's,
