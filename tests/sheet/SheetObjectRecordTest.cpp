@@ -221,6 +221,42 @@ TEST_F(ObjectRecords, PaletteColoursOfTheProperties) {
   }
 }
 
+// Colours that name the shape's own colours: a one-colour shade's second
+// colour is the fill colour made darker or lighter (it drew as white), and
+// a line may take the fill colour (it drew black).
+TEST_F(ObjectRecords, ColoursNamingTheShapesOwnColours) {
+  const uint32_t red = 0x0000FF, green = 0x00FF00;  // the painter's order
+  const struct {
+    const char* what;
+    uint32_t back, line;
+    uint32_t expectedBack, expectedLine;
+  } cases[] = {
+      {"fill colour darker by half", 0x108001F0, 0x000000, ScaleColorBrightness(red, 50) & 0xFFFFFF, 0x000000},
+      {"fill colour lighter", 0x103302F0, 0x000000, ScaleColorBrightness(red, 180) & 0xFFFFFF, 0x000000},
+      {"the fill colour itself; a line in it", 0x100000F0, 0x100000F0, red, red},
+      {"line in the second colour", green, 0x100000F5, green, green},
+      {"a line colour from the line: darker to black", 0x100001F2, 0x0000FF, 0x000000, 0x0000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsDrawingProps p = RectangleProps();
+    p.fillType = 7;
+    p.fillColour = red;
+    p.fillBackColour = c.back;
+    p.lineColour = c.line;
+    const Bytes record = Common8(2, 7, 0x0011);
+    xlsObjectRecordReader reader(record.data(), record.size(), true);
+    reader.drawingProps = &p;
+    xlsSheetObj o(sheet_);
+    ASSERT_TRUE(o.readObjectRecord(reader));
+    ASSERT_NE(o.shape(), nullptr);
+    EXPECT_EQ(o.shape()->m_fill.m_nType, kFillGradient);
+    EXPECT_EQ(o.shape()->m_fill.m_crColor & 0xFFFFFF, red);
+    EXPECT_EQ(o.shape()->m_fill.m_crBackColor & 0xFFFFFF, c.expectedBack);
+    EXPECT_EQ(o.shape()->m_line.m_crColor & 0xFFFFFF, c.expectedLine);
+  }
+}
+
 TEST_F(ObjectRecords, GroupTakesItsBoxAndNoShape) {
   const Bytes record = Common8(0, 3, 0);
   xlsDrawingProps props = RectangleProps();
