@@ -588,20 +588,25 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       readAttachedLabel(r);
       return;
     case kDataLabExtContents: {
-      // The items and separator of the label the text block linked.
+      // The items and separator of the label the text block linked, or
+      // outside a text block the current series' label.
       r.skip(12);
       const uint16_t flags = r.u16();
       const std::string separator = readString(r, true);
-      if (linkedLabel_ == nullptr) return;
+      xlsChartDataLabel* label = linkedLabel_;
+      if (label == nullptr && text_ == nullptr && series_ != nullptr && series_->series != nullptr)
+        label = series_->series->dataLabel.get();
+      if (label == nullptr) return;
       uint16_t items = 0;
       if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kSeriesName;
       if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kCategory;
       if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kValue;
       if ((flags & 0x08) != 0) items |= xlsChartDataLabel::kPercent;
       if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kBubbleSize;
-      linkedLabel_->flags = static_cast<uint16_t>((linkedLabel_->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
-      if ((items & (items - 1)) != 0) linkedLabel_->flags |= xlsChartDataLabel::kSeveral;
-      if (!separator.empty()) linkedLabel_->separator = separator;
+      // The items add to those the label record gave; a label of items
+      // joined without a separator of their own joins them with commas.
+      label->flags = static_cast<uint16_t>(label->flags | items | xlsChartDataLabel::kSeveral);
+      label->separator = separator.empty() ? std::string(",") : separator;
       return;
     }
     case kDat: {

@@ -2267,6 +2267,51 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// A label's text block adds its items to those of the label record, and
+// its separator, a comma where it gives none (the items were replaced and
+// an empty separator left the painter's own, a line break for pies).
+TEST_F(XlsChartTest, LabelContentsAddItemsAndASeparator) {
+  struct Case {
+    const char* what;
+    uint16_t attached, items;
+    std::vector<uint8_t> separator;  // counted string: length, flag, characters
+    uint16_t expected;
+    std::string expectedSeparator;
+  };
+  const std::vector<Case> cases = {
+      {"category added to the value, no separator", 0x01, 0x02, {0, 0, 0},
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory, ","},
+      {"series name and value, its own separator", 0x01, 0x05, {2, 0, 0, ';', ' '},
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kSeriesName, "; "},
+      {"percentage on the value", 0x01, 0x08, {1, 0, 0, '/'}, xlsChartDataLabel::kValue | xlsChartDataLabel::kPercent,
+       "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({c.attached})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> extra(12, 0);
+    Append(&extra, W({c.items}));
+    Append(&extra, c.separator);
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 0xFFFF})}, {0x086B, extra},
+               {0x1034, {}}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsChartDataLabel* label = m.getPlot()->getSeries(0)->dataLabel.get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->flags & 0x1F, c.expected);
+    EXPECT_EQ(label->separator, c.expectedSeparator);
+  }
+}
+
 // A one-colour shade names its second colour as the fill colour made
 // darker or lighter (bits 8..11, by the parameter in bits 16..23); without
 // the change both ends were the same colour and the shade drew flat.
