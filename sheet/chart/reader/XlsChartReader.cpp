@@ -474,7 +474,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotX = elevation;
       view.perspective = distance;
       view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
-      plot_->scaled3D = (flags & 4) != 0 ? 1 : 0;
+      // Scaling to the chart's proportions is a flag of charts other than
+      // pies: a pie's record clears it.
+      plot_->scaled3D = (flags & 4) != 0 && (flags & 0x10) != 0 ? 1 : 0;
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
@@ -487,6 +489,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       // of a chart not clustered stand one series behind the other.
       plot_->clustered = cluster ? 1 : 0;
       if (!cluster && !plot_->isStacked()) plot_->overlap = -100;
+      // A 3-D pie has no second pie or bar.
+      if (type == 6) view.ofPieType = 0;
       return;
     }
     case kShtProps: {

@@ -2267,6 +2267,38 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// The 3-D record scales the chart to its proportions only with the flag
+// that says it is no pie, and a 3-D pie keeps no second pie or bar.
+TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;
+    uint8_t scaled;
+    int16_t ofPie;
+  };
+  const std::vector<Case> cases = {
+      {"columns scaled", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x16})}}, 1, 0},
+      {"scaling without the no-pie flag", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x06})}},
+       0, 0},
+      {"columns not scaled", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x12})}}, 0, 0},
+      {"pie of pie made 3-D",
+       {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}, {0x103A, W({0, 15, 30, 100, 100, 150, 0})}},
+       0,
+       0},
+      {"pie of pie in 2-D", {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = c.group;
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.getPlot()->scaled3D, c.scaled);
+    EXPECT_EQ(m.getPlot()->types.ofPieType, c.ofPie);
+  }
+}
+
 // A label's text block adds its items to those of the label record, and
 // its separator, a comma where it gives none (the items were replaced and
 // an empty separator left the painter's own, a line break for pies).
