@@ -550,7 +550,8 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   if (m_pShape == nullptr || !p.shadow) return;
   KrShadowFormat shadow;
   shadow.reset(kFillSolid);
-  shadow.setColor(paletteColorToRgb(p.shadowColour, false));
+  shadow.setColor(
+      ShapeColourToRgb(p, p.shadowColour, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); }));
   shadow.m_nShadowType = 0;
   shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
   shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);

@@ -10,6 +10,7 @@
 #include "common/context/KrHeap.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/book/xlsBook.h"
@@ -255,6 +256,19 @@ TEST_F(ObjectRecords, ColoursNamingTheShapesOwnColours) {
     EXPECT_EQ(o.shape()->m_fill.m_crBackColor & 0xFFFFFF, c.expectedBack);
     EXPECT_EQ(o.shape()->m_line.m_crColor & 0xFFFFFF, c.expectedLine);
   }
+  // A shadow in the fill colour made darker.
+  xlsDrawingProps p = RectangleProps();
+  p.fillColour = red;
+  p.shadow = true;
+  p.shadowColour = 0x108001F0;
+  const Bytes record = Common8(2, 7, 0x0011);
+  xlsObjectRecordReader reader(record.data(), record.size(), true);
+  reader.drawingProps = &p;
+  xlsSheetObj o(sheet_);
+  ASSERT_TRUE(o.readObjectRecord(reader));
+  ASSERT_NE(o.shape(), nullptr);
+  ASSERT_NE(o.shape()->shadow(), nullptr);
+  EXPECT_EQ(o.shape()->shadow()->m_crColor & 0xFFFFFF, ScaleColorBrightness(red, 50) & 0xFFFFFF);
 }
 
 TEST_F(ObjectRecords, GroupTakesItsBoxAndNoShape) {
