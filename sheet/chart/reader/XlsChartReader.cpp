@@ -1398,6 +1398,7 @@ void xlsChartReader::readText(Record& r) {
   const uint16_t dlp = r.u16();
   const uint16_t rotation = r.u16();
   textPlacement_ = 0;
+  textItems_ = 0;
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   positionLegend_ = false;
@@ -1428,6 +1429,16 @@ void xlsChartReader::readText(Record& r) {
   // chart type's own), kept for the label the text links to.
   textPlacement_ = biff8_ && (dlp & 0x0F) <= 9 ? static_cast<int16_t>(dlp & 0x0F) : 0;
   if (auto* label = dynamic_cast<xlsChartDataLabel*>(text_)) label->placement = textPlacement_;
+  // What a label's text shows (unless its items were generated), and
+  // whether the label was deleted, for the label the text links to.
+  if ((flags & 0x20) == 0 && (flags & 0x40) == 0) {
+    if ((flags & 0x0800) != 0) textItems_ |= xlsChartDataLabel::kCategoryPercent;
+    if ((flags & 0x1000) != 0) textItems_ |= xlsChartDataLabel::kPercent;
+    if ((flags & 0x0004) != 0) textItems_ |= xlsChartDataLabel::kValue;
+    if (biff8_ ? (flags & 0x4000) != 0 : (flags & 0x0004) == 0) textItems_ |= xlsChartDataLabel::kCategory;
+    if ((flags & 0x2000) != 0) textItems_ |= xlsChartDataLabel::kBubbleSize;
+  }
+  if ((flags & 0x40) != 0) textItems_ |= xlsChartDataLabel::kDeleted;
   text_->hAlign = hAlign >= 1 && hAlign <= 7 ? hAlign : 2;
   text_->vAlign = vAlign >= 1 && vAlign <= 7 ? vAlign : 2;
   if (biff8_) {
@@ -1493,6 +1504,13 @@ void xlsChartReader::readObjectLink(Record& r) {
     if (label != nullptr) {
       label->hasLabel = 1;
       label->placement = textPlacement_;
+      // A deleted label (one point's, mostly) shows nothing; the text's
+      // items add to those the label record gave.
+      if (textItems_ != 0) {
+        label->flags |= textItems_;
+        const uint16_t items = label->flags & 0x3F;
+        if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
+      }
       // A series' placement reaches the labels of its points that have none.
       if (pointIndex == 0xFFFF && s != nullptr && textPlacement_ != xlsChartDataLabel::kDefault) {
         for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {

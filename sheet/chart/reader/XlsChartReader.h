@@ -142,6 +142,7 @@ class xlsChartReader {
   std::string pendingText_;
   bool havePendingText_ = false;
   int16_t textPlacement_ = 0;  // the label placement of the last Text record
+  uint16_t textItems_ = 0;     // the label items and deleted flag of the last Text record
   int8_t leaderLines_ = -1;    // the pie group's leader lines (-1: not said)
   int32_t cachedKind_ = 0;
   // The chart-group type codes by chart-group number.

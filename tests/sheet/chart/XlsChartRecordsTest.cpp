@@ -2299,6 +2299,56 @@ TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
   }
 }
 
+// A label's text record names what the label shows and whether it was
+// deleted: a deleted point label showed its series' items, and the text's
+// items were dropped.
+TEST_F(XlsChartTest, LabelTextsGiveTheirItemsAndDeletion) {
+  struct Case {
+    const char* what;
+    uint16_t textFlags;
+    uint16_t point;  // 0xFFFF: the series' label
+    bool shown;
+    uint16_t items;  // the label's item bits when shown
+  };
+  const std::vector<Case> cases = {
+      {"a point's label deleted", 0x0040, 1, false, 0},
+      {"the series' labels deleted", 0x0040, 0xFFFF, false, 0},
+      {"category added to the value", 0x4004, 0xFFFF, true,
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory},
+      {"a point's percentage", 0x1000, 2, true, xlsChartDataLabel::kValue | xlsChartDataLabel::kPercent},
+      {"generated items add nothing", 0x5024, 0xFFFF, true, xlsChartDataLabel::kValue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({c.textFlags, 10, 0, 0}));
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, c.point})}, {0x1034, {}}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsChartSeries* s = m.getPlot()->getSeries(0);
+    const xlsChartDataLabel* label = nullptr;
+    if (c.point == 0xFFFF) {
+      label = s->dataLabel.get();
+    } else {
+      ASSERT_LT(static_cast<int32_t>(c.point), s->getPointCount());
+      label = s->findPoint(c.point) != nullptr ? s->findPoint(c.point)->dataLabel.get() : nullptr;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->hasContent(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(label->flags & 0x3F, c.items);
+    }
+  }
+}
+
 // A label's text block adds its items to those of the label record, and
 // its separator, a comma where it gives none (the items were replaced and
 // an empty separator left the painter's own, a line break for pies).
