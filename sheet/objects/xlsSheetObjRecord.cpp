@@ -557,7 +557,8 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
   if (p.shadowExtras) {
     shadow.m_nShadowType = p.shadowType;
-    shadow.m_crBackColor = paletteColorToRgb(p.shadowHighlight, false);
+    shadow.m_crBackColor =
+        ShapeColourToRgb(p, p.shadowHighlight, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); });
     shadow.m_nAlpha = p.shadowAlpha;
     shadow.m_nSecondOffsetX = EmuToShadowTwips(p.shadowSecondX);
     shadow.m_nSecondOffsetY = EmuToShadowTwips(p.shadowSecondY);

@@ -256,11 +256,13 @@ TEST_F(ObjectRecords, ColoursNamingTheShapesOwnColours) {
     EXPECT_EQ(o.shape()->m_fill.m_crBackColor & 0xFFFFFF, c.expectedBack);
     EXPECT_EQ(o.shape()->m_line.m_crColor & 0xFFFFFF, c.expectedLine);
   }
-  // A shadow in the fill colour made darker.
+  // A shadow in the fill colour made darker, its highlight lighter.
   xlsDrawingProps p = RectangleProps();
   p.fillColour = red;
   p.shadow = true;
   p.shadowColour = 0x108001F0;
+  p.shadowExtras = true;
+  p.shadowHighlight = 0x108002F0;  // the fill colour, lighter
   const Bytes record = Common8(2, 7, 0x0011);
   xlsObjectRecordReader reader(record.data(), record.size(), true);
   reader.drawingProps = &p;
@@ -269,6 +271,7 @@ TEST_F(ObjectRecords, ColoursNamingTheShapesOwnColours) {
   ASSERT_NE(o.shape(), nullptr);
   ASSERT_NE(o.shape()->shadow(), nullptr);
   EXPECT_EQ(o.shape()->shadow()->m_crColor & 0xFFFFFF, ScaleColorBrightness(red, 50) & 0xFFFFFF);
+  EXPECT_EQ(o.shape()->shadow()->m_crBackColor & 0xFFFFFF, ScaleColorBrightness(red, 150) & 0xFFFFFF);
 }
 
 TEST_F(ObjectRecords, GroupTakesItsBoxAndNoShape) {
