@@ -241,6 +241,7 @@ void xlsChartReader::endBlock() {
   point_ = nullptr;
   formatPoint_ = nullptr;
   linkedLabel_ = nullptr;
+  unitsLabel_ = nullptr;
   legend_ = false;
   legendText_ = false;
   positionLegend_ = false;
@@ -313,6 +314,14 @@ void xlsChartReader::applyFontIndex(int32_t font) {
   const std::vector<std::string>& faces = stream_->fontFaces;
   const std::string face = known && static_cast<size_t>(font) < faces.size() ? faces[static_cast<size_t>(font)]
                                                                              : std::string();
+  if (axis_ != nullptr && unitsLabel_ != nullptr) {
+    // The display-unit label's own font, not the axis labels'.
+    unitsLabel_->fontIndex = font;
+    unitsLabel_->heightTwips = height;
+    unitsLabel_->bold = bold;
+    unitsLabel_->faceName = face;
+    return;
+  }
   if (axis_ != nullptr) {
     axis_->fontIndex = font;
     axis_->fontHeightTwips = height;
@@ -680,6 +689,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kAxis: {
+      unitsLabel_ = nullptr;
       const uint16_t type = r.u16();
       if (type == 0) {
         axis_ = axisGroup_ == 0 ? plot_->getCategoryAxis() : nullptr;
@@ -697,7 +707,24 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       }
       return;
     }
+    case 0x0857: {  // YMult: the value axis' display units and their label
+      unitsLabel_ = nullptr;
+      xlsChartValueScale* scale = axis_ != nullptr ? axis_->valueScale() : nullptr;
+      if (scale == nullptr) return;
+      r.skip(4);
+      const int16_t unit = r.i16();
+      r.f64();  // a custom unit's multiplier: the scale keeps the named units only
+      const uint16_t flags = r.u16();
+      if (unit < 1 || unit > 9) return;
+      scale->setDisplayUnit(unit);
+      if ((flags & 2) != 0) {
+        unitsLabel_ = axis_->addTitle(true);
+        if (unitsLabel_ != nullptr) unitsLabel_->setDisplayUnit(scale->displayUnit);
+      }
+      return;
+    }
     case kTick: {
+      unitsLabel_ = nullptr;  // the axis' own records follow its units
       if (axis_ == nullptr) return;
       const uint8_t major = r.u8(), minor = r.u8(), labels = r.u8();
       r.u8();

@@ -125,6 +125,7 @@ class xlsChartReader {
   xlsChartSeries* pendingAreaSeries_ = nullptr;
   xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
   xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
+  xlsChartTitle* unitsLabel_ = nullptr;        // the display-unit label while its text block is open
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;

@@ -2267,6 +2267,58 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// A value axis' display units: the scale divides by the named unit, the
+// label is made when the record asks for it and takes the font of its own
+// text block (the units were not read, and the label's font went to the
+// axis labels).
+TEST_F(XlsChartTest, DisplayUnitsOfAValueAxis) {
+  struct Case {
+    const char* what;
+    int16_t unit;
+    uint16_t flags;
+    int16_t expectedUnit;
+    bool label;
+  };
+  const std::vector<Case> cases = {
+      {"thousands with their label", 2, 2, 2, true},
+      {"millions without a label", 5, 0, 5, false},
+      {"a custom unit is not kept", -1, 2, 0, false},
+      {"past the named units", 10, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream st;
+    ColumnChart(&st, {1}, 1);
+    st.s.records.resize(st.s.records.size() - 4);
+    st.s.fontHeights = {200, 240, 180, 200};
+    st.s.fontBold = {0, 1, 0, 0};
+    st.s.fontFaces = {"Arial", "Arial", "Times New Roman", "Arial"};
+    std::vector<uint8_t> axis = W({1});
+    axis.resize(18, 0);
+    st.rec(0x101D, axis);  // value axis
+    st.rec(0x1033, {});
+    st.rec(0x0857, W({0x0857, 0, static_cast<uint16_t>(c.unit), 0, 0, 0, 0, c.flags}));
+    st.rec(0x1025, std::vector<uint8_t>(32, 0));  // the label's text block
+    st.rec(0x1033, {});
+    st.rec(0x1026, W({2}));
+    st.rec(0x1034, {});
+    st.rec(0x1034, {});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    const xlsChartAxis* value = m.getPlot()->getValueAxis(0);
+    ASSERT_NE(value->valueScale(), nullptr);
+    EXPECT_EQ(value->valueScale()->displayUnit, c.expectedUnit);
+    EXPECT_EQ(value->getUnitsLabel() != nullptr, c.label);
+    if (c.label && value->getUnitsLabel() != nullptr) {
+      EXPECT_EQ(value->getUnitsLabel()->heightTwips, 180);
+      EXPECT_EQ(value->getUnitsLabel()->faceName, "Times New Roman");
+      // ... and not the axis labels'.
+      EXPECT_NE(value->fontHeightTwips, 180);
+    }
+  }
+}
+
 // The 3-D record scales the chart to its proportions only with the flag
 // that says it is no pie, and a 3-D pie keeps no second pie or bar.
 TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
