@@ -246,7 +246,9 @@ void xlsChartReader::endBlock() {
   legendText_ = false;
   positionLegend_ = false;
   defaultTextTarget_ = false;
-  axis_ = nullptr;
+  // A block inside the axis' own (its units label) leaves the axis current:
+  // its tick, font and line records follow.
+  if (depth_ <= axisDepth_) axis_ = nullptr;
   if (seriesAttached_) {
     seriesAttached_ = false;
     series_ = nullptr;
@@ -690,6 +692,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case kAxis: {
       unitsLabel_ = nullptr;
+      axisDepth_ = depth_;
       const uint16_t type = r.u16();
       if (type == 0) {
         axis_ = axisGroup_ == 0 ? plot_->getCategoryAxis() : nullptr;

@@ -126,6 +126,7 @@ class xlsChartReader {
   xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
   xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
   xlsChartTitle* unitsLabel_ = nullptr;        // the display-unit label while its text block is open
+  int32_t axisDepth_ = -1;                     // the block depth of the current axis record
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;

@@ -2270,7 +2270,8 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
 // A value axis' display units: the scale divides by the named unit, the
 // label is made when the record asks for it and takes the font of its own
 // text block (the units were not read, and the label's font went to the
-// axis labels).
+// axis labels); the axis' own records after the label's block are the
+// axis'.
 TEST_F(XlsChartTest, DisplayUnitsOfAValueAxis) {
   struct Case {
     const char* what;
@@ -2302,6 +2303,8 @@ TEST_F(XlsChartTest, DisplayUnitsOfAValueAxis) {
     st.rec(0x1033, {});
     st.rec(0x1026, W({2}));
     st.rec(0x1034, {});
+    st.rec(0x101E, std::vector<uint8_t>(30, 0));  // the axis' own tick marks and font
+    st.rec(0x1026, W({1}));
     st.rec(0x1034, {});
     st.rec(0x000A, {});
     ChartReaderModel m;
@@ -2313,9 +2316,10 @@ TEST_F(XlsChartTest, DisplayUnitsOfAValueAxis) {
     if (c.label && value->getUnitsLabel() != nullptr) {
       EXPECT_EQ(value->getUnitsLabel()->heightTwips, 180);
       EXPECT_EQ(value->getUnitsLabel()->faceName, "Times New Roman");
-      // ... and not the axis labels'.
-      EXPECT_NE(value->fontHeightTwips, 180);
     }
+    // The axis' own font after the label's block: the block's end left
+    // no current axis, and the font was lost.
+    EXPECT_EQ(value->fontHeightTwips, 240);
   }
 }
 
