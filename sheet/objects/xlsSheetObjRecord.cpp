@@ -419,6 +419,32 @@ int32_t HatchOfBitmapFile(const uint8_t* file, uint32_t size) {
   return n < 0 ? 0 : n + 1;
 }
 
+// A colour that names one of the shape's own colours (a system colour of
+// low byte 0xF0 to 0xF7 or 0xFF), in the painter's order, made darker (1)
+// or lighter (2) in bits 8..11 by the parameter in bits 16..23: a
+// one-colour shade's second colour is the fill colour made darker, which
+// drew as white. Other colours go through toRgb as they are.
+template <typename ToRgb>
+uint32_t ShapeColourToRgb(const xlsDrawingProps& p, uint32_t v, bool fill, ToRgb toRgb) {
+  if ((v >> 24) != 0x10) return toRgb(v, fill);
+  uint32_t base;
+  switch (v & 0xFF) {
+    case 0xF0: case 0xF4: case 0xFF: base = p.fillColour; break;
+    case 0xF1: base = p.lineSet ? p.lineColour : p.fillColour; break;
+    case 0xF2: case 0xF6: base = p.lineColour; break;
+    case 0xF3: base = p.shadowColour; break;
+    case 0xF5: base = p.fillBackColour; break;
+    case 0xF7: base = p.fillSet ? p.fillColour : p.lineColour; break;
+    default: return toRgb(v, fill);
+  }
+  // The named colour itself may be a system colour: not followed again.
+  const uint32_t rgb = toRgb((base >> 24) == 0x10 ? 0x10000000u : base, fill) & 0xFFFFFF;
+  const uint32_t change = (v >> 8) & 0x0F;
+  if (change != 1 && change != 2) return rgb;
+  const int32_t percent = static_cast<int32_t>(((v >> 16) & 0xFF) / 255.0 * 100.0);
+  return ScaleColorBrightness(rgb, change == 1 ? percent : 200 - percent) & 0xFFFFFF;
+}
+
 // The bytes of a picture of the workbook's store, or null.
 const uint8_t* PictureBytes(xlsBook* book, uint32_t id, uint32_t* size) {
   PictureCache* cache = book != nullptr ? book->peekPictures() : nullptr;
@@ -434,6 +460,9 @@ const uint8_t* PictureBytes(xlsBook* book, uint32_t id, uint32_t* size) {
 void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
   KrShape* shape = m_pShape;
   if (shape == nullptr) return;
+  const auto colour = [this, &p](uint32_t v) {
+    return ShapeColourToRgb(p, v, true, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); });
+  };
   // The fill's picture: its own, or the drawing group's by number (the
   // picture property where the fill names none).
   const uint32_t number = p.fillBlip != 0 ? p.fillBlip : p.blip;
@@ -443,8 +472,8 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
   if (p.filled && p.fillType >= 4 && p.fillType <= 8) {
     // A shade from the fill colour to the second one.
     shape->m_fill.reset(kFillGradient);
-    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
-    shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
+    shape->m_fill.setColor(colour(p.fillColour));
+    shape->m_fill.setBackColor(colour(p.fillBackColour));
     shape->m_fill.m_nGradientStyle = p.gradientStyle();
     shape->m_fill.m_nAlpha = p.fillAlpha;
     // A shade of several colours goes through each at its place (in
@@ -452,7 +481,7 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
     for (const auto& stop : p.shadeColours) {
       const int64_t place = std::max<int64_t>(0, std::min<int64_t>(stop.second, 65536));
       shape->m_fill.addGradientStop(static_cast<uint8_t>((place * 100 + 32768) / 65536),
-                                    paletteColorToRgb(stop.first, true), 0, 0);
+                                    colour(stop.first), 0, 0);
     }
   } else if (p.filled && (p.fillType == 3 || p.fillType == 2) && blip != 0 && m_pBook != nullptr) {
     // A picture, or a texture: the picture repeated at its own size.
@@ -471,12 +500,12 @@ void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<ui
     const int32_t hatch = file != nullptr ? HatchOfBitmapFile(file, size) : 0;
     shape->m_fill.reset(hatch > 0 ? kFillPattern : kFillSolid);
     if (hatch > 0) shape->m_fill.setPattern(hatch);
-    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
-    shape->m_fill.setBackColor(paletteColorToRgb(p.fillBackColour, true));
+    shape->m_fill.setColor(colour(p.fillColour));
+    shape->m_fill.setBackColor(colour(p.fillBackColour));
     shape->m_fill.m_nAlpha = p.fillAlpha;
   } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
     shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.setColor(colour(p.fillColour));
     shape->m_fill.m_nAlpha = p.fillAlpha;
   } else {
     shape->m_fill.reset(kFillNone);
@@ -494,7 +523,8 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
   // dot, dash, long dash, dash dot, long dash dot and long dash dot dot.
   static const int32_t kStyles[] = {1, 4, 2, 6, 11, 3, 5, 8, 6, 9, 10};
   shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 11 ? kStyles[p.dash] : 1);
-  shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
+  shape->m_line.m_crColor =
+      ShapeColourToRgb(p, p.lineColour, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); });
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
   shape->m_line.m_bHasWidth = 1;
   // Single, double, thick-thin, thin-thick, triple.
@@ -520,13 +550,15 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   if (m_pShape == nullptr || !p.shadow) return;
   KrShadowFormat shadow;
   shadow.reset(kFillSolid);
-  shadow.setColor(paletteColorToRgb(p.shadowColour, false));
+  shadow.setColor(
+      ShapeColourToRgb(p, p.shadowColour, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); }));
   shadow.m_nShadowType = 0;
   shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
   shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
   if (p.shadowExtras) {
     shadow.m_nShadowType = p.shadowType;
-    shadow.m_crBackColor = paletteColorToRgb(p.shadowHighlight, false);
+    shadow.m_crBackColor =
+        ShapeColourToRgb(p, p.shadowHighlight, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); });
     shadow.m_nAlpha = p.shadowAlpha;
     shadow.m_nSecondOffsetX = EmuToShadowTwips(p.shadowSecondX);
     shadow.m_nSecondOffsetY = EmuToShadowTwips(p.shadowSecondY);

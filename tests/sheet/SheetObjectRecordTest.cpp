@@ -10,6 +10,7 @@
 #include "common/context/KrHeap.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/book/xlsBook.h"
@@ -219,6 +220,58 @@ TEST_F(ObjectRecords, PaletteColoursOfTheProperties) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(o.paletteColorToRgb(c.value, c.fill), c.expected);
   }
+}
+
+// Colours that name the shape's own colours: a one-colour shade's second
+// colour is the fill colour made darker or lighter (it drew as white), and
+// a line may take the fill colour (it drew black).
+TEST_F(ObjectRecords, ColoursNamingTheShapesOwnColours) {
+  const uint32_t red = 0x0000FF, green = 0x00FF00;  // the painter's order
+  const struct {
+    const char* what;
+    uint32_t back, line;
+    uint32_t expectedBack, expectedLine;
+  } cases[] = {
+      {"fill colour darker by half", 0x108001F0, 0x000000, ScaleColorBrightness(red, 50) & 0xFFFFFF, 0x000000},
+      {"fill colour lighter", 0x103302F0, 0x000000, ScaleColorBrightness(red, 180) & 0xFFFFFF, 0x000000},
+      {"the fill colour itself; a line in it", 0x100000F0, 0x100000F0, red, red},
+      {"line in the second colour", green, 0x100000F5, green, green},
+      {"a line colour from the line: darker to black", 0x100001F2, 0x0000FF, 0x000000, 0x0000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsDrawingProps p = RectangleProps();
+    p.fillType = 7;
+    p.fillColour = red;
+    p.fillBackColour = c.back;
+    p.lineColour = c.line;
+    const Bytes record = Common8(2, 7, 0x0011);
+    xlsObjectRecordReader reader(record.data(), record.size(), true);
+    reader.drawingProps = &p;
+    xlsSheetObj o(sheet_);
+    ASSERT_TRUE(o.readObjectRecord(reader));
+    ASSERT_NE(o.shape(), nullptr);
+    EXPECT_EQ(o.shape()->m_fill.m_nType, kFillGradient);
+    EXPECT_EQ(o.shape()->m_fill.m_crColor & 0xFFFFFF, red);
+    EXPECT_EQ(o.shape()->m_fill.m_crBackColor & 0xFFFFFF, c.expectedBack);
+    EXPECT_EQ(o.shape()->m_line.m_crColor & 0xFFFFFF, c.expectedLine);
+  }
+  // A shadow in the fill colour made darker, its highlight lighter.
+  xlsDrawingProps p = RectangleProps();
+  p.fillColour = red;
+  p.shadow = true;
+  p.shadowColour = 0x108001F0;
+  p.shadowExtras = true;
+  p.shadowHighlight = 0x108002F0;  // the fill colour, lighter
+  const Bytes record = Common8(2, 7, 0x0011);
+  xlsObjectRecordReader reader(record.data(), record.size(), true);
+  reader.drawingProps = &p;
+  xlsSheetObj o(sheet_);
+  ASSERT_TRUE(o.readObjectRecord(reader));
+  ASSERT_NE(o.shape(), nullptr);
+  ASSERT_NE(o.shape()->shadow(), nullptr);
+  EXPECT_EQ(o.shape()->shadow()->m_crColor & 0xFFFFFF, ScaleColorBrightness(red, 50) & 0xFFFFFF);
+  EXPECT_EQ(o.shape()->shadow()->m_crBackColor & 0xFFFFFF, ScaleColorBrightness(red, 150) & 0xFFFFFF);
 }
 
 TEST_F(ObjectRecords, GroupTakesItsBoxAndNoShape) {

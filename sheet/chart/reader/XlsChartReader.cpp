@@ -241,11 +241,14 @@ void xlsChartReader::endBlock() {
   point_ = nullptr;
   formatPoint_ = nullptr;
   linkedLabel_ = nullptr;
+  unitsLabel_ = nullptr;
   legend_ = false;
   legendText_ = false;
   positionLegend_ = false;
   defaultTextTarget_ = false;
-  axis_ = nullptr;
+  // A block inside the axis' own (its units label) leaves the axis current:
+  // its tick, font and line records follow.
+  if (depth_ <= axisDepth_) axis_ = nullptr;
   if (seriesAttached_) {
     seriesAttached_ = false;
     series_ = nullptr;
@@ -313,6 +316,14 @@ void xlsChartReader::applyFontIndex(int32_t font) {
   const std::vector<std::string>& faces = stream_->fontFaces;
   const std::string face = known && static_cast<size_t>(font) < faces.size() ? faces[static_cast<size_t>(font)]
                                                                              : std::string();
+  if (axis_ != nullptr && unitsLabel_ != nullptr) {
+    // The display-unit label's own font, not the axis labels'.
+    unitsLabel_->fontIndex = font;
+    unitsLabel_->heightTwips = height;
+    unitsLabel_->bold = bold;
+    unitsLabel_->faceName = face;
+    return;
+  }
   if (axis_ != nullptr) {
     axis_->fontIndex = font;
     axis_->fontHeightTwips = height;
@@ -474,7 +485,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotX = elevation;
       view.perspective = distance;
       view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
-      plot_->scaled3D = (flags & 4) != 0 ? 1 : 0;
+      // Scaling to the chart's proportions is a flag of charts other than
+      // pies: a pie's record clears it.
+      plot_->scaled3D = (flags & 4) != 0 && (flags & 0x10) != 0 ? 1 : 0;
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
@@ -487,6 +500,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       // of a chart not clustered stand one series behind the other.
       plot_->clustered = cluster ? 1 : 0;
       if (!cluster && !plot_->isStacked()) plot_->overlap = -100;
+      // A 3-D pie has no second pie or bar.
+      if (type == 6) view.ofPieType = 0;
       return;
     }
     case kShtProps: {
@@ -588,20 +603,25 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       readAttachedLabel(r);
       return;
     case kDataLabExtContents: {
-      // The items and separator of the label the text block linked.
+      // The items and separator of the label the text block linked, or
+      // outside a text block the current series' label.
       r.skip(12);
       const uint16_t flags = r.u16();
       const std::string separator = readString(r, true);
-      if (linkedLabel_ == nullptr) return;
+      xlsChartDataLabel* label = linkedLabel_;
+      if (label == nullptr && text_ == nullptr && series_ != nullptr && series_->series != nullptr)
+        label = series_->series->dataLabel.get();
+      if (label == nullptr) return;
       uint16_t items = 0;
       if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kSeriesName;
       if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kCategory;
       if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kValue;
       if ((flags & 0x08) != 0) items |= xlsChartDataLabel::kPercent;
       if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kBubbleSize;
-      linkedLabel_->flags = static_cast<uint16_t>((linkedLabel_->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
-      if ((items & (items - 1)) != 0) linkedLabel_->flags |= xlsChartDataLabel::kSeveral;
-      if (!separator.empty()) linkedLabel_->separator = separator;
+      // The items add to those the label record gave; a label of items
+      // joined without a separator of their own joins them with commas.
+      label->flags = static_cast<uint16_t>(label->flags | items | xlsChartDataLabel::kSeveral);
+      label->separator = separator.empty() ? std::string(",") : separator;
       return;
     }
     case kDat: {
@@ -671,6 +691,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kAxis: {
+      unitsLabel_ = nullptr;
+      axisDepth_ = depth_;
       const uint16_t type = r.u16();
       if (type == 0) {
         axis_ = axisGroup_ == 0 ? plot_->getCategoryAxis() : nullptr;
@@ -688,7 +710,24 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       }
       return;
     }
+    case 0x0857: {  // YMult: the value axis' display units and their label
+      unitsLabel_ = nullptr;
+      xlsChartValueScale* scale = axis_ != nullptr ? axis_->valueScale() : nullptr;
+      if (scale == nullptr) return;
+      r.skip(4);
+      const int16_t unit = r.i16();
+      r.f64();  // a custom unit's multiplier: the scale keeps the named units only
+      const uint16_t flags = r.u16();
+      if (unit < 1 || unit > 9) return;
+      scale->setDisplayUnit(unit);
+      if ((flags & 2) != 0) {
+        unitsLabel_ = axis_->addTitle(true);
+        if (unitsLabel_ != nullptr) unitsLabel_->setDisplayUnit(scale->displayUnit);
+      }
+      return;
+    }
     case kTick: {
+      unitsLabel_ = nullptr;  // the axis' own records follow its units
       if (axis_ == nullptr) return;
       const uint8_t major = r.u8(), minor = r.u8(), labels = r.u8();
       r.u8();
@@ -1238,8 +1277,23 @@ void xlsChartReader::readGelFrame(Record& r) {
     }
     if ((flags & 0x10) != 0 && depth == 0) {
       const uint32_t base = c & 0xFF;
-      if (base == 0xF0 || base == 0xF4 || base == 0xFF) return slot(g.fore, fallback, 1);
-      if (base == 0xF5) return slot(g.back, fallback, 1);
+      int32_t index;
+      if (base == 0xF0 || base == 0xF4 || base == 0xFF)
+        index = slot(g.fore, fallback, 1);
+      else if (base == 0xF5)
+        index = slot(g.back, fallback, 1);
+      else
+        return fallback;
+      // "The fill colour, darker" (1) or "lighter" (2) by the parameter
+      // in bits 16..23: a one-colour shade runs between the colour and
+      // this one, so dropping it left the shade a flat fill.
+      const uint32_t change = (c >> 8) & 0x0F;
+      xlsPalette* palette = chart_->getPalette();
+      if ((change != 1 && change != 2) || palette == nullptr || index < 0 || index >= palette->getCount())
+        return index;
+      const int32_t p = static_cast<int32_t>(((c >> 16) & 0xFF) / 255.0 * 100.0);
+      const uint32_t colour = palette->getColor(index) & 0xFFFFFF;
+      return chart_->colorIndexOf(ScaleColorBrightness(colour, change == 1 ? p : 200 - p) & 0xFFFFFF);
     }
     return fallback;
   };
@@ -1374,6 +1428,7 @@ void xlsChartReader::readText(Record& r) {
   const uint16_t dlp = r.u16();
   const uint16_t rotation = r.u16();
   textPlacement_ = 0;
+  textItems_ = 0;
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   positionLegend_ = false;
@@ -1404,6 +1459,16 @@ void xlsChartReader::readText(Record& r) {
   // chart type's own), kept for the label the text links to.
   textPlacement_ = biff8_ && (dlp & 0x0F) <= 9 ? static_cast<int16_t>(dlp & 0x0F) : 0;
   if (auto* label = dynamic_cast<xlsChartDataLabel*>(text_)) label->placement = textPlacement_;
+  // What a label's text shows (unless its items were generated), and
+  // whether the label was deleted, for the label the text links to.
+  if ((flags & 0x20) == 0 && (flags & 0x40) == 0) {
+    if ((flags & 0x0800) != 0) textItems_ |= xlsChartDataLabel::kCategoryPercent;
+    if ((flags & 0x1000) != 0) textItems_ |= xlsChartDataLabel::kPercent;
+    if ((flags & 0x0004) != 0) textItems_ |= xlsChartDataLabel::kValue;
+    if (biff8_ ? (flags & 0x4000) != 0 : (flags & 0x0004) == 0) textItems_ |= xlsChartDataLabel::kCategory;
+    if ((flags & 0x2000) != 0) textItems_ |= xlsChartDataLabel::kBubbleSize;
+  }
+  if ((flags & 0x40) != 0) textItems_ |= xlsChartDataLabel::kDeleted;
   text_->hAlign = hAlign >= 1 && hAlign <= 7 ? hAlign : 2;
   text_->vAlign = vAlign >= 1 && vAlign <= 7 ? vAlign : 2;
   if (biff8_) {
@@ -1469,6 +1534,13 @@ void xlsChartReader::readObjectLink(Record& r) {
     if (label != nullptr) {
       label->hasLabel = 1;
       label->placement = textPlacement_;
+      // A deleted label (one point's, mostly) shows nothing; the text's
+      // items add to those the label record gave.
+      if (textItems_ != 0) {
+        label->flags |= textItems_;
+        const uint16_t items = label->flags & 0x3F;
+        if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
+      }
       // A series' placement reaches the labels of its points that have none.
       if (pointIndex == 0xFFFF && s != nullptr && textPlacement_ != xlsChartDataLabel::kDefault) {
         for (int32_t i = 0; i < s->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {

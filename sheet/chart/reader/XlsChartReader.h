@@ -125,6 +125,8 @@ class xlsChartReader {
   xlsChartSeries* pendingAreaSeries_ = nullptr;
   xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
   xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
+  xlsChartTitle* unitsLabel_ = nullptr;        // the display-unit label while its text block is open
+  int32_t axisDepth_ = -1;                     // the block depth of the current axis record
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;
@@ -142,6 +144,7 @@ class xlsChartReader {
   std::string pendingText_;
   bool havePendingText_ = false;
   int16_t textPlacement_ = 0;  // the label placement of the last Text record
+  uint16_t textItems_ = 0;     // the label items and deleted flag of the last Text record
   int8_t leaderLines_ = -1;    // the pie group's leader lines (-1: not said)
   int32_t cachedKind_ = 0;
   // The chart-group type codes by chart-group number.

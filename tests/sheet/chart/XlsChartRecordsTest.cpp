@@ -2267,6 +2267,221 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   }
 }
 
+// A value axis' display units: the scale divides by the named unit, the
+// label is made when the record asks for it and takes the font of its own
+// text block (the units were not read, and the label's font went to the
+// axis labels); the axis' own records after the label's block are the
+// axis'.
+TEST_F(XlsChartTest, DisplayUnitsOfAValueAxis) {
+  struct Case {
+    const char* what;
+    int16_t unit;
+    uint16_t flags;
+    int16_t expectedUnit;
+    bool label;
+  };
+  const std::vector<Case> cases = {
+      {"thousands with their label", 2, 2, 2, true},
+      {"millions without a label", 5, 0, 5, false},
+      {"a custom unit is not kept", -1, 2, 0, false},
+      {"past the named units", 10, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream st;
+    ColumnChart(&st, {1}, 1);
+    st.s.records.resize(st.s.records.size() - 4);
+    st.s.fontHeights = {200, 240, 180, 200};
+    st.s.fontBold = {0, 1, 0, 0};
+    st.s.fontFaces = {"Arial", "Arial", "Times New Roman", "Arial"};
+    std::vector<uint8_t> axis = W({1});
+    axis.resize(18, 0);
+    st.rec(0x101D, axis);  // value axis
+    st.rec(0x1033, {});
+    st.rec(0x0857, W({0x0857, 0, static_cast<uint16_t>(c.unit), 0, 0, 0, 0, c.flags}));
+    st.rec(0x1025, std::vector<uint8_t>(32, 0));  // the label's text block
+    st.rec(0x1033, {});
+    st.rec(0x1026, W({2}));
+    st.rec(0x1034, {});
+    st.rec(0x101E, std::vector<uint8_t>(30, 0));  // the axis' own tick marks and font
+    st.rec(0x1026, W({1}));
+    st.rec(0x1034, {});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    const xlsChartAxis* value = m.getPlot()->getValueAxis(0);
+    ASSERT_NE(value->valueScale(), nullptr);
+    EXPECT_EQ(value->valueScale()->displayUnit, c.expectedUnit);
+    EXPECT_EQ(value->getUnitsLabel() != nullptr, c.label);
+    if (c.label && value->getUnitsLabel() != nullptr) {
+      EXPECT_EQ(value->getUnitsLabel()->heightTwips, 180);
+      EXPECT_EQ(value->getUnitsLabel()->faceName, "Times New Roman");
+    }
+    // The axis' own font after the label's block: the block's end left
+    // no current axis, and the font was lost.
+    EXPECT_EQ(value->fontHeightTwips, 240);
+  }
+}
+
+// The 3-D record scales the chart to its proportions only with the flag
+// that says it is no pie, and a 3-D pie keeps no second pie or bar.
+TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;
+    uint8_t scaled;
+    int16_t ofPie;
+  };
+  const std::vector<Case> cases = {
+      {"columns scaled", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x16})}}, 1, 0},
+      {"scaling without the no-pie flag", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x06})}},
+       0, 0},
+      {"columns not scaled", {{0x1017, W({0, 150, 0})}, {0x103A, W({30, 20, 40, 100, 100, 150, 0x12})}}, 0, 0},
+      {"pie of pie made 3-D",
+       {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}, {0x103A, W({0, 15, 30, 100, 100, 150, 0})}},
+       0,
+       0},
+      {"pie of pie in 2-D", {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = c.group;
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.getPlot()->scaled3D, c.scaled);
+    EXPECT_EQ(m.getPlot()->types.ofPieType, c.ofPie);
+  }
+}
+
+// A label's text record names what the label shows and whether it was
+// deleted: a deleted point label showed its series' items, and the text's
+// items were dropped.
+TEST_F(XlsChartTest, LabelTextsGiveTheirItemsAndDeletion) {
+  struct Case {
+    const char* what;
+    uint16_t textFlags;
+    uint16_t point;  // 0xFFFF: the series' label
+    bool shown;
+    uint16_t items;  // the label's item bits when shown
+  };
+  const std::vector<Case> cases = {
+      {"a point's label deleted", 0x0040, 1, false, 0},
+      {"the series' labels deleted", 0x0040, 0xFFFF, false, 0},
+      {"category added to the value", 0x4004, 0xFFFF, true,
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory},
+      {"a point's percentage", 0x1000, 2, true, xlsChartDataLabel::kValue | xlsChartDataLabel::kPercent},
+      {"generated items add nothing", 0x5024, 0xFFFF, true, xlsChartDataLabel::kValue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({c.textFlags, 10, 0, 0}));
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, c.point})}, {0x1034, {}}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsChartSeries* s = m.getPlot()->getSeries(0);
+    const xlsChartDataLabel* label = nullptr;
+    if (c.point == 0xFFFF) {
+      label = s->dataLabel.get();
+    } else {
+      ASSERT_LT(static_cast<int32_t>(c.point), s->getPointCount());
+      label = s->findPoint(c.point) != nullptr ? s->findPoint(c.point)->dataLabel.get() : nullptr;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->hasContent(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(label->flags & 0x3F, c.items);
+    }
+  }
+}
+
+// A label's text block adds its items to those of the label record, and
+// its separator, a comma where it gives none (the items were replaced and
+// an empty separator left the painter's own, a line break for pies).
+TEST_F(XlsChartTest, LabelContentsAddItemsAndASeparator) {
+  struct Case {
+    const char* what;
+    uint16_t attached, items;
+    std::vector<uint8_t> separator;  // counted string: length, flag, characters
+    uint16_t expected;
+    std::string expectedSeparator;
+  };
+  const std::vector<Case> cases = {
+      {"category added to the value, no separator", 0x01, 0x02, {0, 0, 0},
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory, ","},
+      {"series name and value, its own separator", 0x01, 0x05, {2, 0, 0, ';', ' '},
+       xlsChartDataLabel::kValue | xlsChartDataLabel::kSeriesName, "; "},
+      {"percentage on the value", 0x01, 0x08, {1, 0, 0, '/'}, xlsChartDataLabel::kValue | xlsChartDataLabel::kPercent,
+       "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({c.attached})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> extra(12, 0);
+    Append(&extra, W({c.items}));
+    Append(&extra, c.separator);
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 0xFFFF})}, {0x086B, extra},
+               {0x1034, {}}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsChartDataLabel* label = m.getPlot()->getSeries(0)->dataLabel.get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->flags & 0x1F, c.expected);
+    EXPECT_EQ(label->separator, c.expectedSeparator);
+  }
+}
+
+// A one-colour shade names its second colour as the fill colour made
+// darker or lighter (bits 8..11, by the parameter in bits 16..23); without
+// the change both ends were the same colour and the shade drew flat.
+TEST_F(XlsChartTest, OneColourShadesDarkenOrLightenTheFillColour) {
+  struct Case {
+    const char* what;
+    uint32_t back;
+    int32_t pattern;
+    uint32_t backColour;  // 0x00RRGGBB
+  };
+  const uint32_t red = 0x0000FF;  // OfficeArt order
+  const std::vector<Case> cases = {
+      {"darker by half", 0x108001F0u, kChartGradientPattern, ScaleColorBrightness(0xFF0000, 50) & 0xFFFFFF},
+      {"lighter by a fifth", 0x103302F0u, kChartGradientPattern, ScaleColorBrightness(0xFF0000, 180) & 0xFFFFFF},
+      {"darker to black", 0x100001F0u, kChartGradientPattern, 0x000000},
+      // No change named: the fill colour itself, so no shade.
+      {"the colour unchanged", 0x100000F0u, 1, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, OneSeriesFormattedBy({{0x100A, {0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 11, 0, 9, 0}},
+                                               {0x1066, OfficeArtProps({{0x180, 7}, {0x181, red}, {0x183, c.back}})}})));
+    const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
+    EXPECT_EQ(f.pattern, c.pattern);
+    EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, 0xFF0000u);
+    if (c.pattern == kChartGradientPattern) {
+      EXPECT_EQ(m.getPalette()->getColor(f.backColor) & 0xFFFFFF, c.backColour);
+    }
+  }
+}
+
 // A later workbook's series carries its fill three times: the area record's
 // nearest palette colour, the gel record's exact colour, and a DrawingML
 // fragment that names the theme slot. The slot is the workbook theme's,
