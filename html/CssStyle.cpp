@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "html/CssUnits.h"
 
@@ -453,6 +454,13 @@ class Setters {
   bool textDecoration(const std::string& v);
   bool zIndex(const std::string& v);
   void mark(int32_t p) { s_->set[p] = 1; }
+  // A shorthand's "inherit": each of its longhands inherits.
+  void inheritAll(std::initializer_list<int32_t> props) {
+    for (int32_t q : props) {
+      s_->code[q] = kCssVInherit;
+      mark(q);
+    }
+  }
 
   CssStyle* s_;
 };
@@ -559,10 +567,7 @@ bool Setters::sideShorthand(int32_t p, const std::string& v) {
   if (!tokens.empty() && Is(tokens[0], "inherit")) {
     for (const SideLonghands* side = first; side != sidesEnd; ++side) {
       const SideLonghands& s = *side;
-      for (int32_t q : {s.colour, s.style, s.width}) {
-        s_->code[q] = kCssVInherit;
-        mark(q);
-      }
+      inheritAll({s.colour, s.style, s.width});
     }
     return true;
   }
@@ -618,10 +623,7 @@ bool Setters::fontFamily(const std::string& v) {
 
 bool Setters::font(const std::string& v) {
   if (Is(CssTrim(v), "inherit")) {
-    for (int32_t q : {kCssPFontStyle, kCssPFontVariant, kCssPFontWeight, kCssPFontSize}) {
-      s_->code[q] = kCssVInherit;
-      mark(q);
-    }
+    inheritAll({kCssPFontStyle, kCssPFontVariant, kCssPFontWeight, kCssPFontSize});
     s_->code[kCssPFontFamily] = kCssVInherit;
     return true;
   }
@@ -677,11 +679,8 @@ bool Setters::font(const std::string& v) {
 
 bool Setters::background(const std::string& v) {
   if (Is(CssTrim(v), "inherit")) {
-    for (int32_t q : {kCssPBackgroundAttachment, kCssPBackgroundColor, kCssPBackgroundImage,
-                      kCssPBackgroundPosition, kCssPBackgroundRepeat}) {
-      s_->code[q] = kCssVInherit;
-      mark(q);
-    }
+    inheritAll({kCssPBackgroundAttachment, kCssPBackgroundColor, kCssPBackgroundImage,
+                kCssPBackgroundPosition, kCssPBackgroundRepeat});
     return true;
   }
   bool any = false;
@@ -727,10 +726,7 @@ bool Setters::background(const std::string& v) {
 
 bool Setters::listStyle(const std::string& v) {
   if (Is(CssTrim(v), "inherit")) {
-    for (int32_t q : {kCssPListStyleType, kCssPListStylePosition, kCssPListStyleImage}) {
-      s_->code[q] = kCssVInherit;
-      mark(q);
-    }
+    inheritAll({kCssPListStyleType, kCssPListStylePosition, kCssPListStyleImage});
     return true;
   }
   bool any = false;
