@@ -444,6 +444,10 @@ int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
   if (name == nullptr || length < 0) return 0;
   if (length > 32) length = 32;
   if (length == m_faceLength && std::memcmp(name, m_face, size_t(length) * 2) == 0) return 0;
+  // Glyphs buffered in the old face are written under its name before the
+  // name goes (they took the next face's name, a Times name for a face of
+  // the document's own).
+  flushGlyphRuns();
   std::memcpy(m_face, name, size_t(length) * 2);
   m_faceLength = length;
   const int32_t index = matchFace(m_face, m_faceLength);

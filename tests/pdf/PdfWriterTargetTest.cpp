@@ -223,6 +223,43 @@ TEST_F(PdfWriterTargetTest, RunsThatGoOnInCyrillicOrGreekKeepEveryLetter) {
   EXPECT_NE(words.find("plain"), std::string::npos) << words;
 }
 
+// Glyph-mapped letters buffered in a face of the document's own keep that
+// face's name when the next face is named before they are written.
+TEST_F(PdfWriterTargetTest, BufferedGlyphsKeepTheirFaceAcrossAFaceChange) {
+  const std::string path = dir + "/named.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  std::vector<uint16_t> own = U16(u"Roboto Condensed"), times = U16(u"Times New Roman");
+  t.setFontName(own.data(), int32_t(own.size()));
+  const int32_t first[2] = {72, 100}, second[2] = {160, 100};
+  ASSERT_EQ(t.drawText(Text(u"Second"), 100, first, nullptr), 1);
+  ASSERT_EQ(t.drawText(Text(u"\u0440\u043E"), 30, second, nullptr), 1);
+  t.setFontName(times.data(), int32_t(times.size()));
+  const int32_t third[2] = {72, 200};
+  ASSERT_EQ(t.drawText(Text(u"\u0434\u043B\u044F"), 30, third, nullptr), 1);
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the fonts are not read back";
+  std::string out;
+  PdfTestRun("mutool draw -q -F stext -o - '" + path + "' 2>/dev/null", &out);
+  // Each font element of the structured text, with the characters it holds.
+  std::string fonts;
+  for (size_t at = out.find("<font name=\""); at != std::string::npos;
+       at = out.find("<font name=\"", at + 1)) {
+    const size_t end = out.find('"', at + 12);
+    fonts += out.substr(at + 12, end - at - 12);
+    const size_t close = out.find("</font>", at);
+    for (size_t c = out.find("c=\"", at); c != std::string::npos && c < close;
+         c = out.find("c=\"", c + 1)) {
+      fonts += ' ';
+      fonts += out.substr(c + 3, out.find('"', c + 3) - c - 3);
+    }
+    fonts += '\n';
+  }
+  EXPECT_NE(fonts.find("RobotoCondensed &#x440; &#x43e;"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("TimesNewRoman &#x434;"), std::string::npos) << fonts;
+}
+
 // The non-breaking and the Unicode hyphen have no code in the faces'
 // encoding: drawn by a fallback font they split the date they joined and
 // read back as another character.
