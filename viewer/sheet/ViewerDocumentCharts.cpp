@@ -141,7 +141,7 @@ KrDib* previewImage(void* preview, int32_t style, int32_t width, int32_t height,
   if (chart == nullptr) return nullptr;
   chart->model()->styleNumber = style;
   chart->model()->markDirty();
-  return RenderChartImage(chart, width, height, false, dpi).release();
+  return RenderChartImage(chart, width, height, false, dpi, true).release();
 }
 
 void releasePreview(void* preview) { delete static_cast<xlsChartDrawing*>(preview); }

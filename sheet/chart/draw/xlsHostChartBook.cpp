@@ -451,7 +451,7 @@ std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart* chart, const KrRect& r
   const int32_t height = h < 1 ? 1 : h > 32767 ? 32768 : static_cast<int32_t>(h);
   // The image render refuses what the screen limit does not allow.
   chart->refreshSeries();
-  return RenderChartImage(chart->drawing(), width, height, true);
+  return RenderChartImage(chart->drawing(), width, height, true, 96, true);
 }
 
 int32_t RenderChartPartImage(KrDib* image, const ChartPartImageRequest& request) {

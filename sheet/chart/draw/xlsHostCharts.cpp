@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "common/context/KrSetErrorCode.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
@@ -111,13 +112,16 @@ std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant
 }
 
 std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white,
-                                        int32_t dpi) {
+                                        int32_t dpi, bool statusOnNoImage) {
   if (chart == nullptr) return nullptr;
   const int32_t w = width < 1 ? 1 : width, h = height < 1 ? 1 : height;
   size_t bytes = 0;
-  if (!SheetChartImageBytes(w, h, &bytes)) return nullptr;
   std::unique_ptr<KrDib> image(new KrDib());
-  if (image->create(w, h, 16) != 1 || image->bits() == nullptr) return nullptr;
+  if (!SheetChartImageBytes(w, h, &bytes) || image == nullptr || image->create(w, h, 16) != 1 ||
+      image->bits() == nullptr) {
+    if (statusOnNoImage) KrSetErrorCode(-1);
+    return nullptr;
+  }
   if (white) image->fill(0xFFFFFF, 255);
   KrPainter painter;
   if (!painter.begin(image.get())) return nullptr;

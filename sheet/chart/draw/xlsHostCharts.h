@@ -34,9 +34,11 @@ std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant
 
 // The chart drawn at 100 % and `dpi` into a new 16-bit image of width x
 // height pixels (at least one each way; white first when `white`). Null for
-// sizes beyond the screen limit (32,767) or when the chart did not lay out.
+// sizes beyond the screen limit (32,767) or when the chart did not lay out;
+// with `statusOnNoImage`, an image that cannot be made also sets the engine
+// status word to -1.
 std::unique_ptr<KrDib> RenderChartImage(xlsChartDrawing* chart, int32_t width, int32_t height, bool white,
-                                        int32_t dpi = 96);
+                                        int32_t dpi = 96, bool statusOnNoImage = false);
 
 // The size a host document's chart is drawn at: its rectangle when
 // `fullSize`, else the part of it on a screen of screenWidth x screenHeight;

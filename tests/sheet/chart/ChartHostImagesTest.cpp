@@ -112,6 +112,16 @@ TEST_F(ChartHostImagesTest, SampleChartsCarryTheGallerysDataAndDraw) {
   }
   EXPECT_EQ(RenderChartImage(chart.get(), 40000, 10, true), nullptr);
   EXPECT_EQ(RenderChartImage(nullptr, 10, 10, true), nullptr);
+  // A host's render that cannot have its image tells the engine's status
+  // word; the other renders leave it.
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  ctx->m_status.nStatus = 1;
+  EXPECT_EQ(RenderChartImage(chart.get(), 40000, 10, true), nullptr);
+  EXPECT_EQ(ctx->m_status.nStatus, 1);
+  EXPECT_EQ(RenderChartImage(chart.get(), 40000, 10, true, 96, true), nullptr);
+  EXPECT_EQ(ctx->m_status.nStatus, -1);
+  ctx->m_status.nStatus = 1;
 }
 
 TEST_F(ChartHostImagesTest, SampleChartRecordsCarryTypeVariantExtraAndTheSampleValues) {
