@@ -236,8 +236,10 @@ int32_t SheetChartSetDataLabels(xlsFrameChartState& state, const uint8_t* p, siz
       label->flags = static_cast<uint16_t>((label->flags & ~xlsChartDataLabel::kDeleted) | xlsChartDataLabel::kValue |
                                            xlsChartDataLabel::kAutoText);
     }
+    // A format of the dialog's own no longer follows the cells; without one
+    // the label keeps whether it follows them.
     label->formatCode = enableFormat ? format : std::string();
-    label->linked = enableFormat ? 0 : 1;
+    if (enableFormat) label->linked = 0;
   };
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);

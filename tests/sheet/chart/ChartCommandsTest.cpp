@@ -545,6 +545,13 @@ TEST_F(ChartCommandsTest, DataLabelsTakeTheirNumberFormatAndPosition) {
   EXPECT_EQ(back[8], 1);
   EXPECT_EQ(get16(back, 10), 2);
   EXPECT_EQ(get16(back, 12), 1);
+  // Without a format of its own a label that no longer follows its cells
+  // goes back to no format and still does not follow them.
+  info[8] = 0;
+  ASSERT_EQ(SheetChartSetDataLabels(state, info.data(), info.size()), 1);
+  EXPECT_TRUE(plot->getSeries(0)->dataLabel->formatCode.empty());
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->linked, 0);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->placement, 2);
   // Position 0 hides every label, the points' too.
   put16(info, 6, 0);
   info[8] = 0;
