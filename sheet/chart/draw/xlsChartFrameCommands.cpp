@@ -6,7 +6,10 @@
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartTypeOptions.h"
 #include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/frame/xlsFrame.h"
@@ -175,6 +178,96 @@ void applyInsertOptions(xlsChart* plot, const xlsChartRequest& r) {
   }
 }
 
+// Every series and point explodes as the first series does, or by
+// `fallback` when that one does not.
+void explodeLikeTheFirst(xlsChart* plot, int32_t fallback) {
+  if (plot->getSeriesCount() == 0) return;
+  int32_t explosion = plot->getSeries(0)->explosion;
+  if (explosion == 0) explosion = fallback;
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    s->explosion = explosion;
+    for (int32_t k = 0; k < s->getPointCount(); ++k)
+      if (xlsChartDataPoint* point = s->findPoint(k)) point->explosion = explosion, point->ownExplosion = 0;
+  }
+}
+
+// Series lines of a kind (0 none, 1 straight, 2 smooth) and markers on or
+// off. An edited chart keeps a marker its user set when markers go on.
+void setSeriesLines(xlsChart* plot, int32_t kind, bool markers, bool edit) {
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    s->options.smooth = kind == 2 ? 1 : 0;
+    if (kind == 0) {
+      s->area.line.set(kChartNoLine, s->area.line.color, s->area.line.weight, 0);
+      s->autoLine = 0;
+    } else if (s->area.line.style == kChartNoLine) {
+      s->area.line.set(1, s->area.line.color, s->area.line.weight, 1);
+      s->autoLine = 1;
+    }
+    xlsChartMarker& m = s->marker;
+    if (!markers) {
+      m.markerType = xlsChartMarker::kNone;
+      m.automatic = 0;
+    } else if (!(edit && m.automatic == 0 && m.markerType != xlsChartMarker::kNone)) {
+      // The automatic marker of the series' place, outline and fill shown.
+      m.automatic = 1;
+      m.noLine = 0;
+      m.noFill = 0;
+    }
+  }
+}
+
+// What the main type and subtype set beyond stacking and 3-D: explosions,
+// series lines and markers, and the scatter, radar, surface and bubble
+// styles.
+void applyTypeStyle(xlsChart* plot, int32_t type, int32_t sub, bool edit) {
+  xlsChartGroupOptions& t = plot->types;
+  switch (type) {
+    case 2:
+      if (sub == 1 || sub == 2 || sub == 4 || sub == 5) explodeLikeTheFirst(plot, sub >= 4 ? 25 : 0);
+      break;
+    case 3:
+      if (sub >= 1 && sub <= 3) setSeriesLines(plot, 1, false, edit);
+      if (sub >= 4 && sub <= 6) setSeriesLines(plot, 1, true, edit);
+      break;
+    case 4: {
+      // Markers only, smooth lines with and without markers, straight
+      // lines with and without markers.
+      static const int16_t kStyles[] = {3, 5, 4, 2, 1};
+      static const int32_t kLines[] = {0, 2, 2, 1, 1};
+      static const bool kMarkers[] = {true, true, false, true, false};
+      const int32_t i = sub >= 1 && sub <= 5 ? sub - 1 : 0;
+      t.scatterStyle = kStyles[i];
+      setSeriesLines(plot, kLines[i], kMarkers[i], edit);
+      break;
+    }
+    case 6:
+      explodeLikeTheFirst(plot, sub == 2 ? 25 : 0);
+      break;
+    case 7:
+      t.radarStyle = sub == 3 ? 4 : sub == 2 ? 1 : 0;
+      setSeriesLines(plot, 1, sub != 1, edit);
+      break;
+    case 8:
+      t.wireframe = sub == 2 || sub == 4 ? 1 : 0;
+      if (sub >= 3) {
+        // Seen from above.
+        t.rotX = 90;
+        t.rotY = 0;
+        t.perspective = 0;
+      } else if (!edit) {
+        t.perspective = 30;
+      }
+      break;
+    case 9:
+      for (int32_t i = 0; i < plot->getSeriesCount(); ++i) plot->getSeries(i)->options.bubble3D = sub == 2 ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+}
+
 // The options of the insert-all request by main type and (kept) subtype.
 void applyTypeOptions(xlsChart* plot, int32_t type, int32_t sub) {
   switch (type) {
@@ -328,6 +421,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   xlsChart* plot = chart->getPlot();
   if (all) {
     applyTypeOptions(plot, r.newType, subtype);
+    applyTypeStyle(plot, r.newType, subtype, existing);
     chart->subType = static_cast<int16_t>(subtype);
   } else {
     applyInsertOptions(plot, r);

@@ -256,6 +256,55 @@ TEST_F(ChartCommandsTest, TypeRequestsSetOptionsAndReadBackTheirSubtype) {
   EXPECT_EQ(insertAll(10, 1, xlsRange(1, 1, 5, 3)), 0);
 }
 
+// Subtypes also choose the series' lines and markers, explosions and the
+// scatter, radar, surface and bubble styles.
+TEST_F(ChartCommandsTest, TypeRequestsSetTheirSubtypesLinesMarkersAndStyles) {
+  struct Case {
+    int32_t type, subtype;
+    int16_t scatterStyle, radarStyle;
+    uint8_t smooth;
+    bool markers, lines;
+    int32_t explosion;
+    uint8_t wireframe, bubble3D;
+  } cases[] = {
+      {3, 1, 3, 1, 0, false, true, 0, 0, 0},   // lines without markers
+      {3, 4, 3, 1, 0, true, true, 0, 0, 0},    // lines with markers
+      {4, 1, 3, 1, 0, true, false, 0, 0, 0},   // markers only
+      {4, 2, 5, 1, 1, true, true, 0, 0, 0},    // smooth lines and markers
+      {4, 3, 4, 1, 1, false, true, 0, 0, 0},   // smooth lines
+      {4, 5, 1, 1, 0, false, true, 0, 0, 0},   // straight lines
+      {7, 1, 3, 0, 0, false, true, 0, 0, 0},   // radar
+      {7, 3, 3, 4, 0, true, true, 0, 0, 0},    // filled radar
+      {2, 4, 3, 1, 0, true, true, 25, 0, 0},   // exploded pie
+      {6, 2, 3, 1, 0, true, true, 25, 0, 0},   // exploded doughnut
+      {8, 4, 3, 1, 0, true, true, 0, 1, 0},    // wireframe surface from above
+      {9, 2, 3, 1, 0, true, true, 0, 0, 1},    // 3-D bubbles
+  };
+  for (const Case& c : cases) {
+    state.clearSelection();
+    ASSERT_EQ(insertAll(c.type, c.subtype, xlsRange(1, 1, 5, 3)), 1) << c.type << "/" << c.subtype;
+    const xlsChart* plot = model(charts() - 1)->getPlot();
+    const std::string at = std::to_string(c.type) + "/" + std::to_string(c.subtype);
+    EXPECT_EQ(plot->types.scatterStyle, c.scatterStyle) << at;
+    EXPECT_EQ(plot->types.radarStyle, c.radarStyle) << at;
+    EXPECT_EQ(plot->types.wireframe, c.wireframe) << at;
+    ASSERT_GT(plot->getSeriesCount(), 0) << at;
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+      const xlsChartSeries* s = plot->getSeries(i);
+      EXPECT_EQ(s->options.smooth, c.smooth) << at;
+      EXPECT_EQ(s->marker.markerType != xlsChartMarker::kNone, c.markers) << at;
+      EXPECT_EQ(s->area.line.style != kChartNoLine, c.lines) << at;
+      EXPECT_EQ(s->explosion, c.explosion) << at;
+      EXPECT_EQ(s->options.bubble3D, c.bubble3D) << at;
+    }
+    if (c.type == 8 && c.subtype == 4) {
+      EXPECT_EQ(plot->types.rotX, 90);
+      EXPECT_EQ(plot->types.rotY, 0);
+      EXPECT_EQ(plot->types.perspective, 0);
+    }
+  }
+}
+
 TEST_F(ChartCommandsTest, DataRangePickRecordsOneEditAndCancelPutsTheChartBack) {
   EXPECT_EQ(SheetChartChangeDataRange(state, 0), 0);  // nothing selected
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
