@@ -380,7 +380,9 @@ void PdfWriterTarget::flushGlyphRuns() {
     glyphFont.defaultWidth = -1;
     glyphFont.glyphs = m_glyphs;
     glyphFont.kind = 4;
-    if (m_fontIndex == 0 && !namedFace()) {
+    // A face of the document's own is the glyphs' name unless it is a
+    // standard font's, which readers take in that font's own encoding.
+    if (m_fontIndex == 0 && (!namedFace() || PdfIsStandardFontName(glyphFont.name))) {
       const bool bold = (m_style & 1) != 0, italic = (m_style & 2) != 0;
       std::snprintf(glyphFont.name, sizeof glyphFont.name, "TimesNewRoman%s",
                     bold && italic ? ",BoldItalic" : bold ? ",Bold" : italic ? ",Italic" : "");

@@ -198,6 +198,10 @@ struct PdfFontRecord {
   int32_t programSize;
 };
 
+// Whether `name` is one of the fourteen standard font names, which readers
+// take as those fonts (in their own encodings) whatever the font says.
+bool PdfIsStandardFontName(const char* name);
+
 struct PdfTextRun {
   float size;  // page units; fractions kept, so a reader's advances match the page's
   uint32_t color;

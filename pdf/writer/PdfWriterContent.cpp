@@ -90,12 +90,7 @@ constexpr const char* kStandardFonts[14] = {
     "Courier",         "Courier-Bold",         "Courier-Oblique",  "Courier-BoldOblique",
     "Symbol",          "ZapfDingbats"};
 
-bool IsStandardName(const char* name) {
-  for (const char* s : kStandardFonts) {
-    if (std::strcmp(s, name) == 0) return true;
-  }
-  return false;
-}
+bool IsStandardName(const char* name) { return PdfIsStandardFontName(name); }
 
 // The Differences name of glyph g: the glyph list's, else uniXXXX of its
 // character, which readers take as well (an empty name draws nothing).
@@ -145,6 +140,14 @@ uint8_t WinAnsiByte(uint16_t u) {
 }
 
 }  // namespace
+
+bool PdfIsStandardFontName(const char* name) {
+  if (name == nullptr) return false;
+  for (const char* s : kStandardFonts) {
+    if (std::strcmp(s, name) == 0) return true;
+  }
+  return false;
+}
 
 // ---- operators
 

@@ -237,7 +237,15 @@ TEST_F(PdfWriterTargetTest, BufferedGlyphsKeepTheirFaceAcrossAFaceChange) {
   t.setFontName(times.data(), int32_t(times.size()));
   const int32_t third[2] = {72, 200};
   ASSERT_EQ(t.drawText(Text(u"\u0434\u043B\u044F"), 30, third, nullptr), 1);
+  // A face named as a standard font gives glyph-mapped text a name of its
+  // own: readers take a standard font in that font's encoding.
+  std::vector<uint16_t> symbol = U16(u"Symbol");
+  t.setFontName(symbol.data(), int32_t(symbol.size()));
+  const int32_t fourth[2] = {72, 300};
+  ASSERT_EQ(t.drawText(Text(u"\uF0B7"), 20, fourth, nullptr), 1);
+  t.setFontName(times.data(), int32_t(times.size()));
   ASSERT_EQ(t.endDocument(1), 1);
+  EXPECT_EQ(plain(path).find("/BaseFont /Symbol"), std::string::npos);
   ASSERT_TRUE(PdfQpdfChecks(path));
   if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the fonts are not read back";
   std::string out;
