@@ -7,6 +7,7 @@
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/model/xlsChartTypeOptions.h"
@@ -326,6 +327,40 @@ void applyTypeOptions(xlsChart* plot, int32_t type, int32_t sub) {
 
 xlsSheet* sheetOf(const xlsFrameChartState& state) { return state.selectionSheet(); }
 
+// What an inserted or re-typed chart takes after its type and texts: a
+// solid chart-area border in the automatic line colour, the axis titles
+// upright but the one of the upright axis turned (the category axis of
+// bars, else the value axis); the single-chart request gives the value
+// axis solid major gridlines, the type request hides a new chart's value
+// axis line and colours pies, doughnuts and single series by point.
+void finishRequestedChart(xlsChartModel* chart, bool all, bool existing) {
+  constexpr int32_t kAutomaticLine = 23;
+  xlsChartArea& area = chart->getChartAreaText()->area;
+  area.line.set(1, kAutomaticLine, all ? 0 : area.line.weight, 0);
+  xlsChart* plot = chart->getPlot();
+  xlsChartAxis* category = plot->getCategoryAxis();
+  xlsChartAxis* value = plot->getValueAxis(0);
+  for (xlsChartAxis* axis : {category, value}) {
+    if (axis != nullptr && axis->getTitle() != nullptr) {
+      axis->getTitle()->rotation = 0;
+      axis->getTitle()->autoRotation = 0;
+    }
+  }
+  xlsChartAxis* upright = chart->getChartType() == xlsChartModel::kBar ? category : value;
+  if (upright != nullptr && upright->getTitle() != nullptr) upright->getTitle()->rotation = 90;
+  if (!all) {
+    if (value != nullptr) {
+      value->majorGridlines.visible = true;
+      value->majorGridlines.line.set(1, kAutomaticLine, value->majorGridlines.line.weight, 0);
+    }
+    return;
+  }
+  if (!existing && value != nullptr) value->line.set(kChartNoLine, kAutomaticLine, value->line.weight, 0);
+  const int16_t kind = chart->getChartType();
+  if (kind == xlsChartModel::kPie || kind == xlsChartModel::kDoughnut || plot->getSeriesCount() == 1)
+    plot->varyColors = kind == xlsChartModel::kPie || kind == xlsChartModel::kDoughnut ? 1 : 0;
+}
+
 }  // namespace
 
 bool SheetReadChartInsertRecord(const uint8_t* p, size_t size, xlsChartRequest* out) {
@@ -435,6 +470,7 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
   info.style = static_cast<int16_t>(r.style);
   info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
   ChartApplyInfo(chart, info);
+  finishRequestedChart(chart, all, existing);
   chart->markDirty();
   if (!existing) {
     state.recordEdit(kSheetChartNewFlags, kSheetChartNewAction, frame->getId());

@@ -305,6 +305,44 @@ TEST_F(ChartCommandsTest, TypeRequestsSetTheirSubtypesLinesMarkersAndStyles) {
   }
 }
 
+// An inserted chart has a solid chart-area border in the automatic line
+// colour and its upright axis's title turned; the single-chart request
+// gives the value axis solid gridlines, the type request hides a new
+// chart's value axis line and colours a pie by point.
+TEST_F(ChartCommandsTest, RequestedChartsTakeTheirBorderGridlinesAndTurnedTitle) {
+  for (const int32_t type : {0, 1}) {  // columns, bars
+    state.clearSelection();
+    std::vector<uint8_t> record = insertRecord(type, xlsRange(1, 1, 5, 3), 1, "T", 2);
+    putText(record, 132, "X");
+    putText(record, 226, "Y");
+    xlsChartRequest request;
+    ASSERT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+    ASSERT_EQ(SheetChartInsert(state, sheet, request, false), 1) << type;
+    xlsChartModel* m = model(charts() - 1);
+    const xlsLineFormat& border = m->getChartAreaText()->area.line;
+    EXPECT_EQ(border.style, 1) << type;
+    EXPECT_EQ(border.color, 23) << type;
+    xlsChart* plot = m->getPlot();
+    xlsChartAxis* category = plot->getCategoryAxis();
+    xlsChartAxis* value = plot->getValueAxis(0);
+    ASSERT_NE(category->getTitle(), nullptr) << type;
+    ASSERT_NE(value->getTitle(), nullptr) << type;
+    // Columns stand the value axis upright, bars the category axis.
+    EXPECT_EQ(value->getTitle()->rotation, type == 0 ? 90 : 0) << type;
+    EXPECT_EQ(category->getTitle()->rotation, type == 0 ? 0 : 90) << type;
+    EXPECT_TRUE(value->majorGridlines.visible) << type;
+    EXPECT_EQ(value->majorGridlines.line.style, 1) << type;
+    EXPECT_EQ(value->majorGridlines.line.color, 23) << type;
+  }
+  state.clearSelection();
+  ASSERT_EQ(insertAll(0, 1, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(model(charts() - 1)->getPlot()->getValueAxis(0)->line.style, kChartNoLine);
+  EXPECT_EQ(model(charts() - 1)->getChartAreaText()->area.line.weight, 0);
+  state.clearSelection();
+  ASSERT_EQ(insertAll(2, 1, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(model(charts() - 1)->getPlot()->varyColors, 1);
+}
+
 TEST_F(ChartCommandsTest, DataRangePickRecordsOneEditAndCancelPutsTheChartBack) {
   EXPECT_EQ(SheetChartChangeDataRange(state, 0), 0);  // nothing selected
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
