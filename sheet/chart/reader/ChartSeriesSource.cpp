@@ -154,6 +154,11 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
         // visible cells only.
         p->hidden = plot->plotVisibleOnly != 0 && cells[k].hidden ? 1 : 0;
       }
+      // A series whose values all stand in hidden cells is not plotted.
+      s->hidden = plot->plotVisibleOnly != 0 && !cells.empty() &&
+                          std::all_of(cells.begin(), cells.end(), [](const ChartSourceCell& c) { return c.hidden; })
+                      ? 1
+                      : 0;
       // Labels that follow the source show the numbers as their cells do
       // (a cached format, when the chart has one, stays).
       if (s->valueFormat.empty())

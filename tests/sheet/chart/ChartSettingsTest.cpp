@@ -392,6 +392,29 @@ TEST_F(ChartSettingsTest, DataSheetIsUpdatedInPlaceThroughTheReferences) {
   EXPECT_EQ(sheet->getCell(0, 0)->isEmpty() ? 1 : 0, 0);
 }
 
+// Plotting visible cells only, a series whose values all stand in hidden
+// rows is left out; plotting every cell, it counts again.
+TEST_F(ChartSettingsTest, ASeriesWhollyInHiddenCellsIsLeftOutWhenOnlyVisibleCellsArePlotted) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 3; ++c) sheet->getOrCreateCell(r, c)->setNumber(10 * r + c);
+  for (int32_t s = 0; s < 2; ++s) {
+    xlsChartSeries* series = plot()->addSeries(s);
+    series->valueRef = s == 0 ? "Data!$B$2:$D$2" : "Data!$B$3:$D$3";
+  }
+  sheet->setRowsHidden(1, 1, true);
+  plot()->plotVisibleOnly = 1;
+  EXPECT_EQ(ChartRefreshSeries(&chart, &book), 2);
+  EXPECT_FALSE(plot()->getSeries(0)->isVisible());
+  EXPECT_TRUE(plot()->getSeries(1)->isVisible());
+  plot()->plotVisibleOnly = 0;
+  ChartRefreshSeries(&chart, &book);
+  EXPECT_TRUE(plot()->getSeries(0)->isVisible());
+}
+
 TEST_F(ChartSettingsTest, CachedDataFillTheDataSheetAndTheSeriesFollowIt) {
   xlsBook book(nullptr, false, false);
   book.reset(true);
