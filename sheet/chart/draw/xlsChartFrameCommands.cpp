@@ -435,7 +435,19 @@ int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsCh
     state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
     if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
       SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
-    if (hostType != 11) SheetSetChartType(frame, hostType);
+    if (hostType != 11) {
+      // The chart keeps what was set on it since it was made or read: only
+      // its type changes.
+      xlsChartModel* model = modelOf(frame);
+      const int16_t kind = SheetChartKindOfHostType(hostType);
+      if (model != nullptr && kind >= 0) {
+        frame->sourceKind = kind;
+        model->setChartType(kind);
+        model->markDirty();
+      } else {
+        SheetSetChartType(frame, hostType);
+      }
+    }
   } else {
     const xlsRange range = normalizedRange(sheet, r.dataRange);
     if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)

@@ -186,6 +186,13 @@ TEST_F(ChartCommandsTest, InsertFromACellChartsTheTableAroundItAndReadsBack) {
   EXPECT_EQ(model()->getTitle()->getText(), "Wet");
   ASSERT_EQ(state.edits().size(), 2u);
   EXPECT_EQ(state.edits()[1].action, kSheetChartChangeAction);
+  // A re-typed chart keeps what was set on it: its data labels stay.
+  model()->getPlot()->getSeries(0)->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  ASSERT_EQ(insert(0, xlsRange(0, 0, 0, 0), 1, "Wet"), 1);
+  EXPECT_EQ(model()->getChartType(), xlsChartModel::kColumn);
+  ASSERT_NE(model()->getPlot()->getSeries(0)->dataLabel, nullptr);
+  EXPECT_EQ(model()->getPlot()->getSeries(0)->dataLabel->flags, xlsChartDataLabel::kValue);
+  ASSERT_EQ(insert(5, xlsRange(0, 0, 0, 0), 1, "Wet"), 1);
   // Series along rows now: four series of two points.
   ASSERT_EQ(insert(5, xlsRange(0, 0, 0, 0), 0), 1);
   EXPECT_EQ(model()->getPlot()->getSeriesCount(), 4);
