@@ -52,6 +52,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetMemory.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/objects/xlsSheetObjEdit.h"
 #include "sheet/values/xlsTextBuffer.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
@@ -112,8 +113,49 @@ int32_t ScrollingRecordAt(const rclist* list, int32_t index) {
 
 }  // namespace
 
+namespace {
+
+// The chart commands' records join the frame's history: a new chart's as the
+// step that takes the object out of its sheet again, a change's as a sheet
+// record that keeps the sheet's objects as they were.
+constexpr int32_t kNewChartAction = 1100;
+
+void* RecordChartEdit(void* context, uint32_t flags, int32_t action, uint32_t objectId, uint8_t* modifiedBefore) {
+  auto* frame = static_cast<xlsFrame*>(context);
+  *modifiedBefore = frame->isModified() ? 1 : 0;
+  if (action == kNewChartAction) {
+    xlsSheet* sheet = frame->getCurrentSheet();
+    xlsSheetObjList* list = sheet != nullptr ? sheet->getObjects() : nullptr;
+    xlsSheetObj* object = list != nullptr ? list->findById(objectId) : nullptr;
+    if (object == nullptr) return nullptr;
+    auto* edit = new (std::nothrow) xlsObjInsertEdit(frame->getBook(), object);
+    if (edit == nullptr || frame->addEdit(edit) != 1) return nullptr;
+    return static_cast<void*>(static_cast<xlsAbstractUndoableEdit*>(edit));
+  }
+  return static_cast<void*>(frame->recordEdit(flags | xlsSSUndoableEdit::kWithObjects, static_cast<uint32_t>(action)));
+}
+
+void RetractChartEdit(void* context, void* entry, uint8_t modifiedBefore) {
+  auto* frame = static_cast<xlsFrame*>(context);
+  xlsSUndoManager* undo = frame->getUndoManager();
+  if (undo == nullptr) return;
+  // A sheet record sits in the history inside its adaptor.
+  const int32_t removed = undo->removeIf([entry](xlsAbstractUndoableEdit* edit) {
+    return static_cast<void*>(edit) == entry || static_cast<void*>(xlsWndUndoableEdit::sheetRecordOf(edit)) == entry;
+  });
+  if (removed > 0) frame->setModified(modifiedBefore != 0);
+}
+
+}  // namespace
+
 xlsFrame::xlsFrame()
-    : m_pListener(std::make_unique<xlsFrameListener>(this)), m_pGraphicsHolder(std::make_unique<xlsGraphicsHolder>()) {}
+    : m_pListener(std::make_unique<xlsFrameListener>(this)), m_pGraphicsHolder(std::make_unique<xlsGraphicsHolder>()) {
+  xlsChartEditSink sink;
+  sink.context = this;
+  sink.record = &RecordChartEdit;
+  sink.retract = &RetractChartEdit;
+  m_charts.setEditSink(sink);
+}
 
 xlsFrame::~xlsFrame() { close(); }
 

@@ -63,14 +63,19 @@ void xlsFrameChartState::recordEdit(uint32_t flags, int32_t action, uint32_t obj
   record.action = action;
   record.objectId = objectId;
   record.modifiedBefore = modified;
+  if (m_sink.record != nullptr)
+    record.historyEntry = m_sink.record(m_sink.context, flags, action, objectId, &record.frameModifiedBefore);
   m_edits.push_back(record);
   modified = 1;
 }
 
 bool xlsFrameChartState::retractLastEdit() {
   if (m_edits.empty()) return false;
-  modified = m_edits.back().modifiedBefore;
+  const xlsChartEditRecord last = m_edits.back();
+  modified = last.modifiedBefore;
   m_edits.pop_back();
+  if (m_sink.retract != nullptr && last.historyEntry != nullptr)
+    m_sink.retract(m_sink.context, last.historyEntry, last.frameModifiedBefore);
   return true;
 }
 

@@ -38,6 +38,19 @@ struct xlsChartEditRecord {
   int32_t action = 0;
   uint32_t objectId = 0;
   uint8_t modifiedBefore = 0;  // the document's modified flag when recorded
+  // What the frame's history took for the record (null: nothing), and the
+  // frame's modified flag then.
+  void* historyEntry = nullptr;
+  uint8_t frameModifiedBefore = 0;
+};
+
+// Where the chart commands' records join the frame's undo history: `record`
+// answers the entry it added (null for none) and the frame's modified flag
+// before it; `retract` takes that entry out again and gives the flag back.
+struct xlsChartEditSink {
+  void* context = nullptr;
+  void* (*record)(void* context, uint32_t flags, int32_t action, uint32_t objectId, uint8_t* modifiedBefore) = nullptr;
+  void (*retract)(void* context, void* entry, uint8_t modifiedBefore) = nullptr;
 };
 
 class xlsFrameChartState {
@@ -76,6 +89,8 @@ class xlsFrameChartState {
   // Takes the last record back (a cancelled pick): false when there is none.
   bool retractLastEdit();
   const std::vector<xlsChartEditRecord>& edits() const { return m_edits; }
+  // The frame's history hears every record and retraction (kept by reset).
+  void setEditSink(const xlsChartEditSink& sink) { m_sink = sink; }
   // The document's modified flag the records save and a retraction restores.
   uint8_t modified = 0;
 
@@ -98,6 +113,7 @@ class xlsFrameChartState {
   xlsSheet* m_pEditSheet = nullptr;
   uint32_t m_nEditId = 0;
   std::vector<xlsChartEditRecord> m_edits;
+  xlsChartEditSink m_sink;
   void* m_pSession = nullptr;
   void (*m_pReleaseSession)(void*, bool) = nullptr;
   xlsSheet* m_pSessionSheet = nullptr;

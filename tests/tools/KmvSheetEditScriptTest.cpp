@@ -767,3 +767,30 @@ TEST(KmvSheetEditScript, TheEditorsStateQueriesFollowTheWorkbooksHistory) {
     EXPECT_NE(r.out.find(" FF0000 FF0000 FF0000 FF0000 "), std::string::npos) << file << "\n" << r.out;
   }
 }
+
+// A chart made from the host's chart dialog through the host: it reads back
+// as the chart the request made (type, subtype, range, orientation), shows
+// on the screen, re-types as selected and goes with one undo; a range
+// without data makes none.
+TEST(KmvSheetEditScript, ChartsAreInsertedReTypedAndUndone) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/50755_workday_formula_example.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\n"
+                                              "sheet-chart 0 A1:C5\nrender chart 1\n"
+                                              "sheet-chart-type 3 5 A1:C5 rows\nchart-style-options 4\n"
+                                              "undo\nundo\nundo\nrender back 1\n"
+                                              "cell F20\nsheet-chart 0 F20:G30\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"chart type 0 subtype 1 range 0 0 4 2 series-in 1\n",
+                 "chart type 3 subtype 5 range 0 0 4 2 series-in 0\n", "chart-style-options 4\n",
+                 "chart none selected\n"},
+                "charts");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/chart/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}

@@ -1,8 +1,10 @@
-// The script actions of a workbook's autofilter, sort and text extraction:
-// `filter on|off`, `filter COL VALUE|all`, `sort RANGE COL asc|desc` and
-// `extract-text SHEET`, through the engine's exported calls and the sort
-// event the host's ISheetSort posts. The menu printer serves `query
+// The script actions of a workbook's autofilter, sort, text extraction and
+// charts: `filter on|off`, `filter COL VALUE|all`, `sort RANGE COL
+// asc|desc`, `extract-text SHEET`, `sheet-chart`, `sheet-chart-type` and
+// `chart-style-options`, through the engine's exported calls and the
+// events the host's ISheetSort and chart dialog post. The menu printer serves `query
 // filter-items` while a filter runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -163,6 +165,88 @@ KmvActionResult ExtractText(KmvScriptContext& run, long sheet) {
   return KmvActionResult::done();
 }
 
+void Put16(uint8_t* r, size_t at, int32_t v) {
+  r[at] = static_cast<uint8_t>(v & 0xFF);
+  r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+void Put32(uint8_t* r, size_t at, int32_t v) {
+  Put16(r, at, v & 0xFFFF);
+  Put16(r, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
+}
+int32_t Get16(const uint8_t* r, size_t at) { return static_cast<int16_t>(r[at] | (r[at + 1] << 8)); }
+int32_t Get32(const uint8_t* r, size_t at) {
+  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+}
+
+constexpr size_t kChartInfoRecord = 352;  // ISheetInsertChart's record (event 790), KrGetChartInfo's answer
+constexpr size_t kChartTypeRecord = 348;  // ISheetInsertAllChart's record (event 808), KrGetChartTypeInfo's answer
+
+// The selected chart as the host's chart dialog reads it: `chart type T
+// subtype S range R1 C1 R2 C2 series-in N` (the type record's main type and
+// subtype, the information record's range), or the engine's refusal.
+void PrintSelectedChart(KmvScriptContext& run) {
+  auto info = Entry<int32_t (*)(void*)>(run, "KrGetChartInfo");
+  auto typeInfo = Entry<int32_t (*)(void*)>(run, "KrGetChartTypeInfo");
+  if (info == nullptr || typeInfo == nullptr) return;
+  std::vector<uint8_t> a(kChartInfoRecord, 0), t(kChartTypeRecord, 0);
+  if (info(a.data()) != 1) {
+    std::fprintf(run.out(), "chart none selected\n");
+    return;
+  }
+  typeInfo(t.data());
+  std::fprintf(run.out(), "chart type %d subtype %d range %d %d %d %d series-in %d\n", Get16(t.data(), 2),
+               Get16(t.data(), 4), Get32(a.data(), 4), Get32(a.data(), 8), Get32(a.data(), 12),
+               Get32(a.data(), 16), Get16(a.data(), 36));
+}
+
+// `sheet-chart TYPE RANGE [columns|rows]` and `sheet-chart-type TYPE
+// SUBTYPE RANGE [columns|rows]`: a chart of the cells, or the selected
+// chart re-typed, as the host's chart dialog asks for one: through
+// ISheetInsertChart (event 790, host types 0-11) or ISheetInsertAllChart
+// (event 808, main types 0-9 with a subtype); series in columns unless
+// `rows`, the legend at the right, visible cells only.
+KmvActionResult SheetChart(KmvScriptContext& run, long type, const std::string& range, bool rows, bool all,
+                           long subtype) {
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (!KmvParseCellRange(range, &r1, &c1, &r2, &c2))
+    return KmvActionResult::failed("not a cell range: " + range, 2);
+  std::vector<uint8_t> record(std::max(kChartInfoRecord, kChartTypeRecord), 0);
+  uint8_t* r = record.data();
+  if (!all) {
+    Put16(r, 0, 790);
+    Put16(r, 2, static_cast<int32_t>(type));
+    Put32(r, 4, r1), Put32(r, 8, c1), Put32(r, 12, r2), Put32(r, 16, c2);
+    Put16(r, 36, rows ? 0 : 1);
+    Put16(r, 320, 2);
+    r[331] = 1;
+  } else {
+    Put16(r, 0, 808);
+    Put16(r, 2, static_cast<int32_t>(type));
+    Put16(r, 4, static_cast<int32_t>(subtype));
+    Put32(r, 8, r1), Put32(r, 12, c1), Put32(r, 16, r2), Put32(r, 20, c2);
+    Put16(r, 40, rows ? 0 : 1);
+    Put16(r, 324, 2);
+    r[329] = 1;
+  }
+  const KmvActionResult sent = run.send(r);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  PrintSelectedChart(run);
+  return KmvActionResult::done();
+}
+
+// `chart-style-options FLAGS`: the selected chart's style options
+// (IChartStyleInfo, event 818): bit 0 white series outlines, bit 1 effects,
+// bit 2 a dark background.
+KmvActionResult ChartStyleOptions(KmvScriptContext& run, long flags) {
+  uint8_t record[16] = {};
+  Put16(record, 0, 818);
+  Put16(record, 4, static_cast<int32_t>(flags));
+  const KmvActionResult sent = run.send(record);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "chart-style-options %ld\n", flags);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& columnText) {
@@ -195,6 +279,24 @@ const std::vector<KmvScriptAction>& KmvFilterScriptActions() {
       {"extract-text",
        {{A::kInteger, "SHEET", false, 1, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ExtractText(run, a[0].number); }},
+      {"sheet-chart",
+       {{A::kInteger, "TYPE", false, 0, 11},
+        {A::kWord, "RANGE"},
+        {A::kChoice, "columns|rows", true, 0, 0, "columns|rows"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return SheetChart(run, a[0].number, a[1].text, a[2].present && a[2].number == 1, false, 0);
+       }},
+      {"sheet-chart-type",
+       {{A::kInteger, "TYPE", false, 0, 9},
+        {A::kInteger, "SUBTYPE", false, 0, 30},
+        {A::kWord, "RANGE"},
+        {A::kChoice, "columns|rows", true, 0, 0, "columns|rows"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return SheetChart(run, a[0].number, a[2].text, a[3].present && a[3].number == 1, true, a[1].number);
+       }},
+      {"chart-style-options",
+       {{A::kInteger, "FLAGS", false, 0, 7}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return ChartStyleOptions(run, a[0].number); }},
   };
   return table;
 }

@@ -551,6 +551,17 @@ int32_t SheetChartIsActive(const xlsFrameChartState& state) {
   return state.singleSelectedChart() != nullptr || state.editChart() != nullptr ? 1 : 0;
 }
 
+namespace {
+// Whether a series shows markers.
+bool hasMarkers(const xlsChart* plot) {
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
+    if (plot->getSeries(i)->marker.markerType != xlsChartMarker::kNone) return true;
+  return false;
+}
+// Whether the slices of the first series stand out.
+bool exploded(const xlsChart* plot) { return plot->getSeriesCount() > 0 && plot->getSeries(0)->explosion > 0; }
+}  // namespace
+
 void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_t* subtype) {
   *mainType = -1, *subtype = -1;
   auto* drawing = frame != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing) : nullptr;
@@ -582,20 +593,47 @@ void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_
       }
       break;
     case xlsChartModel::kLine:
-      sub = static_cast<int16_t>(plot->is3D != 0 ? 7 : group == 1 ? 2 : group == 2 ? 3 : 1);
+      // Lines with markers are the subtypes three further on.
+      sub = static_cast<int16_t>(plot->is3D != 0 ? 7 : (group == 1 ? 2 : group == 2 ? 3 : 1) + (hasMarkers(plot) ? 3 : 0));
       break;
     case xlsChartModel::kArea:
       sub = static_cast<int16_t>((group == 1 ? 2 : group == 2 ? 3 : 1) + (plot->is3D != 0 ? 3 : 0));
       break;
     case xlsChartModel::kPie:
-      sub = static_cast<int16_t>(plot->is3D != 0 ? 2 : 1);
+      if (plot->types.ofPieType != 0) {
+        sub = static_cast<int16_t>(plot->types.ofPieType == 2 ? 6 : 3);
+      } else {
+        sub = static_cast<int16_t>((plot->is3D != 0 ? 2 : 1) + (exploded(plot) ? 3 : 0));
+      }
       break;
-    case xlsChartModel::kSurface:
     case xlsChartModel::kDoughnut:
-    case xlsChartModel::kScatter:
-    case xlsChartModel::kBubble:
+      sub = static_cast<int16_t>(exploded(plot) ? 2 : 1);
+      break;
+    case xlsChartModel::kScatter: {
+      // Markers only, smooth lines with and without markers, straight lines
+      // with and without markers.
+      const int16_t style = plot->types.scatterStyle;
+      const bool markers = hasMarkers(plot);
+      const bool smooth = style == 4 || style == 5 || (plot->getSeriesCount() > 0 && plot->getSeries(0)->options.smooth != 0);
+      if (style == 3 || style == 0) {
+        sub = 1;
+      } else if (smooth) {
+        sub = static_cast<int16_t>(markers ? 2 : 3);
+      } else {
+        sub = static_cast<int16_t>(markers ? 4 : 5);
+      }
+      break;
+    }
     case xlsChartModel::kRadar:
-      sub = 1;
+      sub = static_cast<int16_t>(plot->types.radarStyle == 4 ? 3 : plot->types.radarStyle != 0 && hasMarkers(plot) ? 2 : 1);
+      break;
+    case xlsChartModel::kSurface: {
+      const bool above = plot->types.rotX >= 90;
+      sub = static_cast<int16_t>((above ? 3 : 1) + (plot->types.wireframe != 0 ? 1 : 0));
+      break;
+    }
+    case xlsChartModel::kBubble:
+      sub = static_cast<int16_t>(plot->getSeriesCount() > 0 && plot->getSeries(0)->options.bubble3D != 0 ? 2 : 1);
       break;
     default:
       break;

@@ -304,6 +304,11 @@ TEST_F(ChartCommandsTest, TypeRequestsSetTheirSubtypesLinesMarkersAndStyles) {
       EXPECT_EQ(s->explosion, c.explosion) << at;
       EXPECT_EQ(s->options.bubble3D, c.bubble3D) << at;
     }
+    // The chart reads back as the type and subtype that made it.
+    std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
+    ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1) << at;
+    EXPECT_EQ(get16(info, 2), c.type) << at;
+    EXPECT_EQ(get16(info, 4), c.subtype) << at;
     if (c.type == 8 && c.subtype == 4) {
       EXPECT_EQ(plot->types.rotX, 90);
       EXPECT_EQ(plot->types.rotY, 0);
