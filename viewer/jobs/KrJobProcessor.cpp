@@ -21,6 +21,7 @@
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -162,6 +163,9 @@ int32_t KrShowZoomPlaceholder(KrDocView* document, KrEngineContext* context,
   KrDocumentViewState* view = ViewOf(document);
   if (!view || !context || !command) return 0;
   ViewerUpdatePageExtent(document);
+  // The range is read afresh: a minimum left from another document or an
+  // older screen would hold the zoom at the wrong floor.
+  ViewerGetZoomRange(document, &context->m_nZoomMin, &context->m_nZoomMax);
   if (context->m_nZoomMin > 0 && view->nZoom < context->m_nZoomMin) {
     view->nZoom = context->m_nZoomMin;
   }
@@ -433,6 +437,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         const uint16_t type = command->nEventType;
         if (type >= 16 && type <= 19) {
           ViewerUpdatePageExtent(doc);
+          ViewerGetZoomRange(doc, &context->m_nZoomMin, &context->m_nZoomMax);
           Call(Engine().setZoom, static_cast<int32_t>(Half(command, 2)),
                static_cast<int32_t>(static_cast<int16_t>(Half(command, 0))), Word(command, 2),
                doc->m_nFocusX, doc->m_nFocusY);
@@ -480,6 +485,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       break;
     case 257:
       if (view) {
+        ViewerGetZoomRange(doc, &context->m_nZoomMin, &context->m_nZoomMax);
         if (context->m_nZoomMin > 0 && view->nZoom < context->m_nZoomMin) {
           view->nZoom = context->m_nZoomMin;
         }
