@@ -543,10 +543,13 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
   m_nRectangular = -1;
   // A flowing table whose anchor line is not laid out yet has no place on a
   // page: marks published now would point the host at made-up positions.
-  KwpFrame* tableFrame = t->m_pFrame;
-  KwpLine* anchorLine = tableFrame != nullptr ? tableFrame->m_pAnchorLine : nullptr;
-  if (tableFrame != nullptr && tableFrame->isInline() && anchorLine != nullptr &&
-      anchorLine->m_nTop == kLineNotPlaced) {
+  // The relayout may have joined or removed parts: the current table (kept
+  // by the selection) and its anchor are looked up afresh.
+  KwpFrame* tableFrame = m_pCurrentTable != nullptr ? m_pCurrentTable->m_pFrame : nullptr;
+  KwpTextPos anchorAt;
+  if (doc != nullptr && tableFrame != nullptr && tableFrame->isInline() &&
+      KwpLayout::findFrameAnchor(doc, tableFrame->m_nId, &anchorAt, KwpLayout::kScopeAll) != 0 &&
+      anchorAt.line != nullptr && anchorAt.line->m_nTop == kLineNotPlaced) {
     leaveTable();
     if (KrEngineContext* ctx = KrGetContext()) ctx->m_selectionMarks.clear();
     return true;
