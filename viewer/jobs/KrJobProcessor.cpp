@@ -484,7 +484,9 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       result = 1;
       break;
     case 257:
-      if (view) {
+      // A workbook showing a sheet keeps its zoom: its view places the cell
+      // position itself (no zoom floor of the page views applies to it).
+      if (view && !(IsWorkbook() && doc->m_pPageRecord != nullptr)) {
         ViewerGetZoomRange(doc, &context->m_nZoomMin, &context->m_nZoomMax);
         if (context->m_nZoomMin > 0 && view->nZoom < context->m_nZoomMin) {
           view->nZoom = context->m_nZoomMin;

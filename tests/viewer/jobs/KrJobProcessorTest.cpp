@@ -247,6 +247,24 @@ TEST_F(JobProcessor, TheZoomFloorIsTheDocumentsRangeReadAfresh) {
     SeamLog::get().take();
     Messages::get().take();
   }
+  // A workbook showing a sheet is left alone by code 257: neither the floor
+  // nor the last-zoom word.
+  KrSetFileFormat(19);
+  doc.m_pPageRecord = &doc;
+  ctx->m_nZoomMin = 12345;
+  view->nZoom = lo - 500;
+  state->nLastZoom = 7;
+  {
+    Cmd c(257, 14, 36);
+    ProcessJobCommand(nullptr, ctx, c.get());
+  }
+  EXPECT_EQ(view->nZoom, lo - 500);
+  EXPECT_EQ(ctx->m_nZoomMin, 12345);
+  EXPECT_EQ(state->nLastZoom, 7);
+  doc.m_pPageRecord = nullptr;
+  KrSetFileFormat(0);
+  SeamLog::get().take();
+  Messages::get().take();
   // A zoom by the host reads the range before the zoom is set.
   ctx->m_nZoomMin = 0;
   ctx->m_nZoomMax = 0;
