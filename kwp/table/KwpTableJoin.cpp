@@ -18,12 +18,17 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpNotes.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
 
 namespace {
 
 constexpr int32_t kMaxParts = 1 << 20;
 constexpr int32_t kMaxLines = 32768;
 constexpr int32_t kMaxNesting = 64;
+constexpr int32_t kLineNotPlaced = -9999;
 
 // The table part anchored by an object character, or null.
 KwpTable* anchoredTable(KwpDoc* doc, const KwpChar* c) {
@@ -340,6 +345,40 @@ int32_t KwpTable::joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* fir
   return 1;
 }
 
+namespace {
+
+// The height of the footnote texts referenced in a cell's text (first line
+// to last); the lines' own extents for a note not laid out yet.
+int32_t footnoteTextHeight(KwpDoc* doc, KwpCell* cell) {
+  KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+  if (text == nullptr) return 0;
+  int32_t total = 0;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasNoteRefs) == 0) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch == nullptr || ch->getKind() != kKwpCharMark || ch->getFlags() != KwpNotes::kFootnoteRef)
+        continue;
+      KwpLine* first = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, ch->code);
+      if (first == nullptr) continue;
+      KwpLine* last = KwpNotes::noteLastLine(first);
+      int32_t h = 0;
+      if (first->m_nTop != kLineNotPlaced && last != nullptr && last->m_nTop != kLineNotPlaced) {
+        h = last->m_nTop + last->m_nExtentA + last->m_nExtentB - first->m_nTop;
+      } else {
+        for (KwpLine* n = first; n != nullptr; n = n->nextInFlow()) {
+          h += n->m_nExtentA + n->m_nExtentB;
+          if (n == last) break;
+        }
+      }
+      total = std::max(total, h);
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
 int32_t KwpTable::canPullBackRow(KwpDoc* doc, KwpTable* part, KwpTable* next, int32_t freeHeight) {
   if (doc == nullptr || part == nullptr || next == nullptr || next->m_pFirstRow == nullptr ||
       part->m_pFrame == nullptr || next->m_pFrame == nullptr) {
@@ -354,13 +393,28 @@ int32_t KwpTable::canPullBackRow(KwpDoc* doc, KwpTable* part, KwpTable* next, in
     const int32_t expected = ownOffset == 0 ? part->getHeaderHeight() : ownOffset;
     if (rowTop(head) - next->m_pFrame->m_rect.top != expected) return 1;
   }
+  // A row of fixed height that references footnotes comes back only with
+  // room for its notes too: their text lands on this page with it.
+  const KwpNoteSettings* notes = KwpNotes::footnoteSettings(doc);
+  if (notes != nullptr && notes->noteCount > 0) {
+    for (KwpCell* c = head->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_nSpecHeight <= 0) continue;
+      const int32_t need = footnoteTextHeight(doc, c);
+      if (need > 0 && static_cast<int64_t>(freeHeight) < static_cast<int64_t>(c->m_nSpecHeight) + need)
+        return 0;
+    }
+  }
+  const bool hwp = KwpLayoutDocState::hwpLayout(doc);
   bool anyText = false;
   for (KwpCell* c = head->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     KwpLine* l = KwpFrame::firstLine(c->m_pFrame);
     if (l == nullptr) continue;
     anyText = true;
     if (c->m_nPieceState == 2 || c->m_nPieceState == 3) return 1;
-    if (l->m_nExtentA + l->m_nExtentB < freeHeight && freeHeight > c->m_nSpecHeight) return 1;
+    // The line with its spacing, as its bottom is taken in layout.
+    const int32_t lineHeight =
+        l->m_nExtentA + l->m_nExtentB + (hwp ? 0 : KwpLayout::getLineSpacing(doc, l, true, false));
+    if (lineHeight < freeHeight && freeHeight > c->m_nSpecHeight) return 1;
   }
   if (anyText) return 2;
   if (head->m_pNext == nullptr) {

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "common/context/KrEngineContext.h"
+
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -33,6 +35,7 @@
 namespace {
 
 constexpr int32_t kMaxParts = 1 << 20;
+constexpr int32_t kLineNotPlaced = -9999;
 // At most this many rows or columns go in with one command.
 constexpr int64_t kMaxInsertRows = 1000;
 constexpr int64_t kMaxInsertColumns = 200;
@@ -538,6 +541,19 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
     buildGridLines(true);
   }
   m_nRectangular = -1;
+  // A flowing table whose anchor line is not laid out yet has no place on a
+  // page: marks published now would point the host at made-up positions.
+  // The relayout may have joined or removed parts: the current table (kept
+  // by the selection) and its anchor are looked up afresh.
+  KwpFrame* tableFrame = m_pCurrentTable != nullptr ? m_pCurrentTable->m_pFrame : nullptr;
+  KwpTextPos anchorAt;
+  if (doc != nullptr && tableFrame != nullptr && tableFrame->isInline() &&
+      KwpLayout::findFrameAnchor(doc, tableFrame->m_nId, &anchorAt, KwpLayout::kScopeAll) != 0 &&
+      anchorAt.line != nullptr && anchorAt.line->m_nTop == kLineNotPlaced) {
+    leaveTable();
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_selectionMarks.clear();
+    return true;
+  }
   publishMarks();
   return true;
 }

@@ -545,6 +545,9 @@ KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page, const KrRect* rec
     f->m_rect.bottom = f->m_rect.top;
   }
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));
+  // The inner margins go on with the table: the later part's rows stand
+  // inside the same text area as the first part's.
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = m_pFrame->m_textInsets[i];
   // The writing direction goes on with the table.
   f->m_nVertical = m_pFrame->m_nVertical;
   if (f->m_nVertical != 0) f->setDirection2(2);

@@ -21,6 +21,7 @@
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -157,11 +158,29 @@ void* KrGetPageImage(KrDocView* document, int32_t page, const KrEngineCommand* c
   }
 }
 
+namespace {
+
+// The document's zoom range into the context; a document that gives none
+// (nothing shown yet) leaves the context's range as it was.
+void ReadZoomRange(KrDocView* document, KrEngineContext* context) {
+  int32_t lo = 0, hi = 0;
+  ViewerGetZoomRange(document, &lo, &hi);
+  if (lo > 0 && hi >= lo) {
+    context->m_nZoomMin = lo;
+    context->m_nZoomMax = hi;
+  }
+}
+
+}  // namespace
+
 int32_t KrShowZoomPlaceholder(KrDocView* document, KrEngineContext* context,
                               const KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(document);
   if (!view || !context || !command) return 0;
   ViewerUpdatePageExtent(document);
+  // The range is read afresh: a minimum left from another document or an
+  // older screen would hold the zoom at the wrong floor.
+  ReadZoomRange(document, context);
   if (context->m_nZoomMin > 0 && view->nZoom < context->m_nZoomMin) {
     view->nZoom = context->m_nZoomMin;
   }
@@ -433,6 +452,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         const uint16_t type = command->nEventType;
         if (type >= 16 && type <= 19) {
           ViewerUpdatePageExtent(doc);
+          ReadZoomRange(doc, context);
           Call(Engine().setZoom, static_cast<int32_t>(Half(command, 2)),
                static_cast<int32_t>(static_cast<int16_t>(Half(command, 0))), Word(command, 2),
                doc->m_nFocusX, doc->m_nFocusY);
@@ -479,7 +499,10 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       result = 1;
       break;
     case 257:
-      if (view) {
+      // A workbook showing a sheet keeps its zoom: its view places the cell
+      // position itself (no zoom floor of the page views applies to it).
+      if (view && !(IsWorkbook() && doc->m_pPageRecord != nullptr)) {
+        ReadZoomRange(doc, context);
         if (context->m_nZoomMin > 0 && view->nZoom < context->m_nZoomMin) {
           view->nZoom = context->m_nZoomMin;
         }

@@ -169,8 +169,15 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
       if (c == 9 && doc->m_tableSel.tabToCell(flag1 != 0)) break;
       if (c == 13) c = 10;
       if (c == 10 && flag1 != 0) c = 11;
-      if (KwpCaret::overwriteFlag() != 0) caret.overtypeOrCompose(c, true, undo);
-      caret.insertChar(c, 0, 0, undo, true);
+      if (KwpCaret::overwriteFlag() != 0) {
+        // The character typed over and the one typed are one step.
+        const int32_t steps = doc->m_undo.undoCount();
+        caret.overtypeOrCompose(c, true, undo);
+        caret.insertChar(c, 0, 0, undo, true);
+        if (undo) doc->m_undo.foldOverwrite(steps);
+      } else {
+        caret.insertChar(c, 0, 0, undo, true);
+      }
       ClearComposition(doc);
       break;
     }

@@ -232,6 +232,39 @@ int32_t insertPair(KwpDoc* doc, const KwpUndoCharPair* pair) {
   return 1;
 }
 
+// Exchanges the characters now at the overwrite's position with the saved
+// ones: what was typed over comes back, and the record keeps what it took
+// out for the other direction.
+int32_t exchangeOverwrite(KwpDoc* doc, KwpUndoOverwrite* r) {
+  KwpTextPos pos;
+  if (r->saved == nullptr || r->position.resolve(doc, &pos, 0) == 0) return 0;
+  KwpItemList* present = make<KwpItemList>();
+  if (present == nullptr) return 0;
+  if (r->presentCount > 0 &&
+      (pos.line->getCount() < pos.offset + r->presentCount ||
+       KwpLayout::extractChars(pos.line, pos.offset, r->presentCount, present, false) == 0 ||
+       KwpLayout::extractChars(pos.line, pos.offset, r->presentCount, nullptr, true) == 0)) {
+    delete present;
+    return 0;
+  }
+  const int32_t n = static_cast<int32_t>(r->saved->count());
+  const int32_t done = insertCellsAt(doc, pos, r->saved);
+  if (done != n) {
+    // Put the text back as it was.
+    if (done > 0) KwpLayout::extractChars(pos.line, pos.offset, done, nullptr, true);
+    insertCellsAt(doc, pos, present);
+    delete present;
+    return 0;
+  }
+  delete r->saved;
+  r->saved = present;
+  r->savedCount = r->presentCount;
+  r->presentCount = n;
+  KwpLineState::setPending(pos.line, true);
+  placeCaret(doc, pos.line, pos.offset + n);
+  return 1;
+}
+
 // Exchanges the string now at the position with the saved one.
 int32_t exchangeString(KwpDoc* doc, KwpUndoReplaceString* r) {
   KwpTextPos pos;
@@ -780,6 +813,8 @@ int32_t KwpUndoItem::compareSpan(const KwpUndoItem& other, int32_t length) const
 
 KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
 
+KwpUndoOverwrite::~KwpUndoOverwrite() { delete saved; }
+
 KwpUndoRange::~KwpUndoRange() {
   delete removed;
   delete footnotes;
@@ -968,6 +1003,8 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return exchangeMemo(doc, static_cast<KwpUndoMemo*>(rec));
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
+    case kKwpUndoOverwrite:
+      return exchangeOverwrite(doc, static_cast<KwpUndoOverwrite*>(rec));
     case kKwpUndoBatch: {
       auto* batch = static_cast<KwpUndoBatch*>(rec);
       const int32_t n = static_cast<int32_t>(batch->entries.size());
@@ -1176,6 +1213,42 @@ bool KwpUndoManager::recordDeleteChars(KwpDoc* doc, KwpFrame* frame, KwpLine* li
   span->mergeable = forward ? 1 : 0;
   span->text = copy;
   if (!record(kKwpUndoDeleteChars, span)) resetUndoData();
+  return true;
+}
+
+bool KwpUndoManager::foldOverwrite(int32_t countBefore) {
+  if (m_pBatch != nullptr || !isIdle() || m_undo.count() != countBefore + 2) return false;
+  auto* deleted = static_cast<KwpUndoEntry*>(m_undo.at(countBefore));
+  auto* typed = static_cast<KwpUndoEntry*>(m_undo.at(countBefore + 1));
+  if (deleted == nullptr || typed == nullptr || deleted->kind != kKwpUndoDeleteChars ||
+      typed->kind != kKwpUndoTyping || typed->continues != 0 || deleted->record == nullptr ||
+      typed->record == nullptr) {
+    return false;
+  }
+  auto* gone = static_cast<KwpUndoTextSpan*>(deleted->record);
+  auto* put = static_cast<KwpUndoTextSpan*>(typed->record);
+  // A forward deletion and typing at its very place.
+  if (gone->text == nullptr || gone->mergeable != 1 || put->count <= 0 ||
+      put->position.compareSpan(gone->position, 0) != 1) {
+    return false;
+  }
+  KwpUndoOverwrite* r = make<KwpUndoOverwrite>();
+  if (r == nullptr) return false;
+  r->position = gone->position;
+  r->saved = gone->text;
+  gone->text = nullptr;
+  r->savedCount = gone->count;
+  r->presentCount = put->count;
+  const int8_t continues = deleted->continues;
+  m_undo.pop(true);
+  m_undo.pop(true);
+  if (!record(kKwpUndoOverwrite, r)) {
+    // Neither step is left to match the text.
+    resetUndoData();
+    return false;
+  }
+  // The step goes with the step below it as the deletion did.
+  if (KwpUndoEntry* top = topUndo()) top->continues = continues;
   return true;
 }
 

@@ -144,6 +144,23 @@ class KwpUndoCharPair : public KwpObject {
   uint8_t single = 0;  // one cell marks both ends
 };
 
+// Characters typed over in overwrite mode (kind 2059): the characters the
+// typing replaced and how many stand in their place now; undo and redo
+// exchange the saved characters with those at the position, so the record
+// then holds the ones it took out.
+class KwpUndoOverwrite : public KwpObject {
+ public:
+  KwpUndoOverwrite() = default;
+  ~KwpUndoOverwrite() override;
+  KwpUndoOverwrite(const KwpUndoOverwrite&) = delete;
+  KwpUndoOverwrite& operator=(const KwpUndoOverwrite&) = delete;
+
+  KwpUndoItem position;
+  int32_t savedCount = 0;    // characters in `saved`
+  int32_t presentCount = 0;  // characters at the position now
+  KwpItemList* saved = nullptr;  // owned
+};
+
 // A string replaced at a position (kind 2069): the string now in the text
 // and the one it replaced, each at most 260 units.
 class KwpUndoReplaceString : public KwpObject {
@@ -241,6 +258,7 @@ enum : int32_t {
   kKwpUndoObjectMove = 2008,
   kKwpUndoMarkerPairInserted = 2048,
   kKwpUndoMarkerPairRemoved = 2049,
+  kKwpUndoOverwrite = 2059,
   kKwpUndoReplaceString = 2069,
   kKwpUndoMemo = 2105,
   kKwpUndoStepMarker = 2115,
@@ -317,6 +335,13 @@ class KwpUndoManager {
   // `kind` names the step (a table inserted at the caret is 2056).
   bool recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
                            int32_t endIndex, int32_t kind = kKwpUndoInsertRange);
+  // Overwrite mode: the two newest steps, made since the undo stack held
+  // `countBefore` entries, a forward deletion and the typing at its place,
+  // become one overwrite step (kind 2059). False, nothing changed, when the
+  // steps are not those (the deletion joined an earlier one, nothing was
+  // deleted, a batch is open).
+  bool foldOverwrite(int32_t countBefore);
+  int32_t undoCount() const { return m_undo.count(); }
   // The memo with the id as it is before an edit; a change right after
   // another change of the same memo joins its step.
   bool recordMemo(KwpDoc* doc, int32_t memoId);

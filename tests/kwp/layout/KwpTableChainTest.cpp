@@ -11,6 +11,8 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpNotes.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpPage.h"
@@ -515,12 +517,38 @@ TEST_F(KwpTableChainTest, PullBackDecisions) {
     int32_t free;
     int32_t state;
     int32_t expected;
-  } cases[] = {{500, 0, 1}, {200, 0, 2}, {200, 3, 1}};
+  } cases[] = {{500, 0, 1}, {200, 0, 2}, {200, 3, 1}, {420, 0, 2}};
+  // The default paragraph's 150 % spacing adds 150 to the 300 of the line:
+  // with 420 free the line does not fit, although its extents alone would.
   for (const Case& k : cases) {
     c->m_nPieceState = k.state;
     EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, k.free), k.expected) << k.free;
   }
   c->m_nPieceState = 0;
+
+  // A row of fixed height referencing a footnote needs room for the note's
+  // text as well (here 500 from its first line to its last).
+  KwpFrame* area = onPage(page(), kKwpFrameNotes, KrRect(1440, 12000, 9440, 13000), true);
+  for (int32_t top : {12000, 12300}) {
+    KwpLine* n = line(area, {text('n')});
+    n->m_nGroupRef = 1;
+    n->m_nTop = top;
+    n->m_nExtentA = 200;
+    n->m_nExtentB = 0;
+  }
+  KwpLine* withRef = line(c->m_pFrame, {noteRef(1, KwpNotes::kFootnoteRef)});
+  withRef->m_nTop = 300;
+  c->m_nSpecHeight = 400;
+  struct NoteCase {
+    int32_t noteCount, free, expected;
+  } noteCases[] = {{1, 800, 0}, {1, 900, 1}, {0, 800, 1}};
+  for (const NoteCase& k : noteCases) {
+    doc()->getFootnoteSettings()->noteCount = k.noteCount;
+    EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, k.free), k.expected)
+        << "notes " << k.noteCount << " free " << k.free;
+  }
+  doc()->getFootnoteSettings()->noteCount = 0;
+  c->m_nSpecHeight = 0;
   c->m_pFrame->linkedText()->clear();
 
   // Several rows, the first without text: a specified height decides.

@@ -1049,6 +1049,23 @@ TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
   delete f;
 }
 
+// A next part keeps the first part's inner margins and flow bits, so its
+// rows stand in the same text area and nested tables deduct the same insets.
+TEST_F(KwpTableTest, ANextPartKeepsThePartsTextArea) {
+  KwpFrame* f = makeTable({0, 0, 200, 400}, {{{0, 0, 200, 200}}, {{0, 200, 200, 400}}});
+  KwpTable* t = f->table();
+  const int32_t insets[4] = {15, 25, 35, 45};
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = insets[i];
+  KwpFrame* nf = t->createNextPart(doc(), nullptr);
+  ASSERT_NE(nf, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(nf->m_textInsets[i], insets[i]) << "inset " << i;
+  EXPECT_EQ(nf->m_nFlags1 & 0x03, f->m_nFlags1 & 0x03);
+  EXPECT_EQ(nf->table()->m_pPrevPart, t);
+  nf->table()->unlinkPart();
+  delete nf;
+  delete f;
+}
+
 // Splitting a table into a next part: before its second row (row-start
 // mode), or where its rows may break at y; nothing for bad input.
 TEST_F(KwpTableTest, SplitAtMovesRowsIntoTheNextPart) {

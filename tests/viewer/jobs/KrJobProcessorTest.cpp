@@ -14,6 +14,7 @@
 #include "viewer/jobs/KrJobProcessor.h"
 #include "viewer/jobs/KrPrintEndCommand.h"
 #include "viewer/jobs/KrViewEndCommand.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 using namespace kr_cmdtest;
 
@@ -206,6 +207,74 @@ TEST_F(JobProcessor, SameSizePlaceholderSkipsTheRepaint) {
     EXPECT_EQ(Codes(Messages::get().take()), (std::vector<int32_t>{8}));
   }
   view->pPageImage = nullptr;
+}
+
+// The zoom floor comes from the document's range as it is now, not from a
+// minimum left in the context by an earlier document or screen: the
+// placeholder, a zoom by the host (types 16-19) and code 257 read it first.
+TEST_F(JobProcessor, TheZoomFloorIsTheDocumentsRangeReadAfresh) {
+  doc.m_pLoaded = &doc;  // a picture-like document: its range is the whole-page fit
+  int32_t lo = 0, hi = 0;
+  ViewerGetZoomRange(&doc, &lo, &hi);
+  ASSERT_GT(lo, 1000) << "the fixture's document has a zoom range";
+  ASSERT_GE(hi, lo);
+  struct Row {
+    const char* what;
+    bool finish;
+    uint16_t code, type;
+    int32_t staleMin, zoomBefore, zoomAfter;
+  } rows[] = {
+      {"placeholder, stale floor above", true, 5, 14, lo * 2, lo + 500, lo + 500},
+      {"placeholder, stale floor below", true, 5, 14, 0, lo - 500, lo},
+      {"code 257, stale floor above", false, 257, 14, lo * 2, lo + 500, lo + 500},
+      {"code 257, stale floor below", false, 257, 14, lo - 800, lo - 500, lo},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ctx->m_nZoomMin = r.staleMin;
+    ctx->m_nZoomMax = 1;
+    view->nZoom = r.zoomBefore;
+    Cmd c(r.code, r.type, 36);
+    if (r.finish) {
+      FinishJobCommand(nullptr, ctx, c.get());
+    } else {
+      ProcessJobCommand(nullptr, ctx, c.get());
+      EXPECT_EQ(state->nLastZoom, r.zoomAfter);
+    }
+    EXPECT_EQ(view->nZoom, r.zoomAfter);
+    EXPECT_EQ(ctx->m_nZoomMin, lo);
+    EXPECT_EQ(ctx->m_nZoomMax, hi);
+    SeamLog::get().take();
+    Messages::get().take();
+  }
+  // A workbook showing a sheet is left alone by code 257: neither the floor
+  // nor the last-zoom word.
+  KrSetFileFormat(19);
+  doc.m_pPageRecord = &doc;
+  ctx->m_nZoomMin = 12345;
+  view->nZoom = lo - 500;
+  state->nLastZoom = 7;
+  {
+    Cmd c(257, 14, 36);
+    ProcessJobCommand(nullptr, ctx, c.get());
+  }
+  EXPECT_EQ(view->nZoom, lo - 500);
+  EXPECT_EQ(ctx->m_nZoomMin, 12345);
+  EXPECT_EQ(state->nLastZoom, 7);
+  doc.m_pPageRecord = nullptr;
+  KrSetFileFormat(0);
+  SeamLog::get().take();
+  Messages::get().take();
+  // A zoom by the host reads the range before the zoom is set.
+  ctx->m_nZoomMin = 0;
+  ctx->m_nZoomMax = 0;
+  Cmd zoom(5, 16, 36);
+  ProcessJobCommand(nullptr, ctx, zoom.get());
+  EXPECT_EQ(ctx->m_nZoomMin, lo);
+  EXPECT_EQ(ctx->m_nZoomMax, hi);
+  SeamLog::get().take();
+  Messages::get().take();
+  doc.m_pLoaded = nullptr;
 }
 
 // A finished job answers the host and gives the drawing scratch buffers

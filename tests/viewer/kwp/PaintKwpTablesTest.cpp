@@ -376,6 +376,41 @@ TEST_F(PaintKwpTablesTest, EditsOfImportedTablesUndoExactly) {
 
 // A document with a table of rows x columns at the start of its text, the
 // caret in its first cell.
+// Typing over characters in overwrite mode is one step per character
+// typed, of its own kind: undo gives back the character that was typed
+// over, redo types over it again.
+TEST_F(PaintKwpTablesTest, TypingOverACharacterIsOneStepThatGivesItBack) {
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  while (line != nullptr && line->getCount() < 8) line = line->nextInFlow();
+  ASSERT_NE(line, nullptr);
+  auto head = [&](int32_t n) {
+    std::string t;
+    for (int32_t i = 0; i < n && i < line->getCount(); ++i) t += static_cast<char>(line->getAt(i)->code);
+    return t;
+  };
+  const std::string before = head(4);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  doc->m_undo.resetUndoData();
+  KwpCaret::overwriteFlag() = 1;
+  for (const char* p = "xy"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  KwpCaret::overwriteFlag() = 0;
+  EXPECT_EQ(head(4), std::string("xy") + before.substr(2));
+  ASSERT_NE(doc->m_undo.topUndo(), nullptr);
+  EXPECT_EQ(doc->m_undo.topUndo()->kind, kKwpUndoOverwrite);
+  EXPECT_EQ(doc->m_undo.undoCount(), 2) << "one step per character typed over";
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(head(4), std::string("x") + before.substr(1));
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(head(4), before);
+  ASSERT_EQ(UndoRedo_KWP(m_view, false), 1);
+  EXPECT_EQ(head(4), std::string("x") + before.substr(1));
+  ASSERT_EQ(UndoRedo_KWP(m_view, false), 1);
+  EXPECT_EQ(head(4), std::string("xy") + before.substr(2));
+  KwpSession::release();
+}
+
 class PaintKwpTableEditTest : public PaintKwpTablesTest {
  protected:
   KwpTable* start(int32_t rows, int32_t columns) {
