@@ -2503,7 +2503,10 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;
     m_sectionReader = new (std::nothrow) Hwp50SectionReader(bytes, size);
-    if (m_sectionReader != nullptr) m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
+    if (m_sectionReader != nullptr) {
+      m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
+      m_sectionReader->setVersion(m_header.version);
+    }
     if (m_sectionReader == nullptr) {
       closeSection();
       fail(doc, kHwpNoMemory);
