@@ -318,8 +318,13 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         break;
       case kTagParaLineSeg:
         // The writer's lines of body paragraphs: where its pages and columns
-        // began. Those of lists (cells, boxes, notes) are not used.
-        if (depth == 0 && p->lines.empty()) ReadLineSegments(data, h.size, lineCount, &p->lines);
+        // began. Those of lists (cells, boxes, notes) give their height only.
+        if (p->lines.empty() && p->laidHeight == 0) {
+          std::vector<Hwp50LineSegment> lines;
+          ReadLineSegments(data, h.size, lineCount, &lines);
+          for (const Hwp50LineSegment& l : lines) p->laidHeight += int64_t{l.textHeight} + l.spacing;
+          if (depth == 0) p->lines = std::move(lines);
+        }
         break;
       default:
         break;

@@ -132,6 +132,9 @@ struct Hwp50Paragraph {
   uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
   // The lines its writer laid out (none when the file has no segments).
   std::vector<Hwp50LineSegment> lines;
+  // The height of those lines one after another (text height and spacing
+  // each; twips), in lists too.
+  int64_t laidHeight = 0;
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // The text index at each field end, in order.
   std::vector<uint32_t> fieldEnds;
