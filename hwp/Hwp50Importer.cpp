@@ -1899,6 +1899,52 @@ std::vector<KwpFrame*> Hwp50Importer::removePageNumbers(KwpSection* section) {
   return emptied;
 }
 
+void Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
+  const uint32_t position = (c.property >> 8) & 0xF;
+  KwpRangeList& ranges = doc->m_sections;
+  if (ranges.count() == 0 && !ranges.reset()) return;
+  // The range holding the last page so far (the first before any page).
+  const int32_t last = std::max(1, doc->getPageCount());
+  KwpRangeRecord* range = nullptr;
+  for (int32_t i = 0; i < ranges.count() && range == nullptr; ++i) {
+    KwpRangeRecord* r = ranges.getAt(i);
+    if (r->firstPage <= last && (r->pageCount == 0 || last < r->firstPage + r->pageCount)) range = r;
+  }
+  if (range == nullptr) range = ranges.getAt(0);
+  if (range == nullptr) return;
+  // HWP formats 1..11 as the number formats of the model's number text.
+  static const uint8_t kFormats[12] = {0, 7, 1, 2, 3, 4, 3, 4, 5, 5, 8, 8};
+  const uint32_t format = c.property & 0xFF;
+  range->numberFormat = format <= 11 ? kFormats[format] : 0;
+  // The look of the style named "Page Number", or of the first character
+  // shape.
+  uint32_t shapeId = 0;
+  for (const Hwp50Style& style : m_info.styles) {
+    if (style.englishName == u"Page Number") {
+      shapeId = style.charShapeId;
+      break;
+    }
+  }
+  if (shapeId < m_info.charShapes.size()) {
+    KwpCharProps props;
+    Hwp50CharShapeToProps(m_info, shapeId, &doc->m_fonts, &props);
+    const Hwp50CharShape& shape = m_info.charShapes[shapeId];
+    const uint32_t face = shape.faceIds[1] < m_info.latinFaces.size() ? shape.faceIds[1] : 0;
+    std::memset(range->faceName, 0, sizeof(range->faceName));
+    if (face < m_info.latinFaces.size()) {
+      const std::u16string& name = m_info.latinFaces[face];
+      for (size_t i = 0; i < name.size() && i + 1 < 32; ++i) range->faceName[i] = name[i];
+    }
+    range->size = props.size;
+    range->textColour = props.textColour & 0x00FFFFFFu;
+    range->backgroundColour = props.backColour & 0x00FFFFFFu;
+  }
+  range->decoration = m_numberDash;
+  const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+  if (side >= 0) range->alignment = static_cast<uint8_t>(side);
+  range->position = kNumberAtBottom[position] ? KwpRangeRecord::kBottom : 0;
+}
+
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   const uint32_t position = (c.property >> 8) & 0xF;
   if (position == 0 || position > 10) return;
@@ -1909,6 +1955,7 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   const std::vector<KwpFrame*> emptied = removePageNumbers(section);
   m_numberProperty = c.property;
   m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  describePageNumbers(doc, c);
   const bool footer = kNumberAtBottom[position];
   // A header or footer of the section's own there keeps its text, the
   // number after it; bands made later take it as they are made.

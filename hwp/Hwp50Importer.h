@@ -173,6 +173,11 @@ class Hwp50Importer : public HwpImporter {
   // The page number where the control puts it: a header or footer band of
   // its own, or a paragraph after the text of the section's own band there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
+  // The page range in force takes the number's look from a page-number
+  // control: format, the "Page Number" style's face, size and colours, the
+  // dash, its side and edge. It is not set to print: the number is drawn
+  // as a page cell of its band.
+  void describePageNumbers(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph of a page number of position property `property`
   // between dashes `dash` (0 none), aligned as its position says.
   // The number's paragraph, aligned for odd or even pages.
