@@ -133,7 +133,8 @@ void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
 
 // A page definition as the model's section set-up. The body starts below
 // the header area and ends above the footer area; the text starts at the
-// left margin and the gutter narrows it from the right.
+// left margin. Columns share the text width less the gutter, which narrows
+// them from the right; one column reaches the right margin.
 void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection* s) {
   constexpr int32_t kMaxSide = 31680;  // 22 inches
   int32_t width = Clamp(def.width, 1440, kMaxSide);
@@ -143,7 +144,8 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
   s->pageHeight = height;
   const int32_t maxH = width - 1440, maxV = height - 1440;
   s->marginLeft = Clamp(def.left, 0, maxH);
-  s->marginRight = Clamp(def.right + def.gutter, 0, maxH - s->marginLeft);
+  const bool columns = cols != nullptr && cols->count() >= 2;
+  s->marginRight = Clamp(def.right + (columns ? def.gutter : 0), 0, maxH - s->marginLeft);
   s->marginTop = Clamp(def.top + def.header, 0, maxV);
   s->marginBottom = Clamp(def.bottom + def.footer, 0, maxV - s->marginTop);
   s->headerDistance = Clamp(def.top, 0, height / 2);
