@@ -300,7 +300,9 @@ class HtmlConverter {
   void controlPicture(const HtmlElement* e, const HtmlStyle& s, int32_t type);
   // Embedded objects (HtmlObject.cpp): a plug-in frame in the text that
   // keeps the tag, its attributes and content for the export.
-  void objectFrame(const HtmlElement* e, const HtmlStyle& s);
+  // `size`, when given, replaces the tag's own (pixels, negative for
+  // percent): an iframe without its page.
+  void objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size = nullptr);
   // Pictures (HtmlImportPicture.cpp).
   // `source` names the attribute with the picture's reference.
   void picture(const HtmlElement* e, const HtmlStyle& s, const char* source = "src");

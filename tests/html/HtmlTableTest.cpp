@@ -447,7 +447,7 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
       {"rowspan of 2^31-1", "<table><tr><td rowspan=2147483647>a</td></tr><tr><td>b</td></tr></table>", 1},
       {"a table without cells", "<table><tr></tr><caption>cap</caption></table><p>after</p>", 0},
       {"1,000 nested tables", deep, HtmlConverter::kMaxTableDepth},
-      {"1,000 nested iframes: the first shows an empty box", frames, 1},
+      {"1,000 nested iframes of a missing page: the first is a plug-in frame", frames, 0},
       {"a VML path of a million points", path, 0},
   };
   for (const auto& c : cases) {
