@@ -1869,6 +1869,7 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
 }
 
 bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
+  if (m_numberByRange) return false;
   const uint32_t position = (m_numberProperty >> 8) & 0xF;
   if (position == 0 || position > 10) return false;
   *footer = kNumberAtBottom[position];
@@ -1913,10 +1914,10 @@ std::vector<KwpFrame*> Hwp50Importer::removePageNumbers(KwpSection* section) {
   return emptied;
 }
 
-void Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
+int32_t Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
   const uint32_t position = (c.property >> 8) & 0xF;
   KwpRangeList& ranges = doc->m_sections;
-  if (ranges.count() == 0 && !ranges.reset()) return;
+  if (ranges.count() == 0 && !ranges.reset()) return -1;
   // The range holding the last page so far (the first before any page).
   const int32_t last = std::max(1, doc->getPageCount());
   KwpRangeRecord* range = nullptr;
@@ -1925,7 +1926,7 @@ void Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
     if (r->firstPage <= last && (r->pageCount == 0 || last < r->firstPage + r->pageCount)) range = r;
   }
   if (range == nullptr) range = ranges.getAt(0);
-  if (range == nullptr) return;
+  if (range == nullptr) return -1;
   // HWP formats 1..11 as the number formats of the model's number text.
   static const uint8_t kFormats[12] = {0, 7, 1, 2, 3, 4, 3, 4, 5, 5, 8, 8};
   const uint32_t format = c.property & 0xFF;
@@ -1957,6 +1958,14 @@ void Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
   const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
   if (side >= 0) range->alignment = static_cast<uint8_t>(side);
   range->position = kNumberAtBottom[position] ? KwpRangeRecord::kBottom : 0;
+  // A page cell shows digits and roman numbers; the range prints the other
+  // formats itself.
+  if (range->numberFormat > 2) {
+    range->flags |= KwpRangeRecord::kPrintNumbers;
+  } else {
+    range->flags &= ~KwpRangeRecord::kPrintNumbers;
+  }
+  return range->numberFormat;
 }
 
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
@@ -1969,33 +1978,37 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   const std::vector<KwpFrame*> emptied = removePageNumbers(section);
   m_numberProperty = c.property;
   m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
-  describePageNumbers(doc, c);
+  m_numberByRange = describePageNumbers(doc, c) > 2;
   const bool footer = kNumberAtBottom[position];
   // A header or footer of the section's own there keeps its text, the
   // number after it; bands made later take it as they are made.
   const int32_t slots[3] = {footer ? KwpSection::kFooter : KwpSection::kHeader,
                             footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader,
                             footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader};
-  bool own = false;
-  for (int32_t slot : slots) {
-    KwpFrame* band = section->frames[slot];
-    if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
-    own = true;
-    if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
-    appendPageNumber(doc, band, section, slot, footer);
-  }
-  if (!own) {
-    // A number on the outer or inner edge changes sides from odd to even
-    // pages: a band for each.
-    const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
-    const bool byParity = side == 3 || side == 4;
-    for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
-      Hwp50Control band;
-      band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-      band.property = pages;
-      band.list.push_back(
-          pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
-      placeHeaderFooter(doc, band, true);
+  // Formats no page cell shows are printed by the range: no band takes
+  // the number then.
+  if (!m_numberByRange) {
+    bool own = false;
+    for (int32_t slot : slots) {
+      KwpFrame* band = section->frames[slot];
+      if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
+      own = true;
+      if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
+      appendPageNumber(doc, band, section, slot, footer);
+    }
+    if (!own) {
+      // A number on the outer or inner edge changes sides from odd to even
+      // pages: a band for each.
+      const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+      const bool byParity = side == 3 || side == 4;
+      for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
+        Hwp50Control band;
+        band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+        band.property = pages;
+        band.list.push_back(
+            pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
+        placeHeaderFooter(doc, band, true);
+      }
     }
   }
   // A band whose only text was the number keeps an empty paragraph.

@@ -181,9 +181,9 @@ class Hwp50Importer : public HwpImporter {
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
   // The page range in force takes the number's look from a page-number
   // control: format, the "Page Number" style's face, size and colours, the
-  // dash, its side and edge. It is not set to print: the number is drawn
-  // as a page cell of its band.
-  void describePageNumbers(KwpDoc* doc, const Hwp50Control& c);
+  // dash, its side and edge. Answers the range's number format (-1: no
+  // range).
+  int32_t describePageNumbers(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph of a page number of position property `property`
   // between dashes `dash` (0 none), aligned as its position says.
   // The number's paragraph, aligned for odd or even pages.
@@ -390,6 +390,9 @@ class Hwp50Importer : public HwpImporter {
   // dash character.
   uint32_t m_numberProperty = 0;
   uint16_t m_numberDash = 0;
+  // Set while the page range prints the numbers (formats no page cell
+  // shows: letters, circled, Hangul): bands then take no number.
+  bool m_numberByRange = false;
   // The page-number paragraphs in the bands: the section, the band's slot,
   // the band and the paragraph's first line (its lines run to the band's
   // end).
