@@ -40,8 +40,10 @@ enum : uint32_t {
 };
 // A memo's paragraphs are at most this many.
 constexpr uint32_t kMemoParagraphLimit = 59999;
-// The most matrix pairs a shape component may carry.
+// The most matrix pairs a shape component may carry, and children a
+// container may declare.
 constexpr uint32_t kMatrixCountLimit = 59999;
+constexpr uint32_t kContainerChildLimit = 8192;
 
 constexpr uint32_t kControlUnits = 8;
 // The largest length kept for a cell or table side: 22 inches in HWPUNITs.
@@ -840,7 +842,16 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
     for (int k = 0; k < 6; ++k) m[6 + k] = LeDouble(q + 48 + 8 * k);
     shape->matrices.push_back(m);
   }
-  if (shape->isGroup() || pairs + 17 > size) return true;
+  if (shape->isGroup()) {
+    // A container's child count follows its matrices; its members come as
+    // records of their own.
+    if (pairs + 2 <= size && Le16(data + pairs) > kContainerChildLimit) {
+      m_error = kHwpCorrupt;
+      return false;
+    }
+    return true;
+  }
+  if (pairs + 17 > size) return true;
   // The line and fill part follows the matrices.
   Hwp50RecordReader r(data + pairs, static_cast<uint32_t>(size - pairs));
   shape->lineColour = r.readU32();
