@@ -196,6 +196,9 @@ class HtmlConverter {
     // a grey line round its cells, and the slots of a frame set.
     int32_t width = 0;
     bool frameLines = false;
+    // The cells of frames and iframes set their pages' text 120 twips in
+    // from the left and the top.
+    bool frameInsets = false;
     bool frameset = false, byColumns = false;
     std::vector<int32_t> slots;  // pixels, negative percent, 0 a share of the rest
     size_t nextSlot = 0;

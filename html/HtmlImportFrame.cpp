@@ -184,6 +184,8 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
     TableBuild* t = m_tables.back().get();
     t->frameset = true;
     t->frameLines = true;
+    t->frameInsets = true;
+    t->insets = 60;  // the 120 twips across the cell, for its widths
     t->width = -100;
     const std::string cols = e->attributeUtf8("cols");
     if (!cols.empty() && cols != "*") {
@@ -210,6 +212,8 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
   beginTable(e, f);
   TableBuild* t = m_tables.back().get();
   t->frameLines = e->attributeUtf8("frameborder") != "0";
+  t->frameInsets = true;
+  t->insets = 60;
   t->width = w != 0 ? w : 300;
   TableRow row;
   row.element = e;
