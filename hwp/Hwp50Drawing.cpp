@@ -758,7 +758,6 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
 
 bool Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, KwpChar* anchor) {
   f->ensureStamp();
-  noteStackKey(f);
   // A master page's objects stand on it by themselves; the pages that
   // follow it show them.
   if (m_masterPage != nullptr && f->storedPage() == m_masterPage && !f->isInline()) {

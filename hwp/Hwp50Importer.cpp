@@ -292,15 +292,6 @@ uint32_t NextImporterSerial() {
 
 // The flags of a page-number cell.
 constexpr uint8_t kPageCellFlags = 9;
-
-// Where an object's frames stand among the others when drawn: its wrap's
-// layer first (behind the text, with it, in front of it), then its
-// z-order within the layer.
-int64_t StackKey(const Hwp50ObjectPlacement& o) {
-  const uint32_t wrap = (o.property >> 21) & 7;
-  const int64_t layer = wrap == 2 ? 0 : wrap == 3 ? 2 : 1;
-  return (layer << 33) + static_cast<int64_t>(o.zOrder) + (int64_t{1} << 31);
-}
 // The flags of a hyperlink's text cells and of its end marker.
 constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
@@ -729,8 +720,6 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
-      // The frames this control makes stack by its placement.
-      m_stackKey = StackKey(c.placement);
       // Beside tables alone, an object set as a character has no line to
       // stand in: its text follows the tables, as it did.
       if (marksOnly != nullptr && c.table == nullptr && c.placement.asCharacter()) continue;
@@ -879,7 +868,6 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       }
       cells.push_back(mark);
     }
-    m_stackKey = -1;
   };
   // The writer's pages and columns begun inside a body paragraph: the
   // cell each begins at, its kind and the properties of the text there.
@@ -2323,7 +2311,6 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
   kt->assignId(doc);
   // A band's table goes with its text to every page the band shows on.
   (inBand(into) ? doc->m_extraFrames : doc->m_floatFrames).insertByOrder(tf, kKwpOrderAppend);
-  noteStackKey(tf);
   return tf;
 }
 
@@ -2664,34 +2651,6 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   return true;
 }
 
-void Hwp50Importer::noteStackKey(const KwpFrame* f) {
-  if (f == nullptr || m_stackKey < 0 || sourceVersion() != 5) return;
-  if (m_stackKeys.size() < 1000000) m_stackKeys[f->m_nId] = m_stackKey;
-}
-
-void Hwp50Importer::stackFrames(KwpFrameList* list) {
-  // Frames made by no object of the file (a band's own, a flowing table)
-  // keep their place after the frame before them.
-  std::vector<std::pair<int64_t, KwpFrame*>> order;
-  int64_t key = -1;
-  bool any = false;
-  for (KwpFrame* f = list->first(); f != nullptr && order.size() < 1000000; f = list->next(f)) {
-    const auto known = m_stackKeys.find(f->m_nId);
-    if (known != m_stackKeys.end()) {
-      key = known->second;
-      any = true;
-    }
-    order.emplace_back(key, f);
-  }
-  if (!any || list->next(order.back().second) != nullptr) return;
-  std::stable_sort(order.begin(), order.end(),
-                   [](const std::pair<int64_t, KwpFrame*>& a, const std::pair<int64_t, KwpFrame*>& b) {
-                     return a.first < b.first;
-                   });
-  for (const auto& entry : order) list->unlink(entry.second);
-  for (const auto& entry : order) list->insertByOrder(entry.second, kKwpOrderAppend);
-}
-
 bool Hwp50Importer::finishBody(KwpDoc* doc) {
   // A body left without any paragraph still has its one empty paragraph.
   if (LastBodyLine(doc) == nullptr) {
@@ -2706,9 +2665,6 @@ bool Hwp50Importer::finishBody(KwpDoc* doc) {
     KwpLine* last = LastBodyLine(doc);
     if (last != nullptr) KwpNotes::insertEndnotes(last, 1, m_endnoteCount, &m_endnotes);
   }
-  // Objects are drawn in the order the file stacks them.
-  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames, &doc->m_masterFrames})
-    stackFrames(list);
   m_complete = true;
   doc->m_state[1] |= 0x01;
   return true;

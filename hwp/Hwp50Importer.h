@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "hwp/Hwp50DocInfo.h"
@@ -29,7 +28,6 @@ class KrStorage;
 class KwpDoc;
 class KwpCell;
 class KwpFrame;
-class KwpFrameList;
 struct KwpBorder;
 class KwpLine;
 class KwpSection;
@@ -93,10 +91,6 @@ class Hwp50Importer : public HwpImporter {
   // The end of the body: an empty body gets its one paragraph, the endnotes
   // follow the text, the document is marked complete. False on failure.
   bool finishBody(KwpDoc* doc);
-  // The stacking key of the object being placed (-1: none) goes with the
-  // frame made for it; at the end each frame list is put in that order.
-  void noteStackKey(const KwpFrame* f);
-  void stackFrames(KwpFrameList* list);
 
   bool openDocument(KwpDoc* doc);
   // Reads and places section `index`, or goes on with the one paused.
@@ -364,8 +358,6 @@ class Hwp50Importer : public HwpImporter {
   // Hyperlink fields whose targets come after the body (HWP 3.0), in
   // body order.
   std::vector<int32_t> m_laterLinks;
-  int64_t m_stackKey = -1;
-  std::unordered_map<int32_t, int64_t> m_stackKeys;  // by frame id
   KrStorage* m_storage = nullptr;  // owned
   Hwp50Heads* m_heads = nullptr;   // owned
   Hwp50FileHeader m_header;
