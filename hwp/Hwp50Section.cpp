@@ -421,6 +421,13 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
   r.readU32();  // the id, read by the caller
   Hwp50RecordHeader h;
   const uint8_t* data;
+  // A field's command (after two property words) longer than the format
+  // allows: the record is damaged.
+  if ((c->id >> 24) == '%' && header.size >= 11 && Le16(own + 9) > kHwpNameLimit) {
+    m_error = kHwpCorrupt;
+    skipDeeper(header.level);
+    return;
+  }
   switch (c->id) {
     case HwpCtrlId('s', 'e', 'c', 'd'):
       c->property = r.readU32();
