@@ -586,6 +586,21 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         c->named = true;
       }
       return;
+    case HwpCtrlId('i', 'd', 'x', 'm'): {
+      // An index mark: two texts (a length, then its characters), not
+      // shown. A length past the format's bound: the record is damaged.
+      for (int text = 0; text < 2 && r.remaining() >= 2; ++text) {
+        const uint32_t length = r.readU16();
+        if (length > kHwpNameLimit) {
+          m_error = kHwpCorrupt;
+          break;
+        }
+        if (length > r.remaining() / 2) break;
+        r.skipbytes(2 * length);
+      }
+      skipDeeper(header.level);
+      return;
+    }
     case HwpCtrlId('t', 'd', 'u', 't'): {
       // A main text with a smaller text over it: the main text stands in
       // the line.
