@@ -196,6 +196,9 @@ class HtmlConverter {
     // a grey line round its cells, and the slots of a frame set.
     int32_t width = 0;
     bool frameLines = false;
+    // The cells of frames and iframes set their pages' text 120 twips in
+    // from the left and the top.
+    bool frameInsets = false;
     bool frameset = false, byColumns = false;
     std::vector<int32_t> slots;  // pixels, negative percent, 0 a share of the rest
     size_t nextSlot = 0;
@@ -300,7 +303,9 @@ class HtmlConverter {
   void controlPicture(const HtmlElement* e, const HtmlStyle& s, int32_t type);
   // Embedded objects (HtmlObject.cpp): a plug-in frame in the text that
   // keeps the tag, its attributes and content for the export.
-  void objectFrame(const HtmlElement* e, const HtmlStyle& s);
+  // `size`, when given, replaces the tag's own (pixels, negative for
+  // percent): an iframe without its page.
+  void objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size = nullptr);
   // Pictures (HtmlImportPicture.cpp).
   // `source` names the attribute with the picture's reference.
   void picture(const HtmlElement* e, const HtmlStyle& s, const char* source = "src");

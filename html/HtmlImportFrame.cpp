@@ -1,6 +1,7 @@
 // Frames of the element walk. A frame set becomes a table whose cells are
 // its slots (columns or rows, sized by its cols or rows), an iframe a table
-// of one cell of its size; each cell holds the page its frame names, parsed
+// of one cell of its size (without a page to show, a plug-in frame of that
+// size); each cell holds the page its frame names, parsed
 // once per document and walked in place of the frame's children. Remote
 // pages are not fetched; a page that includes itself, a nesting past the cap
 // or pages past the count leave their frame empty.
@@ -183,6 +184,8 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
     TableBuild* t = m_tables.back().get();
     t->frameset = true;
     t->frameLines = true;
+    t->frameInsets = true;
+    t->insets = 60;  // the 120 twips across the cell, for its widths
     t->width = -100;
     const std::string cols = e->attributeUtf8("cols");
     if (!cols.empty() && cols != "*") {
@@ -193,19 +196,24 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
     }
     return true;
   }
-  // An iframe: one cell of its size, 300 by 150 pixels unless it says; an
-  // empty one (about:blank, a script's to fill) adds nothing.
+  // An iframe: one cell of its size, 300 by 150 pixels unless it says,
+  // holding its page; without a page it can show (none named, about:blank,
+  // unreadable, remote) a plug-in frame of that size keeps its place and
+  // its tag.
   if (m_tables.size() >= static_cast<size_t>(kMaxTableDepth)) return false;
-  std::string source = e->attributeUtf8("src");
-  while (!source.empty() && source.back() == ' ') source.pop_back();
-  while (!source.empty() && source.front() == ' ') source.erase(0, 1);
-  for (char& c : source) c = HtmlLowerAscii(c);
-  if (source == "about:blank") return false;
+  const int32_t w = HtmlParseLengthAttribute(e->attributeUtf8("width"));
+  const int32_t h = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+  enterPage(e, e->attributeUtf8("src"), f);
+  if (!f->page) {
+    const int32_t size[2] = {w != 0 ? w : 300, h > 0 ? h : 150};
+    if (e->style != nullptr) objectFrame(e, *e->style, size);
+    return false;
+  }
   beginTable(e, f);
   TableBuild* t = m_tables.back().get();
   t->frameLines = e->attributeUtf8("frameborder") != "0";
-  const int32_t w = HtmlParseLengthAttribute(e->attributeUtf8("width"));
-  const int32_t h = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+  t->frameInsets = true;
+  t->insets = 60;
   t->width = w != 0 ? w : 300;
   TableRow row;
   row.element = e;
@@ -215,6 +223,5 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
   t->open->width = t->width;
   t->open->height = h > 0 ? h : 150;
   if (t->width > 0) m_available = std::min(t->width * 15, t->available);
-  enterPage(e, e->attributeUtf8("src"), f);
   return true;
 }

@@ -741,7 +741,15 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         cf->m_textInsets[2] = sides.right;
         cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
       }
-      if (OnlyAPicture(cell->element) && text != nullptr) {
+      if (t->frameInsets && (cell->element->tag() == kHtmlTagFrame || cell->element->tag() == kHtmlTagIframe)) {
+        cf->m_textInsets[0] = 120;
+        cf->m_textInsets[1] = 120;
+        cf->m_textInsets[2] = 0;
+        cf->m_textInsets[3] = 0;
+      } else if (t->frameInsets && cell->element->tag() == kHtmlTagFrameset) {
+        // A frame set in a slot fills it.
+        for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = 0;
+      } else if (OnlyAPicture(cell->element) && text != nullptr) {
         // A cell that holds only a picture fits it: no insets, and its line
         // single-spaced at the picture's height.
         for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = 0;

@@ -281,12 +281,16 @@ void HtmlObjectElement::write(HtmlOutputStream* stream) const {
   HtmlEmitEndTag(stream, tagName.c_str());
 }
 
-void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s) {
+void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s, const int32_t* size) {
   if (s.hidden) return;
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   HtmlObjectElement object(e->name.empty() ? HtmlTagInfoOf(e->tag()).name : e->name.c_str());
   object.readElement(e);
+  if (size != nullptr) {
+    object.width = size[0];
+    object.height = size[1];
+  }
   // Percentages of the text's width (and of the page's text height).
   int64_t w = object.width, h = object.height;
   if (w < 0) w = static_cast<int64_t>(textWidth()) * -w / 100 / 15;

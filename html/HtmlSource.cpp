@@ -17,7 +17,9 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/base/KwpFontRecord.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/base/KwpTimeSlice.h"
@@ -177,28 +179,50 @@ int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* ro
   const KrString name(kDefaultStyleName);
   // A style of that name already there (an earlier portion's, or the
   // document's own) is kept as it is.
-  if (const KwpStyle* found = doc->m_styles.findByName(name)) return found->id;
+  KwpViewEnv& env = KwpViewEnv::current();
+  if (const KwpStyle* found = doc->m_styles.findByName(name)) {
+    env.defaultStyleId = found->id;
+    return found->id;
+  }
   KwpStyle style;
   style.resetToStandard();
   style.name = name;
   KwpCharProps& chars = style.charProps();
-  // The document's default face: that of its base style.
-  if (const KwpStyle* standard = doc->m_styles.findById(1)) {
+  // The view's default face, in both script slots, when it names one of
+  // the document's fonts.
+  const KwpFontRecord* face = env.defaultFaceIndex >= 0 && env.defaultFaceIndex <= 0xFFFF
+                                  ? doc->m_fonts.getAt(env.defaultFaceIndex)
+                                  : nullptr;
+  if (face != nullptr) {
+    chars.eastAsianFont = static_cast<uint16_t>(env.defaultFaceIndex);
+    chars.latinFont = static_cast<uint16_t>(env.defaultFaceIndex);
+    style.eastAsianFace = KrString(reinterpret_cast<const KrChar*>(face->faceName),
+                                   static_cast<uint32_t>(face->faceNameLength()));
+    style.latinFace = style.eastAsianFace;
+  } else if (const KwpStyle* standard = doc->m_styles.findById(1)) {
+    // None set: the document's default face, that of its base style.
     chars.eastAsianFont = standard->charProps().eastAsianFont;
     chars.latinFont = standard->charProps().latinFont;
     style.eastAsianFace = standard->eastAsianFace;
     style.latinFace = standard->latinFace;
   }
-  const int32_t points = KwpViewEnv::current().defaultSize;
+  const int32_t points = env.defaultSize;
   const uint16_t size = static_cast<uint16_t>(points > 0 && points <= 1638 ? points * 20 : 200);
   chars.size = size;
   chars.altSize = size;
   if (root != nullptr && root->textColour != HtmlDocumentElement::kNoColour) chars.textColour = root->textColour;
   style.charMask = 0x2000F;  // both faces, both sizes, the colour
-  style.paraProps().lineRule = 1;
-  style.paraProps().lineValue = 120.0;
+  if (env.defaultLineKind >= 0) {
+    style.paraProps().lineRule = static_cast<uint8_t>(env.defaultLineKind);
+    style.paraProps().lineValue = static_cast<double>(env.defaultLineValue);
+  } else {
+    style.paraProps().lineRule = 1;
+    style.paraProps().lineValue = 120.0;
+  }
   style.paraMask = 0x4008;  // the line spacing
-  return doc->m_styles.addStyle(style);
+  const int32_t id = doc->m_styles.addStyle(style);
+  env.defaultStyleId = id;
+  return id;
 }
 
 bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
@@ -218,7 +242,9 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
           std::string(root->backgroundImage.c_str(), static_cast<size_t>(root->backgroundImage.length())));
     }
     HtmlConverter* conv = driver->m_converter.get();
-    offerDefaultStyle(doc, root);
+    // The view applies the default style where its caret stands (nothing
+    // without a caret).
+    doc->m_view.applyStyleById(offerDefaultStyle(doc, root));
     Step(5);
     ok = conv->convert(root, HtmlImport::kPortionNodes);
     root->convertedChildren = static_cast<int32_t>(std::min<size_t>(conv->topLevelVisited(), 0x7FFFFFFF));

@@ -1196,6 +1196,14 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   const uint32_t vertical = s.textCentred ? 1u : (s.textProperty >> 5) & 3;
   if (vertical <= 2)
     f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (vertical << 2));
+  // Text its writer laid out taller than the box (its lines' heights and
+  // spacing one after another) moves the box's bottom down to hold it.
+  if (!s.hasRect && (s.textProperty & 7) == 0) {
+    int64_t running = 0;
+    for (const Hwp50Paragraph& p : s.text) running += p.laidHeight;
+    if (running > f->m_rect.bottom - f->m_rect.top)
+      f->m_rect.bottom = ClampPosition(int64_t{f->m_rect.top} + running);
+  }
 }
 
 void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int32_t originX,

@@ -133,7 +133,8 @@ void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
 
 // A page definition as the model's section set-up. The body starts below
 // the header area and ends above the footer area; the text starts at the
-// left margin and the gutter narrows it from the right.
+// left margin. Columns share the text width less the gutter, which narrows
+// them from the right; one column reaches the right margin.
 void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection* s) {
   constexpr int32_t kMaxSide = 31680;  // 22 inches
   int32_t width = Clamp(def.width, 1440, kMaxSide);
@@ -143,7 +144,8 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
   s->pageHeight = height;
   const int32_t maxH = width - 1440, maxV = height - 1440;
   s->marginLeft = Clamp(def.left, 0, maxH);
-  s->marginRight = Clamp(def.right + def.gutter, 0, maxH - s->marginLeft);
+  const bool columns = cols != nullptr && cols->count() >= 2;
+  s->marginRight = Clamp(def.right + (columns ? def.gutter : 0), 0, maxH - s->marginLeft);
   s->marginTop = Clamp(def.top + def.header, 0, maxV);
   s->marginBottom = Clamp(def.bottom + def.footer, 0, maxV - s->marginTop);
   s->headerDistance = Clamp(def.top, 0, height / 2);
@@ -1855,6 +1857,7 @@ Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t da
 }
 
 bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
+  if (m_numberByRange) return false;
   const uint32_t position = (m_numberProperty >> 8) & 0xF;
   if (position == 0 || position > 10) return false;
   *footer = kNumberAtBottom[position];
@@ -1899,6 +1902,60 @@ std::vector<KwpFrame*> Hwp50Importer::removePageNumbers(KwpSection* section) {
   return emptied;
 }
 
+int32_t Hwp50Importer::describePageNumbers(KwpDoc* doc, const Hwp50Control& c) {
+  const uint32_t position = (c.property >> 8) & 0xF;
+  KwpRangeList& ranges = doc->m_sections;
+  if (ranges.count() == 0 && !ranges.reset()) return -1;
+  // The range holding the last page so far (the first before any page).
+  const int32_t last = std::max(1, doc->getPageCount());
+  KwpRangeRecord* range = nullptr;
+  for (int32_t i = 0; i < ranges.count() && range == nullptr; ++i) {
+    KwpRangeRecord* r = ranges.getAt(i);
+    if (r->firstPage <= last && (r->pageCount == 0 || last < r->firstPage + r->pageCount)) range = r;
+  }
+  if (range == nullptr) range = ranges.getAt(0);
+  if (range == nullptr) return -1;
+  // HWP formats 1..11 as the number formats of the model's number text.
+  static const uint8_t kFormats[12] = {0, 7, 1, 2, 3, 4, 3, 4, 5, 5, 8, 8};
+  const uint32_t format = c.property & 0xFF;
+  range->numberFormat = format <= 11 ? kFormats[format] : 0;
+  // The look of the style named "Page Number", or of the first character
+  // shape.
+  uint32_t shapeId = 0;
+  for (const Hwp50Style& style : m_info.styles) {
+    if (style.englishName == u"Page Number") {
+      shapeId = style.charShapeId;
+      break;
+    }
+  }
+  if (shapeId < m_info.charShapes.size()) {
+    KwpCharProps props;
+    Hwp50CharShapeToProps(m_info, shapeId, &doc->m_fonts, &props);
+    const Hwp50CharShape& shape = m_info.charShapes[shapeId];
+    const uint32_t face = shape.faceIds[1] < m_info.latinFaces.size() ? shape.faceIds[1] : 0;
+    std::memset(range->faceName, 0, sizeof(range->faceName));
+    if (face < m_info.latinFaces.size()) {
+      const std::u16string& name = m_info.latinFaces[face];
+      for (size_t i = 0; i < name.size() && i + 1 < 32; ++i) range->faceName[i] = name[i];
+    }
+    range->size = props.size;
+    range->textColour = props.textColour & 0x00FFFFFFu;
+    range->backgroundColour = props.backColour & 0x00FFFFFFu;
+  }
+  range->decoration = m_numberDash;
+  const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+  if (side >= 0) range->alignment = static_cast<uint8_t>(side);
+  range->position = kNumberAtBottom[position] ? KwpRangeRecord::kBottom : 0;
+  // A page cell shows digits and roman numbers; the range prints the other
+  // formats itself.
+  if (range->numberFormat > 2) {
+    range->flags |= KwpRangeRecord::kPrintNumbers;
+  } else {
+    range->flags &= ~KwpRangeRecord::kPrintNumbers;
+  }
+  return range->numberFormat;
+}
+
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   const uint32_t position = (c.property >> 8) & 0xF;
   if (position == 0 || position > 10) return;
@@ -1909,32 +1966,37 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   const std::vector<KwpFrame*> emptied = removePageNumbers(section);
   m_numberProperty = c.property;
   m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  m_numberByRange = describePageNumbers(doc, c) > 2;
   const bool footer = kNumberAtBottom[position];
   // A header or footer of the section's own there keeps its text, the
   // number after it; bands made later take it as they are made.
   const int32_t slots[3] = {footer ? KwpSection::kFooter : KwpSection::kHeader,
                             footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader,
                             footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader};
-  bool own = false;
-  for (int32_t slot : slots) {
-    KwpFrame* band = section->frames[slot];
-    if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
-    own = true;
-    if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
-    appendPageNumber(doc, band, section, slot, footer);
-  }
-  if (!own) {
-    // A number on the outer or inner edge changes sides from odd to even
-    // pages: a band for each.
-    const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
-    const bool byParity = side == 3 || side == 4;
-    for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
-      Hwp50Control band;
-      band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-      band.property = pages;
-      band.list.push_back(
-          pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
-      placeHeaderFooter(doc, band, true);
+  // Formats no page cell shows are printed by the range: no band takes
+  // the number then.
+  if (!m_numberByRange) {
+    bool own = false;
+    for (int32_t slot : slots) {
+      KwpFrame* band = section->frames[slot];
+      if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
+      own = true;
+      if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
+      appendPageNumber(doc, band, section, slot, footer);
+    }
+    if (!own) {
+      // A number on the outer or inner edge changes sides from odd to even
+      // pages: a band for each.
+      const int32_t side = pageNumberSide(position, doc->m_nBinding != 0);
+      const bool byParity = side == 3 || side == 4;
+      for (uint32_t pages : byParity ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{0}) {
+        Hwp50Control band;
+        band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+        band.property = pages;
+        band.list.push_back(
+            pageNumberParagraph(m_numberProperty, m_numberDash, doc->m_nBinding != 0, pages == 1));
+        placeHeaderFooter(doc, band, true);
+      }
     }
   }
   // A band whose only text was the number keeps an empty paragraph.
@@ -2503,7 +2565,10 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;
     m_sectionReader = new (std::nothrow) Hwp50SectionReader(bytes, size);
-    if (m_sectionReader != nullptr) m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
+    if (m_sectionReader != nullptr) {
+      m_sectionReader->setCharShapeCount(static_cast<uint32_t>(m_info.charShapes.size()));
+      m_sectionReader->setVersion(m_header.version);
+    }
     if (m_sectionReader == nullptr) {
       closeSection();
       fail(doc, kHwpNoMemory);

@@ -173,6 +173,11 @@ class Hwp50Importer : public HwpImporter {
   // The page number where the control puts it: a header or footer band of
   // its own, or a paragraph after the text of the section's own band there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
+  // The page range in force takes the number's look from a page-number
+  // control: format, the "Page Number" style's face, size and colours, the
+  // dash, its side and edge. Answers the range's number format (-1: no
+  // range).
+  int32_t describePageNumbers(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph of a page number of position property `property`
   // between dashes `dash` (0 none), aligned as its position says.
   // The number's paragraph, aligned for odd or even pages.
@@ -377,6 +382,9 @@ class Hwp50Importer : public HwpImporter {
   // dash character.
   uint32_t m_numberProperty = 0;
   uint16_t m_numberDash = 0;
+  // Set while the page range prints the numbers (formats no page cell
+  // shows: letters, circled, Hangul): bands then take no number.
+  bool m_numberByRange = false;
   // The page-number paragraphs in the bands: the section, the band's slot,
   // the band and the paragraph's first line (its lines run to the band's
   // end).

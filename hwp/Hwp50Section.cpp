@@ -40,6 +40,10 @@ enum : uint32_t {
 };
 // A memo's paragraphs are at most this many.
 constexpr uint32_t kMemoParagraphLimit = 59999;
+// The most matrix pairs a shape component may carry, and children a
+// container may declare.
+constexpr uint32_t kMatrixCountLimit = 59999;
+constexpr uint32_t kContainerChildLimit = 8192;
 
 constexpr uint32_t kControlUnits = 8;
 // The largest length kept for a cell or table side: 22 inches in HWPUNITs.
@@ -316,8 +320,13 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         break;
       case kTagParaLineSeg:
         // The writer's lines of body paragraphs: where its pages and columns
-        // began. Those of lists (cells, boxes, notes) are not used.
-        if (depth == 0 && p->lines.empty()) ReadLineSegments(data, h.size, lineCount, &p->lines);
+        // began. Those of lists (cells, boxes, notes) give their height only.
+        if (p->lines.empty() && p->laidHeight == 0) {
+          std::vector<Hwp50LineSegment> lines;
+          ReadLineSegments(data, h.size, lineCount, &lines);
+          for (const Hwp50LineSegment& l : lines) p->laidHeight += int64_t{l.textHeight} + l.spacing;
+          if (depth == 0) p->lines = std::move(lines);
+        }
         break;
       default:
         break;
@@ -412,6 +421,13 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
   r.readU32();  // the id, read by the caller
   Hwp50RecordHeader h;
   const uint8_t* data;
+  // A field's command (after two property words) longer than the format
+  // allows: the record is damaged.
+  if ((c->id >> 24) == '%' && header.size >= 11 && Le16(own + 9) > kHwpNameLimit) {
+    m_error = kHwpCorrupt;
+    skipDeeper(header.level);
+    return;
+  }
   switch (c->id) {
     case HwpCtrlId('s', 'e', 'c', 'd'):
       c->property = r.readU32();
@@ -570,6 +586,21 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         c->named = true;
       }
       return;
+    case HwpCtrlId('i', 'd', 'x', 'm'): {
+      // An index mark: two texts (a length, then its characters), not
+      // shown. A length past the format's bound: the record is damaged.
+      for (int text = 0; text < 2 && r.remaining() >= 2; ++text) {
+        const uint32_t length = r.readU16();
+        if (length > kHwpNameLimit) {
+          m_error = kHwpCorrupt;
+          break;
+        }
+        if (length > r.remaining() / 2) break;
+        r.skipbytes(2 * length);
+      }
+      skipDeeper(header.level);
+      return;
+    }
     case HwpCtrlId('t', 'd', 'u', 't'): {
       // A main text with a smaller text over it: the main text stands in
       // the line.
@@ -818,8 +849,14 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
   shape->flips = Le32(p + 28) & 3;
   shape->rotation = static_cast<int16_t>(Le16(p + 32));
   const uint32_t count = Le16(p + 42);
+  if (count > kMatrixCountLimit) {
+    // More pairs than the format allows: the record is damaged.
+    m_error = kHwpCorrupt;
+    return false;
+  }
   const uint64_t pairs = base + 92 + 96ull * count;
   if (count > kMaxGroupDepth + 1 || pairs > size) return false;
+  shape->earlySize = m_version == 0x05000000u || (m_version >= 0x05000003u && m_version <= 0x05000006u);
   for (uint32_t i = 0; i < count; ++i) {
     std::array<double, 12> m;
     const uint8_t* q = p + 92 + 96 * i;
@@ -827,7 +864,16 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
     for (int k = 0; k < 6; ++k) m[6 + k] = LeDouble(q + 48 + 8 * k);
     shape->matrices.push_back(m);
   }
-  if (shape->isGroup() || pairs + 17 > size) return true;
+  if (shape->isGroup()) {
+    // A container's child count follows its matrices; its members come as
+    // records of their own.
+    if (pairs + 2 <= size && Le16(data + pairs) > kContainerChildLimit) {
+      m_error = kHwpCorrupt;
+      return false;
+    }
+    return true;
+  }
+  if (pairs + 17 > size) return true;
   // The line and fill part follows the matrices.
   Hwp50RecordReader r(data + pairs, static_cast<uint32_t>(size - pairs));
   shape->lineColour = r.readU32();
@@ -845,10 +891,13 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
   shape->endArrow = endKind >= 1 && endKind <= 9 ? kArrowKinds[endKind - 1] : 0;
   shape->startArrowSize = startSize >= 1 && startSize <= 8 ? kArrowSizes[startSize - 1] : 1;
   shape->endArrowSize = endSize >= 1 && endSize <= 8 ? kArrowSizes[endSize - 1] : 1;
-  // Thicknesses above 13 are lengths; codes keep their low byte.
-  const uint32_t t = static_cast<uint32_t>(thickness);
-  shape->lineWidth = t > 13 ? (t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0))
-                            : Hwp50ThicknessTwips(t & 0xFF);
+  // Thicknesses above 13 are lengths; the others (negative ones too) are
+  // codes by their low byte, no line past the table.
+  shape->lineWidth = thickness > 13
+                         ? (static_cast<uint32_t>(thickness) < kHwpSizeLimit
+                                ? Twips(static_cast<uint32_t>(thickness))
+                                : Hwp50ThicknessTwips(0))
+                         : Hwp50ThicknessTwips(static_cast<uint32_t>(thickness) & 0xFF);
   if ((shape->fillType & 1) != 0 && r.remaining() >= 12) {
     shape->backColour = r.readU32();
     shape->patternColour = r.readU32();
@@ -992,6 +1041,16 @@ void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_
   for (const std::array<double, 12>& m : shape.matrices) {
     sx *= m[0];
     sy *= m[4];
+  }
+  // The first versions stored a picture's or text box's size before its
+  // own rotation and flips: that level's rotation-and-flip matrix scales
+  // it again.
+  if (shape.earlySize && !shape.matrices.empty() &&
+      (shape.picture != nullptr || shape.textBox || shape.kind == HwpCtrlId('$', 'p', 'i', 'c') ||
+       shape.kind == HwpCtrlId('$', 'o', 'l', 'e'))) {
+    const std::array<double, 12>& last = shape.matrices.back();
+    sx *= last[6] * ((shape.flips & 1) != 0 ? -1 : 1);
+    sy *= last[10] * ((shape.flips & 2) != 0 ? -1 : 1);
   }
   const double hw = std::fabs(w * sx / 2), hh = std::fabs(h * sy / 2);
   const double dx = shape.xOffset, dy = shape.yOffset;

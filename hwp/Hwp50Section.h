@@ -132,6 +132,9 @@ struct Hwp50Paragraph {
   uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
   // The lines its writer laid out (none when the file has no segments).
   std::vector<Hwp50LineSegment> lines;
+  // The height of those lines one after another (text height and spacing
+  // each; twips), in lists too.
+  int64_t laidHeight = 0;
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // The text index at each field end, in order.
   std::vector<uint32_t> fieldEnds;
@@ -332,6 +335,10 @@ struct Hwp50Shape {
   uint16_t shadowKind = 0;  // 0 none, 1-14 the shadow presets
   uint32_t shadowColour = 0;  // 0x00BBGGRR
   bool textBox = false;
+  // Read from a file of the first HWP 5.0 versions (5.0.0.0, 5.0.0.3 to
+  // 5.0.0.6), whose pictures and text boxes stored their size before the
+  // rotation of their own level was applied.
+  bool earlySize = false;
   uint32_t textProperty = 0;   // bits 5-6 vertical alignment
   int32_t textMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   std::vector<struct Hwp50Paragraph> text;  // a text box's paragraphs
@@ -403,6 +410,9 @@ class Hwp50SectionReader {
     m_charShapes = count;
     m_charShapesKnown = true;
   }
+  // The FileHeader's version word (0xMMnnPPrr): the first versions size
+  // their pictures and text boxes their own way.
+  void setVersion(uint32_t version) { m_version = version; }
 
   // The next top-level paragraph; false at the end of the stream or at a
   // record that cannot be read (error() tells which).
@@ -458,5 +468,6 @@ class Hwp50SectionReader {
   std::vector<Hwp50Paragraph> m_trailingMaster;
   bool m_trailingMasterRead = false;
   uint32_t m_charShapes = 0;
+  uint32_t m_version = 0;
   bool m_charShapesKnown = false;
 };

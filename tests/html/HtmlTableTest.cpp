@@ -447,7 +447,7 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
       {"rowspan of 2^31-1", "<table><tr><td rowspan=2147483647>a</td></tr><tr><td>b</td></tr></table>", 1},
       {"a table without cells", "<table><tr></tr><caption>cap</caption></table><p>after</p>", 0},
       {"1,000 nested tables", deep, HtmlConverter::kMaxTableDepth},
-      {"1,000 nested iframes: the first shows an empty box", frames, 1},
+      {"1,000 nested iframes of a missing page: the first is a plug-in frame", frames, 0},
       {"a VML path of a million points", path, 0},
   };
   for (const auto& c : cases) {
@@ -1188,7 +1188,8 @@ TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
 // The slots of frame sets: pixels, percentages of the set's width and
 // shares of the rest; a slot of 0 shows no frame and the next frame takes
 // the next slot; star rows share the page's height; an iframe of a
-// percentage takes that share of its frame.
+// percentage takes that share of its frame; a frame's page is set in 120
+// twips from its slot's left and top.
 TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   write("p.htm", "<html><body><p>p</p></body></html>");
   write("q.htm", "<html><body><p>q</p></body></html>");
@@ -1209,6 +1210,15 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   EXPECT_EQ(row->getCellAt(0)->getRight() - row->getCellAt(0)->getLeft(), 1500);
   EXPECT_NEAR(row->getCellAt(2)->getRight() - row->getCellAt(2)->getLeft(), whole / 4, 15);
   EXPECT_EQ(cellText(row->getCellAt(1)), "q/");
+  // Each frame's page stands 120 twips in from its slot's left and top.
+  for (int32_t i = 0; i < 3; ++i) {
+    const KwpFrame* slot = row->getCellAt(i)->m_pFrame;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->m_textInsets[0], 120);
+    EXPECT_EQ(slot->m_textInsets[1], 120);
+    EXPECT_EQ(slot->m_textInsets[2], 0);
+    EXPECT_EQ(slot->m_textInsets[3], 0);
+  }
   // A slot of 0: the first frame is not shown; the second takes the star.
   ASSERT_EQ(openAll(write("zero.htm",
                           "<html><frameset cols='0,*'><frame src='p.htm'><frame src='q.htm'>"
@@ -1251,6 +1261,8 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   ASSERT_NE(half, nullptr);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(half->getRight() - half->getLeft(), 300 * 15);
+  EXPECT_EQ(half->m_pFrame->m_textInsets[0], 120);
+  EXPECT_EQ(half->m_pFrame->m_textInsets[3], 0);
   EXPECT_EQ(plain->getRight() - plain->getLeft(), 300 * 15);
   EXPECT_GE(plain->getHeight(), 150 * 15);
 }

@@ -633,7 +633,8 @@ inline std::string Sealed(const std::string& stored, uint32_t seed = 0x12345678u
 // bytes; stored as the document's streams are).
 inline std::string Document(const std::string& docInfo, const std::vector<std::string>& sections,
                             uint32_t flags = 0,
-                            const std::vector<std::pair<std::string, std::string>>& binData = {}) {
+                            const std::vector<std::pair<std::string, std::string>>& binData = {},
+                            uint32_t version = 0x05000300u) {
   const bool compressed = (flags & 1) != 0;
   auto stored = [compressed](const std::string& s) { return compressed ? Deflate(s) : s; };
   std::vector<cfb::Entry> entries(1);
@@ -642,7 +643,7 @@ inline std::string Document(const std::string& docInfo, const std::vector<std::s
   entries[0].child = 1;
   cfb::Entry header;
   header.name = u"FileHeader";
-  header.data = FileHeader(flags);
+  header.data = FileHeader(flags, version);
   header.right = 2;
   entries.push_back(header);
   cfb::Entry info;

@@ -15,6 +15,14 @@ struct KwpViewEnv {
   int16_t defaultSize = 0;
   // Set: inserted objects float (no object character in the text).
   uint8_t floatInsertedObjects = 0;
+  // The default face (an index of the document's font table; -1: none
+  // set, the base style's) and line spacing (kind -1: none set) of
+  // imported text, and the id of the style an HTML import made of them
+  // (-1: none yet).
+  int32_t defaultFaceIndex = -1;
+  int8_t defaultLineKind = -1;
+  int32_t defaultLineValue = 0;
+  int32_t defaultStyleId = -1;
   // The gaps around the note separator after a reset of the note settings,
   // twips; the view sets it.
   int32_t noteSpacing = 0;
