@@ -871,6 +871,20 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   }
 }
 
+void ChartAxesPlot::drawBackground3D(ChartGraphics* g) const {
+  const xlsChart* container = model()->getPlot();
+  // A plot area the file leaves unformatted starts solid white in the
+  // model; painted here it would cover the chart area the file colours.
+  if (g == nullptr || !container->is3D || !container->plotAreaFormatted) return;
+  const xlsChartDrawable* c = chart();
+  const int32_t l = std::max(1, x), t = std::max(1, y);
+  int32_t w = width, h = height;
+  if (c != nullptr && l + w >= c->x + c->width - 1) w = c->x + c->width - l - 1;
+  if (c != nullptr && t + h >= c->y + c->height - 1) h = c->y + c->height - t - 1;
+  if (w <= 0 || h <= 0) return;
+  g->drawArea(l, t, l + w, t + h, container->plotArea);
+}
+
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
   // The error bars of line, scatter and bubble charts lie under their lines
@@ -1058,6 +1072,7 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
+  if (group_ == 0) plot_->drawBackground3D(g);
   if (const Chart3DBox* box = plot_->box3D()) {
     if (group_ == 0) box->drawBack(g, this);
     return;

@@ -170,6 +170,10 @@ class ChartAxesPlot : public ChartPlotBase {
   // The projected box of a 3-D chart seen in perspective, or null while
   // the plot is drawn on its plane.
   const Chart3DBox* box3D() const { return box3D_.active() ? &box3D_ : nullptr; }
+  // A 3-D chart's background behind its walls: the plot rectangle in the
+  // plot area's format, kept a pixel inside the chart's top-left corner
+  // and off its right and bottom edges.
+  void drawBackground3D(ChartGraphics* g) const;
   // The data table's item: its bounds are the table's area after a layout
   // that placed one.
   const xlsChartTableItem& tableItem() const { return *tableItem_; }

@@ -312,6 +312,7 @@ void xlsChart::copyPlot(const xlsChart& source) {
       if (own->dataIndex() == s->dataIndex()) sourceSeries_[j] = own.get();
   }
   plotAreaPresent = source.plotAreaPresent;
+  plotAreaFormatted = source.plotAreaFormatted;
   plotVisibleOnly = source.plotVisibleOnly;
   dispBlanksAs = source.dispBlanksAs;
   copyArea(&plotArea, source.plotArea);

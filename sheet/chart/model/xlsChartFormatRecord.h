@@ -70,6 +70,9 @@ class xlsChartFormatRecord : public xlsObj {
   struct LabelGroup {
     uint16_t flags = 0;
     uint8_t flagsSet = 0, flagsInherited = 0;
+    // The labels the record speaks for show different items (the dialog
+    // shows the contents as mixed).
+    uint8_t flagsMixed = 0;
     int16_t placement = 0;
     uint8_t placementSet = 0, placementInherited = 0;
     uint8_t changed = 0;

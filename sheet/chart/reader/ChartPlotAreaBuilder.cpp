@@ -130,6 +130,7 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "layout")) {
         frame->binding.user2 = kChartType;
       } else if (is(local, "spPr")) {
+        plot_->plotAreaFormatted = 1;
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &plot_->plotArea.fill, &plot_->plotArea.line);
       } else {
         frame->flags |= kXmlSkip;

@@ -834,7 +834,10 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     for (const auto& t : r.chartTypes) buildChartType(&st, *t);
   }
   for (const auto& a : r.axes) buildAxis(&st, *a);
-  if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+  if (r.spPr) {
+    plot->plotAreaFormatted = 1;
+    applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+  }
   if (r.dTable) {
     xlsChartGroupOptions& o = plot->types;
     o.dataTable = 1;

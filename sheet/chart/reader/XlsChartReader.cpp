@@ -524,6 +524,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     case kFrame: {
       if (frameOwner_ == nullptr) return;
+      if (frameOwner_ == &plot_->plotArea) plot_->plotAreaFormatted = 1;
       const uint16_t kind = r.u16();
       const uint16_t flags = r.u16();
       clearTargets();

@@ -771,3 +771,85 @@ TEST(ChartSourceSeriesTest, IndicesAreRebasedAndCompacted) {
   EXPECT_EQ(b->getSeries(2)->dataIndex(), 2);
   plot->setSourceList(nullptr);
 }
+
+// A recalculation first brings the series in step with the shown source
+// ranges and counts the series hidden as a whole; the value axes span
+// stacked sums only for the chart types that stack.
+TEST(ChartSourceSeriesTest, RecalculationFollowsTheRangesAndStacksOnlyStackingTypes) {
+  Chart chart;
+  chart.model.setChartType(0);
+  xlsChart* plot = chart.model.getPlot();
+  FakeSources sources;
+  sources.ranges.resize(3);
+  sources.ranges[2].hidden = true;
+  plot->setSourceList(&sources);
+  plot->recalculate();
+  ASSERT_EQ(plot->getSeriesCount(), 2);  // range 2 hidden: no series made
+  ASSERT_NE(plot->getSourceSeries(0), nullptr);
+  ASSERT_NE(plot->getSourceSeries(1), nullptr);
+  EXPECT_EQ(plot->hiddenSeriesCount, 0);
+  plot->getSourceSeries(1)->hidden = 1;
+  plot->recalculate();
+  EXPECT_EQ(plot->hiddenSeriesCount, 1);
+  plot->setSourceList(nullptr);
+
+  // Two series of 4 and 5 in one category: stacked, the axis reaches 9.
+  const struct {
+    int16_t type;
+    double hi;
+  } kCases[] = {{0, 9}, {1, 9}, {2, 9}, {8, 5}, {10, 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Chart stackedChart;
+    stackedChart.model.setChartType(c.type);
+    xlsChart* p = stackedChart.model.getPlot();
+    for (const double v : {4.0, 5.0}) {
+      xlsChartSeries* s = p->addSeries(-1);
+      s->setPointCount(1);
+      s->setValue(0, v);
+    }
+    p->setGrouping(true, false);
+    EXPECT_EQ(p->usesStacking(), c.hi == 9);
+    p->recalculate();
+    EXPECT_DOUBLE_EQ(p->getValueAxis(0)->valueScale()->dataMax, c.hi);
+  }
+}
+
+// The plot area's format record carries the first point's label contents
+// and marks them mixed when the plotted labels differ.
+TEST(ChartSourceSeriesTest, PlotFormatRecordsCarryTheLabelContents) {
+  const uint16_t value = xlsChartDataLabel::kValue, name = xlsChartDataLabel::kSeriesName;
+  const struct {
+    const char* what;
+    uint16_t seriesA, seriesB, pointA1;
+    uint16_t flags;
+    uint8_t mixed;
+  } kCases[] = {{"alike", value, value, value, value, 0},
+                {"series differ", value, name, value, value, 1},
+                {"points differ", name, name, value, name, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Chart chart;
+    chart.model.setChartType(0);
+    xlsChart* plot = chart.model.getPlot();
+    xlsChartSeries* a = plot->addSeries(0);
+    xlsChartSeries* b = plot->addSeries(1);
+    for (xlsChartSeries* s : {a, b}) {
+      s->setPointCount(2);
+      s->setValue(0, 1);
+      s->setValue(1, 2);
+    }
+    a->getOrCreateLabel()->flags = c.seriesA;
+    b->getOrCreateLabel()->flags = c.seriesB;
+    if (c.pointA1 != c.seriesA) {
+      xlsChartDataPoint* p = a->pointAt(1);
+      ASSERT_NE(p, nullptr);
+      p->dataLabel = std::make_unique<xlsChartDataLabel>(&chart.model, a, p);
+      p->dataLabel->flags = c.pointA1;
+    }
+    const std::unique_ptr<xlsChartFormatRecord> record = plot->createFormatRecord();
+    EXPECT_EQ(record->label.flagsSet, 1);
+    EXPECT_EQ(record->label.flags, c.flags);
+    EXPECT_EQ(record->label.flagsMixed, c.mixed);
+  }
+}

@@ -2723,6 +2723,28 @@ TEST_F(ChartTypesPaintTest, ThreeDDropLinesLieOnTheRibbonFront) {
   }
 }
 
+// A 3-D chart paints its plot area's own format over the whole plot
+// rectangle behind the walls, kept off the chart's right and bottom edges;
+// a plot area the file leaves unformatted paints nothing there.
+TEST_F(ChartTypesPaintTest, ThreeDPlotsPaintTheirPlotAreaBehindTheWalls) {
+  const std::string blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  for (const bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
+    const std::string xml = space(plotArea(group("bar3DChart", series(0, {"8", "5"}, "", kRedFill),
+                                                 "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+                                           axes(kScale) + (formatted ? blue : std::string())));
+    ASSERT_NE(paint(xml, 400, 300, formatted ? "plot-background-3d" : nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    EXPECT_EQ(frame_->drawable()->model()->getPlot()->plotAreaFormatted, formatted ? 1 : 0);
+    // The plot's top-left corner lies outside the projected box.
+    EXPECT_EQ(colourNear(plot->x + 3, plot->y + 3, 0x0000FF, 0, 40), formatted) << std::hex << pixel(plot->x + 3, plot->y + 3);
+    const xlsChartDrawable* c = frame_->drawable();
+    if (plot->x + plot->width >= c->x + c->width - 1)
+      EXPECT_FALSE(colourNear(c->x + c->width - 1, plot->y + 3, 0x0000FF, 0, 40));
+  }
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
   for (const char* shape : {"cylinder", "cone", "pyramid"}) {
     const std::string xml = space(plotArea(
