@@ -567,6 +567,48 @@ TEST(ChartFormatRecord, RoundTripsChangeOnlyWhatTheDialogChanged) {
   EXPECT_EQ(record.markerGroupChanged, 0);
 }
 
+// An axis offers its line, its label colour (the chart-area text's when
+// it has none) and its number format to the dialog, and takes back only
+// the groups the dialog changed.
+TEST(ChartFormatRecord, AxesRoundTripTheirLineColourAndNumberFormat) {
+  Chart chart;
+  xlsChartAxis* axis = chart.valueAxis();
+  axis->line.set(1, 10, 30, 0);
+  axis->numberFormat = "0.0";
+  axis->sourceLinked = 1;
+  axis->colorIndex = -1;
+  chart.model.getChartAreaText()->colorIndex = 12;
+  std::unique_ptr<xlsChartFormatRecord> record = axis->createFormatRecord();
+  EXPECT_EQ(record->line.color, 10);
+  EXPECT_EQ(record->line.weight, 30);
+  EXPECT_EQ(record->text.color, 12);
+  EXPECT_EQ(record->hasNumberSection, 1);
+  EXPECT_EQ(record->number.formatCode, "0.0");
+  EXPECT_EQ(record->linked, 1);
+  // Nothing marked changed: nothing moves.
+  record->number.formatCode = "0%";
+  record->number.formatSet = 1;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->numberFormat, "0.0");
+  EXPECT_EQ(axis->colorIndex, -1);
+  // Changed groups are taken field by field.
+  record->number.changed = 1;
+  record->linked = 0;
+  record->number.linkedSet = 1;
+  record->line.changed = 1;
+  record->line.weightSet = 1;
+  record->line.weight = 60;
+  record->text.changed = 1;
+  record->text.colorSet = 1;
+  record->text.color = 10;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->numberFormat, "0%");
+  EXPECT_EQ(axis->sourceLinked, 0);
+  EXPECT_EQ(axis->line.weight, 60);
+  EXPECT_EQ(axis->line.color, 10);
+  EXPECT_EQ(axis->colorIndex, 10);
+}
+
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
   xlsChartArea a;
   a.setShadow(true);
