@@ -80,6 +80,60 @@ void xlsChartSeries::setAxisGroup(int32_t group) {
   if (group == 0 || group == 1) axisGroup_ = group;
 }
 
+bool xlsChartSeries::isCombinableType(int16_t type) const {
+  const xlsChartModel* chart = owner_ != nullptr ? owner_->model() : nullptr;
+  if (chart == nullptr || chart->getChartType() != xlsChartModel::kCombination) return false;
+  return type == 0 || type == 1 || type == 2 || type == 3 || type == 8 || type == 10;
+}
+
+bool xlsChartSeries::setChartType(int16_t type) {
+  if (!isCombinableType(type)) return false;
+  chartType_ = type;
+  return true;
+}
+
+bool xlsChartSeries::drawsLines() const {
+  const xlsChartModel* chart = owner_ != nullptr ? owner_->model() : nullptr;
+  if (owner_ != nullptr && owner_->is3D) return false;
+  if (trendline) return true;
+  const int16_t type = effectiveChartType();
+  if (type == xlsChartModel::kLine) return true;
+  if (type == xlsChartModel::kScatter) {
+    // Marker-only scatter styles draw no line unless the series gives one.
+    const int16_t style = owner_ != nullptr ? owner_->types.scatterStyle : 3;
+    const bool hasLine = (style != 0 && style != 3) || autoLine == 0;
+    return hasLine && area.line.style != kChartNoLine;
+  }
+  if (chart != nullptr && owner_->types.radarStyle == 4) return false;
+  return type == xlsChartModel::kRadar;
+}
+
+bool xlsChartSeries::skipsEmptyPoints() const { return owner_ == nullptr || owner_->dispBlanksAs != 1; }
+
+int32_t xlsChartSeries::countPointsWithValues() const {
+  if (!skipsEmptyPoints()) return pointCount_;
+  const bool bubble = effectiveChartType() == xlsChartModel::kBubble;
+  int32_t n = 0;
+  for (int32_t i = 0; i < pointCount_; ++i) {
+    const xlsChartDataPoint* p = findPoint(i);
+    double size = 0;
+    if (p != nullptr && p->hasValue() && (!bubble || options.bubbleSize(i, &size))) ++n;
+  }
+  return n;
+}
+
+bool xlsChartSeries::pointsDiffer(int32_t property) const {
+  if (property != 52 && property != 53) return false;
+  const auto setting = [&](int32_t i) -> int32_t {
+    const xlsChartDataLabel* l = labelOf(i);
+    if (l == nullptr) return property == 52 ? 0 : xlsChartDataLabel::kDefault;
+    return property == 52 ? l->flags : l->placement;
+  };
+  for (int32_t i = 1; i < pointCount_; ++i)
+    if (setting(i) != setting(i - 1)) return true;
+  return false;
+}
+
 int16_t xlsChartSeries::effectiveChartType() const {
   if (chartType_ >= 0) return chartType_;
   const xlsChartModel* chart = owner_ != nullptr ? owner_->model() : nullptr;

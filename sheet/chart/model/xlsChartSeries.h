@@ -112,8 +112,28 @@ class xlsChartSeries : public xlsObj {
   // Only groups 0 and 1 exist; other values are ignored.
   void setAxisGroup(int32_t group);
   int32_t getAxisGroup() const { return axisGroup_; }
-  // The series' own chart type in a combination chart (-1: the chart's).
-  void setChartType(int16_t type) { chartType_ = type; }
+  // The series' own chart type in a combination chart (-1: the chart's),
+  // as a reader found it.
+  void storeChartType(int16_t type) { chartType_ = type; }
+  // The editor's change of the series' type: only in a combination chart
+  // and only to a column, line, area, bar, scatter or radar type; false
+  // (nothing changed) otherwise.
+  bool setChartType(int16_t type);
+  bool isCombinableType(int16_t type) const;
+  // The explosion, kept within 0..400 per cent.
+  void setExplosion(int32_t percent) { explosion = percent < 0 ? 0 : percent > 400 ? 400 : percent; }
+  // Whether the series is drawn with lines: never in 3-D, always as a line
+  // series, as a scatter series when it has a line, as a radar series
+  // unless the radar is filled.
+  bool drawsLines() const;
+  // Empty cells leave gaps or are spanned (not plotted as zero).
+  bool skipsEmptyPoints() const;
+  // The points that are plotted: those with all their values where empty
+  // cells are skipped, else every point.
+  int32_t countPointsWithValues() const;
+  // Whether two neighbouring points' labels differ in their contents
+  // (property 52) or their placement (53).
+  bool pointsDiffer(int32_t property) const;
   int16_t getOwnChartType() const { return chartType_; }
   // The type the series draws as: its own, else the chart's.
   int16_t effectiveChartType() const;

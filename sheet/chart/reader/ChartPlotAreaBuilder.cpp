@@ -354,7 +354,7 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
     // The series read so far keep the type of their own group.
     for (int32_t i = 0; i < plot_->getSeriesCount(); ++i) {
       xlsChartSeries* s = plot_->getSeries(i);
-      if (s->getOwnChartType() < 0) s->setChartType(model_->plotChartType);
+      if (s->getOwnChartType() < 0) s->storeChartType(model_->plotChartType);
     }
     model_->setChartType(xlsChartModel::kCombination);
   }
@@ -380,7 +380,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
       return;
     }
     if (model_->getChartType() == xlsChartModel::kCombination || chartTypeCount_ > 1)
-      series->setChartType(model_->plotChartType);
+      series->storeChartType(model_->plotChartType);
     const bool first = chartTypeCount_ == 1 && groupSeries_.empty();
     groupSeries_.push_back(series);
     if (!series_) series_ = std::make_unique<ChartSeriesBuilder>(model_);
@@ -421,7 +421,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
       model_->plotChartType = 0;
       if (model_->getChartType() == 4) model_->setChartType(0);
       for (xlsChartSeries* s : groupSeries_)
-        if (s->getOwnChartType() == 4) s->setChartType(0);
+        if (s->getOwnChartType() == 4) s->storeChartType(0);
     }
   } else if (is(local, "overlap")) {
     if (v != nullptr) {

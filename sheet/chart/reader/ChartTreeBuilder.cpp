@@ -409,7 +409,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     // The series read so far keep the type of their own group.
     for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
       xlsChartSeries* s = plot->getSeries(i);
-      if (s->getOwnChartType() < 0) s->setChartType(st->plotChartType);
+      if (s->getOwnChartType() < 0) s->storeChartType(st->plotChartType);
     }
     chart->setChartType(xlsChartModel::kCombination);
   }
@@ -439,7 +439,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     xlsChartSeries* series = plot->addSeries(-1);
     if (series == nullptr) break;
     if (chart->getChartType() == xlsChartModel::kCombination || st->chartTypeCount > 1)
-      series->setChartType(st->plotChartType);
+      series->storeChartType(st->plotChartType);
     groupSeries.push_back(series);
     buildSeries(chart, *s, series);
   }

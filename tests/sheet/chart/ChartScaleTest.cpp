@@ -236,10 +236,77 @@ TEST(ChartModel, LineAndAreaTests) {
     chart.model.subType = c.subType;
     chart.model.getPlot()->upDownBars = c.upDownBars;
     for (size_t i = 0; i < c.seriesTypes.size(); ++i)
-      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->setChartType(c.seriesTypes[i]);
+      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->storeChartType(c.seriesTypes[i]);
     EXPECT_EQ(chart.model.isLineOrAreaPlain(), c.plain) << c.type << " " << int(c.upDownBars);
     EXPECT_EQ(chart.model.hasLineOrArea(), c.lineOrArea) << c.type << " " << c.subType;
   }
+}
+
+// The editor changes a series' own type only in a combination chart and
+// only to a type that combines; explosions stay within 0..400.
+TEST(ChartModel, SeriesTypeChangesAndExplosionBounds) {
+  const struct {
+    int16_t chartType, code;
+    bool taken;
+  } kCases[] = {{5, 1, true}, {5, 10, true}, {5, 8, true}, {5, 9, false}, {5, 6, false}, {0, 1, false}, {1, 2, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.chartType) + " " + std::to_string(c.code));
+    Chart chart;
+    chart.model.setChartType(c.chartType);
+    xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+    s->storeChartType(3);
+    EXPECT_EQ(s->isCombinableType(c.code), c.taken);
+    EXPECT_EQ(s->setChartType(c.code), c.taken);
+    EXPECT_EQ(s->getOwnChartType(), c.taken ? c.code : 3);
+  }
+  Chart chart;
+  xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+  for (const auto& e : {std::make_pair(500, 400), std::make_pair(-5, 0), std::make_pair(25, 25)}) {
+    s->setExplosion(e.first);
+    EXPECT_EQ(s->explosion, e.second) << e.first;
+  }
+}
+
+// Which series draw lines, which points count as plotted, and whether the
+// labels of neighbouring points differ.
+TEST(ChartModel, SeriesLinesPlottedPointsAndLabelDifferences) {
+  const struct {
+    int16_t type, radarStyle, scatterStyle;
+    uint8_t is3D;
+    bool lines;
+  } kCases[] = {{1, 1, 3, 0, true}, {1, 1, 3, 1, false}, {0, 1, 3, 0, false}, {10, 1, 3, 0, true},
+                {10, 4, 3, 0, false}, {8, 1, 3, 0, false}, {8, 1, 2, 0, true}, {2, 1, 3, 0, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.radarStyle) + " " + std::to_string(c.scatterStyle));
+    Chart chart;
+    chart.model.setChartType(c.type);
+    xlsChart* plot = chart.model.getPlot();
+    plot->types.radarStyle = c.radarStyle;
+    plot->types.scatterStyle = c.scatterStyle;
+    plot->is3D = c.is3D;
+    EXPECT_EQ(plot->addSeries(0)->drawsLines(), c.lines);
+  }
+  Chart chart;
+  chart.model.setChartType(1);
+  xlsChart* plot = chart.model.getPlot();
+  xlsChartSeries* s = plot->addSeries(0);
+  s->setPointCount(4);
+  s->setValue(0, 1);
+  s->setValue(2, 3);
+  for (const auto& m : {std::make_pair(0, 2), std::make_pair(2, 2), std::make_pair(1, 4)}) {
+    plot->dispBlanksAs = static_cast<int16_t>(m.first);
+    EXPECT_EQ(s->countPointsWithValues(), m.second) << m.first;
+  }
+  s->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  EXPECT_FALSE(s->pointsDiffer(52));
+  xlsChartDataPoint* p = s->pointAt(2);
+  ASSERT_NE(p, nullptr);
+  p->dataLabel = std::make_unique<xlsChartDataLabel>(&chart.model, s, p);
+  p->dataLabel->flags = xlsChartDataLabel::kValue;
+  p->dataLabel->placement = xlsChartDataLabel::kCentre;
+  EXPECT_FALSE(s->pointsDiffer(52));
+  EXPECT_TRUE(s->pointsDiffer(53));
+  EXPECT_FALSE(s->pointsDiffer(54));
 }
 
 // A chart the host makes new: shown gridlines on the value axis, outside
