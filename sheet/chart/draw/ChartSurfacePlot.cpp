@@ -10,11 +10,9 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/base/xlsPalette.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
-
-// Graded band colours: the standard accent colours in turn.
-const uint32_t kBandColours[] = {0x4F81BD, 0xC0504D, 0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646};
 
 // At most this many bands and grid cells are drawn.
 constexpr int32_t kMaxBands = 64;
@@ -91,11 +89,18 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
   // The bands: one per major division of the value axis.
   const std::vector<double> ticks = scale->majorTickValues();
   xlsChartModel* chart = model();
+  // Band i of n takes the automatic colour the chart's style gives index i
+  // of n (the workbook's theme accents, graded past the sixth; a binary
+  // workbook's palette colours).
+  const int32_t bandCount = std::min(static_cast<int32_t>(ticks.size()) - 1, kMaxBands);
+  const xlsChartHost* host = chart->getOwner();
+  const bool styled = host == nullptr || host->isOoxmlWorkbook();
   for (size_t i = 0; i + 1 < ticks.size() && static_cast<int32_t>(i) < kMaxBands; ++i) {
     ChartSurfaceBand b(static_cast<int16_t>(i));
     b.low = scale->fromScale(ticks[i]);
     b.high = scale->fromScale(ticks[i + 1]);
-    b.bgr = g->colourRef(chart->colorIndexOf(kBandColours[i % 6]));
+    b.bgr = g->colourRef(
+        xlsChartStyle::seriesColor(chart, static_cast<int32_t>(i), bandCount, chart->styleNumber, styled));
     b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
     bands_.push_back(b);
   }

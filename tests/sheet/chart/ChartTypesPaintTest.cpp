@@ -1979,6 +1979,24 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
 }
 
+// Bands are coloured as the chart's style colours index i of n: past the
+// sixth band the accents come back graded, never the first band's colour
+// again.
+TEST_F(ChartTypesPaintTest, SurfaceBandsTakeTheStyleColoursOfTheirIndex) {
+  const std::string scale = "<c:max val=\"80\"/><c:min val=\"0\"/>";
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "45", "75"}) + series(1, {"15", "55", "65"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+      axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->getBandCount(), 8);
+  for (int32_t i = 1; i < 8; ++i) EXPECT_NE(plot->bands()[i].bgr, plot->bands()[i - 1].bgr) << i;
+  EXPECT_NE(plot->bands()[6].bgr, plot->bands()[0].bgr);
+  EXPECT_NE(plot->bands()[7].bgr, plot->bands()[1].bgr);
+}
+
 // A grid cell is cut along its lower diagonal: two high corners facing
 // each other stay a ridge of two triangles with a low middle between them
 // when the other two corners are low, and a valley the other way round.
