@@ -99,8 +99,15 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
     ChartSurfaceBand b(static_cast<int16_t>(i));
     b.low = scale->fromScale(ticks[i]);
     b.high = scale->fromScale(ticks[i + 1]);
-    b.bgr = g->colourRef(
-        xlsChartStyle::seriesColor(chart, static_cast<int32_t>(i), bandCount, chart->styleNumber, styled));
+    int32_t colour = xlsChartStyle::seriesColor(chart, static_cast<int32_t>(i), bandCount, chart->styleNumber, styled);
+    // A band the file formats keeps its own fill.
+    const xlsChartSeries* first = model()->getPlot()->getSeriesCount() > 0 ? model()->getPlot()->getSeries(0) : nullptr;
+    for (size_t k = 0; first != nullptr && k < first->bandFormats.size(); ++k) {
+      const xlsChartBandFormat& own = first->bandFormats[k];
+      if (own.index == static_cast<int32_t>(i) && (own.flags & 2) != 0 && own.format && own.format->area.fill.pattern > 0)
+        colour = own.format->area.fill.foreColor;
+    }
+    b.bgr = g->colourRef(colour);
     b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
     bands_.push_back(b);
   }

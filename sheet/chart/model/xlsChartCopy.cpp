@@ -249,6 +249,17 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
     dataLabel = std::make_unique<xlsChartDataLabel>(chart, this, nullptr);
     dataLabel->copyLabel(*source.dataLabel);
   }
+  bandFormats.clear();
+  for (const xlsChartBandFormat& band : source.bandFormats) {
+    xlsChartBandFormat copy;
+    copy.index = band.index;
+    copy.flags = band.flags;
+    if (band.format) {
+      copy.format = std::make_unique<xlsChartDataLabel>(chart, this, nullptr);
+      copy.format->copyLabel(*band.format);
+    }
+    bandFormats.push_back(std::move(copy));
+  }
   points_.clear();
   points_.resize(source.points_.size());
   for (size_t i = 0; i < source.points_.size(); ++i) {

@@ -68,6 +68,15 @@ class xlsChartDataPoint : public xlsObj {
   std::unique_ptr<xlsChartArea> area_;
 };
 
+// A surface chart's format for one of its value bands, as a chart part
+// gives it on the first series: the band's index, a flag word (2 once the
+// entry has a format of its own) and that format (its line and fill).
+struct xlsChartBandFormat {
+  int32_t index = 0;
+  uint16_t flags = 0;
+  std::unique_ptr<xlsChartDataLabel> format;
+};
+
 class xlsChartSeries : public xlsObj {
  public:
   // Point indexes a file may name: the first million (a sheet column).
@@ -166,6 +175,8 @@ class xlsChartSeries : public xlsObj {
   xlsChartSeriesOptions options;  // smoothing, bubble sizes, trendlines, error bars
   // The series' data label, the default of its points (null: none).
   std::unique_ptr<xlsChartDataLabel> dataLabel;
+  // The band formats a surface chart's file gives (on its first series).
+  std::vector<xlsChartBandFormat> bandFormats;
   // The label of point `index`: its own, else the series' (null: none).
   const xlsChartDataLabel* labelOf(int32_t index) const;
   xlsChartDataLabel* getOrCreateLabel();

@@ -36,6 +36,7 @@ enum PlotMode : uintptr_t {
   kUnitsParagraph = 53,
   kUnitsRun = 54,
   kDataTableText = 55,  // the data table's txPr
+  kBandFormats = 56,    // a surface chart's bandFmts
 };
 
 struct ChartTypeElement {
@@ -70,6 +71,7 @@ void ChartPlotAreaBuilder::beginPlotArea() {
   plot_->plotArea.fill.set(1, 1, 4, 0);
   plot_->plotArea.line.setStyle(kChartNoLine);
   plot_->plotAreaPresent = 1;
+  plot_->plotAreaFormatted = 0;
   plot_->getCategoryAxis()->line.set(1, 23, 15, 0);
 }
 
@@ -187,6 +189,26 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
       return 1;
+    case kBandFormats: {
+      // Each band's entry goes on the first series; its spPr formats it.
+      xlsChartSeries* first = plot_->getSeriesCount() > 0 ? plot_->getSeries(0) : nullptr;
+      if (is(local, "bandFmt")) return 1;
+      if (is(local, "idx") && first != nullptr && first->bandFormats.size() < 1024) {
+        const char* v = ChartAttr::val(info);
+        xlsChartBandFormat band;
+        band.index = v != nullptr ? ChartAttr::atoiLoose(v) : 0;
+        first->bandFormats.push_back(std::move(band));
+        shape_.reset();
+      } else if (is(local, "spPr") && first != nullptr && !first->bandFormats.empty()) {
+        xlsChartBandFormat& band = first->bandFormats.back();
+        if (!band.format) band.format = std::make_unique<xlsChartDataLabel>(model_, first, nullptr);
+        band.flags = 2;
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &band.format->area.fill, &band.format->area.line);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
     case kDataTableText:
       if (is(local, "p") || is(local, "pPr")) return 1;
       if (is(local, "defRPr") && tableText_ != nullptr) {
@@ -454,6 +476,9 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
                                                                                 : &plot_->highLowLines);
     return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
+  } else if (is(local, "bandFmts")) {
+    frame->binding.user2 = kBandFormats;
+    return;
   } else if (is(local, "custSplit")) {
     plot_->types.customSplit.clear();
     frame->binding.user2 = ChartTypeOptionsReader::kCustomSplit;

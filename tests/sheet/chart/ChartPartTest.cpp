@@ -633,11 +633,23 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
             plotArea("<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") +
                      "</c:pieChart>") +
             "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"zero\"/>"),
+      // A surface's band formats and a formatted plot area.
+      space(plotArea("<c:surfaceChart>" + series(0, {"1", "2"}, "A") + series(1, {"3", "4"}) +
+                     "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt><c:bandFmt><c:idx val=\"3\"/><c:spPr>"
+                     "<a:solidFill><a:srgbClr val=\"FF00FF\"/></a:solidFill></c:spPr></c:bandFmt></c:bandFmts>"
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes() +
+                     "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>")),
   };
   for (const std::string& xml : cases) {
     std::string streamed, built;
     bothRoads(xml, &streamed, &built);
     EXPECT_EQ(streamed, built) << xml;
+  }
+  {
+    std::string streamed, built;
+    bothRoads(cases[5], &streamed, &built);
+    EXPECT_NE(built.find("band0/0 band3/2"), std::string::npos) << built;
+    EXPECT_NE(built.find("formatted1"), std::string::npos) << built;
   }
   // The title placed against the chart's edges, in 1/4000 of the chart.
   ChartReaderModel m;

@@ -1997,6 +1997,34 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsTakeTheStyleColoursOfTheirIndex) {
   EXPECT_NE(plot->bands()[7].bgr, plot->bands()[1].bgr);
 }
 
+// A file's band formats go on the first series, on either reading road,
+// and a formatted band keeps its own fill.
+TEST_F(ChartTypesPaintTest, SurfaceBandFormatsOfTheFileColourTheirBands) {
+  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
+  const std::string bands =
+      "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt><c:bandFmt><c:idx val=\"2\"/>"
+      "<c:spPr><a:solidFill><a:srgbClr val=\"FF00FF\"/></a:solidFill></c:spPr></c:bandFmt></c:bandFmts>";
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) + bands +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  const xlsChart* container = frame_->drawable()->model()->getPlot();
+  ASSERT_EQ(container->getSeriesCount(), 2);
+  const std::vector<xlsChartBandFormat>& formats = container->getSeries(0)->bandFormats;
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_TRUE(container->getSeries(1)->bandFormats.empty());
+  EXPECT_EQ(formats[0].index, 0);
+  EXPECT_EQ(formats[0].flags, 0);
+  EXPECT_EQ(formats[1].index, 2);
+  EXPECT_EQ(formats[1].flags, 2);
+  ASSERT_NE(formats[1].format, nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const xlsRect& box = plot->innerRect();
+  EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0xFF00FF, 0, 16));
+  EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
+}
+
 // A grid cell is cut along its lower diagonal: two high corners facing
 // each other stay a ridge of two triangles with a low middle between them
 // when the other two corners are low, and a valley the other way round.
