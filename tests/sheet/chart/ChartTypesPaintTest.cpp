@@ -749,7 +749,7 @@ TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
   // series to the first, the series of one type take the grouping.
   ChartReaderModel m;
   xlsChart* plot = m.getPlot();
-  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->setChartType(i == 0 ? 0 : 1);
+  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->storeChartType(i == 0 ? 0 : 1);
   plot->setGrouping(true, true);
   plot->applyStackingToType(1);
   EXPECT_EQ(plot->getSeries(0)->stacked, 0);
