@@ -1194,6 +1194,57 @@ TEST_F(ChartLegendTest, VerticalCategoryLabelsStandTheLabelGapFromTheirAxis) {
   }
 }
 
+// Unturned names under a horizontal axis sit one and a half label gaps
+// below the tick marks: a larger offset moves them down by one and a half
+// times the larger gap; the largest offset keeps them inside the chart
+// (they fell past its edge).
+TEST_F(ChartLegendTest, HorizontalCategoryLabelsStandOneAndAHalfGapsBelowTheirTicks) {
+  const auto dark = [&](int32_t x, int32_t y) {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint16_t v =
+        reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+    return (v >> 11) < 12 && ((v >> 5) & 63) < 24 && (v & 31) < 12;
+  };
+  int32_t tops[3] = {0, 0, 0}, gaps[3] = {0, 0, 0}, bottom = 0, chartBottom = 0;
+  const int offsets[3] = {0, 100, 1000};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(offsets[k]);
+    const std::string catExtra = "<c:majorTickMark val=\"none\"/><c:lblOffset val=\"" + std::to_string(offsets[k]) + "\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", withCategories(0, {"H", "H"}, {"1", "2"})) +
+                                   axes("", "", "", catExtra))),
+                    500, 400, nullptr),
+              nullptr);
+    xlsChartModel* chart = frame_->model();
+    const xlsChartAxis* m = chart->getPlot()->getCategoryAxis();
+    ChartGraphics g(nullptr, chart->getPalette(), 96, 10000);
+    g.setDefaultFace(chart->getChartAreaText()->faceName);
+    g.selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : chart->getChartAreaText()->heightTwips, false,
+                 m->colorIndex, m->faceName);
+    gaps[k] = std::max(1, ChartAxisObj::labelGap(offsets[k], g.lineHeight()));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    ASSERT_FALSE(cat.vertical);
+    // The first ink below the axis line at the middle of the first category.
+    const int32_t lineY = cat.line().y1, column = (cat.drawnTick(0) + cat.drawnTick(1) + 1) / 2;
+    int32_t top = -1, last = -1;
+    for (int32_t y = lineY + 2; y < 400; ++y)
+      for (int32_t x = column - 3; x <= column + 3; ++x)
+        if (dark(x, y)) {
+          if (top < 0) top = y;
+          last = y;
+          break;
+        }
+    ASSERT_GE(top, 0);
+    tops[k] = top;
+    bottom = last;
+    chartBottom = frame_->drawable()->y + frame_->drawable()->height;
+  }
+  EXPECT_NEAR(tops[1] - tops[0], (gaps[1] * 3 / 2) - (gaps[0] * 3 / 2), 1);
+  EXPECT_LT(bottom, chartBottom);
+}
+
 TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South") +
                                                              series(2, {"5", "6"}, "East"));
