@@ -77,6 +77,12 @@ class xlsChartFormatRecord : public xlsObj {
     uint8_t placementSet = 0, placementInherited = 0;
     uint8_t changed = 0;
   } label;
+  // Text alignment: horizontal 1-5 and vertical 1-3 as chart texts keep
+  // them (`present`: the element has an alignment to offer).
+  struct AlignGroup {
+    int16_t horizontal = 0, vertical = 0;
+    uint8_t present = 0, horizontalSet = 0, verticalSet = 0;
+  } align;
   struct NumberGroup {
     std::string formatCode;
     uint8_t formatSet = 0, linkedSet = 0;

@@ -676,6 +676,43 @@ TEST(ChartFormatRecord, AxesRoundTripTheirLineColourAndNumberFormat) {
   EXPECT_EQ(axis->colorIndex, 10);
 }
 
+// A chart text offers its frame, colour and alignments to the dialog and
+// takes back the frame, a colour the dialog set and each alignment marked
+// set (out-of-range alignments are ignored).
+TEST(ChartFormatRecord, TextsRoundTripTheirFrameColourAndAlignment) {
+  Chart chart;
+  xlsChartTitle* title = chart.model.getTitle();
+  ASSERT_NE(title, nullptr);
+  title->hAlign = 1;
+  title->vAlign = 3;
+  title->colorIndex = 10;
+  title->area.setSolidFill(12);
+  std::unique_ptr<xlsChartFormatRecord> record = title->createFormat();
+  EXPECT_EQ(record->align.present, 1);
+  EXPECT_EQ(record->align.horizontal, 1);
+  EXPECT_EQ(record->align.vertical, 3);
+  EXPECT_EQ(record->text.color, 10);
+  EXPECT_EQ(record->fill.fore, 12);
+  // Values without their set flags change nothing.
+  record->align.horizontal = 3;
+  record->align.vertical = 1;
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->hAlign, 1);
+  EXPECT_EQ(title->vAlign, 3);
+  record->align.horizontalSet = 1;
+  record->align.verticalSet = 1;
+  record->align.vertical = 7;  // no such alignment
+  record->text.changed = record->text.colorSet = 1;
+  record->text.color = 9;
+  record->fill.changed = record->fill.foreSet = 1;
+  record->fill.fore = 10;
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->hAlign, 3);
+  EXPECT_EQ(title->vAlign, 3);
+  EXPECT_EQ(title->colorIndex, 9);
+  EXPECT_EQ(title->area.fill.foreColor, 10);
+}
+
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
   xlsChartArea a;
   a.setShadow(true);
