@@ -30,10 +30,7 @@ int32_t categoryPosition(const ChartAxisObj& cat, int32_t c) {
 
 // ---- markers ----------------------------------------------------------------------
 
-int16_t ChartLineSeries::autoMarkerType(int32_t seriesIndex) {
-  static const int16_t kTable[] = {2, 1, 3, 4, 5, 8, 9, 6, 7};
-  return kTable[((seriesIndex % 9) + 9) % 9];
-}
+int16_t ChartLineSeries::autoMarkerType(int32_t seriesIndex) { return xlsChartMarker::autoMarkerType(seriesIndex); }
 
 int32_t ChartLineSeries::autoMarkerSize(int32_t styleNumber) {
   const int32_t row = (styleNumber + 7) / 8;

@@ -1,9 +1,12 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
+#include "common/context/KrEngineContext.h"
 
 void xlsChartDataPoint::setValue(double v) {
   if (!std::isfinite(v)) {
@@ -138,4 +141,57 @@ int16_t xlsChartSeries::effectiveChartType() const {
   if (chartType_ >= 0) return chartType_;
   const xlsChartModel* chart = owner_ != nullptr ? owner_->model() : nullptr;
   return chart != nullptr ? chart->getChartType() : 0;
+}
+
+// ---- marker -------------------------------------------------------------------------
+
+int16_t xlsChartMarker::autoMarkerType(int32_t index) {
+  static const int16_t kTable[] = {kDiamond, kSquare, kTriangle, kX, kStar, kCircle, kPlus, kDot, kDash};
+  return kTable[((index % 9) + 9) % 9];
+}
+
+int32_t xlsChartMarker::autoMarkerSize(const xlsChartModel* chart) {
+  if (chart == nullptr) return 140;
+  const int32_t row = (chart->styleNumber + 7) / 8;
+  return row == 1 ? 140 : row == 4 ? 260 : 180;
+}
+
+int32_t xlsChartMarker::autoLineColor(xlsChartModel* chart, int32_t index) {
+  if (chart == nullptr) return 8;
+  const xlsChartHost* host = chart->getOwner();
+  const int32_t count = chart->getPlot() != nullptr ? chart->getPlot()->getSeriesCount() : 0;
+  return xlsChartStyle::seriesColor(chart, index, std::max(count, index + 1), chart->styleNumber,
+                                    host == nullptr || host->isOoxmlWorkbook());
+}
+
+int32_t xlsChartMarker::autoFillColor(xlsChartModel* chart, int32_t index) {
+  const int16_t type = autoMarkerType(index);
+  if (type == kX || type == kStar || type == kPlus) return -1;
+  return autoLineColor(chart, index);
+}
+
+xlsPalette* xlsChartMarker::getPalette(xlsChartModel* chart) {
+  return chart != nullptr ? chart->getPalette() : nullptr;
+}
+
+void xlsChartMarker::set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
+                         bool withoutFill) {
+  lineColor = line;
+  fillColor = fill;
+  size = twips;
+  markerType = type;
+  automatic = isAutomatic ? 1 : 0;
+  noLine = withoutLine ? 1 : 0;
+  noFill = withoutFill ? 1 : 0;
+}
+
+void xlsChartMarker::reset(xlsChartModel* chart, int32_t index) {
+  size = autoSize = autoMarkerSize(chart);
+  const int32_t format = KrGetFileFormat();
+  markerType = format == 10 || format == 19 ? static_cast<int16_t>(kNone) : autoMarkerType(index);
+  lineColor = autoLineColor(chart, index);
+  fillColor = autoFillColor(chart, index);
+  noLine = 0;
+  noFill = 0;
+  automatic = 1;
 }

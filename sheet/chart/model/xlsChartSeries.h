@@ -21,6 +21,27 @@ class xlsChartMarker : public xlsObj {
   // Shapes: 0 none, 1 square, 2 diamond, 3 triangle, 4 x, 5 star, 6 dot,
   // 7 dash, 8 circle, 9 plus, 10 triangle pointing down; others square.
   enum Shape : int16_t { kNone = 0, kSquare, kDiamond, kTriangle, kX, kStar, kDot, kDash, kCircle, kPlus, kDownTriangle };
+  // The automatic marker of series `index` (by index modulo 9): diamond,
+  // square, triangle, x, star, circle, plus, dot, dash.
+  static int16_t autoMarkerType(int32_t index);
+  // The automatic size in twips by the chart style's row: 140 for row 1
+  // (and without a chart), 260 for row 4, 180 otherwise.
+  static int32_t autoMarkerSize(const xlsChartModel* chart);
+  // The automatic outline colour of series `index`: the chart style's
+  // automatic series colour; the fill the same, or -1 (none) for the line
+  // shapes (x, star, plus).
+  static int32_t autoLineColor(xlsChartModel* chart, int32_t index);
+  static int32_t autoFillColor(xlsChartModel* chart, int32_t index);
+  // The palette the colour indexes refer to (null without a chart).
+  static xlsPalette* getPalette(xlsChartModel* chart);
+  // Stores a whole marker.
+  void set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
+           bool withoutFill);
+  // The automatic marker of series `index`: its size, shape and colours;
+  // spreadsheet documents (binary and OOXML workbooks) start without a
+  // shape.
+  void reset(xlsChartModel* chart, int32_t index);
+
   int16_t markerType = kSquare;
   int32_t size = 100;  // twips (5 points)
   int32_t autoSize = 100;  // the size of automatic markers

@@ -11,6 +11,7 @@
 #include "sheet/chart/model/xlsChartGroup.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "platform/BSettings.h"
+#include "common/context/KrEngineContext.h"
 
 namespace {
 
@@ -307,6 +308,44 @@ TEST(ChartModel, SeriesLinesPlottedPointsAndLabelDifferences) {
   EXPECT_FALSE(s->pointsDiffer(52));
   EXPECT_TRUE(s->pointsDiffer(53));
   EXPECT_FALSE(s->pointsDiffer(54));
+}
+
+// The automatic marker of a series: its shape by index, its size by the
+// style's row, colours from the style (no fill for the line shapes), and
+// no shape at all in a workbook document.
+TEST(ChartModel, AutomaticMarkersBySeriesStyleAndDocument) {
+  auto context = std::make_unique<KrEngineContext>();
+  KrEngineContext* before = KrGetContext();
+  KrSetContext(context.get());
+  Chart chart;
+  const struct {
+    int32_t style, index;
+    int32_t format;
+    int16_t type;
+    int32_t size;
+    bool filled;
+  } kCases[] = {{10, 0, 15, xlsChartMarker::kDiamond, 180, true}, {1, 3, 20, xlsChartMarker::kX, 140, false},
+                {26, 5, 15, xlsChartMarker::kCircle, 260, true}, {2, 9, 15, xlsChartMarker::kDiamond, 140, true},
+                {2, 0, 10, xlsChartMarker::kNone, 140, true},    {10, 1, 19, xlsChartMarker::kNone, 180, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.index) + " " + std::to_string(c.format));
+    chart.model.styleNumber = c.style;
+    KrSetFileFormat(c.format);
+    xlsChartMarker m;
+    m.set(3, 4, 60, xlsChartMarker::kSquare, false, true, true);
+    EXPECT_EQ(m.lineColor, 3);
+    EXPECT_EQ(m.noFill, 1);
+    m.reset(&chart.model, c.index);
+    EXPECT_EQ(m.markerType, c.type);
+    EXPECT_EQ(m.size, c.size);
+    EXPECT_EQ(m.automatic, 1);
+    EXPECT_EQ(m.noLine, 0);
+    EXPECT_EQ(m.lineColor, xlsChartMarker::autoLineColor(&chart.model, c.index));
+    EXPECT_EQ(m.fillColor, c.filled ? m.lineColor : -1);
+  }
+  EXPECT_EQ(xlsChartMarker::autoMarkerSize(nullptr), 140);
+  EXPECT_EQ(xlsChartMarker::getPalette(nullptr), nullptr);
+  KrSetContext(before);
 }
 
 // A chart the host makes new: shown gridlines on the value axis, outside
