@@ -477,3 +477,28 @@ void ChartPlotBase::drawDataLabels(ChartGraphics* g) {
   for (const auto& r : renderers_)
     if (r) r->drawLabels(g);
 }
+
+void ChartPlotBase::collectHitTargets(std::vector<ChartDataLabelDrawable*>* out) const {
+  if (out == nullptr) return;
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) {
+    if (!*r) continue;
+    for (int32_t i = 0; i < (*r)->getEntryCount(); ++i)
+      if (const ChartPointEntry* e = (*r)->getEntry(i)) e->collectLabel(out);
+  }
+}
+
+void ChartPlotBase::collectHitTargets(xlsRect* extent) const {
+  if (extent == nullptr) return;
+  std::vector<ChartDataLabelDrawable*> labels;
+  collectHitTargets(&labels);
+  // Labels not laid out yet have no box to add.
+  for (const ChartDataLabelDrawable* l : labels)
+    if (l->width > 0 && l->height > 0) extent->unionWith(*l);
+}
+
+xlsRect ChartPlotBase::getExtent() const {
+  xlsRect extent;
+  extent.setBoundsFrom(*this);
+  collectHitTargets(&extent);
+  return extent;
+}

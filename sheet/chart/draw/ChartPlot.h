@@ -22,6 +22,7 @@ class xlsChartModel;
 class xlsChartSeries;
 class xlsChartValueScale;
 class ChartAxesPlot;
+class ChartDataLabelDrawable;
 
 // One series drawn: its point rectangles. The base draws nothing; each chart
 // type's renderer derives from it.
@@ -142,6 +143,14 @@ class ChartPlotBase : public ChartDrawable {
   xlsChartModel* model() const;
   int32_t getRendererCount() const { return static_cast<int32_t>(renderers_.size()); }
   ChartSeriesRenderer* getRendererAt(int32_t i) const { return renderers_[static_cast<size_t>(i)].get(); }
+  // The data-label drawables of every renderer, the last renderer's first;
+  // as a rectangle: the union with each label's box.
+  void collectHitTargets(std::vector<ChartDataLabelDrawable*>* out) const;
+  void collectHitTargets(xlsRect* extent) const;
+  // The plot rectangle grown to cover every laid-out data label.
+  xlsRect getExtent() const;
+  // Whether that extent meets `clip`.
+  bool intersectsClip(const xlsRect& clip) const { return getExtent().intersects(clip); }
 
  protected:
   // One renderer per series in plot order.

@@ -733,6 +733,38 @@ TEST_F(ChartLegendTest, PointHandlesFollowTheShapeOfThePoint) {
   }
 }
 
+// The plot's extent is its rectangle grown over every laid-out data label;
+// the hit targets come from the last series first.
+TEST_F(ChartLegendTest, PlotExtentsCoverTheirDataLabels) {
+  const std::string plain = space(plotArea(barChart("col", "clustered", series(0, {"10", "35"})) + axes()));
+  ASSERT_NE(paint(plain, 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(plot->getExtent().equalsRect(*plot));
+  std::vector<ChartDataLabelDrawable*> none;
+  plot->collectHitTargets(&none);
+  EXPECT_TRUE(none.empty());
+  // Labels over bars that reach the axis' maximum stand above the plot.
+  const std::string xml =
+      space(plotArea(barChart("col", "clustered",
+                              series(0, {"10", "35"}, "", kShowValue) + series(1, {"35", "5"}, "", kShowValue)) +
+                     axes("<c:max val=\"35\"/><c:min val=\"0\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  std::vector<ChartDataLabelDrawable*> labels;
+  plot->collectHitTargets(&labels);
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels[0]->text(), "35");  // the second series' first point
+  EXPECT_EQ(labels[2]->text(), "10");
+  xlsRect expected;
+  expected.setBoundsFrom(*plot);
+  for (const ChartDataLabelDrawable* l : labels) expected.unionWith(*l);
+  const xlsRect extent = plot->getExtent();
+  EXPECT_TRUE(extent.equalsRect(expected));
+  EXPECT_LE(extent.y, labels[0]->y);
+  EXPECT_TRUE(plot->intersectsClip(xlsRect(extent.x, extent.y, 1, 1)));
+  EXPECT_FALSE(plot->intersectsClip(xlsRect(extent.x + extent.width + 5, extent.y, 10, 10)));
+}
+
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
       space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
