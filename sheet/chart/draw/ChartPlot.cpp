@@ -286,7 +286,8 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
                     r.y + r.height, z, hd, front, edge, true, sliced ? &span : nullptr);
     }
   } else {
-    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr);
+    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr,
+                   ChartBevel::styleBevels(plot_->model()));
   }
 }
 

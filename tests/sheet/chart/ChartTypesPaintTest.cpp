@@ -2791,6 +2791,39 @@ TEST_F(ChartTypesPaintTest, ThreeDPlotsPaintTheirPlotAreaBehindTheWalls) {
   }
 }
 
+// In the bevelled styles (rows 4 and 6) a 3-D box column's faces darken
+// toward their edges; the middle of the front face keeps its colour.
+TEST_F(ChartTypesPaintTest, BevelledStylesBevelThreeDBoxFaces) {
+  int32_t dark[2] = {0, 0};
+  uint32_t middle[2] = {0, 0};
+  const int32_t styles[2] = {2, 26};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(styles[i]);
+    const std::string xml = space(plotArea(group("bar3DChart", series(0, {"8"}, "", kRedFill),
+                                                 "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(styles[i]) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, i == 1 ? "bevel-3d-box" : nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(0);
+    const int32_t cy = r.y + r.height / 2;
+    middle[i] = pixel(r.x + r.width / 2, cy);
+    // Reddish pixels across the bar's middle row clearly darker than its
+    // middle.
+    const uint32_t red = (middle[i] >> 16) & 0xFF;
+    for (int32_t x = r.x - 4; x <= r.x + r.width + 4; ++x) {
+      const uint32_t p = pixel(x, cy);
+      const uint32_t pr = (p >> 16) & 0xFF, pg = (p >> 8) & 0xFF;
+      if (pr > pg + 40 && pr + 25 < red) ++dark[i];
+    }
+  }
+  EXPECT_EQ(middle[0], middle[1]);
+  EXPECT_GT(dark[1], dark[0] + 3) << dark[0] << " " << dark[1];
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
   for (const char* shape : {"cylinder", "cone", "pyramid"}) {
     const std::string xml = space(plotArea(
