@@ -89,6 +89,11 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
                     : 0;
 }
 
+void ChartLineSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  if (out == nullptr) return;
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) ChartHandles::drawHandle(out, e->cx(), e->cy());
+}
+
 void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t x, int32_t y) {
   xlsChartMarker m;
   markerFor(point, &m);

@@ -2793,6 +2793,26 @@ TEST_F(ChartTypesPaintTest, ThreeDPlotsPaintTheirPlotAreaBehindTheWalls) {
 
 // In the bevelled styles (rows 4 and 6) a 3-D box column's faces darken
 // toward their edges; the middle of the front face keeps its colour.
+// A selected line series shows a handle at every marker, the last point's
+// first.
+TEST_F(ChartTypesPaintTest, LineSeriesHandlesSitOnTheirMarkers) {
+  const std::string xml = space(plotArea(group("lineChart", series(0, {"3", "6", "4"}), "<c:grouping val=\"standard\"/>") +
+                                         axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 3);
+  std::vector<xlsRect> handles;
+  line->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const ChartLineSeries::Entry& e = line->entryAt(2 - i);
+    EXPECT_EQ(handles[static_cast<size_t>(i)].x + 2, e.cx()) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].y + 2, e.cy()) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].width, 5);
+  }
+}
+
 TEST_F(ChartTypesPaintTest, BevelledStylesBevelThreeDBoxFaces) {
   int32_t dark[2] = {0, 0};
   uint32_t middle[2] = {0, 0};
