@@ -418,6 +418,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   }
   applySeriesOptions(chart, r, series);
   if (r.dLbls) applyDataLabels(chart, r.dLbls.get(), series->getOrCreateLabel(), series);
+  if (!r.catFirstAttribute.empty()) ChartTypeOptionsReader::categoriesAttribute(series, r.catFirstAttribute.c_str());
 }
 
 void buildChartType(PlotState* st, const ChartTypeRecord& r) {

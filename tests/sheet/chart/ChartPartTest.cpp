@@ -677,6 +677,40 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   EXPECT_TRUE(found);
 }
 
+// A categories element whose first attribute is "a:noFill" takes a scatter
+// series' line away; "none" takes any series' marker away; on both roads.
+TEST_F(ChartPartTest, CategoriesFirstAttributesTakeLinesAndMarkersAway) {
+  const auto withCat = [](const char* attribute) {
+    std::string s = series(0, {"1", "2"}, "A");
+    const std::string cat = std::string("<c:xVal ") + attribute +
+                            "><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>";
+    return s.insert(s.find("<c:val>"), cat);
+  };
+  const struct {
+    const char* chartType;
+    const char* attribute;
+    bool lineGone, markerGone;
+  } kCases[] = {{"scatterChart", "a=\"a:noFill\"", true, false},
+                {"lineChart", "a=\"a:noFill\"", false, false},
+                {"lineChart", "a=\"none\"", false, true},
+                {"scatterChart", "a=\"other\"", false, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.chartType) + " " + c.attribute);
+    const std::string xml = space(plotArea(std::string("<c:") + c.chartType + ">" + withCat(c.attribute) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:" + c.chartType + ">" + axes()));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+      const xlsChartSeries* s = m->getPlot()->getSeries(0);
+      EXPECT_EQ(s->area.line.style == kChartNoLine, c.lineGone);
+      EXPECT_EQ(s->marker.markerType == xlsChartMarker::kNone && s->marker.automatic == 0, c.markerGone);
+    }
+  }
+}
+
 // A chart read again into the same model (a streamed reader meeting a
 // second chart part, a frame rebuilt from its part) is the chart of the
 // last part alone: nothing of the series, axes or groups read before stays.
