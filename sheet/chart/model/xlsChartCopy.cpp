@@ -188,6 +188,7 @@ void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
 void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel* chart, xlsChartSeries* series) {
   value_ = source.value_;
   hasValue_ = source.hasValue_;
+  valueCount_ = source.valueCount_;
   category = source.category;
   categoryNumber = source.categoryNumber;
   hasCategoryNumber = source.hasCategoryNumber;

@@ -8,6 +8,36 @@
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "common/context/KrEngineContext.h"
 
+int32_t xlsChartDataPoint::getValueCount(const xlsChartSeries& series) const {
+  if (valueCount_ >= 1) return valueCount_;
+  const int16_t type = series.effectiveChartType();
+  if (type == xlsChartModel::kBubble) return 3;
+  if (type == xlsChartModel::kScatter) return 2;
+  const xlsChart* plot = series.owner();
+  const xlsChartAxis* category = plot != nullptr ? plot->getCategoryAxis() : nullptr;
+  return category != nullptr && category->valueScale() != nullptr ? 2 : 1;
+}
+
+bool xlsChartDataPoint::holds(int32_t i, const xlsChartSeries& series) const {
+  if (i < 0 || i >= getValueCount(series)) return false;
+  double size = 0;
+  return i == 0 ? hasValue_ : i == 1 ? hasCategoryNumber != 0 : series.options.bubbleSize(index_, &size);
+}
+
+double xlsChartDataPoint::getNumber(int32_t i, const xlsChartSeries& series) const {
+  if (!holds(i, series)) return 0.0;
+  double size = 0;
+  if (i == 0) return value_;
+  if (i == 1) return categoryNumber;
+  return series.options.bubbleSize(index_, &size) ? size : 0.0;
+}
+
+bool xlsChartDataPoint::hasAllValues(const xlsChartSeries& series) const {
+  for (int32_t i = getValueCount(series) - 1; i >= 0; --i)
+    if (!holds(i, series)) return false;
+  return true;
+}
+
 void xlsChartDataPoint::setValue(double v) {
   if (!std::isfinite(v)) {
     hasValue_ = false;

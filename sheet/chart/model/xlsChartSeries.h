@@ -64,6 +64,25 @@ class xlsChartDataPoint : public xlsObj {
   void clearValue() { hasValue_ = false; }
   bool hasValue() const { return hasValue_; }
   double getValue() const { return value_; }
+  // The point's values by number: 0 its Y value, 1 its X value (the
+  // category's number), 2 its bubble size (kept by its series). A point
+  // holds 3 values in a bubble series, 2 in a scatter series or over a
+  // category axis of values, else 1, unless set otherwise (1 to 3).
+  int32_t getValueCount(const xlsChartSeries& series) const;
+  void setValueCount(int32_t n) { valueCount_ = n < 1 ? 1 : n > 3 ? 3 : n; }
+  // Value i as a number, 0 when the point does not hold it.
+  double getNumber(int32_t i, const xlsChartSeries& series) const;
+  double getY() const { return hasValue_ ? value_ : 0.0; }
+  double getAbsY() const { return hasValue_ ? (value_ < 0 ? -value_ : value_) : 0.0; }
+  double getX(const xlsChartSeries& series) const { return getNumber(1, series); }
+  double getBubbleSize(const xlsChartSeries& series) const { return getNumber(2, series); }
+  // Every value the point holds is there (a point without values: true).
+  bool hasAllValues(const xlsChartSeries& series) const;
+  // The explosion, kept within 0..400 per cent.
+  void setExplosion(int32_t percent) {
+    explosion = percent < 0 ? 0 : percent > 400 ? 400 : percent;
+    ownExplosion = 1;
+  }
   // The point's own format, made on demand (null: the series' format).
   xlsChartArea* ownArea() const { return area_.get(); }
   xlsChartArea* createArea(const xlsChartArea& seriesArea);
@@ -83,9 +102,12 @@ class xlsChartDataPoint : public xlsObj {
   std::unique_ptr<xlsChartDataLabel> dataLabel;
 
  private:
+  // Whether value i is there.
+  bool holds(int32_t i, const xlsChartSeries& series) const;
   int32_t index_;
   double value_ = 0.0;
   bool hasValue_ = false;
+  int32_t valueCount_ = 0;  // 0: by the series' type
   std::unique_ptr<xlsChartArea> area_;
 };
 

@@ -348,6 +348,51 @@ TEST(ChartModel, AutomaticMarkersBySeriesStyleAndDocument) {
   KrSetContext(before);
 }
 
+// A point's values by number: Y, then X (the category's number) in scatter
+// series, then the bubble size in bubble series; a missing value reads 0.
+TEST(ChartModel, PointValuesByNumberFollowTheSeriesType) {
+  const struct {
+    int16_t type;
+    int32_t count;
+    double x, size;
+  } kCases[] = {{9, 3, 4, 7}, {8, 2, 4, 0}, {1, 1, 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Chart chart;
+    chart.model.setChartType(c.type);
+    xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+    s->setPointCount(2);
+    s->setValue(0, -2);
+    s->options.setBubbleSize(0, 7);
+    xlsChartDataPoint* p = s->pointAt(0);
+    ASSERT_NE(p, nullptr);
+    p->categoryNumber = 4;
+    p->hasCategoryNumber = 1;
+    EXPECT_EQ(p->getValueCount(*s), c.count);
+    EXPECT_DOUBLE_EQ(p->getY(), -2);
+    EXPECT_DOUBLE_EQ(p->getAbsY(), 2);
+    EXPECT_DOUBLE_EQ(p->getX(*s), c.x);
+    EXPECT_DOUBLE_EQ(p->getBubbleSize(*s), c.size);
+    EXPECT_DOUBLE_EQ(p->getNumber(5, *s), 0);
+    EXPECT_TRUE(p->hasAllValues(*s));
+    // The second point has no X and no size: only a one-value point has all.
+    xlsChartDataPoint* q = s->pointAt(1);
+    ASSERT_NE(q, nullptr);
+    q->setValue(1);
+    EXPECT_EQ(q->hasAllValues(*s), c.count == 1);
+    p->setValueCount(1);
+    EXPECT_DOUBLE_EQ(p->getBubbleSize(*s), 0);
+    EXPECT_EQ(p->getValueCount(*s), 1);
+  }
+  Chart chart;
+  xlsChartDataPoint point(0);
+  for (const auto& e : {std::make_pair(-5, 0), std::make_pair(500, 400), std::make_pair(120, 120)}) {
+    point.setExplosion(e.first);
+    EXPECT_EQ(point.explosion, e.second) << e.first;
+    EXPECT_EQ(point.ownExplosion, 1);
+  }
+}
+
 // A chart the host makes new: shown gridlines on the value axis, outside
 // ticks on both axes, a 20-twip chart-area line; the default categories
 // count 1..n and grow on demand.
