@@ -1277,6 +1277,34 @@ TEST_F(ChartLegendTest, HorizontalCategoryLabelsStandOneAndAHalfGapsBelowTheirTi
   EXPECT_LT(bottom, chartBottom);
 }
 
+// Box keys stand three key widths wide beside the line keys of a
+// combination chart, not in a stock chart, and in a chart of boxes only
+// when one has a trendline.
+TEST_F(ChartLegendTest, BoxKeysWidenOnlyBesideLinesOfCombinationsAndTrendlines) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "Bars"));
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"2", "3"}, "Line") +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  const std::string stock = "<c:stockChart>" + series(1, {"3", "4"}, "High") + series(2, {"1", "2"}, "Low") +
+                            series(3, {"2", "3"}, "Close") + "<c:hiLowLines/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:stockChart>";
+  const std::string trend = "<c:trendline><c:trendlineType val=\"linear\"/></c:trendline>";
+  const struct {
+    const char* what;
+    std::string plot;
+    bool wide;
+  } kCases[] = {{"combination", bars + line, true},
+                {"stock with volume", bars + stock, false},
+                {"bars with a trendline", barChart("col", "clustered", series(0, {"1", "2"}, "Bars", trend)), true},
+                {"bars alone", bars, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(paint(space(plotArea(c.plot + axes()) + "<c:legend><c:legendPos val=\"r\"/></c:legend>"), 500, 300, nullptr),
+              nullptr);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->widensBoxKeys(), c.wide);
+  }
+}
+
 TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South") +
                                                              series(2, {"5", "6"}, "East"));
