@@ -1289,16 +1289,17 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
         int32_t base = ln.y1;
         if (m->tickLabelPos == 1) base = inner.y + inner.height;
         if (m->tickLabelPos == 2) base = inner.y;
-        // Unturned names sit one and a half label gaps beyond the tick
-        // marks, kept inside the chart when a large offset would push them
-        // past its edge.
-        const int32_t drop = labelTick + labelGap * 3 / 2;
+        // Unturned names sit one and a half label gaps from the axis line
+        // (their band); names a large offset would push wholly off the
+        // chart come back to its edge.
+        const int32_t drop = labelGap * 3 / 2;
         const int32_t block = lh * static_cast<int32_t>(lines.size());
         const xlsChartDrawable* chartBox = plot_->chart();
         int32_t yy = sign < 0 ? base + drop : base - drop - block;
-        if (chartBox != nullptr && sign < 0)
-          yy = std::max(base + labelTick, std::min(yy, chartBox->y + chartBox->height - block));
-        if (chartBox != nullptr && sign > 0) yy = std::min(base - labelTick - block, std::max(yy, chartBox->y));
+        if (chartBox != nullptr && sign < 0 && yy >= chartBox->y + chartBox->height)
+          yy = std::max(base, chartBox->y + chartBox->height - block);
+        if (chartBox != nullptr && sign > 0 && yy + block <= chartBox->y)
+          yy = std::min(base - block, chartBox->y);
         for (const std::string& l : lines) {
           g->drawText(pos - g->textWidth(l) / 2, yy, l);
           yy += lh;

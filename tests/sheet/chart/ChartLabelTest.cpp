@@ -1227,10 +1227,10 @@ TEST_F(ChartLegendTest, VerticalCategoryLabelsStandTheLabelGapFromTheirAxis) {
 }
 
 // Unturned names under a horizontal axis sit one and a half label gaps
-// below the tick marks: a larger offset moves them down by one and a half
-// times the larger gap; the largest offset keeps them inside the chart
-// (they fell past its edge).
-TEST_F(ChartLegendTest, HorizontalCategoryLabelsStandOneAndAHalfGapsBelowTheirTicks) {
+// below the axis line, their band: a larger offset moves them down by one
+// and a half times the larger gap; the largest offset keeps them inside
+// the chart (they fell past its edge).
+TEST_F(ChartLegendTest, HorizontalCategoryLabelsStandOneAndAHalfGapsBelowTheirAxis) {
   const auto dark = [&](int32_t x, int32_t y) {
     int32_t w = 0, h = 0;
     m_dib->size(&w, &h);
