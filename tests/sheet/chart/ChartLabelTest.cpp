@@ -2213,6 +2213,32 @@ TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
   }
 }
 
+// A best-fit label dragged by hand only a little (2 % down, 3 % across at
+// most) keeps the leader it had, none; dragged further it gets one.
+TEST_F(ChartLegendTest, NudgedBestFitPieLabelsKeepTheirLeader) {
+  const struct {
+    const char *x, *y;
+    bool leader;
+  } kCases[] = {{"0.02", "0.01", false}, {"-0.2", "0.015", false}, {"0.2", "0.15", true}, {"0.02", "-0.2", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.y);
+    const std::string own = std::string("<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:layout><c:manualLayout><c:x val=\"") + c.x +
+                            "\"/><c:y val=\"" + c.y +
+                            "\"/></c:manualLayout></c:layout><c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/></c:dLbl>"
+                            "<c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own)))), 400, 400,
+                    nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+    ASSERT_NE(d, nullptr);
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    const bool drawn = leader->x1 != leader->x2 || leader->y1 != leader->y2;
+    EXPECT_EQ(drawn, c.leader) << leader->x1 << "," << leader->y1 << " " << leader->x2 << "," << leader->y2;
+  }
+}
+
 TEST_F(ChartLegendTest, HostilePieLabelsStayBounded) {
   // Five thousand labelled slices, a label dragged far off and one with
   // a huge manual offset: labels stay inside the chart, nothing crashes.
