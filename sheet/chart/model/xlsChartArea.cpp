@@ -147,6 +147,9 @@ std::string xlsChartTexts::seriesName(int32_t dataIndex, uint32_t locale) {
 void xlsChartText::applyTo(xlsChartFormatRecord* format) const {
   if (format == nullptr) return;
   area.fillRecord(format);
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  const int32_t height = heightTwips > 0 || areaText == nullptr ? heightTwips : areaText->heightTwips;
+  format->fillFont(effectiveFaceName(), height, bold != 0);
   format->fillTextColour(colorIndex);
   format->align.present = 1;
   format->align.horizontal = hAlign;
@@ -155,6 +158,7 @@ void xlsChartText::applyTo(xlsChartFormatRecord* format) const {
 
 void xlsChartText::readFrom(const xlsChartFormatRecord& format) {
   area.applyRecord(format);
+  format.applyFont(&faceName, &heightTwips, &bold);
   colorIndex = format.applyTextColour(colorIndex);
   if (format.align.present == 0) return;
   if (format.align.horizontalSet != 0 && format.align.horizontal >= 1 && format.align.horizontal <= 5)

@@ -128,6 +128,10 @@ std::unique_ptr<xlsChartFormatRecord> xlsChartAxis::createFormatRecord() const {
   record->init();
   record->fillLine(line);
   const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  // The labels' font: the axis' own face and height, else the chart-area
+  // text's (axis labels are never bold).
+  record->fillFont(!faceName.empty() || areaText == nullptr ? faceName : areaText->faceName,
+                   fontHeightTwips > 0 || areaText == nullptr ? fontHeightTwips : areaText->heightTwips, false);
   record->fillTextColour(colorIndex >= 0 || areaText == nullptr ? colorIndex : areaText->colorIndex);
   record->hasNumberSection = 1;
   record->number.formatCode = numberFormat;
@@ -140,6 +144,8 @@ void xlsChartAxis::applyFormatRecord(xlsChartFormatRecord* record) {
   if (record == nullptr) return;
   record->prepare();
   record->applyLine(&line);
+  uint8_t bold = 0;
+  record->applyFont(&faceName, &fontHeightTwips, &bold);
   colorIndex = record->applyTextColour(colorIndex);
   if (record->hasNumberSection && record->number.changed) {
     if (record->number.formatSet) numberFormat = record->number.formatCode;

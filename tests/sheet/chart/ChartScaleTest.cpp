@@ -758,6 +758,15 @@ TEST(ChartFormatRecord, AxesRoundTripTheirLineColourAndNumberFormat) {
   EXPECT_EQ(axis->line.weight, 60);
   EXPECT_EQ(axis->line.color, 10);
   EXPECT_EQ(axis->colorIndex, 10);
+  // The labels' font: the chart-area text's until the axis has its own.
+  chart.model.getChartAreaText()->heightTwips = 240;
+  axis->fontHeightTwips = 0;
+  record = axis->createFormatRecord();
+  EXPECT_EQ(record->font.height, 240);
+  record->font.changed = record->font.heightSet = 1;
+  record->font.height = 320;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->fontHeightTwips, 320);
 }
 
 // A chart text offers its frame, colour and alignments to the dialog and
@@ -795,6 +804,26 @@ TEST(ChartFormatRecord, TextsRoundTripTheirFrameColourAndAlignment) {
   EXPECT_EQ(title->vAlign, 3);
   EXPECT_EQ(title->colorIndex, 9);
   EXPECT_EQ(title->area.fill.foreColor, 10);
+  // The font travels as the face, height and boldness the text draws in.
+  title->faceName = "Serif";
+  title->heightTwips = 280;
+  title->bold = 1;
+  record = title->createFormat();
+  EXPECT_EQ(record->font.name, "Serif");
+  EXPECT_EQ(record->font.height, 280);
+  EXPECT_EQ(record->font.bold, 1);
+  record->font.name = "Sans";
+  record->font.nameSet = record->font.boldSet = 1;
+  record->font.bold = 0;
+  title->readFromPrepared(record.get());  // the group not marked changed
+  EXPECT_EQ(title->faceName, "Serif");
+  record->font.changed = 1;
+  record->font.heightSet = 1;
+  record->font.height = 5;  // below a point: kept
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->faceName, "Sans");
+  EXPECT_EQ(title->bold, 0);
+  EXPECT_EQ(title->heightTwips, 280);
 }
 
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
