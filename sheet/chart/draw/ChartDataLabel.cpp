@@ -452,6 +452,30 @@ void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {
   }
 }
 
+std::vector<int32_t> ChartSeriesRenderer::boundPoints() const {
+  std::vector<int32_t> points;
+  if (series_ == nullptr) return points;
+  const int32_t n = std::min(series_->getPointCount(), xlsChartModel::kMaxValidPoints);
+  const bool skips = series_->skipsEmptyPoints();
+  for (int32_t i = 0; i < n; ++i) {
+    const xlsChartDataPoint* p = series_->findPoint(i);
+    if (!skips || (p != nullptr && p->hasAllValues(*series_))) points.push_back(i);
+  }
+  return points;
+}
+
+int32_t ChartSeriesRenderer::countDataLabels() const {
+  int32_t n = 0;
+  for (const auto& e : entries_) n += e && e->hasLabel() ? 1 : 0;
+  return n;
+}
+
+void ChartSeriesRenderer::collectDataLabels(std::vector<ChartDataLabelDrawable*>* out) const {
+  if (out == nullptr) return;
+  for (const auto& e : entries_)
+    if (e) e->collectLabel(out);
+}
+
 ChartPointEntry* ChartSeriesRenderer::getEntry(int32_t i) const {
   if (i < 0 || i >= static_cast<int32_t>(entries_.size())) return nullptr;
   return entries_[static_cast<size_t>(i)].get();
@@ -480,11 +504,8 @@ void ChartPlotBase::drawDataLabels(ChartGraphics* g) {
 
 void ChartPlotBase::collectHitTargets(std::vector<ChartDataLabelDrawable*>* out) const {
   if (out == nullptr) return;
-  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) {
-    if (!*r) continue;
-    for (int32_t i = 0; i < (*r)->getEntryCount(); ++i)
-      if (const ChartPointEntry* e = (*r)->getEntry(i)) e->collectLabel(out);
-  }
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r)
+    if (*r) (*r)->collectDataLabels(out);
 }
 
 void ChartPlotBase::collectHitTargets(xlsRect* extent) const {

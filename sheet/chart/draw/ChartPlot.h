@@ -43,6 +43,14 @@ class ChartSeriesRenderer : public ChartSelectable {
   void bindEntries(xlsChartDrawable* chart);
   ChartPointEntry* getEntry(int32_t i) const;
   int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
+  // The points in binding order: where empty cells are skipped (gaps or
+  // spans) the points with all their values, one after the other; where
+  // they count as zero, every point.
+  std::vector<int32_t> boundPoints() const;
+  // The data labels the entries show: their number, and their drawables
+  // in entry order.
+  int32_t countDataLabels() const;
+  void collectDataLabels(std::vector<ChartDataLabelDrawable*>* out) const;
   void drawLabels(ChartGraphics* g);
   // Places the label of point `point` (when it shows one) around (x, y),
   // `radius` pixels off it.

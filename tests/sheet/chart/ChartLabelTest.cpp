@@ -765,6 +765,31 @@ TEST_F(ChartLegendTest, PlotExtentsCoverTheirDataLabels) {
   EXPECT_FALSE(plot->intersectsClip(xlsRect(extent.x + extent.width + 5, extent.y, 10, 10)));
 }
 
+// A renderer binds its points by the empty-cell mode: five points of which
+// two lack values bind three where gaps or spans skip them, five where
+// they count as zero; its labels are counted and gathered in entry order.
+TEST_F(ChartLegendTest, RenderersBindPointsByTheEmptyCellMode) {
+  const struct {
+    const char* mode;
+    std::vector<int32_t> bound;
+  } kCases[] = {{"gap", {0, 2, 4}}, {"span", {0, 2, 4}}, {"zero", {0, 1, 2, 3, 4}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    const std::string withMode =
+        space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "", "3", "", "5"}, "", kShowValue) +
+                       "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()) +
+              "<c:dispBlanksAs val=\"" + c.mode + "\"/>");
+    ASSERT_NE(paint(withMode, 400, 300, nullptr), nullptr);
+    const ChartSeriesRenderer* r = frame_->drawable()->getPlot()->getRendererAt(0);
+    EXPECT_EQ(r->boundPoints(), c.bound);
+    std::vector<ChartDataLabelDrawable*> labels;
+    r->collectDataLabels(&labels);
+    EXPECT_EQ(static_cast<int32_t>(labels.size()), r->countDataLabels());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0]->text(), "1");
+  }
+}
+
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
       space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
