@@ -523,3 +523,35 @@ xlsRect ChartPlotBase::getExtent() const {
   collectHitTargets(&extent);
   return extent;
 }
+
+void ChartDataLabelList::fill(const ChartSeriesRenderer* renderer) {
+  renderer_ = renderer;
+  labels_.clear();
+  if (renderer != nullptr) renderer->collectDataLabels(&labels_);
+}
+
+const xlsChartDataLabel* ChartDataLabelList::getModel() const {
+  const xlsChartSeries* s = renderer_ != nullptr ? renderer_->series() : nullptr;
+  return s != nullptr ? s->dataLabel.get() : nullptr;
+}
+
+bool ChartDataLabelList::hasLabels() const { return renderer_ != nullptr && renderer_->countDataLabels() > 0; }
+
+void ChartDataLabelList::selectionHandles(std::vector<xlsRect>* out) const {
+  if (out == nullptr) return;
+  for (auto l = labels_.rbegin(); l != labels_.rend(); ++l) {
+    const int32_t my = (*l)->y + (*l)->height / 2;
+    ChartHandles::drawHandle(out, (*l)->x, my);
+    ChartHandles::drawHandle(out, (*l)->x + (*l)->width, my);
+  }
+}
+
+ChartDataLabelList* ChartPlotBase::getDataLabelList(const ChartSeriesRenderer* renderer) {
+  if (!labelList_) labelList_ = std::make_unique<ChartDataLabelList>();
+  labelList_->fill(renderer);
+  return labelList_.get();
+}
+
+void ChartPlotBase::dropStaleLabelList(int32_t selectedKind) {
+  if (labelList_ && selectedKind != kChartKindLabels) labelList_.reset();
+}

@@ -23,6 +23,7 @@ class xlsChartSeries;
 class xlsChartValueScale;
 class ChartAxesPlot;
 class ChartDataLabelDrawable;
+class ChartDataLabelList;
 
 // One series drawn: its point rectangles. The base draws nothing; each chart
 // type's renderer derives from it.
@@ -157,6 +158,11 @@ class ChartPlotBase : public ChartDrawable {
   void collectHitTargets(xlsRect* extent) const;
   // The plot rectangle grown to cover every laid-out data label.
   xlsRect getExtent() const;
+  // The list of one renderer's data labels (made once, refilled for
+  // `renderer`), and its release once the selection is another kind.
+  ChartDataLabelList* getDataLabelList(const ChartSeriesRenderer* renderer);
+  void dropStaleLabelList(int32_t selectedKind);
+  const ChartDataLabelList* labelList() const { return labelList_.get(); }
   // Whether that extent meets `clip`.
   bool intersectsClip(const xlsRect& clip) const { return getExtent().intersects(clip); }
 
@@ -166,6 +172,7 @@ class ChartPlotBase : public ChartDrawable {
   virtual std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index);
   xlsChartDrawable* chart_;  // borrowed: the owner
   std::vector<std::unique_ptr<ChartSeriesRenderer>> renderers_;
+  std::unique_ptr<ChartDataLabelList> labelList_;
 };
 
 class ChartAxesPlot : public ChartPlotBase {

@@ -790,6 +790,37 @@ TEST_F(ChartLegendTest, RenderersBindPointsByTheEmptyCellMode) {
   }
 }
 
+// The plot's list of one renderer's data labels: refilled for the
+// renderer asked, two handles per label from the last, kept while the
+// label list is the selection and dropped for any other.
+TEST_F(ChartLegendTest, DataLabelListsGatherOneSeriesLabels) {
+  const std::string xml = space(plotArea(
+      barChart("col", "clustered", series(0, {"10", "20"}, "", kShowValue) + series(1, {"5", "6"})) + axes()));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  ChartPlotBase* plot = frame_->drawable()->getPlot();
+  ChartDataLabelList* list = plot->getDataLabelList(plot->getRendererAt(0));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getKind(), kChartKindLabels);
+  EXPECT_TRUE(list->isSelectable());
+  ASSERT_EQ(list->labels().size(), 2u);
+  EXPECT_EQ(list->getModel(), plot->getRendererAt(0)->series()->dataLabel.get());
+  std::vector<xlsRect> handles;
+  list->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 4u);
+  const ChartDataLabelDrawable* last = list->labels()[1];
+  EXPECT_EQ(handles[0].x + 2, last->x);
+  EXPECT_EQ(handles[1].x + 2, last->x + last->width);
+  EXPECT_EQ(handles[0].y + 2, last->y + last->height / 2);
+  // The unlabelled series' list is empty and not selectable.
+  EXPECT_EQ(plot->getDataLabelList(plot->getRendererAt(1)), list);
+  EXPECT_TRUE(list->labels().empty());
+  EXPECT_FALSE(list->isSelectable());
+  plot->dropStaleLabelList(kChartKindLabels);
+  EXPECT_NE(plot->labelList(), nullptr);
+  plot->dropStaleLabelList(kChartKindPlot);
+  EXPECT_EQ(plot->labelList(), nullptr);
+}
+
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
       space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
