@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
@@ -136,7 +137,7 @@ void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z,
 
 void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
                       const Chart3DPoint& normal, bool cull, uint32_t bgr,
-                      const ChartPen& edge, const ChartHatch* hatch) const {
+                      const ChartPen& edge, const ChartHatch* hatch, bool bevel) const {
   if (pts.size() < 2) return;
   if (cull && !projection.facesEye(pts[0], normal)) return;
   int32_t shade = 90;
@@ -150,10 +151,12 @@ void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
     return;
   }
   ChartShapes::polygon(g, screenPts, true, Chart3DBars::shaded(bgr, shade), edge);
+  if (bevel) ChartBevel::drawBevelledFace(g, screenPts, Chart3DBars::shaded(bgr, shade), edge);
 }
 
 void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z,
-                            double hd, uint32_t bgr, const ChartPen& edge, const ChartHatch* frontHatch) const {
+                            double hd, uint32_t bgr, const ChartPen& edge, const ChartHatch* frontHatch,
+                            bool bevel) const {
   const double z0 = z - hd, z1 = z + hd;
   const Chart3DPoint a = toBox(l, b, z0), c = toBox(r, t, z1);
   const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
@@ -171,7 +174,8 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
       {{{x0, y0, fz0}, {x0, y1, fz0}, {x0, y1, fz1}, {x0, y0, fz1}}, {-1, 0, 0}},  // left
   };
   // A box is convex: its faces turned toward the eye never cover each other.
-  for (size_t i = 0; i < 6; ++i) face(g, faces[i].pts, faces[i].normal, true, bgr, edge, i == 0 ? frontHatch : nullptr);
+  for (size_t i = 0; i < 6; ++i)
+    face(g, faces[i].pts, faces[i].normal, true, bgr, edge, i == 0 ? frontHatch : nullptr, bevel && (i != 0 || frontHatch == nullptr));
 }
 
 void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r,

@@ -40,8 +40,10 @@ class Chart3DBox {
 
   // A column (the plane rectangle l, t, r, b) as a box from z - hd to z + hd;
   // a hatched column shows its pattern on its front face (`frontHatch`).
+  // With `bevel` (a chart style of rows 4 and 6) every face drawn is
+  // bevelled.
   void drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z, double hd,
-                  uint32_t bgr, const ChartPen& edge, const ChartHatch* frontHatch = nullptr) const;
+                  uint32_t bgr, const ChartPen& edge, const ChartHatch* frontHatch = nullptr, bool bevel = false) const;
   // A column of another solid (bar shape 1 cone, 2 cone cut at the axis'
   // maximum, 3 cylinder, 4 pyramid, 5 pyramid cut at the maximum) standing
   // in the same place: its base on the plane row b, its top (or apex) on t
@@ -83,7 +85,7 @@ class Chart3DBox {
   // One face, filled and outlined, shaded by its outward normal; hidden
   // when `cull` and turned away from the eye.
   void face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts, const Chart3DPoint& normal,
-            bool cull, uint32_t bgr, const ChartPen& edge, const ChartHatch* hatch = nullptr) const;
+            bool cull, uint32_t bgr, const ChartPen& edge, const ChartHatch* hatch = nullptr, bool bevel = false) const;
   bool active_ = false;
   int16_t chartType_ = 0;
   int32_t gapDepth_ = 150;

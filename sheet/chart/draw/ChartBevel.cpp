@@ -240,3 +240,52 @@ void drawItemHandles(std::vector<xlsRect>* out, const std::vector<xlsRect>& item
 }
 
 }  // namespace ChartHandles
+
+void ChartBevel::drawBevelledFace(ChartGraphics* g, const std::vector<KrPoint>& face, uint32_t bgr,
+                                  const ChartPen& edge) {
+  const size_t n = face.size();
+  if (g == nullptr || n < 3) return;
+  bool oneX = true;
+  for (const KrPoint& p : face) oneX = oneX && p.x == face[0].x;
+  if (oneX) return;
+  for (size_t i = 0; i < n; ++i)
+    if (face[i].x == face[(i + 1) % n].x && face[i].y == face[(i + 1) % n].y) return;
+  // The face about its box's centre with y up, counter-clockwise, so that
+  // the offsets move inward.
+  int32_t l = face[0].x, r = face[0].x, t = face[0].y, b = face[0].y;
+  for (const KrPoint& p : face) l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+  const float cx = (l + r) / 2.0f, cy = (t + b) / 2.0f;
+  std::vector<Point3> outline(n);
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    outline[i].x = static_cast<float>(face[i].x) - cx;
+    outline[i].y = cy - static_cast<float>(face[i].y);
+  }
+  for (size_t i = 0; i < n; ++i)
+    area += static_cast<double>(outline[i].x) * outline[(i + 1) % n].y - static_cast<double>(outline[(i + 1) % n].x) * outline[i].y;
+  if (area < 0) std::reverse(outline.begin(), outline.end());
+  static const float kSteps[] = {1.0f,  0.913f, 0.826f, 0.741f, 0.658f, 0.577f, 0.5f,   0.426f, 0.357f,
+                                 0.293f, 0.234f, 0.181f, 0.134f, 0.094f, 0.06f,  0.034f, 0.015f, 0.004f};
+  std::vector<std::vector<Point3>> rings;
+  for (const float step : kSteps) {
+    std::vector<Point3> ring;
+    if (!offsetPolygon(&ring, outline, 5.0f * step)) return;
+    rings.push_back(std::move(ring));
+  }
+  rings.push_back(outline);
+  const auto screen = [&](const Point3& p) {
+    return KrPoint(static_cast<int32_t>(std::lround(p.x + cx)), static_cast<int32_t>(std::lround(cy - p.y)));
+  };
+  const ChartPen none{0, 0, 0};
+  for (size_t k = 1; k < rings.size(); ++k) {
+    const uint32_t colour = darkened(bgr, 1.0 - 0.05 * static_cast<double>(k));
+    const std::vector<Point3>& inner = rings[k - 1];
+    const std::vector<Point3>& outer = rings[k];
+    for (size_t j = 0; j < n; ++j) {
+      const size_t jn = (j + 1) % n;
+      ChartShapes::polygon(g, {screen(inner[j]), screen(inner[jn]), screen(outer[jn]), screen(outer[j])}, true, colour,
+                           none);
+    }
+  }
+  if (edge.width > 0) ChartShapes::polygon(g, face, false, 0, edge);
+}

@@ -12,6 +12,7 @@
 #include "sheet/base/xlsRect.h"
 
 class ChartGraphics;
+struct ChartPen;
 class xlsChartModel;
 
 struct ChartBevel {
@@ -60,6 +61,12 @@ struct ChartBevel {
   static void drawBevelledPolygon(ChartGraphics* g, const std::vector<KrPoint>& polygon, uint32_t bgr,
                                   const Settings& settings);
   static void fillRectInclusive(ChartGraphics* g, const xlsRect& r, uint32_t bgr);
+  // The bevel over a solid's face (screen points) already filled in
+  // `bgr`: eighteen rings from 5 pixels inside the outline out to it, each
+  // darker toward the edge (1 - 0.05 x ring), then the outline again in
+  // `edge`. A face of one x (seen edge on) or with an edge of no length
+  // keeps its plain fill.
+  static void drawBevelledFace(ChartGraphics* g, const std::vector<KrPoint>& face, uint32_t bgr, const ChartPen& edge);
 };
 
 // Selection handles: 5 x 5 squares from (x - 2, y - 2), appended to a list.

@@ -452,6 +452,30 @@ void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {
   }
 }
 
+std::vector<int32_t> ChartSeriesRenderer::boundPoints() const {
+  std::vector<int32_t> points;
+  if (series_ == nullptr) return points;
+  const int32_t n = std::min(series_->getPointCount(), xlsChartModel::kMaxValidPoints);
+  const bool skips = series_->skipsEmptyPoints();
+  for (int32_t i = 0; i < n; ++i) {
+    const xlsChartDataPoint* p = series_->findPoint(i);
+    if (!skips || (p != nullptr && p->hasAllValues(*series_))) points.push_back(i);
+  }
+  return points;
+}
+
+int32_t ChartSeriesRenderer::countDataLabels() const {
+  int32_t n = 0;
+  for (const auto& e : entries_) n += e && e->hasLabel() ? 1 : 0;
+  return n;
+}
+
+void ChartSeriesRenderer::collectDataLabels(std::vector<ChartDataLabelDrawable*>* out) const {
+  if (out == nullptr) return;
+  for (const auto& e : entries_)
+    if (e) e->collectLabel(out);
+}
+
 ChartPointEntry* ChartSeriesRenderer::getEntry(int32_t i) const {
   if (i < 0 || i >= static_cast<int32_t>(entries_.size())) return nullptr;
   return entries_[static_cast<size_t>(i)].get();
@@ -476,4 +500,58 @@ void ChartSeriesRenderer::drawLabels(ChartGraphics* g) {
 void ChartPlotBase::drawDataLabels(ChartGraphics* g) {
   for (const auto& r : renderers_)
     if (r) r->drawLabels(g);
+}
+
+void ChartPlotBase::collectHitTargets(std::vector<ChartDataLabelDrawable*>* out) const {
+  if (out == nullptr) return;
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r)
+    if (*r) (*r)->collectDataLabels(out);
+}
+
+void ChartPlotBase::collectHitTargets(xlsRect* extent) const {
+  if (extent == nullptr) return;
+  std::vector<ChartDataLabelDrawable*> labels;
+  collectHitTargets(&labels);
+  // Labels not laid out yet have no box to add.
+  for (const ChartDataLabelDrawable* l : labels)
+    if (l->width > 0 && l->height > 0) extent->unionWith(*l);
+}
+
+xlsRect ChartPlotBase::getExtent() const {
+  xlsRect extent;
+  extent.setBoundsFrom(*this);
+  collectHitTargets(&extent);
+  return extent;
+}
+
+void ChartDataLabelList::fill(const ChartSeriesRenderer* renderer) {
+  renderer_ = renderer;
+  labels_.clear();
+  if (renderer != nullptr) renderer->collectDataLabels(&labels_);
+}
+
+const xlsChartDataLabel* ChartDataLabelList::getModel() const {
+  const xlsChartSeries* s = renderer_ != nullptr ? renderer_->series() : nullptr;
+  return s != nullptr ? s->dataLabel.get() : nullptr;
+}
+
+bool ChartDataLabelList::hasLabels() const { return renderer_ != nullptr && renderer_->countDataLabels() > 0; }
+
+void ChartDataLabelList::selectionHandles(std::vector<xlsRect>* out) const {
+  if (out == nullptr) return;
+  for (auto l = labels_.rbegin(); l != labels_.rend(); ++l) {
+    const int32_t my = (*l)->y + (*l)->height / 2;
+    ChartHandles::drawHandle(out, (*l)->x, my);
+    ChartHandles::drawHandle(out, (*l)->x + (*l)->width, my);
+  }
+}
+
+ChartDataLabelList* ChartPlotBase::getDataLabelList(const ChartSeriesRenderer* renderer) {
+  if (!labelList_) labelList_ = std::make_unique<ChartDataLabelList>();
+  labelList_->fill(renderer);
+  return labelList_.get();
+}
+
+void ChartPlotBase::dropStaleLabelList(int32_t selectedKind) {
+  if (labelList_ && selectedKind != kChartKindLabels) labelList_.reset();
 }

@@ -103,6 +103,27 @@ class ChartDataLabelDrawable : public ChartDrawable {
   int32_t fractionWidth_ = 0, fractionHeight_ = 0;
 };
 
+// The data labels of one series renderer, selected as one element: the
+// list refills itself from the renderer's entries; its handles sit at the
+// middles of every label's left and right edges.
+class ChartDataLabelList : public ChartSelectable {
+ public:
+  int32_t getKind() const override { return kChartKindLabels; }
+  bool isSelectable() const override { return hasLabels(); }
+  void fill(const ChartSeriesRenderer* renderer);
+  const ChartSeriesRenderer* renderer() const { return renderer_; }
+  const std::vector<ChartDataLabelDrawable*>& labels() const { return labels_; }
+  // The series' data-label record the list stands for (null: none).
+  const xlsChartDataLabel* getModel() const;
+  bool hasLabels() const;
+  // Two handles per label, the last label's first.
+  void selectionHandles(std::vector<xlsRect>* out) const;
+
+ private:
+  const ChartSeriesRenderer* renderer_ = nullptr;  // borrowed
+  std::vector<ChartDataLabelDrawable*> labels_;    // borrowed
+};
+
 // One point of a series renderer and the label it shows.
 class ChartPointEntry : public ChartSelectable {
  public:

@@ -175,6 +175,19 @@ bool ChartLegendDrawable::needsLineKey() const {
   return false;
 }
 
+bool ChartLegendDrawable::widensBoxKeys() const {
+  const xlsChartModel* model = chart_->model();
+  bool line = false, trend = false, boxes = true;
+  for (const xlsChartSeries* s : model->getPlot()->plotOrder()) {
+    const int16_t t = s->effectiveChartType();
+    line = line || t == xlsChartModel::kLine;
+    boxes = boxes && isBoxType(t);
+    trend = trend || !s->options.trendlines.empty();
+  }
+  if (model->getChartType() == xlsChartModel::kCombination) return line && model->subType != 11;
+  return trend && boxes;
+}
+
 int32_t ChartLegendDrawable::getKeyWidth(int32_t h) const {
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
   return needsLineKey() ? 3 * k7 : k7;
@@ -494,7 +507,7 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     }
     int32_t l = k.x, r = k.x + k.width;
     // Box keys beside line keys of the same legend are as wide as those.
-    if (isBoxType(s->effectiveChartType()) && needsLineKey()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
+    if (isBoxType(s->effectiveChartType()) && widensBoxKeys()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
     if (filled && bevelBox) {
       ChartBevel::drawBevelledBox(g, xlsRect(l, k.y, r - l - 1, k.height - 1), g->colourRef(colour), true);
     } else if (filled) {

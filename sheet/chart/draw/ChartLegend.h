@@ -59,6 +59,11 @@ class ChartLegendDrawable : public ChartDrawable {
   int32_t getKeyWidth(int32_t h) const;
   int32_t getKeyColumnWidth(int32_t h) const;
   bool needsLineKey() const;
+  // Whether box keys are drawn three key widths wide: in a combination
+  // chart (not a stock chart) that holds a line series, or in another
+  // chart whose series are all columns, areas or bars and one has a
+  // trendline.
+  bool widensBoxKeys() const;
   // The widest entry text (laid out in at most 0.4 of the chart width), the
   // sum of the text widths.
   int32_t measureTexts(ChartGraphics* g, int32_t chartWidth);

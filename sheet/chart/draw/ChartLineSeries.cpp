@@ -30,10 +30,7 @@ int32_t categoryPosition(const ChartAxisObj& cat, int32_t c) {
 
 // ---- markers ----------------------------------------------------------------------
 
-int16_t ChartLineSeries::autoMarkerType(int32_t seriesIndex) {
-  static const int16_t kTable[] = {2, 1, 3, 4, 5, 8, 9, 6, 7};
-  return kTable[((seriesIndex % 9) + 9) % 9];
-}
+int16_t ChartLineSeries::autoMarkerType(int32_t seriesIndex) { return xlsChartMarker::autoMarkerType(seriesIndex); }
 
 int32_t ChartLineSeries::autoMarkerSize(int32_t styleNumber) {
   const int32_t row = (styleNumber + 7) / 8;
@@ -90,6 +87,11 @@ void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChart
                  out->markerType == xlsChartMarker::kPlus)
                     ? 1
                     : 0;
+}
+
+void ChartLineSeries::selectionHandles(std::vector<xlsRect>* out) const {
+  if (out == nullptr) return;
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) ChartHandles::drawHandle(out, e->cx(), e->cy());
 }
 
 void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t x, int32_t y) {

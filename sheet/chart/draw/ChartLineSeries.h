@@ -28,6 +28,9 @@ class ChartLineSeries : public ChartSeriesRenderer {
   };
   int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
   const Entry& entryAt(int32_t i) const { return entries_[static_cast<size_t>(i)]; }
+  // The series' selection handles: one at every marker box, the last
+  // point's first.
+  void selectionHandles(std::vector<xlsRect>* out) const;
 
   // The marker a point is drawn with: its own, or for an automatic one the
   // series' automatic shape (by series index), size and colours.

@@ -317,11 +317,14 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
         d->setBounds(bx + trunc32(PW * label->fx), by + trunc32(PH * label->fy), W, H);
       }
       chart->keepInside(d, gx, gy);
+      // A best-fit label nudged by hand (down by at most 2 % of the plot,
+      // across by at most 3 %) keeps the leader it had: none.
+      const bool nudged = p == xlsChartDataLabel::kBestFit && label->fy >= 0 && label->fy <= 0.02 && label->fx <= 0.03;
       if (leader != nullptr && p != xlsChartDataLabel::kBestFit && s.pointIndex >= 0 &&
           explosionOf(series_, s.pointIndex) > 0) {
         // An exploded slice's label placed by hand has no leader.
         leader->set(d->x, d->y, d->x, d->y);
-      } else if (leader != nullptr) {
+      } else if (leader != nullptr && !nudged) {
         // A leader that would run back over its own slice is not drawn.
         const xlsRect box = *d;
         leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);

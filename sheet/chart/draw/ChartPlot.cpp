@@ -286,7 +286,8 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
                     r.y + r.height, z, hd, front, edge, true, sliced ? &span : nullptr);
     }
   } else {
-    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr);
+    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge, hatched ? &hatch : nullptr,
+                   ChartBevel::styleBevels(plot_->model()));
   }
 }
 
@@ -871,6 +872,20 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   }
 }
 
+void ChartAxesPlot::drawBackground3D(ChartGraphics* g) const {
+  const xlsChart* container = model()->getPlot();
+  // A plot area the file leaves unformatted starts solid white in the
+  // model; painted here it would cover the chart area the file colours.
+  if (g == nullptr || !container->is3D || !container->plotAreaFormatted) return;
+  const xlsChartDrawable* c = chart();
+  const int32_t l = std::max(1, x), t = std::max(1, y);
+  int32_t w = width, h = height;
+  if (c != nullptr && l + w >= c->x + c->width - 1) w = c->x + c->width - l - 1;
+  if (c != nullptr && t + h >= c->y + c->height - 1) h = c->y + c->height - t - 1;
+  if (w <= 0 || h <= 0) return;
+  g->drawArea(l, t, l + w, t + h, container->plotArea);
+}
+
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
   // The error bars of line, scatter and bubble charts lie under their lines
@@ -1058,6 +1073,7 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
+  if (group_ == 0) plot_->drawBackground3D(g);
   if (const Chart3DBox* box = plot_->box3D()) {
     if (group_ == 0) box->drawBack(g, this);
     return;
@@ -1273,7 +1289,17 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t parts
         int32_t base = ln.y1;
         if (m->tickLabelPos == 1) base = inner.y + inner.height;
         if (m->tickLabelPos == 2) base = inner.y;
-        int32_t yy = sign < 0 ? base + gap : base - gap - lh * static_cast<int32_t>(lines.size());
+        // Unturned names sit one and a half label gaps from the axis line
+        // (their band); names a large offset would push wholly off the
+        // chart come back to its edge.
+        const int32_t drop = labelGap * 3 / 2;
+        const int32_t block = lh * static_cast<int32_t>(lines.size());
+        const xlsChartDrawable* chartBox = plot_->chart();
+        int32_t yy = sign < 0 ? base + drop : base - drop - block;
+        if (chartBox != nullptr && sign < 0 && yy >= chartBox->y + chartBox->height)
+          yy = std::max(base, chartBox->y + chartBox->height - block);
+        if (chartBox != nullptr && sign > 0 && yy + block <= chartBox->y)
+          yy = std::min(base - block, chartBox->y);
         for (const std::string& l : lines) {
           g->drawText(pos - g->textWidth(l) / 2, yy, l);
           yy += lh;

@@ -22,6 +22,8 @@ class xlsChartModel;
 class xlsChartSeries;
 class xlsChartValueScale;
 class ChartAxesPlot;
+class ChartDataLabelDrawable;
+class ChartDataLabelList;
 
 // One series drawn: its point rectangles. The base draws nothing; each chart
 // type's renderer derives from it.
@@ -42,6 +44,14 @@ class ChartSeriesRenderer : public ChartSelectable {
   void bindEntries(xlsChartDrawable* chart);
   ChartPointEntry* getEntry(int32_t i) const;
   int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
+  // The points in binding order: where empty cells are skipped (gaps or
+  // spans) the points with all their values, one after the other; where
+  // they count as zero, every point.
+  std::vector<int32_t> boundPoints() const;
+  // The data labels the entries show: their number, and their drawables
+  // in entry order.
+  int32_t countDataLabels() const;
+  void collectDataLabels(std::vector<ChartDataLabelDrawable*>* out) const;
   void drawLabels(ChartGraphics* g);
   // Places the label of point `point` (when it shows one) around (x, y),
   // `radius` pixels off it.
@@ -142,6 +152,19 @@ class ChartPlotBase : public ChartDrawable {
   xlsChartModel* model() const;
   int32_t getRendererCount() const { return static_cast<int32_t>(renderers_.size()); }
   ChartSeriesRenderer* getRendererAt(int32_t i) const { return renderers_[static_cast<size_t>(i)].get(); }
+  // The data-label drawables of every renderer, the last renderer's first;
+  // as a rectangle: the union with each label's box.
+  void collectHitTargets(std::vector<ChartDataLabelDrawable*>* out) const;
+  void collectHitTargets(xlsRect* extent) const;
+  // The plot rectangle grown to cover every laid-out data label.
+  xlsRect getExtent() const;
+  // The list of one renderer's data labels (made once, refilled for
+  // `renderer`), and its release once the selection is another kind.
+  ChartDataLabelList* getDataLabelList(const ChartSeriesRenderer* renderer);
+  void dropStaleLabelList(int32_t selectedKind);
+  const ChartDataLabelList* labelList() const { return labelList_.get(); }
+  // Whether that extent meets `clip`.
+  bool intersectsClip(const xlsRect& clip) const { return getExtent().intersects(clip); }
 
  protected:
   // One renderer per series in plot order.
@@ -149,6 +172,7 @@ class ChartPlotBase : public ChartDrawable {
   virtual std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index);
   xlsChartDrawable* chart_;  // borrowed: the owner
   std::vector<std::unique_ptr<ChartSeriesRenderer>> renderers_;
+  std::unique_ptr<ChartDataLabelList> labelList_;
 };
 
 class ChartAxesPlot : public ChartPlotBase {
@@ -170,6 +194,10 @@ class ChartAxesPlot : public ChartPlotBase {
   // The projected box of a 3-D chart seen in perspective, or null while
   // the plot is drawn on its plane.
   const Chart3DBox* box3D() const { return box3D_.active() ? &box3D_ : nullptr; }
+  // A 3-D chart's background behind its walls: the plot rectangle in the
+  // plot area's format, kept a pixel inside the chart's top-left corner
+  // and off its right and bottom edges.
+  void drawBackground3D(ChartGraphics* g) const;
   // The data table's item: its bounds are the table's area after a layout
   // that placed one.
   const xlsChartTableItem& tableItem() const { return *tableItem_; }

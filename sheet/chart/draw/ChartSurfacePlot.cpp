@@ -10,11 +10,9 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/base/xlsPalette.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
-
-// Graded band colours: the standard accent colours in turn.
-const uint32_t kBandColours[] = {0x4F81BD, 0xC0504D, 0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646};
 
 // At most this many bands and grid cells are drawn.
 constexpr int32_t kMaxBands = 64;
@@ -91,11 +89,25 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
   // The bands: one per major division of the value axis.
   const std::vector<double> ticks = scale->majorTickValues();
   xlsChartModel* chart = model();
+  // Band i of n takes the automatic colour the chart's style gives index i
+  // of n (the workbook's theme accents, graded past the sixth; a binary
+  // workbook's palette colours).
+  const int32_t bandCount = std::min(static_cast<int32_t>(ticks.size()) - 1, kMaxBands);
+  const xlsChartHost* host = chart->getOwner();
+  const bool styled = host == nullptr || host->isOoxmlWorkbook();
   for (size_t i = 0; i + 1 < ticks.size() && static_cast<int32_t>(i) < kMaxBands; ++i) {
     ChartSurfaceBand b(static_cast<int16_t>(i));
     b.low = scale->fromScale(ticks[i]);
     b.high = scale->fromScale(ticks[i + 1]);
-    b.bgr = g->colourRef(chart->colorIndexOf(kBandColours[i % 6]));
+    int32_t colour = xlsChartStyle::seriesColor(chart, static_cast<int32_t>(i), bandCount, chart->styleNumber, styled);
+    // A band the file formats keeps its own fill.
+    const xlsChartSeries* first = model()->getPlot()->getSeriesCount() > 0 ? model()->getPlot()->getSeries(0) : nullptr;
+    for (size_t k = 0; first != nullptr && k < first->bandFormats.size(); ++k) {
+      const xlsChartBandFormat& own = first->bandFormats[k];
+      if (own.index == static_cast<int32_t>(i) && (own.flags & 2) != 0 && own.format && own.format->area.fill.pattern > 0)
+        colour = own.format->area.fill.foreColor;
+    }
+    b.bgr = g->colourRef(colour);
     b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
     bands_.push_back(b);
   }

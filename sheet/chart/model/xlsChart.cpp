@@ -125,6 +125,19 @@ bool xlsChart::isPercentStacked() const {
   return false;
 }
 
+bool xlsChart::isStackedLayout() const {
+  if (stacked == 0 && percent == 0) return false;
+  const int16_t type = model_ != nullptr ? model_->getChartType() : 0;
+  return type >= 0 && type <= 4;
+}
+
+bool xlsChart::usesStacking() const {
+  if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return isStackedLayout();
+  for (const auto& s : series_)
+    if (s->stacked != 0 || s->percentStacked != 0) return true;
+  return false;
+}
+
 bool xlsChart::stacks(const xlsChartSeries* series) const {
   if (series == nullptr) return false;
   if (model_ == nullptr || model_->getChartType() != xlsChartModel::kCombination) return isStacked();

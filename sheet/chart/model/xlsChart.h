@@ -119,6 +119,11 @@ class xlsChart : public xlsObj {
   // flags in a combination chart (and only series of the stacking types),
   // by the chart's grouping otherwise.
   bool stacks(const xlsChartSeries* series) const;
+  // Whether the value axes span stacked sums: in a combination chart as
+  // soon as one series stacks, otherwise when the chart stacks and is a
+  // column, line, area, bar or horizontal-bar chart.
+  bool usesStacking() const;
+  bool isStackedLayout() const;
   // The series takes the grouping's stacking flags (its chart group's, at
   // the end of the group).
   void copyStackingTo(xlsChartSeries* series) const;
@@ -184,9 +189,13 @@ class xlsChart : public xlsObj {
   int32_t maxPointCount() const;
   // One plotted series whose points carry formats of their own that differ.
   bool hasPointFormatVariation() const;
-  // The extremes handed to the scales after a data change (the category
-  // counts, the X scale of scatter charts and every value axis).
+  // After a data or visibility change: the series brought in step with the
+  // shown source ranges, the hidden series counted, and the extremes handed
+  // to the scales (the category counts, the X scale of scatter charts and,
+  // for charts with axes, every value axis).
   void recalculate();
+  // The series hidden as a whole, as the last recalculation counted them.
+  int32_t hiddenSeriesCount = 0;
   // Font and colour indexes of the axes and of every data label back to
   // automatic.
   void resetTextIndices();
@@ -222,6 +231,9 @@ class xlsChart : public xlsObj {
   // them a format).
   xlsLineFormat leaderLines;
   uint8_t plotAreaPresent = 0;
+  // The file gave the plot area a format of its own (a chart part's shape
+  // properties, a binary chart's plot-area frame).
+  uint8_t plotAreaFormatted = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
   xlsChartArea plotArea;

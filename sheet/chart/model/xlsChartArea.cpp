@@ -143,3 +143,40 @@ std::string xlsChartTexts::seriesName(int32_t dataIndex, uint32_t locale) {
   const std::string number = std::to_string(static_cast<int64_t>(dataIndex) + 1);
   return (locale == 1 ? std::string("\xEA\xB3\x84\xEC\x97\xB4") : std::string("series")) + number;
 }
+
+void xlsChartText::applyTo(xlsChartFormatRecord* format) const {
+  if (format == nullptr) return;
+  area.fillRecord(format);
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  const int32_t height = heightTwips > 0 || areaText == nullptr ? heightTwips : areaText->heightTwips;
+  format->fillFont(effectiveFaceName(), height, bold != 0);
+  format->fillTextColour(colorIndex);
+  format->align.present = 1;
+  format->align.horizontal = hAlign;
+  format->align.vertical = vAlign;
+}
+
+void xlsChartText::readFrom(const xlsChartFormatRecord& format) {
+  area.applyRecord(format);
+  format.applyFont(&faceName, &heightTwips, &bold);
+  colorIndex = format.applyTextColour(colorIndex);
+  if (format.align.present == 0) return;
+  if (format.align.horizontalSet != 0 && format.align.horizontal >= 1 && format.align.horizontal <= 5)
+    hAlign = format.align.horizontal;
+  if (format.align.verticalSet != 0 && format.align.vertical >= 1 && format.align.vertical <= 3)
+    vAlign = format.align.vertical;
+}
+
+void xlsChartText::readFromPrepared(xlsChartFormatRecord* format) {
+  if (format == nullptr) return;
+  format->prepare();
+  readFrom(*format);
+}
+
+std::unique_ptr<xlsChartFormatRecord> xlsChartText::createFormat() const {
+  auto record = std::make_unique<xlsChartFormatRecord>(chart_);
+  record->init();
+  applyTo(record.get());
+  record->finish();
+  return record;
+}

@@ -95,6 +95,16 @@ class xlsChartText : public xlsObj {
   // for the engine's default face.
   std::string effectiveFaceName() const;
   xlsChartModel* chart() const { return chart_; }
+  // The text's exchange with the format dialog: its frame (fill and
+  // line), its colour (-1 left for the record to resolve) and its two
+  // alignments; reading back takes the frame, a colour the dialog set and
+  // each alignment marked set. `readFromPrepared` lets the record convert
+  // the dialog's colours first; `createFormat` gives a finished record the
+  // caller owns.
+  void applyTo(xlsChartFormatRecord* format) const;
+  void readFrom(const xlsChartFormatRecord& format);
+  void readFromPrepared(xlsChartFormatRecord* format);
+  std::unique_ptr<xlsChartFormatRecord> createFormat() const;
 
   int32_t fontIndex = -1;
   int32_t colorIndex = -1;

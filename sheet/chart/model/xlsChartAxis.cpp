@@ -1,4 +1,5 @@
 #include "sheet/chart/model/xlsChartAxis.h"
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 
 #include <cstring>
 
@@ -120,4 +121,35 @@ void xlsChartAxis::setLabelsShown(bool shown) {
 
 void xlsChartAxis::notifyChanged() {
   if (chart_ != nullptr) chart_->changeHook(3);
+}
+
+std::unique_ptr<xlsChartFormatRecord> xlsChartAxis::createFormatRecord() const {
+  auto record = std::make_unique<xlsChartFormatRecord>(chart_);
+  record->init();
+  record->fillLine(line);
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  // The labels' font: the axis' own face and height, else the chart-area
+  // text's (axis labels are never bold).
+  record->fillFont(!faceName.empty() || areaText == nullptr ? faceName : areaText->faceName,
+                   fontHeightTwips > 0 || areaText == nullptr ? fontHeightTwips : areaText->heightTwips, false);
+  record->fillTextColour(colorIndex >= 0 || areaText == nullptr ? colorIndex : areaText->colorIndex);
+  record->hasNumberSection = 1;
+  record->number.formatCode = numberFormat;
+  record->linked = sourceLinked;
+  record->finish();
+  return record;
+}
+
+void xlsChartAxis::applyFormatRecord(xlsChartFormatRecord* record) {
+  if (record == nullptr) return;
+  record->prepare();
+  record->applyLine(&line);
+  uint8_t bold = 0;
+  record->applyFont(&faceName, &fontHeightTwips, &bold);
+  colorIndex = record->applyTextColour(colorIndex);
+  if (record->hasNumberSection && record->number.changed) {
+    if (record->number.formatSet) numberFormat = record->number.formatCode;
+    if (record->number.linkedSet) sourceLinked = record->linked != 0 ? 1 : 0;
+  }
+  notifyChanged();
 }

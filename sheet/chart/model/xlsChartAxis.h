@@ -10,6 +10,7 @@
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/base/xlsPalette.h"
 
+class xlsChartFormatRecord;
 class xlsChartModel;
 
 // A tick-mark record: 0 none, 1 inside, 2 outside, 3 crossing.
@@ -78,6 +79,13 @@ class xlsChartAxis : public xlsObj {
   static bool isA(const char* name);
   // The chart's change hook with code 3.
   void notifyChanged();
+  // A format record of the axis for the format dialog (the caller owns
+  // it): the axis line, the label colour (the chart-area text's when the
+  // axis has none) and the number format with its link to the data.
+  std::unique_ptr<xlsChartFormatRecord> createFormatRecord() const;
+  // Takes back what the dialog changed in such a record, then tells the
+  // chart.
+  void applyFormatRecord(xlsChartFormatRecord* record);
 
   int16_t position = 0;      // 0 bottom, 1 left, 2 right, 3 top
   int16_t tickLabelPos = 3;  // 0 none, 1 low, 2 high, 3 next to the axis

@@ -188,6 +188,7 @@ void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
 void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel* chart, xlsChartSeries* series) {
   value_ = source.value_;
   hasValue_ = source.hasValue_;
+  valueCount_ = source.valueCount_;
   category = source.category;
   categoryNumber = source.categoryNumber;
   hasCategoryNumber = source.hasCategoryNumber;
@@ -248,6 +249,17 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   if (source.dataLabel) {
     dataLabel = std::make_unique<xlsChartDataLabel>(chart, this, nullptr);
     dataLabel->copyLabel(*source.dataLabel);
+  }
+  bandFormats.clear();
+  for (const xlsChartBandFormat& band : source.bandFormats) {
+    xlsChartBandFormat copy;
+    copy.index = band.index;
+    copy.flags = band.flags;
+    if (band.format) {
+      copy.format = std::make_unique<xlsChartDataLabel>(chart, this, nullptr);
+      copy.format->copyLabel(*band.format);
+    }
+    bandFormats.push_back(std::move(copy));
   }
   points_.clear();
   points_.resize(source.points_.size());
@@ -312,6 +324,7 @@ void xlsChart::copyPlot(const xlsChart& source) {
       if (own->dataIndex() == s->dataIndex()) sourceSeries_[j] = own.get();
   }
   plotAreaPresent = source.plotAreaPresent;
+  plotAreaFormatted = source.plotAreaFormatted;
   plotVisibleOnly = source.plotVisibleOnly;
   dispBlanksAs = source.dispBlanksAs;
   copyArea(&plotArea, source.plotArea);

@@ -7,7 +7,7 @@
 xlsChartFormatRecord::xlsChartFormatRecord(xlsChartModel* chart) : chart_(chart) { init(); }
 
 void xlsChartFormatRecord::init() {
-  line.changed = fill.changed = text.changed = 0;
+  line.changed = fill.changed = text.changed = font.changed = 0;
   label.changed = number.changed = 0;
   markerGroupChanged = 0;
   numberFormatIndex = 0;
@@ -92,6 +92,21 @@ void xlsChartFormatRecord::applyMarker(xlsChartMarker* m) const {
   if (markerSizeSet) m->size = markerSize;
   if (markerTypeSet) m->markerType = markerType;
   if (markerAutoSet) m->automatic = markerAuto;
+}
+
+void xlsChartFormatRecord::fillFont(const std::string& face, int32_t heightTwips, bool bold) {
+  font.name = face;
+  font.height = heightTwips;
+  font.bold = bold ? 1 : 0;
+}
+
+bool xlsChartFormatRecord::applyFont(std::string* face, int32_t* heightTwips, uint8_t* bold) const {
+  if (!font.changed) return false;
+  if (font.nameSet && face != nullptr) *face = font.name;
+  // Heights from 1 to 409 points.
+  if (font.heightSet && heightTwips != nullptr && font.height >= 20 && font.height <= 8180) *heightTwips = font.height;
+  if (font.boldSet && bold != nullptr) *bold = font.bold != 0 ? 1 : 0;
+  return true;
 }
 
 void xlsChartFormatRecord::fillTextColour(int32_t colorIndex) { text.color = colorIndex; }

@@ -38,6 +38,12 @@ class xlsChartFormatRecord : public xlsObj {
   void applyFill(xlsFillFormat* fill) const;
   void fillMarker(const xlsChartMarker& marker);
   void applyMarker(xlsChartMarker* marker) const;
+  // The font group: the face, height (twips) and boldness an element's
+  // text draws in (chart texts keep their font as these values); applying
+  // takes each value the dialog set, only when the group changed, and
+  // answers whether it did.
+  void fillFont(const std::string& face, int32_t heightTwips, bool bold);
+  bool applyFont(std::string* face, int32_t* heightTwips, uint8_t* bold) const;
   // The text colour (-1: the chart-area text's).
   void fillTextColour(int32_t colorIndex);
   int32_t applyTextColour(int32_t colorIndex) const;
@@ -60,6 +66,13 @@ class xlsChartFormatRecord : public xlsObj {
     uint8_t automatic = 0, autoSet = 0;
     uint8_t changed = 0;
   } fill;
+  struct FontGroup {
+    std::string name;
+    int32_t height = 0;
+    uint8_t bold = 0;
+    uint8_t nameSet = 0, heightSet = 0, boldSet = 0;
+    uint8_t changed = 0;
+  } font;
   struct TextGroup {
     int32_t color = -1, colorRgb = -1;
     uint8_t colorSet = 0, rgbChanged = 0;
@@ -70,10 +83,19 @@ class xlsChartFormatRecord : public xlsObj {
   struct LabelGroup {
     uint16_t flags = 0;
     uint8_t flagsSet = 0, flagsInherited = 0;
+    // The labels the record speaks for show different items (the dialog
+    // shows the contents as mixed).
+    uint8_t flagsMixed = 0;
     int16_t placement = 0;
     uint8_t placementSet = 0, placementInherited = 0;
     uint8_t changed = 0;
   } label;
+  // Text alignment: horizontal 1-5 and vertical 1-3 as chart texts keep
+  // them (`present`: the element has an alignment to offer).
+  struct AlignGroup {
+    int16_t horizontal = 0, vertical = 0;
+    uint8_t present = 0, horizontalSet = 0, verticalSet = 0;
+  } align;
   struct NumberGroup {
     std::string formatCode;
     uint8_t formatSet = 0, linkedSet = 0;

@@ -180,6 +180,17 @@ bool xlsChart::hasPointFormatVariation() const {
 }
 
 void xlsChart::recalculate() {
+  // The series of the shown source ranges (trendlines are options of their
+  // series here, not series of their own, so none is added for them).
+  if (sources_ != nullptr) {
+    int32_t shown = 0;
+    for (int32_t k = 0; k < sources_->sourceCount(); ++k)
+      if (sources_->hasSource(k) && (plotVisibleOnly == 0 || !sources_->sourceHidden(k))) ++shown;
+    syncWithSource(shown);
+  }
+  hiddenSeriesCount = 0;
+  for (auto it = series_.rbegin(); it != series_.rend(); ++it)
+    if ((*it)->hidden != 0) ++hiddenSeriesCount;
   updateRanges();
   if (model_ == nullptr || !model_->hasAxes()) return;
   if (model_->isXY()) {
@@ -194,7 +205,7 @@ void xlsChart::recalculate() {
   for (int32_t g = 0; g < 2; ++g) {
     xlsChartValueScale* v = valueAxes_[g] ? valueAxes_[g]->valueScale() : nullptr;
     if (v == nullptr) continue;
-    const bool stacked = isStacked();
+    const bool stacked = usesStacking();
     double lo = stacked ? stackedExtreme(g, true) : valueExtreme(g, true);
     double hi = stacked ? stackedExtreme(g, false) : valueExtreme(g, false);
     if (stacked && model_ != nullptr && model_->getChartType() == xlsChartModel::kCombination) {
@@ -237,6 +248,23 @@ std::unique_ptr<xlsChartFormatRecord> xlsChart::createFormatRecord() const {
   auto record = std::make_unique<xlsChartFormatRecord>(model_);
   record->init();
   plotArea.fillRecord(record.get());
+  // The label contents: the first point's, marked mixed when a plotted
+  // series' points differ among themselves or its labels from the series
+  // plotted before it.
+  const auto bits = [](const xlsChartDataLabel* l) -> uint16_t { return l != nullptr ? l->flags : 0; };
+  for (const auto& s : series_) {
+    if (s->getPointCount() < 1) continue;
+    record->label.flags = bits(s->labelOf(0));
+    record->label.flagsSet = 1;
+    break;
+  }
+  const xlsChartSeries* previous = nullptr;
+  for (const xlsChartSeries* s : plotOrder()) {
+    if (previous != nullptr && bits(s->dataLabel.get()) != bits(previous->dataLabel.get())) record->label.flagsMixed = 1;
+    for (int32_t i = 1; i < s->getPointCount() && record->label.flagsMixed == 0; ++i)
+      if (bits(s->labelOf(i)) != bits(s->labelOf(0))) record->label.flagsMixed = 1;
+    previous = s;
+  }
   record->finish();
   return record;
 }

@@ -21,6 +21,27 @@ class xlsChartMarker : public xlsObj {
   // Shapes: 0 none, 1 square, 2 diamond, 3 triangle, 4 x, 5 star, 6 dot,
   // 7 dash, 8 circle, 9 plus, 10 triangle pointing down; others square.
   enum Shape : int16_t { kNone = 0, kSquare, kDiamond, kTriangle, kX, kStar, kDot, kDash, kCircle, kPlus, kDownTriangle };
+  // The automatic marker of series `index` (by index modulo 9): diamond,
+  // square, triangle, x, star, circle, plus, dot, dash.
+  static int16_t autoMarkerType(int32_t index);
+  // The automatic size in twips by the chart style's row: 140 for row 1
+  // (and without a chart), 260 for row 4, 180 otherwise.
+  static int32_t autoMarkerSize(const xlsChartModel* chart);
+  // The automatic outline colour of series `index`: the chart style's
+  // automatic series colour; the fill the same, or -1 (none) for the line
+  // shapes (x, star, plus).
+  static int32_t autoLineColor(xlsChartModel* chart, int32_t index);
+  static int32_t autoFillColor(xlsChartModel* chart, int32_t index);
+  // The palette the colour indexes refer to (null without a chart).
+  static xlsPalette* getPalette(xlsChartModel* chart);
+  // Stores a whole marker.
+  void set(int32_t line, int32_t fill, int32_t twips, int16_t type, bool isAutomatic, bool withoutLine,
+           bool withoutFill);
+  // The automatic marker of series `index`: its size, shape and colours;
+  // spreadsheet documents (binary and OOXML workbooks) start without a
+  // shape.
+  void reset(xlsChartModel* chart, int32_t index);
+
   int16_t markerType = kSquare;
   int32_t size = 100;  // twips (5 points)
   int32_t autoSize = 100;  // the size of automatic markers
@@ -43,6 +64,25 @@ class xlsChartDataPoint : public xlsObj {
   void clearValue() { hasValue_ = false; }
   bool hasValue() const { return hasValue_; }
   double getValue() const { return value_; }
+  // The point's values by number: 0 its Y value, 1 its X value (the
+  // category's number), 2 its bubble size (kept by its series). A point
+  // holds 3 values in a bubble series, 2 in a scatter series or over a
+  // category axis of values, else 1, unless set otherwise (1 to 3).
+  int32_t getValueCount(const xlsChartSeries& series) const;
+  void setValueCount(int32_t n) { valueCount_ = n < 1 ? 1 : n > 3 ? 3 : n; }
+  // Value i as a number, 0 when the point does not hold it.
+  double getNumber(int32_t i, const xlsChartSeries& series) const;
+  double getY() const { return hasValue_ ? value_ : 0.0; }
+  double getAbsY() const { return hasValue_ ? (value_ < 0 ? -value_ : value_) : 0.0; }
+  double getX(const xlsChartSeries& series) const { return getNumber(1, series); }
+  double getBubbleSize(const xlsChartSeries& series) const { return getNumber(2, series); }
+  // Every value the point holds is there (a point without values: true).
+  bool hasAllValues(const xlsChartSeries& series) const;
+  // The explosion, kept within 0..400 per cent.
+  void setExplosion(int32_t percent) {
+    explosion = percent < 0 ? 0 : percent > 400 ? 400 : percent;
+    ownExplosion = 1;
+  }
   // The point's own format, made on demand (null: the series' format).
   xlsChartArea* ownArea() const { return area_.get(); }
   xlsChartArea* createArea(const xlsChartArea& seriesArea);
@@ -62,10 +102,22 @@ class xlsChartDataPoint : public xlsObj {
   std::unique_ptr<xlsChartDataLabel> dataLabel;
 
  private:
+  // Whether value i is there.
+  bool holds(int32_t i, const xlsChartSeries& series) const;
   int32_t index_;
   double value_ = 0.0;
   bool hasValue_ = false;
+  int32_t valueCount_ = 0;  // 0: by the series' type
   std::unique_ptr<xlsChartArea> area_;
+};
+
+// A surface chart's format for one of its value bands, as a chart part
+// gives it on the first series: the band's index, a flag word (2 once the
+// entry has a format of its own) and that format (its line and fill).
+struct xlsChartBandFormat {
+  int32_t index = 0;
+  uint16_t flags = 0;
+  std::unique_ptr<xlsChartDataLabel> format;
 };
 
 class xlsChartSeries : public xlsObj {
@@ -112,8 +164,28 @@ class xlsChartSeries : public xlsObj {
   // Only groups 0 and 1 exist; other values are ignored.
   void setAxisGroup(int32_t group);
   int32_t getAxisGroup() const { return axisGroup_; }
-  // The series' own chart type in a combination chart (-1: the chart's).
-  void setChartType(int16_t type) { chartType_ = type; }
+  // The series' own chart type in a combination chart (-1: the chart's),
+  // as a reader found it.
+  void storeChartType(int16_t type) { chartType_ = type; }
+  // The editor's change of the series' type: only in a combination chart
+  // and only to a column, line, area, bar, scatter or radar type; false
+  // (nothing changed) otherwise.
+  bool setChartType(int16_t type);
+  bool isCombinableType(int16_t type) const;
+  // The explosion, kept within 0..400 per cent.
+  void setExplosion(int32_t percent) { explosion = percent < 0 ? 0 : percent > 400 ? 400 : percent; }
+  // Whether the series is drawn with lines: never in 3-D, always as a line
+  // series, as a scatter series when it has a line, as a radar series
+  // unless the radar is filled.
+  bool drawsLines() const;
+  // Empty cells leave gaps or are spanned (not plotted as zero).
+  bool skipsEmptyPoints() const;
+  // The points that are plotted: those with all their values where empty
+  // cells are skipped, else every point.
+  int32_t countPointsWithValues() const;
+  // Whether two neighbouring points' labels differ in their contents
+  // (property 52) or their placement (53).
+  bool pointsDiffer(int32_t property) const;
   int16_t getOwnChartType() const { return chartType_; }
   // The type the series draws as: its own, else the chart's.
   int16_t effectiveChartType() const;
@@ -146,6 +218,8 @@ class xlsChartSeries : public xlsObj {
   xlsChartSeriesOptions options;  // smoothing, bubble sizes, trendlines, error bars
   // The series' data label, the default of its points (null: none).
   std::unique_ptr<xlsChartDataLabel> dataLabel;
+  // The band formats a surface chart's file gives (on its first series).
+  std::vector<xlsChartBandFormat> bandFormats;
   // The label of point `index`: its own, else the series' (null: none).
   const xlsChartDataLabel* labelOf(int32_t index) const;
   xlsChartDataLabel* getOrCreateLabel();

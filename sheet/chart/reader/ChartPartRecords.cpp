@@ -729,6 +729,8 @@ void ChartPartReader::startSeries(XmlCallbackFrame* frame, const char* local) {
   } else if (is(local, "order")) {
     s->hasOrder = static_cast<uint8_t>(ChartAttr::readUInt(info, &s->order));
   } else if (is(local, "cat") || is(local, "xVal")) {
+    if (info->attributes != nullptr && info->attributes[0] != nullptr && info->attributes[1] != nullptr)
+      s->catFirstAttribute = info->attributes[1];
     bind(frame, kSourceHolder, &s->cat);
     return;
   } else if (is(local, "val") || is(local, "yVal")) {

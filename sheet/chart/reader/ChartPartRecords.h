@@ -157,8 +157,10 @@ struct ChartSeriesRecord {
   uint8_t hasExplosion = 0;
   int32_t shape = -1;  // the series' own bar shape; -1 none
   std::vector<ChartDataPointRecord> dPts;
-  // cat or xVal, val or yVal.
+  // cat or xVal, val or yVal; the value of the categories' first
+  // attribute as written.
   ChartDataSourceRecord cat;
+  std::string catFirstAttribute;
   ChartDataSourceRecord val;
   // The type settings of the series (marker, smooth, bubble3D, bubbleSize,
   // trendline, errBars), read by the type-options reader when built.

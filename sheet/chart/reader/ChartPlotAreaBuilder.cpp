@@ -36,6 +36,7 @@ enum PlotMode : uintptr_t {
   kUnitsParagraph = 53,
   kUnitsRun = 54,
   kDataTableText = 55,  // the data table's txPr
+  kBandFormats = 56,    // a surface chart's bandFmts
 };
 
 struct ChartTypeElement {
@@ -70,6 +71,7 @@ void ChartPlotAreaBuilder::beginPlotArea() {
   plot_->plotArea.fill.set(1, 1, 4, 0);
   plot_->plotArea.line.setStyle(kChartNoLine);
   plot_->plotAreaPresent = 1;
+  plot_->plotAreaFormatted = 0;
   plot_->getCategoryAxis()->line.set(1, 23, 15, 0);
 }
 
@@ -130,6 +132,7 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "layout")) {
         frame->binding.user2 = kChartType;
       } else if (is(local, "spPr")) {
+        plot_->plotAreaFormatted = 1;
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &plot_->plotArea.fill, &plot_->plotArea.line);
       } else {
         frame->flags |= kXmlSkip;
@@ -186,6 +189,26 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
       return 1;
+    case kBandFormats: {
+      // Each band's entry goes on the first series; its spPr formats it.
+      xlsChartSeries* first = plot_->getSeriesCount() > 0 ? plot_->getSeries(0) : nullptr;
+      if (is(local, "bandFmt")) return 1;
+      if (is(local, "idx") && first != nullptr && first->bandFormats.size() < 1024) {
+        const char* v = ChartAttr::val(info);
+        xlsChartBandFormat band;
+        band.index = v != nullptr ? ChartAttr::atoiLoose(v) : 0;
+        first->bandFormats.push_back(std::move(band));
+        shape_.reset();
+      } else if (is(local, "spPr") && first != nullptr && !first->bandFormats.empty()) {
+        xlsChartBandFormat& band = first->bandFormats.back();
+        if (!band.format) band.format = std::make_unique<xlsChartDataLabel>(model_, first, nullptr);
+        band.flags = 2;
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &band.format->area.fill, &band.format->area.line);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
     case kDataTableText:
       if (is(local, "p") || is(local, "pPr")) return 1;
       if (is(local, "defRPr") && tableText_ != nullptr) {
@@ -353,7 +376,7 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
     // The series read so far keep the type of their own group.
     for (int32_t i = 0; i < plot_->getSeriesCount(); ++i) {
       xlsChartSeries* s = plot_->getSeries(i);
-      if (s->getOwnChartType() < 0) s->setChartType(model_->plotChartType);
+      if (s->getOwnChartType() < 0) s->storeChartType(model_->plotChartType);
     }
     model_->setChartType(xlsChartModel::kCombination);
   }
@@ -379,7 +402,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
       return;
     }
     if (model_->getChartType() == xlsChartModel::kCombination || chartTypeCount_ > 1)
-      series->setChartType(model_->plotChartType);
+      series->storeChartType(model_->plotChartType);
     const bool first = chartTypeCount_ == 1 && groupSeries_.empty();
     groupSeries_.push_back(series);
     if (!series_) series_ = std::make_unique<ChartSeriesBuilder>(model_);
@@ -420,7 +443,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
       model_->plotChartType = 0;
       if (model_->getChartType() == 4) model_->setChartType(0);
       for (xlsChartSeries* s : groupSeries_)
-        if (s->getOwnChartType() == 4) s->setChartType(0);
+        if (s->getOwnChartType() == 4) s->storeChartType(0);
     }
   } else if (is(local, "overlap")) {
     if (v != nullptr) {
@@ -453,6 +476,9 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
                                                                                 : &plot_->highLowLines);
     return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
+  } else if (is(local, "bandFmts")) {
+    frame->binding.user2 = kBandFormats;
+    return;
   } else if (is(local, "custSplit")) {
     plot_->types.customSplit.clear();
     frame->binding.user2 = ChartTypeOptionsReader::kCustomSplit;

@@ -87,6 +87,8 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         nameParts_ = 0;
         return 1;
       } else if (is(local, "cat") || is(local, "xVal") || is(local, "val") || is(local, "yVal")) {
+        if ((is(local, "cat") || is(local, "xVal")) && info->attributes != nullptr && info->attributes[0] != nullptr)
+          ChartTypeOptionsReader::categoriesAttribute(series_, info->attributes[1]);
         frame->binding.user2 = kSource;
         frame->binding.user1 = (is(local, "cat") || is(local, "xVal")) ? kCategories : kValues;
         point_ = -1;

@@ -243,7 +243,7 @@ void ChartSettings::applySeriesTypes(xlsChart* plot) {
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);
     // The series of a chart of one type follow the chart's type.
-    if (type != xlsChartModel::kCombination) s->setChartType(-1);
+    if (type != xlsChartModel::kCombination) s->storeChartType(-1);
     if (type == xlsChartModel::kScatter) {
       // A scatter chart chosen in the editor marks its points only: no
       // line joins them, and its markers are unedged.

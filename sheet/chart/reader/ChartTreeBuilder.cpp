@@ -306,6 +306,28 @@ void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsCha
   }
 }
 
+// A surface chart's band formats: an entry per bandFmt on the first series,
+// formatted by its spPr.
+void readBandFormats(xlsChartModel* chart, xlsChart* plot, const ChartXmlFragment& bands) {
+  xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
+  if (first == nullptr) return;
+  for (const auto& c : bands.children) {
+    if (c == nullptr || !is(ChartAttr::localName(c->name.c_str()), "bandFmt") || first->bandFormats.size() >= 1024)
+      continue;
+    xlsChartBandFormat band;
+    if (const ChartXmlFragment* idx = c->child("idx")) {
+      for (size_t a = 0; a + 1 < idx->attributes.size(); a += 2)
+        if (idx->attributes[a] == "val") band.index = ChartAttr::atoiLoose(idx->attributes[a + 1].c_str());
+    }
+    if (const ChartXmlFragment* spPr = c->child("spPr")) {
+      band.format = std::make_unique<xlsChartDataLabel>(chart, first, nullptr);
+      band.flags = 2;
+      ChartTreeBuilder::applyShapeProps(chart, spPr, &band.format->area.fill, &band.format->area.line);
+    }
+    first->bandFormats.push_back(std::move(band));
+  }
+}
+
 // The group settings, replayed as the streaming plot-area reader reads them.
 class GroupOptionsReplay : public XmlHandler {
  public:
@@ -396,6 +418,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   }
   applySeriesOptions(chart, r, series);
   if (r.dLbls) applyDataLabels(chart, r.dLbls.get(), series->getOrCreateLabel(), series);
+  if (!r.catFirstAttribute.empty()) ChartTypeOptionsReader::categoriesAttribute(series, r.catFirstAttribute.c_str());
 }
 
 void buildChartType(PlotState* st, const ChartTypeRecord& r) {
@@ -409,7 +432,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     // The series read so far keep the type of their own group.
     for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
       xlsChartSeries* s = plot->getSeries(i);
-      if (s->getOwnChartType() < 0) s->setChartType(st->plotChartType);
+      if (s->getOwnChartType() < 0) s->storeChartType(st->plotChartType);
     }
     chart->setChartType(xlsChartModel::kCombination);
   }
@@ -439,7 +462,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     xlsChartSeries* series = plot->addSeries(-1);
     if (series == nullptr) break;
     if (chart->getChartType() == xlsChartModel::kCombination || st->chartTypeCount > 1)
-      series->setChartType(st->plotChartType);
+      series->storeChartType(st->plotChartType);
     groupSeries.push_back(series);
     buildSeries(chart, *s, series);
   }
@@ -487,6 +510,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
       xlsFillFormat unused;
       ChartTreeBuilder::applyShapeProps(chart, spPr, &unused, lines);
     }
+    if (is(local, "bandFmts")) readBandFormats(chart, plot, *f);
   }
   if (r.dLbls) {
     // The group's labels: the default of its series without labels of their own.
@@ -805,6 +829,7 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
   plot->plotArea.fill.set(1, 1, 4, 0);
   plot->plotArea.line.setStyle(kChartNoLine);
   plot->plotAreaPresent = 1;
+  plot->plotAreaFormatted = 0;
   plot->getCategoryAxis()->line.set(1, 23, 15, 0);
   if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
     xlsChartLayoutRect& l = plot->layout;
@@ -834,7 +859,10 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
     for (const auto& t : r.chartTypes) buildChartType(&st, *t);
   }
   for (const auto& a : r.axes) buildAxis(&st, *a);
-  if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+  if (r.spPr) {
+    plot->plotAreaFormatted = 1;
+    applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+  }
   if (r.dTable) {
     xlsChartGroupOptions& o = plot->types;
     o.dataTable = 1;

@@ -300,3 +300,17 @@ void ChartTypeOptionsReader::readCustomSplit(xlsChart* plot, const char* local, 
   if (is(local, "secondPiePt") && ChartAttr::readUInt(info, &point) && point < 32000u && points.size() < 32000u)
     points.push_back(static_cast<int32_t>(point));
 }
+
+void ChartTypeOptionsReader::categoriesAttribute(xlsChartSeries* series, const char* value) {
+  if (series == nullptr || value == nullptr) return;
+  const xlsChartModel* chart = series->owner() != nullptr ? series->owner()->model() : nullptr;
+  if (std::strcmp(value, "a:noFill") == 0) {
+    if (chart != nullptr && chart->getChartType() == xlsChartModel::kScatter) {
+      series->area.line.setStyle(kChartNoLine);
+      series->autoLine = 0;
+    }
+  } else if (std::strcmp(value, "none") == 0) {
+    series->marker.markerType = xlsChartMarker::kNone;
+    series->marker.automatic = 0;
+  }
+}

@@ -15,6 +15,9 @@ class xlsFillFormat;
 class xlsLineFormat;
 
 struct ChartTypeOptionsReader {
+  // The categories element's first attribute: "a:noFill" takes a scatter
+  // series' line away, "none" its marker.
+  static void categoriesAttribute(xlsChartSeries* series, const char* value);
   // A child of a chart-group element; false when it is none of these.
   static bool readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // Series children: the modes below are set on the frame for the nested

@@ -524,6 +524,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     case kFrame: {
       if (frameOwner_ == nullptr) return;
+      if (frameOwner_ == &plot_->plotArea) plot_->plotAreaFormatted = 1;
       const uint16_t kind = r.u16();
       const uint16_t flags = r.u16();
       clearTargets();
@@ -1739,7 +1740,7 @@ void xlsChartReader::finish() {
       for (const auto& g : groupTypes_) {
         if (g.first != b->chartGroup) continue;
         const int16_t t = g.second;
-        s->setChartType(t == 0 || t == 1 || t == 2 || t == 3 || t == 8 || t == 10 ? t : 0);
+        s->storeChartType(t == 0 || t == 1 || t == 2 || t == 3 || t == 8 || t == 10 ? t : 0);
       }
     }
   }

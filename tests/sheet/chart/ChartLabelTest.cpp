@@ -733,6 +733,94 @@ TEST_F(ChartLegendTest, PointHandlesFollowTheShapeOfThePoint) {
   }
 }
 
+// The plot's extent is its rectangle grown over every laid-out data label;
+// the hit targets come from the last series first.
+TEST_F(ChartLegendTest, PlotExtentsCoverTheirDataLabels) {
+  const std::string plain = space(plotArea(barChart("col", "clustered", series(0, {"10", "35"})) + axes()));
+  ASSERT_NE(paint(plain, 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(plot->getExtent().equalsRect(*plot));
+  std::vector<ChartDataLabelDrawable*> none;
+  plot->collectHitTargets(&none);
+  EXPECT_TRUE(none.empty());
+  // Labels over bars that reach the axis' maximum stand above the plot.
+  const std::string xml =
+      space(plotArea(barChart("col", "clustered",
+                              series(0, {"10", "35"}, "", kShowValue) + series(1, {"35", "5"}, "", kShowValue)) +
+                     axes("<c:max val=\"35\"/><c:min val=\"0\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  std::vector<ChartDataLabelDrawable*> labels;
+  plot->collectHitTargets(&labels);
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels[0]->text(), "35");  // the second series' first point
+  EXPECT_EQ(labels[2]->text(), "10");
+  xlsRect expected;
+  expected.setBoundsFrom(*plot);
+  for (const ChartDataLabelDrawable* l : labels) expected.unionWith(*l);
+  const xlsRect extent = plot->getExtent();
+  EXPECT_TRUE(extent.equalsRect(expected));
+  EXPECT_LE(extent.y, labels[0]->y);
+  EXPECT_TRUE(plot->intersectsClip(xlsRect(extent.x, extent.y, 1, 1)));
+  EXPECT_FALSE(plot->intersectsClip(xlsRect(extent.x + extent.width + 5, extent.y, 10, 10)));
+}
+
+// A renderer binds its points by the empty-cell mode: five points of which
+// two lack values bind three where gaps or spans skip them, five where
+// they count as zero; its labels are counted and gathered in entry order.
+TEST_F(ChartLegendTest, RenderersBindPointsByTheEmptyCellMode) {
+  const struct {
+    const char* mode;
+    std::vector<int32_t> bound;
+  } kCases[] = {{"gap", {0, 2, 4}}, {"span", {0, 2, 4}}, {"zero", {0, 1, 2, 3, 4}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    const std::string withMode =
+        space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "", "3", "", "5"}, "", kShowValue) +
+                       "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()) +
+              "<c:dispBlanksAs val=\"" + c.mode + "\"/>");
+    ASSERT_NE(paint(withMode, 400, 300, nullptr), nullptr);
+    const ChartSeriesRenderer* r = frame_->drawable()->getPlot()->getRendererAt(0);
+    EXPECT_EQ(r->boundPoints(), c.bound);
+    std::vector<ChartDataLabelDrawable*> labels;
+    r->collectDataLabels(&labels);
+    EXPECT_EQ(static_cast<int32_t>(labels.size()), r->countDataLabels());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0]->text(), "1");
+  }
+}
+
+// The plot's list of one renderer's data labels: refilled for the
+// renderer asked, two handles per label from the last, kept while the
+// label list is the selection and dropped for any other.
+TEST_F(ChartLegendTest, DataLabelListsGatherOneSeriesLabels) {
+  const std::string xml = space(plotArea(
+      barChart("col", "clustered", series(0, {"10", "20"}, "", kShowValue) + series(1, {"5", "6"})) + axes()));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  ChartPlotBase* plot = frame_->drawable()->getPlot();
+  ChartDataLabelList* list = plot->getDataLabelList(plot->getRendererAt(0));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getKind(), kChartKindLabels);
+  EXPECT_TRUE(list->isSelectable());
+  ASSERT_EQ(list->labels().size(), 2u);
+  EXPECT_EQ(list->getModel(), plot->getRendererAt(0)->series()->dataLabel.get());
+  std::vector<xlsRect> handles;
+  list->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 4u);
+  const ChartDataLabelDrawable* last = list->labels()[1];
+  EXPECT_EQ(handles[0].x + 2, last->x);
+  EXPECT_EQ(handles[1].x + 2, last->x + last->width);
+  EXPECT_EQ(handles[0].y + 2, last->y + last->height / 2);
+  // The unlabelled series' list is empty and not selectable.
+  EXPECT_EQ(plot->getDataLabelList(plot->getRendererAt(1)), list);
+  EXPECT_TRUE(list->labels().empty());
+  EXPECT_FALSE(list->isSelectable());
+  plot->dropStaleLabelList(kChartKindLabels);
+  EXPECT_NE(plot->labelList(), nullptr);
+  plot->dropStaleLabelList(kChartKindPlot);
+  EXPECT_EQ(plot->labelList(), nullptr);
+}
+
 TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
   const std::string xml =
       space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
@@ -1191,6 +1279,85 @@ TEST_F(ChartLegendTest, VerticalCategoryLabelsStandTheLabelGapFromTheirAxis) {
       EXPECT_GE(lineX - right - 1, gap - 1);
       EXPECT_LE(lineX - right - 1, gap + 2);
     }
+  }
+}
+
+// Unturned names under a horizontal axis sit one and a half label gaps
+// below the axis line, their band: a larger offset moves them down by one
+// and a half times the larger gap; the largest offset keeps them inside
+// the chart (they fell past its edge).
+TEST_F(ChartLegendTest, HorizontalCategoryLabelsStandOneAndAHalfGapsBelowTheirAxis) {
+  const auto dark = [&](int32_t x, int32_t y) {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint16_t v =
+        reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+    return (v >> 11) < 12 && ((v >> 5) & 63) < 24 && (v & 31) < 12;
+  };
+  int32_t tops[3] = {0, 0, 0}, gaps[3] = {0, 0, 0}, bottom = 0, chartBottom = 0;
+  const int offsets[3] = {0, 100, 1000};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(offsets[k]);
+    const std::string catExtra = "<c:majorTickMark val=\"none\"/><c:lblOffset val=\"" + std::to_string(offsets[k]) + "\"/>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", withCategories(0, {"H", "H"}, {"1", "2"})) +
+                                   axes("", "", "", catExtra))),
+                    500, 400, nullptr),
+              nullptr);
+    xlsChartModel* chart = frame_->model();
+    const xlsChartAxis* m = chart->getPlot()->getCategoryAxis();
+    ChartGraphics g(nullptr, chart->getPalette(), 96, 10000);
+    g.setDefaultFace(chart->getChartAreaText()->faceName);
+    g.selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : chart->getChartAreaText()->heightTwips, false,
+                 m->colorIndex, m->faceName);
+    gaps[k] = std::max(1, ChartAxisObj::labelGap(offsets[k], g.lineHeight()));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    ASSERT_FALSE(cat.vertical);
+    // The first ink below the axis line at the middle of the first category.
+    const int32_t lineY = cat.line().y1, column = (cat.drawnTick(0) + cat.drawnTick(1) + 1) / 2;
+    int32_t top = -1, last = -1;
+    for (int32_t y = lineY + 2; y < 400; ++y)
+      for (int32_t x = column - 3; x <= column + 3; ++x)
+        if (dark(x, y)) {
+          if (top < 0) top = y;
+          last = y;
+          break;
+        }
+    ASSERT_GE(top, 0);
+    tops[k] = top;
+    bottom = last;
+    chartBottom = frame_->drawable()->y + frame_->drawable()->height;
+  }
+  EXPECT_NEAR(tops[1] - tops[0], (gaps[1] * 3 / 2) - (gaps[0] * 3 / 2), 1);
+  EXPECT_LT(bottom, chartBottom);
+}
+
+// Box keys stand three key widths wide beside the line keys of a
+// combination chart, not in a stock chart, and in a chart of boxes only
+// when one has a trendline.
+TEST_F(ChartLegendTest, BoxKeysWidenOnlyBesideLinesOfCombinationsAndTrendlines) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "Bars"));
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"2", "3"}, "Line") +
+                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  const std::string stock = "<c:stockChart>" + series(1, {"3", "4"}, "High") + series(2, {"1", "2"}, "Low") +
+                            series(3, {"2", "3"}, "Close") + "<c:hiLowLines/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:stockChart>";
+  const std::string trend = "<c:trendline><c:trendlineType val=\"linear\"/></c:trendline>";
+  const struct {
+    const char* what;
+    std::string plot;
+    bool wide;
+  } kCases[] = {{"combination", bars + line, true},
+                {"stock with volume", bars + stock, false},
+                {"bars with a trendline", barChart("col", "clustered", series(0, {"1", "2"}, "Bars", trend)), true},
+                {"bars alone", bars, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(paint(space(plotArea(c.plot + axes()) + "<c:legend><c:legendPos val=\"r\"/></c:legend>"), 500, 300, nullptr),
+              nullptr);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->widensBoxKeys(), c.wide);
   }
 }
 
@@ -2099,6 +2266,32 @@ TEST_F(ChartLegendTest, HandPlacedLabelsOfExplodedSlicesHaveNoLeader) {
       EXPECT_EQ(leader->x1, d->x);
       EXPECT_EQ(leader->y1, d->y);
     }
+  }
+}
+
+// A best-fit label dragged by hand only a little (2 % down, 3 % across at
+// most) keeps the leader it had, none; dragged further it gets one.
+TEST_F(ChartLegendTest, NudgedBestFitPieLabelsKeepTheirLeader) {
+  const struct {
+    const char *x, *y;
+    bool leader;
+  } kCases[] = {{"0.02", "0.01", false}, {"-0.2", "0.015", false}, {"0.2", "0.15", true}, {"0.02", "-0.2", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.y);
+    const std::string own = std::string("<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:layout><c:manualLayout><c:x val=\"") + c.x +
+                            "\"/><c:y val=\"" + c.y +
+                            "\"/></c:manualLayout></c:layout><c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/></c:dLbl>"
+                            "<c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+    ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c"}, {"30", "40", "30"}, own)))), 400, 400,
+                    nullptr),
+              nullptr);
+    auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+    const ChartDataLabelDrawable* d = pie->getEntry(0)->labelView();
+    ASSERT_NE(d, nullptr);
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    const bool drawn = leader->x1 != leader->x2 || leader->y1 != leader->y2;
+    EXPECT_EQ(drawn, c.leader) << leader->x1 << "," << leader->y1 << " " << leader->x2 << "," << leader->y2;
   }
 }
 

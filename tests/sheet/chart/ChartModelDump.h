@@ -95,7 +95,7 @@ inline std::string dump(xlsChartModel* m) {
     << "," << int(p->layout.inner);
   fill(o, m, p->plotArea.fill);
   line(o, m, p->plotArea.line);
-  o << " axes" << p->getValueAxisCount() << "\n";
+  o << " formatted" << int(p->plotAreaFormatted) << " axes" << p->getValueAxisCount() << "\n";
   const xlsChartGroupOptions& t = p->types;
   o << "view " << t.rotX << "/" << t.rotY << "/" << t.perspective << "/" << int(t.rightAngleAxes) << " depth"
     << t.depthPercent << " height" << t.heightPercent << " table" << int(t.dataTable) << int(t.tableHorizontal)
@@ -130,6 +130,10 @@ inline std::string dump(xlsChartModel* m) {
     fill(o, m, s->area.fill);
     line(o, m, s->area.line);
     label(o, m, s->dataLabel.get());
+    for (const xlsChartBandFormat& band : s->bandFormats) {
+      o << " band" << band.index << "/" << band.flags;
+      if (band.format) fill(o, m, band.format->area.fill);
+    }
     o << "\n ";
     for (int32_t k = 0; k < s->getPointCount() && k < 2000; ++k) {
       const xlsChartDataPoint* pt = s->findPoint(k);

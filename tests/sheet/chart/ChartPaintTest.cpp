@@ -688,7 +688,7 @@ TEST_F(ChartPaintTest, OnlyColumnsAndBarsInvertTheirNegativeValues) {
                {xlsChartModel::kArea, false},  {xlsChartModel::kPie, false}, {xlsChartModel::kBubble, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    s->setChartType(c.type);
+    s->storeChartType(c.type);
     int32_t positive = -1, negative = -1;
     ASSERT_TRUE(chart->fillColour(s, 0, &positive));
     ASSERT_TRUE(chart->fillColour(s, 1, &negative));

@@ -633,11 +633,23 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
             plotArea("<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") +
                      "</c:pieChart>") +
             "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"zero\"/>"),
+      // A surface's band formats and a formatted plot area.
+      space(plotArea("<c:surfaceChart>" + series(0, {"1", "2"}, "A") + series(1, {"3", "4"}) +
+                     "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt><c:bandFmt><c:idx val=\"3\"/><c:spPr>"
+                     "<a:solidFill><a:srgbClr val=\"FF00FF\"/></a:solidFill></c:spPr></c:bandFmt></c:bandFmts>"
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes() +
+                     "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>")),
   };
   for (const std::string& xml : cases) {
     std::string streamed, built;
     bothRoads(xml, &streamed, &built);
     EXPECT_EQ(streamed, built) << xml;
+  }
+  {
+    std::string streamed, built;
+    bothRoads(cases[5], &streamed, &built);
+    EXPECT_NE(built.find("band0/0 band3/2"), std::string::npos) << built;
+    EXPECT_NE(built.find("formatted1"), std::string::npos) << built;
   }
   // The title placed against the chart's edges, in 1/4000 of the chart.
   ChartReaderModel m;
@@ -663,6 +675,40 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
     EXPECT_EQ(cat->getTitle()->y, 3000);
   }
   EXPECT_TRUE(found);
+}
+
+// A categories element whose first attribute is "a:noFill" takes a scatter
+// series' line away; "none" takes any series' marker away; on both roads.
+TEST_F(ChartPartTest, CategoriesFirstAttributesTakeLinesAndMarkersAway) {
+  const auto withCat = [](const char* attribute) {
+    std::string s = series(0, {"1", "2"}, "A");
+    const std::string cat = std::string("<c:xVal ") + attribute +
+                            "><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>";
+    return s.insert(s.find("<c:val>"), cat);
+  };
+  const struct {
+    const char* chartType;
+    const char* attribute;
+    bool lineGone, markerGone;
+  } kCases[] = {{"scatterChart", "a=\"a:noFill\"", true, false},
+                {"lineChart", "a=\"a:noFill\"", false, false},
+                {"lineChart", "a=\"none\"", false, true},
+                {"scatterChart", "a=\"other\"", false, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.chartType) + " " + c.attribute);
+    const std::string xml = space(plotArea(std::string("<c:") + c.chartType + ">" + withCat(c.attribute) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:" + c.chartType + ">" + axes()));
+    ChartReaderModel streamed;
+    streamed.readXml(xml.data(), xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+      const xlsChartSeries* s = m->getPlot()->getSeries(0);
+      EXPECT_EQ(s->area.line.style == kChartNoLine, c.lineGone);
+      EXPECT_EQ(s->marker.markerType == xlsChartMarker::kNone && s->marker.automatic == 0, c.markerGone);
+    }
+  }
 }
 
 // A chart read again into the same model (a streamed reader meeting a

@@ -11,6 +11,7 @@
 #include "sheet/chart/model/xlsChartGroup.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "platform/BSettings.h"
+#include "common/context/KrEngineContext.h"
 
 namespace {
 
@@ -236,9 +237,159 @@ TEST(ChartModel, LineAndAreaTests) {
     chart.model.subType = c.subType;
     chart.model.getPlot()->upDownBars = c.upDownBars;
     for (size_t i = 0; i < c.seriesTypes.size(); ++i)
-      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->setChartType(c.seriesTypes[i]);
+      chart.model.getPlot()->addSeries(static_cast<int32_t>(i))->storeChartType(c.seriesTypes[i]);
     EXPECT_EQ(chart.model.isLineOrAreaPlain(), c.plain) << c.type << " " << int(c.upDownBars);
     EXPECT_EQ(chart.model.hasLineOrArea(), c.lineOrArea) << c.type << " " << c.subType;
+  }
+}
+
+// The editor changes a series' own type only in a combination chart and
+// only to a type that combines; explosions stay within 0..400.
+TEST(ChartModel, SeriesTypeChangesAndExplosionBounds) {
+  const struct {
+    int16_t chartType, code;
+    bool taken;
+  } kCases[] = {{5, 1, true}, {5, 10, true}, {5, 8, true}, {5, 9, false}, {5, 6, false}, {0, 1, false}, {1, 2, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.chartType) + " " + std::to_string(c.code));
+    Chart chart;
+    chart.model.setChartType(c.chartType);
+    xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+    s->storeChartType(3);
+    EXPECT_EQ(s->isCombinableType(c.code), c.taken);
+    EXPECT_EQ(s->setChartType(c.code), c.taken);
+    EXPECT_EQ(s->getOwnChartType(), c.taken ? c.code : 3);
+  }
+  Chart chart;
+  xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+  for (const auto& e : {std::make_pair(500, 400), std::make_pair(-5, 0), std::make_pair(25, 25)}) {
+    s->setExplosion(e.first);
+    EXPECT_EQ(s->explosion, e.second) << e.first;
+  }
+}
+
+// Which series draw lines, which points count as plotted, and whether the
+// labels of neighbouring points differ.
+TEST(ChartModel, SeriesLinesPlottedPointsAndLabelDifferences) {
+  const struct {
+    int16_t type, radarStyle, scatterStyle;
+    uint8_t is3D;
+    bool lines;
+  } kCases[] = {{1, 1, 3, 0, true}, {1, 1, 3, 1, false}, {0, 1, 3, 0, false}, {10, 1, 3, 0, true},
+                {10, 4, 3, 0, false}, {8, 1, 3, 0, false}, {8, 1, 2, 0, true}, {2, 1, 3, 0, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.radarStyle) + " " + std::to_string(c.scatterStyle));
+    Chart chart;
+    chart.model.setChartType(c.type);
+    xlsChart* plot = chart.model.getPlot();
+    plot->types.radarStyle = c.radarStyle;
+    plot->types.scatterStyle = c.scatterStyle;
+    plot->is3D = c.is3D;
+    EXPECT_EQ(plot->addSeries(0)->drawsLines(), c.lines);
+  }
+  Chart chart;
+  chart.model.setChartType(1);
+  xlsChart* plot = chart.model.getPlot();
+  xlsChartSeries* s = plot->addSeries(0);
+  s->setPointCount(4);
+  s->setValue(0, 1);
+  s->setValue(2, 3);
+  for (const auto& m : {std::make_pair(0, 2), std::make_pair(2, 2), std::make_pair(1, 4)}) {
+    plot->dispBlanksAs = static_cast<int16_t>(m.first);
+    EXPECT_EQ(s->countPointsWithValues(), m.second) << m.first;
+  }
+  s->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  EXPECT_FALSE(s->pointsDiffer(52));
+  xlsChartDataPoint* p = s->pointAt(2);
+  ASSERT_NE(p, nullptr);
+  p->dataLabel = std::make_unique<xlsChartDataLabel>(&chart.model, s, p);
+  p->dataLabel->flags = xlsChartDataLabel::kValue;
+  p->dataLabel->placement = xlsChartDataLabel::kCentre;
+  EXPECT_FALSE(s->pointsDiffer(52));
+  EXPECT_TRUE(s->pointsDiffer(53));
+  EXPECT_FALSE(s->pointsDiffer(54));
+}
+
+// The automatic marker of a series: its shape by index, its size by the
+// style's row, colours from the style (no fill for the line shapes), and
+// no shape at all in a workbook document.
+TEST(ChartModel, AutomaticMarkersBySeriesStyleAndDocument) {
+  auto context = std::make_unique<KrEngineContext>();
+  KrEngineContext* before = KrGetContext();
+  KrSetContext(context.get());
+  Chart chart;
+  const struct {
+    int32_t style, index;
+    int32_t format;
+    int16_t type;
+    int32_t size;
+    bool filled;
+  } kCases[] = {{10, 0, 15, xlsChartMarker::kDiamond, 180, true}, {1, 3, 20, xlsChartMarker::kX, 140, false},
+                {26, 5, 15, xlsChartMarker::kCircle, 260, true}, {2, 9, 15, xlsChartMarker::kDiamond, 140, true},
+                {2, 0, 10, xlsChartMarker::kNone, 140, true},    {10, 1, 19, xlsChartMarker::kNone, 180, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.index) + " " + std::to_string(c.format));
+    chart.model.styleNumber = c.style;
+    KrSetFileFormat(c.format);
+    xlsChartMarker m;
+    m.set(3, 4, 60, xlsChartMarker::kSquare, false, true, true);
+    EXPECT_EQ(m.lineColor, 3);
+    EXPECT_EQ(m.noFill, 1);
+    m.reset(&chart.model, c.index);
+    EXPECT_EQ(m.markerType, c.type);
+    EXPECT_EQ(m.size, c.size);
+    EXPECT_EQ(m.automatic, 1);
+    EXPECT_EQ(m.noLine, 0);
+    EXPECT_EQ(m.lineColor, xlsChartMarker::autoLineColor(&chart.model, c.index));
+    EXPECT_EQ(m.fillColor, c.filled ? m.lineColor : -1);
+  }
+  EXPECT_EQ(xlsChartMarker::autoMarkerSize(nullptr), 140);
+  EXPECT_EQ(xlsChartMarker::getPalette(nullptr), nullptr);
+  KrSetContext(before);
+}
+
+// A point's values by number: Y, then X (the category's number) in scatter
+// series, then the bubble size in bubble series; a missing value reads 0.
+TEST(ChartModel, PointValuesByNumberFollowTheSeriesType) {
+  const struct {
+    int16_t type;
+    int32_t count;
+    double x, size;
+  } kCases[] = {{9, 3, 4, 7}, {8, 2, 4, 0}, {1, 1, 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Chart chart;
+    chart.model.setChartType(c.type);
+    xlsChartSeries* s = chart.model.getPlot()->addSeries(0);
+    s->setPointCount(2);
+    s->setValue(0, -2);
+    s->options.setBubbleSize(0, 7);
+    xlsChartDataPoint* p = s->pointAt(0);
+    ASSERT_NE(p, nullptr);
+    p->categoryNumber = 4;
+    p->hasCategoryNumber = 1;
+    EXPECT_EQ(p->getValueCount(*s), c.count);
+    EXPECT_DOUBLE_EQ(p->getY(), -2);
+    EXPECT_DOUBLE_EQ(p->getAbsY(), 2);
+    EXPECT_DOUBLE_EQ(p->getX(*s), c.x);
+    EXPECT_DOUBLE_EQ(p->getBubbleSize(*s), c.size);
+    EXPECT_DOUBLE_EQ(p->getNumber(5, *s), 0);
+    EXPECT_TRUE(p->hasAllValues(*s));
+    // The second point has no X and no size: only a one-value point has all.
+    xlsChartDataPoint* q = s->pointAt(1);
+    ASSERT_NE(q, nullptr);
+    q->setValue(1);
+    EXPECT_EQ(q->hasAllValues(*s), c.count == 1);
+    p->setValueCount(1);
+    EXPECT_DOUBLE_EQ(p->getBubbleSize(*s), 0);
+    EXPECT_EQ(p->getValueCount(*s), 1);
+  }
+  Chart chart;
+  xlsChartDataPoint point(0);
+  for (const auto& e : {std::make_pair(-5, 0), std::make_pair(500, 400), std::make_pair(120, 120)}) {
+    point.setExplosion(e.first);
+    EXPECT_EQ(point.explosion, e.second) << e.first;
+    EXPECT_EQ(point.ownExplosion, 1);
   }
 }
 
@@ -567,6 +718,114 @@ TEST(ChartFormatRecord, RoundTripsChangeOnlyWhatTheDialogChanged) {
   EXPECT_EQ(record.markerGroupChanged, 0);
 }
 
+// An axis offers its line, its label colour (the chart-area text's when
+// it has none) and its number format to the dialog, and takes back only
+// the groups the dialog changed.
+TEST(ChartFormatRecord, AxesRoundTripTheirLineColourAndNumberFormat) {
+  Chart chart;
+  xlsChartAxis* axis = chart.valueAxis();
+  axis->line.set(1, 10, 30, 0);
+  axis->numberFormat = "0.0";
+  axis->sourceLinked = 1;
+  axis->colorIndex = -1;
+  chart.model.getChartAreaText()->colorIndex = 12;
+  std::unique_ptr<xlsChartFormatRecord> record = axis->createFormatRecord();
+  EXPECT_EQ(record->line.color, 10);
+  EXPECT_EQ(record->line.weight, 30);
+  EXPECT_EQ(record->text.color, 12);
+  EXPECT_EQ(record->hasNumberSection, 1);
+  EXPECT_EQ(record->number.formatCode, "0.0");
+  EXPECT_EQ(record->linked, 1);
+  // Nothing marked changed: nothing moves.
+  record->number.formatCode = "0%";
+  record->number.formatSet = 1;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->numberFormat, "0.0");
+  EXPECT_EQ(axis->colorIndex, -1);
+  // Changed groups are taken field by field.
+  record->number.changed = 1;
+  record->linked = 0;
+  record->number.linkedSet = 1;
+  record->line.changed = 1;
+  record->line.weightSet = 1;
+  record->line.weight = 60;
+  record->text.changed = 1;
+  record->text.colorSet = 1;
+  record->text.color = 10;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->numberFormat, "0%");
+  EXPECT_EQ(axis->sourceLinked, 0);
+  EXPECT_EQ(axis->line.weight, 60);
+  EXPECT_EQ(axis->line.color, 10);
+  EXPECT_EQ(axis->colorIndex, 10);
+  // The labels' font: the chart-area text's until the axis has its own.
+  chart.model.getChartAreaText()->heightTwips = 240;
+  axis->fontHeightTwips = 0;
+  record = axis->createFormatRecord();
+  EXPECT_EQ(record->font.height, 240);
+  record->font.changed = record->font.heightSet = 1;
+  record->font.height = 320;
+  axis->applyFormatRecord(record.get());
+  EXPECT_EQ(axis->fontHeightTwips, 320);
+}
+
+// A chart text offers its frame, colour and alignments to the dialog and
+// takes back the frame, a colour the dialog set and each alignment marked
+// set (out-of-range alignments are ignored).
+TEST(ChartFormatRecord, TextsRoundTripTheirFrameColourAndAlignment) {
+  Chart chart;
+  xlsChartTitle* title = chart.model.getTitle();
+  ASSERT_NE(title, nullptr);
+  title->hAlign = 1;
+  title->vAlign = 3;
+  title->colorIndex = 10;
+  title->area.setSolidFill(12);
+  std::unique_ptr<xlsChartFormatRecord> record = title->createFormat();
+  EXPECT_EQ(record->align.present, 1);
+  EXPECT_EQ(record->align.horizontal, 1);
+  EXPECT_EQ(record->align.vertical, 3);
+  EXPECT_EQ(record->text.color, 10);
+  EXPECT_EQ(record->fill.fore, 12);
+  // Values without their set flags change nothing.
+  record->align.horizontal = 3;
+  record->align.vertical = 1;
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->hAlign, 1);
+  EXPECT_EQ(title->vAlign, 3);
+  record->align.horizontalSet = 1;
+  record->align.verticalSet = 1;
+  record->align.vertical = 7;  // no such alignment
+  record->text.changed = record->text.colorSet = 1;
+  record->text.color = 9;
+  record->fill.changed = record->fill.foreSet = 1;
+  record->fill.fore = 10;
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->hAlign, 3);
+  EXPECT_EQ(title->vAlign, 3);
+  EXPECT_EQ(title->colorIndex, 9);
+  EXPECT_EQ(title->area.fill.foreColor, 10);
+  // The font travels as the face, height and boldness the text draws in.
+  title->faceName = "Serif";
+  title->heightTwips = 280;
+  title->bold = 1;
+  record = title->createFormat();
+  EXPECT_EQ(record->font.name, "Serif");
+  EXPECT_EQ(record->font.height, 280);
+  EXPECT_EQ(record->font.bold, 1);
+  record->font.name = "Sans";
+  record->font.nameSet = record->font.boldSet = 1;
+  record->font.bold = 0;
+  title->readFromPrepared(record.get());  // the group not marked changed
+  EXPECT_EQ(title->faceName, "Serif");
+  record->font.changed = 1;
+  record->font.heightSet = 1;
+  record->font.height = 5;  // below a point: kept
+  title->readFromPrepared(record.get());
+  EXPECT_EQ(title->faceName, "Sans");
+  EXPECT_EQ(title->bold, 0);
+  EXPECT_EQ(title->heightTwips, 280);
+}
+
 TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
   xlsChartArea a;
   a.setShadow(true);
@@ -770,4 +1029,86 @@ TEST(ChartSourceSeriesTest, IndicesAreRebasedAndCompacted) {
   EXPECT_EQ(b->getSeries(1)->dataIndex(), 0);
   EXPECT_EQ(b->getSeries(2)->dataIndex(), 2);
   plot->setSourceList(nullptr);
+}
+
+// A recalculation first brings the series in step with the shown source
+// ranges and counts the series hidden as a whole; the value axes span
+// stacked sums only for the chart types that stack.
+TEST(ChartSourceSeriesTest, RecalculationFollowsTheRangesAndStacksOnlyStackingTypes) {
+  Chart chart;
+  chart.model.setChartType(0);
+  xlsChart* plot = chart.model.getPlot();
+  FakeSources sources;
+  sources.ranges.resize(3);
+  sources.ranges[2].hidden = true;
+  plot->setSourceList(&sources);
+  plot->recalculate();
+  ASSERT_EQ(plot->getSeriesCount(), 2);  // range 2 hidden: no series made
+  ASSERT_NE(plot->getSourceSeries(0), nullptr);
+  ASSERT_NE(plot->getSourceSeries(1), nullptr);
+  EXPECT_EQ(plot->hiddenSeriesCount, 0);
+  plot->getSourceSeries(1)->hidden = 1;
+  plot->recalculate();
+  EXPECT_EQ(plot->hiddenSeriesCount, 1);
+  plot->setSourceList(nullptr);
+
+  // Two series of 4 and 5 in one category: stacked, the axis reaches 9.
+  const struct {
+    int16_t type;
+    double hi;
+  } kCases[] = {{0, 9}, {1, 9}, {2, 9}, {8, 5}, {10, 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Chart stackedChart;
+    stackedChart.model.setChartType(c.type);
+    xlsChart* p = stackedChart.model.getPlot();
+    for (const double v : {4.0, 5.0}) {
+      xlsChartSeries* s = p->addSeries(-1);
+      s->setPointCount(1);
+      s->setValue(0, v);
+    }
+    p->setGrouping(true, false);
+    EXPECT_EQ(p->usesStacking(), c.hi == 9);
+    p->recalculate();
+    EXPECT_DOUBLE_EQ(p->getValueAxis(0)->valueScale()->dataMax, c.hi);
+  }
+}
+
+// The plot area's format record carries the first point's label contents
+// and marks them mixed when the plotted labels differ.
+TEST(ChartSourceSeriesTest, PlotFormatRecordsCarryTheLabelContents) {
+  const uint16_t value = xlsChartDataLabel::kValue, name = xlsChartDataLabel::kSeriesName;
+  const struct {
+    const char* what;
+    uint16_t seriesA, seriesB, pointA1;
+    uint16_t flags;
+    uint8_t mixed;
+  } kCases[] = {{"alike", value, value, value, value, 0},
+                {"series differ", value, name, value, value, 1},
+                {"points differ", name, name, value, name, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Chart chart;
+    chart.model.setChartType(0);
+    xlsChart* plot = chart.model.getPlot();
+    xlsChartSeries* a = plot->addSeries(0);
+    xlsChartSeries* b = plot->addSeries(1);
+    for (xlsChartSeries* s : {a, b}) {
+      s->setPointCount(2);
+      s->setValue(0, 1);
+      s->setValue(1, 2);
+    }
+    a->getOrCreateLabel()->flags = c.seriesA;
+    b->getOrCreateLabel()->flags = c.seriesB;
+    if (c.pointA1 != c.seriesA) {
+      xlsChartDataPoint* p = a->pointAt(1);
+      ASSERT_NE(p, nullptr);
+      p->dataLabel = std::make_unique<xlsChartDataLabel>(&chart.model, a, p);
+      p->dataLabel->flags = c.pointA1;
+    }
+    const std::unique_ptr<xlsChartFormatRecord> record = plot->createFormatRecord();
+    EXPECT_EQ(record->label.flagsSet, 1);
+    EXPECT_EQ(record->label.flags, c.flags);
+    EXPECT_EQ(record->label.flagsMixed, c.mixed);
+  }
 }

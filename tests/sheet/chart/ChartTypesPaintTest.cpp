@@ -749,7 +749,7 @@ TEST_F(ChartTypesPaintTest, CombinationChartsStackTheirStackedGroupsOnly) {
   // series to the first, the series of one type take the grouping.
   ChartReaderModel m;
   xlsChart* plot = m.getPlot();
-  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->setChartType(i == 0 ? 0 : 1);
+  for (int32_t i = 0; i < 3; ++i) plot->addSeries(i)->storeChartType(i == 0 ? 0 : 1);
   plot->setGrouping(true, true);
   plot->applyStackingToType(1);
   EXPECT_EQ(plot->getSeries(0)->stacked, 0);
@@ -1979,6 +1979,52 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
 }
 
+// Bands are coloured as the chart's style colours index i of n: past the
+// sixth band the accents come back graded, never the first band's colour
+// again.
+TEST_F(ChartTypesPaintTest, SurfaceBandsTakeTheStyleColoursOfTheirIndex) {
+  const std::string scale = "<c:max val=\"80\"/><c:min val=\"0\"/>";
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "45", "75"}) + series(1, {"15", "55", "65"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+      axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->getBandCount(), 8);
+  for (int32_t i = 1; i < 8; ++i) EXPECT_NE(plot->bands()[i].bgr, plot->bands()[i - 1].bgr) << i;
+  EXPECT_NE(plot->bands()[6].bgr, plot->bands()[0].bgr);
+  EXPECT_NE(plot->bands()[7].bgr, plot->bands()[1].bgr);
+}
+
+// A file's band formats go on the first series, on either reading road,
+// and a formatted band keeps its own fill.
+TEST_F(ChartTypesPaintTest, SurfaceBandFormatsOfTheFileColourTheirBands) {
+  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
+  const std::string bands =
+      "<c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt><c:bandFmt><c:idx val=\"2\"/>"
+      "<c:spPr><a:solidFill><a:srgbClr val=\"FF00FF\"/></a:solidFill></c:spPr></c:bandFmt></c:bandFmts>";
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) + bands +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" + axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  const xlsChart* container = frame_->drawable()->model()->getPlot();
+  ASSERT_EQ(container->getSeriesCount(), 2);
+  const std::vector<xlsChartBandFormat>& formats = container->getSeries(0)->bandFormats;
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_TRUE(container->getSeries(1)->bandFormats.empty());
+  EXPECT_EQ(formats[0].index, 0);
+  EXPECT_EQ(formats[0].flags, 0);
+  EXPECT_EQ(formats[1].index, 2);
+  EXPECT_EQ(formats[1].flags, 2);
+  ASSERT_NE(formats[1].format, nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  const xlsRect& box = plot->innerRect();
+  EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0xFF00FF, 0, 16));
+  EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
+}
+
 // A grid cell is cut along its lower diagonal: two high corners facing
 // each other stay a ridge of two triangles with a low middle between them
 // when the other two corners are low, and a valley the other way round.
@@ -2721,6 +2767,81 @@ TEST_F(ChartTypesPaintTest, ThreeDDropLinesLieOnTheRibbonFront) {
       EXPECT_EQ(greenSeen, !turned) << std::hex << pixel(mx, my);
     }
   }
+}
+
+// A 3-D chart paints its plot area's own format over the whole plot
+// rectangle behind the walls, kept off the chart's right and bottom edges;
+// a plot area the file leaves unformatted paints nothing there.
+TEST_F(ChartTypesPaintTest, ThreeDPlotsPaintTheirPlotAreaBehindTheWalls) {
+  const std::string blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  for (const bool formatted : {true, false}) {
+    SCOPED_TRACE(formatted ? "formatted" : "unformatted");
+    const std::string xml = space(plotArea(group("bar3DChart", series(0, {"8", "5"}, "", kRedFill),
+                                                 "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+                                           axes(kScale) + (formatted ? blue : std::string())));
+    ASSERT_NE(paint(xml, 400, 300, formatted ? "plot-background-3d" : nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    EXPECT_EQ(frame_->drawable()->model()->getPlot()->plotAreaFormatted, formatted ? 1 : 0);
+    // The plot's top-left corner lies outside the projected box.
+    EXPECT_EQ(colourNear(plot->x + 3, plot->y + 3, 0x0000FF, 0, 40), formatted) << std::hex << pixel(plot->x + 3, plot->y + 3);
+    const xlsChartDrawable* c = frame_->drawable();
+    if (plot->x + plot->width >= c->x + c->width - 1)
+      EXPECT_FALSE(colourNear(c->x + c->width - 1, plot->y + 3, 0x0000FF, 0, 40));
+  }
+}
+
+// In the bevelled styles (rows 4 and 6) a 3-D box column's faces darken
+// toward their edges; the middle of the front face keeps its colour.
+// A selected line series shows a handle at every marker, the last point's
+// first.
+TEST_F(ChartTypesPaintTest, LineSeriesHandlesSitOnTheirMarkers) {
+  const std::string xml = space(plotArea(group("lineChart", series(0, {"3", "6", "4"}), "<c:grouping val=\"standard\"/>") +
+                                         axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 3);
+  std::vector<xlsRect> handles;
+  line->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const ChartLineSeries::Entry& e = line->entryAt(2 - i);
+    EXPECT_EQ(handles[static_cast<size_t>(i)].x + 2, e.cx()) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].y + 2, e.cy()) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].width, 5);
+  }
+}
+
+TEST_F(ChartTypesPaintTest, BevelledStylesBevelThreeDBoxFaces) {
+  int32_t dark[2] = {0, 0};
+  uint32_t middle[2] = {0, 0};
+  const int32_t styles[2] = {2, 26};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(styles[i]);
+    const std::string xml = space(plotArea(group("bar3DChart", series(0, {"8"}, "", kRedFill),
+                                                 "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+                                           axes(kScale)),
+                                  "<c:style val=\"" + std::to_string(styles[i]) + "\"/>");
+    ASSERT_NE(paint(xml, 400, 300, i == 1 ? "bevel-3d-box" : nullptr), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot->box3D(), nullptr);
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(0);
+    const int32_t cy = r.y + r.height / 2;
+    middle[i] = pixel(r.x + r.width / 2, cy);
+    // Reddish pixels across the bar's middle row clearly darker than its
+    // middle.
+    const uint32_t red = (middle[i] >> 16) & 0xFF;
+    for (int32_t x = r.x - 4; x <= r.x + r.width + 4; ++x) {
+      const uint32_t p = pixel(x, cy);
+      const uint32_t pr = (p >> 16) & 0xFF, pg = (p >> 8) & 0xFF;
+      if (pr > pg + 40 && pr + 25 < red) ++dark[i];
+    }
+  }
+  EXPECT_EQ(middle[0], middle[1]);
+  EXPECT_GT(dark[1], dark[0] + 3) << dark[0] << " " << dark[1];
 }
 
 TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
