@@ -155,11 +155,24 @@ void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool bu
 
 // ---- snapshots ----
 
+// The host's feedback record of every frame of the ring, also of those
+// without a snapshot slot.
+void KwpView::feedbackForRing(KwpObjRing* ring, int32_t kind, int32_t dx, int32_t dy, int32_t angle, float sx,
+                              float sy) {
+  if (ring == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (KwpFrame* f = n->item) updateObjectFeedback(f, kind, f->m_nId, dx, dy, angle, sx, sy);
+    if (n == ring->lastNode()) break;
+  }
+}
+
 void KwpView::drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rotationDelta) {
   ForEachPreview(this, painter, ring, false, [rotationDelta](KwpFrame* f, const KrRect&, ImageDesc* desc) {
     const int32_t d = f->isRotatable() ? rotationDelta : 0;
     ImageDrawCenteredAt(desc, (NormalizeAngle360(f) + d) % 360);
   });
+  // The feedback takes the delta only for frames that turn.
+  feedbackForRing(ring, kFeedbackRotate, 0, 0, rotationDelta, 1.0f, 1.0f);
 }
 
 void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx, int32_t dy) {
@@ -173,6 +186,8 @@ void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx,
       ImageDrawCentered(desc, clampEdge(cx - desc->m_nWidth / 2), clampEdge(cy - desc->m_nHeight / 2), a);
     }
   });
+  feedbackForRing(ring, kFeedbackMove, dx, dy, 0, 1.0f, 1.0f);
+  flushPendingRects();
 }
 
 void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
@@ -185,6 +200,7 @@ void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx,
                            NormalizeAngle360(f));
     }
   });
+  feedbackForRing(ring, kFeedbackResize, 0, 0, 0, sx, sy);
 }
 
 void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
@@ -279,6 +295,7 @@ void KwpView::endDragFeedback() {
   }
   freeDragImages();
   repaintPending[0] = repaintPending[1] = 1;
+  updateObjectFeedback(nullptr, 0, -1, 0, 0, 0, 1.0f, 1.0f);
 }
 
 // ---- the crop mode ----

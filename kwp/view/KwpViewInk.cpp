@@ -214,12 +214,19 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
     redrawKind = 1;
     return 0;
   }
-  m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
-  frame->setPage(editPage, 0);
-  frame->m_pAnchorLine = editPage->getFirstTextLine();
-  frame->m_nAnchorIndex = 0;
-  // Strokes on a slide during its show are the show's, and no undo steps.
-  if (showRunning()) frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenShowStroke);
+  // A drawn frame the object eraser may take, new until the host has
+  // taken the pen data; strokes on a slide during its show are the show's,
+  // and no undo steps.
+  frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenNew | KwpFrame::kPenDrawing |
+                                            (showRunning() ? KwpFrame::kPenShowStroke : 0));
+  frame->m_nCreationPage = editPage->m_nPageNumber;
+  const int32_t topBefore = frame->m_rect.top;
+  insertObjectFrame(editPage, frame, 0, 2, kKwpOrderAppend);
+  if (frame->m_pAnchorLine == nullptr) {
+    // A page without text keeps the frame at its first line, as before.
+    frame->m_pAnchorLine = editPage->getFirstTextLine();
+    frame->m_nAnchorIndex = 0;
+  }
   if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
@@ -231,7 +238,9 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   area.left -= 400, area.top -= 400, area.right += 400, area.bottom += 400;
   docToScreenRect(editPage, &area);
   m_pDoc->requestRedraw(&area, false);
-  redrawKind = 1;
+  // The stroke is on the screen already: only the selection layer is drawn
+  // again unless the insertion moved the frame.
+  redrawKind = frame->m_rect.top == topBefore ? 18 : 1;
   return 1;
 }
 

@@ -287,3 +287,28 @@ KwpFrame* KwpView::createAnchoredFrame(KwpPage* page, const KrRect& rect, KwpLin
   }
   return frame;
 }
+
+void KwpView::insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayout, uint8_t wrapState,
+                                int32_t orderKey) {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr || page == nullptr || frame == nullptr) return;
+  KwpFrameList* ring = page->getFloatingRing();
+  if (ring == nullptr) return;
+  frame->m_nWrapWord = wrapState;
+  const bool floats = KwpViewEnv::current().floatInsertedObjects != 0;
+  frame->m_nFlags1 = static_cast<uint8_t>((frame->m_nFlags1 & ~0x03) | (floats ? 0 : (keepLayout & 0x03)));
+  if (frame->getPage() != page) frame->setPage(page, 0);
+  if (ring->findById(frame->m_nId) != frame) ring->insertByOrder(frame, orderKey);
+  // Tied to the text under it; without text there the frame stays where
+  // it was put and nothing is laid out.
+  if (frame->reanchor(nullptr) == 0 || frame->m_pAnchorLine == nullptr) return;
+  frame->computeAnchorOffsets();
+  KwpLine* anchor = frame->m_pAnchorLine;
+  KwpLineState::setPending(anchor, true);
+  if (keepLayout == 0 && (frame->m_nAnchorLock & 0x30) == 0) {
+    if (pointerMode == 15) return;
+    KwpLayout::relayoutFrom(doc, anchor);
+  } else {
+    KwpLayout::relayoutEdit(doc, anchor, anchor, 2, 2, 0);
+  }
+}

@@ -407,6 +407,26 @@ class KwpView {
   void releaseSelection();
   uint8_t selectionHeld = 0;
   KwpFrame* heldObject = nullptr;
+  // Registers a newly made object frame on page: both wrap settings take
+  // wrapState, the in-line bits keepLayout's low two (none when inserted
+  // objects float), its page's ring at orderKey, an anchor at the text
+  // under it with its offsets, then the relayout (from the anchor line,
+  // none while pointerMode is 15; the edit relayout when keepLayout is set
+  // or the frame is locked).
+  void insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayout, uint8_t wrapState,
+                         int32_t orderKey);
+  // Hands the guide list to the records the host reads and empties it;
+  // nothing in crop mode.
+  void flushPendingRects();
+  // The host's feedback records of the dragged objects: the one of id (all
+  // with -1) takes the change kind, the screen rectangle of frame (none
+  // without one), the rectangle moved by (dx, dy) and scaled, and the
+  // angle; the last one changed becomes the current record.
+  void updateObjectFeedback(KwpFrame* frame, int32_t kind, int32_t id, int32_t dx, int32_t dy,
+                            int32_t angle, float scaleX, float scaleY);
+  // Kinds of change of the feedback records.
+  static constexpr int32_t kFeedbackMove = 1, kFeedbackResize = 2, kFeedbackRotate = 3;
+  void feedbackForRing(KwpObjRing* ring, int32_t kind, int32_t dx, int32_t dy, int32_t angle, float sx, float sy);
 
   // ---- caret visibility (KwpViewCaretScroll.cpp) ----
   // One scroll step toward a screen point; dx and dy are step sizes.
@@ -1347,6 +1367,9 @@ class KwpView {
   KwpLine* dropCaretLine = nullptr;  // borrowed
   int32_t dropCaretOffset = 0;
   uint8_t cropMode = 0;
+  // Which end of a line object is being dragged (start, end).
+  uint8_t dragLineStart = 0;
+  uint8_t dragLineEnd = 0;
   // The selection end as last drawn by a pointer drag.
   KwpLine* dragLine = nullptr;  // borrowed
   int32_t dragOffset = 0;
