@@ -331,6 +331,15 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
     ++itemCount;
     l = next;
   }
+  // The last paragraph mark of the carried endnotes goes without its flag
+  // value 1.
+  if (KwpLine* last = endnotes != nullptr ? endnotes->last() : nullptr) {
+    KwpChar* c = last->getCount() > 0 ? last->getAt(last->getCount() - 1) : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 1) {
+      c->set(c->code, c->propIndex, kKwpCharText, 0);
+      keepRecords(doc, last);
+    }
+  }
   return itemCount > 0;
 }
 

@@ -542,4 +542,32 @@ TEST_F(KwpNoteEditTest, EndnotesGoWithTheirReferences) {
   doc()->m_caret.setMode(kKwpCaretNone);
 }
 
+// A copy's endnotes end with a paragraph mark that carries no flag value
+// 1, while the document's note keeps its own.
+TEST_F(KwpNoteEditTest, CopiedEndnotesCloseWithAPlainParagraphMark) {
+  build(KwpNotes::kEndnote);
+  KwpLine* note = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 3);
+  ASSERT_NE(note, nullptr);
+  while (note->nextInFlow() != nullptr && note->nextInFlow()->m_nGroupRef == 3) note = note->nextInFlow();
+  ASSERT_GT(note->getCount(), 0);
+  KwpChar* end = note->getAt(note->getCount() - 1);
+  ASSERT_EQ(end->code, 10);
+  end->set(10, end->propIndex, kKwpCharText, 1);
+  ASSERT_EQ(end->getFlags(), 1);
+  select(m_refs[2], 0, m_refs[2], 4);
+  ASSERT_EQ(doc()->m_view.copySelection(), 1);
+  KwpClipBlock* block = KwpClipBlock::current();
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->endnotes, nullptr);
+  KwpLine* last = block->endnotes->last();
+  ASSERT_NE(last, nullptr);
+  const KwpChar* copied = last->getAt(last->getCount() - 1);
+  EXPECT_EQ(copied->code, 10);
+  EXPECT_EQ(copied->getKind(), kKwpCharText);
+  EXPECT_EQ(copied->getFlags(), 0);
+  EXPECT_EQ(end->getFlags(), 1);
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace
