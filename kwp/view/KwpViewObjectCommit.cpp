@@ -653,6 +653,8 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     }
   }
   connectors.clear(false);
+  // The end points saved when the drag began are spent.
+  rectList.clear();
 }
 
 bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -1073,6 +1073,39 @@ class KwpView {
   // The connectors glued to frames of the ring that are not in it, each
   // once, appended to out.
   void collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const;
+
+  // ---- connectors while their shapes are dragged (KwpViewConnectorDrag.cpp) ----
+  // The end points of the connectors glued to the selection, saved when a
+  // drag begins (document units; the last record of an id wins).
+  struct ConnectorEnds {
+    int32_t id;
+    KrPoint start;
+    KrPoint end;
+  };
+  std::vector<ConnectorEnds> rectList;
+  void saveConnectorEnds(const KwpObjRing* ring);
+  bool savedConnectorEnds(int32_t id, KrPoint* start, KrPoint* end) const;
+  // The frames of a drag: the ring's, then the connectors glued to them
+  // (never a connector at the head); the connectors also into connectors
+  // when given.
+  void collectDragSet(const KwpObjRing* ring, KwpObjRing* all, KwpObjRing* connectors) const;
+  // The drag outlines of the connectors of ring during a move (screen
+  // delta), a resize (scale factors) or a turn (degrees); each only under
+  // its pointer action.
+  void updateConnectorsForMove(KwpObjRing* ring, int32_t dx, int32_t dy);
+  void updateConnectorsForResize(KwpObjRing* ring, float scaleX, float scaleY);
+  void updateConnectorsForRotation(KwpObjRing* ring, int32_t delta);
+  // The outline while one end of a connector is dragged to (x, y) on the
+  // screen; the dragged points are kept in twips.
+  void dragConnectorEnd(KwpFrame* connector, int32_t x, int32_t y);
+  // The outline flags of the frames of ring go.
+  void clearDragOutlines(KwpObjRing* ring);
+  // The line's end points when its end drag began, and where they are
+  // dragged to (twips).
+  KrPoint lineStart{0, 0};
+  KrPoint lineEnd{0, 0};
+  KrPoint lineStartMoved{0, 0};
+  KrPoint lineEndMoved{0, 0};
   // After a move, resize or rotation: every connector glued to the ring
   // (and not in it) takes the sites its glued ends now sit on; after a move
   // (moveAction) one glued end keeps the connector's length and direction.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+
+// Points compare by their two coordinates here.
+static bool operator==(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
+static bool operator!=(const KrPoint& a, const KrPoint& b) { return !(a == b); }
 
 namespace {
 
@@ -415,6 +420,164 @@ TEST_F(KwpViewObjectCommitTest, GroupMembersTurnAboutTheGroupsCentre) {
   EXPECT_EQ(NormalizeAngle360(g), 0);
 }
 
+
+// During a drag the connectors glued to the dragged shapes get drag
+// outlines: the glued shapes' rectangles and sites on the screen (moved,
+// scaled or turned with a selected shape), a free end at its saved point;
+// the connectors themselves stay until the commit.
+TEST_F(KwpViewObjectCommitTest, ConnectorsGetDragOutlinesWhileTheirShapesMove) {
+  KwpFrame* a = shape(921, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* b = shape(922, KrRect(6000, 1500, 7500, 3000), kKwpFramePicture);
+  KwpFrame* free = shape(923, KrRect(1500, 6000, 3000, 7500), kKwpFramePicture);
+  auto line = [&](int32_t id, const KrPoint& s, const KrPoint& e) {
+    KwpFrame* l = shape(id, KrRect(std::min(s.x, e.x), std::min(s.y, e.y), std::max(s.x, e.x), std::max(s.y, e.y)),
+                        kKwpFrameLine);
+    auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(shapeOf, nullptr);
+    if (shapeOf != nullptr)
+      shapeOf->setPoints(KrPoint(s.x - l->m_rect.left, s.y - l->m_rect.top),
+                         KrPoint(e.x - l->m_rect.left, e.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(924, KrPoint(3000, 2250), KrPoint(6000, 2250));
+  KwpFrame* tail = line(925, KrPoint(2250, 6000), KrPoint(2250, 4500));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(tail->glue(free, 0, true), 1);
+  auto onScreen = [&](KrPoint p) {
+    view()->docToScreenPoint(page, &p);
+    return p;
+  };
+  auto rectOnScreen = [&](KrRect r) {
+    view()->docToScreenRect(page, &r);
+    return r;
+  };
+  auto outlineOf = [&](KwpObjRing* ring, int32_t action, const std::function<void(KwpObjRing*)>& step) {
+    KwpObjRing set;
+    view()->collectDragSet(ring, &set, nullptr);
+    view()->pointerState = action;
+    view()->saveConnectorEnds(ring);
+    step(&set);
+    set.clear(false);
+  };
+
+  // b moves 10 pixels down: ab's end follows b's left site, its start
+  // stays at a's right site; the line itself is untouched.
+  sel()->append(b);
+  const KrRect abBefore = ab->m_rect;
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 0, 10); });
+  ASSERT_EQ(ab->m_bHasDragOutline, 1);
+  EXPECT_EQ(ab->m_dragOutline.start, onScreen(KrPoint(3000, 2250)));
+  KrPoint bSite = onScreen(KrPoint(6000, 2250));
+  bSite.offset(0, 10);
+  EXPECT_EQ(ab->m_dragOutline.end, bSite);
+  EXPECT_EQ(ab->m_dragOutline.startRect, rectOnScreen(a->m_rect));
+  KrRect bMoved = rectOnScreen(b->m_rect);
+  bMoved.offset(0, 10);
+  EXPECT_EQ(ab->m_dragOutline.endRect, bMoved);
+  EXPECT_EQ(ab->m_rect, abBefore);
+  EXPECT_EQ(tail->m_bHasDragOutline, 0) << "not glued to the selection";
+  // Under another pointer action nothing is outlined.
+  ab->m_bHasDragOutline = 0;
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 0, 10); });
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+
+  // A connector between two selected shapes, selected itself, moves with
+  // them and gets no outline.
+  sel()->append(a);
+  sel()->append(ab);
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 5, 5); });
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+
+  // Glued at its start only: the free end follows the delta from its
+  // saved point.
+  sel()->clear(false);
+  sel()->append(free);
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 7, -3); });
+  ASSERT_EQ(tail->m_bHasDragOutline, 1);
+  KrPoint freeEnd = onScreen(KrPoint(2250, 4500));
+  freeEnd.offset(7, -3);
+  EXPECT_EQ(tail->m_dragOutline.end, freeEnd);
+  EXPECT_TRUE(tail->m_dragOutline.endRect.isEmpty());
+
+  // A resize of a routes ab to a's site on the resized rectangle; a
+  // selected connector is only blanked.
+  sel()->clear(false);
+  sel()->append(a);
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForResize(set, 2.0f, 1.0f); });
+  KrPoint scaledSites[4];
+  ASSERT_EQ(a->getConnectionSites(scaledSites, view()->scaledFrameRect(a, 2.0f, 1.0f)), 4);
+  EXPECT_EQ(ab->m_dragOutline.start, onScreen(scaledSites[1]));
+  EXPECT_EQ(ab->m_dragOutline.end, onScreen(KrPoint(6000, 2250)));
+  EXPECT_EQ(a->m_bHasDragOutline, 1) << "a shape of the set gets an empty outline";
+  EXPECT_TRUE(a->m_dragOutline.startRect.isEmpty());
+  sel()->append(ab);
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForResize(set, 2.0f, 1.0f); });
+  EXPECT_TRUE(ab->m_dragOutline.startRect.isEmpty());
+  EXPECT_EQ(ab->m_dragOutline.start, KrPoint(0, 0));
+
+  // A quarter turn of b moves ab's end to b's turned site; b keeps its angle.
+  sel()->clear(false);
+  sel()->append(b);
+  outlineOf(sel(), 18, [&](KwpObjRing* set) { view()->updateConnectorsForRotation(set, 90); });
+  EXPECT_EQ(NormalizeAngle360(b), 0);
+  b->setRotation(90);
+  KrPoint turned[4];
+  ASSERT_EQ(b->getConnectionSites(turned, b->m_rect), 4);
+  b->setRotation(0);
+  EXPECT_EQ(ab->m_dragOutline.end, onScreen(turned[3]));
+  EXPECT_NE(ab->m_dragOutline.end, onScreen(KrPoint(6000, 2250)));
+  // The end of the feedback clears the outlines.
+  view()->endDragFeedback();
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+  view()->pointerState = 0;
+  sel()->clear(false);
+}
+
+// The drag set: the ring's frames, then the connectors glued to them,
+// never a connector at its head; and one dragged end of a connector.
+TEST_F(KwpViewObjectCommitTest, DragSetAndADraggedConnectorEnd) {
+  KwpFrame* box = shape(931, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* l = shape(932, KrRect(2250, 1500, 4500, 1500), kKwpFrameLine);
+  auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+  ASSERT_NE(shapeOf, nullptr);
+  shapeOf->setPoints(KrPoint(0, 0), KrPoint(2250, 0));  // from box's top site
+  view()->pointerState = 7;
+  ASSERT_EQ(l->glue(box, 0, true), 1);
+  view()->pointerState = 0;
+  sel()->append(l);
+  sel()->append(box);
+  KwpObjRing all, connectors;
+  view()->collectDragSet(sel(), &all, &connectors);
+  ASSERT_EQ(all.getCount(), 2);
+  EXPECT_EQ(all.firstItem(), box) << "the connector goes after the first shape";
+  EXPECT_EQ(all.lastItem(), l);
+  EXPECT_EQ(connectors.getCount(), 1);
+  EXPECT_EQ(connectors.firstItem(), l);
+  all.clear(false);
+  connectors.clear(false);
+  sel()->clear(false);
+  // The free end dragged past the page's edge stays on the page; the
+  // glued start stays at its saved point.
+  view()->lineStart = KrPoint(2250, 1500);
+  view()->lineEnd = KrPoint(4500, 1500);
+  view()->dragLineEnd = 1;
+  KrRect pageRect(0, 0, page->getWidth(), page->getHeight());
+  view()->docToScreenRect(page, &pageRect);
+  view()->dragConnectorEnd(l, pageRect.right + 500, pageRect.top + 40);
+  ASSERT_EQ(l->m_bHasDragOutline, 1);
+  KrPoint start(2250, 1500);
+  view()->docToScreenPoint(page, &start);
+  EXPECT_EQ(l->m_dragOutline.start, start);
+  EXPECT_LE(l->m_dragOutline.end.x, pageRect.right);
+  EXPECT_EQ(l->m_dragOutline.end.y, pageRect.top + 40);
+  EXPECT_FALSE(l->m_dragOutline.startRect.isEmpty()) << "the glued shape's rectangle";
+  KrPoint moved = l->m_dragOutline.end;
+  view()->screenToDocPoint(page, &moved);
+  EXPECT_EQ(view()->lineEndMoved, moved);
+  view()->dragLineEnd = 0;
+}
 
 TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   KwpFrame* a = shape(901, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
