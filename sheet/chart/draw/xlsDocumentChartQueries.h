@@ -1,0 +1,43 @@
+// Reads and one edit of the chart model of a chart that sits in a
+// word-processor document or a slide: its type in the host's codes, the
+// legend's place, titles, series, a few line and table flags, and the
+// number format of its data labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class xlsChartModel;
+
+namespace doc_chart {
+
+// The host's type code, the direction byte (3-D) and the grouping (2
+// percent-stacked, 1 stacked, 0 clustered; left as given otherwise). 1.
+int32_t typeInfo(const xlsChartModel& chart, int32_t* hostType, uint8_t* direction, int32_t* grouping);
+// The host's legend code (bottom 4, corner 5, top 2, right 3, left 1; 0
+// hidden); -1 without a chart.
+int32_t legendPosition(const xlsChartModel* chart);
+// The title's text, and 1 when the chart shows a title that has text.
+std::string title(const xlsChartModel& chart);
+int32_t titleShown(const xlsChartModel& chart);
+// The category axis' and the first value axis' titles ("" none).
+std::string categoryAxisTitle(const xlsChartModel& chart);
+std::string valueAxisTitle(const xlsChartModel& chart);
+// The number of series, and the number of values of the last series.
+int32_t seriesCount(const xlsChartModel& chart);
+int32_t categoryCount(const xlsChartModel& chart);
+// The name a series shows ("" for an index outside the series).
+std::string seriesName(const xlsChartModel& chart, int32_t index);
+// Whether a series' line, or the plot area's border, is drawn.
+int32_t seriesLineShown(const xlsChartModel& chart, int32_t index);
+int32_t plotLineShown(const xlsChartModel& chart);
+// The plot's data-table switch.
+int32_t dataTableFlag(const xlsChartModel& chart);
+// Gives every labelled series and each of its labelled points the number
+// format of `decimals` and the negative style (1 brackets, else a minus
+// sign). Unless forced, nothing changes while the first labelled series
+// stands at `position` and already carries that format. 1 when changed.
+int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, int32_t decimals,
+                          int32_t negativeStyle);
+
+}  // namespace doc_chart

@@ -1,0 +1,122 @@
+// The reads of a document chart's model in the host's terms (type,
+// grouping, legend, titles, series, line and table flags) and the number
+// format its data labels are given.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ChartFixtures.h"
+#include "font/FontTestFixture.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsDocumentChartQueries.h"
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+
+using namespace chartfx;
+
+namespace {
+
+class DocumentChartQueriesTest : public FontEngineFixture {
+ protected:
+  xlsChartModel* load(const std::string& xml) {
+    drawing_ = xlsChartDrawing::createFromRecords(xml.data(), xml.size());
+    return drawing_ != nullptr ? drawing_->model() : nullptr;
+  }
+  std::unique_ptr<xlsChartDrawing> drawing_;
+};
+
+const std::string kTitle =
+    "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+    "<c:autoTitleDeleted val=\"0\"/>";
+
+std::string axisTitle(const std::string& text) {
+  return "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx></c:title>";
+}
+
+TEST_F(DocumentChartQueriesTest, TypeGroupingLegendAndTitlesInTheHostsTerms) {
+  struct Case {
+    const char* what;
+    std::string dir, grouping, legend;
+    int32_t hostType, groupingOut, legendCode;
+  } cases[] = {
+      {"clustered columns, legend right", "col", "clustered", "r", 0, 0, 3},
+      {"stacked bars, legend bottom", "bar", "stacked", "b", 1, 1, 4},
+      {"percent columns, legend top", "col", "percentStacked", "t", 0, 2, 2},
+      {"legend left", "col", "clustered", "l", 0, 0, 1},
+      {"legend top right", "col", "clustered", "tr", 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string legend = "<c:legend><c:legendPos val=\"" + c.legend + "\"/></c:legend>";
+    xlsChartModel* chart = load(space(kTitle + plotArea(barChart(c.dir, c.grouping, series(0, {"3", "5"}, "North") +
+                                                                                  series(1, {"1", "2", "4"}, "South")) +
+                                                         axes("", axisTitle("Units"), "", axisTitle("Months"))) +
+                                      legend));
+    ASSERT_NE(chart, nullptr);
+    int32_t type = -7, grouping = -7;
+    uint8_t direction = 9;
+    EXPECT_EQ(doc_chart::typeInfo(*chart, &type, &direction, &grouping), 1);
+    EXPECT_EQ(type, c.hostType);
+    EXPECT_EQ(direction, 0);
+    EXPECT_EQ(grouping, c.groupingOut);
+    EXPECT_EQ(doc_chart::legendPosition(chart), c.legendCode);
+    EXPECT_EQ(doc_chart::title(*chart), "Sales");
+    EXPECT_EQ(doc_chart::titleShown(*chart), 1);
+    EXPECT_EQ(doc_chart::categoryAxisTitle(*chart), "Months");
+    EXPECT_EQ(doc_chart::valueAxisTitle(*chart), "Units");
+    EXPECT_EQ(doc_chart::seriesCount(*chart), 2);
+    EXPECT_EQ(doc_chart::categoryCount(*chart), 3) << "the values of the last series";
+    EXPECT_EQ(doc_chart::seriesName(*chart, 1), "South");
+    EXPECT_EQ(doc_chart::seriesName(*chart, 2), "");
+    EXPECT_EQ(doc_chart::seriesName(*chart, -1), "");
+  }
+  // No legend, no title: code 0 and nothing shown; no chart: -1.
+  xlsChartModel* bare = load(space(plotArea(barChart("col", "clustered", series(0, {"1"})) + axes())));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(doc_chart::legendPosition(bare), 0);
+  EXPECT_EQ(doc_chart::titleShown(*bare), 0);
+  EXPECT_EQ(doc_chart::categoryAxisTitle(*bare), "");
+  EXPECT_EQ(doc_chart::legendPosition(nullptr), -1);
+  EXPECT_EQ(doc_chart::dataTableFlag(*bare), 0);
+}
+
+// Lines drawn or not: a series with no line, the plot area's border.
+TEST_F(DocumentChartQueriesTest, SeriesAndPlotLines) {
+  const std::string noLine = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>";
+  xlsChartModel* chart = load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A", noLine) +
+                                                                             series(1, {"3", "4"}, "B", "<c:spPr><a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></c:spPr>")) +
+                                             axes() + "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>")));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(doc_chart::seriesLineShown(*chart, 0), 0);
+  EXPECT_EQ(doc_chart::seriesLineShown(*chart, 1), 1);
+  EXPECT_EQ(doc_chart::seriesLineShown(*chart, 5), 0);
+  EXPECT_EQ(doc_chart::plotLineShown(*chart), 0);
+}
+
+// Every labelled series and point takes the format; a series without
+// labels stays as it is; unless forced, a chart already so formatted at
+// that position is left alone.
+TEST_F(DocumentChartQueriesTest, LabelsTakeTheNumberFormat) {
+  const std::string labels = "<c:dLbls><c:showVal val=\"1\"/></c:dLbls>";
+  xlsChartModel* chart = load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A", labels) +
+                                                                             series(1, {"3", "4"}, "B")) +
+                                             axes())));
+  ASSERT_NE(chart, nullptr);
+  xlsChart* plot = chart->getPlot();
+  ASSERT_TRUE(plot->getSeries(0)->dataLabel != nullptr);
+  ASSERT_TRUE(plot->getSeries(1)->dataLabel == nullptr);
+  EXPECT_EQ(doc_chart::applyNumberFormat(*chart, 0, false, 0, 2), 1);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->formatCode, "0;[Red]-0");
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->linked, 0);
+  EXPECT_TRUE(plot->getSeries(1)->dataLabel == nullptr);
+  const int32_t at = plot->getSeries(0)->dataLabel->placement != 0 ? plot->getSeries(0)->dataLabel->placement
+                                                                   : plot->getSeries(0)->dataLabel->getPlacement();
+  EXPECT_EQ(doc_chart::applyNumberFormat(*chart, at, false, 0, 2), 0) << "already so";
+  EXPECT_EQ(doc_chart::applyNumberFormat(*chart, at, true, 2, 1), 1);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->formatCode, "0.00_);[Red](0.00)");
+}
+
+}  // namespace
