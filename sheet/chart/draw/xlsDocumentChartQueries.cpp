@@ -1,5 +1,9 @@
 #include "sheet/chart/draw/xlsDocumentChartQueries.h"
 
+#include <cstring>
+
+#include "sheet/chart/model/ChartAxisScale.h"
+
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
@@ -124,6 +128,83 @@ int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, in
   }
   if (changed) chart.markDirty();
   return changed ? 1 : 0;
+}
+
+int32_t applyAxesInfo(xlsChartModel& chart, const uint8_t* p) {
+  if (p == nullptr) return 0;
+  xlsChart* plot = chart.getPlot();
+  const int16_t hostType = static_cast<int16_t>(p[2] | (p[3] << 8));
+  const bool swapped = hostType == 1;
+  static const int16_t kAngles[5] = {90, 45, 0, 135, 180};
+  for (int32_t k = 0; k < 3; ++k) {
+    if (p[4 + k] != 1) continue;
+    xlsChartAxis* axis = nullptr;
+    switch (k) {
+      case 0: axis = swapped ? plot->getValueAxis(0) : plot->getCategoryAxis(); break;
+      case 1: axis = swapped ? plot->getCategoryAxis() : plot->getValueAxis(0); break;
+      default: axis = plot->getSeriesAxis(); break;
+    }
+    if (axis == nullptr) continue;
+    const uint8_t flags = p[9 + k];
+    // The axis line.
+    if ((flags & 1) == 0) {
+      axis->line.style = kChartNoLine;
+    } else if (axis->line.style == kChartNoLine) {
+      axis->line.style = 0;
+    }
+    // The major tick marks.
+    if ((flags & 2) == 0) {
+      axis->majorTick.kind = 0;
+    } else if (axis->majorTick.kind == 0) {
+      axis->majorTick.kind = 3;
+    }
+    // The title: an empty one made (upright along the value axis), or gone.
+    if ((flags & 4) == 0) {
+      axis->removeTitle();
+    } else if (axis->getTitle() == nullptr) {
+      if (xlsChartTitle* t = axis->addTitle(false)) {
+        if (k == 1) t->rotation = 90;
+      }
+    }
+    axis->majorGridlines.visible = (flags & 8) != 0;
+    // The labels: shown next to the axis, or none.
+    if ((flags & 16) == 0) {
+      axis->tickLabelPos = 0;
+    } else if (axis->tickLabelPos == 0) {
+      axis->tickLabelPos = 3;
+    }
+    int32_t code = 0;
+    std::memcpy(&code, p + 16 + 4 * k, 4);
+    if (code >= 0 && code <= 4) {
+      axis->labelRotation = kAngles[code];
+      axis->autoRotation = 0;
+    }
+    const uint8_t scale = p[36 + k];
+    xlsChartValueScale* value = axis->valueScale();
+    if ((scale & 1) != 0 && value != nullptr) {
+      if ((scale & 2) != 0) {
+        value->autoFlags = 15;
+        value->logarithmic = 1;
+      } else {
+        value->logarithmic = 0;
+      }
+      double base = 10.0;
+      std::memcpy(&base, p + 48 + 8 * k, 8);
+      value->setLogBase(value->logarithmic != 0 ? base : 10.0);
+      int32_t unit = 0;
+      std::memcpy(&unit, p + 88 + 4 * k, 4);
+      value->setDisplayUnit(unit);
+      if ((scale & 4) == 0) {
+        axis->removeUnitsLabel();
+      } else if (axis->getUnitsLabel() == nullptr) {
+        axis->addTitle(true);
+      }
+      value->scaleChanged();
+    }
+    axis->notifyChanged();
+  }
+  chart.markDirty();
+  return 1;
 }
 
 }  // namespace doc_chart

@@ -4,6 +4,7 @@
 // number format of its data labels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,5 +40,14 @@ int32_t dataTableFlag(const xlsChartModel& chart);
 // stands at `position` and already carries that format. 1 when changed.
 int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, int32_t decimals,
                           int32_t negativeStyle);
+
+// Re-applies a host axes record (the layout of the axes query: type code
+// at 2, per slot existence at 4, flags at 9, rotation codes at 16, scale
+// bits at 36, scale values at 48, display units at 88) to the slots 0-2 it
+// marks present: axis line, major ticks, title, major gridlines, labels,
+// label angle, logarithmic scale with its base, display unit and its
+// label. 1.
+constexpr size_t kAxesRecordSize = 112;
+int32_t applyAxesInfo(xlsChartModel& chart, const uint8_t* record);
 
 }  // namespace doc_chart

@@ -3,6 +3,7 @@
 // format its data labels are given.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,10 @@
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsDocumentChartQueries.h"
+#include "sheet/chart/model/ChartAxisScale.h"
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
@@ -117,6 +121,68 @@ TEST_F(DocumentChartQueriesTest, LabelsTakeTheNumberFormat) {
   EXPECT_EQ(doc_chart::applyNumberFormat(*chart, at, false, 0, 2), 0) << "already so";
   EXPECT_EQ(doc_chart::applyNumberFormat(*chart, at, true, 2, 1), 1);
   EXPECT_EQ(plot->getSeries(0)->dataLabel->formatCode, "0.00_);[Red](0.00)");
+}
+
+// A host axes record put back onto the chart: only the slots it marks
+// present change; its flags show or hide the line, ticks, title,
+// gridlines and labels, its codes turn the labels, its scale bits make the
+// value axis logarithmic with a display unit and its label.
+TEST_F(DocumentChartQueriesTest, AxesRecordIsAppliedToThePresentSlots) {
+  xlsChartModel* chart = load(space(plotArea(barChart("col", "clustered", series(0, {"10", "200", "3000"})) + axes())));
+  ASSERT_NE(chart, nullptr);
+  xlsChartAxis* category = chart->getPlot()->getCategoryAxis();
+  xlsChartAxis* value = chart->getPlot()->getValueAxis(0);
+  ASSERT_NE(category, nullptr);
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(value->valueScale(), nullptr);
+  const int16_t categoryRotation = category->labelRotation;
+  uint8_t record[doc_chart::kAxesRecordSize] = {};
+  for (int k = 0; k < 5; ++k) {
+    const int32_t none = -1;
+    std::memcpy(record + 16 + 4 * k, &none, 4);
+  }
+  record[2] = 0;  // columns: not swapped
+  // Slot 1 (the value axis) only: no line, ticks kept, a title, no
+  // gridlines, labels shown, code 3, logarithmic base 2 in thousands.
+  record[5] = 1;
+  record[10] = 2 | 4 | 16;
+  const int32_t code = 3;
+  std::memcpy(record + 20, &code, 4);
+  record[37] = 1 | 2 | 4;
+  const double base = 2.0;
+  std::memcpy(record + 56, &base, 8);
+  const int32_t thousands = 2;
+  std::memcpy(record + 92, &thousands, 4);
+  EXPECT_EQ(doc_chart::applyAxesInfo(*chart, record), 1);
+  EXPECT_EQ(value->line.style, kChartNoLine);
+  EXPECT_NE(value->majorTick.kind, 0);
+  ASSERT_NE(value->getTitle(), nullptr);
+  EXPECT_EQ(value->getTitle()->rotation, 90);
+  EXPECT_FALSE(value->majorGridlines.visible);
+  EXPECT_NE(value->tickLabelPos, 0);
+  EXPECT_EQ(value->labelRotation, 135);
+  EXPECT_TRUE(value->valueScale()->isLogarithmic());
+  EXPECT_EQ(value->valueScale()->logBase, 2.0);
+  EXPECT_EQ(value->valueScale()->displayUnit, 2);
+  EXPECT_NE(value->getUnitsLabel(), nullptr);
+  // The category axis was not marked present and stays.
+  EXPECT_NE(category->line.style, kChartNoLine);
+  EXPECT_EQ(category->labelRotation, categoryRotation);
+  // Cleared bits take it all back; code -1 keeps the angle.
+  record[10] = 1;
+  record[37] = 1;
+  const int32_t keep = -1;
+  std::memcpy(record + 20, &keep, 4);
+  EXPECT_EQ(doc_chart::applyAxesInfo(*chart, record), 1);
+  EXPECT_NE(value->line.style, kChartNoLine);
+  EXPECT_EQ(value->majorTick.kind, 0);
+  EXPECT_EQ(value->getTitle(), nullptr);
+  EXPECT_EQ(value->tickLabelPos, 0);
+  EXPECT_EQ(value->labelRotation, 135);
+  EXPECT_FALSE(value->valueScale()->isLogarithmic());
+  EXPECT_EQ(value->valueScale()->logBase, 10.0);
+  EXPECT_EQ(value->getUnitsLabel(), nullptr);
+  EXPECT_EQ(doc_chart::applyAxesInfo(*chart, nullptr), 0);
 }
 
 }  // namespace
