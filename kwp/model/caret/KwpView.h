@@ -1100,6 +1100,9 @@ class KwpView {
   void dragConnectorEnd(KwpFrame* connector, int32_t x, int32_t y);
   // The outline flags of the frames of ring go.
   void clearDragOutlines(KwpObjRing* ring);
+  // A point in one page's twips in another page's, by their places on the
+  // canvas (the same point when pages are not placed).
+  KrPoint carriedToPage(const KrPoint& point, const KwpPage* from, const KwpPage* to) const;
   // The line's end points when its end drag began, and where they are
   // dragged to (twips).
   KrPoint lineStart{0, 0};

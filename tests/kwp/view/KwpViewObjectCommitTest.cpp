@@ -32,6 +32,7 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
@@ -533,6 +534,57 @@ TEST_F(KwpViewObjectCommitTest, ConnectorsGetDragOutlinesWhileTheirShapesMove) {
   EXPECT_EQ(ab->m_bHasDragOutline, 0);
   view()->pointerState = 0;
   sel()->clear(false);
+}
+
+// A connector whose glued end went with its shape onto the next page is
+// carried there: its end sits on the shape's site in that page's twips and
+// its start stays where it was on the canvas.
+TEST_F(KwpViewObjectCommitTest, AConnectorFollowsItsShapeOntoTheNextPage) {
+  KwpPageArray* set = doc()->getPageSet();
+  set->insertAt(set->getCount(), new KwpPage(set));
+  set->getAt(2)->getSize()->width = page->getWidth();
+  set->getAt(2)->getSize()->height = page->getHeight();
+  set->renumber(1);
+  KwpPage* next = set->getAt(2);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(view()->layoutFlags & 2, 0) << "pages one under the other";
+  KwpFrame* a = shape(941, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* b = shape(942, KrRect(6000, 1500, 7500, 3000), kKwpFramePicture);
+  KwpFrame* ab = shape(943, KrRect(3000, 2250, 6000, 2250), kKwpFrameLine);
+  auto* lineOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(ab));
+  ASSERT_NE(lineOf, nullptr);
+  lineOf->setPoints(KrPoint(0, 0), KrPoint(3000, 0));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  view()->pointerState = 6;
+  // b now stands on page 2, at the same place of that page.
+  b->setPage(next, 7);
+  KwpObjRing ring;
+  ring.append(b);
+  view()->commitConnectors(&ring, false);
+  ring.clear(false);
+  EXPECT_EQ(ab->getPage(), next);
+  const KrPoint aSite = view()->carriedToPage(KrPoint(3000, 2250), page, next);
+  ASSERT_LT(aSite.y, 0) << "page 1 lies above page 2";
+  const KrPoint start(ab->m_rect.left + lineOf->m_start.x, ab->m_rect.top + lineOf->m_start.y);
+  const KrPoint end(ab->m_rect.left + lineOf->m_end.x, ab->m_rect.top + lineOf->m_end.y);
+  EXPECT_EQ(end, KrPoint(6000, 2250)) << "b's left site on page 2";
+  EXPECT_EQ(start, aSite) << "a's right site, in page 2's twips";
+  // A connector whose shapes stay on its page stays there.
+  view()->pointerState = 0;
+  KwpFrame* c = shape(944, KrRect(1500, 5000, 3000, 6000), kKwpFramePicture);
+  KwpFrame* tail = shape(945, KrRect(2250, 4000, 2250, 5000), kKwpFrameLine);
+  auto* tailLine = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(tail));
+  ASSERT_NE(tailLine, nullptr);
+  tailLine->setPoints(KrPoint(0, 1000), KrPoint(0, 0));
+  view()->pointerState = 7;
+  ASSERT_EQ(tail->glue(c, 0, true), 1);
+  view()->pointerState = 0;
+  ring.append(c);
+  view()->commitConnectors(&ring, false);
+  ring.clear(false);
+  EXPECT_EQ(tail->getPage(), page);
 }
 
 // The drag set: the ring's frames, then the connectors glued to them,
