@@ -310,6 +310,8 @@ void KwpView::eraseInkWithStroke(KrPainter* target, KwpPage* page) {
       if (content->prepareAt(scale, f->m_rect) && content->regionHit(region, screen)) {
         m_pDoc->m_selFrames.remove(f);
         m_pDoc->m_caret.forgetFrame(f);
+        // Its anchor character leaves the text with it.
+        f->releaseAnchor();
         list.remove(f);
         m_pDoc->setModified(true);
         redrawKind = 1;
@@ -329,6 +331,7 @@ int32_t KwpView::clearInkOnPage() {
     if (f->m_nType == kKwpFrameInk && page != nullptr && f->getPage() == page) {
       m_pDoc->m_selFrames.remove(f);
       m_pDoc->m_caret.forgetFrame(f);
+      f->releaseAnchor();
       list.remove(f);
     }
     f = next;
@@ -375,6 +378,8 @@ int32_t KwpView::removeFloatingFrames(const std::function<bool(const KwpFrame*)>
         if (c.caretLine == line && c.caretOffset > at) --c.caretOffset;
         KwpLayout::relayoutEdit(m_pDoc, line->prevInFlow() != nullptr ? line->prevInFlow() : line, line, 2, 2, 0);
       } else {
+        // A floating frame's anchor character goes with it.
+        f->releaseAnchor();
         list.remove(f);
       }
       ++removed;

@@ -171,10 +171,26 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
     EXPECT_EQ(view()->redrawKind, 18);
     EXPECT_EQ(view()->pointerState, 0);
   }
-  // The last stroke is undone as one step.
+  // The last stroke is undone as one step, its anchor character with it;
+  // redone, it is anchored again.
+  auto objectCells = [&]() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < text->getCount(); ++i) n += text->getAt(i)->getKind() == kKwpCharObject ? 1 : 0;
+    return n;
+  };
   const size_t drawn = inkFrames().size();
+  ASSERT_EQ(objectCells(), static_cast<int32_t>(drawn));
   ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
   EXPECT_EQ(inkFrames().size(), drawn - 1);
+  EXPECT_EQ(objectCells(), static_cast<int32_t>(drawn) - 1);
+  ASSERT_NE(doc()->m_undo.redo(doc(), view()), 0);
+  EXPECT_EQ(inkFrames().size(), drawn);
+  EXPECT_EQ(objectCells(), static_cast<int32_t>(drawn));
+  // Clearing the page's ink leaves no stray character in the text.
+  view()->currentPage = page->m_nPageNumber;
+  view()->clearInkOnPage();
+  EXPECT_TRUE(inkFrames().empty());
+  EXPECT_EQ(objectCells(), 0);
 }
 
 // Outside free drawing a stroke is no ink; the lasso and the eraser never
