@@ -1,7 +1,9 @@
 #include "sheet/chart/draw/xlsDocumentChartQueries.h"
 
 #include <cstring>
+#include <vector>
 
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/model/ChartAxisScale.h"
 
 #include "sheet/chart/model/xlsChart.h"
@@ -88,6 +90,20 @@ std::string seriesName(const xlsChartModel& chart, int32_t index) {
   const xlsChart* plot = chart.getPlot();
   if (index < 0 || index >= plot->getSeriesCount()) return std::string();
   return plot->getSeries(index)->displayName();
+}
+
+std::string categoryLabel(xlsChartModel& chart, int32_t index) {
+  xlsChart* plot = chart.getPlot();
+  if (index < 0) return std::string();
+  if (chart.getChartType() == xlsChartModel::kScatter) {
+    const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
+    if (first == nullptr || index >= first->getPointCount()) return std::string();
+    const xlsChartDataPoint* p = first->findPoint(index);
+    return p != nullptr ? p->category : std::string();
+  }
+  plot->updateRanges();
+  const std::vector<std::string> texts = ChartCategoryLabelTexts(&chart, 0, plot->getCategoryAxis());
+  return index < static_cast<int32_t>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
 }
 
 int32_t seriesLineShown(const xlsChartModel& chart, int32_t index) {

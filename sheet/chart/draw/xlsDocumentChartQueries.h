@@ -29,6 +29,10 @@ int32_t seriesCount(const xlsChartModel& chart);
 int32_t categoryCount(const xlsChartModel& chart);
 // The name a series shows ("" for an index outside the series).
 std::string seriesName(const xlsChartModel& chart, int32_t index);
+// The label of a category: for a scatter chart the first series' x value
+// there, else the category axis' label text ("" outside); the category
+// counts are brought up to date first, as a drawing does.
+std::string categoryLabel(xlsChartModel& chart, int32_t index);
 // Whether a series' line, or the plot area's border, is drawn.
 int32_t seriesLineShown(const xlsChartModel& chart, int32_t index);
 int32_t plotLineShown(const xlsChartModel& chart);

@@ -185,4 +185,22 @@ TEST_F(DocumentChartQueriesTest, AxesRecordIsAppliedToThePresentSlots) {
   EXPECT_EQ(doc_chart::applyAxesInfo(*chart, nullptr), 0);
 }
 
+// Category labels: the category axis' texts, or a scatter chart's x
+// values; empty outside the categories.
+TEST_F(DocumentChartQueriesTest, CategoryLabelsOfTheAxisOrTheXValues) {
+  const std::string categories =
+      "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$3</c:f><c:strCache><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>Jan</c:v></c:pt><c:pt idx=\"1\"><c:v>Feb</c:v></c:pt></c:strCache></c:strRef></c:cat>";
+  xlsChartModel* chart = load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A", categories)) + axes())));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(doc_chart::categoryLabel(*chart, 0), "Jan");
+  EXPECT_EQ(doc_chart::categoryLabel(*chart, 1), "Feb");
+  EXPECT_EQ(doc_chart::categoryLabel(*chart, 2), "");
+  EXPECT_EQ(doc_chart::categoryLabel(*chart, -1), "");
+  // Without category texts the categories are numbered.
+  xlsChartModel* plain = load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes())));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(doc_chart::categoryLabel(*plain, 1), "2");
+}
+
 }  // namespace
