@@ -14,6 +14,11 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "common/text/KrUtf8.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace doc_chart {
 
@@ -104,6 +109,35 @@ std::string categoryLabel(xlsChartModel& chart, int32_t index) {
   plot->updateRanges();
   const std::vector<std::string> texts = ChartCategoryLabelTexts(&chart, 0, plot->getCategoryAxis());
   return index < static_cast<int32_t>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
+}
+
+bool dataCell(const xlsChartModel& chart, int32_t series, int32_t category, int32_t* row, int32_t* col) {
+  const xlsChart* plot = chart.getPlot();
+  const xlsChartSeries* s = series >= 0 && series < plot->getSeriesCount() ? plot->getSeries(series) : nullptr;
+  xlsRangeRef r;
+  if (s != nullptr && !s->valueRef.empty()) {
+    const size_t bang = s->valueRef.rfind('!');
+    const size_t at = bang == std::string::npos ? 0 : bang + 1;
+    if (readA1Reference(s->valueRef.c_str() + at, s->valueRef.size() - at, &r) != 0 && r.row1 >= 0 && r.col1 >= 0) {
+      const bool alongRow = r.isArea && r.row1 == r.row2 && r.col2 > r.col1;
+      *row = alongRow ? r.row1 : r.row1 + category;
+      *col = alongRow ? r.col1 + category : r.col1;
+      return true;
+    }
+  }
+  *row = category + 1;
+  *col = series + 1;
+  return false;
+}
+
+std::string sheetCellText(xlsSheet* sheet, int32_t row, int32_t col) {
+  xlsFormattedText formatted;
+  if (sheet == nullptr || row < 0 || col < 0 || sheet->getFormattedText(row, col, &formatted) == 0) return std::string();
+  xlsTextBuffer shown;
+  formatted.toDisplayText(&shown);
+  std::string out;
+  KrAppendUtf16AsUtf8(&out, shown.units(), static_cast<size_t>(shown.getLength()));
+  return out;
 }
 
 int32_t seriesLineShown(const xlsChartModel& chart, int32_t index) {

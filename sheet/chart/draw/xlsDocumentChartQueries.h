@@ -9,6 +9,7 @@
 #include <string>
 
 class xlsChartModel;
+class xlsSheet;
 
 namespace doc_chart {
 
@@ -33,6 +34,15 @@ std::string seriesName(const xlsChartModel& chart, int32_t index);
 // there, else the category axis' label text ("" outside); the category
 // counts are brought up to date first, as a drawing does.
 std::string categoryLabel(xlsChartModel& chart, int32_t index);
+// The data sheet cell (0-based row and column) that holds value
+// `category` of series `series`: from the first cell of the series' value
+// range when it has one (true; along a row when the range runs along a
+// row), else in the block the chart's data are laid out in (series along
+// the first row, categories down the first column).
+bool dataCell(const xlsChartModel& chart, int32_t series, int32_t category, int32_t* row, int32_t* col);
+// A data sheet cell's text as its number format shows it ("" for an empty
+// or missing cell).
+std::string sheetCellText(xlsSheet* sheet, int32_t row, int32_t col);
 // Whether a series' line, or the plot area's border, is drawn.
 int32_t seriesLineShown(const xlsChartModel& chart, int32_t index);
 int32_t plotLineShown(const xlsChartModel& chart);

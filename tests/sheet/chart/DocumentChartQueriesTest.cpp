@@ -9,6 +9,9 @@
 
 #include "ChartFixtures.h"
 #include "font/FontTestFixture.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsDocumentChartQueries.h"
 #include "sheet/chart/model/ChartAxisScale.h"
@@ -201,6 +204,40 @@ TEST_F(DocumentChartQueriesTest, CategoryLabelsOfTheAxisOrTheXValues) {
   xlsChartModel* plain = load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes())));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(doc_chart::categoryLabel(*plain, 1), "2");
+}
+
+// The data sheet cell behind a value: down the series' value column, along
+// its row for a range that runs along a row, or in the laid-out block
+// without a range; and a cell's text as its format shows it.
+TEST_F(DocumentChartQueriesTest, DataCellsBehindTheValuesAndTheirTexts) {
+  const std::string rowSeries =
+      "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:val><c:numRef><c:f>Sheet1!$C$5:$F$5</c:f><c:numCache>"
+      "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt><c:pt idx=\"1\"><c:v>8</c:v></c:pt></c:numCache>"
+      "</c:numRef></c:val></c:ser>";
+  xlsChartModel* chart =
+      load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}) + rowSeries) + axes())));
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(chart->getPlot()->getSeriesCount(), 2);
+  int32_t row = -1, col = -1;
+  EXPECT_TRUE(doc_chart::dataCell(*chart, 0, 2, &row, &col));
+  EXPECT_EQ(row, 1 + 2);  // $B$2 is row 1, column 1
+  EXPECT_EQ(col, 1);
+  EXPECT_TRUE(doc_chart::dataCell(*chart, 1, 1, &row, &col));
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(col, 2 + 1);
+  chart->getPlot()->getSeries(0)->valueRef.clear();
+  EXPECT_FALSE(doc_chart::dataCell(*chart, 0, 2, &row, &col));
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(col, 1);
+
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  sheet->getOrCreateCell(3, 1)->setNumber(2.5);
+  EXPECT_EQ(doc_chart::sheetCellText(sheet, 3, 1), "2.5");
+  EXPECT_EQ(doc_chart::sheetCellText(sheet, 9, 9), "");
+  EXPECT_EQ(doc_chart::sheetCellText(nullptr, 3, 1), "");
 }
 
 }  // namespace
