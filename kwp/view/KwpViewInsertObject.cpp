@@ -299,6 +299,15 @@ void KwpView::insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayo
   frame->m_nFlags1 = static_cast<uint8_t>((frame->m_nFlags1 & ~0x03) | (floats ? 0 : (keepLayout & 0x03)));
   if (frame->getPage() != page) frame->setPage(page, 0);
   if (ring->findById(frame->m_nId) != frame) ring->insertByOrder(frame, orderKey);
+  // On a slide the texts under an object are its placeholders' own: the
+  // frame stands on the slide without a character in them.
+  if (doc->isPresentation() || doc->m_nViewKind == 3) {
+    if (frame->m_pAnchorLine == nullptr) {
+      frame->m_pAnchorLine = page->getFirstTextLine();
+      frame->m_nAnchorIndex = 0;
+    }
+    return;
+  }
   // Tied to the text under it; without text there the frame stays where
   // it was put and nothing is laid out.
   if (frame->reanchor(nullptr) == 0 || frame->m_pAnchorLine == nullptr) return;

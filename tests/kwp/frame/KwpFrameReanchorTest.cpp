@@ -533,4 +533,19 @@ TEST_F(KwpFrameReanchorTest, ANewObjectFrameNeedsAPageAndAFrame) {
   delete f;
 }
 
+// On a slide a new object frame puts no character into the text under it.
+TEST_F(KwpFrameReanchorTest, ANewObjectFrameOnASlideStaysOutOfItsTexts) {
+  KwpLine* l = add("abcd", 0);
+  doc()->m_nViewKind = 3;
+  KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+  f->setContent(f->createContent(kKwpFramePicture));
+  f->setId(73, 0);
+  f->m_rect = KrRect(1150, 1000, 1650, 1500);
+  doc()->m_view.insertObjectFrame(page, f, 0, 2, -99999);
+  EXPECT_EQ(doc()->m_floatFrames.first(), f);
+  EXPECT_EQ(objectIds(l), std::vector<int32_t>{});
+  EXPECT_EQ(f->m_pAnchorLine, page->getFirstTextLine());
+  doc()->m_nViewKind = 1;
+}
+
 }  // namespace
