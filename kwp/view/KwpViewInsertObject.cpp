@@ -313,6 +313,8 @@ void KwpView::insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayo
   if (frame->reanchor(nullptr) == 0 || frame->m_pAnchorLine == nullptr) return;
   frame->computeAnchorOffsets();
   KwpLine* anchor = frame->m_pAnchorLine;
+  // A caret at or after the new character stays on the character it was at.
+  if (caret != nullptr && caret->caretLine == anchor && caret->caretOffset >= frame->m_nAnchorIndex) ++caret->caretOffset;
   KwpLineState::setPending(anchor, true);
   if (keepLayout == 0 && (frame->m_nAnchorLock & 0x30) == 0) {
     if (pointerMode == 15) return;

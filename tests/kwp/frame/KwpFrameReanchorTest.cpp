@@ -16,6 +16,7 @@
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/document/KwpPageProps.h"
@@ -498,6 +499,8 @@ TEST_F(KwpFrameReanchorTest, ANewObjectFrameIsAnchoredAtTheTextUnderIt) {
     doc()->m_view.pointerMode = c.pointerMode;
     KwpFrame* first = floating(kKwpFramePicture, 70, KrRect(8000, 11000, 8100, 11100));
     first->m_nOrderKey = 5;
+    // The caret behind the second paragraph's first letter stays behind it.
+    doc()->m_caret.setLine(second, 1, kKwpCaretInsert, true, false);
     KwpFrame* f = doc()->createFrame(kKwpFramePicture);
     f->setContent(f->createContent(kKwpFramePicture));
     f->setId(71, 0);
@@ -514,6 +517,11 @@ TEST_F(KwpFrameReanchorTest, ANewObjectFrameIsAnchoredAtTheTextUnderIt) {
     ASSERT_EQ(f->m_pAnchorLine, second);
     EXPECT_EQ(objectIds(second), std::vector<int32_t>{71});
     EXPECT_EQ(second->needsLayout(), !c.laidOut);
+    if (c.inlineBits == 0) {
+      ASSERT_EQ(f->m_nAnchorIndex, 0);
+      EXPECT_EQ(doc()->m_caret.caretOffset, 2);
+    }
+    doc()->m_caret.setMode(kKwpCaretNone);
   }
   KwpViewEnv::current().floatInsertedObjects = 0;
   doc()->m_view.pointerMode = 0;
