@@ -257,4 +257,51 @@ int32_t applyAxesInfo(xlsChartModel& chart, const uint8_t* p) {
   return 1;
 }
 
+namespace {
+
+AreaFill fillOf(const xlsFillFormat& f) {
+  AreaFill a;
+  a.visible = static_cast<uint8_t>(f.automatic);
+  a.pattern = f.pattern;
+  a.fore = f.foreColor;
+  a.back = f.backColor;
+  a.word1 = f.param1;
+  a.word2 = f.param2;
+  a.last = f.styleIndex;
+  return a;
+}
+
+void applyFill(xlsFillFormat* f, const AreaFill& a) {
+  f->set(a.pattern, a.fore, a.back, static_cast<int8_t>(a.visible));
+  f->param1 = a.word1;
+  f->param2 = a.word2;
+}
+
+}  // namespace
+
+void getAreaFormats(const xlsChartModel& chart, AreaFormats* out) {
+  if (out == nullptr) return;
+  if (const xlsChartText* area = chart.getChartAreaText()) out->chartArea = fillOf(area->area.fill);
+  out->plotArea = fillOf(chart.getPlot()->plotArea.fill);
+}
+
+void swapAreaFormats(xlsChartModel& chart, AreaFormats* record) {
+  if (record == nullptr) return;
+  AreaFormats present;
+  getAreaFormats(chart, &present);
+  if (xlsChartText* area = chart.getChartAreaText()) applyFill(&area->area.fill, record->chartArea);
+  applyFill(&chart.getPlot()->plotArea.fill, record->plotArea);
+  *record = present;
+  chart.markDirty();
+}
+
+void captureStyleUndo(const xlsChartModel& chart, StyleUndo* out) {
+  if (out == nullptr) return;
+  out->style = static_cast<int16_t>(chart.styleNumber);
+  getAreaFormats(chart, &out->areas);
+  out->seriesFills.clear();
+  const xlsChart* plot = chart.getPlot();
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) out->seriesFills.push_back(fillOf(plot->getSeries(i)->area.fill));
+}
+
 }  // namespace doc_chart

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class xlsChartModel;
 class xlsSheet;
@@ -62,6 +63,32 @@ int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, in
 // label angle, logarithmic scale with its base, display unit and its
 // label. 1.
 constexpr size_t kAxesRecordSize = 112;
+
+// A fill as the style undo and the area formats carry it: the visible
+// flag, pattern, fore and back colours, the two further words and the
+// style index (read, never applied).
+struct AreaFill {
+  uint8_t visible = 0;
+  int32_t pattern = 0, fore = 0, back = 0, word1 = 0, word2 = 0, last = 0;
+};
+// The chart area's and the plot area's fills.
+struct AreaFormats {
+  AreaFill chartArea, plotArea;
+};
+void getAreaFormats(const xlsChartModel& chart, AreaFormats* out);
+// Applies the record's fills (the visible flag, pattern and colours through
+// the fill's setter, the two further words directly) and hands the chart's
+// previous values back in it: swapping the same record again restores the
+// chart.
+void swapAreaFormats(xlsChartModel& chart, AreaFormats* record);
+// What a style change may take away: the style number, the two area fills
+// and every series' fill (in series order).
+struct StyleUndo {
+  int16_t style = -1;
+  AreaFormats areas;
+  std::vector<AreaFill> seriesFills;
+};
+void captureStyleUndo(const xlsChartModel& chart, StyleUndo* out);
 int32_t applyAxesInfo(xlsChartModel& chart, const uint8_t* record);
 
 }  // namespace doc_chart

@@ -240,4 +240,49 @@ TEST_F(DocumentChartQueriesTest, DataCellsBehindTheValuesAndTheirTexts) {
   EXPECT_EQ(doc_chart::sheetCellText(nullptr, 3, 1), "");
 }
 
+// The two area fills are read, swapped in and swapped back; the style
+// undo keeps the style number, both area fills and every series' fill.
+TEST_F(DocumentChartQueriesTest, AreaFillsSwapBackAndTheStyleUndoKeepsThem) {
+  xlsChartModel* chart =
+      load(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}) + series(1, {"3", "4"})) + axes())));
+  ASSERT_NE(chart, nullptr);
+  doc_chart::AreaFormats before;
+  doc_chart::getAreaFormats(*chart, &before);
+  doc_chart::AreaFormats record = before;
+  record.chartArea.pattern = 1;
+  record.chartArea.fore = 12;
+  record.chartArea.visible = 1;
+  record.plotArea.visible = 0;
+  record.plotArea.back = 7;
+  record.plotArea.word1 = 33;
+  record.plotArea.last = before.plotArea.last + 5;  // never applied
+  const doc_chart::AreaFormats asked = record;
+  doc_chart::swapAreaFormats(*chart, &record);
+  doc_chart::AreaFormats now;
+  doc_chart::getAreaFormats(*chart, &now);
+  EXPECT_EQ(now.chartArea.fore, 12);
+  EXPECT_EQ(now.plotArea.visible, 0);
+  EXPECT_EQ(now.plotArea.back, 7);
+  EXPECT_EQ(now.plotArea.word1, 33);
+  EXPECT_EQ(now.plotArea.last, before.plotArea.last);
+  EXPECT_EQ(chart->getPlot()->plotArea.fill.colorAuto, 0) << "a hidden fill loses its automatic flags";
+  // The record now holds what the chart had; swapping it again restores it.
+  EXPECT_EQ(record.chartArea.fore, before.chartArea.fore);
+  EXPECT_EQ(record.plotArea.word1, before.plotArea.word1);
+  doc_chart::swapAreaFormats(*chart, &record);
+  doc_chart::getAreaFormats(*chart, &now);
+  EXPECT_EQ(now.chartArea.fore, before.chartArea.fore);
+  EXPECT_EQ(now.plotArea.back, before.plotArea.back);
+  EXPECT_EQ(record.plotArea.back, asked.plotArea.back);
+
+  chart->styleNumber = 26;
+  chart->getPlot()->getSeries(1)->area.fill.foreColor = 19;
+  doc_chart::StyleUndo undo;
+  doc_chart::captureStyleUndo(*chart, &undo);
+  EXPECT_EQ(undo.style, 26);
+  ASSERT_EQ(undo.seriesFills.size(), 2u);
+  EXPECT_EQ(undo.seriesFills[1].fore, 19);
+  EXPECT_EQ(undo.areas.chartArea.fore, before.chartArea.fore);
+}
+
 }  // namespace
