@@ -328,6 +328,9 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
     }
     keepRecords(doc, l);
     if (l->m_nNumberingId != 0) usesNumbering = 1;
+    // The item a copied line belonged to (a note's number) is its
+    // document's: the paste gives the lines the tag of the place they go.
+    l->m_nGroupRef = 0;
     ++itemCount;
     l = next;
   }
