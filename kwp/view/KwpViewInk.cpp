@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int32_t kFreeDrawMode = 15;
+// The frame's change mark of a new frame (flags5 bit 2, KwpDoc's new marks).
+constexpr uint8_t kNewFrameMark = 0x04;
 // The stacking key a group of ink frames takes.
 constexpr int32_t kInkGroupOrder = -99999;
 
@@ -214,11 +216,12 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
     redrawKind = 1;
     return 0;
   }
-  // A drawn frame the object eraser may take, new until the host has
-  // taken the pen data; strokes on a slide during its show are the show's,
-  // and no undo steps.
-  frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenNew | KwpFrame::kPenDrawing |
-                                            (showRunning() ? KwpFrame::kPenShowStroke : 0));
+  // A drawn frame the object eraser may take (during a show a stroke of
+  // the show, and no undo step), with the change mark of a new frame.
+  frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags |
+                                            (showRunning() ? KwpFrame::kPenShowStroke : KwpFrame::kPenDrawing));
+  frame->m_nFlags5 = static_cast<uint8_t>(frame->m_nFlags5 | kNewFrameMark);
+  editPage->setImagesStale(true);
   frame->m_nCreationPage = editPage->m_nPageNumber;
   const int32_t topBefore = frame->m_rect.top;
   insertObjectFrame(editPage, frame, 0, 2, kKwpOrderAppend);

@@ -156,11 +156,11 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
     EXPECT_NEAR(r.right, 260, 2);
     EXPECT_NEAR(r.top, 200, 1);
     EXPECT_NEAR(r.bottom, 240, 2);
-    // A drawn frame, new to the host's pen data, tied to the text under
-    // it; the stroke is on the screen already, so only the selection layer
-    // is drawn again.
-    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenNew | KwpFrame::kPenDrawing),
-              KwpFrame::kPenNew | KwpFrame::kPenDrawing);
+    // A drawn frame with the change mark of a new frame, tied to the text
+    // under it (not one of the pen tool's uncommitted shapes); the stroke
+    // is on the screen already, so only the selection layer is drawn again.
+    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenNew | KwpFrame::kPenDrawing), KwpFrame::kPenDrawing);
+    EXPECT_TRUE(doc()->anyNewMark(f->m_nId));
     EXPECT_EQ(f->m_nCreationPage, page->m_nPageNumber);
     ASSERT_NE(f->m_pAnchorLine, nullptr);
     EXPECT_EQ(f->m_pAnchorLine, f->m_pAnchorLine->getParaStart());
