@@ -44,6 +44,7 @@ const xlsChartSeries* firstLabelled(const xlsChart* plot) {
 
 int32_t typeInfo(const xlsChartModel& chart, int32_t* hostType, uint8_t* direction, int32_t* grouping) {
   const xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return 1;
   if (hostType != nullptr) *hostType = hostTypeOf(chart.getChartType());
   if (direction != nullptr) *direction = plot->is3D;
   if (grouping != nullptr) {
@@ -79,26 +80,33 @@ std::string title(const xlsChartModel& chart) {
 
 int32_t titleShown(const xlsChartModel& chart) { return chart.hasTitle() && !title(chart).empty() ? 1 : 0; }
 
-std::string categoryAxisTitle(const xlsChartModel& chart) { return axisTitle(chart.getPlot()->getCategoryAxis()); }
+std::string categoryAxisTitle(const xlsChartModel& chart) {
+  return chart.getPlot() != nullptr ? axisTitle(chart.getPlot()->getCategoryAxis()) : std::string();
+}
 
-std::string valueAxisTitle(const xlsChartModel& chart) { return axisTitle(chart.getPlot()->getValueAxis(0)); }
+std::string valueAxisTitle(const xlsChartModel& chart) {
+  return chart.getPlot() != nullptr ? axisTitle(chart.getPlot()->getValueAxis(0)) : std::string();
+}
 
-int32_t seriesCount(const xlsChartModel& chart) { return chart.getPlot()->getSeriesCount(); }
+int32_t seriesCount(const xlsChartModel& chart) { return chart.getPlot() != nullptr ? chart.getPlot()->getSeriesCount() : 0; }
 
 int32_t categoryCount(const xlsChartModel& chart) {
   const xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return 0;
   const int32_t n = plot->getSeriesCount();
   return n > 0 ? plot->getSeries(n - 1)->getPointCount() : 0;
 }
 
 std::string seriesName(const xlsChartModel& chart, int32_t index) {
   const xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return std::string();
   if (index < 0 || index >= plot->getSeriesCount()) return std::string();
   return plot->getSeries(index)->displayName();
 }
 
 std::string categoryLabel(xlsChartModel& chart, int32_t index) {
   xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return std::string();
   if (index < 0) return std::string();
   if (chart.getChartType() == xlsChartModel::kScatter) {
     const xlsChartSeries* first = plot->getSeriesCount() > 0 ? plot->getSeries(0) : nullptr;
@@ -113,7 +121,8 @@ std::string categoryLabel(xlsChartModel& chart, int32_t index) {
 
 bool dataCell(const xlsChartModel& chart, int32_t series, int32_t category, int32_t* row, int32_t* col) {
   const xlsChart* plot = chart.getPlot();
-  const xlsChartSeries* s = series >= 0 && series < plot->getSeriesCount() ? plot->getSeries(series) : nullptr;
+  const xlsChartSeries* s =
+      plot != nullptr && series >= 0 && series < plot->getSeriesCount() ? plot->getSeries(series) : nullptr;
   xlsRangeRef r;
   if (s != nullptr && !s->valueRef.empty()) {
     const size_t bang = s->valueRef.rfind('!');
@@ -142,17 +151,21 @@ std::string sheetCellText(xlsSheet* sheet, int32_t row, int32_t col) {
 
 int32_t seriesLineShown(const xlsChartModel& chart, int32_t index) {
   const xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return 0;
   if (index < 0 || index >= plot->getSeriesCount()) return 0;
   return plot->getSeries(index)->area.line.style != kChartNoLine ? 1 : 0;
 }
 
-int32_t plotLineShown(const xlsChartModel& chart) { return chart.getPlot()->plotArea.line.style != kChartNoLine ? 1 : 0; }
+int32_t plotLineShown(const xlsChartModel& chart) {
+  return chart.getPlot() != nullptr && chart.getPlot()->plotArea.line.style != kChartNoLine ? 1 : 0;
+}
 
-int32_t dataTableFlag(const xlsChartModel& chart) { return chart.getPlot()->types.dataTable; }
+int32_t dataTableFlag(const xlsChartModel& chart) { return chart.getPlot() != nullptr ? chart.getPlot()->types.dataTable : 0; }
 
 int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, int32_t decimals,
                           int32_t negativeStyle) {
   xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return 0;
   const std::string format = SheetChartLabelNumberFormat(decimals, negativeStyle);
   if (!force) {
     if (const xlsChartSeries* first = firstLabelled(plot)) {
@@ -183,6 +196,7 @@ int32_t applyNumberFormat(xlsChartModel& chart, int32_t position, bool force, in
 int32_t applyAxesInfo(xlsChartModel& chart, const uint8_t* p) {
   if (p == nullptr) return 0;
   xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return 0;
   const int16_t hostType = static_cast<int16_t>(p[2] | (p[3] << 8));
   const bool swapped = hostType == 1;
   static const int16_t kAngles[5] = {90, 45, 0, 135, 180};
@@ -282,7 +296,7 @@ void applyFill(xlsFillFormat* f, const AreaFill& a) {
 void getAreaFormats(const xlsChartModel& chart, AreaFormats* out) {
   if (out == nullptr) return;
   if (const xlsChartText* area = chart.getChartAreaText()) out->chartArea = fillOf(area->area.fill);
-  out->plotArea = fillOf(chart.getPlot()->plotArea.fill);
+  if (chart.getPlot() != nullptr) out->plotArea = fillOf(chart.getPlot()->plotArea.fill);
 }
 
 void swapAreaFormats(xlsChartModel& chart, AreaFormats* record) {
@@ -290,7 +304,7 @@ void swapAreaFormats(xlsChartModel& chart, AreaFormats* record) {
   AreaFormats present;
   getAreaFormats(chart, &present);
   if (xlsChartText* area = chart.getChartAreaText()) applyFill(&area->area.fill, record->chartArea);
-  applyFill(&chart.getPlot()->plotArea.fill, record->plotArea);
+  if (chart.getPlot() != nullptr) applyFill(&chart.getPlot()->plotArea.fill, record->plotArea);
   *record = present;
   chart.markDirty();
 }
@@ -301,6 +315,7 @@ void captureStyleUndo(const xlsChartModel& chart, StyleUndo* out) {
   getAreaFormats(chart, &out->areas);
   out->seriesFills.clear();
   const xlsChart* plot = chart.getPlot();
+  if (plot == nullptr) return;
   for (int32_t i = 0; i < plot->getSeriesCount(); ++i) out->seriesFills.push_back(fillOf(plot->getSeries(i)->area.fill));
 }
 

@@ -88,6 +88,23 @@ TEST_F(DocumentChartQueriesTest, TypeGroupingLegendAndTitlesInTheHostsTerms) {
   EXPECT_EQ(doc_chart::categoryAxisTitle(*bare), "");
   EXPECT_EQ(doc_chart::legendPosition(nullptr), -1);
   EXPECT_EQ(doc_chart::dataTableFlag(*bare), 0);
+  // A model that was never built answers its neutral values.
+  xlsChartModel empty;
+  int32_t type = 0, grouping = 5;
+  uint8_t direction = 0;
+  EXPECT_EQ(doc_chart::typeInfo(empty, &type, &direction, &grouping), 1);
+  EXPECT_EQ(grouping, 5);
+  EXPECT_EQ(doc_chart::seriesCount(empty), 0);
+  EXPECT_EQ(doc_chart::categoryCount(empty), 0);
+  EXPECT_EQ(doc_chart::seriesName(empty, 0), "");
+  EXPECT_EQ(doc_chart::categoryLabel(empty, 0), "");
+  EXPECT_EQ(doc_chart::valueAxisTitle(empty), "");
+  EXPECT_EQ(doc_chart::plotLineShown(empty), 0);
+  EXPECT_EQ(doc_chart::applyNumberFormat(empty, 0, true, 2, 1), 0);
+  uint8_t record[doc_chart::kAxesRecordSize] = {};
+  EXPECT_EQ(doc_chart::applyAxesInfo(empty, record), 0);
+  int32_t row = 0, col = 0;
+  EXPECT_FALSE(doc_chart::dataCell(empty, 0, 0, &row, &col));
 }
 
 // Lines drawn or not: a series with no line, the plot area's border.
