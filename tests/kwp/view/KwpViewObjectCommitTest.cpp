@@ -37,6 +37,7 @@
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewState.h"
 
 // Points compare by their two coordinates here.
 static bool operator==(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -585,6 +586,43 @@ TEST_F(KwpViewObjectCommitTest, AConnectorFollowsItsShapeOntoTheNextPage) {
   view()->commitConnectors(&ring, false);
   ring.clear(false);
   EXPECT_EQ(tail->getPage(), page);
+}
+
+// A line's feedback record runs from end point to end point, moved by the
+// delta, and says which of its ends stay glued; a negative horizontal
+// scale exchanges the record's top and bottom.
+TEST_F(KwpViewObjectCommitTest, ALinesFeedbackRecordRunsBetweenItsEnds) {
+  KwpFrame* box = shape(951, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* l = shape(952, KrRect(3000, 2250, 6000, 3750), kKwpFrameLine);
+  auto* lineOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+  ASSERT_NE(lineOf, nullptr);
+  lineOf->setPoints(KrPoint(0, 0), KrPoint(3000, 1500));
+  view()->pointerState = 7;
+  ASSERT_EQ(l->glue(box, 1, true), 1);
+  view()->pointerState = 0;
+  sel()->append(l);
+  KwpObjectFeedback* fb = KwpCurrentObjectFeedback();
+  *fb = KwpObjectFeedback();
+  view()->updateObjectFeedback(l, KwpView::kFeedbackMove, l->m_nId, 10, 5, 0, 1.0f, 1.0f);
+  ASSERT_EQ(fb->records.size(), 1u);
+  const int32_t* w = fb->records[0].w;
+  KrPoint a(3000, 2250), b(6000, 3750);
+  view()->docToScreenPoint(page, &a);
+  view()->docToScreenPoint(page, &b);
+  EXPECT_EQ(w[9], KwpView::kFeedbackMove);
+  EXPECT_EQ(w[11], a.x + 10);
+  EXPECT_EQ(w[12], a.y + 5);
+  EXPECT_EQ(w[13], b.x + 10);
+  EXPECT_EQ(w[14], b.y + 5);
+  EXPECT_EQ(w[34], 1) << "the start is glued";
+  EXPECT_EQ(w[35], 0);
+  view()->updateObjectFeedback(l, KwpView::kFeedbackResize, l->m_nId, 0, 0, 0, -1.0f, 1.0f);
+  w = fb->records[0].w;
+  EXPECT_EQ(w[12], b.y);
+  EXPECT_EQ(w[14], a.y);
+  EXPECT_EQ(w[11], a.x);
+  sel()->clear(false);
+  *fb = KwpObjectFeedback();
 }
 
 // The drag set: the ring's frames, then the connectors glued to them,
