@@ -216,10 +216,10 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
     redrawKind = 1;
     return 0;
   }
-  // A drawn frame the object eraser may take (during a show a stroke of
-  // the show, and no undo step), with the change mark of a new frame.
-  frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags |
-                                            (showRunning() ? KwpFrame::kPenShowStroke : KwpFrame::kPenDrawing));
+  // The change mark of a new frame. The object eraser takes ink by its
+  // type, and ink is no pen-tool drawing of the host's pen data; strokes on
+  // a slide during its show are the show's, and no undo steps.
+  if (showRunning()) frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenShowStroke);
   frame->m_nFlags5 = static_cast<uint8_t>(frame->m_nFlags5 | kNewFrameMark);
   editPage->setImagesStale(true);
   frame->m_nCreationPage = editPage->m_nPageNumber;

@@ -156,10 +156,10 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
     EXPECT_NEAR(r.right, 260, 2);
     EXPECT_NEAR(r.top, 200, 1);
     EXPECT_NEAR(r.bottom, 240, 2);
-    // A drawn frame with the change mark of a new frame, tied to the text
-    // under it (not one of the pen tool's uncommitted shapes); the stroke
-    // is on the screen already, so only the selection layer is drawn again.
-    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenNew | KwpFrame::kPenDrawing), KwpFrame::kPenDrawing);
+    // The change mark of a new frame, tied to the text under it (no pen
+    // flag: ink is not the pen tool's drawing); the stroke is on the screen
+    // already, so only the selection layer is drawn again.
+    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenNew | KwpFrame::kPenDrawing), 0);
     EXPECT_TRUE(doc()->anyNewMark(f->m_nId));
     EXPECT_EQ(f->m_nCreationPage, page->m_nPageNumber);
     ASSERT_NE(f->m_pAnchorLine, nullptr);
