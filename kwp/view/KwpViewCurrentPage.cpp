@@ -373,6 +373,8 @@ void KwpView::startFlick(int32_t x, int32_t y) {
 }
 
 int32_t KwpView::stopFlick(bool keepImage, bool queryOnly) {
+  // A drag's feedback over the last painted screen ends with the flick.
+  endDragFeedback();
   if (flickActive == 0) return 0;
   flickVelocityX = flickVelocityY = 0;
   flickActive = 0;

@@ -474,4 +474,17 @@ TEST_F(KwpViewDragPreviewTest, GuidesAreHandedToTheHostOutsideCropMode) {
   *out = KwpPendingRects();
 }
 
+// The end of a flick ends the drag feedback: the screen comes back.
+TEST_F(KwpViewDragPreviewTest, StoppingAFlickEndsTheDragFeedback) {
+  sel()->append(shape(61, KrRect(1500, 1500, 3000, 3000)));
+  view()->drawMoveFeedback(painterObject, sel(), 40, 0);
+  ASSERT_EQ(view()->dragPreviewCount, 1);
+  ASSERT_FALSE(untouched());
+  view()->startFlick(0, 10);
+  EXPECT_EQ(view()->stopFlick(true, false), 1);
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_TRUE(untouched());
+  sel()->clear(false);
+}
+
 }  // namespace
