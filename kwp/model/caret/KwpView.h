@@ -1170,6 +1170,11 @@ class KwpView {
   int32_t footnoteNumberOnPage(int32_t id);
   void dropOffscreenSelection();
   int32_t updateCurrentPage(KwpPage* page, int32_t forced);
+  // The same with the screen's painter: a presentation in continuous pages
+  // whose current slide changed gets every visible slide's outline and
+  // shadow drawn (the current one in blue); 1 when it drew.
+  int32_t updateCurrentPage(KrPainter* device, KwpPage* page, int32_t forced);
+  int32_t markSlides(KrPainter* device, int32_t before);
   int32_t afterScroll(bool paint);
   void startFlick(int32_t x, int32_t y);
   int32_t stopFlick(bool keepImage, bool queryOnly);

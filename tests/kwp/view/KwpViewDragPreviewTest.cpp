@@ -21,6 +21,7 @@
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -485,6 +486,43 @@ TEST_F(KwpViewDragPreviewTest, StoppingAFlickEndsTheDragFeedback) {
   EXPECT_EQ(view()->dragPreviewCount, 0);
   EXPECT_TRUE(untouched());
   sel()->clear(false);
+}
+
+// In a presentation shown as continuous pages a change of the current
+// slide marks every visible slide: the current one's shadow in blue, the
+// others' in grey; a word-processing document draws nothing.
+TEST_F(KwpViewDragPreviewTest, ANewCurrentSlideIsMarkedOnTheScreen) {
+  KwpPageArray* set = doc()->getPageSet();
+  while (set->getCount() < 3) set->insertAt(set->getCount(), new KwpPage(set));
+  for (int32_t p = 1; p <= 3; ++p) {
+    set->getAt(p)->getSize()->width = 1500;   // 100 pixels
+    set->getAt(p)->getSize()->height = 1200;  // 80 pixels
+  }
+  set->renumber(1);
+  view()->layoutFlags = 2;
+  view()->growPageTable(set, 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 2;
+  view()->currentPage = 1;
+  auto px565 = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+  auto shadowAt = [&](int32_t p) {
+    KrRect r(0, 0, 1500, 1200);
+    view()->docToScreenRectByNumber(p, &r);
+    return at(r.right + 1, (r.top + r.bottom) / 2);
+  };
+  // A document of text: nothing drawn.
+  doc()->m_nViewKind = 1;
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 0);
+  EXPECT_TRUE(untouched());
+  view()->currentPage = 1;
+  doc()->m_nViewKind = 3;
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 1);
+  EXPECT_EQ(view()->currentPage, 2);
+  EXPECT_EQ(shadowAt(2), px565(0xCF, 0x98, 0x59));
+  EXPECT_EQ(shadowAt(1), px565(0x5B, 0x50, 0x3E));
+  // The same page again: no change, nothing drawn.
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 0);
+  doc()->m_nViewKind = 1;
 }
 
 }  // namespace
