@@ -11,6 +11,7 @@
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/frames/KwpObjRing.h"
@@ -84,6 +85,24 @@ bool stillGlued(KwpFrame* connector, KwpConnectorEnd* end, int32_t endWord, bool
 }
 
 }  // namespace
+
+KwpFrame* KwpFrame::gluedShape(bool start) const { return gluedFrame(start ? m_connectorStart : m_connectorEnd); }
+
+void KwpFrame::setDragOutline(const KwpDragOutline& outline) {
+  m_dragOutline = outline;
+  m_bHasDragOutline = 1;
+}
+
+void KwpFrame::setDragging(bool on) {
+  m_bDragging = on ? 1 : 0;
+  if (!isGroup()) return;
+  KwpFrameList* members = memberList();
+  int32_t walked = 0;
+  for (KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr && walked < (1 << 16);
+       m = members->next(m), ++walked) {
+    m->m_bDragging = on ? 1 : 0;
+  }
+}
 
 int32_t KwpFrame::getConnectionSites(KrPoint* out, const KrRect& rect) const {
   if (out == nullptr || !hasSideSites(this)) return 0;

@@ -328,8 +328,20 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
     }
     keepRecords(doc, l);
     if (l->m_nNumberingId != 0) usesNumbering = 1;
+    // The item a copied line belonged to (a note's number) is its
+    // document's: the paste gives the lines the tag of the place they go.
+    l->m_nGroupRef = 0;
     ++itemCount;
     l = next;
+  }
+  // The last paragraph mark of the carried endnotes goes without its flag
+  // value 1.
+  if (KwpLine* last = endnotes != nullptr ? endnotes->last() : nullptr) {
+    KwpChar* c = last->getCount() > 0 ? last->getAt(last->getCount() - 1) : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 1) {
+      c->set(c->code, c->propIndex, kKwpCharText, 0);
+      keepRecords(doc, last);
+    }
   }
   return itemCount > 0;
 }

@@ -196,9 +196,26 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   // The line before the insertion point stays where it is: the start of
   // the inserted text is found again from it after the lines go in.
   KwpLine* before = startOffset == 0 ? startLine->prevInFlow() : nullptr;
+  const int32_t tag = startLine->m_nGroupRef;
+  int32_t lineCount = 0;
+  for (KwpLine* l = lines->first(); l != nullptr && lineCount <= (1 << 20); l = lines->nextInList(l)) ++lineCount;
   const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
   delete lines;  // what is left of it (the lines moved into the text)
   if (inserted == 0) return 0;
+  // The inserted lines belong to the item of the line they went into (the
+  // note they were pasted in, or none in body text).
+  {
+    KwpLine* first = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : nullptr;
+    if (first == nullptr && tag == 0) first = m_pDoc->getFirstBodyLine();
+    // Laid out, a pasted paragraph may take several lines: the walk ends
+    // at the caret, the end of the paste.
+    const int64_t limit = int64_t(std::max(lineCount, 1)) * 256;
+    int64_t steps = 0;
+    for (KwpLine* l = first; l != nullptr && steps <= limit; l = l->nextInFlow(), ++steps) {
+      l->m_nGroupRef = tag;
+      if (l == caret->caretLine) break;
+    }
+  }
   if (withNotes) {
     KwpLine* from = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : m_pDoc->getFirstBodyLine();
     placeBlockNotes(block, from, startOffset > 0 ? startOffset : 0, caret->caretLine, caret->caretOffset);

@@ -23,6 +23,8 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
@@ -297,13 +299,32 @@ void KwpView::dropOffscreenSelection() {
   }
 }
 
-int32_t KwpView::updateCurrentPage(KwpPage* page, int32_t forced) {
+namespace {
+
+// A slide's outline (one pixel) and its shadow band (three pixels along the
+// right and the bottom edge).
+void markSlide(KrPainter* p, const KrRect& r, uint8_t lineR, uint8_t lineG, uint8_t lineB, uint8_t shadowR,
+               uint8_t shadowG, uint8_t shadowB) {
+  constexpr int32_t kBand = 3;
+  KrPen pen(0, 1, lineR, lineG, lineB);
+  KrPen* old = p->selectPen(&pen);
+  p->frameRect(r.left, r.top, r.right, r.bottom);
+  p->selectPen(old);
+  p->fillSolidRectRGB(r.right, r.top + kBand, r.right + kBand, r.bottom + kBand, shadowR, shadowG, shadowB);
+  p->fillSolidRectRGB(r.left + kBand, r.bottom, r.right, r.bottom + kBand, shadowR, shadowG, shadowB);
+}
+
+}  // namespace
+
+int32_t KwpView::updateCurrentPage(KwpPage* page, int32_t forced) { return updateCurrentPage(nullptr, page, forced); }
+
+int32_t KwpView::updateCurrentPage(KrPainter* device, KwpPage* page, int32_t forced) {
   if (m_pDoc == nullptr || m_pDoc->getPageCount() < 2) return 0;
   dropOffscreenSelection();
   const int32_t before = currentPage;
   if (forced > 0) {
     currentPage = forced;
-    return 0;
+    return markSlides(device, before);
   }
   if (page != nullptr) {
     const int32_t n = page->m_nPageNumber;
@@ -331,7 +352,29 @@ int32_t KwpView::updateCurrentPage(KwpPage* page, int32_t forced) {
     if (best > 0) currentPage = best;
   }
   if (currentPage == 0) currentPage = before;
-  return 0;
+  return markSlides(device, before);
+}
+
+int32_t KwpView::markSlides(KrPainter* device, int32_t before) {
+  // Only a presentation in continuous pages shows which slide is current.
+  const bool slides = m_pDoc != nullptr && (m_pDoc->isPresentation() || m_pDoc->m_nViewKind == 3);
+  if (currentPage == before || !slides || (layoutFlags & 2) == 0 || device == nullptr) return 0;
+  KwpPageArray* pages = shownPages();
+  for (int32_t p = firstVisiblePage; p <= lastVisiblePage && p > 0; ++p) {
+    KwpPage* slide = pages != nullptr ? KwpPageArray::getAt(pages, p) : nullptr;
+    KrRect r(0, 0, slide != nullptr ? slide->getWidth() : defaultPageWidth(),
+             slide != nullptr ? slide->getHeight() : defaultPageHeight());
+    docToScreenRectByNumber(p, &r);
+    // The colours the document's page painting gives the same marks
+    // (0xCF9859 and 0x5B503E as the painter takes them), so that the next
+    // full paint shows them alike.
+    if (p == currentPage) {
+      markSlide(device, r, 0xCF, 0x98, 0x59, 0xCF, 0x98, 0x59);
+    } else {
+      markSlide(device, r, 0, 0, 0, 0x5B, 0x50, 0x3E);
+    }
+  }
+  return 1;
 }
 
 int32_t KwpView::afterScroll(bool paint) {
@@ -373,6 +416,8 @@ void KwpView::startFlick(int32_t x, int32_t y) {
 }
 
 int32_t KwpView::stopFlick(bool keepImage, bool queryOnly) {
+  // A drag's feedback over the last painted screen ends with the flick.
+  endDragFeedback();
   if (flickActive == 0) return 0;
   flickVelocityX = flickVelocityY = 0;
   flickActive = 0;

@@ -133,8 +133,11 @@ ImageDesc* PreviewSlot(KwpView* view, KwpDoc* doc, int32_t slot, KwpFrame* f, Kr
 // Draws the preview of every selected frame with a snapshot (at most
 // kMaxDragPreviews): draw(frame, its screen bounds, its slot) places it.
 // Nothing without a drawing target or when the selection is too large.
+// With skipOutlined a frame that carries a drag outline (a connector the
+// feedback draws from its outline) takes no slot.
 template <class Draw>
-void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool buffers, const Draw& draw) {
+void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool buffers, const Draw& draw,
+                    bool skipOutlined = false) {
   if (painter == nullptr || ring == nullptr || view->doc() == nullptr) return;
   KrBitmapInfoHeader* target = KwpView::drawingTarget(painter);
   if (target == nullptr || !view->canCacheDragImages()) return;
@@ -142,6 +145,7 @@ void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool bu
   for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < KwpView::kMaxDragPreviews; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
     if (f == nullptr || f->m_pPage == nullptr) continue;
+    if (skipOutlined && f->m_bHasDragOutline != 0) continue;
     KrRect b = f->m_rect;
     b.normalize();
     view->docToScreenRect(f->m_pPage, &b);
@@ -151,15 +155,54 @@ void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool bu
   view->dragPreviewCount = slot;
 }
 
+// The drag outlines of the connectors of the drag set of ring.
+template <class Update>
+void outlineConnectors(KwpView* view, KwpObjRing* ring, const Update& update) {
+  KwpObjRing set;
+  view->collectDragSet(ring, &set, nullptr);
+  update(&set);
+  set.clear(false);
+}
+
 }  // namespace
 
 // ---- snapshots ----
 
+// The host's feedback record of every frame of the ring, also of those
+// without a snapshot slot.
+void KwpView::feedbackForRing(KwpObjRing* ring, int32_t kind, int32_t dx, int32_t dy, int32_t angle, float sx,
+                              float sy) {
+  if (ring == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (KwpFrame* f = n->item) updateObjectFeedback(f, kind, f->m_nId, dx, dy, angle, sx, sy);
+    if (n == ring->lastNode()) break;
+  }
+}
+
 void KwpView::drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rotationDelta) {
-  ForEachPreview(this, painter, ring, false, [rotationDelta](KwpFrame* f, const KrRect&, ImageDesc* desc) {
-    const int32_t d = f->isRotatable() ? rotationDelta : 0;
-    ImageDrawCenteredAt(desc, (NormalizeAngle360(f) + d) % 360);
-  });
+  if (ring == nullptr) return;
+  // Frames being dragged are marked for the drawing; a connector with a
+  // drag outline is drawn from it and left out here.
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item != nullptr) n->item->setDragging(n->item->m_bHasDragOutline == 0);
+    if (n == ring->lastNode()) break;
+  }
+  ForEachPreview(
+      this, painter, ring, false,
+      [rotationDelta](KwpFrame* f, const KrRect&, ImageDesc* desc) {
+        const int32_t d = f->isRotatable() ? rotationDelta : 0;
+        ImageDrawCenteredAt(desc, (NormalizeAngle360(f) + d) % 360);
+      },
+      true);
+  // The feedback takes the delta only for frames that turn.
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f != nullptr && f->m_bHasDragOutline == 0) {
+      updateObjectFeedback(f, kFeedbackRotate, f->m_nId, 0, 0, rotationDelta, 1.0f, 1.0f);
+    }
+    if (f != nullptr) f->setDragging(false);
+    if (n == ring->lastNode()) break;
+  }
 }
 
 void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx, int32_t dy) {
@@ -173,6 +216,8 @@ void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx,
       ImageDrawCentered(desc, clampEdge(cx - desc->m_nWidth / 2), clampEdge(cy - desc->m_nHeight / 2), a);
     }
   });
+  feedbackForRing(ring, kFeedbackMove, dx, dy, 0, 1.0f, 1.0f);
+  flushPendingRects();
 }
 
 void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
@@ -185,6 +230,7 @@ void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx,
                            NormalizeAngle360(f));
     }
   });
+  feedbackForRing(ring, kFeedbackResize, 0, 0, 0, sx, sy);
 }
 
 void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
@@ -201,6 +247,7 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
       pendingTransform.kind = kActionMove;
       pendingTransform.dx = dx;
       pendingTransform.dy = dy;
+      outlineConnectors(this, ring, [&](KwpObjRing* set) { updateConnectorsForMove(set, dx, dy); });
       drawMoveFeedback(painter, ring, dx, dy);
       break;
     }
@@ -226,6 +273,9 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
       pendingTransform.kind = kActionResize;
       pendingTransform.scaleX = static_cast<float>(double(r.right - r.left) / w);
       pendingTransform.scaleY = static_cast<float>(double(r.bottom - r.top) / h);
+      outlineConnectors(this, ring, [&](KwpObjRing* set) {
+        updateConnectorsForResize(set, pendingTransform.scaleX, pendingTransform.scaleY);
+      });
       drawResizeFeedback(painter, ring, pendingTransform.scaleX, pendingTransform.scaleY);
       break;
     }
@@ -236,6 +286,7 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
       pendingTransform = PendingTransform();
       pendingTransform.kind = kActionRotate;
       pendingTransform.angle = delta;
+      outlineConnectors(this, ring, [&](KwpObjRing* set) { updateConnectorsForRotation(set, delta); });
       drawDragPreview(painter, ring, delta);
       break;
     }
@@ -271,6 +322,10 @@ void KwpView::reapplyPendingTransform(KrPainter* painter) {
 
 void KwpView::endDragFeedback() {
   pendingTransform = PendingTransform();
+  // The drag's connectors are drawn from their outlines no more.
+  if (m_pDoc != nullptr) outlineConnectors(this, &m_pDoc->m_selFrames, [this](KwpObjRing* set) {
+    clearDragOutlines(set);
+  });
   if ((dragPreviewCount == 0 && cropMode == 0) || pointerState == kActionAdjust) return;
   // The screen as it was before the first preview step.
   ImageDesc& first = dragPreviews[0];
@@ -279,6 +334,7 @@ void KwpView::endDragFeedback() {
   }
   freeDragImages();
   repaintPending[0] = repaintPending[1] = 1;
+  updateObjectFeedback(nullptr, 0, -1, 0, 0, 0, 1.0f, 1.0f);
 }
 
 // ---- the crop mode ----

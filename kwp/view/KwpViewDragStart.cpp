@@ -117,6 +117,7 @@ int32_t KwpView::startMove(KrPainter*, KwpPointerState* rec) {
     dragCur = rec->pressPoint;
     pointerState = 6;
     if (getOption(21) != 0) collectGuideTargets(editPage);
+    if (m_pDoc != nullptr) saveConnectorEnds(&m_pDoc->m_selFrames);
   }
   redrawKind = 18;
   return 1;
@@ -149,6 +150,7 @@ int32_t KwpView::startResize(KwpViewerScroll*, KrPainter*, KwpPointerState* rec)
       return 0;
   }
   if (getOption(21) != 0) collectGuideTargets(editPage);
+  if (m_pDoc != nullptr) saveConnectorEnds(&m_pDoc->m_selFrames);
   prevPointerState = pointerState;
   pointerState = 7;
   redrawKind = 18;
@@ -162,6 +164,7 @@ int32_t KwpView::startRotation(KwpViewerScroll*, KrPainter*, KwpPointerState* re
   editFrame = rec->hitFrame;
   KwpViewEnv& env = KwpViewEnv::current();
   env.rotationStart[0] = env.rotationStart[1] = NormalizeAngle360(editFrame);
+  if (m_pDoc != nullptr) saveConnectorEnds(&m_pDoc->m_selFrames);
   prevPointerState = pointerState;
   pointerState = 18;
   redrawKind = 18;

@@ -1,6 +1,14 @@
 // Small editing helpers of the view: continuing a pending layout, the page
 // of the caret, clearing the caret, range tests and key forwarding.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "common/geometry/KrGeometry.h"
+#include "kwp/model/caret/KwpViewState.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpLineShape.h"
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -26,6 +34,40 @@
 namespace {
 
 constexpr int32_t kMaxLines = 1 << 22;
+
+using FeedbackRecord = KwpObjectFeedback::Record;
+
+// Record words.
+constexpr int kLeft = 0, kAngle = 4, kKind = 9, kFbLeft = 11, kFbTop = 12, kFbRight = 13, kFbBottom = 14,
+              kFbAngle = 15, kId = 16, kStartGlued = 34, kEndGlued = 35;
+
+int32_t truncScaled(int32_t length, float scale) {
+  const double v = static_cast<double>(length) * std::fabs(static_cast<double>(scale));
+  return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// One record per selected object, in ring order: a record already kept
+// for a frame stays as it was, a new one starts with the frame's id and
+// angle.
+void keepOneRecordPerObject(KwpObjectFeedback* fb, KwpObjRing& ring) {
+  std::vector<FeedbackRecord> next;
+  for (KwpObjNode* n = ring.firstNode(); n != nullptr && next.size() < KwpObjectFeedback::kMaxRecords;
+       n = ring.nextNode(n)) {
+    if (KwpFrame* f = n->item) {
+      const int32_t id = f->m_nId;
+      auto kept = std::find_if(fb->records.begin(), fb->records.end(),
+                               [id](const FeedbackRecord& r) { return r.w[kId] == id; });
+      FeedbackRecord r = kept != fb->records.end() ? *kept : FeedbackRecord();
+      if (kept == fb->records.end()) {
+        r.w[kId] = id;
+        r.w[kAngle] = NormalizeAngle360(f);
+      }
+      next.push_back(r);
+    }
+    if (n == ring.lastNode()) break;
+  }
+  fb->records.swap(next);
+}
 
 }  // namespace
 
@@ -232,4 +274,74 @@ void KwpView::releaseSelection() {
     if (m_pDoc->m_selFrames.findNode(heldObject) == nullptr) m_pDoc->m_selFrames.append(heldObject);
   }
   heldObject = nullptr;
+}
+
+void KwpView::flushPendingRects() {
+  if (cropMode != 0) return;
+  KwpPendingRects* out = KwpCurrentPendingRects();
+  const int32_t n = std::clamp(pendingRectCount, 0, std::min<int32_t>(kMaxGuides, KwpPendingRects::kMax));
+  out->count = static_cast<uint8_t>(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpGuide& g = pendingRects[i];
+    const int32_t words[5] = {g.centre, g.x1, g.y1, g.x2, g.y2};
+    std::copy(words, words + 5, out->records[i]);
+  }
+  for (KwpGuide& g : pendingRects) g = KwpGuide{};
+  pendingRectCount = 0;
+}
+
+void KwpView::updateObjectFeedback(KwpFrame* frame, int32_t kind, int32_t id, int32_t dx, int32_t dy,
+                                   int32_t angle, float scaleX, float scaleY) {
+  KwpObjectFeedback* fb = KwpCurrentObjectFeedback();
+  if (m_pDoc != nullptr) keepOneRecordPerObject(fb, m_pDoc->m_selFrames);
+  const bool rotates = frame != nullptr && frame->isRotatable();
+  const int32_t applied = rotates ? angle : 0;
+  const bool changes = dx != 0 || dy != 0 || applied != 0 || scaleX != 1.0f || scaleY != 1.0f;
+  KwpPage* page = frame != nullptr ? frame->getPage() : nullptr;
+  FeedbackRecord* last = nullptr;
+  for (FeedbackRecord& r : fb->records) {
+    if (id != -1 && r.w[kId] != id) continue;
+    int32_t* w = r.w;
+    w[kKind] = changes ? kind : (kind == 3 && !rotates ? 3 : 0);
+    int32_t width = 0, height = 0;
+    if (frame == nullptr) {
+      std::fill(w + kLeft, w + kLeft + 4, 0);
+    } else {
+      KrRect s = frame->m_rect;
+      docToScreenRect(page, &s);
+      w[0] = s.left, w[1] = s.top, w[2] = s.right, w[3] = s.bottom;
+      KrRect size(0, 0, truncScaled(frame->m_rect.width(), scaleX), truncScaled(frame->m_rect.height(), scaleY));
+      docToScreenRect(page, &size);
+      width = size.right - size.left;
+      height = size.bottom - size.top;
+    }
+    w[kFbLeft] = w[0] + dx;
+    w[kFbTop] = w[1] + dy;
+    w[kFbRight] = w[kFbLeft] + width;
+    w[kFbBottom] = w[kFbTop] + height;
+    auto* line = frame != nullptr && frame->isLine() ? dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(frame))
+                                                     : nullptr;
+    if (line != nullptr) {
+      w[kStartGlued] = frame->isStartGlued() ? 1 : 0;
+      w[kEndGlued] = frame->isEndGlued() ? 1 : 0;
+      // The shape's points are kept relative to the frame, so the shape's
+      // rectangle is the frame's and no centre shift applies.
+      KrPoint a(frame->m_rect.left + line->m_start.x, frame->m_rect.top + line->m_start.y);
+      KrPoint b(frame->m_rect.left + line->m_end.x, frame->m_rect.top + line->m_end.y);
+      docToScreenPoint(page, &a);
+      docToScreenPoint(page, &b);
+      if (applied != 0) {
+        const int32_t cx = w[0] + (w[2] - w[0]) / 2, cy = w[1] + (w[3] - w[1]) / 2;
+        RotatePointDeg(applied, cx, cy, a.x, a.y, &a.x, &a.y);
+        RotatePointDeg(applied, cx, cy, b.x, b.y, &b.x, &b.y);
+      }
+      w[kFbLeft] = a.x + dx, w[kFbTop] = a.y + dy, w[kFbRight] = b.x + dx, w[kFbBottom] = b.y + dy;
+      if (scaleX < 0) std::swap(w[kFbTop], w[kFbBottom]);
+      if (scaleY < 0) std::swap(w[kFbLeft], w[kFbRight]);
+    }
+    w[kFbAngle] = w[kAngle] + applied;
+    last = &r;
+  }
+  if (last != nullptr && !(kind == 2 && (dragLineStart != 0 || dragLineEnd != 0))) fb->current = *last;
+  fb->handleWords[0] = fb->handleWords[1] = -1;
 }

@@ -183,7 +183,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   if (flickActive != 0) {
     const int32_t before = currentPage;
     KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);
-    updateCurrentPage(page, 0);
+    updateCurrentPage(target, page, 0);
     if (currentPage != before) redrawKind = 18;
     stopFlick(true, false);
     return;
@@ -194,7 +194,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   if (keyState == 27) return;
   classifyPress(&rec, 0, false);
   if (rec.pendingFrame == rec.hitFrame) rec.pendingFrame = nullptr;
-  if (rec.hitPage != nullptr) updateCurrentPage(rec.hitPage, 0);
+  if (rec.hitPage != nullptr) updateCurrentPage(target, rec.hitPage, 0);
   env.pressPoint = KrPoint(x, y);
   env.pressPointSet = true;
   dragCur = KrPoint(x, y);
@@ -562,7 +562,7 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     genericEnd();
     return;
   }
-  updateCurrentPage(rec.hitPage, 0);
+  updateCurrentPage(target, rec.hitPage, 0);
 
   if (pressed != 0 && pointerMode == 1) {
     if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {

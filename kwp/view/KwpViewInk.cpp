@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int32_t kFreeDrawMode = 15;
+// The frame's change mark of a new frame (flags5 bit 2, KwpDoc's new marks).
+constexpr uint8_t kNewFrameMark = 0x04;
 // The stacking key a group of ink frames takes.
 constexpr int32_t kInkGroupOrder = -99999;
 
@@ -214,12 +216,20 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
     redrawKind = 1;
     return 0;
   }
-  m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
-  frame->setPage(editPage, 0);
-  frame->m_pAnchorLine = editPage->getFirstTextLine();
-  frame->m_nAnchorIndex = 0;
-  // Strokes on a slide during its show are the show's, and no undo steps.
+  // The change mark of a new frame. The object eraser takes ink by its
+  // type, and ink is no pen-tool drawing of the host's pen data; strokes on
+  // a slide during its show are the show's, and no undo steps.
   if (showRunning()) frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenShowStroke);
+  frame->m_nFlags5 = static_cast<uint8_t>(frame->m_nFlags5 | kNewFrameMark);
+  editPage->setImagesStale(true);
+  frame->m_nCreationPage = editPage->m_nPageNumber;
+  const int32_t topBefore = frame->m_rect.top;
+  insertObjectFrame(editPage, frame, 0, 2, kKwpOrderAppend);
+  if (frame->m_pAnchorLine == nullptr) {
+    // A page without text keeps the frame at its first line, as before.
+    frame->m_pAnchorLine = editPage->getFirstTextLine();
+    frame->m_nAnchorIndex = 0;
+  }
   if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
@@ -231,7 +241,9 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   area.left -= 400, area.top -= 400, area.right += 400, area.bottom += 400;
   docToScreenRect(editPage, &area);
   m_pDoc->requestRedraw(&area, false);
-  redrawKind = 1;
+  // The stroke is on the screen already: only the selection layer is drawn
+  // again unless the insertion moved the frame.
+  redrawKind = frame->m_rect.top == topBefore ? 18 : 1;
   return 1;
 }
 
@@ -301,6 +313,8 @@ void KwpView::eraseInkWithStroke(KrPainter* target, KwpPage* page) {
       if (content->prepareAt(scale, f->m_rect) && content->regionHit(region, screen)) {
         m_pDoc->m_selFrames.remove(f);
         m_pDoc->m_caret.forgetFrame(f);
+        // Its anchor character leaves the text with it.
+        f->releaseAnchor();
         list.remove(f);
         m_pDoc->setModified(true);
         redrawKind = 1;
@@ -320,6 +334,7 @@ int32_t KwpView::clearInkOnPage() {
     if (f->m_nType == kKwpFrameInk && page != nullptr && f->getPage() == page) {
       m_pDoc->m_selFrames.remove(f);
       m_pDoc->m_caret.forgetFrame(f);
+      f->releaseAnchor();
       list.remove(f);
     }
     f = next;
@@ -366,6 +381,8 @@ int32_t KwpView::removeFloatingFrames(const std::function<bool(const KwpFrame*)>
         if (c.caretLine == line && c.caretOffset > at) --c.caretOffset;
         KwpLayout::relayoutEdit(m_pDoc, line->prevInFlow() != nullptr ? line->prevInFlow() : line, line, 2, 2, 0);
       } else {
+        // A floating frame's anchor character goes with it.
+        f->releaseAnchor();
         list.remove(f);
       }
       ++removed;

@@ -287,3 +287,39 @@ KwpFrame* KwpView::createAnchoredFrame(KwpPage* page, const KrRect& rect, KwpLin
   }
   return frame;
 }
+
+void KwpView::insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayout, uint8_t wrapState,
+                                int32_t orderKey) {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr || page == nullptr || frame == nullptr) return;
+  KwpFrameList* ring = page->getFloatingRing();
+  if (ring == nullptr) return;
+  frame->m_nWrapWord = wrapState;
+  const bool floats = KwpViewEnv::current().floatInsertedObjects != 0;
+  frame->m_nFlags1 = static_cast<uint8_t>((frame->m_nFlags1 & ~0x03) | (floats ? 0 : (keepLayout & 0x03)));
+  if (frame->getPage() != page) frame->setPage(page, 0);
+  if (ring->findById(frame->m_nId) != frame) ring->insertByOrder(frame, orderKey);
+  // On a slide the texts under an object are its placeholders' own: the
+  // frame stands on the slide without a character in them.
+  if (doc->isPresentation() || doc->m_nViewKind == 3) {
+    if (frame->m_pAnchorLine == nullptr) {
+      frame->m_pAnchorLine = page->getFirstTextLine();
+      frame->m_nAnchorIndex = 0;
+    }
+    return;
+  }
+  // Tied to the text under it; without text there the frame stays where
+  // it was put and nothing is laid out.
+  if (frame->reanchor(nullptr) == 0 || frame->m_pAnchorLine == nullptr) return;
+  frame->computeAnchorOffsets();
+  KwpLine* anchor = frame->m_pAnchorLine;
+  // A caret at or after the new character stays on the character it was at.
+  if (caret != nullptr && caret->caretLine == anchor && caret->caretOffset >= frame->m_nAnchorIndex) ++caret->caretOffset;
+  KwpLineState::setPending(anchor, true);
+  if (keepLayout == 0 && (frame->m_nAnchorLock & 0x30) == 0) {
+    if (pointerMode == 15) return;
+    KwpLayout::relayoutFrom(doc, anchor);
+  } else {
+    KwpLayout::relayoutEdit(doc, anchor, anchor, 2, 2, 0);
+  }
+}

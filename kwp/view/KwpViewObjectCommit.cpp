@@ -616,6 +616,13 @@ void KwpView::collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out)
   }
 }
 
+KrPoint KwpView::carriedToPage(const KrPoint& point, const KwpPage* from, const KwpPage* to) const {
+  int64_t fx = 0, fy = 0, tx = 0, ty = 0;
+  pageOffset(pageNumberOf(from), &fx, &fy);
+  pageOffset(pageNumberOf(to), &tx, &ty);
+  return KrPoint(clampTo(point.x + fx - tx, -(1 << 28), 1 << 28), clampTo(point.y + fy - ty, -(1 << 28), 1 << 28));
+}
+
 void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
   if (m_pDoc == nullptr || ring == nullptr) return;
   KwpObjRing connectors;
@@ -630,6 +637,15 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     bool startGlued = false, endGlued = false;
     k->getGlueInfo(&start, &end, nullptr, nullptr, &startGlued, &endGlued);
     if (!startGlued && !endGlued) continue;
+    // A site is in its shape's page twips: carried to the connector's page
+    // by the two pages' places on the canvas.
+    KwpPage* own = k->getPage();
+    auto onOwnPage = [&](KrPoint* point, KwpFrame* shape) {
+      KwpPage* from = shape != nullptr ? shape->getPage() : nullptr;
+      if (from != nullptr && own != nullptr && from != own) *point = carriedToPage(*point, from, own);
+    };
+    if (startGlued) onOwnPage(&start, k->gluedShape(true));
+    if (endGlued) onOwnPage(&end, k->gluedShape(false));
     if (moveAction && startGlued != endGlued) {
       // One glued end: the free end keeps the connector's vector.
       if (startGlued) {
@@ -645,14 +661,34 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     line->setPoints(KrPoint(start.x - r.left, start.y - r.top), KrPoint(end.x - r.left, end.y - r.top));
     k->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, k);
+    // Outside slide documents a connector whose end now lies over another
+    // page goes to that page, its rectangle carried into that page's twips.
+    const int32_t format = KrGetFileFormat();
+    bool moved = false;
+    if (own != nullptr && format != 11 && format != 20 && !k->isInline()) {
+      KrPoint at = end;
+      docToScreenPoint(own, &at);
+      KwpPage* under = findPageAtPoint(at.x, at.y, false, nullptr, true);
+      if (under != nullptr && under != own) {
+        const KrPoint corner = carriedToPage(KrPoint(k->m_rect.left, k->m_rect.top), own, under);
+        const int32_t w = k->m_rect.right - k->m_rect.left, h = k->m_rect.bottom - k->m_rect.top;
+        own->setImagesStale(true);
+        k->setRect(corner.x, corner.y, corner.x + w, corner.y + h, true);
+        k->setPage(under, 7);
+        KwpLayout::invalidateFrame(m_pDoc, k);
+        moved = true;
+      }
+    }
     // The connector stands elsewhere now: its anchor and the offsets from
     // it follow, or the next layout of its paragraph would put it back.
     if (!k->isInline()) {
-      if (k->anchorsInBody() && k->isAnchorStale()) k->reanchor(nullptr);
+      if (k->anchorsInBody() && (moved || k->isAnchorStale())) k->reanchor(nullptr);
       k->computeAnchorOffsets();
     }
   }
   connectors.clear(false);
+  // The end points saved when the drag began are spent.
+  rectList.clear();
 }
 
 bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right, int32_t bottom) {

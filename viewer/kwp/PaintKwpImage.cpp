@@ -267,6 +267,13 @@ int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap) {
     doc->m_nZoom = kv->zoom;
     view->m_rcInvalid = KrRect(0, 0, 0, 0);
     view->m_bInvalidFlag = 0;
+    // The selection is held over the rendering and given back after it,
+    // also when an engine throw passes through.
+    struct Held {
+      KwpView* v;
+      ~Held() { v->releaseSelection(); }
+    } held{kv};
+    kv->holdSelection();
     // A turned screen shows no selection; the page image follows it.
     PaintSinglePageInto(doc, bitmap, page, view->m_nRotation == 0);
   }

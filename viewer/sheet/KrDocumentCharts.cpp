@@ -8,6 +8,7 @@
 #include "kwp/records/KrChartData.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsDocumentChartQueries.h"
 #include "sheet/chart/draw/xlsHostChartBook.h"
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartAxis.h"
@@ -364,5 +365,16 @@ int32_t KrDocumentChartFontInfo(SheetChartFontRecord* record) {
     if (scale == 0.0f) scale = static_cast<float>(title->heightTwips) / 360.0f;
   }
   record->ratio = scale == 0.0f ? 1.0f : scale;
+  return 1;
+}
+
+int32_t KrDocumentChartApplyAxesInfo(KwpChartFrame* frame, const uint8_t* record) {
+  auto* host = frame != nullptr ? static_cast<xlsHostChart*>(frame->ensureChart()) : nullptr;
+  xlsChartDrawing* drawing = host != nullptr ? host->drawing() : nullptr;
+  xlsChartModel* chart = drawing != nullptr ? drawing->model() : nullptr;
+  if (chart == nullptr || record == nullptr || doc_chart::applyAxesInfo(*chart, record) == 0) return 0;
+  // Drawn again, from a new picture.
+  frame->setHighlight(true);
+  frame->markCacheDirty();
   return 1;
 }

@@ -38,6 +38,9 @@ struct SheetChartFontRecord;
 int32_t KrDocumentChartAxesInfo(uint8_t* record);
 int32_t KrDocumentChartDataLabelInfo(uint8_t* record);
 int32_t KrDocumentChartFontInfo(SheetChartFontRecord* record);
+// A host axes record (the axes query's layout) put back onto a chart
+// frame's chart, which is then drawn again: 1, 0 without a chart.
+int32_t KrDocumentChartApplyAxesInfo(KwpChartFrame* frame, const uint8_t* record);
 
 KR_BEGIN_C
 // The current chart's data record (KrChartData, 14,364 bytes, cleared

@@ -407,6 +407,26 @@ class KwpView {
   void releaseSelection();
   uint8_t selectionHeld = 0;
   KwpFrame* heldObject = nullptr;
+  // Registers a newly made object frame on page: both wrap settings take
+  // wrapState, the in-line bits keepLayout's low two (none when inserted
+  // objects float), its page's ring at orderKey, an anchor at the text
+  // under it with its offsets, then the relayout (from the anchor line,
+  // none while pointerMode is 15; the edit relayout when keepLayout is set
+  // or the frame is locked).
+  void insertObjectFrame(KwpPage* page, KwpFrame* frame, int32_t keepLayout, uint8_t wrapState,
+                         int32_t orderKey);
+  // Hands the guide list to the records the host reads and empties it;
+  // nothing in crop mode.
+  void flushPendingRects();
+  // The host's feedback records of the dragged objects: the one of id (all
+  // with -1) takes the change kind, the screen rectangle of frame (none
+  // without one), the rectangle moved by (dx, dy) and scaled, and the
+  // angle; the last one changed becomes the current record.
+  void updateObjectFeedback(KwpFrame* frame, int32_t kind, int32_t id, int32_t dx, int32_t dy,
+                            int32_t angle, float scaleX, float scaleY);
+  // Kinds of change of the feedback records.
+  static constexpr int32_t kFeedbackMove = 1, kFeedbackResize = 2, kFeedbackRotate = 3;
+  void feedbackForRing(KwpObjRing* ring, int32_t kind, int32_t dx, int32_t dy, int32_t angle, float sx, float sy);
 
   // ---- caret visibility (KwpViewCaretScroll.cpp) ----
   // One scroll step toward a screen point; dx and dy are step sizes.
@@ -1053,6 +1073,42 @@ class KwpView {
   // The connectors glued to frames of the ring that are not in it, each
   // once, appended to out.
   void collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const;
+
+  // ---- connectors while their shapes are dragged (KwpViewConnectorDrag.cpp) ----
+  // The end points of the connectors glued to the selection, saved when a
+  // drag begins (document units; the last record of an id wins).
+  struct ConnectorEnds {
+    int32_t id;
+    KrPoint start;
+    KrPoint end;
+  };
+  std::vector<ConnectorEnds> rectList;
+  void saveConnectorEnds(const KwpObjRing* ring);
+  bool savedConnectorEnds(int32_t id, KrPoint* start, KrPoint* end) const;
+  // The frames of a drag: the ring's, then the connectors glued to them
+  // (never a connector at the head); the connectors also into connectors
+  // when given.
+  void collectDragSet(const KwpObjRing* ring, KwpObjRing* all, KwpObjRing* connectors) const;
+  // The drag outlines of the connectors of ring during a move (screen
+  // delta), a resize (scale factors) or a turn (degrees); each only under
+  // its pointer action.
+  void updateConnectorsForMove(KwpObjRing* ring, int32_t dx, int32_t dy);
+  void updateConnectorsForResize(KwpObjRing* ring, float scaleX, float scaleY);
+  void updateConnectorsForRotation(KwpObjRing* ring, int32_t delta);
+  // The outline while one end of a connector is dragged to (x, y) on the
+  // screen; the dragged points are kept in twips.
+  void dragConnectorEnd(KwpFrame* connector, int32_t x, int32_t y);
+  // The outline flags of the frames of ring go.
+  void clearDragOutlines(KwpObjRing* ring);
+  // A point in one page's twips in another page's, by their places on the
+  // canvas (the same point when pages are not placed).
+  KrPoint carriedToPage(const KrPoint& point, const KwpPage* from, const KwpPage* to) const;
+  // The line's end points when its end drag began, and where they are
+  // dragged to (twips).
+  KrPoint lineStart{0, 0};
+  KrPoint lineEnd{0, 0};
+  KrPoint lineStartMoved{0, 0};
+  KrPoint lineEndMoved{0, 0};
   // After a move, resize or rotation: every connector glued to the ring
   // (and not in it) takes the sites its glued ends now sit on; after a move
   // (moveAction) one glued end keeps the connector's length and direction.
@@ -1114,6 +1170,11 @@ class KwpView {
   int32_t footnoteNumberOnPage(int32_t id);
   void dropOffscreenSelection();
   int32_t updateCurrentPage(KwpPage* page, int32_t forced);
+  // The same with the screen's painter: a presentation in continuous pages
+  // whose current slide changed gets every visible slide's outline and
+  // shadow drawn (the current one in blue); 1 when it drew.
+  int32_t updateCurrentPage(KrPainter* device, KwpPage* page, int32_t forced);
+  int32_t markSlides(KrPainter* device, int32_t before);
   int32_t afterScroll(bool paint);
   void startFlick(int32_t x, int32_t y);
   int32_t stopFlick(bool keepImage, bool queryOnly);
@@ -1347,6 +1408,9 @@ class KwpView {
   KwpLine* dropCaretLine = nullptr;  // borrowed
   int32_t dropCaretOffset = 0;
   uint8_t cropMode = 0;
+  // Which end of a line object is being dragged (start, end).
+  uint8_t dragLineStart = 0;
+  uint8_t dragLineEnd = 0;
   // The selection end as last drawn by a pointer drag.
   KwpLine* dragLine = nullptr;  // borrowed
   int32_t dragOffset = 0;

@@ -13,6 +13,9 @@ KwpViewState::~KwpViewState() { KwpClipBlock::setCurrent(nullptr); }
 
 namespace {
 
+KwpObjectFeedback g_looseFeedback;
+KwpPendingRects g_looseRects;
+
 void MakeViewState(KrEngineContext* context) {
   if (context->m_pKwpViewState == nullptr) context->m_pKwpViewState = new (std::nothrow) KwpViewState();
 }
@@ -25,3 +28,15 @@ void FreeViewState(KrEngineContext* context) {
 }  // namespace
 
 void KwpViewState::install() { KrSetContextPartHooks(kKrPartKwpViewState, MakeViewState, FreeViewState); }
+
+KwpObjectFeedback* KwpCurrentObjectFeedback() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr && ctx->m_pKwpViewState != nullptr) return &ctx->m_pKwpViewState->feedback;
+  return &g_looseFeedback;
+}
+
+KwpPendingRects* KwpCurrentPendingRects() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr && ctx->m_pKwpViewState != nullptr) return &ctx->m_pKwpViewState->pendingRects;
+  return &g_looseRects;
+}

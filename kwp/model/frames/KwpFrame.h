@@ -86,6 +86,18 @@ struct KwpConnectorEnd {
   int32_t endWord;
 };
 
+// What the feedback drawing shows of a connector while the shapes it is
+// glued to are dragged: the glued shapes' rectangles (empty when that end
+// is free) and the two end points, all in screen pixels.
+struct KwpDragOutline {
+  int32_t kind = 0;
+  KrRect startRect;
+  KrRect endRect;
+  KrPoint start{0, 0};
+  KrPoint end{0, 0};
+  int32_t extra[4] = {0, 0, 0, 0};
+};
+
 // Work values of the view's crop and resize gestures.
 struct KwpCropState {
   uint8_t flag;
@@ -570,6 +582,17 @@ class KwpFrame : public KwpObject {
   int32_t m_savedColours[6];  // savedLineColour, savedFillColour and four more
   KwpConnectorEnd m_connectorStart;
   KwpConnectorEnd m_connectorEnd;
+  // The shape the start (or end) is glued to while it still exists, else
+  // null.
+  KwpFrame* gluedShape(bool start) const;
+  // The drag outline and its flag (set together; the drag's end clears
+  // the flag), and the mark of a frame being dragged (a group's members
+  // with it).
+  KwpDragOutline m_dragOutline;
+  uint8_t m_bHasDragOutline = 0;
+  uint8_t m_bDragging = 0;
+  void setDragOutline(const KwpDragOutline& outline);
+  void setDragging(bool on);
   KwpConnectorList m_connectors;  // owned KwpConnection records (KrMalloc)
   KwpCropState m_cropState;
   uint8_t m_layoutFlags[3];  // inkMode, memberDraw, a saved byte

@@ -581,6 +581,9 @@ int32_t KwpUndoTableAdded::takeOut(KwpDoc* doc) {
   if (f->table() != nullptr) releaseCaret(doc, f->table(), &row, &cell);
   doc->m_caret.forgetFrame(f);
   doc->m_selFrames.remove(f);
+  // A drawn ink frame's anchor character leaves the text with it (put
+  // back below).
+  if (f->m_nType == kKwpFrameInk) f->releaseAnchor();
   doc->m_floatFrames.unlink(f);
   m_pFrame = f;
   doc->requestRedraw(nullptr, false);
@@ -593,6 +596,7 @@ int32_t KwpUndoTableAdded::putBack(KwpDoc* doc) {
   m_pFrame = nullptr;
   doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
   if (KwpPage* page = doc->getPageAt(m_nPageNumber)) f->setPage(page, 0);
+  if (f->m_nType == kKwpFrameInk && f->m_pAnchorLine == nullptr) f->reanchor(nullptr);
   doc->requestRedraw(nullptr, false);
   return 1;
 }

@@ -16,6 +16,9 @@
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/document/KwpPageProps.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "tests/kwp/KwpTableBuild.h"
@@ -465,3 +468,92 @@ TEST_F(KwpFrameReanchorTest, MovedFloatingFramesAnchorAtTheParagraphUnderThem) {
   EXPECT_EQ(objectIds(p1), std::vector<int32_t>{});
   EXPECT_EQ(objectIds(p2first), std::vector<int32_t>{72});
 }
+
+namespace {
+
+// A new object frame registered by the view: its wrap, its in-line bits,
+// its page's ring at the order key, an anchor at the paragraph under it
+// with the offsets from it, and the relayout the pointer mode allows.
+TEST_F(KwpFrameReanchorTest, ANewObjectFrameIsAnchoredAtTheTextUnderIt) {
+  struct Case {
+    const char* what;
+    int32_t keepLayout;
+    uint8_t floatsInserted;
+    int32_t pointerMode;
+    uint8_t inlineBits;
+    bool laidOut;
+  } cases[] = {
+      {"floating, laid out from its anchor", 0, 0, 0, 0, true},
+      {"while pointer mode 15 nothing is laid out", 0, 0, 15, 0, false},
+      {"in line with the text, the edit relayout", 1, 0, 0, 1, true},
+      {"inserted objects float", 1, 1, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    body->linkedText()->clear();
+    doc()->m_floatFrames.clear();
+    add("ab", 0);
+    KwpLine* second = add("cd", 300, 1);
+    add("ef", 600, 2);
+    KwpViewEnv::current().floatInsertedObjects = c.floatsInserted;
+    doc()->m_view.pointerMode = c.pointerMode;
+    KwpFrame* first = floating(kKwpFramePicture, 70, KrRect(8000, 11000, 8100, 11100));
+    first->m_nOrderKey = 5;
+    // The caret behind the second paragraph's first letter stays behind it.
+    doc()->m_caret.setLine(second, 1, kKwpCaretInsert, true, false);
+    KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+    f->setContent(f->createContent(kKwpFramePicture));
+    f->setId(71, 0);
+    // Over the first line of the second paragraph, after its first letter.
+    f->m_rect = KrRect(1150, 1320, 1650, 1820);
+    f->m_nWrapWord = 0;
+    doc()->m_view.insertObjectFrame(page, f, c.keepLayout, 2, 3);
+    EXPECT_EQ(f->m_nWrapWord, 2);
+    EXPECT_EQ(f->m_nFlags1 & 0x03, c.inlineBits);
+    EXPECT_EQ(f->storedPage(), page);
+    // Its order key puts it before the frame already there.
+    EXPECT_EQ(doc()->m_floatFrames.first(), f);
+    EXPECT_EQ(doc()->m_floatFrames.next(f), first);
+    ASSERT_EQ(f->m_pAnchorLine, second);
+    EXPECT_EQ(objectIds(second), std::vector<int32_t>{71});
+    EXPECT_EQ(second->needsLayout(), !c.laidOut);
+    if (c.inlineBits == 0) {
+      ASSERT_EQ(f->m_nAnchorIndex, 0);
+      EXPECT_EQ(doc()->m_caret.caretOffset, 2);
+    }
+    doc()->m_caret.setMode(kKwpCaretNone);
+  }
+  KwpViewEnv::current().floatInsertedObjects = 0;
+  doc()->m_view.pointerMode = 0;
+}
+
+// Without a page or a frame nothing is registered.
+TEST_F(KwpFrameReanchorTest, ANewObjectFrameNeedsAPageAndAFrame) {
+  add("ab", 0);
+  KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+  f->setContent(f->createContent(kKwpFramePicture));
+  f->setId(72, 0);
+  f->m_rect = KrRect(1100, 1000, 1200, 1100);
+  doc()->m_view.insertObjectFrame(nullptr, f, 0, 2, -99999);
+  doc()->m_view.insertObjectFrame(page, nullptr, 0, 2, -99999);
+  EXPECT_EQ(doc()->m_floatFrames.first(), nullptr);
+  EXPECT_EQ(f->m_pAnchorLine, nullptr);
+  delete f;
+}
+
+// On a slide a new object frame puts no character into the text under it.
+TEST_F(KwpFrameReanchorTest, ANewObjectFrameOnASlideStaysOutOfItsTexts) {
+  KwpLine* l = add("abcd", 0);
+  doc()->m_nViewKind = 3;
+  KwpFrame* f = doc()->createFrame(kKwpFramePicture);
+  f->setContent(f->createContent(kKwpFramePicture));
+  f->setId(73, 0);
+  f->m_rect = KrRect(1150, 1000, 1650, 1500);
+  doc()->m_view.insertObjectFrame(page, f, 0, 2, -99999);
+  EXPECT_EQ(doc()->m_floatFrames.first(), f);
+  EXPECT_EQ(objectIds(l), std::vector<int32_t>{});
+  EXPECT_EQ(f->m_pAnchorLine, page->getFirstTextLine());
+  doc()->m_nViewKind = 1;
+}
+
+}  // namespace

@@ -542,4 +542,79 @@ TEST_F(KwpNoteEditTest, EndnotesGoWithTheirReferences) {
   doc()->m_caret.setMode(kKwpCaretNone);
 }
 
+// A copy's endnotes end with a paragraph mark that carries no flag value
+// 1, while the document's note keeps its own.
+TEST_F(KwpNoteEditTest, CopiedEndnotesCloseWithAPlainParagraphMark) {
+  build(KwpNotes::kEndnote);
+  KwpLine* note = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 3);
+  ASSERT_NE(note, nullptr);
+  while (note->nextInFlow() != nullptr && note->nextInFlow()->m_nGroupRef == 3) note = note->nextInFlow();
+  ASSERT_GT(note->getCount(), 0);
+  KwpChar* end = note->getAt(note->getCount() - 1);
+  ASSERT_EQ(end->code, 10);
+  end->set(10, end->propIndex, kKwpCharText, 1);
+  ASSERT_EQ(end->getFlags(), 1);
+  select(m_refs[2], 0, m_refs[2], 4);
+  ASSERT_EQ(doc()->m_view.copySelection(), 1);
+  KwpClipBlock* block = KwpClipBlock::current();
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->endnotes, nullptr);
+  KwpLine* last = block->endnotes->last();
+  ASSERT_NE(last, nullptr);
+  const KwpChar* copied = last->getAt(last->getCount() - 1);
+  EXPECT_EQ(copied->code, 10);
+  EXPECT_EQ(copied->getKind(), kKwpCharText);
+  EXPECT_EQ(copied->getFlags(), 0);
+  EXPECT_EQ(end->getFlags(), 1);
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
+
+// Lines copied out of a note carry no note tag of their own: pasted into
+// body text they are body lines, pasted into a note they belong to it.
+TEST_F(KwpNoteEditTest, PastedLinesBelongToTheItemTheyGoInto) {
+  KwpLine* ref = referenceLine(u"body");
+  KwpLine* target = paragraph(body(), u"more body text", 0, m_para);
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpLine* first = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(first, nullptr);
+  KwpLine* second = first->nextInFlow();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->m_nGroupRef, 1);
+  auto noteLines = [&]() {
+    int32_t n = 0;
+    for (KwpLine* l = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1); l != nullptr && l->m_nGroupRef == 1;
+         l = l->nextInFlow())
+      ++n;
+    return n;
+  };
+  const int32_t before = noteLines();
+  // Across the note's two paragraphs.
+  select(first, 2, second, 4);
+  KwpView* view = &doc()->m_view;
+  ASSERT_EQ(view->copySelection(), 1);
+  KwpClipBlock* block = KwpClipBlock::current();
+  ASSERT_NE(block, nullptr);
+  for (KwpLine* l = block->lines->first(); l != nullptr; l = block->lines->nextInList(l)) EXPECT_EQ(l->m_nGroupRef, 0);
+  // Into body text: no body line says it is a note's.
+  doc()->m_caret.setLine(target, 4, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l))
+    EXPECT_EQ(l->m_nGroupRef, 0);
+  EXPECT_EQ(noteLines(), before);
+  // Into the note's second paragraph: the new lines are the note's.
+  second = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->nextInFlow();
+  ASSERT_NE(second, nullptr);
+  doc()->m_caret.setLine(second, 2, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(noteLines(), before + 1);
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // picture as one undo step, a cancel leaves it alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewState.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/undo/KwpUndoManager.h"
@@ -386,6 +389,140 @@ TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
     EXPECT_NE(at(c.x, c.y), Px16(clean, c.x, c.y)) << "the picture shows in the crop";
   }
   EXPECT_EQ(view()->commitCrop(false), 0);
+}
+
+// The host's feedback records: one per selected object, each step
+// writes the kind of change, the object's screen rectangle, the rectangle
+// moved or scaled and the angle; the last one written is the current one;
+// the end of the feedback resets them. Eleven objects get no snapshot but
+// still their records.
+TEST_F(KwpViewDragPreviewTest, EveryDraggedObjectHasItsFeedbackRecord) {
+  KwpObjectFeedback* fb = KwpCurrentObjectFeedback();
+  *fb = KwpObjectFeedback();
+  for (int32_t i = 0; i < 10; ++i) sel()->append(shape(30 + i, KrRect(300 * i, 0, 300 * i + 150, 150)));
+  KwpFrame* body = shape(40, KrRect(1500, 1500, 3000, 3000), kKwpFrameBody);  // never turns
+  sel()->append(body);
+  view()->drawDragPreview(painterObject, sel(), 30);
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  ASSERT_EQ(fb->records.size(), 11u);
+  // Records are read afresh after every step: each step keeps them in
+  // step with the selection.
+  auto first = [fb]() { return fb->records.at(0).w; };
+  EXPECT_EQ(first()[16], 30);
+  EXPECT_EQ(first()[9], KwpView::kFeedbackRotate);
+  EXPECT_EQ(first()[15], 30) << "the angle the drag gives";
+  KrRect s(0, 0, 150, 150);
+  view()->docToScreenRect(page, &s);
+  EXPECT_EQ((KrRect(first()[0], first()[1], first()[2], first()[3])), s);
+  // A frame that cannot turn keeps its angle; a turn of it is still kind 3.
+  EXPECT_EQ(fb->records.at(10).w[16], 40);
+  EXPECT_EQ(fb->records.at(10).w[9], KwpView::kFeedbackRotate);
+  EXPECT_EQ(fb->records.at(10).w[15], 0);
+  EXPECT_EQ(fb->current.w[16], 40);
+  EXPECT_EQ(fb->handleWords[0], -1);
+  EXPECT_EQ(fb->handleWords[1], -1);
+  // A move: the feedback rectangle is the screen rectangle moved; a step
+  // that changes nothing says so with kind 0.
+  view()->drawMoveFeedback(painterObject, sel(), 12, -7);
+  EXPECT_EQ(first()[9], KwpView::kFeedbackMove);
+  EXPECT_EQ(first()[11], s.left + 12);
+  EXPECT_EQ(first()[12], s.top - 7);
+  KrRect once(0, 0, 151, 151);  // the width counts both edges
+  view()->docToScreenRect(page, &once);
+  EXPECT_EQ(first()[13] - first()[11], once.right - once.left);
+  view()->updateObjectFeedback(sel()->firstItem(), KwpView::kFeedbackMove, 30, 0, 0, 0, 1.0f, 1.0f);
+  EXPECT_EQ(first()[9], 0);
+  EXPECT_EQ(fb->current.w[16], 30) << "only the record of that id";
+  // A resize doubles the feedback's size from the same corner.
+  view()->updateObjectFeedback(sel()->firstItem(), KwpView::kFeedbackResize, 30, 0, 0, 0, 2.0f, 2.0f);
+  KrRect twice(0, 0, 302, 302);
+  view()->docToScreenRect(page, &twice);
+  EXPECT_EQ(first()[9], KwpView::kFeedbackResize);
+  EXPECT_EQ(first()[13] - first()[11], twice.right - twice.left);
+  // The end clears every record.
+  sel()->remove(body);
+  view()->drawMoveFeedback(painterObject, sel(), 5, 5);
+  ASSERT_EQ(fb->records.size(), 10u);
+  view()->endDragFeedback();
+  for (const KwpObjectFeedback::Record& r : fb->records) {
+    EXPECT_EQ(r.w[9], 0);
+    EXPECT_EQ(r.w[0], 0);
+    EXPECT_EQ(r.w[13], 0);
+  }
+  *fb = KwpObjectFeedback();
+}
+
+// The guides collected in the view go to the records the host reads and
+// leave the view; in crop mode they stay where they are.
+TEST_F(KwpViewDragPreviewTest, GuidesAreHandedToTheHostOutsideCropMode) {
+  KwpPendingRects* out = KwpCurrentPendingRects();
+  *out = KwpPendingRects();
+  view()->pendingRects[0] = {1, 10, 0, 10, 300};
+  view()->pendingRects[1] = {0, 0, 40, 400, 40};
+  view()->pendingRectCount = 2;
+  view()->cropMode = 1;
+  view()->flushPendingRects();
+  EXPECT_EQ(out->count, 0);
+  EXPECT_EQ(view()->pendingRectCount, 2);
+  view()->cropMode = 0;
+  view()->flushPendingRects();
+  ASSERT_EQ(out->count, 2);
+  const int32_t second[5] = {0, 0, 40, 400, 40};
+  EXPECT_TRUE(std::equal(second, second + 5, out->records[1]));
+  EXPECT_EQ(out->records[0][1], 10);
+  EXPECT_EQ(view()->pendingRectCount, 0);
+  EXPECT_EQ(view()->pendingRects[1].x2, 0);
+  *out = KwpPendingRects();
+}
+
+// The end of a flick ends the drag feedback: the screen comes back.
+TEST_F(KwpViewDragPreviewTest, StoppingAFlickEndsTheDragFeedback) {
+  sel()->append(shape(61, KrRect(1500, 1500, 3000, 3000)));
+  view()->drawMoveFeedback(painterObject, sel(), 40, 0);
+  ASSERT_EQ(view()->dragPreviewCount, 1);
+  ASSERT_FALSE(untouched());
+  view()->startFlick(0, 10);
+  EXPECT_EQ(view()->stopFlick(true, false), 1);
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_TRUE(untouched());
+  sel()->clear(false);
+}
+
+// In a presentation shown as continuous pages a change of the current
+// slide marks every visible slide: the current one's shadow in blue, the
+// others' in grey; a word-processing document draws nothing.
+TEST_F(KwpViewDragPreviewTest, ANewCurrentSlideIsMarkedOnTheScreen) {
+  KwpPageArray* set = doc()->getPageSet();
+  while (set->getCount() < 3) set->insertAt(set->getCount(), new KwpPage(set));
+  for (int32_t p = 1; p <= 3; ++p) {
+    set->getAt(p)->getSize()->width = 1500;   // 100 pixels
+    set->getAt(p)->getSize()->height = 1200;  // 80 pixels
+  }
+  set->renumber(1);
+  view()->layoutFlags = 2;
+  view()->growPageTable(set, 1);
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 2;
+  view()->currentPage = 1;
+  auto px565 = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+  auto shadowAt = [&](int32_t p) {
+    KrRect r(0, 0, 1500, 1200);
+    view()->docToScreenRectByNumber(p, &r);
+    return at(r.right + 1, (r.top + r.bottom) / 2);
+  };
+  // A document of text: nothing drawn.
+  doc()->m_nViewKind = 1;
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 0);
+  EXPECT_TRUE(untouched());
+  view()->currentPage = 1;
+  doc()->m_nViewKind = 3;
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 1);
+  EXPECT_EQ(view()->currentPage, 2);
+  EXPECT_EQ(shadowAt(2), px565(0xCF, 0x98, 0x59));
+  EXPECT_EQ(shadowAt(1), px565(0x5B, 0x50, 0x3E));
+  // The same page again: no change, nothing drawn.
+  EXPECT_EQ(view()->updateCurrentPage(painterObject, set->getAt(2), 0), 0);
+  doc()->m_nViewKind = 1;
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/model/caret/KwpView.h"
@@ -116,6 +119,19 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
   const Case cases[] = {{KwpInkContent::kPressurePen, 255},
                         {KwpInkContent::kPencil, 255},
                         {KwpInkContent::kHighlighter, 128}};
+  // A laid-out paragraph on the page for the frames to anchor in.
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  KwpLine* text = makeLine("abcdef");
+  text->setFlag(kKwpLineParaPos, 3);
+  text->m_nTop = 0;
+  text->m_nExtentA = 200;
+  std::vector<int32_t> xs;
+  for (int32_t i = 0; i <= text->getCount(); ++i) xs.push_back(i * 100);
+  text->m_cellX.assign(xs.data(), static_cast<uint32_t>(xs.size()));
+  text->setFlag(kKwpLinePositionsValid, 1);
+  text->setFlag(kKwpLineNeedsLayout, 0);
+  body->linkedText()->append(text);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     usePen(c.tool, 0x00336699, 90);
@@ -140,13 +156,41 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
     EXPECT_NEAR(r.right, 260, 2);
     EXPECT_NEAR(r.top, 200, 1);
     EXPECT_NEAR(r.bottom, 240, 2);
-    EXPECT_EQ(view()->redrawKind, 1);
+    // The change mark of a new frame, tied to the text under it (no pen
+    // flag: ink is not the pen tool's drawing); the stroke is on the screen
+    // already, so only the selection layer is drawn again.
+    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenNew | KwpFrame::kPenDrawing), 0);
+    EXPECT_TRUE(doc()->anyNewMark(f->m_nId));
+    EXPECT_EQ(f->m_nCreationPage, page->m_nPageNumber);
+    ASSERT_NE(f->m_pAnchorLine, nullptr);
+    EXPECT_EQ(f->m_pAnchorLine, f->m_pAnchorLine->getParaStart());
+    const KwpChar* cell = f->m_pAnchorLine->getAt(f->m_nAnchorIndex);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->getKind(), kKwpCharObject);
+    EXPECT_EQ(cell->code, static_cast<uint16_t>(f->m_nId));
+    EXPECT_EQ(view()->redrawKind, 18);
     EXPECT_EQ(view()->pointerState, 0);
   }
-  // The last stroke is undone as one step.
+  // The last stroke is undone as one step, its anchor character with it;
+  // redone, it is anchored again.
+  auto objectCells = [&]() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < text->getCount(); ++i) n += text->getAt(i)->getKind() == kKwpCharObject ? 1 : 0;
+    return n;
+  };
   const size_t drawn = inkFrames().size();
+  ASSERT_EQ(objectCells(), static_cast<int32_t>(drawn));
   ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
   EXPECT_EQ(inkFrames().size(), drawn - 1);
+  EXPECT_EQ(objectCells(), static_cast<int32_t>(drawn) - 1);
+  ASSERT_NE(doc()->m_undo.redo(doc(), view()), 0);
+  EXPECT_EQ(inkFrames().size(), drawn);
+  EXPECT_EQ(objectCells(), static_cast<int32_t>(drawn));
+  // Clearing the page's ink leaves no stray character in the text.
+  view()->currentPage = page->m_nPageNumber;
+  view()->clearInkOnPage();
+  EXPECT_TRUE(inkFrames().empty());
+  EXPECT_EQ(objectCells(), 0);
 }
 
 // Outside free drawing a stroke is no ink; the lasso and the eraser never

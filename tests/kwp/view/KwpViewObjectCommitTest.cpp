@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,16 @@
 #include "kwp/base/KwpModelLinks_p.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewState.h"
+
+// Points compare by their two coordinates here.
+static bool operator==(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
+static bool operator!=(const KrPoint& a, const KrPoint& b) { return !(a == b); }
 
 namespace {
 
@@ -415,6 +422,252 @@ TEST_F(KwpViewObjectCommitTest, GroupMembersTurnAboutTheGroupsCentre) {
   EXPECT_EQ(NormalizeAngle360(g), 0);
 }
 
+
+// During a drag the connectors glued to the dragged shapes get drag
+// outlines: the glued shapes' rectangles and sites on the screen (moved,
+// scaled or turned with a selected shape), a free end at its saved point;
+// the connectors themselves stay until the commit.
+TEST_F(KwpViewObjectCommitTest, ConnectorsGetDragOutlinesWhileTheirShapesMove) {
+  KwpFrame* a = shape(921, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* b = shape(922, KrRect(6000, 1500, 7500, 3000), kKwpFramePicture);
+  KwpFrame* free = shape(923, KrRect(1500, 6000, 3000, 7500), kKwpFramePicture);
+  auto line = [&](int32_t id, const KrPoint& s, const KrPoint& e) {
+    KwpFrame* l = shape(id, KrRect(std::min(s.x, e.x), std::min(s.y, e.y), std::max(s.x, e.x), std::max(s.y, e.y)),
+                        kKwpFrameLine);
+    auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(shapeOf, nullptr);
+    if (shapeOf != nullptr)
+      shapeOf->setPoints(KrPoint(s.x - l->m_rect.left, s.y - l->m_rect.top),
+                         KrPoint(e.x - l->m_rect.left, e.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(924, KrPoint(3000, 2250), KrPoint(6000, 2250));
+  KwpFrame* tail = line(925, KrPoint(2250, 6000), KrPoint(2250, 4500));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(tail->glue(free, 0, true), 1);
+  auto onScreen = [&](KrPoint p) {
+    view()->docToScreenPoint(page, &p);
+    return p;
+  };
+  auto rectOnScreen = [&](KrRect r) {
+    view()->docToScreenRect(page, &r);
+    return r;
+  };
+  auto outlineOf = [&](KwpObjRing* ring, int32_t action, const std::function<void(KwpObjRing*)>& step) {
+    KwpObjRing set;
+    view()->collectDragSet(ring, &set, nullptr);
+    view()->pointerState = action;
+    view()->saveConnectorEnds(ring);
+    step(&set);
+    set.clear(false);
+  };
+
+  // b moves 10 pixels down: ab's end follows b's left site, its start
+  // stays at a's right site; the line itself is untouched.
+  sel()->append(b);
+  const KrRect abBefore = ab->m_rect;
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 0, 10); });
+  ASSERT_EQ(ab->m_bHasDragOutline, 1);
+  EXPECT_EQ(ab->m_dragOutline.start, onScreen(KrPoint(3000, 2250)));
+  KrPoint bSite = onScreen(KrPoint(6000, 2250));
+  bSite.offset(0, 10);
+  EXPECT_EQ(ab->m_dragOutline.end, bSite);
+  EXPECT_EQ(ab->m_dragOutline.startRect, rectOnScreen(a->m_rect));
+  KrRect bMoved = rectOnScreen(b->m_rect);
+  bMoved.offset(0, 10);
+  EXPECT_EQ(ab->m_dragOutline.endRect, bMoved);
+  EXPECT_EQ(ab->m_rect, abBefore);
+  EXPECT_EQ(tail->m_bHasDragOutline, 0) << "not glued to the selection";
+  // Under another pointer action nothing is outlined.
+  ab->m_bHasDragOutline = 0;
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 0, 10); });
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+
+  // A connector between two selected shapes, selected itself, moves with
+  // them and gets no outline.
+  sel()->append(a);
+  sel()->append(ab);
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 5, 5); });
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+
+  // Glued at its start only: the free end follows the delta from its
+  // saved point.
+  sel()->clear(false);
+  sel()->append(free);
+  outlineOf(sel(), 6, [&](KwpObjRing* set) { view()->updateConnectorsForMove(set, 7, -3); });
+  ASSERT_EQ(tail->m_bHasDragOutline, 1);
+  KrPoint freeEnd = onScreen(KrPoint(2250, 4500));
+  freeEnd.offset(7, -3);
+  EXPECT_EQ(tail->m_dragOutline.end, freeEnd);
+  EXPECT_TRUE(tail->m_dragOutline.endRect.isEmpty());
+
+  // A resize of a routes ab to a's site on the resized rectangle; a
+  // selected connector is only blanked.
+  sel()->clear(false);
+  sel()->append(a);
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForResize(set, 2.0f, 1.0f); });
+  KrPoint scaledSites[4];
+  ASSERT_EQ(a->getConnectionSites(scaledSites, view()->scaledFrameRect(a, 2.0f, 1.0f)), 4);
+  EXPECT_EQ(ab->m_dragOutline.start, onScreen(scaledSites[1]));
+  EXPECT_EQ(ab->m_dragOutline.end, onScreen(KrPoint(6000, 2250)));
+  EXPECT_EQ(a->m_bHasDragOutline, 1) << "a shape of the set gets an empty outline";
+  EXPECT_TRUE(a->m_dragOutline.startRect.isEmpty());
+  sel()->append(ab);
+  outlineOf(sel(), 7, [&](KwpObjRing* set) { view()->updateConnectorsForResize(set, 2.0f, 1.0f); });
+  EXPECT_TRUE(ab->m_dragOutline.startRect.isEmpty());
+  EXPECT_EQ(ab->m_dragOutline.start, KrPoint(0, 0));
+
+  // A quarter turn of b moves ab's end to b's turned site; b keeps its angle.
+  sel()->clear(false);
+  sel()->append(b);
+  outlineOf(sel(), 18, [&](KwpObjRing* set) { view()->updateConnectorsForRotation(set, 90); });
+  EXPECT_EQ(NormalizeAngle360(b), 0);
+  b->setRotation(90);
+  KrPoint turned[4];
+  ASSERT_EQ(b->getConnectionSites(turned, b->m_rect), 4);
+  b->setRotation(0);
+  EXPECT_EQ(ab->m_dragOutline.end, onScreen(turned[3]));
+  EXPECT_NE(ab->m_dragOutline.end, onScreen(KrPoint(6000, 2250)));
+  // The end of the feedback clears the outlines.
+  view()->endDragFeedback();
+  EXPECT_EQ(ab->m_bHasDragOutline, 0);
+  view()->pointerState = 0;
+  sel()->clear(false);
+}
+
+// A connector whose glued end went with its shape onto the next page is
+// carried there: its end sits on the shape's site in that page's twips and
+// its start stays where it was on the canvas.
+TEST_F(KwpViewObjectCommitTest, AConnectorFollowsItsShapeOntoTheNextPage) {
+  KwpPageArray* set = doc()->getPageSet();
+  set->insertAt(set->getCount(), new KwpPage(set));
+  set->getAt(2)->getSize()->width = page->getWidth();
+  set->getAt(2)->getSize()->height = page->getHeight();
+  set->renumber(1);
+  KwpPage* next = set->getAt(2);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(view()->layoutFlags & 2, 0) << "pages one under the other";
+  KwpFrame* a = shape(941, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* b = shape(942, KrRect(6000, 1500, 7500, 3000), kKwpFramePicture);
+  KwpFrame* ab = shape(943, KrRect(3000, 2250, 6000, 2250), kKwpFrameLine);
+  auto* lineOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(ab));
+  ASSERT_NE(lineOf, nullptr);
+  lineOf->setPoints(KrPoint(0, 0), KrPoint(3000, 0));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  view()->pointerState = 6;
+  // b now stands on page 2, at the same place of that page.
+  b->setPage(next, 7);
+  KwpObjRing ring;
+  ring.append(b);
+  view()->commitConnectors(&ring, false);
+  ring.clear(false);
+  EXPECT_EQ(ab->getPage(), next);
+  const KrPoint aSite = view()->carriedToPage(KrPoint(3000, 2250), page, next);
+  ASSERT_LT(aSite.y, 0) << "page 1 lies above page 2";
+  const KrPoint start(ab->m_rect.left + lineOf->m_start.x, ab->m_rect.top + lineOf->m_start.y);
+  const KrPoint end(ab->m_rect.left + lineOf->m_end.x, ab->m_rect.top + lineOf->m_end.y);
+  EXPECT_EQ(end, KrPoint(6000, 2250)) << "b's left site on page 2";
+  EXPECT_EQ(start, aSite) << "a's right site, in page 2's twips";
+  // A connector whose shapes stay on its page stays there.
+  view()->pointerState = 0;
+  KwpFrame* c = shape(944, KrRect(1500, 5000, 3000, 6000), kKwpFramePicture);
+  KwpFrame* tail = shape(945, KrRect(2250, 4000, 2250, 5000), kKwpFrameLine);
+  auto* tailLine = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(tail));
+  ASSERT_NE(tailLine, nullptr);
+  tailLine->setPoints(KrPoint(0, 1000), KrPoint(0, 0));
+  view()->pointerState = 7;
+  ASSERT_EQ(tail->glue(c, 0, true), 1);
+  view()->pointerState = 0;
+  ring.append(c);
+  view()->commitConnectors(&ring, false);
+  ring.clear(false);
+  EXPECT_EQ(tail->getPage(), page);
+}
+
+// A line's feedback record runs from end point to end point, moved by the
+// delta, and says which of its ends stay glued; a negative horizontal
+// scale exchanges the record's top and bottom.
+TEST_F(KwpViewObjectCommitTest, ALinesFeedbackRecordRunsBetweenItsEnds) {
+  KwpFrame* box = shape(951, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* l = shape(952, KrRect(3000, 2250, 6000, 3750), kKwpFrameLine);
+  auto* lineOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+  ASSERT_NE(lineOf, nullptr);
+  lineOf->setPoints(KrPoint(0, 0), KrPoint(3000, 1500));
+  view()->pointerState = 7;
+  ASSERT_EQ(l->glue(box, 1, true), 1);
+  view()->pointerState = 0;
+  sel()->append(l);
+  KwpObjectFeedback* fb = KwpCurrentObjectFeedback();
+  *fb = KwpObjectFeedback();
+  view()->updateObjectFeedback(l, KwpView::kFeedbackMove, l->m_nId, 10, 5, 0, 1.0f, 1.0f);
+  ASSERT_EQ(fb->records.size(), 1u);
+  const int32_t* w = fb->records[0].w;
+  KrPoint a(3000, 2250), b(6000, 3750);
+  view()->docToScreenPoint(page, &a);
+  view()->docToScreenPoint(page, &b);
+  EXPECT_EQ(w[9], KwpView::kFeedbackMove);
+  EXPECT_EQ(w[11], a.x + 10);
+  EXPECT_EQ(w[12], a.y + 5);
+  EXPECT_EQ(w[13], b.x + 10);
+  EXPECT_EQ(w[14], b.y + 5);
+  EXPECT_EQ(w[34], 1) << "the start is glued";
+  EXPECT_EQ(w[35], 0);
+  view()->updateObjectFeedback(l, KwpView::kFeedbackResize, l->m_nId, 0, 0, 0, -1.0f, 1.0f);
+  w = fb->records[0].w;
+  EXPECT_EQ(w[12], b.y);
+  EXPECT_EQ(w[14], a.y);
+  EXPECT_EQ(w[11], a.x);
+  sel()->clear(false);
+  *fb = KwpObjectFeedback();
+}
+
+// The drag set: the ring's frames, then the connectors glued to them,
+// never a connector at its head; and one dragged end of a connector.
+TEST_F(KwpViewObjectCommitTest, DragSetAndADraggedConnectorEnd) {
+  KwpFrame* box = shape(931, KrRect(1500, 1500, 3000, 3000), kKwpFramePicture);
+  KwpFrame* l = shape(932, KrRect(2250, 1500, 4500, 1500), kKwpFrameLine);
+  auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+  ASSERT_NE(shapeOf, nullptr);
+  shapeOf->setPoints(KrPoint(0, 0), KrPoint(2250, 0));  // from box's top site
+  view()->pointerState = 7;
+  ASSERT_EQ(l->glue(box, 0, true), 1);
+  view()->pointerState = 0;
+  sel()->append(l);
+  sel()->append(box);
+  KwpObjRing all, connectors;
+  view()->collectDragSet(sel(), &all, &connectors);
+  ASSERT_EQ(all.getCount(), 2);
+  EXPECT_EQ(all.firstItem(), box) << "the connector goes after the first shape";
+  EXPECT_EQ(all.lastItem(), l);
+  EXPECT_EQ(connectors.getCount(), 1);
+  EXPECT_EQ(connectors.firstItem(), l);
+  all.clear(false);
+  connectors.clear(false);
+  sel()->clear(false);
+  // The free end dragged past the page's edge stays on the page; the
+  // glued start stays at its saved point.
+  view()->lineStart = KrPoint(2250, 1500);
+  view()->lineEnd = KrPoint(4500, 1500);
+  view()->dragLineEnd = 1;
+  KrRect pageRect(0, 0, page->getWidth(), page->getHeight());
+  view()->docToScreenRect(page, &pageRect);
+  view()->dragConnectorEnd(l, pageRect.right + 500, pageRect.top + 40);
+  ASSERT_EQ(l->m_bHasDragOutline, 1);
+  KrPoint start(2250, 1500);
+  view()->docToScreenPoint(page, &start);
+  EXPECT_EQ(l->m_dragOutline.start, start);
+  EXPECT_LE(l->m_dragOutline.end.x, pageRect.right);
+  EXPECT_EQ(l->m_dragOutline.end.y, pageRect.top + 40);
+  EXPECT_FALSE(l->m_dragOutline.startRect.isEmpty()) << "the glued shape's rectangle";
+  KrPoint moved = l->m_dragOutline.end;
+  view()->screenToDocPoint(page, &moved);
+  EXPECT_EQ(view()->lineEndMoved, moved);
+  view()->dragLineEnd = 0;
+}
 
 TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   KwpFrame* a = shape(901, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
