@@ -4,12 +4,16 @@
 // which extends the selection by words, with its move step and its end.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+
+#include "common/geometry/KrGeometry.h"
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
@@ -115,6 +119,7 @@ int32_t KwpView::startMove(KrPainter*, KwpPointerState* rec) {
   } else {
     downPoint = rec->docPoint;
     dragCur = rec->pressPoint;
+    saveConnectorEnds(&m_pDoc->m_selFrames, &rectList);
     pointerState = 6;
     if (getOption(21) != 0) collectGuideTargets(editPage);
   }
@@ -148,6 +153,33 @@ int32_t KwpView::startResize(KwpViewerScroll*, KrPainter*, KwpPointerState* rec)
     default:
       return 0;
   }
+  // A line's end under the press is grabbed: the press point, turned back
+  // with the line, within 2 twips of it on both axes.
+  dragLineStart = dragLineEnd = 0;
+  if (editFrame->isLine()) {
+    if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(editFrame))) {
+      const KrRect& fr = editFrame->m_rect;
+      lineStart = KrPoint(fr.left + line->m_start.x, fr.top + line->m_start.y);
+      lineEnd = KrPoint(fr.left + line->m_end.x, fr.top + line->m_end.y);
+    }
+    KrPoint p = rec->docPoint;
+    const int32_t angle = NormalizeAngle360(editFrame);
+    if (angle != 0) {
+      const KrPoint c = editFrame->m_rect.center();
+      RotatePointDeg(-angle, c.x, c.y, rec->docPoint.x, rec->docPoint.y, &p.x, &p.y);
+    }
+    const auto near = [&p](const KrPoint& q) {
+      return std::llabs(int64_t(p.x) - q.x) <= 2 && std::llabs(int64_t(p.y) - q.y) <= 2;
+    };
+    if (near(lineStart)) {
+      dragLineStart = 1;
+    } else if (near(lineEnd)) {
+      dragLineEnd = 1;
+    }
+    lineStartMoved = lineStart;
+    lineEndMoved = lineEnd;
+  }
+  saveConnectorEnds(&m_pDoc->m_selFrames, &rectList);
   if (getOption(21) != 0) collectGuideTargets(editPage);
   prevPointerState = pointerState;
   pointerState = 7;
@@ -162,6 +194,7 @@ int32_t KwpView::startRotation(KwpViewerScroll*, KrPainter*, KwpPointerState* re
   editFrame = rec->hitFrame;
   KwpViewEnv& env = KwpViewEnv::current();
   env.rotationStart[0] = env.rotationStart[1] = NormalizeAngle360(editFrame);
+  if (m_pDoc != nullptr) saveConnectorEnds(&m_pDoc->m_selFrames, &rectList);
   prevPointerState = pointerState;
   pointerState = 18;
   redrawKind = 18;
@@ -179,7 +212,12 @@ void KwpView::selectionDragStep(KwpViewerScroll*, KrPainter*, const KrPoint& poi
     caret->setMode(kKwpCaretText);
     return;
   }
-  if (nearEdge) scrollBy(point, 20, 20);
+  if (nearEdge) {
+    // A column selection keeps no range while the view scrolls under it.
+    if (dragAnchorValid != 0) caret->setMode(kKwpCaretNone);
+    scrollBy(point, 20, 20);
+    if (dragAnchorValid != 0) caret->setMode(kKwpCaretText);
+  }
   KwpPage* page = findPageAtPoint(point.x, point.y, true, nullptr, true);
   if (page == nullptr) return;
   KrPoint doc = point;
@@ -244,4 +282,29 @@ void KwpView::selectionDragEnd(KrPainter*, const KrPoint& point, int32_t) {
     }
   }
   redrawKind = 1;
+}
+
+void KwpView::appendConnectorEnd(std::vector<ConnectorEnds>* list, const ConnectorEnds& record) {
+  if (list != nullptr) list->push_back(record);
+}
+
+void KwpView::saveConnectorEnds(const KwpObjRing* ring, std::vector<ConnectorEnds>* list) {
+  if (list == nullptr) return;
+  list->clear();
+  if (ring == nullptr) return;
+  KwpObjRing connectors;
+  collectAttachedConnectors(ring, &connectors);
+  for (KwpObjNode* n = connectors.firstNode(); n != nullptr; n = connectors.nextNode(n)) {
+    const KwpFrame* k = n->item;
+    if (k == nullptr) continue;
+    ConnectorEnds record;
+    record.id = k->m_nId;
+    // A content that knows no end points leaves them at (0, 0).
+    if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(k))) {
+      record.start = KrPoint(k->m_rect.left + line->m_start.x, k->m_rect.top + line->m_start.y);
+      record.end = KrPoint(k->m_rect.left + line->m_end.x, k->m_rect.top + line->m_end.y);
+    }
+    appendConnectorEnd(list, record);
+  }
+  connectors.clear(false);
 }

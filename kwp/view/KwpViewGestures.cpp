@@ -94,6 +94,8 @@ void KwpView::resetPointerState() {
   downTextFrame = downFrame = nullptr;
   editPage = nullptr;
   editFrame = nullptr;
+  dragLineStart = dragLineEnd = 0;
+  rectList.clear();
   wordDragLine = nullptr;
   dropCaretLine = nullptr;
   dropCaretPending = 0;

@@ -653,6 +653,7 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     }
   }
   connectors.clear(false);
+  rectList.clear();
 }
 
 bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -579,6 +579,10 @@ class KwpView {
   // The unlocked floating object under the point for the object tools.
   KwpFrame* floatingObjectAt(KwpPage* page, const KrPoint& point, bool behind);
   KwpFrame* floatingObjectAtScreen(const KrPoint& screen);
+  // While a line's end is dragged (pointer action 7): the end under the
+  // record's current point is glued to the connection site of the shape
+  // there within the handle reach, else let go; 1 when glued.
+  int32_t snapConnectorEnd(KwpPointerState* record);
   // Tolerances of the tests: half the line width (at least 300 twips), the
   // border reach and the hit margin in twips.
   int32_t frameTolerance(const KwpFrame* frame) const;
@@ -759,6 +763,11 @@ class KwpView {
   std::vector<KrPoint> penStepPoints;    // the points of the last steps
 
   // ---- object drags and selection drags (KwpViewDragStart.cpp) ----
+  struct ConnectorEnds {
+    int32_t id = 0;
+    KrPoint start = KrPoint(0, 0);
+    KrPoint end = KrPoint(0, 0);
+  };
   int32_t objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
   int32_t selectForMove(KrPainter* target, KwpPointerState* record);
   int32_t startMove(KrPainter* target, KwpPointerState* record);
@@ -766,6 +775,10 @@ class KwpView {
   int32_t startRotation(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
   void selectionDragStep(KwpViewerScroll* viewer, KrPainter* target, const KrPoint& point);
   void selectionDragEnd(KrPainter* target, const KrPoint& point, int32_t flag);
+  // Empties list and records the end points of every connector glued to a
+  // frame of ring (each once).
+  void saveConnectorEnds(const KwpObjRing* ring, std::vector<ConnectorEnds>* list);
+  static void appendConnectorEnd(std::vector<ConnectorEnds>* list, const ConnectorEnds& record);
 
   // ---- resize geometry of rotated objects (KwpViewResize.cpp) ----
   // Handle codes name points of a frame's unrotated rectangle: 2, 3, 4, 5
@@ -1243,6 +1256,17 @@ class KwpView {
   float resizeScaleY = 1.0f;
   int32_t oldFrameWidth = 0;
   int32_t oldFrameHeight = 0;
+  // A line object's end points when its drag began and as dragged (twips
+  // on its page), and which end the drag holds.
+  KrPoint lineStart = KrPoint(0, 0);
+  KrPoint lineEnd = KrPoint(0, 0);
+  KrPoint lineStartMoved = KrPoint(0, 0);
+  KrPoint lineEndMoved = KrPoint(0, 0);
+  uint8_t dragLineStart = 0;
+  uint8_t dragLineEnd = 0;
+  // The end points (twips) of each connector glued to the selection when
+  // its drag began; for one identifier the last record counts.
+  std::vector<ConnectorEnds> rectList;
   int32_t dropCaretIndex = -1;
   int32_t wordDragX = 0;
   int32_t wordDragY = 0;
