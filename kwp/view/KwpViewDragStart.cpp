@@ -74,7 +74,11 @@ int32_t KwpView::objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPoin
     }
     return selectForMove(target, rec);
   }
-  if (pointerState == 3 || pointerState == 4) return 1;
+  if (pointerState == 3 || pointerState == 4) {
+    // Table drawing: the drag starts its cell range at the press.
+    startCellSelection(rec);
+    return 1;
+  }
   return selectForMove(target, rec);
 }
 

@@ -90,6 +90,40 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(caret().mode, kKwpCaretNone);
 }
 
+// In table drawing (action 3) a drag in object mode draws a one-cell table
+// in the dragged rectangle, and the drawing goes on; a tap draws nothing.
+TEST_F(KwpViewUpkeepTest, ADragInTableDrawingDrawsAOneCellTable) {
+  view()->pointerMode = 0;
+  view()->pointerState = 3;
+  caret().setMode(kKwpCaretNone);
+  const int32_t before = doc()->m_floatFrames.getCount();
+  // Points well inside the screen, so that the drag does not scroll it.
+  KrPoint a(200, 250), b(400, 450), mid(300, 350);
+  view()->docToScreenPoint(page(), &a);
+  view()->docToScreenPoint(page(), &b);
+  view()->docToScreenPoint(page(), &mid);
+  view()->onPointerDown(nullptr, nullptr, 0, 0, a.x, a.y, 0, 0, 255);
+  EXPECT_EQ(view()->pointerState, 3);
+  view()->onPointerMove(nullptr, nullptr, 0, mid.x, mid.y, 0, 255);
+  view()->onPointerMove(nullptr, nullptr, 0, b.x, b.y, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, b.x, b.y, 0, 255);
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  KwpFrame* table = doc()->m_floatFrames.last();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->m_nType, kKwpFrameTable);
+  EXPECT_EQ(table->m_rect.left, 200);
+  EXPECT_EQ(table->m_rect.top, 250);
+  EXPECT_EQ(view()->pointerState, 3) << "the drawing goes on";
+  EXPECT_EQ(doc()->m_tableSel.currentTable(), nullptr) << "the drawn table is let go";
+  // A tap off the table draws nothing more.
+  KrPoint c(450, 150);
+  view()->docToScreenPoint(page(), &c);
+  view()->onPointerDown(nullptr, nullptr, 0, 0, c.x, c.y, 0, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, c.x, c.y, 0, 255);
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  EXPECT_EQ(view()->pointerState, 0);
+}
+
 TEST_F(KwpViewUpkeepTest, AnInsertedDrawnTableIsEditedFromItsFirstCell) {
   caret().setLine(line(), 2, kKwpCaretInsert, true, true);
   view()->pointerMode = 0;
