@@ -109,6 +109,12 @@ void KwpView::fitReflowPage(bool keepWidth) {
     body->m_rect.left = mx;
     body->m_rect.right = std::max(mx + 1, w - mx);
     body->m_rect.top = my;
+  } else if (body != nullptr) {
+    // The page is reset: its body takes the page's own size and margins.
+    const int32_t width = page->getWidth(), height = page->getHeight();
+    body->m_rect = KrRect(page->getLeftMargin(), page->getTopMargin(),
+                          std::max(page->getLeftMargin() + 1, width - page->getRightMargin()),
+                          std::max(page->getTopMargin() + 1, height - page->getBottomMargin()));
   }
   growPageTable(shownPages(), 1);
   updateDocExtent();

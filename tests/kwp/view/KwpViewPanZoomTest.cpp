@@ -365,3 +365,24 @@ TEST_F(KwpViewFlickPagesTest, APanThatRoundingWouldShortenGoesAPixelFurther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fitting the reflow page without keeping its width gives it the default
+// width and the reflow margins, and resets its body to them.
+TEST_F(KwpViewPanZoomTest, AReflowPageFittedToTheDefaultWidthResetsItsBody) {
+  KwpPage* page = doc()->getPageSet()->getAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  body->m_rect = KrRect(0, 0, 5, 5);
+  view()->fitReflowPage(false);
+  EXPECT_EQ(page->getWidth(), 11906);
+  // 10 pixels across and 11 down at 96 dpi and 100 %.
+  EXPECT_EQ(body->m_rect.left, 150);
+  EXPECT_EQ(body->m_rect.top, 165);
+  EXPECT_EQ(body->m_rect.right, 11906 - 150);
+  EXPECT_EQ(body->m_rect.bottom, page->getHeight() - 165);
+}
+
+}  // namespace
