@@ -307,5 +307,21 @@ KwpFrame* KwpView::findPageBackgroundShape(KwpPage* page) {
 
 int32_t KwpView::hasWideContentOnScreen() {
   if (scrollX != 0) return 1;
+  if (m_pDoc == nullptr) return 0;
+  // The document rectangle the screen shows.
+  const KrRect client = getClientRect();
+  const int64_t left = scrollX, top = scrollY;
+  const int64_t right = left + toTwips(client.right - client.left, scaleX());
+  const int64_t bottom = top + toTwips(client.bottom - client.top, scaleY());
+  // A floating object on screen that reaches past either side of it.
+  const KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    KrRect r = f->m_rect;
+    r.normalize();
+    const bool meets = r.left < right && r.right > left && r.top < bottom && r.bottom > top;
+    if (meets && (r.right > right || r.left < left)) return 1;
+  }
+  // Lines that run past the right edge are not marked as such in this
+  // model; objects anchored in the text that do are.
   return hasWideObjectInView() ? 1 : 0;
 }

@@ -124,6 +124,36 @@ TEST_F(KwpViewUpkeepTest, ADragInTableDrawingDrawsAOneCellTable) {
   EXPECT_EQ(view()->pointerState, 0);
 }
 
+// Content sticks out sideways when the view is scrolled across, or when a
+// floating object on screen reaches past the screen's left or right edge.
+TEST_F(KwpViewUpkeepTest, WideContentIsAFloatingObjectPastTheScreensSide) {
+  // The screen is 800 by 600 pixels, one twip a pixel.
+  view()->zoom = 10000;
+  view()->scrollX = view()->originX = 0;
+  view()->scrollY = view()->originY = 0;
+  KwpFrame* f = newFrame(kKwpFrameRect, KrRect(100, 100, 300, 300));
+  page()->bodyRing()->unlink(f);
+  doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  struct Case {
+    KrRect rect;
+    int32_t scrollX;
+    int32_t wide;
+  } cases[] = {
+      {KrRect(100, 100, 300, 300), 0, 0},     // wholly on screen
+      {KrRect(700, 100, 900, 300), 0, 1},     // past the right edge
+      {KrRect(100, 700, 900, 900), 0, 0},     // wide, but below the screen
+      {KrRect(100, 100, 300, 300), 50, 1},    // scrolled across
+      {KrRect(-100, 100, 300, 300), 0, 1},    // past the left edge
+  };
+  for (const Case& c : cases) {
+    f->m_rect = c.rect;
+    view()->scrollX = c.scrollX;
+    EXPECT_EQ(view()->hasWideContentOnScreen(), c.wide) << c.rect.left << "," << c.rect.top;
+  }
+  view()->scrollX = 0;
+  doc()->m_floatFrames.remove(f);
+}
+
 TEST_F(KwpViewUpkeepTest, AnInsertedDrawnTableIsEditedFromItsFirstCell) {
   caret().setLine(line(), 2, kKwpCaretInsert, true, true);
   view()->pointerMode = 0;
