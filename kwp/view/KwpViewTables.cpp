@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpLinkStore.h"
@@ -275,8 +276,15 @@ void KwpView::relayoutFromNote(KwpPage* page, int32_t number) {
   }
   if (hit == nullptr) return;
   for (KwpLine* l = hit; l != nullptr; l = l->nextInFlow()) {
+    KwpLineState::setLaidOut(l, false);
     KwpLineState::setPending(l, true);
     if (l == last) break;
+  }
+  // The document's first page left to lay out comes back to this page.
+  KwpLayoutDocState* state = KwpLayoutDocState::of(m_pDoc);
+  if (state != nullptr && state->pendingPage > page->m_nPageNumber) {
+    state->pendingPage = page->m_nPageNumber;
+    if (KwpLine* top = page->getFirstTextLine()) KwpLineState::setPending(top, true);
   }
   KwpLayout::layoutText(m_pDoc, hit, nullptr, false, 0, false, false);
   m_pDoc->requestRedraw(nullptr, false);

@@ -12,6 +12,9 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLine.h"
 
 namespace {
@@ -152,6 +155,33 @@ TEST_F(KwpViewUpkeepTest, WideContentIsAFloatingObjectPastTheScreensSide) {
   }
   view()->scrollX = 0;
   doc()->m_floatFrames.remove(f);
+}
+
+// A note that changed re-flows its page from the line holding its
+// reference, and the document's first page left to lay out comes back to
+// that page; a number no line refers to changes nothing.
+TEST_F(KwpViewUpkeepTest, ANoteReflowsItsPageFromTheLineThatRefersToIt) {
+  KwpLine* second = paragraph("wxyz");
+  layoutAll(body());
+  KwpChar* mark = second->getAt(1);
+  mark->setKind(kKwpCharMark);
+  mark->setFlags(1);
+  mark->code = 7;
+  second->setFlag(kKwpLineHasNoteRefs, 1);
+  KwpLayoutDocState* state = KwpLayoutDocState::of(doc());
+  ASSERT_NE(state, nullptr);
+  for (int32_t number : {8, 7}) {
+    SCOPED_TRACE(number);
+    state->pendingPage = 5;
+    int32_t relaid = 0;
+    view()->relayoutFromNote(page(), number);
+    for (KwpLine* l = line(); l != nullptr; l = l->nextInFlow()) relaid += KwpLineState::pending(l) ? 1 : 0;
+    EXPECT_EQ(state->pendingPage, number == 7 ? 1 : 5);
+    // The lines are laid out again at once; what is left pending is the
+    // page's first line, for the layout that resumes from the page.
+    EXPECT_EQ(relaid, number == 7 ? 1 : 0);
+  }
+  state->pendingPage = 0;
 }
 
 TEST_F(KwpViewUpkeepTest, AnInsertedDrawnTableIsEditedFromItsFirstCell) {
