@@ -163,7 +163,8 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
     found = cropFrame;
   }
 
-  if (textOnly && found != nullptr && (!bearsText(found) || found->isLine())) found = nullptr;
+  if (textOnly && found != nullptr && (!bearsText(found) || found->isLine() || found->isNonTextShape()))
+    found = nullptr;
   if (findHitShown != 0 && found != nullptr) {
     const bool text = bearsText(found) && (found->m_nType != kKwpFrameTextBox || hasPlacedLines(found));
     if (!text) return 0;
