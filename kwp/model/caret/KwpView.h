@@ -1468,6 +1468,9 @@ class KwpView {
   // (those of `page` only, when given) leave the document and the
   // selection: the number removed.
   int32_t removePenFrames(uint8_t mask, const KwpPage* page = nullptr);
+  // Every ink frame of the floating list that stands on a page has that
+  // page painted again.
+  void markInkPages();
   // Takes the floating frames the test picks out of the document (and the
   // selection and caret): the number taken.
   int32_t removeFloatingFrames(const std::function<bool(const KwpFrame*)>& which);
