@@ -75,6 +75,9 @@ int32_t start(KwpDoc* doc, int32_t slide) {
   if (doc->getPageAt(slide) == nullptr) return 0;
   KwpSlideShowState* s = state(doc);
   KwpView& v = doc->m_view;
+  // The show is no editing: the caret and the object selection go. A
+  // drawing tool chosen for the show stays.
+  if (v.pointerMode <= 1) v.leaveEditMode();
   s->savedZoom = v.zoom;
   s->savedFirst = v.firstVisiblePage;
   s->savedLast = v.lastVisiblePage;

@@ -79,7 +79,7 @@ void KwpView::saveConnectorEnds(const KwpObjRing* ring) {
     if (n->item != nullptr) {
       ConnectorEnds r{n->item->m_nId, KrPoint(0, 0), KrPoint(0, 0)};
       linePoints(n->item, &r.start, &r.end);
-      rectList.push_back(r);
+      appendConnectorEnd(&rectList, r);
     }
     if (n == connectors.lastNode()) break;
   }

@@ -4,12 +4,16 @@
 // which extends the selection by words, with its move step and its end.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+
+#include "common/geometry/KrGeometry.h"
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
@@ -70,7 +74,11 @@ int32_t KwpView::objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPoin
     }
     return selectForMove(target, rec);
   }
-  if (pointerState == 3 || pointerState == 4) return 1;
+  if (pointerState == 3 || pointerState == 4) {
+    // Table drawing: the drag starts its cell range at the press.
+    startCellSelection(rec);
+    return 1;
+  }
   return selectForMove(target, rec);
 }
 
@@ -149,6 +157,32 @@ int32_t KwpView::startResize(KwpViewerScroll*, KrPainter*, KwpPointerState* rec)
     default:
       return 0;
   }
+  // A line's end under the press is grabbed: the press point, turned back
+  // with the line, within 2 twips of it on both axes.
+  dragLineStart = dragLineEnd = 0;
+  if (editFrame->isLine()) {
+    if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(editFrame))) {
+      const KrRect& fr = editFrame->m_rect;
+      lineStart = KrPoint(fr.left + line->m_start.x, fr.top + line->m_start.y);
+      lineEnd = KrPoint(fr.left + line->m_end.x, fr.top + line->m_end.y);
+    }
+    KrPoint p = rec->docPoint;
+    const int32_t angle = NormalizeAngle360(editFrame);
+    if (angle != 0) {
+      const KrPoint c = editFrame->m_rect.center();
+      RotatePointDeg(-angle, c.x, c.y, rec->docPoint.x, rec->docPoint.y, &p.x, &p.y);
+    }
+    const auto near = [&p](const KrPoint& q) {
+      return std::llabs(int64_t(p.x) - q.x) <= 2 && std::llabs(int64_t(p.y) - q.y) <= 2;
+    };
+    if (near(lineStart)) {
+      dragLineStart = 1;
+    } else if (near(lineEnd)) {
+      dragLineEnd = 1;
+    }
+    lineStartMoved = lineStart;
+    lineEndMoved = lineEnd;
+  }
   if (getOption(21) != 0) collectGuideTargets(editPage);
   if (m_pDoc != nullptr) saveConnectorEnds(&m_pDoc->m_selFrames);
   prevPointerState = pointerState;
@@ -182,7 +216,12 @@ void KwpView::selectionDragStep(KwpViewerScroll*, KrPainter*, const KrPoint& poi
     caret->setMode(kKwpCaretText);
     return;
   }
-  if (nearEdge) scrollBy(point, 20, 20);
+  if (nearEdge) {
+    // A column selection keeps no range while the view scrolls under it.
+    if (dragAnchorValid != 0) caret->setMode(kKwpCaretNone);
+    scrollBy(point, 20, 20);
+    if (dragAnchorValid != 0) caret->setMode(kKwpCaretText);
+  }
   KwpPage* page = findPageAtPoint(point.x, point.y, true, nullptr, true);
   if (page == nullptr) return;
   KrPoint doc = point;
@@ -247,4 +286,8 @@ void KwpView::selectionDragEnd(KrPainter*, const KrPoint& point, int32_t) {
     }
   }
   redrawKind = 1;
+}
+
+void KwpView::appendConnectorEnd(std::vector<ConnectorEnds>* list, const ConnectorEnds& record) {
+  if (list != nullptr) list->push_back(record);
 }

@@ -525,3 +525,60 @@ KwpFrame* KwpView::floatingObjectAtScreen(const KrPoint& screen) {
   screenToDocPoint(page, &p);
   return floatingObjectAt(page, p, false);
 }
+
+int32_t KwpView::snapConnectorEnd(KwpPointerState* record) {
+  KwpFrame* line = editFrame;
+  if (record == nullptr || m_pDoc == nullptr || pointerState != 7 || line == nullptr ||
+      !line->isLine() || line->isInline()) {
+    return 0;
+  }
+  KwpPage* page = line->getPage();
+  if (page == nullptr) return 0;
+  const bool start = dragLineStart != 0;
+  KrPoint p = record->currentPoint;
+  screenToDocPoint(page, &p);
+  // The shape under the end: the page's floating objects, then its own
+  // objects, the first that is neither the line nor another line.
+  KwpFrame* target = nullptr;
+  auto consider = [&](KwpFrame* f) {
+    if (target != nullptr || f == nullptr || f == line || f->isLine() || !onPage(f, page)) return;
+    if (hitFrame(page, f, p, false, 0, true, false) != 0) target = f;
+  };
+  if (KwpFrameList* front = page->getFloatingRing()) {
+    for (KwpFrame* f = front->first(); f != nullptr && target == nullptr; f = front->next(f)) consider(f);
+  }
+  if (KwpFrameList* ring = page->secondRing()) {
+    for (KwpFrame* f = ring->first(); f != nullptr && target == nullptr; f = ring->next(f)) consider(f);
+  }
+  record->snapTarget = target;
+  auto letGo = [&]() {
+    if (start) {
+      line->unglueStart();
+    } else {
+      line->unglueEnd();
+    }
+  };
+  if (target == nullptr) {
+    letGo();
+    return 0;
+  }
+  KrPoint sites[4];
+  const int32_t n = target->getOwnConnectionSites(sites);
+  const int64_t reach = toTwips(handleReachX, scaleY());
+  for (int32_t i = 0; i < n; ++i) {
+    if (std::llabs(int64_t(p.x) - sites[i].x) > reach || std::llabs(int64_t(p.y) - sites[i].y) > reach)
+      continue;
+    KrPoint screen = sites[i];
+    docToScreenPoint(page, &screen);
+    record->currentPoint = screen;
+    dragCur = screen;
+    if (start) {
+      lineStartMoved = sites[i];
+    } else {
+      lineEndMoved = sites[i];
+    }
+    return line->glue(target, i, start) != 0 ? 1 : 0;
+  }
+  letGo();
+  return 0;
+}

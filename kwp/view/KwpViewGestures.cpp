@@ -21,6 +21,7 @@
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
@@ -94,6 +95,8 @@ void KwpView::resetPointerState() {
   downTextFrame = downFrame = nullptr;
   editPage = nullptr;
   editFrame = nullptr;
+  dragLineStart = dragLineEnd = 0;
+  rectList.clear();
   wordDragLine = nullptr;
   dropCaretLine = nullptr;
   dropCaretPending = 0;
@@ -414,6 +417,11 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   // A move does not scroll the page under the pen's first draw mode.
   if (pointerState != 7 && !(pointerState == 6 && (m_pDoc->m_nPenDrawMode & 1) != 0)) scrollBy(point, 20, 20);
   switch (pointerState) {
+    case 3:
+    case 4:
+      // Table drawing: over a table the drag ranges its cells.
+      if (cellRangeStep(viewer, nullptr, keyState, &rec)) redrawKind = 18;
+      break;
     case 8:
       // The drop caret follows every tenth move, every move when asked
       // to, and at once when the page scrolled under it.
@@ -581,6 +589,34 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       redrawKind = 1;
       return;
     }
+  }
+  if (pressed != 0 && pointerMode == 0 && (pointerState == 3 || pointerState == 4)) {
+    // Table drawing ends: a tap on a held table ranges its cells at the
+    // point; a drag elsewhere with action 3 draws a one-cell table in the
+    // dragged rectangle. The table is let go either way.
+    KwpTableSelection& tables = m_pDoc->m_tableSel;
+    const int32_t action = pointerState;
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgMove;
+    rec.keyState = keyState;
+    rec.classifyTap(false);
+    if (tables.currentTable() != nullptr) {
+      if (moved == 0) {
+        pointerState = action;
+        cellRangeStep(viewer, nullptr, keyState, &rec);
+        pointerState = 0;
+      }
+    } else if (moved != 0 && action == 3) {
+      finishTableDrawing(rec.hitPage, rec.pressPoint, point);
+    }
+    rec.message = kKwpMsgRelease;
+    tables.selectTable(nullptr);
+    moved = 0;
+    redrawKind = 1;
+    return;
   }
   // Dispatch by action.
   if (pressed != 0 && pointerState == 10) {

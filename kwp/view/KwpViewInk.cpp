@@ -25,6 +25,7 @@
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewHit_p.h"
+#include "platform/BTrace.h"
 
 namespace {
 
@@ -493,4 +494,14 @@ int32_t KwpView::clearPenFlags(uint8_t mask) {
     ++cleared;
   }
   return cleared;
+}
+
+void KwpView::markInkPages() {
+  if (m_pDoc == nullptr) return;
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if (f->m_nType != kKwpFrameInk || f->getPage() == nullptr) continue;
+    BTrace("%s[%d] pFrame->getPage()->getPageNum() = %d", __func__, __LINE__, f->getPage()->m_nPageNumber);
+    f->markPageForRepaint();
+  }
 }

@@ -107,6 +107,7 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
     // Out of text editing, with the new frame selected.
     leaveEditMode();
     commitDrawnFrame(page, frame);
+    KwpViewEnv::current().lastInsertedFrameId = frame->m_nId;
     KwpLayout::invalidateFrame(doc, frame);
     return 1;
   }

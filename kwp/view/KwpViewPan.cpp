@@ -109,6 +109,12 @@ void KwpView::fitReflowPage(bool keepWidth) {
     body->m_rect.left = mx;
     body->m_rect.right = std::max(mx + 1, w - mx);
     body->m_rect.top = my;
+  } else if (body != nullptr) {
+    // The page is reset: its body takes the page's own size and margins.
+    const int32_t width = page->getWidth(), height = page->getHeight();
+    body->m_rect = KrRect(page->getLeftMargin(), page->getTopMargin(),
+                          std::max(page->getLeftMargin() + 1, width - page->getRightMargin()),
+                          std::max(page->getTopMargin() + 1, height - page->getBottomMargin()));
   }
   growPageTable(shownPages(), 1);
   updateDocExtent();
@@ -167,9 +173,34 @@ int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool fli
   auto saturate = [](int64_t v) {
     return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
   };
+  if (dx == 0 && dy == 0) {
+    m_nLastPanDx = m_nLastPanDy = 0;
+    return 0;
+  }
+  // Pixels and twips do not divide evenly at every zoom: when the current
+  // page would not move on screen by exactly the deltas, each goes one
+  // pixel further, so that repeated pans do not fall behind the finger.
+  KwpPage* shown = KwpPageArray::getAt(shownPages(), currentPage);
+  if (shown != nullptr) {
+    const int32_t keepOriginX = originX, keepOriginY = originY;
+    const int32_t keepScrollX = scrollX, keepScrollY = scrollY;
+    setScrollPixels(saturate(sx), saturate(sy));
+    KrPoint before(0, 0);
+    docToScreenPoint(shown, &before);
+    setScrollPixels(saturate(sx + dx), saturate(sy + dy));
+    KrPoint after(0, 0);
+    docToScreenPoint(shown, &after);
+    if (int64_t(before.x) - after.x != dx || int64_t(before.y) - after.y != dy) {
+      if (dx != 0) dx += dx > 0 ? 1 : -1;
+      if (dy != 0) dy += dy > 0 ? 1 : -1;
+    }
+    originX = keepOriginX;
+    originY = keepOriginY;
+    scrollX = keepScrollX;
+    scrollY = keepScrollY;
+  }
   m_nLastPanDx = dx;
   m_nLastPanDy = dy;
-  if (dx == 0 && dy == 0) return 0;
   viewer->scrollX = saturate(sx + dx);
   viewer->scrollY = saturate(sy + dy);
   setScrollPixels(viewer->scrollX, viewer->scrollY);
@@ -180,7 +211,21 @@ int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool fli
     flickVelocityX = flickVelocityY = 0;
     result = running ? 2 : 1;
   }
-  if ((layoutFlags & 2) != 0 && flick) updateVisiblePages();
+  if ((layoutFlags & 2) != 0 && flick) {
+    updateVisiblePages();
+    // The current page follows the flick: a page the screen no longer
+    // shows (or shows with no height) gives way to the one shown tallest.
+    KwpPage* current = KwpPageArray::getAt(shownPages(), currentPage);
+    bool onScreen = false;
+    if (current != nullptr) {
+      KrRect r(0, 0, current->getWidth(), current->getHeight());
+      docToScreenRect(current, &r);
+      const KrRect client = getClientRect();
+      onScreen = std::max(r.left, client.left) < std::min(r.right, client.right) &&
+                 std::max(r.top, client.top) < std::min(r.bottom, client.bottom);
+    }
+    updateCurrentPage(onScreen ? current : nullptr, 0);
+  }
   // A preview drawn over the old screen would stay behind on the moved one.
   endDragFeedback();
   return result;

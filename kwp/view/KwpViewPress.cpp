@@ -163,7 +163,8 @@ int32_t KwpView::classifyPress(KwpPointerState* rec, int32_t hint, bool textOnly
     found = cropFrame;
   }
 
-  if (textOnly && found != nullptr && (!bearsText(found) || found->isLine())) found = nullptr;
+  if (textOnly && found != nullptr && (!bearsText(found) || found->isLine() || found->isNonTextShape()))
+    found = nullptr;
   if (findHitShown != 0 && found != nullptr) {
     const bool text = bearsText(found) && (found->m_nType != kKwpFrameTextBox || hasPlacedLines(found));
     if (!text) return 0;
@@ -398,16 +399,43 @@ int32_t KwpView::selectionHandleDragStep(KrPainter*, const KrPoint& point, int32
   }
   const KwpLine* oldLine = dragAnchorLine;
   const int32_t oldOffset = dragAnchorOffset;
+  const int32_t fixedIndex = endFlag == 16 ? caret->caretIndex : caret->anchorIndex;
+  KwpLine* const wasAnchor = caret->anchorLine;
+  KwpLine* const wasCaret = caret->caretLine;
+  const int32_t wasAnchorOffset = caret->anchorOffset, wasCaretOffset = caret->caretOffset;
+  // The fixed end keeps its place, logical index included.
   if (endFlag == 32) {
     caret->setLine(pos.line, pos.offset, kKwpCaretText, true, false);
-    caret->setSelection(fixedLine, fixedOffset, -1);
+    caret->setSelection(fixedLine, fixedOffset, fixedIndex);
   } else {
     caret->setLine(fixedLine, fixedOffset, kKwpCaretText, true, false);
+    caret->caretIndex = fixedIndex;
     caret->setSelection(pos.line, pos.offset, -1);
   }
   env.lastPoint = point;
   if (caret->wholeLines != 0) caret->extendToWholeLines();
-  noteSelectionChange(const_cast<KwpLine*>(oldLine), pos.line, oldOffset, pos.offset, -1, -1);
+  const bool rightToLeft = (fixedLine != nullptr && fixedLine->isRightToLeft()) || pos.line->isRightToLeft();
+  if (rightToLeft) {
+    // Visual and logical order differ: the old and the new range are both
+    // painted again.
+    noteSelectionChange(wasAnchor, wasCaret, wasAnchorOffset, wasCaretOffset, -1, -1);
+    noteSelectionChange(caret->anchorLine, caret->caretLine, caret->anchorOffset, caret->caretOffset, -1, -1);
+    // Both ends on one logical position of one line: the fixed end takes
+    // the moved end's place, so that the empty range has one visual place.
+    const int32_t fixedLogical = fixedIndex >= 0 ? fixedIndex : fixedOffset;
+    const int32_t movedLogical = pos.subIndex >= 0 ? pos.subIndex : pos.offset;
+    if (fixedLine == pos.line && fixedLogical == movedLogical) {
+      if (endFlag == 32) {
+        caret->anchorOffset = pos.offset;
+        caret->anchorIndex = pos.subIndex;
+      } else {
+        caret->caretOffset = pos.offset;
+        caret->caretIndex = pos.subIndex;
+      }
+    }
+  } else {
+    noteSelectionChange(const_cast<KwpLine*>(oldLine), pos.line, oldOffset, pos.offset, -1, -1);
+  }
   dragAnchorLine = pos.line;
   dragAnchorOffset = pos.offset;
   dragAnchorIndex = pos.subIndex;

@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpLinkStore.h"
@@ -275,8 +276,15 @@ void KwpView::relayoutFromNote(KwpPage* page, int32_t number) {
   }
   if (hit == nullptr) return;
   for (KwpLine* l = hit; l != nullptr; l = l->nextInFlow()) {
+    KwpLineState::setLaidOut(l, false);
     KwpLineState::setPending(l, true);
     if (l == last) break;
+  }
+  // The document's first page left to lay out comes back to this page.
+  KwpLayoutDocState* state = KwpLayoutDocState::of(m_pDoc);
+  if (state != nullptr && state->pendingPage > page->m_nPageNumber) {
+    state->pendingPage = page->m_nPageNumber;
+    if (KwpLine* top = page->getFirstTextLine()) KwpLineState::setPending(top, true);
   }
   KwpLayout::layoutText(m_pDoc, hit, nullptr, false, 0, false, false);
   m_pDoc->requestRedraw(nullptr, false);
@@ -307,5 +315,21 @@ KwpFrame* KwpView::findPageBackgroundShape(KwpPage* page) {
 
 int32_t KwpView::hasWideContentOnScreen() {
   if (scrollX != 0) return 1;
+  if (m_pDoc == nullptr) return 0;
+  // The document rectangle the screen shows.
+  const KrRect client = getClientRect();
+  const int64_t left = scrollX, top = scrollY;
+  const int64_t right = left + toTwips(client.right - client.left, scaleX());
+  const int64_t bottom = top + toTwips(client.bottom - client.top, scaleY());
+  // A floating object on screen that reaches past either side of it.
+  const KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    KrRect r = f->m_rect;
+    r.normalize();
+    const bool meets = r.left < right && r.right > left && r.top < bottom && r.bottom > top;
+    if (meets && (r.right > right || r.left < left)) return 1;
+  }
+  // Lines that run past the right edge are not marked as such in this
+  // model; objects anchored in the text that do are.
   return hasWideObjectInView() ? 1 : 0;
 }

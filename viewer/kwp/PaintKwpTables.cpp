@@ -186,6 +186,13 @@ int32_t TableDrawMode_KWP(KrDocView* view, int32_t code) {
   if (doc == nullptr) return 0;
   KwpTableSelection& sel = doc->m_tableSel;
   sel.setPenMode(code == 578 ? 1 : code == 579 ? 2 : 0);
+  // With the pen put away the view's table drawing ends too: the next drag
+  // is an ordinary one again.
+  KwpView& kv = doc->m_view;
+  if (sel.penMode() == 0 && (kv.pointerState == 3 || kv.pointerState == 4)) {
+    kv.prevPointerState = kv.pointerState;
+    kv.pointerState = 0;
+  }
   return 1;
 }
 

@@ -48,7 +48,7 @@ void KwpPointerState::reset() {
   pathPoints.clear();
   segments.clear();
   hitPage = nullptr;
-  hitFrame = hitSubFrame = pendingFrame = deferredFrame = adjustFrame = nullptr;
+  hitFrame = hitSubFrame = pendingFrame = deferredFrame = adjustFrame = snapTarget = nullptr;
 }
 
 void KwpPointerState::resetTapHistory() {

@@ -116,6 +116,7 @@ class KwpPointerState : public KwpObject {
   KwpFrame* pendingFrame = nullptr;
   KwpFrame* deferredFrame = nullptr;  // a selected object whose move starts on the first move
   KwpFrame* adjustFrame = nullptr;
+  KwpFrame* snapTarget = nullptr;  // the shape a dragged line end was last over
 };
 
 // The tap classifier's shared state (in the engine context's view state).

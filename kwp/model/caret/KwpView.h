@@ -599,6 +599,10 @@ class KwpView {
   // The unlocked floating object under the point for the object tools.
   KwpFrame* floatingObjectAt(KwpPage* page, const KrPoint& point, bool behind);
   KwpFrame* floatingObjectAtScreen(const KrPoint& screen);
+  // While a line's end is dragged (pointer action 7): the end under the
+  // record's current point is glued to the connection site of the shape
+  // there within the handle reach, else let go; 1 when glued.
+  int32_t snapConnectorEnd(KwpPointerState* record);
   // Tolerances of the tests: half the line width (at least 300 twips), the
   // border reach and the hit margin in twips.
   int32_t frameTolerance(const KwpFrame* frame) const;
@@ -1084,6 +1088,7 @@ class KwpView {
   };
   std::vector<ConnectorEnds> rectList;
   void saveConnectorEnds(const KwpObjRing* ring);
+  static void appendConnectorEnd(std::vector<ConnectorEnds>* list, const ConnectorEnds& record);
   bool savedConnectorEnds(int32_t id, KrPoint* start, KrPoint* end) const;
   // The frames of a drag: the ring's, then the connectors glued to them
   // (never a connector at the head); the connectors also into connectors
@@ -1508,6 +1513,9 @@ class KwpView {
   // (those of `page` only, when given) leave the document and the
   // selection: the number removed.
   int32_t removePenFrames(uint8_t mask, const KwpPage* page = nullptr);
+  // Every ink frame of the floating list that stands on a page has that
+  // page painted again.
+  void markInkPages();
   // Takes the floating frames the test picks out of the document (and the
   // selection and caret): the number taken.
   int32_t removeFloatingFrames(const std::function<bool(const KwpFrame*)>& which);

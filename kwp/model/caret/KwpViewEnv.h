@@ -47,6 +47,10 @@ struct KwpViewEnv {
   KrRect focusRect = KrRect(0, 0, 0, 0);
   KrRect selectionRect = KrRect(0, 0, 0, 0);
 
+  // The identifier of the object last inserted without a caret (-1: none);
+  // kept as an identifier so that a deleted frame leaves nothing dangling.
+  int32_t lastInsertedFrameId = -1;
+
   // The engine's fit zoom as the last fit after a screen-size change set
   // it (0 before one); panning at that zoom keeps to the page.
   int32_t fitZoom = 0;

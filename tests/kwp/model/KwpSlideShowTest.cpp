@@ -66,6 +66,17 @@ TEST_F(SlideShow, StartsOnTheFirstSlideThatIsNotHidden) {
   }
 }
 
+// A show starts out of edit mode: no caret stays from the editing before
+// it.
+TEST_F(SlideShow, TheShowStartsOutOfEditMode) {
+  deck({0, 0});
+  KwpView& v = doc()->m_view;
+  v.pointerMode = 1;
+  ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  EXPECT_EQ(v.pointerMode, 0);
+  EXPECT_EQ(KwpSlideShow::end(doc()), 1);
+}
+
 TEST_F(SlideShow, BuildStepsAdvanceInOrderAndStepBack) {
   deck({2, 0, 1});
   ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);

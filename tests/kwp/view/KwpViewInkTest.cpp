@@ -193,6 +193,25 @@ TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
   EXPECT_EQ(objectCells(), 0);
 }
 
+// The pages that hold ink are painted again when asked; a page without
+// ink is left alone.
+TEST_F(KwpViewInkTest, PagesWithInkAreMarkedForRepainting) {
+  usePen(KwpInkContent::kPressurePen);
+  stroke({{100, 200}, {140, 230}, {180, 200}});
+  ASSERT_EQ(inkFrames().size(), 1u);
+  page->setContentChanged(false);
+  page->setImagesStale(false);
+  ASSERT_FALSE(page->isChanged());
+  view()->markInkPages();
+  EXPECT_TRUE(page->isChanged());
+  // Without ink nothing is marked.
+  doc()->m_floatFrames.remove(inkFrames().front());
+  page->setContentChanged(false);
+  page->setImagesStale(false);
+  view()->markInkPages();
+  EXPECT_FALSE(page->isChanged());
+}
+
 // Outside free drawing a stroke is no ink; the lasso and the eraser never
 // make a frame; a press off the page starts nothing.
 TEST_F(KwpViewInkTest, OnlyPensMakeInk) {

@@ -399,6 +399,25 @@ TEST_F(KwpViewInsertTest, AnObjectGoesIntoTheTextAtTheCaretAsOneUndoStep) {
   EXPECT_NE(doc()->findFrameById(f->m_nId), nullptr);
 }
 
+// Without a caret the object floats on the current page, becomes the
+// selection and is remembered as the last object inserted.
+TEST_F(KwpViewInsertTest, AnObjectInsertedWithoutACaretFloatsSelectedAndIsRemembered) {
+  clearFrame(body());
+  paragraph("abcd");
+  layoutAll(body());
+  caret().setMode(kKwpCaretNone);
+  KwpViewEnv::current().lastInsertedFrameId = -1;
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  const KrRect r(2000, 2000, 3000, 2500);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, &r, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  EXPECT_FALSE(f->isInline());
+  EXPECT_EQ(f->getPage(), page());
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  EXPECT_EQ(KwpViewEnv::current().lastInsertedFrameId, f->m_nId);
+  doc()->m_selFrames.clear(false);
+  KwpViewEnv::current().lastInsertedFrameId = -1;
+}
+
 // The size an inserted object takes: fitted into the text area keeping its
 // proportions, unless an offset is given or a rectangle without the fit
 // flag; a selected range gives way to the object.

@@ -1145,3 +1145,107 @@ TEST_F(KwpViewObjectCommitTest, TurningTextFramesStopsTheirGrowth) {
 }
 
 }  // namespace
+
+static bool SamePoint(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
+
+TEST_F(KwpViewObjectCommitTest, ALineEndGrabbedAtItsHandleGluesToTheSiteItIsDraggedOnto) {
+  KwpFrame* a = shape(911, KrRect(4000, 1000, 6000, 2000), kKwpFramePicture);
+  KwpFrame* l = shape(912, KrRect(1000, 1000, 3000, 2000), kKwpFrameLine);
+  auto* content = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+  ASSERT_NE(content, nullptr);
+  content->setPoints(KrPoint(0, 0), KrPoint(2000, 1000));
+  sel()->append(l);
+  KwpPointerState rec;
+  auto press = [&](const KrPoint& at, int32_t handle) {
+    view()->pointerState = 0;
+    view()->dragLineStart = view()->dragLineEnd = 9;
+    rec.reset();
+    rec.hitPage = page;
+    rec.hitFrame = l;
+    rec.handleCode = handle;
+    rec.docPoint = at;
+    rec.pressPoint = at;
+    view()->docToScreenPoint(page, &rec.pressPoint);
+    return view()->startResize(nullptr, nullptr, &rec);
+  };
+  // The bottom-right handle sits on the line's end: within 2 twips on both
+  // axes the end is grabbed, 3 twips off nothing; the top-left one grabs
+  // the start.
+  struct Case {
+    KrPoint at;
+    int32_t handle;
+    uint8_t start, end;
+  } cases[] = {
+      {{3000, 2000}, 8, 0, 1}, {{3002, 1998}, 8, 0, 1}, {{3003, 2000}, 8, 0, 0},
+      {{1000, 1000}, 6, 1, 0}, {{998, 1002}, 6, 1, 0},  {{1000, 997}, 6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    ASSERT_EQ(press(c.at, c.handle), 1);
+    EXPECT_EQ(view()->pointerState, 7);
+    EXPECT_EQ(view()->dragLineStart, c.start);
+    EXPECT_EQ(view()->dragLineEnd, c.end);
+    EXPECT_PRED2(SamePoint, view()->lineStart, KrPoint(1000, 1000));
+    EXPECT_PRED2(SamePoint, view()->lineEnd, KrPoint(3000, 2000));
+    EXPECT_PRED2(SamePoint, view()->lineEndMoved, view()->lineEnd);
+  }
+
+  // The end dragged onto the shape near its left site (4000, 1500) glues
+  // there and the pointer is put on the site.
+  ASSERT_EQ(press(KrPoint(3000, 2000), 8), 1);
+  auto over = [&](const KrPoint& at) {
+    KrPoint screen = at;
+    view()->docToScreenPoint(page, &screen);
+    rec.currentPoint = screen;
+    return view()->snapConnectorEnd(&rec);
+  };
+  auto endGlued = [&]() {
+    KrPoint gs, ge;
+    bool sg = false, eg = false;
+    l->getGlueInfo(&gs, &ge, nullptr, nullptr, &sg, &eg);
+    EXPECT_FALSE(sg);
+    return eg;
+  };
+  EXPECT_EQ(over(KrPoint(4100, 1600)), 1);
+  EXPECT_EQ(rec.snapTarget, a);
+  EXPECT_TRUE(endGlued());
+  KrPoint site(4000, 1500);
+  view()->docToScreenPoint(page, &site);
+  EXPECT_PRED2(SamePoint, rec.currentPoint, site);
+  EXPECT_PRED2(SamePoint, view()->lineEndMoved, KrPoint(4000, 1500));
+  // On the shape but beyond the reach of every site (26 pixels, 390
+  // twips): let go.
+  EXPECT_EQ(over(KrPoint(5000, 1500)), 0);
+  EXPECT_EQ(rec.snapTarget, a);
+  EXPECT_FALSE(endGlued());
+  EXPECT_EQ(over(KrPoint(4100, 1600)), 1);
+  // Off every shape: no target, let go.
+  EXPECT_EQ(over(KrPoint(3000, 5000)), 0);
+  EXPECT_EQ(rec.snapTarget, nullptr);
+  EXPECT_FALSE(endGlued());
+  // Outside an end drag nothing is glued.
+  view()->pointerState = 6;
+  EXPECT_EQ(over(KrPoint(4100, 1600)), 0);
+  EXPECT_FALSE(endGlued());
+
+  // A drag of the shape starts by noting the glued connector's ends.
+  view()->pointerState = 7;
+  ASSERT_EQ(over(KrPoint(4100, 1600)), 1);
+  sel()->clear(false);
+  sel()->append(a);
+  view()->pointerState = 0;
+  rec.reset();
+  rec.hitPage = page;
+  rec.hitFrame = a;
+  rec.handleCode = 10;
+  ASSERT_EQ(view()->startRotation(nullptr, nullptr, &rec), 1);
+  ASSERT_EQ(view()->rectList.size(), 1u);
+  EXPECT_EQ(view()->rectList[0].id, l->m_nId);
+  EXPECT_PRED2(SamePoint, view()->rectList[0].start, KrPoint(1000, 1000));
+  EXPECT_PRED2(SamePoint, view()->rectList[0].end, KrPoint(3000, 2000));
+  // The commit uses them up.
+  view()->commitConnectors(sel(), false);
+  EXPECT_TRUE(view()->rectList.empty());
+  sel()->clear(false);
+  view()->pointerState = 0;
+}

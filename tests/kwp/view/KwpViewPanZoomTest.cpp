@@ -9,6 +9,7 @@
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpPageFlow.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpViewerScroll.h"
 
@@ -289,6 +290,99 @@ TEST_F(KwpViewPanZoomTest, ScrollingToTheCaretBringsItsLineOnScreen) {
   EXPECT_GE(screenTop(lines.front()), 0);
   EXPECT_LT(screenTop(lines.front()), 600);
   view()->scrollToCaret(nullptr, 0, 0, false);  // no line: nothing
+}
+
+}  // namespace
+
+namespace {
+
+// Three pages below each other; the view shows the first.
+class KwpViewFlickPagesTest : public KwpViewPanZoomTest {
+ protected:
+  void SetUp() override {
+    KwpViewPanZoomTest::SetUp();
+    KwpLayout::insertPage(doc(), doc()->getPageCount(), false, true, false);
+    KwpLayout::insertPage(doc(), doc()->getPageCount(), false, true, false);
+    ASSERT_EQ(doc()->getPageCount(), 3);
+    view()->layoutFlags = 2;
+    view()->growPageTable(doc()->getPageSet(), 1);
+    view()->updateDocExtent();
+    view()->setScrollPixels(0, 0);
+    view()->currentPage = 1;
+    view()->updateVisiblePages();
+  }
+};
+
+// During a flick in continuous pages the current page follows the screen
+// at every step, not only once the flick comes to rest.
+TEST_F(KwpViewFlickPagesTest, TheCurrentPageFollowsAFlick) {
+  KwpPage* second = doc()->getPageAt(2);
+  ASSERT_NE(second, nullptr);
+  KrPoint top(0, 0);
+  view()->docToScreenPoint(second, &top);  // the second page's top on the screen
+  viewer.scrollX = viewer.scrollY = 0;
+  ASSERT_EQ(view()->panBy(&viewer, 0, top.y + 10, true), 1);
+  EXPECT_EQ(view()->currentPage, 2);
+  // A pan without the flick leaves the page to the caller.
+  view()->currentPage = 1;
+  ASSERT_EQ(view()->panBy(&viewer, 0, 5, false), 1);
+  EXPECT_EQ(view()->currentPage, 1);
+}
+
+// Where pixels and twips do not divide evenly, a pan whose deltas would
+// move the page by a pixel less goes one pixel further.
+TEST_F(KwpViewFlickPagesTest, APanThatRoundingWouldShortenGoesAPixelFurther) {
+  int32_t nudged = 0, exact = 0;
+  for (int32_t zoom : {10000, 4367, 5625, 6883}) {
+    view()->zoom = zoom;
+    for (int32_t dy : {1, 3, 7, 13}) {
+      view()->setScrollPixels(0, 100);
+      viewer.scrollX = 0;
+      viewer.scrollY = 100;
+      KwpPage* page = doc()->getPageAt(1);
+      KrPoint before(0, 0);
+      view()->docToScreenPoint(page, &before);
+      view()->setScrollPixels(0, 100 + dy);
+      KrPoint plain(0, 0);
+      view()->docToScreenPoint(page, &plain);
+      view()->setScrollPixels(0, 100);
+      view()->currentPage = 1;
+      view()->extentHeight = 100000000;  // nothing clamps the pan
+      ASSERT_EQ(view()->panBy(&viewer, 0, dy, false), 1);
+      const int32_t moved = viewer.scrollY - 100;
+      if (before.y - plain.y == dy) {
+        EXPECT_EQ(moved, dy) << zoom << " " << dy;
+        ++exact;
+      } else {
+        EXPECT_EQ(moved, dy + 1) << zoom << " " << dy;
+        ++nudged;
+      }
+    }
+  }
+  EXPECT_GT(exact, 0);
+  EXPECT_GT(nudged, 0) << "some zoom in the table must round";
+  view()->zoom = 10000;
+}
+
+}  // namespace
+
+namespace {
+
+// Fitting the reflow page without keeping its width gives it the default
+// width and the reflow margins, and resets its body to them.
+TEST_F(KwpViewPanZoomTest, AReflowPageFittedToTheDefaultWidthResetsItsBody) {
+  KwpPage* page = doc()->getPageSet()->getAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  body->m_rect = KrRect(0, 0, 5, 5);
+  view()->fitReflowPage(false);
+  EXPECT_EQ(page->getWidth(), 11906);
+  // 10 pixels across and 11 down at 96 dpi and 100 %.
+  EXPECT_EQ(body->m_rect.left, 150);
+  EXPECT_EQ(body->m_rect.top, 165);
+  EXPECT_EQ(body->m_rect.right, 11906 - 150);
+  EXPECT_EQ(body->m_rect.bottom, page->getHeight() - 165);
 }
 
 }  // namespace

@@ -183,6 +183,51 @@ TEST_F(KwpViewTextHitTest, HitLaysOutALineWaitingForLayoutFirst) {
 // starts beside the point, with the logical index of the character beside
 // the caret; beyond the frame's end it is the character that starts
 // furthest; beside a numbering label it is the paragraph's start.
+// Dragging the end handle on a right-to-left line onto the logical place
+// of the fixed end gives the fixed end the moved end's visual place: the
+// empty range stands in one place; elsewhere the fixed end stays.
+TEST_F(KwpViewTextHitTest, ARightToLeftHandleDragOntoTheFixedEndJoinsItsPlace) {
+  KwpLine* line = paragraph("abcd");
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::unplaced(line));
+  KwpParaProps rtlPara = doc()->m_paraProps.getAt(line->m_nParaIndex);
+  rtlPara.paraFlags = static_cast<uint8_t>(rtlPara.paraFlags | 0x01);
+  line->m_nParaIndex = paraProps(rtlPara);
+  KwpCharProps rtl = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
+  rtl.extFlags = static_cast<uint8_t>(rtl.extFlags | kKwpExtRightToLeft);
+  const uint16_t rtlIndex = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(rtl));
+  const int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) line->getAt(i)->propIndex = rtlIndex;
+  std::vector<int32_t> starts(static_cast<size_t>(n) + 1, 0);
+  const int32_t given[4] = {600, 400, 200, 100};
+  for (int32_t i = 0; i < 4; ++i) starts[static_cast<size_t>(i)] = given[i];
+  ASSERT_TRUE(line->m_cellX.assign(starts.data(), static_cast<uint32_t>(starts.size())));
+  KwpView* v = view();
+  const int32_t y = body()->m_rect.top + line->m_nTop - 10;
+  struct Case {
+    const char* what;
+    int32_t along;
+    int32_t anchorOffset, anchorIndex;
+  } cases[] = {
+      // The point hits offset 1 with logical index 2: the fixed end's.
+      {"onto the fixed end's logical place", 450, 1, 2},
+      // Offset 0, index 1: another place.
+      {"elsewhere", 590, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KwpCaret& caret = doc()->m_caret;
+    caret.setLine(line, 3, kKwpCaretText, true, false);
+    caret.setSelection(line, 2, 2);
+    caret.setMode(kKwpCaretText);
+    KwpViewEnv::current().lastPoint = KrPoint(-1, -1);
+    ASSERT_EQ(v->selectionHandleDragStep(nullptr, KrPoint(body()->m_rect.left + c.along, y), 32), 1);
+    EXPECT_EQ(caret.anchorLine, line);
+    EXPECT_EQ(caret.anchorOffset, c.anchorOffset);
+    EXPECT_EQ(caret.anchorIndex, c.anchorIndex);
+  }
+}
+
 TEST_F(KwpViewTextHitTest, RightToLeftHitsTakeTheNearerStartAndItsIndex) {
   KwpLine* line = paragraph("abcd");
   layoutAll(body());

@@ -12,6 +12,9 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLine.h"
 
 namespace {
@@ -88,6 +91,97 @@ TEST_F(KwpViewUpkeepTest, ADrawnRectangleBecomesAOneCellTable) {
   EXPECT_EQ(table->m_rect.top, 2000);
   // The drawing goes on: no caret is left in the new table.
   EXPECT_EQ(caret().mode, kKwpCaretNone);
+}
+
+// In table drawing (action 3) a drag in object mode draws a one-cell table
+// in the dragged rectangle, and the drawing goes on; a tap draws nothing.
+TEST_F(KwpViewUpkeepTest, ADragInTableDrawingDrawsAOneCellTable) {
+  view()->pointerMode = 0;
+  view()->pointerState = 3;
+  caret().setMode(kKwpCaretNone);
+  const int32_t before = doc()->m_floatFrames.getCount();
+  // Points well inside the screen, so that the drag does not scroll it.
+  KrPoint a(200, 250), b(400, 450), mid(300, 350);
+  view()->docToScreenPoint(page(), &a);
+  view()->docToScreenPoint(page(), &b);
+  view()->docToScreenPoint(page(), &mid);
+  view()->onPointerDown(nullptr, nullptr, 0, 0, a.x, a.y, 0, 0, 255);
+  EXPECT_EQ(view()->pointerState, 3);
+  view()->onPointerMove(nullptr, nullptr, 0, mid.x, mid.y, 0, 255);
+  view()->onPointerMove(nullptr, nullptr, 0, b.x, b.y, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, b.x, b.y, 0, 255);
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  KwpFrame* table = doc()->m_floatFrames.last();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->m_nType, kKwpFrameTable);
+  EXPECT_EQ(table->m_rect.left, 200);
+  EXPECT_EQ(table->m_rect.top, 250);
+  EXPECT_EQ(view()->pointerState, 3) << "the drawing goes on";
+  EXPECT_EQ(doc()->m_tableSel.currentTable(), nullptr) << "the drawn table is let go";
+  // A tap off the table draws nothing more.
+  KrPoint c(450, 150);
+  view()->docToScreenPoint(page(), &c);
+  view()->onPointerDown(nullptr, nullptr, 0, 0, c.x, c.y, 0, 0, 255);
+  view()->onPointerUp(nullptr, nullptr, 0, c.x, c.y, 0, 255);
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+  EXPECT_EQ(view()->pointerState, 0);
+}
+
+// Content sticks out sideways when the view is scrolled across, or when a
+// floating object on screen reaches past the screen's left or right edge.
+TEST_F(KwpViewUpkeepTest, WideContentIsAFloatingObjectPastTheScreensSide) {
+  // The screen is 800 by 600 pixels, one twip a pixel.
+  view()->zoom = 10000;
+  view()->scrollX = view()->originX = 0;
+  view()->scrollY = view()->originY = 0;
+  KwpFrame* f = newFrame(kKwpFrameRect, KrRect(100, 100, 300, 300));
+  page()->bodyRing()->unlink(f);
+  doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  struct Case {
+    KrRect rect;
+    int32_t scrollX;
+    int32_t wide;
+  } cases[] = {
+      {KrRect(100, 100, 300, 300), 0, 0},     // wholly on screen
+      {KrRect(700, 100, 900, 300), 0, 1},     // past the right edge
+      {KrRect(100, 700, 900, 900), 0, 0},     // wide, but below the screen
+      {KrRect(100, 100, 300, 300), 50, 1},    // scrolled across
+      {KrRect(-100, 100, 300, 300), 0, 1},    // past the left edge
+  };
+  for (const Case& c : cases) {
+    f->m_rect = c.rect;
+    view()->scrollX = c.scrollX;
+    EXPECT_EQ(view()->hasWideContentOnScreen(), c.wide) << c.rect.left << "," << c.rect.top;
+  }
+  view()->scrollX = 0;
+  doc()->m_floatFrames.remove(f);
+}
+
+// A note that changed re-flows its page from the line holding its
+// reference, and the document's first page left to lay out comes back to
+// that page; a number no line refers to changes nothing.
+TEST_F(KwpViewUpkeepTest, ANoteReflowsItsPageFromTheLineThatRefersToIt) {
+  KwpLine* second = paragraph("wxyz");
+  layoutAll(body());
+  KwpChar* mark = second->getAt(1);
+  mark->setKind(kKwpCharMark);
+  mark->setFlags(1);
+  mark->code = 7;
+  second->setFlag(kKwpLineHasNoteRefs, 1);
+  KwpLayoutDocState* state = KwpLayoutDocState::of(doc());
+  ASSERT_NE(state, nullptr);
+  for (int32_t number : {8, 7}) {
+    SCOPED_TRACE(number);
+    state->pendingPage = 5;
+    int32_t relaid = 0;
+    view()->relayoutFromNote(page(), number);
+    for (KwpLine* l = line(); l != nullptr; l = l->nextInFlow()) relaid += KwpLineState::pending(l) ? 1 : 0;
+    EXPECT_EQ(state->pendingPage, number == 7 ? 1 : 5);
+    // The lines are laid out again at once; what is left pending is the
+    // page's first line, for the layout that resumes from the page.
+    EXPECT_EQ(relaid, number == 7 ? 1 : 0);
+  }
+  state->pendingPage = 0;
 }
 
 TEST_F(KwpViewUpkeepTest, AnInsertedDrawnTableIsEditedFromItsFirstCell) {

@@ -1753,6 +1753,11 @@ TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
   ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
   ASSERT_EQ(TableDrawMode_KWP(m_view, 580), 1);
   EXPECT_EQ(doc->m_tableSel.penMode(), 0);
+  // The pen put away, a drag is an ordinary one again: no table is drawn.
+  EXPECT_EQ(doc->m_view.pointerState, 0);
+  const int32_t tables = TableCount(doc);
+  drag(a, b);
+  EXPECT_EQ(TableCount(doc), tables) << "with the pen off the drag draws no table";
 }
 
 // Table border input (edit target 4) through the host's arrow keys: right
