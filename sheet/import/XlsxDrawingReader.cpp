@@ -645,7 +645,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (r->name != "r" && r->name != "fld" && !isBreak) continue;
       if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
       xlsShapeTextRun run;
-      if (paraSize > 0) run.sizeTwips = paraSize;
+      (void)paraSize;
       run.hasColour = hasDefault || hasParaColour ? 1 : 0;
       run.colour = hasDefault ? defaultColour : paraColour;
       if (const XlsxXmlNode* rPr = r->child("rPr")) {
