@@ -619,7 +619,6 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (p->name != "p") continue;
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
     xlsShapeParagraph para;
-    int32_t paraSize = 0;
     // The paragraph's default colour, for runs that have none of their own
     // when the shape's style gives none either.
     uint32_t paraColour = 0;
@@ -635,8 +634,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
                          : 1;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
-        const int64_t sz = def->attrInt("sz", 0);
-        if (sz >= 100 && sz <= 400000) paraSize = static_cast<int32_t>(sz / 5);
+        // Its colour only: a run without a size of its own is 11 points.
         hasParaColour = ResolveColour(def->child("solidFill"), cx.theme, &paraColour, nullptr);
       }
     }
@@ -645,7 +643,6 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (r->name != "r" && r->name != "fld" && !isBreak) continue;
       if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
       xlsShapeTextRun run;
-      (void)paraSize;
       run.hasColour = hasDefault || hasParaColour ? 1 : 0;
       run.colour = hasDefault ? defaultColour : paraColour;
       if (const XlsxXmlNode* rPr = r->child("rPr")) {

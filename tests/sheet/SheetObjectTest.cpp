@@ -831,6 +831,30 @@ TEST_F(SheetObjects, RunUnderlinesKeepTheDoubleLine) {
   }
 }
 
+// A run's size: its own sz in hundredths of a point as twips, else 11
+// points, whatever size the paragraph's default run properties give.
+TEST_F(SheetObjects, RunsWithoutASizeAreElevenPoints) {
+  const struct {
+    const char* defRPr;
+    const char* rPr;
+    int32_t twips;
+  } cases[] = {{"", "", 220}, {"<a:defRPr sz=\"1800\"/>", "", 220}, {"<a:defRPr sz=\"1800\"/>", " sz=\"1400\"", 280},
+               {"", " sz=\"1050\"", 210}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.defRPr) + c.rPr);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text = std::string("<xdr:txBody><a:bodyPr/><a:p><a:pPr>") + c.defRPr +
+                             "</a:pPr><a:r><a:rPr lang=\"en-US\"" + c.rPr + "/><a:t>Line</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].sizeTwips, c.twips);
+  }
+}
+
 // How an anchor says its object follows the cells: a one-cell anchor 3, an
 // absolute one 1, a two-cell one by its editAs (absent or unknown 0).
 TEST_F(SheetObjects, AnchorsKeepTheirEditMode) {
