@@ -641,6 +641,9 @@ struct xlsChartStream {
   uint8_t chartSheet = 0;  // the chart of a chart sheet
   uint8_t complete = 0;    // the substream's EOF was reached
   int32_t codePage = 1252; // the code page of BIFF5 text
+  // The workbook's count of built-in function groups (0: not given), which
+  // tells files of the early versions (14 or fewer) from later ones.
+  int32_t functionGroups = 0;
   std::vector<uint8_t> records;
   std::vector<std::string> references;
   // The number format code of each axis number-format record, in record

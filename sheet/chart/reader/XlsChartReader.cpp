@@ -484,7 +484,13 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotY = rotation;
       view.rotX = elevation;
       view.perspective = distance;
-      view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
+      // Files of the later versions (more than 14 function groups) draw a
+      // scaled bar chart without right angles in perspective.
+      const bool early = stream_->functionGroups <= 14;
+      uint16_t viewFlags = flags;
+      if (!early && chart_->getChartType() == xlsChartModel::kBar && (flags & 4) != 0 && (flags & 0x10) != 0 && (flags & 1) == 0)
+        viewFlags |= 1;
+      view.rightAngleAxes = (viewFlags & 1) != 0 ? 0 : 1;
       // Scaling to the chart's proportions is a flag of charts other than
       // pies: a pie's record clears it.
       plot_->scaled3D = (flags & 4) != 0 && (flags & 0x10) != 0 ? 1 : 0;
@@ -492,10 +498,11 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
       plot_->elevation = elevation;
-      plot_->perspective = (flags & 1) != 0 ? distance : 0;
+      plot_->perspective = (viewFlags & 1) != 0 ? distance : 0;
       plot_->gapDepth = gap;
       const int16_t type = chart_->getChartType();
-      const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4);
+      // An early file's stacked columns or bars are not clustered.
+      const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4) && !(early && plot_->isStacked());
       // fCluster writes the flag the bar record's fStacked left: columns
       // of a chart not clustered stand one series behind the other.
       plot_->clustered = cluster ? 1 : 0;

@@ -2355,6 +2355,45 @@ TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
   }
 }
 
+// The workbook's function-group count tells an early file (14 or fewer)
+// from a later one: an early file's stacked columns are not clustered, and
+// a later file's scaled bars without right angles are in perspective.
+TEST_F(XlsChartTest, ThreeDColumnsFollowTheWorkbooksVersion) {
+  struct Case {
+    const char* what;
+    int32_t groups;
+    uint16_t barFlags, viewFlags;
+    uint8_t clustered;
+    int16_t perspective;
+    uint8_t rightAngles;
+  };
+  const Case cases[] = {
+      // Bar flags: 1 bars (not columns), 2 stacked.
+      {"early, stacked columns", 14, 2, 0x16, 0, 0, 1},
+      {"early, stacked bars", 14, 3, 0x16, 0, 0, 1},
+      {"early, columns side by side", 14, 0, 0x16, 1, 0, 1},
+      {"count not given", 0, 2, 0x16, 0, 0, 1},
+      {"later, stacked bars", 17, 3, 0x16, 1, 40, 0},
+      {"later, bars", 17, 1, 0x16, 1, 40, 0},
+      {"later, columns", 17, 0, 0x16, 1, 0, 1},
+      {"later, bars not scaled", 17, 1, 0x12, 1, 0, 1},
+      {"later, bars in perspective already", 17, 1, 0x17, 1, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, c.barFlags})}, {0x103A, W({30, 20, 40, 100, 100, 150, c.viewFlags})}};
+    ChartReaderModel m;
+    xlsChartStream stream = b.build();
+    stream.functionGroups = c.groups;
+    EXPECT_TRUE(Read(&m, stream));
+    EXPECT_EQ(m.getPlot()->clustered, c.clustered);
+    EXPECT_EQ(m.getPlot()->perspective, c.perspective);
+    EXPECT_EQ(m.getPlot()->types.rightAngleAxes, c.rightAngles);
+  }
+}
+
 // A label's text record names what the label shows and whether it was
 // deleted: a deleted point label showed its series' items, and the text's
 // items were dropped.
