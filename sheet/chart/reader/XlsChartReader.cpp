@@ -1048,6 +1048,16 @@ void xlsChartReader::readLineFormat(Record& r) {
 
 void xlsChartReader::readAreaFormat(Record& r) {
   takePointArea();
+  if (!biff8_ && axis_ != nullptr && line_ == &axis_->line) {
+    // An older file formats the 3-D floor after the category axis' line and
+    // the walls after the value or series axis' line, and hides the axis'
+    // major gridlines.
+    if (axis_ == plot_->getCategoryAxis())
+      fill_ = &plot_->floor.fill;
+    else if (axis_ == plot_->getValueAxis(0) || axis_->getAxisType() == xlsChartAxis::kSeries)
+      fill_ = &plot_->walls.fill;
+    axis_->majorGridlines.visible = false;
+  }
   const uint32_t foreRgb = r.rgb();
   const uint32_t backRgb = r.rgb();
   const uint16_t pattern = r.u16();

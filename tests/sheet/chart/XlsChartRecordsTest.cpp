@@ -2704,6 +2704,38 @@ TEST_F(XlsChartTest, AxisAreasFormatTheWallsAndTheFloor) {
   EXPECT_EQ(m.getPlot()->floor.fill.foreColor, 12);
 }
 
+// An older file's area format after an axis' line formats the 3-D floor
+// (category axis) or the walls (value axis) and hides that axis' major
+// gridlines; a BIFF8 file's does neither.
+TEST_F(XlsChartTest, OlderAxisAreasFormatTheFloorAndTheWallsAndHideGridlines) {
+  std::vector<uint8_t> line = {0, 0, 0, 0};
+  Append(&line, W({0, 0, 0}));
+  std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+  Append(&area, W({1, 0}));
+  std::vector<uint8_t> category = W({0}), value = W({1});
+  category.resize(18, 0);
+  value.resize(18, 0);
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older ? "BIFF5" : "BIFF8");
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.axes = {{0x101D, category}, {0x1033, {}}, {0x1021, W({1})}, {0x1007, line}, {0x1021, W({0})},
+              {0x1007, line},     {0x100A, area}, {0x1034, {}},
+              {0x101D, value},    {0x1033, {}}, {0x1021, W({1})}, {0x1007, line}, {0x1021, W({0})},
+              {0x1007, line},     {0x100A, area}, {0x1034, {}}};
+    b.group = {{0x1017, W({0, 150, 0})}};
+    ChartReaderModel m;
+    xlsChartStream stream = b.build();
+    stream.biff8 = older ? 0 : 1;
+    ASSERT_TRUE(Read(&m, stream));
+    const auto* p = m.getPlot();
+    EXPECT_EQ(p->floor.fill.pattern == 1, older);
+    EXPECT_EQ(p->walls.fill.pattern == 1, older);
+    EXPECT_EQ(p->getCategoryAxis()->majorGridlines.visible, !older);
+    EXPECT_EQ(p->getValueAxis(0)->majorGridlines.visible, !older);
+  }
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
