@@ -243,7 +243,6 @@ void xlsChartReader::endBlock() {
   linkedLabel_ = nullptr;
   unitsLabel_ = nullptr;
   legend_ = false;
-  legendText_ = false;
   positionLegend_ = false;
   defaultTextTarget_ = false;
   // A block inside the axis' own (its units label) leaves the axis current:
@@ -331,8 +330,7 @@ void xlsChartReader::applyFontIndex(int32_t font) {
     return;
   }
   if (legend_) {
-    // The font of the legend's own text block.
-    if (!legendText_) return;
+    // The legend's font, in its own block or its text's.
     xlsChartLegend& legend = chart_->legend();
     legend.fontIndex = font;
     legend.heightTwips = height;
@@ -1453,7 +1451,6 @@ void xlsChartReader::readText(Record& r) {
   if (legend_) {
     // The legend's text: its colour here, its font in the block after.
     chart_->legend().colorIndex = colour;
-    legendText_ = true;
     return;
   }
   if (defaultTextTarget_) {

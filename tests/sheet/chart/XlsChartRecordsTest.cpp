@@ -2736,6 +2736,39 @@ TEST_F(XlsChartTest, OlderAxisAreasFormatTheFloorAndTheWallsAndHideGridlines) {
   }
 }
 
+// A font record in the legend's block names the legend's font, whether it
+// comes in the block of the legend's text or before it.
+TEST_F(XlsChartTest, AFontInTheLegendsBlockIsTheLegendsFont) {
+  std::vector<uint8_t> legend(20, 0);
+  legend[16] = 3;  // docked right
+  std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+  text.resize(24, 0);
+  Append(&text, W({0, 10, 0, 0}));
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> block;
+  } cases[] = {
+      {"in the text's block", {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1034, {}}}},
+      {"before the text", {{0x1026, W({5})}, {0x1025, text}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}, {0x1015, legend}, {0x1033, {}}};
+    for (const auto& r : c.block) b.group.push_back(r);
+    b.group.push_back({0x1034, {}});
+    b.fontHeights = {200, 200, 200, 200, 200, 300};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Verdana"};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.legend().heightTwips, 300);
+    EXPECT_EQ(m.legend().bold, 1);
+    EXPECT_EQ(m.legend().faceName, "Verdana");
+  }
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
