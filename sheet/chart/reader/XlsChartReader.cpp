@@ -661,15 +661,16 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case 0x105F: {  // Chart3DBarShape
       const uint8_t riser = r.u8(), taper = r.u8();
-      int16_t shape = plot_->barShape;
-      // Rectangles: box, pyramid, pyramid to the maximum; ellipses:
-      // cylinder, cone, cone to the maximum.
-      if (riser == 0 && taper <= 2) {
-        shape = taper == 0 ? 0 : taper == 1 ? 4 : 5;
-      } else if (riser == 1 && taper <= 2) {
-        shape = taper == 0 ? 3 : taper;
+      // A series' own shape in its format block, else the plot's.
+      const bool ofSeries = scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr;
+      int16_t& target = ofSeries ? series_->series->barShape : plot_->barShape;
+      // Rectangles: box, pyramid (to the maximum where the taper says so);
+      // ellipses: cylinder, cone, cone to the maximum.
+      if (riser == 0) {
+        target = taper == 0 ? 0 : taper == 2 ? 5 : 4;
+      } else if (taper <= 2) {
+        target = taper == 0 ? 3 : taper;
       }
-      plot_->barShape = shape;
       return;
     }
     case kBrai:

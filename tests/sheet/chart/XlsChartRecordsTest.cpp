@@ -307,7 +307,7 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   const struct {
     uint8_t riser, taper;
     int16_t shape;
-  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {0, 2, 5}, {0, 3, 2}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}};
+  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {0, 2, 5}, {0, 3, 4}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}, {2, 1, 1}};
   for (const auto& c : kShapes) {
     Stream bars;
     ColumnChart(&bars, {1}, 1);
@@ -2766,6 +2766,42 @@ TEST_F(XlsChartTest, AFontInTheLegendsBlockIsTheLegendsFont) {
     EXPECT_EQ(m.legend().heightTwips, 300);
     EXPECT_EQ(m.legend().bold, 1);
     EXPECT_EQ(m.legend().faceName, "Verdana");
+  }
+}
+
+// A bar shape record in a series' format block shapes that series' bars;
+// in the chart group it shapes the plot's. Any riser other than 0 is an
+// ellipse; a rectangle with any taper is a pyramid.
+TEST_F(XlsChartTest, BarShapesOfASeriesAndOfThePlot) {
+  const struct {
+    const char* what;
+    bool inSeries;
+    uint8_t riser, taper;
+    int16_t series, plot;
+  } cases[] = {
+      {"series cylinder", true, 1, 0, 3, 0},
+      {"series cone", true, 1, 1, 1, 0},
+      {"series cone, riser 2", true, 2, 1, 1, 0},
+      {"plot pyramid", false, 0, 1, -1, 4},
+      {"plot pyramid, taper 3", false, 0, 3, -1, 4},
+      {"plot cone to the maximum", false, 1, 2, -1, 2},
+      {"plot, ellipse with taper 3: left", false, 1, 3, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> extra;
+    if (c.inSeries)
+      extra = {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105F, {c.riser, c.taper}}, {0x1034, {}}};
+    b.series.push_back({{1, 2}, {}, extra, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    if (!c.inSeries) b.group.push_back({0x105F, {c.riser, c.taper}});
+    b.group.push_back({0x103A, W({30, 20, 40, 100, 100, 150, 0x16})});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    ASSERT_GE(m.getPlot()->getSeriesCount(), 1);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->barShape, c.series);
+    EXPECT_EQ(m.getPlot()->barShape, c.plot);
   }
 }
 
