@@ -223,6 +223,10 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   marker.fillColor = source.marker.fillColor;
   marker.lineColor = source.marker.lineColor;
   marker.automatic = source.marker.automatic;
+  marker.tokenGiven = source.marker.tokenGiven;
+  marker.tokenTag = source.marker.tokenTag;
+  marker.tokenParent = source.marker.tokenParent;
+  marker.tokenValue = source.marker.tokenValue;
   marker.noLine = source.marker.noLine;
   marker.noFill = source.marker.noFill;
   order = source.order;

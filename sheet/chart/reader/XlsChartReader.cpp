@@ -643,12 +643,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kSerFmt: {
-      // The series' smoothing and 3-D bubbles.
+      // The series' line kind: smoothed, 3-D bubbles or an area's shadow,
+      // one of them (the last flag of the three wins).
       const uint16_t flags = r.u16();
-      if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+      if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr && (flags & 7) != 0) {
         xlsChartSeriesOptions& o = series_->series->options;
-        o.smooth = (flags & 1) != 0 ? 1 : 0;
-        o.bubble3D = (flags & 2) != 0 ? 1 : 0;
+        o.areaShadow = (flags & 4) != 0 ? 1 : 0;
+        o.bubble3D = (flags & 6) == 2 ? 1 : 0;
+        o.smooth = (flags & 7) == 1 ? 1 : 0;
       }
       return;
     }
@@ -1415,8 +1417,14 @@ void xlsChartReader::readCrtMlFrt(Record& r) {
       if (style <= 48) chart_->styleNumber = style == 0 ? 1 : static_cast<int32_t>(style);
     } else if (tag == 0x22) {
       r.u16();
-      r.u16();
+      const uint16_t value = r.u16();
       left -= 8;
+      if (marker_ != nullptr) {
+        marker_->tokenGiven = 1;
+        marker_->tokenTag = 0x22;
+        marker_->tokenParent = parent;
+        marker_->tokenValue = value;
+      }
     } else if (tag == 0x2E || tag == 0x2F || tag == 0x5B) {
       r.u16();
       left -= 6;

@@ -2805,6 +2805,43 @@ TEST_F(XlsChartTest, BarShapesOfASeriesAndOfThePlot) {
   }
 }
 
+// A series' format flags give one line kind, the last of smoothed, 3-D
+// bubbles and area shadow winning; a marker keeps the extension token a
+// future-record block gives it.
+TEST_F(XlsChartTest, SeriesFormatFlagsAndMarkerTokens) {
+  const struct {
+    uint16_t flags;
+    uint8_t smooth, bubbles, shadow;
+  } cases[] = {{1, 1, 0, 0}, {2, 0, 1, 0}, {4, 0, 0, 1}, {3, 0, 1, 0}, {5, 0, 0, 1}, {7, 0, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    BiffChart b;
+    b.series.push_back(
+        {{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({c.flags})}, {0x1034, {}}}, false});
+    b.group = {{0x1018, W({0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartSeriesOptions& o = m.getPlot()->getSeries(0)->options;
+    EXPECT_EQ(o.smooth, c.smooth);
+    EXPECT_EQ(o.bubble3D, c.bubbles);
+    EXPECT_EQ(o.areaShadow, c.shadow);
+  }
+  // CrtMlFrt: header, cb 12, two bytes, parent tag 7; a token of tag 0x22
+  // holding 9.
+  std::vector<uint8_t> frt(12, 0);
+  Append(&frt, W({12, 0, 0, 7, 0, 0x22, 0, 9}));
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x089E, frt}, {0x1034, {}}}, false});
+  b.group = {{0x1018, W({0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChartMarker& marker = m.getPlot()->getSeries(0)->marker;
+  EXPECT_EQ(marker.tokenGiven, 1);
+  EXPECT_EQ(marker.tokenTag, 0x22);
+  EXPECT_EQ(marker.tokenParent, 7);
+  EXPECT_EQ(marker.tokenValue, 9);
+}
+
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
   BiffChart b;
   b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
