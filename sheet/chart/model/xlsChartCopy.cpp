@@ -37,6 +37,7 @@ void xlsChartText::copyText(const xlsChartText& source) {
   negativeColor = source.negativeColor;
   hAlign = source.hAlign;
   vAlign = source.vAlign;
+  place.copyFrom(source.place);
   copyArea(&area, source.area);
   text_ = source.text_;
   hasOwnText_ = source.hasOwnText_;
@@ -317,6 +318,13 @@ void xlsChart::copyPlot(const xlsChart& source) {
   }
   plotAreaPresent = source.plotAreaPresent;
   plotVisibleOnly = source.plotVisibleOnly;
+  autoPlotArea = source.autoPlotArea;
+  radarAxisLabels = source.radarAxisLabels;
+  radarShadow = source.radarShadow;
+  phongShade = source.phongShade;
+  viewFlags = source.viewFlags;
+  topView = source.topView;
+  bubbleFlag = source.bubbleFlag;
   dispBlanksAs = source.dispBlanksAs;
   copyArea(&plotArea, source.plotArea);
   copyArea(&walls, source.walls);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
@@ -353,6 +354,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
         skipMode_ = true;
         return;
       }
+      {
+        // The chart's rectangle in points (16.16), and its size in pixels
+        // at the engine's resolution, less the 8 points of its frame.
+        for (int32_t& v : chart_->chartRect) v = r.i32();
+        const int64_t s = KrGetEngineSetting();
+        chart_->pixelWidth = static_cast<int32_t>((int64_t{chart_->chartRect[2] >> 16} - 8) * s / 72);
+        chart_->pixelHeight = static_cast<int32_t>((int64_t{chart_->chartRect[3] >> 16} - 8) * s / 72);
+      }
       if (biff8_ || chartAreaFrame_) {
         frameOwner_ = &chart_->getChartAreaText()->area;
         line_ = &frameOwner_->line;
@@ -451,6 +460,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t represents = r.u16();
       const uint16_t flags = r.u16();
       if ((flags & 1) != 0) {
+        plot_->bubbleFlag = (flags & 0x10) != 0 ? 1 : 0;
         plot_->types.bubbleScale = ratio > 300 ? 300 : ratio;
         if (represents == 1 || represents == 2) plot_->types.sizeRepresents = static_cast<int16_t>(represents);
         plot_->types.showNegBubbles = (flags & 2) != 0 ? 1 : 0;
@@ -461,12 +471,23 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kRadar:
     case kRadarArea:
       // A radar area group is the filled radar.
-      if (id == kRadarArea) plot_->types.radarStyle = 4;
+      if (id == kRadarArea) {
+        plot_->types.radarStyle = 4;
+        if (r.left() >= 2) {
+          const uint16_t flags = r.u16();
+          plot_->radarAxisLabels = (flags & 1) != 0 ? 1 : 0;
+          plot_->radarShadow = (flags & 2) != 0 ? 1 : 0;
+        }
+      }
       setChartType(xlsChartModel::kRadar);
       return;
     case kSurf:
       // Without fFillSurface the surface is its grid lines only.
-      if (r.left() >= 2) plot_->types.wireframe = (r.u16() & 1) != 0 ? 0 : 1;
+      if (r.left() >= 2) {
+        const uint16_t flags = r.u16();
+        plot_->types.wireframe = (flags & 1) != 0 ? 0 : 1;
+        plot_->phongShade = (flags & 2) != 0 ? 1 : 0;
+      }
       setChartType(xlsChartModel::kSurface);
       return;
     case kChart3d: {
@@ -495,6 +516,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
+      plot_->viewFlags = static_cast<uint8_t>(4 + (rotation != 20 ? 1 : 0) + (elevation != 15 ? 2 : 0));
+      plot_->topView = chart_->getChartType() == xlsChartModel::kSurface && rotation == 0 && elevation == 90 ? 1 : 0;
       plot_->elevation = elevation;
       plot_->perspective = (viewFlags & 1) != 0 ? distance : 0;
       plot_->gapDepth = gap;
@@ -513,6 +536,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t flags = r.u16();
       const uint8_t blanks = r.u8();
       plot_->plotVisibleOnly = (flags & 2) != 0 ? 1 : 0;
+      plot_->autoPlotArea = (flags & (biff8_ ? 0x10 : 0x08)) != 0 ? 1 : 0;
       plot_->dispBlanksAs = blanks <= 2 ? blanks : 0;
       return;
     }
@@ -910,9 +934,17 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
         }
         legend.topLeftMode = topLeft, legend.bottomRightMode = bottomRight;
         legend.positionGiven = 1;
-      } else if (positionPlot_ && x2 > 0 && y2 > 0) {
-        plot_->layout.setBounds(x1, y1, x2, y2);
-        plot_->layout.setPositionModes(topLeft, bottomRight);
+      } else if (positionPlot_) {
+        if (x2 > 0 && y2 > 0) {
+          plot_->layout.setBounds(x1, y1, x2, y2);
+          plot_->layout.setPositionModes(topLeft, bottomRight);
+        }
+      } else if (xlsChartText* t = text_ != nullptr ? text_ : defaultTextTarget_ ? chart_->getChartAreaText() : nullptr) {
+        // A text's own place, kept as the record gives it.
+        if (x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0) {
+          t->place.setAutoPosition(false);
+          t->place.setBounds(x1, y1, x2, y2);
+        }
       }
       positionPlot_ = false;
       positionLegend_ = false;
@@ -1180,8 +1212,20 @@ void xlsChartReader::readLegend(Record& r) {
 }
 
 void xlsChartReader::readLegendLayout(Record& r) {
-  // The manual layout of the legend after its record; of nothing else.
-  if (!legendLayout_) return;
+  // The manual layout of the legend after its record, else of the current
+  // text (kept as read).
+  if (!legendLayout_) {
+    if (text_ == nullptr || r.left() < 58) return;
+    xlsChartLayoutRect& place = text_->place;
+    place.rt = r.u16();
+    place.grbitFrt = r.u16();
+    r.skip(8);
+    place.dwCheckSum = r.u32();
+    place.layoutFlags = r.u16();
+    place.wXMode = r.u16(), place.wYMode = r.u16(), place.wWidthMode = r.u16(), place.wHeightMode = r.u16();
+    place.x = r.f64(), place.y = r.f64(), place.w = r.f64(), place.h = r.f64();
+    return;
+  }
   legendLayout_ = false;
   r.skip(12);
   r.u32();  // checksum

@@ -2,6 +2,9 @@
 // the chart model through the workbook reader, chart substreams written in
 // the test (hostile ones among them) and series that follow their cells.
 #include <gtest/gtest.h>
+#include <functional>
+
+#include "common/services/KrUnits.h"
 
 #include <cstring>
 #include <fstream>
@@ -2840,6 +2843,84 @@ TEST_F(XlsChartTest, SeriesFormatFlagsAndMarkerTokens) {
   EXPECT_EQ(marker.tokenTag, 0x22);
   EXPECT_EQ(marker.tokenParent, 7);
   EXPECT_EQ(marker.tokenValue, 9);
+}
+
+// What the records say that nothing draws yet is kept as they say it: the
+// chart's rectangle and pixel size, the plot's flags of radar, surface,
+// 3-D view, scatter and sheet properties, and a text's own place.
+TEST_F(XlsChartTest, RecordsKeepTheFieldsTheySet) {
+  {
+    // 200 x 100 points at 96 pixels an inch: (200 - 8) x 96 / 72 = 256.
+    Stream st;
+    std::vector<uint8_t> rect;
+    for (int32_t v : {10 << 16, 20 << 16, 200 << 16, 100 << 16})
+      for (int k = 0; k < 4; ++k) rect.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    st.rec(0x1002, rect);
+    ColumnChart(&st, {1, 2}, 2);
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    EXPECT_EQ(m.chartRect[2], 200 << 16);
+    EXPECT_EQ(m.pixelWidth, (200 - 8) * KrGetEngineSetting() / 72);
+    EXPECT_EQ(m.pixelHeight, (100 - 8) * KrGetEngineSetting() / 72);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group, chart;
+    std::function<void(const ChartReaderModel&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"filled radar with axis labels and shadow", {{0x1040, W({3})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->radarAxisLabels, 1);
+         EXPECT_EQ(m.getPlot()->radarShadow, 1);
+       }},
+      {"shaded surface", {{0x103F, W({3})}}, {},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->phongShade, 1); }},
+      {"surface seen from the top", {{0x103F, W({1})}, {0x103A, W({0, 90, 30, 100, 100, 150, 0})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->topView, 1);
+         EXPECT_EQ(m.getPlot()->viewFlags, 4 + 1 + 2);
+       }},
+      {"columns at the default view", {{0x1017, W({0, 150, 0})}, {0x103A, W({20, 15, 30, 100, 100, 150, 0})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->viewFlags, 4);
+         EXPECT_EQ(m.getPlot()->topView, 0);
+       }},
+      {"bubbles with their flag", {{0x101B, W({100, 1, 0x11})}}, {},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->bubbleFlag, 1); }},
+      {"plot area kept automatic", {{0x1017, W({0, 150, 0})}}, {{0x1044, {0x10, 0, 0, 0}}},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->autoPlotArea, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = c.group;
+    b.chart = c.chart;
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    c.check(m);
+  }
+  {
+    // The chart-area text's place (the default-text block) and layout.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> pos = W({2, 2});
+    for (int32_t v : {100, 200, 300, 400})
+      for (int k = 0; k < 4; ++k) pos.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    b.chart = {{0x1024, W({2})}, {0x1033, {}}, {0x1025, text}, {0x1033, {}}, {0x104F, pos}, {0x1034, {}}, {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartLayoutRect& place = m.getChartAreaText()->place;
+    EXPECT_FALSE(place.isAutoPosition());
+    EXPECT_EQ(place.left, 100);
+    EXPECT_EQ(place.height, 400);
+  }
 }
 
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
