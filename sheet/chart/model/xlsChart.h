@@ -32,7 +32,6 @@ class xlsChartSourceList {
   virtual void setSeriesCount(int32_t n) = 0;
 };
 
-
 class xlsChart : public xlsObj {
  public:
   // Series a chart part may hold; later ones are read past. A drawable chart
