@@ -4,6 +4,8 @@
 // the thumbnails it keeps, and the word-processor page road over a real
 // plain-text document.
 #include <gtest/gtest.h>
+
+#include "kwp/records/KrObjectList.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -478,10 +480,28 @@ TEST_F(PageCacheTest, ThumbnailsAreAFifthOfThePageImage) {
     EXPECT_EQ(PixelAt(thumb, w - 1, h - 1), kRed565);  // the compressed pixels came back
     delete thumb;
   }
-  // A second thumbnail is not made while one is stored; no image gives up for good.
+  // A second thumbnail is not made while one is stored. Without an image
+  // the view's page is painted; with no page to paint each call is a failed
+  // try, and after the second none is made.
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 1);
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
   EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 2);
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 2);
+  // Freed, the page is tried again, and the view's page list is painted.
+  PageCache::freePage(&view, 2, 1);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 0);
+  KrObjectList page;
+  page.width = 12240;
+  page.height = 15840;
+  view.m_pPageRecord = &page;
+  view.m_nZoom = 1000;  // the least zoom (10 %) draws the page image
+  view.m_nResX = view.m_nResY = 96;
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_pPageRecord = nullptr;
   ViewerGetPaintSettings()->bThumbCache = 0;  // switch off: nothing stored
   PageCache::freePage(&view, 1, 1);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);

@@ -277,12 +277,8 @@ int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* ima
   PageCacheEntry* e = PageCache::entry(view, page);
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   if (e == nullptr || !s->bThumbCache || e->pThumbnail != nullptr) return 0;
-  if (image == nullptr || image->bits() == nullptr) {
-    // Painting a thumbnail of a record page needs the record documents'
-    // page painter, which this build lacks: the page is not tried again.
-    e->nThumbFailures = 2;
-    return 0;
-  }
+  // Without an image the thumbnail is painted from the view's page.
+  if (image == nullptr || image->bits() == nullptr) return ViewerMakeThumbnail(view, view->m_pPageRecord, page);
   int32_t w = 0, h = 0;
   image->size(&w, &h);
   int32_t tw = s->nThumbW, th = s->nThumbH;

@@ -80,5 +80,11 @@ class PageCache {
 // may be lowered to the last page): the view's page record (the word
 // processor's page for word documents), or null when nothing was loaded.
 void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t option, int32_t flags);
-// Stores a scaled copy of `image` as the page's thumbnail (or paints one).
+// Stores a scaled copy of `image` as the page's thumbnail; without one,
+// paints the view's page record into a thumbnail (ViewerMakeThumbnail).
 int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* image);
+// Paints the page list `record` of page `page` into a thumbnail and stores
+// it: with the thumbnail switch on, no thumbnail yet and fewer than two
+// failed tries; a failed paint counts one try, a sheet page (painted by its
+// frame) two. 1 stored.
+int32_t ViewerMakeThumbnail(KrDocView* view, void* record, int32_t page);
