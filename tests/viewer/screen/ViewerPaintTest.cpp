@@ -502,6 +502,12 @@ TEST_F(PageCacheTest, ThumbnailsAreAFifthOfThePageImage) {
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 1);
   EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
   view.m_pPageRecord = nullptr;
+  // From a cached record buffer: the page list read back is painted.
+  PageCache::freePage(&view, 2, 1);
+  ASSERT_EQ(PageCache::storeRecord(&view, &page, 2, nullptr), 1);
+  EXPECT_EQ(ViewerThumbnailFromRecord(&view, PageCache::entry(&view, 2)->pRecord, 2), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  EXPECT_EQ(ViewerThumbnailFromRecord(&view, nullptr, 1), 0);
   ViewerGetPaintSettings()->bThumbCache = 0;  // switch off: nothing stored
   PageCache::freePage(&view, 1, 1);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);

@@ -88,3 +88,7 @@ int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* ima
 // failed tries; a failed paint counts one try, a sheet page (painted by its
 // frame) two. 1 stored.
 int32_t ViewerMakeThumbnail(KrDocView* view, void* record, int32_t page);
+// Makes the thumbnail of page `page` from its cached record buffer (the
+// page list read back from it); a sheet's page counts two failed tries.
+// 1 stored.
+int32_t ViewerThumbnailFromRecord(KrDocView* view, const uint8_t* record, int32_t page);

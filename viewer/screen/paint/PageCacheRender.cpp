@@ -68,6 +68,27 @@ int32_t ViewerMakeThumbnail(KrDocView* view, void* record, int32_t page) {
   return ViewerThumbnailFromImage(view, page, &image);
 }
 
+int32_t ViewerThumbnailFromRecord(KrDocView* view, const uint8_t* record, int32_t page) {
+  KrEngineContext* ctx = KrGetContext();
+  PageCacheEntry* e = view != nullptr ? PageCache::entry(view, page) : nullptr;
+  if (ctx == nullptr || e == nullptr || !ViewerGetPaintSettings()->bThumbCache || !IsValidRecord(record)) return 0;
+  // A sheet's cached page is no page list: no thumbnail is made from it.
+  if (ViewerIsSheetKind(view->m_wDocKind & 0x0FFF)) {
+    e->nThumbFailures = 2;
+    return 0;
+  }
+  // The buffer's header: the data's offset and length.
+  const uint32_t offset = static_cast<uint32_t>(record[0]) | (static_cast<uint32_t>(record[1]) << 8) |
+                          (static_cast<uint32_t>(record[2]) << 16) | (static_cast<uint32_t>(record[3]) << 24);
+  const uint32_t length = static_cast<uint32_t>(record[4]) | (static_cast<uint32_t>(record[5]) << 8) |
+                          (static_cast<uint32_t>(record[6]) << 16) | (static_cast<uint32_t>(record[7]) << 24);
+  if (offset != 16 || length == 0 || length > 0x7FFFFFF0u) return 0;
+  std::unique_ptr<KrObjectList> list(KrObjectListFromBytes(record + offset, static_cast<int32_t>(length)));
+  if (!list) return 0;
+  // A paint that unwinds frees the list on the way out.
+  return ViewerMakeThumbnail(view, list.get(), page);
+}
+
 bool ViewerPageCacheEntryState(KrDocView* view, int32_t index, bool* hasImage, int32_t* second,
                                int32_t* renderPass) {
   const PageCacheEntry* e = PageCache::entry(view, index + 1);
