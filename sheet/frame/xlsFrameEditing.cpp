@@ -931,6 +931,13 @@ int32_t xlsFrame::redo() {
   leaveEditing(false);
   const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
+  // An object put back by the redo of its insertion is selected again.
+  if (step != nullptr && step->isKindOf("xlsObjInsertEdit")) {
+    xlsSheetObj* object = static_cast<const xlsObjInsertEdit*>(step)->insertedObject();
+    xlsSelection* selection = getSelection();
+    if (object != nullptr && selection != nullptr && object->getSheet() == getCurrentSheet())
+      selection->selectObject(object);
+  }
   forgetVanishedObjects();
   afterChange(told);
   return 1;
