@@ -421,6 +421,20 @@ TEST_F(PageCacheTest, WindowKeepsThePagesAroundTheCurrentOne) {
       EXPECT_EQ(CachedPages(), c.kept);
     }
   }
+  // A page behind the window loses a lone thumbnail too; one ahead of it
+  // keeps a thumbnail it holds without a record.
+  PageCache::destroy(&view);
+  FillCache(30);
+  for (int32_t p : {2, 20}) {
+    PageCacheEntry* e = PageCache::entry(&view, p);
+    KrFree(e->pRecord);
+    e->pRecord = nullptr;
+  }
+  ViewerGetPaintSettings()->nCacheWindow = 5;
+  PageCache::evictFar(&view, 10);
+  EXPECT_EQ(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  EXPECT_NE(PageCache::entry(&view, 20)->pThumbnail, nullptr);
+  EXPECT_EQ(PageCache::entry(&view, 21)->pThumbnail, nullptr);
   PageCache::destroy(&view);
   FillCache(30);
   ViewerGetPaintSettings()->nCacheWindow = 0;  // switched off

@@ -180,10 +180,10 @@ void PageCache::evictFar(KrDocView* view, int32_t currentPage) {
   for (int32_t page = 1; page <= count; ++page) {
     const int32_t index = page - 1;
     if (index >= start && index < start + w) continue;
+    // The pages behind the window go whole; those ahead of it give up a
+    // record they hold and keep a lone thumbnail for the strip of pages.
     PageCacheEntry* e = entry(view, page);
-    if (e != nullptr && (IsValidRecord(e->pRecord) || e->pThumbnail != nullptr)) {
-      freePage(view, page, 0);
-    }
+    if (e != nullptr && (index < start || IsValidRecord(e->pRecord))) freePage(view, page, 0);
   }
 }
 
