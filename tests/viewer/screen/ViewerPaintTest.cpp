@@ -522,6 +522,16 @@ TEST_F(PageCacheTest, ThumbnailsAreAFifthOfThePageImage) {
   EXPECT_EQ(ViewerThumbnailFromRecord(&view, PageCache::entry(&view, 2)->pRecord, 2), 1);
   EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
   EXPECT_EQ(ViewerThumbnailFromRecord(&view, nullptr, 1), 0);
+  // Preparing a page: from its cached record; a view without a document
+  // prepares nothing.
+  PageCache::freePage(&view, 2, 1);
+  ASSERT_NE(PageCache::entry(&view, 2)->pRecord, nullptr);
+  ASSERT_EQ(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_wDocKind = 1;
+  EXPECT_EQ(ViewerPreparePageThumbnail(&view, 2, 1), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_wDocKind = 0;
+  EXPECT_EQ(ViewerPreparePageThumbnail(&view, 2, 1), 0);
   ViewerGetPaintSettings()->bThumbCache = 0;  // switch off: nothing stored
   PageCache::freePage(&view, 1, 1);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);

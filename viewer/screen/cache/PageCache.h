@@ -92,3 +92,7 @@ int32_t ViewerMakeThumbnail(KrDocView* view, void* record, int32_t page);
 // page list read back from it); a sheet's page counts two failed tries.
 // 1 stored.
 int32_t ViewerThumbnailFromRecord(KrDocView* view, const uint8_t* record, int32_t page);
+// Makes sure page `page` has a cached record and a thumbnail: from its
+// cached record, else (the viewer's own pages) by reading the page; 0 for a
+// view without a document or a word-processor document still loading.
+int32_t ViewerPreparePageThumbnail(KrDocView* view, int32_t page, int32_t nearFlag);

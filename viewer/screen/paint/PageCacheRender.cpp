@@ -13,6 +13,7 @@
 #include "viewer/screen/paint/ViewerPaint.h"
 #include "viewer/screen/records/RecordDocument.h"
 #include "viewer/screen/records/ViewerViewServices.h"
+#include "viewer/screen/session/KwpSession.h"
 #include "viewer/state/KrDocView.h"
 
 namespace {
@@ -87,6 +88,26 @@ int32_t ViewerThumbnailFromRecord(KrDocView* view, const uint8_t* record, int32_
   if (!list) return 0;
   // A paint that unwinds frees the list on the way out.
   return ViewerMakeThumbnail(view, list.get(), page);
+}
+
+int32_t ViewerPreparePageThumbnail(KrDocView* view, int32_t page, int32_t) {
+  if (view == nullptr) return 0;
+  const int32_t kind = view->m_wDocKind & 0x0FFF;
+  // A view that shows no document, and a word-processor document still
+  // being loaded (its pages are not final yet), prepare nothing.
+  if (kind == 0 && !PagesReadApart(view)) return 0;
+  if ((kind == 1 || kind == 4) && !KwpSession::isIdle()) return 0;
+  PageCacheEntry* e = PageCache::entry(view, page);
+  if (e == nullptr) return 0;
+  // A page with its record cached: its thumbnail from that record.
+  if (IsValidRecord(e->pRecord)) {
+    if (ViewerGetPaintSettings()->bThumbCache && e->pThumbnail == nullptr) ViewerThumbnailFromRecord(view, e->pRecord, page);
+    return 1;
+  }
+  // The viewer's own pages are read apart from the shown one: record and
+  // thumbnail both.
+  if (PagesReadApart(view)) return ViewerRenderCachePage(view, page - 1, 0);
+  return 0;
 }
 
 bool ViewerPageCacheEntryState(KrDocView* view, int32_t index, bool* hasImage, int32_t* second,
