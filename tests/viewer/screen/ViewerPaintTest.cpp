@@ -537,6 +537,21 @@ TEST_F(PageCacheTest, ThumbnailsAreAFifthOfThePageImage) {
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);
 }
 
+// The current page is rendered when the view has none bound; a view with
+// its page keeps it.
+TEST_F(PageCacheTest, TheCurrentPageIsRenderedWhenTheViewHasNone) {
+  EXPECT_EQ(ViewerRenderCurrentPage(nullptr), nullptr);
+  KrObjectList page;
+  view.m_pPageRecord = &page;
+  EXPECT_EQ(ViewerRenderCurrentPage(&view), &view);
+  EXPECT_EQ(view.m_pPageRecord, &page);
+  view.m_pPageRecord = nullptr;
+  // Nothing to load it from (no document): null.
+  view.m_wDocKind = 1;
+  EXPECT_EQ(ViewerRenderCurrentPage(&view), nullptr);
+  view.m_wDocKind = 0;
+}
+
 TEST_F(PageCacheTest, PageThumbnailOutsideThePagesIsNull) {
   FillCache(3);
   int32_t w = 1, h = 1;

@@ -376,3 +376,14 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
   PageCache::evictFar(view, wanted);
   return view->m_pPageRecord;
 }
+
+KrDocView* ViewerRenderCurrentPage(KrDocView* view) {
+  if (view == nullptr) return nullptr;
+  // A view without its current page's record renders it; one that has it
+  // is left as it is.
+  if (view->m_pPageRecord == nullptr) {
+    int32_t page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+    if (ViewerRenderPage(view, &page, 0, 0) == nullptr) return nullptr;
+  }
+  return view;
+}

@@ -80,6 +80,9 @@ class PageCache {
 // may be lowered to the last page): the view's page record (the word
 // processor's page for word documents), or null when nothing was loaded.
 void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t option, int32_t flags);
+// Renders the view's current page when the view has none bound: the view,
+// or null when the page could not be loaded.
+KrDocView* ViewerRenderCurrentPage(KrDocView* view);
 // Stores a scaled copy of `image` as the page's thumbnail; without one,
 // paints the view's page record into a thumbnail (ViewerMakeThumbnail).
 int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* image);
