@@ -132,7 +132,7 @@ void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorInde
     font_->setFaceName(n > 0 ? units : nullptr, n);
     selectedFace_ = name;
   }
-  font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, 0, -1, 0, 0);
+  font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, defaultItalic_ ? 1 : 0, -1, 0, 0);
   font_->setColor(colourRef(colorIndex < 0 ? 8 : colorIndex));
   fontUsable_ = true;
   if (painter_ != nullptr) {

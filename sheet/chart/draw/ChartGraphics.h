@@ -54,6 +54,9 @@ class ChartGraphics {
   void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face = std::string());
   // The face texts without their own take (the chart-area text's).
   void setDefaultFace(const std::string& face) { defaultFace_ = face; }
+  // Whether the chart's texts slant (the chart-area text's italic, which
+  // its texts inherit).
+  void setDefaultItalic(bool on) { defaultItalic_ = on; }
   // The theme's latin faces: theme references ("+mn-lt", "+mj-lt") name
   // them, and the minor one stands for a default face that is empty.
   void setThemeFonts(const std::string& minor, const std::string& major) { themeMinor_ = minor, themeMajor_ = major; }
@@ -86,6 +89,7 @@ class ChartGraphics {
   int32_t fontPx_ = 0;
   bool fontUsable_ = false;
   std::string defaultFace_;
+  bool defaultItalic_ = false;
   std::string themeMinor_, themeMajor_;
   std::string selectedFace_;
 };

@@ -32,6 +32,7 @@ void xlsChartText::copyText(const xlsChartText& source) {
   faceName = source.faceName;
   heightTwips = source.heightTwips;
   bold = source.bold;
+  italic = source.italic;
   rotation = source.rotation;
   autoRotation = source.autoRotation;
   negativeColor = source.negativeColor;
