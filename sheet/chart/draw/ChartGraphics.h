@@ -57,6 +57,9 @@ class ChartGraphics {
   // Whether the chart's texts slant (the chart-area text's italic, which
   // its texts inherit).
   void setDefaultItalic(bool on) { defaultItalic_ = on; }
+  // The lines the chart's upright texts draw with their letters: under them
+  // and through them.
+  void setDefaultLines(bool underline, bool strike) { defaultUnderline_ = underline, defaultStrike_ = strike; }
   // The theme's latin faces: theme references ("+mn-lt", "+mj-lt") name
   // them, and the minor one stands for a default face that is empty.
   void setThemeFonts(const std::string& minor, const std::string& major) { themeMinor_ = minor, themeMajor_ = major; }
@@ -90,6 +93,9 @@ class ChartGraphics {
   bool fontUsable_ = false;
   std::string defaultFace_;
   bool defaultItalic_ = false;
+  bool defaultUnderline_ = false, defaultStrike_ = false;
+  // The underline and strike-out lines of an upright text at (x, y), w wide.
+  void drawTextLines(int32_t x, int32_t y, int32_t w);
   std::string themeMinor_, themeMajor_;
   std::string selectedFace_;
 };

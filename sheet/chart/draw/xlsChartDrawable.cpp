@@ -219,6 +219,7 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   if (g != nullptr) {
     g->setDefaultFace(model_->getChartAreaText()->faceName);
     g->setDefaultItalic(model_->getChartAreaText()->italic != 0);
+    g->setDefaultLines(model_->getChartAreaText()->underline != 0, model_->getChartAreaText()->strikeout != 0);
     if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   }
   labelsLeft_ = kMaxDataLabels;
@@ -369,6 +370,7 @@ void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
   g->setDefaultFace(model_->getChartAreaText()->faceName);
   g->setDefaultItalic(model_->getChartAreaText()->italic != 0);
+  g->setDefaultLines(model_->getChartAreaText()->underline != 0, model_->getChartAreaText()->strikeout != 0);
   if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);

@@ -144,8 +144,10 @@ class xlsChartText : public xlsObj {
   // Text height in twips (the host's font entry when fonts are kept there).
   int32_t heightTwips = 200;
   uint8_t bold = 0;
-  // Slanted letters (of the chart-area text: every text of the chart).
+  // Slanted letters, and lines under or through them (of the chart-area
+  // text: every text of the chart).
   uint8_t italic = 0;
+  uint8_t underline = 0, strikeout = 0;
   // 0-90 counter-clockwise, 91-180 clockwise by (value - 90), 255 stacked.
   int16_t rotation = 0;
   uint8_t autoRotation = 1;

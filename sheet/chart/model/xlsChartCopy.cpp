@@ -33,6 +33,8 @@ void xlsChartText::copyText(const xlsChartText& source) {
   heightTwips = source.heightTwips;
   bold = source.bold;
   italic = source.italic;
+  underline = source.underline;
+  strikeout = source.strikeout;
   rotation = source.rotation;
   autoRotation = source.autoRotation;
   negativeColor = source.negativeColor;
