@@ -253,6 +253,29 @@ bool xlsBook::matchName(const KrString& other, bool strict) const {
   return true;
 }
 
+namespace {
+// Where the file name of a path starts: after its last / or \ (0 without).
+int32_t FileNameStart(const KrString& path) {
+  for (int32_t i = path.length(); i > 0; --i) {
+    const uint16_t c = path.at(i - 1).unicode();
+    if (c == '/' || c == '\\') return i;
+  }
+  return 0;
+}
+}  // namespace
+
+KrString xlsBook::getFileName() const {
+  const int32_t start = FileNameStart(name);
+  return start == 0 ? name : KrString(name.unicode() + start, static_cast<uint32_t>(name.length() - start));
+}
+
+bool xlsBook::isSameWorkbook(const KrString& path, bool keepDirectories) const {
+  const int32_t own = FileNameStart(name), other = FileNameStart(path);
+  if (keepDirectories && own > 0 && other > 0) return KrString::compare(name, path) == 0;
+  const KrString theirs = other == 0 ? path : KrString(path.unicode() + other, static_cast<uint32_t>(path.length() - other));
+  return KrString::compare(getFileName(), theirs) == 0;
+}
+
 void xlsBook::clear() {
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   xlsCollection::clear();

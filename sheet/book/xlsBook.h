@@ -259,6 +259,11 @@ class xlsBook : public xlsCollection {
   // without a formula engine) false with `out` emptied.
   bool parseRangeList(int32_t sheetIndex, const KrString& text, class xlsRangeList* out);
   bool matchName(const KrString& name, bool strict) const;
+  // The workbook's name without its directories (after the last / or \).
+  KrString getFileName() const;
+  // Whether a path names this workbook: by the file names, or, with
+  // keepDirectories and a directory in both texts, by the whole texts.
+  bool isSameWorkbook(const KrString& path, bool keepDirectories) const;
 
   // Tables and lifecycle.
   void completeDefaults();

@@ -134,6 +134,7 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   anchor = o->anchor;
   ooxmlOffsets = o->ooxmlOffsets;
   anchorKind = o->anchorKind;
+  editMode = o->editMode;
   extWidth = o->extWidth;
   extHeight = o->extHeight;
   logical = o->logical;

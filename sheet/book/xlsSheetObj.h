@@ -45,8 +45,10 @@ struct xlsShapeTextRun {
   uint8_t bold = 0;
   uint8_t italic = 0;
   uint8_t underline = 0;
+  uint8_t strikeout = 0;
   uint8_t hasColour = 0;
   uint32_t colour = 0;  // 0x00BBGGRR
+  int32_t shadowColour = -1;  // 0x00BBGGRR of the letters' shadow, -1: none
   std::string face;     // empty: the workbook's default face
 };
 
@@ -279,6 +281,9 @@ class xlsSheetObj : public xlsObj {
   // cell and keeps its size (extWidth, extHeight in twips); 0: it keeps its
   // place and size on the sheet (the first cell and offset are derived).
   uint8_t anchorKind = 2;
+  // How the file says the object follows its cells when they are edited:
+  // 0 not given, 1 absolute, 2 one-cell, 3 two-cell.
+  uint8_t editMode = 0;
   int32_t extWidth = 0;
   int32_t extHeight = 0;
   // The position inside the parent group's space (twips), for group members.
@@ -636,6 +641,9 @@ struct xlsChartStream {
   uint8_t chartSheet = 0;  // the chart of a chart sheet
   uint8_t complete = 0;    // the substream's EOF was reached
   int32_t codePage = 1252; // the code page of BIFF5 text
+  // The workbook's count of built-in function groups (0: not given), which
+  // tells files of the early versions (14 or fewer) from later ones.
+  int32_t functionGroups = 0;
   std::vector<uint8_t> records;
   std::vector<std::string> references;
   // The number format code of each axis number-format record, in record

@@ -931,6 +931,13 @@ int32_t xlsFrame::redo() {
   leaveEditing(false);
   const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
+  // An object put back by the redo of its insertion is selected again.
+  if (step != nullptr && step->isKindOf("xlsObjInsertEdit")) {
+    xlsSheetObj* object = static_cast<const xlsObjInsertEdit*>(step)->insertedObject();
+    xlsSelection* selection = getSelection();
+    if (object != nullptr && selection != nullptr && object->getSheet() == getCurrentSheet())
+      selection->selectObject(object);
+  }
   forgetVanishedObjects();
   afterChange(told);
   return 1;
@@ -1234,19 +1241,62 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
   if (from == to) return 1;
   if (isCellEditing()) leaveEditing(true);
   readEverySheet();
-  // Where each sheet goes: the block to to .. to + count - 1, those between
-  // count places towards where it was.
-  std::vector<int32_t> map(static_cast<size_t>(sheets));
-  for (int32_t i = 0; i < sheets; ++i) {
-    int32_t at = i;
-    if (i >= from && i < from + count)
-      at = to + (i - from);
-    else if (from < to && i >= from + count && i < to + count)
-      at = i - count;
-    else if (to < from && i >= to && i < from)
-      at = i + count;
-    map[static_cast<size_t>(i)] = at;
+  // The sheets in the order the moves leave them (each by its index before
+  // the command), and one move of one sheet from a to b.
+  std::vector<int32_t> order(static_cast<size_t>(sheets));
+  for (int32_t i = 0; i < sheets; ++i) order[static_cast<size_t>(i)] = i;
+  std::vector<std::pair<int32_t, int32_t>> moves;
+  auto moveOne = [&](int32_t a, int32_t b) {
+    if (a == b) return;
+    const int32_t moved = order[static_cast<size_t>(a)];
+    order.erase(order.begin() + a);
+    order.insert(order.begin() + b, moved);
+    moves.emplace_back(a, b);
+  };
+  auto hidden = [&](int32_t i) {
+    const xlsSheet* sheet = book->getSheet(order[static_cast<size_t>(i)]);
+    return sheet != nullptr && sheet->hidden != 0;
+  };
+  int32_t first = from, dest = to;
+  if (count >= 2) {
+    // The tabs moved are visible sheets: hidden sheets among them stay
+    // behind, so that the run moved is the tabs' sheets.
+    if (dest > first) {
+      int32_t seen = 0, last = -1;
+      for (int32_t i = dest; i < sheets && seen < count; ++i)
+        if (!hidden(i)) ++seen, last = i;
+      if (last < 0) last = std::min(dest + count - 1, sheets - 1);
+      dest = std::max(0, last - count + 1);
+      for (int32_t i = first; i <= last - 1 && i < sheets; ++i)
+        if (hidden(i)) moveOne(i, first++);
+    } else {
+      int32_t taken = 0;
+      for (int32_t i = first; i < sheets && taken < count; ++i) {
+        if (!hidden(i)) {
+          ++taken;
+          continue;
+        }
+        int32_t next = i + 1;
+        while (next < sheets && hidden(next)) ++next;
+        if (next >= sheets) break;
+        moveOne(next, i);
+        ++taken;
+      }
+    }
+    if (first > sheets - count) first = sheets - count;
+    if (dest > sheets - count) dest = sheets - count;
   }
+  // One sheet at a time, so that the formulas follow each move: moving
+  // right the block's first sheet goes to the block's last place each time,
+  // moving left the block's sheets go in order.
+  for (int32_t k = 0; k < count && first != dest; ++k) {
+    const int32_t a = first < dest ? first : first + k, b = first < dest ? dest + count - 1 : dest + k;
+    moveOne(a, b);
+  }
+  if (moves.empty()) return 1;
+  // Where each sheet goes, for the records kept for undo.
+  std::vector<int32_t> map(static_cast<size_t>(sheets));
+  for (int32_t i = 0; i < sheets; ++i) map[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
   const int32_t current = getCurrentSheetIndex();
   if (m_pUndo != nullptr) {
     m_pUndo->raiseLevel();
@@ -1254,11 +1304,7 @@ int32_t xlsFrame::moveSheets(int32_t position, int32_t count, int32_t toPosition
       ForEachRecord(m_pUndo->getAt(e), [&](xlsSSUndoableEdit* r) { r->renumberSheets(map); });
   }
   m_bModified = 1;
-  // One sheet at a time, so that the formulas follow each move: moving
-  // right the block's first sheet goes to the block's last place each time,
-  // moving left the block's sheets go in order.
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t a = from < to ? from : from + k, b = from < to ? to + count - 1 : to + k;
+  for (const auto& [a, b] : moves) {
     book->moveRange(b, a, 1);
     book->renumberSheets();
     if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)

@@ -331,6 +331,7 @@ bool XlsImport::skipSubstream() {
 bool XlsImport::readChartSubstream(xlsChartStream* out) {
   out->biff8 = biff8_ ? 1 : 0;
   out->codePage = codePage();
+  out->functionGroups = book_->builtInFunctionGroups;
   // Font 4 is not written: index 4 reads as font 1 and later ones shift by one.
   for (size_t i = 0; i <= fontMap_.size() && i < 4096; ++i) {
     const size_t file = i == 4 ? 1 : i > 4 ? i - 1 : i;

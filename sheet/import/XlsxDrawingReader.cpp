@@ -619,7 +619,6 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (p->name != "p") continue;
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
     xlsShapeParagraph para;
-    int32_t paraSize = 0;
     // The paragraph's default colour, for runs that have none of their own
     // when the shape's style gives none either.
     uint32_t paraColour = 0;
@@ -635,8 +634,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
                          : 1;
       }
       if (const XlsxXmlNode* def = pPr->child("defRPr")) {
-        const int64_t sz = def->attrInt("sz", 0);
-        if (sz >= 100 && sz <= 400000) paraSize = static_cast<int32_t>(sz / 5);
+        // Its colour only: a run without a size of its own is 11 points.
         hasParaColour = ResolveColour(def->child("solidFill"), cx.theme, &paraColour, nullptr);
       }
     }
@@ -645,7 +643,6 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       if (r->name != "r" && r->name != "fld" && !isBreak) continue;
       if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
       xlsShapeTextRun run;
-      if (paraSize > 0) run.sizeTwips = paraSize;
       run.hasColour = hasDefault || hasParaColour ? 1 : 0;
       run.colour = hasDefault ? defaultColour : paraColour;
       if (const XlsxXmlNode* rPr = r->child("rPr")) {
@@ -656,6 +653,16 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
         const char* u = rPr->attr("u");
         // Double (2), any other line single (1).
         run.underline = u == nullptr || std::strcmp(u, "none") == 0 ? 0 : std::strcmp(u, "dbl") == 0 ? 2 : 1;
+        const char* strike = rPr->attr("strike");
+        run.strikeout = strike != nullptr && (std::strcmp(strike, "sngStrike") == 0 || std::strcmp(strike, "dblStrike") == 0);
+        // An outer shadow as the run's first effect shades the letters in
+        // its colour (themed colours need the workbook's theme).
+        const XlsxXmlNode* effects = rPr->child("effectLst");
+        const XlsxXmlNode* first = effects != nullptr && !effects->children.empty() ? effects->children.front().get() : nullptr;
+        uint32_t shade = 0;
+        if (first != nullptr && first->name == "outerShdw" && cx.theme != nullptr &&
+            ResolveColour(first, cx.theme, &shade, nullptr))
+          run.shadowColour = static_cast<int32_t>(shade & 0xFFFFFF);
         uint32_t c = 0;
         if (ResolveColour(rPr->child("solidFill"), cx.theme, &c, nullptr)) {
           run.hasColour = 1;
@@ -1178,6 +1185,12 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
     xlsAnchor& an = obj->anchor;
     obj->ooxmlOffsets = true;
     if (two) {
+      const char* editAs = a->attr("editAs");
+      obj->editMode = editAs == nullptr                          ? 0
+                      : std::strcmp(editAs, "absolute") == 0 ? 1
+                      : std::strcmp(editAs, "oneCell") == 0  ? 2
+                      : std::strcmp(editAs, "twoCell") == 0  ? 3
+                                                             : 0;
       ReadMarker(a->child("from"), &an.col1, &an.dx1, &an.row1, &an.dy1);
       ReadMarker(a->child("to"), &an.col2, &an.dx2, &an.row2, &an.dy2);
       // An anchor of no extent (its corners at one place) shows nothing.
@@ -1210,6 +1223,7 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, x
         PlaceAt(sheet->getRowInfoList(), top, &an.row1, &an.dy1);
       }
       obj->anchorKind = one ? 1 : 0;
+      obj->editMode = one ? 3 : 1;
       obj->extWidth = ClampTwips(cx2);
       obj->extHeight = ClampTwips(cy2);
       PlaceAt(sheet->getColumnInfoList(), left + cx2, &an.col2, &an.dx2);

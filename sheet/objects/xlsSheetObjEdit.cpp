@@ -64,6 +64,11 @@ bool xlsObjInsertEdit::sheetHeld() const {
   return false;
 }
 
+xlsSheetObj* xlsObjInsertEdit::insertedObject() const {
+  if (held_ != nullptr || !sheetHeld() || sheet_->peekObjects() == nullptr) return nullptr;
+  return sheet_->peekObjects()->findById(id_);
+}
+
 bool xlsObjInsertEdit::undo() {
   if (!xlsAbstractUndoableEdit::undo()) return false;
   if (held_ != nullptr || !sheetHeld()) return true;

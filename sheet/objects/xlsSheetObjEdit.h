@@ -48,6 +48,8 @@ class xlsObjInsertEdit : public xlsAbstractUndoableEdit {
   bool redo() override;
   // The object while the step holds it (undone), else null.
   const xlsSheetObj* heldObject() const { return held_; }
+  // The object in its sheet's list (done or redone), else null.
+  xlsSheetObj* insertedObject() const;
 
  private:
   bool sheetHeld() const;

@@ -525,7 +525,8 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
   shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 11 ? kStyles[p.dash] : 1);
   shape->m_line.m_crColor =
       ShapeColourToRgb(p, p.lineColour, false, [this](uint32_t c, bool f) { return paletteColorToRgb(c, f); });
-  shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
+  // Whole twips, cut toward zero; a line is at least one twip wide.
+  shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(p.lineWidth / 635));
   shape->m_line.m_bHasWidth = 1;
   // Single, double, thick-thin, thin-thick, triple.
   shape->m_line.m_nCompound = static_cast<uint8_t>(p.lineStyle + 1);

@@ -826,13 +826,12 @@ int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y
       for (int32_t k = s; k <= te; ++k) {
         if (k < te && u[k] != ' ') continue;
         const int32_t wordEnd = k < te ? k + 1 : te;
-        drawTextRunRotated(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), y,
-                           escapement);
+        drawWrappedPiece(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), y, escapement);
         run += substringWidth(text.unicode(), word, wordEnd - word) + (k < te ? share : 0);
         word = wordEnd;
       }
     } else {
-      drawTextRunRotated(text, s, e - s, x, y, escapement);
+      drawWrappedPiece(text, s, e - s, x, y, escapement);
     }
     y += m_nLineHeight;
   }
@@ -1275,7 +1274,29 @@ int32_t xlsGraphics::drawTextWrappedBidi(const KrString& text, int32_t x1, int32
   KrString visual("");
   ReorderText(&text, &visual, 0, direction);
   if (visual.length() == 0) visual = text;
-  return drawTextWrapped(visual, x1, y1, x2, y2, flags & 0xFFFF, clip, escapement);
+  // The pieces go through drawTextLine (so a raised or lowered font keeps
+  // its shift); a right-to-left paragraph draws each piece reversed.
+  const PieceMode before = m_pieceMode;
+  m_pieceMode = direction == 2 ? PieceMode::kLineReversed : PieceMode::kLine;
+  const int32_t lines = drawTextWrapped(visual, x1, y1, x2, y2, flags & 0xFFFF, clip, escapement);
+  m_pieceMode = before;
+  return lines;
+}
+
+void xlsGraphics::drawWrappedPiece(const KrString& text, int32_t start, int32_t length, int32_t x,
+                                   int32_t y, int32_t escapement) {
+  if (m_pieceMode == PieceMode::kTurned) {
+    drawTextRunRotated(text, start, length, x, y, escapement);
+    return;
+  }
+  if (m_pieceMode == PieceMode::kLine || length <= 1) {
+    drawTextLine(text, start, length, x, y);
+    return;
+  }
+  std::vector<KrChar> reversed(text.unicode() + start, text.unicode() + start + length);
+  std::reverse(reversed.begin(), reversed.end());
+  const KrString piece(reversed.data(), static_cast<uint32_t>(reversed.size()));
+  drawTextLine(piece, 0, length, x, y);
 }
 
 void xlsGraphics::drawTextBox(const KrString& text, const std::vector<int32_t>& starts,

@@ -294,6 +294,13 @@ class xlsGraphics {
 
  private:
   void breakLines(const KrString& text, int32_t width, bool wrap);
+  // One piece of a wrapped line: turned by the escapement, or (the cell
+  // painter's right-to-left form) through drawTextLine, reversed when the
+  // pieces run right to left.
+  void drawWrappedPiece(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y,
+                        int32_t escapement);
+  enum class PieceMode { kTurned, kLine, kLineReversed };
+  PieceMode m_pieceMode = PieceMode::kTurned;
   // Selects workbook font `index` (font 0 beyond the table) for measuring
   // in twips; answers its height in twips.
   int32_t selectMeasureFont(int32_t index);

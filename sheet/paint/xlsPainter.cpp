@@ -2490,6 +2490,23 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
             DrawCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
         }
       });
+  if (m_bCellTypeOutline) paintCellTypeOutline(painter);
+}
+
+void xlsPainter::paintCellTypeOutline(KrPainter* painter) {
+  // A point wide (20 twips), along the cell's box or its merged range's.
+  const int32_t w = std::max(1, static_cast<int32_t>(rclist::twipsToPx(20, m_nResX)));
+  const int32_t h = std::max(1, static_cast<int32_t>(rclist::twipsToPx(20, m_nResY)));
+  forEachCellBox([&](int32_t row, int32_t col, int32_t, const CellBox& box, const xlsRange* merged) {
+    const xlsCellRecord* cell = m_pSheet->getCell(merged ? merged->row1 : row, merged ? merged->col1 : col);
+    if (cell == nullptr) return;
+    // Colours as the painter takes them (blue in the high byte).
+    const uint32_t colour = cell->isFormula() ? 0x0000FF : cell->getType() == xlsValue::kEmpty ? 0xFF0000 : 0x00FF00;
+    painter->fillSolidRect(box.left, box.top, box.right, box.top + h, colour);
+    painter->fillSolidRect(box.left, box.bottom - h, box.right, box.bottom, colour);
+    painter->fillSolidRect(box.left, box.top, box.left + w, box.bottom, colour);
+    painter->fillSolidRect(box.right - w, box.top, box.right, box.bottom, colour);
+  });
 }
 
 namespace {

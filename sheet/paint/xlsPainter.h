@@ -161,6 +161,10 @@ class xlsPainter {
   // The marks of commented cells are a screen aid: printed pages leave
   // them out.
   void setCommentMarks(bool on) { m_bCommentMarks = on; }
+  // The display state's outline mode: every cell with a record is framed
+  // in the colour of its kind (formula red, blank blue, any other green),
+  // a check of what the sheet holds where (off by default).
+  void setCellTypeOutline(bool on) { m_bCellTypeOutline = on; }
   // A printed page leaves out what serves the screen: the running filter's
   // buttons (their rectangles stay those of the screen) and the objects
   // kept out of prints.
@@ -725,6 +729,7 @@ class xlsPainter {
   // the laid-out area that paints (a merged range once, at its first cell).
   void forEachCellBox(
       const std::function<void(int32_t, int32_t, int32_t, const CellBox&, const xlsRange*)>& visit);
+  void paintCellTypeOutline(KrPainter* painter);
   // The record ranges (first, last) of the pane being painted; -1 as first
   // means every record.
   struct PaneRecords {
@@ -1049,6 +1054,7 @@ class xlsPainter {
   bool m_bColHeadings = false;
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
+  bool m_bCellTypeOutline = false;
   bool m_bPrintedPage = false;
   int32_t m_nBorderBleed = 0;
   // The pixel spans [left, right) of the texts of this paint that spill

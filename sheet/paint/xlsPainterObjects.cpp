@@ -317,6 +317,9 @@ struct RunFont {
   int32_t px = 1;
   int32_t start = 0;
   int32_t end = 0;
+  // The lines drawn with the letters (underline 2: double).
+  xlsFont lines;
+  uint32_t colour = 0;
 };
 }  // namespace
 
@@ -369,8 +372,11 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
       } else if (base != nullptr && base->faceName.length() > 0) {
         f->font.setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()), base->faceName.length());
       }
-      f->font.setFont(f->px, r.bold, r.underline, 0, r.italic, -1, 0, 0);
-      f->font.setColor(r.hasColour ? r.colour : 0);
+      f->font.setFont(f->px, r.bold, r.underline, r.strikeout, r.italic, r.shadowColour, 0, 0);
+      f->colour = r.hasColour ? r.colour : 0;
+      f->font.setColor(f->colour);
+      f->lines.underline = r.underline;
+      f->lines.strikeout = r.strikeout;
       f->start = static_cast<int32_t>(para.units.size());
       para.units += r.text;
       f->end = static_cast<int32_t>(para.units.size());
@@ -470,7 +476,13 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
                                 ? static_cast<int32_t>(baseline - b)
                                 : static_cast<int32_t>(y) + (lh - f->px) * 2 / 3;
         f->font.drawString(painter, static_cast<int32_t>(x), top, &piece, e - s, nullptr);
-        x += f->font.rangeWidth(units, s, e - s);
+        const int32_t advance = f->font.rangeWidth(units, s, e - s);
+        // The font draws the letters only: the underline and the line
+        // through them go under and over the piece in the text's colour.
+        const int32_t pieceBaseline = faces ? static_cast<int32_t>(baseline) : top + f->px * 4 / 5;
+        DrawRunDecorations(painter, &f->lines, static_cast<int32_t>(x), pieceBaseline - f->px, advance, f->px,
+                           f->colour);
+        x += advance;
       }
       y += lh;
     }

@@ -424,6 +424,59 @@ TEST_F(GraphicsContext, RightToLeftTextIsMeasuredAsDrawn) {
   ReleaseRtlScratch();  // the reordering keeps its scratch area between calls
 }
 
+// The cell painter's right-to-left form: the text in display order, its
+// pieces through drawTextLine (a raised font keeps its shift), and for a
+// right-to-left paragraph each piece reversed.
+TEST_F(GraphicsContext, RightToLeftWrappedTextDrawsItsPiecesAsLines) {
+  const char16_t mixed[] = u"ab \u05D0\u05D1 cd";
+  const KrString text(reinterpret_cast<const KrChar*>(mixed), 8);
+  auto pixels = [this]() {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) out.push_back(raw(x, y));
+    return out;
+  };
+  auto draw = [&](const xlsFont* font, bool bidi, const KrString& t, int32_t flags, int32_t dy) {
+    KrPainter& p = target(200, 60);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.setFont(font);
+    g.setTextColor(0x1000000);
+    if (bidi)
+      g.drawTextWrappedBidi(t, 0, 20 + dy, 200, 60 + dy, flags, nullptr, 0);
+    else
+      g.drawTextWrapped(t, 0, 20 + dy, 200, 60 + dy, flags, nullptr, 0);
+    return std::make_pair(pixels(), (g.ascent() + g.descent()) / 2);
+  };
+  struct Case {
+    const char* what;
+    int32_t direction;
+    bool reversed;
+  } cases[] = {{"left to right", 1, false}, {"right to left", 2, true}};
+  for (const Case& c : cases) {
+    KrString visual("");
+    ReorderText(&text, &visual, 0, c.direction);
+    std::vector<KrChar> units(visual.unicode(), visual.unicode() + visual.length());
+    if (c.reversed) std::reverse(units.begin(), units.end());
+    const KrString expected(units.data(), static_cast<uint32_t>(units.size()));
+    const auto shown = draw(fontRecord_.get(), true, text, c.direction << 16, 0).first;
+    EXPECT_EQ(shown, draw(fontRecord_.get(), false, expected, 0, 0).first) << c.what;
+    if (c.reversed) EXPECT_NE(shown, draw(fontRecord_.get(), false, visual, 0, 0).first) << c.what;
+  }
+  // A superscript font is raised by half its line, as drawTextLine raises it.
+  xlsFont raised;
+  raised.set(220, KrString("Arial"), 0, 0);
+  raised.script = 1;
+  KrString visual("");
+  ReorderText(&text, &visual, 0, 1);
+  const auto plain = draw(&raised, false, visual, 0, 0);
+  ASSERT_GT(plain.second, 0);
+  EXPECT_NE(draw(&raised, true, text, 1 << 16, 0).first, plain.first);
+  EXPECT_EQ(draw(&raised, true, text, 1 << 16, 0).first, draw(&raised, false, visual, 0, -plain.second).first);
+  ReleaseRtlScratch();
+}
+
 TEST(GraphicsPatterns, TableHeadAndLookup) {
   const std::vector<uint8_t> head = xlsGraphics::makePatternTable();
   ASSERT_EQ(head.size(), 48u);

@@ -378,6 +378,57 @@ TEST_F(SheetControlPaint, TextWithRightToLeftLettersReadsFromTheRight) {
   }
 }
 
+// A shape's underlined text gets a line under its letters and a struck
+// one a line through them, across the run; plain text has neither.
+TEST_F(SheetControlPaint, UnderlinedAndStruckShapeTextDrawTheirLines) {
+  const std::string spPr =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
+  // The longest run of dark pixels of each row of the shape's box, with
+  // the rows the letters take.
+  struct Lines {
+    std::vector<int32_t> runs;
+    KrRect ink;
+  };
+  auto linesOf = [&](const char* attrs) {
+    const std::string body = std::string("<xdr:txBody><a:bodyPr wrap=\"none\"/><a:p><a:pPr algn=\"l\"/><a:r><a:rPr sz=\"1600\"") +
+                             attrs + "/><a:t>i i i i i i</a:t></a:r></a:p></xdr:txBody>";
+    paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 1, 5, 3)));
+    const KrRect r = rectOf(2);
+    Lines out;
+    out.ink = inkBox(r);
+    for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) {
+      int32_t best = 0, run = 0;
+      for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
+        run = dark(pixel(x, y)) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+      out.runs.push_back(best);
+    }
+    return std::make_pair(out, r.top + 2);
+  };
+  const auto plain = linesOf("");
+  ASSERT_GT(plain.first.ink.right, plain.first.ink.left);
+  const int32_t width = plain.first.ink.right - plain.first.ink.left;
+  for (int32_t run : plain.first.runs) EXPECT_LT(run, width / 2);
+  struct Case {
+    const char* attrs;
+    bool below;  // the line under the letters, else through them
+  } cases[] = {{" u=\"sng\"", true}, {" strike=\"sngStrike\"", false}};
+  for (const Case& c : cases) {
+    const auto drawn = linesOf(c.attrs);
+    int32_t lineRow = -1;
+    for (size_t i = 0; i < drawn.first.runs.size(); ++i)
+      if (drawn.first.runs[i] >= width * 9 / 10) lineRow = drawn.second + static_cast<int32_t>(i);
+    ASSERT_GE(lineRow, 0) << c.attrs;
+    if (c.below) {
+      EXPECT_GT(lineRow, plain.first.ink.bottom) << c.attrs;
+    } else {
+      EXPECT_GT(lineRow, plain.first.ink.top) << c.attrs;
+      EXPECT_LT(lineRow, plain.first.ink.bottom) << c.attrs;
+    }
+  }
+}
+
 TEST_F(SheetControlPaint, EveryControlKindPaintsInsideItsRectangle) {
   // One control of each kind side by side: each paints something of its
   // own and nothing outside its rectangle.

@@ -121,6 +121,25 @@ TEST_F(ObjectRecords, PlainObjectTakesRecordAndDrawingProperties) {
 // A pattern fill's 8 x 8 one-bit bitmap names its hatch (its set bits or
 // their inverse), drawn in the fill colour on the second one; a bitmap of
 // another size fills solid; a texture is its picture repeated.
+// A line's width in EMU becomes whole twips, cut toward zero, at least one.
+TEST_F(ObjectRecords, LineWidthsBecomeWholeTwips) {
+  const struct {
+    int64_t emu;
+    int32_t twips;
+  } cases[] = {{12700, 20}, {12000, 18}, {9525, 15}, {634, 1}, {1269, 1}, {1270, 2}};
+  for (const auto& c : cases) {
+    xlsDrawingProps props = RectangleProps();
+    props.lineWidth = c.emu;
+    const Bytes record = Common8(2, 7, 0x0011);
+    xlsObjectRecordReader reader(record.data(), record.size(), true);
+    reader.drawingProps = &props;
+    xlsSheetObj o(sheet_);
+    ASSERT_TRUE(o.readObjectRecord(reader)) << c.emu;
+    ASSERT_NE(o.shape(), nullptr);
+    EXPECT_EQ(o.shape()->m_line.m_nWidth, c.twips) << c.emu;
+  }
+}
+
 TEST_F(ObjectRecords, PatternAndTextureFillsOfTheProperties) {
   // A bottom-up bitmap file of the hatch's rows (inverted on request), or
   // of 16 x 16 pixels.

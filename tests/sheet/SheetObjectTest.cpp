@@ -831,6 +831,105 @@ TEST_F(SheetObjects, RunUnderlinesKeepTheDoubleLine) {
   }
 }
 
+// A run's size: its own sz in hundredths of a point as twips, else 11
+// points, whatever size the paragraph's default run properties give.
+TEST_F(SheetObjects, RunsWithoutASizeAreElevenPoints) {
+  const struct {
+    const char* defRPr;
+    const char* rPr;
+    int32_t twips;
+  } cases[] = {{"", "", 220}, {"<a:defRPr sz=\"1800\"/>", "", 220}, {"<a:defRPr sz=\"1800\"/>", " sz=\"1400\"", 280},
+               {"", " sz=\"1050\"", 210}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.defRPr) + c.rPr);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text = std::string("<xdr:txBody><a:bodyPr/><a:p><a:pPr>") + c.defRPr +
+                             "</a:pPr><a:r><a:rPr lang=\"en-US\"" + c.rPr + "/><a:t>Line</a:t></a:r></a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].sizeTwips, c.twips);
+  }
+}
+
+// How an anchor says its object follows the cells: a one-cell anchor 3, an
+// absolute one 1, a two-cell one by its editAs (absent or unknown 0).
+TEST_F(SheetObjects, AnchorsKeepTheirEditMode) {
+  const std::string rect = Shape(2, "R", "<a:prstGeom prst=\"rect\"/>");
+  auto twoCell = [&rect](const char* editAs) {
+    return std::string("<xdr:twoCellAnchor") + editAs + ">" + From(1, 0, 1, 0) + From(3, 0, 4, 0, "to") + rect +
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  xlsSheet* s = load(WithDrawing(
+      twoCell("") + twoCell(" editAs=\"absolute\"") + twoCell(" editAs=\"oneCell\"") + twoCell(" editAs=\"twoCell\"") +
+      twoCell(" editAs=\"other\"") + "<xdr:oneCellAnchor>" + From(2, 0, 1, 0) +
+      "<xdr:ext cx=\"914400\" cy=\"457200\"/>" + rect + "<xdr:clientData/></xdr:oneCellAnchor>" +
+      "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"914400\" cy=\"457200\"/>" + rect +
+      "<xdr:clientData/></xdr:absoluteAnchor>"));
+  ASSERT_EQ(count(s), 7);
+  const uint8_t kinds[7] = {2, 2, 2, 2, 2, 1, 0}, modes[7] = {0, 1, 2, 3, 0, 3, 1};
+  for (int32_t i = 0; i < 7; ++i) {
+    const xlsSheetObj* o = s->peekObjects()->at(i);
+    EXPECT_EQ(o->anchorKind, kinds[i]) << i;
+    EXPECT_EQ(o->editMode, modes[i]) << i;
+    // A copy keeps it.
+    std::unique_ptr<xlsObj> copy(o->clone(nullptr));
+    EXPECT_EQ(static_cast<const xlsSheetObj*>(copy.get())->editMode, modes[i]) << i;
+  }
+}
+
+// A run's line through the letters ("sngStrike", "dblStrike"), and the colour
+// of an outer shadow that is its first effect (with the workbook's theme).
+TEST_F(SheetObjects, RunsKeepTheirStrikeAndShadowColour) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+      "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+      "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1></a:clrScheme><a:fontScheme name=\"F\"/>"
+      "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  const struct {
+    const char* attrs;
+    const char* inner;
+    bool withTheme;
+    uint8_t strikeout;
+    int32_t shadow;
+  } cases[] = {
+      {"", "", true, 0, -1},
+      {" strike=\"sngStrike\"", "", true, 1, -1},
+      {" strike=\"dblStrike\"", "", true, 1, -1},
+      {" strike=\"noStrike\"", "", true, 0, -1},
+      {"", "<a:effectLst><a:outerShdw blurRad=\"38100\"><a:srgbClr val=\"FF0000\"/></a:outerShdw></a:effectLst>", true, 0,
+       0x0000FF},
+      // Not the first effect, or no theme: no shadow colour.
+      {"", "<a:effectLst><a:glow rad=\"1\"><a:srgbClr val=\"00FF00\"/></a:glow><a:outerShdw><a:srgbClr val=\"FF0000\"/>"
+           "</a:outerShdw></a:effectLst>",
+       true, 0, -1},
+      {"", "<a:effectLst><a:outerShdw><a:srgbClr val=\"FF0000\"/></a:outerShdw></a:effectLst>", false, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.attrs) + c.inner + (c.withTheme ? "" : " no theme"));
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text = std::string("<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"") + c.attrs + ">" +
+                             c.inner + "</a:rPr><a:t>Line</a:t></a:r></a:p></xdr:txBody>";
+    XlsxFixture f = WithDrawing(TwoCell(Shape(3, "S", spPr, text)));
+    if (c.withTheme) {
+      f.workbookRels += Rel("rTh", "theme", "theme/theme1.xml");
+      f.parts.push_back({"xl/theme/theme1.xml", theme});
+    }
+    xlsSheet* s = load(f);
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].strikeout, c.strikeout);
+    EXPECT_EQ(o->text.paragraphs[0].runs[0].shadowColour, c.shadow);
+  }
+}
+
 // Where a shape's text sits: the block's anchor, and a body centred across
 // centres every paragraph whatever its own alignment.
 TEST_F(SheetObjects, TextBlocksSitWhereTheirBodySays) {

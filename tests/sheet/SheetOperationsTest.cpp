@@ -85,6 +85,33 @@ TEST(SheetOperations, AWorkbookRefusesASheetPastItsLimit) {
   }
 }
 
+// The workbook's file name is its name without directories; a path names
+// it by that file name, or by the whole text when both have directories and
+// the caller keeps them.
+TEST(SheetOperations, AWorkbookKnowsItsFileName) {
+  Fixture f;
+  const struct {
+    const char* own;
+    const char* file;
+    const char* path;
+    bool keep, same;
+  } kCases[] = {
+      {"Book1.xlsx", "Book1.xlsx", "Book1.xlsx", false, true},
+      {"C:\\data\\Book1.xlsx", "Book1.xlsx", "Book1.xlsx", false, true},
+      {"/home/a/Book1.xlsx", "Book1.xlsx", "D:\\other\\Book1.xlsx", false, true},
+      {"/home/a/Book1.xlsx", "Book1.xlsx", "/home/b/Book1.xlsx", true, false},
+      {"/home/a/Book1.xlsx", "Book1.xlsx", "/home/a/Book1.xlsx", true, true},
+      {"/home/a/Book1.xlsx", "Book1.xlsx", "Book1.xlsx", true, true},  // no directory in the path
+      {"Book1.xlsx", "Book1.xlsx", "Book2.xlsx", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.own) + " / " + c.path);
+    f.book->name = KrString(c.own);
+    EXPECT_EQ(KrString::compare(f.book->getFileName(), KrString(c.file)), 0);
+    EXPECT_EQ(f.book->isSameWorkbook(KrString(c.path), c.keep), c.same);
+  }
+}
+
 TEST(SheetOperations, SizesAndHidingTellTheViews) {
   Fixture f;
   f.number(4, 1, 1);

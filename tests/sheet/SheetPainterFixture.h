@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,7 @@ class SheetPainterTest : public FontEngineFixture {
     xlsPainter painter;
     painter.attach(book_->book.get(), sheet());
     painter.setDevice(96, 96, 10000);
+    if (painterSetup_) painterSetup_(painter);
     ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
     rows_.build(sheet(), true, area.row1, area.row2, 96, 0);
     cols_.build(sheet(), false, area.col1, area.col2, 96, 0);
@@ -147,6 +149,8 @@ class SheetPainterTest : public FontEngineFixture {
   std::unique_ptr<OpenBook> book_;
   int32_t sheet_ = 0;
   rclist rows_, cols_;
+  // Settings given to the painter before it paints (none by default).
+  std::function<void(xlsPainter&)> painterSetup_;
 };
 
 class SheetModelOnHeap : public KrTestHeap {};

@@ -814,6 +814,40 @@ TEST_F(SheetPainterTest, AWindowShowingFormulasShowsTheirTexts) {
   EXPECT_TRUE(shown.first == texts.first);
 }
 
+// The display state's outline mode frames each cell that has a record in
+// the colour of its kind; cells without one and the mode off frame nothing.
+TEST_F(SheetPainterTest, TheCellTypeOutlineFramesCellsByTheirKind) {
+  XlsxFixture f;
+  f.styles = "<cellXfs count=\"2\"><xf/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, "<c r=\"A1\"><f>1+2</f><v>3</v></c><c r=\"B1\" s=\"1\"/>" + Num("C1", "7")) +
+              "</sheetData>"};
+  struct Case {
+    int32_t col;
+    uint32_t colour;  // 0: no frame
+  } cases[] = {{0, 0xFF0000}, {1, 0x0000FF}, {2, 0x00FF00}, {3, 0}};
+  for (const bool on : {true, false}) {
+    load(f);
+    painterSetup_ = [on](xlsPainter& p) { p.setCellTypeOutline(on); };
+    paint(xlsRange(0, 0, 1, 4), on ? "cell-type-outline" : "cell-type-outline-off");
+    painterSetup_ = nullptr;
+    for (const Case& c : cases) {
+      const Box b = cell(0, c.col);
+      const int32_t midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+      for (const auto& at : {std::make_pair(midX, b.top), std::make_pair(b.left, midY), std::make_pair(midX, b.bottom - 1),
+                             std::make_pair(b.right - 1, midY)}) {
+        const uint32_t shown = pixel(at.first, at.second);
+        if (on && c.colour != 0) {
+          EXPECT_TRUE(Near(shown, c.colour)) << "column " << c.col << " at " << at.first << "," << at.second;
+          continue;
+        }
+        for (uint32_t colour : {0xFF0000u, 0x0000FFu, 0x00FF00u})
+          EXPECT_FALSE(Near(shown, colour)) << "column " << c.col << (on ? " on" : " off");
+      }
+    }
+  }
+}
+
 // A number format in the system long-date form shows the host's own text
 // for the date (decoded, its tabs as spaces); a host without a text of its
 // own leaves the number format's text.

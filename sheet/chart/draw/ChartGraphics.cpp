@@ -132,7 +132,7 @@ void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorInde
     font_->setFaceName(n > 0 ? units : nullptr, n);
     selectedFace_ = name;
   }
-  font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, 0, -1, 0, 0);
+  font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, defaultItalic_ ? 1 : 0, -1, 0, 0);
   font_->setColor(colourRef(colorIndex < 0 ? 8 : colorIndex));
   fontUsable_ = true;
   if (painter_ != nullptr) {
@@ -168,6 +168,24 @@ void ChartGraphics::drawText(int32_t x, int32_t y, const std::string& utf8) {
   if (painter_ == nullptr || !hasFont() || utf8.empty()) return;
   KrString text = KrString::fromCodePage(65001, utf8.c_str());
   font_->drawString(painter_, x, y, &text, static_cast<int32_t>(text.length()), nullptr);
+  if (defaultUnderline_ || defaultStrike_) drawTextLines(x, y, font_->textWidth(&text));
+}
+
+void ChartGraphics::drawTextLines(int32_t x, int32_t y, int32_t w) {
+  if (painter_ == nullptr || w <= 0) return;
+  // The font draws the letters only: the lines go in the text's colour, a
+  // fourteenth of its size thick, from its baseline (four fifths down).
+  const uint32_t colour = font_->colorRGB();
+  const int32_t thick = std::max(1, fontPx_ / 14);
+  const int32_t baseline = y + fontPx_ * 4 / 5;
+  if (defaultUnderline_) {
+    const int32_t under = baseline + std::max(1, fontPx_ / 10);
+    fillRect(x, under, x + w, under + thick, colour);
+  }
+  if (defaultStrike_) {
+    const int32_t through = baseline - fontPx_ * 3 / 10;
+    fillRect(x, through, x + w, through + thick, colour);
+  }
 }
 
 void ChartGraphics::drawTextCentred(int32_t cx, int32_t cy, const std::string& utf8, int32_t rotation, int32_t* inkW,
@@ -182,7 +200,10 @@ void ChartGraphics::drawTextCentred(int32_t cx, int32_t cy, const std::string& u
     const int32_t w = font_->textWidth(&text);
     if (inkW) *inkW = w;
     if (inkH) *inkH = lineHeight();
-    if (painter_ != nullptr) font_->drawString(painter_, cx - w / 2, cy - lineHeight() / 2, &text, n, nullptr);
+    if (painter_ != nullptr) {
+      font_->drawString(painter_, cx - w / 2, cy - lineHeight() / 2, &text, n, nullptr);
+      if (defaultUnderline_ || defaultStrike_) drawTextLines(cx - w / 2, cy - lineHeight() / 2, w);
+    }
     return;
   }
   // The font engine turns clockwise; where the turned ink lands is found by

@@ -54,6 +54,12 @@ class ChartGraphics {
   void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face = std::string());
   // The face texts without their own take (the chart-area text's).
   void setDefaultFace(const std::string& face) { defaultFace_ = face; }
+  // Whether the chart's texts slant (the chart-area text's italic, which
+  // its texts inherit).
+  void setDefaultItalic(bool on) { defaultItalic_ = on; }
+  // The lines the chart's upright texts draw with their letters: under them
+  // and through them.
+  void setDefaultLines(bool underline, bool strike) { defaultUnderline_ = underline, defaultStrike_ = strike; }
   // The theme's latin faces: theme references ("+mn-lt", "+mj-lt") name
   // them, and the minor one stands for a default face that is empty.
   void setThemeFonts(const std::string& minor, const std::string& major) { themeMinor_ = minor, themeMajor_ = major; }
@@ -86,6 +92,10 @@ class ChartGraphics {
   int32_t fontPx_ = 0;
   bool fontUsable_ = false;
   std::string defaultFace_;
+  bool defaultItalic_ = false;
+  bool defaultUnderline_ = false, defaultStrike_ = false;
+  // The underline and strike-out lines of an upright text at (x, y), w wide.
+  void drawTextLines(int32_t x, int32_t y, int32_t w);
   std::string themeMinor_, themeMajor_;
   std::string selectedFace_;
 };

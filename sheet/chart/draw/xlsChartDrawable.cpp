@@ -218,6 +218,8 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
   if (g != nullptr) {
     g->setDefaultFace(model_->getChartAreaText()->faceName);
+    g->setDefaultItalic(model_->getChartAreaText()->italic != 0);
+    g->setDefaultLines(model_->getChartAreaText()->underline != 0, model_->getChartAreaText()->strikeout != 0);
     if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   }
   labelsLeft_ = kMaxDataLabels;
@@ -367,6 +369,8 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
 void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
   g->setDefaultFace(model_->getChartAreaText()->faceName);
+  g->setDefaultItalic(model_->getChartAreaText()->italic != 0);
+  g->setDefaultLines(model_->getChartAreaText()->underline != 0, model_->getChartAreaText()->strikeout != 0);
   if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);

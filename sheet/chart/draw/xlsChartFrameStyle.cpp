@@ -100,6 +100,9 @@ int32_t xlsxChartFrame::applyChartStyle(const ChartStyleRecord& style, int32_t f
     font->strikeout = Above(Attr(rPr, "strike"), "noStrike") ? 1 : 0;
     const int32_t index = book->addFont(font);
     model->getChartAreaText()->fontIndex = index;
+    model->getChartAreaText()->italic = font->italic;
+    model->getChartAreaText()->underline = font->underline;
+    model->getChartAreaText()->strikeout = font->strikeout;
     uint32_t rgb = 0;
     if (RunColour(rPr, &rgb)) {
       const int32_t colour = model->colorIndexOf(rgb);

@@ -32,46 +32,6 @@ class xlsChartSourceList {
   virtual void setSeriesCount(int32_t n) = 0;
 };
 
-// A plot rectangle placed by hand, in fractions of the chart.
-struct xlsChartLayoutRect {
-  uint8_t automatic = 1;
-  uint8_t inner = 0;  // the rectangle is the inner plot (axes outside it)
-  double x = 0, y = 0, w = 0, h = 0;
-  uint8_t xMode = 2, yMode = 2;  // 2 edge, 1 factor
-
-  // The element's place as the records of a binary chart give it: placed
-  // and sized automatically or not, its bounds in chart units (-1: none),
-  // the position modes of its position record and the fields of its layout
-  // records as read.
-  void reset();
-  // Copies the bounds, the flags, the corners and modes and the layout;
-  // the record type, its flags, checksum and flags word stay.
-  void copyFrom(const xlsChartLayoutRect& other);
-  bool isAutoPosition() const { return autoPosition != 0; }
-  bool isAutoSize() const { return autoSize != 0; }
-  bool isAutoLayout() const { return autoPosition != 0 && autoSize != 0; }
-  void setAutoPosition(bool on) { autoPosition = on ? 1 : 0; }
-  void setAutoSize(bool on) { autoSize = on ? 1 : 0; }
-  void setAutoLayout(bool on) { autoPosition = autoSize = on ? 1 : 0; }
-  bool hasBounds() const { return left != -1 || top != -1 || width != -1 || height != -1; }
-  void clearBounds() { left = top = width = height = -1; }
-  void setBounds(int32_t l, int32_t t, int32_t w, int32_t h) { left = l, top = t, width = w, height = h; }
-  void setPositionModes(int16_t topLeft, int16_t bottomRight) {
-    topLeftMode = topLeft;
-    bottomRightMode = bottomRight;
-  }
-  // A new rectangle is all zero: not automatic, bounds and modes 0; its
-  // owner resets it to the automatic place without bounds.
-  uint8_t autoPosition = 0, autoSize = 0;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-  uint16_t rt = 0, grbitFrt = 0;
-  uint32_t dwCheckSum = 0;
-  uint16_t layoutFlags = 0;
-  int16_t xTL = 0, yTL = 0, xBR = 0, yBR = 0;
-  uint16_t wXMode = 0, wYMode = 0, wWidthMode = 0, wHeightMode = 0;
-  int16_t topLeftMode = 0, bottomRightMode = 0;
-};
-
 class xlsChart : public xlsObj {
  public:
   // Series a chart part may hold; later ones are read past. A drawable chart
@@ -235,6 +195,15 @@ class xlsChart : public xlsObj {
   // properties, a binary chart's plot-area frame).
   uint8_t plotAreaFormatted = 0;
   uint8_t plotVisibleOnly = 1;
+  // What the binary records say and nothing draws yet: the plot area kept
+  // automatic, a radar's axis labels and shadow, a surface's shading, the
+  // 3-D view's flags (4, +1 turned, +2 raised) and top view, and the
+  // bubbles' flag of a scatter group.
+  uint8_t autoPlotArea = 0;
+  uint8_t radarAxisLabels = 0, radarShadow = 0;
+  uint8_t phongShade = 0;
+  uint8_t viewFlags = 0, topView = 0;
+  uint8_t bubbleFlag = 0;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
   xlsChartArea plotArea;
   // The walls (back and side) and the floor of 3-D charts; a side wall of

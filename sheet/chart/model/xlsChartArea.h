@@ -61,9 +61,49 @@ class xlsChartArea : public xlsObj {
 
 // The base of every chart element with text: its text, font and colour
 // (index -1: automatic, from the chart-area text), rotation and frame.
+// A plot rectangle placed by hand, in fractions of the chart.
+struct xlsChartLayoutRect {
+  uint8_t automatic = 1;
+  uint8_t inner = 0;  // the rectangle is the inner plot (axes outside it)
+  double x = 0, y = 0, w = 0, h = 0;
+  uint8_t xMode = 2, yMode = 2;  // 2 edge, 1 factor
+
+  // The element's place as the records of a binary chart give it: placed
+  // and sized automatically or not, its bounds in chart units (-1: none),
+  // the position modes of its position record and the fields of its layout
+  // records as read.
+  void reset();
+  // Copies the bounds, the flags, the corners and modes and the layout;
+  // the record type, its flags, checksum and flags word stay.
+  void copyFrom(const xlsChartLayoutRect& other);
+  bool isAutoPosition() const { return autoPosition != 0; }
+  bool isAutoSize() const { return autoSize != 0; }
+  bool isAutoLayout() const { return autoPosition != 0 && autoSize != 0; }
+  void setAutoPosition(bool on) { autoPosition = on ? 1 : 0; }
+  void setAutoSize(bool on) { autoSize = on ? 1 : 0; }
+  void setAutoLayout(bool on) { autoPosition = autoSize = on ? 1 : 0; }
+  bool hasBounds() const { return left != -1 || top != -1 || width != -1 || height != -1; }
+  void clearBounds() { left = top = width = height = -1; }
+  void setBounds(int32_t l, int32_t t, int32_t w, int32_t h) { left = l, top = t, width = w, height = h; }
+  void setPositionModes(int16_t topLeft, int16_t bottomRight) {
+    topLeftMode = topLeft;
+    bottomRightMode = bottomRight;
+  }
+  // A new rectangle is all zero: not automatic, bounds and modes 0; its
+  // owner resets it to the automatic place without bounds.
+  uint8_t autoPosition = 0, autoSize = 0;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  uint16_t rt = 0, grbitFrt = 0;
+  uint32_t dwCheckSum = 0;
+  uint16_t layoutFlags = 0;
+  int16_t xTL = 0, yTL = 0, xBR = 0, yBR = 0;
+  uint16_t wXMode = 0, wYMode = 0, wWidthMode = 0, wHeightMode = 0;
+  int16_t topLeftMode = 0, bottomRightMode = 0;
+};
+
 class xlsChartText : public xlsObj {
  public:
-  explicit xlsChartText(xlsChartModel* chart) : chart_(chart) {}
+  explicit xlsChartText(xlsChartModel* chart) : chart_(chart) { place.reset(); }
 
   // Back to the default text: the element's own default, font and colour
   // automatic, rotation automatic.
@@ -114,6 +154,10 @@ class xlsChartText : public xlsObj {
   // Text height in twips (the host's font entry when fonts are kept there).
   int32_t heightTwips = 200;
   uint8_t bold = 0;
+  // Slanted letters, and lines under or through them (of the chart-area
+  // text: every text of the chart).
+  uint8_t italic = 0;
+  uint8_t underline = 0, strikeout = 0;
   // 0-90 counter-clockwise, 91-180 clockwise by (value - 90), 255 stacked.
   int16_t rotation = 0;
   uint8_t autoRotation = 1;
@@ -123,6 +167,9 @@ class xlsChartText : public xlsObj {
   // Alignment of the lines in the text's box: horizontal 1 left, 2 centre,
   // 3 right, 4 justified, 5 distributed; vertical 1 top, 2 centre, 3 bottom.
   int16_t hAlign = 2, vAlign = 2;
+  // The place a binary file's position and layout records give the text
+  // (automatic until one gives bounds).
+  xlsChartLayoutRect place;
   // The left edge of a line `lineWidth` wide in a box at x, `boxWidth` wide:
   // at the left for alignment 1, at the right for 3, centred otherwise
   // (justified and distributed lines of one word stand centred).

@@ -81,6 +81,10 @@ class xlsChartModel : public xlsObj {
   void setChartType(int16_t code);
   int16_t subType = -1;
   int32_t styleNumber = 2;
+  // The chart record's rectangle (points, 16.16 fixed) and the pixel size
+  // it gives at the engine's resolution.
+  int32_t chartRect[4] = {0, 0, 0, 0};
+  int32_t pixelWidth = 0, pixelHeight = 0;
   void markDirty() { dirty_ = 1; }
   bool isDirty() const { return dirty_ != 0; }
   // The element change hooks (nothing to do in the model itself).

@@ -50,6 +50,10 @@ class xlsChartMarker : public xlsObj {
   uint8_t automatic = 1;
   uint8_t noLine = 0;
   uint8_t noFill = 0;
+  // The extension token a binary file gave the marker: its tag, the tag of
+  // the token it lies in and its value (tokenGiven 0: none).
+  uint8_t tokenGiven = 0;
+  uint16_t tokenTag = 0, tokenParent = 0, tokenValue = 0;
 };
 
 class xlsChartDataPoint : public xlsObj {

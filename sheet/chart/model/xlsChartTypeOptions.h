@@ -47,6 +47,8 @@ struct xlsChartErrorBars {
 struct xlsChartSeriesOptions {
   uint8_t smooth = 0;
   uint8_t bubble3D = 0;
+  // An area series' shadow (the binary files' series format flag).
+  uint8_t areaShadow = 0;
   // Bubble sizes by point index; `hasSize` marks the ones read.
   std::vector<double> bubbleSizes;
   std::vector<uint8_t> hasSize;

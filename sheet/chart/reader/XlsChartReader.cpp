@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/services/KrUnits.h"
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
@@ -243,7 +244,6 @@ void xlsChartReader::endBlock() {
   linkedLabel_ = nullptr;
   unitsLabel_ = nullptr;
   legend_ = false;
-  legendText_ = false;
   positionLegend_ = false;
   defaultTextTarget_ = false;
   // A block inside the axis' own (its units label) leaves the axis current:
@@ -331,8 +331,7 @@ void xlsChartReader::applyFontIndex(int32_t font) {
     return;
   }
   if (legend_) {
-    // The font of the legend's own text block.
-    if (!legendText_) return;
+    // The legend's font, in its own block or its text's.
     xlsChartLegend& legend = chart_->legend();
     legend.fontIndex = font;
     legend.heightTwips = height;
@@ -354,6 +353,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       if (stream_->chartSheet != 0 && firstChartType_ > 0) {
         skipMode_ = true;
         return;
+      }
+      {
+        // The chart's rectangle in points (16.16), and its size in pixels
+        // at the engine's resolution, less the 8 points of its frame.
+        for (int32_t& v : chart_->chartRect) v = r.i32();
+        const int64_t s = KrGetEngineSetting();
+        chart_->pixelWidth = static_cast<int32_t>((int64_t{chart_->chartRect[2] >> 16} - 8) * s / 72);
+        chart_->pixelHeight = static_cast<int32_t>((int64_t{chart_->chartRect[3] >> 16} - 8) * s / 72);
       }
       if (biff8_ || chartAreaFrame_) {
         frameOwner_ = &chart_->getChartAreaText()->area;
@@ -453,6 +460,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t represents = r.u16();
       const uint16_t flags = r.u16();
       if ((flags & 1) != 0) {
+        plot_->bubbleFlag = (flags & 0x10) != 0 ? 1 : 0;
         plot_->types.bubbleScale = ratio > 300 ? 300 : ratio;
         if (represents == 1 || represents == 2) plot_->types.sizeRepresents = static_cast<int16_t>(represents);
         plot_->types.showNegBubbles = (flags & 2) != 0 ? 1 : 0;
@@ -463,12 +471,23 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kRadar:
     case kRadarArea:
       // A radar area group is the filled radar.
-      if (id == kRadarArea) plot_->types.radarStyle = 4;
+      if (id == kRadarArea) {
+        plot_->types.radarStyle = 4;
+        if (r.left() >= 2) {
+          const uint16_t flags = r.u16();
+          plot_->radarAxisLabels = (flags & 1) != 0 ? 1 : 0;
+          plot_->radarShadow = (flags & 2) != 0 ? 1 : 0;
+        }
+      }
       setChartType(xlsChartModel::kRadar);
       return;
     case kSurf:
       // Without fFillSurface the surface is its grid lines only.
-      if (r.left() >= 2) plot_->types.wireframe = (r.u16() & 1) != 0 ? 0 : 1;
+      if (r.left() >= 2) {
+        const uint16_t flags = r.u16();
+        plot_->types.wireframe = (flags & 1) != 0 ? 0 : 1;
+        plot_->phongShade = (flags & 2) != 0 ? 1 : 0;
+      }
       setChartType(xlsChartModel::kSurface);
       return;
     case kChart3d: {
@@ -484,18 +503,27 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       view.rotY = rotation;
       view.rotX = elevation;
       view.perspective = distance;
-      view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
+      // Files of the later versions (more than 14 function groups) draw a
+      // scaled bar chart without right angles in perspective.
+      const bool early = stream_->functionGroups <= 14;
+      uint16_t viewFlags = flags;
+      if (!early && chart_->getChartType() == xlsChartModel::kBar && (flags & 4) != 0 && (flags & 0x10) != 0 && (flags & 1) == 0)
+        viewFlags |= 1;
+      view.rightAngleAxes = (viewFlags & 1) != 0 ? 0 : 1;
       // Scaling to the chart's proportions is a flag of charts other than
       // pies: a pie's record clears it.
       plot_->scaled3D = (flags & 4) != 0 && (flags & 0x10) != 0 ? 1 : 0;
       view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
       view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
+      plot_->viewFlags = static_cast<uint8_t>(4 + (rotation != 20 ? 1 : 0) + (elevation != 15 ? 2 : 0));
+      plot_->topView = chart_->getChartType() == xlsChartModel::kSurface && rotation == 0 && elevation == 90 ? 1 : 0;
       plot_->elevation = elevation;
-      plot_->perspective = (flags & 1) != 0 ? distance : 0;
+      plot_->perspective = (viewFlags & 1) != 0 ? distance : 0;
       plot_->gapDepth = gap;
       const int16_t type = chart_->getChartType();
-      const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4);
+      // An early file's stacked columns or bars are not clustered.
+      const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4) && !(early && plot_->isStacked());
       // fCluster writes the flag the bar record's fStacked left: columns
       // of a chart not clustered stand one series behind the other.
       plot_->clustered = cluster ? 1 : 0;
@@ -508,6 +536,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const uint16_t flags = r.u16();
       const uint8_t blanks = r.u8();
       plot_->plotVisibleOnly = (flags & 2) != 0 ? 1 : 0;
+      plot_->autoPlotArea = (flags & (biff8_ ? 0x10 : 0x08)) != 0 ? 1 : 0;
       plot_->dispBlanksAs = blanks <= 2 ? blanks : 0;
       return;
     }
@@ -639,12 +668,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kSerFmt: {
-      // The series' smoothing and 3-D bubbles.
+      // The series' line kind: smoothed, 3-D bubbles or an area's shadow,
+      // one of them (the last flag of the three wins).
       const uint16_t flags = r.u16();
-      if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+      if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr && (flags & 7) != 0) {
         xlsChartSeriesOptions& o = series_->series->options;
-        o.smooth = (flags & 1) != 0 ? 1 : 0;
-        o.bubble3D = (flags & 2) != 0 ? 1 : 0;
+        o.areaShadow = (flags & 4) != 0 ? 1 : 0;
+        o.bubble3D = (flags & 6) == 2 ? 1 : 0;
+        o.smooth = (flags & 7) == 1 ? 1 : 0;
       }
       return;
     }
@@ -657,15 +688,16 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case 0x105F: {  // Chart3DBarShape
       const uint8_t riser = r.u8(), taper = r.u8();
-      int16_t shape = plot_->barShape;
-      // Rectangles: box, pyramid, pyramid to the maximum; ellipses:
-      // cylinder, cone, cone to the maximum.
-      if (riser == 0 && taper <= 2) {
-        shape = taper == 0 ? 0 : taper == 1 ? 4 : 5;
-      } else if (riser == 1 && taper <= 2) {
-        shape = taper == 0 ? 3 : taper;
+      // A series' own shape in its format block, else the plot's.
+      const bool ofSeries = scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr;
+      int16_t& target = ofSeries ? series_->series->barShape : plot_->barShape;
+      // Rectangles: box, pyramid (to the maximum where the taper says so);
+      // ellipses: cylinder, cone, cone to the maximum.
+      if (riser == 0) {
+        target = taper == 0 ? 0 : taper == 2 ? 5 : 4;
+      } else if (taper <= 2) {
+        target = taper == 0 ? 3 : taper;
       }
-      plot_->barShape = shape;
       return;
     }
     case kBrai:
@@ -903,9 +935,17 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
         }
         legend.topLeftMode = topLeft, legend.bottomRightMode = bottomRight;
         legend.positionGiven = 1;
-      } else if (positionPlot_ && x2 > 0 && y2 > 0) {
-        plot_->layout.setBounds(x1, y1, x2, y2);
-        plot_->layout.setPositionModes(topLeft, bottomRight);
+      } else if (positionPlot_) {
+        if (x2 > 0 && y2 > 0) {
+          plot_->layout.setBounds(x1, y1, x2, y2);
+          plot_->layout.setPositionModes(topLeft, bottomRight);
+        }
+      } else if (xlsChartText* t = text_ != nullptr ? text_ : defaultTextTarget_ ? chart_->getChartAreaText() : nullptr) {
+        // A text's own place, kept as the record gives it.
+        if (x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0) {
+          t->place.setAutoPosition(false);
+          t->place.setBounds(x1, y1, x2, y2);
+        }
       }
       positionPlot_ = false;
       positionLegend_ = false;
@@ -1042,6 +1082,16 @@ void xlsChartReader::readLineFormat(Record& r) {
 
 void xlsChartReader::readAreaFormat(Record& r) {
   takePointArea();
+  if (!biff8_ && axis_ != nullptr && line_ == &axis_->line) {
+    // An older file formats the 3-D floor after the category axis' line and
+    // the walls after the value or series axis' line, and hides the axis'
+    // major gridlines.
+    if (axis_ == plot_->getCategoryAxis())
+      fill_ = &plot_->floor.fill;
+    else if (axis_ == plot_->getValueAxis(0) || axis_->getAxisType() == xlsChartAxis::kSeries)
+      fill_ = &plot_->walls.fill;
+    axis_->majorGridlines.visible = false;
+  }
   const uint32_t foreRgb = r.rgb();
   const uint32_t backRgb = r.rgb();
   const uint16_t pattern = r.u16();
@@ -1163,8 +1213,20 @@ void xlsChartReader::readLegend(Record& r) {
 }
 
 void xlsChartReader::readLegendLayout(Record& r) {
-  // The manual layout of the legend after its record; of nothing else.
-  if (!legendLayout_) return;
+  // The manual layout of the legend after its record, else of the current
+  // text (kept as read).
+  if (!legendLayout_) {
+    if (text_ == nullptr || r.left() < 58) return;
+    xlsChartLayoutRect& place = text_->place;
+    place.rt = r.u16();
+    place.grbitFrt = r.u16();
+    r.skip(8);
+    place.dwCheckSum = r.u32();
+    place.layoutFlags = r.u16();
+    place.wXMode = r.u16(), place.wYMode = r.u16(), place.wWidthMode = r.u16(), place.wHeightMode = r.u16();
+    place.x = r.f64(), place.y = r.f64(), place.w = r.f64(), place.h = r.f64();
+    return;
+  }
   legendLayout_ = false;
   r.skip(12);
   r.u32();  // checksum
@@ -1400,8 +1462,14 @@ void xlsChartReader::readCrtMlFrt(Record& r) {
       if (style <= 48) chart_->styleNumber = style == 0 ? 1 : static_cast<int32_t>(style);
     } else if (tag == 0x22) {
       r.u16();
-      r.u16();
+      const uint16_t value = r.u16();
       left -= 8;
+      if (marker_ != nullptr) {
+        marker_->tokenGiven = 1;
+        marker_->tokenTag = 0x22;
+        marker_->tokenParent = parent;
+        marker_->tokenValue = value;
+      }
     } else if (tag == 0x2E || tag == 0x2F || tag == 0x5B) {
       r.u16();
       left -= 6;
@@ -1437,7 +1505,6 @@ void xlsChartReader::readText(Record& r) {
   if (legend_) {
     // The legend's text: its colour here, its font in the block after.
     chart_->legend().colorIndex = colour;
-    legendText_ = true;
     return;
   }
   if (defaultTextTarget_) {

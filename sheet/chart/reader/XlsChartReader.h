@@ -131,7 +131,6 @@ class xlsChartReader {
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;
   bool legend_ = false;
-  bool legendText_ = false;  // the legend's text record came
   bool legendLayout_ = false;
   bool defaultTextTarget_ = false;
   bool positionPlot_ = false;

@@ -43,6 +43,9 @@ void readRunProps(const char* const* attributes, xlsChartText* text) {
     if (size >= 100 && size <= 400000) text->heightTwips = size / 5;
   }
   if (const char* b = ChartAttr::find(attributes, "b")) text->bold = ChartAttr::atoiLoose(b) != 0 ? 1 : 0;
+  if (const char* i = ChartAttr::find(attributes, "i")) text->italic = is(i, "1") || is(i, "true") ? 1 : 0;
+  if (const char* u = ChartAttr::find(attributes, "u")) text->underline = is(u, "none") ? 0 : 1;
+  if (const char* strike = ChartAttr::find(attributes, "strike")) text->strikeout = is(strike, "noStrike") ? 0 : 1;
 }
 
 // A rotation of a bodyPr in 1/60000 degree into the text's rotation code.

@@ -220,6 +220,35 @@ TEST_F(ChartPaintTest, SeriesLinesJoinTheStacksOfNeighbouringCategories) {
   }
 }
 
+// The chart space's italic slants the chart's texts (its axis labels here),
+// its underline and strike draw their lines with them.
+TEST_F(ChartPaintTest, TheChartSpacesItalicSlantsItsTexts) {
+  auto shot = [&](const char* attrs) {
+    const std::string txPr = std::string("<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1400\"") + attrs +
+                             "/></a:pPr></a:p></c:txPr>";
+    EXPECT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "30"}, "", kRed)) + axes()), txPr),
+                    400, 300, nullptr),
+              nullptr);
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 0; x < 400; ++x) out.push_back(pixel(x, y));
+    return out;
+  };
+  const std::vector<uint32_t> upright = shot(""), slanted = shot(" i=\"1\"");
+  EXPECT_TRUE(upright == shot(" i=\"0\""));
+  EXPECT_FALSE(upright == slanted);
+  // Underlined and struck texts draw their lines: more dark pixels, and
+  // "none" or "noStrike" none.
+  auto dark = [](const std::vector<uint32_t>& pixels) {
+    int64_t n = 0;
+    for (uint32_t p : pixels) n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(dark(shot(" u=\"sng\"")), dark(upright));
+  EXPECT_GT(dark(shot(" strike=\"sngStrike\"")), dark(upright));
+  EXPECT_TRUE(upright == shot(" u=\"none\" strike=\"noStrike\""));
+}
+
 TEST_F(ChartPaintTest, BarShadowsStandOutByHalfTheirDistance) {
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "30"}, "", kRed)) + axes())), 400,
                   300, nullptr),

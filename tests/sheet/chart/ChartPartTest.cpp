@@ -548,6 +548,25 @@ TEST_F(ChartPartTest, TitleTextPropertiesFormatOnlyATitleWithoutText) {
   }
 }
 
+// The chart space's text properties slant every text of the chart when
+// they say so: the chart-area text keeps the italic.
+TEST_F(ChartPartTest, TheChartSpacesItalicReachesTheChartAreaText) {
+  const struct {
+    const char* attrs;
+    uint8_t italic;
+  } cases[] = {{" i=\"1\"", 1}, {" i=\"true\"", 1}, {" i=\"0\"", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    const std::string txPr = std::string("<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\"") + c.attrs +
+                             "/></a:pPr></a:p></c:txPr>";
+    const std::string xml =
+        space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes()), txPr);
+    ChartReaderModel built;
+    ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&built, xml.data(), xml.size()));
+    EXPECT_EQ(built.getChartAreaText()->italic, c.italic);
+  }
+}
+
 // A data table's shape and text properties give its grid line and its
 // texts' font and colour, on both roads; without them the grid stays
 // automatic and the texts are the category axis's.

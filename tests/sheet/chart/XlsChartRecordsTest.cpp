@@ -2,6 +2,9 @@
 // the chart model through the workbook reader, chart substreams written in
 // the test (hostile ones among them) and series that follow their cells.
 #include <gtest/gtest.h>
+#include <functional>
+
+#include "common/services/KrUnits.h"
 
 #include <cstring>
 #include <fstream>
@@ -307,7 +310,7 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   const struct {
     uint8_t riser, taper;
     int16_t shape;
-  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {0, 2, 5}, {0, 3, 2}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}};
+  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {0, 2, 5}, {0, 3, 4}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}, {2, 1, 1}};
   for (const auto& c : kShapes) {
     Stream bars;
     ColumnChart(&bars, {1}, 1);
@@ -2355,6 +2358,45 @@ TEST_F(XlsChartTest, ThreeDRecordsScaleOnlyChartsOtherThanPies) {
   }
 }
 
+// The workbook's function-group count tells an early file (14 or fewer)
+// from a later one: an early file's stacked columns are not clustered, and
+// a later file's scaled bars without right angles are in perspective.
+TEST_F(XlsChartTest, ThreeDColumnsFollowTheWorkbooksVersion) {
+  struct Case {
+    const char* what;
+    int32_t groups;
+    uint16_t barFlags, viewFlags;
+    uint8_t clustered;
+    int16_t perspective;
+    uint8_t rightAngles;
+  };
+  const Case cases[] = {
+      // Bar flags: 1 bars (not columns), 2 stacked.
+      {"early, stacked columns", 14, 2, 0x16, 0, 0, 1},
+      {"early, stacked bars", 14, 3, 0x16, 0, 0, 1},
+      {"early, columns side by side", 14, 0, 0x16, 1, 0, 1},
+      {"count not given", 0, 2, 0x16, 0, 0, 1},
+      {"later, stacked bars", 17, 3, 0x16, 1, 40, 0},
+      {"later, bars", 17, 1, 0x16, 1, 40, 0},
+      {"later, columns", 17, 0, 0x16, 1, 0, 1},
+      {"later, bars not scaled", 17, 1, 0x12, 1, 0, 1},
+      {"later, bars in perspective already", 17, 1, 0x17, 1, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, c.barFlags})}, {0x103A, W({30, 20, 40, 100, 100, 150, c.viewFlags})}};
+    ChartReaderModel m;
+    xlsChartStream stream = b.build();
+    stream.functionGroups = c.groups;
+    EXPECT_TRUE(Read(&m, stream));
+    EXPECT_EQ(m.getPlot()->clustered, c.clustered);
+    EXPECT_EQ(m.getPlot()->perspective, c.perspective);
+    EXPECT_EQ(m.getPlot()->types.rightAngleAxes, c.rightAngles);
+  }
+}
+
 // A label's text record names what the label shows and whether it was
 // deleted: a deleted point label showed its series' items, and the text's
 // items were dropped.
@@ -2663,6 +2705,222 @@ TEST_F(XlsChartTest, AxisAreasFormatTheWallsAndTheFloor) {
   EXPECT_EQ(m.getPlot()->walls.fill.foreColor, 10);
   EXPECT_EQ(m.getPlot()->floor.fill.pattern, 1);
   EXPECT_EQ(m.getPlot()->floor.fill.foreColor, 12);
+}
+
+// An older file's area format after an axis' line formats the 3-D floor
+// (category axis) or the walls (value axis) and hides that axis' major
+// gridlines; a BIFF8 file's does neither.
+TEST_F(XlsChartTest, OlderAxisAreasFormatTheFloorAndTheWallsAndHideGridlines) {
+  std::vector<uint8_t> line = {0, 0, 0, 0};
+  Append(&line, W({0, 0, 0}));
+  std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+  Append(&area, W({1, 0}));
+  std::vector<uint8_t> category = W({0}), value = W({1});
+  category.resize(18, 0);
+  value.resize(18, 0);
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older ? "BIFF5" : "BIFF8");
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.axes = {{0x101D, category}, {0x1033, {}}, {0x1021, W({1})}, {0x1007, line}, {0x1021, W({0})},
+              {0x1007, line},     {0x100A, area}, {0x1034, {}},
+              {0x101D, value},    {0x1033, {}}, {0x1021, W({1})}, {0x1007, line}, {0x1021, W({0})},
+              {0x1007, line},     {0x100A, area}, {0x1034, {}}};
+    b.group = {{0x1017, W({0, 150, 0})}};
+    ChartReaderModel m;
+    xlsChartStream stream = b.build();
+    stream.biff8 = older ? 0 : 1;
+    ASSERT_TRUE(Read(&m, stream));
+    const auto* p = m.getPlot();
+    EXPECT_EQ(p->floor.fill.pattern == 1, older);
+    EXPECT_EQ(p->walls.fill.pattern == 1, older);
+    EXPECT_EQ(p->getCategoryAxis()->majorGridlines.visible, !older);
+    EXPECT_EQ(p->getValueAxis(0)->majorGridlines.visible, !older);
+  }
+}
+
+// A font record in the legend's block names the legend's font, whether it
+// comes in the block of the legend's text or before it.
+TEST_F(XlsChartTest, AFontInTheLegendsBlockIsTheLegendsFont) {
+  std::vector<uint8_t> legend(20, 0);
+  legend[16] = 3;  // docked right
+  std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+  text.resize(24, 0);
+  Append(&text, W({0, 10, 0, 0}));
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> block;
+  } cases[] = {
+      {"in the text's block", {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1034, {}}}},
+      {"before the text", {{0x1026, W({5})}, {0x1025, text}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}, {0x1015, legend}, {0x1033, {}}};
+    for (const auto& r : c.block) b.group.push_back(r);
+    b.group.push_back({0x1034, {}});
+    b.fontHeights = {200, 200, 200, 200, 200, 300};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Verdana"};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    EXPECT_EQ(m.legend().heightTwips, 300);
+    EXPECT_EQ(m.legend().bold, 1);
+    EXPECT_EQ(m.legend().faceName, "Verdana");
+  }
+}
+
+// A bar shape record in a series' format block shapes that series' bars;
+// in the chart group it shapes the plot's. Any riser other than 0 is an
+// ellipse; a rectangle with any taper is a pyramid.
+TEST_F(XlsChartTest, BarShapesOfASeriesAndOfThePlot) {
+  const struct {
+    const char* what;
+    bool inSeries;
+    uint8_t riser, taper;
+    int16_t series, plot;
+  } cases[] = {
+      {"series cylinder", true, 1, 0, 3, 0},
+      {"series cone", true, 1, 1, 1, 0},
+      {"series cone, riser 2", true, 2, 1, 1, 0},
+      {"plot pyramid", false, 0, 1, -1, 4},
+      {"plot pyramid, taper 3", false, 0, 3, -1, 4},
+      {"plot cone to the maximum", false, 1, 2, -1, 2},
+      {"plot, ellipse with taper 3: left", false, 1, 3, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> extra;
+    if (c.inSeries)
+      extra = {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105F, {c.riser, c.taper}}, {0x1034, {}}};
+    b.series.push_back({{1, 2}, {}, extra, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    if (!c.inSeries) b.group.push_back({0x105F, {c.riser, c.taper}});
+    b.group.push_back({0x103A, W({30, 20, 40, 100, 100, 150, 0x16})});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    ASSERT_GE(m.getPlot()->getSeriesCount(), 1);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->barShape, c.series);
+    EXPECT_EQ(m.getPlot()->barShape, c.plot);
+  }
+}
+
+// A series' format flags give one line kind, the last of smoothed, 3-D
+// bubbles and area shadow winning; a marker keeps the extension token a
+// future-record block gives it.
+TEST_F(XlsChartTest, SeriesFormatFlagsAndMarkerTokens) {
+  const struct {
+    uint16_t flags;
+    uint8_t smooth, bubbles, shadow;
+  } cases[] = {{1, 1, 0, 0}, {2, 0, 1, 0}, {4, 0, 0, 1}, {3, 0, 1, 0}, {5, 0, 0, 1}, {7, 0, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    BiffChart b;
+    b.series.push_back(
+        {{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({c.flags})}, {0x1034, {}}}, false});
+    b.group = {{0x1018, W({0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartSeriesOptions& o = m.getPlot()->getSeries(0)->options;
+    EXPECT_EQ(o.smooth, c.smooth);
+    EXPECT_EQ(o.bubble3D, c.bubbles);
+    EXPECT_EQ(o.areaShadow, c.shadow);
+  }
+  // CrtMlFrt: header, cb 12, two bytes, parent tag 7; a token of tag 0x22
+  // holding 9.
+  std::vector<uint8_t> frt(12, 0);
+  Append(&frt, W({12, 0, 0, 7, 0, 0x22, 0, 9}));
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x089E, frt}, {0x1034, {}}}, false});
+  b.group = {{0x1018, W({0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChartMarker& marker = m.getPlot()->getSeries(0)->marker;
+  EXPECT_EQ(marker.tokenGiven, 1);
+  EXPECT_EQ(marker.tokenTag, 0x22);
+  EXPECT_EQ(marker.tokenParent, 7);
+  EXPECT_EQ(marker.tokenValue, 9);
+}
+
+// What the records say that nothing draws yet is kept as they say it: the
+// chart's rectangle and pixel size, the plot's flags of radar, surface,
+// 3-D view, scatter and sheet properties, and a text's own place.
+TEST_F(XlsChartTest, RecordsKeepTheFieldsTheySet) {
+  {
+    // 200 x 100 points at 96 pixels an inch: (200 - 8) x 96 / 72 = 256.
+    Stream st;
+    std::vector<uint8_t> rect;
+    for (int32_t v : {10 << 16, 20 << 16, 200 << 16, 100 << 16})
+      for (int k = 0; k < 4; ++k) rect.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    st.rec(0x1002, rect);
+    ColumnChart(&st, {1, 2}, 2);
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    EXPECT_EQ(m.chartRect[2], 200 << 16);
+    EXPECT_EQ(m.pixelWidth, (200 - 8) * KrGetEngineSetting() / 72);
+    EXPECT_EQ(m.pixelHeight, (100 - 8) * KrGetEngineSetting() / 72);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group, chart;
+    std::function<void(const ChartReaderModel&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"filled radar with axis labels and shadow", {{0x1040, W({3})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->radarAxisLabels, 1);
+         EXPECT_EQ(m.getPlot()->radarShadow, 1);
+       }},
+      {"shaded surface", {{0x103F, W({3})}}, {},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->phongShade, 1); }},
+      {"surface seen from the top", {{0x103F, W({1})}, {0x103A, W({0, 90, 30, 100, 100, 150, 0})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->topView, 1);
+         EXPECT_EQ(m.getPlot()->viewFlags, 4 + 1 + 2);
+       }},
+      {"columns at the default view", {{0x1017, W({0, 150, 0})}, {0x103A, W({20, 15, 30, 100, 100, 150, 0})}}, {},
+       [](const ChartReaderModel& m) {
+         EXPECT_EQ(m.getPlot()->viewFlags, 4);
+         EXPECT_EQ(m.getPlot()->topView, 0);
+       }},
+      {"bubbles with their flag", {{0x101B, W({100, 1, 0x11})}}, {},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->bubbleFlag, 1); }},
+      {"plot area kept automatic", {{0x1017, W({0, 150, 0})}}, {{0x1044, {0x10, 0, 0, 0}}},
+       [](const ChartReaderModel& m) { EXPECT_EQ(m.getPlot()->autoPlotArea, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = c.group;
+    b.chart = c.chart;
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    c.check(m);
+  }
+  {
+    // The chart-area text's place (the default-text block) and layout.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> pos = W({2, 2});
+    for (int32_t v : {100, 200, 300, 400})
+      for (int k = 0; k < 4; ++k) pos.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    b.chart = {{0x1024, W({2})}, {0x1033, {}}, {0x1025, text}, {0x1033, {}}, {0x104F, pos}, {0x1034, {}}, {0x1034, {}}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartLayoutRect& place = m.getChartAreaText()->place;
+    EXPECT_FALSE(place.isAutoPosition());
+    EXPECT_EQ(place.left, 100);
+    EXPECT_EQ(place.height, 400);
+  }
 }
 
 TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {

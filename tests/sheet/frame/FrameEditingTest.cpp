@@ -983,6 +983,55 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
   EXPECT_EQ(printArea->getScope(), 1);
 }
 
+// Tabs moved together are visible sheets: a hidden sheet among them or
+// beside the target stays behind (moving right it is put in front of the
+// run first), so the run that moves is the tabs' own sheets.
+TEST_F(FrameEditingTest, MovingTabsLeavesTheHiddenSheetsBetweenThemBehind) {
+  const struct {
+    const char* names;  // '*' marks a hidden sheet
+    int32_t from, count, to;
+    const char* order;
+  } cases[] = {
+      {"A *H B C D", 0, 2, 2, "H C D A B"},
+      {"A B C *H D E", 2, 2, 0, "C D A B H E"},
+      {"A *H B C D", 0, 1, 2, "H B C A D"},  // one sheet: moved as it stands
+      {"A B C D", 0, 2, 2, "C D A B"},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture f;
+    std::vector<std::string> names;
+    std::string word;
+    for (const char* p = c.names;; ++p) {
+      if (*p == ' ' || *p == 0) {
+        names.push_back(word);
+        word.clear();
+        if (*p == 0) break;
+      } else {
+        word += *p;
+      }
+    }
+    f.workbook.clear();
+    f.sheets.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool hidden = names[i][0] == '*';
+      const std::string name = hidden ? names[i].substr(1) : names[i];
+      const std::string id = std::to_string(i + 1);
+      f.workbook += "<sheet name=\"" + name + "\" sheetId=\"" + id + "\"" + (hidden ? " state=\"hidden\"" : "") +
+                    " r:id=\"rId" + id + "\"/>";
+      f.sheets.push_back("<sheetData><row r=\"1\"><c r=\"A1\"><v>" + id + "</v></c></row></sheetData>");
+    }
+    xlsFrame* frame = openPath(write(f, "frame-hidden-tabs"), true);
+    ASSERT_NE(frame, nullptr) << c.names;
+    group(frame, false);
+    xlsBook* book = frame->getBook();
+    EXPECT_EQ(frame->moveSheets(c.from, c.count, c.to), 1) << c.names;
+    std::string order;
+    for (int32_t i = 0; i < book->getCount(); ++i) order += (i > 0 ? " " : "") + Utf8(book->getSheet(i)->getName());
+    EXPECT_EQ(order, c.order) << c.names;
+    for (int32_t i = 0; i < book->getCount(); ++i) EXPECT_EQ(book->getSheet(i)->getSheetIndex(), i) << c.names;
+  }
+}
+
 // A formula begun and left at its "=" loses the reference it was taking
 // when another document comes; any other edit keeps it.
 TEST_F(FrameEditingTest, AFormulaLeftAtItsEqualsSignDropsItsPickedReference) {

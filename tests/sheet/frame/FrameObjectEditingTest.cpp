@@ -403,6 +403,12 @@ TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWho
   for (int32_t i = 0; i < 6; ++i) ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(list->count(), count);
   EXPECT_TRUE(screen(frame) == first);
+  // Redone, a shape is back last in the list and selected again.
+  ASSERT_EQ(frame->redo(), 1);
+  ASSERT_EQ(list->count(), count + 1);
+  EXPECT_EQ(frame->getSelectedObject(), list->at(count));
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count);
   // A protected sheet takes nothing.
   frame->getCurrentSheet()->setProtected(true);
   EXPECT_EQ(frame->insertShape(201, 0, 300, 300, 80, 40, 0), xlsFrame::kProtected);

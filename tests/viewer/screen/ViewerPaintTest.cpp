@@ -4,6 +4,8 @@
 // the thumbnails it keeps, and the word-processor page road over a real
 // plain-text document.
 #include <gtest/gtest.h>
+
+#include "kwp/records/KrObjectList.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -419,6 +421,20 @@ TEST_F(PageCacheTest, WindowKeepsThePagesAroundTheCurrentOne) {
       EXPECT_EQ(CachedPages(), c.kept);
     }
   }
+  // A page behind the window loses a lone thumbnail too; one ahead of it
+  // keeps a thumbnail it holds without a record.
+  PageCache::destroy(&view);
+  FillCache(30);
+  for (int32_t p : {2, 20}) {
+    PageCacheEntry* e = PageCache::entry(&view, p);
+    KrFree(e->pRecord);
+    e->pRecord = nullptr;
+  }
+  ViewerGetPaintSettings()->nCacheWindow = 5;
+  PageCache::evictFar(&view, 10);
+  EXPECT_EQ(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  EXPECT_NE(PageCache::entry(&view, 20)->pThumbnail, nullptr);
+  EXPECT_EQ(PageCache::entry(&view, 21)->pThumbnail, nullptr);
   PageCache::destroy(&view);
   FillCache(30);
   ViewerGetPaintSettings()->nCacheWindow = 0;  // switched off
@@ -478,13 +494,62 @@ TEST_F(PageCacheTest, ThumbnailsAreAFifthOfThePageImage) {
     EXPECT_EQ(PixelAt(thumb, w - 1, h - 1), kRed565);  // the compressed pixels came back
     delete thumb;
   }
-  // A second thumbnail is not made while one is stored; no image gives up for good.
+  // A second thumbnail is not made while one is stored. Without an image
+  // the view's page is painted; with no page to paint each call is a failed
+  // try, and after the second none is made.
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 1);
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
   EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 2);
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 0);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 2);
+  // Freed, the page is tried again, and the view's page list is painted.
+  PageCache::freePage(&view, 2, 1);
+  EXPECT_EQ(PageCache::entry(&view, 2)->nThumbFailures, 0);
+  KrObjectList page;
+  page.width = 12240;
+  page.height = 15840;
+  view.m_pPageRecord = &page;
+  view.m_nZoom = 1000;  // the least zoom (10 %) draws the page image
+  view.m_nResX = view.m_nResY = 96;
+  EXPECT_EQ(ViewerThumbnailFromImage(&view, 2, nullptr), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_pPageRecord = nullptr;
+  // From a cached record buffer: the page list read back is painted.
+  PageCache::freePage(&view, 2, 1);
+  ASSERT_EQ(PageCache::storeRecord(&view, &page, 2, nullptr), 1);
+  EXPECT_EQ(ViewerThumbnailFromRecord(&view, PageCache::entry(&view, 2)->pRecord, 2), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  EXPECT_EQ(ViewerThumbnailFromRecord(&view, nullptr, 1), 0);
+  // Preparing a page: from its cached record; a view without a document
+  // prepares nothing.
+  PageCache::freePage(&view, 2, 1);
+  ASSERT_NE(PageCache::entry(&view, 2)->pRecord, nullptr);
+  ASSERT_EQ(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_wDocKind = 1;
+  EXPECT_EQ(ViewerPreparePageThumbnail(&view, 2, 1), 1);
+  EXPECT_NE(PageCache::entry(&view, 2)->pThumbnail, nullptr);
+  view.m_wDocKind = 0;
+  EXPECT_EQ(ViewerPreparePageThumbnail(&view, 2, 1), 0);
   ViewerGetPaintSettings()->bThumbCache = 0;  // switch off: nothing stored
   PageCache::freePage(&view, 1, 1);
   EXPECT_EQ(ViewerThumbnailFromImage(&view, 1, images.back()), 0);
+}
+
+// The current page is rendered when the view has none bound; a view with
+// its page keeps it.
+TEST_F(PageCacheTest, TheCurrentPageIsRenderedWhenTheViewHasNone) {
+  EXPECT_EQ(ViewerRenderCurrentPage(nullptr), nullptr);
+  KrObjectList page;
+  view.m_pPageRecord = &page;
+  EXPECT_EQ(ViewerRenderCurrentPage(&view), &view);
+  EXPECT_EQ(view.m_pPageRecord, &page);
+  view.m_pPageRecord = nullptr;
+  // Nothing to load it from (no document): null.
+  view.m_wDocKind = 1;
+  EXPECT_EQ(ViewerRenderCurrentPage(&view), nullptr);
+  view.m_wDocKind = 0;
 }
 
 TEST_F(PageCacheTest, PageThumbnailOutsideThePagesIsNull) {

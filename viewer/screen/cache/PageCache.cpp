@@ -180,10 +180,10 @@ void PageCache::evictFar(KrDocView* view, int32_t currentPage) {
   for (int32_t page = 1; page <= count; ++page) {
     const int32_t index = page - 1;
     if (index >= start && index < start + w) continue;
+    // The pages behind the window go whole; those ahead of it give up a
+    // record they hold and keep a lone thumbnail for the strip of pages.
     PageCacheEntry* e = entry(view, page);
-    if (e != nullptr && (IsValidRecord(e->pRecord) || e->pThumbnail != nullptr)) {
-      freePage(view, page, 0);
-    }
+    if (e != nullptr && (index < start || IsValidRecord(e->pRecord))) freePage(view, page, 0);
   }
 }
 
@@ -277,12 +277,8 @@ int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* ima
   PageCacheEntry* e = PageCache::entry(view, page);
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   if (e == nullptr || !s->bThumbCache || e->pThumbnail != nullptr) return 0;
-  if (image == nullptr || image->bits() == nullptr) {
-    // Painting a thumbnail of a record page needs the record documents'
-    // page painter, which this build lacks: the page is not tried again.
-    e->nThumbFailures = 2;
-    return 0;
-  }
+  // Without an image the thumbnail is painted from the view's page.
+  if (image == nullptr || image->bits() == nullptr) return ViewerMakeThumbnail(view, view->m_pPageRecord, page);
   int32_t w = 0, h = 0;
   image->size(&w, &h);
   int32_t tw = s->nThumbW, th = s->nThumbH;
@@ -379,4 +375,15 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
   }
   PageCache::evictFar(view, wanted);
   return view->m_pPageRecord;
+}
+
+KrDocView* ViewerRenderCurrentPage(KrDocView* view) {
+  if (view == nullptr) return nullptr;
+  // A view without its current page's record renders it; one that has it
+  // is left as it is.
+  if (view->m_pPageRecord == nullptr) {
+    int32_t page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+    if (ViewerRenderPage(view, &page, 0, 0) == nullptr) return nullptr;
+  }
+  return view;
 }

@@ -80,5 +80,22 @@ class PageCache {
 // may be lowered to the last page): the view's page record (the word
 // processor's page for word documents), or null when nothing was loaded.
 void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t option, int32_t flags);
-// Stores a scaled copy of `image` as the page's thumbnail (or paints one).
+// Renders the view's current page when the view has none bound: the view,
+// or null when the page could not be loaded.
+KrDocView* ViewerRenderCurrentPage(KrDocView* view);
+// Stores a scaled copy of `image` as the page's thumbnail; without one,
+// paints the view's page record into a thumbnail (ViewerMakeThumbnail).
 int32_t ViewerThumbnailFromImage(KrDocView* view, int32_t page, const KrDib* image);
+// Paints the page list `record` of page `page` into a thumbnail and stores
+// it: with the thumbnail switch on, no thumbnail yet and fewer than two
+// failed tries; a failed paint counts one try, a sheet page (painted by its
+// frame) two. 1 stored.
+int32_t ViewerMakeThumbnail(KrDocView* view, void* record, int32_t page);
+// Makes the thumbnail of page `page` from its cached record buffer (the
+// page list read back from it); a sheet's page counts two failed tries.
+// 1 stored.
+int32_t ViewerThumbnailFromRecord(KrDocView* view, const uint8_t* record, int32_t page);
+// Makes sure page `page` has a cached record and a thumbnail: from its
+// cached record, else (the viewer's own pages) by reading the page; 0 for a
+// view without a document or a word-processor document still loading.
+int32_t ViewerPreparePageThumbnail(KrDocView* view, int32_t page, int32_t nearFlag);
