@@ -1044,8 +1044,11 @@ class KwpView {
   KrPoint bandLastStart;
   KrPoint bandLastEnd;
   // Puts a new frame into the document on the page: floating list, page,
-  // anchor, an undo step taking it out again, the selection.
-  void commitDrawnFrame(KwpPage* page, KwpFrame* frame);
+  // anchor, an undo step taking it out again, the selection. For a frame a
+  // drawing tool made (drawingTool), the CorvaPen draw mode takes no undo
+  // step and drops the pending redraw; otherwise the redraw is 18 unless
+  // the layout moved the frame.
+  void commitDrawnFrame(KwpPage* page, KwpFrame* frame, bool drawingTool = false);
   KwpGuide pendingRects[kMaxGuides] = {};
   int32_t pendingRectCount = 0;
   KwpObjRing alignTargets;
@@ -1426,8 +1429,9 @@ class KwpView {
   // not yet in the document. Null without a stroke of two points.
   KwpFrame* createPenToolShape(bool dot);
   // Puts a pen drawing into the document on the page: floating list, page,
-  // anchor, an undo step taking it out again (none during a slide show).
-  void commitPenFrame(KwpPage* page, KwpFrame* frame);
+  // anchor, an undo step taking it out again (none during a slide show,
+  // nor for the pen tool (penTool) in the CorvaPen draw mode).
+  void commitPenFrame(KwpPage* page, KwpFrame* frame, bool penTool = false);
   // Gives every frame of the ring the quick style of the pen preset; none
   // for preset 0.
   void applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex);
