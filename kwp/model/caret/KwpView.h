@@ -1327,6 +1327,11 @@ class KwpView {
   int32_t pointerMode = 0;
   int32_t prevPointerState = 0;
   int32_t pointerState = 0;
+  // Set by a page rendered into an image for its duration (pointerState
+  // 15): renderMarks shows the formatting marks in that image, and
+  // renderOptions is the request's second option byte.
+  uint8_t renderMarks = 0;
+  uint8_t renderOptions = 0;
   uint8_t redrawKind = 0;
   int32_t layoutExtra = 0;
   int32_t caretGoalX = -1;
