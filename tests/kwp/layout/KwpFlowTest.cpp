@@ -540,6 +540,47 @@ TEST_F(KwpFlowTest, AResizedLineObjectRunsAcrossItsNewRectangle) {
   }
 }
 
+// Reflow layout stops three heights of the view's screen below its top
+// (mapped onto the page at the view's zoom) once a hundred lines are laid
+// out, and leaves the rest pending; without a screen it runs to the end.
+TEST_F(KwpFlowTest, LazyReflowStopsThreeScreensDown) {
+  std::vector<KwpLine*> ls = lines(400);
+  KwpView& v = doc()->m_view;
+  v.setResolution(96, 96);
+  struct Case {
+    const char* what;
+    int32_t zoom, screenHeight;
+    int32_t firstPending;
+  } cases[] = {
+      // The reflow page holds the lines one under the other, 300 twips
+      // apart. 800 pixels at 15 twips a pixel: the limit lies 36,000 twips
+      // below the view's top (35,880 on the page, which lies 8 pixels
+      // down the canvas); line 114 is the first whose place on the page
+      // passes it.
+      {"a screen", 10000, 800, 115},
+      // At 50 % a pixel is 30 twips: twice as far down (71,880).
+      {"the same screen at half the zoom", 5000, 800, 235},
+      // A small screen: the limit (2,895) lies above line 100, where the
+      // hundred lines end.
+      {"a small screen", 10000, 67, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (KwpLine* l : ls) KwpLineState::setPending(l, true);
+    v.zoom = c.zoom;
+    v.setSurfaceSize(c.screenHeight > 0 ? 200 : 0, c.screenHeight);
+    KwpLayoutDocState::setReflow(doc(), true);
+    layoutAll(body());
+    KwpLayoutDocState::setReflow(doc(), false);
+    int32_t firstPending = -1;
+    for (int32_t i = 0; i < 400 && firstPending < 0; ++i) {
+      if (KwpLineState::pending(ls[i])) firstPending = i;
+    }
+    EXPECT_EQ(firstPending, c.firstPending);
+  }
+  v.setSurfaceSize(0, 0);
+}
+
 // Lazy reflow that follows the caret lays out on past its stop until the
 // caret's line is laid out; a caret in a text box stands where the body
 // line anchoring the box stands.
@@ -564,7 +605,10 @@ TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
     SCOPED_TRACE(c.what);
     for (KwpLine* l : ls) KwpLineState::setPending(l, true);
     KwpLayoutDocState::setReflow(doc(), true);
-    doc()->m_nTextViewHeight = 1000;
+    // A screen three heights of which reach about 3,000 twips down.
+    doc()->m_view.setResolution(96, 96);
+    doc()->m_view.zoom = 10000;
+    doc()->m_view.setSurfaceSize(200, 67);
     st->interactionMode = 1;
     doc()->m_caret.caretLine = c.caret;
     doc()->m_caret.caretOffset = 0;
@@ -573,7 +617,7 @@ TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
     EXPECT_EQ(KwpLineState::pending(ls[300]), !c.reachesAnchor);
     doc()->m_caret.caretLine = nullptr;
     st->interactionMode = 0;
-    doc()->m_nTextViewHeight = 0;
+    doc()->m_view.setSurfaceSize(0, 0);
     KwpLayoutDocState::setReflow(doc(), false);
   }
   box->m_pAnchorLine = nullptr;
