@@ -662,6 +662,43 @@ TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
   }
 }
 
+// A body frame whose last line ends with a column break takes no text back
+// from the frame after it: the text after the break belongs to the column
+// that follows, and an empty column there takes it. A section break keeps
+// the text where it is, a continuous one too.
+TEST_F(KwpFlowTest, TextAfterAColumnBreakGoesBackIntoTheEmptyColumnThatFollows) {
+  struct Case {
+    uint8_t mark;
+    int32_t column;  // where the lines after the break end up: 1 to 3, 0 not the first
+  } cases[] = {{2, 2}, {4, 3}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mark " << int(c.mark));
+    body()->m_rect = KrRect(1440, 1701, 4000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(4400, 1701, 7000, 15398));
+    KwpFrame* third = newFrame(kKwpFrameBody, KrRect(7400, 1701, 10000, 15398));
+    KwpLine* a = paragraph(body(), u"one", 0, 0, false);
+    KwpChar mark;
+    mark.set(10, charProps(200), kKwpCharText, c.mark);
+    ASSERT_TRUE(a->cells()->append(mark));
+    KwpLine* b = paragraph(third, u"two");
+    paragraph(third, u"three");
+    // The text after the break was laid out where it stands.
+    layoutAll(third);
+    ASSERT_EQ(b->ownerFrame(), third);
+    KwpLineState::setPending(a, true);
+    KwpLayout::relayoutFrom(doc(), a);
+    KwpFrame* columns[] = {body(), second, third};
+    if (c.column == 0) {
+      EXPECT_NE(b->ownerFrame(), body());  // a page break sends it on to the next page
+    } else {
+      EXPECT_EQ(b->ownerFrame(), columns[c.column - 1]);
+    }
+    clearFrame(body());
+    page()->bodyRing()->remove(second);
+    page()->bodyRing()->remove(third);
+  }
+}
+
 // In Word-layout documents a paragraph at the top of a page keeps its space
 // before when a page break put it there, and loses it when the text before
 // pushed it over: a heading after a page break stood a whole space high.
