@@ -436,7 +436,12 @@ void KwpTypesetter::checkFloatingOverlap() {
             l == line && f->m_nType == kKwpFrameTable && KwpLayoutDocState::hwpLayout(doc) &&
             (vertical != 0 ? textRect.right - box.right : box.top - textRect.top) >=
                 static_cast<int64_t>(top) + lineHeight + extraHeight - 34;
-        if (bottom > top && !tableBelow &&
+        // An HWP table set top and bottom that stands alone on this line
+        // with its paragraph mark is its own line's content, not beside it.
+        const bool aloneTable = l == line && i == 0 && n == 2 && f->m_nType == kKwpFrameTable &&
+                                KwpLayoutDocState::hwpLayout(doc) && ((f->m_nFlags0 >> 4) & 0x03) == 2 &&
+                                l->getAt(1)->code == 10 && recordOf(doc, l->getAt(1)).kind == kKwpCharText;
+        if (bottom > top && !tableBelow && !aloneTable &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;
         }

@@ -675,6 +675,44 @@ TEST_F(KwpWrapTest, AnHwpTableJustBelowItsAnchorLineLeavesTheLineWhole) {
   KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
+// In HWP layout a table set top and bottom (wrap mode 2) that is its line's
+// first character, followed only by the paragraph mark, leaves the line
+// whole even where it reaches up beside it; with text after it, another
+// wrap mode or another layout it counts.
+TEST_F(KwpWrapTest, AnHwpTopAndBottomTableAloneOnItsLineLeavesItWhole) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    int32_t mode;
+    int32_t letters;  // after the anchor, before the paragraph mark
+    bool overlaps;
+  } cases[] = {
+      {"alone, top and bottom", true, 2, 0, false},
+      {"with text after it", true, 2, 5, true},
+      {"wrapping round", true, 1, 0, true},
+      {"other layouts", false, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    // Its top 40 above the line's foot: beside the line by the 34 rule.
+    KwpFrame* table = floating(KrRect(3000, 1701 + 160, 8000, 1701 + 2000), c.mode, true);
+    table->m_nType = kKwpFrameTable;
+    KwpLine* line = anchoringParagraph(body(), table, c.letters);
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.lineHeight = 200;
+    ts.extraHeight = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(table);
+    delete table;
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.
