@@ -454,6 +454,23 @@ void KwpTypesetter::checkFloatingOverlap() {
   }
 }
 
+bool KwpTypesetter::firstFloatsFarOffPage() const {
+  const KwpChar* c = line != nullptr ? line->getFirst() : nullptr;
+  if (c == nullptr || recordOf(doc, c).kind != kKwpCharObject) return false;
+  const KwpFrame* f = doc->findFrameById(c->code);
+  return f != nullptr && !f->isInline() && page != nullptr &&
+         static_cast<int64_t>(f->m_rect.right) > static_cast<int64_t>(page->getWidth()) + 4000;
+}
+
+bool KwpTypesetter::laterFrameSitsHigher() const {
+  KwpFrameList* ring = frame != nullptr ? frame->m_pOwner : nullptr;
+  if (ring == nullptr) return false;
+  for (KwpFrame* f = ring->next(frame); f != nullptr; f = ring->next(f)) {
+    if (f->m_nType == kKwpFrameBody && f->m_rect.top < frame->m_rect.top) return true;
+  }
+  return false;
+}
+
 bool KwpTypesetter::growFrame() {
   if (frame->m_nType != kKwpFrameTextBox || (frame->m_nFlags3 & 0x10) == 0) return false;
   if (lineList->first() != line) return false;
@@ -676,6 +693,13 @@ int32_t KwpTypesetter::placeVertically() {
       }
       if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
       break;
+    }
+    // In Word layout a line of objects near the column's foot whose first
+    // character floats far out past the page's right edge goes on to the
+    // next frame of the page when that frame sits higher.
+    if (wordBody && line->getFlag(kKwpLineHasObjects) != 0 && availHeight - (top + height) <= 299 &&
+        firstFloatsFarOffPage() && laterFrameSitsHigher()) {
+      return kKwpTsMoveOn;
     }
     // A table is not split round floating objects: its line goes down
     // below them while it still fits.
