@@ -321,12 +321,16 @@ int32_t KwpView::clickToolRelease(KrPainter* target, int32_t x, int32_t y) {
   }
   redrawKind = 1;
   if (frame == nullptr) return 0;
-  // The polyline tools draw with the pen: its colour and width.
+  // The polyline tools draw with the pen: its colour and width, and the
+  // shape is a new pen drawing, as the pen tool's strokes are (the object
+  // eraser takes it, the host hears of new pen data).
   if (mode != 12) {
     if (KrShapeFormat* format = frame->getShapeFormat()) {
       format->m_line.m_crColor = m_pDoc->m_pen.colour & 0x00FFFFFFu;
       format->m_line.m_nWidth = std::max(m_pDoc->m_pen.width, 1);
     }
+    frame->m_nPenFlags = static_cast<uint8_t>(KwpFrame::kPenNew | KwpFrame::kPenDrawing |
+                                              (showRunning() ? KwpFrame::kPenShowStroke : 0));
   }
   commitDrawnFrame(page, frame, true);
   return 1;
