@@ -376,6 +376,11 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   while (KwpLine* l = src->first()) {
     int32_t h = l->m_nExtentA + l->m_nExtentB;
     if (h <= 0 || used + h > room) break;
+    // A paragraph that begins on a new page keeps its page.
+    if (KwpLineState::test(l, KwpLineState::kPageBreakBefore) &&
+        nextFrame->storedPage() != previousFrame->storedPage()) {
+      break;
+    }
     src->unlink(l);
     dst->append(l);
     KwpLineState::setPending(l, true);

@@ -18,6 +18,7 @@
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -660,6 +661,55 @@ TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
       EXPECT_EQ(b->m_nParaIndex, c.endsFirst ? second : first) << round;
     }
   }
+}
+
+// A paragraph whose first line carries the page-break-before bit begins on
+// the next page, and stays there when laid out again (it is its frame's
+// first line then); a line of a paragraph that is not its first goes only
+// when the paragraph keeps widows and orphans.
+TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
+  KwpParaProps keep;
+  keep.breakFlags = KwpLayout::kWidowControl;
+  const uint16_t kept = paraProps(keep);
+  struct Case {
+    const char* name;
+    bool paraStart;
+    uint16_t para;
+    int32_t page;
+  } cases[] = {
+      {"a paragraph's first line", true, 0, 2},
+      {"a later line, widows kept", false, kept, 2},
+      {"a later line", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(10);
+    KwpLine* l = ls[5];
+    l->m_nParaIndex = c.para;
+    if (!c.paraStart) {
+      l->setFlag(kKwpLineParaPos, 2);
+      ls[4]->setFlag(kKwpLineParaPos, 1);
+    }
+    KwpLineState::set(l, KwpLineState::kPageBreakBefore, true);
+    KwpLayoutDocState::setWordLayout(doc(), true);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(l), c.page);
+    EXPECT_EQ(pageOf(ls[4]), 1);
+    // Laid out again it stays where it is.
+    for (KwpLine* x : ls) KwpLineState::setPending(x, true);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(l), c.page);
+    KwpLayoutDocState::setWordLayout(doc(), false);
+  }
+  // A split leaves the bit with the paragraph's start: the tail goes on.
+  clearFrame(body());
+  KwpLine* head = paragraph(body(), u"Line one two");
+  KwpLineState::set(head, KwpLineState::kPageBreakBefore, true);
+  KwpLine* tail = KwpLayout::splitLine(head, 5, nullptr, nullptr);
+  ASSERT_NE(tail, nullptr);
+  EXPECT_TRUE(KwpLineState::test(head, KwpLineState::kPageBreakBefore));
+  EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
 }
 
 // A body frame whose last line ends with a column break takes no text back
