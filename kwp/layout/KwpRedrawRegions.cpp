@@ -359,6 +359,7 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   KwpLinkedText* dst = previousFrame->linkedText();
   KwpLinkedText* src = nextFrame->linkedText();
   if (dst == nullptr || src == nullptr) return 0;
+  if (src->first() != nullptr && KwpLineState::test(src->first(), KwpLineState::kHold)) return 0;
   int32_t room = previousFrame->m_nVertical != 0
                      ? previousFrame->m_rect.right - previousFrame->m_rect.left
                      : previousFrame->m_rect.bottom - previousFrame->m_rect.top;

@@ -16,6 +16,9 @@ constexpr uint16_t kShaped = 0x0400;        // some drawn code differs from the 
 constexpr uint16_t kRightToLeft = 0x0800;   // the line holds right-to-left text
 // Set by the document model: the line's paragraph begins on a new page.
 constexpr uint16_t kPageBreakBefore = 0x4000;
+// Set by the document model: the line holds its frame; a frame before it
+// takes no lines back from that frame.
+constexpr uint16_t kHold = 0x8000;
 
 inline bool pending(const KwpLine* l) { return l->getFlag(kKwpLineNeedsLayout) != 0; }
 inline void setPending(KwpLine* l, bool on) { l->setFlag(kKwpLineNeedsLayout, on ? 1 : 0); }

@@ -712,6 +712,26 @@ TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
   EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
 }
 
+// A frame takes lines back from the next one while they fit, unless the
+// next frame's first line holds its frame.
+TEST_F(KwpFlowTest, LinesComeBackUnlessTheNextFramesFirstLineHoldsIt) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held" : "free");
+    body()->m_rect = KrRect(1440, 1701, 5000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(5400, 1701, 10000, 15398));
+    paragraph(body(), u"one");
+    KwpLine* b = paragraph(second, u"two");
+    paragraph(second, u"three");
+    layoutAll(second);
+    ASSERT_GT(b->m_nExtentA + b->m_nExtentB, 0);
+    KwpLineState::set(b, KwpLineState::kHold, hold);
+    EXPECT_EQ(KwpLayout::pullLinesBack(body(), second), hold ? 0 : 1);
+    EXPECT_EQ(b->ownerFrame(), hold ? second : body());
+    clearFrame(body());
+    page()->bodyRing()->remove(second);
+  }
+}
+
 // A body frame whose last line ends with a column break takes no text back
 // from the frame after it: the text after the break belongs to the column
 // that follows, and an empty column there takes it. A section break keeps
