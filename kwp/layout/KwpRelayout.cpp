@@ -81,6 +81,10 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
   }
 
   KwpLine* end = lastLine;
+  if (doLayout && KwpLineState::test(firstLine, KwpLineState::kLayoutToEnd)) {
+    KwpLine* last = doc->getLastBodyLine();
+    if (last != nullptr) lastLine = last;
+  }
   if (doLayout) {
     // The pass may remove lines of the range, the probe among them (its
     // characters drawn into the line before it).

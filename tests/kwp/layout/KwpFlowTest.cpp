@@ -712,6 +712,24 @@ TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
   EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
 }
 
+// An edit's relayout from a line that carries the lay-out-to-the-end bit
+// runs to the last body line; otherwise it stops where the layout
+// converges, and a stale line further down keeps its place.
+TEST_F(KwpFlowTest, ARelayoutFromALineMarkedForTheEndRunsToTheLastBodyLine) {
+  for (const bool toEnd : {false, true}) {
+    SCOPED_TRACE(toEnd ? "to the end" : "to convergence");
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(30);
+    layoutAll(body());
+    const int32_t placed = ls[25]->m_nTop;
+    ls[25]->m_nTop = placed + 777;  // stale, not pending
+    KwpLineState::setPending(ls[5], true);
+    KwpLineState::set(ls[5], KwpLineState::kLayoutToEnd, toEnd);
+    KwpLayout::relayoutRange(doc(), ls[5], ls[5], 0, true);
+    EXPECT_EQ(ls[25]->m_nTop, toEnd ? placed : placed + 777);
+  }
+}
+
 // A frame takes lines back from the next one while they fit, unless the
 // next frame's first line holds its frame.
 TEST_F(KwpFlowTest, LinesComeBackUnlessTheNextFramesFirstLineHoldsIt) {
