@@ -260,6 +260,8 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
     return relayoutTableRange(doc, frame, firstLine, lastLine, mode, flags);
   }
   relayoutRange(doc, firstLine, lastLine, flags, true);
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  if (st != nullptr && st->batchPlacement != 0) return 1;
   switch (frame->m_nType) {
     case kKwpFrameNotes:
       if (firstUnplacedLine(frame) != nullptr) {
