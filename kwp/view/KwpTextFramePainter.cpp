@@ -803,7 +803,8 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
       const bool shown = marks != nullptr && marks->showMarks != 0;
       const bool rendering = view != nullptr && view->pointerState == 15;
       const bool plainView = view != nullptr && (view->dualView != 0 || rendering);
-      int32_t hideMarks = KwpLayoutEnv::current().busy != 0 || !shown || plainView ? 1 : -1;
+      const KwpLayoutEnv& env = KwpLayoutEnv::current();
+      int32_t hideMarks = env.busy != 0 || env.singleView != 0 || !shown || plainView ? 1 : -1;
       if (rendering && view->renderMarks != 0) hideMarks = 0;
       MarksScope hide(marks, hideMarks);
       bool bordered = false;

@@ -797,6 +797,13 @@ TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEng
   KwpLayoutEnv::current().busy = 0;
   EXPECT_TRUE(busy.lines.empty());
   EXPECT_EQ(busy.allText(), u"a");
+  // Nor in the view environment's single-view state.
+  KwpLayoutEnv::current().singleView = 1;
+  Recorder single;
+  paint(&single);
+  KwpLayoutEnv::current().singleView = 0;
+  EXPECT_TRUE(single.lines.empty());
+  EXPECT_EQ(single.allText(), u"a");
   EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
   // A second view of the document and a page rendered into an image show
   // none either, unless the rendering asks for them (whatever the host's
