@@ -1,6 +1,7 @@
 #include "kwp/base/KwpHtmlControl.h"
 
 #include <cstring>
+#include <new>
 
 #include "common/context/KrHeap.h"
 
@@ -36,4 +37,35 @@ void KwpHtmlControl::setName(const char* text) {
 void KwpHtmlControl::setValue(const char* text) {
   KrFree(value);
   value = heapCopy(text);
+}
+
+KwpHtmlControl* KwpHtmlControl::copy() const {
+  KwpHtmlControl* c = nullptr;
+  try {
+    c = new KwpHtmlControl();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  c->kind = kind;
+  c->width = width;
+  c->height = height;
+  c->name = heapCopy(name);
+  c->value = heapCopy(value);
+  if ((name != nullptr && c->name == nullptr) || (value != nullptr && c->value == nullptr)) {
+    delete c;
+    return nullptr;
+  }
+  if (options != nullptr && optionCount > 0) {
+    c->options = static_cast<Option*>(KrMalloc(static_cast<int32_t>(optionCount * sizeof(Option))));
+    if (c->options == nullptr) {
+      delete c;
+      return nullptr;
+    }
+    for (uint16_t i = 0; i < optionCount; ++i) {
+      c->options[i].first = heapCopy(options[i].first);
+      c->options[i].second = heapCopy(options[i].second);
+      c->optionCount = static_cast<uint16_t>(i + 1);
+    }
+  }
+  return c;
 }

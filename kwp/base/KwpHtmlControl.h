@@ -21,6 +21,9 @@ class KwpHtmlControl : public KwpObject {
   // Free the previous string, store a heap copy (null stores none).
   void setName(const char* text);
   void setValue(const char* text);
+  // A control of its own with the same name, value, options and size;
+  // null without memory.
+  KwpHtmlControl* copy() const;
 
   uint16_t kind = 0;
   uint16_t optionCount = 0;  // entries of options

@@ -97,12 +97,17 @@ KwpPage* pageOfFrame(KwpDoc* doc, KwpFrame* f) {
   return p != nullptr ? p : KwpLayout::assignFramePage(doc, f);
 }
 
-// The document position below which reflow layout stops for now.
-int32_t lazyLimit(KwpDoc* doc, int32_t viewHeights) {
-  int32_t h = doc->m_nTextViewHeight;
+// The document position below which reflow layout stops for now: so many
+// heights of the view's screen below its top, mapped onto the page (none
+// while the view has no screen).
+int32_t lazyLimit(KwpDoc* doc, const KwpPage* page, int32_t viewHeights) {
+  const KwpView& view = doc->m_view;
+  const KrRect screen = view.getClientRect();
+  const int64_t h = static_cast<int64_t>(screen.bottom) - screen.top;
   if (h <= 0) return INT32_MAX;
-  int64_t limit = static_cast<int64_t>(h) * viewHeights;
-  return limit > INT32_MAX ? INT32_MAX : static_cast<int32_t>(limit);
+  const int64_t y = screen.top + h * viewHeights;
+  if (y >= INT32_MAX) return INT32_MAX;
+  return view.screenToDocY(page, static_cast<int32_t>(y));
 }
 
 // The line's frame's top edge.
@@ -308,7 +313,7 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
   bool body = startFrame->m_nType == kKwpFrameBody;
 
   bool lazy = KwpLayoutDocState::reflow(doc) && body;
-  int32_t limit = lazy ? lazyLimit(doc, 3) : INT32_MAX;
+  int32_t limit = lazy ? lazyLimit(doc, startPage, 3) : INT32_MAX;
   bool followCaret = lazy && st->interactionMode != 0;
   if (lazy) startLine = startLine->firstPendingBefore();
 
@@ -468,14 +473,14 @@ KwpLine* relayoutFrom(KwpDoc* doc, KwpLine* line) {
   if (doc == nullptr || line == nullptr) return nullptr;
   TimeCheckScope timeScope;
   KwpFrame* startFrame = line->ownerFrame();
-  if (line->m_pOwner == nullptr || startFrame == nullptr ||
-      pageOfFrame(doc, startFrame) == nullptr) {
+  KwpPage* startPage = pageOfFrame(doc, startFrame);
+  if (line->m_pOwner == nullptr || startFrame == nullptr || startPage == nullptr) {
     return nullptr;
   }
   KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
   bool body = startFrame->m_nType == kKwpFrameBody;
   bool lazy = KwpLayoutDocState::reflow(doc) && body;
-  int32_t limit = lazy ? lazyLimit(doc, 3) : INT32_MAX;
+  int32_t limit = lazy ? lazyLimit(doc, startPage, 3) : INT32_MAX;
   int32_t pageCount = doc->getPageCount();
   if (lazy) line = line->firstPendingBefore();
   if (!hasChars(line)) {
@@ -637,7 +642,7 @@ int32_t ensureFrameLaidOut(KwpDoc* doc, KwpFrame* frame) {
                 : (t == kKwpFrameTextBox || t == kKwpFrameCell) ? 2
                                                                 : 0;
   int32_t limit =
-      KwpLayoutDocState::reflow(doc) && t == kKwpFrameBody ? lazyLimit(doc, 2) : INT32_MAX;
+      KwpLayoutDocState::reflow(doc) && t == kKwpFrameBody ? lazyLimit(doc, page, 2) : INT32_MAX;
   KwpLinkedText* list = frame->linkedText();
   if (list == nullptr) return 1;
   KwpLine* first = list->first();

@@ -31,6 +31,9 @@ struct KwpLayoutEnv {
   uint8_t extentUpdate = 0;  // the view's extent update is in progress
   uint8_t growthLock = 0;
   uint8_t busy = 0;  // the engine itself changes the document
+  // The view shows a single view of its own (no formatting marks, no
+  // marker icons are drawn in it).
+  uint8_t singleView = 0;
   // A page or date field drawn wider than the room layout gave it pushes
   // the rest of its line right (off: it overlaps what follows).
   uint8_t fieldWidthPush = 0;

@@ -1,6 +1,7 @@
 // Line editing helpers: cells move between lines with the caret following
 // them; every touched line becomes pending and loses its layout.
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/text/KwpLineState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,8 +155,10 @@ KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* care
     to->m_cellX.clear();
     to->clearRunArrays();
     to->setCells(new KwpItemList());
-    // The paragraph end moves with the tail; the start stays.
+    // The paragraph end moves with the tail; the start stays, and with it
+    // a page break before the paragraph.
     to->m_nFlags0 = static_cast<uint8_t>(to->m_nFlags0 & ~0x40);
+    KwpLineState::set(to, KwpLineState::kPageBreakBefore, false);
     line->m_nFlags0 = static_cast<uint8_t>(line->m_nFlags0 & ~0x80);
     line->m_pOwner->insertAfter(line, to);
   }

@@ -25,6 +25,9 @@ struct KwpChar;
 struct KwpCloneContext {
   bool inPlace = false;
   bool keepRangeMarks = false;
+  // When given, the ids of the pictures the cloned frames show are added
+  // (the caller's list).
+  std::vector<uint32_t>* pictures = nullptr;
 };
 
 namespace KwpLayout {

@@ -15,6 +15,7 @@
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/base/KwpHtmlControl.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -495,14 +496,36 @@ KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* contex
       KwpObject* own = record != nullptr ? copyObjectRecord(record) : nullptr;
       if (own != nullptr) copy->setContent(own);
     }
+  } else if (type == kKwpFrameChart) {
+    // The chart frame's own copy carries a chart of its own.
+    copy = frame->duplicate();
+    if (copy != nullptr && copy->contentBorrowed()) copy->releaseContent();
+  } else if (type == kKwpFrameHtmlControl) {
+    // A control record of its own; without one the copy is not made.
+    const auto* control = dynamic_cast<const KwpHtmlControl*>(static_cast<KwpObject*>(frame->content()));
+    KwpHtmlControl* own = control != nullptr ? control->copy() : nullptr;
+    if (own == nullptr) return nullptr;
+    copy = frame->duplicate();
+    if (copy == nullptr) {
+      delete own;
+      return nullptr;
+    }
+    copy->releaseContent();
+    copy->setContent(static_cast<KwpObject*>(own));
   } else {
-    // Charts and controls: no deep copy here.
     return nullptr;
   }
   if (copy == nullptr) return nullptr;
   copy->m_pOwner = nullptr;
   copy->m_pNext = copy->m_pPrev = nullptr;
   copy->m_pAnchorLine = nullptr;
+  // A copy showing a picture is one more holder of it in the document's
+  // picture cache, and the caller learns which picture it carries.
+  if ((copy->m_nFlags1 & 0x80) != 0 && copy->m_nWordA != 0) {
+    const uint32_t picture = static_cast<uint32_t>(copy->m_nWordA);
+    if (doc->m_pictures.find(picture) != nullptr) doc->m_pictures.addUse(picture);
+    if (ctx.pictures != nullptr) ctx.pictures->push_back(picture);
+  }
   return copy;
 }
 

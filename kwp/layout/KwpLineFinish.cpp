@@ -258,16 +258,29 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
     if (nextFrame != nullptr && nextFrame != frame) {
       int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
       bool notes = frame->m_nType == kKwpFrameNotes;
-      // Page, column and new-page section breaks keep the text after them
-      // in the next frame.
-      bool allowed = kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6 &&
+      // Page and section breaks keep the text after them in the next frame;
+      // after a column break it goes to the column that follows this one.
+      bool allowed = kind != 1 && kind != 3 && kind != 4 && kind != 5 && kind != 6 &&
                      !KwpLayout::textAfterKeepsItsFrame(line);
+      KwpFrame* into = frame;
+      if (allowed && kind == 2) {
+        KwpFrameList* ring = frame->m_pOwner;
+        into = ring != nullptr ? ring->next(frame) : nullptr;
+        // Only an empty column between: the text keeps its order.
+        KwpLinkedText* text = into != nullptr ? into->linkedText() : nullptr;
+        if (into == nullptr || into == nextFrame || into->m_nType != kKwpFrameBody || text == nullptr ||
+            text->first() != nullptr) {
+          allowed = false;
+        }
+      }
       if (notes && KwpLayoutEnv::current().noteLayout == 0) allowed = false;
       if (tableMoved != 0) {
         tableMoved = 0;
         allowed = false;
       }
-      if (allowed && KwpLayout::pullLinesBack(frame, nextFrame) == 0) {
+      if (allowed && into != frame) {
+        KwpLayout::pullLinesBack(into, nextFrame);
+      } else if (allowed && KwpLayout::pullLinesBack(frame, nextFrame) == 0) {
         // A frame between the two left without lines (a table continuation
         // pulled back whole took its only line away) takes the text first,
         // so no empty page stays behind.

@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/document/KwpLayoutDocState.h"
@@ -268,12 +269,46 @@ int32_t appendPageAndFlow(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
   return flowIntoNewOrNext(doc, page, frame, line, next);
 }
 
+namespace {
+
+// A body line whose paragraph begins on a new page goes on to the next
+// page, unless it stands near the top of its page's first text frame
+// already (the frame's first line not breaking itself): it started a page
+// then. Only a paragraph's first line, or a line of a paragraph kept from
+// widows and orphans, moves.
+void breakBefore(KwpLine* line) {
+  KwpFrame* frame = line->ownerFrame();
+  KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
+  if (!isBodyType(frame) || page == nullptr || list == nullptr) return;
+  KwpLine* first = list->first();
+  if (first == nullptr || first == line) return;
+  // The place of a line laid out before; one never placed is not there.
+  const int32_t height = frame->m_rect.bottom - frame->m_rect.top;
+  const bool nearTop = KwpLineState::laidOut(line) && !KwpLineState::unplaced(line) &&
+                       line->m_nTop < height / 5;
+  if (!KwpLineState::test(first, KwpLineState::kPageBreakBefore) && nearTop &&
+      page->getFirstFrame() == frame) {
+    return;
+  }
+  KwpDoc* doc = frame->getDoc();
+  if (doc == nullptr) return;
+  const bool widows = (doc->m_paraProps.getAt(line->m_nParaIndex).breakFlags & kWidowControl) != 0;
+  if (widows || line->isParaStart()) flowToNextPage(doc, page, frame, line);
+}
+
+}  // namespace
+
 void applyPageBreakBefore(KwpLine* line) {
-  // Lines carry no page-break-before bit in this document model, and a
-  // section that starts on a new page is set up by its reader. A continuous
-  // section that changes the columns starts its group of columns below the
-  // text before it when its first line is laid out the first time.
-  if (line == nullptr || line->getSection() == nullptr || line->getState1()) return;
+  // A section that starts on a new page is set up by its reader. A
+  // continuous section that changes the columns starts its group of
+  // columns below the text before it when its first line is laid out the
+  // first time.
+  if (line == nullptr) return;
+  if (line->getSection() == nullptr || line->getState1()) {
+    if (KwpLineState::test(line, KwpLineState::kPageBreakBefore)) breakBefore(line);
+    return;
+  }
   KwpLine* prev = line->prevInFlow();
   KwpFrame* frame = line->ownerFrame();
   KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;

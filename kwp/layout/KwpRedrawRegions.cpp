@@ -359,6 +359,7 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   KwpLinkedText* dst = previousFrame->linkedText();
   KwpLinkedText* src = nextFrame->linkedText();
   if (dst == nullptr || src == nullptr) return 0;
+  if (src->first() != nullptr && KwpLineState::test(src->first(), KwpLineState::kHold)) return 0;
   int32_t room = previousFrame->m_nVertical != 0
                      ? previousFrame->m_rect.right - previousFrame->m_rect.left
                      : previousFrame->m_rect.bottom - previousFrame->m_rect.top;
@@ -376,6 +377,11 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   while (KwpLine* l = src->first()) {
     int32_t h = l->m_nExtentA + l->m_nExtentB;
     if (h <= 0 || used + h > room) break;
+    // A paragraph that begins on a new page keeps its page.
+    if (KwpLineState::test(l, KwpLineState::kPageBreakBefore) &&
+        nextFrame->storedPage() != previousFrame->storedPage()) {
+      break;
+    }
     src->unlink(l);
     dst->append(l);
     KwpLineState::setPending(l, true);

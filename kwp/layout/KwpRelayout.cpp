@@ -12,6 +12,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpTableCode.h"
@@ -29,6 +30,8 @@ KwpLine* firstWithChars(KwpLine* line) {
   return line;
 }
 
+bool redrawAllowedNow() { return KwpLayoutEnv::current().busy == 0; }
+
 bool isTextBearing(const KwpFrame* f) {
   uint8_t t = f->m_nType;
   return t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
@@ -44,10 +47,21 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
   int32_t oldTop = probe != nullptr ? probe->m_nTop : 0;
   KwpPage* oldPage = probe != nullptr ? probe->getPage() : nullptr;
 
-  // The area the range covered before it moves.
+  // The area the range covered before it moves. A slide's edited range
+  // also remembers where its last paragraph starts, redrawn after the pass
+  // when nothing follows the range.
+  bool remembered = false;
+  KrRect paraStartRect;
   if ((flags & kRedrawFromStart) != 0) {
     invalidateLines(doc, firstLine->firstInFlow(), nullptr, false);
   } else if ((flags & kRedrawBelow) != 0) {
+    if (doLayout && doc->isPresentation() && lastLine != nullptr) {
+      KwpLine* start = lastLine->getParaStart();
+      if (start != nullptr && start->m_pOwner != nullptr &&
+          getLineRedrawRect(doc, start->ownerFrame(), start, &paraStartRect, false) != 0) {
+        remembered = true;
+      }
+    }
     invalidateLineRange(doc, firstLine, lastLine, flags);
   }
 
@@ -67,6 +81,10 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
   }
 
   KwpLine* end = lastLine;
+  if (doLayout && KwpLineState::test(firstLine, KwpLineState::kLayoutToEnd)) {
+    KwpLine* last = doc->getLastBodyLine();
+    if (last != nullptr) lastLine = last;
+  }
   if (doLayout) {
     // The pass may remove lines of the range, the probe among them (its
     // characters drawn into the line before it).
@@ -87,6 +105,11 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
     flags |= kRedrawBelow;
   }
   invalidateLineRange(doc, firstLine, end, flags);
+  if (remembered) {
+    KwpLine* after = end != nullptr ? end->nextInFlow() : nullptr;
+    if (after != nullptr) return after;
+    if (redrawAllowedNow() && oldPage != nullptr) doc->redrawPageRect(oldPage, &paraStartRect);
+  }
   return end;
 }
 
@@ -105,6 +128,12 @@ void relayoutPage(KwpDoc* doc, KwpPage* page, bool doLayout) {
 int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool respectPageTarget) {
   if (doc == nullptr || frame == nullptr) return 0;
   int32_t result = 0;
+  // A table relaid round its anchor moves its cells: a caret standing in a
+  // cell takes its new place once the text is relaid.
+  KwpLine* caretLine = doc->m_caret.line();
+  KwpFrame* caretFrame = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
+  bool resyncCaret = frame->m_nType == kKwpFrameTable && caretFrame != nullptr &&
+                     caretFrame->m_nType == kKwpFrameCell;
   // Outward through the frames that are themselves anchored in text; the
   // depth bound stops an anchor cycle of a hostile file.
   for (int32_t depth = 0; frame != nullptr && depth < kMaxAnchorDepth; ++depth) {
@@ -134,6 +163,10 @@ int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool respectPageTarget) {
       return 1;
     }
     relayoutRange(doc, start, anchor, kRedrawBelow, true);
+    if (resyncCaret) {
+      doc->m_caret.syncToView();
+      resyncCaret = false;
+    }
     result = 1;
     frame = outer;
   }
@@ -227,6 +260,8 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
     return relayoutTableRange(doc, frame, firstLine, lastLine, mode, flags);
   }
   relayoutRange(doc, firstLine, lastLine, flags, true);
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  if (st != nullptr && st->batchPlacement != 0) return 1;
   switch (frame->m_nType) {
     case kKwpFrameNotes:
       if (firstUnplacedLine(frame) != nullptr) {

@@ -436,7 +436,12 @@ void KwpTypesetter::checkFloatingOverlap() {
             l == line && f->m_nType == kKwpFrameTable && KwpLayoutDocState::hwpLayout(doc) &&
             (vertical != 0 ? textRect.right - box.right : box.top - textRect.top) >=
                 static_cast<int64_t>(top) + lineHeight + extraHeight - 34;
-        if (bottom > top && !tableBelow &&
+        // An HWP table set top and bottom that stands alone on this line
+        // with its paragraph mark is its own line's content, not beside it.
+        const bool aloneTable = l == line && i == 0 && n == 2 && f->m_nType == kKwpFrameTable &&
+                                KwpLayoutDocState::hwpLayout(doc) && ((f->m_nFlags0 >> 4) & 0x03) == 2 &&
+                                l->getAt(1)->code == 10 && recordOf(doc, l->getAt(1)).kind == kKwpCharText;
+        if (bottom > top && !tableBelow && !aloneTable &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
           overlap |= 1;
         }
@@ -447,6 +452,23 @@ void KwpTypesetter::checkFloatingOverlap() {
       after = true;
     }
   }
+}
+
+bool KwpTypesetter::firstFloatsFarOffPage() const {
+  const KwpChar* c = line != nullptr ? line->getFirst() : nullptr;
+  if (c == nullptr || recordOf(doc, c).kind != kKwpCharObject) return false;
+  const KwpFrame* f = doc->findFrameById(c->code);
+  return f != nullptr && !f->isInline() && page != nullptr &&
+         static_cast<int64_t>(f->m_rect.right) > static_cast<int64_t>(page->getWidth()) + 4000;
+}
+
+bool KwpTypesetter::laterFrameSitsHigher() const {
+  KwpFrameList* ring = frame != nullptr ? frame->m_pOwner : nullptr;
+  if (ring == nullptr) return false;
+  for (KwpFrame* f = ring->next(frame); f != nullptr; f = ring->next(f)) {
+    if (f->m_nType == kKwpFrameBody && f->m_rect.top < frame->m_rect.top) return true;
+  }
+  return false;
 }
 
 bool KwpTypesetter::growFrame() {
@@ -671,6 +693,13 @@ int32_t KwpTypesetter::placeVertically() {
       }
       if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
       break;
+    }
+    // In Word layout a line of objects near the column's foot whose first
+    // character floats far out past the page's right edge goes on to the
+    // next frame of the page when that frame sits higher.
+    if (wordBody && line->getFlag(kKwpLineHasObjects) != 0 && availHeight - (top + height) <= 299 &&
+        firstFloatsFarOffPage() && laterFrameSitsHigher()) {
+      return kKwpTsMoveOn;
     }
     // A table is not split round floating objects: its line goes down
     // below them while it still fits.

@@ -95,6 +95,11 @@ class KwpTypesetter {
   bool paragraphObjectRunsPastBottom();
   int32_t availableHeight();
   void checkFloatingOverlap();
+  // placeVertically's Word rule for a line of objects near the foot: its
+  // first character floats far past the page's width, and a later body
+  // frame of the page sits higher than this one.
+  bool firstFloatsFarOffPage() const;
+  bool laterFrameSitsHigher() const;
   bool growFrame();
   bool recomputeHeights();
   bool inlineTableTooTall();

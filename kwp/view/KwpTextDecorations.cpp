@@ -24,6 +24,7 @@
 #include "kwp/view/KwpTextFramePainter.h"
 #include "kwp/view/KwpTextFramePainter_p.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool isCommentEnd(const KwpChar* c) { return c->getKind() == kKwpCharMemo && (c-
 // of each comment, at the icon scale, above the line's top.
 void paintMarkerIcons(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpLine* line, int32_t x,
                       int32_t top) {
-  if (view == nullptr || view->dualView != 0) return;
+  if (view == nullptr || view->dualView != 0 || KwpLayoutEnv::current().singleView != 0) return;
   KrDib* icon = view->markerIcon();
   if (icon == nullptr || icon->dib() == nullptr) return;
   int32_t w = 0, h = 0;

@@ -135,10 +135,11 @@ class ModeScope {
 // Hides break and paragraph marks for a frame pass and restores the setting.
 class MarksScope {
  public:
-  MarksScope(KwpLayoutDocState* state, bool hide) : m_pState(state) {
+  // hide 1 hides the marks, 0 shows them, -1 leaves the setting.
+  MarksScope(KwpLayoutDocState* state, int32_t hide) : m_pState(state) {
     if (m_pState == nullptr) return;
     m_nSaved = m_pState->hideMarks;
-    if (hide) m_pState->hideMarks = 1;
+    if (hide >= 0) m_pState->hideMarks = static_cast<uint8_t>(hide);
   }
   ~MarksScope() {
     if (m_pState != nullptr) m_pState->hideMarks = m_nSaved;
@@ -263,8 +264,18 @@ void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32
   if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return;
   if (trailing != 0 && g.length == 1) g.append(trailing);
   int32_t sizePx = g.size;  // prepared glyphs carry their size in pixels
+  // A glyph widened past 100 % reaches past its cell by its scale, and
+  // emphasis dots half a character past either side.
+  int32_t testX = x;
+  int32_t testWidth = width > 0 ? width : sizePx;
+  if (p.widthScale > 100) testWidth = static_cast<int32_t>(int64_t(testWidth) * p.widthScale / 100);
+  if ((p.emphasisKind & 0x01) != 0) {
+    const int32_t half = (width > 0 ? width : sizePx) / 2;
+    testX -= half;
+    testWidth += 2 * half;
+  }
   if (!painterRecords(pass.painter) &&
-      !KwpLayout::isMarkCellVisible(pass.area, x, pass.baseline - sizePx, sizePx, width)) {
+      !KwpLayout::isMarkCellVisible(pass.area, testX, pass.baseline - sizePx, sizePx, testWidth)) {
     return;
   }
   uint16_t first = g.text[0];
@@ -786,11 +797,16 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
       ModeScope mode(painter);
       // Formatting marks show only when the host's view properties ask for
       // them, never while the engine itself changes the document, and not
-      // in a second view of the document or a page rendered into an image.
+      // in a second view of the document or a page rendered into an image
+      // (unless that rendering asks for them).
       KwpLayoutDocState* marks = KwpLayoutDocState::of(doc);
       const bool shown = marks != nullptr && marks->showMarks != 0;
-      const bool plainView = view != nullptr && (view->dualView != 0 || view->pointerState == 15);
-      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown || plainView);
+      const bool rendering = view != nullptr && view->pointerState == 15;
+      const bool plainView = view != nullptr && (view->dualView != 0 || rendering);
+      const KwpLayoutEnv& env = KwpLayoutEnv::current();
+      int32_t hideMarks = env.busy != 0 || env.singleView != 0 || !shown || plainView ? 1 : -1;
+      if (rendering && view->renderMarks != 0) hideMarks = 0;
+      MarksScope hide(marks, hideMarks);
       bool bordered = false;
       for (KwpLine* l = first; l != nullptr; l = list->nextInList(l)) {
         if (!drawable(l)) continue;

@@ -172,12 +172,14 @@ KwpFrame* KwpView::createShape7(KwpPage* page, const KrPoint* points, int32_t co
   return newShapeFrame(m_pDoc, page, kKwpFrameEllipse, r);
 }
 
-void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame) {
+void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame, bool drawingTool) {
   m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
   frame->setPage(page, 0);
   frame->m_pAnchorLine = page->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  if (KwpTableUndo::enabled()) {
+  // Drawing with the CorvaPen keeps its shapes out of the undo history.
+  const bool penDrawMode = drawingTool && m_pDoc->m_nPenDrawMode != 0;
+  if (KwpTableUndo::enabled() && !penDrawMode) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
     if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
@@ -185,6 +187,7 @@ void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame) {
   m_pDoc->setModified(true);
   m_pDoc->m_selFrames.clear(false);
   m_pDoc->m_selFrames.append(frame);
+  const KrRect placed = frame->m_rect;
   // A new frame the text wraps round makes the text flow round it now.
   if (KwpLayout::frameWrapMode(frame) != 0) {
     KwpLayout::markAnchorTextPending(m_pDoc, &m_pDoc->m_selFrames);
@@ -192,6 +195,14 @@ void KwpView::commitDrawnFrame(KwpPage* page, KwpFrame* frame) {
   }
   m_pDoc->requestRedraw(nullptr, false);
   redrawKind = 1;
+  if (!drawingTool) return;
+  if (penDrawMode) {
+    redrawPending = 0;
+  } else if (frame->m_rect == placed) {
+    // The document repaints the new shape; the view itself has nothing
+    // more to draw unless the layout moved it.
+    redrawKind = 18;
+  }
 }
 
 int32_t KwpView::startShapeDrawing(int32_t x, int32_t y) {
@@ -239,7 +250,7 @@ int32_t KwpView::finishShapeDrawing(int32_t x, int32_t y) {
     default: frame = createShape7(page, ends, 2); break;
   }
   if (frame == nullptr) return 0;
-  commitDrawnFrame(page, frame);
+  commitDrawnFrame(page, frame, true);
   if (mode == 2) {
     // The new box takes the typing: its text laid out, the caret at its start.
     if (KwpLinkedText* text = frame->linkedText()) {
@@ -310,14 +321,18 @@ int32_t KwpView::clickToolRelease(KrPainter* target, int32_t x, int32_t y) {
   }
   redrawKind = 1;
   if (frame == nullptr) return 0;
-  // The polyline tools draw with the pen: its colour and width.
+  // The polyline tools draw with the pen: its colour and width, and the
+  // shape is a new pen drawing, as the pen tool's strokes are (the object
+  // eraser takes it, the host hears of new pen data).
   if (mode != 12) {
     if (KrShapeFormat* format = frame->getShapeFormat()) {
       format->m_line.m_crColor = m_pDoc->m_pen.colour & 0x00FFFFFFu;
       format->m_line.m_nWidth = std::max(m_pDoc->m_pen.width, 1);
     }
+    frame->m_nPenFlags = static_cast<uint8_t>(KwpFrame::kPenNew | KwpFrame::kPenDrawing |
+                                              (showRunning() ? KwpFrame::kPenShowStroke : 0));
   }
-  commitDrawnFrame(page, frame);
+  commitDrawnFrame(page, frame, true);
   return 1;
 }
 

@@ -288,8 +288,16 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
   penStepPoints.clear();
   KwpFrame* frame = createPenToolShape(tap);
   if (frame != nullptr) {
-    commitPenFrame(penStrokePage, frame);
-    redrawKind = 1;
+    commitPenFrame(penStrokePage, frame, true);
+    // The stroke is on the screen already and nothing lays it out again:
+    // the view has nothing more to draw. With the CorvaPen the pending
+    // redraw is dropped.
+    if (m_pDoc->m_nPenDrawMode != 0) {
+      redrawKind = 1;
+      redrawPending = 0;
+    } else {
+      redrawKind = 18;
+    }
   }
   return 1;
 }
@@ -343,9 +351,10 @@ KwpFrame* KwpView::createPenToolShape(bool dot) {
     format->m_line.m_nWidth = 0;
     format->m_line.m_nStyle = 0;
   } else {
-    // The stroke as the screen showed it: a smooth open freeform through
-    // its points, outlined with the pen.
-    frame = createFreeform(penStrokePage, points.data(), static_cast<int32_t>(points.size()), true, false);
+    // The stroke keeps the points it went through (the pen tool's shape
+    // is never smoothed: its points lie close together), an open freeform
+    // outlined with the pen.
+    frame = createFreeform(penStrokePage, points.data(), static_cast<int32_t>(points.size()), false, false);
     KrShapeFormat* format = frame != nullptr ? frame->getShapeFormat() : nullptr;
     if (format == nullptr) {
       delete frame;
@@ -361,13 +370,14 @@ KwpFrame* KwpView::createPenToolShape(bool dot) {
   return frame;
 }
 
-void KwpView::commitPenFrame(KwpPage* page, KwpFrame* frame) {
+void KwpView::commitPenFrame(KwpPage* page, KwpFrame* frame, bool penTool) {
   m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
   frame->setPage(page, 0);
   frame->m_pAnchorLine = page->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  // Strokes on a slide during its show are no undo steps.
-  if (KwpTableUndo::enabled() && !showRunning()) {
+  // Strokes on a slide during its show, and the pen tool's in the CorvaPen
+  // draw mode, are no undo steps.
+  if (KwpTableUndo::enabled() && !showRunning() && !(penTool && m_pDoc->m_nPenDrawMode != 0)) {
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
     if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
   }

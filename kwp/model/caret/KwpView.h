@@ -1068,8 +1068,11 @@ class KwpView {
   KrPoint bandLastStart;
   KrPoint bandLastEnd;
   // Puts a new frame into the document on the page: floating list, page,
-  // anchor, an undo step taking it out again, the selection.
-  void commitDrawnFrame(KwpPage* page, KwpFrame* frame);
+  // anchor, an undo step taking it out again, the selection. For a frame a
+  // drawing tool made (drawingTool), the CorvaPen draw mode takes no undo
+  // step and drops the pending redraw; otherwise the redraw is 18 unless
+  // the layout moved the frame.
+  void commitDrawnFrame(KwpPage* page, KwpFrame* frame, bool drawingTool = false);
   KwpGuide pendingRects[kMaxGuides] = {};
   int32_t pendingRectCount = 0;
   KwpObjRing alignTargets;
@@ -1390,6 +1393,11 @@ class KwpView {
   int32_t pointerMode = 0;
   int32_t prevPointerState = 0;
   int32_t pointerState = 0;
+  // Set by a page rendered into an image for its duration (pointerState
+  // 15): renderMarks shows the formatting marks in that image, and
+  // renderOptions is the request's second option byte.
+  uint8_t renderMarks = 0;
+  uint8_t renderOptions = 0;
   uint8_t redrawKind = 0;
   int32_t layoutExtra = 0;
   int32_t caretGoalX = -1;
@@ -1495,8 +1503,9 @@ class KwpView {
   // not yet in the document. Null without a stroke of two points.
   KwpFrame* createPenToolShape(bool dot);
   // Puts a pen drawing into the document on the page: floating list, page,
-  // anchor, an undo step taking it out again (none during a slide show).
-  void commitPenFrame(KwpPage* page, KwpFrame* frame);
+  // anchor, an undo step taking it out again (none during a slide show,
+  // nor for the pen tool (penTool) in the CorvaPen draw mode).
+  void commitPenFrame(KwpPage* page, KwpFrame* frame, bool penTool = false);
   // Gives every frame of the ring the quick style of the pen preset; none
   // for preset 0.
   void applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex);

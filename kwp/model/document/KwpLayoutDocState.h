@@ -34,6 +34,9 @@ struct KwpLayoutDocState {
   uint8_t anchorProcessing = 0;  // bit 0x02: a paragraph anchor is being processed
   uint8_t interactionMode = 0;   // 0: no interactive editing
   uint8_t wrapsFromFrameTop = 0;  // an object wraps lines above the line anchoring it
+  // While the document model places all floating frames in one batch, an
+  // edit's relayout leaves the text round anchors and areas to that batch.
+  uint8_t batchPlacement = 0;
   // Web pages: a picture floats at a side, so table cells look for the
   // objects their text goes round (a cell without any needs no such look,
   // which walks every line above each line of the cell).

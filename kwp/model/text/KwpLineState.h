@@ -14,6 +14,14 @@ constexpr uint16_t kMoved = 0x0100;         // set by layout, cleared by paintin
 constexpr uint16_t kRestartFrame = 0x0200;  // lay the frame out again from its first line
 constexpr uint16_t kShaped = 0x0400;        // some drawn code differs from the stored one
 constexpr uint16_t kRightToLeft = 0x0800;   // the line holds right-to-left text
+// Set by the document model: an edit from this line on is laid out to the
+// end of the body text.
+constexpr uint16_t kLayoutToEnd = 0x0040;
+// Set by the document model: the line's paragraph begins on a new page.
+constexpr uint16_t kPageBreakBefore = 0x4000;
+// Set by the document model: the line holds its frame; a frame before it
+// takes no lines back from that frame.
+constexpr uint16_t kHold = 0x8000;
 
 inline bool pending(const KwpLine* l) { return l->getFlag(kKwpLineNeedsLayout) != 0; }
 inline void setPending(KwpLine* l, bool on) { l->setFlag(kKwpLineNeedsLayout, on ? 1 : 0); }

@@ -18,6 +18,7 @@
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -540,6 +541,47 @@ TEST_F(KwpFlowTest, AResizedLineObjectRunsAcrossItsNewRectangle) {
   }
 }
 
+// Reflow layout stops three heights of the view's screen below its top
+// (mapped onto the page at the view's zoom) once a hundred lines are laid
+// out, and leaves the rest pending; without a screen it runs to the end.
+TEST_F(KwpFlowTest, LazyReflowStopsThreeScreensDown) {
+  std::vector<KwpLine*> ls = lines(400);
+  KwpView& v = doc()->m_view;
+  v.setResolution(96, 96);
+  struct Case {
+    const char* what;
+    int32_t zoom, screenHeight;
+    int32_t firstPending;
+  } cases[] = {
+      // The reflow page holds the lines one under the other, 300 twips
+      // apart. 800 pixels at 15 twips a pixel: the limit lies 36,000 twips
+      // below the view's top (35,880 on the page, which lies 8 pixels
+      // down the canvas); line 114 is the first whose place on the page
+      // passes it.
+      {"a screen", 10000, 800, 115},
+      // At 50 % a pixel is 30 twips: twice as far down (71,880).
+      {"the same screen at half the zoom", 5000, 800, 235},
+      // A small screen: the limit (2,895) lies above line 100, where the
+      // hundred lines end.
+      {"a small screen", 10000, 67, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (KwpLine* l : ls) KwpLineState::setPending(l, true);
+    v.zoom = c.zoom;
+    v.setSurfaceSize(c.screenHeight > 0 ? 200 : 0, c.screenHeight);
+    KwpLayoutDocState::setReflow(doc(), true);
+    layoutAll(body());
+    KwpLayoutDocState::setReflow(doc(), false);
+    int32_t firstPending = -1;
+    for (int32_t i = 0; i < 400 && firstPending < 0; ++i) {
+      if (KwpLineState::pending(ls[i])) firstPending = i;
+    }
+    EXPECT_EQ(firstPending, c.firstPending);
+  }
+  v.setSurfaceSize(0, 0);
+}
+
 // Lazy reflow that follows the caret lays out on past its stop until the
 // caret's line is laid out; a caret in a text box stands where the body
 // line anchoring the box stands.
@@ -564,7 +606,10 @@ TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
     SCOPED_TRACE(c.what);
     for (KwpLine* l : ls) KwpLineState::setPending(l, true);
     KwpLayoutDocState::setReflow(doc(), true);
-    doc()->m_nTextViewHeight = 1000;
+    // A screen three heights of which reach about 3,000 twips down.
+    doc()->m_view.setResolution(96, 96);
+    doc()->m_view.zoom = 10000;
+    doc()->m_view.setSurfaceSize(200, 67);
     st->interactionMode = 1;
     doc()->m_caret.caretLine = c.caret;
     doc()->m_caret.caretOffset = 0;
@@ -573,7 +618,7 @@ TEST_F(KwpFlowTest, LazyReflowFollowsACaretInABoxToTheBoxsAnchor) {
     EXPECT_EQ(KwpLineState::pending(ls[300]), !c.reachesAnchor);
     doc()->m_caret.caretLine = nullptr;
     st->interactionMode = 0;
-    doc()->m_nTextViewHeight = 0;
+    doc()->m_view.setSurfaceSize(0, 0);
     KwpLayoutDocState::setReflow(doc(), false);
   }
   box->m_pAnchorLine = nullptr;
@@ -615,6 +660,130 @@ TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
       EXPECT_EQ(b->isParaStart(), c.endsFirst) << round;
       EXPECT_EQ(b->m_nParaIndex, c.endsFirst ? second : first) << round;
     }
+  }
+}
+
+// A paragraph whose first line carries the page-break-before bit begins on
+// the next page, and stays there when laid out again (it is its frame's
+// first line then); a line of a paragraph that is not its first goes only
+// when the paragraph keeps widows and orphans.
+TEST_F(KwpFlowTest, APageBreakBeforeLineBeginsTheNextPage) {
+  KwpParaProps keep;
+  keep.breakFlags = KwpLayout::kWidowControl;
+  const uint16_t kept = paraProps(keep);
+  struct Case {
+    const char* name;
+    bool paraStart;
+    uint16_t para;
+    int32_t page;
+  } cases[] = {
+      {"a paragraph's first line", true, 0, 2},
+      {"a later line, widows kept", false, kept, 2},
+      {"a later line", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(10);
+    KwpLine* l = ls[5];
+    l->m_nParaIndex = c.para;
+    if (!c.paraStart) {
+      l->setFlag(kKwpLineParaPos, 2);
+      ls[4]->setFlag(kKwpLineParaPos, 1);
+    }
+    KwpLineState::set(l, KwpLineState::kPageBreakBefore, true);
+    KwpLayoutDocState::setWordLayout(doc(), true);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(l), c.page);
+    EXPECT_EQ(pageOf(ls[4]), 1);
+    // Laid out again it stays where it is.
+    for (KwpLine* x : ls) KwpLineState::setPending(x, true);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(l), c.page);
+    KwpLayoutDocState::setWordLayout(doc(), false);
+  }
+  // A split leaves the bit with the paragraph's start: the tail goes on.
+  clearFrame(body());
+  KwpLine* head = paragraph(body(), u"Line one two");
+  KwpLineState::set(head, KwpLineState::kPageBreakBefore, true);
+  KwpLine* tail = KwpLayout::splitLine(head, 5, nullptr, nullptr);
+  ASSERT_NE(tail, nullptr);
+  EXPECT_TRUE(KwpLineState::test(head, KwpLineState::kPageBreakBefore));
+  EXPECT_FALSE(KwpLineState::test(tail, KwpLineState::kPageBreakBefore));
+}
+
+// An edit's relayout from a line that carries the lay-out-to-the-end bit
+// runs to the last body line; otherwise it stops where the layout
+// converges, and a stale line further down keeps its place.
+TEST_F(KwpFlowTest, ARelayoutFromALineMarkedForTheEndRunsToTheLastBodyLine) {
+  for (const bool toEnd : {false, true}) {
+    SCOPED_TRACE(toEnd ? "to the end" : "to convergence");
+    clearFrame(body());
+    std::vector<KwpLine*> ls = lines(30);
+    layoutAll(body());
+    const int32_t placed = ls[25]->m_nTop;
+    ls[25]->m_nTop = placed + 777;  // stale, not pending
+    KwpLineState::setPending(ls[5], true);
+    KwpLineState::set(ls[5], KwpLineState::kLayoutToEnd, toEnd);
+    KwpLayout::relayoutRange(doc(), ls[5], ls[5], 0, true);
+    EXPECT_EQ(ls[25]->m_nTop, toEnd ? placed : placed + 777);
+  }
+}
+
+// A frame takes lines back from the next one while they fit, unless the
+// next frame's first line holds its frame.
+TEST_F(KwpFlowTest, LinesComeBackUnlessTheNextFramesFirstLineHoldsIt) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held" : "free");
+    body()->m_rect = KrRect(1440, 1701, 5000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(5400, 1701, 10000, 15398));
+    paragraph(body(), u"one");
+    KwpLine* b = paragraph(second, u"two");
+    paragraph(second, u"three");
+    layoutAll(second);
+    ASSERT_GT(b->m_nExtentA + b->m_nExtentB, 0);
+    KwpLineState::set(b, KwpLineState::kHold, hold);
+    EXPECT_EQ(KwpLayout::pullLinesBack(body(), second), hold ? 0 : 1);
+    EXPECT_EQ(b->ownerFrame(), hold ? second : body());
+    clearFrame(body());
+    page()->bodyRing()->remove(second);
+  }
+}
+
+// A body frame whose last line ends with a column break takes no text back
+// from the frame after it: the text after the break belongs to the column
+// that follows, and an empty column there takes it. A section break keeps
+// the text where it is, a continuous one too.
+TEST_F(KwpFlowTest, TextAfterAColumnBreakGoesBackIntoTheEmptyColumnThatFollows) {
+  struct Case {
+    uint8_t mark;
+    int32_t column;  // where the lines after the break end up: 1 to 3, 0 not the first
+  } cases[] = {{2, 2}, {4, 3}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mark " << int(c.mark));
+    body()->m_rect = KrRect(1440, 1701, 4000, 15398);
+    KwpFrame* second = newFrame(kKwpFrameBody, KrRect(4400, 1701, 7000, 15398));
+    KwpFrame* third = newFrame(kKwpFrameBody, KrRect(7400, 1701, 10000, 15398));
+    KwpLine* a = paragraph(body(), u"one", 0, 0, false);
+    KwpChar mark;
+    mark.set(10, charProps(200), kKwpCharText, c.mark);
+    ASSERT_TRUE(a->cells()->append(mark));
+    KwpLine* b = paragraph(third, u"two");
+    paragraph(third, u"three");
+    // The text after the break was laid out where it stands.
+    layoutAll(third);
+    ASSERT_EQ(b->ownerFrame(), third);
+    KwpLineState::setPending(a, true);
+    KwpLayout::relayoutFrom(doc(), a);
+    KwpFrame* columns[] = {body(), second, third};
+    if (c.column == 0) {
+      EXPECT_NE(b->ownerFrame(), body());  // a page break sends it on to the next page
+    } else {
+      EXPECT_EQ(b->ownerFrame(), columns[c.column - 1]);
+    }
+    clearFrame(body());
+    page()->bodyRing()->remove(second);
+    page()->bodyRing()->remove(third);
   }
 }
 

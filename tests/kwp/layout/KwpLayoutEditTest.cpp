@@ -1,6 +1,7 @@
 // Range editing (cut, delete with marks, notes and objects), clones for
 // paste, the right-to-left caret at a paragraph start, common character
 // properties of a selection and date-field text under an injected clock.
+#include <cstring>
 #include <string>
 
 #include "kwp/layout/KwpFieldText.h"
@@ -8,6 +9,13 @@
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/layout/OleLinkRecord.h"
 #include "kwp/layout/OleObjectRecord.h"
+#include "image/KrDib.h"
+#include "common/context/KrHeap.h"
+#include "kwp/base/KwpHtmlControl.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "image/PictureCache.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "platform/BTime.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
@@ -266,6 +274,87 @@ TEST_F(KwpLayoutEditTest, ClonesOfEmbeddedObjectsOwnACopyOfTheirRecord) {
     // The source keeps its own record.
     EXPECT_EQ(object.content(), static_cast<KwpObject*>(c.record));
   }
+}
+
+// A cloned picture frame is one more holder of its picture in the
+// document's picture cache, and a context with a picture list learns the
+// picture; a frame without a picture changes neither.
+TEST_F(KwpLayoutEditTest, ClonesOfPictureFramesHoldTheirPicture) {
+  KrDib* image = new KrDib();
+  ASSERT_TRUE(image->create(2, 2, 32));
+  const uint32_t id = doc()->m_pictures.get(image, 1, 0, 1, nullptr);
+  ASSERT_NE(id, 0u);
+  PictureCacheEntry* entry = doc()->m_pictures.find(id);
+  ASSERT_NE(entry, nullptr);
+  struct Case {
+    const char* name;
+    bool picture;
+    bool withList;
+  } cases[] = {{"picture, list", true, true}, {"picture, no context", true, false}, {"no picture", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpFrame frame;
+    frame.m_nType = kKwpFramePicture;
+    frame.m_rect = KrRect(100, 200, 1100, 900);
+    frame.m_nFlags1 = c.picture ? 0x80 : 0;
+    frame.m_nWordA = c.picture ? static_cast<int32_t>(id) : 0;
+    const uint16_t usesBefore = entry->m_nUses;
+    std::vector<uint32_t> pictures;
+    KwpCloneContext ctx;
+    ctx.pictures = &pictures;
+    KwpFrame* copy = KwpLayout::cloneFrame(doc(), &frame, c.withList ? &ctx : nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(entry->m_nUses, usesBefore + (c.picture ? 1 : 0));
+    EXPECT_EQ(pictures, c.picture && c.withList ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
+    delete copy;
+  }
+}
+
+// Charts and HTML controls are copied by their own frames: the copy of a
+// chart keeps its part, the copy of a control owns a record of its own
+// with the same name, value and options.
+TEST_F(KwpLayoutEditTest, ChartsAndControlsAreClonedWithContentsOfTheirOwn) {
+  KwpChartFrame chart;
+  chart.m_nType = kKwpFrameChart;
+  chart.m_rect = KrRect(0, 0, 3000, 2000);
+  const char part[] = "<c:chartSpace/>";
+  ASSERT_TRUE(chart.setChartPartBytes(part, sizeof part - 1));
+  KwpFrame* chartCopy = KwpLayout::cloneFrame(doc(), &chart, nullptr);
+  ASSERT_NE(chartCopy, nullptr);
+  auto* asChart = dynamic_cast<KwpChartFrame*>(chartCopy);
+  ASSERT_NE(asChart, nullptr);
+  EXPECT_EQ(asChart->chartPartBytes(), chart.chartPartBytes());
+  EXPECT_EQ(chartCopy->m_rect, chart.m_rect);
+  delete chartCopy;
+
+  KwpFrame control;
+  control.m_nType = kKwpFrameHtmlControl;
+  auto* record = new KwpHtmlControl();
+  record->setName("input");
+  record->setValue("Go");
+  record->width = 80;
+  record->options = static_cast<KwpHtmlControl::Option*>(KrMalloc(sizeof(KwpHtmlControl::Option)));
+  ASSERT_NE(record->options, nullptr);
+  record->options[0].first = static_cast<char*>(KrMalloc(5));
+  record->options[0].second = static_cast<char*>(KrMalloc(7));
+  std::memcpy(record->options[0].first, "type", 5);
+  std::memcpy(record->options[0].second, "submit", 7);
+  record->optionCount = 1;
+  control.setContent(static_cast<KwpObject*>(record));
+  KwpFrame* controlCopy = KwpLayout::cloneFrame(doc(), &control, nullptr);
+  ASSERT_NE(controlCopy, nullptr);
+  auto* mine = dynamic_cast<KwpHtmlControl*>(static_cast<KwpObject*>(controlCopy->content()));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, record);
+  EXPECT_STREQ(mine->name, "input");
+  EXPECT_STREQ(mine->value, "Go");
+  EXPECT_EQ(mine->width, 80);
+  ASSERT_EQ(mine->optionCount, 1);
+  EXPECT_STREQ(mine->options[0].first, "type");
+  EXPECT_STREQ(mine->options[0].second, "submit");
+  EXPECT_NE(mine->options[0].first, record->options[0].first);
+  delete controlCopy;
+  EXPECT_EQ(control.content(), static_cast<KwpObject*>(record));
 }
 
 TEST_F(KwpLayoutEditTest, CloneLinesKeepsParagraphEdgesAndCells) {

@@ -18,7 +18,10 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/document/KwpLayoutDocState.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
@@ -315,6 +318,55 @@ TEST_F(KwpTableRefitTest, EditingABoxAnchoredInACellRefitsTheCell) {
   EXPECT_EQ(c->getHeight(), needed);
   EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), c->getBottom());
   box->m_pAnchorLine = nullptr;
+}
+
+// While the document model places its floating frames in one batch, an
+// edit of an anchored box relays the box alone: the cell anchoring it is
+// left to the batch.
+TEST_F(KwpTableRefitTest, WhileFramesArePlacedInABatchAnEditLeavesTheAnchorAlone) {
+  KwpTable* t = cells(3, 300, "a");
+  KwpCell* c = t->getRowAt(1)->getCellAt(0);
+  KwpLine* anchor = c->m_pFrame->linkedText()->first();
+  paragraph(c->m_pFrame, u"many words that wrap over several lines in a narrow cell");
+  ASSERT_GT(KwpTable::cellContentHeight(doc(), c->m_pFrame, true), 300);
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(6000, 100, 8000, 900), false);
+  box->m_pAnchorLine = anchor;
+  KwpLine* inBox = paragraph(box, u"box");
+  KwpLineState::setPending(inBox, true);
+  KwpLayoutDocState::of(doc())->batchPlacement = 1;
+  KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0);
+  KwpLayoutDocState::of(doc())->batchPlacement = 0;
+  EXPECT_FALSE(KwpLineState::pending(inBox)) << "the box itself is laid out";
+  EXPECT_EQ(c->getHeight(), 300);
+  box->m_pAnchorLine = nullptr;
+}
+
+// A table relaid round its anchor line moves its cells; a caret standing in
+// one of them takes its new place (it kept the place it had before).
+TEST_F(KwpTableRefitTest, ATableRelaidRoundItsAnchorResyncsACaretInItsCell) {
+  KwpTable* t = cells(2, 300, "a");
+  KwpLine* bodyLine = paragraph(body(), u"anchor");
+  layoutAll(body());
+  table->m_pAnchorLine = bodyLine;
+  table->m_nAnchorIndex = 0;
+  KwpCell* c = t->getRowAt(1)->getCellAt(0);
+  KwpLine* inCell = c->m_pFrame->linkedText()->first();
+  KwpLayout::relayoutFrom(doc(), inCell);
+  doc()->m_nViewKind = 1;
+  KwpCaret& caret = doc()->m_caret;
+  caret.view = &doc()->m_view;
+  caret.caretLine = inCell;
+  caret.caretOffset = 0;
+  caret.mode = kKwpCaretInsert;
+  caret.caretShown = 0;
+  caret.caretX = caret.caretY = -77777;
+  KwpLineState::setPending(bodyLine, true);
+  KwpLayout::relayoutAnchor(doc(), table, false);
+  EXPECT_EQ(caret.caretShown, 1);
+  EXPECT_NE(caret.caretY, -77777);
+  caret.mode = kKwpCaretNone;
+  caret.caretLine = nullptr;
+  table->m_pAnchorLine = nullptr;
 }
 
 // While the pages are made a cell's text is measured whole, as otherwise: a

@@ -271,6 +271,44 @@ TEST_F(KwpRedrawRegionsTest, EditingAnAnchoredTextBoxRelaysTheTextAroundItsAncho
 // left to that run when the anchor's page reaches the target; otherwise
 // the text of its page is relaid from the page's top, where an ordinary
 // relayout starts at the anchor's paragraph.
+// A slide's edited range redraws where its last paragraph starts once the
+// pass has run to the end of the text, the start lying above the range;
+// other documents redraw only the range.
+TEST_F(KwpRedrawRegionsTest, ASlidesEditedRangeRedrawsWhereItsParagraphStarts) {
+  std::u16string longText;
+  for (int i = 0; i < 40; ++i) longText += u"words and more ";
+  for (const bool slide : {false, true}) {
+    SCOPED_TRACE(slide ? "slide" : "text document");
+    clearFrame(body());
+    KwpLine* start = paragraph(body(), longText);
+    layoutAll(body());
+    KwpLine* second = body()->linkedText()->nextInList(start);
+    ASSERT_NE(second, nullptr) << "the paragraph takes several lines";
+    KwpLine* last = body()->linkedText()->last();
+    ASSERT_NE(last, second);
+    KrRect startRect;
+    ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), start, &startRect, false), 1);
+    const int32_t startTop = toScreen(startRect).top;
+    if (slide) {
+      doc()->m_flags[2] = static_cast<uint8_t>(doc()->m_flags[2] | 0x08);
+    } else {
+      doc()->m_flags[2] = static_cast<uint8_t>(doc()->m_flags[2] & ~0x08);
+    }
+    for (KwpLine* l = second; l != nullptr; l = body()->linkedText()->nextInList(l)) {
+      KwpLineState::setPending(l, true);
+    }
+    clearDirty();
+    KwpLayout::relayoutRange(doc(), second, last, KwpLayout::kRedrawBelow, true);
+    ASSERT_TRUE(doc()->isDirtyValid());
+    if (slide) {
+      EXPECT_LE(doc()->m_dirty.top, startTop);
+    } else {
+      EXPECT_GT(doc()->m_dirty.top, startTop);
+    }
+  }
+  doc()->m_flags[2] = static_cast<uint8_t>(doc()->m_flags[2] & ~0x08);
+}
+
 TEST_F(KwpRedrawRegionsTest, AnAnchorRelaidTowardsATargetPageStartsAtItsPagesTop) {
   KwpLine* top = paragraph("top");
   paragraph("before");

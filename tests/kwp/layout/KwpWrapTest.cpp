@@ -675,6 +675,85 @@ TEST_F(KwpWrapTest, AnHwpTableJustBelowItsAnchorLineLeavesTheLineWhole) {
   KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
+// In HWP layout a table set top and bottom (wrap mode 2) that is its line's
+// first character, followed only by the paragraph mark, leaves the line
+// whole even where it reaches up beside it; with text after it, another
+// wrap mode or another layout it counts.
+TEST_F(KwpWrapTest, AnHwpTopAndBottomTableAloneOnItsLineLeavesItWhole) {
+  struct Case {
+    const char* name;
+    bool hwp;
+    int32_t mode;
+    int32_t letters;  // after the anchor, before the paragraph mark
+    bool overlaps;
+  } cases[] = {
+      {"alone, top and bottom", true, 2, 0, false},
+      {"with text after it", true, 2, 5, true},
+      {"wrapping round", true, 1, 0, true},
+      {"other layouts", false, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setHwpLayout(doc(), c.hwp);
+    // Its top 40 above the line's foot: beside the line by the 34 rule.
+    KwpFrame* table = floating(KrRect(3000, 1701 + 160, 8000, 1701 + 2000), c.mode, true);
+    table->m_nType = kKwpFrameTable;
+    KwpLine* line = anchoringParagraph(body(), table, c.letters);
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ts.top = 0;
+    ts.lineHeight = 200;
+    ts.extraHeight = 0;
+    ts.checkFloatingOverlap();
+    EXPECT_EQ((ts.overlap & 1) != 0, c.overlaps);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(table);
+    delete table;
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
+}
+
+// In Word layout a line of objects that fits near the foot of its column
+// goes on (5) when its first character floats more than 4,000 twips past
+// the page's right edge and a later body frame of the page sits higher;
+// nearer the page, higher up the column, or without that frame it stays (1).
+TEST_F(KwpWrapTest, AWordLineOfAnObjectFarOffThePageMovesOnNearTheFoot) {
+  struct Case {
+    const char* name;
+    int32_t objectRight;  // past the page's width
+    int32_t roomBelow;    // between the line's foot and the frame's foot
+    bool higherFrame;
+    int32_t expected;
+  } cases[] = {
+      {"far off, near the foot", 4500, 200, true, 5},
+      {"near the page", 3000, 200, true, 1},
+      {"higher up the column", 4500, 2000, true, 1},
+      {"no frame above", 4500, 200, false, 1},
+  };
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    body()->m_rect = KrRect(1440, 8000, 10466, 15398);
+    KwpFrame* above = c.higherFrame ? newFrame(kKwpFrameBody, KrRect(1440, 1701, 10466, 7000)) : nullptr;
+    const int32_t w = page()->getWidth();
+    KwpFrame* pic = floating(KrRect(w + c.objectRight - 2000, 9000, w + c.objectRight, 10000), 1, true);
+    KwpLine* line = anchoringParagraph(body(), pic, 0);
+    KwpTypesetter ts;
+    ASSERT_TRUE(ts.bind(doc(), page(), body(), line));
+    ASSERT_TRUE(ts.prepare());
+    ts.lineHeight = 200;
+    ts.extraHeight = 0;
+    ASSERT_GT(ts.availHeight, 3000);
+    ts.top = ts.availHeight - 200 - c.roomBelow;
+    EXPECT_EQ(ts.placeVertically(), c.expected);
+    clearFrame(body());
+    doc()->m_floatFrames.unlink(pic);
+    delete pic;
+    if (above != nullptr) page()->bodyRing()->remove(above);
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 // A page that keeps wrap records tells the line whether every record has a
 // frame of its second ring behind it (4: nothing more to look for) or not
 // (2: the band is looked at); a floating object meeting the band adds bit 0.

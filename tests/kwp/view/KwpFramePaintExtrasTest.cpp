@@ -445,19 +445,23 @@ TEST_F(KwpFramePaintExtrasTest, CommentedTextShowsItsMarkerIconBesideTheLine) {
     bool withPath;
     double scale;
     int32_t size;  // 0: no icon
+    bool singleView = false;
   } cases[] = {
       {"off", false, true, 0, 0},
       {"no icon file", true, false, 0, 0},
       {"own size", true, true, 0, 18},
       {"half of scale 6", true, true, 6, 54},
+      {"in the single-view state", true, true, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     doc()->m_bMarkerIcons = c.on ? 1 : 0;
     KwpViewEnv::current().iconPath = c.withPath ? path : std::string();
     doc()->m_view.iconScale = c.scale;
+    KwpLayoutEnv::current().singleView = c.singleView ? 1 : 0;
     Recorder r;
     KwpLayout::paintTextFrame(&doc()->m_view, &r, &m_vp, body(), false);
+    KwpLayoutEnv::current().singleView = 0;
     if (c.size == 0) {
       EXPECT_TRUE(r.images.empty());
       continue;

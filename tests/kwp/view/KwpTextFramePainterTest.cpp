@@ -797,25 +797,89 @@ TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEng
   KwpLayoutEnv::current().busy = 0;
   EXPECT_TRUE(busy.lines.empty());
   EXPECT_EQ(busy.allText(), u"a");
+  // Nor in the view environment's single-view state.
+  KwpLayoutEnv::current().singleView = 1;
+  Recorder single;
+  paint(&single);
+  KwpLayoutEnv::current().singleView = 0;
+  EXPECT_TRUE(single.lines.empty());
+  EXPECT_EQ(single.allText(), u"a");
   EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
   // A second view of the document and a page rendered into an image show
-  // none either.
+  // none either, unless the rendering asks for them (whatever the host's
+  // setting).
   KwpView* view = &doc()->m_view;
   struct Case {
     uint8_t dualView;
     int32_t pointerState;
+    uint8_t renderMarks, hostShows;
     size_t lines;
-  } cases[] = {{0, 0, 4u}, {1, 0, 0u}, {0, 15, 0u}};
+  } cases[] = {{0, 0, 0, 1, 4u},  {1, 0, 0, 1, 0u},  {0, 15, 0, 1, 0u},
+               {0, 15, 1, 1, 4u}, {0, 15, 1, 0, 4u}, {0, 0, 1, 0, 0u}};
   for (const Case& c : cases) {
     view->dualView = c.dualView;
     view->pointerState = c.pointerState;
+    view->renderMarks = c.renderMarks;
+    KwpLayoutDocState::of(doc())->showMarks = c.hostShows;
     Recorder r;
     KwpLayout::paintTextFrame(view, &r, &m_vp, body(), false);
-    EXPECT_EQ(r.lines.size(), c.lines) << int(c.dualView) << " " << c.pointerState;
+    EXPECT_EQ(r.lines.size(), c.lines) << int(c.dualView) << " " << c.pointerState << " "
+                                       << int(c.renderMarks) << " " << int(c.hostShows);
     EXPECT_EQ(r.allText(), u"a");
+    EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);
   }
   view->dualView = 0;
   view->pointerState = 0;
+  view->renderMarks = 0;
+}
+
+// Characters outside the area being drawn are skipped; one widened past
+// 100 % is tested over its scaled width, and one with emphasis dots over
+// half a character more on either side.
+TEST_F(KwpTextFramePainterTest, WidenedAndEmphasisedCharactersCountTheirReachWhenClipped) {
+  class Clipped : public Recorder {
+   public:
+    KrRect clip;
+    KrRect getClipRect() override { return clip; }
+  };
+  struct Case {
+    const char* what;
+    int16_t scale;
+    uint8_t emphasis;
+    int32_t pastCell;  // the area's left edge, in character widths past b's cell
+    bool drawn;
+  } cases[] = {
+      {"plain, just past", 100, 0, 0, false},
+      {"emphasis, just past", 100, 1, 0, true},
+      {"emphasis, a width past", 100, 1, 1, false},
+      {"scaled 200 %, just past", 200, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpCharProps cp;
+    cp.size = cp.altSize = 240;
+    cp.widthScale = c.scale;
+    cp.emphasisKind = c.emphasis;
+    const uint16_t props = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(cp));
+    paragraph(body(), u"abc", props);
+    layoutAll(body());
+    Recorder whole;
+    ASSERT_EQ(paint(&whole), 1);
+    int32_t bx = -1, cx = -1;
+    for (const Recorder::Text& t : whole.texts) {
+      if (t.text == u"b") bx = t.x;
+      if (t.text == u"c") cx = t.x;
+    }
+    ASSERT_GE(bx, 0);
+    ASSERT_GT(cx, bx + 4);
+    Clipped r;
+    r.clip = KrRect(cx + 1 + c.pastCell * (cx - bx), -100000, 100000, 100000);
+    ASSERT_EQ(paint(&r), 1);
+    bool sawB = false;
+    for (const Recorder::Text& t : r.texts) sawB = sawB || t.text == u"b";
+    EXPECT_EQ(sawB, c.drawn);
+  }
 }
 
 // A page field whose drawn number is wider than the room its line gives it

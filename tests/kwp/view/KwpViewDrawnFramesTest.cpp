@@ -392,7 +392,12 @@ TEST_F(KwpViewDrawnFramesTest, ThePointerDrawsEveryToolsFrame) {
       EXPECT_EQ(dynamic_cast<KrShape*>(f->shapeFormat())->presetNumber(), c.preset);
     }
     if (c.pathPoints != 0) EXPECT_EQ(KwpFramePathOf(f).points.size(), c.pathPoints);
-    if (c.mode == 8 || c.mode == 9 || c.mode == 11) {
+    // They are new pen drawings (the pick and new flags); the other tools'
+    // shapes are not.
+    const bool penTool = c.mode == 8 || c.mode == 9 || c.mode == 11;
+    EXPECT_EQ(f->m_nPenFlags & (KwpFrame::kPenDrawing | KwpFrame::kPenNew),
+              penTool ? KwpFrame::kPenDrawing | KwpFrame::kPenNew : 0);
+    if (penTool) {
       ASSERT_NE(f->getShapeFormat(), nullptr);
       EXPECT_EQ(f->getShapeFormat()->m_line.m_crColor, 0x123456u);
       EXPECT_EQ(f->getShapeFormat()->m_line.m_nWidth, 60);

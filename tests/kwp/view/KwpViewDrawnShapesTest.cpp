@@ -199,6 +199,41 @@ TEST_F(KwpViewDrawnShapesTest, DrawingToolsMakeOneUndoStepEach) {
 }
 
 // Pen presets come in groups of six of one colour; outside 1 to 66 none.
+// The end of a drawing tool's shape: out of the CorvaPen draw mode it is an
+// undo step and, as the layout left it where it was drawn, the view has
+// nothing more to draw (18); in that mode it is no undo step and the
+// pending redraw is dropped.
+TEST_F(KwpViewDrawnShapesTest, TheCorvaPenDrawModeTakesNoUndoStep) {
+  KwpView& v = doc()->m_view;
+  v.setResolution(96, 96);
+  v.zoom = 10000;
+  KwpViewEnv::current() = KwpViewEnv();
+  struct Case {
+    int32_t penDrawMode, mode;
+    bool undo;
+    int32_t redraw;
+  };
+  const Case cases[] = {{0, 6, true, 18}, {0, 4, true, 18}, {1, 6, false, 1}, {1, 4, false, 1}};
+  KwpViewerScroll scroll;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pen draw mode " << c.penDrawMode << ", tool " << c.mode);
+    doc()->m_undo.resetUndoData();
+    doc()->m_nPenDrawMode = c.penDrawMode;
+    const int32_t before = doc()->m_floatFrames.getCount();
+    v.pointerMode = c.mode;
+    v.onPointerDown(&scroll, nullptr, 0, 0, 150, 200, 0, 0, 255);
+    v.onPointerMove(&scroll, nullptr, 0, 200, 230, 0, 255);
+    v.redrawPending = 1;
+    v.onPointerUp(&scroll, nullptr, 0, 250, 260, 0, 255);
+    ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+    EXPECT_EQ(doc()->m_undo.canUndo(), c.undo);
+    EXPECT_EQ(v.redrawKind, c.redraw);
+    if (c.penDrawMode != 0) EXPECT_EQ(v.redrawPending, 0);
+  }
+  doc()->m_nPenDrawMode = 0;
+  KwpViewEnv::current() = KwpViewEnv();
+}
+
 TEST(KwpViewPenPresets, ColoursByIndex) {
   const struct {
     int32_t index;
