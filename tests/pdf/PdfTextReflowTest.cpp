@@ -478,15 +478,20 @@ TEST_F(PdfTextReflowTest, TheLayoutGivesReflowedPagesTheirExtents) {
     int32_t expected;  // the page's length along the flow
   } cases[] = {
       {kPdfLayoutContinuous, 1000, 1000},
-      {kPdfLayoutContinuous, 100, 400},  // at least a view less the margins (none yet)
+      {kPdfLayoutContinuous, 100, 400},  // at least a view (reflowed pages have no margins)
       {kPdfLayoutSinglePage, 1000, 56 + 400},  // first to last stop and a view
       {kPdfLayoutContinuous | kPdfLayoutHorizontal, 450, 600},  // whole view widths
       {kPdfLayoutContinuous | kPdfLayoutHorizontal, 300, 300},
   };
   for (const Case& c : cases) {
     PdfPageLayout l(&sizes, 300, 400, 7200, 0, c.flags, 0);
+    l.setViewMode(c.flags);  // the mode's margins
     const PdfLayoutRect before = l.pageRect(2, true);
+    ASSERT_GT(l.marginX() + l.marginY(), 0);
     l.setReflowMode(true);
+    // Reflowed pages follow one another without margins.
+    EXPECT_EQ(l.marginX(), 0);
+    EXPECT_EQ(l.marginY(), 0);
     ASSERT_TRUE(l.reflowPage(1, c.extent, stops, 2));
     EXPECT_TRUE(l.isPageReflowed(1));
     EXPECT_FALSE(l.isPageReflowed(2));
