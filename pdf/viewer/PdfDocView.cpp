@@ -1157,8 +1157,10 @@ void PdfDocView::applyPendingDestination() {
       // A rectangle's first point (page units; for a link's destination a
       // point of PDF user space in hundredths of a point) 96 pixels from
       // the view's top-left corner along the flow; in text-reflow mode the
-      // page start stays.
-      if (!m_doc->isReflowActive()) {
+      // reflowed line of the text there comes to the view's edge. A range
+      // shown only outside reflow (kind 7) shows the page's start there, as
+      // a page without text does: the view would stay on the old page.
+      {
         double px = m_doc->pending.dx, py = m_doc->pending.dy;
         if (m_doc->pending.kind == 9) {
           float m[6];
@@ -1169,6 +1171,16 @@ void PdfDocView::applyPendingDestination() {
           const double ux = px / 100.0, uy = py / 100.0;
           px = m[0] * ux + m[2] * uy + m[4];
           py = m[1] * ux + m[3] * uy + m[5];
+        }
+        if (m_doc->isReflowActive()) {
+          if (m_doc->pending.kind == 7 || !scrollToReflowedPoint(m_doc->currentPage, px, py)) {
+            if (horizontal) {
+              m_doc->scrollX = r.left - l->marginX();
+            } else {
+              m_doc->scrollY = r.top - l->marginY();
+            }
+          }
+          break;
         }
         double vx = 0, vy = 0;
         pageToView(m_doc->currentPage, px, py, &vx, &vy);
@@ -1193,6 +1205,29 @@ void PdfDocView::applyPendingDestination() {
   m_doc->pending = PdfPendingDest();
   followPages = true;
   clampScroll();
+}
+
+bool PdfDocView::scrollToReflowedPoint(int32_t page, double px, double py) {
+  if (m_doc->backend == nullptr || !std::isfinite(px) || !std::isfinite(py)) return false;
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(page); }
+  KIB_CATCH(failure) {
+    failure.release();
+    text = nullptr;
+  }
+  if (text == nullptr || reflowOf(page, true) == nullptr) return false;
+  const int32_t index = text->nearestIndex(float(px), float(py));
+  agg::pod_bvector<float> rects;
+  if (index < 0 || !reflowLineRects(page, *text, index, index + 1, &rects) || rects.size() < 4) {
+    return false;
+  }
+  const PdfLayoutRect r = m_doc->layout->pageRect(page, false);
+  if ((m_doc->viewMode & kPdfViewHorizontal) != 0) {
+    m_doc->scrollX = r.left + static_cast<int32_t>(std::floor(rects[0]));
+  } else {
+    m_doc->scrollY = r.top + static_cast<int32_t>(std::floor(rects[1]));
+  }
+  return true;
 }
 
 void PdfDocView::pushHistory() {

@@ -497,6 +497,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // and view width (made, and handed to the layout, when `build` is set and
   // it is not kept); null without the page's text or memory.
   const class PdfTextReflow* reflowOf(int32_t page, bool build);
+  // Text reflow: the reflowed line of the text nearest page point (px, py)
+  // of `page` comes to the view's edge along the flow; false when the page
+  // has no reflowed text.
+  bool scrollToReflowedPoint(int32_t page, double px, double py);
   // Reflows the pages in view that are not yet.
   void reflowVisiblePages();
   // Back from text-reflow mode to the pages at the page zoom.

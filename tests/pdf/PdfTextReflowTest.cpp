@@ -639,6 +639,53 @@ TEST_F(PdfTextReflowTest, TheControllerShowsReflowedTextAndComesBack) {
   std::remove(path.c_str());
 }
 
+// A destination followed in text reflow brings the reflowed line of the
+// text at its point to the view's top (the page start is shown only for a
+// destination at the page's first line); a range shown outside reflow only
+// (kind 7) leaves the page start.
+TEST_F(PdfTextReflowTest, ADestinationInReflowBringsItsLineToTheTop) {
+  const std::string path = WriteTextFile(3);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfDocBackend* b = view->backend();
+  for (int32_t p = 1; p <= 3; ++p) {
+    if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+  }
+  view->setZoom(1, 10000, nullptr, 0);
+  ASSERT_TRUE(view->isReflowMode());
+  const PdfTextPage* text = b->textPage(2);
+  ASSERT_NE(text, nullptr);
+  // The page point of the second page line ("of the view, ...").
+  agg::pod_bvector<float> lines;
+  text->lineRects(0, text->textLength(), &lines);
+  ASSERT_GE(lines.size(), 8u);
+  const float px = lines[4] + 2, py = lines[5] + 2;
+  struct Case {
+    int32_t kind;
+    bool toLine;
+  } const cases[] = {{1, true}, {4, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    view->gotoDestination(1, 8, 0, 0, false);
+    view->gotoDestination(2, c.kind, int32_t(px), int32_t(py), false);
+    ASSERT_EQ(view->getDocument()->currentPage, 2);
+    const PdfTextReflow* r = view->reflowOf(2, false);
+    ASSERT_NE(r, nullptr);
+    const PdfLayoutRect rp = view->layout()->pageRect(2, false);
+    agg::pod_bvector<float> want;
+    const int32_t at = text->nearestIndex(px, py);
+    r->lineRects(*text, at, at + 1, &want);
+    ASSERT_GE(want.size(), 4u);
+    ASSERT_GT(want[1], 1.0f);  // a line below the reflowed page's first
+    const int32_t expected = c.toLine ? rp.top + int32_t(std::floor(want[1])) : rp.top - view->layout()->marginY();
+    EXPECT_EQ(view->getDocument()->scrollY, expected);
+  }
+  delete view;
+  std::remove(path.c_str());
+}
+
 // A search under way shows its hit again when the view goes into or out of
 // text reflow (the hit stands elsewhere there); a zoom that keeps the mode
 // does not move to it.
