@@ -544,7 +544,11 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   } else {
     m_layoutFresh = 0;
   }
-  if (m_doc->isReflowActive()) reflowVisiblePages();
+  if (m_doc->isReflowActive()) {
+    reflowVisiblePages();
+  } else {
+    keepPageInPlace(l);
+  }
   // The layout's scroll origin is what is drawn.
   m_doc->scrollX = l->scrollX(), m_doc->scrollY = l->scrollY();
   const int32_t flow = (m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY();
@@ -610,6 +614,31 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   // Highlights lie over the pages; pixels with one are drawn afresh next time.
   m_overlayDrawn = drawOverlays(canvas) ? 1 : 0;
   requestVisiblePages();
+}
+
+void PdfDocView::keepPageInPlace(PdfPageLayout* l) {
+  // The sizes of the pages around the one in view are read now, so that
+  // they are exact when a scroll shows them; the page in view keeps its
+  // place on the screen while the pages before it take their sizes.
+  const bool horizontal = l->isHorizontal();
+  const int32_t pos = horizontal ? l->scrollX() : l->scrollY();
+  const int32_t page = l->pageAt(pos);
+  const PdfLayoutRect before = l->pageRect(page, false);
+  for (int32_t p = std::max(1, page - 2); p <= std::min(l->pageCount(), page + 2); ++p) l->pageBox(p, true);
+  const PdfLayoutRect after = l->pageRect(page, false);
+  const int32_t start0 = horizontal ? before.left : before.top, start1 = horizontal ? after.left : after.top;
+  const int32_t len0 = horizontal ? before.right - before.left : before.bottom - before.top;
+  const int32_t len1 = horizontal ? after.right - after.left : after.bottom - after.top;
+  int64_t move = int64_t(start1) - start0;
+  if (len0 != len1 && len0 < (horizontal ? l->viewWidth() : l->viewHeight())) move += (int64_t(len1) - len0) / 2;
+  if (move == 0) return;
+  const int64_t to = std::clamp<int64_t>(int64_t(pos) + move, INT32_MIN / 2, INT32_MAX / 2);
+  if (horizontal) {
+    l->setScrollOrigin(int32_t(to), l->scrollY());
+  } else {
+    l->setScrollOrigin(l->scrollX(), int32_t(to));
+  }
+  l->invalidate();
 }
 
 bool PdfDocView::hasOverlay() const {

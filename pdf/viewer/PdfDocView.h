@@ -720,6 +720,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Search hit and selection highlights over the drawn pages; true when
   // something was drawn.
   bool hasOverlay() const;
+  // Fetches the boxes of the pages around the one at the scroll origin and
+  // moves the origin by that page's change of place.
+  void keepPageInPlace(class PdfPageLayout* layout);
   bool drawOverlays(krskia::SkiaCanvas* canvas);
   uint8_t m_overlayDrawn = 0;
   // The page (and its page-unit point) under view point (x, y); false
