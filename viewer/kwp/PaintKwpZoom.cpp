@@ -374,21 +374,44 @@ int32_t SetViewLayout_KWP(KrDocView* view, int32_t command) {
     case 292:
     case 356: {
       if (command == 356 || (kv->layoutFlags & kKwpLayoutByView) == 0) {
+        // The page at the top of the screen stays there: its top becomes the
+        // top of the screen in the pages laid out one after another (the
+        // single-page origin counts from that page alone).
+        const bool wasByView = (kv->layoutFlags & kKwpLayoutByView) != 0;
+        const int32_t top = std::max(wasByView ? kv->firstVisiblePage : view->m_nCurPage, 1);
         kv->layoutFlags = kKwpLayoutByView;
         view->m_nLayoutView = 1;
+        view->m_nCurPage = top;
+        if (!wasByView) {
+          GrowPageTable_KWP(view);
+          const int64_t y = kv->pageY(top);
+          kv->scrollY = kv->originY = y;
+          view->m_nScrollY = KwpView::toPixels(y, kv->scaleY());
+        }
         kv->updateDocExtent();
         kv->updateVisiblePages();
-        view->m_nCurPage = std::max(kv->firstVisiblePage, 1);
         RequestFullRedraw(doc);
       }
       return 1;
     }
     case 293:
       if ((kv->layoutFlags & kKwpLayoutByView) != 0) {
+        // The page at the top of the screen becomes the one page shown,
+        // from its top; a caret or a selection on it stays in sight.
+        const int32_t top = std::max(kv->firstVisiblePage, 1);
         view->m_nScrollX = view->m_nScrollY = 0;
         kv->setScrollPixels(0, 0);
         kv->layoutFlags = kKwpLayoutSinglePage;
+        view->m_nCurPage = top;
+        kv->currentPage = top;
         view->m_nLayoutView = 0;
+        const KwpCaret& caret = doc->m_caret;
+        if ((caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) && caret.caretLine != nullptr &&
+            caret.caretLine->getPage() != nullptr && caret.caretLine->getPage()->m_nPageNumber == top) {
+          kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+          view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
+          view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+        }
         RequestFullRedraw(doc);
       }
       kv->updateDocExtent();

@@ -1013,6 +1013,39 @@ TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
   EXPECT_LE(caret.caretY + caret.caretHeight, 480);
 }
 
+// Going from one page at a time to the pages laid out one after another
+// keeps the page on the screen: its top comes to the top of the screen.
+TEST_F(PaintKwpTextDocumentTest, PagesLaidOutByTheViewStartAtThePageThatWasShown) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  const int32_t last = doc->getPageCount();
+  ASSERT_GE(last, 2);
+  KwpView& kv = doc->m_view;
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 293), 1);  // one page at a time
+  ASSERT_EQ(GoToPage_KWP(m_view, last), 1);
+  ASSERT_EQ(m_view->m_nCurPage, last);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 292), 1);
+  EXPECT_EQ(m_view->m_nCurPage, last);
+  EXPECT_EQ(kv.originY, kv.pageY(last));
+  EXPECT_EQ(m_view->m_nScrollY, KwpView::toPixels(kv.pageY(last), kv.scaleY()));
+  EXPECT_LE(kv.firstVisiblePage, last);
+  EXPECT_GE(kv.lastVisiblePage, last);
+  // Back to one page at a time with the screen scrolled onto the last page
+  // (the current page still the first): the page at the top is the one shown.
+  ASSERT_EQ(GoToPage_KWP(m_view, 1), 1);
+  kv.setScrollPixels(0, KwpView::toPixels(kv.pageY(last), kv.scaleY()));
+  kv.updateVisiblePages();
+  ASSERT_EQ(kv.firstVisiblePage, last);
+  ASSERT_EQ(m_view->m_nCurPage, 1);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 293), 1);
+  EXPECT_EQ(m_view->m_nCurPage, last);
+  EXPECT_EQ(kv.currentPage, last);
+}
+
 // The refresh draws a selected range over the text, and nothing of it on a
 // rotated screen; it sets the find-all panel's current hit back.
 TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
