@@ -82,6 +82,11 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   kv.redrawKind = 0;
   view->m_nLoadPending = 0;
   if (action < 0 || action > 5) return 0;
+  if (action == 5) {
+    // A cancel leaves activities 3 and 4 and a running slide show alone.
+    const int32_t activity = Activity(doc);
+    if (activity == 3 || activity == 4 || (Presentation(doc) && SlideShow(doc))) return 0;
+  }
   // The view works with the scroll the screen shows.
   TakeResolution(&kv, view);
   kv.setScrollPixels(view->m_nScrollX, view->m_nScrollY);
@@ -144,6 +149,8 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
     default:
       break;
   }
+  // After a release or a cancel a presentation's view loads its pages again.
+  if ((action == 2 || action == 5) && Presentation(doc)) view->m_nLoadPending = 2;
   if (kv.zoom != zoomBefore || scroll.zoom != view->m_nZoom) {
     // A zoom the view changed (the long-press zoom and its end): the viewer
     // takes it and the scroll that keeps the point in place.

@@ -619,6 +619,39 @@ TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
   EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
 }
 
+// A cancel leaves activities 3 and 4 and a running slide show as they are;
+// after a release or a cancel a presentation's view loads its pages again.
+TEST_F(PaintKwpTest, ACancelKeepsActivitiesThreeAndFourAndASlideShow) {
+  firstRefresh();
+  struct Case {
+    const char* what;
+    int32_t activity;
+    bool presentation, show;
+    int32_t action;
+    int32_t activityAfter, loadPending;
+  } const cases[] = {
+      {"cancel in activity 3", 3, false, false, 5, 3, 0},
+      {"cancel in activity 4", 4, false, false, 5, 4, 0},
+      {"cancel during a slide show", 7, true, true, 5, 7, 0},
+      {"cancel in activity 7", 7, false, false, 5, 0, 0},
+      {"cancel on a slide", 7, true, false, 5, 0, 2},
+      {"release on a slide", 0, true, false, 2, 0, 2},
+      {"release on a page", 0, false, false, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->m_nViewKind = c.presentation ? 3 : 1;
+    m_doc->m_viewerPaintBytes[0] = c.show ? 1 : 0;
+    m_doc->m_view.pointerState = c.activity;
+    m_view->m_nLoadPending = 5;
+    HandleTouch_KWP(m_view, c.action, 10, 10, 0, 0, 0, nullptr);
+    EXPECT_EQ(m_doc->m_view.pointerState, c.activityAfter);
+    EXPECT_EQ(m_view->m_nLoadPending, c.loadPending);  // every touch clears it first
+  }
+  m_doc->m_viewerPaintBytes[0] = 0;
+  m_doc->m_nViewKind = 1;
+}
+
 TEST_F(PaintKwpTest, FitWidthAtRequest) {
   const int32_t zeroWidth[3] = {0, 0, 0};
   EXPECT_EQ(FitWidthAt_KWP(m_view, zeroWidth), 0) << "no divisor: the request does not apply";
