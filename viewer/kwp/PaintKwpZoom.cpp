@@ -267,6 +267,9 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
     view->m_nScrollY = origin[1];
   }
   kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+  // A slide shown whole marks the view (property 15 = 1): later zooms about
+  // a point keep it from moving sideways.
+  if (Presentation(doc)) kv->setOption(15, zoom == GetFitZoom_KWP(view, 0) ? 1 : 0);
 
   SetRedrawAll(doc, true);
   RequestFullRedraw(doc);

@@ -439,6 +439,32 @@ TEST_F(PaintKwpTest, ZoomKeepsThePinchCentreInPlace) {
   }
 }
 
+// A presentation zoomed to the whole-slide fit marks its view (property
+// 15 = 1, a later zoom about a point keeps it from moving sideways); any
+// other zoom clears the mark. Pages of a word document keep the property.
+TEST_F(PaintKwpTest, AWholeSlideZoomMarksTheView) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  const int32_t fit = GetFitZoom_KWP(m_view, 0);
+  ASSERT_GT(fit, 0);
+  const struct {
+    int32_t zoom;
+    uint32_t property;
+  } cases[] = {{fit, 1}, {fit / 2, 0}, {fit, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    m_doc->m_view.setOption(15, 7);
+    EXPECT_EQ(SetZoom_KWP(m_view, c.zoom, 0, nullptr), 1);
+    ASSERT_EQ(m_view->m_nZoom, c.zoom);
+    EXPECT_EQ(m_doc->m_view.getOption(15), c.property);
+  }
+  m_doc->m_nViewKind = 1;
+  m_doc->m_view.setOption(15, 7);
+  SetZoom_KWP(m_view, fit, 0, nullptr);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 7u);
+  m_doc->m_view.setOption(15, 0);
+}
+
 TEST_F(PaintKwpTest, FlickIsClampedTo500) {
   firstRefresh();
   m_doc->m_view.extentWidth = 1440000;
