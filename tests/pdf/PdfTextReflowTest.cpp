@@ -812,4 +812,66 @@ TEST_F(PdfTextReflowTest, TheViewerSwitchesToTextAndBack) {
   std::remove(path.c_str());
 }
 
+// The host's text rectangles under an area in the reflow view are those of
+// the reflowed lines the text stands on, not of the page's own lines.
+TEST_F(PdfTextReflowTest, TextUnderAnAreaInReflowGivesTheReflowedLines) {
+  PdfViewerInstall();
+  const std::string path = WriteTextFile(1);
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  PdfPageView& pv = *viewer->pageView();
+  for (int i = 0; i < 100 && pv.hasPendingWork(); ++i) pv.step();
+  const PdfTextPage* text = pv.backend()->textPage(1);
+  ASSERT_NE(text, nullptr);
+  agg::pod_bvector<float> pageLines;
+  text->lineRects(0, text->textLength(), &pageLines);
+  ASSERT_EQ(pageLines.size(), 8u);  // the page's two lines
+  // An area around both page lines (left, top, right, bottom).
+  const float area[4] = {pageLines[0] - 5, pageLines[1] - 5, pageLines[0] + pageLines[2] + 5,
+                         pageLines[5] + pageLines[7] + 5};
+  float out[64];
+  ASSERT_EQ(pv.getTextRectsForArea(1, area, 1, 2, out, 16), 2) << "pages: one rectangle a line";
+  ASSERT_EQ(PdfViewerQuery(10, 2, 0, -1, nullptr), 1);  // into reflow
+  for (int i = 0; i < 100 && pv.hasPendingWork(); ++i) pv.step();
+  PdfDocView* c = pv.controller();
+  ASSERT_TRUE(c->isReflowMode());
+  const PdfTextReflow* r = c->reflowOf(1, true);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(r->lineCount(), 2);
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const int32_t n = pv.getTextRectsForArea(1, area, 1, mode, out, 16);
+    agg::pod_bvector<float> want;
+    r->lineRects(*text, 0, text->textLength(), &want);
+    // Each rectangle stands on a reflowed line as the view shows it, and
+    // every reflowed line has one at least (a page line ending inside a
+    // reflowed line leaves two there).
+    const int32_t lines = int32_t(want.size() / 4);
+    EXPECT_GE(n, lines);
+    std::vector<int32_t> used(size_t(lines), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      bool onLine = false;
+      for (int32_t j = 0; j < lines && !onLine; ++j) {
+        int32_t v[4];
+        c->pageRectToView(1, int32_t(want[4 * j]), int32_t(want[4 * j + 1]), int32_t(want[4 * j + 2]),
+                          int32_t(want[4 * j + 3]), v);
+        if (out[4 * i + 1] == float(v[1]) && out[4 * i + 3] == float(v[3]) && out[4 * i] >= float(v[0]) &&
+            out[4 * i + 2] <= float(v[2])) {
+          onLine = true;
+          ++used[size_t(j)];
+        }
+      }
+      EXPECT_TRUE(onLine) << i;
+    }
+    for (int32_t j = 0; j < lines; ++j) EXPECT_GE(used[size_t(j)], 1) << j;
+    if (mode == 1) EXPECT_GT(n, lines) << "words: more than one a line";
+    const PdfLayoutRect rp = c->layout()->pageRect(1, false);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_LE(out[4 * i + 2], rp.right - c->getDocument()->scrollX) << "inside the reflowed page";
+    }
+  }
+  PdfViewerClose();
+  std::remove(path.c_str());
+}
+
 }  // namespace
