@@ -536,7 +536,13 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
         caret.setLine(line, std::min(offset, line->getCount()), kKwpCaretInsert, true, true);
       }
     }
-    if (n > 0) doc->m_view.insertText(text.data(), n, false, true, 0);
+    if (n > 0) {
+      doc->m_view.insertText(text.data(), n, false, true, 0);
+    } else if (remove > 0 && caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
+      // Nothing comes in for the removed composition: its line is laid out
+      // again (the insertion would have done it).
+      KwpLayout::relayoutEdit(doc, caret.caretLine, caret.caretLine, 0, KwpLayout::kRedrawBelow, 0);
+    }
     if (grows < 0 && undo) history.resetUndoData();
     if (final != 0) {
       ClearComposition(doc);

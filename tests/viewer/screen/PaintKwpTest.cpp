@@ -1105,6 +1105,34 @@ TEST_F(PaintKwpTextDocumentTest, PagesLaidOutByTheViewStartAtThePageThatWasShown
   EXPECT_EQ(kv.currentPage, last);
 }
 
+// A composition taken back whole (nothing comes in for it) leaves its line
+// laid out again: the text after it returns to its place.
+TEST_F(PaintKwpTextDocumentTest, ACompositionTakenBackLaysItsLineOutAgain) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  while (line != nullptr && line->getCount() < 6) line = line->nextInFlow();
+  ASSERT_NE(line, nullptr);
+  KwpCaret& caret = doc->m_caret;
+  auto xAt = [&](int32_t offset) {
+    caret.setLine(caret.caretLine != nullptr ? caret.caretLine : line, offset, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    return caret.caretX;
+  };
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  const int32_t before = xAt(2);
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  ASSERT_EQ(InsertString_KWP(m_view, 0, "WWWW", 0, 4), 1);  // composing
+  ASSERT_EQ(caret.composeLength, 4);
+  ASSERT_EQ(InsertString_KWP(m_view, 0, "", 0, 0), 1);  // taken back
+  ASSERT_EQ(caret.caretOffset, 0);
+  EXPECT_EQ(xAt(2), before);
+}
+
 // The refresh draws a selected range over the text, and nothing of it on a
 // rotated screen; it sets the find-all panel's current hit back.
 TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
