@@ -1142,7 +1142,7 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
 }
 
 int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy,
-                                    bool recordHistory) {
+                                    bool recordHistory, const char* text) {
   const int32_t count = getPageCount();
   if (m_doc == nullptr) return 0;
   if (page < 1 || page > count) return count;
@@ -1150,6 +1150,7 @@ int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int3
   m_doc->pending.kind = kind;
   m_doc->pending.dx = dx;
   m_doc->pending.dy = dy;
+  m_doc->pending.text = text != nullptr ? text : "";
   // The destination is applied by the page change; until then the current
   // page does not follow the scroll.
   followPages = false;
@@ -1179,6 +1180,35 @@ void PdfDocView::applyPendingDestination() {
       m_doc->scrollX = r.left + m_doc->pending.dx;
       m_doc->scrollY = r.top + m_doc->pending.dy;
       break;
+    case 2:
+      highlightOccurrence(m_doc->currentPage, m_doc->pending.text);
+      break;
+    case 3: {
+      // A text position: its character's corner is shown as a range's is.
+      const PdfTextPage* text = nullptr;
+      if (m_doc->backend != nullptr) {
+        KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(m_doc->currentPage); }
+        KIB_CATCH(failure) {
+          failure.release();
+          text = nullptr;
+        }
+      }
+      const PdfTextChar* ch = text != nullptr ? text->charOfIndex(m_doc->pending.dx) : nullptr;
+      if (ch == nullptr) break;
+      if (m_doc->isReflowActive()) {
+        scrollToReflowedPoint(m_doc->currentPage, (ch->left + ch->right) / 2.0, (ch->top + ch->bottom) / 2.0);
+        break;
+      }
+      double vx = 0, vy = 0;
+      pageToView(m_doc->currentPage, ch->left, ch->top, &vx, &vy);
+      if (std::isfinite(vx) && std::isfinite(vy)) {
+        if (horizontal)
+          m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
+        else
+          m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
+      }
+      break;
+    }
     case 1:
     case 4:
     case 7:
@@ -1234,6 +1264,44 @@ void PdfDocView::applyPendingDestination() {
   m_doc->pending = PdfPendingDest();
   followPages = true;
   clampScroll();
+}
+
+bool PdfDocView::highlightOccurrence(int32_t page, const std::string& payload) {
+  // "N:text": N in decimal digits, counted from 0.
+  size_t colon = 0;
+  int64_t n = 0;
+  while (colon < payload.size() && payload[colon] >= '0' && payload[colon] <= '9' && n < INT32_MAX) {
+    n = n * 10 + (payload[colon] - '0');
+    ++colon;
+  }
+  if (colon == 0 || colon >= payload.size() || payload[colon] != ':' || m_doc->backend == nullptr) {
+    return false;
+  }
+  const KrString needle = KrString::fromCodePage(65001, payload.c_str() + colon + 1);
+  if (needle.length() == 0) return false;
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(page); }
+  KIB_CATCH(failure) {
+    failure.release();
+    text = nullptr;
+  }
+  agg::pod_bvector<PdfTextHit*> hits;
+  if (text == nullptr || !text->findAll(needle.unicode(), needle.length(), true, false, &hits) ||
+      n >= int64_t(hits.size())) {
+    PdfFreeTextHits(&hits);
+    return false;
+  }
+  freeHits();
+  for (unsigned i = 0; i < hits.size(); ++i) {
+    hits[i]->page = page;
+    m_hits.add(hits[i]);
+  }
+  hits.remove_all();
+  m_currentHit = int32_t(n);
+  m_searchActive = 1;
+  m_searchStatus = 1;
+  m_painted.valid = 0;
+  return true;
 }
 
 bool PdfDocView::scrollToReflowedPoint(int32_t page, double px, double py) {

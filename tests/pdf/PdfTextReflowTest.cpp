@@ -686,6 +686,62 @@ TEST_F(PdfTextReflowTest, ADestinationInReflowBringsItsLineToTheTop) {
   std::remove(path.c_str());
 }
 
+// Pending destinations of text: "N:text" highlights the N-th occurrence
+// (from 0) of the text on the page as the search's hit; a text position
+// comes 96 pixels below the view's top, as a range's corner does.
+TEST_F(PdfTextReflowTest, TextDestinationsHighlightAnOccurrenceOrShowAPosition) {
+  const std::string path = WriteTextFile(3);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfDocBackend* b = view->backend();
+  for (int32_t p = 1; p <= 3; ++p) {
+    if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+  }
+  view->setZoom(0, 100, nullptr, 0);
+  const PdfTextPage* text = b->textPage(2);
+  ASSERT_NE(text, nullptr);
+  // "the" stands three times on each page: "the lines", "of the view", "the view may".
+  const std::string page = Utf8(text->text());
+  std::vector<int32_t> at;
+  for (size_t i = page.find("the"); i != std::string::npos; i = page.find("the", i + 1)) at.push_back(int32_t(i));
+  ASSERT_EQ(at.size(), 3u) << page;
+  struct Case {
+    const char* payload;
+    int32_t first;  // -1: no hit
+  } const cases[] = {{"1:the", at[1]}, {"0:the", at[0]}, {"2:the", at[2]}, {"3:the", -1}, {"x:the", -1},
+                     {"1:", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    view->clearSearch();
+    view->gotoDestination(1, 8, 0, 0, false);
+    view->gotoDestination(2, 2, 0, 0, false, c.payload);
+    ASSERT_EQ(view->getDocument()->currentPage, 2);
+    const PdfTextHit* hit = view->currentHit();
+    if (c.first < 0) {
+      EXPECT_EQ(hit, nullptr);
+      continue;
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->page, 2);
+    EXPECT_EQ(hit->first, c.first);
+    EXPECT_EQ(hit->end, c.first + 3);
+  }
+  // A text position: the character of "narrow" 96 pixels below the top.
+  const int32_t narrow = int32_t(page.find("narrow"));
+  ASSERT_GT(narrow, 0);
+  view->gotoDestination(1, 8, 0, 0, false);
+  view->gotoDestination(2, 3, narrow, 0, false);
+  const PdfTextChar* ch = text->charOfIndex(narrow);
+  ASSERT_NE(ch, nullptr);
+  double vx = 0, vy = 0;
+  view->pageToView(2, ch->left, ch->top, &vx, &vy);
+  EXPECT_NEAR(vy, 96, 1);
+  delete view;
+  std::remove(path.c_str());
+}
+
 // A search under way shows its hit again when the view goes into or out of
 // text reflow (the hit stands elsewhere there); a zoom that keeps the mode
 // does not move to it.
