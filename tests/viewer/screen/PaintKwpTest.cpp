@@ -1105,6 +1105,30 @@ TEST_F(PaintKwpTextDocumentTest, PagesLaidOutByTheViewStartAtThePageThatWasShown
   EXPECT_EQ(kv.currentPage, last);
 }
 
+// Screen mode 356 shows the pages in pairs side by side at the width fit;
+// 292 afterwards puts them one below the other again.
+TEST_F(PaintKwpTextDocumentTest, PairsOfPagesSideBySideAndBackToAColumn) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  ASSERT_GE(doc->getPageCount(), 2);
+  KwpView& kv = doc->m_view;
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 356), 1);
+  EXPECT_NE(kv.layoutFlags & 0x08, 0);
+  EXPECT_NE(kv.layoutFlags & 0x02, 0);
+  EXPECT_GT(kv.pageX(2), kv.pageX(1)) << "side by side";
+  EXPECT_EQ(kv.pageY(2), kv.pageY(1));
+  EXPECT_EQ(m_view->m_nZoom, GetFitZoom_KWP(m_view, 1)) << "the pair's width fills the screen";
+  EXPECT_LE(context()->m_nZoomMin, m_view->m_nZoom);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 292), 1);
+  EXPECT_EQ(kv.layoutFlags & 0x08, 0);
+  EXPECT_EQ(kv.pageX(2), kv.pageX(1)) << "one below the other";
+  EXPECT_GT(kv.pageY(2), kv.pageY(1));
+}
+
 // A composition taken back whole (nothing comes in for it) leaves its line
 // laid out again: the text after it returns to its place.
 TEST_F(PaintKwpTextDocumentTest, ACompositionTakenBackLaysItsLineOutAgain) {
