@@ -30,6 +30,7 @@
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 using namespace paintkwp;
 
@@ -293,9 +294,26 @@ int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap) {
   const int32_t resY = view->m_nResY > 0 ? view->m_nResY : 96;
   int32_t bw = 0, bh = 0;
   bitmap->size(&bw, &bh);
-  const int32_t m = Presentation(doc) ? KrLogToPixel(150, resX, 10000) : view->m_nFitMargin;
-  const int32_t W = std::max(KrLogToPixel(p->getWidth(), resX, 10000), 1);
-  const int32_t H = std::max(KrLogToPixel(p->getHeight(), resY, 10000), 1);
+  // A slide (unless the whole page is asked for, render-flag bit 14) is
+  // fitted by the presentation's slide size with a margin of its own.
+  ViewerPaintSettings* settings = ViewerGetPaintSettings();
+  const bool slide = Presentation(doc) && (settings->nPrintFlags & 0x4000) == 0;
+  int32_t pw = p->getWidth(), ph = p->getHeight();
+  if (slide && doc->m_nSlideW > 0 && doc->m_nSlideH > 0) pw = doc->m_nSlideW, ph = doc->m_nSlideH;
+  const int32_t m = slide ? KrLogToPixel(150, resX, 10000) : view->m_nFitMargin;
+  const int32_t W = std::max(KrLogToPixel(pw, resX, 10000), 1);
+  const int32_t H = std::max(KrLogToPixel(ph, resY, 10000), 1);
+  if (slide && W > H && bh > bw) {
+    // A landscape slide takes a landscape image; render-flag bit 7 tells
+    // that the image was turned.
+    const int32_t depth = bitmap->bitCount();
+    if (!bitmap->create(bh, bw, depth > 0 ? depth : 16) || bitmap->bits() == nullptr) {
+      view->m_nKwpPaintFailure = -1;
+      return -1;
+    }
+    std::swap(bw, bh);
+    settings->nPrintFlags = static_cast<uint16_t>(settings->nPrintFlags ^ 0x80);
+  }
   int32_t availW = std::max(bw - 2 * m, 1);
   int32_t availH = std::max(bh - 2 * m, 1);
   if (W > H && bh > bw) std::swap(availW, availH);

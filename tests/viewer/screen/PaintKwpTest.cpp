@@ -760,6 +760,38 @@ TEST_F(PaintKwpTest, ASavedScrollAtOpenUnderOpenModeBit5StartsAtPageOnesCorner) 
   context()->m_docOptions.nHostFormatCode = 0;
 }
 
+// A fitted image of a landscape slide into a portrait bitmap turns the
+// bitmap landscape (render-flag bit 7 tells so) and fits the slide, margin
+// included, inside it; a portrait slide keeps the bitmap.
+TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  ViewerPaintSettings* s = ViewerGetPaintSettings();
+  const uint16_t flags = s->nPrintFlags;
+  struct Case {
+    int32_t slideW, slideH;
+    int32_t wantW, wantH;
+    bool turned;
+  } const cases[] = {{14400, 10800, 160, 120, true}, {10800, 14400, 120, 160, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slideW);
+    m_doc->m_nSlideW = c.slideW;
+    m_doc->m_nSlideH = c.slideH;
+    s->nPrintFlags = flags;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    ASSERT_EQ(RenderPageFit_KWP(m_view, &image), 1);
+    int32_t w = 0, h = 0;
+    image.size(&w, &h);
+    EXPECT_EQ(w, c.wantW);
+    EXPECT_EQ(h, c.wantH);
+    EXPECT_EQ((s->nPrintFlags ^ flags) & 0x80, c.turned ? 0x80 : 0);
+    ASSERT_NE(image.bits(), nullptr);
+  }
+  s->nPrintFlags = flags;
+  m_doc->m_nViewKind = 1;
+}
+
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
   firstRefresh();
   KwpView& kv = m_doc->m_view;
