@@ -316,7 +316,14 @@ int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap) {
   }
   int32_t availW = std::max(bw - 2 * m, 1);
   int32_t availH = std::max(bh - 2 * m, 1);
-  if (W > H && bh > bw) std::swap(availW, availH);
+  // Render-flag bits 13 and 14 keep the page upright on the bitmap.
+  if (W > H && bh > bw && (settings->nPrintFlags & 0x6000) == 0) std::swap(availW, availH);
+  // The turn mark stays only for an A4-kind page (which the plain renderer
+  // draws turned) or with the plain render bit 5.
+  if (!((settings->nPrintFlags & 0x80) != 0 && p->m_size.paperKind == 4) &&
+      (settings->nPrintFlags & 0x20) == 0) {
+    settings->nPrintFlags = static_cast<uint16_t>(settings->nPrintFlags & ~0x80);
+  }
   const int64_t zx = 10000LL * availW / W;
   const int64_t zy = 10000LL * availH / H;
   const int32_t zoom = Sat32(std::max<int64_t>(std::min(zx, zy), 1));

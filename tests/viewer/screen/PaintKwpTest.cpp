@@ -770,13 +770,18 @@ TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
   const uint16_t flags = s->nPrintFlags;
   struct Case {
     int32_t slideW, slideH;
+    uint8_t paperKind;
     int32_t wantW, wantH;
-    bool turned;
-  } const cases[] = {{14400, 10800, 160, 120, true}, {10800, 14400, 120, 160, false}};
+    bool turned;  // the turn mark stays on an A4-kind page only
+  } const cases[] = {{14400, 10800, 4, 160, 120, true},
+                     {14400, 10800, 9, 160, 120, false},
+                     {10800, 14400, 4, 120, 160, false}};
+  const uint8_t kind = page1()->m_size.paperKind;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slideW);
     m_doc->m_nSlideW = c.slideW;
     m_doc->m_nSlideH = c.slideH;
+    page1()->m_size.paperKind = c.paperKind;
     s->nPrintFlags = flags;
     KrDib image;
     ASSERT_TRUE(image.create(120, 160, 16));
@@ -789,6 +794,7 @@ TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
     ASSERT_NE(image.bits(), nullptr);
   }
   s->nPrintFlags = flags;
+  page1()->m_size.paperKind = kind;
   m_doc->m_nViewKind = 1;
 }
 
