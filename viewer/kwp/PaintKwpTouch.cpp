@@ -18,6 +18,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
+#include "kwp/edit/KwpFindReplace.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "viewer/state/KrDocView.h"
@@ -81,6 +82,13 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   KwpView& kv = doc->m_view;
   kv.redrawKind = 0;
   view->m_nLoadPending = 0;
+  // A replace-all under way (it gives the host its turn between rounds)
+  // takes no touches: they would edit the text it walks.
+  const KwpEnvState* env = KwpEnvState::current();
+  if (env != nullptr && env->m_pFindEngine != nullptr &&
+      static_cast<const KwpFindReplace*>(env->m_pFindEngine)->replacingAll != 0) {
+    return 0;
+  }
   if (action < 0 || action > 5) return 0;
   if (action == 5) {
     // A cancel leaves activities 3 and 4 and a running slide show alone.

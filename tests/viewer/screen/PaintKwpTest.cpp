@@ -645,6 +645,21 @@ TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
   EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
 }
 
+// While a replace-all is under way a touch does nothing: the press does not
+// reach the view.
+TEST_F(PaintKwpTest, NoTouchWhileAReplaceAllRuns) {
+  firstRefresh();
+  auto* engine = new KwpFindReplace();
+  m_env->m_pFindEngine = engine;
+  engine->replacingAll = 1;
+  m_doc->m_view.pointerState = 7;
+  EXPECT_EQ(HandleTouch_KWP(m_view, 5, 10, 10, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(m_doc->m_view.pointerState, 7) << "the cancel did not reach the view";
+  engine->replacingAll = 0;
+  HandleTouch_KWP(m_view, 5, 10, 10, 0, 0, 0, nullptr);
+  EXPECT_EQ(m_doc->m_view.pointerState, 0);
+}
+
 // A cancel leaves activities 3 and 4 and a running slide show as they are;
 // after a release or a cancel a presentation's view loads its pages again.
 TEST_F(PaintKwpTest, ACancelKeepsActivitiesThreeAndFourAndASlideShow) {
