@@ -180,6 +180,10 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
     case 275: {
       const bool back = code == 8;
       int32_t n = count < 1 ? 1 : count;
+      // Outside the view's own page layout a delete needs the caret in a
+      // frame.
+      const bool byView = (kv.layoutFlags & kKwpLayoutByView) != 0;
+      if (!byView && caret.currentFrame() == nullptr) return 0;
       if (back) {
         for (int32_t i = 0; i < n && i < 0x10000; ++i) {
           if (caret.deleteChar(false, undo) == 0) break;

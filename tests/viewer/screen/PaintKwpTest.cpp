@@ -645,6 +645,20 @@ TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
   EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
 }
 
+// Outside the view's own page layout a delete key needs the caret in a
+// frame: without one nothing is deleted and no refresh is asked for.
+TEST_F(PaintKwpTest, ADeleteWithoutACaretFrameAsksForNothing) {
+  firstRefresh();
+  KwpView& kv = m_doc->m_view;
+  kv.layoutFlags = 1;
+  kv.pointerMode = 1;  // text editing: keys go to the caret
+  m_doc->m_caret.setMode(kKwpCaretNone);
+  ASSERT_EQ(m_doc->m_caret.currentFrame(), nullptr);
+  EXPECT_EQ(HandleKey_KWP(m_view, 275, 8, 1, 0, 0), 0);
+  EXPECT_EQ(HandleKey_KWP(m_view, 275, 46, 1, 0, 0), 0);
+  kv.pointerMode = 0;
+}
+
 // While a replace-all is under way a touch does nothing: the press does not
 // reach the view.
 TEST_F(PaintKwpTest, NoTouchWhileAReplaceAllRuns) {
