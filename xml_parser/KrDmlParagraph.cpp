@@ -40,21 +40,36 @@ int32_t KrDmlRun::CallbackStartElement(XmlCallbackFrame* frame) {
 
 int32_t KrDmlRun::CallbackEndElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
+  // A run may hold its text in several "t" pieces: they join.
   if (std::strcmp(localName(e), "t") == 0 && e->text != nullptr)
-    m_text = fromUtf8(e->text, e->textLength);
+    m_text += fromUtf8(e->text, e->textLength);
   return 1;
 }
 
 int32_t KrDmlField::CallbackStartElement(XmlCallbackFrame* frame) {
   frame->binding.handler = this;
+  // An empty "t" still ends: a slide number saved without text reads "*".
+  if (std::strcmp(localName(frame->element), "t") == 0) frame->flags |= kXmlAlwaysEnd;
   return 1;
 }
 
 int32_t KrDmlField::CallbackEndElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
-  if (std::strcmp(localName(e), "t") == 0 && e->text != nullptr)
-    m_text = fromUtf8(e->text, e->textLength);
+  if (std::strcmp(localName(e), "t") != 0) return 1;
+  if (e->text != nullptr) m_text += fromUtf8(e->text, e->textLength);
+  if (m_type == "slidenum") m_text = KrDmlSlideNumberText(m_text);
   return 1;
+}
+
+KrString KrDmlSlideNumberText(const KrString& text) {
+  // A slide number saved as anything but digits (the "<#>" of a layout)
+  // stands for the number the page gives it later.
+  const int32_t n = text.length();
+  if (n > 0) {
+    const uint16_t last = text.at(n - 1).ucs;
+    if (last >= '0' && last <= '9') return text;
+  }
+  return KrString::fromCodePage(65001, "*");
 }
 
 void KrDmlParagraph::installPropsMakers(KrDmlPropsMaker paragraph, KrDmlPropsMaker run) {

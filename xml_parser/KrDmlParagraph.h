@@ -44,6 +44,10 @@ class KrDmlField : public XmlHandler {
   KrString m_text;
 };
 
+// The text a slide-number field keeps: its own when it ends in a decimal
+// digit, otherwise "*".
+KrString KrDmlSlideNumberText(const KrString& text);
+
 // What the properties makers answer: a handler the reader feeds the
 // element's children to, owned by the paragraph.
 class KrDmlProps : public XmlHandler {

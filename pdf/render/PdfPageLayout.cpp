@@ -57,6 +57,7 @@ void PdfPageLayout::freeReflow() {
 void PdfPageLayout::setReflowMode(bool on) {
   freeReflow();
   m_reflow = on;
+  recomputeMargins();
   clearPageStates();
   m_docWidth = m_docHeight = 0;
 }
@@ -64,6 +65,10 @@ void PdfPageLayout::setReflowMode(bool on) {
 bool PdfPageLayout::reflowPage(int32_t page, int32_t extent, const PdfReflowStop* stops,
                                int32_t count) {
   if (page < 1 || page > m_pageCount || count < 0 || (count > 0 && stops == nullptr)) return false;
+  if (!m_reflow) {
+    m_reflow = true;
+    recomputeMargins();
+  }
   if (m_stops == nullptr) {
     const int64_t slots = int64_t(m_pageCount) + 1;
     m_stops = static_cast<PdfReflowStop**>(PdfMem::allocArray(slots, sizeof(PdfReflowStop*)));
@@ -523,6 +528,12 @@ void PdfPageLayout::setViewMode(uint32_t flags) {
 
 void PdfPageLayout::recomputeMargins() {
   m_reflowStartsValid = false;  // unreflowed pages take one view less the margins
+  m_pairOffsetsValid = false;
+  if (m_reflow) {
+    // Reflowed pages are screens of text set one after another.
+    m_marginX = m_marginY = 0;
+    return;
+  }
   // Page-at-a-time turning leaves no margin across the flow.
   const int32_t across = isPageFlip() ? 0 : 5;
   m_marginX = m_marginY = 5;

@@ -544,7 +544,11 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   } else {
     m_layoutFresh = 0;
   }
-  if (m_doc->isReflowActive()) reflowVisiblePages();
+  if (m_doc->isReflowActive()) {
+    reflowVisiblePages();
+  } else {
+    keepPageInPlace(l);
+  }
   // The layout's scroll origin is what is drawn.
   m_doc->scrollX = l->scrollX(), m_doc->scrollY = l->scrollY();
   const int32_t flow = (m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY();
@@ -610,6 +614,31 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   // Highlights lie over the pages; pixels with one are drawn afresh next time.
   m_overlayDrawn = drawOverlays(canvas) ? 1 : 0;
   requestVisiblePages();
+}
+
+void PdfDocView::keepPageInPlace(PdfPageLayout* l) {
+  // The sizes of the pages around the one in view are read now, so that
+  // they are exact when a scroll shows them; the page in view keeps its
+  // place on the screen while the pages before it take their sizes.
+  const bool horizontal = l->isHorizontal();
+  const int32_t pos = horizontal ? l->scrollX() : l->scrollY();
+  const int32_t page = l->pageAt(pos);
+  const PdfLayoutRect before = l->pageRect(page, false);
+  for (int32_t p = std::max(1, page - 2); p <= std::min(l->pageCount(), page + 2); ++p) l->pageBox(p, true);
+  const PdfLayoutRect after = l->pageRect(page, false);
+  const int32_t start0 = horizontal ? before.left : before.top, start1 = horizontal ? after.left : after.top;
+  const int32_t len0 = horizontal ? before.right - before.left : before.bottom - before.top;
+  const int32_t len1 = horizontal ? after.right - after.left : after.bottom - after.top;
+  int64_t move = int64_t(start1) - start0;
+  if (len0 != len1 && len0 < (horizontal ? l->viewWidth() : l->viewHeight())) move += (int64_t(len1) - len0) / 2;
+  if (move == 0) return;
+  const int64_t to = std::clamp<int64_t>(int64_t(pos) + move, INT32_MIN / 2, INT32_MAX / 2);
+  if (horizontal) {
+    l->setScrollOrigin(int32_t(to), l->scrollY());
+  } else {
+    l->setScrollOrigin(l->scrollX(), int32_t(to));
+  }
+  l->invalidate();
 }
 
 bool PdfDocView::hasOverlay() const {
@@ -1113,7 +1142,7 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
 }
 
 int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy,
-                                    bool recordHistory) {
+                                    bool recordHistory, const char* text) {
   const int32_t count = getPageCount();
   if (m_doc == nullptr) return 0;
   if (page < 1 || page > count) return count;
@@ -1121,6 +1150,7 @@ int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int3
   m_doc->pending.kind = kind;
   m_doc->pending.dx = dx;
   m_doc->pending.dy = dy;
+  m_doc->pending.text = text != nullptr ? text : "";
   // The destination is applied by the page change; until then the current
   // page does not follow the scroll.
   followPages = false;
@@ -1150,6 +1180,35 @@ void PdfDocView::applyPendingDestination() {
       m_doc->scrollX = r.left + m_doc->pending.dx;
       m_doc->scrollY = r.top + m_doc->pending.dy;
       break;
+    case 2:
+      highlightOccurrence(m_doc->currentPage, m_doc->pending.text);
+      break;
+    case 3: {
+      // A text position: its character's corner is shown as a range's is.
+      const PdfTextPage* text = nullptr;
+      if (m_doc->backend != nullptr) {
+        KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(m_doc->currentPage); }
+        KIB_CATCH(failure) {
+          failure.release();
+          text = nullptr;
+        }
+      }
+      const PdfTextChar* ch = text != nullptr ? text->charOfIndex(m_doc->pending.dx) : nullptr;
+      if (ch == nullptr) break;
+      if (m_doc->isReflowActive()) {
+        scrollToReflowedPoint(m_doc->currentPage, (ch->left + ch->right) / 2.0, (ch->top + ch->bottom) / 2.0);
+        break;
+      }
+      double vx = 0, vy = 0;
+      pageToView(m_doc->currentPage, ch->left, ch->top, &vx, &vy);
+      if (std::isfinite(vx) && std::isfinite(vy)) {
+        if (horizontal)
+          m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
+        else
+          m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
+      }
+      break;
+    }
     case 1:
     case 4:
     case 7:
@@ -1157,8 +1216,10 @@ void PdfDocView::applyPendingDestination() {
       // A rectangle's first point (page units; for a link's destination a
       // point of PDF user space in hundredths of a point) 96 pixels from
       // the view's top-left corner along the flow; in text-reflow mode the
-      // page start stays.
-      if (!m_doc->isReflowActive()) {
+      // reflowed line of the text there comes to the view's edge. A range
+      // shown only outside reflow (kind 7) shows the page's start there, as
+      // a page without text does: the view would stay on the old page.
+      {
         double px = m_doc->pending.dx, py = m_doc->pending.dy;
         if (m_doc->pending.kind == 9) {
           float m[6];
@@ -1169,6 +1230,16 @@ void PdfDocView::applyPendingDestination() {
           const double ux = px / 100.0, uy = py / 100.0;
           px = m[0] * ux + m[2] * uy + m[4];
           py = m[1] * ux + m[3] * uy + m[5];
+        }
+        if (m_doc->isReflowActive()) {
+          if (m_doc->pending.kind == 7 || !scrollToReflowedPoint(m_doc->currentPage, px, py)) {
+            if (horizontal) {
+              m_doc->scrollX = r.left - l->marginX();
+            } else {
+              m_doc->scrollY = r.top - l->marginY();
+            }
+          }
+          break;
         }
         double vx = 0, vy = 0;
         pageToView(m_doc->currentPage, px, py, &vx, &vy);
@@ -1193,6 +1264,67 @@ void PdfDocView::applyPendingDestination() {
   m_doc->pending = PdfPendingDest();
   followPages = true;
   clampScroll();
+}
+
+bool PdfDocView::highlightOccurrence(int32_t page, const std::string& payload) {
+  // "N:text": N in decimal digits, counted from 0.
+  size_t colon = 0;
+  int64_t n = 0;
+  while (colon < payload.size() && payload[colon] >= '0' && payload[colon] <= '9' && n < INT32_MAX) {
+    n = n * 10 + (payload[colon] - '0');
+    ++colon;
+  }
+  if (colon == 0 || colon >= payload.size() || payload[colon] != ':' || m_doc->backend == nullptr) {
+    return false;
+  }
+  const KrString needle = KrString::fromCodePage(65001, payload.c_str() + colon + 1);
+  if (needle.length() == 0) return false;
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(page); }
+  KIB_CATCH(failure) {
+    failure.release();
+    text = nullptr;
+  }
+  agg::pod_bvector<PdfTextHit*> hits;
+  if (text == nullptr || !text->findAll(needle.unicode(), needle.length(), true, false, &hits) ||
+      n >= int64_t(hits.size())) {
+    PdfFreeTextHits(&hits);
+    return false;
+  }
+  freeHits();
+  for (unsigned i = 0; i < hits.size(); ++i) {
+    hits[i]->page = page;
+    m_hits.add(hits[i]);
+  }
+  hits.remove_all();
+  m_currentHit = int32_t(n);
+  m_searchActive = 1;
+  m_searchStatus = 1;
+  m_painted.valid = 0;
+  return true;
+}
+
+bool PdfDocView::scrollToReflowedPoint(int32_t page, double px, double py) {
+  if (m_doc->backend == nullptr || !std::isfinite(px) || !std::isfinite(py)) return false;
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(page); }
+  KIB_CATCH(failure) {
+    failure.release();
+    text = nullptr;
+  }
+  if (text == nullptr || reflowOf(page, true) == nullptr) return false;
+  const int32_t index = text->nearestIndex(float(px), float(py));
+  agg::pod_bvector<float> rects;
+  if (index < 0 || !reflowLineRects(page, *text, index, index + 1, &rects) || rects.size() < 4) {
+    return false;
+  }
+  const PdfLayoutRect r = m_doc->layout->pageRect(page, false);
+  if ((m_doc->viewMode & kPdfViewHorizontal) != 0) {
+    m_doc->scrollX = r.left + static_cast<int32_t>(std::floor(rects[0]));
+  } else {
+    m_doc->scrollY = r.top + static_cast<int32_t>(std::floor(rects[1]));
+  }
+  return true;
 }
 
 void PdfDocView::pushHistory() {

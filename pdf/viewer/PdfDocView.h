@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <agg_array.h>
 
@@ -121,9 +122,12 @@ constexpr int32_t kPdfReflowZoomMax = 200;
 // A destination applied after the next page change.
 struct PdfPendingDest {
   // 0 none; 1, 4, 7 a rectangle whose corner (dx, dy, page units) is
-  // shown; 5 end of page; 6 offset; 8 start of page
+  // shown; 2 the occurrence of `text` ("N:text", the N-th from 0) on the
+  // page highlighted; 3 the text position dx shown; 5 end of page; 6
+  // offset; 8 start of page; 9 a destination point
   int32_t kind = 0;
   int32_t dx = 0, dy = 0;
+  std::string text;
 };
 
 struct PdfHistoryEntry {
@@ -465,7 +469,8 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void gotoPage(int32_t page, const int32_t* offset = nullptr, bool defaultOffset = false,
                 bool keepState = false, bool skipSecondZoom = false);
   // The page count when `page` lies beyond it (nothing done), else 0.
-  int32_t gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy, bool recordHistory);
+  int32_t gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy, bool recordHistory,
+                          const char* text = nullptr);
   // Anchor kinds: 1 centre on a view point, 2 offset inside the current page,
   // 3 keep a view point fixed.
   void setZoom(uint32_t viewMode, float zoom, const int32_t* anchor, int32_t anchorKind);
@@ -497,6 +502,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // and view width (made, and handed to the layout, when `build` is set and
   // it is not kept); null without the page's text or memory.
   const class PdfTextReflow* reflowOf(int32_t page, bool build);
+  // Text reflow: the reflowed line of the text nearest page point (px, py)
+  // of `page` comes to the view's edge along the flow; false when the page
+  // has no reflowed text.
+  bool scrollToReflowedPoint(int32_t page, double px, double py);
+  // Pending destinations of text: the N-th occurrence ("N:text") of the
+  // text on `page` becomes the search's highlighted hit; false when the
+  // page has fewer.
+  bool highlightOccurrence(int32_t page, const std::string& payload);
   // Reflows the pages in view that are not yet.
   void reflowVisiblePages();
   // Back from text-reflow mode to the pages at the page zoom.
@@ -716,6 +729,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Search hit and selection highlights over the drawn pages; true when
   // something was drawn.
   bool hasOverlay() const;
+  // Fetches the boxes of the pages around the one at the scroll origin and
+  // moves the origin by that page's change of place.
+  void keepPageInPlace(class PdfPageLayout* layout);
   bool drawOverlays(krskia::SkiaCanvas* canvas);
   uint8_t m_overlayDrawn = 0;
   // The page (and its page-unit point) under view point (x, y); false

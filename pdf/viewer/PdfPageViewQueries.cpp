@@ -19,6 +19,7 @@
 
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfTextPage.h"
+#include "pdf/viewer/PdfTextReflow.h"
 
 PdfViewAnnotList::~PdfViewAnnotList() { PdfMem::free(m_entries); }
 
@@ -262,7 +263,19 @@ int32_t PdfPageView::getTextRectsForArea(int32_t page, const float* rects, int32
     if (text == nullptr) return 0;
     agg::pod_array<float> flat(area.size());
     area.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
-    text->coveredRects(&flat[0], int32_t(area.size() / 4), mode == 1, &found);
+    // In text reflow the text stands where the reflow put it: the covered
+    // words or lines give the rectangles of their reflowed lines.
+    const PdfTextReflow* reflow =
+        m_controller->isReflowMode() ? m_controller->reflowOf(page, true) : nullptr;
+    if (reflow != nullptr) {
+      agg::pod_bvector<int32_t> ranges;
+      text->coveredRanges(&flat[0], int32_t(area.size() / 4), mode == 1, &ranges);
+      for (unsigned r = 0; r + 1 < ranges.size(); r += 2) {
+        reflow->lineRects(*text, ranges[r], ranges[r + 1], &found);
+      }
+    } else {
+      text->coveredRects(&flat[0], int32_t(area.size() / 4), mode == 1, &found);
+    }
     for (unsigned i = 0; i + 3 < found.size() && written < capacity; i += 4) {
       int32_t v[4];
       m_controller->pageRectToView(page, int32_t(found[i]), int32_t(found[i + 1]),

@@ -265,6 +265,9 @@ class PdfTextPage : public PdfHeapObject {
   // when no character is covered.
   void coveredRects(const float* rects, int32_t count, bool words,
                     agg::pod_bvector<float>* out) const;
+  // The same text as pairs of text indexes [first, end), in text order.
+  void coveredRanges(const float* rects, int32_t count, bool words,
+                     agg::pod_bvector<int32_t>* out) const;
   // The text index of character c (in the character list), -1 when none.
   int32_t indexOfChar(int32_t c) const;
 

@@ -183,8 +183,8 @@ void PdfTextPage::getRectsText(const float* rects, int32_t count, bool withText,
   if (text != nullptr) *text = runs.text();
 }
 
-void PdfTextPage::coveredRects(const float* rects, int32_t count, bool words,
-                               agg::pod_bvector<float>* out) const {
+void PdfTextPage::coveredRanges(const float* rects, int32_t count, bool words,
+                                agg::pod_bvector<int32_t>* out) const {
   if (out == nullptr || rects == nullptr || count <= 0) return;
   auto covered = [&](const PdfTextChar& ch) {
     const float cx = (ch.left + ch.right) / 2, cy = (ch.top + ch.bottom) / 2;
@@ -194,35 +194,51 @@ void PdfTextPage::coveredRects(const float* rects, int32_t count, bool words,
     }
     return false;
   };
-  bool open = false;
-  int32_t line = -1;
-  float u[4] = {0, 0, 0, 0};
-  auto close = [&] {
-    if (!open) return;
-    out->add(u[0]);
-    out->add(u[1]);
-    out->add(u[2] - u[0]);
-    out->add(u[3] - u[1]);
-    open = false;
+  int32_t first = -1, line = -1;
+  auto close = [&](int32_t end) {
+    if (first < 0) return;
+    out->add(first);
+    out->add(end);
+    first = -1;
   };
   const int32_t n = textLength();
   for (int32_t i = 0; i < n; ++i) {
     const PdfTextChar* ch = charOfIndex(i);
     // A line break, an uncovered character or (by words) a word gap ends
-    // the rectangle under way.
+    // the range under way.
     if (ch == nullptr || !covered(*ch) || (words && (ch->synthetic != 0 || ch->code == ' '))) {
-      close();
+      close(i);
       continue;
     }
-    if (open && ch->line != line) close();
-    if (!open) {
-      u[0] = ch->left, u[1] = ch->top, u[2] = ch->right, u[3] = ch->bottom;
-      open = true;
-      line = ch->line;
-      continue;
-    }
-    u[0] = std::fmin(u[0], ch->left), u[1] = std::fmin(u[1], ch->top);
-    u[2] = std::fmax(u[2], ch->right), u[3] = std::fmax(u[3], ch->bottom);
+    if (first >= 0 && ch->line != line) close(i);
+    if (first < 0) first = i, line = ch->line;
   }
-  close();
+  close(n);
+}
+
+void PdfTextPage::coveredRects(const float* rects, int32_t count, bool words,
+                               agg::pod_bvector<float>* out) const {
+  if (out == nullptr) return;
+  agg::pod_bvector<int32_t> ranges;
+  coveredRanges(rects, count, words, &ranges);
+  for (unsigned r = 0; r + 1 < ranges.size(); r += 2) {
+    float u[4] = {0, 0, 0, 0};
+    bool open = false;
+    for (int32_t i = ranges[r]; i < ranges[r + 1]; ++i) {
+      const PdfTextChar* ch = charOfIndex(i);
+      if (ch == nullptr) continue;
+      if (!open) {
+        u[0] = ch->left, u[1] = ch->top, u[2] = ch->right, u[3] = ch->bottom;
+        open = true;
+        continue;
+      }
+      u[0] = std::fmin(u[0], ch->left), u[1] = std::fmin(u[1], ch->top);
+      u[2] = std::fmax(u[2], ch->right), u[3] = std::fmax(u[3], ch->bottom);
+    }
+    if (!open) continue;
+    out->add(u[0]);
+    out->add(u[1]);
+    out->add(u[2] - u[0]);
+    out->add(u[3] - u[1]);
+  }
 }

@@ -678,6 +678,15 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
       } else if (const XlsxXmlNode* t = r->child("t")) {
         run.text = Utf8ToU16(t->text);
       }
+      if (r->name == "fld") {
+        // A slide number saved as anything but digits stands for a number
+        // a sheet never gives it.
+        const char* type = r->attr("type");
+        if (type != nullptr && std::strcmp(type, "slidenum") == 0 &&
+            (run.text.empty() || run.text.back() < u'0' || run.text.back() > u'9')) {
+          run.text = u"*";
+        }
+      }
       units += run.text.size();
       ++runs;
       para.runs.push_back(std::move(run));

@@ -51,6 +51,27 @@ std::string WriteFile(int pages, const char* tag) {
   return path;
 }
 
+// `pages` pages of 144 x 144 points, those from `shortFrom` on 144 x 72.
+std::string WriteMixedFile(int pages, int shortFrom, const char* tag) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  const std::string content = "0 0 1 rg 0 0 72 72 re f";
+  for (int i = 0; i < pages; ++i) {
+    const char* box = i + 1 >= shortFrom ? "[0 0 144 72]" : "[0 0 144 144]";
+    f.add(std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box + " /Contents " +
+          std::to_string(4 + 2 * i) + " 0 R >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-docview-paint-" + std::to_string(getpid()) +
+                           "-" + tag + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
 class Host : public PdfDocHost {
  public:
   uint32_t backgroundColor() const override { return 0xFF808080u; }
@@ -168,6 +189,39 @@ TEST_F(PdfDocViewPaintTest, ANewLayoutKeepsTheZoomTheOldOneShowed) {
 // Every page in view has a black border on the pixels around its paper
 // and a dark grey shadow two pixels deep along its right and bottom edges;
 // the background starts beyond them.
+// A paint reads the sizes of the two pages on each side of the one in view;
+// where pages before it turn out shorter than the layout guessed, the view
+// moves with that page, which stays where it was on the screen.
+TEST_F(PdfDocViewPaintTest, APaintReadsTheNeighboursSizesAndKeepsThePageInPlace) {
+  paths.push_back(WriteMixedFile(14, 11, "mixed"));
+  view = new PdfDocView(300, 400);
+  ASSERT_NE(view->open(&host, &listener, paths.back().c_str(), nullptr, 0, nullptr, 1, 5, nullptr,
+                       0xFFFFFF),
+            nullptr);
+  PdfPageLayout* l = view->layout();
+  ASSERT_NE(l, nullptr);
+  // The pages beyond the first ten are not read when the layout is made:
+  // they stand at the first page's size until a paint reads them.
+  const PdfLayoutRect tall = l->pageRect(1, true);
+  const PdfLayoutRect guessed = l->pageRect(12, false);
+  ASSERT_EQ(guessed.bottom - guessed.top, tall.bottom - tall.top);
+  // The view on page 13 (the layout's guess of its place), then a paint.
+  const int32_t guessedTop = l->pageRect(13, false).top;
+  l->setScrollOrigin(l->scrollX(), guessedTop - 20);
+  view->redraw();
+  for (int32_t p : {11, 12, 14}) {
+    const PdfLayoutRect r = l->pageRect(p, false);
+    EXPECT_NEAR(r.bottom - r.top, (tall.bottom - tall.top) / 2, 1) << p;
+  }
+  // Pages 11 and 12 came out half as high: page 13 moved up by that much,
+  // and the view with it; page 13, shorter than the view and half as high
+  // as guessed too, keeps its middle where it was on the screen.
+  const PdfLayoutRect now = l->pageRect(13, false);
+  EXPECT_LT(now.top, guessedTop - (tall.bottom - tall.top) / 2);
+  EXPECT_NEAR(now.top + (now.bottom - now.top) / 2.0 - l->scrollY(), 20 + (tall.bottom - tall.top) / 2.0, 1);
+  EXPECT_EQ(view->getDocument()->scrollY, l->scrollY());
+}
+
 TEST_F(PdfDocViewPaintTest, PagesAreFramedWithABorderAndAShadow) {
   open(2, 300, 400);
   view->gotoPage(1, nullptr, true);

@@ -478,15 +478,20 @@ TEST_F(PdfTextReflowTest, TheLayoutGivesReflowedPagesTheirExtents) {
     int32_t expected;  // the page's length along the flow
   } cases[] = {
       {kPdfLayoutContinuous, 1000, 1000},
-      {kPdfLayoutContinuous, 100, 400},  // at least a view less the margins (none yet)
+      {kPdfLayoutContinuous, 100, 400},  // at least a view (reflowed pages have no margins)
       {kPdfLayoutSinglePage, 1000, 56 + 400},  // first to last stop and a view
       {kPdfLayoutContinuous | kPdfLayoutHorizontal, 450, 600},  // whole view widths
       {kPdfLayoutContinuous | kPdfLayoutHorizontal, 300, 300},
   };
   for (const Case& c : cases) {
     PdfPageLayout l(&sizes, 300, 400, 7200, 0, c.flags, 0);
+    l.setViewMode(c.flags);  // the mode's margins
     const PdfLayoutRect before = l.pageRect(2, true);
+    ASSERT_GT(l.marginX() + l.marginY(), 0);
     l.setReflowMode(true);
+    // Reflowed pages follow one another without margins.
+    EXPECT_EQ(l.marginX(), 0);
+    EXPECT_EQ(l.marginY(), 0);
     ASSERT_TRUE(l.reflowPage(1, c.extent, stops, 2));
     EXPECT_TRUE(l.isPageReflowed(1));
     EXPECT_FALSE(l.isPageReflowed(2));
@@ -634,6 +639,109 @@ TEST_F(PdfTextReflowTest, TheControllerShowsReflowedTextAndComesBack) {
   std::remove(path.c_str());
 }
 
+// A destination followed in text reflow brings the reflowed line of the
+// text at its point to the view's top (the page start is shown only for a
+// destination at the page's first line); a range shown outside reflow only
+// (kind 7) leaves the page start.
+TEST_F(PdfTextReflowTest, ADestinationInReflowBringsItsLineToTheTop) {
+  const std::string path = WriteTextFile(3);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfDocBackend* b = view->backend();
+  for (int32_t p = 1; p <= 3; ++p) {
+    if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+  }
+  view->setZoom(1, 10000, nullptr, 0);
+  ASSERT_TRUE(view->isReflowMode());
+  const PdfTextPage* text = b->textPage(2);
+  ASSERT_NE(text, nullptr);
+  // The page point of the second page line ("of the view, ...").
+  agg::pod_bvector<float> lines;
+  text->lineRects(0, text->textLength(), &lines);
+  ASSERT_GE(lines.size(), 8u);
+  const float px = lines[4] + 2, py = lines[5] + 2;
+  struct Case {
+    int32_t kind;
+    bool toLine;
+  } const cases[] = {{1, true}, {4, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    view->gotoDestination(1, 8, 0, 0, false);
+    view->gotoDestination(2, c.kind, int32_t(px), int32_t(py), false);
+    ASSERT_EQ(view->getDocument()->currentPage, 2);
+    const PdfTextReflow* r = view->reflowOf(2, false);
+    ASSERT_NE(r, nullptr);
+    const PdfLayoutRect rp = view->layout()->pageRect(2, false);
+    agg::pod_bvector<float> want;
+    const int32_t at = text->nearestIndex(px, py);
+    r->lineRects(*text, at, at + 1, &want);
+    ASSERT_GE(want.size(), 4u);
+    ASSERT_GT(want[1], 1.0f);  // a line below the reflowed page's first
+    const int32_t expected = c.toLine ? rp.top + int32_t(std::floor(want[1])) : rp.top - view->layout()->marginY();
+    EXPECT_EQ(view->getDocument()->scrollY, expected);
+  }
+  delete view;
+  std::remove(path.c_str());
+}
+
+// Pending destinations of text: "N:text" highlights the N-th occurrence
+// (from 0) of the text on the page as the search's hit; a text position
+// comes 96 pixels below the view's top, as a range's corner does.
+TEST_F(PdfTextReflowTest, TextDestinationsHighlightAnOccurrenceOrShowAPosition) {
+  const std::string path = WriteTextFile(3);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  PdfDocBackend* b = view->backend();
+  for (int32_t p = 1; p <= 3; ++p) {
+    if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+  }
+  view->setZoom(0, 100, nullptr, 0);
+  const PdfTextPage* text = b->textPage(2);
+  ASSERT_NE(text, nullptr);
+  // "the" stands three times on each page: "the lines", "of the view", "the view may".
+  const std::string page = Utf8(text->text());
+  std::vector<int32_t> at;
+  for (size_t i = page.find("the"); i != std::string::npos; i = page.find("the", i + 1)) at.push_back(int32_t(i));
+  ASSERT_EQ(at.size(), 3u) << page;
+  struct Case {
+    const char* payload;
+    int32_t first;  // -1: no hit
+  } const cases[] = {{"1:the", at[1]}, {"0:the", at[0]}, {"2:the", at[2]}, {"3:the", -1}, {"x:the", -1},
+                     {"1:", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    view->clearSearch();
+    view->gotoDestination(1, 8, 0, 0, false);
+    view->gotoDestination(2, 2, 0, 0, false, c.payload);
+    ASSERT_EQ(view->getDocument()->currentPage, 2);
+    const PdfTextHit* hit = view->currentHit();
+    if (c.first < 0) {
+      EXPECT_EQ(hit, nullptr);
+      continue;
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->page, 2);
+    EXPECT_EQ(hit->first, c.first);
+    EXPECT_EQ(hit->end, c.first + 3);
+  }
+  // A text position: the character of "narrow" 96 pixels below the top.
+  const int32_t narrow = int32_t(page.find("narrow"));
+  ASSERT_GT(narrow, 0);
+  view->gotoDestination(1, 8, 0, 0, false);
+  view->gotoDestination(2, 3, narrow, 0, false);
+  const PdfTextChar* ch = text->charOfIndex(narrow);
+  ASSERT_NE(ch, nullptr);
+  double vx = 0, vy = 0;
+  view->pageToView(2, ch->left, ch->top, &vx, &vy);
+  EXPECT_NEAR(vy, 96, 1);
+  delete view;
+  std::remove(path.c_str());
+}
+
 // A search under way shows its hit again when the view goes into or out of
 // text reflow (the hit stands elsewhere there); a zoom that keeps the mode
 // does not move to it.
@@ -756,6 +864,68 @@ TEST_F(PdfTextReflowTest, TheViewerSwitchesToTextAndBack) {
   EXPECT_EQ(ctx->m_nZoomMin, PdfViewerQuery(34, 0, 0, -1, nullptr));
   EXPECT_EQ(ctx->m_nZoomMax, PdfViewerQuery(35, 0, 0, -1, nullptr));
   EXPECT_NE(ctx->m_nZoomMax, 20000);
+  PdfViewerClose();
+  std::remove(path.c_str());
+}
+
+// The host's text rectangles under an area in the reflow view are those of
+// the reflowed lines the text stands on, not of the page's own lines.
+TEST_F(PdfTextReflowTest, TextUnderAnAreaInReflowGivesTheReflowedLines) {
+  PdfViewerInstall();
+  const std::string path = WriteTextFile(1);
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  PdfPageView& pv = *viewer->pageView();
+  for (int i = 0; i < 100 && pv.hasPendingWork(); ++i) pv.step();
+  const PdfTextPage* text = pv.backend()->textPage(1);
+  ASSERT_NE(text, nullptr);
+  agg::pod_bvector<float> pageLines;
+  text->lineRects(0, text->textLength(), &pageLines);
+  ASSERT_EQ(pageLines.size(), 8u);  // the page's two lines
+  // An area around both page lines (left, top, right, bottom).
+  const float area[4] = {pageLines[0] - 5, pageLines[1] - 5, pageLines[0] + pageLines[2] + 5,
+                         pageLines[5] + pageLines[7] + 5};
+  float out[64];
+  ASSERT_EQ(pv.getTextRectsForArea(1, area, 1, 2, out, 16), 2) << "pages: one rectangle a line";
+  ASSERT_EQ(PdfViewerQuery(10, 2, 0, -1, nullptr), 1);  // into reflow
+  for (int i = 0; i < 100 && pv.hasPendingWork(); ++i) pv.step();
+  PdfDocView* c = pv.controller();
+  ASSERT_TRUE(c->isReflowMode());
+  const PdfTextReflow* r = c->reflowOf(1, true);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(r->lineCount(), 2);
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    const int32_t n = pv.getTextRectsForArea(1, area, 1, mode, out, 16);
+    agg::pod_bvector<float> want;
+    r->lineRects(*text, 0, text->textLength(), &want);
+    // Each rectangle stands on a reflowed line as the view shows it, and
+    // every reflowed line has one at least (a page line ending inside a
+    // reflowed line leaves two there).
+    const int32_t lines = int32_t(want.size() / 4);
+    EXPECT_GE(n, lines);
+    std::vector<int32_t> used(size_t(lines), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      bool onLine = false;
+      for (int32_t j = 0; j < lines && !onLine; ++j) {
+        int32_t v[4];
+        c->pageRectToView(1, int32_t(want[4 * j]), int32_t(want[4 * j + 1]), int32_t(want[4 * j + 2]),
+                          int32_t(want[4 * j + 3]), v);
+        if (out[4 * i + 1] == float(v[1]) && out[4 * i + 3] == float(v[3]) && out[4 * i] >= float(v[0]) &&
+            out[4 * i + 2] <= float(v[2])) {
+          onLine = true;
+          ++used[size_t(j)];
+        }
+      }
+      EXPECT_TRUE(onLine) << i;
+    }
+    for (int32_t j = 0; j < lines; ++j) EXPECT_GE(used[size_t(j)], 1) << j;
+    if (mode == 1) EXPECT_GT(n, lines) << "words: more than one a line";
+    const PdfLayoutRect rp = c->layout()->pageRect(1, false);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_LE(out[4 * i + 2], rp.right - c->getDocument()->scrollX) << "inside the reflowed page";
+    }
+  }
   PdfViewerClose();
   std::remove(path.c_str());
 }

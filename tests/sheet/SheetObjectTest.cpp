@@ -831,6 +831,32 @@ TEST_F(SheetObjects, RunUnderlinesKeepTheDoubleLine) {
   }
 }
 
+// A slide-number field keeps its digits; saved as anything else (a
+// layout's "<#>", nothing) it reads "*". Other fields keep their text.
+TEST_F(SheetObjects, SlideNumberFieldsWithoutDigitsReadAsAStar) {
+  const struct {
+    const char* field;
+    const char* text;
+  } cases[] = {{"<a:fld id=\"{1}\" type=\"slidenum\"><a:t>12</a:t></a:fld>", "12"},
+               {"<a:fld id=\"{1}\" type=\"slidenum\"><a:t>&lt;#&gt;</a:t></a:fld>", "*"},
+               {"<a:fld id=\"{1}\" type=\"slidenum\"><a:t>4a</a:t></a:fld>", "*"},
+               {"<a:fld id=\"{1}\" type=\"slidenum\"/>", "*"},
+               {"<a:fld id=\"{1}\" type=\"datetime1\"><a:t>May</a:t></a:fld>", "May"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+    const std::string text = std::string("<xdr:txBody><a:bodyPr/><a:p>") + c.field + "</a:p></xdr:txBody>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    ASSERT_EQ(o->text.paragraphs.size(), 1u);
+    ASSERT_EQ(o->text.paragraphs[0].runs.size(), 1u);
+    const std::u16string& got = o->text.paragraphs[0].runs[0].text;
+    EXPECT_EQ(std::string(got.begin(), got.end()), c.text);
+  }
+}
+
 // A run's size: its own sz in hundredths of a point as twips, else 11
 // points, whatever size the paragraph's default run properties give.
 TEST_F(SheetObjects, RunsWithoutASizeAreElevenPoints) {

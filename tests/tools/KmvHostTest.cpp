@@ -1617,13 +1617,13 @@ TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
 
 // The host's screen modes reach the view's layout: one page keeps the page
 // shown with the scroll back at the top; the view's own layout then starts
-// at its first page.
+// at that page.
 TEST_F(KmvHost, ScreenModesSetTheViewsLayout) {
   std::ofstream(dir() + "/mode.kmv") << "goto 3\ngoto 3\nquery page\nscreen-mode page\nquery page\n"
                                         "screen-mode pages\nquery page\nquery pages\necho end\n";
   const HostRun r = runHost(dir(), "--script mode.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
-  EXPECT_NE(r.out.find("page 3\npage 3\npage 1\npages 8\nend\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("page 3\npage 3\npage 3\npages 8\nend\n"), std::string::npos) << r.out << r.err;
 }
 
 // A selected floating picture deleted, brought back by undo, deleted again

@@ -118,3 +118,31 @@ TEST_F(KrDmlParagraphTest, PropertiesComeFromTheMakers) {
 }
 
 }  // namespace
+
+// The field's and the runs' "t" pieces join; a slide-number field whose
+// text does not end in a digit keeps "*" instead.
+TEST_F(KrDmlParagraphTest, FieldAndRunTextsJoinAndSlideNumbersNeedADigit) {
+  const struct {
+    const char* xml;
+    const char* run;
+    const char* field;
+  } cases[] = {
+      {"<a:r><a:t>ab</a:t><a:t>cd</a:t></a:r><a:fld type=\"slidenum\"><a:t>1</a:t><a:t>2</a:t></a:fld>",
+       "abcd", "12"},
+      {"<a:fld type=\"slidenum\"><a:t>&lt;#&gt;</a:t></a:fld>", nullptr, "*"},
+      {"<a:fld type=\"slidenum\"><a:t></a:t></a:fld>", nullptr, "*"},
+      {"<a:fld type=\"slidenum\"><a:t>3x</a:t></a:fld>", nullptr, "*"},
+      {"<a:fld type=\"datetime\"><a:t>May</a:t></a:fld>", nullptr, "May"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.xml);
+    KrDmlParagraph p(nullptr);
+    ASSERT_TRUE(parse(std::string("<a:p>") + k.xml + "</a:p>", &p));
+    if (k.run != nullptr) {
+      ASSERT_EQ(p.m_runs.size(), 1u);
+      EXPECT_EQ(ascii(p.m_runs[0]->m_text), k.run);
+    }
+    ASSERT_NE(p.m_pField, nullptr);
+    EXPECT_EQ(ascii(p.m_pField->m_text), k.field);
+  }
+}

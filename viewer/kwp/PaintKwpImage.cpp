@@ -30,6 +30,7 @@
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 using namespace paintkwp;
 
@@ -300,12 +301,36 @@ int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap) {
   const int32_t resY = view->m_nResY > 0 ? view->m_nResY : 96;
   int32_t bw = 0, bh = 0;
   bitmap->size(&bw, &bh);
-  const int32_t m = Presentation(doc) ? KrLogToPixel(150, resX, 10000) : view->m_nFitMargin;
-  const int32_t W = std::max(KrLogToPixel(p->getWidth(), resX, 10000), 1);
-  const int32_t H = std::max(KrLogToPixel(p->getHeight(), resY, 10000), 1);
+  // A slide (unless the whole page is asked for, render-flag bit 14) is
+  // fitted by the presentation's slide size with a margin of its own.
+  ViewerPaintSettings* settings = ViewerGetPaintSettings();
+  const bool slide = Presentation(doc) && (settings->nPrintFlags & 0x4000) == 0;
+  int32_t pw = p->getWidth(), ph = p->getHeight();
+  if (slide && doc->m_nSlideW > 0 && doc->m_nSlideH > 0) pw = doc->m_nSlideW, ph = doc->m_nSlideH;
+  const int32_t m = slide ? KrLogToPixel(150, resX, 10000) : view->m_nFitMargin;
+  const int32_t W = std::max(KrLogToPixel(pw, resX, 10000), 1);
+  const int32_t H = std::max(KrLogToPixel(ph, resY, 10000), 1);
+  if (slide && W > H && bh > bw) {
+    // A landscape slide takes a landscape image; render-flag bit 7 tells
+    // that the image was turned.
+    const int32_t depth = bitmap->bitCount();
+    if (!bitmap->create(bh, bw, depth > 0 ? depth : 16) || bitmap->bits() == nullptr) {
+      view->m_nKwpPaintFailure = -1;
+      return -1;
+    }
+    std::swap(bw, bh);
+    settings->nPrintFlags = static_cast<uint16_t>(settings->nPrintFlags ^ 0x80);
+  }
   int32_t availW = std::max(bw - 2 * m, 1);
   int32_t availH = std::max(bh - 2 * m, 1);
-  if (W > H && bh > bw) std::swap(availW, availH);
+  // Render-flag bits 13 and 14 keep the page upright on the bitmap.
+  if (W > H && bh > bw && (settings->nPrintFlags & 0x6000) == 0) std::swap(availW, availH);
+  // The turn mark stays only for an A4-kind page (which the plain renderer
+  // draws turned) or with the plain render bit 5.
+  if (!((settings->nPrintFlags & 0x80) != 0 && p->m_size.paperKind == 4) &&
+      (settings->nPrintFlags & 0x20) == 0) {
+    settings->nPrintFlags = static_cast<uint16_t>(settings->nPrintFlags & ~0x80);
+  }
   const int64_t zx = 10000LL * availW / W;
   const int64_t zy = 10000LL * availH / H;
   const int32_t zoom = Sat32(std::max<int64_t>(std::min(zx, zy), 1));

@@ -187,6 +187,10 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
     case 275: {
       const bool back = code == 8;
       int32_t n = count < 1 ? 1 : count;
+      // Outside the view's own page layout a delete needs the caret in a
+      // frame.
+      const bool byView = (kv.layoutFlags & kKwpLayoutByView) != 0;
+      if (!byView && caret.currentFrame() == nullptr) return 0;
       if (back) {
         for (int32_t i = 0; i < n && i < 0x10000; ++i) {
           if (caret.deleteChar(false, undo) == 0) break;
@@ -543,7 +547,13 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
         caret.setLine(line, std::min(offset, line->getCount()), kKwpCaretInsert, true, true);
       }
     }
-    if (n > 0) doc->m_view.insertText(text.data(), n, false, true, 0);
+    if (n > 0) {
+      doc->m_view.insertText(text.data(), n, false, true, 0);
+    } else if (remove > 0 && caret.mode == kKwpCaretInsert && caret.caretLine != nullptr) {
+      // Nothing comes in for the removed composition: its line is laid out
+      // again (the insertion would have done it).
+      KwpLayout::relayoutEdit(doc, caret.caretLine, caret.caretLine, 0, KwpLayout::kRedrawBelow, 0);
+    }
     if (grows < 0 && undo) history.resetUndoData();
     if (final != 0) {
       ClearComposition(doc);

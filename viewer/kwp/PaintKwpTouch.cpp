@@ -18,6 +18,7 @@
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
+#include "kwp/edit/KwpFindReplace.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "viewer/state/KrDocView.h"
@@ -81,7 +82,19 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   KwpView& kv = doc->m_view;
   kv.redrawKind = 0;
   view->m_nLoadPending = 0;
+  // A replace-all under way (it gives the host its turn between rounds)
+  // takes no touches: they would edit the text it walks.
+  const KwpEnvState* env = KwpEnvState::current();
+  if (env != nullptr && env->m_pFindEngine != nullptr &&
+      static_cast<const KwpFindReplace*>(env->m_pFindEngine)->replacingAll != 0) {
+    return 0;
+  }
   if (action < 0 || action > 5) return 0;
+  if (action == 5) {
+    // A cancel leaves activities 3 and 4 and a running slide show alone.
+    const int32_t activity = Activity(doc);
+    if (activity == 3 || activity == 4 || (Presentation(doc) && SlideShow(doc))) return 0;
+  }
   // The view works with the scroll the screen shows.
   TakeResolution(&kv, view);
   kv.setScrollPixels(view->m_nScrollX, view->m_nScrollY);
@@ -144,6 +157,8 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
     default:
       break;
   }
+  // After a release or a cancel a presentation's view loads its pages again.
+  if ((action == 2 || action == 5) && Presentation(doc)) view->m_nLoadPending = 2;
   if (kv.zoom != zoomBefore || scroll.zoom != view->m_nZoom) {
     // A zoom the view changed (the long-press zoom and its end): the viewer
     // takes it and the scroll that keeps the point in place.

@@ -267,6 +267,9 @@ int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_
     view->m_nScrollY = origin[1];
   }
   kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+  // A slide shown whole marks the view (property 15 = 1): later zooms about
+  // a point keep it from moving sideways.
+  if (Presentation(doc)) kv->setOption(15, zoom == GetFitZoom_KWP(view, 0) ? 1 : 0);
 
   SetRedrawAll(doc, true);
   RequestFullRedraw(doc);
@@ -366,29 +369,77 @@ void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t /*unused1*/
   if (doc->m_view.getOption(15) == 4) doc->m_view.applyFitZoom(view);
 }
 
+namespace {
+
+// The pages arranged anew (8 in pairs side by side, other modes one below
+// the other) and the zoom set to the width fit, which the engine's least
+// zoom does not keep out.
+void ArrangeAndFitWidth(KrDocView* view, KwpDoc* doc, int32_t mode) {
+  KwpView* kv = &doc->m_view;
+  kv->setArrangement(mode);
+  const int32_t fit = GetFitZoom_KWP(view, 1);
+  if (fit <= 0) return;
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr && ctx->m_nZoomMin > fit) ctx->m_nZoomMin = fit;
+  view->m_nZoom = fit;
+  kv->setZoom(fit, true);
+  doc->m_nZoom = fit;
+}
+
+}  // namespace
+
 int32_t SetViewLayout_KWP(KrDocView* view, int32_t command) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || SlideShow(doc)) return 0;
   KwpView* kv = &doc->m_view;
+  const bool pairs = (kv->layoutFlags & kKwpLayoutPairs) != 0;
+  if (command == 292 && pairs) ArrangeAndFitWidth(view, doc, 2);
+  if (command == 293 && pairs) ArrangeAndFitWidth(view, doc, 1);
   switch (command) {
     case 292:
     case 356: {
-      if (command == 356 || (kv->layoutFlags & kKwpLayoutByView) == 0) {
-        kv->layoutFlags = kKwpLayoutByView;
+      // The page at the top of the screen stays there: its top becomes the
+      // top of the screen in the pages laid out by the view (the
+      // single-page origin counts from that page alone).
+      const bool wasByView = (kv->layoutFlags & kKwpLayoutByView) != 0;
+      const int32_t top = std::max(wasByView ? kv->firstVisiblePage : view->m_nCurPage, 1);
+      if (command == 356) {
+        // Pairs of pages side by side.
+        kv->layoutFlags = kKwpLayoutByView | (kv->layoutFlags & kKwpLayoutPairs);
+        ArrangeAndFitWidth(view, doc, 8);
+      }
+      if (command == 356 || !wasByView) {
+        kv->layoutFlags = kKwpLayoutByView | (kv->layoutFlags & kKwpLayoutPairs);
         view->m_nLayoutView = 1;
+        view->m_nCurPage = top;
+        GrowPageTable_KWP(view);
+        const int64_t y = kv->pageY(top);
+        kv->scrollY = kv->originY = y;
+        view->m_nScrollY = KwpView::toPixels(y, kv->scaleY());
         kv->updateDocExtent();
         kv->updateVisiblePages();
-        view->m_nCurPage = std::max(kv->firstVisiblePage, 1);
         RequestFullRedraw(doc);
       }
       return 1;
     }
     case 293:
       if ((kv->layoutFlags & kKwpLayoutByView) != 0) {
+        // The page at the top of the screen becomes the one page shown,
+        // from its top; a caret or a selection on it stays in sight.
+        const int32_t top = std::max(kv->firstVisiblePage, 1);
         view->m_nScrollX = view->m_nScrollY = 0;
         kv->setScrollPixels(0, 0);
         kv->layoutFlags = kKwpLayoutSinglePage;
+        view->m_nCurPage = top;
+        kv->currentPage = top;
         view->m_nLayoutView = 0;
+        const KwpCaret& caret = doc->m_caret;
+        if ((caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) && caret.caretLine != nullptr &&
+            caret.caretLine->getPage() != nullptr && caret.caretLine->getPage()->m_nPageNumber == top) {
+          kv->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
+          view->m_nScrollX = KwpView::toPixels(kv->scrollX, kv->scaleX());
+          view->m_nScrollY = KwpView::toPixels(kv->scrollY, kv->scaleY());
+        }
         RequestFullRedraw(doc);
       }
       kv->updateDocExtent();

@@ -439,6 +439,32 @@ TEST_F(PaintKwpTest, ZoomKeepsThePinchCentreInPlace) {
   }
 }
 
+// A presentation zoomed to the whole-slide fit marks its view (property
+// 15 = 1, a later zoom about a point keeps it from moving sideways); any
+// other zoom clears the mark. Pages of a word document keep the property.
+TEST_F(PaintKwpTest, AWholeSlideZoomMarksTheView) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  const int32_t fit = GetFitZoom_KWP(m_view, 0);
+  ASSERT_GT(fit, 0);
+  const struct {
+    int32_t zoom;
+    uint32_t property;
+  } cases[] = {{fit, 1}, {fit / 2, 0}, {fit, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    m_doc->m_view.setOption(15, 7);
+    EXPECT_EQ(SetZoom_KWP(m_view, c.zoom, 0, nullptr), 1);
+    ASSERT_EQ(m_view->m_nZoom, c.zoom);
+    EXPECT_EQ(m_doc->m_view.getOption(15), c.property);
+  }
+  m_doc->m_nViewKind = 1;
+  m_doc->m_view.setOption(15, 7);
+  SetZoom_KWP(m_view, fit, 0, nullptr);
+  EXPECT_EQ(m_doc->m_view.getOption(15), 7u);
+  m_doc->m_view.setOption(15, 0);
+}
+
 TEST_F(PaintKwpTest, FlickIsClampedTo500) {
   firstRefresh();
   m_doc->m_view.extentWidth = 1440000;
@@ -619,6 +645,68 @@ TEST_F(PaintKwpTest, TheWebViewEndsAReadingViewThePrintLayoutBringsItBack) {
   EXPECT_EQ(m_doc->m_view.getOption(15), 0u);
 }
 
+// Outside the view's own page layout a delete key needs the caret in a
+// frame: without one nothing is deleted and no refresh is asked for.
+TEST_F(PaintKwpTest, ADeleteWithoutACaretFrameAsksForNothing) {
+  firstRefresh();
+  KwpView& kv = m_doc->m_view;
+  kv.layoutFlags = 1;
+  kv.pointerMode = 1;  // text editing: keys go to the caret
+  m_doc->m_caret.setMode(kKwpCaretNone);
+  ASSERT_EQ(m_doc->m_caret.currentFrame(), nullptr);
+  EXPECT_EQ(HandleKey_KWP(m_view, 275, 8, 1, 0, 0), 0);
+  EXPECT_EQ(HandleKey_KWP(m_view, 275, 46, 1, 0, 0), 0);
+  kv.pointerMode = 0;
+}
+
+// While a replace-all is under way a touch does nothing: the press does not
+// reach the view.
+TEST_F(PaintKwpTest, NoTouchWhileAReplaceAllRuns) {
+  firstRefresh();
+  auto* engine = new KwpFindReplace();
+  m_env->m_pFindEngine = engine;
+  engine->replacingAll = 1;
+  m_doc->m_view.pointerState = 7;
+  EXPECT_EQ(HandleTouch_KWP(m_view, 5, 10, 10, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(m_doc->m_view.pointerState, 7) << "the cancel did not reach the view";
+  engine->replacingAll = 0;
+  HandleTouch_KWP(m_view, 5, 10, 10, 0, 0, 0, nullptr);
+  EXPECT_EQ(m_doc->m_view.pointerState, 0);
+}
+
+// A cancel leaves activities 3 and 4 and a running slide show as they are;
+// after a release or a cancel a presentation's view loads its pages again.
+TEST_F(PaintKwpTest, ACancelKeepsActivitiesThreeAndFourAndASlideShow) {
+  firstRefresh();
+  struct Case {
+    const char* what;
+    int32_t activity;
+    bool presentation, show;
+    int32_t action;
+    int32_t activityAfter, loadPending;
+  } const cases[] = {
+      {"cancel in activity 3", 3, false, false, 5, 3, 0},
+      {"cancel in activity 4", 4, false, false, 5, 4, 0},
+      {"cancel during a slide show", 7, true, true, 5, 7, 0},
+      {"cancel in activity 7", 7, false, false, 5, 0, 0},
+      {"cancel on a slide", 7, true, false, 5, 0, 2},
+      {"release on a slide", 0, true, false, 2, 0, 2},
+      {"release on a page", 0, false, false, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->m_nViewKind = c.presentation ? 3 : 1;
+    m_doc->m_viewerPaintBytes[0] = c.show ? 1 : 0;
+    m_doc->m_view.pointerState = c.activity;
+    m_view->m_nLoadPending = 5;
+    HandleTouch_KWP(m_view, c.action, 10, 10, 0, 0, 0, nullptr);
+    EXPECT_EQ(m_doc->m_view.pointerState, c.activityAfter);
+    EXPECT_EQ(m_view->m_nLoadPending, c.loadPending);  // every touch clears it first
+  }
+  m_doc->m_viewerPaintBytes[0] = 0;
+  m_doc->m_nViewKind = 1;
+}
+
 TEST_F(PaintKwpTest, FitWidthAtRequest) {
   const int32_t zeroWidth[3] = {0, 0, 0};
   EXPECT_EQ(FitWidthAt_KWP(m_view, zeroWidth), 0) << "no divisor: the request does not apply";
@@ -699,6 +787,44 @@ TEST_F(PaintKwpTest, ASavedScrollAtOpenUnderOpenModeBit5StartsAtPageOnesCorner) 
   context()->m_nUseBookmark = 0;
   context()->m_nBookmarkType = 0;
   context()->m_docOptions.nHostFormatCode = 0;
+}
+
+// A fitted image of a landscape slide into a portrait bitmap turns the
+// bitmap landscape (render-flag bit 7 tells so) and fits the slide, margin
+// included, inside it; a portrait slide keeps the bitmap.
+TEST_F(PaintKwpTest, AFittedLandscapeSlideTakesALandscapeImage) {
+  firstRefresh();
+  m_doc->m_nViewKind = 3;
+  ViewerPaintSettings* s = ViewerGetPaintSettings();
+  const uint16_t flags = s->nPrintFlags;
+  struct Case {
+    int32_t slideW, slideH;
+    uint8_t paperKind;
+    int32_t wantW, wantH;
+    bool turned;  // the turn mark stays on an A4-kind page only
+  } const cases[] = {{14400, 10800, 4, 160, 120, true},
+                     {14400, 10800, 9, 160, 120, false},
+                     {10800, 14400, 4, 120, 160, false}};
+  const uint8_t kind = page1()->m_size.paperKind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slideW);
+    m_doc->m_nSlideW = c.slideW;
+    m_doc->m_nSlideH = c.slideH;
+    page1()->m_size.paperKind = c.paperKind;
+    s->nPrintFlags = flags;
+    KrDib image;
+    ASSERT_TRUE(image.create(120, 160, 16));
+    ASSERT_EQ(RenderPageFit_KWP(m_view, &image), 1);
+    int32_t w = 0, h = 0;
+    image.size(&w, &h);
+    EXPECT_EQ(w, c.wantW);
+    EXPECT_EQ(h, c.wantH);
+    EXPECT_EQ((s->nPrintFlags ^ flags) & 0x80, c.turned ? 0x80 : 0);
+    ASSERT_NE(image.bits(), nullptr);
+  }
+  s->nPrintFlags = flags;
+  page1()->m_size.paperKind = kind;
+  m_doc->m_nViewKind = 1;
 }
 
 TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
@@ -1011,6 +1137,91 @@ TEST_F(PaintKwpTextDocumentTest, TheCaretComesIntoSightAfterTheScreenTurns) {
   caret.computeCaretRect();
   EXPECT_GE(caret.caretY, 0);
   EXPECT_LE(caret.caretY + caret.caretHeight, 480);
+}
+
+// Going from one page at a time to the pages laid out one after another
+// keeps the page on the screen: its top comes to the top of the screen.
+TEST_F(PaintKwpTextDocumentTest, PagesLaidOutByTheViewStartAtThePageThatWasShown) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  const int32_t last = doc->getPageCount();
+  ASSERT_GE(last, 2);
+  KwpView& kv = doc->m_view;
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 293), 1);  // one page at a time
+  ASSERT_EQ(GoToPage_KWP(m_view, last), 1);
+  ASSERT_EQ(m_view->m_nCurPage, last);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 292), 1);
+  EXPECT_EQ(m_view->m_nCurPage, last);
+  EXPECT_EQ(kv.originY, kv.pageY(last));
+  EXPECT_EQ(m_view->m_nScrollY, KwpView::toPixels(kv.pageY(last), kv.scaleY()));
+  EXPECT_LE(kv.firstVisiblePage, last);
+  EXPECT_GE(kv.lastVisiblePage, last);
+  // Back to one page at a time with the screen scrolled onto the last page
+  // (the current page still the first): the page at the top is the one shown.
+  ASSERT_EQ(GoToPage_KWP(m_view, 1), 1);
+  kv.setScrollPixels(0, KwpView::toPixels(kv.pageY(last), kv.scaleY()));
+  kv.updateVisiblePages();
+  ASSERT_EQ(kv.firstVisiblePage, last);
+  ASSERT_EQ(m_view->m_nCurPage, 1);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 293), 1);
+  EXPECT_EQ(m_view->m_nCurPage, last);
+  EXPECT_EQ(kv.currentPage, last);
+}
+
+// Screen mode 356 shows the pages in pairs side by side at the width fit;
+// 292 afterwards puts them one below the other again.
+TEST_F(PaintKwpTextDocumentTest, PairsOfPagesSideBySideAndBackToAColumn) {
+  const std::string path = KrCorpusDir() + "/text/sample-spanish.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  ASSERT_GE(doc->getPageCount(), 2);
+  KwpView& kv = doc->m_view;
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 356), 1);
+  EXPECT_NE(kv.layoutFlags & 0x08, 0);
+  EXPECT_NE(kv.layoutFlags & 0x02, 0);
+  EXPECT_GT(kv.pageX(2), kv.pageX(1)) << "side by side";
+  EXPECT_EQ(kv.pageY(2), kv.pageY(1));
+  EXPECT_EQ(m_view->m_nZoom, GetFitZoom_KWP(m_view, 1)) << "the pair's width fills the screen";
+  EXPECT_LE(context()->m_nZoomMin, m_view->m_nZoom);
+  ASSERT_EQ(SetViewLayout_KWP(m_view, 292), 1);
+  EXPECT_EQ(kv.layoutFlags & 0x08, 0);
+  EXPECT_EQ(kv.pageX(2), kv.pageX(1)) << "one below the other";
+  EXPECT_GT(kv.pageY(2), kv.pageY(1));
+}
+
+// A composition taken back whole (nothing comes in for it) leaves its line
+// laid out again: the text after it returns to its place.
+TEST_F(PaintKwpTextDocumentTest, ACompositionTakenBackLaysItsLineOutAgain) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  while (line != nullptr && line->getCount() < 6) line = line->nextInFlow();
+  ASSERT_NE(line, nullptr);
+  KwpCaret& caret = doc->m_caret;
+  auto xAt = [&](int32_t offset) {
+    caret.setLine(caret.caretLine != nullptr ? caret.caretLine : line, offset, kKwpCaretInsert, false, false);
+    caret.computeCaretRect();
+    return caret.caretX;
+  };
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  const int32_t before = xAt(2);
+  caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  ASSERT_EQ(InsertString_KWP(m_view, 0, "WWWW", 0, 4), 1);  // composing
+  ASSERT_EQ(caret.composeLength, 4);
+  ASSERT_EQ(InsertString_KWP(m_view, 0, "", 0, 0), 1);  // taken back
+  ASSERT_EQ(caret.caretOffset, 0);
+  EXPECT_EQ(xAt(2), before);
 }
 
 // The refresh draws a selected range over the text, and nothing of it on a
