@@ -1391,8 +1391,12 @@ TEST_F(FrameObjectEditingTest, AReleaseOverAFormControlClicksItAndElsewhereNot) 
       ASSERT_NE(controls[i], nullptr);
       EXPECT_EQ(controls[i]->control.checked, c.checked[i]) << i;
     }
-    if (&c == &cases[0]) EXPECT_EQ(was[0], 0);
-    if (&c == &cases[2]) EXPECT_EQ(was[1], 1);
+    if (&c == &cases[0]) {
+      EXPECT_EQ(was[0], 0);
+    }
+    if (&c == &cases[2]) {
+      EXPECT_EQ(was[1], 1);
+    }
   }
   // With the selection modifier a control is selected to be edited.
   const KrPoint at = centre(controls[0]);
