@@ -76,7 +76,11 @@ int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command) {
   if (command == nullptr) return 0;
   const int32_t cls = KrGetDocumentClass(document);
   KwpDoc* doc = cls == 1 || cls == 3 ? KwpDoc::current() : nullptr;
-  KwpChartFrame* chart = KrCurrentDocumentChart(doc, document != nullptr ? document->m_nCurPage : 0);
+  // The row/column switch acts on the selection alone: a chart elsewhere
+  // on the page is not the one the host's panel shows.
+  KwpChartFrame* chart = command->nCode == kRowColCode
+                             ? KrSelectedDocumentChart(doc)
+                             : KrCurrentDocumentChart(doc, document != nullptr ? document->m_nCurPage : 0);
   int32_t changed = 0;
   if (chart != nullptr && command->nCode == kChartDataCode &&
       Fits(command, kKrChartDataEventDataAt, sizeof(KrChartData))) {
