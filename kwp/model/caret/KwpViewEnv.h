@@ -51,6 +51,14 @@ struct KwpViewEnv {
   // it (0 before one); panning at that zoom keeps to the page.
   int32_t fitZoom = 0;
 
+  // The slide-show parameters the host last sent (event 542), in their
+  // order: six words, a byte and a word.
+  struct SlideShowParams {
+    int32_t words[6] = {0, 0, 0, 0, 0, 0};
+    uint8_t byte = 0;
+    int32_t last = 0;
+  } slideShowParams;
+
   // The picture file of the marker icons drawn beside commented lines
   // (empty: none).
   std::string iconPath;
