@@ -337,3 +337,12 @@ int32_t SetSlideShowParams_KWP(KrDocView* view, const int32_t words[6], uint8_t 
   }
   return 1;
 }
+
+int32_t ResetPointerMode_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr) return 0;
+  doc->m_view.pointerMode = 0;
+  doc->m_view.clearSelection();
+  UpdateScreen_KWP(view, 1, 1, 0, 0, 0, 0);
+  return 1;
+}

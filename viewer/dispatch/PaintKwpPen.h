@@ -15,3 +15,7 @@ int32_t SetPenModeEx_KWP(KrDocView* view, int32_t mode, int32_t flag, uint32_t c
 // the redraw flag the screen is refreshed. 1, or 0 without a document.
 int32_t SetSlideShowParams_KWP(KrDocView* view, const int32_t words[6], uint8_t byte, uint8_t redraw,
                                int32_t last);
+
+// The view's pointer mode back to 0 with no object selected, and the
+// screen refreshed (event 361). 1, or 0 without a document.
+int32_t ResetPointerMode_KWP(KrDocView* view);
