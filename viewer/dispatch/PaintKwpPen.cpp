@@ -91,7 +91,13 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     doc->m_pen.mode = mode;
     // Ink shows while the pen is in use.
     doc->m_bInkVisible = 1;
-    if (mode == KwpInkContent::kLasso) kv.clearSelection();
+    if (mode == KwpInkContent::kLasso) {
+      kv.clearSelection();
+    } else if (mode != KwpInkContent::kEraser) {
+      // Any other pen tool starts with no object selected (a text range
+      // stays); the eraser keeps the objects for its own check below.
+      doc->m_selFrames.clear(false);
+    }
     if (mode == KwpInkContent::kEraser && hadSelection) {
       kv.clearSelection();
       doc->m_undo.resetUndoData();
@@ -104,6 +110,7 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
   if (mode == 1 && flag == 0) {
     // The pen tool: strokes drawn live that become freeform shapes.
     if (StrokeInProgress(kv)) kv.ink->endDraw();
+    doc->m_selFrames.clear(false);
     kv.pointerMode = kPenToolMode;
     kv.pointerState = 0;
     doc->m_pen.mode = 1;
@@ -342,7 +349,9 @@ int32_t ResetPointerMode_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return 0;
   doc->m_view.pointerMode = 0;
-  doc->m_view.clearSelection();
+  // The objects leave the selection; a caret or text range stays.
+  doc->m_selFrames.clear(false);
+  doc->requestRedraw(nullptr, false);
   UpdateScreen_KWP(view, 1, 1, 0, 0, 0, 0);
   return 1;
 }
