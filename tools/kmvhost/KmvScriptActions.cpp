@@ -1909,6 +1909,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kText, "KIND X Y [X2 Y2 [X3]]"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penGesture(run, a[0].text); }},
 
+      {"pointer-reset",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // Event 361: the pointer mode back to 0, the objects deselected.
+         RawRecord r(361);
+         return run.send(r.bytes);
+       }},
+
       {"slide-show-params",
        {{A::kText, "W1 W2 W3 W4 W5 W6 BYTE REDRAW WORD"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return slideShowParams(run, a[0].text); }},
