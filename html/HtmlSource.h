@@ -75,6 +75,11 @@ class HtmlImport {
   // lays it out; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
 
+  // With the view environment's insert flag set and a caret in the text of
+  // an open document: the whole page goes in at the caret (one undo step;
+  // the inserted text selected) instead. False when nothing went in.
+  static bool insertAtCaret(KwpObject* loader, KwpDoc* doc);
+
   // The page's default style: the document's base face, the view's default
   // text size (10 pt when none is set), the body's text colour and 120 %
   // line spacing. Added to the style sheet unless a style of its name is

@@ -23,6 +23,8 @@ struct KwpViewEnv {
   int8_t defaultLineKind = -1;
   int32_t defaultLineValue = 0;
   int32_t defaultStyleId = -1;
+  // Set: an HTML page read into an open document goes in at its caret.
+  uint8_t insertHtml = 0;
   // The gaps around the note separator after a reset of the note settings,
   // twips; the view sets it.
   int32_t noteSpacing = 0;
