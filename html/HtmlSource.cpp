@@ -177,7 +177,7 @@ KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) {
   return m_driver;
 }
 
-int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root) {
+int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root, const KwpParaProps* caretPara) {
   const KrString name(kDefaultStyleName);
   // A style of that name already there (an earlier portion's, or the
   // document's own) is kept as it is.
@@ -217,11 +217,20 @@ int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* ro
   if (env.defaultLineKind >= 0) {
     style.paraProps().lineRule = static_cast<uint8_t>(env.defaultLineKind);
     style.paraProps().lineValue = static_cast<double>(env.defaultLineValue);
+  } else if (caretPara != nullptr) {
+    style.paraProps().lineRule = caretPara->lineRule;
+    style.paraProps().lineValue = caretPara->lineValue;
   } else {
     style.paraProps().lineRule = 1;
     style.paraProps().lineValue = 120.0;
   }
   style.paraMask = 0x4008;  // the line spacing
+  if (caretPara != nullptr) {
+    // Text inserted into a paragraph keeps its spacing around it.
+    style.paraProps().spaceBefore = caretPara->spaceBefore;
+    style.paraProps().spaceAfter = caretPara->spaceAfter;
+    style.paraMask = 0x5018;
+  }
   const int32_t id = doc->m_styles.addStyle(style);
   env.defaultStyleId = id;
   return id;
@@ -236,7 +245,11 @@ bool HtmlImport::insertAtCaret(KwpObject* loader, KwpDoc* doc) {
   HtmlDocumentElement* root = driver->root();
   // The default style is offered as for an open; the caret's own
   // properties stay where the text goes in.
-  offerDefaultStyle(doc, root);
+  const int32_t paraIndex = caret.caretLine->m_nParaIndex;
+  const KwpParaProps* caretPara = paraIndex >= 0 && static_cast<uint32_t>(paraIndex) < doc->m_paraProps.recordCount()
+                                      ? &doc->m_paraProps.getAt(paraIndex)
+                                      : nullptr;
+  offerDefaultStyle(doc, root, caretPara);
   std::vector<KwpLine*> lines;
   bool ok = false;
   try {

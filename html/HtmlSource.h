@@ -65,6 +65,8 @@ class HtmlSource : public KwpObject {
   HtmlParseDriver* m_driver = nullptr;  // owned
 };
 
+class KwpParaProps;
+
 class HtmlImport {
  public:
   // Nodes of the tree converted per call: the first call brings the first
@@ -85,7 +87,10 @@ class HtmlImport {
   // line spacing. Added to the style sheet unless a style of its name is
   // there; the style's id (0 when it could not be added).
   static constexpr const char* kDefaultStyleName = "HTML_DEFAULT_STYLE";
-  static int32_t offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root);
+  // Inserting (`caretPara` the caret paragraph's record): the style takes
+  // that paragraph's line spacing and its space before and after.
+  static int32_t offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root,
+                                   const KwpParaProps* caretPara = nullptr);
 };
 
 // Fills the HTML part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
