@@ -287,6 +287,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"pen-gesture", "pen-gesture 0 100 100", A},
       {"slide-show-params", "slide-show-params 1 2 3 4 5 6 7 1 8", W | P},
       {"pointer-reset", "pen pen\npointer-reset", W | P},
+      {"chart-rowcol", "chart-rowcol", W | P},
       {"slide-show-params", "slide-show-params -1 0 0 0 0 2147483647 255 0 -9", W | P},
       {"pen-gesture", "pen-gesture 2 40 100 200 100", W},
       {"pen-gesture", "pen-gesture 4 100 100", W},

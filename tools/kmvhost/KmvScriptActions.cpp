@@ -1909,6 +1909,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kText, "KIND X Y [X2 Y2 [X3]]"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penGesture(run, a[0].text); }},
 
+      {"chart-rowcol",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // ISetPPTChartRowColChange (event 576): the selected chart's series
+         // and items change places.
+         RawRecord r(576);
+         return run.send(r.bytes);
+       }},
+
       {"pointer-reset",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {

@@ -212,7 +212,8 @@ TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
 
 // The row/column switch turns the selected chart only: with no chart
 // selected (though one is on the page) it changes nothing and answers 0;
-// with the chart selected it is switched.
+// with the chart selected its series and items change places, and a
+// second switch gives back the first orientation.
 TEST_F(StatusQueriesTest, TheRowColumnSwitchTurnsTheSelectedChartOnly) {
   const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
   if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
@@ -237,6 +238,19 @@ TEST_F(StatusQueriesTest, TheRowColumnSwitchTurnsTheSelectedChartOnly) {
   EXPECT_TRUE(data() == before) << "the chart on the page is left as it was";
   doc->m_selFrames.append(chart);
   EXPECT_EQ(KrDocumentChartCommand(KrGetDocument(), command), 1) << "the selected chart";
+  const std::vector<uint8_t> once = data();
+  const auto* d0 = reinterpret_cast<const KrChartData*>(before.data());
+  const auto* d1 = reinterpret_cast<const KrChartData*>(once.data());
+  EXPECT_EQ(d1->nSerialCnt, d0->nItemCnt) << "the items became the series";
+  EXPECT_EQ(d1->nItemCnt, d0->nSerialCnt);
+  EXPECT_STREQ(d1->seriesNames[0], d0->itemNames[0]);
+  EXPECT_EQ(KrDocumentChartCommand(KrGetDocument(), command), 1) << "switched back";
+  const std::vector<uint8_t> twice = data();
+  const auto* d2 = reinterpret_cast<const KrChartData*>(twice.data());
+  EXPECT_EQ(d2->nSerialCnt, d0->nSerialCnt) << "twice: the first orientation";
+  EXPECT_EQ(d2->nItemCnt, d0->nItemCnt);
+  EXPECT_STREQ(d2->seriesNames[0], d0->seriesNames[0]);
+  EXPECT_STREQ(d2->itemNames[0], d0->itemNames[0]);
   doc->m_selFrames.remove(chart);
 }
 
