@@ -702,7 +702,7 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
   m_lastSpace = true;
   m_cells.clear();
   // A floating table before it is anchored at its start, in the body's flow.
-  if (!m_floatAnchors.empty() && m_sink == nullptr && m_tables.empty() && m_vmlTexts.empty() &&
+  if (!m_floatAnchors.empty() && inBodyFlow() && m_tables.empty() && m_vmlTexts.empty() &&
       m_layers.empty()) {
     m_cells.swap(m_floatAnchors);
   }

@@ -105,6 +105,14 @@ class HtmlConverter {
   size_t topLevelVisited() const { return m_stack.empty() ? m_topLevel : m_stack.front().next; }
   // Ends the last paragraph; a document without text gets one empty paragraph.
   void finish();
+  // The paragraphs go into `lines` instead of the body, as the body's
+  // would (floating tables keep their anchors): for text inserted at the
+  // caret of an open document.
+  void collectInto(std::vector<KwpLine*>* lines) {
+    m_sink = lines;
+    m_insertSink = lines;
+  }
+
   // The page background the body names: its picture (read as an img's is)
   // over its colour; white and no colour leave the page's own.
   void setPageBackground(uint32_t colour, const std::string& image);
@@ -359,6 +367,9 @@ class HtmlConverter {
   const HtmlMhtArchive* m_archive = nullptr;  // borrowed
   // Where paragraphs go: a table cell's lines, or the body when null.
   std::vector<KwpLine*>* m_sink = nullptr;
+  // The insertion's own line list (collectInto): it stands for the body.
+  std::vector<KwpLine*>* m_insertSink = nullptr;
+  bool inBodyFlow() const { return m_sink == nullptr || m_sink == m_insertSink; }
   int32_t m_available = 0;  // twips the current block may take; 0: the page's
   std::vector<std::unique_ptr<TableBuild>> m_tables;
   std::vector<std::unique_ptr<Layer>> m_layers;

@@ -195,7 +195,7 @@ void HtmlConverter::floatTable(KwpFrame* tf, bool right, uint16_t props) {
 }
 
 void HtmlConverter::flushFloatAnchors() {
-  if (m_floatAnchors.empty() || m_sink != nullptr || !m_tables.empty() || !m_vmlTexts.empty() ||
+  if (m_floatAnchors.empty() || !inBodyFlow() || !m_tables.empty() || !m_vmlTexts.empty() ||
       !m_layers.empty()) {
     return;
   }

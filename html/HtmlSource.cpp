@@ -17,7 +17,9 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/base/KwpFontRecord.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
@@ -175,7 +177,7 @@ KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) {
   return m_driver;
 }
 
-int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root) {
+int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root, const KwpParaProps* caretPara) {
   const KrString name(kDefaultStyleName);
   // A style of that name already there (an earlier portion's, or the
   // document's own) is kept as it is.
@@ -215,19 +217,86 @@ int32_t HtmlImport::offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* ro
   if (env.defaultLineKind >= 0) {
     style.paraProps().lineRule = static_cast<uint8_t>(env.defaultLineKind);
     style.paraProps().lineValue = static_cast<double>(env.defaultLineValue);
+  } else if (caretPara != nullptr) {
+    style.paraProps().lineRule = caretPara->lineRule;
+    style.paraProps().lineValue = caretPara->lineValue;
   } else {
     style.paraProps().lineRule = 1;
     style.paraProps().lineValue = 120.0;
   }
   style.paraMask = 0x4008;  // the line spacing
+  if (caretPara != nullptr) {
+    // Text inserted into a paragraph keeps its spacing around it.
+    style.paraProps().spaceBefore = caretPara->spaceBefore;
+    style.paraProps().spaceAfter = caretPara->spaceAfter;
+    style.paraMask = 0x5018;
+  }
   const int32_t id = doc->m_styles.addStyle(style);
   env.defaultStyleId = id;
   return id;
 }
 
+bool HtmlImport::insertAtCaret(KwpObject* loader, KwpDoc* doc) {
+  auto* driver = static_cast<HtmlParseDriver*>(loader);
+  if (driver == nullptr || doc == nullptr || driver->root() == nullptr) return false;
+  KwpCaret& caret = doc->m_caret;
+  if (caret.caretLine == nullptr || caret.mode != kKwpCaretInsert) return false;
+  KwpTimeSliceSuspend keep;
+  HtmlDocumentElement* root = driver->root();
+  // The default style is offered as for an open; the caret's own
+  // properties stay where the text goes in.
+  const int32_t paraIndex = caret.caretLine->m_nParaIndex;
+  const KwpParaProps* caretPara = paraIndex >= 0 && static_cast<uint32_t>(paraIndex) < doc->m_paraProps.recordCount()
+                                      ? &doc->m_paraProps.getAt(paraIndex)
+                                      : nullptr;
+  offerDefaultStyle(doc, root, caretPara);
+  std::vector<KwpLine*> lines;
+  bool ok = false;
+  try {
+    HtmlConverter conv(doc);
+    conv.setResources(driver->folder(), &driver->archive(), driver->path());
+    conv.collectInto(&lines);
+    ok = true;
+    while (ok && !conv.done()) ok = conv.convert(root, HtmlImport::kPortionNodes);
+    if (ok) conv.finish();
+  } catch (const std::bad_alloc&) {
+    KrSetErrorCode(-1);
+    ok = false;
+  }
+  driver->releaseTree();
+  KwpLinkedText* set = new KwpLinkedText();
+  for (KwpLine* line : lines) set->append(line);
+  if (!ok || lines.empty()) {
+    delete set;
+    return false;
+  }
+  KwpLine* startLine = caret.caretLine;
+  const int32_t startOffset = caret.caretOffset;
+  KwpLine* before = startOffset == 0 ? startLine->prevInFlow() : nullptr;
+  const int32_t inserted = doc->m_view.insertLineSet(set, true, true, 1, true, false);
+  delete set;  // what is left of it
+  if (inserted == 0) return false;
+  // The inserted text is selected.
+  KwpLine* first = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : doc->getFirstBodyLine();
+  if (first != nullptr && caret.caretLine != nullptr) {
+    KwpLine* endLine = caret.caretLine;
+    const int32_t endOffset = caret.caretOffset;
+    caret.setLine(endLine, endOffset, kKwpCaretText, true, false);
+    caret.setSelection(first, startOffset > 0 ? startOffset : 0, -1);
+    caret.setMode(kKwpCaretText);
+  }
+  doc->setModified(true);
+  return true;
+}
+
 bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   auto* driver = static_cast<HtmlParseDriver*>(loader);
   if (driver == nullptr || doc == nullptr || driver->root() == nullptr) return false;
+  // Only an open document has a caret the page may go in at; a document
+  // being opened takes the page as its own.
+  if (KwpViewEnv::current().insertHtml != 0 && doc->isLoaded() && doc->m_caret.caretLine != nullptr) {
+    return insertAtCaret(loader, doc);
+  }
   if (doc->isLoaded()) return false;
   KwpTimeSliceSuspend keep;
   HtmlDocumentElement* root = driver->root();

@@ -65,6 +65,8 @@ class HtmlSource : public KwpObject {
   HtmlParseDriver* m_driver = nullptr;  // owned
 };
 
+class KwpParaProps;
+
 class HtmlImport {
  public:
   // Nodes of the tree converted per call: the first call brings the first
@@ -75,12 +77,20 @@ class HtmlImport {
   // lays it out; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
 
+  // With the view environment's insert flag set and a caret in the text of
+  // an open document: the whole page goes in at the caret (one undo step;
+  // the inserted text selected) instead. False when nothing went in.
+  static bool insertAtCaret(KwpObject* loader, KwpDoc* doc);
+
   // The page's default style: the document's base face, the view's default
   // text size (10 pt when none is set), the body's text colour and 120 %
   // line spacing. Added to the style sheet unless a style of its name is
   // there; the style's id (0 when it could not be added).
   static constexpr const char* kDefaultStyleName = "HTML_DEFAULT_STYLE";
-  static int32_t offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root);
+  // Inserting (`caretPara` the caret paragraph's record): the style takes
+  // that paragraph's line spacing and its space before and after.
+  static int32_t offerDefaultStyle(KwpDoc* doc, const HtmlDocumentElement* root,
+                                   const KwpParaProps* caretPara = nullptr);
 };
 
 // Fills the HTML part of the word-processor open switch (kwp/base/KwpReaderHooks.h).

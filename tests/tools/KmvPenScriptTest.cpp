@@ -33,6 +33,19 @@ constexpr const char* kAt100 = "zoom 100\n";
 // an edit taken back, with the guides already on.
 constexpr const char* kEditing = "type x\nundo\n";
 
+// Resetting the pointer mode ends free drawing: a stroke after it leaves no
+// ink, where one without it does.
+TEST_F(KmvHostPen, APointerResetEndsFreeDrawing) {
+  const std::string doc = corpus("docx/Headers.docx");
+  std::ofstream(dir() + "/reset.kmv") << "pen pen\nstroke 40 100 120 140 200 180\nquery pen\n"
+                                      << "undo\npen pen\npointer-reset\nstroke 40 100 120 140 200 180\nquery pen\n";
+  const HostRun r = runHost(dir(), "--strict --script reset.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const size_t first = r.out.find("pen draw-mode 0 ink 1");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen draw-mode 0 ink 0", first), std::string::npos) << r.out;
+}
+
 TEST_F(KmvHostPen, StrokesDrawAndTheEraserTakesBackWhatItCrosses) {
   const std::string doc = corpus("docx/Headers.docx");
   std::ofstream(dir() + "/pen.kmv")

@@ -873,6 +873,22 @@ KmvActionResult penGesture(KmvScriptContext& run, const std::string& text) {
   return run.send(r.bytes);
 }
 
+// The slide show's parameters (event 542): six words, a byte, the redraw
+// flag and a word, at +4..+24, +28, +29 and +32 of the record.
+KmvActionResult slideShowParams(KmvScriptContext& run, const std::string& text) {
+  std::vector<long> v;
+  if (!numbers(text, v, nullptr) || v.size() != 9) {
+    return KmvActionResult::failed("slide-show-params takes W1 W2 W3 W4 W5 W6 BYTE REDRAW WORD", 2);
+  }
+  RawRecord r(542);
+  auto word = [](long n) { return static_cast<int32_t>(std::clamp(n, -2147483647L, 2147483647L)); };
+  for (int i = 0; i < 6; ++i) r.put32(4 + 4 * i, word(v[static_cast<size_t>(i)]));
+  r.bytes[28] = static_cast<uint8_t>(v[6]);
+  r.bytes[29] = v[7] != 0 ? 1 : 0;
+  r.put32(32, word(v[8]));
+  return run.send(r.bytes);
+}
+
 // The marking commands: select (1292), erase (1290), toggle (1282) and
 // colour RRGGBB (1289).
 KmvActionResult markingCommand(KmvScriptContext& run, const KmvArgs& a) {
@@ -1892,6 +1908,27 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"pen-gesture",
        {{A::kText, "KIND X Y [X2 Y2 [X3]]"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penGesture(run, a[0].text); }},
+
+      {"chart-rowcol",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // ISetPPTChartRowColChange (event 576): the selected chart's series
+         // and items change places.
+         RawRecord r(576);
+         return run.send(r.bytes);
+       }},
+
+      {"pointer-reset",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // Event 361: the pointer mode back to 0, the objects deselected.
+         RawRecord r(361);
+         return run.send(r.bytes);
+       }},
+
+      {"slide-show-params",
+       {{A::kText, "W1 W2 W3 W4 W5 W6 BYTE REDRAW WORD"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return slideShowParams(run, a[0].text); }},
 
       {"mark-by-pen",
        {{A::kInteger, "X1", false, 0, 65535}, {A::kInteger, "Y1", false, 0, 65535},

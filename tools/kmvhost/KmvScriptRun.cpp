@@ -111,7 +111,7 @@ constexpr ActionKinds kActionKinds[] = {
     // Word-processor documents and slides.
     {"bold", kPages}, {"italic", kPages}, {"underline", kPages}, {"font", kPages}, {"align", kPages},
     {"indent", kPages}, {"line-space", kPages}, {"style", kPages}, {"bullets", kPages},
-    {"numbering", kPages}, {"case", kPages}, {"pen-drawings", kPages}, {"quick-style", kPages},
+    {"numbering", kPages}, {"case", kPages}, {"pen-drawings", kPages}, {"slide-show-params", kPages}, {"pointer-reset", kPages}, {"chart-rowcol", kPages}, {"quick-style", kPages},
     {"deselect", kPages}, {"delete", kPages}, {"draw-shape", kPages}, {"draw-frame", kPages},
     {"handle", kPages}, {"copy-object", kPages}, {"order", kPages}, {"stroke", kPages},
     // Several kinds.

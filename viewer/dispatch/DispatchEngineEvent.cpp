@@ -34,6 +34,7 @@
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/dispatch/KrGestureSteps.h"
 #include "viewer/dispatch/KrScreenChange.h"
+#include "viewer/dispatch/PaintKwpPen.h"
 #include "viewer/dispatch/KrStripEvents.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -976,7 +977,12 @@ void DispatchEditCommand(KrDocView* document, KrEngineCommand* command) {
       ShapeAnswer(command, 291);
       return;
     case 361:
-      KrFrameOperation(code, command);
+      // The word processor's and the slides' pointer mode goes back to 0.
+      if (cls == 1 || cls == 3) {
+        ResetPointerMode_KWP(document);
+      } else {
+        KrFrameOperation(code, command);
+      }
       ShapeAnswer(command, 291);
       return;
     case 1023:

@@ -14,15 +14,18 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/dispatch/KrPenDataEntries.h"
+#include "viewer/dispatch/PaintKwpPen.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpMarking.h"
+#include "viewer/kwp/PaintKwp_p.h"
 
 using namespace kr_commands;
 
@@ -88,7 +91,13 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     doc->m_pen.mode = mode;
     // Ink shows while the pen is in use.
     doc->m_bInkVisible = 1;
-    if (mode == KwpInkContent::kLasso) kv.clearSelection();
+    if (mode == KwpInkContent::kLasso) {
+      kv.clearSelection();
+    } else if (mode != KwpInkContent::kEraser) {
+      // Any other pen tool starts with no object selected (a text range
+      // stays); the eraser keeps the objects for its own check below.
+      doc->m_selFrames.clear(false);
+    }
     if (mode == KwpInkContent::kEraser && hadSelection) {
       kv.clearSelection();
       doc->m_undo.resetUndoData();
@@ -101,6 +110,7 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
   if (mode == 1 && flag == 0) {
     // The pen tool: strokes drawn live that become freeform shapes.
     if (StrokeInProgress(kv)) kv.ink->endDraw();
+    doc->m_selFrames.clear(false);
     kv.pointerMode = kPenToolMode;
     kv.pointerState = 0;
     doc->m_pen.mode = 1;
@@ -307,5 +317,41 @@ int32_t ViewerGetPenPageOffset(KrDocView* view, KrPoint* offset) {
   KrRect r(0, 0, 0, 0);
   kv.docToScreenRect(page, &r);
   *offset = KrPoint(r.left, r.top);
+  return 1;
+}
+
+int32_t SetPenModeEx_KWP(KrDocView* view, int32_t mode, int32_t flag, uint32_t colour, int32_t width) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  doc->m_pen.colour = colour & 0x00FFFFFFu;
+  // A pen at most ten inches wide, as the width command keeps it.
+  doc->m_pen.width = std::clamp(width, 0, 14400);
+  ViewerPenMode(view, mode, flag);
+  return 1;
+}
+
+int32_t SetSlideShowParams_KWP(KrDocView* view, const int32_t words[6], uint8_t byte, uint8_t redraw,
+                               int32_t last) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || words == nullptr) return 0;
+  KwpViewEnv::SlideShowParams& params = KwpViewEnv::current().slideShowParams;
+  std::copy(words, words + 6, params.words);
+  params.byte = byte;
+  params.last = last;
+  if (redraw != 0 && view != nullptr) {
+    paintkwp::SetRedrawAll(doc, false);
+    UpdateScreen_KWP(view, 1, 1, 0, 0, 0, 0);
+  }
+  return 1;
+}
+
+int32_t ResetPointerMode_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr) return 0;
+  doc->m_view.pointerMode = 0;
+  // The objects leave the selection; a caret or text range stays.
+  doc->m_selFrames.clear(false);
+  doc->requestRedraw(nullptr, false);
+  UpdateScreen_KWP(view, 1, 1, 0, 0, 0, 0);
   return 1;
 }

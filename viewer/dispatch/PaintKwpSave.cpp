@@ -256,7 +256,8 @@ int32_t SaveDocument_KWP(KrDocView* view, const KrEngineCommand* command) {
     KwpCheckTimeSlice();
     const char* source = KrGetDocumentPath();
     const bool overSource = source != nullptr && path == source;
-    if (overSource && !changed) {
+    // The keep-modified byte asks for the save even without a change.
+    if (overSource && !changed && keep == 0) {
       status = -19;
     } else {
       status = doc->saveAsText(path.c_str());

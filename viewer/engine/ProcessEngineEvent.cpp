@@ -32,6 +32,7 @@
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
 //   562           the text-to-speech string: reading aloud  live
+//   542           the slide-show parameters          live
 //   585, 592      marking by pen, pen gestures       live
 //   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
 //                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
@@ -61,6 +62,7 @@
 #include "viewer/slides/KrSlideShowDriving.h"
 #include "viewer/kwp/PaintKwpFormat.h"
 #include "viewer/kwp/PaintKwpMarking.h"
+#include "viewer/dispatch/PaintKwpPen.h"
 #include "viewer/kwp/PaintKwpSpeech.h"
 #include "viewer/kwp/PaintKwpObjects.h"
 #include "viewer/kwp/PaintKwpTables.h"
@@ -601,6 +603,15 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         ChangeA(command, 580, 596);
       }
       return 1;
+    case 542: {
+      // The slide-show parameters: six words, a byte and the redraw flag
+      // at +24 and +25, a word at +28.
+      int32_t words[6];
+      for (int i = 0; i < 6; ++i) words[i] = Word(command, i + 1);
+      if (IsWordClass(doc)) SetSlideShowParams_KWP(doc, words, Byte(command, 24), Byte(command, 25), Word(command, 8));
+      ChangeA(command, 542, 543);
+      return 1;
+    }
     case 585: {
       // Marking by pen: x1, y1, x2, y2.
       const int32_t r = IsWordClass(doc) ? MarkingByPen_KWP(doc, Word(command, 1), Word(command, 2),

@@ -77,7 +77,11 @@ int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command) {
   if (command == nullptr) return 0;
   const int32_t cls = KrGetDocumentClass(document);
   KwpDoc* doc = cls == 1 || cls == 3 ? KwpDoc::current() : nullptr;
-  KwpChartFrame* chart = KrCurrentDocumentChart(doc, document != nullptr ? document->m_nCurPage : 0);
+  // The row/column switch acts on the selection alone: a chart elsewhere
+  // on the page is not the one the host's panel shows.
+  KwpChartFrame* chart = command->nCode == kRowColCode
+                             ? KrSelectedDocumentChart(doc)
+                             : KrCurrentDocumentChart(doc, document != nullptr ? document->m_nCurPage : 0);
   int32_t changed = 0;
   if (chart != nullptr && command->nCode == kChartDataCode &&
       Fits(command, kKrChartDataEventDataAt, sizeof(KrChartData))) {
@@ -85,12 +89,28 @@ int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command) {
     std::memcpy(data.get(), KrPayload(command) + kKrChartDataEventDataAt, sizeof(KrChartData));
     changed = chart->applyChartData(data.get(), Word(command, 2));
   } else if (chart != nullptr && command->nCode == kRowColCode) {
-    // Series between rows and columns: the data read the other way.
+    // Series between rows and columns: the data read the other way, the
+    // items becoming the series (the chart keeps no orientation of its own,
+    // so the table itself is turned).
     std::unique_ptr<KrChartData> data(new KrChartData());
     if (chart->getChartData(data.get())) {
-      data->bSeriesInRows = data->bSeriesInRows != 0 ? 0 : 1;
-      data->nSeriesIn = data->bSeriesInRows;
-      changed = chart->applyChartData(data.get(), 0x0200);
+      std::unique_ptr<KrChartData> turned(new KrChartData(*data));
+      const int32_t series = std::min<int32_t>(data->nSerialCnt, kKrChartDataMaxCount);
+      const int32_t items = std::min<int32_t>(data->nItemCnt, kKrChartDataMaxCount);
+      turned->nSerialCnt = static_cast<uint16_t>(items);
+      turned->nItemCnt = static_cast<uint16_t>(series);
+      for (int32_t i = 0; i < kKrChartDataMaxCount; ++i) {
+        std::memcpy(turned->seriesNames[i], data->itemNames[i], kKrChartDataNameSize);
+        std::memcpy(turned->itemNames[i], data->seriesNames[i], kKrChartDataNameSize);
+      }
+      for (int32_t j = 0; j < series; ++j) {
+        for (int32_t i = 0; i < items; ++i) {
+          std::memcpy(KrChartDataCell(turned.get(), i, j), KrChartDataCell(data.get(), j, i), kKrChartDataCellSize);
+        }
+      }
+      turned->bSeriesInRows = data->bSeriesInRows != 0 ? 0 : 1;
+      turned->nSeriesIn = turned->bSeriesInRows;
+      changed = chart->applyChartData(turned.get(), 0x0200);
     }
   }
   if (changed != 0) ViewerUpdateAfterEdit(document, 1, 0);

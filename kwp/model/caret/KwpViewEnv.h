@@ -23,6 +23,8 @@ struct KwpViewEnv {
   int8_t defaultLineKind = -1;
   int32_t defaultLineValue = 0;
   int32_t defaultStyleId = -1;
+  // Set: an HTML page read into an open document goes in at its caret.
+  uint8_t insertHtml = 0;
   // The gaps around the note separator after a reset of the note settings,
   // twips; the view sets it.
   int32_t noteSpacing = 0;
@@ -54,6 +56,14 @@ struct KwpViewEnv {
   // The engine's fit zoom as the last fit after a screen-size change set
   // it (0 before one); panning at that zoom keeps to the page.
   int32_t fitZoom = 0;
+
+  // The slide-show parameters the host last sent (event 542), in their
+  // order: six words, a byte and a word.
+  struct SlideShowParams {
+    int32_t words[6] = {0, 0, 0, 0, 0, 0};
+    uint8_t byte = 0;
+    int32_t last = 0;
+  } slideShowParams;
 
   // The picture file of the marker icons drawn beside commented lines
   // (empty: none).

@@ -276,6 +276,11 @@ void ChartSettings::setSeriesCount(xlsChart* plot, const ChartSettingsRecord& se
   while (plot->getSeriesCount() < series) {
     if (plot->addSeries(-1) == nullptr) break;
   }
+  // A record of fewer series takes the last ones away (a record of none
+  // leaves the chart as it is).
+  while (series > 0 && plot->getSeriesCount() > series) {
+    if (!plot->removeSeries(plot->getSeries(plot->getSeriesCount() - 1))) break;
+  }
   const size_t names = settings.itemNames.size();
   for (int32_t i = 0; i < series && i < plot->getSeriesCount(); ++i) {
     xlsChartSeries* s = plot->getSeries(i);

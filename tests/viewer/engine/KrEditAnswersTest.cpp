@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,55 @@ TEST_F(EditAnswers, NoPageImageWhileTheOverlayIsActive) {
   }
   view->m_nOverlay = 0;
   ctx->m_bThumbnailsEnabled = enabled;
+}
+
+// Saving an unchanged document as text over the file it came from writes
+// nothing and answers -19, unless the request's keep-modified byte asks
+// for the save anyway; a target in capitals is text all the same.
+TEST_F(EditAnswers, TextSavesOverTheSourceFollowTheKeepModifiedByte) {
+  const std::string dir = ::testing::TempDir();
+  const std::string source = dir + "/kr-save-source.txt";
+  const std::string other = dir + "/kr-save-other.TXT";
+  auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  // The text is written as UTF-16 (little-endian).
+  auto utf16 = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+      out.push_back(c);
+      out.push_back('\0');
+    }
+    return out;
+  };
+  write(source, "first line\nsecond line\n");
+  std::remove(other.c_str());
+  ASSERT_TRUE(Load(source));
+  ASSERT_EQ(KwpDoc::current() != nullptr && !KwpDoc::current()->isModified(), true);
+  // The file changes behind the open document: a save that writes puts
+  // the document's text back.
+  write(source, "changed on disk\n");
+  auto save = [](const std::string& path, uint8_t keep) {
+    Command c(16, 16, 5136);
+    std::memcpy(c.bytes.data() + kKrCommandPayloadOffset, path.c_str(), path.size() + 1);
+    c.bytes[kKrCommandPayloadOffset + 5132] = keep;
+    return SaveDocument_KWP(KrGetDocument(), c.get());
+  };
+  EXPECT_EQ(save(source, 0), -19) << "unchanged, over its source";
+  EXPECT_EQ(read(source), "changed on disk\n") << "nothing written";
+  EXPECT_EQ(save(source, 1), 1) << "kept modified: written";
+  EXPECT_NE(read(source).find(utf16("second line")), std::string::npos);
+  EXPECT_EQ(save(other, 0), 1) << "another target is written";
+  EXPECT_NE(read(other).find(utf16("first line")), std::string::npos);
+  std::remove(source.c_str());
+  std::remove(other.c_str());
 }
 
 // Outside the Korean locale the caret's Korean face names reach the host by

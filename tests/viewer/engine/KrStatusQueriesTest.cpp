@@ -7,11 +7,15 @@
 #include "viewer/engine/KrViewEntries.h"
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/records/KrChartData.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "sheet/seams/SheetPainterSeam.h"
@@ -28,7 +32,9 @@
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/sheet/SheetViewZoom.h"
+#include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
 
 
 namespace {
@@ -201,6 +207,50 @@ TEST_F(StatusQueriesTest, TheChartEffectIsTheStylesGroup) {
   const int32_t style = KrGetChartStyle_Editor();
   ASSERT_GE(style, 0) << "the selected chart";
   EXPECT_EQ(KrGetChartEffect_Editor(), KrChartStyleGroupAnswer(style));
+  doc->m_selFrames.remove(chart);
+}
+
+// The row/column switch turns the selected chart only: with no chart
+// selected (though one is on the page) it changes nothing and answers 0;
+// with the chart selected its series and items change places, and a
+// second switch gives back the first orientation.
+TEST_F(StatusQueriesTest, TheRowColumnSwitchTurnsTheSelectedChartOnly) {
+  const std::string path = KrCorpusDir() + "/docx/testWORD_charts.docx";
+  if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  KwpChartFrame* chart = nullptr;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr && chart == nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameChart) chart = static_cast<KwpChartFrame*>(f);
+  }
+  if (chart == nullptr) GTEST_SKIP() << "no chart frame among the floating frames";
+  auto data = [&] {
+    std::vector<uint8_t> bytes(sizeof(KrChartData), 0);
+    EXPECT_TRUE(chart->getChartData(reinterpret_cast<KrChartData*>(bytes.data())));
+    return bytes;
+  };
+  std::vector<uint8_t> bytes(kKrCommandPayloadOffset + 16, 0);
+  KrInitCommand(bytes.data(), 576, static_cast<uint16_t>(bytes.size()), 576, kr_test::CallbackA);
+  auto* command = reinterpret_cast<KrEngineCommand*>(bytes.data());
+  while (doc->m_selFrames.getCount() > 0) doc->m_selFrames.remove(doc->m_selFrames.firstItem());
+  const std::vector<uint8_t> before = data();
+  EXPECT_EQ(KrDocumentChartCommand(KrGetDocument(), command), 0) << "no chart selected";
+  EXPECT_TRUE(data() == before) << "the chart on the page is left as it was";
+  doc->m_selFrames.append(chart);
+  EXPECT_EQ(KrDocumentChartCommand(KrGetDocument(), command), 1) << "the selected chart";
+  const std::vector<uint8_t> once = data();
+  const auto* d0 = reinterpret_cast<const KrChartData*>(before.data());
+  const auto* d1 = reinterpret_cast<const KrChartData*>(once.data());
+  EXPECT_EQ(d1->nSerialCnt, d0->nItemCnt) << "the items became the series";
+  EXPECT_EQ(d1->nItemCnt, d0->nSerialCnt);
+  EXPECT_STREQ(d1->seriesNames[0], d0->itemNames[0]);
+  EXPECT_EQ(KrDocumentChartCommand(KrGetDocument(), command), 1) << "switched back";
+  const std::vector<uint8_t> twice = data();
+  const auto* d2 = reinterpret_cast<const KrChartData*>(twice.data());
+  EXPECT_EQ(d2->nSerialCnt, d0->nSerialCnt) << "twice: the first orientation";
+  EXPECT_EQ(d2->nItemCnt, d0->nItemCnt);
+  EXPECT_STREQ(d2->seriesNames[0], d0->seriesNames[0]);
+  EXPECT_STREQ(d2->itemNames[0], d0->itemNames[0]);
   doc->m_selFrames.remove(chart);
 }
 
