@@ -189,6 +189,17 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   const bool withNotes = (block->footnotes != nullptr || block->endnotes != nullptr) &&
                          caret->caretLine->m_nGroupRef == 0 && into != nullptr && into->m_nType == kKwpFrameBody;
   if (!withNotes) dropNoteReferences(lines);
+  // The objects of the text arrive as copies of the block's frames.
+  std::vector<KwpFrame*> placed;
+  if (block->placeFrames(m_pDoc, lines, band(into), &placed) < 0) {
+    delete lines;
+    return 0;
+  }
+  auto unplace = [&]() {
+    for (KwpFrame* f : placed) {
+      if (f->m_pOwner != nullptr) f->m_pOwner->remove(f);
+    }
+  };
   // Memos that come with the text become memos of their own.
   m_pDoc->adoptPastedMemos(lines);
   KwpLine* startLine = caret->caretLine;
@@ -201,7 +212,10 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   for (KwpLine* l = lines->first(); l != nullptr && lineCount <= (1 << 20); l = lines->nextInList(l)) ++lineCount;
   const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
   delete lines;  // what is left of it (the lines moved into the text)
-  if (inserted == 0) return 0;
+  if (inserted == 0) {
+    unplace();
+    return 0;
+  }
   // The inserted lines belong to the item of the line they went into (the
   // note they were pasted in, or none in body text).
   {
@@ -280,27 +294,6 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
   }
 }
 
-namespace {
-
-// Whether the ordered range from (a, ao) to (c, co) holds an object
-// reference.
-bool rangeHoldsObject(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
-  constexpr int32_t kMaxLines = 1 << 20;
-  int32_t walked = 0;
-  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
-    const int32_t from = l == a ? std::max(ao, 0) : 0;
-    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
-    for (int32_t i = from; i < to; ++i) {
-      const KwpChar* ch = l->getAt(i);
-      if (ch != nullptr && ch->getKind() == kKwpCharObject) return true;
-    }
-    if (l == c) break;
-  }
-  return false;
-}
-
-}  // namespace
-
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
   if (target != nullptr) drawDropCaret(target);
@@ -340,12 +333,6 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
   // A drop inside the selection (or on its edges) moves nothing.
   if (!copy && isPositionOutsideRange(a, c, ao, co, dropLine, dropOffset, false) == 0) {
-    clear();
-    return;
-  }
-  // A block carries no objects: moved, the text would leave its pictures
-  // and boxes behind, deleted with the range. Such a move is refused.
-  if (!copy && rangeHoldsObject(a, ao, c, co)) {
     clear();
     return;
   }
