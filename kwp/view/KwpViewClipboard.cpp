@@ -294,6 +294,38 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
   }
 }
 
+namespace {
+
+// The object anchors of the ordered range from (a, ao) to (c, co).
+int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
+  constexpr int32_t kMaxLines = 1 << 20;
+  int32_t walked = 0, count = 0;
+  for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
+    const int32_t from = l == a ? std::max(ao, 0) : 0;
+    const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
+    for (int32_t i = from; i < to; ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
+    }
+    if (l == c) break;
+  }
+  return count;
+}
+
+// The object anchors a block's lines carry.
+int32_t blockObjects(const KwpClipBlock* block) {
+  int32_t count = 0;
+  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
   if (target != nullptr) drawDropCaret(target);
@@ -335,6 +367,21 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   if (!copy && isPositionOutsideRange(a, c, ao, co, dropLine, dropOffset, false) == 0) {
     clear();
     return;
+  }
+  // A block carries pictures, shapes and boxes, not every object (charts,
+  // controls, embedded objects): moved, the text would leave those behind,
+  // deleted with the range. Such a move is refused.
+  if (!copy) {
+    const int32_t objects = rangeObjects(a, ao, c, co);
+    if (objects > 0) {
+      KwpClipBlock* trial = KwpClipBlock::fromSelection(m_pDoc);
+      const int32_t carried = blockObjects(trial);
+      delete trial;
+      if (carried < objects) {
+        clear();
+        return;
+      }
+    }
   }
   // A block carries no notes: a copy of text that refers to one only
   // moves the caret to the drop.

@@ -772,6 +772,39 @@ TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
   }
 }
 
+// An object a block cannot carry (an embedded object keeps its data in
+// its document's package) would be deleted with a moved range: the move is
+// refused and nothing changes; a copy still copies the text, without it.
+TEST_F(KwpViewInsertTest, ATextDragHoldingAnEmbeddedObjectDoesNotLoseIt) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "a copy" : "a move");
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
+    ASSERT_NE(f, nullptr);
+    f->m_rect = KrRect(0, 0, 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    const int32_t id = f->m_nId;
+    layoutAll(body());
+    caret().setLine(lines[0], 4, kKwpCaretText, true, false);
+    caret().setSelection(lines[0], 1, -1);
+    caret().setMode(kKwpCaretText);
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[1];
+    view()->dropCaretOffset = 1;
+    view()->dropText(nullptr, 0, copy);
+    layoutAll(body());
+    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+    const std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
+    EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    caret().setMode(kKwpCaretNone);
+  }
+}
+
 // Cut text holding a picture and paste it: the picture comes back with
 // it, and a second paste places a picture of its own. Pasted into another
 // document the text comes without the picture, never naming a frame of
