@@ -646,3 +646,28 @@ int32_t KwpTableSelection::penPointer(int32_t action, int32_t x, int32_t y) {
   }
   return 1;
 }
+
+int32_t KwpTableSelection::applyPendingEdit() {
+  KwpTablePenStroke* s = m_pPenStroke;
+  if (s == nullptr || s->startCell == nullptr) return 0;
+  KwpTable* t = s->startCell->getTable();
+  int32_t changed = 0;
+  if (t != nullptr) {
+    // Tracked once more from where it started to its last point.
+    const int32_t mask = s->startCell->m_pDiagonals != nullptr ? s->startCell->m_pDiagonals->mask : 0;
+    KwpTablePenStroke tracked = *s;
+    tracked.mode = m_nPenMode == 2 ? 0 : 1;
+    const KrRect r = *s->startCell->getRect();
+    const int32_t kind = KwpTable::trackPenStroke(t, mask, &tracked, r);
+    changed = kind != 0 && KwpTable::applyPenStroke(t, &tracked) ? 1 : 0;
+  }
+  dropPendingEdit();
+  return changed;
+}
+
+void KwpTableSelection::dropPendingEdit() {
+  if (m_pPenStroke == nullptr) return;
+  m_pPenStroke->startCell = m_pPenStroke->currentCell = nullptr;
+  m_pPenStroke->kind = 0;
+  m_pPenStroke->removed.clear();
+}

@@ -21,6 +21,7 @@
 #include "kwp/model/styles/KwpNumberingList.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {
@@ -40,12 +41,14 @@ KwpClipBlock* g_clipboard = nullptr;
 
 constexpr int32_t kMaxLines = 1 << 20;
 
-// Cells a block carries: text, field runs and hyperlink marks, the note
-// references of its lines and the number marks of its notes' text. Object
-// anchors and memos name things of their document.
+// Cells a block carries: text, field runs and hyperlink marks, object
+// anchors of its lines (their frames are copied into the block), the note
+// references of its lines and the number marks of its notes' text. Memos
+// name things of their document.
 bool carried(const KwpChar* c, bool notes) {
   const uint8_t kind = c->getKind();
   if (kind == kKwpCharText || kind == kKwpCharField) return true;
+  if (kind == kKwpCharObject) return !notes;
   if (kind != kKwpCharMark) return false;
   const uint8_t flags = c->getFlags();
   return notes ? (flags == KwpNotes::kFootnoteMark || flags == KwpNotes::kEndnoteMark)
@@ -303,6 +306,8 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   fontRecordUsed.clear();
   styles.clear();
   numberings.clear();
+  delete frames;
+  frames = nullptr;
   itemCount = 0;
   int32_t guard = 0;
   int32_t noteNumbers[2] = {0, 0};  // footnotes, endnotes taken so far
@@ -310,6 +315,30 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
     KwpLine* next = lines->nextInList(l);
     // Only the cells a block can carry stay.
     if (!keepCarried(l, false)) return false;
+    // An object anchor takes a copy of its frame into the block, under a
+    // new identifier; an object whose content cannot be copied stays
+    // behind (its anchor leaves the copied line).
+    for (int32_t i = 0; i < l->getCount();) {
+      KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) {
+        ++i;
+        continue;
+      }
+      if (!captureFrame(doc, c)) {
+        KwpItemList* cells = l->cells();
+        KwpItemList* kept = tryNew<KwpItemList>();
+        if (kept == nullptr) return false;
+        for (int32_t k = 0; k < static_cast<int32_t>(cells->count()); ++k) {
+          if (k != i && !kept->append(*cells->cellAt(k))) {
+            delete kept;
+            return false;
+          }
+        }
+        l->setCells(kept);
+        continue;
+      }
+      ++i;
+    }
     const int32_t n = l->getCount();
     if (n == 0) {
       lines->remove(l);
@@ -346,6 +375,103 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   return itemCount > 0;
 }
 
+namespace {
+
+// Whether copying the frame would copy frames anchored in its own text
+// (a box holding a picture, a group holding such a box): those copies
+// would join the document's lists on their own, so such a frame is not
+// carried.
+bool holdsAnchors(const KwpFrame* f, int32_t depth) {
+  if (f == nullptr || depth > 32) return true;
+  if (f->isGroup()) {
+    const KwpFrameList* members = f->memberList();
+    for (const KwpFrame* m = members != nullptr ? members->first() : nullptr; m != nullptr; m = members->next(m)) {
+      if (holdsAnchors(m, depth + 1)) return true;
+    }
+    return false;
+  }
+  if (!f->isTextBearing()) return false;
+  const KwpLinkedText* text = f->linkedText();
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool KwpClipBlock::captureFrame(KwpDoc* doc, KwpChar* c) {
+  KwpFrame* source = doc->findFrameById(c->code);
+  // An embedded object's copy keeps only its record's names, not the
+  // package its data is read from: it is not carried.
+  if (source == nullptr || source->m_nType == kKwpFrameEmbedded || holdsAnchors(source, 0)) return false;
+  if (frames == nullptr && (frames = tryNew<KwpFrameList>()) == nullptr) return false;
+  KwpFrame* copy = KwpLayout::cloneFrame(doc, source, nullptr);
+  if (copy == nullptr) return false;
+  copy->setPage(nullptr, 7);
+  copy->setId(doc->issueFrameId(), 4);
+  copy->m_pAnchorLine = nullptr;
+  frames->insertByOrder(copy, kKwpOrderAppend);
+  c->code = static_cast<uint16_t>(copy->m_nId);
+  return true;
+}
+
+const KwpFrame* KwpClipBlock::frameById(int32_t id) const {
+  for (const KwpFrame* f = frames != nullptr ? frames->first() : nullptr; f != nullptr; f = frames->next(f)) {
+    if (f->m_nId == id) return f;
+  }
+  return nullptr;
+}
+
+int32_t KwpClipBlock::placeFrames(KwpDoc* target, KwpLinkedText* text, bool headerFooter,
+                                  std::vector<KwpFrame*>* placed) const {
+  if (target == nullptr || text == nullptr) return 0;
+  // The frames name the pictures and records of the block's own document:
+  // pasted into another, the text comes without them.
+  const bool sameDocument = target->m_nSerial == sourceStamp;
+  KwpFrameList* home = headerFooter ? &target->m_extraFrames : &target->m_floatFrames;
+  int32_t count = 0;
+  std::vector<uint8_t> drop;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    drop.assign(static_cast<size_t>(std::max(l->getCount(), 0)), 0);
+    bool dropped = false;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      const KwpFrame* own = sameDocument ? frameById(c->code) : nullptr;
+      // Each paste places copies of its own: the block may be pasted again.
+      KwpFrame* copy = own != nullptr ? KwpLayout::cloneFrame(target, const_cast<KwpFrame*>(own), nullptr) : nullptr;
+      if (copy == nullptr) {
+        drop[static_cast<size_t>(i)] = 1;
+        dropped = true;
+        continue;
+      }
+      copy->setPage(nullptr, 7);
+      copy->setId(target->issueFrameId(), 4);
+      copy->m_pAnchorLine = nullptr;
+      home->insertByOrder(copy, kKwpOrderAppend);
+      if (placed != nullptr) placed->push_back(copy);
+      c->code = static_cast<uint16_t>(copy->m_nId);
+      l->setFlag(kKwpLineHasObjects, 1);
+      ++count;
+    }
+    if (!dropped) continue;
+    KwpItemList* cells = l->cells();
+    KwpItemList* kept = tryNew<KwpItemList>();
+    if (kept == nullptr) return -1;
+    for (int32_t k = 0; k < static_cast<int32_t>(cells->count()); ++k) {
+      if (drop[static_cast<size_t>(k)] == 0 && !kept->append(*cells->cellAt(k))) {
+        delete kept;
+        return -1;
+      }
+    }
+    l->setCells(kept);
+  }
+  return count;
+}
+
 KwpClipBlock* KwpClipBlock::fromSelection(KwpDoc* doc) {
   if (doc == nullptr || doc->m_caret.mode != kKwpCaretText) return nullptr;
   KwpLinkedText* taken = tryNew<KwpLinkedText>();
@@ -380,6 +506,7 @@ bool KwpClipBlock::consistentLines(const KwpLinkedText* list, bool notes, int32_
     for (int32_t i = 0; i < n; ++i) {
       const KwpChar* c = l->getAt(i);
       if (c == nullptr || !carried(c, notes)) return false;
+      if (c->getKind() == kKwpCharObject && frameById(c->code) == nullptr) return false;
       if (c->propIndex >= charRecords.size() || charRecordUsed[c->propIndex] == 0) return false;
     }
   }

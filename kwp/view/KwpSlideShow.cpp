@@ -62,7 +62,7 @@ int32_t findVisible(KwpDoc* doc, int32_t slide, int32_t action) {
   }
 }
 
-int32_t start(KwpDoc* doc, int32_t slide) {
+int32_t start(KwpDoc* doc, int32_t slide, bool skipHidden) {
   if (doc == nullptr || running(doc)) return 0;
   const int32_t count = doc->getPageCount();
   if (count < 1) return 0;
@@ -71,6 +71,12 @@ int32_t start(KwpDoc* doc, int32_t slide) {
     if (slide == 0) slide = 1;
   } else if (slide > count) {
     slide = count;
+  }
+  if (skipHidden) {
+    // A slot without a page ends the search there (it cannot be shown).
+    int32_t n = slide;
+    while (n <= count && doc->getPageAt(n) != nullptr && hidden(doc->getPageAt(n))) ++n;
+    slide = n > count ? 1 : n;
   }
   if (doc->getPageAt(slide) == nullptr) return 0;
   KwpSlideShowState* s = state(doc);

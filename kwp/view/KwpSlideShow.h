@@ -38,7 +38,9 @@ bool running(KwpDoc* doc);
 // Starts at `slide`: below 1 starts at the first slide that is not hidden
 // (slide 1 when all are), above the count at the last. 1 when started; 0
 // without slides, when the show runs already or the slide cannot be had.
-int32_t start(KwpDoc* doc, int32_t slide);
+// With skipHidden a hidden slide asked for gives the next one that is not
+// (slide 1 when every slide from there to the end is hidden).
+int32_t start(KwpDoc* doc, int32_t slide, bool skipHidden = false);
 // Ends the show and gives the view back its zoom, scroll and pages.
 int32_t end(KwpDoc* doc);
 

@@ -189,6 +189,17 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   const bool withNotes = (block->footnotes != nullptr || block->endnotes != nullptr) &&
                          caret->caretLine->m_nGroupRef == 0 && into != nullptr && into->m_nType == kKwpFrameBody;
   if (!withNotes) dropNoteReferences(lines);
+  // The objects of the text arrive as copies of the block's frames.
+  std::vector<KwpFrame*> placed;
+  if (block->placeFrames(m_pDoc, lines, band(into), &placed) < 0) {
+    delete lines;
+    return 0;
+  }
+  auto unplace = [&]() {
+    for (KwpFrame* f : placed) {
+      if (f->m_pOwner != nullptr) f->m_pOwner->remove(f);
+    }
+  };
   // Memos that come with the text become memos of their own.
   m_pDoc->adoptPastedMemos(lines);
   KwpLine* startLine = caret->caretLine;
@@ -201,7 +212,10 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   for (KwpLine* l = lines->first(); l != nullptr && lineCount <= (1 << 20); l = lines->nextInList(l)) ++lineCount;
   const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
   delete lines;  // what is left of it (the lines moved into the text)
-  if (inserted == 0) return 0;
+  if (inserted == 0) {
+    unplace();
+    return 0;
+  }
   // The inserted lines belong to the item of the line they went into (the
   // note they were pasted in, or none in body text).
   {
@@ -282,21 +296,32 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
 
 namespace {
 
-// Whether the ordered range from (a, ao) to (c, co) holds an object
-// reference.
-bool rangeHoldsObject(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
+// The object anchors of the ordered range from (a, ao) to (c, co).
+int32_t rangeObjects(KwpLine* a, int32_t ao, KwpLine* c, int32_t co) {
   constexpr int32_t kMaxLines = 1 << 20;
-  int32_t walked = 0;
+  int32_t walked = 0, count = 0;
   for (KwpLine* l = a; l != nullptr && walked < kMaxLines; l = l->nextInFlow(), ++walked) {
     const int32_t from = l == a ? std::max(ao, 0) : 0;
     const int32_t to = l == c ? std::min(co, l->getCount()) : l->getCount();
     for (int32_t i = from; i < to; ++i) {
       const KwpChar* ch = l->getAt(i);
-      if (ch != nullptr && ch->getKind() == kKwpCharObject) return true;
+      if (ch != nullptr && ch->getKind() == kKwpCharObject) ++count;
     }
     if (l == c) break;
   }
-  return false;
+  return count;
+}
+
+// The object anchors a block's lines carry.
+int32_t blockObjects(const KwpClipBlock* block) {
+  int32_t count = 0;
+  const KwpLinkedText* lines = block != nullptr ? block->lines : nullptr;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace
@@ -343,11 +368,20 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     clear();
     return;
   }
-  // A block carries no objects: moved, the text would leave its pictures
-  // and boxes behind, deleted with the range. Such a move is refused.
-  if (!copy && rangeHoldsObject(a, ao, c, co)) {
-    clear();
-    return;
+  // A block carries pictures, shapes and boxes, not every object (charts,
+  // controls, embedded objects): moved, the text would leave those behind,
+  // deleted with the range. Such a move is refused.
+  if (!copy) {
+    const int32_t objects = rangeObjects(a, ao, c, co);
+    if (objects > 0) {
+      KwpClipBlock* trial = KwpClipBlock::fromSelection(m_pDoc);
+      const int32_t carried = blockObjects(trial);
+      delete trial;
+      if (carried < objects) {
+        clear();
+        return;
+      }
+    }
   }
   // A block carries no notes: a copy of text that refers to one only
   // moves the caret to the drop.

@@ -592,8 +592,9 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   if (pressed != 0 && pointerMode == 0 && (pointerState == 3 || pointerState == 4)) {
     // Table drawing ends: a tap on a held table ranges its cells at the
-    // point; a drag elsewhere with action 3 draws a one-cell table in the
-    // dragged rectangle. The table is let go either way.
+    // point, and the stroke drawn over it is applied; a drag elsewhere with
+    // action 3 draws a one-cell table in the dragged rectangle. The stroke
+    // is dropped and the table let go either way.
     KwpTableSelection& tables = m_pDoc->m_tableSel;
     const int32_t action = pointerState;
     pressed = 0;
@@ -609,10 +610,12 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
         cellRangeStep(viewer, nullptr, keyState, &rec);
         pointerState = 0;
       }
+      tables.applyPendingEdit();
     } else if (moved != 0 && action == 3) {
       finishTableDrawing(rec.hitPage, rec.pressPoint, point);
     }
     rec.message = kKwpMsgRelease;
+    tables.dropPendingEdit();
     tables.selectTable(nullptr);
     moved = 0;
     redrawKind = 1;

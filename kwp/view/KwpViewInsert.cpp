@@ -109,10 +109,21 @@ bool isNoteReference(const KwpChar* c) {
 bool holdsOnlyText(KwpLinkedText* lines) {
   for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() != kKwpCharText && !isNoteReference(l->getAt(i))) return false;
+      // An object's character is recorded with its frame (undo takes both out).
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharText && c->getKind() != kKwpCharObject && !isNoteReference(c)) return false;
     }
   }
   return true;
+}
+
+bool holdsObjects(KwpLinkedText* lines) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharObject) return true;
+    }
+  }
+  return false;
 }
 
 bool holdsNoteReferences(KwpLinkedText* lines) {
@@ -215,9 +226,9 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
   if (lines->getCount() == 1 && count < kDirectInsertLimit) {
     KwpLine* src = lines->first();
     int32_t n = src->getCount();
-    // Note references are an inserted range, so that undo takes their
-    // notes with them.
-    const bool notes = holdsNoteReferences(lines);
+    // Note references and objects are an inserted range, so that undo
+    // takes their notes and frames with them.
+    const bool notes = holdsNoteReferences(lines) || holdsObjects(lines);
     if (line->cells() == nullptr) line->setCells(new KwpItemList(0));
     if (!KwpCharArray::insertRange(line->cells(), pos, src->cells())) return 0;
     KwpLineState::setPending(line, true);

@@ -11,9 +11,10 @@
 //
 // Footnote and endnote references are carried with the text of their
 // notes (numbered within the block; a paste gives them the numbers of their
-// new place). Object anchors and memo marks are not: the copy leaves them
-// out of its lines, so a pasted block never names a frame of another
-// document.
+// new place). Object anchors come with copies of their frames, which a
+// paste into the same document places anew; pasted into another document
+// the text comes without them, so a block never names a frame, picture or
+// record of another document. Memo marks are left out.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@
 #include "kwp/base/KwpObject.h"
 #include "kwp/model/text/KwpParaProps.h"
 
+struct KwpChar;
 class KwpDoc;
+class KwpFrame;
 class KwpFrameList;
 class KwpLinkedText;
 class KwpNumbering;
@@ -58,6 +61,13 @@ class KwpClipBlock : public KwpObject {
   // copied with their character and paragraph records found or added in
   // the target's pools; null for an inconsistent block or without memory.
   KwpLinkedText* linesFor(KwpDoc* target) const;
+  // Places copies of the block's frames for the object anchors of text
+  // (lines made by linesFor) in the target's frame list (the header and
+  // footer list with headerFooter), each under a new identifier that the
+  // anchor takes; anchors without a frame to place leave the text. The
+  // frames placed, or -1 without memory; placed collects them.
+  int32_t placeFrames(KwpDoc* target, KwpLinkedText* text, bool headerFooter,
+                      std::vector<KwpFrame*>* placed) const;
   // The same for the text of the block's footnotes (kind 1) or endnotes
   // (kind 4), numbered 1.. in the order of their references; null when the
   // block holds none.
@@ -86,7 +96,8 @@ class KwpClipBlock : public KwpObject {
   // numbers); owned, null when there are none.
   KwpLinkedText* footnotes = nullptr;
   KwpLinkedText* endnotes = nullptr;
-  // The copied frames of an object block (kind 1), on no page; owned.
+  // The copied frames of an object block (kind 1), or those the object
+  // anchors of a text block name, on no page; owned.
   KwpFrameList* frames = nullptr;
   // The number of the page the capture started on.
   int32_t pageNumber = 0;
@@ -126,6 +137,8 @@ class KwpClipBlock : public KwpObject {
   // paragraphEnds a paragraph end adds nothing.
   void appendPlainText(const KwpLinkedText* list, bool paragraphEnds, std::vector<KrChar>* text) const;
   bool keepRecords(KwpDoc* doc, const KwpLine* line);
+  bool captureFrame(KwpDoc* doc, KwpChar* anchor);
+  const KwpFrame* frameById(int32_t id) const;
   bool captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber);
   KwpLinkedText* copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const;
   bool consistentLines(const KwpLinkedText* list, bool notes, int32_t* count) const;

@@ -655,6 +655,12 @@ class KwpTableSelection {
   // A pointer action of the pen (0 press, 1 move, 2 release; screen
   // pixels): 1 when the pen took it.
   int32_t penPointer(int32_t action, int32_t x, int32_t y);
+  // The stroke a drag over a cell has drawn and no release has ended yet,
+  // applied to its table as the pen's release would (1 when the table
+  // changed); the stroke is dropped either way.
+  int32_t applyPendingEdit();
+  // Drops the pending stroke, the table left as it is.
+  void dropPendingEdit();
   // Whether a press of the pen started a stroke or a table drawing that
   // its release has not ended yet.
   bool penGestureRunning() const {

@@ -46,19 +46,26 @@ TEST_F(SlideShow, StartsOnTheFirstSlideThatIsNotHidden) {
     std::vector<int> hidden;
     int32_t from;
     int32_t slide;
+    bool skipHidden;
   };
   const Case cases[] = {
-      {{}, 0, 1},
-      {{1, 2}, 0, 3},
-      {{1, 2, 3, 4}, 0, 1},  // every slide hidden: the first
-      {{}, 3, 3},
-      {{3}, 3, 3},  // a slide asked for by number shows, hidden or not
-      {{}, 99, 4},
+      {{}, 0, 1, false},
+      {{1, 2}, 0, 3, false},
+      {{1, 2, 3, 4}, 0, 1, false},  // every slide hidden: the first
+      {{}, 3, 3, false},
+      {{3}, 3, 3, false},  // a slide asked for by number shows, hidden or not
+      {{}, 99, 4, false},
+      // Skipping hidden slides: the next one shown from there on, slide 1
+      // when all from there to the end are hidden.
+      {{2, 3}, 2, 4, true},
+      {{3, 4}, 3, 1, true},
+      {{1, 3, 4}, 3, 1, true},
+      {{}, 3, 3, true},
   };
   for (const Case& c : cases) {
     deck({0, 0, 0, 0});
     for (int n : c.hidden) hide(n, true);
-    ASSERT_EQ(KwpSlideShow::start(doc(), c.from), 1) << c.from;
+    ASSERT_EQ(KwpSlideShow::start(doc(), c.from, c.skipHidden), 1) << c.from;
     EXPECT_EQ(KwpSlideShow::state(doc())->slide, c.slide) << c.from;
     EXPECT_EQ(doc()->m_view.currentPage, c.slide);
     EXPECT_EQ(KwpSlideShow::start(doc(), 1), 0);  // it runs already

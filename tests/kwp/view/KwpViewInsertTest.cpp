@@ -721,9 +721,10 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   caret().setMode(kKwpCaretNone);
 }
 
-// Text dragged away with a picture in it would leave the picture behind,
-// deleted with the range: the move is refused and nothing changes. A copy
-// still copies the text.
+// Text dragged with a picture in it takes the picture along: a move
+// carries it to the drop (the old frame goes with the range), a copy puts a
+// picture of its own there and leaves the first in place. Undo takes the
+// drop back whole.
 TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
   for (const bool copy : {false, true}) {
     SCOPED_TRACE(copy ? "a copy" : "a move");
@@ -742,14 +743,129 @@ TEST_F(KwpViewInsertTest, ATextDragHoldingAPictureDoesNotLoseIt) {
     view()->dropCaretOffset = 1;
     view()->dropText(nullptr, 0, copy);
     layoutAll(body());
-    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the picture stays";
     const std::vector<std::string> t = texts();
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0].size(), 6u) << "a, b, the picture, c, d and the paragraph end stay in place";
+    EXPECT_EQ(t[0].size(), copy ? 6u : 3u) << "a copy leaves a, b, the picture, c, d; a move leaves a, d";
+    ASSERT_EQ(t[1].size(), 7u) << "x, b, the picture, c, y, z and the paragraph end";
+    KwpLine* dropped = body()->linkedText()->last();
+    const KwpChar* anchor = dropped->getAt(2);
+    ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+    KwpFrame* arrived = doc()->findFrameById(anchor->code);
+    ASSERT_NE(arrived, nullptr) << "the picture arrives with the text";
+    EXPECT_NE(arrived, f);
+    EXPECT_EQ(arrived->m_nType, kKwpFramePicture);
+    EXPECT_EQ(arrived->m_pAnchorLine, dropped);
+    EXPECT_EQ(doc()->findFrameById(id) != nullptr, copy) << "a copy keeps the first picture";
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    // One undo step puts the text and the first picture back and takes the
+    // arrived one away.
+    const int32_t arrivedId = arrived->m_nId;
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    layoutAll(body());
+    const std::vector<std::string> back = texts();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].size(), 6u);
+    EXPECT_EQ(back[1], "xyz~");
+    EXPECT_NE(doc()->findFrameById(id), nullptr);
+    EXPECT_EQ(doc()->findFrameById(arrivedId), nullptr) << "no picture is left without its character";
+    caret().setMode(kKwpCaretNone);
+  }
+}
+
+// An object a block cannot carry (an embedded object keeps its data in
+// its document's package) would be deleted with a moved range: the move is
+// refused and nothing changes; a copy still copies the text, without it.
+TEST_F(KwpViewInsertTest, ATextDragHoldingAnEmbeddedObjectDoesNotLoseIt) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "a copy" : "a move");
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpFrame* f = doc()->createFrame(kKwpFrameEmbedded);
+    ASSERT_NE(f, nullptr);
+    f->m_rect = KrRect(0, 0, 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    const int32_t id = f->m_nId;
+    layoutAll(body());
+    caret().setLine(lines[0], 4, kKwpCaretText, true, false);
+    caret().setSelection(lines[0], 1, -1);
+    caret().setMode(kKwpCaretText);
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[1];
+    view()->dropCaretOffset = 1;
+    view()->dropText(nullptr, 0, copy);
+    layoutAll(body());
+    EXPECT_NE(doc()->findFrameById(id), nullptr) << "the object stays";
+    const std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].size(), 6u) << "a, b, the object, c, d and the paragraph end stay in place";
     EXPECT_EQ(t[1], copy ? "xbcyz~" : "xyz~");
     EXPECT_EQ(view()->dropCaretLine, nullptr);
     caret().setMode(kKwpCaretNone);
   }
+}
+
+// Cut text holding a picture and paste it: the picture comes back with
+// it, and a second paste places a picture of its own. Pasted into another
+// document the text comes without the picture, never naming a frame of
+// the first.
+TEST_F(KwpViewInsertTest, CutAndPastedTextKeepsItsPicture) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpLine* into = paragraph("xyz");
+  KwpFrame* f = pictureFrame(doc(), 300, 300);
+  ASSERT_EQ(view()->anchorFrameAt(line, 2, f, 0, kKwpOrderAppend), 1);
+  f->setPage(page(), 0);
+  layoutAll(body());
+  caret().setLine(line, 4, kKwpCaretText, true, false);
+  caret().setSelection(line, 1, -1);
+  caret().setMode(kKwpCaretText);
+  ASSERT_EQ(view()->cutSelection(), 1);
+  layoutAll(body());
+  EXPECT_EQ(texts()[0], "ad~");
+  std::vector<int32_t> ids;
+  for (const int32_t at : {1, 4}) {
+    SCOPED_TRACE(at);
+    KwpLine* target = body()->linkedText()->last();
+    caret().setLine(target, at, kKwpCaretInsert, true, false);
+    ASSERT_EQ(view()->pasteClipboard(nullptr), 1);
+    layoutAll(body());
+    target = body()->linkedText()->last();
+    const KwpChar* anchor = target->getAt(at + 1);
+    ASSERT_EQ(anchor->getKind(), kKwpCharObject);
+    KwpFrame* pasted = doc()->findFrameById(anchor->code);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->m_nType, kKwpFramePicture);
+    EXPECT_EQ(pasted->m_pAnchorLine, target);
+    ids.push_back(pasted->m_nId);
+  }
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]) << "each paste has a picture of its own";
+  EXPECT_EQ(texts()[1], std::string{"xb"} + texts()[1][2] + "cb" + texts()[1][5] + "cyz~");
+  (void)into;
+
+  KwpDoc* other = new KwpDoc();
+  KwpLayoutDocState::reset(other);
+  other->m_nSerial = doc()->m_nSerial + 1;
+  KwpFrame* frame = new KwpFrame();
+  frame->m_nType = kKwpFrameBody;
+  frame->setContent(frame->createContent(kKwpFrameBody));
+  frame->setId(other->issueFrameId(), 0);
+  frame->m_rect = KrRect(1440, 1701, 10466, 15398);
+  other->getPageAt(1)->bodyRing()->insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(other->getPageAt(1), 0);
+  KwpLine* there = paragraph(frame, u"q");
+  other->m_caret.setLine(there, 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(other->m_view.pasteClipboard(nullptr), 1);
+  const KwpLine* pasted = frame->linkedText()->first();
+  ASSERT_NE(pasted, nullptr);
+  std::string got;
+  for (int32_t i = 0; i < pasted->getCount(); ++i) got += static_cast<char>(pasted->getAt(i)->code);
+  EXPECT_EQ(got, "bcq\n") << "b, c, then the paragraph it went into";
+  other->m_caret.setMode(kKwpCaretNone);
+  KwpClipBlock::setCurrent(nullptr);
+  KwpLayoutDocState::forget(other);
+  delete other;
 }
 
 // A selected inline object dragged to another place in the text moves

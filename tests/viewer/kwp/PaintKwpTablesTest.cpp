@@ -1760,6 +1760,43 @@ TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
   EXPECT_EQ(TableCount(doc), tables) << "with the pen off the drag draws no table";
 }
 
+// A table-drawing release of the view while the table layer holds a table
+// applies the stroke drawn over it (here one down the middle of the first
+// cell, which splits it), then drops the stroke and lets the table go.
+TEST_F(PaintKwpTableEditTest, TheViewsTableDrawingReleaseAppliesThePendingStroke) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  KwpPage* page = t->m_pFrame->storedPage();
+  ASSERT_NE(page, nullptr);
+  const int32_t cells = CellCount(t);
+  KwpCell* c = t->firstCell();
+  KrPoint top((c->getLeft() + c->getRight()) / 2, c->getTop() + 20);
+  KrPoint bottom((c->getLeft() + c->getRight()) / 2, c->getBottom() - 20);
+  doc->m_view.docToScreenPoint(page, &top);
+  doc->m_view.docToScreenPoint(page, &bottom);
+  KwpTableSelection& sel = doc->m_tableSel;
+  // The pen draws the stroke over the cell; its release goes to the view.
+  sel.setPenMode(1);
+  ASSERT_EQ(sel.penPointer(0, top.x, top.y), 1);
+  ASSERT_EQ(sel.penPointer(1, bottom.x, bottom.y), 1);
+  ASSERT_TRUE(sel.penGestureRunning());
+  ASSERT_NE(sel.currentTable(), nullptr);
+  KwpView& v = doc->m_view;
+  v.pointerMode = 0;
+  v.pointerState = 3;
+  v.pressed = 1;
+  v.moved = 1;
+  v.pointerRecord.hitPage = page;  // as the press found it
+  v.onPointerUp(nullptr, nullptr, 0, bottom.x, bottom.y, 0, 255);
+  EXPECT_EQ(CellCount(FirstTable(doc)), cells + 1) << "the stroke split the cell";
+  EXPECT_FALSE(sel.penGestureRunning()) << "the stroke is dropped";
+  EXPECT_EQ(sel.currentTable(), nullptr) << "the table is let go";
+  EXPECT_EQ(v.redrawKind, 1);
+  sel.setPenMode(0);
+}
+
 // Table border input (edit target 4) through the host's arrow keys: right
 // widens the block's focus cell by a keyboard step as resizeByKey does,
 // down makes its row taller, each one undo step; without a block the keys
