@@ -6,6 +6,7 @@
 // the selected markup a frame.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
@@ -16,6 +17,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfNoteIcon.h"
+#include "pdf/viewer/PdfTextPage.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -113,6 +115,68 @@ void MultiplyOval(SkiaBitmap* bitmap, double l, double t, double r, double b, co
     const int32_t x1 = std::min(clip[2], int32_t(std::floor(cx + half - 0.5)) + 1);
     uint16_t* row = reinterpret_cast<uint16_t*>(bitmap->row(y));
     for (int32_t x = x0; x < x1; ++x) row[x] = MultiplyPixel(row[x], argb);
+  }
+}
+
+// A rectangle of a text markup (page units) with the baseline of its text
+// (0 when it has none) and whether the text runs turned.
+struct MarkupPiece {
+  PdfAnnotRect rect;
+  float baseline;
+  bool vertical;
+};
+
+// The rectangles a text markup covers: the text of its page whose
+// characters' centres lie in the markup's rectangles, one rectangle per
+// text block and unbroken run, with the run's baseline; the markup's own
+// rectangles (rounded to whole units) when no text takes part or the page
+// has no text.
+void MarkupGeometry(const PdfTextPage* text, const PdfAnnotEntry* e, std::vector<MarkupPiece>* out) {
+  std::vector<float> rects;
+  for (int32_t k = 0; k < e->rectCount(); ++k) {
+    const PdfAnnotRect* r = e->rectAt(k);
+    rects.push_back(float(std::lround(r->left)));
+    rects.push_back(float(std::lround(r->top)));
+    rects.push_back(float(std::lround(r->right - r->left)));
+    rects.push_back(float(std::lround(r->bottom - r->top)));
+  }
+  const size_t count = rects.size() / 4;
+  auto inside = [&](const PdfTextChar& ch) {
+    const float cx = (ch.left + ch.right) / 2, cy = (ch.top + ch.bottom) / 2;
+    for (size_t r = 0; r < count; ++r) {
+      const float* q = &rects[4 * r];
+      if (cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3]) return true;
+    }
+    return false;
+  };
+  const size_t first = out->size();
+  if (text != nullptr && count > 0) {
+    bool open = false;
+    int32_t block = -1;
+    for (int32_t i = 0; i < text->textLength(); ++i) {
+      const PdfTextChar* ch = text->charOfIndex(i);
+      if (ch == nullptr || ch->synthetic != 0 || !inside(*ch)) {
+        if (ch == nullptr || ch->synthetic == 0) open = false;
+        continue;
+      }
+      const int32_t b = ch->line >= 0 && ch->line < text->lineCount() ? text->lineAt(ch->line).block : -1;
+      const PdfAnnotRect r = {std::fmin(ch->left, ch->right), std::fmin(ch->top, ch->bottom),
+                              std::fmax(ch->left, ch->right), std::fmax(ch->top, ch->bottom)};
+      if (!open || b != block) {
+        out->push_back({r, ch->baseline, ch->mode == 90});
+        open = true;
+        block = b;
+        continue;
+      }
+      PdfAnnotRect& u = out->back().rect;
+      u.left = std::fmin(u.left, r.left), u.top = std::fmin(u.top, r.top);
+      u.right = std::fmax(u.right, r.right), u.bottom = std::fmax(u.bottom, r.bottom);
+    }
+  }
+  if (out->size() > first) return;
+  for (size_t r = 0; r < count; ++r) {
+    const float* q = &rects[4 * r];
+    out->push_back({{q[0], q[1], q[0] + q[2], q[1] + q[3]}, 0, false});
   }
 }
 
@@ -550,8 +614,16 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
       case kPdfAnnotUnderline:
       case kPdfAnnotStrikeOut: {
         if ((e->color() >> 24) == 0) break;
-        for (int32_t k = 0; k < e->rectCount(); ++k) {
-          PdfAnnotRect r = *e->rectAt(k);
+        if (!selected && e->hasAppearance()) break;
+        std::vector<MarkupPiece> pieces;
+        MarkupGeometry(e->geometryKind() == kPdfAnnotGeometryText ? b->textPage(page) : nullptr, e,
+                       &pieces);
+        double sx0, sy0, sx1, sy1;
+        toTarget.map(0, 0, &sx0, &sy0);
+        toTarget.map(1, 1, &sx1, &sy1);
+        const float fivePixels = std::fabs(sx1 - sx0) > 0 ? float(5 / std::fabs(sx1 - sx0)) : 5.0f;
+        for (const MarkupPiece& piece : pieces) {
+          PdfAnnotRect r = piece.rect;
           if (selected) {
             int32_t f[4];
             if (viewRect(r, f)) {
@@ -564,11 +636,25 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
             }
           }
           if (e->hasAppearance()) continue;
-          // Underlines sit at the bottom of the text line, strike-outs
-          // across its middle, max(height / 12, 1) units thick.
+          // Underlines sit on the text's baseline (the rectangle's bottom
+          // when it has none), strike-outs across its middle, max(height /
+          // 12, 1) units thick; along turned text a band five pixels wide
+          // at the line's right edge or down its middle.
           const float thick = std::max((r.bottom - r.top) / 12.0f, 1.0f);
-          if (e->kind() == kPdfAnnotUnderline) {
-            r.top = r.bottom - thick;
+          if (piece.vertical) {
+            if (e->kind() == kPdfAnnotUnderline) {
+              r.left = r.right - fivePixels;
+            } else if (e->kind() == kPdfAnnotStrikeOut) {
+              const float mid = (r.left + r.right) / 2;
+              r.left = mid - fivePixels / 2, r.right = mid + fivePixels / 2;
+            }
+          } else if (e->kind() == kPdfAnnotUnderline) {
+            const bool onBaseline = piece.baseline > r.top && piece.baseline < r.bottom;
+            if (onBaseline) {
+              r.top = piece.baseline, r.bottom = piece.baseline + thick;
+            } else {
+              r.top = r.bottom - thick;
+            }
           } else if (e->kind() == kPdfAnnotStrikeOut) {
             const float mid = (r.top + r.bottom) / 2;
             r.top = mid - thick / 2, r.bottom = mid + thick / 2;

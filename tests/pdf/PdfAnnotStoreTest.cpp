@@ -771,6 +771,112 @@ class PdfAnnotStoreBlankTest : public PdfAnnotStoreTest {
   }
 };
 
+// One page of 200 x 300 points with "HHHH" in 40-point Helvetica from
+// x = 20 pt on the baseline 200 pt up, under an underline and a
+// strike-out whose rectangles (no quadrilaterals, no appearance) reach far
+// below the text.
+class PdfAnnotStoreTextTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    const std::string content = "BT /F1 40 Tf 20 200 Td (HHHH) Tj ET";
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.add("<< /Subtype /Underline /Rect [10 120 190 260] /C [1 0 0] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-text-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// A text markup covers the text its rectangles take in: an underline lies
+// on the text's baseline, not at the bottom of the annotation's rectangle,
+// and its selection frame goes round the text.
+TEST_F(PdfAnnotStoreTextTest, AnUnderlineLiesOnTheBaselineOfTheTextItCovers) {
+  const auto page = entries(1, false, false);
+  ASSERT_EQ(page.size(), 1u);
+  ASSERT_FALSE(page[0]->hasAppearance());
+  krskia::SkiaBitmap* bitmap = drawPage1();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  auto red = [&](double x, double y) {
+    const uint16_t v = pixelAt(bitmap, x, y);
+    return ((v >> 11) & 31) >= 28 && ((v >> 5) & 63) <= 8 && (v & 31) <= 4;
+  };
+  // Just under the baseline, between the two strokes of the first H (its
+  // left stem ends near 25 pt, the right one starts near 44 pt).
+  EXPECT_TRUE(red(35, 199));
+  EXPECT_FALSE(red(35, 121)) << "the band at the rectangle's bottom";
+  EXPECT_FALSE(red(35, 215)) << "inside the letter's gap above the baseline";
+  // Selected: the frame follows the text (the glyphs' boxes stand above
+  // 190 pt), not the rectangle's bottom at 120 pt.
+  m_view->selectAnnotation(1, 0);
+  m_view->invalidateAndRedraw();
+  auto framed = [&](double x, double y) {
+    const uint16_t v = pixelAt(bitmap, x, y);
+    return std::abs(int((v >> 11) & 31) * 255 / 31 - 0x59) <= 24 && std::abs(int(v & 31) * 255 / 31 - 0xCF) <= 24;
+  };
+  bool low = false;
+  for (double y = 118; y <= 124; y += 0.25) low = low || framed(100, y);
+  EXPECT_FALSE(low);
+}
+
+// The same text turned a quarter left, running up from (100, 50) pt, its
+// glyphs' feet to the right, under a strike-out and an underline.
+class PdfAnnotStoreTurnedTextTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    const std::string content = "BT /F1 40 Tf 0 1 -1 0 100 50 Tm (HHHH) Tj ET";
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.add("<< /Subtype /Underline /Rect [30 40 170 250] /C [1 0 0] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-turned-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// Along turned text the underline is a band five pixels wide at the
+// text's right edge, running the text's length.
+TEST_F(PdfAnnotStoreTurnedTextTest, AnUnderlineOfTurnedTextRunsDownItsEdge) {
+  krskia::SkiaBitmap* bitmap = drawPage1();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  double vx, vy;
+  m_view->pageToView(1, 0, 0, &vx, &vy);
+  int32_t minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(bitmap->row(y));
+    for (int32_t x = 0; x < bitmap->width(); ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) & 31) >= 28 && ((v >> 5) & 63) <= 8 && (v & 31) <= 4) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+  }
+  ASSERT_GE(maxX, 0) << "no underline";
+  EXPECT_LE(maxX - minX + 1, 6) << minX << ".." << maxX;
+  // Its right edge at the glyphs' feet (100 pt), its length the text's
+  // (taller than it is wide), not the rectangle's bottom edge.
+  double fx, fy;
+  m_view->pageToView(1, 100 * kUnit, (300 - 100) * kUnit, &fx, &fy);
+  EXPECT_NEAR(maxX, fx, 3);
+  EXPECT_GT(maxY - minY, 50);
+}
+
 // Cloudy borders: scallops of radius 15 (style 7) or 25 (style 8) at 100 %,
 // every 2d (d = r cos 30) from the corner along each side, each arc after
 // the first starting 200 degrees past the side's direction, so that its
