@@ -10,6 +10,7 @@
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -210,11 +211,26 @@ bool xlsSheetObj::isLineShape() const {
 }
 
 const xlsSheetObj* xlsSheetObj::getTopGroup() const {
-  const xlsSheetObj* top = this;
-  for (int32_t depth = 0; top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
+  const xlsSheetObj* top = m_pParent;
+  for (int32_t depth = 0; top != nullptr && top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
     top = top->m_pParent;
   }
   return top;
+}
+
+xlsSheetObj* xlsSheetObj::cloneInto(xlsSheet* sheet, void* context) const {
+  auto* copy = static_cast<xlsSheetObj*>(clone(context));
+  if (copy == nullptr || sheet == nullptr || sheet == getSheet()) return copy;
+  copy->setSheet(sheet);
+  return copy;
+}
+
+void xlsSheetObj::copyFormatFrom(const xlsSheetObj* other) {
+  if (other == nullptr || other == this || other->getObjectType() != getObjectType()) return;
+  xlsCopyContext context;
+  context.sourceBook = other->getBook();
+  context.destinationBook = getBook();
+  copyFrom(other, &context);
 }
 
 void xlsSheetObj::setShape(KrShape* shape) {

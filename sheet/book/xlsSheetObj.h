@@ -235,8 +235,15 @@ class xlsSheetObj : public xlsObj {
   void setSheet(xlsSheet* sheet);
   xlsSheetObj* getParent() const { return m_pParent; }
   void setParent(xlsSheetObj* parent) { m_pParent = parent; }
-  // The outermost group the object belongs to (itself when in none).
+  // The outermost group the object belongs to: its parent, and up while
+  // that one lies in a group too; none for an object in no group.
   const xlsSheetObj* getTopGroup() const;
+  // A copy of the object, of its own class, for `sheet` (its workbook's),
+  // copied with `context`.
+  xlsSheetObj* cloneInto(xlsSheet* sheet, void* context) const;
+  // Takes over everything of an object of the same kind, across workbooks
+  // when the two sheets' differ; objects of other kinds are left alone.
+  void copyFormatFrom(const xlsSheetObj* other);
 
   // The shape (owned): geometry, fill, line, picture, rotation and flips.
   KrShape* shape() const { return m_pShape; }

@@ -269,6 +269,69 @@ TEST(SheetObjectModel, TextAlignmentCodesFromTheTextOptionsWord) {
   }
 }
 
+// The top group is the outermost group above an object, none for an
+// object in no group (the group itself included).
+TEST(SheetObjectModel, TheTopGroupIsTheOutermostGroupAboveAnObject) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsGroup outer(sheet);
+  auto* inner = new xlsGroup(sheet);
+  auto* leaf = new xlsSheetObj(sheet);
+  auto* member = new xlsSheetObj(sheet);
+  inner->addChild(leaf);
+  outer.addChild(inner);
+  outer.addChild(member);
+  xlsSheetObj alone(sheet);
+  EXPECT_EQ(alone.getTopGroup(), nullptr);
+  EXPECT_EQ(outer.getTopGroup(), nullptr);
+  EXPECT_EQ(member->getTopGroup(), &outer);
+  EXPECT_EQ(inner->getTopGroup(), &outer);
+  EXPECT_EQ(leaf->getTopGroup(), &outer);
+}
+
+// A copy into another sheet keeps the object's class (a group its
+// members, a chart its frame) and belongs to that sheet and its workbook;
+// a format copy takes over an object of the same kind only.
+TEST(SheetObjectModel, CopiesIntoASheetKeepTheirClassAndFormatsCopyWithinAKind) {
+  xlsxBook book(nullptr), other(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheet* target = other.addSheet(0);
+  xlsGroup group(sheet);
+  group.addChild(new xlsSheetObj(sheet));
+  xlsChartFrame chart(sheet);
+  chart.byRows = 1;
+  for (const xlsSheetObj* source : std::initializer_list<const xlsSheetObj*>{&group, &chart}) {
+    SCOPED_TRACE(source->getClassName());
+    std::unique_ptr<xlsSheetObj> copy(source->cloneInto(target, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), source->getClassName());
+    EXPECT_EQ(copy->getSheet(), target);
+    EXPECT_EQ(copy->getBook(), &other);
+    if (auto* frame = dynamic_cast<xlsChartFrame*>(copy.get())) {
+      EXPECT_EQ(frame->byRows, 1);
+    } else {
+      ASSERT_TRUE(copy->isGroupObject());
+      auto* g = static_cast<xlsGroupBase*>(copy.get());
+      ASSERT_EQ(g->childCount(), 1);
+      EXPECT_EQ(g->childAt(0)->getSheet(), target);
+    }
+  }
+  xlsSheetObj from(sheet), to(target), line(target);
+  from.anchor.col1 = 3, from.anchor.row1 = 4;
+  from.setId(7);
+  for (xlsSheetObj* o : {&from, &to, &line}) o->setShape(new KrShape(1));
+  from.setShapeType(1);
+  to.setShapeType(1);
+  line.setShapeType(20);
+  to.copyFormatFrom(&from);
+  EXPECT_EQ(to.anchor.col1, 3);
+  EXPECT_EQ(to.anchor.row1, 4);
+  EXPECT_EQ(to.getBook(), &other);
+  line.copyFormatFrom(&from);
+  EXPECT_EQ(line.anchor.col1, 0) << "a line is no rectangle's kind";
+  EXPECT_EQ(line.getShapeType(), 20);
+}
+
 TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
   xlsxBook book(nullptr);
   xlsSheet* sheet = book.addSheet(0);
