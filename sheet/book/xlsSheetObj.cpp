@@ -11,6 +11,7 @@
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -143,6 +144,8 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   name = o->name;
   description = o->description;
   recordName = o->recordName;
+  text2 = o->text2;
+  text3 = o->text3;
   text = o->text;
   commentFlag = o->commentFlag;
   commentRow = o->commentRow;
@@ -224,6 +227,10 @@ xlsSheetObj* xlsSheetObj::cloneInto(xlsSheet* sheet, void* context) const {
   copy->setSheet(sheet);
   return copy;
 }
+
+void xlsSheetObj::notifySheet(int32_t flag, int32_t detail) { xlsNotifyObjectChanged(m_pSheet, this, flag, detail); }
+
+void xlsSheetObj::notifyChanged(int32_t, int32_t detail) { notifySheet(0, detail); }
 
 void xlsSheetObj::copyFormatFrom(const xlsSheetObj* other) {
   if (other == nullptr || other == this || other->getObjectType() != getObjectType()) return;

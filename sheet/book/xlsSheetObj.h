@@ -244,6 +244,11 @@ class xlsSheetObj : public xlsObj {
   // Takes over everything of an object of the same kind, across workbooks
   // when the two sheets' differ; objects of other kinds are left alone.
   void copyFormatFrom(const xlsSheetObj* other);
+  // Tell the owning sheet that the object changed: notifySheet with its
+  // flag (1 repaints the object's area), the change notices with none.
+  void notifySheet(int32_t flag, int32_t detail);
+  void notifyChanged(int32_t what, int32_t detail);
+  void notifyChanged2(int32_t what, int32_t detail) { notifyChanged(what, detail); }
 
   // The shape (owned): geometry, fill, line, picture, rotation and flips.
   KrShape* shape() const { return m_pShape; }
@@ -302,6 +307,10 @@ class xlsSheetObj : public xlsObj {
   KrString name;
   KrString description;
   KrString recordName;
+  // Two further texts of the object record, empty unless a reader sets them.
+  KrString text2, text3;
+  const KrString& getText2() const { return text2; }
+  const KrString& getText3() const { return text3; }
   xlsShapeText text;
   xlsObjHyperlink* hyperlink() const { return m_pLink; }
   void setHyperlink(xlsObjHyperlink* link);  // takes ownership

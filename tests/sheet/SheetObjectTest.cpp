@@ -17,6 +17,7 @@
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -330,6 +331,29 @@ TEST(SheetObjectModel, CopiesIntoASheetKeepTheirClassAndFormatsCopyWithinAKind) 
   line.copyFormatFrom(&from);
   EXPECT_EQ(line.anchor.col1, 0) << "a line is no rectangle's kind";
   EXPECT_EQ(line.getShapeType(), 20);
+}
+
+// An object's change notices reach the workbook's hook: the sheet notice
+// with its flag, the change notices with flag 0 and their detail.
+TEST(SheetObjectModel, ChangeNoticesReachTheSheetWithTheirFlag) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObj object(sheet);
+  static std::vector<std::vector<int32_t>> heard;
+  static const xlsSheetObj* from = nullptr;
+  heard.clear();
+  xlsSetObjectChangeHook([](xlsBook*, xlsSheetObj* o, int32_t a, int32_t b) {
+    from = o;
+    heard.push_back({a, b});
+  });
+  object.notifySheet(1, 0);
+  object.notifyChanged(5, 2);
+  object.notifyChanged2(6, 3);
+  xlsSetObjectChangeHook(nullptr);
+  EXPECT_EQ(from, &object);
+  EXPECT_EQ(heard, (std::vector<std::vector<int32_t>>{{1, 0}, {0, 2}, {0, 3}}));
+  EXPECT_TRUE(object.getText2().isEmpty());
+  EXPECT_TRUE(object.getText3().isEmpty());
 }
 
 TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
