@@ -40,6 +40,7 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
 }
 
 xlsSheetObj::~xlsSheetObj() {
+  unregister();
   // The embedded view goes first (it detaches itself); the other attached
   // records belong to their views and only forget the object.
   delete m_pEmbedded;
@@ -79,6 +80,8 @@ void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
 xlsEmbeddedInnerView* xlsSheetObj::bindCompanion(xlsSheetView*, void*) { return nullptr; }
 
 void xlsSheetObj::setSheet(xlsSheet* sheet) {
+  // A registration belongs to the sheet that gave it.
+  if (sheet != m_pSheet) unregister();
   m_pSheet = sheet;
   m_pBook = sheet != nullptr ? sheet->getBook() : nullptr;
   if (!isGroupObject()) return;
@@ -226,6 +229,22 @@ xlsSheetObj* xlsSheetObj::cloneInto(xlsSheet* sheet, void* context) const {
   if (copy == nullptr || sheet == nullptr || sheet == getSheet()) return copy;
   copy->setSheet(sheet);
   return copy;
+}
+
+xlsSheetObj* xlsSheetObj::getRegistration() const {
+  return isRegistered() && m_pSheet != nullptr ? m_pSheet->registryEntry(m_nRegistration) : nullptr;
+}
+
+void xlsSheetObj::registerIn(xlsSheet* sheet) {
+  if (sheet == nullptr || sheet != m_pSheet) return;
+  unregister();
+  m_nRegistration = sheet->registerObject(this);
+}
+
+void xlsSheetObj::unregister() {
+  if (isRegistered() && m_pSheet != nullptr && m_pSheet->registryEntry(m_nRegistration) == this)
+    m_pSheet->unregisterObject(m_nRegistration);
+  m_nRegistration = -1;
 }
 
 void xlsSheetObj::notifySheet(int32_t flag, int32_t detail) { xlsNotifyObjectChanged(m_pSheet, this, flag, detail); }

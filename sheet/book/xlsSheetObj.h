@@ -249,6 +249,13 @@ class xlsSheetObj : public xlsObj {
   void notifySheet(int32_t flag, int32_t detail);
   void notifyChanged(int32_t what, int32_t detail);
   void notifyChanged2(int32_t what, int32_t detail) { notifyChanged(what, detail); }
+  // Registration with the owning sheet's registry: registerIn takes the
+  // index the sheet gives, getRegistration answers the sheet's entry for
+  // it (none unregistered), unregister gives it back.
+  bool isRegistered() const { return m_nRegistration >= 0; }
+  xlsSheetObj* getRegistration() const;
+  void registerIn(xlsSheet* sheet);
+  void unregister();
 
   // The shape (owned): geometry, fill, line, picture, rotation and flips.
   KrShape* shape() const { return m_pShape; }
@@ -579,6 +586,7 @@ class xlsSheetObj : public xlsObj {
   KwpInkContent* m_pInk = nullptr;     // owned when m_bOwnsInk
   uint8_t m_bOwnsInk = 0;
   int32_t m_nShapeType = kRect;
+  int32_t m_nRegistration = -1;  // never copied
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;
   uint8_t m_nFlips = 0;

@@ -356,6 +356,44 @@ TEST(SheetObjectModel, ChangeNoticesReachTheSheetWithTheirFlag) {
   EXPECT_TRUE(object.getText3().isEmpty());
 }
 
+// Registration: each object takes the next index of its sheet's registry
+// and finds itself there; giving it back (or going away, or moving to
+// another sheet) leaves the index empty, and the others keep theirs.
+TEST(SheetObjectModel, ObjectsRegisterWithTheirSheetAndGiveTheIndexBack) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheet* other = book.addSheet(1);
+  xlsSheetObj a(sheet), b(sheet), c(sheet);
+  EXPECT_FALSE(a.isRegistered());
+  EXPECT_EQ(a.getRegistration(), nullptr);
+  a.registerIn(sheet);
+  b.registerIn(sheet);
+  c.registerIn(other);  // not its sheet
+  EXPECT_TRUE(a.isRegistered());
+  EXPECT_EQ(a.getRegistration(), &a);
+  EXPECT_EQ(b.getRegistration(), &b);
+  EXPECT_EQ(sheet->registryEntry(1), &b);
+  EXPECT_FALSE(c.isRegistered());
+  a.unregister();
+  EXPECT_FALSE(a.isRegistered());
+  EXPECT_EQ(sheet->registryEntry(0), nullptr);
+  EXPECT_EQ(b.getRegistration(), &b);
+  {
+    xlsSheetObj d(sheet);
+    d.registerIn(sheet);
+    EXPECT_EQ(sheet->registryEntry(2), &d);
+  }
+  EXPECT_EQ(sheet->registryEntry(2), nullptr) << "a deleted object stays registered";
+  b.setSheet(other);
+  EXPECT_FALSE(b.isRegistered());
+  EXPECT_EQ(sheet->registryEntry(1), nullptr);
+  // A copy is not registered.
+  c.setSheet(sheet);
+  c.registerIn(sheet);
+  std::unique_ptr<xlsSheetObj> copy(static_cast<xlsSheetObj*>(c.clone(nullptr)));
+  EXPECT_FALSE(copy->isRegistered());
+}
+
 TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
   xlsxBook book(nullptr);
   xlsSheet* sheet = book.addSheet(0);
