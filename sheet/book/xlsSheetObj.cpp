@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
@@ -39,8 +40,21 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
   ooxmlOffsets = false;
 }
 
+namespace {
+
+// Objects waiting for the next flush of a sheet view (engine-wide).
+std::vector<xlsSheetObj*>& PendingUpdates() {
+  static auto* pending = new std::vector<xlsSheetObj*>();
+  return *pending;
+}
+
+}  // namespace
+
 xlsSheetObj::~xlsSheetObj() {
   unregister();
+  // A deleted object no longer waits for its notice.
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
   // The embedded view goes first (it detaches itself); the other attached
   // records belong to their views and only forget the object.
   delete m_pEmbedded;
@@ -230,6 +244,25 @@ xlsSheetObj* xlsSheetObj::cloneInto(xlsSheet* sheet, void* context) const {
   copy->setSheet(sheet);
   return copy;
 }
+
+void xlsSheetObj::scheduleDeferredUpdate() {
+  if (m_pItems == nullptr) return;
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  // Waiting once is enough: the notice says the object changed.
+  if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
+  if (xlsSheetView* view = m_pItems->sheetView()) view->refresh();
+}
+
+void xlsSheetObj::flushDeferredUpdates() {
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  while (!pending.empty()) {
+    xlsSheetObj* object = pending.back();
+    pending.pop_back();
+    object->notifyChanged2(0, 0);
+  }
+}
+
+size_t xlsSheetObj::deferredUpdateCount() { return PendingUpdates().size(); }
 
 xlsSheetObj* xlsSheetObj::getRegistration() const {
   return isRegistered() && m_pSheet != nullptr ? m_pSheet->registryEntry(m_nRegistration) : nullptr;

@@ -252,6 +252,13 @@ class xlsSheetObj : public xlsObj {
   // Registration with the owning sheet's registry: registerIn takes the
   // index the sheet gives, getRegistration answers the sheet's entry for
   // it (none unregistered), unregister gives it back.
+  // With an attached item the object waits in the engine's pending list
+  // for the next flush of a sheet view, and the first item's view is asked
+  // to refresh; the flush takes the objects from the last to the first,
+  // each sending its change notice.
+  void scheduleDeferredUpdate();
+  static void flushDeferredUpdates();
+  static size_t deferredUpdateCount();
   bool isRegistered() const { return m_nRegistration >= 0; }
   xlsSheetObj* getRegistration() const;
   void registerIn(xlsSheet* sheet);

@@ -1993,6 +1993,43 @@ TEST_F(SheetObjects, EmbeddedViewsFollowTheirRectangleAndCells) {
   EXPECT_EQ(object.attachedItems(), nullptr);
 }
 
+// An object with an attached item waits for the view's next flush, which
+// sends its change notice once and empties the list; an object without
+// items, or deleted while it waits, sends none.
+TEST_F(SheetObjects, DeferredUpdatesWaitForTheNextFlush) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  static std::vector<const xlsSheetObj*> heard;
+  heard.clear();
+  xlsSetObjectChangeHook([](xlsBook*, xlsSheetObj* o, int32_t a, int32_t) {
+    if (a == 0) heard.push_back(o);
+  });
+  auto* shown = new xlsSheetObj(s);
+  auto* gone = new xlsSheetObj(s);
+  xlsSheetObj alone(s);
+  auto* ev = new xlsEmbeddedView(&view, shown, KrRect(0, 0, 10, 10));
+  auto* ev2 = new xlsEmbeddedView(&view, gone, KrRect(0, 0, 10, 10));
+  view.repaint(nullptr, 0, 0, 10, 10);
+  ASSERT_EQ(view.repaintState(), 1);
+  shown->scheduleDeferredUpdate();
+  shown->scheduleDeferredUpdate();
+  gone->scheduleDeferredUpdate();
+  alone.scheduleDeferredUpdate();
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 2u);
+  EXPECT_EQ(view.repaintState(), 2) << "the item's view is asked to refresh";
+  delete gone;
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 1u);
+  EXPECT_TRUE(heard.empty());
+  view.update();
+  EXPECT_EQ(heard, std::vector<const xlsSheetObj*>{shown});
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 0u);
+  xlsSetObjectChangeHook(nullptr);
+  delete ev;
+  delete ev2;
+  delete shown;
+}
+
 TEST_F(SheetObjects, EmbeddedViewsOutliveTheirObjectAndPlainObjectsHaveNoInnerView) {
   xlsSheet* s = load(WithDrawing(""));
   ASSERT_NE(s, nullptr);
