@@ -6,6 +6,7 @@
 // the selected markup a frame.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
@@ -16,6 +17,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfNoteIcon.h"
+#include "pdf/viewer/PdfTextPage.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -78,18 +80,103 @@ void AddPolygon(SkiaPath* p, const double* xs, const double* ys, int32_t n) {
   p->close();
 }
 
+// Multiplies a 5-6-5 pixel by the colour at its alpha (255 multiplies
+// outright, less mixes the product with the pixel).
+uint16_t MultiplyPixel(uint16_t v, uint32_t argb) {
+  const uint32_t a = argb >> 24;
+  const uint32_t tr = (argb >> 16) & 0xFF, tg = (argb >> 8) & 0xFF, tb = argb & 0xFF;
+  uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
+  cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
+  auto mix = [a](uint32_t c, uint32_t t) { return c * (255 * 255 - a * (255 - t)) / (255 * 255); };
+  return krskia::SkiaPack565(mix(cr, tr), mix(cg, tg), mix(cb, tb));
+}
+
 // Multiplies the 5-6-5 pixels of `r` (view pixels, already clipped) by the
 // colour.
 void MultiplyRect(SkiaBitmap* bitmap, const int32_t r[4], uint32_t argb) {
-  const uint32_t tr = (argb >> 16) & 0xFF, tg = (argb >> 8) & 0xFF, tb = argb & 0xFF;
   for (int32_t y = r[1]; y < r[3]; ++y) {
     uint16_t* row = reinterpret_cast<uint16_t*>(bitmap->row(y));
-    for (int32_t x = r[0]; x < r[2]; ++x) {
-      const uint32_t v = row[x];
-      uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
-      cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
-      row[x] = krskia::SkiaPack565(cr * tr / 255, cg * tg / 255, cb * tb / 255);
+    for (int32_t x = r[0]; x < r[2]; ++x) row[x] = MultiplyPixel(row[x], argb);
+  }
+}
+
+// The same over the ellipse inscribed in (l, t, r, b) (view pixels), the
+// pixels whose centres lie inside it, within `clip`.
+void MultiplyOval(SkiaBitmap* bitmap, double l, double t, double r, double b, const int32_t clip[4],
+                  uint32_t argb) {
+  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+  if (!(rx > 0) || !(ry > 0)) return;
+  const int32_t y0 = std::max(clip[1], int32_t(std::floor(t))), y1 = std::min(clip[3], int32_t(std::ceil(b)));
+  for (int32_t y = y0; y < y1; ++y) {
+    const double dy = (y + 0.5 - cy) / ry;
+    if (dy * dy >= 1) continue;
+    const double half = rx * std::sqrt(1 - dy * dy);
+    const int32_t x0 = std::max(clip[0], int32_t(std::ceil(cx - half - 0.5)));
+    const int32_t x1 = std::min(clip[2], int32_t(std::floor(cx + half - 0.5)) + 1);
+    uint16_t* row = reinterpret_cast<uint16_t*>(bitmap->row(y));
+    for (int32_t x = x0; x < x1; ++x) row[x] = MultiplyPixel(row[x], argb);
+  }
+}
+
+// A rectangle of a text markup (page units) with the baseline of its text
+// (0 when it has none) and whether the text runs turned.
+struct MarkupPiece {
+  PdfAnnotRect rect;
+  float baseline;
+  bool vertical;
+};
+
+// The rectangles a text markup covers: the text of its page whose
+// characters' centres lie in the markup's rectangles, one rectangle per
+// text block and unbroken run, with the run's baseline; the markup's own
+// rectangles (rounded to whole units) when no text takes part or the page
+// has no text.
+void MarkupGeometry(const PdfTextPage* text, const PdfAnnotEntry* e, std::vector<MarkupPiece>* out) {
+  std::vector<float> rects;
+  for (int32_t k = 0; k < e->rectCount(); ++k) {
+    const PdfAnnotRect* r = e->rectAt(k);
+    rects.push_back(float(std::lround(r->left)));
+    rects.push_back(float(std::lround(r->top)));
+    rects.push_back(float(std::lround(r->right - r->left)));
+    rects.push_back(float(std::lround(r->bottom - r->top)));
+  }
+  const size_t count = rects.size() / 4;
+  auto inside = [&](const PdfTextChar& ch) {
+    const float cx = (ch.left + ch.right) / 2, cy = (ch.top + ch.bottom) / 2;
+    for (size_t r = 0; r < count; ++r) {
+      const float* q = &rects[4 * r];
+      if (cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3]) return true;
     }
+    return false;
+  };
+  const size_t first = out->size();
+  if (text != nullptr && count > 0) {
+    bool open = false;
+    int32_t block = -1;
+    for (int32_t i = 0; i < text->textLength(); ++i) {
+      const PdfTextChar* ch = text->charOfIndex(i);
+      if (ch == nullptr || ch->synthetic != 0 || !inside(*ch)) {
+        if (ch == nullptr || ch->synthetic == 0) open = false;
+        continue;
+      }
+      const int32_t b = ch->line >= 0 && ch->line < text->lineCount() ? text->lineAt(ch->line).block : -1;
+      const PdfAnnotRect r = {std::fmin(ch->left, ch->right), std::fmin(ch->top, ch->bottom),
+                              std::fmax(ch->left, ch->right), std::fmax(ch->top, ch->bottom)};
+      if (!open || b != block) {
+        out->push_back({r, ch->baseline, ch->mode == 90});
+        open = true;
+        block = b;
+        continue;
+      }
+      PdfAnnotRect& u = out->back().rect;
+      u.left = std::fmin(u.left, r.left), u.top = std::fmin(u.top, r.top);
+      u.right = std::fmax(u.right, r.right), u.bottom = std::fmax(u.bottom, r.bottom);
+    }
+  }
+  if (out->size() > first) return;
+  for (size_t r = 0; r < count; ++r) {
+    const float* q = &rects[4 * r];
+    out->push_back({{q[0], q[1], q[0] + q[2], q[1] + q[3]}, 0, false});
   }
 }
 
@@ -98,6 +185,10 @@ struct Drawer {
   SkiaMatrix toView;
   double zoomScale;  // zoom / 100
   double pointToView;
+  // A 5-6-5 target whose pixels an opaque fill under a translucent
+  // annotation multiplies (none for other targets), and where it may.
+  SkiaBitmap* pixels565 = nullptr;
+  int32_t clip[4] = {0, 0, 0, 0};
   // The pen tool shows the annotation being edited in the inverse of its
   // stroke and interior colours (alpha kept).
   bool inverted = false;
@@ -269,42 +360,49 @@ struct Drawer {
       const int32_t j = (i + 1) % n;
       return std::atan2(py[j] - py[i], px[j] - px[i]) * 180.0 / kPi;
     };
-    // Arcs every 2d at most along an edge; `beta` is where two neighbours
-    // cross, seen from either centre (30 degrees off the edge at 2d).
-    auto layout = [&](int32_t i, int32_t* count, double* step, double* beta) {
-      const int32_t j = (i + 1) % n;
-      const double len = std::hypot(px[j] - px[i], py[j] - py[i]);
-      *count = std::max<int32_t>(1, int32_t(std::ceil(len / (2 * d) - 1e-9)));
-      *step = len / *count;
-      *beta = std::acos(std::min(1.0, *step / (2 * r))) * 180.0 / kPi;
-    };
-    bool first = true;
     int32_t total = 0;
     for (int32_t i = 0; i < n && total < 20000; ++i) {
       const int32_t j = (i + 1) % n;
       const double len = std::hypot(px[j] - px[i], py[j] - py[i]);
       if (len <= 0) continue;
       const double dir = direction(i), prev = direction((i + n - 1) % n);
-      int32_t count, prevCount;
-      double step, beta, prevStep, prevBeta;
-      layout(i, &count, &step, &beta);
-      layout((i + n - 1) % n, &prevCount, &prevStep, &prevBeta);
-      for (int32_t k = 0; k < count && total < 20000; ++k, ++total) {
-        const double cx = px[i] + (px[j] - px[i]) * step * k / len;
-        const double cy = py[i] + (py[j] - py[i]) * step * k / len;
-        // Each arc runs from where it crosses the arc before it to where
-        // it crosses the next one, on the outside; the first of an edge
-        // turns the corner from the last arc of the edge before.
-        const double end = dir + 360 - beta;
-        const double start = k == 0 ? prev + 180 + prevBeta : dir + 180 + beta;
-        double sweep = std::fmod(end - start + 720.0, 360.0);
-        if (sweep < 1) sweep += 360;
-        arc(arcs, cx, cy, r, start, sweep, first);
-        first = false;
+      // The turn at the vertex (-180 to 180, positive turning right on
+      // the view).
+      const double turn = std::fmod(dir - prev + 540.0, 360.0) - 180.0;
+      for (int32_t k = 0; k * 2 * d < len - 1e-9 && total < 20000; ++k, ++total) {
+        const double cx = px[i] + (px[j] - px[i]) * (k * 2 * d) / len;
+        const double cy = py[i] + (py[j] - py[i]) * (k * 2 * d) / len;
+        // Arcs every 2d from the vertex, each 160 - 30 degrees from 200
+        // degrees past the edge's direction; the first turns the corner
+        // from where the edge before left off (a square's 250 - 30).
+        const double start = k == 0 ? prev + 200 : dir + 200;
+        const double sweep = k == 0 ? std::max(10.0, 130 + turn) : 130;
+        arc(arcs, cx, cy, r, start, sweep, true);
         AddOval(circles, cx, cy, r, r);
       }
     }
-    if (!first) arcs->close();
+  }
+
+  // A cloudy border round the rectangle (l, t, r, b), clockwise on the view
+  // from its top-left corner: on each side arcs every 2d from the corner,
+  // the first turning the corner (250 - 30 degrees), the others 160 - 30
+  // degrees, starting 110 and 200 degrees past the side's direction.
+  static void cloudRect(double l, double t, double r, double b, double radius, SkiaPath* arcs,
+                        SkiaPath* circles) {
+    if (!(radius > 0) || !(r > l) || !(b > t)) return;
+    const double d = std::sqrt(radius * radius - (radius / 2) * (radius / 2));
+    const double xs[4] = {l, r, r, l}, ys[4] = {t, t, b, b};
+    for (int32_t side = 0; side < 4; ++side) {
+      const int32_t next = (side + 1) % 4;
+      const double dx = xs[next] - xs[side], dy = ys[next] - ys[side];
+      const double len = std::hypot(dx, dy), dir = 90.0 * side;
+      for (int32_t k = 0; k * 2 * d < len - 1e-9 && k < 5000; ++k) {
+        const double cx = xs[side] + dx * (k * 2 * d) / len, cy = ys[side] + dy * (k * 2 * d) / len;
+        // Each arc its own stroke: its start lies inside the arc before.
+        arc(arcs, cx, cy, radius, dir + (k == 0 ? 110 : 200), k == 0 ? 220 : 130, true);
+        AddOval(circles, cx, cy, radius, radius);
+      }
+    }
   }
 
   // A cloudy border round an ellipse: arcs of 140 degrees every
@@ -339,7 +437,7 @@ struct Drawer {
       const double l = std::min(xs[0], xs[1]), rr = std::max(xs[0], xs[1]);
       const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
       const double cx[4] = {l, rr, rr, l}, cy[4] = {t, t, b, b};
-      cloudPolygon(cx, cy, 4, r, &arcs, &fill);
+      cloudRect(l, t, rr, b, r, &arcs, &fill);
       AddPolygon(&fill, cx, cy, 4);
     } else {
       cloudPolygon(xs, ys, m, r, &arcs, &fill);
@@ -408,9 +506,24 @@ struct Drawer {
             AddOval(&path, (l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2);
           }
           if ((interior >> 24) != 0) {
-            SkiaPaint fill;
-            fillPaint(&fill, e, interior);
-            canvas->drawPath(path, fill);
+            // An opaque interior of a translucent shape multiplies the page
+            // below, so the text under it stays dark.
+            const uint32_t tinted = WithOpacity(interior, e->opacity());
+            if ((interior >> 24) == 0xFF && e->opacity() < 1.0f && pixels565 != nullptr) {
+              if (e->kind() == kPdfAnnotSquare) {
+                const int32_t v[4] = {std::max(clip[0], int32_t(std::lround(l))),
+                                      std::max(clip[1], int32_t(std::lround(t))),
+                                      std::min(clip[2], int32_t(std::lround(r))),
+                                      std::min(clip[3], int32_t(std::lround(b)))};
+                if (v[0] < v[2] && v[1] < v[3]) MultiplyRect(pixels565, v, tinted);
+              } else {
+                MultiplyOval(pixels565, l, t, r, b, clip, tinted);
+              }
+            } else {
+              SkiaPaint fill;
+              fillPaint(&fill, e, interior);
+              canvas->drawPath(path, fill);
+            }
           }
           canvas->drawPath(path, stroke);
           break;
@@ -464,10 +577,18 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
   Drawer d;
   d.canvas = canvas;
   d.toView = toTarget;
-  d.zoomScale = resolution / 72.0;  // the zoom as a fraction of 100 %
+  // Dashes, line endings and scallops follow the zoom (the target's
+  // resolution against that of 100 %), border widths the resolution.
+  const double full = m_doc->layout != nullptr ? m_doc->layout->resolutionFor(100.0) : 0;
+  d.zoomScale = full > 0 ? resolution / full : resolution / 72.0;
   d.pointToView = resolution / 72.0;
   const int32_t w = target->width(), h = target->height();
   const bool pixels565 = target->config() == SkiaConfig::rgb565;
+  if (pixels565) {
+    d.pixels565 = target;
+    d.clip[0] = std::max(0, region.left), d.clip[1] = std::max(0, region.top);
+    d.clip[2] = std::min(w, region.right), d.clip[3] = std::min(h, region.bottom);
+  }
   // A page rectangle in target pixels: its corners mapped, near edges
   // rounded down and far edges up.
   auto mapRect = [&](const PdfAnnotRect& pr, int32_t out[4]) {
@@ -493,8 +614,16 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
       case kPdfAnnotUnderline:
       case kPdfAnnotStrikeOut: {
         if ((e->color() >> 24) == 0) break;
-        for (int32_t k = 0; k < e->rectCount(); ++k) {
-          PdfAnnotRect r = *e->rectAt(k);
+        if (!selected && e->hasAppearance()) break;
+        std::vector<MarkupPiece> pieces;
+        MarkupGeometry(e->geometryKind() == kPdfAnnotGeometryText ? b->textPage(page) : nullptr, e,
+                       &pieces);
+        double sx0, sy0, sx1, sy1;
+        toTarget.map(0, 0, &sx0, &sy0);
+        toTarget.map(1, 1, &sx1, &sy1);
+        const float fivePixels = std::fabs(sx1 - sx0) > 0 ? float(5 / std::fabs(sx1 - sx0)) : 5.0f;
+        for (const MarkupPiece& piece : pieces) {
+          PdfAnnotRect r = piece.rect;
           if (selected) {
             int32_t f[4];
             if (viewRect(r, f)) {
@@ -507,18 +636,34 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
             }
           }
           if (e->hasAppearance()) continue;
-          // Underlines sit at the bottom of the text line, strike-outs
-          // across its middle, max(height / 12, 1) units thick.
+          // Underlines sit on the text's baseline (the rectangle's bottom
+          // when it has none), strike-outs across its middle, max(height /
+          // 12, 1) units thick; along turned text a band five pixels wide
+          // at the line's right edge or down its middle.
           const float thick = std::max((r.bottom - r.top) / 12.0f, 1.0f);
-          if (e->kind() == kPdfAnnotUnderline) {
-            r.top = r.bottom - thick;
+          if (piece.vertical) {
+            if (e->kind() == kPdfAnnotUnderline) {
+              r.left = r.right - fivePixels;
+            } else if (e->kind() == kPdfAnnotStrikeOut) {
+              const float mid = (r.left + r.right) / 2;
+              r.left = mid - fivePixels / 2, r.right = mid + fivePixels / 2;
+            }
+          } else if (e->kind() == kPdfAnnotUnderline) {
+            const bool onBaseline = piece.baseline > r.top && piece.baseline < r.bottom;
+            if (onBaseline) {
+              r.top = piece.baseline, r.bottom = piece.baseline + thick;
+            } else {
+              r.top = r.bottom - thick;
+            }
           } else if (e->kind() == kPdfAnnotStrikeOut) {
             const float mid = (r.top + r.bottom) / 2;
             r.top = mid - thick / 2, r.bottom = mid + thick / 2;
           }
           int32_t v[4];
           if (!viewRect(r, v)) continue;
-          const uint32_t color = WithOpacity(e->color(), e->opacity());
+          // The markup's own colour: an opaque one multiplies a highlight
+          // into the page, a translucent one lies over it.
+          const uint32_t color = e->color();
           if (e->kind() == kPdfAnnotHighlight && (color >> 24) == 0xFF && pixels565) {
             MultiplyRect(target, v, color);
           } else {

@@ -372,7 +372,8 @@ int32_t xlsSelectedSheets::moveObjects(int32_t code) {
     for (int32_t i = 0; i < selection_->getObjectCount(); ++i) {
       xlsSheetObj* o = selection_->objectAt(i);
       if (o == nullptr || o->getSheet() != s) continue;
-      const xlsSheetObj* top = o->getTopGroup();
+      const xlsSheetObj* group = o->getTopGroup();
+      const xlsSheetObj* top = group != nullptr ? group : o;
       if (std::find(moved.begin(), moved.end(), top) != moved.end()) continue;
       moved.push_back(top);
       xlsReorderSheetObject(s, const_cast<xlsSheetObj*>(top), kOrders[code - 1]);

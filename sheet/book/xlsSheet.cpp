@@ -201,6 +201,20 @@ xlsPageSetup* xlsSheet::getPageSetup() {
   return pageSetup_;
 }
 
+int32_t xlsSheet::registerObject(xlsSheetObj* object) {
+  if (object == nullptr) return -1;
+  registry_.push_back(object);
+  return static_cast<int32_t>(registry_.size()) - 1;
+}
+
+xlsSheetObj* xlsSheet::registryEntry(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < registry_.size() ? registry_[static_cast<size_t>(index)] : nullptr;
+}
+
+void xlsSheet::unregisterObject(int32_t index) {
+  if (index >= 0 && static_cast<size_t>(index) < registry_.size()) registry_[static_cast<size_t>(index)] = nullptr;
+}
+
 xlsSheet::~xlsSheet() {
   delete summary_;
   delete properties_;

@@ -545,6 +545,11 @@ class xlsSheet : public xlsCollection {
   const class xlsSheetObjList* peekObjects() const { return objects_; }
   class xlsCommentList* getComments();
   const class xlsCommentList* peekComments() const { return comments_; }
+  // The objects registered with the sheet, by the index registration gave
+  // each (a removed one leaves its index empty: later ones keep theirs).
+  int32_t registerObject(class xlsSheetObj* object);
+  class xlsSheetObj* registryEntry(int32_t index) const;
+  void unregisterObject(int32_t index);
   // The sheet-side data of the frame's objects.
   xlsFrameDataList frameData;
   // The reference items of the sheet's frame (the frame keeps the list and
@@ -603,6 +608,7 @@ class xlsSheet : public xlsCollection {
   class xlsSheetWindow* window_ = nullptr;  // owned
   class xlsPageSetup* pageSetup_ = nullptr;  // owned
   class xlsSheetObjList* objects_ = nullptr;  // owned
+  std::vector<class xlsSheetObj*> registry_;  // borrowed
   class xlsCommentList* comments_ = nullptr;  // owned
   class xlsHyperlinkList* hyperlinks_ = nullptr;  // owned
   class KrDocProperties* summary_ = nullptr;  // owned

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
@@ -10,6 +11,8 @@
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -37,7 +40,21 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
   ooxmlOffsets = false;
 }
 
+namespace {
+
+// Objects waiting for the next flush of a sheet view (engine-wide).
+std::vector<xlsSheetObj*>& PendingUpdates() {
+  static auto* pending = new std::vector<xlsSheetObj*>();
+  return *pending;
+}
+
+}  // namespace
+
 xlsSheetObj::~xlsSheetObj() {
+  unregister();
+  // A deleted object no longer waits for its notice.
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
   // The embedded view goes first (it detaches itself); the other attached
   // records belong to their views and only forget the object.
   delete m_pEmbedded;
@@ -77,6 +94,8 @@ void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
 xlsEmbeddedInnerView* xlsSheetObj::bindCompanion(xlsSheetView*, void*) { return nullptr; }
 
 void xlsSheetObj::setSheet(xlsSheet* sheet) {
+  // A registration belongs to the sheet that gave it.
+  if (sheet != m_pSheet) unregister();
   m_pSheet = sheet;
   m_pBook = sheet != nullptr ? sheet->getBook() : nullptr;
   if (!isGroupObject()) return;
@@ -143,6 +162,8 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   name = o->name;
   description = o->description;
   recordName = o->recordName;
+  text2 = o->text2;
+  text3 = o->text3;
   text = o->text;
   commentFlag = o->commentFlag;
   commentRow = o->commentRow;
@@ -211,11 +232,65 @@ bool xlsSheetObj::isLineShape() const {
 }
 
 const xlsSheetObj* xlsSheetObj::getTopGroup() const {
-  const xlsSheetObj* top = this;
-  for (int32_t depth = 0; top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
+  const xlsSheetObj* top = m_pParent;
+  for (int32_t depth = 0; top != nullptr && top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
     top = top->m_pParent;
   }
   return top;
+}
+
+xlsSheetObj* xlsSheetObj::cloneInto(xlsSheet* sheet, void* context) const {
+  auto* copy = static_cast<xlsSheetObj*>(clone(context));
+  if (copy == nullptr || sheet == nullptr || sheet == getSheet()) return copy;
+  copy->setSheet(sheet);
+  return copy;
+}
+
+void xlsSheetObj::scheduleDeferredUpdate() {
+  if (m_pItems == nullptr) return;
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  // Waiting once is enough: the notice says the object changed.
+  if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
+  if (xlsSheetView* view = m_pItems->sheetView()) view->refresh();
+}
+
+void xlsSheetObj::flushDeferredUpdates() {
+  std::vector<xlsSheetObj*>& pending = PendingUpdates();
+  while (!pending.empty()) {
+    xlsSheetObj* object = pending.back();
+    pending.pop_back();
+    object->notifyChanged2(0, 0);
+  }
+}
+
+size_t xlsSheetObj::deferredUpdateCount() { return PendingUpdates().size(); }
+
+xlsSheetObj* xlsSheetObj::getRegistration() const {
+  return isRegistered() && m_pSheet != nullptr ? m_pSheet->registryEntry(m_nRegistration) : nullptr;
+}
+
+void xlsSheetObj::registerIn(xlsSheet* sheet) {
+  if (sheet == nullptr || sheet != m_pSheet) return;
+  unregister();
+  m_nRegistration = sheet->registerObject(this);
+}
+
+void xlsSheetObj::unregister() {
+  if (isRegistered() && m_pSheet != nullptr && m_pSheet->registryEntry(m_nRegistration) == this)
+    m_pSheet->unregisterObject(m_nRegistration);
+  m_nRegistration = -1;
+}
+
+void xlsSheetObj::notifySheet(int32_t flag, int32_t detail) { xlsNotifyObjectChanged(m_pSheet, this, flag, detail); }
+
+void xlsSheetObj::notifyChanged(int32_t, int32_t detail) { notifySheet(0, detail); }
+
+void xlsSheetObj::copyFormatFrom(const xlsSheetObj* other) {
+  if (other == nullptr || other == this || other->getObjectType() != getObjectType()) return;
+  xlsCopyContext context;
+  context.sourceBook = other->getBook();
+  context.destinationBook = getBook();
+  copyFrom(other, &context);
 }
 
 void xlsSheetObj::setShape(KrShape* shape) {

@@ -237,8 +237,34 @@ class xlsSheetObj : public xlsObj {
   void setSheet(xlsSheet* sheet);
   xlsSheetObj* getParent() const { return m_pParent; }
   void setParent(xlsSheetObj* parent) { m_pParent = parent; }
-  // The outermost group the object belongs to (itself when in none).
+  // The outermost group the object belongs to: its parent, and up while
+  // that one lies in a group too; none for an object in no group.
   const xlsSheetObj* getTopGroup() const;
+  // A copy of the object, of its own class, for `sheet` (its workbook's),
+  // copied with `context`.
+  xlsSheetObj* cloneInto(xlsSheet* sheet, void* context) const;
+  // Takes over everything of an object of the same kind, across workbooks
+  // when the two sheets' differ; objects of other kinds are left alone.
+  void copyFormatFrom(const xlsSheetObj* other);
+  // Tell the owning sheet that the object changed: notifySheet with its
+  // flag (1 repaints the object's area), the change notices with none.
+  void notifySheet(int32_t flag, int32_t detail);
+  void notifyChanged(int32_t what, int32_t detail);
+  void notifyChanged2(int32_t what, int32_t detail) { notifyChanged(what, detail); }
+  // Registration with the owning sheet's registry: registerIn takes the
+  // index the sheet gives, getRegistration answers the sheet's entry for
+  // it (none unregistered), unregister gives it back.
+  // With an attached item the object waits in the engine's pending list
+  // for the next flush of a sheet view, and the first item's view is asked
+  // to refresh; the flush takes the objects from the last to the first,
+  // each sending its change notice.
+  void scheduleDeferredUpdate();
+  static void flushDeferredUpdates();
+  static size_t deferredUpdateCount();
+  bool isRegistered() const { return m_nRegistration >= 0; }
+  xlsSheetObj* getRegistration() const;
+  void registerIn(xlsSheet* sheet);
+  void unregister();
 
   // The shape (owned): geometry, fill, line, picture, rotation and flips.
   KrShape* shape() const { return m_pShape; }
@@ -300,6 +326,10 @@ class xlsSheetObj : public xlsObj {
   KrString name;
   KrString description;
   KrString recordName;
+  // Two further texts of the object record, empty unless a reader sets them.
+  KrString text2, text3;
+  const KrString& getText2() const { return text2; }
+  const KrString& getText3() const { return text3; }
   xlsShapeText text;
   xlsObjHyperlink* hyperlink() const { return m_pLink; }
   void setHyperlink(xlsObjHyperlink* link);  // takes ownership
@@ -568,6 +598,7 @@ class xlsSheetObj : public xlsObj {
   KwpInkContent* m_pInk = nullptr;     // owned when m_bOwnsInk
   uint8_t m_bOwnsInk = 0;
   int32_t m_nShapeType = kRect;
+  int32_t m_nRegistration = -1;  // never copied
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;
   uint8_t m_nFlips = 0;

@@ -354,6 +354,8 @@ void xlsSheetView::update() {
     }
   }
   clearPending();
+  // Objects that asked to be told of later send their notices now.
+  xlsSheetObj::flushDeferredUpdates();
   m_bSettingsReset = false;
   updateHandleVisibility();
   if (m_pSheet != nullptr && getSelection() != nullptr && getSelection()->getRangeCount() == 0)

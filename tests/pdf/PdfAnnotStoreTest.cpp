@@ -14,6 +14,7 @@
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/render/PdfDisplayItem.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -98,7 +99,7 @@ class NeighbourHost : public PdfDocHost {
 
 // A shape annotation of one path through `points` (page units).
 PdfAnnotEntry* Shape(int32_t page, int32_t kind, std::vector<PdfAnnotPoint> points, uint32_t color,
-                     int32_t width) {
+                     int32_t width, float opacity = 1.0f) {
   PdfValueArray paths;
   PdfValueArray::init(&paths, kPdfValueObjects);
   auto* list = static_cast<PdfValueArray*>(PdfMem::alloc(sizeof(PdfValueArray)));
@@ -106,7 +107,7 @@ PdfAnnotEntry* Shape(int32_t page, int32_t kind, std::vector<PdfAnnotPoint> poin
   PdfValueArray::init(list, kPdfValueBlock);
   for (const PdfAnnotPoint& p : points) PdfValueArray::append(list, &p, sizeof p);
   PdfValueArray::append(&paths, &list, sizeof list);
-  PdfAnnotEntry* e = PdfAnnotEntry::makePaths(page, &paths, kind, color, width, 1.0f, "shape", 0, 0);
+  PdfAnnotEntry* e = PdfAnnotEntry::makePaths(page, &paths, kind, color, width, opacity, "shape", 0, 0);
   PdfValueArray::destroy(&paths);
   return e;
 }
@@ -707,6 +708,236 @@ TEST_F(PdfAnnotStoreTest, TheEditedShapeShowsThePenToolAndTheDragInItsBox) {
   // Letting the annotation go ends its drag.
   m_view->selectAnnotation(0, 0);
   EXPECT_FALSE(m_view->annotEditor()->isDragging());
+}
+
+// A half-transparent square or circle with an opaque inside multiplies the
+// page under it: the grey band below stays as dark in the red channel as
+// it was, where a plain blend would lighten it halfway to red.
+TEST_F(PdfAnnotStoreTest, AnOpaqueInsideOfATranslucentShapeMultipliesThePage) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    float opacity;
+    std::vector<int> onGrey, onPaper;
+  } const cases[] = {
+      {"translucent square", kPdfAnnotSquare, 0.5f, {132, 66, 0}, {255, 128, 128}},
+      {"translucent circle", kPdfAnnotCircle, 0.5f, {132, 66, 0}, {255, 128, 128}},
+      {"opaque square covers", kPdfAnnotSquare, 1.0f, {255, 0, 0}, {255, 0, 0}},
+  };
+  auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(got[k] - want[k]) > 24) return false;
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Over the grey band (page units 83..208 across, 125..208 down) under
+    // the yellow highlight, and the paper right of the highlight.
+    PdfAnnotEntry* e = Shape(1, c.kind, {{60, 100}, {600, 230}}, 0xFF0000FFu, 1, c.opacity);
+    ASSERT_NE(e, nullptr);
+    e->setAttribute(2, int32_t(0xFFFF0000u));
+    ASSERT_TRUE(m_store->addEntry(e));
+    krskia::SkiaBitmap* bitmap = drawPage1();
+    auto at = [&](double x, double y) {
+      double vx, vy;
+      m_view->pageToView(1, x, y, &vx, &vy);
+      const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(int32_t(vy)))[int32_t(vx)];
+      return std::vector<int>{int((v >> 11) & 31) * 255 / 31, int((v >> 5) & 63) * 255 / 63,
+                              int(v & 31) * 255 / 31};
+    };
+    std::vector<int> got = at(150, 165);
+    EXPECT_TRUE(near(got, c.onGrey)) << got[0] << "," << got[1] << "," << got[2];
+    got = at(550, 165);
+    EXPECT_TRUE(near(got, c.onPaper)) << got[0] << "," << got[1] << "," << got[2];
+    ASSERT_TRUE(m_store->removeEntry(e));
+  }
+}
+
+// One blank page of 200 x 300 points without annotations.
+class PdfAnnotStoreBlankTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-blank-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// One page of 200 x 300 points with "HHHH" in 40-point Helvetica from
+// x = 20 pt on the baseline 200 pt up, under an underline and a
+// strike-out whose rectangles (no quadrilaterals, no appearance) reach far
+// below the text.
+class PdfAnnotStoreTextTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    const std::string content = "BT /F1 40 Tf 20 200 Td (HHHH) Tj ET";
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.add("<< /Subtype /Underline /Rect [10 120 190 260] /C [1 0 0] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-text-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// A text markup covers the text its rectangles take in: an underline lies
+// on the text's baseline, not at the bottom of the annotation's rectangle,
+// and its selection frame goes round the text.
+TEST_F(PdfAnnotStoreTextTest, AnUnderlineLiesOnTheBaselineOfTheTextItCovers) {
+  const auto page = entries(1, false, false);
+  ASSERT_EQ(page.size(), 1u);
+  ASSERT_FALSE(page[0]->hasAppearance());
+  krskia::SkiaBitmap* bitmap = drawPage1();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  auto red = [&](double x, double y) {
+    const uint16_t v = pixelAt(bitmap, x, y);
+    return ((v >> 11) & 31) >= 28 && ((v >> 5) & 63) <= 8 && (v & 31) <= 4;
+  };
+  // Just under the baseline, between the two strokes of the first H (its
+  // left stem ends near 25 pt, the right one starts near 44 pt).
+  EXPECT_TRUE(red(35, 199));
+  EXPECT_FALSE(red(35, 121)) << "the band at the rectangle's bottom";
+  EXPECT_FALSE(red(35, 215)) << "inside the letter's gap above the baseline";
+  // Selected: the frame follows the text (the glyphs' boxes stand above
+  // 190 pt), not the rectangle's bottom at 120 pt.
+  m_view->selectAnnotation(1, 0);
+  m_view->invalidateAndRedraw();
+  auto framed = [&](double x, double y) {
+    const uint16_t v = pixelAt(bitmap, x, y);
+    return std::abs(int((v >> 11) & 31) * 255 / 31 - 0x59) <= 24 && std::abs(int(v & 31) * 255 / 31 - 0xCF) <= 24;
+  };
+  bool low = false;
+  for (double y = 118; y <= 124; y += 0.25) low = low || framed(100, y);
+  EXPECT_FALSE(low);
+}
+
+// The same text turned a quarter left, running up from (100, 50) pt, its
+// glyphs' feet to the right, under a strike-out and an underline.
+class PdfAnnotStoreTurnedTextTest : public PdfAnnotStoreTest {
+ protected:
+  std::string file() override {
+    PdfTestFile f;
+    f.bytes = "%PDF-1.4\n";
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    const std::string content = "BT /F1 40 Tf 0 1 -1 0 100 50 Tm (HHHH) Tj ET";
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    f.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.add("<< /Subtype /Underline /Rect [30 40 170 250] /C [1 0 0] >>");
+    f.finish();
+    const std::string path =
+        ::testing::TempDir() + "/pdf-annotstore-turned-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(path, std::ios::binary) << f.bytes;
+    return path;
+  }
+};
+
+// Along turned text the underline is a band five pixels wide at the
+// text's right edge, running the text's length.
+TEST_F(PdfAnnotStoreTurnedTextTest, AnUnderlineOfTurnedTextRunsDownItsEdge) {
+  krskia::SkiaBitmap* bitmap = drawPage1();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  double vx, vy;
+  m_view->pageToView(1, 0, 0, &vx, &vy);
+  int32_t minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(bitmap->row(y));
+    for (int32_t x = 0; x < bitmap->width(); ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) & 31) >= 28 && ((v >> 5) & 63) <= 8 && (v & 31) <= 4) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+  }
+  ASSERT_GE(maxX, 0) << "no underline";
+  EXPECT_LE(maxX - minX + 1, 6) << minX << ".." << maxX;
+  // Its right edge at the glyphs' feet (100 pt), its length the text's
+  // (taller than it is wide), not the rectangle's bottom edge.
+  double fx, fy;
+  m_view->pageToView(1, 100 * kUnit, (300 - 100) * kUnit, &fx, &fy);
+  EXPECT_NEAR(maxX, fx, 3);
+  EXPECT_GT(maxY - minY, 50);
+}
+
+// Cloudy borders: scallops of radius 15 (style 7) or 25 (style 8) at 100 %,
+// every 2d (d = r cos 30) from the corner along each side, each arc after
+// the first starting 200 degrees past the side's direction, so that its
+// start reaches 10 degrees into the scallop before it.
+TEST_F(PdfAnnotStoreBlankTest, CloudyBordersPlaceTheirScallopsFromTheCorner) {
+  m_view->setZoom(0, 200, nullptr, 0);
+  PdfPageLayout* layout = m_view->layout();
+  ASSERT_NE(layout, nullptr);
+  const double scale = layout->resolution() / layout->resolutionFor(100.0);
+  struct Case {
+    const char* what;
+    int32_t kind, style;
+  } const cases[] = {
+      {"square, style 7", kPdfAnnotSquare, 7},
+      {"square, style 8", kPdfAnnotSquare, 8},
+      {"polygon, style 8", kPdfAnnotPolygon, 8},
+  };
+  // A rectangle of 340 x 240 view pixels from view point (150, 150), on
+  // the page's paper.
+  double ox, oy, ux, uy;
+  m_view->pageToView(1, 0, 0, &ox, &oy);
+  m_view->pageToView(1, 1000, 1000, &ux, &uy);
+  const float x0 = float((150 - ox) * 1000 / (ux - ox)), y0 = float((150 - oy) * 1000 / (uy - oy));
+  const float x1 = float((490 - ox) * 1000 / (ux - ox)), y1 = float((390 - oy) * 1000 / (uy - oy));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PdfAnnotPoint> points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (c.kind == kPdfAnnotSquare) points = {{x0, y0}, {x1, y1}};
+    PdfAnnotEntry* e = Shape(1, c.kind, points, 0xFF000000u, 0);
+    ASSERT_NE(e, nullptr);
+    e->setAttribute(1, c.style);
+    ASSERT_TRUE(m_store->addEntry(e));
+    double left, top;
+    m_view->pageToView(1, x0, y0, &left, &top);
+    krskia::SkiaBitmap* bitmap = drawPage1();
+    const double r = std::lround((c.style == 7 ? 15 : 25) * scale);
+    ASSERT_GE(r, 20) << "the zoom makes the scallops too small to tell apart";
+    const double d = std::sqrt(r * r - r * r / 4);
+    auto inked = [&](double x, double y) {
+      const int32_t px = int32_t(std::floor(x)), py = int32_t(std::floor(y));
+      if (px < 0 || py < 0 || px >= bitmap->width() || py >= bitmap->height()) return false;
+      return reinterpret_cast<const uint16_t*>(bitmap->row(py))[px] != 0xFFFF;
+    };
+    auto onArc = [&](double cx, double cy, double degrees) {
+      const double a = degrees * 3.14159265358979 / 180;
+      const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (inked(x + dx, y + dy)) return true;
+      return false;
+    };
+    // The second scallop of the top side: its top, and its start inside the
+    // first one (inside the cloud, off any other arc).
+    EXPECT_TRUE(onArc(left + 2 * d, top, 270));
+    EXPECT_TRUE(onArc(left + 2 * d, top, 202));
+    // The corner's scallop turns round the corner: its left side.
+    EXPECT_TRUE(onArc(left, top, 180));
+    // Nothing of the border stands higher than a radius above the side.
+    EXPECT_FALSE(inked(left + 2 * d, top - r - 3));
+    ASSERT_TRUE(m_store->removeEntry(e));
+  }
 }
 
 TEST_F(PdfAnnotStoreTest, TheEditedAnnotationShowsItsBoxAndHandsItsHandleToTheHost) {

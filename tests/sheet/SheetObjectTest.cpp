@@ -17,6 +17,7 @@
 #include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/window/xlsEmbeddedView.h"
 #include "sheet/window/xlsSheetView.h"
@@ -267,6 +268,130 @@ TEST(SheetObjectModel, TextAlignmentCodesFromTheTextOptionsWord) {
     o.setTextAlignFromOptions(c.options);
     EXPECT_EQ(o.textAlignCode, c.code) << std::hex << c.options;
   }
+}
+
+// The top group is the outermost group above an object, none for an
+// object in no group (the group itself included).
+TEST(SheetObjectModel, TheTopGroupIsTheOutermostGroupAboveAnObject) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsGroup outer(sheet);
+  auto* inner = new xlsGroup(sheet);
+  auto* leaf = new xlsSheetObj(sheet);
+  auto* member = new xlsSheetObj(sheet);
+  inner->addChild(leaf);
+  outer.addChild(inner);
+  outer.addChild(member);
+  xlsSheetObj alone(sheet);
+  EXPECT_EQ(alone.getTopGroup(), nullptr);
+  EXPECT_EQ(outer.getTopGroup(), nullptr);
+  EXPECT_EQ(member->getTopGroup(), &outer);
+  EXPECT_EQ(inner->getTopGroup(), &outer);
+  EXPECT_EQ(leaf->getTopGroup(), &outer);
+}
+
+// A copy into another sheet keeps the object's class (a group its
+// members, a chart its frame) and belongs to that sheet and its workbook;
+// a format copy takes over an object of the same kind only.
+TEST(SheetObjectModel, CopiesIntoASheetKeepTheirClassAndFormatsCopyWithinAKind) {
+  xlsxBook book(nullptr), other(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheet* target = other.addSheet(0);
+  xlsGroup group(sheet);
+  group.addChild(new xlsSheetObj(sheet));
+  xlsChartFrame chart(sheet);
+  chart.byRows = 1;
+  for (const xlsSheetObj* source : std::initializer_list<const xlsSheetObj*>{&group, &chart}) {
+    SCOPED_TRACE(source->getClassName());
+    std::unique_ptr<xlsSheetObj> copy(source->cloneInto(target, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), source->getClassName());
+    EXPECT_EQ(copy->getSheet(), target);
+    EXPECT_EQ(copy->getBook(), &other);
+    if (auto* frame = dynamic_cast<xlsChartFrame*>(copy.get())) {
+      EXPECT_EQ(frame->byRows, 1);
+    } else {
+      ASSERT_TRUE(copy->isGroupObject());
+      auto* g = static_cast<xlsGroupBase*>(copy.get());
+      ASSERT_EQ(g->childCount(), 1);
+      EXPECT_EQ(g->childAt(0)->getSheet(), target);
+    }
+  }
+  xlsSheetObj from(sheet), to(target), line(target);
+  from.anchor.col1 = 3, from.anchor.row1 = 4;
+  from.setId(7);
+  for (xlsSheetObj* o : {&from, &to, &line}) o->setShape(new KrShape(1));
+  from.setShapeType(1);
+  to.setShapeType(1);
+  line.setShapeType(20);
+  to.copyFormatFrom(&from);
+  EXPECT_EQ(to.anchor.col1, 3);
+  EXPECT_EQ(to.anchor.row1, 4);
+  EXPECT_EQ(to.getBook(), &other);
+  line.copyFormatFrom(&from);
+  EXPECT_EQ(line.anchor.col1, 0) << "a line is no rectangle's kind";
+  EXPECT_EQ(line.getShapeType(), 20);
+}
+
+// An object's change notices reach the workbook's hook: the sheet notice
+// with its flag, the change notices with flag 0 and their detail.
+TEST(SheetObjectModel, ChangeNoticesReachTheSheetWithTheirFlag) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObj object(sheet);
+  static std::vector<std::vector<int32_t>> heard;
+  static const xlsSheetObj* from = nullptr;
+  heard.clear();
+  xlsSetObjectChangeHook([](xlsBook*, xlsSheetObj* o, int32_t a, int32_t b) {
+    from = o;
+    heard.push_back({a, b});
+  });
+  object.notifySheet(1, 0);
+  object.notifyChanged(5, 2);
+  object.notifyChanged2(6, 3);
+  xlsSetObjectChangeHook(nullptr);
+  EXPECT_EQ(from, &object);
+  EXPECT_EQ(heard, (std::vector<std::vector<int32_t>>{{1, 0}, {0, 2}, {0, 3}}));
+  EXPECT_TRUE(object.getText2().isEmpty());
+  EXPECT_TRUE(object.getText3().isEmpty());
+}
+
+// Registration: each object takes the next index of its sheet's registry
+// and finds itself there; giving it back (or going away, or moving to
+// another sheet) leaves the index empty, and the others keep theirs.
+TEST(SheetObjectModel, ObjectsRegisterWithTheirSheetAndGiveTheIndexBack) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheet* other = book.addSheet(1);
+  xlsSheetObj a(sheet), b(sheet), c(sheet);
+  EXPECT_FALSE(a.isRegistered());
+  EXPECT_EQ(a.getRegistration(), nullptr);
+  a.registerIn(sheet);
+  b.registerIn(sheet);
+  c.registerIn(other);  // not its sheet
+  EXPECT_TRUE(a.isRegistered());
+  EXPECT_EQ(a.getRegistration(), &a);
+  EXPECT_EQ(b.getRegistration(), &b);
+  EXPECT_EQ(sheet->registryEntry(1), &b);
+  EXPECT_FALSE(c.isRegistered());
+  a.unregister();
+  EXPECT_FALSE(a.isRegistered());
+  EXPECT_EQ(sheet->registryEntry(0), nullptr);
+  EXPECT_EQ(b.getRegistration(), &b);
+  {
+    xlsSheetObj d(sheet);
+    d.registerIn(sheet);
+    EXPECT_EQ(sheet->registryEntry(2), &d);
+  }
+  EXPECT_EQ(sheet->registryEntry(2), nullptr) << "a deleted object stays registered";
+  b.setSheet(other);
+  EXPECT_FALSE(b.isRegistered());
+  EXPECT_EQ(sheet->registryEntry(1), nullptr);
+  // A copy is not registered.
+  c.setSheet(sheet);
+  c.registerIn(sheet);
+  std::unique_ptr<xlsSheetObj> copy(static_cast<xlsSheetObj*>(c.clone(nullptr)));
+  EXPECT_FALSE(copy->isRegistered());
 }
 
 TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
@@ -1991,6 +2116,43 @@ TEST_F(SheetObjects, EmbeddedViewsFollowTheirRectangleAndCells) {
   delete second;
   EXPECT_EQ(object.destroyed, 2);
   EXPECT_EQ(object.attachedItems(), nullptr);
+}
+
+// An object with an attached item waits for the view's next flush, which
+// sends its change notice once and empties the list; an object without
+// items, or deleted while it waits, sends none.
+TEST_F(SheetObjects, DeferredUpdatesWaitForTheNextFlush) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  static std::vector<const xlsSheetObj*> heard;
+  heard.clear();
+  xlsSetObjectChangeHook([](xlsBook*, xlsSheetObj* o, int32_t a, int32_t) {
+    if (a == 0) heard.push_back(o);
+  });
+  auto* shown = new xlsSheetObj(s);
+  auto* gone = new xlsSheetObj(s);
+  xlsSheetObj alone(s);
+  auto* ev = new xlsEmbeddedView(&view, shown, KrRect(0, 0, 10, 10));
+  auto* ev2 = new xlsEmbeddedView(&view, gone, KrRect(0, 0, 10, 10));
+  view.repaint(nullptr, 0, 0, 10, 10);
+  ASSERT_EQ(view.repaintState(), 1);
+  shown->scheduleDeferredUpdate();
+  shown->scheduleDeferredUpdate();
+  gone->scheduleDeferredUpdate();
+  alone.scheduleDeferredUpdate();
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 2u);
+  EXPECT_EQ(view.repaintState(), 2) << "the item's view is asked to refresh";
+  delete gone;
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 1u);
+  EXPECT_TRUE(heard.empty());
+  view.update();
+  EXPECT_EQ(heard, std::vector<const xlsSheetObj*>{shown});
+  EXPECT_EQ(xlsSheetObj::deferredUpdateCount(), 0u);
+  xlsSetObjectChangeHook(nullptr);
+  delete ev;
+  delete ev2;
+  delete shown;
 }
 
 TEST_F(SheetObjects, EmbeddedViewsOutliveTheirObjectAndPlainObjectsHaveNoInnerView) {

@@ -185,6 +185,9 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     if (chart->pivotChart != 0 && s->hasName()) {
       // The pivot table's cells are not the series' names.
     } else if (!s->nameRef.empty() && ChartReadSeriesName(book, s->nameRef, &name)) {
+      // A name taken from its cell loses its backslashes (a title's text
+      // treats them as escapes).
+      name.erase(std::remove(name.begin(), name.end(), '\\'), name.end());
       s->setName(name);
       any = true;
     } else if (s->nameRef.find("#REF!") != std::string::npos && !s->valueRef.empty()) {

@@ -415,6 +415,27 @@ TEST_F(ChartSettingsTest, ASeriesWhollyInHiddenCellsIsLeftOutWhenOnlyVisibleCell
   EXPECT_TRUE(plot()->getSeries(0)->isVisible());
 }
 
+// A series named from a cell takes the cell's text without its
+// backslashes when the chart follows its cells; names from the cache keep
+// theirs.
+TEST_F(ChartSettingsTest, ANameFromItsCellLosesItsBackslashes) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data"));
+  sheet->getOrCreateCell(0, 1)->setString(KrString("Rain\\Snow\\"));
+  sheet->getOrCreateCell(1, 1)->setNumber(4);
+  xlsChartSeries* named = plot()->addSeries(0);
+  named->nameRef = "Data!$B$1";
+  named->valueRef = "Data!$B$2";
+  xlsChartSeries* cached = plot()->addSeries(1);
+  cached->setName("C:\\cache");
+  cached->valueRef = "Data!$B$2";
+  ChartRefreshSeries(&chart, &book);
+  EXPECT_EQ(named->displayName(), "RainSnow");
+  EXPECT_EQ(cached->displayName(), "C:\\cache");
+}
+
 TEST_F(ChartSettingsTest, CachedDataFillTheDataSheetAndTheSeriesFollowIt) {
   xlsBook book(nullptr, false, false);
   book.reset(true);
