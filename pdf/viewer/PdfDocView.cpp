@@ -1168,6 +1168,16 @@ void PdfDocView::applyPendingDestination() {
   PdfPageLayout* l = m_doc->layout;
   const PdfLayoutRect r = l->pageRect(m_doc->currentPage, true);
   const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
+  // A point of the current page comes to the view's inset along the flow.
+  const auto bringToInset = [this, horizontal](double px, double py) {
+    double vx = 0, vy = 0;
+    pageToView(m_doc->currentPage, px, py, &vx, &vy);
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return;
+    if (horizontal)
+      m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
+    else
+      m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
+  };
   switch (m_doc->pending.kind) {
     case 5:
       if (horizontal) {
@@ -1199,14 +1209,7 @@ void PdfDocView::applyPendingDestination() {
         scrollToReflowedPoint(m_doc->currentPage, (ch->left + ch->right) / 2.0, (ch->top + ch->bottom) / 2.0);
         break;
       }
-      double vx = 0, vy = 0;
-      pageToView(m_doc->currentPage, ch->left, ch->top, &vx, &vy);
-      if (std::isfinite(vx) && std::isfinite(vy)) {
-        if (horizontal)
-          m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
-        else
-          m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
-      }
+      bringToInset(ch->left, ch->top);
       break;
     }
     case 1:
@@ -1241,14 +1244,7 @@ void PdfDocView::applyPendingDestination() {
           }
           break;
         }
-        double vx = 0, vy = 0;
-        pageToView(m_doc->currentPage, px, py, &vx, &vy);
-        if (std::isfinite(vx) && std::isfinite(vy)) {
-          if (horizontal)
-            m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
-          else
-            m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
-        }
+        bringToInset(px, py);
       }
       break;
     case 8:
