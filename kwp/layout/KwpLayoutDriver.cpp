@@ -97,9 +97,9 @@ KwpPage* pageOfFrame(KwpDoc* doc, KwpFrame* f) {
   return p != nullptr ? p : KwpLayout::assignFramePage(doc, f);
 }
 
-// The document position below which reflow layout stops for now: so many
-// heights of the view's screen below its top, mapped onto the page (none
-// while the view has no screen).
+// The document position below which a reflow pass stops, leaving the rest
+// pending until the view comes nearer: so many heights of the view's screen
+// below its top, mapped onto the page (none while the view has no screen).
 int32_t lazyLimit(KwpDoc* doc, const KwpPage* page, int32_t viewHeights) {
   const KwpView& view = doc->m_view;
   const KrRect screen = view.getClientRect();

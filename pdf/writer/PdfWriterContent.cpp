@@ -90,7 +90,6 @@ constexpr const char* kStandardFonts[14] = {
     "Courier",         "Courier-Bold",         "Courier-Oblique",  "Courier-BoldOblique",
     "Symbol",          "ZapfDingbats"};
 
-bool IsStandardName(const char* name) { return PdfIsStandardFontName(name); }
 
 // The Differences name of glyph g: the glyph list's, else uniXXXX of its
 // character, which readers take as well (an empty name draws nothing).
@@ -412,7 +411,7 @@ uint64_t MixText(uint64_t h, const char* s) {
 // font by its CMap) of one-byte codes, with room left for a second code of
 // each glyph (see PdfWriter::sharedCode).
 bool Shared(const PdfFontRecord* f) {
-  return (f->encodingFlags & 1) != 0 && !IsStandardName(f->name) && f->kind != 5 && f->kind != 6 &&
+  return (f->encodingFlags & 1) != 0 && !PdfIsStandardFontName(f->name) && f->kind != 5 && f->kind != 6 &&
          f->glyphCount >= 0 && f->glyphCount <= 127;
 }
 
@@ -425,7 +424,7 @@ bool Shared(const PdfFontRecord* f) {
 // are found by name and base encoding under a key of their own.
 uint64_t FontKeyOf(const PdfFontRecord* f, bool made) {
   uint64_t h = MixText(0xcbf29ce484222325ull, f->name);
-  if (IsStandardName(f->name)) return h;
+  if (PdfIsStandardFontName(f->name)) return h;
   h = MixText(h, f->encoding);
   if (Shared(f)) return MixText(h, "S");
   const bool custom = (f->encodingFlags & 1) != 0 && !(made && (f->kind == 5 || f->kind == 6));
@@ -458,7 +457,7 @@ bool PdfWriter::fontMatches(int32_t num, const PdfFontRecord* f) const {
   if (base == nullptr || !base->isName(f->name)) return false;
   const PdfObject* enc = font->dict->findValue("Encoding");
   if ((f->encodingFlags & 1) == 0) {
-    return IsStandardName(f->name) || (enc != nullptr && enc->isName(f->encoding));
+    return PdfIsStandardFontName(f->name) || (enc != nullptr && enc->isName(f->encoding));
   }
   if (enc == nullptr || !enc->isDict()) return false;
   const PdfObject* baseEnc = enc->dict->findValue("BaseEncoding");
@@ -483,7 +482,7 @@ int32_t PdfWriter::findFont(const PdfFontRecord* f, int32_t** slot) {
   if (slot != nullptr) *slot = nullptr;
   // A standard face is written without the custom encoding: no font made
   // answers a custom one.
-  if ((f->encodingFlags & 1) != 0 && IsStandardName(f->name)) return 0;
+  if ((f->encodingFlags & 1) != 0 && PdfIsStandardFontName(f->name)) return 0;
   // The fonts of the key's chain that match; the first made wins. A shared
   // font's key leads to the one open for more glyphs.
   int32_t found = 0;
@@ -765,7 +764,7 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
   }
   PdfDict* d = font.dict;
   const bool custom = (f->encodingFlags & 1) != 0;
-  if (IsStandardName(f->name)) {
+  if (PdfIsStandardFontName(f->name)) {
     d->add(Name("Type"), v.initName(Name("Font")));
     d->add(Name("Subtype"), v.initName(Name("Type1")));
     d->add(Name("BaseFont"), v.initName(Name(f->name)));
@@ -1078,7 +1077,7 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
     for (int32_t g = 0; g < f->glyphCount && f->firstCode + g < 256; ++g) {
       if (f->firstCode + g >= 0) m.widths[f->firstCode + g] = widthOf(g);
     }
-    m.adjustable = !IsStandardName(f->name) && f->glyphCount > 0 && f->firstCode >= 0 &&
+    m.adjustable = !PdfIsStandardFontName(f->name) && f->glyphCount > 0 && f->firstCode >= 0 &&
                    f->firstCode + f->glyphCount <= 256;
     m.firstCode = int16_t(f->firstCode);
     m.lastCode = int16_t(f->firstCode + f->glyphCount - 1);

@@ -165,19 +165,6 @@ KmvActionResult ExtractText(KmvScriptContext& run, long sheet) {
   return KmvActionResult::done();
 }
 
-void Put16(uint8_t* r, size_t at, int32_t v) {
-  r[at] = static_cast<uint8_t>(v & 0xFF);
-  r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-void Put32(uint8_t* r, size_t at, int32_t v) {
-  Put16(r, at, v & 0xFFFF);
-  Put16(r, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
-}
-int32_t Get16(const uint8_t* r, size_t at) { return static_cast<int16_t>(r[at] | (r[at + 1] << 8)); }
-int32_t Get32(const uint8_t* r, size_t at) {
-  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
-}
-
 constexpr size_t kChartInfoRecord = 352;  // ISheetInsertChart's record (event 790), KrGetChartInfo's answer
 constexpr size_t kChartTypeRecord = 348;  // ISheetInsertAllChart's record (event 808), KrGetChartTypeInfo's answer
 
@@ -194,9 +181,9 @@ void PrintSelectedChart(KmvScriptContext& run) {
     return;
   }
   typeInfo(t.data());
-  std::fprintf(run.out(), "chart type %d subtype %d range %d %d %d %d series-in %d\n", Get16(t.data(), 2),
-               Get16(t.data(), 4), Get32(a.data(), 4), Get32(a.data(), 8), Get32(a.data(), 12),
-               Get32(a.data(), 16), Get16(a.data(), 36));
+  std::fprintf(run.out(), "chart type %d subtype %d range %d %d %d %d series-in %d\n", KmvGet16(t.data(), 2),
+               KmvGet16(t.data(), 4), KmvGet32(a.data(), 4), KmvGet32(a.data(), 8), KmvGet32(a.data(), 12),
+               KmvGet32(a.data(), 16), KmvGet16(a.data(), 36));
 }
 
 // `sheet-chart TYPE RANGE [columns|rows]` and `sheet-chart-type TYPE
@@ -213,19 +200,19 @@ KmvActionResult SheetChart(KmvScriptContext& run, long type, const std::string& 
   std::vector<uint8_t> record(std::max(kChartInfoRecord, kChartTypeRecord), 0);
   uint8_t* r = record.data();
   if (!all) {
-    Put16(r, 0, 790);
-    Put16(r, 2, static_cast<int32_t>(type));
-    Put32(r, 4, r1), Put32(r, 8, c1), Put32(r, 12, r2), Put32(r, 16, c2);
-    Put16(r, 36, rows ? 0 : 1);
-    Put16(r, 320, 2);
+    KmvPut16(r, 0, 790);
+    KmvPut16(r, 2, static_cast<int32_t>(type));
+    KmvPut32(r, 4, r1), KmvPut32(r, 8, c1), KmvPut32(r, 12, r2), KmvPut32(r, 16, c2);
+    KmvPut16(r, 36, rows ? 0 : 1);
+    KmvPut16(r, 320, 2);
     r[331] = 1;
   } else {
-    Put16(r, 0, 808);
-    Put16(r, 2, static_cast<int32_t>(type));
-    Put16(r, 4, static_cast<int32_t>(subtype));
-    Put32(r, 8, r1), Put32(r, 12, c1), Put32(r, 16, r2), Put32(r, 20, c2);
-    Put16(r, 40, rows ? 0 : 1);
-    Put16(r, 324, 2);
+    KmvPut16(r, 0, 808);
+    KmvPut16(r, 2, static_cast<int32_t>(type));
+    KmvPut16(r, 4, static_cast<int32_t>(subtype));
+    KmvPut32(r, 8, r1), KmvPut32(r, 12, c1), KmvPut32(r, 16, r2), KmvPut32(r, 20, c2);
+    KmvPut16(r, 40, rows ? 0 : 1);
+    KmvPut16(r, 324, 2);
     r[329] = 1;
   }
   const KmvActionResult sent = run.send(r);
@@ -239,8 +226,8 @@ KmvActionResult SheetChart(KmvScriptContext& run, long type, const std::string& 
 // bit 2 a dark background.
 KmvActionResult ChartStyleOptions(KmvScriptContext& run, long flags) {
   uint8_t record[16] = {};
-  Put16(record, 0, 818);
-  Put16(record, 4, static_cast<int32_t>(flags));
+  KmvPut16(record, 0, 818);
+  KmvPut16(record, 4, static_cast<int32_t>(flags));
   const KmvActionResult sent = run.send(record);
   if (sent.status != KmvActionResult::kDone) return sent;
   std::fprintf(run.out(), "chart-style-options %ld\n", flags);

@@ -23,6 +23,19 @@ Record KmvClearedRecord(uint16_t type) {
   return r;
 }
 
+// Little-endian fields of the raw records the actions send and read back.
+inline void KmvPut16(uint8_t* r, size_t at, uint32_t v) {
+  r[at] = static_cast<uint8_t>(v);
+  r[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+inline void KmvPut32(uint8_t* r, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+inline int32_t KmvGet16(const uint8_t* r, size_t at) { return static_cast<int16_t>(r[at] | (r[at + 1] << 8)); }
+inline int32_t KmvGet32(const uint8_t* r, size_t at) {
+  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+}
+
 class KmvScriptContext {
  public:
   KmvScriptContext(KmvEngine& engine, KmvSession& session, const KmvPageSettings& pages,

@@ -37,33 +37,22 @@ KmvActionResult KmvQueryObjects(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
-namespace {
-
-void Put16(uint8_t* r, size_t at, uint32_t v) {
-  r[at] = static_cast<uint8_t>(v);
-  r[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* r, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-
-}  // namespace
 
 KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation,
                                int32_t style) {
   uint8_t record[64] = {};
-  Put16(record, 0, 306);
-  Put32(record, 4, id);
-  Put32(record, 12, style);  // the quick style
-  for (int i = 0; i < 4; ++i) Put32(record, 16 + 4 * static_cast<size_t>(i), box[i]);
-  Put32(record, 32, rotation);
+  KmvPut16(record, 0, 306);
+  KmvPut32(record, 4, id);
+  KmvPut32(record, 12, style);  // the quick style
+  for (int i = 0; i < 4; ++i) KmvPut32(record, 16 + 4 * static_cast<size_t>(i), box[i]);
+  KmvPut32(record, 32, rotation);
   return run.send(record);
 }
 
 KmvActionResult KmvInsertPicture(KmvScriptContext& run, const std::string& path, bool replace) {
   if (path.empty() || path.size() > 1023) return KmvActionResult::failed("PATH is 1 to 1023 bytes", 2);
   std::vector<uint8_t> record(2112, 0);
-  Put16(record.data(), 0, 512);
+  KmvPut16(record.data(), 0, 512);
   std::memcpy(record.data() + 2, path.data(), path.size());
   record[1052] = replace ? 1 : 0;
   return run.send(record.data());
@@ -90,18 +79,18 @@ KmvActionResult KmvInsertPixels(KmvScriptContext& run, int32_t width, int32_t he
     }
   }
   std::vector<uint8_t> record(2112, 0);
-  Put16(record.data(), 0, 512);
+  KmvPut16(record.data(), 0, 512);
   // The address as the host interface passes it: its low half at +1028,
   // whole at +1056.
   const uintptr_t address = reinterpret_cast<uintptr_t>(pixels.data());
-  Put32(record.data(), 1028, static_cast<int32_t>(static_cast<uint32_t>(address & 0xFFFFFFFFu)));
+  KmvPut32(record.data(), 1028, static_cast<int32_t>(static_cast<uint32_t>(address & 0xFFFFFFFFu)));
   const uint64_t wide = address;
   std::memcpy(record.data() + 1056, &wide, sizeof wide);
-  Put32(record.data(), 1032, format);
-  Put32(record.data(), 1036, width);
-  Put32(record.data(), 1040, height);
-  Put32(record.data(), 1044, shownW);
-  Put32(record.data(), 1048, shownH);
+  KmvPut32(record.data(), 1032, format);
+  KmvPut32(record.data(), 1036, width);
+  KmvPut32(record.data(), 1040, height);
+  KmvPut32(record.data(), 1044, shownW);
+  KmvPut32(record.data(), 1048, shownH);
   record[1052] = replace ? 1 : 0;
   return run.send(record.data());
 }
