@@ -15,6 +15,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/caret/KwpView.h"
+#include "kwp/view/KwpViewerScroll.h"
 
 namespace {
 
@@ -272,6 +273,15 @@ void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
   if (moved) {
     redrawKind = 1;
     m_pDoc->requestRedraw(nullptr, false);
+  }
+  if (getOption(15) == 4) {
+    // Fitted to the text's width: the step stops at the text column's edges.
+    KwpViewerScroll s;
+    s.scrollX = sx;
+    s.scrollY = sy;
+    s.zoom = zoom;
+    limitViewerTop(&s, w, sw);
+    sx = s.scrollX;
   }
   setScrollPixels(sx, sy);
 }

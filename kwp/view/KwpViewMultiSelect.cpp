@@ -52,14 +52,17 @@ void KwpView::applyFitZoom(void* viewer) {
   if (hooks.refreshPages != nullptr) hooks.refreshPages(viewer);
 }
 
+// Keeps the text column on the screen: the offset it limits is the
+// horizontal one (its bounds are the pages' smallest left and right margins,
+// the page width and the screen width), though the viewer calls it its top.
 void KwpView::limitViewerTop(KwpViewerScroll* viewer, int32_t height, int32_t offset) {
   if (viewer == nullptr) return;
   const int32_t viewerZoom = viewer->zoom;
   const int32_t fit = KwpViewEnv::current().fitZoom;
   const int32_t a = KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(int64_t{minLeftMargin} + 120, INT32_MAX)),
-                                 resY, viewerZoom);
-  const int32_t b = KrLogToPixel(minRightMargin, resY, viewerZoom);
-  int32_t& top = viewer->scrollY;
+                                 resX, viewerZoom);
+  const int32_t b = KrLogToPixel(minRightMargin, resX, viewerZoom);
+  int32_t& top = viewer->scrollX;
   if (a - 10 >= 1 && a - 10 > top) {
     top = viewerZoom == fit ? a - 12 : a - 10;
     return;

@@ -163,6 +163,8 @@ TEST_F(KwpViewCellRangeTest, FitZoomIsStoredAndNeverLowersTheViewersZoom) {
   KwpViewEnv::current().fitZoom = 0;
 }
 
+// The limit keeps the text column on the screen: it bounds the horizontal
+// offset by the pages' smallest left and right margins.
 TEST_F(KwpViewCellRangeTest, TopLimitKeepsTheViewerInsideTheDocument) {
   // At 1440 dpi and 100 % a twip is a pixel.
   view()->minLeftMargin = 380;   // a = 500
@@ -179,10 +181,12 @@ TEST_F(KwpViewCellRangeTest, TopLimitKeepsTheViewerInsideTheDocument) {
   for (const Case& c : cases) {
     KwpViewerScroll viewer;
     viewer.zoom = 10000;
-    viewer.scrollY = c.top;
+    viewer.scrollX = c.top;
+    viewer.scrollY = 777;
     KwpViewEnv::current().fitZoom = c.fit;
     view()->limitViewerTop(&viewer, c.height, c.offset);
-    EXPECT_EQ(viewer.scrollY, c.expected) << c.top << " " << c.offset << " " << c.fit;
+    EXPECT_EQ(viewer.scrollX, c.expected) << c.top << " " << c.offset << " " << c.fit;
+    EXPECT_EQ(viewer.scrollY, 777) << "the vertical offset is not its to limit";
   }
   KwpViewEnv::current().fitZoom = 0;
 }

@@ -440,4 +440,43 @@ TEST_F(KwpViewTextHitTest, ScrollStepsMoveTheSelectionHandles) {
   doc()->m_caret.setMode(kKwpCaretNone);
 }
 
+// Fitted to the text's width (view option 15 = 4), a scroll step stops at
+// the text column: never left of the smallest left margin, never so far
+// right that the screen passes the smallest right margin.
+TEST_F(KwpViewTextHitTest, ATextWidthFitKeepsScrollStepsOnTheTextColumn) {
+  KwpLine* l = paragraph("some text");
+  layoutAll(body());
+  doc()->m_nViewKind = 1;
+  KwpView* v = view();
+  v->layoutFlags = 2;
+  v->extentHeight = 100000;
+  v->extentWidth = 20000;
+  v->setSurfaceSize(800, 600);
+  doc()->m_caret.placeAt(l, 0);
+  doc()->m_caret.setMode(kKwpCaretInsert);
+  const int32_t pageWidth = doc()->getPageAt(1)->getWidth();
+  ASSERT_GT(pageWidth, 2000);
+  v->minLeftMargin = 1000;  // the column starts 1120 pixels in
+  v->minRightMargin = 900;
+  v->setOption(15, 4);
+  struct Case {
+    int32_t from, x, dx, expected;
+  } cases[] = {
+      {1500, 795, 100, 1600},                               // inside the column: the step stands
+      {pageWidth - 900, 795, 500, pageWidth + 10 - 900 - 800},  // past the right margin: held
+      {1200, 5, 150, 1110},                                 // past the left margin: held
+  };
+  for (const Case& c : cases) {
+    v->setScrollPixels(c.from, 0);
+    v->scrollBy(KrPoint(c.x, 300), c.dx, 0);
+    EXPECT_EQ(v->toPixels(v->scrollX, v->scaleX()), c.expected) << c.from << " " << c.dx;
+  }
+  // Without the fit the same step runs to the page's edge.
+  v->setOption(15, 0);
+  v->setScrollPixels(pageWidth - 900, 0);
+  v->scrollBy(KrPoint(795, 300), 500, 0);
+  EXPECT_EQ(v->toPixels(v->scrollX, v->scaleX()), pageWidth - 400);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
 }  // namespace
