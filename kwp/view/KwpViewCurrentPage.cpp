@@ -21,6 +21,8 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpTextLayoutDefaults.h"
+#include "kwp/base/KwpBinding.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "graphics/painter/KrPainter.h"
@@ -144,6 +146,79 @@ KwpPage* KwpView::getCurrentPage(int32_t selector) const {
   if (count < 1) return nullptr;
   const int32_t n = getCurrentPageNumber(selector);
   return KwpPageArray::getAt(pages, n >= 1 && n <= count ? n : count);
+}
+
+namespace {
+
+// The spread of the current page: the outputs start as the text-layout
+// defaults; with a document and a page they take the page's settings and
+// its partner's (the page before or after it), or a mirrored copy of its
+// own when it stands alone.
+int32_t FacingPages(const KwpView& view, const KwpDoc* doc, KwpBinding* binding, KwpPageSize* size,
+                    KwpPageProps* left, KwpPageProps* right) {
+  const KwpTextLayoutDefaults* defaults = KwpTextLayoutDefaults::current();
+  const KwpPageProps fresh;
+  if (binding != nullptr) *binding = defaults != nullptr ? defaults->binding : KwpBinding();
+  if (size != nullptr) {
+    if (defaults != nullptr) {
+      *size = defaults->pageSize;
+    } else {
+      size->init();
+    }
+  }
+  KwpPageProps::copy(left, defaults != nullptr ? &defaults->pageFormats[0] : &fresh);
+  KwpPageProps::copy(right, defaults != nullptr ? &defaults->pageFormats[1] : &fresh);
+  if (doc == nullptr) return 0;
+  KwpPage* page = view.getCurrentPage(0);
+  if (page == nullptr) return 0;
+  KwpBinding bound;
+  bound.kind = doc->m_nBinding;
+  bound.firstSide = doc->m_nBindingFirstSide;
+  if (binding != nullptr) *binding = bound;
+  if (size != nullptr) *size = *page->getSize();
+  KwpPageProps* own = page->getPageProps();
+  if (bound.kind == 0) {
+    KwpPageProps::copy(left, own);
+    KwpPageProps::copy(right, own);
+  } else {
+    KwpPageArray* pages = view.shownPages();
+    const int32_t count = pages != nullptr ? pages->getCount() : 0;
+    int32_t at = 0;
+    for (int32_t i = 1; i <= count && at == 0; ++i) {
+      if (KwpPageArray::getAt(pages, i) == page) at = i;
+    }
+    const bool first = KwpBinding::isFirstSide(&bound, page->m_nPageNumber) != 0;
+    KwpPage* next = at > 0 && at < count ? KwpPageArray::getAt(pages, at + 1) : nullptr;
+    KwpPage* prev = at > 1 ? KwpPageArray::getAt(pages, at - 1) : nullptr;
+    KwpPage* partner = first ? (next != nullptr ? next : prev) : (prev != nullptr ? prev : next);
+    KwpPageProps* mine = first ? left : right;
+    KwpPageProps* theirs = first ? right : left;
+    KwpPageProps::copy(mine, own);
+    if (partner != nullptr) {
+      KwpPageProps::copy(theirs, partner->getPageProps());
+    } else {
+      KwpPageProps::copy(theirs, own);
+      if (bound.kind == 1) {
+        std::swap(theirs->leftMargin, theirs->rightMargin);
+      } else {
+        std::swap(theirs->topMargin, theirs->bottomMargin);
+      }
+    }
+  }
+  if (left != nullptr) left->side = 0;
+  if (right != nullptr) right->side = 1;
+  return page->m_nPageNumber;
+}
+
+}  // namespace
+
+int32_t KwpView::getFacingPageProps(KwpPageProps* left, KwpPageProps* right) const {
+  return FacingPages(*this, m_pDoc, nullptr, nullptr, left, right);
+}
+
+int32_t KwpView::getFacingPageSetup(KwpBinding* binding, KwpPageSize* size, KwpPageProps* left,
+                                    KwpPageProps* right) const {
+  return FacingPages(*this, m_pDoc, binding, size, left, right);
 }
 
 KwpFrame* KwpView::findFrameInTableAt(KwpFrame* table, const KwpFrame* excluded, const KrPoint& point,

@@ -56,6 +56,9 @@ struct KwpCharPropsQuery;
 struct KwpParaChange;
 struct KwpTextPos;
 struct KwpViewerScroll;
+struct KwpBinding;
+struct KwpPageSize;
+class KwpPageProps;
 
 // Where the host draws the two handles of a text selection (screen pixels),
 // filled by the caret (KwpCaret::computeSelectionHandles).
@@ -1160,6 +1163,13 @@ class KwpView {
   // first reaches the scroll position.
   int32_t getProportionalPage() const;
   KwpPage* getCurrentPage(int32_t selector) const;
+  // The page settings of the current page's spread: the left and the right
+  // page (the partner mirrored when the page stands alone); the second form
+  // also gives the binding and the page size. -> the current page's number,
+  // 0 without a document or a page.
+  int32_t getFacingPageProps(KwpPageProps* left, KwpPageProps* right) const;
+  int32_t getFacingPageSetup(KwpBinding* binding, KwpPageSize* size, KwpPageProps* left,
+                             KwpPageProps* right) const;
   KwpFrame* textFrameAtPoint(KwpPage* page, const KwpFrame* excluded, const KrPoint& point,
                              bool tableFlag, bool noTextBox);
   KwpFrame* textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,

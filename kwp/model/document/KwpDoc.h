@@ -427,6 +427,9 @@ class KwpDoc {
   // How the pages are bound: 0 on one side, 1 facing pages, 2 flipped at
   // the top.
   uint8_t m_nBinding = 0;
+  // With binding: 1 when the odd pages are on its first side, else the
+  // even ones (a spread's left page).
+  uint8_t m_nBindingFirstSide = 0;
   int32_t m_nLoadStatus;
   // Protection: read-only (a Word 97 file is then read in place, without
   // a private copy), password-protected, write-reserved, read-only

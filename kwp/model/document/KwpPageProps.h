@@ -61,6 +61,7 @@ class KwpPageProps {
   int32_t indices[2];
   uint8_t direction;  // column numbering: 0 left to right, else right to left (see numberColumns)
   uint8_t directionFlag;
+  uint8_t side;  // in a facing-page spread: 0 the left page, 1 the right one
   // The line drawn between the columns of a band: pen style, width in twips
   // and colour (0xFFFFFFFF: none).
   uint32_t separatorStyle;

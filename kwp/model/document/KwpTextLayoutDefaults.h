@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/text/KrString.h"
+#include "kwp/base/KwpBinding.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/document/KwpPageProps.h"
@@ -35,6 +36,7 @@ class KwpTextLayoutDefaults {
 
   KwpRangeList sections;
   KwpPageSize pageSize;
+  KwpBinding binding;
   KwpPageProps pageFormats[2];
   KwpCharProps defaultChar;
   KwpParaProps defaultPara;

@@ -843,3 +843,71 @@ TEST_F(KwpViewMapTest, AnObjectDraggedOntoTheNextPageJoinsIt) {
   EXPECT_EQ(f->getPage(), one);
   doc()->m_selFrames.clear(false);
 }
+
+#include "kwp/base/KwpBinding.h"
+#include "kwp/model/document/KwpPageProps.h"
+
+namespace {
+
+// The spread of the current page: without binding both sides are the page's
+// own settings; with binding the page pairs with the page after it (before
+// it at the end) on its side of the spread, and a page alone gets a partner
+// with its margins mirrored across the binding.
+TEST_F(KwpViewMapTest, FacingPagesPairTheCurrentPageWithItsNeighbour) {
+  struct Case {
+    int32_t pages, current, kind, firstSide;
+    int32_t leftPage, rightPage;  // 0: the current page's mirrored copy
+  } cases[] = {
+      {3, 2, 0, 0, 2, 2},  // no binding
+      {3, 3, 1, 1, 3, 2},  // odd pages first: page 3 has no page 4, pairs with 2
+      {3, 1, 1, 1, 1, 2},
+      {3, 2, 1, 1, 1, 2},  // page 2 is on the other side
+      {3, 2, 1, 0, 2, 3},  // even pages first
+      {1, 1, 1, 1, 1, 0},  // alone: left and right margins exchanged
+      {1, 1, 2, 1, 1, 0},  // top-bottom binding: top and bottom exchanged
+  };
+  for (const Case& c : cases) {
+    makePages(c.pages, 11906, 16838);
+    KwpPageArray* set = doc()->getPageSet();
+    for (int32_t i = 1; i <= c.pages; ++i) {
+      KwpPageProps* props = set->getAt(i)->getPageProps();
+      props->leftMargin = 100 * i;
+      props->rightMargin = 100 * i + 1;
+      props->topMargin = 100 * i + 2;
+      props->bottomMargin = 100 * i + 3;
+    }
+    doc()->m_nBinding = static_cast<uint8_t>(c.kind);
+    doc()->m_nBindingFirstSide = static_cast<uint8_t>(c.firstSide);
+    view()->firstVisiblePage = view()->lastVisiblePage = view()->currentPage = c.current;
+    KwpPageProps left, right;
+    left.side = right.side = 7;
+    KwpBinding binding;
+    KwpPageSize size;
+    size.width = size.height = 0;
+    ASSERT_EQ(view()->getFacingPageSetup(&binding, &size, &left, &right), c.current);
+    EXPECT_EQ(binding.kind, c.kind);
+    EXPECT_EQ(size.width, 11906);
+    EXPECT_EQ(left.side, 0);
+    EXPECT_EQ(right.side, 1);
+    const std::string at = std::to_string(c.pages) + " pages, page " + std::to_string(c.current) + ", kind " +
+                           std::to_string(c.kind);
+    EXPECT_EQ(left.leftMargin, 100 * c.leftPage) << at;
+    if (c.rightPage != 0) {
+      EXPECT_EQ(right.leftMargin, 100 * c.rightPage) << at;
+    } else if (c.kind == 1) {
+      EXPECT_EQ(right.leftMargin, 101) << at;
+      EXPECT_EQ(right.rightMargin, 100) << at;
+      EXPECT_EQ(right.topMargin, 102) << at;
+    } else {
+      EXPECT_EQ(right.leftMargin, 100) << at;
+      EXPECT_EQ(right.topMargin, 103) << at;
+      EXPECT_EQ(right.bottomMargin, 102) << at;
+    }
+    KwpPageProps left2, right2;
+    EXPECT_EQ(view()->getFacingPageProps(&left2, &right2), c.current);
+    EXPECT_EQ(left2.leftMargin, left.leftMargin);
+    EXPECT_EQ(right2.rightMargin, right.rightMargin);
+  }
+}
+
+}  // namespace
