@@ -665,7 +665,12 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         // What changed, for the commands whose change the host is told of.
         const int32_t changed = SlideChangeCode(code);
         if (changed != 0) Change(command, origin, changed);
-        Standard(command);
+        // The standard answer follows only the commands whose host waits for
+        // it: the new text box, the note's text, the show, its play, the
+        // background colour and the slide command.
+        if (code == 1026 || code == 1030 || code == 1034 || code == 1038 || code == 1039 || code == 1041) {
+          Standard(command);
+        }
         if (code == 1026) Change(command, 284, 540, 2);  // the caret is in the new box
       }
       return 1;

@@ -160,7 +160,9 @@ TEST_F(EditAnswers, APointerActionThatLeavesACaretSendsTheCaretNotice) {
   EXPECT_TRUE(notice);
 }
 
-// Slide commands tell the host what changed before the standard answer.
+// Slide commands tell the host what changed; the standard answer follows
+// only those whose host waits for it (the background colour, the new text
+// box), not hiding a slide or slide management such as a duplicate.
 TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
   const std::string path = KrCorpusDir() + "/pptx/45545_Comment.pptx";
   if (!Load(path)) GTEST_SKIP() << "cannot open " << path;
@@ -170,7 +172,8 @@ TEST_F(EditAnswers, SlideCommandsSendTheirChangeMessages) {
     std::vector<Heard> heard;
   } cases[] = {
       {1039, 1, 0x0000FF, {{1039, 1038, 0}, {1039, 8, 0}}},
-      {1040, 2, 1, {{1040, 1039, 0}, {1040, 8, 0}}},
+      {1040, 2, 1, {{1040, 1039, 0}}},
+      {1024, 1, 0, {}},
       {1026, 0, 0, {{1026, 1026, 0}, {1026, 8, 0}, {284, 540, 2}}},
   };
   for (const Case& c : cases) {
