@@ -19,6 +19,13 @@ KrDocView* Word() {
   return (cls == 1 || cls == 3) && KwpDoc::current() != nullptr ? doc : nullptr;
 }
 
+// The editor's own memo entries serve word-processor documents only; a
+// slide's memos go through the memo command.
+KrDocView* WordOnly() {
+  KrDocView* doc = Word();
+  return doc != nullptr && KrGetDocumentClass(doc) == 1 ? doc : nullptr;
+}
+
 template <class Work>
 int32_t Armed(int32_t failure, Work work) {
   int32_t result = failure;
@@ -108,15 +115,15 @@ KR_EXPORT int32_t KrMemoCmd(KrMemoRecord* r, KrEventProcessFn callback) {
 }
 
 KR_EXPORT int32_t KrGetMemoBufferLength_Editor(int32_t id) {
-  return Word() == nullptr ? 0 : Armed(0, [&] { return GetMemoBufferLength_KWP(id); });
+  return WordOnly() == nullptr ? 0 : Armed(0, [&] { return GetMemoBufferLength_KWP(id); });
 }
 
 KR_EXPORT int32_t KrSetMemoString_Editor(int32_t id, const char* utf8) {
-  return Word() == nullptr ? 0 : Armed(0, [&] { return SetMemoString_KWP(id, utf8 != nullptr ? utf8 : ""); });
+  return WordOnly() == nullptr ? 0 : Armed(0, [&] { return SetMemoString_KWP(id, utf8 != nullptr ? utf8 : ""); });
 }
 
 KR_EXPORT int32_t KrDeleteMemo_Editor(int32_t id) {
-  KrDocView* doc = Word();
+  KrDocView* doc = WordOnly();
   if (doc == nullptr) return 0;
   const int32_t r = Armed(0, [&] { return DeleteMemo_KWP(doc, id); });
   if (r != 0) ViewerUpdateAfterEdit(doc, 1, 0);

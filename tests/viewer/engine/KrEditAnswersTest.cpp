@@ -223,6 +223,38 @@ TEST_F(EditAnswers, TheActiveMemoIsTheOneLastMadeActive) {
   }
 }
 
+// The editor's memo entries serve word-processor documents; on a slide they
+// answer 0 and change nothing, and the memo command serves the slide's memos.
+TEST_F(EditAnswers, TheEditorsMemoEntriesServeWordDocumentsOnly) {
+  struct Case {
+    const char* path;
+    bool served;
+  } cases[] = {{"/docx/55733.docx", true}, {"/pptx/45545_Comment.pptx", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (!Load(KrCorpusDir() + c.path)) GTEST_SKIP() << "cannot open " << c.path;
+    KrMemoRecord r;
+    // The document's first memo, or a new one.
+    int32_t id = Memo(&r, 13, 0) == 1 ? r.nMemoId : -1;
+    if (id == -1 && Memo(&r, 2, 0, "note") == 1) id = r.nMemoId;
+    if (id == -1 && !c.served) {
+      // A slide without memos of its own: the entries still answer 0.
+      EXPECT_EQ(KrGetMemoBufferLength_Editor(0), 0);
+      EXPECT_EQ(KrDeleteMemo_Editor(0), 0);
+      continue;
+    }
+    ASSERT_NE(id, -1);
+    ASSERT_EQ(Memo(&r, 5, id), 1);
+    const int32_t length = static_cast<int32_t>(r.nLength);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(KrGetMemoBufferLength_Editor(id), c.served ? length : 0);
+    EXPECT_EQ(KrSetMemoString_Editor(id, "other text"), c.served ? id : 0);
+    ASSERT_EQ(Memo(&r, 5, id), 1);
+    EXPECT_EQ(static_cast<int32_t>(r.nLength) != length, c.served) << "the text changed only where the entry serves";
+    if (!c.served) EXPECT_EQ(KrDeleteMemo_Editor(id), 0);
+  }
+}
+
 // The slide size that fits an area: the slide at 100 % (width rounded,
 // height through single precision and truncated), the smaller zoom held to
 // 400 %, and the size at that zoom with both sides rounded.
