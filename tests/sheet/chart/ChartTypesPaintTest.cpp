@@ -2082,6 +2082,51 @@ TEST_F(ChartTypesPaintTest, WireframeSurfacesLeaveTheCellDiagonalsOut) {
   EXPECT_EQ(diagonal, 0);
 }
 
+// A 3-D surface stands in the plot's projected box: its corners on the
+// box's corners, one sheet the gap depth deep however many series, and its
+// triangles drawn from the farthest to the nearest, in perspective and
+// obliquely alike. (It was an oblique grid of its own, off the walls.)
+TEST_F(ChartTypesPaintTest, ThreeDSurfacesStandInTheProjectedBox) {
+  for (const char* view : {"<c:rAngAx val=\"0\"/>", "<c:rAngAx val=\"1\"/>"}) {
+    SCOPED_TRACE(view);
+    const std::string xml = space(
+        std::string("<c:view3D><c:rotX val=\"15\"/><c:rotY val=\"20\"/>") + view + "</c:view3D>" +
+        plotArea("<c:surface3DChart><c:wireframe val=\"0\"/>" + series(0, {"0", "5", "10"}) +
+                 series(1, {"11", "15", "20"}) + series(2, {"21", "25", "30"}) +
+                 "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:surface3DChart>" +
+                 axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>") +
+                 "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                 "<c:crossAx val=\"22\"/></c:serAx>"));
+    ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+    auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+    ASSERT_NE(plot, nullptr);
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr);
+    const Chart3DProjection& pr = box->projection;
+    // Three series make one sheet: its depth is the gap depth's share of
+    // the width over the category intervals, not three rows of it.
+    const int32_t n = std::max(1, plot->getPlotArea(0)->categoryAxis.intervalCount());
+    EXPECT_NEAR(pr.depth, 1.5 * pr.width / n, 2.0);
+    const std::vector<ChartSurfacePlot::Vertex>& tri = plot->triangles();
+    ASSERT_EQ(tri.size(), 8u * 3u);
+    ASSERT_EQ(plot->shades().size(), 8u);
+    // The lowest value of the front series at the front bottom left
+    // corner, the highest of the back series at the back top right one.
+    const auto at = [&](double v) {
+      for (const auto& t : tri)
+        if (t.v == v) return KrPoint(static_cast<int32_t>(t.x), static_cast<int32_t>(t.y));
+      return KrPoint(-1, -1);
+    };
+    EXPECT_EQ(at(0).x, box->corner(0).x);
+    EXPECT_EQ(at(0).y, box->corner(0).y);
+    EXPECT_EQ(at(30).x, box->corner(6).x);
+    EXPECT_EQ(at(30).y, box->corner(6).y);
+    // The back cells (between series 1 and 2) first, a front one last.
+    for (size_t k = 0; k < 3; ++k) EXPECT_GE(tri[k].v, 11) << k;
+    EXPECT_LE(std::min({tri[21].v, tri[22].v, tri[23].v}), 10);
+  }
+}
+
 // An automatic surface scale keeps at least two divisions however short
 // its axis: a short chart was left one band of a single colour.
 TEST_F(ChartTypesPaintTest, AutomaticSurfaceScalesKeepTwoDivisions) {
@@ -3264,12 +3309,22 @@ TEST_F(ChartTypesPaintTest, ThreeDSurfaceLiesAlongTheValueAxis) {
   ASSERT_NE(plot, nullptr);
   EXPECT_TRUE(frame_->model()->getPlot()->is3D);
   ASSERT_EQ(plot->getBandCount(), 3);
-  // The front left corner (value 5) lies at 5 on the value axis, in the
-  // first band's colour; above the highest value nothing is drawn.
+  // The front left corner (value 5) lies at 5 on the box's value axis, up
+  // its front left edge, in the first band's colour as its face is lit;
+  // above the highest value nothing is drawn.
   ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
-  const xlsRect& box = plot->innerRect();
-  EXPECT_TRUE(colourNear(box.x + 4, y.valueCoord(5) - 2, 0x4F81BD, 2, 16));
-  EXPECT_FALSE(colourNear(box.x + 4, y.valueCoord(28), 0x4F81BD, 2, 16));
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const float front = -box->projection.depth / 2.0f;
+  const KrPoint five = box->screen(box->toBox(box->plane.x, y.valueCoord(5), front));
+  const KrPoint high = box->screen(box->toBox(box->plane.x, y.valueCoord(28), front));
+  const std::vector<ChartSurfacePlot::Vertex>& tri = plot->triangles();
+  int32_t shade = -1;
+  for (size_t k = 0; k < tri.size(); ++k)
+    if (std::lround(tri[k].x) == five.x && std::lround(tri[k].y) == five.y) shade = plot->shades()[k / 3];
+  ASSERT_GE(shade, 90) << "no vertex at the front left corner";
+  EXPECT_TRUE(colourNear(five.x + 4, five.y - 2, Chart3DBars::shaded(0x4F81BD, shade), 2, 16));
+  EXPECT_FALSE(colourNear(high.x + 4, high.y, Chart3DBars::shaded(0x4F81BD, shade), 2, 16));
 }
 
 // Little-endian words and doubles of a chart substream written here.
