@@ -229,7 +229,8 @@ int32_t ChartLegendDrawable::wrapTexts(ChartGraphics* g, int32_t* width) {
   return last;
 }
 
-void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY) {
+void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY,
+                                 int32_t room) {
   (void)marginY;
   buildEntries();
   xlsChartLegend* legend = getLegend();
@@ -243,39 +244,42 @@ void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t
   const int32_t t = h;
   const int32_t KC = getKeyColumnWidth(h);
   const int32_t TW = measureTexts(g, W);
-  layoutAuto(g, h, t, TW, KC, W, H, marginX);
+  layoutAuto(g, h, t, TW, KC, W, H, marginX, room);
   if (!legend->fixedSize) {
     const int32_t zoom = std::max(1, g->zoom());
     legend->widthPt = static_cast<int32_t>((static_cast<int64_t>(width + 1) * 10000 / zoom) * 72 / g->dpi());
-    legend->heightPt = static_cast<int32_t>((static_cast<int64_t>(height + 1) * 10000 / zoom) * 72 / g->dpi());
+    legend->heightPt = static_cast<int32_t>((static_cast<int64_t>(height + 1) * 10000 / zoom) * 72 / g->dpiY());
   }
   dirty_ = false;
 }
 
 void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W,
-                                     int32_t H, int32_t marginX) {
+                                     int32_t H, int32_t marginX, int32_t room) {
   const xlsChartLegend* legend = getLegend();
   const int32_t n = static_cast<int32_t>(entries_.size());
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
-  const int32_t g8 = static_cast<int32_t>(0.8 * h);
+  int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
   // Legends at the bottom and the top lie in rows whatever a reader left
   // in `vertical`.
   const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
   if (stacked) {
-    // Entries stand a fifth of a line apart, as the charts' producers draw
-    // them (four fifths of a line between rows spread a short legend over
-    // twice its height).
-    const int32_t gap = g8 / 4;
+    // Each entry takes its lines and the key gap g8 below them.
     int32_t w = std::min(cap, TW + KC + g8 / 2);
-    int32_t hh = n * ((lastLine_ + 1) * t + gap) + gap;
+    int32_t hh = n * ((lastLine_ + 1) * t + g8);
+    // Placed by the file above the chart's bottom margin: cut to end
+    // there, the gaps shrinking in proportion.
+    if (room > 0 && hh > room) {
+      g8 = static_cast<int32_t>(static_cast<int64_t>(g8) * room / hh);
+      hh = room;
+    }
     int32_t a = std::max(1, w - KC - g8 / 2);
     const int32_t L = wrapTexts(g, &a);
-    int32_t P = t + gap, y0 = gap;
+    int32_t P = t + g8, y0 = (g8 + 1) / 2;
     if (L >= 1) {
-      P = (L + 1) * t + gap;
-      y0 = gap;
-      hh = n * P + 2 * gap;
+      P = (L + 1) * t + g8;
+      y0 = g8 / 2 + t / 2 + 1;
+      hh = n * P + y0;
       w = std::min(g8 / 2 + a + KC, cap);
     }
     setBounds(x, y, std::max(1, w), std::max(1, std::min(hh, std::max(H, 1))));

@@ -359,6 +359,18 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
     if (legend.mw > 0 && legend.mh > 0 && mw > 0 && mh > 0) {
       legend_->setBounds(0, 0, 0, 0);
       legend_->layoutInRect(g, std::min(box.width, mw), std::min(box.height, mh));
+      // A sized legend reaching the chart's right edge ends two pixels
+      // before it.
+      if (lx + legend_->width >= box.x + box.width) lx = box.x + box.width - 2 - legend_->width;
+    } else if (ly >= box.y && ly + legend_->height > box.y + box.height - marginY_) {
+      // Placed too low for its entries: a stacked legend is cut to end at
+      // the chart's bottom margin.
+      const int32_t room = box.y + box.height - marginY_ - ly;
+      if (room > 0 && legend.position != xlsChartLegend::kBottom && legend.position != xlsChartLegend::kTop) {
+        legend_->markDirty();
+        legend_->setBounds(0, 0, 0, 0);
+        legend_->layout(g, box.width, box.height, marginX_, marginY_, room);
+      }
     }
     lx = std::max(box.x, std::min(lx, box.x + box.width - legend_->width));
     ly = std::max(box.y, std::min(ly, box.y + box.height - legend_->height));

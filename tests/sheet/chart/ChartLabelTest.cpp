@@ -559,6 +559,86 @@ TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   EXPECT_EQ(model.heightPt, (legend()->height + 1) * 72 / 96);
 }
 
+// A stacked legend gives each entry its lines and a key gap of four fifths
+// of a line: one-line entries a line and the gap apart from half the gap
+// down, wrapped ones their lines and the gap apart from half the gap and
+// half a line down. (Rows stood a fifth of the gap apart.) Its stored size
+// in points divides its width by the target's horizontal resolution and
+// its height by the vertical one.
+TEST_F(ChartLegendTest, StackedLegendsSpaceTheirEntriesByTheKeyGap) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"one line each", {"North", "South", "East"}, false},
+      {"wrapped", {"Mountaineering Equipment Sales of the Whole Northern Region",
+                   "Personal Accessories of the Year Sold in the Southern Region", "Outdoor Protection"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string xml;
+    for (size_t i = 0; i < c.names.size(); ++i) xml += series(static_cast<int>(i), {"1"}, c.names[i]);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", xml) + axes()) + legendAt("r")), 500, 300, nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->entryCount(), 3);
+    const int32_t t = l->entry(0).textRect.height;
+    ASSERT_GT(t, 0);
+    const int32_t g8 = static_cast<int32_t>(0.8 * t), k7 = static_cast<int32_t>(0.7 * t);
+    int32_t lines = 1;
+    for (int32_t i = 0; i < 3; ++i) lines = std::max(lines, l->entry(i).lineCount);
+    EXPECT_EQ(lines > 1, c.wraps);
+    const int32_t pitch = lines * t + g8;
+    const int32_t y0 = c.wraps ? g8 / 2 + t / 2 + 1 : (g8 + 1) / 2;
+    for (int32_t i = 0; i < 3; ++i) {
+      const xlsRect& key = l->entry(i).keyRect;
+      EXPECT_EQ(key.y + k7 / 2 - l->y, y0 + t / 2 + i * pitch) << i;
+    }
+    EXPECT_EQ(l->height, c.wraps ? 3 * pitch + y0 : 3 * pitch);
+  }
+  // Placed by the file too low for its five entries, it is cut to end at
+  // the chart's bottom margin, its gaps shrinking in proportion; it was
+  // pushed up over the plot.
+  {
+    std::string five;
+    const char* names[] = {"North", "South", "East", "West", "Central"};
+    for (int i = 0; i < 5; ++i) five += series(i, {"1", "2"}, names[i]);
+    const std::string low = "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+                            "<c:x val=\"0.8\"/><c:y val=\"0.8\"/></c:manualLayout></c:layout>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", five) + axes()) + legendAt("r", low)), 600, 400,
+                    nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->entryCount(), 5);
+    const int32_t t = l->entry(0).textRect.height;
+    const int32_t margin = 10;  // 144 twips at 96 dpi
+    const int32_t room = 400 - margin - 320;
+    ASSERT_GT(5 * (t + static_cast<int32_t>(0.8 * t)), room);
+    EXPECT_EQ(l->y, 320);
+    EXPECT_EQ(l->height, room);
+    const int32_t g8 = static_cast<int32_t>(0.8 * t) * room / (5 * (t + static_cast<int32_t>(0.8 * t)));
+    EXPECT_EQ(l->entry(1).keyRect.y - l->entry(0).keyRect.y, t + g8);
+  }
+  // Stored in points at 96 dpi across and 192 dpi down.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1"}, "North")) + axes()) + legendAt("r")),
+                  500, 300, nullptr),
+            nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  KrPainter& p = target(500, 300);
+  ChartGraphics g(&p, frame_->model()->getPalette(), 96, 10000);
+  g.verticalDpi = 192;
+  l->markDirty();
+  l->layout(&g, 500, 300, 10, 10);
+  const xlsChartLegend& model = frame_->model()->legend();
+  EXPECT_EQ(model.widthPt, (l->width + 1) * 72 / 96);
+  EXPECT_EQ(model.heightPt, (l->height + 1) * 72 / 192);
+}
+
 // Entries of a legend sized by the file wrap where they pass its right
 // edge; "..." ends only a last line that has no room below it. (Lines laid
 // out a little wider than the column were cut with "..." although the
@@ -1394,6 +1474,22 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   l = legend();
   EXPECT_LE(l->x + l->width, 600);
   EXPECT_GE(l->y, 0);
+  // A sized legend that reaches the chart's right edge ends two pixels
+  // before it; one short of the edge stays where the file puts it.
+  struct Sized {
+    const char* x;
+    int32_t left;
+  };
+  for (const Sized& c : {Sized{"0.7", 418}, Sized{"0.8", 418}, Sized{"0.6", 360}}) {
+    SCOPED_TRACE(c.x);
+    const std::string sized = std::string("<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>") +
+                              "<c:x val=\"" + c.x + "\"/><c:y val=\"0.2\"/><c:w val=\"0.3\"/><c:h val=\"0.5\"/>" +
+                              "</c:manualLayout></c:layout>";
+    ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", sized)), 600, 400, nullptr), nullptr);
+    l = legend();
+    EXPECT_EQ(l->width, 180);
+    EXPECT_EQ(l->x, c.left);
+  }
 }
 
 // A manual layout whose w and h are edges ("edge" modes) puts the legend's
