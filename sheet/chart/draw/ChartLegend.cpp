@@ -71,7 +71,7 @@ int32_t ChartLegendDrawable::getEntryCount() const {
     return n;
   }
   if (order.empty()) return 0;
-  const int32_t points = std::min(order.front()->getPointCount(), xlsChartModel::kMaxValidPoints);
+  const int32_t points = listedPoints(order.front());
   for (int32_t i = 0; i < points; ++i) {
     const xlsChartDataPoint* p = order.front()->findPoint(i);
     if (p != nullptr && p->hidden) continue;
@@ -90,9 +90,9 @@ void ChartLegendDrawable::buildEntries() {
   // Horizontal bars list their series from the bottom up, and so do the
   // stacks of a vertical value axis with the legend at a side.
   const bool horizontalBars = chart_->model()->getChartType() == xlsChartModel::kBar;
-  const bool reversed = perSeries && ((!container->isStacked() && horizontalBars) ||
-                                      (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
-                                       legend->position != xlsChartLegend::kTop));
+  const bool reversed = (!container->isStacked() && horizontalBars) ||
+                        (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
+                         legend->position != xlsChartLegend::kTop);
   std::vector<std::unique_ptr<ChartLegendEntry>> list;
   if (surface_ != nullptr) {
     // The bands from the highest down.
@@ -111,7 +111,7 @@ void ChartLegendDrawable::buildEntries() {
     }
   } else if (!order.empty()) {
     const xlsChartSeries* first = order.front();
-    const int32_t points = std::min(first->getPointCount(), xlsChartModel::kMaxValidPoints);
+    const int32_t points = listedPoints(first);
     for (int32_t i = 0; i < points; ++i) {
       const xlsChartDataPoint* p = first->findPoint(i);
       if ((p != nullptr && p->hidden) || legend->isEntryDeleted(i)) continue;
@@ -148,6 +148,17 @@ void ChartLegendDrawable::buildEntries() {
   (void)count;
   entries_ = std::move(list);
   for (auto& e : entries_) e->text = entryText(*e);
+}
+
+int32_t ChartLegendDrawable::listedPoints(const xlsChartSeries* first) const {
+  int32_t points = std::min(first->getPointCount(), xlsChartModel::kMaxValidPoints);
+  // A pie of pie or bar of pie keeps the format of its "other" slice as a
+  // point after the data; it has no entry of its own. A last point that
+  // holds a value is data and stays.
+  const int16_t ofPie = chart_->model()->getPlot()->types.ofPieType;
+  double value = 0;
+  if ((ofPie == 1 || ofPie == 2) && points > 0 && !first->valueAt(points - 1, &value)) --points;
+  return points;
 }
 
 std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {

@@ -98,6 +98,8 @@ class ChartLegendDrawable : public ChartDrawable {
   // The entry's text lines, in its own colour when it has one.
   void drawEntryText(ChartGraphics* g, const ChartLegendEntry& e);
   std::string entryText(const ChartLegendEntry& e) const;
+  // The points of the first series that a per-point legend lists from.
+  int32_t listedPoints(const xlsChartSeries* first) const;
 
   xlsChartDrawable* chart_;  // borrowed: the owner
   bool dirty_ = true;

@@ -455,6 +455,30 @@ TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
             nullptr);
   ASSERT_EQ(legend()->entryCount(), 4);
   EXPECT_EQ(legend()->entry(1).text, "c");
+  // A bar of pie keeps its "other" slice's format as a point after the
+  // data: it has no entry; a last point with a value keeps its own.
+  struct OfPie {
+    const char* label;
+    std::string extra;
+    int32_t entries;
+  };
+  for (const OfPie& c : {OfPie{"other slice formatted", "<c:dPt><c:idx val=\"5\"/></c:dPt>", 5}, OfPie{"none", "", 5}}) {
+    SCOPED_TRACE(c.label);
+    const std::string ofPie = "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"1\"/>" +
+                              withCategories(0, {"a", "b", "c", "d", "e"}, {"40", "30", "20", "6", "4"}, c.extra) +
+                              "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/></c:ofPieChart>";
+    ASSERT_NE(paint(space(plotArea(ofPie) + legendAt("r")), 500, 300, nullptr), nullptr);
+    ASSERT_EQ(legend()->entryCount(), c.entries);
+    EXPECT_EQ(legend()->entry(4).text, "e");
+  }
+  // Horizontal bars coloured by point list their points from the last too.
+  const std::string varied = "<c:barChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"1\"/>" +
+                             withCategories(0, {"a", "b", "c"}, {"1", "2", "3"}) +
+                             "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>";
+  ASSERT_NE(paint(space(plotArea(varied + axes()) + legendAt("r")), 500, 300, nullptr), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 3);
+  EXPECT_EQ(legend()->entry(0).text, "c");
+  EXPECT_EQ(legend()->entry(2).text, "a");
   // Entry keys and texts stay inside the legend.
   for (int32_t i = 0; i < legend()->entryCount(); ++i) {
     const ChartLegendEntry& e = legend()->entry(i);
